@@ -1,0 +1,199 @@
+// Run-time library layer: the object root, the pointer list and the stream classes.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rtl/SysUtils.h"
+#include "rtl/Types.h"
+
+namespace rtl {
+
+// Root of the engine's polymorphic classes: a virtual destructor and the class name that
+// registries and component streams use.
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+    virtual String ClassName() const { return u"TObject"; }
+};
+
+// An object whose properties can be copied from another with Assign.
+class TPersistent : public TObject {
+public:
+    String ClassName() const override { return u"TPersistent"; }
+    // Copies Source's properties. The base asks Source->AssignTo(this); when nobody knows how,
+    // raises EConvertError "Cannot assign a X to a Y".
+    virtual void Assign(const TPersistent* Source);
+    virtual TPersistent* GetOwner() const { return nullptr; }
+
+protected:
+    virtual void AssignTo(TPersistent* Dest) const;
+};
+
+// ---------------------------------------------------------------- TList
+
+enum TListNotification { lnAdded, lnExtracted, lnDeleted };
+using TListSortCompare = std::function<int(void*, void*)>;
+
+// A list of untyped pointers. Index errors raise EListError "List index out of bounds (%d)".
+class TList : public TObject {
+public:
+    ~TList() override = default;
+    String ClassName() const override { return u"TList"; }
+
+    Integer Count() const { return static_cast<Integer>(items_.size()); }
+    void SetCount(Integer NewCount);
+    Integer Capacity() const { return static_cast<Integer>(items_.capacity()); }
+    void SetCapacity(Integer NewCapacity);
+    void* Get(Integer Index) const;
+    void Put(Integer Index, void* Item);
+    void* operator[](Integer Index) const { return Get(Index); }
+    Integer Add(void* Item);
+    void Insert(Integer Index, void* Item);
+    virtual void Delete(Integer Index);
+    virtual void Clear();
+    Integer IndexOf(const void* Item) const;
+    Integer Remove(void* Item);
+    void* Extract(void* Item);
+    void Exchange(Integer Index1, Integer Index2);
+    void Move(Integer CurIndex, Integer NewIndex);
+    void* First() const;
+    void* Last() const;
+    void Pack();
+    void Sort(const TListSortCompare& Compare);
+    void** List() { return items_.data(); }
+
+protected:
+    [[noreturn]] static void Error(std::string_view msg, Int64 data);
+    std::vector<void*> items_;
+};
+
+// ---------------------------------------------------------------- streams
+
+enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+// An abstract sequence of bytes with a position.
+class TStream : public TObject {
+public:
+    String ClassName() const override { return u"TStream"; }
+    // Reads up to Count bytes; returns how many were read.
+    virtual Integer Read(void* Buffer, Integer Count) = 0;
+    // Writes up to Count bytes; returns how many were written.
+    virtual Integer Write(const void* Buffer, Integer Count) = 0;
+    virtual Int64 Seek(Int64 Offset, TSeekOrigin Origin) = 0;
+    virtual Int64 GetSize();
+    virtual void SetSize(Int64 NewSize);
+
+    Int64 Position() { return Seek(0, soCurrent); }
+    void SetPosition(Int64 Pos) { Seek(Pos, soBeginning); }
+    Int64 Size() { return GetSize(); }
+    // Reads exactly Count bytes or raises EReadError "Stream read error".
+    void ReadBuffer(void* Buffer, Int64 Count);
+    // Writes exactly Count bytes or raises EWriteError "Stream write error".
+    void WriteBuffer(const void* Buffer, Int64 Count);
+    // Copies Count bytes from Source (Count 0: all of Source from its start); returns Count.
+    Int64 CopyFrom(TStream* Source, Int64 Count);
+
+    // Little-endian helpers for the binary formats.
+    template <class T>
+    T ReadValue() {
+        T v;
+        ReadBuffer(&v, sizeof v);
+        return v;
+    }
+    template <class T>
+    void WriteValue(T v) {
+        WriteBuffer(&v, sizeof v);
+    }
+    void WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size())); }
+    // Bytes left between the position and the end (0 when the position is past the end).
+    Int64 Remaining();
+};
+
+// A stream over a block of memory.
+class TCustomMemoryStream : public TStream {
+public:
+    String ClassName() const override { return u"TCustomMemoryStream"; }
+    Integer Read(void* Buffer, Integer Count) override;
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+    Int64 GetSize() override { return size_; }
+    void* Memory() const { return memory_; }
+    virtual void SaveToStream(TStream* Stream);
+    void SaveToFile(const String& FileName);
+
+protected:
+    void SetPointer(void* Ptr, Int64 Size) {
+        memory_ = static_cast<Byte*>(Ptr);
+        size_ = Size;
+    }
+    Byte* memory_ = nullptr;
+    Int64 size_ = 0;
+    Int64 position_ = 0;
+};
+
+// A growable stream in memory (8 KiB growth step).
+class TMemoryStream : public TCustomMemoryStream {
+public:
+    ~TMemoryStream() override;
+    String ClassName() const override { return u"TMemoryStream"; }
+    Integer Write(const void* Buffer, Integer Count) override;
+    void SetSize(Int64 NewSize) override;
+    virtual void Clear();
+    virtual void LoadFromStream(TStream* Stream);
+    virtual void LoadFromFile(const String& FileName);
+    Int64 Capacity() const { return capacity_; }
+
+protected:
+    virtual void SetCapacity(Int64 NewCapacity);
+    Int64 capacity_ = 0;
+};
+
+// File open modes (fmCreate or fmOpenRead/fmOpenWrite/fmOpenReadWrite, with a share mode).
+enum : Word {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000,
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
+    fmShareDenyNone = 0x0040,
+    fmCreate = 0xFF00,
+};
+
+// A stream over a file on disk. Opening failures raise EFOpenError / EFCreateError with the
+// run-time's texts. Share modes are accepted and not enforced (Linux has no mandatory locks).
+class TFileStream : public TStream {
+public:
+    TFileStream(const String& FileName, Word Mode);
+    ~TFileStream() override;
+    String ClassName() const override { return u"TFileStream"; }
+    Integer Read(void* Buffer, Integer Count) override;
+    Integer Write(const void* Buffer, Integer Count) override;
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+    void SetSize(Int64 NewSize) override;
+    const String& FileName() const { return fileName_; }
+
+private:
+    String fileName_;
+    std::FILE* file_ = nullptr;
+};
+
+// A stream that owns a byte string: convenient for tests and small in-memory data.
+class TBytesStream : public TMemoryStream {
+public:
+    TBytesStream() = default;
+    explicit TBytesStream(std::string_view bytes);
+    String ClassName() const override { return u"TBytesStream"; }
+    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(memory_), size_t(size_)); }
+};
+
+// The file system path of a String (UTF-8 on Linux).
+std::string FileSystemPath(const String& FileName);
+
+}  // namespace rtl

@@ -1,0 +1,502 @@
+#include "rtl/SysUtils.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace rtl {
+
+// ---------------------------------------------------------------- text literals
+
+String S(std::string_view utf8) {
+    String out;
+    if (TryUTF8Decode(utf8, out)) return out;
+    // Not valid UTF-8: take the bytes as Latin-1 so that nothing is lost silently.
+    out.clear();
+    for (unsigned char c : utf8) out.push_back(c);
+    return out;
+}
+
+std::string ToUTF8(const String& s) { return UTF8Encode(s); }
+
+// ---------------------------------------------------------------- exceptions
+
+Exception::Exception(const String& msg) : message_(msg), utf8_(UTF8Encode(msg)) {}
+Exception::Exception(std::string_view utf8msg) : message_(S(utf8msg)), utf8_(utf8msg) {}
+void Exception::SetMessage(const String& msg) {
+    message_ = msg;
+    utf8_ = UTF8Encode(msg);
+}
+
+// ---------------------------------------------------------------- Unicode
+
+bool TryUTF8Decode(std::string_view b, String& out) {
+    out.clear();
+    out.reserve(b.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    size_t n = b.size(), i = 0;
+    while (i < n) {
+        unsigned c = p[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<Char>(c));
+            ++i;
+            continue;
+        }
+        int len;
+        uint32_t cp, min;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        else { out.clear(); return false; }
+        if (i + len > n) { out.clear(); return false; }
+        for (int k = 1; k < len; ++k) {
+            unsigned cc = p[i + k];
+            if ((cc & 0xC0) != 0x80) { out.clear(); return false; }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { out.clear(); return false; }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<Char>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<Char>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<Char>(cp));
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::string UTF8Encode(const String& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t cp = s[i];
+        if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- case and trimming
+
+namespace {
+QString toQ(const String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+String fromQ(const QString& q) { return String(reinterpret_cast<const Char*>(q.utf16()), static_cast<size_t>(q.size())); }
+Char asciiUpper(Char c) { return (c >= u'a' && c <= u'z') ? Char(c - 32) : c; }
+Char asciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c; }
+}  // namespace
+
+String UpperCase(const String& s) {
+    String r(s);
+    for (auto& c : r) c = asciiUpper(c);
+    return r;
+}
+String LowerCase(const String& s) {
+    String r(s);
+    for (auto& c : r) c = asciiLower(c);
+    return r;
+}
+String AnsiUpperCase(const String& s) { return fromQ(toQ(s).toUpper()); }
+String AnsiLowerCase(const String& s) { return fromQ(toQ(s).toLower()); }
+std::string UpperCaseA(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+std::string LowerCaseA(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return r;
+}
+int CompareStr(const String& a, const String& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return int(a[i]) - int(b[i]);
+    return int(a.size()) - int(b.size());
+}
+int CompareText(const String& a, const String& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        Char x = asciiUpper(a[i]), y = asciiUpper(b[i]);
+        if (x != y) return int(x) - int(y);
+    }
+    return int(a.size()) - int(b.size());
+}
+bool SameText(const String& a, const String& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+int AnsiCompareText(const String& a, const String& b) {
+    return toQ(a).compare(toQ(b), Qt::CaseInsensitive);
+}
+String Trim(const String& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] <= u' ') ++b;
+    while (e > b && s[e - 1] <= u' ') --e;
+    return s.substr(b, e - b);
+}
+String TrimLeft(const String& s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] <= u' ') ++b;
+    return s.substr(b);
+}
+String TrimRight(const String& s) {
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] <= u' ') --e;
+    return s.substr(0, e);
+}
+
+// ---------------------------------------------------------------- numbers
+
+String IntToStr(Int64 v) { return S(std::to_string(v)); }
+String UIntToStr(UInt64 v) { return S(std::to_string(v)); }
+
+String IntToHex(Int64 v, int digits) {
+    uint64_t u = (v < 0 && v >= std::numeric_limits<int32_t>::min()) ? uint64_t(uint32_t(int32_t(v))) : uint64_t(v);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
+    std::string r(buf);
+    if (digits > 64) digits = 64;
+    if (int(r.size()) < digits) r.insert(0, size_t(digits) - r.size(), '0');
+    return S(r);
+}
+
+bool TryStrToInt64(const String& s, Int64& value) {
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == u' ') ++i;
+    bool neg = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) { neg = s[i] == u'-'; ++i; }
+    int base = 10;
+    if (i < n && s[i] == u'$') { base = 16; ++i; }
+    else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) { base = 16; i += 2; }
+    if (i >= n) return false;
+    unsigned __int128 acc = 0;
+    for (; i < n; ++i) {
+        Char c = s[i];
+        int d;
+        if (c >= u'0' && c <= u'9') d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        else return false;
+        acc = acc * base + d;
+        if (acc > (unsigned __int128)std::numeric_limits<uint64_t>::max()) return false;
+    }
+    if (base == 10) {
+        if (neg ? acc > (unsigned __int128)std::numeric_limits<int64_t>::max() + 1
+                : acc > (unsigned __int128)std::numeric_limits<int64_t>::max())
+            return false;
+        value = neg ? static_cast<Int64>(-static_cast<__int128>(acc)) : static_cast<Int64>(acc);
+    } else {
+        // Hexadecimal keeps the bit pattern, as the run-time does ("$FFFFFFFF" is -1 as Integer).
+        uint64_t u = static_cast<uint64_t>(acc);
+        value = neg ? -static_cast<Int64>(u) : static_cast<Int64>(u);
+    }
+    return true;
+}
+
+bool TryStrToInt(const String& s, Integer& value) {
+    Int64 v;
+    if (!TryStrToInt64(s, v)) return false;
+    bool hex = s.find(u'$') != String::npos || s.find(u'x') != String::npos || s.find(u'X') != String::npos;
+    if (hex) {
+        if (v > int64_t(0xFFFFFFFFLL) || v < std::numeric_limits<int32_t>::min()) return false;
+        value = static_cast<Integer>(static_cast<uint32_t>(v));
+        return true;
+    }
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    value = static_cast<Integer>(v);
+    return true;
+}
+
+Integer StrToInt(const String& s) {
+    Integer v;
+    if (!TryStrToInt(s, v)) throw EConvertError(Format(msg::InvalidInteger, {s}));
+    return v;
+}
+Int64 StrToInt64(const String& s) {
+    Int64 v;
+    if (!TryStrToInt64(s, v)) throw EConvertError(Format(msg::InvalidInteger, {s}));
+    return v;
+}
+Integer StrToIntDef(const String& s, Integer def) {
+    Integer v;
+    return TryStrToInt(s, v) ? v : def;
+}
+Int64 StrToInt64Def(const String& s, Int64 def) {
+    Int64 v;
+    return TryStrToInt64(s, v) ? v : def;
+}
+
+namespace {
+// Digits and decimal exponent of v rounded to `precision` significant digits.
+// Returns digits without trailing zeros ("15" for 1.5) and exp such that v = 0.d1d2.. * 10^exp.
+void decimalDigits(long double v, int precision, std::string& digits, int& exp) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+    // buf: d.ddddde[+-]xx
+    std::string s(buf);
+    size_t e = s.find('e');
+    std::string mant = s.substr(0, e);
+    int x = std::atoi(s.c_str() + e + 1);
+    digits.clear();
+    for (char c : mant) if (c >= '0' && c <= '9') digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    exp = x + 1;
+}
+}  // namespace
+
+String FloatToStr(long double v, int precision) {
+    if (std::isnan(v)) return u"NAN";
+    if (std::isinf(v)) return v > 0 ? u"INF" : u"-INF";
+    if (precision < 1) precision = 1;
+    if (precision > 18) precision = 18;
+    if (v == 0) return u"0";
+    bool neg = v < 0;
+    std::string digits;
+    int exp;
+    decimalDigits(neg ? -v : v, precision, digits, exp);
+    std::string out = neg ? "-" : "";
+    if (exp > precision || exp < -4) {
+        // Scientific: d[.ddd]E[-]x
+        out += digits[0];
+        if (digits.size() > 1) { out += '.'; out += digits.substr(1); }
+        out += 'E';
+        out += std::to_string(exp - 1);
+    } else if (exp <= 0) {
+        out += "0.";
+        out.append(size_t(-exp), '0');
+        out += digits;
+    } else {
+        if (int(digits.size()) <= exp) {
+            out += digits;
+            out.append(size_t(exp) - digits.size(), '0');
+        } else {
+            out += digits.substr(0, size_t(exp));
+            out += '.';
+            out += digits.substr(size_t(exp));
+        }
+    }
+    return S(out);
+}
+
+String FloatToStrF(long double v, int digits) {
+    if (digits < 0) digits = 0;
+    if (digits > 18) digits = 18;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*Lf", digits, v);
+    return S(buf);
+}
+
+bool TryStrToFloat(const String& s, long double& value, Char decimalSeparator) {
+    String t = Trim(s);
+    if (t.empty()) return false;
+    std::string a;
+    size_t i = 0;
+    if (t[i] == u'+' || t[i] == u'-') a.push_back(char(t[i++]));
+    bool digitsSeen = false, dot = false, expSeen = false;
+    for (; i < t.size(); ++i) {
+        Char c = t[i];
+        if (c >= u'0' && c <= u'9') { a.push_back(char(c)); digitsSeen = true; }
+        else if (c == decimalSeparator && !dot && !expSeen) { a.push_back('.'); dot = true; }
+        else if ((c == u'e' || c == u'E') && digitsSeen && !expSeen) {
+            expSeen = true;
+            a.push_back('e');
+            if (i + 1 < t.size() && (t[i + 1] == u'+' || t[i + 1] == u'-')) a.push_back(char(t[++i]));
+            if (i + 1 >= t.size()) return false;
+        } else return false;
+    }
+    if (!digitsSeen) return false;
+    char* end = nullptr;
+    errno = 0;
+    long double v = std::strtold(a.c_str(), &end);
+    if (end != a.c_str() + a.size() || std::isinf(v)) return false;
+    value = v;
+    return true;
+}
+long double StrToFloat(const String& s, Char decimalSeparator) {
+    long double v;
+    if (!TryStrToFloat(s, v, decimalSeparator)) throw EConvertError(Format(msg::InvalidFloat, {s}));
+    return v;
+}
+long double StrToFloatDef(const String& s, long double def, Char decimalSeparator) {
+    long double v;
+    return TryStrToFloat(s, v, decimalSeparator) ? v : def;
+}
+
+// ---------------------------------------------------------------- Format
+
+namespace {
+[[noreturn]] void formatError(const String& pattern) {
+    throw EConvertError(Format(msg::InvalidFormat, {pattern}));
+}
+
+String withThousands(const String& num) {
+    // num: [-]digits[.digits]
+    size_t start = (!num.empty() && num[0] == u'-') ? 1 : 0;
+    size_t dot = num.find(u'.');
+    size_t intEnd = dot == String::npos ? num.size() : dot;
+    String out = num.substr(0, start);
+    size_t nd = intEnd - start;
+    for (size_t i = 0; i < nd; ++i) {
+        if (i > 0 && (nd - i) % 3 == 0) out.push_back(u',');
+        out.push_back(num[start + i]);
+    }
+    out += num.substr(intEnd);
+    return out;
+}
+}  // namespace
+
+String Format(const String& pattern, std::initializer_list<TVarRec> args) {
+    std::vector<const TVarRec*> av;
+    for (auto& a : args) av.push_back(&a);
+    String out;
+    size_t argIndex = 0, i = 0, n = pattern.size();
+    auto takeArg = [&](size_t idx) -> const TVarRec& {
+        if (idx >= av.size()) formatError(pattern);
+        return *av[idx];
+    };
+    while (i < n) {
+        Char c = pattern[i++];
+        if (c != u'%') { out.push_back(c); continue; }
+        if (i >= n) formatError(pattern);
+        if (pattern[i] == u'%') { out.push_back(u'%'); ++i; continue; }
+        // [index:]
+        auto readNum = [&](long& v) -> bool {
+            if (i < n && pattern[i] == u'*') {
+                ++i;
+                const TVarRec& a = takeArg(argIndex++);
+                if (a.kind() != TVarRec::vtInteger) formatError(pattern);
+                v = static_cast<long>(a.AsInt());
+                return true;
+            }
+            bool any = false;
+            v = 0;
+            while (i < n && pattern[i] >= u'0' && pattern[i] <= u'9') {
+                v = v * 10 + (pattern[i] - u'0');
+                if (v > 100000) formatError(pattern);
+                ++i;
+                any = true;
+            }
+            return any;
+        };
+        size_t save = i;
+        long num;
+        if (readNum(num) && i < n && pattern[i] == u':') {
+            argIndex = static_cast<size_t>(num);
+            ++i;
+        } else {
+            i = save;
+        }
+        bool left = false;
+        if (i < n && pattern[i] == u'-') { left = true; ++i; }
+        long width = -1, prec = -1;
+        if (!readNum(width)) width = -1;
+        if (i < n && pattern[i] == u'.') {
+            ++i;
+            if (!readNum(prec)) prec = -1;
+        }
+        if (i >= n) formatError(pattern);
+        Char t = pattern[i++];
+        if (t >= u'a' && t <= u'z') t = Char(t - 32);
+        const TVarRec& a = takeArg(argIndex++);
+        String piece;
+        switch (t) {
+        case u'D':
+        case u'U': {
+            if (a.kind() != TVarRec::vtInteger) formatError(pattern);
+            long long v = a.AsInt();
+            if (t == u'U' && v < 0) v = static_cast<long long>(static_cast<uint32_t>(v));
+            bool neg = v < 0;
+            unsigned long long mag = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+            String digits = S(std::to_string(mag));
+            if (prec > 0 && long(digits.size()) < prec) digits.insert(0, size_t(prec) - digits.size(), u'0');
+            piece = (neg ? u"-" : u"") + digits;
+            break;
+        }
+        case u'X': {
+            if (a.kind() != TVarRec::vtInteger) formatError(pattern);
+            piece = IntToHex(a.AsInt(), prec > 0 ? int(prec) : 0);
+            break;
+        }
+        case u'P': {
+            if (a.kind() != TVarRec::vtPointer && a.kind() != TVarRec::vtInteger) formatError(pattern);
+            piece = IntToHex(a.AsInt(), 16);
+            break;
+        }
+        case u'S': {
+            if (a.kind() != TVarRec::vtString && a.kind() != TVarRec::vtChar) formatError(pattern);
+            piece = a.AsString();
+            if (prec >= 0 && long(piece.size()) > prec) piece.resize(size_t(prec));
+            break;
+        }
+        case u'C': {
+            if (a.kind() != TVarRec::vtChar) formatError(pattern);
+            piece = a.AsString();
+            break;
+        }
+        case u'E':
+        case u'F':
+        case u'G':
+        case u'N':
+        case u'M': {
+            long double v;
+            if (a.kind() == TVarRec::vtFloat) v = a.AsFloat();
+            else formatError(pattern);
+            if (t == u'G') piece = FloatToStr(v, prec < 0 ? 15 : int(prec));
+            else if (t == u'E') {
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "%.*LE", prec < 0 ? 14 : int(std::min<long>(prec, 18)) - 1, v);
+                // The run-time writes at least three exponent digits: 1.5E+003.
+                std::string s(buf);
+                size_t e = s.find('E');
+                if (e != std::string::npos) {
+                    std::string ex = s.substr(e + 2);
+                    while (ex.size() < 3) ex.insert(0, "0");
+                    s = s.substr(0, e + 2) + ex;
+                }
+                piece = S(s);
+            } else {
+                piece = FloatToStrF(v, prec < 0 ? 2 : int(prec));
+                if (t == u'N' || t == u'M') piece = withThousands(piece);
+            }
+            break;
+        }
+        default:
+            formatError(pattern);
+        }
+        if (width > 0 && long(piece.size()) < width) {
+            String pad(size_t(width) - piece.size(), u' ');
+            piece = left ? piece + pad : pad + piece;
+        }
+        out += piece;
+    }
+    return out;
+}
+
+String Format(std::string_view pattern, std::initializer_list<TVarRec> args) {
+    return Format(S(pattern), args);
+}
+
+}  // namespace rtl
