@@ -246,7 +246,9 @@ TEST_F(Pictures, DataLayoutPerType) {
             EXPECT_EQ(back.Graphic()->Width(), 5);
         }
         // A lossless picture read back writes the same property again.
-        if (c.type != rvgtJPEG && c.type != rvgtWebP) EXPECT_EQ(DataProperty(back), d);
+        if (c.type != rvgtJPEG && c.type != rvgtWebP) {
+            EXPECT_EQ(DataProperty(back), d);
+        }
     }
 }
 
