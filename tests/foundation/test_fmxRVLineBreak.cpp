@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -246,3 +248,68 @@ TEST(BiDiClass, CharClassesOfAText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random texts over characters of many classes, with whole surrogate pairs only.
+String RandomText(std::mt19937& rng, bool firstNotSpace) {
+    static const char16_t* const pieces[] = {
+        u"a", u"b", u" ", u" ", u"(", u")", u"-", u"1", u".", u"!", u"?", u"/", u"$", u"%", u"\"",
+        u"\u4E00", u"\u3001", u"\u3041", u"\u200B", u"\u00AD", u"\u0300", u"\u2014", u"\u00B4", u"\u2024",
+        u"\t", u"\U0001F600",
+    };
+    const size_t n = 1 + rng() % 10;
+    String s;
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t* p = pieces[rng() % std::size(pieces)];
+        if (i == 0 && firstNotSpace)
+            while (p[0] == u' ') p = pieces[rng() % std::size(pieces)];
+        s += p;
+    }
+    return s;
+}
+
+bool SplitsPair(const String& s, Integer lastOnLine) {
+    return lastOnLine >= 0 && lastOnLine + 1 < Integer(s.size()) && rtl::IsHighSurrogate(s[lastOnLine]) &&
+           rtl::IsLowSurrogate(s[lastOnLine + 1]);
+}
+
+}  // namespace
+
+TEST(LineBreakSearches, ForwardAndBackwardAgree) {
+    // The first opportunity the forward search finds is the one the backward search finds from
+    // the first character after it: the backward result is the last unit before that character.
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 20000; ++round) {
+        const String s = RandomText(rng, true);
+        int lc = -1;
+        Char ch = 0;
+        const Integer k = RVFindBreakPosForward(s, false, 0, lc, ch, false);
+        ASSERT_GE(k, 0) << rtl::ToUTF8(s);
+        ASSERT_FALSE(SplitsPair(s, k - 1)) << rtl::ToUTF8(s);
+        Integer pos = k;
+        while (pos < Integer(s.size()) && s[pos] == u' ') ++pos;
+        if (pos >= Integer(s.size())) continue;  // no opportunity inside the text
+        ASSERT_GT(k, 0) << rtl::ToUTF8(s);
+        PRVUnicodeChar r = RVFindBreakPosBackward(s.c_str(), pos, false, false);
+        ASSERT_NE(r, nullptr) << rtl::ToUTF8(s) << " k=" << k;
+        EXPECT_EQ(r - s.c_str(), pos - 1) << rtl::ToUTF8(s) << " k=" << k;
+    }
+}
+
+TEST(LineBreakSearches, BackwardStaysInRangeAndKeepsPairs) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 5000; ++round) {
+        const String s = RandomText(rng, false);
+        for (Integer pos = 0; pos < Integer(s.size()); ++pos)
+            for (int flags = 0; flags < 4; ++flags) {
+                // A buffer that ends at pos: reading beyond it is caught by the sanitizer.
+                std::vector<Char> buf(s.begin(), s.begin() + pos + 1);
+                PRVUnicodeChar r = RVFindBreakPosBackward(buf.data(), pos, flags & 1, flags & 2);
+                if (!r) continue;
+                const Integer at = Integer(r - buf.data());
+                ASSERT_TRUE(at >= 0 && at <= pos) << rtl::ToUTF8(s);
+                ASSERT_FALSE(SplitsPair(s, at)) << rtl::ToUTF8(s) << " pos " << pos;
+            }
+    }
+}
