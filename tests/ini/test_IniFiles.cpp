@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -317,6 +319,39 @@ TEST(IniFile, FailedUpdateRaisesAndLeavesNothingBehind) {
         bad.WriteString(u"S", u"k", u"v");
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"taken"}));
+}
+
+TEST(IniFile, FailedWriteKeepsThePreviousFile) {
+    TempDir dir;
+    const fs::path p = dir.path("keep.ini");
+    const std::string old = "[Old]\r\nk=v\r\n\r\n";
+    WriteBytes(p, old);
+    TMemIniFile ini(dir.file("keep.ini"));
+    ini.WriteString(u"Old", u"long", String(4000, u'x'));
+    // Files may not grow beyond 64 bytes while the update runs: the write of the new content
+    // fails half-way (EFBIG instead of the signal).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        ini.UpdateFile();
+    } catch (const EIniFileException&) {
+        raised = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadBytes(p), old);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"keep.ini"}));
+    EXPECT_TRUE(ini.Modified());
+    // Once the limit is gone the same object writes the file.
+    ini.UpdateFile();
+    TMemIniFile back(dir.file("keep.ini"));
+    EXPECT_EQ(back.ReadString(u"old", u"LONG", u"").size(), 4000u);
 }
 
 TEST(IniFile, InMemoryWithoutFileNameDoesNotWrite) {
