@@ -147,3 +147,19 @@ TEST(RVColorFuncs, OpacityAndAlpha) {
     EXPECT_EQ(RVAlphaToOpacity(255), 100000);
     for (int A = 0; A <= 255; ++A) EXPECT_EQ(RVOpacityToAlpha(RVAlphaToOpacity(Byte(A))), A);
 }
+
+TEST(RVColorFuncs, EveryGreyHasTheUndefinedHueAndComesBack) {
+    Integer PrevL = -1;
+    for (int G = 0; G <= 255; ++G) {
+        const TRVColor C = 0xFF000000u | (TRVColor(G) << 16) | (TRVColor(G) << 8) | TRVColor(G);
+        const HLS R = ToHLS(C);
+        EXPECT_EQ(R.H, 160) << G;
+        EXPECT_EQ(R.S, 0) << G;
+        EXPECT_GE(R.L, PrevL) << G;  // lightness never decreases as the grey gets lighter
+        PrevL = R.L;
+        // Lightness has fewer steps than a channel: the grey comes back within one step.
+        const TRVColor Back = RVHLSToColor(R.H, R.L, R.S, 0xFF);
+        EXPECT_NEAR(int(Back & 0xFF), G, 1) << G;
+        EXPECT_EQ(Back >> 8 & 0xFF, Back & 0xFF);
+    }
+}
