@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/fmxRVColorFuncs.h"
 
 namespace {
@@ -72,6 +74,8 @@ TEST(RVColorFuncs, LightnessInversionAndScaling) {
     EXPECT_EQ(RVScaleColorLightness(0x40808080u, 2), 0xFFFFFFFFu);  // capped, and opaque
     EXPECT_EQ(RVScaleColorLightness(0x00FF0000u, 1), 0xFFFF0000u);
     EXPECT_EQ(RVScaleColorLightness(0xFFFF0000u, 0), 0xFF000000u);
+    EXPECT_EQ(RVScaleColorLightness(0xFFFF0000u, -1), 0xFF000000u);
+    EXPECT_EQ(RVScaleColorLightness(0xFFFF0000u, std::nan("")), 0xFF000000u);
 }
 
 TEST(RVColorFuncs, LuminanceAndGrey) {

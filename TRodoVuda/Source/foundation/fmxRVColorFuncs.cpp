@@ -121,7 +121,8 @@ TRVColor RVInvertColorLightness(TRVColor Color) {
 TRVColor RVScaleColorLightness(TRVColor Color, double Factor) {
     Integer H, L, S;
     RVColorToHLS(Color, H, L, S);
-    const double Scaled = std::clamp(RoundEven(L * Factor), 0.0, double(HLSMax));
+    const double Product = L * Factor;
+    const double Scaled = std::isnan(Product) ? 0.0 : std::clamp(RoundEven(Product), 0.0, double(HLSMax));
     return RVHLSToColor(H, static_cast<Integer>(Scaled), S, 0xFF);
 }
 
