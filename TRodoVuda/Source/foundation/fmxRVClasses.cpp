@@ -360,3 +360,72 @@ void TRVStringList::TrimAllItems() {
         if (trimmed.size() != Strings(i).size()) Put(i, trimmed);
     }
 }
+
+// ================================================================ TRVCollectionBuilderItem
+
+const rtl::TPropList& TRVCollectionBuilderItem::PublishedProperties() const {
+    static const rtl::TPropList props = rtl::InheritProperties(
+        rtl::TCollectionItem::PublishedProperties(),
+        {rtl::StringProperty<TRVCollectionBuilderItem>(u"ItemClassName", &TRVCollectionBuilderItem::ItemClassName,
+                                                       &TRVCollectionBuilderItem::SetItemClassName),
+         rtl::ObjectProperty<TRVCollectionBuilderItem>(
+             u"Item", [](const TRVCollectionBuilderItem* i) -> rtl::TPersistent* { return i->FItem; },
+             [](TRVCollectionBuilderItem* i, rtl::TPersistent* v) { i->SetItem(dynamic_cast<rtl::TCollectionItem*>(v)); })});
+    return props;
+}
+
+void TRVCollectionBuilderItem::SetItemClassName(const String& Value) {
+    // An item that this entry only refers to belongs to its collection and is not freed here.
+    FOwnedItem.reset();
+    FItem = nullptr;
+    FItemClassName = Value;
+    rtl::TPersistentClass cls = rtl::GetClass(Value);
+    std::unique_ptr<rtl::TPersistent> obj = cls ? cls->Create() : nullptr;
+    auto* item = dynamic_cast<rtl::TCollectionItem*>(obj.get());
+    if (!item) throw ERodoVudaError(rtl::Format("Unknown collection item class in DocObjects: %s", {Value}));
+    obj.release();
+    FOwnedItem.reset(item);
+    FItem = item;
+}
+
+void TRVCollectionBuilderItem::SetItem(rtl::TCollectionItem* Value) {
+    if (FItem && Value && Value != FItem) FItem->Assign(Value);
+}
+
+// ================================================================ TRVCollectionBuilder
+
+TRVCollectionBuilder::TRVCollectionBuilder(rtl::TPersistent* AOwner, rtl::TCollection* ACollection)
+    : rtl::TCollection(rtl::ClassOf<TRVCollectionBuilderItem>()), FOwner(AOwner), FCollection(ACollection) {
+    if (!ACollection) return;
+    for (Integer i = 0; i < ACollection->Count(); ++i) {
+        auto* entry = static_cast<TRVCollectionBuilderItem*>(Add());
+        entry->FItem = ACollection->Items(i);
+        entry->FItemClassName = entry->FItem->ClassName();
+    }
+}
+
+void TRVCollectionBuilder::BuildCollection() {
+    if (!FCollection) return;
+    // Items that the entries only refer to still sit in the wrapped collection: take them out
+    // first, so that clearing it does not free them.
+    for (Integer i = 0; i < Count(); ++i) {
+        auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
+        if (entry->FItem && !entry->FOwnedItem) {
+            entry->FItem->SetCollection(nullptr);
+            entry->FOwnedItem.reset(entry->FItem);
+        }
+    }
+    FCollection->BeginUpdate();
+    try {
+        FCollection->Clear();
+        for (Integer i = 0; i < Count(); ++i) {
+            auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
+            if (!entry->FItem) continue;
+            entry->FOwnedItem.release()->SetCollection(FCollection);
+        }
+    } catch (...) {
+        FCollection->EndUpdate();
+        throw;
+    }
+    FCollection->EndUpdate();
+}
