@@ -1,13 +1,15 @@
 // Fuzz target: the component-stream reader on arbitrary bytes. A small model with every kind
 // of property (integers with names, enumerations, sets, floats, strings, nested objects,
 // collections, binary and hand-written properties, nested component records) is read from the
-// input twice: as a "TPF0" root and as a bare collection value. Any exception derived from
+// input three times: as a "TPF0" root, as a bare collection value, and as a collection of
+// class-named items through TRVCollectionBuilder (only the registered item class may be created). Any exception derived from
 // rtl::Exception is a clean failure; crashes, hangs and sanitizer reports are faults.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "foundation/fmxRVClasses.h"
 #include "rtl/Persistence.h"
 
 using namespace rtl;
@@ -118,6 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.OnError = skipUnknown;
         TCollection items(ClassOf<TFuzzItem>());
         if (r.ReadValue() == vaCollection) r.ReadCollection(&items);
+    } catch (const Exception&) {
+    }
+    try {
+        static const bool registered = (RegisterClass<TFuzzItem>(), true);
+        (void)registered;
+        TBytesStream s(bytes);
+        TReader r(&s, 4096);
+        r.OnError = skipUnknown;
+        TCollection items(ClassOf<TFuzzItem>());
+        TRVCollectionBuilder builder(nullptr, &items);
+        if (r.ReadValue() == vaCollection) {
+            r.ReadCollection(&builder);
+            builder.BuildCollection();
+        }
     } catch (const Exception&) {
     }
     return 0;

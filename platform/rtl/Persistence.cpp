@@ -333,8 +333,9 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 }
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
-    auto it = std::find(FItems.begin(), FItems.end(), Item);
-    if (it != FItems.end()) FItems.erase(it);
+    // Searched from the end: clearing and rebuilding remove the last item, which costs nothing.
+    auto it = std::find(FItems.rbegin(), FItems.rend(), Item);
+    if (it != FItems.rend()) FItems.erase(std::next(it).base());
     Item->FCollection = nullptr;
 }
 
@@ -537,9 +538,23 @@ void TWriter::WriteBytes(const std::string& Bytes, TValueType ShortTag, TValueTy
     FStream->WriteBytes(Bytes);
 }
 
+namespace {
+// True when Value holds a surrogate unit without its partner: UTF-8 cannot carry it.
+bool HasLoneSurrogate(const String& Value) {
+    for (std::size_t i = 0; i < Value.size(); ++i) {
+        if (IsHighSurrogate(Value[i]) && i + 1 < Value.size() && IsLowSurrogate(Value[i + 1]))
+            ++i;
+        else if (IsHighSurrogate(Value[i]) || IsLowSurrogate(Value[i]))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 void TWriter::WriteString(const String& Value) {
     std::string utf8 = UTF8Encode(Value);
-    if (utf8.size() < Value.size() * 2) {
+    // A lone surrogate would turn into U+FFFD in UTF-8; the UTF-16 form keeps it as it is.
+    if (utf8.size() < Value.size() * 2 && !HasLoneSurrogate(Value)) {
         bool high = std::any_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
         if (high)
             WriteBytes(utf8, vaNull, vaUTF8String);
@@ -686,6 +701,7 @@ void TReader::ReadComponentRecord(TComponent* Component) {
         --FPos;
         FStream->Seek(-1, soCurrent);
     }
+    FLoaded.push_back(Component);
     ReadStr();  // class name: the component to read into is given
     String name = ReadStr();
     if (!name.empty()) Component->SetName(name);
@@ -694,7 +710,6 @@ void TReader::ReadComponentRecord(TComponent* Component) {
     // The components of this system own no child components.
     if (!EndOfList()) throw EReadError(msg::InvalidImage);
     ReadListEnd();
-    FLoaded.push_back(Component);
 }
 
 void TReader::ReadProperty(TPersistent* Instance) {

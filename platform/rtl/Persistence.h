@@ -8,7 +8,9 @@
 // DefineProperties (DefineProperty / DefineBinaryProperty), exactly as the run-time does.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -223,6 +225,8 @@ TPropInfo FloatProperty(String Name, G Get, S Set, TFloatKind Kind = fkExtended,
     if constexpr (!std::is_null_pointer_v<S>)
         p.SetFloat = [Set](TPersistent* o, long double v) {
             using V = std::decay_t<std::invoke_result_t<G, const C*>>;
+            if constexpr (std::is_floating_point_v<V>)  // a stream may hold values beyond V's range
+                v = std::clamp<long double>(v, std::numeric_limits<V>::lowest(), std::numeric_limits<V>::max());
             std::invoke(Set, static_cast<C*>(o), static_cast<V>(v));
         };
     return p;

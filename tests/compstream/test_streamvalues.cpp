@@ -183,3 +183,67 @@ TEST(StreamValues, SkipValueCoversEveryTag) {
     r.SkipValue();
     EXPECT_EQ(r.ReadInteger(), 42);
 }
+
+TEST(StreamValues, LoneSurrogatesKeepTheirUnitsInTheWideForm) {
+    // UTF-8 would be shorter here, but it cannot hold the unpaired unit.
+    String s = u"abc";
+    s.push_back(char16_t(0xD800));
+    std::string bytes = Written([&](TWriter& w) { w.WriteString(s); });
+    EXPECT_EQ(bytes[0], '\x12');
+    TBytesStream in(bytes);
+    TReader r(&in, 4096);
+    EXPECT_EQ(r.ReadString(), s);
+    // A proper pair stays UTF-8.
+    String pair = u"ab\U0001F600";
+    EXPECT_EQ(Written([&](TWriter& w) { w.WriteString(pair); })[0], '\x14');
+}
+
+namespace {
+
+class TRules : public TPersistent, public IPublishedProperties {
+public:
+    const TPropList& PublishedProperties() const override {
+        static const TPropList props{
+            IntegerProperty<TRules>(u"NoDefault", [](const TRules* r) { return r->NoDefault; },
+                                    [](TRules* r, Integer v) { r->NoDefault = v; }),
+            IntegerProperty<TRules>(u"Hidden", [](const TRules* r) { return r->Hidden; },
+                                    [](TRules* r, Integer v) { r->Hidden = v; }, 0)
+                .Stored([](const TPersistent* o) { return static_cast<const TRules*>(o)->StoreHidden; }),
+            FloatProperty<TRules>(u"Narrow", [](const TRules* r) { return r->Narrow; },
+                                  [](TRules* r, float v) { r->Narrow = v; }, fkSingle),
+            FloatProperty<TRules>(u"Wide", [](const TRules* r) { return r->Wide; },
+                                  [](TRules* r, double v) { r->Wide = v; }, fkDouble, 2.5),
+        };
+        return props;
+    }
+    Integer NoDefault = 0, Hidden = 5;
+    bool StoreHidden = false;
+    float Narrow = 0;
+    double Wide = 2.5;
+};
+
+}  // namespace
+
+TEST(StreamValues, DefaultsAndStoredDecideWhatIsWritten) {
+    TRules r;
+    std::string bytes = Written([&](TWriter& w) { w.WriteProperties(&r); });
+    // No declared default: always written; Hidden is not stored; floats at their defaults are not.
+    EXPECT_EQ(bytes, "\x09NoDefault\x02\x00"s);
+    r.StoreHidden = true;
+    r.Narrow = 0.5f;
+    r.Wide = 0;
+    bytes = Written([&](TWriter& w) { w.WriteProperties(&r); });
+    EXPECT_EQ(bytes, "\x09NoDefault\x02\x00\x06Hidden\x02\x05\x06Narrow\x0F\x00\x00\x00\x3F\x04Wide\x15\x00\x00\x00\x00\x00\x00\x00\x00"s);
+}
+
+TEST(StreamValues, FloatsBeyondTheTargetRangeAreClamped) {
+    TRules r;
+    std::string bytes = Written([](TWriter& w) {
+        w.WriteStr(u"Narrow");
+        w.WriteFloat(1e300L);
+    });
+    TBytesStream s(bytes);
+    TReader rd(&s, 4096);
+    rd.ReadProperty(&r);
+    EXPECT_EQ(r.Narrow, std::numeric_limits<float>::max());
+}

@@ -361,6 +361,8 @@ void TRVStringList::TrimAllItems() {
     }
 }
 
+#include <unordered_set>
+
 // ================================================================ TRVCollectionBuilderItem
 
 const rtl::TPropList& TRVCollectionBuilderItem::PublishedProperties() const {
@@ -406,21 +408,29 @@ TRVCollectionBuilder::TRVCollectionBuilder(rtl::TPersistent* AOwner, rtl::TColle
 
 void TRVCollectionBuilder::BuildCollection() {
     if (!FCollection) return;
-    // Items that the entries only refer to still sit in the wrapped collection: take them out
-    // first, so that clearing it does not free them.
+    // Items that the entries only refer to still sit in the wrapped collection: they are taken
+    // out while it is cleared (from the end, so that every removal is cheap), not freed.
+    std::unordered_set<rtl::TCollectionItem*> referenced;
     for (Integer i = 0; i < Count(); ++i) {
         auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
-        if (entry->FItem && !entry->FOwnedItem) {
-            entry->FItem->SetCollection(nullptr);
-            entry->FOwnedItem.reset(entry->FItem);
-        }
+        if (entry->FItem && !entry->FOwnedItem) referenced.insert(entry->FItem);
     }
     FCollection->BeginUpdate();
     try {
-        FCollection->Clear();
+        for (Integer i = FCollection->Count() - 1; i >= 0; --i) {
+            rtl::TCollectionItem* item = FCollection->Items(i);
+            if (referenced.count(item))
+                item->SetCollection(nullptr);
+            else
+                FCollection->Delete(i);
+        }
         for (Integer i = 0; i < Count(); ++i) {
             auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
             if (!entry->FItem) continue;
+            if (!entry->FOwnedItem) {
+                entry->FItem->SetCollection(nullptr);  // an item of some other collection
+                entry->FOwnedItem.reset(entry->FItem);
+            }
             entry->FOwnedItem.release()->SetCollection(FCollection);
         }
     } catch (...) {
