@@ -155,6 +155,11 @@ TEST_F(GrHandler, ClassNamesAndClassRegistry) {
     EXPECT_TRUE(h->IsPngClassAssigned());
     EXPECT_TRUE(h->IsJpegClassAssigned());
 
+    h->RegisterClass(TRVSvgImageSkiaFM::Class());
+    h->RegisterClass(TRVSvgImageSkiaFM::Class());  // twice is harmless
+    ASSERT_NE(rtl::GetClass(u"TRVSvgImageSkiaFM"), nullptr);
+    EXPECT_EQ(rtl::GetClass(u"TRVSvgImageSkiaFM")->Create()->ClassName(), u"TRVSvgImageSkiaFM");
+
     RVUnregisterSvgGraphicClass();
     EXPECT_EQ(h->CreateGraphicByType(rvgtSVG), nullptr);
     EXPECT_FALSE(h->IsVectorGraphic2(TRVSvgImageSkiaFM::Class()));

@@ -604,3 +604,46 @@ TEST_F(Pictures, SaveToFileAndLoadFromFile) {
     EXPECT_EQ(back.Width(), 4);
     EXPECT_THROW(r->SaveToFile(u"/no/such/dir/p.jpg"), rtl::EFCreateError);
 }
+
+// ---------------------------------------------------------------- component streams
+
+namespace {
+class TPictureOwner : public rtl::TComponent {
+public:
+    String ClassName() const override { return u"TPictureOwner"; }
+    const rtl::TPropList& PublishedProperties() const override {
+        static const rtl::TPropList props = rtl::InheritProperties(
+            rtl::TComponent::PublishedProperties(),
+            {rtl::ObjectProperty<TPictureOwner>(u"Picture", [](const TPictureOwner* o) -> rtl::TPersistent* {
+                 return const_cast<TRVPictureFM*>(&o->Picture);
+             }, nullptr)});
+        return props;
+    }
+    TRVPictureFM Picture;
+};
+}  // namespace
+
+// The picture travels inside a component stream as the binary property "Picture.Data".
+TEST_F(Pictures, DataPropertyInAComponentStream) {
+    TPictureOwner a;
+    a.Picture.SetGraphic(Raster(3, 2, rvgtPNG).get());
+    rtl::TMemoryStream m;
+    rtl::TWriter w(&m, 4096);
+    w.WriteRootComponent(&a);
+    std::string bytes = StreamBytes(m);
+    EXPECT_NE(bytes.find("Picture.Data"), std::string::npos);
+
+    TPictureOwner b;
+    m.SetPosition(0);
+    rtl::TReader r(&m, 4096);
+    r.ReadRootComponent(&b);
+    ASSERT_NE(b.Picture.Graphic(), nullptr);
+    EXPECT_TRUE(b.Picture.Graphic()->Equals(a.Picture.Graphic()));
+
+    // Without a picture nothing is written for it.
+    TPictureOwner empty;
+    rtl::TMemoryStream m2;
+    rtl::TWriter w2(&m2, 4096);
+    w2.WriteRootComponent(&empty);
+    EXPECT_EQ(StreamBytes(m2).find("Data"), std::string::npos);
+}

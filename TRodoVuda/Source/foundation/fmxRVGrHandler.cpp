@@ -287,7 +287,15 @@ void TRVGraphicHandler::RegisterHTMLGraphicFormat(TRVGraphicClass GraphicClass) 
         FHTMLGraphicFormats.push_back(GraphicClass);
 }
 
-void TRVGraphicHandler::RegisterClass(TRVGraphicClass) { RegisterStandardClasses(); }
+void TRVGraphicHandler::RegisterClass(TRVGraphicClass GraphicClass) {
+    RegisterStandardClasses();
+    if (!GraphicClass) return;
+    try {
+        rtl::RegisterClass(GraphicClass->PersistentClass());
+    } catch (const rtl::Exception&) {
+        // already registered
+    }
+}
 
 TRVGraphicType TRVGraphicHandler::GetWritableGraphicType(const TRVGraphicFM* Graphic) const {
     return Graphic ? Graphic->GetWritableGraphicType() : rvgtPNG;

@@ -117,10 +117,12 @@ void TRVGraphicFM::Changed() {
 // ---------------------------------------------------------------- TRVRasterGraphicFM
 
 namespace {
-const TRVGraphicClassInfo RasterClassInfo{u"TRVRasterGraphicFM",
-                                          []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVRasterGraphicFM>(); }};
-const TRVGraphicClassInfo SvgClassInfo{u"TRVSvgImageSkiaFM",
-                                       []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVSvgImageSkiaFM>(); }};
+const TRVGraphicClassInfo RasterClassInfo{
+    u"TRVRasterGraphicFM", []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVRasterGraphicFM>(); },
+    [] { return rtl::ClassOf<TRVRasterGraphicFM>(); }};
+const TRVGraphicClassInfo SvgClassInfo{
+    u"TRVSvgImageSkiaFM", []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVSvgImageSkiaFM>(); },
+    [] { return rtl::ClassOf<TRVSvgImageSkiaFM>(); }};
 }  // namespace
 
 TRVRasterGraphicFM::~TRVRasterGraphicFM() = default;
@@ -503,6 +505,18 @@ TRVRasterGraphicFM* TRVPictureFM::GetBitmap() {
     TakeGraphic(RVGetGraphicHandler()->CreateBitmap(0, 0, false, 0));
     if (OnChange) OnChange(this);
     return static_cast<TRVRasterGraphicFM*>(FGraphic.get());
+}
+
+const rtl::TPropList& TRVPictureFM::PublishedProperties() const {
+    static const rtl::TPropList none;
+    return none;
+}
+
+void TRVPictureFM::DefineProperties(rtl::TFiler* Filer) {
+    // Component streams here are written without an ancestor.
+    Filer->DefineBinaryProperty(
+        u"Data", [this](rtl::TStream* s) { ReadDataProperty(s); }, [this](rtl::TStream* s) { WriteDataProperty(s); },
+        IsDataStored(nullptr));
 }
 
 bool TRVPictureFM::IsDataStored(const rtl::TPersistent* Ancestor) const {
