@@ -282,6 +282,8 @@ TEST_F(GrCache, UndecodableBytesSurviveEviction) {
             EXPECT_EQ(HolderBytes(*h, false), bytes);
             ASSERT_NE(h->GetGraphic(), nullptr);  // decodes (or tries to) and rejoins the cache
             EXPECT_EQ(HolderBytes(*h, false), bytes);
+            h->SetGraphic(h->GetGraphicAsIs());  // setting the same picture again loses nothing
+            EXPECT_EQ(HolderBytes(*h, false), bytes);
         }
         EXPECT_EQ(h->GetGraphicType(), RVGetGraphicTypeByClassName(rtl::S(name)));
     }

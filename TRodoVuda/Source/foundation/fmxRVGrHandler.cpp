@@ -307,7 +307,7 @@ bool TRVGraphicHandler::CanWriteGraphicType(TRVGraphicType GraphicType) const {
 
 fmx::TCanvas* TRVGraphicHandler::GetBitmapCanvas(TRVGraphicFM* Graphic) const {
     auto* r = dynamic_cast<TRVRasterGraphicFM*>(Graphic);
-    return r ? r->GetBitmap()->Canvas() : nullptr;
+    return r ? r->GetCanvas() : nullptr;
 }
 
 std::unique_ptr<TRVRasterGraphicFM> TRVGraphicHandler::CreateBitmap(Integer Width, Integer Height, bool, TRVColor Color) const {

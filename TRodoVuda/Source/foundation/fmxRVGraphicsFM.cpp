@@ -10,6 +10,7 @@
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVBitmapUtils.h"
 #include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVStrFuncs.h"
 
 namespace {
 
@@ -406,19 +407,16 @@ void TRVSvgImageSkiaFM::LoadFromStream(rtl::TStream* Stream, bool) {
     std::string bytes = ReadRest(Stream);
     String text;
     // The byte-order mark speaks only for a stream that starts with the document.
-    auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (p == 0 && bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
-        bool bigEndian = b(0) == 0xFE;
+    Integer bom = p == 0 ? RVGetStringBOMKind(bytes) : 0;
+    if (bom == 2 || bom == 3) {
         size_t units = (bytes.size() - 2) / 2;
         text.resize(units);
         for (size_t i = 0; i < units; ++i) {
-            unsigned lo = b(2 + 2 * i), hi = b(3 + 2 * i);
-            text[i] = static_cast<Char>(bigEndian ? (lo << 8 | hi) : (hi << 8 | lo));
+            unsigned b0 = static_cast<unsigned char>(bytes[2 + 2 * i]), b1 = static_cast<unsigned char>(bytes[3 + 2 * i]);
+            text[i] = static_cast<Char>(bom == 3 ? (b0 << 8 | b1) : (b1 << 8 | b0));
         }
-    } else if (p == 0 && bytes.size() > 2 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-        text = DecodeUTF8Lenient(std::string_view(bytes).substr(3));
     } else {
-        text = DecodeUTF8Lenient(bytes);
+        text = DecodeUTF8Lenient(std::string_view(bytes).substr(bom == 1 ? 3 : 0));
     }
     SetSourceText(text, true);
 }

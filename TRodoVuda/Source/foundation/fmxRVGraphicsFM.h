@@ -140,6 +140,8 @@ public:
     const fmx::TBitmap* BitmapAsIs() const { return FBitmap.get(); }
     // Null frees the bitmap; otherwise Value is copied into it.
     void SetBitmap(const fmx::TBitmap* Value);
+    // The canvas that draws into the bitmap.
+    fmx::TCanvas* GetCanvas() { return GetBitmap()->Canvas(); }
     // Encodes the bitmap as GraphicType; raises EBitmapSavingFailed when that fails.
     void SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicType GraphicType);
     // The kept bytes of a picture no codec could decode (empty otherwise).
