@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "PictureTestUtil.h"
+#include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVGrHandler.h"
 
 namespace {
@@ -88,7 +89,9 @@ TEST_F(GrHandler, StreamDetectionKeepsPositionForEveryStreamKind) {
     }
     rtl::TFileStream f(file, rtl::fmOpenRead);
     rtl::TBytesStream m(bytes);
-    for (rtl::TStream* s : std::initializer_list<rtl::TStream*>{&f, &m}) {
+    TRVMemoryStream rv;
+    rv.WriteBytes(bytes);
+    for (rtl::TStream* s : std::initializer_list<rtl::TStream*>{&f, &m, &rv}) {
         s->SetPosition(4);
         EXPECT_EQ(TRVGraphicHandler::GetStreamGraphicType(s), rvgtPNG);
         EXPECT_EQ(s->Position(), 4);
