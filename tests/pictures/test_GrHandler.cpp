@@ -177,6 +177,10 @@ TEST_F(GrHandler, ClassificationOfPictures) {
     EXPECT_TRUE(h->IsHTMLGraphic(svg.get()));
     EXPECT_FALSE(h->IsHTMLGraphic(bmp.get()));
     EXPECT_FALSE(h->IsHTMLGraphic(nullptr));
+    TRVGraphicHandler local;
+    local.RegisterHTMLGraphicFormat(TRVRasterGraphicFM::Class());
+    local.RegisterHTMLGraphicFormat(TRVRasterGraphicFM::Class());
+    EXPECT_TRUE(local.IsHTMLGraphic(bmp.get()));
     EXPECT_TRUE(h->IsVectorGraphic(wmf.get()));
     EXPECT_TRUE(h->IsVectorGraphic(svg.get()));
     EXPECT_FALSE(h->IsVectorGraphic(png.get()));

@@ -11,6 +11,7 @@
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/Svg.h"
+#include "foundation/fmxRVBitmapUtils.h"
 
 using namespace fmx;
 
@@ -271,4 +272,27 @@ TEST(FmxSvg, ExternalResourcesAreNotLoaded) {
     TSvgDocument inlined;
     inlined.SetSource(svgWith("data:image/png;base64," + QString::fromLatin1(png.toBase64())));
     EXPECT_EQ(inlined.Rasterize(8, 8, 1).pixelColor(4, 4), QColor(Qt::red));
+}
+
+// ---------------------------------------------------------------- bitmap loading routines
+
+TEST(BitmapUtils, LoadFromStreamGivesNullAndRestoresThePosition) {
+    rtl::TBytesStream s("abcd" + std::string(100, '\x5A'));
+    s.SetPosition(4);
+    EXPECT_EQ(RVLoadBitmapFromStream(&s), nullptr);
+    EXPECT_EQ(s.Position(), 4);
+    rtl::TBytesStream png("ab" + ReadFixture("tiny.png"));
+    png.SetPosition(2);
+    auto b = RVLoadBitmapFromStream(&png);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width(), 6);
+    EXPECT_EQ(png.Position(), png.Size());
+}
+
+TEST(BitmapUtils, LoadFromFileGivesNullForGarbageAndPassesOpeningErrors) {
+    auto b = RVLoadBitmapFromFile(FixturePath("tiny.gif"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width(), 2);
+    EXPECT_EQ(RVLoadBitmapFromFile(FixturePath("make_fixtures.cpp")), nullptr);
+    EXPECT_THROW(RVLoadBitmapFromFile(u"/no/such/picture.png"), rtl::EFOpenError);
 }
