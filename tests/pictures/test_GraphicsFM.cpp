@@ -273,6 +273,23 @@ TEST_F(Pictures, SvgDataIsCountedUtf8) {
     EXPECT_EQ(DataProperty(emptySvg), std::string("\x03SVG\0\0\0\0", 8));
 }
 
+// An empty bitmap picture (what the container's Bitmap accessor makes) writes and reads back.
+TEST_F(Pictures, DataOfAnEmptyBitmapPicture) {
+    TRVPictureFM p;
+    p.GetBitmap();
+    std::string d = DataProperty(p);
+    EXPECT_EQ(d, std::string("\x07TBitmap\0\0\0\0", 12));
+    TRVPictureFM back;
+    rtl::TBytesStream s(d);
+    back.ReadDataProperty(&s);
+    ASSERT_NE(back.Graphic(), nullptr);
+    EXPECT_TRUE(back.Graphic()->Empty());
+    auto png = h->CreateGraphicByType(rvgtPNG);
+    static_cast<TRVRasterGraphicFM*>(png.get())->GetBitmap();
+    p.SetGraphic(png.get());
+    EXPECT_EQ(DataProperty(p), std::string("\x09TPngImage"));
+}
+
 TEST_F(Pictures, DataWithUnknownOrUnregisteredName) {
     // An unknown name reads as a counted bitmap.
     const std::string bmp = ReadFixture("tiny.bmp");

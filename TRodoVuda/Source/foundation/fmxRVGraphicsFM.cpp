@@ -274,7 +274,9 @@ void TRVRasterGraphicFM::SaveToStream(rtl::TStream* Stream, bool AllowFormatFall
 }
 
 void TRVRasterGraphicFM::SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicType GraphicType) {
-    if (!FBitmap) return;
+    // A bitmap without pixels writes nothing, as no bitmap does: no encoder takes an empty
+    // image, and an empty picture must not make the whole document fail to save.
+    if (!FBitmap || FBitmap->IsEmpty()) return;
     std::lock_guard lock(FBitmap->Monitor());
     String ext = u"." + TRVGraphicHandler::GetGraphicExtByType(GraphicType);
     Integer quality = RVJPEGQuality < 100 ? RVJPEGQuality : 0;
