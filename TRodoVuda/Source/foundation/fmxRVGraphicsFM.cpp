@@ -4,13 +4,13 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVBitmapUtils.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/FileUtils.h"
 
 namespace {
 
@@ -28,10 +28,9 @@ Int64 ReadCount(rtl::TStream* Stream) {
     return count;
 }
 
-void WriteCounted(rtl::TStream* Stream, const rtl::TMemoryStream& Data) {
-    rtl::TMemoryStream& data = const_cast<rtl::TMemoryStream&>(Data);
-    Stream->WriteValue<Integer>(static_cast<Integer>(data.Size()));
-    Stream->WriteBuffer(data.Memory(), data.Size());
+void WriteCounted(rtl::TStream* Stream, rtl::TMemoryStream& Data) {
+    Stream->WriteValue<Integer>(static_cast<Integer>(Data.Size()));
+    Stream->WriteBuffer(Data.Memory(), Data.Size());
 }
 
 std::string ReadRest(rtl::TStream* Stream) {
@@ -67,19 +66,19 @@ void DrawPlaceholder(fmx::TCanvas* Canvas, const fmx::TRectF& R, float AOpacity)
 }  // namespace
 
 void RVSaveStreamToFile(rtl::TCustomMemoryStream* Data, const String& FileName) {
-    namespace fs = std::filesystem;
-    fs::path target = fs::path(rtl::FileSystemPath(FileName));
-    fs::path temp = target;
-    temp += ".part~";
-    {
-        rtl::TFileStream f(rtl::S(temp.string()), rtl::fmCreate);
+    String dir = rtl::ExtractFileDir(FileName);
+    String temp = rtl::GetTempFileName(dir.empty() ? String(u".") : dir, rtl::ExtractFileName(FileName) + u".");
+    if (temp.empty()) throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"No temporary file"}));
+    try {
+        rtl::TFileStream f(temp, rtl::fmCreate);
         f.WriteBuffer(Data->Memory(), Data->Size());
+    } catch (...) {
+        rtl::DeleteFile(temp);
+        throw;
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, rtl::S(ec.message())}));
+    if (!rtl::RenameFile(temp, FileName)) {
+        rtl::DeleteFile(temp);
+        throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"Cannot replace the file"}));
     }
 }
 
