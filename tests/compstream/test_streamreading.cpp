@@ -369,3 +369,13 @@ TEST(StreamReading, DuplicateClassNamesAreRefused) {
     EXPECT_THROW(RegisterClass(&other), EFilerError);
     UnRegisterClass(ClassOf<TItem>());
 }
+
+TEST(StreamReading, FilerFlagPrefixesAreAccepted) {
+    // 0xF0 | child-position flag, then the position as an integer, then the usual record.
+    TBytesStream s("TPF0\xF2\x02\x03\x07THolder\x04Name\x04" "Blob\x0A\x01\x00\x00\x00Z\x00\x00"s);
+    TReader r(&s, 4096);
+    THolder h;
+    r.ReadRootComponent(&h);
+    EXPECT_EQ(h.Name(), u"Name");
+    EXPECT_EQ(h.Blob, "Z");
+}
