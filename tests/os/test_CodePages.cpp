@@ -174,4 +174,12 @@ TEST(Character, SimpleCaseMappings) {
     EXPECT_EQ(ToUpper(0x10428), char32_t(0x10400));
     EXPECT_EQ(ToTitle(0x01C6), char32_t(0x01C5));
     EXPECT_EQ(ToUpper(0x110000), char32_t(0x110000));
+    // One-character mappings of letters whose full mapping is longer.
+    EXPECT_EQ(ToLower(0x0130), char32_t(0x0069));
+    EXPECT_EQ(ToUpper(0x1F80), char32_t(0x1F88));
+    EXPECT_EQ(ToUpper(0x1FA7), char32_t(0x1FAF));
+    EXPECT_EQ(ToUpper(0x1FB3), char32_t(0x1FBC));
+    EXPECT_EQ(ToUpper(0x1FF3), char32_t(0x1FFC));
+    EXPECT_EQ(ToLower(0x1F88), char32_t(0x1F80));
+    EXPECT_EQ(ToUpper(0x00DF), char32_t(0x00DF));
 }
