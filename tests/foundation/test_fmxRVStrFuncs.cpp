@@ -841,3 +841,27 @@ TEST(CoordList, BadCountsRaiseBeforeAllocating) {
     l.LoadFromStream(&zero);
     EXPECT_EQ(l.Count(), 0);
 }
+
+TEST(StrFuncsCaret, ForwardAndBackwardWalksAgreeOnRandomTexts) {
+    // Letters, marks (also outside the BMP), controls, format characters, unassigned code
+    // points, pairs and broken surrogates, in random order.
+    const Char alphabet[] = {u'a',   0x0301, 0x20DD, 0x0903, 0x0007, 0x200B, 0x0378, 0xD834,
+                             0xDD65, 0xD83D, 0xDE00, 0xD800, 0xDC00, u' ',  0x00AD, 0xE000};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        String s;
+        size_t len = next() % 12;
+        for (size_t i = 0; i < len; ++i) s.push_back(alphabet[next() % std::size(alphabet)]);
+        std::vector<int> forward = stopsForward(s), backward = stopsBackward(s);
+        ASSERT_EQ(forward, backward) << "round " << round;
+        for (int stop : forward) {
+            bool insidePair = stop > 0 && stop < static_cast<int>(s.size()) && RVIsHighSurrogate(s[stop - 1]) &&
+                              RVIsLowSurrogate(s[stop]);
+            ASSERT_FALSE(insidePair) << "round " << round << " stop " << stop;
+        }
+    }
+}
