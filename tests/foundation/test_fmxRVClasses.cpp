@@ -441,6 +441,9 @@ TEST(TRVMemoryStream, BeyondThirtyTwoBitCapacityFailsAndKeepsTheBlock) {
     EXPECT_EQ(Bytes(s), "keep");
     EXPECT_THROW(s.SetSize(-1), rtl::EStreamError);
     EXPECT_EQ(Bytes(s), "keep");
+    s.Seek(std::numeric_limits<Int64>::max(), rtl::soBeginning);
+    EXPECT_EQ(s.Write("z", 1), 0);  // the end would leave the 64-bit range
+    EXPECT_EQ(Bytes(s), "keep");
 }
 
 TEST(TRVMemoryStream, SaveAndLoadStreams) {
