@@ -8,6 +8,7 @@
 
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/StringList.h"
 
 // ---------------------------------------------------------------- TRVList
 
@@ -155,6 +156,38 @@ protected:
 
 private:
     Integer FCapacity = 0;
+};
+
+// ---------------------------------------------------------------- TRVStringList
+
+// The run-time's string list with accessors for Unicode text, integers kept in the object slot,
+// and the splitter of CSS-like value lists.
+class TRVStringList : public rtl::TStringList {
+public:
+    String ClassName() const override { return u"TRVStringList"; }
+
+    Integer AddUnicodeString(const String& S) { return Add(S); }
+    Integer AddUnicodeStringWithInt(const String& S, Integer Val);
+    Integer AddUnicodeStringWithObject(const String& S, rtl::TObject* AObject) { return AddObject(S, AObject); }
+    // The object slot read or written as an integer.
+    Integer GetIntObject(Integer Index) const;
+    void SetIntObject(Integer Index, Integer Value);
+    const String& GetUnicodeString(Integer Index) const { return Strings(Index); }
+    void SetUnicodeString(Integer Index, const String& Value) { Put(Index, Value); }
+    bool FindUnicodeString(const String& S, Integer& Index) const { return Find(S, Index); }
+    Integer IndexOfUnicodeString(const String& S) const { return IndexOf(S); }
+    String GetUnicodeValue(const String& Key) const { return Values(Key); }
+    String GetUnicodeName(Integer Index) const { return Names(Index); }
+    String GetUnicodeValueFromIndex(Integer Index) const { return ValueFromIndex(Index); }
+    Integer IndexOfUnicodeName(const String& AName) const { return IndexOfName(AName); }
+    // Splits Content into items at Separators, skipping WhiteSpace before each item; quoted parts
+    // and bracketed parts (opened by a character of OpeningBrackets) stay inside their item.
+    // Returns false when a quote or bracket is left open; the items found are kept either way.
+    bool ExtractFrom(rtl::TSysCharSet Separators, rtl::TSysCharSet WhiteSpace, const String& Content,
+                     rtl::TSysCharSet OpeningBrackets);
+    // Removes leading and trailing white space from every item; an item is replaced only when
+    // trimming changed it.
+    void TrimAllItems();
 };
 
 // ---------------------------------------------------------------- component streaming helpers
