@@ -342,9 +342,7 @@ TEST(StrFuncsOwn, RepeatsAndAffixes) {
 }
 
 TEST(StrFuncsOwn, CharInSetLooksOnlyBelow128) {
-    TRVAnsiCharSet set;
-    set.set('A');
-    set.set(200);
+    rtl::TSysCharSet set{'A', static_cast<unsigned char>(200)};
     EXPECT_TRUE(RVCharInSet(u'A', set));
     EXPECT_FALSE(RVCharInSet(u'B', set));
     EXPECT_FALSE(RVCharInSet(Char(200), set));

@@ -406,7 +406,7 @@ bool RVEndsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Suffix) {
     return S.size() >= Suffix.size() && S.compare(S.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
 }
 
-bool RVCharInSet(Char Ch, const TRVAnsiCharSet& Set) { return Ch < 128 && Set.test(Ch); }
+bool RVCharInSet(Char Ch, const rtl::TSysCharSet& Set) { return Ch < 128 && Set.Contains(static_cast<unsigned char>(Ch)); }
 
 TRVUnicodeString RVAnsiToUnicodeByBytes(const TRVAnsiString& S) { return bytesToChars(S); }
 TRVUnicodeString RVAnsiToStringByBytes(const TRVAnsiString& S) { return bytesToChars(S); }
