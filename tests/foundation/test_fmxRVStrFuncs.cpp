@@ -146,6 +146,7 @@ TEST(StrFuncsWrappers, UnicodeCaseMappingKeepsTheLength) {
     EXPECT_EQ(RVLowerCaseW(u"ABC \u0416 \u0130"), u"abc \u0436 i");
     // A supplementary letter is mapped as one code point; lone surrogates stay.
     EXPECT_EQ(RVUpperCaseW(u"\U00010428x"), u"\U00010400X");
+    EXPECT_EQ(RVUpperCaseW(u"\u1F80\u1FB3"), u"\u1F88\u1FBC");  // one-character forms of the Greek letters
     EXPECT_EQ(RVUpperCaseW(String(u"\xD801" u"a\xDC28", 3)), String(u"\xD801" u"A\xDC28", 3));
 }
 
@@ -682,6 +683,7 @@ TEST(StrFuncsCaret, StopsOverMarksAndPairs) {
         {u"a\u200Bb", {0, 1, 2, 3}},                         // a format character stands alone
         {u"a\u200B\u0301b", {0, 1, 2, 3, 4}},               // and takes no marks
         {u"\u0301a", {0, 1, 2}},                             // a leading mark is a stop of its own
+        {u"\U000E0001\u0301a", {0, 2, 3, 4}},                 // a format character outside the BMP
         {u"a\u0007\u0378b", {0, 1, 2, 3, 4}},               // control, unassigned
         {String(u"a\xD800" u"b", 3), {0, 1, 2, 3}},          // broken high surrogate
         {String(u"a\xDC00" u"b", 3), {0, 1, 2, 3}},          // broken low surrogate
