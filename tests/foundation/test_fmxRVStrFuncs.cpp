@@ -157,6 +157,7 @@ TEST(StrFuncsWrappers, AnsiCaseMappingUsesTheAnsiCodePage) {
         EXPECT_EQ(RVUpperCaseA("\xB5"), "\xB5");  // micro sign: its upper form is not in 1252
         EXPECT_EQ(RVLowerCaseA("ABC\xC9"), "abc\xE9");
         EXPECT_EQ(RVLowerCaseA(""), "");
+        EXPECT_EQ(RVUpperCaseA("a\x81" "b"), "A\x81" "B");  // an undefined byte does not stop it
     }
     {
         AnsiCodePageGuard g(1251);

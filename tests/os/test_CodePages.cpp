@@ -94,6 +94,11 @@ TEST(CodePages, UndefinedBytesDecodeAsWindowsDoes) {
     // The five holes of 1252 are the C1 controls of the same value.
     EXPECT_EQ(decode(1252, "\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
     EXPECT_EQ(decode(1253, "a\xAA" "b"), u"a\uFFFD" "b");
+    // ... and go back to the same bytes; a C1 control whose byte is a character stays "?".
+    EXPECT_EQ(encode(1252, u"\u0081\u008D\u009D"), "\x81\x8D\x9D");
+    EXPECT_EQ(encode(1252, u"\u0080"), "?");
+    EXPECT_EQ(encode(1251, u"\u0098"), "\x98");
+    EXPECT_EQ(encode(437, u"\u0081"), "?");
     EXPECT_EQ(decode(65001, "a\xFF" "b\xC3"), u"a\uFFFD" "b\uFFFD");
     EXPECT_EQ(decode(932, "\x82"), u"\uFFFD");
     EXPECT_EQ(decode(1200, std::string("A\0B", 3)), u"A\uFFFD");
@@ -105,6 +110,18 @@ TEST(CodePages, VietnameseComposesBaseAndAccent) {
     EXPECT_EQ(decode(1258, "e\xCC"), u"\u00E8");
     EXPECT_EQ(decode(1258, "e\xCC\x81"), u"\u00E8\u0081");
     EXPECT_EQ(decode(1258, "ab"), u"ab");
+}
+
+TEST(CodePages, EveryByteOfTheAnsiPagesRoundTrips) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    // The pages whose undefined bytes all lie in 0x80..0x9F (1253, 1255 and 1257 have holes
+    // above, which decode to U+FFFD).
+    for (Cardinal cp : {1250u, 1251u, 1252u, 1254u, 1256u}) {
+        String w = decode(cp, all);
+        ASSERT_EQ(w.size(), 256u) << cp;
+        EXPECT_EQ(encode(cp, w), all) << cp;
+    }
 }
 
 TEST(CodePages, LongTextsRoundTrip) {
