@@ -9,11 +9,10 @@
 #include <initializer_list>
 #include <memory>
 
+#include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
-
-class TRVMemoryStream;
 
 // ---------------------------------------------------------------- indexing
 
