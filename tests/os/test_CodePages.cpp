@@ -132,6 +132,15 @@ TEST(CodePages, LongTextsRoundTrip) {
     EXPECT_EQ(encode(1251, w), bytes);
     String cjk(5000, u'\u3042');
     EXPECT_EQ(decode(932, encode(932, cjk)), cjk);
+    // Output three times longer than the input: the buffer has to grow.
+    std::string utf8;
+    for (int i = 0; i < 5000; ++i) utf8 += "\xE3\x81\x82";
+    EXPECT_EQ(encode(65001, cjk), utf8);
+    EXPECT_EQ(decode(65001, utf8), cjk);
+    // Replacement characters past the first buffer.
+    String broken(9000, u'\xD800');
+    EXPECT_EQ(encode(65001, broken).size(), 27000u);
+    EXPECT_EQ(decode(1253, std::string(9000, '\xAA')), String(9000, u'\xFFFD'));
 }
 
 TEST(CodePages, LeadBytes) {
