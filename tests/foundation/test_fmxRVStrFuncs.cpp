@@ -866,3 +866,36 @@ TEST(StrFuncsCaret, ForwardAndBackwardWalksAgreeOnRandomTexts) {
         }
     }
 }
+
+TEST(StrFuncsDisplayText, RemovalMatchesDeletingFromTheEnd) {
+    // The literal procedure: from the last position down to 1, delete each soft hyphen and
+    // decrease every offset above its position.
+    auto model = [](String s, Integer& o1, Integer& o2) {
+        for (Integer i = static_cast<Integer>(s.size()); i >= 1; --i) {
+            if (s[size_t(i - 1)] != 0x00AD) continue;
+            s.erase(size_t(i - 1), 1);
+            if (o1 > i) --o1;
+            if (o2 > i) --o2;
+        }
+        return s;
+    };
+    const Char alphabet[] = {u'a', 0x00AD, 0x200B, 0x2060, 0x2011};
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        String s;
+        size_t len = next() % 10;
+        for (size_t i = 0; i < len; ++i) s.push_back(alphabet[next() % std::size(alphabet)]);
+        Integer a1 = Integer(next() % (len + 2)), a2 = Integer(next() % (len + 2));
+        Integer m1 = a1, m2 = a2;
+        String prepared = RVPrepareDisplayText(s, false, false, false, false, false);
+        String expected = model(prepared, m1, m2);
+        String got = RVPrepareDisplayTextEx(s, false, false, false, true, false, a1, a2);
+        ASSERT_EQ(got, expected) << "round " << round;
+        ASSERT_EQ(a1, m1) << "round " << round;
+        ASSERT_EQ(a2, m2) << "round " << round;
+    }
+}
