@@ -172,7 +172,8 @@ Integer TCustomMemoryStream::Read(void* Buffer, Integer Count) {
     Int64 left = size_ - position_;
     if (left <= 0) return 0;
     Integer n = static_cast<Integer>(std::min<Int64>(left, Count));
-    if (n > 0) std::memcpy(Buffer, memory_ + position_, static_cast<size_t>(n));
+    // memmove: a stream may be loaded from itself, so source and target can be the same bytes.
+    if (n > 0) std::memmove(Buffer, memory_ + position_, static_cast<size_t>(n));
     position_ += n;
     return n;
 }

@@ -515,7 +515,7 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
                 size_t e = s.find('E');
                 if (e != std::string::npos) {
                     std::string ex = s.substr(e + 2);
-                    while (ex.size() < 3) ex.insert(0, "0");
+                    if (ex.size() < 3) ex = std::string(3 - ex.size(), '0') + ex;
                     s = s.substr(0, e + 2) + ex;
                 }
                 piece = S(s);

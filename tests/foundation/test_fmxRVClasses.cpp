@@ -471,6 +471,15 @@ TEST(TRVMemoryStream, SaveAndLoadStreams) {
     EXPECT_EQ(src.Position(), 10);
 }
 
+TEST(TRVMemoryStream, LoadFromItselfKeepsTheBytesAndTrims) {
+    TRVMemoryStream s;
+    s.WriteBytes("self");
+    s.LoadFromStream(&s);
+    EXPECT_EQ(Bytes(s), "self");
+    EXPECT_EQ(s.Capacity(), 4);
+    EXPECT_EQ(s.Position(), 4);
+}
+
 TEST(TRVMemoryStream, LoadFromFileAndMissingFile) {
     const std::string path = testing::TempDir() + "rvmemstream_load.bin";
     {
