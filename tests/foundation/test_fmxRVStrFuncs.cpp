@@ -311,6 +311,10 @@ TEST(StrFuncsOwn, ExtractQuotedStrAKeepsDoubleByteCharacters) {
         const char* p = text.c_str();
         EXPECT_EQ(RVExtractQuotedStrA(p, '\\'), "\x95\x5C" "a");
         EXPECT_STREQ(p, "b");
+        std::string cut = "'ab\x82";  // a lead byte with no trail byte before the terminator
+        p = cut.c_str();
+        EXPECT_EQ(RVExtractQuotedStrA(p, '\''), "ab\x82");
+        EXPECT_EQ(p, cut.c_str() + cut.size());
     }
     {
         AnsiCodePageGuard g(1252);
