@@ -441,6 +441,9 @@ TEST(TRVMemoryStream, BeyondThirtyTwoBitCapacityFailsAndKeepsTheBlock) {
     EXPECT_EQ(Bytes(s), "keep");
     EXPECT_THROW(s.SetSize(-1), rtl::EStreamError);
     EXPECT_EQ(Bytes(s), "keep");
+    s.Seek(std::numeric_limits<Int64>::max(), rtl::soBeginning);
+    EXPECT_EQ(s.Write("z", 1), 0);  // the end would leave the 64-bit range
+    EXPECT_EQ(Bytes(s), "keep");
 }
 
 TEST(TRVMemoryStream, SaveAndLoadStreams) {
@@ -466,6 +469,15 @@ TEST(TRVMemoryStream, SaveAndLoadStreams) {
     EXPECT_EQ(Bytes(b), "0123456789");
     EXPECT_EQ(b.Capacity(), 262144);
     EXPECT_EQ(src.Position(), 10);
+}
+
+TEST(TRVMemoryStream, LoadFromItselfKeepsTheBytesAndTrims) {
+    TRVMemoryStream s;
+    s.WriteBytes("self");
+    s.LoadFromStream(&s);
+    EXPECT_EQ(Bytes(s), "self");
+    EXPECT_EQ(s.Capacity(), 4);
+    EXPECT_EQ(s.Position(), 4);
 }
 
 TEST(TRVMemoryStream, LoadFromFileAndMissingFile) {

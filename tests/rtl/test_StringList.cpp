@@ -349,6 +349,17 @@ TEST(TStringList, StreamsAreUTF8) {
         r.LoadFromStream(&in);
         EXPECT_EQ(Entries(r), c.lines) << c.name;
     }
+    // A first line that starts with U+FEFF survives saving and loading.
+    TStringList feff;
+    feff.Add(u"\uFEFFx");
+    TBytesStream saved;
+    feff.SaveToStream(&saved);
+    EXPECT_EQ(saved.Bytes(), "\xEF\xBB\xBF\xEF\xBB\xBFx\r\n");
+    saved.SetPosition(0);
+    TStringList reread;
+    reread.LoadFromStream(&saved);
+    EXPECT_EQ(Entries(reread), std::vector<String>{u"\uFEFFx"});
+
     // Loading starts at the stream's position.
     TBytesStream in("skip\nkeep");
     in.SetPosition(5);
