@@ -361,3 +361,82 @@ void TRVStringList::TrimAllItems() {
         if (trimmed.size() != Strings(i).size()) Put(i, trimmed);
     }
 }
+
+#include <unordered_set>
+
+// ================================================================ TRVCollectionBuilderItem
+
+const rtl::TPropList& TRVCollectionBuilderItem::PublishedProperties() const {
+    static const rtl::TPropList props = rtl::InheritProperties(
+        rtl::TCollectionItem::PublishedProperties(),
+        {rtl::StringProperty<TRVCollectionBuilderItem>(u"ItemClassName", &TRVCollectionBuilderItem::ItemClassName,
+                                                       &TRVCollectionBuilderItem::SetItemClassName),
+         rtl::ObjectProperty<TRVCollectionBuilderItem>(
+             u"Item", [](const TRVCollectionBuilderItem* i) -> rtl::TPersistent* { return i->FItem; },
+             [](TRVCollectionBuilderItem* i, rtl::TPersistent* v) { i->SetItem(dynamic_cast<rtl::TCollectionItem*>(v)); })});
+    return props;
+}
+
+void TRVCollectionBuilderItem::SetItemClassName(const String& Value) {
+    // An item that this entry only refers to belongs to its collection and is not freed here.
+    FOwnedItem.reset();
+    FItem = nullptr;
+    FItemClassName = Value;
+    rtl::TPersistentClass cls = rtl::GetClass(Value);
+    std::unique_ptr<rtl::TPersistent> obj = cls ? cls->Create() : nullptr;
+    auto* item = dynamic_cast<rtl::TCollectionItem*>(obj.get());
+    if (!item) throw ERodoVudaError(rtl::Format("Unknown collection item class in DocObjects: %s", {Value}));
+    obj.release();
+    FOwnedItem.reset(item);
+    FItem = item;
+}
+
+void TRVCollectionBuilderItem::SetItem(rtl::TCollectionItem* Value) {
+    if (FItem && Value && Value != FItem) FItem->Assign(Value);
+}
+
+// ================================================================ TRVCollectionBuilder
+
+TRVCollectionBuilder::TRVCollectionBuilder(rtl::TPersistent* AOwner, rtl::TCollection* ACollection)
+    : rtl::TCollection(rtl::ClassOf<TRVCollectionBuilderItem>()), FOwner(AOwner), FCollection(ACollection) {
+    if (!ACollection) return;
+    for (Integer i = 0; i < ACollection->Count(); ++i) {
+        auto* entry = static_cast<TRVCollectionBuilderItem*>(Add());
+        entry->FItem = ACollection->Items(i);
+        entry->FItemClassName = entry->FItem->ClassName();
+    }
+}
+
+void TRVCollectionBuilder::BuildCollection() {
+    if (!FCollection) return;
+    // Items that the entries only refer to still sit in the wrapped collection: they are taken
+    // out while it is cleared (from the end, so that every removal is cheap), not freed.
+    std::unordered_set<rtl::TCollectionItem*> referenced;
+    for (Integer i = 0; i < Count(); ++i) {
+        auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
+        if (entry->FItem && !entry->FOwnedItem) referenced.insert(entry->FItem);
+    }
+    FCollection->BeginUpdate();
+    try {
+        for (Integer i = FCollection->Count() - 1; i >= 0; --i) {
+            rtl::TCollectionItem* item = FCollection->Items(i);
+            if (referenced.count(item))
+                item->SetCollection(nullptr);
+            else
+                FCollection->Delete(i);
+        }
+        for (Integer i = 0; i < Count(); ++i) {
+            auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
+            if (!entry->FItem) continue;
+            if (!entry->FOwnedItem) {
+                entry->FItem->SetCollection(nullptr);  // an item of some other collection
+                entry->FOwnedItem.reset(entry->FItem);
+            }
+            entry->FOwnedItem.release()->SetCollection(FCollection);
+        }
+    } catch (...) {
+        FCollection->EndUpdate();
+        throw;
+    }
+    FCollection->EndUpdate();
+}

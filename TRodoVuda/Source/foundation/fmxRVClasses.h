@@ -192,3 +192,55 @@ public:
 
 // ---------------------------------------------------------------- component streaming helpers
 // TRVCollectionBuilderItem, TRVCollectionBuilder and TRVWriter are appended here.
+
+#include <memory>
+
+#include "rtl/Persistence.h"
+
+// One entry of a TRVCollectionBuilder: the class name of a wrapped collection item, then the
+// item itself. Setting ItemClassName (as a reader does) creates a new item of that registered
+// class; an unregistered name raises ERodoVudaError before any property of the item is read.
+class TRVCollectionBuilderItem : public rtl::TCollectionItem {
+public:
+    String ClassName() const override { return u"TRVCollectionBuilderItem"; }
+    // Published: ItemClassName, then Item.
+    const rtl::TPropList& PublishedProperties() const override;
+
+    const String& ItemClassName() const { return FItemClassName; }
+    // Frees the item this entry created, then creates a new item of the registered class Value
+    // with no collection.
+    void SetItemClassName(const String& Value);
+    rtl::TCollectionItem* Item() const { return FItem; }
+    // Assigns Value's properties to the current item.
+    void SetItem(rtl::TCollectionItem* Value);
+
+private:
+    friend class TRVCollectionBuilder;
+    String FItemClassName;
+    rtl::TCollectionItem* FItem = nullptr;                 // the wrapped item (owned or not)
+    std::unique_ptr<rtl::TCollectionItem> FOwnedItem;      // set while this entry owns FItem
+};
+
+// A collection that wraps another so that its items are streamed with their class names: each
+// entry refers to one item of the wrapped collection (not a copy). Reading a builder creates
+// typed items from their names; BuildCollection hands them to the wrapped collection.
+class TRVCollectionBuilder : public rtl::TCollection {
+public:
+    TRVCollectionBuilder(rtl::TPersistent* AOwner, rtl::TCollection* ACollection);
+    String ClassName() const override { return u"TRVCollectionBuilder"; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+    // Clears the wrapped collection, then moves every entry's item that is not null into it,
+    // in order (nothing is copied).
+    void BuildCollection();
+
+private:
+    rtl::TPersistent* FOwner;
+    rtl::TCollection* FCollection;
+};
+
+// The engine's component writer: the run-time's writer, used for every component stream.
+class TRVWriter : public rtl::TWriter {
+public:
+    using rtl::TWriter::TWriter;
+    String ClassName() const override { return u"TRVWriter"; }
+};
