@@ -67,6 +67,23 @@ TEST(TRVList, DeleteFreesDeleteAsPointerDoesNot) {
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST(TRVList, RemoveExtractAndBaseDeleteDoNotFree) {
+    std::vector<int> log;
+    TRVList list;
+    auto* a = new TTracked(1, &log);
+    auto* b = new TTracked(2, &log);
+    auto* c = new TTracked(3, &log);
+    list.Add(a);
+    list.Add(b);
+    list.Add(c);
+    EXPECT_EQ(list.Remove(a), 0);
+    EXPECT_EQ(list.Extract(b), b);
+    static_cast<rtl::TList&>(list).Delete(0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(list.Count(), 0);
+    std::unique_ptr<rtl::TObject> ua(a), ub(b), uc(c);
+}
+
 TEST(TRVList, LastIsNullWhenEmpty) {
     std::vector<int> log;
     TRVList list;
