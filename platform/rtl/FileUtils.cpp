@@ -1,6 +1,5 @@
 #include "rtl/FileUtils.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,10 +24,16 @@ size_t ExtDot(const String& s) {
     return (p != String::npos && s[p] == u'.') ? p : String::npos;
 }
 
-bool StatIs(const String& name, mode_t type) {
-    struct stat st;
-    if (name.empty() || ::stat(FileSystemPath(name).c_str(), &st) != 0) return false;
-    return (st.st_mode & S_IFMT) == type;
+// The file-system path of a name; false for a name that cannot name a file: empty, or with an
+// embedded NUL (which would cut the path short and reach another file).
+bool SysPath(const String& name, std::string& path) {
+    path = FileSystemPath(name);
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+bool Stat(const String& name, struct stat& st) {
+    std::string path;
+    return SysPath(name, path) && ::stat(path.c_str(), &st) == 0;
 }
 }  // namespace
 
@@ -69,31 +74,38 @@ String ExcludeTrailingPathDelimiter(const String& S) {
 
 bool FileExists(const String& FileName) {
     struct stat st;
-    if (FileName.empty() || ::stat(FileSystemPath(FileName).c_str(), &st) != 0) return false;
-    return !S_ISDIR(st.st_mode);
+    return Stat(FileName, st) && !S_ISDIR(st.st_mode);
 }
 
-bool DirectoryExists(const String& Directory) { return StatIs(Directory, S_IFDIR); }
+bool DirectoryExists(const String& Directory) {
+    struct stat st;
+    return Stat(Directory, st) && S_ISDIR(st.st_mode);
+}
 
 bool ForceDirectories(const String& Dir) {
-    if (Dir.empty()) return false;
+    std::string path;
+    if (!SysPath(Dir, path)) return false;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(FileSystemPath(Dir)), ec);
+    std::filesystem::create_directories(std::filesystem::path(path), ec);
     return DirectoryExists(Dir);
 }
 
 bool DeleteFile(const String& FileName) {
-    if (FileName.empty() || DirectoryExists(FileName)) return false;
-    return ::unlink(FileSystemPath(FileName).c_str()) == 0;
+    std::string path;
+    if (!SysPath(FileName, path) || DirectoryExists(FileName)) return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 bool RenameFile(const String& OldName, const String& NewName) {
-    if (OldName.empty() || NewName.empty()) return false;
-    return std::rename(FileSystemPath(OldName).c_str(), FileSystemPath(NewName).c_str()) == 0;
+    std::string from, to;
+    if (!SysPath(OldName, from) || !SysPath(NewName, to)) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 String GetTempFileName(const String& Dir, const String& Prefix) {
-    std::string templ = FileSystemPath(IncludeTrailingPathDelimiter(Dir.empty() ? String(u".") : Dir) + Prefix) + "XXXXXX";
+    std::string templ;
+    if (!SysPath(IncludeTrailingPathDelimiter(Dir.empty() ? String(u".") : Dir) + Prefix, templ)) return String();
+    templ += "XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());

@@ -120,7 +120,7 @@ void RegisterClass(TPersistentClass AClass) {
     if (!AClass) return;
     for (TPersistentClass c : ClassList()) {
         if (c == AClass) return;
-        if (SameText(c->Name, AClass->Name)) throw EInvalidOperation(Format(msg::DuplicateClass, {AClass->Name}));
+        if (SameText(c->Name, AClass->Name)) throw EFilerError(Format(msg::DuplicateClass, {AClass->Name}));
     }
     ClassList().push_back(AClass);
 }

@@ -37,7 +37,8 @@ inline constexpr std::string_view InvalidCollectionItem = "%s is not a valid ite
 inline constexpr std::string_view StreamNestingTooDeep = "Invalid stream format";
 }  // namespace msg
 
-RTL_DECLARE_EXCEPTION(EClassNotFound, EReadError)
+RTL_DECLARE_EXCEPTION(EFilerError, EStreamError)
+RTL_DECLARE_EXCEPTION(EClassNotFound, EFilerError)
 
 // ---------------------------------------------------------------- class registry
 

@@ -339,7 +339,11 @@ void TStringList::LoadFromStream(TStream* Stream) {
 }
 
 void TStringList::SaveToStream(TStream* Stream) const {
-    std::string bytes = UTF8Encode(Text());
+    String text = Text();
+    std::string bytes = UTF8Encode(text);
+    // Loading drops a leading byte-order mark; a text that itself starts with U+FEFF gets one
+    // in front so that it reads back unchanged.
+    if (!text.empty() && text[0] == u'\uFEFF') bytes.insert(0, "\xEF\xBB\xBF");
     if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
 }
 

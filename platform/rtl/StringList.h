@@ -102,7 +102,8 @@ public:
     // Reads the rest of Stream as UTF-8 text (a byte-order mark is skipped; malformed bytes
     // become U+FFFD) and sets it as Text.
     void LoadFromStream(TStream* Stream);
-    // Writes Text as UTF-8 without a byte-order mark.
+    // Writes Text as UTF-8 without a byte-order mark (unless the text starts with U+FEFF, which
+    // a byte-order mark then protects from being taken for one).
     void SaveToStream(TStream* Stream) const;
 
 protected:

@@ -344,3 +344,38 @@ TEST(Collections, UpdatesAreHeldBackAndAssignCopies) {
     TCollection wrongClass(ClassOf<TPoint2>());
     EXPECT_THROW(wrongClass.Add(), EInvalidOperation);
 }
+
+TEST(StreamReading, CollectionValuesWithIndexPrefixesAndEmptyValues) {
+    THolder h;
+    h.Items.Add();
+    // An empty collection value leaves the items as they are.
+    {
+        TBytesStream s(RootWith("\x05Items\x0E\x00"s));
+        TReader r(&s, 4096);
+        r.ReadRootComponent(&h);
+        EXPECT_EQ(h.Items.Count(), 1);
+    }
+    // Items may carry an index before their list, as inherited forms write it.
+    TBytesStream s(RootWith("\x05Items\x0E\x02\x00\x01\x07" "Caption\x06\x01" "a\x00\x03\x01\x00\x01\x00\x00"s));
+    TReader r(&s, 4096);
+    r.ReadRootComponent(&h);
+    ASSERT_EQ(h.Items.Count(), 2);
+    EXPECT_EQ(static_cast<TItem*>(h.Items.Items(0))->Caption(), u"a");
+}
+
+TEST(StreamReading, DuplicateClassNamesAreRefused) {
+    static const TPersistentClassInfo other{u"TItem", [] { return std::unique_ptr<TPersistent>(new TPoint2()); }};
+    RegisterClass<TItem>();
+    EXPECT_THROW(RegisterClass(&other), EFilerError);
+    UnRegisterClass(ClassOf<TItem>());
+}
+
+TEST(StreamReading, FilerFlagPrefixesAreAccepted) {
+    // 0xF0 | child-position flag, then the position as an integer, then the usual record.
+    TBytesStream s("TPF0\xF2\x02\x03\x07THolder\x04Name\x04" "Blob\x0A\x01\x00\x00\x00Z\x00\x00"s);
+    TReader r(&s, 4096);
+    THolder h;
+    r.ReadRootComponent(&h);
+    EXPECT_EQ(h.Name(), u"Name");
+    EXPECT_EQ(h.Blob, "Z");
+}

@@ -108,6 +108,21 @@ TEST_F(FileUtilsTest, ExistsDeleteAndDirectories) {
     EXPECT_FALSE(ForceDirectories(dir + u"/file/sub"));  // a file is in the way
 }
 
+TEST_F(FileUtilsTest, NamesWithNulReachNoFile) {
+    String f = dir + u"/victim";
+    WriteFile(f, "data");
+    const String withNul = f + String(1, u'\0') + u".tmp";
+    EXPECT_FALSE(FileExists(withNul));
+    EXPECT_FALSE(DeleteFile(withNul));
+    EXPECT_FALSE(RenameFile(withNul, dir + u"/moved"));
+    EXPECT_FALSE(RenameFile(dir + u"/moved", withNul));
+    EXPECT_FALSE(DirectoryExists(dir + String(1, u'\0')));
+    EXPECT_FALSE(ForceDirectories(dir + u"/sub" + String(1, u'\0') + u"x"));
+    EXPECT_EQ(GetTempFileName(dir + String(1, u'\0'), u"p"), u"");
+    EXPECT_TRUE(FileExists(f));
+    EXPECT_EQ(ReadFile(f), "data");
+}
+
 TEST_F(FileUtilsTest, RenameReplacesTheTarget) {
     String a = dir + u"/a", b = dir + u"/b";
     WriteFile(a, "new");

@@ -225,8 +225,9 @@ Integer TRVMemoryStream::Read(void* Buffer, Integer Count) { return rtl::TCustom
 
 Integer TRVMemoryStream::Write(const void* Buffer, Integer Count) {
     if (position_ < 0 || Count < 0) return 0;
-    Int64 end = position_ + Count;
-    if (end <= 0) return 0;
+    // An end beyond the 64-bit range is no positive position either.
+    Int64 end;
+    if (__builtin_add_overflow(position_, Int64(Count), &end) || end <= 0) return 0;
     if (end > FCapacity) SetCapacity(end);
     // A write after a seek past the end leaves a gap: it reads as zero.
     if (position_ > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(position_ - size_));
