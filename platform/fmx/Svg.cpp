@@ -68,9 +68,12 @@ QByteArray PrepareForRenderer(const QString& source, QSizeF& natural, bool& hasN
             w.writeEndDocument();
             break;
         case QXmlStreamReader::StartElement: {
+            // Declared first, the namespaces keep their prefixes (and the default namespace).
+            for (const auto& ns : r.namespaceDeclarations()) {
+                if (ns.prefix().isEmpty()) w.writeDefaultNamespace(ns.namespaceUri().toString());
+                else w.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+            }
             w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-            for (const auto& ns : r.namespaceDeclarations())
-                w.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
             const QXmlStreamAttributes attrs = r.attributes();
             for (const auto& a : attrs) {
                 if (a.name() == QLatin1String("href") && !IsLocalReference(a.value())) continue;

@@ -5,6 +5,7 @@
 #include <zlib.h>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include "PictureTestUtil.h"
@@ -295,4 +296,33 @@ TEST(BitmapUtils, LoadFromFileGivesNullForGarbageAndPassesOpeningErrors) {
     EXPECT_EQ(b->Width(), 2);
     EXPECT_EQ(RVLoadBitmapFromFile(FixturePath("make_fixtures.cpp")), nullptr);
     EXPECT_THROW(RVLoadBitmapFromFile(u"/no/such/picture.png"), rtl::EFOpenError);
+}
+
+// What the renderer gets renders exactly like the source when the source links nothing outside:
+// namespaces, style sheets, entities, references and gradients survive the preparation.
+TEST(FmxSvg, PreparedDocumentRendersLikeTheSource) {
+    const QString src =
+        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY w '12'>]>"
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='24' height='24'>"
+        "<style>.r{fill:#c03020}</style>"
+        "<defs><linearGradient id='g'><stop offset='0' stop-color='#00f'/><stop offset='1' stop-color='#0f0'/></linearGradient>"
+        "<rect id='box' width='&w;' height='10'/></defs>"
+        "<rect class='r' x='0' y='0' width='24' height='12'/>"
+        "<use xlink:href='#box' y='12' fill='url(#g)'/>"
+        "<circle cx='18' cy='18' r='5' fill='none' stroke='black'/></svg>";
+    TSvgDocument d;
+    d.SetSource(src.toStdU16String());
+    ASSERT_TRUE(d.IsValid());
+    QImage ours = d.Rasterize(24, 24, 1);
+    QSvgRenderer direct(src.toUtf8());
+    ASSERT_TRUE(direct.isValid());
+    QImage ref(24, 24, QImage::Format_ARGB32_Premultiplied);
+    ref.fill(Qt::transparent);
+    QPainter p(&ref);
+    p.setRenderHint(QPainter::Antialiasing);
+    direct.render(&p, QRectF(0, 0, 24, 24));
+    p.end();
+    EXPECT_EQ(ours, ref);
+    EXPECT_EQ(ours.pixelColor(5, 5), QColor(0xc0, 0x30, 0x20));
+    EXPECT_NE(ours.pixelColor(5, 15).alpha(), 0);  // the referenced rectangle
 }
