@@ -99,6 +99,20 @@ TEST_F(Pictures, RasterLoadFromFileTakesTypeFromExtension) {
     EXPECT_EQ(r.Width(), 6);
     r.LoadFromFile(rtl::S(dir.filePath("b.xyz").toStdString()), true);
     EXPECT_EQ(r.GraphicType(), rvgtPNG);
+    // A metafile keeps its bytes; a file of garbage leaves the picture empty.
+    const std::string wmf = FakeMetafile();
+    for (const auto& [name, bytes] : {std::pair{"c.wmf", wmf}, std::pair{"d.png", std::string(80, 'g')}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    r.LoadFromFile(rtl::S(dir.filePath("c.wmf").toStdString()), true);
+    EXPECT_EQ(r.GraphicType(), rvgtMetafile);
+    EXPECT_EQ(r.UndecodedData(), wmf);
+    EXPECT_FALSE(r.Empty());
+    r.LoadFromFile(rtl::S(dir.filePath("d.png").toStdString()), true);
+    EXPECT_TRUE(r.Empty());
+    EXPECT_TRUE(r.UndecodedData().empty());
     EXPECT_THROW(r.LoadFromFile(u"/no/such/file.png", true), rtl::EFOpenError);
 }
 
