@@ -16,25 +16,27 @@ namespace {
 
 struct TCodecInfo {
     const char* Ext;          // file extension without the dot
-    const char* QtFormat;     // the Qt image format that reads and writes it
+    const char* QtFormat;     // the Qt image format that reads (and writes) it
     const char* Description;  // caption in the dialog filter
+    bool Writable;            // pictures may be encoded in it
 };
 
 // Every extension the codec manager knows, in the order of the dialog filter. ".pbm" is written
 // in the colour form of the portable any-map (P6): the bilevel form would lose the colours.
+// Icons are read only: the icon writer silently shrinks pictures above 256 pixels.
 const TCodecInfo Codecs[] = {
-    {"bmp", "bmp", "Bitmap images"},
-    {"jpg", "jpeg", "JPEG images"},
-    {"jpeg", "jpeg", "JPEG images"},
-    {"png", "png", "PNG images"},
-    {"gif", "gif", "GIF images"},
-    {"tif", "tiff", "TIFF images"},
-    {"tiff", "tiff", "TIFF images"},
-    {"ico", "ico", "Icons"},
-    {"webp", "webp", "WebP images"},
-    {"pbm", "ppm", "Portable any-map images"},
-    {"pgm", "pgm", "Portable any-map images"},
-    {"ppm", "ppm", "Portable any-map images"},
+    {"bmp", "bmp", "Bitmap images", true},
+    {"jpg", "jpeg", "JPEG images", true},
+    {"jpeg", "jpeg", "JPEG images", true},
+    {"png", "png", "PNG images", true},
+    {"gif", "gif", "GIF images", true},
+    {"tif", "tiff", "TIFF images", true},
+    {"tiff", "tiff", "TIFF images", true},
+    {"ico", "ico", "Icons", false},
+    {"webp", "webp", "WebP images", true},
+    {"pbm", "ppm", "Portable any-map images", true},
+    {"pgm", "pgm", "Portable any-map images", true},
+    {"ppm", "ppm", "Portable any-map images", true},
 };
 
 std::string ExtKey(const String& Ext) {
@@ -187,7 +189,7 @@ void TBitmap::Changed() {
 bool TBitmapCodecManager::CodecExists(const String& Ext) {
     if (ExtKey(Ext) == "svg") return true;
     const TCodecInfo* c = FindCodec(Ext);
-    return c && QtCanWrite(c->QtFormat);
+    return c && c->Writable && QtCanWrite(c->QtFormat);
 }
 
 bool TBitmapCodecManager::IsDecodable(const String& Ext) {
@@ -227,7 +229,7 @@ QImage TBitmapCodecManager::Decode(const QByteArray& Bytes) {
 
 bool TBitmapCodecManager::Encode(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out) {
     const TCodecInfo* c = FindCodec(Ext);
-    if (!c || Image.isNull() || !QtCanWrite(c->QtFormat)) return false;
+    if (!c || !c->Writable || Image.isNull() || !QtCanWrite(c->QtFormat)) return false;
     QBuffer buf(&Out);
     if (!buf.open(QIODevice::WriteOnly)) return false;
     QImageWriter writer(&buf, QByteArray(c->QtFormat));

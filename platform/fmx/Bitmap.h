@@ -16,8 +16,9 @@ class TCanvas;
 using TAlphaColor = uint32_t;  // ARGB
 using TNotifyEvent = std::function<void(rtl::TObject* Sender)>;
 
-// The largest width or height of a bitmap that is created, decoded or rasterised.
-inline constexpr Integer MaxBitmapSize = 16384;
+// The largest width or height of a bitmap that is created, decoded or rasterised (the largest
+// that every encoder here takes: WebP stops at 16383).
+inline constexpr Integer MaxBitmapSize = 16383;
 // The most memory one image reader may allocate for a decoded picture, in megabytes.
 inline constexpr int ImageReaderAllocationLimitMB = 512;
 

@@ -379,7 +379,7 @@ TEST_F(GrHandler, ToBitmapOfAHugeSvgIsCapped) {
     EXPECT_EQ(svg->Width(), 10000000);
     auto r = h->ToBitmap(svg.get(), 0, false);
     EXPECT_EQ(r->Width(), fmx::MaxBitmapSize);
-    EXPECT_EQ(r->Height(), fmx::MaxBitmapSize / 2);
+    EXPECT_EQ(r->Height(), 8192);  // 8191.5, half to even
 }
 
 TEST_F(GrHandler, SaveAndLoadFileHelpersLetErrorsPass) {

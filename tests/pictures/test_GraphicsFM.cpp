@@ -174,6 +174,7 @@ TEST_F(Pictures, WritableTypeFallsBackToPng) {
     EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtJPEG), rvgtJPEG);
     EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtBitmap), rvgtBitmap);
     EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtGIF), rvgtPNG);
+    EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtIcon), rvgtPNG);
     EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtMetafile), rvgtPNG);
     EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtWDP), rvgtPNG);
     EXPECT_EQ(TRVGraphicFM::GetWritableGraphicTypeFor(rvgtOther), rvgtPNG);
@@ -270,6 +271,20 @@ TEST_F(Pictures, DataLayoutPerType) {
             EXPECT_EQ(DataProperty(back), d);
         }
     }
+}
+
+// Icons are written as PNG: a large icon keeps every pixel.
+TEST_F(Pictures, LargeIconKeepsItsPixels) {
+    TRVPictureFM p;
+    p.SetGraphic(Raster(300, 280, rvgtIcon).get());
+    std::string d = DataProperty(p);
+    ASSERT_EQ(d.substr(0, 10), "\x09TPngImage");
+    TRVPictureFM back;
+    rtl::TBytesStream s(d);
+    back.ReadDataProperty(&s);
+    auto* r = dynamic_cast<TRVRasterGraphicFM*>(back.Graphic());
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->GetBitmap()->EqualsPixels(*static_cast<TRVRasterGraphicFM*>(p.Graphic())->GetBitmap()));
 }
 
 TEST_F(Pictures, SvgDataIsCountedUtf8) {
