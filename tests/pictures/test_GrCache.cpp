@@ -315,6 +315,23 @@ TEST_F(GrCache, SvgPicturesGoThroughEncodingUnchanged) {
     EXPECT_FALSE(h->IsEmpty());
 }
 
+// A JPEG goes through any number of evictions without being encoded again.
+TEST_F(GrCache, EvictionKeepsTheOriginalBytes) {
+    const std::string jpg = ReadFixture("tiny.jpg");
+    rtl::TBytesStream s(jpg);
+    holders.push_back(std::make_unique<TRVGraphicHolder>(cache.get()));
+    TRVGraphicHolder* h = holders.back().get();
+    h->SetGraphic(RVGetGraphicHandler()->LoadFromStream(&s).release());
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 3; ++i) Add(1, i + 1);
+        ASSERT_TRUE(Encoded(h));
+        EXPECT_EQ(HolderBytes(*h, false), jpg);
+        EXPECT_EQ(h->GetWritableGraphicType(), rvgtJPEG);
+        ASSERT_NE(h->GetGraphic(), nullptr);
+        EXPECT_EQ(HolderBytes(*h, false), jpg);
+    }
+}
+
 TEST_F(GrCache, AssignFromAnEncodedHolderDecodesTheSource) {
     TRVGraphicHolder* a = Add(4, 3, rvgtBitmap);
     for (int i = 0; i < 3; ++i) Add(1, i + 1);

@@ -383,6 +383,71 @@ TEST_F(Pictures, DataIsStoredAgainstAncestor) {
     EXPECT_TRUE(empty.IsDataStored(&a));
 }
 
+// ---------------------------------------------------------------- original bytes
+
+// A picture saves the bytes it was loaded from while its pixels and type are unchanged: no
+// loss from encoding again, and formats without an encoder here (GIF, icons) keep their form.
+TEST_F(Pictures, LoadedPicturesWriteTheirOriginalBytes) {
+    struct Case {
+        const char* file;
+        const char* name;
+        bool counted;
+    } cases[] = {{"tiny.gif", "TGifImage", false}, {"tiny.jpg", "TJPEGImage", true},
+                 {"tiny.ico", "TIcon", false},     {"tiny.webp", "WebP", false}, {"tiny.bmp", "TBitmap", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = ReadFixture(c.file);
+        auto g = Load(bytes);
+        ASSERT_NE(g, nullptr);
+        auto* r = static_cast<TRVRasterGraphicFM*>(g.get());
+        EXPECT_TRUE(r->HasOriginalData());
+        fmx::TBitmap target(8, 8);
+        ASSERT_TRUE(target.Canvas()->BeginScene());
+        g->Draw(target.Canvas(), fmx::TRectF{0, 0, 8, 8}, 1, false);  // reading the pixels changes nothing
+        target.Canvas()->EndScene();
+        rtl::TMemoryStream out;
+        g->SaveToStream(&out, true);
+        EXPECT_EQ(StreamBytes(out), bytes);
+        TRVPictureFM p;
+        p.SetGraphic(g.get());  // a clone keeps the bytes
+        std::string d = DataProperty(p);
+        std::string expected = char(strlen(c.name)) + std::string(c.name);
+        if (c.counted) expected += std::string(d.substr(expected.size(), 4));
+        EXPECT_EQ(d, expected + bytes);
+        EXPECT_EQ(h->EncodeBase64Image(g.get()).substr(0, 11), u"data:image/");
+
+        // Changed pixels are encoded again, in a format that has an encoder.
+        r->GetBitmap()->Image().setPixel(0, 0, qRgb(1, 2, 3));
+        EXPECT_FALSE(r->HasOriginalData());
+        rtl::TMemoryStream changed;
+        g->SaveToStream(&changed, true);
+        EXPECT_NE(StreamBytes(changed), bytes);
+        changed.SetPosition(0);
+        auto back = h->LoadFromStream(&changed);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Width(), g->Width());
+    }
+}
+
+TEST_F(Pictures, OriginalBytesServeOnlyTheirOwnType) {
+    const std::string png = ReadFixture("tiny.png");
+    auto g = Load(png);
+    g->SetGraphicType(rvgtBitmap);
+    rtl::TMemoryStream out;
+    g->SaveToStream(&out, false);
+    out.SetPosition(0);
+    EXPECT_EQ(TRVGraphicHandler::GetStreamGraphicType(&out), rvgtBitmap);
+    g->SetGraphicType(rvgtPNG);
+    rtl::TMemoryStream again;
+    g->SaveToStream(&again, false);
+    EXPECT_EQ(StreamBytes(again), png);
+    // New content forgets the bytes.
+    auto* r = static_cast<TRVRasterGraphicFM*>(g.get());
+    r->SetWidth(3);
+    r->SetHeight(3);
+    EXPECT_FALSE(r->HasOriginalData());
+}
+
 // ---------------------------------------------------------------- undecodable formats
 
 // Bytes of a known format that no decoder here reads stay with the picture: it shows a

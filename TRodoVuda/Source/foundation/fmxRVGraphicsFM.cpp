@@ -154,8 +154,28 @@ fmx::TBitmap* TRVRasterGraphicFM::GetBitmap() {
     return FBitmap.get();
 }
 
-void TRVRasterGraphicFM::SetBitmap(const fmx::TBitmap* Value) {
+void TRVRasterGraphicFM::ForgetData() {
     FUndecodedData.clear();
+    FOriginalData.clear();
+    FOriginalKey = 0;
+    FOriginalType = rvgtOther;
+}
+
+bool TRVRasterGraphicFM::HasOriginalData() const {
+    return !FOriginalData.empty() && FBitmap && FBitmap->Handle() == FOriginalKey && FOriginalType == FGraphicType;
+}
+
+void TRVRasterGraphicFM::KeepOriginal(rtl::TStream* Stream, Int64 Start) {
+    Int64 end = Stream->Position();
+    Stream->SetPosition(Start);
+    FOriginalType = TRVGraphicHandler::GetStreamGraphicType(Stream);
+    FOriginalData = ReadRest(Stream);
+    Stream->SetPosition(end);
+    FOriginalKey = FBitmap->Handle();
+}
+
+void TRVRasterGraphicFM::SetBitmap(const fmx::TBitmap* Value) {
+    ForgetData();
     if (!Value) {
         FBitmap.reset();
         return;
@@ -166,19 +186,23 @@ void TRVRasterGraphicFM::SetBitmap(const fmx::TBitmap* Value) {
 void TRVRasterGraphicFM::Assign(const rtl::TPersistent* Source) {
     if (!Source) {
         FBitmap.reset();
-        FUndecodedData.clear();
+        ForgetData();
         return;
     }
     if (auto* r = dynamic_cast<const TRVRasterGraphicFM*>(Source)) {
         if (r == this) return;
         FGraphicType = r->FGraphicType;
-        FUndecodedData = r->FUndecodedData;
         if (r->FBitmap) GetBitmap()->Assign(r->FBitmap.get());
         else FBitmap.reset();
+        // The copy shares the source's pixels, so it keeps its bytes (and their key) too.
+        FUndecodedData = r->FUndecodedData;
+        FOriginalData = r->FOriginalData;
+        FOriginalKey = r->FOriginalKey;
+        FOriginalType = r->FOriginalType;
         return;
     }
     if (auto* b = dynamic_cast<const fmx::TBitmap*>(Source)) {
-        FUndecodedData.clear();
+        ForgetData();
         GetBitmap()->Assign(b);
         return;
     }
@@ -204,13 +228,13 @@ Integer TRVRasterGraphicFM::GetHeight() const {
 }
 
 void TRVRasterGraphicFM::SetWidth(Integer Value) {
-    FUndecodedData.clear();
+    ForgetData();
     if (Value == 0) FBitmap.reset();
     else GetBitmap()->SetWidth(Value);
 }
 
 void TRVRasterGraphicFM::SetHeight(Integer Value) {
-    FUndecodedData.clear();
+    ForgetData();
     if (Value == 0) FBitmap.reset();
     else GetBitmap()->SetHeight(Value);
 }
@@ -229,21 +253,25 @@ void TRVRasterGraphicFM::KeepUndecoded(rtl::TStream* Stream, Int64 Start) {
 
 void TRVRasterGraphicFM::LoadFromStream(rtl::TStream* Stream, bool AllowChangingGraphicType) {
     FBitmap.reset();
-    FUndecodedData.clear();
+    ForgetData();
     if (AllowChangingGraphicType) {
         TRVGraphicType t = TRVGraphicHandler::GetStreamGraphicType(Stream);
         FGraphicType = t == rvgtOther ? rvgtPNG : t;
     }
     Int64 start = Stream->Position();
     FBitmap = RVLoadBitmapFromStream(Stream);
-    if (FBitmap) AttachHandler();
-    else KeepUndecoded(Stream, start);
+    if (FBitmap) {
+        AttachHandler();
+        KeepOriginal(Stream, start);
+    } else {
+        KeepUndecoded(Stream, start);
+    }
     Changed();
 }
 
 void TRVRasterGraphicFM::LoadFromFile(const String& FileName, bool AllowChangingGraphicType) {
     FBitmap.reset();
-    FUndecodedData.clear();
+    ForgetData();
     if (AllowChangingGraphicType) {
         String ext;
         size_t dot = FileName.find_last_of(u"./");
@@ -253,10 +281,11 @@ void TRVRasterGraphicFM::LoadFromFile(const String& FileName, bool AllowChanging
         FGraphicType = t;
     }
     FBitmap = RVLoadBitmapFromFile(FileName);
+    rtl::TFileStream f(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     if (FBitmap) {
         AttachHandler();
+        KeepOriginal(&f, 0);
     } else {
-        rtl::TFileStream f(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         KeepUndecoded(&f, 0);
     }
     Changed();
@@ -277,6 +306,10 @@ void TRVRasterGraphicFM::SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicTyp
     // image, and an empty picture must not make the whole document fail to save.
     if (!FBitmap || FBitmap->IsEmpty()) return;
     std::lock_guard lock(FBitmap->Monitor());
+    if (GraphicType == FOriginalType && HasOriginalData()) {
+        AStream->WriteBytes(FOriginalData);
+        return;
+    }
     String ext = u"." + TRVGraphicHandler::GetGraphicExtByType(GraphicType);
     Integer quality = RVJPEGQuality < 100 ? RVJPEGQuality : 0;
     FBitmap->SaveToStream(AStream, ext, quality);
@@ -299,7 +332,7 @@ void TRVRasterGraphicFM::ReadData(rtl::TStream* Stream) {
         Int64 count = ReadCount(Stream);
         if (count == 0) {
             FBitmap.reset();
-            FUndecodedData.clear();
+            ForgetData();
             return;
         }
         bytes.resize(static_cast<size_t>(count));
@@ -330,7 +363,7 @@ bool TRVRasterGraphicFM::Equals(const TRVGraphicFM* Graphic) const {
 
 TRVGraphicType TRVRasterGraphicFM::GetWritableGraphicType() const {
     // Kept bytes are written as they are, so they keep the name of their own format.
-    if (ShowsPlaceholder()) return FGraphicType;
+    if (ShowsPlaceholder() || HasOriginalData()) return FGraphicType;
     return TRVGraphicFM::GetWritableGraphicType();
 }
 

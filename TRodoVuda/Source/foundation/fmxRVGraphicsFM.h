@@ -102,9 +102,11 @@ protected:
 // ---------------------------------------------------------------- TRVRasterGraphicFM
 
 // A raster picture over a framework bitmap, loaded and saved through the platform codecs.
-// Bytes of a recognised format that no codec here can decode (metafiles, JPEG XR, damaged
-// files) are kept as they are: the picture then shows a placeholder and saves those bytes back
-// unchanged, until it is given new content.
+// The bytes a picture was loaded from are kept: while its pixels and type stay as loaded, it
+// saves those bytes back unchanged instead of encoding again (no loss at each save, animations
+// and extra pages kept). Bytes of a recognised format that no codec here can decode
+// (metafiles, JPEG XR, damaged files) are kept too: the picture then shows a placeholder and
+// saves them back, until it is given new content.
 class TRVRasterGraphicFM : public TRVGraphicFM {
 public:
     TRVRasterGraphicFM() = default;
@@ -146,6 +148,8 @@ public:
     void SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicType GraphicType);
     // The kept bytes of a picture no codec could decode (empty otherwise).
     const std::string& UndecodedData() const { return FUndecodedData; }
+    // True when the picture still holds the pixels and type of the bytes it was loaded from.
+    bool HasOriginalData() const;
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) const override;
@@ -154,9 +158,14 @@ private:
     void AttachHandler();
     bool ShowsPlaceholder() const { return !FUndecodedData.empty() && (!FBitmap || FBitmap->IsEmpty()); }
     void KeepUndecoded(rtl::TStream* Stream, Int64 Start);
+    void KeepOriginal(rtl::TStream* Stream, Int64 Start);
+    void ForgetData();
 
     std::unique_ptr<fmx::TBitmap> FBitmap;
     std::string FUndecodedData;
+    std::string FOriginalData;                 // the bytes FBitmap was decoded from
+    int64_t FOriginalKey = 0;                  // FBitmap's content key right after decoding
+    TRVGraphicType FOriginalType = rvgtOther;  // the format of FOriginalData
 };
 
 // ---------------------------------------------------------------- TRVSvgImageSkiaFM
