@@ -33,7 +33,9 @@ public:
     virtual TRVGraphicClass GetGraphicClass(const String& AClassName) const;
     // A picture of the file's detected format, or null (empty name, unreadable file, any error).
     virtual std::unique_ptr<TRVGraphicFM> LoadFromFile(const String& FileName);
-    // A picture of the stream's detected format, or null; see the source for the steps.
+    // A picture of the stream's detected format (unrecognised data still goes to the raster
+    // decoders; a legacy 8-byte header before a bitmap is skipped when its length matches), or
+    // null for an empty result or any error, with the stream's position restored.
     virtual std::unique_ptr<TRVGraphicFM> LoadFromStream(rtl::TStream* Stream);
     virtual void PrepareGraphic(TRVGraphicFM*) {}
     virtual void AfterImportGraphic(TRVGraphicFM*) {}
