@@ -61,7 +61,7 @@ TFontMetrics GetFontMetrics(const TFont& Font) {
     int upem = ReadU16(head, 18);
     if (upem <= 0) return m;
     double k = raw.pixelSize() / upem;
-    // post: underlinePosition (the centre of the line, y up) and underlineThickness.
+    // post: underlinePosition (the top of the line, y up) and underlineThickness.
     QByteArray post = raw.fontTable("post");
     if (post.size() >= 12) {
         int pos = ReadI16(post, 8);
@@ -69,7 +69,7 @@ TFontMetrics GetFontMetrics(const TFont& Font) {
         if (thick > 0) {
             m.UnderlineValid = true;
             m.UnderlineThickness = float(thick * k);
-            m.UnderlinePosition = float((pos + thick / 2.0) * k);
+            m.UnderlinePosition = float(pos * k);
         }
     }
     // OS/2: yStrikeoutSize and yStrikeoutPosition (the top of the stroke, y up).
