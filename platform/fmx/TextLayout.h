@@ -12,6 +12,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/Font.h"
 #include "fmx/Types.h"
+#include "rtl/Classes.h"
 
 class QTextLayout;
 
@@ -21,10 +22,11 @@ namespace fmx {
 // right-to-left text), Trailing the end side.
 enum TTextAlign { taCenter, taLeading, taTrailing };
 
-class TTextLayout {
+class TTextLayout : public rtl::TObject {
 public:
     TTextLayout();
-    ~TTextLayout();
+    ~TTextLayout() override;
+    String ClassName() const override { return u"TTextLayout"; }
     TTextLayout(const TTextLayout&) = delete;
     TTextLayout& operator=(const TTextLayout&) = delete;
 
