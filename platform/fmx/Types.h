@@ -1,5 +1,6 @@
-// Geometry value types of the UI framework layer: points, sizes and rectangles in integer and
-// floating-point form, with the framework's field names (X/Y, cx/cy, Left/Top/Right/Bottom).
+// Value types of the UI framework layer: points, sizes and rectangles in integer and
+// floating-point form, with the framework's field names (X/Y, cx/cy, Left/Top/Right/Bottom),
+// and the shift state of keyboard and mouse events.
 // Rectangles are half-open: the left and top edges are inside, the right and bottom edges are not.
 #pragma once
 
@@ -73,6 +74,10 @@ struct TRectF {
     void Inflate(float DX, float DY) { Left -= DX; Right += DX; Top -= DY; Bottom += DY; }
     bool operator==(const TRectF&) const = default;
 };
+
+// Keys and buttons held during a keyboard or mouse event.
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand, ssHorizontal };
+using TShiftState = rtl::TSet<TShiftStateItem, 11>;
 
 // The run-time's rectangle intersection: R is the common part of A and B; when that is empty,
 // R becomes all zeros and the result is false.
