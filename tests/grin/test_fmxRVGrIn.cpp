@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numeric>
 
+#include <QImage>
+
+#include "fmx/Canvas.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {
@@ -124,9 +127,40 @@ TEST(GrInHelpers, SameCanvasComparesThePlatformCanvases) {
     EXPECT_FALSE(GI.SameCanvas(C1, C2));
 }
 
-TEST(GrInHelpers, MinLineWidthOfNoWrapperIsOne) {
+TEST(GrInHelpers, MinLineWidthIsOneDevicePixelWhenTheScaleIsAboveOne) {
     TRVTestGraphicInterface GI;
     EXPECT_EQ(GI.MinLineWidth(nullptr), 1);
+    EXPECT_EQ(GI.MinLineWidth(C1), 1);  // no platform canvas behind the wrapper
+    const struct {
+        double Ratio;
+        TRVCoord Width;
+    } Cases[] = {{2, 0.5f}, {1, 1}, {0.5, 1}, {4, 0.25f}};
+    for (const auto& C : Cases) {
+        QImage Image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        Image.setDevicePixelRatio(C.Ratio);
+        fmx::TCanvas Canvas(&Image, fmx::ckImage);
+        GI.SetPlatformCanvas(C1, &Canvas);
+        EXPECT_EQ(GI.MinLineWidth(C1), C.Width) << C.Ratio;
+    }
+}
+
+TEST(GrInHelpers, CopyCanvasFontKeepsTheDestinationFontForLater) {
+    TRVTestGraphicInterface GI;
+    *GI.GetFont(C1) = fmx::TFont(u"DejaVu Serif", 20, {fmx::fsBold});
+    *GI.GetFont(C2) = fmx::TFont(u"Liberation Sans", 11, {fmx::fsItalic});
+    GI.SetTextAlign(C1, {rvtaoBaseline, rvtaoRTLReading});
+    GI.SetTextCharacterExtra(C1, 2);
+    TRVCanvasStoreFontParams Old;
+    GI.CopyCanvasFont(C1, C2, Old);
+    EXPECT_EQ(*GI.GetFont(C2), *GI.GetFont(C1));
+    EXPECT_EQ(GI.GetTextAlign(C2), (TRVTextAlignOptions{rvtaoBaseline, rvtaoRTLReading}));
+    EXPECT_EQ(GI.GetTextCharacterExtra(C2), 2);
+    EXPECT_EQ(Old.Family, u"Liberation Sans");
+    EXPECT_EQ(Old.Size, 11);
+    EXPECT_EQ(Old.Style, fmx::TFontStyles{fmx::fsItalic});
+    GI.FinalizeCopyCanvasFont(C1, C2, Old);
+    EXPECT_EQ(*GI.GetFont(C2), fmx::TFont(u"Liberation Sans", 11, {fmx::fsItalic}));
+    EXPECT_EQ(GI.GetFont(C1)->Family(), u"DejaVu Serif");
 }
 
 TEST(GrInHelpers, DropCaretMarksEvenLinesOnly) {

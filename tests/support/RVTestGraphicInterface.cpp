@@ -156,20 +156,22 @@ bool TRVTestGraphicInterface::GetTextMetrics(TRVFMXCanvas*, TRVFMXTextMetric& TM
     return true;
 }
 
-void TRVTestGraphicInterface::SetTextAlign(TRVFMXCanvas*, TRVTextAlignOptions Options) {
-    FTextAlign = Options;
+void TRVTestGraphicInterface::SetTextAlign(TRVFMXCanvas* RVCanvas, TRVTextAlignOptions Options) {
+    FTextAlign[RVCanvas] = Options;
 }
 
-TRVTextAlignOptions TRVTestGraphicInterface::GetTextAlign(TRVFMXCanvas*) {
-    return FTextAlign;
+TRVTextAlignOptions TRVTestGraphicInterface::GetTextAlign(TRVFMXCanvas* RVCanvas) {
+    auto It = FTextAlign.find(RVCanvas);
+    return It == FTextAlign.end() ? TRVTextAlignOptions{rvtaoTop, rvtaoLeft} : It->second;
 }
 
-TRVCoord TRVTestGraphicInterface::GetTextCharacterExtra(TRVFMXCanvas*) {
-    return FCharExtra;
+TRVCoord TRVTestGraphicInterface::GetTextCharacterExtra(TRVFMXCanvas* RVCanvas) {
+    auto It = FCharExtra.find(RVCanvas);
+    return It == FCharExtra.end() ? 0 : It->second;
 }
 
-void TRVTestGraphicInterface::SetTextCharacterExtra(TRVFMXCanvas*, TRVCoord CharExtra) {
-    FCharExtra = CharExtra;
+void TRVTestGraphicInterface::SetTextCharacterExtra(TRVFMXCanvas* RVCanvas, TRVCoord CharExtra) {
+    FCharExtra[RVCanvas] = CharExtra;
 }
 
 void TRVTestGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas*, const Char* Str,
@@ -430,6 +432,10 @@ bool TRVTestGraphicInterface::GetCaretPositions(TRVFMXCanvas* RVCanvas, const Ch
 
 bool TRVTestGraphicInterface::DoesTextOutSupportSpacing(Integer, bool) {
     return false;
+}
+
+fmx::TFont* TRVTestGraphicInterface::GetFont(TRVFMXCanvas* RVCanvas) {
+    return &FFonts[RVCanvas];
 }
 
 void TRVTestGraphicInterface::SetFontColor(TRVFMXCanvas*, TRVColor Color) {

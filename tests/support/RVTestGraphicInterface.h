@@ -19,7 +19,8 @@
 // without a real canvas take distinct dummy handles from FakeCanvas(n); such handles may only
 // be passed to operations of this fixture and to helpers that do not read the wrapper itself.
 // Per-wrapper settings (the pixels per inch of the font, the platform canvas GetCanvas
-// answers) are kept in maps keyed by the handle.
+// answers, the font, the text alignment and character extra) are kept in maps keyed by the
+// handle; pen, brush, font colour and world transform are shared by all handles.
 #pragma once
 
 #include <functional>
@@ -141,6 +142,8 @@ public:
         Integer SpaceCount, TRVCoord ExtraSpaceWidth, bool BiDi, bool IgnoreSpecialChars,
         TRVCoord* PCP, Integer LeftNoExpIndex, Integer RightNoExpIndex) override;
     bool DoesTextOutSupportSpacing(Integer Length, bool BiDi) override;
+    // Each wrapper handle has a font of its own, made on first use.
+    fmx::TFont* GetFont(TRVFMXCanvas* RVCanvas) override;
     void SetFontColor(TRVFMXCanvas* RVCanvas, TRVColor Color) override;
     TRVColor GetFontColor(TRVFMXCanvas* RVCanvas) override;
     Integer GetFontPixelsPerInch(TRVFMXCanvas* RVCanvas) override;
@@ -178,8 +181,9 @@ private:
     TRVPenStyle FPenStyle = rvpsSolid;
     TRVColor FBrushColor = rvclWhite;  // 0 = invisible
     TRVColor FFontColor = rvclBlack;
-    TRVTextAlignOptions FTextAlign{rvtaoTop, rvtaoLeft};
-    TRVCoord FCharExtra = 0;
+    std::map<TRVFMXCanvas*, TRVTextAlignOptions> FTextAlign;
+    std::map<TRVFMXCanvas*, TRVCoord> FCharExtra;
+    std::map<TRVFMXCanvas*, fmx::TFont> FFonts;
     bool FAdvanced = false;
     fmx::TMatrix FTransform;
     Cardinal FNextRgn = 1;
