@@ -1,0 +1,161 @@
+// The engine's small containers: an owning object list, lists of 32-bit integers and of colours,
+// a memory stream that grows in 256 KiB steps, and a string list with helpers for Unicode text
+// and for splitting CSS-like value lists.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "foundation/fmxRVTypes.h"
+#include "rtl/Classes.h"
+
+// ---------------------------------------------------------------- TRVList
+
+// Compares two objects: negative, zero or positive.
+using TRVCompareProc = std::function<int(rtl::TObject* Item1, rtl::TObject* Item2)>;
+
+// A list that owns the objects it holds: removing an entry with Delete or Clear frees its object.
+// Entries are rtl::TObject pointers (Add and Insert take only those, so a derived object always
+// goes in through its TObject base).
+class TRVList : public rtl::TList {
+public:
+    ~TRVList() override;
+    String ClassName() const override { return u"TRVList"; }
+
+    // Frees every object (first to last), then empties the list.
+    void Clear() override;
+    // Frees the object at Index, then removes the entry.
+    void Delete(Integer Index) override;
+    // Removes the entry at Index without freeing its object.
+    void DeleteAsPointer(Integer Index) { rtl::TList::Delete(Index); }
+    // Sorts the entries by address, ascending.
+    void SortPointers();
+    // The last object, or null for an empty list.
+    rtl::TObject* Last() const;
+    // Search by halving in a list sorted for CompareProc, called as CompareProc(entry, FindThis).
+    // Returns the index of a matching entry or -1.
+    Integer Find(rtl::TObject* FindThis, const TRVCompareProc& CompareProc) const;
+
+    Integer Add(rtl::TObject* Item) { return rtl::TList::Add(Item); }
+    void Insert(Integer Index, rtl::TObject* Item) { rtl::TList::Insert(Index, Item); }
+    rtl::TObject* Get(Integer Index) const { return static_cast<rtl::TObject*>(rtl::TList::Get(Index)); }
+    void Put(Integer Index, rtl::TObject* Item) { rtl::TList::Put(Index, Item); }
+    rtl::TObject* Items(Integer Index) const { return Get(Index); }
+    rtl::TObject* operator[](Integer Index) const { return Get(Index); }
+    Integer IndexOf(const rtl::TObject* Item) const { return rtl::TList::IndexOf(Item); }
+};
+
+// ---------------------------------------------------------------- TRVIntegerList
+
+// A list of signed 32-bit integers. Index errors raise rtl::EListError
+// "List index out of bounds (%d)".
+class TRVIntegerList : public rtl::TObject {
+public:
+    TRVIntegerList() = default;
+    // CreateEx: capacity ACount, then ACount copies of AValue.
+    TRVIntegerList(Integer ACount, Integer AValue);
+    // CreateCopy: a copy of Source.
+    explicit TRVIntegerList(const TRVIntegerList* Source);
+    String ClassName() const override { return u"TRVIntegerList"; }
+
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    Integer Capacity() const { return static_cast<Integer>(FItems.capacity()); }
+    void SetCapacity(Integer NewCapacity);
+    Integer Add(Integer Value);
+    void Insert(Integer Index, Integer Value);
+    Integer Get(Integer Index) const;
+    void Put(Integer Index, Integer Value);
+    Integer Items(Integer Index) const { return Get(Index); }
+    Integer operator[](Integer Index) const { return Get(Index); }
+    // Index of Value, or -1 when absent.
+    Integer IndexOf(Integer Value) const;
+    void Delete(Integer Index);
+    void Clear();
+    void Exchange(Integer Index1, Integer Index2);
+    void Move(Integer CurIndex, Integer NewIndex);
+
+    // Index of Value; when absent, appends it and returns the new last index.
+    Integer AddUnique(Integer Value);
+    // Clears, then copies every value of Source in order.
+    void Assign(const TRVIntegerList* Source);
+    // True when every entry equals its own index (true for an empty list).
+    bool IsIdentityMap() const;
+    // For every index i of this list, sets Map[Items[i]] := i. Map must already hold enough
+    // entries (a value outside Map raises the index error).
+    void FillReverseMap(TRVIntegerList* Map) const;
+    // Removes the last entry.
+    void DeleteLast();
+    // Clears, then appends ACount copies of AValue.
+    void InitWith(Integer AValue, Integer ACount);
+    // Overwrites every existing entry with Value.
+    void Fill(Integer Value);
+    // Sorts ascending by signed value.
+    void Sort();
+    // True when every entry equals Value (true for an empty list).
+    bool AreAllEqualTo(Integer Value) const;
+    // The count as a 32-bit little-endian integer, then each value the same way.
+    void SaveToStream(rtl::TStream* Stream) const;
+    // Reads what SaveToStream writes. A count that is negative or larger than the bytes left in
+    // Stream allow raises rtl::EReadError "Stream read error" before anything is allocated.
+    void LoadFromStream(rtl::TStream* Stream);
+
+protected:
+    [[noreturn]] static void IndexError(Integer Index);
+    std::vector<Integer> FItems;
+};
+
+// ---------------------------------------------------------------- TRVColorList
+
+// A list of TRVColor values (32-bit ARGB).
+class TRVColorList : public TRVIntegerList {
+public:
+    String ClassName() const override { return u"TRVColorList"; }
+    void AddColor(TRVColor Value) { Add(static_cast<Integer>(Value)); }
+    // Adds Value unless it is already present or is 0 (no colour).
+    void AddUnique(TRVColor Value);
+    TRVColor GetColor(Integer Index) const { return static_cast<TRVColor>(Get(Index)); }
+    void SetColor(Integer Index, TRVColor Value) { Put(Index, static_cast<Integer>(Value)); }
+    TRVColor Items(Integer Index) const { return GetColor(Index); }
+    TRVColor operator[](Integer Index) const { return GetColor(Index); }
+};
+
+// ---------------------------------------------------------------- TRVMemoryStream
+
+// A memory stream whose capacity grows in steps of 262144 bytes. Setting the size to the current
+// size trims the capacity to exactly that size. Bytes that a write past the end or a larger size
+// skip over read as zero.
+class TRVMemoryStream : public rtl::TCustomMemoryStream {
+public:
+    static constexpr Integer MemoryDelta = 262144;
+
+    TRVMemoryStream() = default;
+    ~TRVMemoryStream() override;
+    String ClassName() const override { return u"TRVMemoryStream"; }
+
+    Int64 GetSize() override { return size_; }
+    void SetSize(Int64 NewSize) override;
+    Integer Read(void* Buffer, Integer Count) override;
+    Integer Write(const void* Buffer, Integer Count) override;
+    Int64 Seek(Int64 Offset, rtl::TSeekOrigin Origin) override;
+    void SaveToStream(rtl::TStream* Stream) override;
+
+    // Releases the memory block; size and position become 0.
+    void Clear();
+    // Reads the whole of Stream (from its start) into this stream.
+    void LoadFromStream(rtl::TStream* Stream);
+    // Loads a file as LoadFromStream does.
+    void LoadFromFile(const String& FileName);
+    // Bytes allocated.
+    Integer Capacity() const { return FCapacity; }
+
+protected:
+    // Raises rtl::EStreamError "Out of memory while expanding memory stream" when the block
+    // cannot be allocated (the stream keeps its old block).
+    void SetCapacity(Int64 NewCapacity);
+
+private:
+    Integer FCapacity = 0;
+};
+
+// ---------------------------------------------------------------- component streaming helpers
+// TRVCollectionBuilderItem, TRVCollectionBuilder and TRVWriter are appended here.

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/fmxRVClasses.h"
+
+namespace {
+
+// An object that records its destruction in a shared log.
+class TTracked : public rtl::TObject {
+public:
+    TTracked(int id, std::vector<int>* log) : Id(id), Log(log) {}
+    ~TTracked() override { Log->push_back(Id); }
+    int Id;
+    std::vector<int>* Log;
+};
+
+int CompareTracked(rtl::TObject* a, rtl::TObject* b) {
+    return static_cast<TTracked*>(a)->Id - static_cast<TTracked*>(b)->Id;
+}
+
+std::string Bytes(TRVMemoryStream& s) {
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TRVList
+
+TEST(TRVList, ClearFreesFirstToLastAndDestructorClears) {
+    std::vector<int> log;
+    {
+        TRVList list;
+        for (int i = 1; i <= 3; ++i) list.Add(new TTracked(i, &log));
+        list.Clear();
+        EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(list.Count(), 0);
+        list.Add(new TTracked(4, &log));
+        list.Add(new TTracked(5, &log));
+    }
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(TRVList, DeleteFreesDeleteAsPointerDoesNot) {
+    std::vector<int> log;
+    TRVList list;
+    for (int i = 0; i < 3; ++i) list.Add(new TTracked(i, &log));
+    list.Delete(1);
+    EXPECT_EQ(log, std::vector<int>{1});
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(static_cast<TTracked*>(list[1])->Id, 2);
+
+    std::unique_ptr<rtl::TObject> kept(list.Get(0));
+    list.DeleteAsPointer(0);
+    EXPECT_EQ(log, std::vector<int>{1});
+    EXPECT_EQ(list.Count(), 1);
+    kept.reset();
+    EXPECT_EQ(log, (std::vector<int>{1, 0}));
+
+    EXPECT_THROW(list.Delete(1), rtl::EListError);
+    EXPECT_THROW(list.Delete(-1), rtl::EListError);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(TRVList, LastIsNullWhenEmpty) {
+    std::vector<int> log;
+    TRVList list;
+    EXPECT_EQ(list.Last(), nullptr);
+    auto* t = new TTracked(7, &log);
+    list.Add(new TTracked(6, &log));
+    list.Add(t);
+    EXPECT_EQ(list.Last(), t);
+}
+
+TEST(TRVList, SortPointersOrdersByAddress) {
+    std::vector<int> log;
+    TRVList list;
+    for (int i = 0; i < 20; ++i) list.Insert(0, new TTracked(i, &log));
+    list.Exchange(3, 17);
+    list.SortPointers();
+    for (Integer i = 1; i < list.Count(); ++i) EXPECT_LT(reinterpret_cast<uintptr_t>(list[i - 1]), reinterpret_cast<uintptr_t>(list[i]));
+}
+
+TEST(TRVList, FindByHalving) {
+    std::vector<int> log;
+    TRVList list;
+    TTracked probe(0, &log);
+    auto cmp = [](rtl::TObject* a, rtl::TObject* b) { return CompareTracked(a, b); };
+    EXPECT_EQ(list.Find(&probe, cmp), -1);
+    for (int id : {2, 4, 6, 8, 10}) list.Add(new TTracked(id, &log));
+    for (int i = 0; i < 5; ++i) {
+        probe.Id = 2 * (i + 1);
+        EXPECT_EQ(list.Find(&probe, cmp), i) << probe.Id;
+    }
+    for (int id : {1, 3, 5, 7, 9, 11}) {
+        probe.Id = id;
+        EXPECT_EQ(list.Find(&probe, cmp), -1) << id;
+    }
+    // The entry is always the first argument of the comparison.
+    std::vector<std::pair<int, int>> calls;
+    probe.Id = 6;
+    list.Find(&probe, [&](rtl::TObject* a, rtl::TObject* b) {
+        calls.emplace_back(static_cast<TTracked*>(a)->Id, static_cast<TTracked*>(b)->Id);
+        return CompareTracked(a, b);
+    });
+    ASSERT_EQ(calls.size(), 1u);  // the middle of 0..4 is 2, which holds 6
+    EXPECT_EQ(calls[0], std::make_pair(6, 6));
+    log.clear();
+}
+
+// ---------------------------------------------------------------- TRVIntegerList
+
+TEST(TRVIntegerList, ConstructorsAndBasicOperations) {
+    TRVIntegerList a(3, -7);
+    EXPECT_EQ(a.Count(), 3);
+    EXPECT_GE(a.Capacity(), 3);
+    EXPECT_TRUE(a.AreAllEqualTo(-7));
+    a.Put(1, 5);
+    TRVIntegerList b(&a);
+    ASSERT_EQ(b.Count(), 3);
+    EXPECT_EQ(b[0], -7);
+    EXPECT_EQ(b[1], 5);
+    b.Put(0, 1);
+    EXPECT_EQ(a[0], -7);  // a copy, not shared storage
+    EXPECT_EQ(b.IndexOf(5), 1);
+    EXPECT_EQ(b.IndexOf(42), -1);
+    b.Insert(3, 9);
+    b.Insert(0, 8);
+    EXPECT_EQ(b.Count(), 5);
+    EXPECT_EQ(b[0], 8);
+    EXPECT_EQ(b[4], 9);
+    b.DeleteLast();
+    EXPECT_EQ(b.Count(), 4);
+    b.Fill(2);
+    EXPECT_TRUE(b.AreAllEqualTo(2));
+    EXPECT_FALSE(b.AreAllEqualTo(3));
+    EXPECT_THROW(TRVIntegerList(-1, 0), rtl::EListError);
+}
+
+TEST(TRVIntegerList, IndexErrorsCarryTheIndex) {
+    TRVIntegerList l;
+    l.Add(1);
+    try {
+        l.Get(1);
+        FAIL();
+    } catch (const rtl::EListError& e) {
+        EXPECT_EQ(e.Message(), u"List index out of bounds (1)");
+    }
+    EXPECT_THROW(l.Put(-1, 0), rtl::EListError);
+    EXPECT_THROW(l.Insert(2, 0), rtl::EListError);
+    EXPECT_THROW(l.Delete(1), rtl::EListError);
+    l.DeleteLast();
+    EXPECT_THROW(l.DeleteLast(), rtl::EListError);
+}
+
+TEST(TRVIntegerList, AddUniqueReturnsIndex) {
+    TRVIntegerList l;
+    EXPECT_EQ(l.AddUnique(10), 0);
+    EXPECT_EQ(l.AddUnique(20), 1);
+    EXPECT_EQ(l.AddUnique(10), 0);
+    EXPECT_EQ(l.Count(), 2);
+}
+
+TEST(TRVIntegerList, IdentityMapAndReverseMap) {
+    TRVIntegerList empty;
+    EXPECT_TRUE(empty.IsIdentityMap());
+    EXPECT_TRUE(empty.AreAllEqualTo(123));
+
+    TRVIntegerList id;
+    for (int i = 0; i < 4; ++i) id.Add(i);
+    EXPECT_TRUE(id.IsIdentityMap());
+    id.Put(2, 3);
+    EXPECT_FALSE(id.IsIdentityMap());
+
+    TRVIntegerList perm;
+    for (int v : {2, 0, 3, 1}) perm.Add(v);
+    TRVIntegerList rev;
+    rev.InitWith(-1, 4);
+    perm.FillReverseMap(&rev);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(perm[rev[i]], i);
+
+    TRVIntegerList small;
+    small.InitWith(0, 2);
+    EXPECT_THROW(perm.FillReverseMap(&small), rtl::EListError);
+}
+
+TEST(TRVIntegerList, SortIsSignedAndAssignCopies) {
+    TRVIntegerList l;
+    for (int v : {3, -1, std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max()}) l.Add(v);
+    l.Sort();
+    std::vector<Integer> got;
+    for (Integer i = 0; i < l.Count(); ++i) got.push_back(l[i]);
+    EXPECT_EQ(got, (std::vector<Integer>{std::numeric_limits<int>::min(), -1, 0, 3, std::numeric_limits<int>::max()}));
+
+    TRVIntegerList c;
+    c.Add(99);
+    c.Assign(&l);
+    EXPECT_EQ(c.Count(), 5);
+    EXPECT_EQ(c[0], std::numeric_limits<int>::min());
+    c.Assign(&c);
+    EXPECT_EQ(c.Count(), 5);
+}
+
+TEST(TRVIntegerList, StreamFormatIsLittleEndianCountThenValues) {
+    TRVIntegerList l;
+    l.Add(1);
+    l.Add(-2);
+    l.Add(0x12345678);
+    TRVMemoryStream s;
+    l.SaveToStream(&s);
+    const std::string expected("\x03\0\0\0\x01\0\0\0\xFE\xFF\xFF\xFF\x78\x56\x34\x12", 16);
+    EXPECT_EQ(Bytes(s), expected);
+
+    s.SetPosition(0);
+    TRVIntegerList r;
+    r.Add(77);
+    r.LoadFromStream(&s);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r[0], 1);
+    EXPECT_EQ(r[1], -2);
+    EXPECT_EQ(r[2], 0x12345678);
+    EXPECT_EQ(s.Position(), 16);
+}
+
+TEST(TRVIntegerList, EmptyListRoundTrip) {
+    TRVIntegerList l, r;
+    r.Add(5);
+    TRVMemoryStream s;
+    l.SaveToStream(&s);
+    EXPECT_EQ(s.Size(), 4);
+    s.SetPosition(0);
+    r.LoadFromStream(&s);
+    EXPECT_EQ(r.Count(), 0);
+}
+
+TEST(TRVIntegerList, BadCountsRaiseReadErrorAndKeepTheList) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no count", std::string()},
+        {"short count", std::string("\x01\0", 2)},
+        {"count larger than data", std::string("\x02\0\0\0\x01\0\0\0", 8)},
+        {"huge count", std::string("\xFF\xFF\xFF\x7F", 4)},
+        {"negative count", std::string("\xFF\xFF\xFF\xFF\0\0\0\0", 8)},
+        {"partial value", std::string("\x01\0\0\0\x01\0\0", 7)},
+    };
+    for (const auto& c : cases) {
+        rtl::TBytesStream s(c.bytes);
+        TRVIntegerList l;
+        l.Add(42);
+        try {
+            l.LoadFromStream(&s);
+            ADD_FAILURE() << c.name;
+        } catch (const rtl::EReadError& e) {
+            EXPECT_EQ(e.Message(), u"Stream read error") << c.name;
+        }
+        ASSERT_EQ(l.Count(), 1) << c.name;
+        EXPECT_EQ(l[0], 42) << c.name;
+    }
+}
+
+TEST(TRVIntegerList, LoadReadsFromCurrentPositionAndLeavesTheRest) {
+    rtl::TBytesStream s(std::string("XX\x01\0\0\0\x05\0\0\0YY", 12));
+    s.SetPosition(2);
+    TRVIntegerList l;
+    l.LoadFromStream(&s);
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_EQ(l[0], 5);
+    EXPECT_EQ(s.Position(), 10);
+}
+
+// ---------------------------------------------------------------- TRVColorList
+
+TEST(TRVColorList, AddUniqueSkipsZeroAndDuplicates) {
+    TRVColorList l;
+    l.AddUnique(rvclNone);
+    EXPECT_EQ(l.Count(), 0);
+    l.AddUnique(0xFF112233u);
+    l.AddUnique(rvclBlack);
+    l.AddUnique(0xFF112233u);
+    l.AddUnique(rvclNone);
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.Items(0), 0xFF112233u);
+    EXPECT_EQ(l[1], rvclBlack);
+    l.AddColor(rvclNone);  // AddColor appends whatever it gets
+    l.AddColor(rvclBlack);
+    EXPECT_EQ(l.Count(), 4);
+    l.SetColor(0, rvclWhite);
+    EXPECT_EQ(l.GetColor(0), rvclWhite);
+}
+
+TEST(TRVColorList, ColoursSurviveTheStreamUnchanged) {
+    TRVColorList l;
+    l.AddColor(0xFFFFFFFFu);
+    l.AddColor(0x80000000u);
+    TRVMemoryStream s;
+    l.SaveToStream(&s);
+    s.SetPosition(0);
+    TRVColorList r;
+    r.LoadFromStream(&s);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r[0], 0xFFFFFFFFu);
+    EXPECT_EQ(r[1], 0x80000000u);
+}
+
+// ---------------------------------------------------------------- TRVMemoryStream
+
+TEST(TRVMemoryStream, OneByteGivesFullStepAndSetSizeTrims) {
+    TRVMemoryStream s;
+    EXPECT_EQ(s.Capacity(), 0);
+    EXPECT_EQ(s.Write("x", 1), 1);
+    EXPECT_EQ(s.Size(), 1);
+    EXPECT_EQ(s.Capacity(), 262144);
+    s.SetSize(1);
+    EXPECT_EQ(s.Capacity(), 1);
+    EXPECT_EQ(s.Size(), 1);
+    EXPECT_EQ(Bytes(s), "x");
+    // Growing again rounds up to the step.
+    EXPECT_EQ(s.Write("y", 1), 1);
+    EXPECT_EQ(s.Capacity(), 262144);
+    EXPECT_EQ(Bytes(s), "xy");
+}
+
+TEST(TRVMemoryStream, CapacityStepsTable) {
+    struct Case {
+        Int64 writeAt;
+        Integer count;
+        Integer capacity;
+    };
+    const Case cases[] = {
+        {0, 262144, 262144},
+        {0, 262145, 524288},
+        {262143, 1, 262144},
+        {262144, 1, 524288},
+        {1000000, 10, 1048576},
+    };
+    for (const auto& c : cases) {
+        TRVMemoryStream s;
+        std::vector<char> data(static_cast<size_t>(c.count), 'a');
+        s.Seek(c.writeAt, rtl::soBeginning);
+        EXPECT_EQ(s.Write(data.data(), c.count), c.count);
+        EXPECT_EQ(s.Capacity(), c.capacity) << c.writeAt << "+" << c.count;
+        EXPECT_EQ(s.Size(), c.writeAt + c.count);
+    }
+}
+
+TEST(TRVMemoryStream, WriteRejectsNegativeAndEmpty) {
+    TRVMemoryStream s;
+    EXPECT_EQ(s.Write("abc", 0), 0);
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(s.Capacity(), 0);
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(s.Write("abc", -1), 0);
+    EXPECT_EQ(s.Capacity(), 0);
+    s.Seek(-5, rtl::soBeginning);
+    EXPECT_EQ(s.Write("abc", 3), 0);
+    EXPECT_EQ(s.Size(), 0);
+    char buf[4];
+    EXPECT_EQ(s.Read(buf, 3), 0);
+    s.Seek(0, rtl::soBeginning);
+    EXPECT_EQ(s.Read(buf, -1), 0);
+}
+
+TEST(TRVMemoryStream, ReadCopiesWhatIsLeftAndAdvances) {
+    TRVMemoryStream s;
+    s.WriteBytes("hello");
+    EXPECT_EQ(s.Position(), 5);
+    char buf[8] = {};
+    EXPECT_EQ(s.Read(buf, 4), 0);
+    s.Seek(-3, rtl::soEnd);
+    EXPECT_EQ(s.Position(), 2);
+    EXPECT_EQ(s.Read(buf, 8), 3);
+    EXPECT_EQ(std::string(buf, 3), "llo");
+    EXPECT_EQ(s.Position(), 5);
+    s.Seek(-2, rtl::soCurrent);
+    EXPECT_EQ(s.Read(buf, 1), 1);
+    EXPECT_EQ(buf[0], 'l');
+    // Seek is not bounds-checked; reading beyond the end gives nothing.
+    EXPECT_EQ(s.Seek(100, rtl::soBeginning), 100);
+    EXPECT_EQ(s.Read(buf, 1), 0);
+}
+
+TEST(TRVMemoryStream, GapsAndGrownSizesReadAsZero) {
+    TRVMemoryStream s;
+    s.WriteBytes("ab");
+    s.Seek(5, rtl::soBeginning);
+    s.WriteBytes("c");
+    EXPECT_EQ(Bytes(s), std::string("ab\0\0\0c", 6));
+    s.SetSize(2);
+    s.SetSize(8);
+    EXPECT_EQ(Bytes(s), std::string("ab\0\0\0\0\0\0", 8));
+}
+
+TEST(TRVMemoryStream, SetSizeMovesPositionBackOnly) {
+    TRVMemoryStream s;
+    s.WriteBytes("0123456789");
+    s.SetPosition(4);
+    s.SetSize(20);
+    EXPECT_EQ(s.Position(), 4);
+    s.SetPosition(15);
+    s.SetSize(6);
+    EXPECT_EQ(s.Position(), 6);
+    EXPECT_EQ(s.Size(), 6);
+    EXPECT_EQ(Bytes(s), "012345");
+    s.SetSize(0);
+    EXPECT_EQ(s.Capacity(), 0);
+    EXPECT_EQ(s.Memory(), nullptr);
+    EXPECT_EQ(s.Position(), 0);
+}
+
+TEST(TRVMemoryStream, ClearReleasesEverything) {
+    TRVMemoryStream s;
+    s.WriteBytes("abc");
+    s.Clear();
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(s.Capacity(), 0);
+    EXPECT_EQ(s.Memory(), nullptr);
+}
+
+TEST(TRVMemoryStream, BeyondThirtyTwoBitCapacityFailsAndKeepsTheBlock) {
+    TRVMemoryStream s;
+    s.WriteBytes("keep");
+    void* block = s.Memory();
+    s.Seek(std::numeric_limits<Integer>::max(), rtl::soBeginning);
+    try {
+        s.Write("z", 1);
+        FAIL();
+    } catch (const rtl::EStreamError& e) {
+        EXPECT_EQ(e.Message(), u"Out of memory while expanding memory stream");
+    }
+    EXPECT_EQ(s.Memory(), block);
+    EXPECT_EQ(s.Size(), 4);
+    EXPECT_EQ(s.Capacity(), 262144);
+    EXPECT_EQ(Bytes(s), "keep");
+    EXPECT_THROW(s.SetSize(-1), rtl::EStreamError);
+    EXPECT_EQ(Bytes(s), "keep");
+}
+
+TEST(TRVMemoryStream, SaveAndLoadStreams) {
+    TRVMemoryStream a;
+    a.WriteBytes("payload");
+    a.SetPosition(3);
+    rtl::TBytesStream out;
+    a.SaveToStream(&out);
+    EXPECT_EQ(out.Bytes(), "payload");
+    EXPECT_EQ(a.Position(), 3);
+
+    TRVMemoryStream empty;
+    rtl::TBytesStream out2;
+    empty.SaveToStream(&out2);
+    EXPECT_EQ(out2.Size(), 0);
+
+    rtl::TBytesStream src("0123456789");
+    src.SetPosition(7);
+    TRVMemoryStream b;
+    b.WriteBytes("old contents that are longer");
+    b.SetPosition(0);
+    b.LoadFromStream(&src);
+    EXPECT_EQ(Bytes(b), "0123456789");
+    EXPECT_EQ(b.Capacity(), 262144);
+    EXPECT_EQ(src.Position(), 10);
+}
+
+TEST(TRVMemoryStream, LoadFromFileAndMissingFile) {
+    const std::string path = testing::TempDir() + "rvmemstream_load.bin";
+    {
+        rtl::TFileStream f(rtl::S(path), rtl::fmCreate);
+        f.WriteBytes(std::string("a\0b", 3));
+    }
+    TRVMemoryStream s;
+    s.LoadFromFile(rtl::S(path));
+    EXPECT_EQ(Bytes(s), std::string("a\0b", 3));
+    std::remove(path.c_str());
+    EXPECT_THROW(s.LoadFromFile(rtl::S(path)), rtl::EFOpenError);
+    EXPECT_EQ(Bytes(s), std::string("a\0b", 3));
+}
