@@ -1,0 +1,56 @@
+// Code-page conversions over the C library's iconv: the Windows code-page numbers that documents
+// carry, 8-bit text to UTF-16 and back, the system ANSI code page (a setting: Linux has none)
+// and the default ANSI code page of a Windows locale identifier.
+//
+// Known code pages: 874, 932, 936, 949, 950, 1250-1258, 1361, 65001 (UTF-8), 1200/1201
+// (UTF-16 LE/BE), the OEM pages 437, 737, 775, 850, 852, 855, 857, 860-866, 869, and 10000
+// (Macintosh Roman). The pseudo pages: 0 and 3 are the system ANSI code page, 1 the OEM page
+// (437), 2 the Macintosh page (10000). Every other number is unknown: the conversions report
+// failure for it, so that the caller can fall back to another page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rtl/Types.h"
+
+namespace os {
+
+inline constexpr Cardinal CP_ACP = 0;
+inline constexpr Cardinal CP_OEMCP = 1;
+inline constexpr Cardinal CP_MACCP = 2;
+inline constexpr Cardinal CP_THREAD_ACP = 3;
+inline constexpr Cardinal CP_UTF16LE = 1200;
+inline constexpr Cardinal CP_UTF16BE = 1201;
+inline constexpr Cardinal CP_UTF8 = 65001;
+
+// The code page that code page 0 stands for; 1252 until it is set.
+void SetSystemAnsiCodePage(Cardinal CodePage);
+Cardinal GetSystemAnsiCodePage();
+
+// True when conversions with this code page (after resolving the pseudo pages) can be made.
+bool IsCodePageSupported(Cardinal CodePage);
+
+// Decodes 8-bit text of the code page into UTF-16, composing characters where the code page
+// stores a letter and its accent separately. Never fails on the bytes: in the 125x pages an
+// undefined byte 0x80..0x9F becomes the control character of the same value (as Windows
+// decodes it); any other undefined byte or broken sequence becomes U+FFFD.
+// False (and Out empty) only when the code page is unknown.
+bool MultiByteToWide(Cardinal CodePage, std::string_view Bytes, String& Out);
+
+// Encodes UTF-16 text in the code page. A character the code page cannot hold, and a lone
+// surrogate, becomes "?" (U+FFFD in the UTF-8 and UTF-16 pages), and UsedDefaultChar (when
+// given) is set. False (and Out empty) only when the code page is unknown.
+bool WideToMultiByte(Cardinal CodePage, std::u16string_view Text, std::string& Out,
+                     bool* UsedDefaultChar = nullptr);
+
+// True when Byte starts a two-byte character in the code page (the East Asian pages 932, 936,
+// 949, 950 and 1361); false for every single-byte page.
+bool IsDBCSLeadByte(Cardinal CodePage, unsigned char Byte);
+
+// The default ANSI code page of a Windows locale identifier (LCID) as the system's locale
+// information gives it; 0 for the locales that have only Unicode. The user and system default
+// locales (0x0400, 0x0800, 0) answer the system ANSI code page. False for an unknown locale.
+bool GetLocaleAnsiCodePage(Cardinal Locale, Cardinal& CodePage);
+
+}  // namespace os

@@ -1,0 +1,60 @@
+#include "rtl/Character.h"
+
+#include <QChar>
+
+namespace rtl {
+
+namespace {
+constexpr char32_t MaxCodePoint = 0x10FFFF;
+}
+
+TUnicodeCategory GetUnicodeCategory(char32_t CodePoint) {
+    if (CodePoint > MaxCodePoint) return ucUnassigned;
+    switch (QChar::category(static_cast<char32_t>(CodePoint))) {
+    case QChar::Mark_NonSpacing: return ucNonSpacingMark;
+    case QChar::Mark_SpacingCombining: return ucCombiningMark;
+    case QChar::Mark_Enclosing: return ucEnclosingMark;
+    case QChar::Number_DecimalDigit: return ucDecimalNumber;
+    case QChar::Number_Letter: return ucLetterNumber;
+    case QChar::Number_Other: return ucOtherNumber;
+    case QChar::Separator_Space: return ucSpaceSeparator;
+    case QChar::Separator_Line: return ucLineSeparator;
+    case QChar::Separator_Paragraph: return ucParagraphSeparator;
+    case QChar::Other_Control: return ucControl;
+    case QChar::Other_Format: return ucFormat;
+    case QChar::Other_Surrogate: return ucSurrogate;
+    case QChar::Other_PrivateUse: return ucPrivateUse;
+    case QChar::Other_NotAssigned: return ucUnassigned;
+    case QChar::Letter_Uppercase: return ucUppercaseLetter;
+    case QChar::Letter_Lowercase: return ucLowercaseLetter;
+    case QChar::Letter_Titlecase: return ucTitlecaseLetter;
+    case QChar::Letter_Modifier: return ucModifierLetter;
+    case QChar::Letter_Other: return ucOtherLetter;
+    case QChar::Punctuation_Connector: return ucConnectPunctuation;
+    case QChar::Punctuation_Dash: return ucDashPunctuation;
+    case QChar::Punctuation_Open: return ucOpenPunctuation;
+    case QChar::Punctuation_Close: return ucClosePunctuation;
+    case QChar::Punctuation_InitialQuote: return ucInitialPunctuation;
+    case QChar::Punctuation_FinalQuote: return ucFinalPunctuation;
+    case QChar::Punctuation_Other: return ucOtherPunctuation;
+    case QChar::Symbol_Math: return ucMathSymbol;
+    case QChar::Symbol_Currency: return ucCurrencySymbol;
+    case QChar::Symbol_Modifier: return ucModifierSymbol;
+    case QChar::Symbol_Other: return ucOtherSymbol;
+    }
+    return ucUnassigned;
+}
+
+char32_t ToUpper(char32_t CodePoint) {
+    return CodePoint > MaxCodePoint ? CodePoint : QChar::toUpper(CodePoint);
+}
+
+char32_t ToLower(char32_t CodePoint) {
+    return CodePoint > MaxCodePoint ? CodePoint : QChar::toLower(CodePoint);
+}
+
+char32_t ToTitle(char32_t CodePoint) {
+    return CodePoint > MaxCodePoint ? CodePoint : QChar::toTitleCase(CodePoint);
+}
+
+}  // namespace rtl

@@ -1,0 +1,397 @@
+#include "rtl/IniFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace rtl {
+
+namespace {
+
+// Names are compared without regard to case: the key of a name in the look-up tables.
+String Fold(const String& s) {
+    for (Char c : s)
+        if (c >= 0x80) return AnsiUpperCase(s);
+    String r(s);
+    for (auto& c : r)
+        if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
+    return r;
+}
+
+// UTF-8 to UTF-16; a byte that does not start a valid sequence becomes U+FFFD, as the run-time's
+// decoder does, so that a damaged file still yields its readable lines.
+String DecodeUTF8(std::string_view b) {
+    String out;
+    if (TryUTF8Decode(b, out)) return out;
+    out.clear();
+    out.reserve(b.size());
+    size_t i = 0;
+    const size_t n = b.size();
+    auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(b[k]) & 0xC0) == 0x80; };
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(b[i + 1]) & 0x3Fu);
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
+            const uint32_t v = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(b[i + 1]) & 0x3Fu) << 6) |
+                               (static_cast<unsigned char>(b[i + 2]) & 0x3Fu);
+            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
+                cp = v;
+                len = 3;
+            }
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            const uint32_t v = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(b[i + 1]) & 0x3Fu) << 12) |
+                               ((static_cast<unsigned char>(b[i + 2]) & 0x3Fu) << 6) |
+                               (static_cast<unsigned char>(b[i + 3]) & 0x3Fu);
+            if (v >= 0x10000 && v <= 0x10FFFF) {
+                cp = v;
+                len = 4;
+            }
+        }
+        if (cp >= 0x10000) {
+            out += static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<Char>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+// Splits text at CR LF, LF and CR.
+std::vector<String> SplitLines(const String& text) {
+    std::vector<String> lines;
+    size_t start = 0;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            lines.emplace_back(text, start, i - start);
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.emplace_back(text, start, n - start);
+    return lines;
+}
+
+std::string ReadAll(TStream* Stream) {
+    std::string bytes;
+    const Int64 left = Stream->Remaining();
+    if (left <= 0) return bytes;
+    bytes.resize(static_cast<size_t>(left));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const Integer chunk = static_cast<Integer>(std::min<size_t>(bytes.size() - got, 1 << 30));
+        const Integer r = Stream->Read(bytes.data() + got, chunk);
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void WriteAllOrThrow(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw EWriteError(msg::WriteError);
+        }
+        done += static_cast<size_t>(w);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TCustomIniFile
+
+bool TCustomIniFile::SectionExists(const String& Section) {
+    std::vector<String> keys;
+    ReadSection(Section, keys);
+    return !keys.empty();
+}
+
+Integer TCustomIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
+    return StrToIntDef(ReadString(Section, Ident, u""), Default);
+}
+
+void TCustomIniFile::WriteInteger(const String& Section, const String& Ident, Integer Value) {
+    WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TCustomIniFile::ReadBool(const String& Section, const String& Ident, bool Default) {
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const String& Section, const String& Ident, bool Value) {
+    WriteString(Section, Ident, Value ? u"1" : u"0");
+}
+
+double TCustomIniFile::ReadFloat(const String& Section, const String& Ident, double Default) {
+    const String s = ReadString(Section, Ident, u"");
+    long double v = 0;
+    if (s.empty() || !TryStrToFloat(s, v)) return Default;
+    return static_cast<double>(v);
+}
+
+void TCustomIniFile::WriteFloat(const String& Section, const String& Ident, double Value) {
+    WriteString(Section, Ident, FloatToStr(Value));
+}
+
+bool TCustomIniFile::ValueExists(const String& Section, const String& Ident) {
+    std::vector<String> keys;
+    ReadSection(Section, keys);
+    const String folded = Fold(Ident);
+    for (const auto& k : keys)
+        if (Fold(k) == folded) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- TMemIniFile
+
+// One section: its lines in order. A line without '=' is kept as it stands (HasValue false) and
+// is never found as a key.
+struct TMemIniFile::TIniSection {
+    struct TLine {
+        String Name;
+        String Value;
+        bool HasValue = true;
+    };
+    String Name;
+    std::vector<TLine> Lines;
+    std::unordered_map<String, size_t> KeyIndex;  // folded key -> first line with that key
+
+    TLine* Find(const String& Ident) {
+        auto it = KeyIndex.find(Fold(Ident));
+        return it == KeyIndex.end() ? nullptr : &Lines[it->second];
+    }
+    void Add(TLine line) {
+        if (line.HasValue) KeyIndex.emplace(Fold(line.Name), Lines.size());
+        Lines.push_back(std::move(line));
+    }
+    void RebuildIndex() {
+        KeyIndex.clear();
+        for (size_t i = 0; i < Lines.size(); ++i)
+            if (Lines[i].HasValue) KeyIndex.emplace(Fold(Lines[i].Name), i);
+    }
+};
+
+TMemIniFile::TMemIniFile(const String& FileName) : TCustomIniFile(FileName) {
+    LoadValues();
+}
+
+TMemIniFile::TMemIniFile(TStream* Stream) : TCustomIniFile(String()) {
+    LoadFromStream(Stream);
+    FModified = false;
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+TMemIniFile::TIniSection* TMemIniFile::FindSection(const String& Section) const {
+    auto it = FSectionIndex.find(Fold(Section));
+    return it == FSectionIndex.end() ? nullptr : FSections[it->second].get();
+}
+
+TMemIniFile::TIniSection* TMemIniFile::AddSection(const String& Section) {
+    if (TIniSection* s = FindSection(Section)) return s;
+    auto s = std::make_unique<TIniSection>();
+    s->Name = Section;
+    FSectionIndex.emplace(Fold(Section), FSections.size());
+    FSections.push_back(std::move(s));
+    return FSections.back().get();
+}
+
+void TMemIniFile::RebuildSectionIndex() {
+    FSectionIndex.clear();
+    for (size_t i = 0; i < FSections.size(); ++i) FSectionIndex.emplace(Fold(FSections[i]->Name), i);
+}
+
+void TMemIniFile::LoadValues() {
+    Clear();
+    struct stat st {};
+    // A missing file reads as empty; so does a folder of that name, which is no file either.
+    if (!FFileName.empty() && ::stat(FileSystemPath(FFileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        TFileStream file(FFileName, static_cast<Word>(fmOpenRead | fmShareDenyWrite));
+        LoadFromStream(&file);
+    }
+    FModified = false;
+}
+
+String TMemIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {
+    if (TIniSection* s = FindSection(Section))
+        if (auto* line = s->Find(Ident)) return line->Value;
+    return Default;
+}
+
+void TMemIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+    TIniSection* s = AddSection(Section);
+    if (auto* line = s->Find(Ident))
+        line->Value = Value;
+    else
+        s->Add({Ident, Value, true});
+    FModified = true;
+}
+
+void TMemIniFile::ReadSection(const String& Section, std::vector<String>& Strings) {
+    Strings.clear();
+    if (TIniSection* s = FindSection(Section))
+        for (const auto& line : s->Lines)
+            if (line.HasValue) Strings.push_back(line.Name);
+}
+
+void TMemIniFile::ReadSections(std::vector<String>& Strings) {
+    Strings.clear();
+    for (const auto& s : FSections) Strings.push_back(s->Name);
+}
+
+void TMemIniFile::ReadSectionValues(const String& Section, std::vector<String>& Strings) {
+    Strings.clear();
+    if (TIniSection* s = FindSection(Section))
+        for (const auto& line : s->Lines) Strings.push_back(line.HasValue ? line.Name + u'=' + line.Value : line.Name);
+}
+
+void TMemIniFile::EraseSection(const String& Section) {
+    auto it = FSectionIndex.find(Fold(Section));
+    if (it == FSectionIndex.end()) return;
+    FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(it->second));
+    RebuildSectionIndex();
+    FModified = true;
+}
+
+void TMemIniFile::DeleteKey(const String& Section, const String& Ident) {
+    TIniSection* s = FindSection(Section);
+    if (!s) return;
+    auto it = s->KeyIndex.find(Fold(Ident));
+    if (it == s->KeyIndex.end()) return;
+    s->Lines.erase(s->Lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    s->RebuildIndex();
+    FModified = true;
+}
+
+bool TMemIniFile::ValueExists(const String& Section, const String& Ident) {
+    TIniSection* s = FindSection(Section);
+    return s && s->Find(Ident) != nullptr;
+}
+
+void TMemIniFile::Clear() {
+    FSections.clear();
+    FSectionIndex.clear();
+    FModified = true;
+}
+
+void TMemIniFile::LoadFromStream(TStream* Stream) {
+    std::string bytes = ReadAll(Stream);
+    std::string_view view(bytes);
+    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    SetStrings(SplitLines(DecodeUTF8(view)));
+}
+
+void TMemIniFile::SaveToStream(TStream* Stream) const {
+    std::vector<String> lines;
+    GetStrings(lines);
+    String text;
+    for (const auto& l : lines) {
+        text += l;
+        text += sLineBreak;
+    }
+    Stream->WriteBytes(UTF8Encode(text));
+}
+
+void TMemIniFile::GetStrings(std::vector<String>& List) const {
+    List.clear();
+    for (const auto& s : FSections) {
+        List.push_back(u'[' + s->Name + u']');
+        for (const auto& line : s->Lines) List.push_back(line.HasValue ? line.Name + u'=' + line.Value : line.Name);
+        List.push_back(String());
+    }
+}
+
+void TMemIniFile::SetStrings(const std::vector<String>& List) {
+    Clear();
+    TIniSection* current = nullptr;
+    for (const auto& raw : List) {
+        const String s = Trim(raw);
+        if (s.empty() || s[0] == u';') continue;
+        if (s[0] == u'[' && s.back() == u']' && s.size() >= 2) {
+            // Sections of the same name are joined into the first.
+            current = AddSection(Trim(s.substr(1, s.size() - 2)));
+        } else if (current) {
+            const size_t eq = s.find(u'=');
+            if (eq != String::npos)
+                current->Add({Trim(s.substr(0, eq)), Trim(s.substr(eq + 1)), true});
+            else
+                current->Add({s, String(), false});
+        }
+    }
+}
+
+void TMemIniFile::UpdateFile() {
+    if (FFileName.empty()) return;  // an INI over a stream has no file to update
+    std::vector<String> lines;
+    GetStrings(lines);
+    String text;
+    for (const auto& l : lines) {
+        text += l;
+        text += sLineBreak;
+    }
+    const std::string bytes = UTF8Encode(text);
+
+    // The new content goes into a temporary file beside the old one, which is replaced only once
+    // the new one is complete, so that a failure never leaves a truncated file behind. A symbolic
+    // link is followed, so that the link itself stays in place.
+    std::string path = FileSystemPath(FFileName);
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    mode_t mode;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
+    bool ok = false;
+    try {
+        WriteAllOrThrow(fd, bytes);
+        ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    } catch (const EWriteError&) {
+        ok = false;
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
+    }
+    FModified = false;
+}
+
+// ---------------------------------------------------------------- TIniFile
+
+TIniFile::~TIniFile() {
+    if (!Modified()) return;
+    try {
+        UpdateFile();
+    } catch (const Exception&) {
+        // A destructor cannot raise: the pending changes are lost, as UpdateFile would have said.
+    }
+}
+
+}  // namespace rtl
