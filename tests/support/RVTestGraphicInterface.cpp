@@ -2,6 +2,9 @@
 
 #include <QChar>
 
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVGraphicsFM.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +58,12 @@ bool IsMark(char32_t CP) {
     case QChar::Mark_Enclosing: return true;
     default: return false;
     }
+}
+
+// "WxH" of a picture, "none" for null.
+std::string PictureSize(TRVGraphicFM* G) {
+    if (!G) return "none";
+    return std::to_string(G->Width()) + "x" + std::to_string(G->Height());
 }
 
 }  // namespace
@@ -115,6 +124,22 @@ std::string TRVTestGraphicInterface::PenText() const {
 
 std::string TRVTestGraphicInterface::BrushText() const {
     return FBrushColor == 0 ? "brush=none" : "brush=" + Hex8(FBrushColor);
+}
+
+std::unique_ptr<TRVFMXCanvas> TRVTestGraphicInterface::InitDrawing(fmx::TCanvas* Canvas,
+    bool InPaintMethod) {
+    Log.push_back(std::string("InitDrawing") + (InPaintMethod ? " in paint" : ""));
+    if (!Canvas) return nullptr;
+    auto RVCanvas = std::make_unique<TRVFMXCanvas>(Canvas, rvclBlack);
+    FCanvases[RVCanvas.get()] = Canvas;
+    return RVCanvas;
+}
+
+void TRVTestGraphicInterface::DoneDrawing(std::unique_ptr<TRVFMXCanvas>& RVCanvas,
+    bool InPaintMethod) {
+    Log.push_back(std::string("DoneDrawing") + (InPaintMethod ? " in paint" : ""));
+    if (RVCanvas) FCanvases.erase(RVCanvas.get());
+    RVCanvas.reset();
 }
 
 fmx::TCanvas* TRVTestGraphicInterface::GetCanvas(TRVFMXCanvas* RVCanvas) {
@@ -345,9 +370,9 @@ void TRVTestGraphicInterface::Arc(TRVFMXCanvas*, TRVCoord X1, TRVCoord Y1, TRVCo
                   RVTestNum(SweepAngle) + " " + PenText());
 }
 
-void TRVTestGraphicInterface::DrawBitmap(TRVFMXCanvas*, TRVCoord X, TRVCoord Y, TRVGraphicFM*,
-    bool SmoothScaling) {
-    Log.push_back("DrawBitmap " + RVTestNum(X) + "," + RVTestNum(Y) +
+void TRVTestGraphicInterface::DrawBitmap(TRVFMXCanvas*, TRVCoord X, TRVCoord Y,
+    TRVGraphicFM* bmp, bool SmoothScaling) {
+    Log.push_back("DrawBitmap " + RVTestNum(X) + "," + RVTestNum(Y) + " " + PictureSize(bmp) +
                   (SmoothScaling ? " smooth" : ""));
 }
 
@@ -357,9 +382,10 @@ void TRVTestGraphicInterface::StretchDrawBitmap(TRVFMXCanvas*, const fmx::TRectF
                   (SmoothScaling ? " smooth" : ""));
 }
 
-void TRVTestGraphicInterface::DrawGraphic(TRVFMXCanvas*, TRVCoord X, TRVCoord Y, TRVGraphicFM*,
-    bool SmoothScaling) {
-    Log.push_back("DrawGraphic " + RVTestNum(X) + "," + RVTestNum(Y) +
+void TRVTestGraphicInterface::DrawGraphic(TRVFMXCanvas*, TRVCoord X, TRVCoord Y,
+    TRVGraphicFM* Graphic, bool SmoothScaling) {
+    Log.push_back("DrawGraphic " + RVTestNum(X) + "," + RVTestNum(Y) + " " +
+                  PictureSize(Graphic) +
                   (SmoothScaling ? " smooth" : ""));
 }
 

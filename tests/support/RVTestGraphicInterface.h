@@ -12,10 +12,10 @@
 //     LineTo 12,10 pen=FF000000 w=1 solid
 //     TextOut 3,4 "abc"
 // Numbers are written in their shortest form (10, 10.5, -0.25); colours as 8 hex digits;
-// "brush=none" and "pen=none" stand for invisible ones. Calls that only change state (pen,
+// "brush=none" and "pen=none" stand for invisible ones; pictures show as WxH. Calls that only change state (pen,
 // brush, font colour) are not logged: their effect shows in the lines of later shapes.
 //
-// Wrappers: the fixture never looks inside a TRVFMXCanvas. Tests that need wrapper handles
+// Wrappers: the fixture never looks inside a TRVFMXCanvas; InitDrawing makes real ones. Tests that need wrapper handles
 // without a real canvas take distinct dummy handles from FakeCanvas(n); such handles may only
 // be passed to operations of this fixture and to helpers that do not read the wrapper itself.
 // Per-wrapper settings (the pixels per inch of the font, the platform canvas GetCanvas
@@ -69,6 +69,9 @@ public:
     void ClearLog() { Log.clear(); }
 
     // ---- Overridden operations
+    // Real wrappers over Canvas; GetCanvas answers their platform canvas.
+    std::unique_ptr<TRVFMXCanvas> InitDrawing(fmx::TCanvas* Canvas, bool InPaintMethod) override;
+    void DoneDrawing(std::unique_ptr<TRVFMXCanvas>& RVCanvas, bool InPaintMethod) override;
     fmx::TCanvas* GetCanvas(TRVFMXCanvas* RVCanvas) override;
     Cardinal GetCanvasHandle(TRVFMXCanvas* RVCanvas) override;
     void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height,
@@ -175,7 +178,7 @@ private:
     std::map<float, TRVCoord> FWidthBySize;
     std::map<Char, TRVCoord> FCharWidths;
     std::map<TRVFMXCanvas*, Integer> FPPI;
-    std::map<TRVFMXCanvas*, fmx::TCanvas*> FCanvases;
+    std::map<TRVFMXCanvas*, fmx::TCanvas*> FCanvases;  // fake handles and real wrappers
     TRVColor FPenColor = rvclBlack;
     TRVCoord FPenWidth = 1;
     TRVPenStyle FPenStyle = rvpsSolid;
