@@ -3,6 +3,8 @@
 
 #include <QChar>
 
+#include "fmx/Canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -743,7 +745,9 @@ void TRVGraphicInterface::IntersectClipRectEx(TRVFMXCanvas* RVCanvas, TRVCoord X
 
 TRVCoord TRVGraphicInterface::MinLineWidth(TRVFMXCanvas* RVCanvas) {
     if (!RVCanvas) return 1;
-    return 1;  // the canvas scale is read once the framework canvas exists
+    fmx::TCanvas* Canvas = GetCanvas(RVCanvas);
+    float Scale = Canvas ? Canvas->Scale() : 1;
+    return Scale > 1 ? 1 / Scale : 1;
 }
 
 void TRVGraphicInterface::LineDragDropCaret(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y1,
@@ -782,6 +786,28 @@ void TRVGraphicInterface::DrawTableResizeHLine(TRVFMXCanvas* RVCanvas, TRVCoord 
         Line(RVCanvas, FX + 2, Y, FX + 3, Y);
         Line(RVCanvas, FX + 4, Y, FX + 5, Y);
     }
+}
+
+void TRVGraphicInterface::CopyCanvasFont(TRVFMXCanvas* SourceCanvas, TRVFMXCanvas* DestCanvas,
+    TRVCanvasStoreFontParams& OldState) {
+    SetTextAlign(DestCanvas, GetTextAlign(SourceCanvas));
+    SetTextCharacterExtra(DestCanvas, GetTextCharacterExtra(SourceCanvas));
+    fmx::TFont* Dest = GetFont(DestCanvas);
+    fmx::TFont* Source = GetFont(SourceCanvas);
+    if (!Dest) return;
+    OldState.Family = Dest->Family();
+    OldState.Size = Dest->Size();
+    OldState.Style = Dest->Style();
+    if (Source && Source != Dest) Dest->Assign(*Source);
+}
+
+void TRVGraphicInterface::FinalizeCopyCanvasFont(TRVFMXCanvas*, TRVFMXCanvas* DestCanvas,
+    const TRVCanvasStoreFontParams& OldState) {
+    fmx::TFont* Dest = GetFont(DestCanvas);
+    if (!Dest) return;
+    Dest->SetFamily(OldState.Family);
+    Dest->SetSize(OldState.Size);
+    Dest->SetStyle(OldState.Style);
 }
 
 void TRVGraphicInterface::RaiseNotImplemented() {

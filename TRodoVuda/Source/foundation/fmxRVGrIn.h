@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "fmx/Font.h"
 #include "fmx/Types.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
@@ -63,6 +64,13 @@ struct TRVRegionSaveStates {
     static constexpr Integer MaxCount = 100;
     Integer Index = 0;
     TRVRegionSaveState States[MaxCount];
+};
+
+// The platform font saved by CopyCanvasFont.
+struct TRVCanvasStoreFontParams {
+    String Family;
+    float Size = 0;
+    fmx::TFontStyles Style;
 };
 
 // The world transform saved by ScaleCanvasTransform.
@@ -407,6 +415,12 @@ public:
     // The dotted guide shown while a table border is dragged.
     void DrawTableResizeVLine(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y1, TRVCoord Y2);
     void DrawTableResizeHLine(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord X2, TRVCoord Y);
+    // Gives DestCanvas the text alignment, character extra and font of SourceCanvas, keeping
+    // Dest's font family, size and style in OldState for FinalizeCopyCanvasFont.
+    void CopyCanvasFont(TRVFMXCanvas* SourceCanvas, TRVFMXCanvas* DestCanvas,
+        TRVCanvasStoreFontParams& OldState);
+    void FinalizeCopyCanvasFont(TRVFMXCanvas* SourceCanvas, TRVFMXCanvas* DestCanvas,
+        const TRVCanvasStoreFontParams& OldState);
     [[noreturn]] static void RaiseNotImplemented();
 
     // ---- Text measuring and spacing helpers
