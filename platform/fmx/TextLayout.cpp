@@ -83,7 +83,7 @@ void TTextLayout::Prepare() const {
 float TTextLayout::OffsetX() const {
     Prepare();
     float w = 0;
-    for (int i = 0; i < FLayout->lineCount(); ++i) w = std::max(w, float(FLayout->lineAt(i).naturalTextWidth()));
+    for (int i = 0; i < FLayout->lineCount(); ++i) w = std::max(w, float(FLayout->lineAt(i).horizontalAdvance()));
     float free = FMaxSize.X - w;
     switch (FHorizontalAlign) {
         case taCenter: return free / 2;
@@ -98,7 +98,7 @@ TRectF TTextLayout::TextRect() const {
     float w = 0, h = 0;
     for (int i = 0; i < FLayout->lineCount(); ++i) {
         QTextLine line = FLayout->lineAt(i);
-        w = std::max(w, float(line.naturalTextWidth()));
+        w = std::max(w, float(line.horizontalAdvance()));
         h += float(line.ascent() + line.descent());
     }
     if (FLayout->lineCount() == 0) {
