@@ -176,10 +176,15 @@ TEST(GrInHelpers, DropCaretMarksEvenLinesOnly) {
         {11.5f, 11.5f, {12}},
         {13, 10, {}},
         {-3, 1, {-2, 0}},
+        {1e20f, 1e20f, {}},  // one mark far away (checked below), never a stalled walk
     };
     for (const Case& C : Cases) {
         TRVTestGraphicInterface GI;
         GI.LineDragDropCaret(C1, 5, C.Y1, C.Y2);
+        if (C.Y1 == 1e20f) {
+            EXPECT_EQ(GI.Log.size(), 2u);
+            continue;
+        }
         Lines Expected;
         for (int Y : C.Marks) {
             Expected.push_back("MoveTo 5," + std::to_string(Y));
