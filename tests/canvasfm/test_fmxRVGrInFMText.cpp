@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include <QDir>
+
 #include "foundation/fmxRVGrInFM.h"
 
 using namespace fmx;
@@ -155,4 +157,32 @@ TEST(GrInFMRanges, DrawingWithReferenceGeometryOfTheSameResolution) {
     a.End();
     b.End();
     EXPECT_EQ(a.image, b.image);
+}
+
+TEST(GrInFMRanges, CaretsOfMixedTextSitOnCharacterEdges) {
+    QImage image(160, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    TCanvas canvas(&image, ckImage);
+    canvas.Font() = TFont(u"DejaVu Sans", 14);
+    TRVFMXGraphicInterface gi;
+    auto rv = gi.InitDrawing(&canvas, false);
+    const String s = u"abc \u05d0\u05d1\u05d2 12";
+    const Integer n = Integer(s.size());
+    std::vector<TRVCoord> cp(std::size_t(n) + 1);
+    ASSERT_TRUE(gi.GetCaretPositions(rv.get(), s.c_str(), n, 0, 0, true, false, cp.data(), -1, -1));
+    auto d = gi.GetGlyphDX(rv.get(), s.c_str(), n, 0, 0, true, false, true, true, -1, -1);
+    // After a left-to-right letter the caret is at its right edge, after a Hebrew letter at
+    // its left edge.
+    EXPECT_FLOAT_EQ(cp[1], d->PXR[0]);
+    EXPECT_FLOAT_EQ(cp[5], d->PXL[4]);
+    EXPECT_FLOAT_EQ(cp[7], d->PXL[6]);
+    EXPECT_LT(cp[7], cp[5]);  // the Hebrew run goes right to left
+    // Draw the text and its caret positions for a look.
+    gi.TextOut(rv.get(), 4, 2, 0, 0, s.c_str(), n, false, nullptr);
+    gi.SetPen(rv.get(), 0xFFFF0000, 1, rvpsSolid);
+    for (TRVCoord x : cp) gi.Line(rv.get(), 4 + x, 0, 4 + x, 3);
+    gi.DoneDrawing(rv, false);
+    QDir().mkpath(QStringLiteral(RV_TEST_DATA_DIR "/../../build/canvasfm"));
+    image.scaled(image.width() * 6, image.height() * 6)
+        .save(QStringLiteral(RV_TEST_DATA_DIR "/../../build/canvasfm/carets.png"));
 }
