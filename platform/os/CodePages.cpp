@@ -108,6 +108,17 @@ std::string_view utf16le(Char c, char (&b)[2]) {
 
 bool isWindowsAnsiPage(Cardinal cp) { return cp >= 1250 && cp <= 1258; }
 
+// True when the byte has no character in the code page (iconv rejects it alone).
+bool isUndefinedByte(const char* iconvName, unsigned char b) {
+    Iconv cd("UTF-16LE", iconvName);
+    if (!cd.ok()) return false;
+    char in = static_cast<char>(b), out[8];
+    char* pin = &in;
+    char* pout = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    return iconv(cd.get(), &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1) && errno == EILSEQ;
+}
+
 }  // namespace
 
 void SetSystemAnsiCodePage(Cardinal CodePage) { systemAnsiCodePage.store(CodePage); }
@@ -188,11 +199,19 @@ bool WideToMultiByte(Cardinal CodePage, std::u16string_view Text, std::string& O
             sink.grow();
         } else if (errno == EILSEQ) {
             // A character the code page cannot hold (one default character for a whole
-            // surrogate pair), or a lone surrogate.
+            // surrogate pair), or a lone surrogate. In the 125x pages the control characters
+            // that stand for undefined bytes go back to those bytes, as they were decoded.
             sink.flush(cd.get());
+            size_t unit = static_cast<size_t>(in - input.data()) / 2;
+            Char c = Text[unit];
+            if (isWindowsAnsiPage(cp) && c >= 0x80 && c <= 0x9F && isUndefinedByte(name, static_cast<unsigned char>(c))) {
+                sink.append(std::string_view(reinterpret_cast<const char*>(&input[2 * unit]), 1));
+                in += 2;
+                inLeft -= 2;
+                continue;
+            }
             sink.append(defaultChar);
             if (UsedDefaultChar) *UsedDefaultChar = true;
-            size_t unit = static_cast<size_t>(in - input.data()) / 2;
             size_t skip = 1;
             if (unit + 1 < Text.size() && Text[unit] >= 0xD800 && Text[unit] <= 0xDBFF &&
                 Text[unit + 1] >= 0xDC00 && Text[unit + 1] <= 0xDFFF)

@@ -40,7 +40,9 @@ bool MultiByteToWide(Cardinal CodePage, std::string_view Bytes, String& Out);
 
 // Encodes UTF-16 text in the code page. A character the code page cannot hold, and a lone
 // surrogate, becomes "?" (U+FFFD in the UTF-8 and UTF-16 pages), and UsedDefaultChar (when
-// given) is set. False (and Out empty) only when the code page is unknown.
+// given) is set. In the 125x pages a control character U+0080..U+009F whose byte is undefined
+// there becomes that byte, so that every byte decodes and encodes back to itself.
+// False (and Out empty) only when the code page is unknown.
 bool WideToMultiByte(Cardinal CodePage, std::u16string_view Text, std::string& Out,
                      bool* UsedDefaultChar = nullptr);
 

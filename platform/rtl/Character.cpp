@@ -45,12 +45,26 @@ TUnicodeCategory GetUnicodeCategory(char32_t CodePoint) {
     return ucUnassigned;
 }
 
+// Qt leaves a character unchanged when its full case mapping has more than one character,
+// even where the character data gives a one-character (simple) mapping. These are the
+// characters where that happens: the Greek letters with ypogegrammeni and capital I with dot.
 char32_t ToUpper(char32_t CodePoint) {
-    return CodePoint > MaxCodePoint ? CodePoint : QChar::toUpper(CodePoint);
+    if (CodePoint > MaxCodePoint) return CodePoint;
+    if ((CodePoint >= 0x1F80 && CodePoint <= 0x1F87) || (CodePoint >= 0x1F90 && CodePoint <= 0x1F97) ||
+        (CodePoint >= 0x1FA0 && CodePoint <= 0x1FA7))
+        return CodePoint + 8;
+    switch (CodePoint) {
+    case 0x1FB3: return 0x1FBC;
+    case 0x1FC3: return 0x1FCC;
+    case 0x1FF3: return 0x1FFC;
+    default: return QChar::toUpper(CodePoint);
+    }
 }
 
 char32_t ToLower(char32_t CodePoint) {
-    return CodePoint > MaxCodePoint ? CodePoint : QChar::toLower(CodePoint);
+    if (CodePoint > MaxCodePoint) return CodePoint;
+    if (CodePoint == 0x0130) return 0x0069;
+    return QChar::toLower(CodePoint);
 }
 
 char32_t ToTitle(char32_t CodePoint) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -96,7 +97,19 @@ void* TList::Last() const {
 }
 void TList::Pack() { items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end()); }
 void TList::Sort(const TListSortCompare& Compare) {
-    std::stable_sort(items_.begin(), items_.end(), [&](void* a, void* b) { return Compare(a, b) < 0; });
+    // Bottom-up merge sort: every index stays inside its run whatever Compare answers.
+    size_t n = items_.size();
+    std::vector<void*> tmp(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t a = lo, b = mid, k = lo;
+            while (a < mid && b < hi) tmp[k++] = Compare(items_[b], items_[a]) < 0 ? items_[b++] : items_[a++];
+            while (a < mid) tmp[k++] = items_[a++];
+            while (b < hi) tmp[k++] = items_[b++];
+        }
+        items_.swap(tmp);
+    }
 }
 
 // ---------------------------------------------------------------- TStream
@@ -132,7 +145,7 @@ void TStream::WriteBuffer(const void* Buffer, Int64 Count) {
     if (Count < 0) throw EWriteError(msg::WriteError);
 }
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
-    if (Count == 0) {
+    if (Count <= 0) {
         Source->SetPosition(0);
         Count = Source->Size();
     }
@@ -159,16 +172,15 @@ Integer TCustomMemoryStream::Read(void* Buffer, Integer Count) {
     Int64 left = size_ - position_;
     if (left <= 0) return 0;
     Integer n = static_cast<Integer>(std::min<Int64>(left, Count));
-    if (n > 0) std::memcpy(Buffer, memory_ + position_, static_cast<size_t>(n));
+    // memmove: a stream may be loaded from itself, so source and target can be the same bytes.
+    if (n > 0) std::memmove(Buffer, memory_ + position_, static_cast<size_t>(n));
     position_ += n;
     return n;
 }
 Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
-    switch (Origin) {
-    case soBeginning: position_ = Offset; break;
-    case soCurrent: position_ += Offset; break;
-    case soEnd: position_ = size_ + Offset; break;
-    }
+    Int64 base = Origin == soCurrent ? position_ : Origin == soEnd ? size_ : 0;
+    if (__builtin_add_overflow(base, Offset, &position_))
+        position_ = Offset > 0 ? std::numeric_limits<Int64>::max() : std::numeric_limits<Int64>::min();
     return position_;
 }
 void TCustomMemoryStream::SaveToStream(TStream* Stream) {
@@ -184,6 +196,8 @@ void TCustomMemoryStream::SaveToFile(const String& FileName) {
 TMemoryStream::~TMemoryStream() { std::free(memory_); }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
+    if (NewCapacity < 0 || NewCapacity > std::numeric_limits<Int64>::max() - 8191)
+        throw EStreamError(u"Out of memory while expanding memory stream");
     if (NewCapacity > 0) NewCapacity = (NewCapacity + 8191) & ~Int64(8191);
     if (NewCapacity == capacity_) return;
     if (NewCapacity == 0) {
@@ -199,16 +213,19 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
 void TMemoryStream::SetSize(Int64 NewSize) {
     Int64 old = position_;
     SetCapacity(NewSize);
+    if (NewSize > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(NewSize - size_));
     size_ = NewSize;
     if (old > NewSize) Seek(0, soEnd);
 }
 Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
     if (position_ < 0 || Count < 0) return 0;
-    Int64 end = position_ + Count;
-    if (end <= 0) return 0;
+    // An end beyond the 64-bit range is no positive position either.
+    Int64 end;
+    if (__builtin_add_overflow(position_, Int64(Count), &end) || end <= 0) return 0;
     if (end > capacity_) SetCapacity(end);
+    if (position_ > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(position_ - size_));
     if (end > size_) size_ = end;
-    std::memcpy(memory_ + position_, Buffer, static_cast<size_t>(Count));
+    if (Count > 0) std::memcpy(memory_ + position_, Buffer, static_cast<size_t>(Count));
     position_ = end;
     return Count;
 }
@@ -232,39 +249,61 @@ void TMemoryStream::LoadFromFile(const String& FileName) {
 
 std::string FileSystemPath(const String& FileName) { return UTF8Encode(FileName); }
 
+namespace {
+// The file-system path of FileName, or false when the name cannot name a file (an embedded NUL
+// would silently cut it short).
+bool SystemPath(const String& FileName, std::string& path) {
+    path = FileSystemPath(FileName);
+    return path.find('\0') == std::string::npos;
+}
+}  // namespace
+
 TFileStream::TFileStream(const String& FileName, Word Mode) : fileName_(FileName) {
-    std::string path = FileSystemPath(FileName);
-    if (Mode == fmCreate || (Mode & 0xFF00) == fmCreate) {
-        file_ = std::fopen(path.c_str(), "w+b");
-        if (!file_) throw EFCreateError(Format(msg::FCreateError, {FileName, S(std::strerror(errno))}));
-        return;
-    }
-    const char* m = (Mode & 3) == fmOpenRead ? "rb" : "r+b";
+    std::string path;
+    const bool create = Mode == fmCreate || (Mode & 0xFF00) == fmCreate;
+    auto fail = [&](int err) {
+        String reason = S(std::strerror(err));
+        if (create) throw EFCreateError(Format(msg::FCreateError, {FileName, reason}));
+        throw EFOpenError(Format(msg::FOpenError, {FileName, reason}));
+    };
+    if (!SystemPath(FileName, path)) fail(EINVAL);
+    int flags = O_CLOEXEC;
+    if (create) flags |= O_RDWR | O_CREAT | O_TRUNC;
+    else if ((Mode & 3) == fmOpenWrite) flags |= O_WRONLY;
+    else if ((Mode & 3) == fmOpenReadWrite) flags |= O_RDWR;
+    else flags |= O_RDONLY;
+    handle_ = ::open(path.c_str(), flags, 0666);
+    if (handle_ < 0) fail(errno);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw EFOpenError(Format(msg::FOpenError, {FileName, S(std::strerror(EISDIR))}));
-    file_ = std::fopen(path.c_str(), m);
-    if (!file_) throw EFOpenError(Format(msg::FOpenError, {FileName, S(std::strerror(errno))}));
+    if (::fstat(handle_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(handle_);
+        handle_ = -1;
+        fail(EISDIR);
+    }
 }
 TFileStream::~TFileStream() {
-    if (file_) std::fclose(file_);
+    if (handle_ >= 0) ::close(handle_);
 }
 Integer TFileStream::Read(void* Buffer, Integer Count) {
     if (Count <= 0) return 0;
-    return static_cast<Integer>(std::fread(Buffer, 1, static_cast<size_t>(Count), file_));
+    ssize_t n;
+    do n = ::read(handle_, Buffer, static_cast<size_t>(Count));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : static_cast<Integer>(n);
 }
 Integer TFileStream::Write(const void* Buffer, Integer Count) {
     if (Count <= 0) return 0;
-    return static_cast<Integer>(std::fwrite(Buffer, 1, static_cast<size_t>(Count), file_));
+    ssize_t n;
+    do n = ::write(handle_, Buffer, static_cast<size_t>(Count));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : static_cast<Integer>(n);
 }
 Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
     int whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-    if (fseeko(file_, static_cast<off_t>(Offset), whence) != 0) return -1;
-    return static_cast<Int64>(ftello(file_));
+    return static_cast<Int64>(::lseek(handle_, static_cast<off_t>(Offset), whence));
 }
 void TFileStream::SetSize(Int64 NewSize) {
-    std::fflush(file_);
-    if (ftruncate(fileno(file_), static_cast<off_t>(NewSize)) != 0) throw EStreamError(msg::WriteError);
+    if (NewSize < 0 || ::ftruncate(handle_, static_cast<off_t>(NewSize)) != 0) throw EStreamError(msg::WriteError);
     if (Position() > NewSize) Seek(0, soEnd);
 }
 

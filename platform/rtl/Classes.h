@@ -65,6 +65,8 @@ public:
     void* First() const;
     void* Last() const;
     void Pack();
+    // A stable merge sort; a Compare that is not a consistent order gives some order of the same
+    // entries, never an access outside the list.
     void Sort(const TListSortCompare& Compare);
     void** List() { return items_.data(); }
 
@@ -96,7 +98,8 @@ public:
     void ReadBuffer(void* Buffer, Int64 Count);
     // Writes exactly Count bytes or raises EWriteError "Stream write error".
     void WriteBuffer(const void* Buffer, Int64 Count);
-    // Copies Count bytes from Source (Count 0: all of Source from its start); returns Count.
+    // Copies Count bytes from Source (Count 0 or less: all of Source from its start); returns
+    // the number of bytes copied.
     Int64 CopyFrom(TStream* Source, Int64 Count);
 
     // Little-endian helpers for the binary formats.
@@ -120,6 +123,7 @@ class TCustomMemoryStream : public TStream {
 public:
     String ClassName() const override { return u"TCustomMemoryStream"; }
     Integer Read(void* Buffer, Integer Count) override;
+    // Not bounds-checked; a position that would leave the 64-bit range stops at its limit.
     Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
     Int64 GetSize() override { return size_; }
     void* Memory() const { return memory_; }
@@ -136,7 +140,8 @@ protected:
     Int64 position_ = 0;
 };
 
-// A growable stream in memory (8 KiB growth step).
+// A growable stream in memory (8 KiB growth step). Bytes that a write past the end or a larger
+// size skip over read as zero.
 class TMemoryStream : public TCustomMemoryStream {
 public:
     ~TMemoryStream() override;
@@ -167,7 +172,8 @@ enum : Word {
 };
 
 // A stream over a file on disk. Opening failures raise EFOpenError / EFCreateError with the
-// run-time's texts. Share modes are accepted and not enforced (Linux has no mandatory locks).
+// run-time's texts (a name with an embedded NUL names no file and fails too). Share modes are
+// accepted and not enforced (Linux has no mandatory locks).
 class TFileStream : public TStream {
 public:
     TFileStream(const String& FileName, Word Mode);
@@ -181,7 +187,7 @@ public:
 
 private:
     String fileName_;
-    std::FILE* file_ = nullptr;
+    int handle_ = -1;
 };
 
 // A stream that owns a byte string: convenient for tests and small in-memory data.

@@ -1,9 +1,13 @@
 #include "rtl/SysUtils.h"
 
 #include <QString>
+#include <QStringView>
 
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +15,38 @@
 #include <vector>
 
 namespace rtl {
+
+namespace {
+// The "C" locale: number conversions use '.' whatever locale the program runs in (the GUI
+// framework sets the user's locale at start-up).
+locale_t CLocale() {
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
+
+// printf-style formatting of numbers in the "C" locale, any length.
+std::string FormatC(const char* fmt, ...) {
+    locale_t old = uselocale(CLocale());
+    va_list ap;
+    va_start(ap, fmt);
+    va_list ap2;
+    va_copy(ap2, ap);
+    char small[128];
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    std::string out;
+    if (n >= 0 && size_t(n) < sizeof small) {
+        out.assign(small, size_t(n));
+    } else if (n >= 0) {
+        out.resize(size_t(n) + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, ap2);
+        out.resize(size_t(n));
+    }
+    va_end(ap2);
+    uselocale(old);
+    return out;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- text literals
 
@@ -149,7 +185,8 @@ int CompareText(const String& a, const String& b) {
 }
 bool SameText(const String& a, const String& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 int AnsiCompareText(const String& a, const String& b) {
-    return toQ(a).compare(toQ(b), Qt::CaseInsensitive);
+    QStringView va(a.data(), static_cast<qsizetype>(a.size())), vb(b.data(), static_cast<qsizetype>(b.size()));
+    return va.compare(vb, Qt::CaseInsensitive);
 }
 String Trim(const String& s) {
     size_t b = 0, e = s.size();
@@ -253,10 +290,8 @@ namespace {
 // Digits and decimal exponent of v rounded to `precision` significant digits.
 // Returns digits without trailing zeros ("15" for 1.5) and exp such that v = 0.d1d2.. * 10^exp.
 void decimalDigits(long double v, int precision, std::string& digits, int& exp) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
-    // buf: d.ddddde[+-]xx
-    std::string s(buf);
+    // d.ddddde[+-]xx
+    std::string s = FormatC("%.*Le", precision - 1, v);
     size_t e = s.find('e');
     std::string mant = s.substr(0, e);
     int x = std::atoi(s.c_str() + e + 1);
@@ -304,9 +339,7 @@ String FloatToStr(long double v, int precision) {
 String FloatToStrF(long double v, int digits) {
     if (digits < 0) digits = 0;
     if (digits > 18) digits = 18;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*Lf", digits, v);
-    return S(buf);
+    return S(FormatC("%.*Lf", digits, v));
 }
 
 bool TryStrToFloat(const String& s, long double& value, Char decimalSeparator) {
@@ -330,7 +363,7 @@ bool TryStrToFloat(const String& s, long double& value, Char decimalSeparator) {
     if (!digitsSeen) return false;
     char* end = nullptr;
     errno = 0;
-    long double v = std::strtold(a.c_str(), &end);
+    long double v = strtold_l(a.c_str(), &end, CLocale());
     if (end != a.c_str() + a.size() || std::isinf(v)) return false;
     value = v;
     return true;
@@ -374,7 +407,7 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
     String out;
     size_t argIndex = 0, i = 0, n = pattern.size();
     auto takeArg = [&](size_t idx) -> const TVarRec& {
-        if (idx >= av.size()) formatError(pattern);
+        if (idx >= av.size()) throw EConvertError(Format(msg::ArgumentMissing, {pattern}));
         return *av[idx];
     };
     while (i < n) {
@@ -388,6 +421,8 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
                 ++i;
                 const TVarRec& a = takeArg(argIndex++);
                 if (a.kind() != TVarRec::vtInteger) formatError(pattern);
+                // The same bound as a written number: a width never allocates without limit.
+                if (a.AsInt() > 100000 || a.AsInt() < -100000) formatError(pattern);
                 v = static_cast<long>(a.AsInt());
                 return true;
             }
@@ -401,18 +436,25 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
             }
             return any;
         };
-        size_t save = i;
-        long num;
-        if (readNum(num) && i < n && pattern[i] == u':') {
-            argIndex = static_cast<size_t>(num);
-            ++i;
-        } else {
-            i = save;
-        }
-        bool left = false;
-        if (i < n && pattern[i] == u'-') { left = true; ++i; }
+        // A leading number is the argument index when ':' follows, else the width. It is read
+        // only once, since '*' takes an argument.
         long width = -1, prec = -1;
-        if (!readNum(width)) width = -1;
+        bool left = false;
+        long num;
+        if (readNum(num)) {
+            if (i < n && pattern[i] == u':') {
+                if (num < 0) formatError(pattern);
+                argIndex = static_cast<size_t>(num);
+                ++i;
+                if (i < n && pattern[i] == u'-') { left = true; ++i; }
+                if (!readNum(width)) width = -1;
+            } else {
+                width = num;
+            }
+        } else {
+            if (i < n && pattern[i] == u'-') { left = true; ++i; }
+            if (!readNum(width)) width = -1;
+        }
         if (i < n && pattern[i] == u'.') {
             ++i;
             if (!readNum(prec)) prec = -1;
@@ -466,14 +508,14 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
             else formatError(pattern);
             if (t == u'G') piece = FloatToStr(v, prec < 0 ? 15 : int(prec));
             else if (t == u'E') {
-                char buf[128];
-                std::snprintf(buf, sizeof buf, "%.*LE", prec < 0 ? 14 : int(std::min<long>(prec, 18)) - 1, v);
+                // Precision counts all digits: one before the point, the rest after it.
+                int decimals = prec < 0 ? 14 : int(std::clamp<long>(prec, 1, 18)) - 1;
+                std::string s = FormatC("%.*LE", decimals, v);
                 // The run-time writes at least three exponent digits: 1.5E+003.
-                std::string s(buf);
                 size_t e = s.find('E');
                 if (e != std::string::npos) {
                     std::string ex = s.substr(e + 2);
-                    while (ex.size() < 3) ex.insert(0, "0");
+                    if (ex.size() < 3) ex = std::string(3 - ex.size(), '0') + ex;
                     s = s.substr(0, e + 2) + ex;
                 }
                 piece = S(s);

@@ -66,4 +66,9 @@ private:
     std::bitset<N> bits_;
 };
 
+// A set of byte-range characters (0..255), as the run-time's "set of AnsiChar". Test a UTF-16
+// unit with CharInSet, which answers false for units above 255.
+using TSysCharSet = TSet<unsigned char, 256>;
+inline bool CharInSet(char16_t C, const TSysCharSet& Set) { return C < 256 && Set.Contains(static_cast<unsigned char>(C)); }
+
 }  // namespace rtl

@@ -441,6 +441,9 @@ TEST(TRVMemoryStream, BeyondThirtyTwoBitCapacityFailsAndKeepsTheBlock) {
     EXPECT_EQ(Bytes(s), "keep");
     EXPECT_THROW(s.SetSize(-1), rtl::EStreamError);
     EXPECT_EQ(Bytes(s), "keep");
+    s.Seek(std::numeric_limits<Int64>::max(), rtl::soBeginning);
+    EXPECT_EQ(s.Write("z", 1), 0);  // the end would leave the 64-bit range
+    EXPECT_EQ(Bytes(s), "keep");
 }
 
 TEST(TRVMemoryStream, SaveAndLoadStreams) {
@@ -468,6 +471,15 @@ TEST(TRVMemoryStream, SaveAndLoadStreams) {
     EXPECT_EQ(src.Position(), 10);
 }
 
+TEST(TRVMemoryStream, LoadFromItselfKeepsTheBytesAndTrims) {
+    TRVMemoryStream s;
+    s.WriteBytes("self");
+    s.LoadFromStream(&s);
+    EXPECT_EQ(Bytes(s), "self");
+    EXPECT_EQ(s.Capacity(), 4);
+    EXPECT_EQ(s.Position(), 4);
+}
+
 TEST(TRVMemoryStream, LoadFromFileAndMissingFile) {
     const std::string path = testing::TempDir() + "rvmemstream_load.bin";
     {
@@ -480,4 +492,126 @@ TEST(TRVMemoryStream, LoadFromFileAndMissingFile) {
     std::remove(path.c_str());
     EXPECT_THROW(s.LoadFromFile(rtl::S(path)), rtl::EFOpenError);
     EXPECT_EQ(Bytes(s), std::string("a\0b", 3));
+}
+
+// ---------------------------------------------------------------- TRVStringList
+
+namespace {
+std::vector<String> Items(const TRVStringList& l) {
+    std::vector<String> r;
+    for (Integer i = 0; i < l.Count(); ++i) r.push_back(l.Strings(i));
+    return r;
+}
+}  // namespace
+
+TEST(TRVStringList, UnicodeAccessorsAndIntegerSlots) {
+    TRVStringList l;
+    EXPECT_EQ(l.AddUnicodeString(u"\u0416=\u00E9"), 0);
+    EXPECT_EQ(l.AddUnicodeStringWithInt(u"n", -5), 1);
+    TRVStringList other;
+    EXPECT_EQ(l.AddUnicodeStringWithObject(u"o", &other), 2);
+    EXPECT_EQ(l.GetIntObject(1), -5);
+    EXPECT_EQ(l.GetIntObject(0), 0);
+    EXPECT_EQ(l.Objects(2), &other);
+    l.SetIntObject(2, std::numeric_limits<Integer>::min());
+    EXPECT_EQ(l.GetIntObject(2), std::numeric_limits<Integer>::min());
+    l.SetIntObject(2, std::numeric_limits<Integer>::max());
+    EXPECT_EQ(l.GetIntObject(2), std::numeric_limits<Integer>::max());
+    EXPECT_EQ(l.GetUnicodeString(0), u"\u0416=\u00E9");
+    l.SetUnicodeString(1, u"m");
+    EXPECT_EQ(l.IndexOfUnicodeString(u"M"), 1);
+    EXPECT_EQ(l.GetUnicodeValue(u"\u0416"), u"\u00E9");
+    EXPECT_EQ(l.GetUnicodeName(0), u"\u0416");
+    EXPECT_EQ(l.GetUnicodeValueFromIndex(0), u"\u00E9");
+    EXPECT_EQ(l.IndexOfUnicodeName(u"\u0436"), 0);  // case-insensitive beyond ASCII
+    l.SetSorted(true);
+    Integer index;
+    EXPECT_TRUE(l.FindUnicodeString(u"O", index));
+    EXPECT_EQ(index, 1);
+}
+
+TEST(TRVStringList, ExtractFromTable) {
+    const rtl::TSysCharSet comma{','}, blank{' '}, paren{'('}, none{};
+    struct Case {
+        const char* name;
+        String content;
+        rtl::TSysCharSet separators, whiteSpace, brackets;
+        bool result;
+        std::vector<String> items;
+    };
+    const Case cases[] = {
+        {"css list", u"a, b(c, d), 'e, f'", comma, blank, paren, true, {u"a", u"b(c, d)", u"'e, f'"}},
+        {"open bracket", u"x(y", comma, blank, paren, false, {u"x(y"}},
+        {"empty", u"", comma, blank, paren, true, {}},
+        {"only separators", u" , ,, ", comma, blank, paren, true, {}},
+        // White space is skipped only before an item: what follows stays (TrimAllItems removes it).
+        {"inner white space stays", u"  a b  ,c\r\n", comma, blank, none, true, {u"a b  ", u"c\r\n"}},
+        {"line breaks are white space", u"\r\n\ta", comma, blank, none, true, {u"\ta"}},
+        {"quote ends item unquoted", u"ab\"cd\"ef,g", comma, blank, none, true, {u"ab\"cd\"ef", u"g"}},
+        {"other quote inside quote", u"'a\"b',c", comma, blank, none, true, {u"'a\"b'", u"c"}},
+        {"unterminated quote", u"a,'b,c", comma, blank, none, false, {u"a", u"'b,c"}},
+        {"nested brackets", u"f(g(h), [i]), k", comma, blank, rtl::TSysCharSet{'(', '['}, true,
+         {u"f(g(h), [i])", u"k"}},
+        {"wrong closer is ordinary", u"a(b], c), d", comma, blank, paren, true, {u"a(b], c)", u"d"}},
+        {"quote inside brackets", u"u(')', x), y", comma, blank, paren, true, {u"u(')', x)", u"y"}},
+        {"bracket inside quotes", u"'(' , z", comma, blank, paren, true, {u"'(' ", u"z"}},
+        {"unknown opener pushes nothing", u"a|b, c", comma, blank, rtl::TSysCharSet{'|'}, true, {u"a|b", u"c"}},
+        {"all four pairs", u"<a,b>{c,d}[e,f](g,h),i", comma, blank, rtl::TSysCharSet{'<', '{', '[', '('}, true,
+         {u"<a,b>{c,d}[e,f](g,h)", u"i"}},
+        {"NUL ends the run", String(u"a,b\0c,d", 7), comma, blank, none, true, {u"a", u"b"}},
+        {"NUL inside quotes", String(u"'a\0b',c", 7), comma, blank, none, false, {u"'a"}},
+        {"wide characters belong to no set", u"\u012C\u0100a\u0128", rtl::TSysCharSet{0x2C, 0x00},
+         rtl::TSysCharSet{0x28}, none, true, {u"\u012C\u0100a\u0128"}},
+        {"separator run of several sets", u"a;b c", rtl::TSysCharSet{';', ' '}, none, none, true, {u"a", u"b", u"c"}},
+    };
+    for (const auto& c : cases) {
+        TRVStringList l;
+        EXPECT_EQ(l.ExtractFrom(c.separators, c.whiteSpace, c.content, c.brackets), c.result) << c.name;
+        EXPECT_EQ(Items(l), c.items) << c.name;
+        EXPECT_EQ(l.UpdateCount(), 0) << c.name;
+    }
+}
+
+TEST(TRVStringList, ExtractFromBracketDepthLimit) {
+    const rtl::TSysCharSet comma{','}, blank{' '}, paren{'('};
+    // 101 open brackets are allowed; the 102nd ends the item like a separator.
+    String deep101 = String(101, u'(') + u"x" + String(101, u')');
+    TRVStringList a;
+    EXPECT_TRUE(a.ExtractFrom(comma, blank, deep101 + u",y", paren));
+    EXPECT_EQ(Items(a), (std::vector<String>{deep101, u"y"}));
+
+    String deep102 = String(102, u'(') + u"x";
+    TRVStringList b;
+    EXPECT_FALSE(b.ExtractFrom(comma, blank, deep102, paren));
+    EXPECT_EQ(Items(b), (std::vector<String>{String(101, u'('), u"x"}));
+
+    // A long input with many brackets is split in one pass.
+    String many;
+    for (int i = 0; i < 20000; ++i) many += u"f(a,(b)),";
+    TRVStringList c;
+    EXPECT_TRUE(c.ExtractFrom(comma, blank, many, paren));
+    EXPECT_EQ(c.Count(), 20000);
+}
+
+TEST(TRVStringList, ExtractFromAppendsAndBatchesEvents) {
+    TRVStringList l;
+    l.Add(u"kept");
+    int changes = 0;
+    l.OnChange = [&](rtl::TObject*) { ++changes; };
+    EXPECT_TRUE(l.ExtractFrom(rtl::TSysCharSet{','}, rtl::TSysCharSet{' '}, u"a,b,c", rtl::TSysCharSet{}));
+    EXPECT_EQ(Items(l), (std::vector<String>{u"kept", u"a", u"b", u"c"}));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(TRVStringList, TrimAllItemsReplacesOnlyChangedItems) {
+    TRVStringList l;
+    l.Add(u"  a ");
+    l.Add(u"b");
+    l.Add(u"\t\r\n");
+    l.Add(u"c\u00A0");  // not white space for the trim
+    std::vector<Integer> puts;
+    l.OnChanging = [&](rtl::TObject*) { puts.push_back(l.Count()); };
+    l.TrimAllItems();
+    EXPECT_EQ(Items(l), (std::vector<String>{u"a", u"b", u"", u"c\u00A0"}));
+    EXPECT_EQ(puts.size(), 2u);
 }

@@ -94,6 +94,11 @@ TEST(CodePages, UndefinedBytesDecodeAsWindowsDoes) {
     // The five holes of 1252 are the C1 controls of the same value.
     EXPECT_EQ(decode(1252, "\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
     EXPECT_EQ(decode(1253, "a\xAA" "b"), u"a\uFFFD" "b");
+    // ... and go back to the same bytes; a C1 control whose byte is a character stays "?".
+    EXPECT_EQ(encode(1252, u"\u0081\u008D\u009D"), "\x81\x8D\x9D");
+    EXPECT_EQ(encode(1252, u"\u0080"), "?");
+    EXPECT_EQ(encode(1251, u"\u0098"), "\x98");
+    EXPECT_EQ(encode(437, u"\u0081"), "?");
     EXPECT_EQ(decode(65001, "a\xFF" "b\xC3"), u"a\uFFFD" "b\uFFFD");
     EXPECT_EQ(decode(932, "\x82"), u"\uFFFD");
     EXPECT_EQ(decode(1200, std::string("A\0B", 3)), u"A\uFFFD");
@@ -107,6 +112,18 @@ TEST(CodePages, VietnameseComposesBaseAndAccent) {
     EXPECT_EQ(decode(1258, "ab"), u"ab");
 }
 
+TEST(CodePages, EveryByteOfTheAnsiPagesRoundTrips) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    // The pages whose undefined bytes all lie in 0x80..0x9F (1253, 1255 and 1257 have holes
+    // above, which decode to U+FFFD).
+    for (Cardinal cp : {1250u, 1251u, 1252u, 1254u, 1256u}) {
+        String w = decode(cp, all);
+        ASSERT_EQ(w.size(), 256u) << cp;
+        EXPECT_EQ(encode(cp, w), all) << cp;
+    }
+}
+
 TEST(CodePages, LongTextsRoundTrip) {
     std::string bytes;
     for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(0xC0 + i % 64));
@@ -115,6 +132,15 @@ TEST(CodePages, LongTextsRoundTrip) {
     EXPECT_EQ(encode(1251, w), bytes);
     String cjk(5000, u'\u3042');
     EXPECT_EQ(decode(932, encode(932, cjk)), cjk);
+    // Output three times longer than the input: the buffer has to grow.
+    std::string utf8;
+    for (int i = 0; i < 5000; ++i) utf8 += "\xE3\x81\x82";
+    EXPECT_EQ(encode(65001, cjk), utf8);
+    EXPECT_EQ(decode(65001, utf8), cjk);
+    // Replacement characters past the first buffer.
+    String broken(9000, u'\xD800');
+    EXPECT_EQ(encode(65001, broken).size(), 27000u);
+    EXPECT_EQ(decode(1253, std::string(9000, '\xAA')), String(9000, u'\xFFFD'));
 }
 
 TEST(CodePages, LeadBytes) {
@@ -174,4 +200,12 @@ TEST(Character, SimpleCaseMappings) {
     EXPECT_EQ(ToUpper(0x10428), char32_t(0x10400));
     EXPECT_EQ(ToTitle(0x01C6), char32_t(0x01C5));
     EXPECT_EQ(ToUpper(0x110000), char32_t(0x110000));
+    // One-character mappings of letters whose full mapping is longer.
+    EXPECT_EQ(ToLower(0x0130), char32_t(0x0069));
+    EXPECT_EQ(ToUpper(0x1F80), char32_t(0x1F88));
+    EXPECT_EQ(ToUpper(0x1FA7), char32_t(0x1FAF));
+    EXPECT_EQ(ToUpper(0x1FB3), char32_t(0x1FBC));
+    EXPECT_EQ(ToUpper(0x1FF3), char32_t(0x1FFC));
+    EXPECT_EQ(ToLower(0x1F88), char32_t(0x1F80));
+    EXPECT_EQ(ToUpper(0x00DF), char32_t(0x00DF));
 }

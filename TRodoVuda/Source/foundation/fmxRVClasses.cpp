@@ -225,8 +225,9 @@ Integer TRVMemoryStream::Read(void* Buffer, Integer Count) { return rtl::TCustom
 
 Integer TRVMemoryStream::Write(const void* Buffer, Integer Count) {
     if (position_ < 0 || Count < 0) return 0;
-    Int64 end = position_ + Count;
-    if (end <= 0) return 0;
+    // An end beyond the 64-bit range is no positive position either.
+    Int64 end;
+    if (__builtin_add_overflow(position_, Int64(Count), &end) || end <= 0) return 0;
     if (end > FCapacity) SetCapacity(end);
     // A write after a seek past the end leaves a gap: it reads as zero.
     if (position_ > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(position_ - size_));
@@ -260,4 +261,182 @@ void TRVMemoryStream::LoadFromStream(rtl::TStream* Stream) {
 void TRVMemoryStream::LoadFromFile(const String& FileName) {
     rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     LoadFromStream(&file);
+}
+
+// ================================================================ TRVStringList
+
+Integer TRVStringList::AddUnicodeStringWithInt(const String& S, Integer Val) {
+    return AddObject(S, reinterpret_cast<rtl::TObject*>(static_cast<intptr_t>(Val)));
+}
+
+Integer TRVStringList::GetIntObject(Integer Index) const {
+    return static_cast<Integer>(reinterpret_cast<intptr_t>(Objects(Index)));
+}
+
+void TRVStringList::SetIntObject(Integer Index, Integer Value) {
+    PutObject(Index, reinterpret_cast<rtl::TObject*>(static_cast<intptr_t>(Value)));
+}
+
+namespace {
+// At most this many brackets can be open at once; one more ends the item like a separator.
+constexpr size_t MaxOpenBrackets = 101;
+
+Char ClosingBracketOf(Char c) {
+    switch (c) {
+    case u'(': return u')';
+    case u'<': return u'>';
+    case u'[': return u']';
+    case u'{': return u'}';
+    default: return 0;
+    }
+}
+
+// Ends an update of a string list when it goes out of scope.
+class TListUpdate {
+public:
+    explicit TListUpdate(rtl::TStringList* List) : list_(List) { list_->BeginUpdate(); }
+    ~TListUpdate() { list_->EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    rtl::TStringList* list_;
+};
+}  // namespace
+
+bool TRVStringList::ExtractFrom(rtl::TSysCharSet Separators, rtl::TSysCharSet WhiteSpace, const String& Content,
+                                rtl::TSysCharSet OpeningBrackets) {
+    WhiteSpace.Include('\r').Include('\n');
+    Separators.Include('\0').Include('"').Include('\'');
+    if (Content.empty()) return true;
+    TListUpdate update(this);
+    const size_t n = Content.size();
+    Char quote = 0;
+    std::vector<Char> closers;  // expected closing characters of the open brackets
+    size_t i = 0;
+    for (;;) {
+        while (i < n && rtl::CharInSet(Content[i], WhiteSpace)) ++i;
+        const size_t start = i;
+        Char c;
+        for (;; ++i) {
+            if (i >= n) {
+                c = 0;
+                break;
+            }
+            c = Content[i];
+            bool stop;
+            if (quote != 0)
+                stop = c == 0 || c == quote;
+            else if (!closers.empty())
+                stop = rtl::CharInSet(c, OpeningBrackets) || c == 0 || c == u'"' || c == u'\'' || c == closers.back();
+            else
+                stop = rtl::CharInSet(c, Separators) || rtl::CharInSet(c, OpeningBrackets);
+            if (!stop) continue;
+            if (c == u'"' || c == u'\'') {
+                if (quote == c) quote = 0;
+                else if (quote == 0) quote = c;
+                continue;
+            }
+            if (rtl::CharInSet(c, OpeningBrackets) && closers.size() < MaxOpenBrackets) {
+                if (Char closer = ClosingBracketOf(c)) closers.push_back(closer);
+                continue;
+            }
+            if (!closers.empty() && c == closers.back()) {
+                closers.pop_back();
+                continue;
+            }
+            break;  // a separator outside quotes and brackets, or NUL
+        }
+        if (i > start) Add(Content.substr(start, i - start));
+        // NUL, or the end of Content, ends the whole run.
+        if (c == 0) break;
+        ++i;
+    }
+    return quote == 0 && closers.empty();
+}
+
+void TRVStringList::TrimAllItems() {
+    for (Integer i = 0; i < Count(); ++i) {
+        String trimmed = rtl::Trim(Strings(i));
+        if (trimmed.size() != Strings(i).size()) Put(i, trimmed);
+    }
+}
+
+#include <unordered_set>
+
+// ================================================================ TRVCollectionBuilderItem
+
+const rtl::TPropList& TRVCollectionBuilderItem::PublishedProperties() const {
+    static const rtl::TPropList props = rtl::InheritProperties(
+        rtl::TCollectionItem::PublishedProperties(),
+        {rtl::StringProperty<TRVCollectionBuilderItem>(u"ItemClassName", &TRVCollectionBuilderItem::ItemClassName,
+                                                       &TRVCollectionBuilderItem::SetItemClassName),
+         rtl::ObjectProperty<TRVCollectionBuilderItem>(
+             u"Item", [](const TRVCollectionBuilderItem* i) -> rtl::TPersistent* { return i->FItem; },
+             [](TRVCollectionBuilderItem* i, rtl::TPersistent* v) { i->SetItem(dynamic_cast<rtl::TCollectionItem*>(v)); })});
+    return props;
+}
+
+void TRVCollectionBuilderItem::SetItemClassName(const String& Value) {
+    // An item that this entry only refers to belongs to its collection and is not freed here.
+    FOwnedItem.reset();
+    FItem = nullptr;
+    FItemClassName = Value;
+    rtl::TPersistentClass cls = rtl::GetClass(Value);
+    std::unique_ptr<rtl::TPersistent> obj = cls ? cls->Create() : nullptr;
+    auto* item = dynamic_cast<rtl::TCollectionItem*>(obj.get());
+    if (!item) throw ERodoVudaError(rtl::Format("Unknown collection item class in DocObjects: %s", {Value}));
+    obj.release();
+    FOwnedItem.reset(item);
+    FItem = item;
+}
+
+void TRVCollectionBuilderItem::SetItem(rtl::TCollectionItem* Value) {
+    if (FItem && Value && Value != FItem) FItem->Assign(Value);
+}
+
+// ================================================================ TRVCollectionBuilder
+
+TRVCollectionBuilder::TRVCollectionBuilder(rtl::TPersistent* AOwner, rtl::TCollection* ACollection)
+    : rtl::TCollection(rtl::ClassOf<TRVCollectionBuilderItem>()), FOwner(AOwner), FCollection(ACollection) {
+    if (!ACollection) return;
+    for (Integer i = 0; i < ACollection->Count(); ++i) {
+        auto* entry = static_cast<TRVCollectionBuilderItem*>(Add());
+        entry->FItem = ACollection->Items(i);
+        entry->FItemClassName = entry->FItem->ClassName();
+    }
+}
+
+void TRVCollectionBuilder::BuildCollection() {
+    if (!FCollection) return;
+    // Items that the entries only refer to still sit in the wrapped collection: they are taken
+    // out while it is cleared (from the end, so that every removal is cheap), not freed.
+    std::unordered_set<rtl::TCollectionItem*> referenced;
+    for (Integer i = 0; i < Count(); ++i) {
+        auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
+        if (entry->FItem && !entry->FOwnedItem) referenced.insert(entry->FItem);
+    }
+    FCollection->BeginUpdate();
+    try {
+        for (Integer i = FCollection->Count() - 1; i >= 0; --i) {
+            rtl::TCollectionItem* item = FCollection->Items(i);
+            if (referenced.count(item))
+                item->SetCollection(nullptr);
+            else
+                FCollection->Delete(i);
+        }
+        for (Integer i = 0; i < Count(); ++i) {
+            auto* entry = static_cast<TRVCollectionBuilderItem*>(Items(i));
+            if (!entry->FItem) continue;
+            if (!entry->FOwnedItem) {
+                entry->FItem->SetCollection(nullptr);  // an item of some other collection
+                entry->FOwnedItem.reset(entry->FItem);
+            }
+            entry->FOwnedItem.release()->SetCollection(FCollection);
+        }
+    } catch (...) {
+        FCollection->EndUpdate();
+        throw;
+    }
+    FCollection->EndUpdate();
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/StringList.h"
 
 // ---------------------------------------------------------------- TRVList
 
@@ -157,5 +158,89 @@ private:
     Integer FCapacity = 0;
 };
 
+// ---------------------------------------------------------------- TRVStringList
+
+// The run-time's string list with accessors for Unicode text, integers kept in the object slot,
+// and the splitter of CSS-like value lists.
+class TRVStringList : public rtl::TStringList {
+public:
+    String ClassName() const override { return u"TRVStringList"; }
+
+    Integer AddUnicodeString(const String& S) { return Add(S); }
+    Integer AddUnicodeStringWithInt(const String& S, Integer Val);
+    Integer AddUnicodeStringWithObject(const String& S, rtl::TObject* AObject) { return AddObject(S, AObject); }
+    // The object slot read or written as an integer.
+    Integer GetIntObject(Integer Index) const;
+    void SetIntObject(Integer Index, Integer Value);
+    const String& GetUnicodeString(Integer Index) const { return Strings(Index); }
+    void SetUnicodeString(Integer Index, const String& Value) { Put(Index, Value); }
+    bool FindUnicodeString(const String& S, Integer& Index) const { return Find(S, Index); }
+    Integer IndexOfUnicodeString(const String& S) const { return IndexOf(S); }
+    String GetUnicodeValue(const String& Key) const { return Values(Key); }
+    String GetUnicodeName(Integer Index) const { return Names(Index); }
+    String GetUnicodeValueFromIndex(Integer Index) const { return ValueFromIndex(Index); }
+    Integer IndexOfUnicodeName(const String& AName) const { return IndexOfName(AName); }
+    // Splits Content into items at Separators, skipping WhiteSpace before each item; quoted parts
+    // and bracketed parts (opened by a character of OpeningBrackets) stay inside their item.
+    // Returns false when a quote or bracket is left open; the items found are kept either way.
+    bool ExtractFrom(rtl::TSysCharSet Separators, rtl::TSysCharSet WhiteSpace, const String& Content,
+                     rtl::TSysCharSet OpeningBrackets);
+    // Removes leading and trailing white space from every item; an item is replaced only when
+    // trimming changed it.
+    void TrimAllItems();
+};
+
 // ---------------------------------------------------------------- component streaming helpers
 // TRVCollectionBuilderItem, TRVCollectionBuilder and TRVWriter are appended here.
+
+#include <memory>
+
+#include "rtl/Persistence.h"
+
+// One entry of a TRVCollectionBuilder: the class name of a wrapped collection item, then the
+// item itself. Setting ItemClassName (as a reader does) creates a new item of that registered
+// class; an unregistered name raises ERodoVudaError before any property of the item is read.
+class TRVCollectionBuilderItem : public rtl::TCollectionItem {
+public:
+    String ClassName() const override { return u"TRVCollectionBuilderItem"; }
+    // Published: ItemClassName, then Item.
+    const rtl::TPropList& PublishedProperties() const override;
+
+    const String& ItemClassName() const { return FItemClassName; }
+    // Frees the item this entry created, then creates a new item of the registered class Value
+    // with no collection.
+    void SetItemClassName(const String& Value);
+    rtl::TCollectionItem* Item() const { return FItem; }
+    // Assigns Value's properties to the current item.
+    void SetItem(rtl::TCollectionItem* Value);
+
+private:
+    friend class TRVCollectionBuilder;
+    String FItemClassName;
+    rtl::TCollectionItem* FItem = nullptr;                 // the wrapped item (owned or not)
+    std::unique_ptr<rtl::TCollectionItem> FOwnedItem;      // set while this entry owns FItem
+};
+
+// A collection that wraps another so that its items are streamed with their class names: each
+// entry refers to one item of the wrapped collection (not a copy). Reading a builder creates
+// typed items from their names; BuildCollection hands them to the wrapped collection.
+class TRVCollectionBuilder : public rtl::TCollection {
+public:
+    TRVCollectionBuilder(rtl::TPersistent* AOwner, rtl::TCollection* ACollection);
+    String ClassName() const override { return u"TRVCollectionBuilder"; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+    // Clears the wrapped collection, then moves every entry's item that is not null into it,
+    // in order (nothing is copied).
+    void BuildCollection();
+
+private:
+    rtl::TPersistent* FOwner;
+    rtl::TCollection* FCollection;
+};
+
+// The engine's component writer: the run-time's writer, used for every component stream.
+class TRVWriter : public rtl::TWriter {
+public:
+    using rtl::TWriter::TWriter;
+    String ClassName() const override { return u"TRVWriter"; }
+};

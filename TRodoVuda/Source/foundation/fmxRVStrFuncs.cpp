@@ -406,7 +406,7 @@ bool RVEndsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Suffix) {
     return S.size() >= Suffix.size() && S.compare(S.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
 }
 
-bool RVCharInSet(Char Ch, const TRVAnsiCharSet& Set) { return Ch < 128 && Set.test(Ch); }
+bool RVCharInSet(Char Ch, const rtl::TSysCharSet& Set) { return Ch < 128 && Set.Contains(static_cast<unsigned char>(Ch)); }
 
 TRVUnicodeString RVAnsiToUnicodeByBytes(const TRVAnsiString& S) { return bytesToChars(S); }
 TRVUnicodeString RVAnsiToStringByBytes(const TRVAnsiString& S) { return bytesToChars(S); }
@@ -679,7 +679,7 @@ Integer RVTestStreamUnicode(rtl::TStream* Stream) {
         Stream->ReadBuffer(bom, 2);
         Word w = static_cast<Word>(bom[0] | (bom[1] << 8));
         if (w == 0xFEFF || w == 0xFFFE) return 1;
-        Int64 n = std::min<Int64>(size - 2, 500);
+        Int64 n = std::clamp<Int64>(size - 2, 0, 500);
         unsigned char buf[500];
         Stream->ReadBuffer(buf, n);
         return std::find(buf, buf + n, 0) != buf + n ? 1 : 2;

@@ -6,15 +6,13 @@
 // The routines hold no state, except RVVisibleSpecialCharacters.
 #pragma once
 
-#include <bitset>
 #include <initializer_list>
 #include <memory>
 
+#include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
-
-class TRVMemoryStream;
 
 // ---------------------------------------------------------------- indexing
 
@@ -22,9 +20,6 @@ inline constexpr Integer RVStrLowIndex() { return 1; }
 inline constexpr Integer RVStrNotFoundIndex() { return 0; }
 inline constexpr Integer RVPosToStrIndex(Integer Pos) { return Pos; }
 inline constexpr Integer RVStrIndexToPos(Integer Index) { return Index; }
-
-// A set of 8-bit characters, as the run-time's "set of AnsiChar".
-using TRVAnsiCharSet = std::bitset<256>;
 
 // ---------------------------------------------------------------- wrappers over the run-time
 
@@ -129,7 +124,7 @@ TRVAnsiString RVStringOfCharA(char Ch, Integer Count);
 TRVUnicodeString RVDupeStringW(const TRVUnicodeString& S, Integer Count);
 bool RVStartsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Prefix);
 bool RVEndsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Suffix);
-bool RVCharInSet(Char Ch, const TRVAnsiCharSet& Set);
+bool RVCharInSet(Char Ch, const rtl::TSysCharSet& Set);
 TRVUnicodeString RVAnsiToUnicodeByBytes(const TRVAnsiString& S);
 TRVUnicodeString RVAnsiToStringByBytes(const TRVAnsiString& S);
 TRVAnsiString RVStringToAnsiByBytes(const TRVUnicodeString& S);

@@ -1,0 +1,117 @@
+#include "rtl/FileUtils.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+namespace rtl {
+
+namespace {
+// Position of the last "/" or npos.
+size_t LastDelim(const String& s) { return s.rfind(PathDelim); }
+
+// Position of the extension's "." or npos.
+size_t ExtDot(const String& s) {
+    size_t p = s.find_last_of(u"./");
+    return (p != String::npos && s[p] == u'.') ? p : String::npos;
+}
+
+// The file-system path of a name; false for a name that cannot name a file: empty, or with an
+// embedded NUL (which would cut the path short and reach another file).
+bool SysPath(const String& name, std::string& path) {
+    path = FileSystemPath(name);
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+bool Stat(const String& name, struct stat& st) {
+    std::string path;
+    return SysPath(name, path) && ::stat(path.c_str(), &st) == 0;
+}
+}  // namespace
+
+String ExtractFileName(const String& FileName) {
+    size_t p = LastDelim(FileName);
+    return p == String::npos ? FileName : FileName.substr(p + 1);
+}
+
+String ExtractFilePath(const String& FileName) {
+    size_t p = LastDelim(FileName);
+    return p == String::npos ? String() : FileName.substr(0, p + 1);
+}
+
+String ExtractFileDir(const String& FileName) {
+    size_t p = LastDelim(FileName);
+    if (p == String::npos) return String();
+    if (p > 0 && FileName[p - 1] != PathDelim) return FileName.substr(0, p);
+    return FileName.substr(0, p + 1);
+}
+
+String ExtractFileExt(const String& FileName) {
+    size_t p = ExtDot(FileName);
+    return p == String::npos ? String() : FileName.substr(p);
+}
+
+String ChangeFileExt(const String& FileName, const String& Extension) {
+    size_t p = ExtDot(FileName);
+    return (p == String::npos ? FileName : FileName.substr(0, p)) + Extension;
+}
+
+String IncludeTrailingPathDelimiter(const String& S) {
+    return (!S.empty() && S.back() == PathDelim) ? S : S + PathDelim;
+}
+
+String ExcludeTrailingPathDelimiter(const String& S) {
+    return (!S.empty() && S.back() == PathDelim) ? S.substr(0, S.size() - 1) : S;
+}
+
+bool FileExists(const String& FileName) {
+    struct stat st;
+    return Stat(FileName, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const String& Directory) {
+    struct stat st;
+    return Stat(Directory, st) && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const String& Dir) {
+    std::string path;
+    if (!SysPath(Dir, path)) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path), ec);
+    return DirectoryExists(Dir);
+}
+
+bool DeleteFile(const String& FileName) {
+    std::string path;
+    if (!SysPath(FileName, path) || DirectoryExists(FileName)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool RenameFile(const String& OldName, const String& NewName) {
+    std::string from, to;
+    if (!SysPath(OldName, from) || !SysPath(NewName, to)) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+String GetTempFileName(const String& Dir, const String& Prefix) {
+    std::string templ;
+    if (!SysPath(IncludeTrailingPathDelimiter(Dir.empty() ? String(u".") : Dir) + Prefix, templ)) return String();
+    templ += "XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) return String();
+    ::close(fd);
+    return S(std::string_view(buf.data(), templ.size()));
+}
+
+}  // namespace rtl

@@ -1,0 +1,42 @@
+// Run-time library layer: file-name helpers and simple file operations. Paths use "/" as the
+// separator; names are Strings, passed to the system as UTF-8.
+#pragma once
+
+#include "rtl/Types.h"
+
+namespace rtl {
+
+inline constexpr Char PathDelim = u'/';
+
+// The part after the last "/" (the whole name when there is none).
+String ExtractFileName(const String& FileName);
+// The part up to and including the last "/" ("" when there is none).
+String ExtractFilePath(const String& FileName);
+// The part before the last "/"; a "/" that is the first character, or that follows another "/",
+// is kept ("/a" gives "/").
+String ExtractFileDir(const String& FileName);
+// From the last "." to the end, when that "." comes after the last "/" (else "").
+String ExtractFileExt(const String& FileName);
+// FileName with its extension (as ExtractFileExt finds it) replaced by Extension.
+String ChangeFileExt(const String& FileName, const String& Extension);
+// S with a "/" at the end (added when missing; "" gives "/").
+String IncludeTrailingPathDelimiter(const String& S);
+// S without one final "/".
+String ExcludeTrailingPathDelimiter(const String& S);
+
+// True when FileName names an existing file that is not a directory (links are followed).
+bool FileExists(const String& FileName);
+// True when Directory names an existing directory (links are followed).
+bool DirectoryExists(const String& Directory);
+// Creates Dir and every missing parent; true when Dir exists afterwards.
+bool ForceDirectories(const String& Dir);
+// Removes a file (not a directory); true on success.
+bool DeleteFile(const String& FileName);
+// Renames or moves a file; an existing file at NewName is replaced in one step, so readers see
+// either the old or the new file. True on success.
+bool RenameFile(const String& OldName, const String& NewName);
+// Creates a new, empty file with a unique name "<Dir>/<Prefix>XXXXXX" and returns its name;
+// "" when it cannot be created.
+String GetTempFileName(const String& Dir, const String& Prefix);
+
+}  // namespace rtl

@@ -1,0 +1,1109 @@
+#include "rtl/Persistence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "rtl/ColorNames.h"
+
+namespace rtl {
+
+namespace {
+
+// Nesting of lists, collections and component records that one reader follows. Real streams
+// nest a handful of levels; the bound keeps a hostile stream from exhausting the C++ stack.
+constexpr Integer kMaxReadDepth = 64;
+
+// Text of a name or string read from a stream: UTF-8 when it is valid, otherwise each byte as
+// one character (streams of old writers hold 8-bit names).
+String DecodeStreamText(std::string_view bytes) {
+    String s;
+    if (TryUTF8Decode(bytes, s)) return s;
+    s.clear();
+    s.reserve(bytes.size());
+    for (unsigned char c : bytes) s.push_back(static_cast<Char>(c));
+    return s;
+}
+
+// The 10-byte x87 extended form: 64-bit mantissa with explicit integer bit, 15-bit exponent
+// biased by 16383, sign bit.
+void ToExtended80(long double v, Byte out[10]) {
+    uint16_t se = std::signbit(v) ? 0x8000 : 0;
+    uint64_t mant = 0;
+    v = std::fabs(v);
+    if (std::isnan(v)) {
+        mant = 0xC000000000000000ull;
+        se |= 0x7FFF;
+    } else if (std::isinf(v)) {
+        mant = 0x8000000000000000ull;
+        se |= 0x7FFF;
+    } else if (v != 0) {
+        int e = 0;
+        long double f = std::frexp(v, &e);  // v = f * 2^e, f in [0.5, 1)
+        int biased = e - 1 + 16383;
+        if (biased >= 0x7FFF) {
+            mant = 0x8000000000000000ull;
+            se |= 0x7FFF;
+        } else if (biased <= 0) {
+            mant = static_cast<uint64_t>(std::ldexp(v, 16382 + 63));
+        } else {
+            mant = static_cast<uint64_t>(std::ldexp(f, 64));
+            se |= static_cast<uint16_t>(biased);
+        }
+    }
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<Byte>(mant >> (8 * i));
+    out[8] = static_cast<Byte>(se);
+    out[9] = static_cast<Byte>(se >> 8);
+}
+
+long double FromExtended80(const Byte in[10]) {
+    uint64_t mant = 0;
+    for (int i = 0; i < 8; ++i) mant |= uint64_t(in[i]) << (8 * i);
+    uint16_t se = static_cast<uint16_t>(in[8] | (in[9] << 8));
+    bool neg = (se & 0x8000) != 0;
+    int exp = se & 0x7FFF;
+    long double v;
+    if (exp == 0x7FFF) {
+        v = (mant << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                             : std::numeric_limits<long double>::quiet_NaN();
+    } else {
+        v = std::ldexp(static_cast<long double>(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
+    }
+    return neg ? -v : v;
+}
+
+bool IsIntegerTag(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32; }
+
+struct DepthGuard {
+    Integer& depth;
+    explicit DepthGuard(Integer& d) : depth(d) {
+        if (++depth > kMaxReadDepth) {
+            --depth;
+            throw EReadError(msg::StreamNestingTooDeep);
+        }
+    }
+    ~DepthGuard() { --depth; }
+};
+
+// ---------------------------------------------------------------- registries
+
+std::vector<TPersistentClass>& ClassList() {
+    static std::vector<TPersistentClass> list;
+    return list;
+}
+
+struct TIntConstEntry {
+    String TypeName;
+    TIdentToInt IdentToIntFn;
+    TIntToIdent IntToIdentFn;
+};
+
+std::vector<TIntConstEntry>& IntConstList() {
+    // The colour types are known from the start, as the run-time's graphics units register
+    // them in their initialization.
+    static std::vector<TIntConstEntry> list{{u"TColor", IdentToColor, ColorToIdent},
+                                            {u"TAlphaColor", IdentToAlphaColor, AlphaColorToIdent}};
+    return list;
+}
+
+const TIntConstEntry* FindIntConst(const String& TypeName) {
+    auto& list = IntConstList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (SameText(it->TypeName, TypeName)) return &*it;
+    return nullptr;
+}
+
+}  // namespace
+
+void RegisterClass(TPersistentClass AClass) {
+    if (!AClass) return;
+    for (TPersistentClass c : ClassList()) {
+        if (c == AClass) return;
+        if (SameText(c->Name, AClass->Name)) throw EFilerError(Format(msg::DuplicateClass, {AClass->Name}));
+    }
+    ClassList().push_back(AClass);
+}
+
+void UnRegisterClass(TPersistentClass AClass) {
+    auto& list = ClassList();
+    list.erase(std::remove(list.begin(), list.end(), AClass), list.end());
+}
+
+TPersistentClass GetClass(const String& ClassName) {
+    for (TPersistentClass c : ClassList())
+        if (SameText(c->Name, ClassName)) return c;
+    return nullptr;
+}
+
+TPersistentClass FindClass(const String& ClassName) {
+    TPersistentClass c = GetClass(ClassName);
+    if (!c) throw EClassNotFound(Format(msg::ClassNotFound, {ClassName}));
+    return c;
+}
+
+bool IdentToInt(const String& Ident, Integer& Int, const TIdentMapEntry* Map, std::size_t Count) {
+    for (std::size_t i = 0; i < Count; ++i)
+        if (SameText(Map[i].Name, Ident)) {
+            Int = Map[i].Value;
+            return true;
+        }
+    return false;
+}
+
+bool IntToIdent(Integer Int, String& Ident, const TIdentMapEntry* Map, std::size_t Count) {
+    for (std::size_t i = 0; i < Count; ++i)
+        if (Map[i].Value == Int) {
+            Ident = Map[i].Name;
+            return true;
+        }
+    return false;
+}
+
+void RegisterIntegerConsts(const String& TypeName, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn) {
+    IntConstList().push_back({TypeName, IdentToIntFn, IntToIdentFn});
+}
+
+void UnregisterIntegerConsts(const String& TypeName, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn) {
+    auto& list = IntConstList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (SameText(it->TypeName, TypeName) && it->IdentToIntFn == IdentToIntFn && it->IntToIdentFn == IntToIdentFn) {
+            list.erase(std::next(it).base());
+            return;
+        }
+}
+
+TIdentToInt FindIdentToInt(const String& TypeName) {
+    const TIntConstEntry* e = FindIntConst(TypeName);
+    return e ? e->IdentToIntFn : nullptr;
+}
+
+TIntToIdent FindIntToIdent(const String& TypeName) {
+    const TIntConstEntry* e = FindIntConst(TypeName);
+    return e ? e->IntToIdentFn : nullptr;
+}
+
+const TPropInfo* FindPropInfo(const TPropList& Props, const String& Name) {
+    for (const TPropInfo& p : Props)
+        if (SameText(p.Name, Name)) return &p;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- TCollectionItem
+
+TCollectionItem::~TCollectionItem() {
+    if (FCollection) FCollection->RemoveItem(this);
+}
+
+const TPropList& TCollectionItem::PublishedProperties() const {
+    static const TPropList props;
+    return props;
+}
+
+void TCollectionItem::SetCollection(TCollection* Value) {
+    if (Value == FCollection) return;
+    if (FCollection) {
+        TCollection* old = FCollection;
+        old->RemoveItem(this);
+        old->Changed();
+    }
+    if (Value) {
+        Value->InsertItem(this);
+        Value->Changed();
+    }
+}
+
+Integer TCollectionItem::Index() const {
+    if (!FCollection) return -1;
+    auto& items = FCollection->FItems;
+    auto it = std::find(items.begin(), items.end(), this);
+    return it == items.end() ? -1 : static_cast<Integer>(it - items.begin());
+}
+
+void TCollectionItem::SetIndex(Integer Value) {
+    Integer cur = Index();
+    if (cur < 0 || cur == Value) return;
+    auto& items = FCollection->FItems;
+    if (Value < 0 || Value >= static_cast<Integer>(items.size()))
+        throw EListError(Format(msg::ListIndexError, {Value}));
+    items.erase(items.begin() + cur);
+    items.insert(items.begin() + Value, this);
+    Changed(true);
+}
+
+TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+
+void TCollectionItem::Changed(bool AllItems) {
+    if (FCollection && FCollection->FUpdateCount == 0) FCollection->Update(AllItems ? nullptr : this);
+}
+
+// ---------------------------------------------------------------- TCollection
+
+TCollection::TCollection(TPersistentClass ItemClass) : FItemClass(ItemClass) {}
+
+TCollection::~TCollection() {
+    ++FUpdateCount;
+    while (!FItems.empty()) {
+        TCollectionItem* item = FItems.back();
+        FItems.pop_back();
+        item->FCollection = nullptr;
+        delete item;
+    }
+}
+
+TCollectionItem* TCollection::Add() {
+    if (!FItemClass) throw EInvalidOperation(Format(msg::InvalidCollectionItem, {String(u"nil"), ClassName()}));
+    std::unique_ptr<TPersistent> obj = FItemClass->Create();
+    auto* item = dynamic_cast<TCollectionItem*>(obj.get());
+    if (!item) throw EInvalidOperation(Format(msg::InvalidCollectionItem, {FItemClass->Name, ClassName()}));
+    obj.release();
+    InsertItem(item);
+    Changed();
+    return item;
+}
+
+TCollectionItem* TCollection::Insert(Integer Index) {
+    if (Index < 0 || Index > Count()) throw EListError(Format(msg::ListIndexError, {Index}));
+    TCollectionItem* item = Add();
+    item->SetIndex(Index);
+    return item;
+}
+
+void TCollection::Delete(Integer Index) {
+    TCollectionItem* item = Items(Index);
+    RemoveItem(item);
+    delete item;
+    Changed();
+}
+
+void TCollection::Clear() {
+    if (FItems.empty()) return;
+    BeginUpdate();
+    while (!FItems.empty()) {
+        TCollectionItem* item = FItems.back();
+        RemoveItem(item);
+        delete item;
+    }
+    EndUpdate();
+}
+
+TCollectionItem* TCollection::Items(Integer Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError(Format(msg::ListIndexError, {Index}));
+    return FItems[static_cast<std::size_t>(Index)];
+}
+
+void TCollection::SetItem(Integer Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
+
+TCollectionItem* TCollection::FindItemID(Integer ID) const {
+    for (TCollectionItem* item : FItems)
+        if (item->FID == ID) return item;
+    return nullptr;
+}
+
+void TCollection::Assign(const TPersistent* Source) {
+    auto* src = dynamic_cast<const TCollection*>(Source);
+    if (!src) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (src == this) return;
+    BeginUpdate();
+    try {
+        Clear();
+        for (TCollectionItem* item : src->FItems) Add()->Assign(item);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TCollection::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
+}
+
+void TCollection::Changed() {
+    if (FUpdateCount == 0) Update(nullptr);
+}
+
+void TCollection::InsertItem(TCollectionItem* Item) {
+    FItems.push_back(Item);
+    Item->FCollection = this;
+    Item->FID = FNextID++;
+}
+
+void TCollection::RemoveItem(TCollectionItem* Item) {
+    // Searched from the end: clearing and rebuilding remove the last item, which costs nothing.
+    auto it = std::find(FItems.rbegin(), FItems.rend(), Item);
+    if (it != FItems.rend()) FItems.erase(std::next(it).base());
+    Item->FCollection = nullptr;
+}
+
+// ---------------------------------------------------------------- TComponent
+
+const TPropList& TComponent::PublishedProperties() const {
+    static const TPropList props;
+    return props;
+}
+
+// ---------------------------------------------------------------- TWriter
+
+TWriter::TWriter(TStream* Stream, Integer BufSize) : TFiler(Stream) { (void)BufSize; }
+
+void TWriter::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                             bool HasData) {
+    (void)ReadData;
+    if (!HasData || !WriteData) return;
+    WritePropName(Name);
+    WriteData(this);
+}
+
+void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+                                   bool HasData) {
+    (void)ReadData;
+    if (!HasData || !WriteData) return;
+    WritePropName(Name);
+    TMemoryStream data;
+    WriteData(&data);
+    Int64 size = data.Size();
+    if (size > std::numeric_limits<Integer>::max()) throw EWriteError(msg::WriteError);
+    WriteValue(vaBinary);
+    FStream->WriteValue<int32_t>(static_cast<int32_t>(size));
+    Write(data.Memory(), static_cast<Integer>(size));
+}
+
+void TWriter::WriteSignature() { FStream->WriteBytes("TPF0"); }
+
+void TWriter::WriteDescendent(TComponent* Root, TComponent* Ancestor) {
+    (void)Ancestor;
+    WriteSignature();
+    WriteComponent(Root);
+}
+
+void TWriter::WriteComponent(TComponent* Component) {
+    String saved = std::move(FPropPath);
+    FPropPath.clear();
+    try {
+        WriteStr(Component->ClassName());
+        WriteStr(Component->Name());
+        WriteProperties(Component);
+        WriteListEnd();
+        WriteListEnd();  // no child components
+    } catch (...) {
+        FPropPath = std::move(saved);
+        throw;
+    }
+    FPropPath = std::move(saved);
+}
+
+void TWriter::WriteProperties(TPersistent* Instance) {
+    IPublishedProperties* pub = PublishedOf(Instance);
+    if (!pub) return;
+    for (const TPropInfo& p : pub->PublishedProperties()) {
+        if (p.IsStored && !p.IsStored(Instance)) continue;
+        WriteProperty(Instance, p);
+    }
+    pub->DefineProperties(this);
+}
+
+void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
+    switch (Prop.Kind) {
+    case pkInteger:
+    case pkInt64:
+    case pkBoolean:
+    case pkEnumeration:
+    case pkSet: {
+        if (!Prop.GetOrd) return;
+        Int64 v = Prop.GetOrd(Instance);
+        if (Prop.OrdDefault && *Prop.OrdDefault == v) return;
+        WritePropName(Prop.Name);
+        if (Prop.Kind == pkBoolean) {
+            WriteBoolean(v != 0);
+        } else if (Prop.Kind == pkSet) {
+            static const std::vector<String> none;
+            WriteSet(static_cast<uint64_t>(v), Prop.Names ? *Prop.Names : none);
+        } else if (Prop.Kind == pkEnumeration) {
+            if (Prop.Names && v >= 0 && v < static_cast<Int64>(Prop.Names->size()))
+                WriteIdent((*Prop.Names)[static_cast<std::size_t>(v)]);
+            else
+                WriteInteger(v);
+        } else {
+            String ident;
+            TIntToIdent fn = Prop.Kind == pkInteger ? FindIntToIdent(Prop.TypeName) : nullptr;
+            if (fn && v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max() &&
+                fn(static_cast<Integer>(v), ident))
+                WriteIdent(ident);
+            else
+                WriteInteger(v);
+        }
+        return;
+    }
+    case pkFloat: {
+        if (!Prop.GetFloat) return;
+        long double v = Prop.GetFloat(Instance);
+        if (v == Prop.FloatDefault) return;
+        WritePropName(Prop.Name);
+        switch (Prop.FloatKind) {
+        case fkDouble: WriteDouble(static_cast<double>(v)); break;
+        case fkSingle: WriteSingle(static_cast<float>(v)); break;
+        case fkCurrency: WriteCurrency(v); break;
+        case fkDate: WriteDate(static_cast<double>(v)); break;
+        default: WriteFloat(v); break;
+        }
+        return;
+    }
+    case pkString: {
+        if (!Prop.GetStr) return;
+        String v = Prop.GetStr(Instance);
+        if (v.empty()) return;
+        WritePropName(Prop.Name);
+        WriteString(v);
+        return;
+    }
+    case pkClass: {
+        if (!Prop.GetObj) return;
+        TPersistent* obj = Prop.GetObj(Instance);
+        if (!obj) {
+            WritePropName(Prop.Name);
+            WriteValue(vaNil);
+        } else if (auto* coll = dynamic_cast<TCollection*>(obj)) {
+            if (coll->Count() == 0) return;
+            WritePropName(Prop.Name);
+            WriteCollection(coll);
+        } else {
+            String saved = FPropPath;
+            FPropPath += Prop.Name + u".";
+            try {
+                WriteProperties(obj);
+            } catch (...) {
+                FPropPath = std::move(saved);
+                throw;
+            }
+            FPropPath = std::move(saved);
+        }
+        return;
+    }
+    }
+}
+
+void TWriter::WriteCollection(TCollection* Value) {
+    String saved = std::move(FPropPath);
+    FPropPath.clear();
+    try {
+        WriteValue(vaCollection);
+        if (Value)
+            for (Integer i = 0; i < Value->Count(); ++i) {
+                WriteListBegin();
+                WriteProperties(Value->Items(i));
+                WriteListEnd();
+            }
+        WriteListEnd();
+    } catch (...) {
+        FPropPath = std::move(saved);
+        throw;
+    }
+    FPropPath = std::move(saved);
+}
+
+void TWriter::WriteValue(TValueType Value) {
+    Byte b = Value;
+    Write(&b, 1);
+}
+
+void TWriter::WriteInteger(Int64 Value) {
+    if (Value >= -128 && Value <= 127) {
+        WriteValue(vaInt8);
+        FStream->WriteValue<int8_t>(static_cast<int8_t>(Value));
+    } else if (Value >= -32768 && Value <= 32767) {
+        WriteValue(vaInt16);
+        FStream->WriteValue<int16_t>(static_cast<int16_t>(Value));
+    } else if (Value >= std::numeric_limits<int32_t>::min() && Value <= std::numeric_limits<int32_t>::max()) {
+        WriteValue(vaInt32);
+        FStream->WriteValue<int32_t>(static_cast<int32_t>(Value));
+    } else {
+        WriteValue(vaInt64);
+        FStream->WriteValue<int64_t>(Value);
+    }
+}
+
+void TWriter::WriteBytes(const std::string& Bytes, TValueType ShortTag, TValueType LongTag) {
+    if (Bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) throw EWriteError(msg::WriteError);
+    if (ShortTag != vaNull && Bytes.size() <= 255) {
+        WriteValue(ShortTag);
+        FStream->WriteValue<uint8_t>(static_cast<uint8_t>(Bytes.size()));
+    } else {
+        WriteValue(LongTag);
+        FStream->WriteValue<int32_t>(static_cast<int32_t>(Bytes.size()));
+    }
+    FStream->WriteBytes(Bytes);
+}
+
+namespace {
+// True when Value holds a surrogate unit without its partner: UTF-8 cannot carry it.
+bool HasLoneSurrogate(const String& Value) {
+    for (std::size_t i = 0; i < Value.size(); ++i) {
+        if (IsHighSurrogate(Value[i]) && i + 1 < Value.size() && IsLowSurrogate(Value[i + 1]))
+            ++i;
+        else if (IsHighSurrogate(Value[i]) || IsLowSurrogate(Value[i]))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+void TWriter::WriteString(const String& Value) {
+    std::string utf8 = UTF8Encode(Value);
+    // A lone surrogate would turn into U+FFFD in UTF-8; the UTF-16 form keeps it as it is.
+    if (utf8.size() < Value.size() * 2 && !HasLoneSurrogate(Value)) {
+        bool high = std::any_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+        if (high)
+            WriteBytes(utf8, vaNull, vaUTF8String);
+        else
+            WriteBytes(utf8, vaString, vaLString);
+    } else {
+        WriteWideString(Value);
+    }
+}
+
+void TWriter::WriteWideString(const String& Value) {
+    if (Value.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 2)) throw EWriteError(msg::WriteError);
+    WriteValue(vaWString);
+    FStream->WriteValue<int32_t>(static_cast<int32_t>(Value.size()));
+    for (Char c : Value) FStream->WriteValue<uint16_t>(static_cast<uint16_t>(c));
+}
+
+void TWriter::WriteUTF8Str(const String& Value) { WriteBytes(UTF8Encode(Value), vaNull, vaUTF8String); }
+
+void TWriter::WriteIdent(const String& Ident) {
+    if (SameText(Ident, u"False"))
+        WriteValue(vaFalse);
+    else if (SameText(Ident, u"True"))
+        WriteValue(vaTrue);
+    else if (SameText(Ident, u"Null"))
+        WriteValue(vaNull);
+    else if (SameText(Ident, u"nil"))
+        WriteValue(vaNil);
+    else {
+        WriteValue(vaIdent);
+        WriteStr(Ident);
+    }
+}
+
+void TWriter::WriteFloat(long double Value) {
+    Byte b[10];
+    ToExtended80(Value, b);
+    WriteValue(vaExtended);
+    Write(b, 10);
+}
+
+void TWriter::WriteDouble(double Value) {
+    WriteValue(vaDouble);
+    FStream->WriteValue<double>(Value);
+}
+
+void TWriter::WriteSingle(float Value) {
+    WriteValue(vaSingle);
+    FStream->WriteValue<float>(Value);
+}
+
+void TWriter::WriteCurrency(long double Value) {
+    long double scaled = std::nearbyint(Value * 10000);
+    Int64 v = 0;
+    if (std::isfinite(scaled) && scaled > -9.2e18L && scaled < 9.2e18L) v = static_cast<Int64>(scaled);
+    WriteValue(vaCurrency);
+    FStream->WriteValue<int64_t>(v);
+}
+
+void TWriter::WriteDate(double Value) {
+    WriteValue(vaDate);
+    FStream->WriteValue<double>(Value);
+}
+
+void TWriter::WriteSet(uint64_t Mask, const std::vector<String>& Names) {
+    WriteValue(vaSet);
+    for (std::size_t i = 0; i < 64 && i < Names.size(); ++i)
+        if (Mask & (uint64_t(1) << i)) WriteStr(Names[i]);
+    WriteStr(String());
+}
+
+void TWriter::WriteStr(const String& Value) {
+    std::string utf8 = UTF8Encode(Value);
+    if (utf8.size() > 255) utf8.resize(255);
+    FStream->WriteValue<uint8_t>(static_cast<uint8_t>(utf8.size()));
+    FStream->WriteBytes(utf8);
+}
+
+void TWriter::WritePropName(const String& Name) { WriteStr(FPropPath + Name); }
+
+// ---------------------------------------------------------------- TReader
+
+TReader::TReader(TStream* Stream, Integer BufSize) : TFiler(Stream) {
+    (void)BufSize;
+    FPos = Stream->Position();
+    FSize = Stream->Size();
+}
+
+void TReader::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                             bool HasData) {
+    (void)WriteData;
+    (void)HasData;
+    if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
+    FPropName.clear();
+    ReadData(this);
+}
+
+void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+                                   bool HasData) {
+    (void)WriteData;
+    (void)HasData;
+    if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
+    FPropName.clear();
+    if (ReadValue() != vaBinary) throw EReadError(msg::InvalidPropertyValue);
+    Integer n = ReadLength();
+    TMemoryStream data;
+    data.SetSize(n);
+    if (n > 0) Read(data.Memory(), n);
+    data.SetPosition(0);
+    ReadData(&data);
+}
+
+void TReader::ReadSignature() {
+    char sig[4];
+    Read(sig, 4);
+    if (std::memcmp(sig, "TPF0", 4) != 0) throw EReadError(msg::InvalidImage);
+}
+
+TComponent* TReader::ReadRootComponent(TComponent* Root) {
+    if (!Root) throw EReadError(msg::InvalidImage);
+    ReadSignature();
+    FLoaded.clear();
+    ReadComponentRecord(Root);
+    std::vector<TComponent*> loaded;
+    loaded.swap(FLoaded);
+    for (TComponent* c : loaded) c->Loaded();
+    return Root;
+}
+
+TComponent* TReader::ReadComponent(TComponent* Component) {
+    if (!Component) throw EReadError(msg::InvalidImage);
+    ReadComponentRecord(Component);
+    return Component;
+}
+
+void TReader::ReadComponentRecord(TComponent* Component) {
+    DepthGuard guard(FDepth);
+    // A prefix byte 0xF0..0xFF carries filer flags; "child position" adds an integer.
+    Byte first;
+    Read(&first, 1);
+    if ((first & 0xF0) == 0xF0) {
+        if (first & 0x02) ReadInteger();
+    } else {
+        --FPos;
+        FStream->Seek(-1, soCurrent);
+    }
+    FLoaded.push_back(Component);
+    ReadStr();  // class name: the component to read into is given
+    String name = ReadStr();
+    if (!name.empty()) Component->SetName(name);
+    while (!EndOfList()) ReadProperty(Component);
+    ReadListEnd();
+    // The components of this system own no child components.
+    if (!EndOfList()) throw EReadError(msg::InvalidImage);
+    ReadListEnd();
+}
+
+void TReader::ReadProperty(TPersistent* Instance) {
+    String path = ReadStr();
+    TPersistent* obj = Instance;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t dot = path.find(u'.', start);
+        if (dot == String::npos) break;
+        String segment = path.substr(start, dot - start);
+        IPublishedProperties* pub = PublishedOf(obj);
+        const TPropInfo* p = pub ? FindPropInfo(pub->PublishedProperties(), segment) : nullptr;
+        TPersistent* next = (p && p->Kind == pkClass && p->GetObj) ? p->GetObj(obj) : nullptr;
+        if (!next || dynamic_cast<TCollection*>(next)) {
+            SkipValue();
+            PropertyError(Format(msg::UnknownProperty, {segment}));
+            return;
+        }
+        obj = next;
+        start = dot + 1;
+    }
+    String name = path.substr(start);
+    IPublishedProperties* pub = PublishedOf(obj);
+    if (pub) {
+        if (const TPropInfo* p = FindPropInfo(pub->PublishedProperties(), name)) {
+            ReadPropValue(obj, *p);
+            return;
+        }
+        FPropName = name;
+        pub->DefineProperties(this);
+        if (FPropName.empty()) return;
+        FPropName.clear();
+    }
+    SkipValue();
+    PropertyError(Format(msg::UnknownProperty, {name}));
+}
+
+void TReader::PropertyError(const String& Message) {
+    bool handled = false;
+    if (OnError) OnError(this, Message, handled);
+    if (!handled) throw EReadError(Message);
+}
+
+void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
+    // A value of the wrong type is skipped whole, so that a handled error leaves the stream
+    // at the next property.
+    auto invalid = [&] {
+        SkipValue();
+        PropertyError(S(msg::InvalidPropertyValue));
+    };
+    // A setter that raises is reported like any other property error.
+    auto apply = [&](const std::function<void()>& set) {
+        try {
+            set();
+        } catch (const Exception& e) {
+            bool handled = false;
+            if (OnError) OnError(this, e.Message(), handled);
+            if (!handled) throw;
+        }
+    };
+    TValueType t = NextValue();
+    switch (Prop.Kind) {
+    case pkInteger:
+    case pkInt64: {
+        Int64 v = 0;
+        if (t == vaIdent) {
+            String ident = ReadIdent();
+            Integer iv = 0;
+            TIdentToInt fn = FindIdentToInt(Prop.TypeName);
+            if (!fn || !fn(ident, iv)) {
+                PropertyError(S(msg::InvalidPropertyValue));
+                return;
+            }
+            v = iv;
+        } else if (IsIntegerTag(t) || (t == vaInt64 && Prop.Kind == pkInt64)) {
+            v = ReadInt64();
+        } else {
+            return invalid();
+        }
+        if (Prop.SetOrd) apply([&] { Prop.SetOrd(Instance, v); });
+        return;
+    }
+    case pkBoolean: {
+        if (t != vaFalse && t != vaTrue) return invalid();
+        ReadValue();
+        if (Prop.SetOrd) apply([&] { Prop.SetOrd(Instance, t == vaTrue ? 1 : 0); });
+        return;
+    }
+    case pkEnumeration: {
+        if (t != vaIdent) return invalid();
+        String ident = ReadIdent();
+        Int64 v = -1;
+        if (Prop.Names)
+            for (std::size_t i = 0; i < Prop.Names->size(); ++i)
+                if (SameText((*Prop.Names)[i], ident)) {
+                    v = static_cast<Int64>(i);
+                    break;
+                }
+        if (v < 0) {
+            PropertyError(S(msg::InvalidPropertyValue));
+            return;
+        }
+        if (Prop.SetOrd) apply([&] { Prop.SetOrd(Instance, v); });
+        return;
+    }
+    case pkSet: {
+        if (t != vaSet) return invalid();
+        ReadValue();
+        uint64_t mask = 0;
+        bool bad = false;
+        for (;;) {
+            String member = ReadStr();
+            if (member.empty()) break;
+            bool found = false;
+            if (Prop.Names)
+                for (std::size_t i = 0; i < Prop.Names->size() && i < 64; ++i)
+                    if (SameText((*Prop.Names)[i], member)) {
+                        mask |= uint64_t(1) << i;
+                        found = true;
+                        break;
+                    }
+            bad = bad || !found;
+        }
+        if (bad) {
+            PropertyError(S(msg::InvalidPropertyValue));
+            return;
+        }
+        if (Prop.SetOrd) apply([&] { Prop.SetOrd(Instance, static_cast<Int64>(mask)); });
+        return;
+    }
+    case pkFloat: {
+        bool numeric = IsIntegerTag(t) || t == vaInt64 || t == vaExtended || t == vaSingle || t == vaDouble ||
+                       t == vaCurrency || t == vaDate;
+        if (!numeric) return invalid();
+        long double v = ReadFloat();
+        if (!std::isfinite(v)) {
+            PropertyError(S(msg::InvalidPropertyValue));
+            return;
+        }
+        if (Prop.SetFloat) apply([&] { Prop.SetFloat(Instance, v); });
+        return;
+    }
+    case pkString: {
+        if (t != vaString && t != vaLString && t != vaWString && t != vaUTF8String) return invalid();
+        String v = ReadString();
+        if (Prop.SetStr) apply([&] { Prop.SetStr(Instance, v); });
+        return;
+    }
+    case pkClass: {
+        if (t == vaNil) {
+            ReadValue();
+            if (Prop.SetObj) apply([&] { Prop.SetObj(Instance, nullptr); });
+            return;
+        }
+        auto* coll = (t == vaCollection && Prop.GetObj) ? dynamic_cast<TCollection*>(Prop.GetObj(Instance)) : nullptr;
+        if (!coll) return invalid();
+        ReadValue();
+        ReadCollection(coll);
+        return;
+    }
+    }
+}
+
+void TReader::ReadCollection(TCollection* Collection) {
+    DepthGuard guard(FDepth);
+    Collection->BeginUpdate();
+    try {
+        if (!EndOfList()) Collection->Clear();
+        while (!EndOfList()) {
+            if (IsIntegerTag(NextValue())) ReadInteger();  // an item index of inherited forms
+            TCollectionItem* item = Collection->Add();
+            ReadListBegin();
+            while (!EndOfList()) ReadProperty(item);
+            ReadListEnd();
+        }
+        ReadListEnd();
+    } catch (...) {
+        Collection->EndUpdate();
+        throw;
+    }
+    Collection->EndUpdate();
+}
+
+TValueType TReader::NextValue() {
+    TValueType t = ReadValue();
+    --FPos;
+    FStream->Seek(-1, soCurrent);
+    return t;
+}
+
+TValueType TReader::ReadValue() {
+    Byte b = ReadByte();
+    if (b > vaDouble) throw EReadError(msg::InvalidImage);
+    return static_cast<TValueType>(b);
+}
+
+void TReader::CheckValue(TValueType Value) {
+    if (ReadValue() != Value) throw EReadError(msg::InvalidImage);
+}
+
+Integer TReader::ReadInteger() {
+    switch (ReadValue()) {
+    case vaInt8: {
+        int8_t v;
+        Read(&v, 1);
+        return v;
+    }
+    case vaInt16: {
+        int16_t v;
+        Read(&v, 2);
+        return v;
+    }
+    case vaInt32: {
+        int32_t v;
+        Read(&v, 4);
+        return v;
+    }
+    default: throw EReadError(msg::InvalidPropertyValue);
+    }
+}
+
+Int64 TReader::ReadInt64() {
+    if (NextValue() == vaInt64) {
+        ReadValue();
+        int64_t v;
+        Read(&v, 8);
+        return v;
+    }
+    return ReadInteger();
+}
+
+bool TReader::ReadBoolean() {
+    TValueType t = ReadValue();
+    if (t != vaTrue && t != vaFalse) throw EReadError(msg::InvalidPropertyValue);
+    return t == vaTrue;
+}
+
+String TReader::ReadString() {
+    switch (ReadValue()) {
+    case vaString: {
+        Byte n = ReadByte();
+        std::string bytes(n, '\0');
+        Read(bytes.data(), n);
+        return DecodeStreamText(bytes);
+    }
+    case vaLString:
+    case vaUTF8String: {
+        Integer n = ReadLength();
+        std::string bytes(static_cast<std::size_t>(n), '\0');
+        Read(bytes.data(), n);
+        return DecodeStreamText(bytes);
+    }
+    case vaWString: {
+        int32_t n;
+        Read(&n, 4);
+        if (n < 0 || Int64(n) * 2 > Remaining()) throw EReadError(msg::ReadError);
+        String s(static_cast<std::size_t>(n), u'\0');
+        for (int32_t i = 0; i < n; ++i) {
+            uint16_t c;
+            Read(&c, 2);
+            s[static_cast<std::size_t>(i)] = static_cast<Char>(c);
+        }
+        return s;
+    }
+    default: throw EReadError(msg::InvalidPropertyValue);
+    }
+}
+
+String TReader::ReadIdent() {
+    switch (ReadValue()) {
+    case vaIdent: return ReadStr();
+    case vaFalse: return u"False";
+    case vaTrue: return u"True";
+    case vaNil: return u"nil";
+    case vaNull: return u"Null";
+    default: throw EReadError(msg::InvalidPropertyValue);
+    }
+}
+
+long double TReader::ReadFloat() {
+    switch (NextValue()) {
+    case vaExtended: {
+        ReadValue();
+        Byte b[10];
+        Read(b, 10);
+        return FromExtended80(b);
+    }
+    case vaDouble:
+    case vaDate: {
+        ReadValue();
+        double v;
+        Read(&v, 8);
+        return v;
+    }
+    case vaSingle: {
+        ReadValue();
+        float v;
+        Read(&v, 4);
+        return v;
+    }
+    case vaCurrency: return ReadCurrency();
+    default: return static_cast<long double>(ReadInt64());
+    }
+}
+
+long double TReader::ReadCurrency() {
+    if (NextValue() != vaCurrency) return ReadFloat();
+    ReadValue();
+    int64_t v;
+    Read(&v, 8);
+    return static_cast<long double>(v) / 10000;
+}
+
+String TReader::ReadStr() {
+    Byte n = ReadByte();
+    std::string bytes(n, '\0');
+    Read(bytes.data(), n);
+    return DecodeStreamText(bytes);
+}
+
+void TReader::SkipValue() {
+    DepthGuard guard(FDepth);
+    switch (ReadValue()) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: return;
+    case vaList:
+        while (!EndOfList()) SkipValue();
+        ReadListEnd();
+        return;
+    case vaInt8: SkipBytes(1); return;
+    case vaInt16: SkipBytes(2); return;
+    case vaInt32:
+    case vaSingle: SkipBytes(4); return;
+    case vaExtended: SkipBytes(10); return;
+    case vaString:
+    case vaIdent: SkipBytes(ReadByte()); return;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String: SkipBytes(ReadLength()); return;
+    case vaSet:
+        for (Byte n = ReadByte(); n != 0; n = ReadByte()) SkipBytes(n);
+        return;
+    case vaCollection:
+        while (!EndOfList()) {
+            if (IsIntegerTag(NextValue())) SkipValue();
+            ReadListBegin();
+            while (!EndOfList()) {
+                SkipBytes(ReadByte());  // property name
+                SkipValue();
+            }
+            ReadListEnd();
+        }
+        ReadListEnd();
+        return;
+    case vaCurrency:
+    case vaDate:
+    case vaInt64:
+    case vaDouble: SkipBytes(8); return;
+    case vaWString: {
+        int32_t n;
+        Read(&n, 4);
+        if (n < 0) throw EReadError(msg::ReadError);
+        SkipBytes(Int64(n) * 2);
+        return;
+    }
+    }
+}
+
+void TReader::Read(void* Buf, Integer Count) {
+    if (Count < 0 || Count > Remaining()) throw EReadError(msg::ReadError);
+    if (Count == 0) return;
+    FStream->ReadBuffer(Buf, Count);
+    FPos += Count;
+}
+
+void TReader::SkipBytes(Int64 Count) {
+    if (Count < 0 || Count > Remaining()) throw EReadError(msg::ReadError);
+    FStream->Seek(Count, soCurrent);
+    FPos += Count;
+}
+
+Byte TReader::ReadByte() {
+    Byte b;
+    Read(&b, 1);
+    return b;
+}
+
+Integer TReader::ReadLength() {
+    int32_t n;
+    Read(&n, 4);
+    if (n < 0 || n > Remaining()) throw EReadError(msg::ReadError);
+    return n;
+}
+
+}  // namespace rtl

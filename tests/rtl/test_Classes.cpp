@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "rtl/Classes.h"
+
+using namespace rtl;
+
+namespace {
+
+void ExpectListError(const std::function<void()>& op, const char16_t* message, const char* what) {
+    try {
+        op();
+        ADD_FAILURE() << what << ": no exception";
+    } catch (const EListError& e) {
+        EXPECT_EQ(e.Message(), message) << what;
+    }
+}
+
+std::string TempPath(const char* name) { return testing::TempDir() + name; }
+
+class TPoint : public TPersistent {
+public:
+    String ClassName() const override { return u"TPoint"; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TPersistent
+
+TEST(TPersistent, AssignWithoutSupportNamesBothClasses) {
+    TPoint a, b;
+    try {
+        a.Assign(&b);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot assign a TPoint to a TPoint");
+    }
+    try {
+        a.Assign(nullptr);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot assign a nil to a TPoint");
+    }
+}
+
+// ---------------------------------------------------------------- TList
+
+TEST(TList, IndexAndCountErrors) {
+    TList l;
+    int a = 1, b = 2;
+    l.Add(&a);
+    l.Add(&b);
+    ExpectListError([&] { l.Get(2); }, u"List index out of bounds (2)", "Get(2)");
+    ExpectListError([&] { l.Get(-1); }, u"List index out of bounds (-1)", "Get(-1)");
+    ExpectListError([&] { l.Put(5, nullptr); }, u"List index out of bounds (5)", "Put(5)");
+    ExpectListError([&] { l.Insert(3, nullptr); }, u"List index out of bounds (3)", "Insert(3)");
+    ExpectListError([&] { l.Delete(2); }, u"List index out of bounds (2)", "Delete(2)");
+    ExpectListError([&] { l.Exchange(0, 2); }, u"List index out of bounds (2)", "Exchange");
+    ExpectListError([&] { l.Move(0, 2); }, u"List index out of bounds (2)", "Move to 2");
+    ExpectListError([&] { l.Move(-1, 0); }, u"List index out of bounds (-1)", "Move from -1");
+    ExpectListError([&] { l.SetCount(-1); }, u"List count out of bounds (-1)", "SetCount");
+    ExpectListError([&] { l.SetCapacity(1); }, u"List capacity out of bounds (1)", "SetCapacity");
+    EXPECT_EQ(l.Count(), 2);
+    TList empty;
+    ExpectListError([&] { empty.First(); }, u"List index out of bounds (0)", "First");
+}
+
+TEST(TList, Operations) {
+    TList l;
+    int v[5] = {};
+    for (int& x : v) l.Add(&x);
+    l.Move(0, 4);
+    EXPECT_EQ(l[4], &v[0]);
+    EXPECT_EQ(l[0], &v[1]);
+    l.Exchange(0, 1);
+    EXPECT_EQ(l[0], &v[2]);
+    EXPECT_EQ(l.IndexOf(&v[3]), 2);
+    EXPECT_EQ(l.Remove(&v[3]), 2);
+    EXPECT_EQ(l.IndexOf(&v[3]), -1);
+    EXPECT_EQ(l.Remove(&v[3]), -1);
+    EXPECT_EQ(l.Extract(&v[4]), &v[4]);
+    EXPECT_EQ(l.Extract(&v[4]), nullptr);
+    l.SetCount(5);
+    EXPECT_EQ(l.Count(), 5);
+    EXPECT_EQ(l[4], nullptr);
+    l.Pack();
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.First(), &v[2]);
+    EXPECT_EQ(l.Last(), &v[0]);
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+}
+
+TEST(TList, SortIsStableAndSurvivesAnInconsistentCompare) {
+    std::vector<std::pair<int, int>> data;
+    for (int i = 0; i < 100; ++i) data.emplace_back(i % 7, i);
+    TList l;
+    for (auto& d : data) l.Add(&d);
+    l.Sort([](void* a, void* b) {
+        return static_cast<std::pair<int, int>*>(a)->first - static_cast<std::pair<int, int>*>(b)->first;
+    });
+    for (Integer i = 1; i < l.Count(); ++i) {
+        auto* p = static_cast<std::pair<int, int>*>(l[i - 1]);
+        auto* q = static_cast<std::pair<int, int>*>(l[i]);
+        ASSERT_TRUE(p->first < q->first || (p->first == q->first && p->second < q->second)) << i;
+    }
+    // A compare that answers at random must not make the sort step outside the list.
+    int calls = 0;
+    l.Sort([&](void*, void*) { return (++calls * 7919 % 3) - 1; });
+    EXPECT_EQ(l.Count(), 100);
+    std::vector<void*> seen;
+    for (Integer i = 0; i < l.Count(); ++i) seen.push_back(l[i]);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+// ---------------------------------------------------------------- TStream helpers
+
+TEST(TStream, ReadBufferAndWriteBufferFailWithStreamErrors) {
+    TBytesStream s("abc");
+    char buf[8];
+    s.ReadBuffer(buf, 2);
+    try {
+        s.ReadBuffer(buf, 2);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), u"Stream read error");
+    }
+    s.SetPosition(0);
+    EXPECT_THROW(s.ReadBuffer(buf, -1), EReadError);
+    s.ReadBuffer(buf, 0);
+    EXPECT_EQ(s.ReadValue<uint8_t>(), 'a');
+    EXPECT_EQ(s.Remaining(), 2);
+    s.Seek(10, soBeginning);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+TEST(TStream, CopyFrom) {
+    TBytesStream src("0123456789");
+    TBytesStream dst;
+    src.SetPosition(4);
+    EXPECT_EQ(dst.CopyFrom(&src, 3), 3);
+    EXPECT_EQ(dst.Bytes(), "456");
+    EXPECT_EQ(dst.CopyFrom(&src, 0), 10);  // 0: all of the source from its start
+    EXPECT_EQ(dst.Bytes(), "4560123456789");
+    src.SetPosition(8);
+    EXPECT_THROW(dst.CopyFrom(&src, 5), EReadError);
+    TBytesStream dst2;
+    src.SetPosition(5);
+    EXPECT_EQ(dst2.CopyFrom(&src, -1), 10);  // a negative count copies the whole source too
+    EXPECT_EQ(dst2.Bytes(), "0123456789");
+}
+
+// ---------------------------------------------------------------- TMemoryStream
+
+TEST(TMemoryStream, GrowthGapsAndEmptyWrites) {
+    TMemoryStream m;
+    EXPECT_EQ(m.Write(nullptr, 0), 0);
+    EXPECT_EQ(m.Capacity(), 0);
+    m.WriteBytes("ab");
+    EXPECT_EQ(m.Capacity(), 8192);
+    m.Seek(4, soBeginning);
+    EXPECT_EQ(m.Write(nullptr, 0), 0);
+    m.WriteBytes("c");
+    TBytesStream out;
+    m.SaveToStream(&out);
+    EXPECT_EQ(out.Bytes(), std::string("ab\0\0c", 5));
+    m.SetSize(1);
+    m.SetSize(3);
+    out.SetSize(0);
+    m.SaveToStream(&out);
+    EXPECT_EQ(out.Bytes(), std::string("a\0\0", 3));
+    EXPECT_EQ(m.Position(), 1);
+    m.Clear();
+    EXPECT_EQ(m.Size(), 0);
+    EXPECT_EQ(m.Capacity(), 0);
+    EXPECT_EQ(m.Write("x", -1), 0);
+    m.Seek(-1, soBeginning);
+    EXPECT_EQ(m.Write("x", 1), 0);
+}
+
+TEST(TMemoryStream, HugePositionsFailCleanly) {
+    TMemoryStream m;
+    m.WriteBytes("keep");
+    EXPECT_EQ(m.Seek(std::numeric_limits<Int64>::max(), soBeginning), std::numeric_limits<Int64>::max());
+    EXPECT_EQ(m.Write("x", 1), 0);  // the end would not be a positive position
+    EXPECT_THROW(m.WriteBuffer("x", 1), EWriteError);
+    EXPECT_EQ(m.Seek(1, soCurrent), std::numeric_limits<Int64>::max());  // saturates
+    EXPECT_EQ(m.Seek(std::numeric_limits<Int64>::min(), soBeginning), std::numeric_limits<Int64>::min());
+    EXPECT_EQ(m.Seek(-1, soCurrent), std::numeric_limits<Int64>::min());
+    char c;
+    EXPECT_EQ(m.Read(&c, 1), 0);
+    m.SetPosition(0);
+    EXPECT_EQ(m.ReadValue<char>(), 'k');
+    EXPECT_EQ(m.Size(), 4);
+}
+
+TEST(TMemoryStream, LoadFromStreamAndFile) {
+    TBytesStream src("hello");
+    src.SetPosition(3);
+    TMemoryStream m;
+    m.LoadFromStream(&src);
+    EXPECT_EQ(m.Size(), 5);
+    EXPECT_EQ(std::string(static_cast<char*>(m.Memory()), 5), "hello");
+    const std::string path = TempPath("rtl_memstream.bin");
+    m.SaveToFile(S(path));
+    TMemoryStream n;
+    n.LoadFromFile(S(path));
+    EXPECT_EQ(std::string(static_cast<char*>(n.Memory()), 5), "hello");
+    std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------- TFileStream
+
+TEST(TFileStream, OpenErrorsCarryNameAndReason) {
+    const String missing = S(TempPath("rtl_no_such_dir/x.bin"));
+    try {
+        TFileStream f(missing, fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot open file \"" + missing + u"\". No such file or directory");
+    }
+    try {
+        TFileStream f(missing, fmCreate);
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot create file \"" + missing + u"\". No such file or directory");
+    }
+    const String dir = S(testing::TempDir());
+    EXPECT_THROW(TFileStream(dir, fmOpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(dir, fmOpenReadWrite), EFOpenError);
+    EXPECT_THROW(TFileStream(dir, fmCreate), EFCreateError);
+    // A name with an embedded NUL names no file: it must not open the part before the NUL.
+    const std::string real = TempPath("rtl_nul_name.bin");
+    { TFileStream f(S(real), fmCreate); }
+    EXPECT_THROW(TFileStream(S(real) + String(1, u'\0') + u"x", fmOpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(S(real) + String(1, u'\0') + u"x", fmCreate), EFCreateError);
+    std::remove(real.c_str());
+}
+
+TEST(TFileStream, ReadWriteSeekAndSize) {
+    const std::string path = TempPath("rtl_filestream.bin");
+    {
+        TFileStream f(S(path), fmCreate);
+        f.WriteBytes("0123456789");
+        EXPECT_EQ(f.Position(), 10);
+        EXPECT_EQ(f.Size(), 10);
+        f.SetPosition(2);
+        char buf[3];
+        f.ReadBuffer(buf, 3);  // a write followed by a read on the same stream
+        EXPECT_EQ(std::string(buf, 3), "234");
+        f.WriteBytes("ab");  // and a read followed by a write
+        f.SetSize(8);
+        EXPECT_EQ(f.Size(), 8);
+        EXPECT_EQ(f.Position(), 7);
+        f.SetSize(4);
+        EXPECT_EQ(f.Position(), 4);
+    }
+    {
+        TFileStream f(S(path), fmOpenRead | fmShareDenyWrite);
+        EXPECT_EQ(f.Size(), 4);
+        char buf[8];
+        EXPECT_EQ(f.Read(buf, 8), 4);
+        EXPECT_EQ(std::string(buf, 4), "0123");
+        EXPECT_EQ(f.Read(buf, 8), 0);
+        EXPECT_EQ(f.Read(buf, -1), 0);
+        f.SetPosition(0);
+        EXPECT_THROW(f.WriteBuffer("zz", 2), EWriteError);  // opened for reading only
+        EXPECT_EQ(f.Seek(-2, soEnd), 2);
+        EXPECT_EQ(f.FileName(), S(path));
+    }
+    {
+        TFileStream f(S(path), fmOpenReadWrite);
+        f.Seek(0, soEnd);
+        f.WriteBytes("XY");
+    }
+    {
+        TFileStream f(S(path), fmOpenWrite);
+        f.WriteBytes("w");
+    }
+    TMemoryStream m;
+    m.LoadFromFile(S(path));
+    EXPECT_EQ(std::string(static_cast<char*>(m.Memory()), static_cast<size_t>(m.Size())), "w123XY");
+    std::remove(path.c_str());
+}

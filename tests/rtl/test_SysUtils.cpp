@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "rtl/SysUtils.h"
+
+using namespace rtl;
+
+namespace {
+
+// Switches LC_NUMERIC to a locale with a decimal comma for the lifetime of the object, when the
+// system has one.
+class CommaLocale {
+public:
+    CommaLocale() {
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = old ? old : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
+            if (std::setlocale(LC_NUMERIC, name)) {
+                active_ = std::localeconv()->decimal_point[0] == ',';
+                if (active_) return;
+            }
+        }
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+    bool Active() const { return active_; }
+
+private:
+    std::string saved_;
+    bool active_ = false;
+};
+
+// One row of a Format table: the pattern, the text (or error message) it gives, and the call.
+struct FormatCase {
+    const char* pattern;
+    String expected;
+    std::function<String()> run;
+};
+#define X(pattern, expected, ...) \
+    FormatCase { pattern, expected, [] { return Format(pattern, {__VA_ARGS__}); } }
+
+}  // namespace
+
+// ---------------------------------------------------------------- Format
+
+TEST(Format, Table) {
+    const FormatCase cases[] = {
+        X("plain", u"plain"),
+        X("%d", u"42", 42),
+        X("%d", u"-2147483648", -2147483647 - 1),
+        X("%d", u"-9223372036854775808", -9223372036854775807LL - 1),
+        X("%5d|", u"   42|", 42),
+        X("%-5d|", u"42   |", 42),
+        X("%.3d", u"007", 7),
+        X("%.3d", u"-007", -7),
+        X("%.1d", u"1234", 1234),
+        X("%u", u"4294967295", -1),
+        X("%x", u"FF", 255),
+        X("%.4x", u"00FF", 255),
+        X("%x", u"FFFFFFFF", -1),
+        X("%X", u"ABCDEF", 0xABCDEFLL),
+        X("%s", u"text", u"text"),
+        X("%5s|", u"   ab|", u"ab"),
+        X("%-5s|", u"ab   |", u"ab"),
+        X("%.1s", u"a", u"ab"),
+        X("%s", u"c", 'c'),
+        X("%c", u"\u0416", u'\u0416'),
+        X("%s", u"utf-8 \u00E9", "utf-8 \xC3\xA9"),
+        X("%1:s %0:s", u"b a", u"a", u"b"),
+        X("%1:s %s", u"b c", u"a", u"b", u"c"),
+        X("%0:s-%0:s", u"x-x", u"x"),
+        X("%%%d%%", u"%5%", 5),
+        X("%*d|", u"   42|", 5, 42),
+        X("%-*d|", u"7   |", 4, 7),
+        X("%.*d", u"007", 3, 7),
+        X("%*.*d|", u"   007|", 6, 3, 7),
+        X("%g", u"1.5", 1.5),
+        X("%g", u"1E20", 1e20),
+        X("%f", u"1.50", 1.5),
+        X("%.3f", u"-0.500", -0.5),
+        X("%.0f", u"3", 3.0),
+        X("%n", u"1,234,567.89", 1234567.891),
+        X("%.0n", u"-1,234,567", -1234567.0),
+        X("%n", u"12.50", 12.5),
+        X("%e", u"1.50000000000000E+003", 1500.0),
+        X("%.3e", u"-1.50E-004", -0.00015),
+        X("%D and %S", u"1 and s", 1, u"s"),
+    };
+    for (const auto& c : cases) {
+        try {
+            EXPECT_EQ(c.run(), c.expected) << c.pattern;
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.pattern << ": " << e.what();
+        }
+    }
+}
+
+TEST(Format, ErrorsTable) {
+    const FormatCase cases[] = {
+        X("%d", u"No argument for format '%d'"),
+        X("%s %s", u"No argument for format '%s %s'", u"a"),
+        X("%2:s", u"No argument for format '%2:s'", u"a", u"b"),
+        X("%*d", u"No argument for format '%*d'", 5),
+        X("%.*d", u"No argument for format '%.*d'"),
+        X("%d", u"Format '%d' invalid or incompatible with argument", u"x"),
+        X("%x", u"Format '%x' invalid or incompatible with argument", 1.5),
+        X("%s", u"Format '%s' invalid or incompatible with argument", 5),
+        X("%f", u"Format '%f' invalid or incompatible with argument", 5),
+        X("%c", u"Format '%c' invalid or incompatible with argument", u"str"),
+        X("%*d", u"Format '%*d' invalid or incompatible with argument", u"w", 5),
+        X("%", u"Format '%' invalid or incompatible with argument"),
+        X("abc%", u"Format 'abc%' invalid or incompatible with argument", 1),
+        X("%-", u"Format '%-' invalid or incompatible with argument", 1),
+        X("%5.", u"Format '%5.' invalid or incompatible with argument", 1),
+        X("%z", u"Format '%z' invalid or incompatible with argument", 1),
+        X("%999999d", u"Format '%999999d' invalid or incompatible with argument", 1),
+        X("%*d", u"Format '%*d' invalid or incompatible with argument", 2000000000, 1),
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.pattern;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.expected) << c.pattern;
+        }
+    }
+}
+
+TEST(Format, PatternTextIsNeverReinterpreted) {
+    // A string argument that looks like a pattern stays as it is.
+    EXPECT_EQ(Format("[%s]", {u"%d%s%n"}), u"[%d%s%n]");
+    EXPECT_EQ(Format(String(u"a\0b%d", 5), {1}), String(u"a\0b1", 4));
+}
+
+// ---------------------------------------------------------------- integers
+
+TEST(Numbers, IntToStrAndHex) {
+    EXPECT_EQ(IntToStr(0), u"0");
+    EXPECT_EQ(IntToStr(std::numeric_limits<Int64>::min()), u"-9223372036854775808");
+    EXPECT_EQ(UIntToStr(std::numeric_limits<UInt64>::max()), u"18446744073709551615");
+    EXPECT_EQ(IntToHex(255, 4), u"00FF");
+    EXPECT_EQ(IntToHex(255, 1), u"FF");
+    EXPECT_EQ(IntToHex(-1, 2), u"FFFFFFFF");
+    EXPECT_EQ(IntToHex(0x100000000LL, 1), u"100000000");
+    EXPECT_EQ(IntToHex(std::numeric_limits<Int64>::min(), 1), u"8000000000000000");
+    EXPECT_EQ(IntToHex(0, 1000).size(), 64u);
+}
+
+TEST(Numbers, StrToIntTable) {
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        Integer value;
+    };
+    const Case cases[] = {
+        {u"0", true, 0},
+        {u"  12", true, 12},
+        {u"+7", true, 7},
+        {u"-2147483648", true, std::numeric_limits<Integer>::min()},
+        {u"2147483647", true, std::numeric_limits<Integer>::max()},
+        {u"2147483648", false, 0},
+        {u"-2147483649", false, 0},
+        {u"$FF", true, 255},
+        {u"0x1f", true, 31},
+        {u"$FFFFFFFF", true, -1},
+        {u"-$10", true, -16},
+        {u"$100000000", false, 0},
+        {u"12 ", false, 0},
+        {u"1a", false, 0},
+        {u"", false, 0},
+        {u"-", false, 0},
+        {u"$", false, 0},
+        {u"1.0", false, 0},
+        {u"\u0663", false, 0},  // a digit, but not an ASCII one
+        {u"99999999999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        Integer v = 12345;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << ToUTF8(c.text);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << ToUTF8(c.text);
+            EXPECT_EQ(StrToInt(c.text), c.value);
+        } else {
+            EXPECT_EQ(StrToIntDef(c.text, -99), -99) << ToUTF8(c.text);
+            try {
+                StrToInt(c.text);
+                ADD_FAILURE() << ToUTF8(c.text);
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), u"'" + String(c.text) + u"' is not a valid integer value");
+            }
+        }
+    }
+}
+
+TEST(Numbers, StrToInt64Limits) {
+    EXPECT_EQ(StrToInt64(u"9223372036854775807"), std::numeric_limits<Int64>::max());
+    EXPECT_EQ(StrToInt64(u"-9223372036854775808"), std::numeric_limits<Int64>::min());
+    EXPECT_THROW(StrToInt64(u"9223372036854775808"), EConvertError);
+    EXPECT_EQ(StrToInt64(u"$FFFFFFFFFFFFFFFF"), -1);
+    EXPECT_EQ(StrToInt64Def(u"x", 5), 5);
+}
+
+// ---------------------------------------------------------------- floats
+
+TEST(Numbers, FloatToStrForms) {
+    struct Case {
+        long double value;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {1e20L, u"1E20"},
+        {1.5e-7L, u"1.5E-7"},
+        {0.0001L, u"0.0001"},
+        {0.00001L, u"0.00001"},
+        {0.000001L, u"1E-6"},
+        {123456789012345.0L, u"123456789012345"},
+        {1234567890123456.0L, u"1.23456789012346E15"},
+        {1e15L, u"1E15"},
+        {0.0L, u"0"},
+        {-2.5L, u"-2.5"},
+        {100.0L, u"100"},
+        {0.1, u"0.1"},
+        {1.0L / 3, u"0.333333333333333"},
+        {2.0L / 3, u"0.666666666666667"},
+        {-1e-300L, u"-1E-300"},
+        {9.99999999999999999e22L, u"1E23"},
+        {std::numeric_limits<long double>::infinity(), u"INF"},
+        {-std::numeric_limits<long double>::infinity(), u"-INF"},
+        {std::numeric_limits<long double>::quiet_NaN(), u"NAN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << ToUTF8(c.text);
+    EXPECT_EQ(FloatToStr(3.14159L, 3), u"3.14");
+    EXPECT_EQ(FloatToStrF(2.5L, 3), u"2.500");
+    EXPECT_EQ(FloatToStrF(static_cast<long double>(-1e30), 0), u"-1000000000000000019884624838656");
+    EXPECT_EQ(FloatToStrF(1e300L, 2).size(), 304u);  // every digit of a large value
+}
+
+TEST(Numbers, StrToFloatTable) {
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        long double value;
+    };
+    const Case cases[] = {
+        {u"1.5", true, 1.5L},
+        {u" -2.5e3 ", true, -2500.0L},
+        {u"+4", true, 4.0L},
+        {u"1.", true, 1.0L},
+        {u".5", true, 0.5L},
+        {u"1E-2", true, 0.01L},
+        {u"1e+2", true, 100.0L},
+        {u"1,5", false, 0},
+        {u"1.5.1", false, 0},
+        {u"1e", false, 0},
+        {u"1e+", false, 0},
+        {u"e5", false, 0},
+        {u".", false, 0},
+        {u"", false, 0},
+        {u"abc", false, 0},
+        {u"inf", false, 0},
+        {u"nan", false, 0},
+        {u"0x10", false, 0},
+        {u"1e99999", false, 0},
+    };
+    for (const auto& c : cases) {
+        long double v = -1;
+        EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << ToUTF8(c.text);
+        if (c.ok) {
+            EXPECT_NEAR(static_cast<double>(v), static_cast<double>(c.value), 1e-12) << ToUTF8(c.text);
+        }
+    }
+    EXPECT_EQ(StrToFloat(u"1,5", u','), 1.5L);
+    EXPECT_EQ(StrToFloatDef(u"x", 2.0L), 2.0L);
+    try {
+        StrToFloat(u"1,5");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"'1,5' is not a valid floating point value");
+    }
+}
+
+TEST(Numbers, FloatRoundTripIsExactToFifteenDigits) {
+    for (long double v : {0.1L, 1234.5678L, 6.02214076e23L, 1.602176634e-19L, -0.000123L}) {
+        long double back = StrToFloat(FloatToStr(v));
+        EXPECT_NEAR(static_cast<double>(back / v), 1.0, 1e-14) << static_cast<double>(v);
+    }
+}
+
+TEST(Numbers, ConversionsIgnoreTheLocale) {
+    CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(FloatToStr(1.5L), u"1.5");
+    EXPECT_EQ(FloatToStr(1.5e-7L), u"1.5E-7");
+    EXPECT_EQ(FloatToStrF(2.25L, 2), u"2.25");
+    EXPECT_EQ(StrToFloat(u"2.75"), 2.75L);
+    EXPECT_FALSE(TryStrToFloat(u"2,75", *std::make_unique<long double>()));
+    EXPECT_EQ(Format("%f %e %n", {1.5, 1500.0, 1234.5}), u"1.50 1.50000000000000E+003 1,234.50");
+}
+
+// ---------------------------------------------------------------- UTF-8
+
+TEST(Unicode, StrictUTF8DecodingTable) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        String text;
+    };
+    const Case cases[] = {
+        {"ascii", "abc", true, u"abc"},
+        {"empty", "", true, u""},
+        {"two byte", "\xC3\xA9", true, u"\u00E9"},
+        {"three byte", "\xE2\x82\xAC", true, u"\u20AC"},
+        {"four byte", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
+        {"max", "\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},
+        {"nul kept", std::string("a\0b", 3), true, String(u"a\0b", 3)},
+        {"overlong nul", "\xC0\x80", false, u""},
+        {"overlong slash", "\xE0\x80\xAF", false, u""},
+        {"overlong four", "\xF0\x8F\xBF\xBF", false, u""},
+        {"surrogate", "\xED\xA0\x80", false, u""},
+        {"low surrogate", "\xED\xBF\xBF", false, u""},
+        {"beyond max", "\xF4\x90\x80\x80", false, u""},
+        {"lead F8", "\xF8\x88\x80\x80\x80", false, u""},
+        {"stray continuation", "a\x80", false, u""},
+        {"truncated", "\xE2\x82", false, u""},
+        {"bad continuation", "\xE2\x28\xA1", false, u""},
+        {"byte FF", "\xFF", false, u""},
+    };
+    for (const auto& c : cases) {
+        String out = u"junk";
+        EXPECT_EQ(TryUTF8Decode(c.bytes, out), c.ok) << c.name;
+        EXPECT_EQ(out, c.text) << c.name;
+    }
+}
+
+TEST(Unicode, EncodeRoundTripsAndReplacesLoneSurrogates) {
+    String all;
+    for (char32_t cp : {U'a', U'\u00FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
+        if (cp >= 0x10000) {
+            all.push_back(static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10)));
+            all.push_back(static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            all.push_back(static_cast<Char>(cp));
+        }
+    }
+    String back;
+    ASSERT_TRUE(TryUTF8Decode(UTF8Encode(all), back));
+    EXPECT_EQ(back, all);
+    EXPECT_EQ(UTF8Encode(String(1, Char(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(UTF8Encode(String{Char(0xDC00), u'x', Char(0xD800)}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+    EXPECT_EQ(S("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(S("\xE9"), u"\u00E9");  // not UTF-8: taken byte for byte
+}
+
+// ---------------------------------------------------------------- case and trimming
+
+TEST(Strings, CaseAndCompare) {
+    EXPECT_EQ(UpperCase(u"abc\u00E9"), u"ABC\u00E9");
+    EXPECT_EQ(LowerCase(u"ABC\u00C9"), u"abc\u00C9");
+    EXPECT_EQ(AnsiUpperCase(u"abc\u00E9\u0436"), u"ABC\u00C9\u0416");
+    EXPECT_EQ(AnsiLowerCase(u"\u0416X"), u"\u0436x");
+    EXPECT_EQ(UpperCaseA("a\xE9z"), "A\xE9Z");
+    EXPECT_EQ(LowerCaseA("A\xC9Z"), "a\xC9z");
+    EXPECT_LT(CompareStr(u"B", u"a"), 0);
+    EXPECT_GT(CompareStr(u"ab", u"a"), 0);
+    EXPECT_EQ(CompareText(u"abc", u"ABC"), 0);
+    EXPECT_NE(CompareText(u"\u00E9", u"\u00C9"), 0);
+    EXPECT_TRUE(SameText(u"Key", u"kEY"));
+    EXPECT_FALSE(SameText(u"Key", u"Keys"));
+    EXPECT_EQ(AnsiCompareText(u"\u00E9t\u00E9", u"\u00C9T\u00C9"), 0);
+    EXPECT_LT(AnsiCompareText(u"apple", u"Banana"), 0);
+    EXPECT_GT(AnsiCompareText(u"b", u"A"), 0);
+    EXPECT_LT(AnsiCompareText(u"a", u"ab"), 0);
+    EXPECT_EQ(AnsiCompareText(String(u"a\0b", 3), String(u"A\0B", 3)), 0);
+}
+
+TEST(Strings, Trim) {
+    EXPECT_EQ(Trim(u" \t\r\na b\x01 "), u"a b");
+    EXPECT_EQ(Trim(u"   "), u"");
+    EXPECT_EQ(TrimLeft(u"  a "), u"a ");
+    EXPECT_EQ(TrimRight(u"  a \n"), u"  a");
+    EXPECT_EQ(Trim(u"\u00A0a\u00A0"), u"\u00A0a\u00A0");  // only units up to the blank
+}
+
+TEST(Exceptions, MessagesInBothEncodings) {
+    Exception e(u"caf\u00E9");
+    EXPECT_STREQ(e.what(), "caf\xC3\xA9");
+    e.SetMessage(u"x");
+    EXPECT_STREQ(e.what(), "x");
+    EReadError r(msg::ReadError);
+    EXPECT_EQ(r.Message(), u"Stream read error");
+    const EStreamError& base = r;
+    EXPECT_EQ(base.Message(), u"Stream read error");
+}
