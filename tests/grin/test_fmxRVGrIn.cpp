@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "fmx/Canvas.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {
@@ -175,10 +176,15 @@ TEST(GrInHelpers, DropCaretMarksEvenLinesOnly) {
         {11.5f, 11.5f, {12}},
         {13, 10, {}},
         {-3, 1, {-2, 0}},
+        {1e20f, 1e20f, {}},  // one mark far away (checked below), never a stalled walk
     };
     for (const Case& C : Cases) {
         TRVTestGraphicInterface GI;
         GI.LineDragDropCaret(C1, 5, C.Y1, C.Y2);
+        if (C.Y1 == 1e20f) {
+            EXPECT_EQ(GI.Log.size(), 2u);
+            continue;
+        }
         Lines Expected;
         for (int Y : C.Marks) {
             Expected.push_back("MoveTo 5," + std::to_string(Y));
@@ -651,6 +657,35 @@ TEST(GrInTextOutRef, ScaledAdvancesAddUpToTheScaledTotal) {
     GI.SetPixelsPerInch(C1, 192);
     GI.TextOutRef(C1, C2, 0, 0, 0, 0, u"ab", 2, false, false, false, -1, -1);
     EXPECT_EQ(GI.Log, (Lines{"TextOutWithDX 0,0 \"ab\" dx=20,20 xl=0,20"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The units that receive spacing are exactly those at which the engine's next-character routine
+// stops when it steps from the unit before.
+TEST(GrInSpacing, SpacingGoesToTheUnitsWhereTheNextCharacterRoutineStops) {
+    const String Texts[] = {
+        u"plain",
+        u"e\u0301\u0302x",                 // two marks on one letter
+        u"\U0001F600\U0001F601a",          // surrogate pairs
+        u"a\U0001D167b",                   // a supplementary combining mark
+        String{Char(0xDC00), u'a', Char(0xD800)},   // lone low surrogate; lone high at the end
+        String{Char(0xD800), Char(0x0301), u'b'},  // a lone high surrogate before a mark
+        u"\u0301a",                        // a mark at the start
+        u"a\u200Db\u0007\u0301c\uFFFF\u0301",  // format, control and unassigned before marks
+    };
+    for (const String& S : Texts) {
+        const Integer N = static_cast<Integer>(S.size());
+        std::vector<TRVCoord> DX(S.size(), 1);
+        TRVGraphicInterface::DistributeSpacingToDX(S.data(), N, DX.data(), 1000, -1, -1, nullptr);
+        const Char* P = S.c_str();  // zero-terminated for the routine
+        for (Integer I = 0; I < N; ++I) {
+            bool Starts = I == 0 || RVGetNextCharPtr(P + I - 1) == P + I;
+            EXPECT_EQ(DX[I] > 1, Starts) << rtl::ToUTF8(S) << " unit " << I;
+        }
+    }
 }
 
 }  // namespace

@@ -757,34 +757,47 @@ void TRVGraphicInterface::LineDragDropCaret(TRVFMXCanvas* RVCanvas, TRVCoord X, 
     double To = std::nearbyint(static_cast<double>(Y2));
     if (!std::isfinite(From) || !std::isfinite(To)) return;
     if (std::fmod(From, 2.0) != 0) From += 1;
-    for (double Y = From; Y <= To; Y += 2)
+    if (From > To) return;
+    // The marks are counted first, so that a far coordinate cannot stall the walk.
+    const double Count = std::floor((To - From) / 2) + 1;
+    for (double K = 0; K < Count; ++K) {
+        double Y = From + 2 * K;
         Line(RVCanvas, X, static_cast<TRVCoord>(Y), X + 2, static_cast<TRVCoord>(Y));
+    }
 }
+
+namespace {
+
+// The number of dash groups from A towards B: a group starts at A + 8k while it is below B by
+// more than the tolerance. Counted first, so that far coordinates cannot stall the walk.
+double GuideGroups(TRVCoord A, TRVCoord B) {
+    double D = static_cast<double>(B) - static_cast<double>(A) - CoordEps;
+    return D > 0 ? std::ceil(D / 8) : 0;
+}
+
+}  // namespace
 
 void TRVGraphicInterface::DrawTableResizeVLine(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y1,
     TRVCoord Y2) {
     // Groups of three 1-unit dashes every 8 units; the test is made before each group only,
-    // so the last group may end up to 5 units past Y2. The position is computed from the group
-    // number, so that a far coordinate cannot stall the walk.
-    for (Int64 K = 0;; ++K) {
-        double Y = static_cast<double>(Y1) + 8.0 * static_cast<double>(K);
-        if (!(static_cast<double>(Y2) - Y > CoordEps)) break;
-        TRVCoord FY = static_cast<TRVCoord>(Y);
-        Line(RVCanvas, X, FY, X, FY + 1);
-        Line(RVCanvas, X, FY + 2, X, FY + 3);
-        Line(RVCanvas, X, FY + 4, X, FY + 5);
+    // so the last group may end up to 5 units past Y2.
+    const double Count = GuideGroups(Y1, Y2);
+    for (double K = 0; K < Count; ++K) {
+        TRVCoord Y = static_cast<TRVCoord>(static_cast<double>(Y1) + 8 * K);
+        Line(RVCanvas, X, Y, X, Y + 1);
+        Line(RVCanvas, X, Y + 2, X, Y + 3);
+        Line(RVCanvas, X, Y + 4, X, Y + 5);
     }
 }
 
 void TRVGraphicInterface::DrawTableResizeHLine(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord X2,
     TRVCoord Y) {
-    for (Int64 K = 0;; ++K) {
-        double X = static_cast<double>(X1) + 8.0 * static_cast<double>(K);
-        if (!(static_cast<double>(X2) - X > CoordEps)) break;
-        TRVCoord FX = static_cast<TRVCoord>(X);
-        Line(RVCanvas, FX, Y, FX + 1, Y);
-        Line(RVCanvas, FX + 2, Y, FX + 3, Y);
-        Line(RVCanvas, FX + 4, Y, FX + 5, Y);
+    const double Count = GuideGroups(X1, X2);
+    for (double K = 0; K < Count; ++K) {
+        TRVCoord X = static_cast<TRVCoord>(static_cast<double>(X1) + 8 * K);
+        Line(RVCanvas, X, Y, X + 1, Y);
+        Line(RVCanvas, X + 2, Y, X + 3, Y);
+        Line(RVCanvas, X + 4, Y, X + 5, Y);
     }
 }
 

@@ -1,0 +1,149 @@
+// The drawing routines on the framework back end, checked on the pixels of small images. The
+// images are also written to build/grin/ for a look.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include "fmx/Bitmap.h"
+#include "fmx/Canvas.h"
+#include "foundation/fmxRVDrawFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGrInFM.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+constexpr TRVColor Red = 0xFFFF0000u, Blue = 0xFF0000FFu, White = 0xFFFFFFFFu;
+
+// An image canvas with one drawing pass open on it.
+class Rendered : public ::testing::Test {
+protected:
+    QImage Image{60, 50, QImage::Format_ARGB32_Premultiplied};
+    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    TRVFMXGraphicInterface GI;
+    std::unique_ptr<TRVFMXCanvas> RV;
+
+    void SetUp() override {
+        Image.fill(Qt::white);
+        RV = GI.InitDrawing(&Canvas, false);
+        ASSERT_NE(RV, nullptr);
+    }
+    // Ends the pass and saves the image as build/grin/<Name>.png.
+    void Finish(const char* Name) {
+        GI.DoneDrawing(RV, false);
+        const QString Dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/grin");
+        QDir().mkpath(Dir);
+        Image.save(Dir + "/" + QLatin1String(Name) + ".png");
+    }
+    TRVColor At(int X, int Y) const { return Image.pixel(X, Y); }
+};
+
+TEST_F(Rendered, BevelBorderWithDiagonalCorners) {
+    TRVBooleanRect All;
+    RVDrawBevelBorderPoly(RV.get(), fmx::TRectF{10, 10, 50, 40}, Red, &All, &GI, 4, Blue);
+    Finish("bevel_poly");
+    EXPECT_EQ(At(11, 25), Red);    // left side
+    EXPECT_EQ(At(30, 11), Red);    // top
+    EXPECT_EQ(At(48, 25), Blue);   // right
+    EXPECT_EQ(At(30, 38), Blue);   // bottom
+    EXPECT_EQ(At(30, 25), White);  // inside
+    EXPECT_EQ(At(8, 25), White);   // outside
+    // The top-right corner is cut diagonally: above the diagonal top, below it right.
+    EXPECT_EQ(At(47, 10), Red);
+    EXPECT_EQ(At(48, 12), Blue);
+}
+
+TEST_F(Rendered, BevelBorderWithRectangles) {
+    TRVBooleanRect All;
+    RVDrawBevelBorderRect(RV.get(), fmx::TRectF{10, 10, 50, 40}, Red, &All, &GI, 4, Blue);
+    Finish("bevel_rect");
+    EXPECT_EQ(At(11, 25), Red);
+    EXPECT_EQ(At(48, 25), Blue);
+    EXPECT_EQ(At(30, 38), Blue);
+    EXPECT_EQ(At(48, 12), Red);   // the top runs over the whole width
+    EXPECT_EQ(At(11, 38), Blue);  // the bottom runs under the left side
+    EXPECT_EQ(At(30, 25), White);
+}
+
+TEST_F(Rendered, ThinBevelBorderHitsWholePixels) {
+    TRVBooleanRect Vis;
+    Vis.SetLeft(false);
+    RVDrawBevelBorderPoly(RV.get(), fmx::TRectF{10, 10, 50, 40}, Red, &Vis, &GI, 1, Blue);
+    Finish("bevel_lines");
+    EXPECT_EQ(At(30, 10), Red);    // top, on the pixel row inside the rectangle
+    EXPECT_EQ(At(30, 9), White);
+    EXPECT_EQ(At(30, 11), White);
+    EXPECT_EQ(At(49, 25), Blue);   // right
+    EXPECT_EQ(At(30, 39), Blue);   // bottom
+    EXPECT_EQ(At(10, 25), White);  // the hidden left side
+}
+
+TEST_F(Rendered, DashedUnderlineWithAPatternLength) {
+    // Kind 3 with a pattern of 8: dashes of 6 every 8, 1 thick, on the pixel row 20.
+    RVDrawStyledLine(RV.get(), Blue, 3, 1, 4, 40, 20.5f, 8, &GI);
+    Finish("styled_dashes");
+    EXPECT_EQ(At(5, 20), Blue);
+    EXPECT_EQ(At(5, 19), White);
+    EXPECT_EQ(At(5, 21), White);
+    EXPECT_EQ(At(9, 20), Blue);    // 4..10 is the first dash
+    EXPECT_EQ(At(10, 20), White);  // the gap 10..12
+    EXPECT_EQ(At(11, 20), White);
+    EXPECT_EQ(At(12, 20), Blue);   // the second dash
+    EXPECT_EQ(At(39, 20), Blue);   // the last dash 36..44 is cut at 40
+    EXPECT_EQ(At(40, 20), White);
+    EXPECT_EQ(At(3, 20), White);
+}
+
+// A 12 x 8 green picture whose pixel (1, 1), the first inside the 1-pixel frame that rotation
+// crops, is red.
+std::unique_ptr<TRVGraphicFM> MarkedPicture() {
+    auto G = RVGetGraphicHandler()->CreateBitmap(12, 8, true, 0xFF00FF00u);
+    G->Bitmap()->Image().setPixel(1, 1, Red);
+    G->Bitmap()->Changed();
+    return G;
+}
+
+// Draws pictures through their own Draw, as the framework back end does.
+class TPictureDrawing : public TRVFMXGraphicInterface {
+public:
+    void DrawGraphic(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVGraphicFM* Graphic,
+        bool SmoothScaling) override {
+        fmx::TRectF R{X, Y, X + Graphic->Width(), Y + Graphic->Height()};
+        Graphic->Draw(GetCanvas(RVCanvas), R, 1, !SmoothScaling);
+    }
+};
+
+TEST(RenderedRotation, PictureTurnsAgainstTheDocumentRotation) {
+    struct Case {
+        Integer Rotation, W, H, MarkX, MarkY;
+    };
+    // Rotation 1 turns the document clockwise, so the picture turns counter-clockwise: its
+    // top-left goes to the bottom-left. Rotation 2 turns it upside down.
+    const Case Cases[] = {{1, 6, 10, 0, 9}, {2, 10, 6, 9, 5}, {3, 6, 10, 5, 0}};
+    for (const Case& C : Cases) {
+        TPictureDrawing GI;
+        std::unique_ptr<TRVGraphicFM> G = MarkedPicture();
+        RVRotateBitmap(G, C.Rotation, &GI);
+        auto* Raster = dynamic_cast<TRVRasterGraphicFM*>(G.get());
+        ASSERT_NE(Raster, nullptr);
+        const QImage& Im = Raster->Bitmap()->Image();
+        ASSERT_EQ(Im.width(), C.W);
+        ASSERT_EQ(Im.height(), C.H);
+        Im.save(QStringLiteral(RV_TEST_DATA_DIR "/../../build/grin/rotated_") +
+                QString::number(C.Rotation) + ".png");
+        int Reds = 0;
+        for (int Y = 0; Y < Im.height(); ++Y)
+            for (int X = 0; X < Im.width(); ++X)
+                if (qRed(Im.pixel(X, Y)) > 200 && qGreen(Im.pixel(X, Y)) < 60) ++Reds;
+        EXPECT_EQ(Reds, 1) << C.Rotation;
+        // Smooth drawing may shade the mark a little.
+        EXPECT_GT(qRed(Im.pixel(C.MarkX, C.MarkY)), 200) << C.Rotation;
+        EXPECT_LT(qGreen(Im.pixel(C.MarkX, C.MarkY)), 60) << C.Rotation;
+        // Everything else is the green of the picture: nothing of the frame is left.
+        EXPECT_EQ(Im.pixel(C.W / 2, C.H / 2), 0xFF00FF00u) << C.Rotation;
+    }
+}
+
+}  // namespace
