@@ -167,6 +167,11 @@ std::vector<TRectF> TTextLayout::RegionForRange(Integer Pos, Integer Length) con
     while (e < n && !FLayout->isValidCursorPosition(e)) ++e;
     const float dx = FTopLeft.X + OffsetX();
     const TRectF box = TextRect();
+    if (s == 0 && e == n && FLayout->lineCount() == 1) {
+        // The clusters of a line tile it: the whole text is one piece, whatever its directions.
+        result.push_back(box);
+        return result;
+    }
     if (IsSimple()) {
         QTextLine line = FLayout->lineAt(0);
         int a = s, b = e;

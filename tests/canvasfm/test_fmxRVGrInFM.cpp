@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <QPainter>
+
+#include "fmx/Bitmap.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVGrInFM.h"
 
 using namespace fmx;
@@ -641,4 +645,51 @@ TEST(GrInFMText, MeasuringDoesNotDependOnTheDevice) {
     }
     EXPECT_FLOAT_EQ(widths[0], widths[1]);
     EXPECT_FLOAT_EQ(widths[0], widths[2]);
+}
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+std::unique_ptr<TRVRasterGraphicFM> Picture(int w, int h, TAlphaColor color) {
+    TBitmap bmp(w, h);
+    bmp.Clear(color);
+    return TRVRasterGraphicFM::CreateFromBitmap(bmp);
+}
+
+}  // namespace
+
+TEST_F(GrInFM, PicturesAtTheirSizeAndStretched) {
+    auto pic = Picture(4, 3, 0xFF00FF00);
+    gi.DrawGraphic(rv.get(), 2, 2, pic.get(), false);
+    gi.StretchDrawBitmap(rv.get(), {20, 0, 60, 30}, pic.get(), true);
+    gi.DrawGraphic(rv.get(), 0, 0, nullptr, true);  // nothing, no crash
+    Finish();
+    EXPECT_EQ(image.pixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(image.pixel(5, 4), 0xFF00FF00u);
+    EXPECT_EQ(image.pixel(6, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(40, 15), 0xFF00FF00u);
+    EXPECT_EQ(image.pixel(59, 29), 0xFF00FF00u);
+}
+
+TEST(GrInFMPictures, CopyRectReplacesPixels) {
+    TRVFMXGraphicInterface gi;
+    auto dest = Picture(6, 6, 0xFFFFFFFF);
+    TBitmap src(4, 4);
+    src.Clear(0x00000000);
+    QPainter p(&src.Image());
+    p.fillRect(QRect(2, 2, 2, 2), QColor::fromRgba(0xFFFF0000));
+    p.end();
+    auto source = TRVRasterGraphicFM::CreateFromBitmap(src);
+    gi.CopyRect(dest.get(), 1, 1, source.get(), TRect{1, 1, 4, 4});
+    const TBitmap* d = dest->BitmapAsIs();
+    EXPECT_EQ(d->Pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(d->Pixel(1, 1), 0x00000000u);  // transparent source pixels are copied, not blended
+    EXPECT_EQ(d->Pixel(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(d->Pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(d->Pixel(4, 4), 0xFFFFFFFFu);
+    gi.CopyRect(dest.get(), 0, 0, nullptr, TRect{0, 0, 1, 1});  // nothing
+    gi.CopyRect(dest.get(), 0, 0, dest.get(), TRect{2, 2, 4, 4});  // onto itself
+    EXPECT_EQ(dest->BitmapAsIs()->Pixel(0, 0), 0xFFFF0000u);
 }

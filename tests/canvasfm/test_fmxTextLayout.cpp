@@ -140,3 +140,15 @@ TEST(FmxTextLayout, RendersInItsColour) {
     EXPECT_LT(qGreen(mid), 60);
     EXPECT_EQ(im.pixel(2, 10), 0xFFFFFFFFu);
 }
+
+TEST(FmxTextLayout, WholeMixedTextIsOnePiece) {
+    auto l = Make(u"ab \u05d0\u05d1\u05d2 cd");
+    auto r = l->RegionForRange(0, 9);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], l->TextRect());
+    // The pieces of its parts add up to the same width.
+    float sum = 0;
+    for (const TRectF& x : l->RegionForRange(0, 4)) sum += x.Width();
+    for (const TRectF& x : l->RegionForRange(4, 5)) sum += x.Width();
+    EXPECT_NEAR(sum, l->TextWidth(), 0.01);
+}

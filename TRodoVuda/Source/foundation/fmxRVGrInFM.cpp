@@ -1,11 +1,15 @@
 #include "foundation/fmxRVGrInFM.h"
 
 #include <QImage>
+#include <QPainter>
+#include <mutex>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <span>
 
+#include "fmx/Bitmap.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
 
@@ -586,15 +590,35 @@ void TRVFMXGraphicInterface::DrawFocusRect(TRVFMXCanvas* RVCanvas, const fmx::TR
 
 // ---------------------------------------------------------------- pictures
 
-void TRVFMXGraphicInterface::DrawBitmap(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVGraphicFM*, bool) {}
-void TRVFMXGraphicInterface::StretchDrawBitmap(TRVFMXCanvas*, const fmx::TRectF&, TRVGraphicFM*, bool) {}
+// Pictures draw themselves at full opacity; fast drawing is asked for exactly when smooth
+// scaling is not.
+void TRVFMXGraphicInterface::DrawBitmap(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVGraphicFM* bmp,
+                                        bool SmoothScaling) {
+    DrawGraphic(RVCanvas, X, Y, bmp, SmoothScaling);
+}
+
+void TRVFMXGraphicInterface::StretchDrawBitmap(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R, TRVGraphicFM* bmp,
+                                               bool SmoothScaling) {
+    StretchDrawGraphic(RVCanvas, R, bmp, SmoothScaling);
+}
 
 bool TRVFMXGraphicInterface::FastImageScaling(TRVFMXCanvas* RVCanvas) {
     return RVCanvas ? RVCanvas->FastImageScaling() : false;
 }
 
-void TRVFMXGraphicInterface::DrawGraphic(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVGraphicFM*, bool) {}
-void TRVFMXGraphicInterface::StretchDrawGraphic(TRVFMXCanvas*, const fmx::TRectF&, TRVGraphicFM*, bool) {}
+void TRVFMXGraphicInterface::DrawGraphic(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVGraphicFM* Graphic,
+                                         bool SmoothScaling) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !Graphic) return;
+    Graphic->Draw(c, Rect(X, Y, X + TRVCoord(Graphic->Width()), Y + TRVCoord(Graphic->Height())), 1, !SmoothScaling);
+}
+
+void TRVFMXGraphicInterface::StretchDrawGraphic(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R, TRVGraphicFM* Graphic,
+                                                bool SmoothScaling) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !Graphic) return;
+    Graphic->Draw(c, R, 1, !SmoothScaling);
+}
 
 void TRVFMXGraphicInterface::DrawImageList(TRVFMXCanvas*, fmx::TCustomImageList*, Integer, TRVCoord, TRVCoord,
                                            TRVCoord, TRVCoord, TRVColor, Integer) {
@@ -603,8 +627,22 @@ void TRVFMXGraphicInterface::DrawImageList(TRVFMXCanvas*, fmx::TCustomImageList*
 
 void TRVFMXGraphicInterface::GetImageListSize(fmx::TCustomImageList*, Integer, Integer, Integer&, Integer&) {}
 
-void TRVFMXGraphicInterface::CopyRect(TRVRasterGraphicFM*, Integer, Integer, TRVRasterGraphicFM*,
-                                      const fmx::TRect&) {}
+void TRVFMXGraphicInterface::CopyRect(TRVRasterGraphicFM* DestBitmap, Integer DestX, Integer DestY,
+                                      TRVRasterGraphicFM* SourceBitmap, const fmx::TRect& Source) {
+    if (!DestBitmap || !SourceBitmap) return;
+    fmx::TBitmap* dest = DestBitmap->GetBitmap();
+    fmx::TBitmap* src = SourceBitmap->GetBitmap();
+    if (dest->IsEmpty() || src->IsEmpty()) return;
+    // The source pixels replace the destination's (no blending), clipped to both bitmaps.
+    const QImage from = src == dest ? src->Image().copy() : src->Image();
+    {
+        std::lock_guard<std::recursive_mutex> lock(dest->Monitor());
+        QPainter p(&dest->Image());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(DestX, DestY), from, QRect(Source.Left, Source.Top, Source.Width(), Source.Height()));
+    }
+    dest->Changed();
+}
 
 // ---------------------------------------------------------------- text with per-character geometry
 
