@@ -96,6 +96,20 @@ TEST_F(Rendered, DashedUnderlineWithAPatternLength) {
     EXPECT_EQ(At(3, 20), White);
 }
 
+TEST_F(Rendered, PictureAtItsOwnSizeAndStretched) {
+    auto G = RVGetGraphicHandler()->CreateBitmap(4, 3, true, Red);
+    RVDrawOrPrintBitmap(RV.get(), nullptr, G.get(), false, &GI, false, 10, 10, 0, 0);
+    RVDrawOrPrintBitmap(RV.get(), nullptr, G.get(), false, &GI, true, 30, 10, 8, 6);
+    Finish("pictures");
+    EXPECT_EQ(At(10, 10), Red);
+    EXPECT_EQ(At(13, 12), Red);
+    EXPECT_EQ(At(14, 12), White);
+    EXPECT_EQ(At(13, 13), White);
+    EXPECT_EQ(At(37, 15), Red);
+    EXPECT_EQ(At(38, 15), White);
+    EXPECT_EQ(At(37, 16), White);
+}
+
 // A 12 x 8 green picture whose pixel (1, 1), the first inside the 1-pixel frame that rotation
 // crops, is red.
 std::unique_ptr<TRVGraphicFM> MarkedPicture() {
@@ -105,16 +119,6 @@ std::unique_ptr<TRVGraphicFM> MarkedPicture() {
     return G;
 }
 
-// Draws pictures through their own Draw, as the framework back end does.
-class TPictureDrawing : public TRVFMXGraphicInterface {
-public:
-    void DrawGraphic(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVGraphicFM* Graphic,
-        bool SmoothScaling) override {
-        fmx::TRectF R{X, Y, X + Graphic->Width(), Y + Graphic->Height()};
-        Graphic->Draw(GetCanvas(RVCanvas), R, 1, !SmoothScaling);
-    }
-};
-
 TEST(RenderedRotation, PictureTurnsAgainstTheDocumentRotation) {
     struct Case {
         Integer Rotation, W, H, MarkX, MarkY;
@@ -123,7 +127,7 @@ TEST(RenderedRotation, PictureTurnsAgainstTheDocumentRotation) {
     // top-left goes to the bottom-left. Rotation 2 turns it upside down.
     const Case Cases[] = {{1, 6, 10, 0, 9}, {2, 10, 6, 9, 5}, {3, 6, 10, 5, 0}};
     for (const Case& C : Cases) {
-        TPictureDrawing GI;
+        TRVFMXGraphicInterface GI;
         std::unique_ptr<TRVGraphicFM> G = MarkedPicture();
         RVRotateBitmap(G, C.Rotation, &GI);
         auto* Raster = dynamic_cast<TRVRasterGraphicFM*>(G.get());
