@@ -2,6 +2,9 @@
 // images are also written to build/grin/ for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QImage>
 
@@ -148,6 +151,69 @@ TEST(RenderedRotation, PictureTurnsAgainstTheDocumentRotation) {
         // Everything else is the green of the picture: nothing of the frame is left.
         EXPECT_EQ(Im.pixel(C.W / 2, C.H / 2), 0xFF00FF00u) << C.Rotation;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Fills the whole image red while the clipping of a character range is applied, and checks,
+// column by column away from the clip edges, that exactly the range's extents were filled.
+void CheckRangeClip(const String& Text, Integer From, Integer To, const char* Name) {
+    QImage Image(220, 30, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::white);
+    fmx::TCanvas Canvas(&Image, fmx::ckImage);
+    Canvas.Font().SetFamily(u"DejaVu Sans");
+    Canvas.Font().SetSize(20);
+    TRVFMXGraphicInterface GI;
+    auto RV = GI.InitDrawing(&Canvas, false);
+    const Integer N = static_cast<Integer>(Text.size());
+    const TRVCoord Left = 5, TextLeft = 10;
+
+    TRVCoordRangeRecord Coords;
+    GI.GetTextRangeCoords(RV.get(), Text.data(), N, 0, 0, true, false, From, To, Coords, -1, -1);
+    // The item ends where its text ends.
+    auto Data = GI.GetGlyphDX(RV.get(), Text.data(), N, 0, 0, true, false, true, true, -1, -1);
+    const TRVCoord Right = TextLeft + *std::max_element(Data->PXR.begin(), Data->PXR.end());
+    std::vector<std::pair<TRVCoord, TRVCoord>> Inside;
+    for (const TRVCoordRangeRecord* R = &Coords; R; R = R->PNext.get())
+        Inside.push_back({TextLeft + R->Left, TextLeft + R->Right});
+
+    TRVRegionSaveStates State;
+    GI.SaveMultiClippingRegions(RV.get(), State);
+    EXPECT_TRUE(GI.ApplyTextRangeRegion(RV.get(), RV.get(), Text.data(), N, 0, 0, true, false,
+        From, To, Left, TextLeft, 0, Right, 30, -1, -1, State));
+    GI.FillColorRect(RV.get(), fmx::TRectF{0, 0, 220, 30}, Red);
+    GI.RestoreMultiClippingRegions(RV.get(), State);
+    GI.FillColorRect(RV.get(), fmx::TRectF{0, 25, 220, 30}, Blue);  // clipping is gone again
+    GI.DoneDrawing(RV, false);
+    Image.save(QStringLiteral(RV_TEST_DATA_DIR "/../../build/grin/") + QLatin1String(Name) +
+               ".png");
+
+    int Checked = 0;
+    for (int X = 0; X < 215; ++X) {
+        const float C = X + 0.5f;
+        bool In = false, NearEdge = false;
+        for (auto [L, R] : Inside) {
+            if (C > L && C < R) In = true;
+            if (std::fabs(C - L) < 1.5f || std::fabs(C - R) < 1.5f) NearEdge = true;
+        }
+        if (NearEdge) continue;
+        ++Checked;
+        EXPECT_EQ(Image.pixel(X, 10), In ? Red : White) << Name << " column " << X;
+    }
+    EXPECT_GT(Checked, 150);
+    EXPECT_LT(Right, 150);
+    EXPECT_EQ(Image.pixel(100, 27), Blue);
+}
+
+TEST(RenderedRangeClip, LeftToRightRangeIsOneClipRectangle) {
+    CheckRangeClip(u"abcdefgh", 2, 4, "range_ltr");
+}
+
+TEST(RenderedRangeClip, MixedDirectionRangeExcludesTheOutside) {
+    // "abc" then three Hebrew letters shown right to left: characters 2..4 form two visual runs.
+    CheckRangeClip(u"abc \u05D0\u05D1\u05D2", 2, 5, "range_bidi");
 }
 
 }  // namespace
