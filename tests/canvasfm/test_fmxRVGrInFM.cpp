@@ -482,10 +482,11 @@ TEST_F(GrInFM, TextSizeBasic) {
     TSizeF whole = gi.TextSizeBasic(rv.get(), u"abcdef", 6, false, none);
     EXPECT_NEAR(whole.cx, rv->GetTextSize(u"abcdef", nullptr).cx, 1e-4);
     // A layout that is too short is replaced by one of the whole text.
-    rtl::TObject* info = gi.TextInit(rv.get(), u"abc", 3, false, false, 0, 0);
+    rtl::TObject* info = gi.TextInit(rv.get(), u"abc", 3, false, false, 7, 3);
     TSizeF s = gi.TextSizeBasic(rv.get(), u"abcdef", 6, false, info);
     EXPECT_NEAR(s.cx, whole.cx, 1e-3);
     EXPECT_EQ(static_cast<TTextLayout*>(info)->Text(), u"abcdef");
+    EXPECT_EQ(static_cast<TTextLayout*>(info)->TopLeft(), (TPointF{7, 3}));
     // A longer layout measures its start.
     TSizeF start = gi.TextSizeBasic(rv.get(), u"abcdef", 2, false, info);
     EXPECT_NEAR(start.cx, rv->GetTextSize(u"ab", nullptr).cx, 1e-3);
