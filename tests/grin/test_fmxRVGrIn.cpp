@@ -2,6 +2,7 @@
 // are built on the virtual operations, checked through the measuring and recording fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -686,6 +687,83 @@ TEST(GrInSpacing, SpacingGoesToTheUnitsWhereTheNextCharacterRoutineStops) {
             EXPECT_EQ(DX[I] > 1, Starts) << rtl::ToUTF8(S) << " unit " << I;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A small deterministic generator of texts mixing letters, spaces, marks, surrogate pairs and
+// lone surrogates.
+String RandomText(uint32_t& Seed, size_t Length) {
+    static const Char Pool[] = {u'a', u'b', u' ', u' ', 0x0301, 0x0302, 0xD83D, 0xDE00, 0xDC00,
+        0x00AD, 0x2060, 0x200B, 0x0007, u'z'};
+    String S;
+    for (size_t I = 0; I < Length; ++I) {
+        Seed = Seed * 1103515245u + 12345u;
+        S += Pool[(Seed >> 16) % (sizeof Pool / sizeof Pool[0])];
+    }
+    return S;
+}
+
+TEST(GrInSpacing, SharesAlwaysAddUpToTheExtraSpace) {
+    uint32_t Seed = 7;
+    for (int Round = 0; Round < 300; ++Round) {
+        String S = RandomText(Seed, 1 + Round % 23);
+        const Integer N = static_cast<Integer>(S.size());
+        Integer Spaces = static_cast<Integer>(std::count(S.begin(), S.end(), u' '));
+        const TRVCoord Extra = 3.7f + static_cast<TRVCoord>(Round % 11);
+
+        std::vector<TRVCoord> DX(S.size(), 0);
+        TRVGraphicInterface::ExpandSpacesInDX(S.data(), N, DX.data(), Spaces, Extra, nullptr);
+        TRVCoord Sum = std::accumulate(DX.begin(), DX.end(), 0.0f);
+        EXPECT_NEAR(Sum, Spaces > 0 ? Extra : 0, 1e-4) << Round;
+
+        std::vector<TRVCoord> DX2(S.size(), 2);
+        TRVGraphicInterface::DistributeSpacingToDX(S.data(), N, DX2.data(), Extra, -1, -1,
+            nullptr);
+        TRVCoord Sum2 = std::accumulate(DX2.begin(), DX2.end(), 0.0f) - 2 * N;
+        EXPECT_NEAR(Sum2, Extra, 1e-4) << Round;  // position 0 always counts
+
+        // In coordinates: the right edge of the text moves by the whole extra space.
+        std::vector<TRVCoord> L(S.size()), R(S.size());
+        for (Integer I = 0; I < N; ++I) {
+            L[I] = 10.0f * I;
+            R[I] = L[I] + 10;
+        }
+        TRVGraphicInterface::DistributeSpacingInCoords(S.data(), N, L.data(), R.data(), nullptr,
+            Extra, -1, -1);
+        EXPECT_NEAR(R.back(), 10.0f * N + Extra, 1e-3) << Round;
+    }
+}
+
+// A back end whose clipping fails.
+class TFailingClip : public TRVTestGraphicInterface {
+public:
+    void ExcludeClipRect(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVCoord, TRVCoord) override {
+        throw rtl::Exception("clip failed");
+    }
+};
+
+TEST(GrInRanges, RangeRecordsAreFreedWhenTheBackEndFails) {
+    TFailingClip GI;
+    // Visual order f e c d b a: characters 1..2 form two apart runs, so the outside of the range
+    // is excluded piece by piece, and the first exclusion fails.
+    GI.GlyphDXHook = [](const Char*, Integer Length, TCustomRVGlyphDXData& D) {
+        const TRVCoord Left[] = {50, 40, 20, 30, 10, 0};
+        for (Integer I = 0; I < Length && I < 6; ++I) {
+            D.PXL[I] = Left[I];
+            D.PXR[I] = Left[I] + 10;
+            D.PDX[I] = 10;
+        }
+    };
+    TRVRegionSaveStates SaveState;
+    GI.SaveMultiClippingRegions(C1, SaveState);
+    EXPECT_THROW(GI.ApplyTextRangeRegion(C1, C1, u"abcdef", 6, 0, 0, true, false, 1, 2, 0, 0, 0,
+                     60, 16, -1, -1, SaveState),
+        rtl::Exception);
+    EXPECT_EQ(GI.Log, (Lines{"SaveCanvasState 1", "IntersectClipRect 0,0,60,16",
+                          "SaveCanvasState 2"}));
 }
 
 }  // namespace
