@@ -55,7 +55,9 @@ public:
     void* operator[](Integer Index) const { return Get(Index); }
     Integer Add(void* Item);
     void Insert(Integer Index, void* Item);
-    virtual void Delete(Integer Index);
+    // Not virtual: a descendant's Delete (an owning list's, which frees the object) is its own
+    // operation, and Remove or a call through TList only takes the entry out.
+    void Delete(Integer Index);
     virtual void Clear();
     Integer IndexOf(const void* Item) const;
     Integer Remove(void* Item);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,23 @@ TEST(TRVList, DeleteFreesDeleteAsPointerDoesNot) {
     EXPECT_THROW(list.Delete(1), rtl::EListError);
     EXPECT_THROW(list.Delete(-1), rtl::EListError);
     EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(TRVList, RemoveExtractAndBaseDeleteDoNotFree) {
+    std::vector<int> log;
+    TRVList list;
+    auto* a = new TTracked(1, &log);
+    auto* b = new TTracked(2, &log);
+    auto* c = new TTracked(3, &log);
+    list.Add(a);
+    list.Add(b);
+    list.Add(c);
+    EXPECT_EQ(list.Remove(a), 0);
+    EXPECT_EQ(list.Extract(b), b);
+    static_cast<rtl::TList&>(list).Delete(0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(list.Count(), 0);
+    std::unique_ptr<rtl::TObject> ua(a), ub(b), uc(c);
 }
 
 TEST(TRVList, LastIsNullWhenEmpty) {
@@ -469,6 +487,67 @@ TEST(TRVMemoryStream, SaveAndLoadStreams) {
     EXPECT_EQ(Bytes(b), "0123456789");
     EXPECT_EQ(b.Capacity(), 262144);
     EXPECT_EQ(src.Position(), 10);
+}
+
+TEST(TRVMemoryStream, RandomOperationsMatchAModel) {
+    // A byte string with a position stands for the stream; every step compares contents, size,
+    // position and the capacity rule.
+    std::mt19937 rng(2024);
+    TRVMemoryStream s;
+    std::string model;
+    Int64 pos = 0;
+    for (int step = 0; step < 3000; ++step) {
+        switch (rng() % 5) {
+        case 0:
+        case 1: {  // write
+            // Two large writes cross the 256 KiB steps; the rest are small.
+            std::string data(step == 500 || step == 1500 ? 300000 : rng() % 40, char('a' + step % 26));
+            if (pos > Int64(model.size())) model.resize(size_t(pos), '\0');
+            if (pos + Int64(data.size()) > Int64(model.size())) model.resize(size_t(pos) + data.size(), '\0');
+            model.replace(size_t(pos), data.size(), data);
+            ASSERT_EQ(s.Write(data.data(), Integer(data.size())), data.empty() && pos == 0 ? 0 : Integer(data.size()));
+            if (!data.empty() || pos > 0) pos += Int64(data.size());
+            break;
+        }
+        case 2: {  // read
+            char buf[64];
+            Integer n = Integer(rng() % 64);
+            Integer expected = pos >= Int64(model.size()) ? 0 : Integer(std::min<Int64>(n, Int64(model.size()) - pos));
+            ASSERT_EQ(s.Read(buf, n), expected);
+            if (expected > 0) {
+                ASSERT_EQ(std::string(buf, size_t(expected)), model.substr(size_t(pos), size_t(expected)));
+            }
+            pos += expected;
+            break;
+        }
+        case 3: {  // seek
+            Int64 target = Int64(rng() % (model.size() + 50));
+            if (rng() % 2) target = Int64(model.size()) + Int64(rng() % 50);  // often at or past the end
+            ASSERT_EQ(s.Seek(target - Int64(model.size()), rtl::soEnd), target);
+            pos = target;
+            break;
+        }
+        case 4: {  // set size
+            Int64 size = rng() % 4 == 0 ? Int64(model.size()) : Int64(rng() % (model.size() + 100));
+            Integer oldCapacity = s.Capacity();
+            s.SetSize(size);
+            if (size == Int64(model.size())) {
+                ASSERT_EQ(s.Capacity(), Integer(size));
+            } else if (size > 0) {
+                ASSERT_TRUE(s.Capacity() % 262144 == 0 || s.Capacity() == oldCapacity) << s.Capacity();
+            }
+            model.resize(size_t(size), '\0');
+            if (pos > size) pos = size;
+            break;
+        }
+        }
+        ASSERT_EQ(s.Size(), Int64(model.size())) << step;
+        ASSERT_EQ(s.Position(), pos) << step;
+        ASSERT_GE(s.Capacity(), s.Size());
+        if (step % 25 == 0 || model.size() < 4096) {
+            ASSERT_EQ(Bytes(s), model) << step;
+        }
+    }
 }
 
 TEST(TRVMemoryStream, LoadFromItselfKeepsTheBytesAndTrims) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "PictureTestUtil.h"
+#include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVGrHandler.h"
 
 namespace {
@@ -88,7 +89,9 @@ TEST_F(GrHandler, StreamDetectionKeepsPositionForEveryStreamKind) {
     }
     rtl::TFileStream f(file, rtl::fmOpenRead);
     rtl::TBytesStream m(bytes);
-    for (rtl::TStream* s : std::initializer_list<rtl::TStream*>{&f, &m}) {
+    TRVMemoryStream rv;
+    rv.WriteBytes(bytes);
+    for (rtl::TStream* s : std::initializer_list<rtl::TStream*>{&f, &m, &rv}) {
         s->SetPosition(4);
         EXPECT_EQ(TRVGraphicHandler::GetStreamGraphicType(s), rvgtPNG);
         EXPECT_EQ(s->Position(), 4);
@@ -155,6 +158,11 @@ TEST_F(GrHandler, ClassNamesAndClassRegistry) {
     EXPECT_TRUE(h->IsPngClassAssigned());
     EXPECT_TRUE(h->IsJpegClassAssigned());
 
+    h->RegisterClass(TRVSvgImageSkiaFM::Class());
+    h->RegisterClass(TRVSvgImageSkiaFM::Class());  // twice is harmless
+    ASSERT_NE(rtl::GetClass(u"TRVSvgImageSkiaFM"), nullptr);
+    EXPECT_EQ(rtl::GetClass(u"TRVSvgImageSkiaFM")->Create()->ClassName(), u"TRVSvgImageSkiaFM");
+
     RVUnregisterSvgGraphicClass();
     EXPECT_EQ(h->CreateGraphicByType(rvgtSVG), nullptr);
     EXPECT_FALSE(h->IsVectorGraphic2(TRVSvgImageSkiaFM::Class()));
@@ -169,6 +177,10 @@ TEST_F(GrHandler, ClassificationOfPictures) {
     EXPECT_TRUE(h->IsHTMLGraphic(svg.get()));
     EXPECT_FALSE(h->IsHTMLGraphic(bmp.get()));
     EXPECT_FALSE(h->IsHTMLGraphic(nullptr));
+    TRVGraphicHandler local;
+    local.RegisterHTMLGraphicFormat(TRVRasterGraphicFM::Class());
+    local.RegisterHTMLGraphicFormat(TRVRasterGraphicFM::Class());
+    EXPECT_TRUE(local.IsHTMLGraphic(bmp.get()));
     EXPECT_TRUE(h->IsVectorGraphic(wmf.get()));
     EXPECT_TRUE(h->IsVectorGraphic(svg.get()));
     EXPECT_FALSE(h->IsVectorGraphic(png.get()));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
+#include <zlib.h>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/Svg.h"
+#include "foundation/fmxRVBitmapUtils.h"
 
 using namespace fmx;
 
@@ -125,22 +128,30 @@ TEST(FmxBitmap, SvgTextIsNotDecodedAsBitmap) {
     EXPECT_THROW(b.LoadFromStream(&s), EBitmapLoadingFailed);
 }
 
-// A header that claims a huge picture is refused before anything of that size is allocated.
-TEST(FmxBitmap, HugeClaimedSizeIsRefused) {
+// A 2 x 2 PNG whose header claims W x H, with a valid checksum.
+static QByteArray PngClaiming(uint32_t w, uint32_t h) {
     QImage small(2, 2, QImage::Format_RGB32);
     small.fill(Qt::red);
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     small.save(&buf, "png");
-    // Patch the IHDR width and height to 60000 x 60000 (the CRC no longer matches either).
-    for (int i = 0; i < 2; ++i) {
-        png[16 + 4 * i] = 0;
-        png[17 + 4 * i] = 0;
-        png[18 + 4 * i] = char(0xEA);
-        png[19 + 4 * i] = char(0x60);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char(w >> (24 - 8 * i));
+        png[20 + i] = char(h >> (24 - 8 * i));
     }
-    EXPECT_TRUE(TBitmapCodecManager::Decode(png).isNull());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17);  // "IHDR" + 13 bytes
+    for (int i = 0; i < 4; ++i) png[29 + i] = char(crc >> (24 - 8 * i));
+    return png;
+}
+
+// Headers that claim huge pictures are refused before anything of that size is allocated:
+// by the size limit, and below it by the reader's allocation limit.
+TEST(FmxBitmap, HugeClaimedSizeIsRefused) {
+    ASSERT_FALSE(TBitmapCodecManager::Decode(PngClaiming(2, 2)).isNull());
+    EXPECT_TRUE(TBitmapCodecManager::Decode(PngClaiming(60000, 60000)).isNull());
+    EXPECT_TRUE(TBitmapCodecManager::Decode(PngClaiming(16000, 16000)).isNull());  // 1 GB of pixels
+    EXPECT_EQ(QImageReader::allocationLimit(), ImageReaderAllocationLimitMB);
 }
 
 TEST(FmxBitmap, FilterStringListsDecodableFormats) {
@@ -261,4 +272,27 @@ TEST(FmxSvg, ExternalResourcesAreNotLoaded) {
     TSvgDocument inlined;
     inlined.SetSource(svgWith("data:image/png;base64," + QString::fromLatin1(png.toBase64())));
     EXPECT_EQ(inlined.Rasterize(8, 8, 1).pixelColor(4, 4), QColor(Qt::red));
+}
+
+// ---------------------------------------------------------------- bitmap loading routines
+
+TEST(BitmapUtils, LoadFromStreamGivesNullAndRestoresThePosition) {
+    rtl::TBytesStream s("abcd" + std::string(100, '\x5A'));
+    s.SetPosition(4);
+    EXPECT_EQ(RVLoadBitmapFromStream(&s), nullptr);
+    EXPECT_EQ(s.Position(), 4);
+    rtl::TBytesStream png("ab" + ReadFixture("tiny.png"));
+    png.SetPosition(2);
+    auto b = RVLoadBitmapFromStream(&png);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width(), 6);
+    EXPECT_EQ(png.Position(), png.Size());
+}
+
+TEST(BitmapUtils, LoadFromFileGivesNullForGarbageAndPassesOpeningErrors) {
+    auto b = RVLoadBitmapFromFile(FixturePath("tiny.gif"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width(), 2);
+    EXPECT_EQ(RVLoadBitmapFromFile(FixturePath("make_fixtures.cpp")), nullptr);
+    EXPECT_THROW(RVLoadBitmapFromFile(u"/no/such/picture.png"), rtl::EFOpenError);
 }

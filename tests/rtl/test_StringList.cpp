@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,37 @@ TEST(TStringList, FindInLongSortedListMatchesLinearScan) {
         bool found = l.Find(IntToStr(100000 + i), index);
         EXPECT_EQ(found, i % 3 == 0) << i;
         EXPECT_EQ(index, (i + 2) / 3) << i;
+    }
+}
+
+TEST(TStringList, RandomSortedOperationsKeepOrderAndFindFirst) {
+    std::mt19937 rng(7);
+    const char16_t letters[] = u"aAbB\u00E9\u00C9";
+    for (TDuplicates dup : {dupIgnore, dupAccept}) {
+        TStringList l;
+        l.SetDuplicates(dup);
+        l.SetSorted(true);
+        for (int step = 0; step < 2000; ++step) {
+            String w;
+            for (unsigned n = 1 + rng() % 3; n > 0; --n) w.push_back(letters[rng() % 6]);
+            if (rng() % 4 == 0 && l.Count() > 0) {
+                l.Delete(Integer(rng() % unsigned(l.Count())));
+                continue;
+            }
+            // The first entry not less than w, by a linear scan.
+            Integer lower = 0;
+            while (lower < l.Count() && AnsiCompareText(l.Strings(lower), w) < 0) ++lower;
+            bool present = lower < l.Count() && AnsiCompareText(l.Strings(lower), w) == 0;
+            Integer index = -1;
+            ASSERT_EQ(l.Find(w, index), present);
+            ASSERT_EQ(index, lower);
+            ASSERT_EQ(l.IndexOf(w), present ? lower : -1);
+            Integer before = l.Count();
+            Integer at = l.Add(w);
+            ASSERT_EQ(at, lower);
+            ASSERT_EQ(l.Count(), before + (present && dup == dupIgnore ? 0 : 1));
+            for (Integer i = 1; i < l.Count(); ++i) ASSERT_LE(AnsiCompareText(l.Strings(i - 1), l.Strings(i)), 0);
+        }
     }
 }
 

@@ -15,7 +15,7 @@
 // Compares two objects: negative, zero or positive.
 using TRVCompareProc = std::function<int(rtl::TObject* Item1, rtl::TObject* Item2)>;
 
-// A list that owns the objects it holds: removing an entry with Delete or Clear frees its object.
+// A list that owns the objects it holds: Delete, Clear and the destructor free the objects.
 // Entries are rtl::TObject pointers (Add and Insert take only those, so a derived object always
 // goes in through its TObject base).
 class TRVList : public rtl::TList {
@@ -25,8 +25,9 @@ public:
 
     // Frees every object (first to last), then empties the list.
     void Clear() override;
-    // Frees the object at Index, then removes the entry.
-    void Delete(Integer Index) override;
+    // Frees the object at Index, then removes the entry. (Remove and Extract, inherited, take
+    // an entry out without freeing it.)
+    void Delete(Integer Index);
     // Removes the entry at Index without freeing its object.
     void DeleteAsPointer(Integer Index) { rtl::TList::Delete(Index); }
     // Sorts the entries by address, ascending.

@@ -97,6 +97,8 @@ void TRVGraphicHolder::RemoveFromCache() {
 }
 
 void TRVGraphicHolder::SetGraphic(TRVGraphicFM* Value) {
+    // Setting again the empty picture of bytes that did not decode keeps those bytes.
+    if (Value && Value == FGraphic && FStream && Value->Empty()) return;
     bool wasDecoded = !GetShared() && FGraphic;
     FStream.reset();
     if (Value == FGraphic) return;

@@ -89,7 +89,8 @@ private:
     TRVGraphicType FEncodedWritableType = rvgtPNG;  // the format of the bytes in FStream
 };
 
-// Holders that keep a decoded picture, least recently used first. Not owning.
+// Holders that keep a decoded picture, least recently used first. Not owning: every holder
+// made for a cache is freed (or moved to another cache) before the cache is.
 class TRVGraphicCache : public rtl::TList {
 public:
     TRVGraphicCache();

@@ -287,7 +287,15 @@ void TRVGraphicHandler::RegisterHTMLGraphicFormat(TRVGraphicClass GraphicClass) 
         FHTMLGraphicFormats.push_back(GraphicClass);
 }
 
-void TRVGraphicHandler::RegisterClass(TRVGraphicClass) { RegisterStandardClasses(); }
+void TRVGraphicHandler::RegisterClass(TRVGraphicClass GraphicClass) {
+    RegisterStandardClasses();
+    if (!GraphicClass) return;
+    try {
+        rtl::RegisterClass(GraphicClass->PersistentClass());
+    } catch (const rtl::Exception&) {
+        // already registered
+    }
+}
 
 TRVGraphicType TRVGraphicHandler::GetWritableGraphicType(const TRVGraphicFM* Graphic) const {
     return Graphic ? Graphic->GetWritableGraphicType() : rvgtPNG;
@@ -299,7 +307,7 @@ bool TRVGraphicHandler::CanWriteGraphicType(TRVGraphicType GraphicType) const {
 
 fmx::TCanvas* TRVGraphicHandler::GetBitmapCanvas(TRVGraphicFM* Graphic) const {
     auto* r = dynamic_cast<TRVRasterGraphicFM*>(Graphic);
-    return r ? r->GetBitmap()->Canvas() : nullptr;
+    return r ? r->GetCanvas() : nullptr;
 }
 
 std::unique_ptr<TRVRasterGraphicFM> TRVGraphicHandler::CreateBitmap(Integer Width, Integer Height, bool, TRVColor Color) const {

@@ -4,12 +4,13 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVBitmapUtils.h"
 #include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "rtl/FileUtils.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ Int64 ReadCount(rtl::TStream* Stream) {
     return count;
 }
 
-void WriteCounted(rtl::TStream* Stream, const rtl::TMemoryStream& Data) {
-    rtl::TMemoryStream& data = const_cast<rtl::TMemoryStream&>(Data);
-    Stream->WriteValue<Integer>(static_cast<Integer>(data.Size()));
-    Stream->WriteBuffer(data.Memory(), data.Size());
+void WriteCounted(rtl::TStream* Stream, rtl::TMemoryStream& Data) {
+    Stream->WriteValue<Integer>(static_cast<Integer>(Data.Size()));
+    Stream->WriteBuffer(Data.Memory(), Data.Size());
 }
 
 std::string ReadRest(rtl::TStream* Stream) {
@@ -66,19 +66,19 @@ void DrawPlaceholder(fmx::TCanvas* Canvas, const fmx::TRectF& R, float AOpacity)
 }  // namespace
 
 void RVSaveStreamToFile(rtl::TCustomMemoryStream* Data, const String& FileName) {
-    namespace fs = std::filesystem;
-    fs::path target = fs::path(rtl::FileSystemPath(FileName));
-    fs::path temp = target;
-    temp += ".part~";
-    {
-        rtl::TFileStream f(rtl::S(temp.string()), rtl::fmCreate);
+    String dir = rtl::ExtractFileDir(FileName);
+    String temp = rtl::GetTempFileName(dir.empty() ? String(u".") : dir, rtl::ExtractFileName(FileName) + u".");
+    if (temp.empty()) throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"No temporary file"}));
+    try {
+        rtl::TFileStream f(temp, rtl::fmCreate);
         f.WriteBuffer(Data->Memory(), Data->Size());
+    } catch (...) {
+        rtl::DeleteFile(temp);
+        throw;
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, rtl::S(ec.message())}));
+    if (!rtl::RenameFile(temp, FileName)) {
+        rtl::DeleteFile(temp);
+        throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"Cannot replace the file"}));
     }
 }
 
@@ -117,10 +117,12 @@ void TRVGraphicFM::Changed() {
 // ---------------------------------------------------------------- TRVRasterGraphicFM
 
 namespace {
-const TRVGraphicClassInfo RasterClassInfo{u"TRVRasterGraphicFM",
-                                          []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVRasterGraphicFM>(); }};
-const TRVGraphicClassInfo SvgClassInfo{u"TRVSvgImageSkiaFM",
-                                       []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVSvgImageSkiaFM>(); }};
+const TRVGraphicClassInfo RasterClassInfo{
+    u"TRVRasterGraphicFM", []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVRasterGraphicFM>(); },
+    [] { return rtl::ClassOf<TRVRasterGraphicFM>(); }};
+const TRVGraphicClassInfo SvgClassInfo{
+    u"TRVSvgImageSkiaFM", []() -> std::unique_ptr<TRVGraphicFM> { return std::make_unique<TRVSvgImageSkiaFM>(); },
+    [] { return rtl::ClassOf<TRVSvgImageSkiaFM>(); }};
 }  // namespace
 
 TRVRasterGraphicFM::~TRVRasterGraphicFM() = default;
@@ -271,7 +273,9 @@ void TRVRasterGraphicFM::SaveToStream(rtl::TStream* Stream, bool AllowFormatFall
 }
 
 void TRVRasterGraphicFM::SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicType GraphicType) {
-    if (!FBitmap) return;
+    // A bitmap without pixels writes nothing, as no bitmap does: no encoder takes an empty
+    // image, and an empty picture must not make the whole document fail to save.
+    if (!FBitmap || FBitmap->IsEmpty()) return;
     std::lock_guard lock(FBitmap->Monitor());
     String ext = u"." + TRVGraphicHandler::GetGraphicExtByType(GraphicType);
     Integer quality = RVJPEGQuality < 100 ? RVJPEGQuality : 0;
@@ -404,19 +408,16 @@ void TRVSvgImageSkiaFM::LoadFromStream(rtl::TStream* Stream, bool) {
     std::string bytes = ReadRest(Stream);
     String text;
     // The byte-order mark speaks only for a stream that starts with the document.
-    auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (p == 0 && bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
-        bool bigEndian = b(0) == 0xFE;
+    Integer bom = p == 0 ? RVGetStringBOMKind(bytes) : 0;
+    if (bom == 2 || bom == 3) {
         size_t units = (bytes.size() - 2) / 2;
         text.resize(units);
         for (size_t i = 0; i < units; ++i) {
-            unsigned lo = b(2 + 2 * i), hi = b(3 + 2 * i);
-            text[i] = static_cast<Char>(bigEndian ? (lo << 8 | hi) : (hi << 8 | lo));
+            unsigned b0 = static_cast<unsigned char>(bytes[2 + 2 * i]), b1 = static_cast<unsigned char>(bytes[3 + 2 * i]);
+            text[i] = static_cast<Char>(bom == 3 ? (b0 << 8 | b1) : (b1 << 8 | b0));
         }
-    } else if (p == 0 && bytes.size() > 2 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-        text = DecodeUTF8Lenient(std::string_view(bytes).substr(3));
     } else {
-        text = DecodeUTF8Lenient(bytes);
+        text = DecodeUTF8Lenient(std::string_view(bytes).substr(bom == 1 ? 3 : 0));
     }
     SetSourceText(text, true);
 }
@@ -503,6 +504,18 @@ TRVRasterGraphicFM* TRVPictureFM::GetBitmap() {
     TakeGraphic(RVGetGraphicHandler()->CreateBitmap(0, 0, false, 0));
     if (OnChange) OnChange(this);
     return static_cast<TRVRasterGraphicFM*>(FGraphic.get());
+}
+
+const rtl::TPropList& TRVPictureFM::PublishedProperties() const {
+    static const rtl::TPropList none;
+    return none;
+}
+
+void TRVPictureFM::DefineProperties(rtl::TFiler* Filer) {
+    // Component streams here are written without an ancestor.
+    Filer->DefineBinaryProperty(
+        u"Data", [this](rtl::TStream* s) { ReadDataProperty(s); }, [this](rtl::TStream* s) { WriteDataProperty(s); },
+        IsDataStored(nullptr));
 }
 
 bool TRVPictureFM::IsDataStored(const rtl::TPersistent* Ancestor) const {

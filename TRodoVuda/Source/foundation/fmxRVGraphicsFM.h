@@ -9,6 +9,7 @@
 #include "fmx/Types.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/Persistence.h"
 
 namespace fmx {
 class TCanvas;
@@ -35,10 +36,12 @@ using TNotifyEvent = std::function<void(rtl::TObject* Sender)>;
 
 class TRVGraphicFM;
 
-// A class reference of the picture classes: the class name and its virtual constructor.
+// A class reference of the picture classes: the class name, its virtual constructor and its
+// class reference for the run-time's class registry.
 struct TRVGraphicClassInfo {
     const char16_t* Name;
     std::unique_ptr<TRVGraphicFM> (*Create)();
+    rtl::TPersistentClass (*PersistentClass)();
 };
 using TRVGraphicClass = const TRVGraphicClassInfo*;
 
@@ -137,6 +140,8 @@ public:
     const fmx::TBitmap* BitmapAsIs() const { return FBitmap.get(); }
     // Null frees the bitmap; otherwise Value is copied into it.
     void SetBitmap(const fmx::TBitmap* Value);
+    // The canvas that draws into the bitmap.
+    fmx::TCanvas* GetCanvas() { return GetBitmap()->Canvas(); }
     // Encodes the bitmap as GraphicType; raises EBitmapSavingFailed when that fails.
     void SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicType GraphicType);
     // The kept bytes of a picture no codec could decode (empty otherwise).
@@ -196,11 +201,14 @@ private:
 // ---------------------------------------------------------------- TRVPictureFM
 
 // An owning container of one picture with a change event, streamed as the property "Data".
-class TRVPictureFM : public rtl::TPersistent {
+class TRVPictureFM : public rtl::TPersistent, public rtl::IPublishedProperties {
 public:
     TRVPictureFM() = default;
     ~TRVPictureFM() override;
     String ClassName() const override { return u"TRVPictureFM"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    // Defines the binary property "Data" (see IsDataStored, ReadDataProperty, WriteDataProperty).
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     TRVGraphicFM* Graphic() const { return FGraphic.get(); }
     // Frees the current picture and holds a clone of Value (nothing for null); fires OnChange.
