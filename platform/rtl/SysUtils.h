@@ -142,6 +142,16 @@ String FloatToStr(long double v, int precision = 15);
 String FloatToStrF(long double v, int digits);
 // Parses a floating-point value with the given decimal separator (blanks around are allowed;
 // no thousands separators). Raises EConvertError "'%s' is not a valid floating point value".
+// The number-format settings record that parsing routines take. The run-time's global settings
+// are fixed here: '.' as decimal separator whatever the locale, ',' between thousands.
+struct TFormatSettings {
+    Char DecimalSeparator = u'.';
+    Char ThousandSeparator = u',';
+};
+inline const TFormatSettings& FormatSettings() {
+    static const TFormatSettings settings;
+    return settings;
+}
 long double StrToFloat(const String& s, Char decimalSeparator = u'.');
 bool TryStrToFloat(const String& s, long double& value, Char decimalSeparator = u'.');
 long double StrToFloatDef(const String& s, long double def, Char decimalSeparator = u'.');

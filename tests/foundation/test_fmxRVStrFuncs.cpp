@@ -120,6 +120,11 @@ TEST(StrFuncsWrappers, FloatTextUsesFullStopAndRunTimeExponent) {
     EXPECT_EQ(RVStrToFloatDefW(u"1,5", u',', 7), 1.5L);
     EXPECT_EQ(RVStrToFloatDefW(u"1.5", u',', 7), 7.0L);
     EXPECT_EQ(RVStrToFloatDefW(u"12pt", u'.', -1), -1.0L);
+    rtl::TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    EXPECT_EQ(RVStrToFloatDefFmtW(u"2,5", comma, 0), 2.5L);
+    EXPECT_EQ(RVStrToFloatDefFmtW(u"2.5", comma, 9), 9.0L);
+    EXPECT_EQ(RVStrToFloatDefFmtW(u"2.5", rtl::FormatSettings(), 9), 2.5L);
 }
 
 TEST(StrFuncsWrappers, HexAndIntegers) {

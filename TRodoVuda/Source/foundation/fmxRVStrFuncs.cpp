@@ -216,7 +216,12 @@ long double RVStrToFloatA(const TRVAnsiString& S) {
 long double RVStrToFloatW(const TRVUnicodeString& S) { return rtl::StrToFloat(S, u'.'); }
 
 long double RVStrToFloatDefW(const TRVUnicodeString& S, Char DecimalSeparator, long double Default) {
-    return rtl::StrToFloatDef(S, Default, DecimalSeparator);
+    rtl::TFormatSettings settings = rtl::FormatSettings();
+    settings.DecimalSeparator = DecimalSeparator;
+    return RVStrToFloatDefFmtW(S, settings, Default);
+}
+long double RVStrToFloatDefFmtW(const TRVUnicodeString& S, const rtl::TFormatSettings& Settings, long double Default) {
+    return rtl::StrToFloatDef(S, Default, Settings.DecimalSeparator);
 }
 
 TRVAnsiString RVIntToHexA(Integer Value, Integer Digits) { return RVStringToAnsiByBytes(RVIntToHexW(Value, Digits)); }

@@ -43,6 +43,8 @@ long double RVStrToFloatA(const TRVAnsiString& S);
 long double RVStrToFloatW(const TRVUnicodeString& S);
 // Parses with the given decimal separator; Default on failure (CSS and OOXML numbers).
 long double RVStrToFloatDefW(const TRVUnicodeString& S, Char DecimalSeparator, long double Default);
+// The worker of RVStrToFloatDefW: parses with the given settings record.
+long double RVStrToFloatDefFmtW(const TRVUnicodeString& S, const rtl::TFormatSettings& Settings, long double Default);
 // Upper-case hexadecimal, zero-padded to Digits (a negative Integer shows its 32 bits, a
 // negative Int64 its 64 bits).
 TRVAnsiString RVIntToHexA(Integer Value, Integer Digits);
