@@ -153,6 +153,8 @@ public:
     TStrokeBrush& Stroke() { return FStroke; }
     TFont& Font() { return FFont; }
 
+    // The world matrix, for row vectors (m31/m32 hold the translation; A * B applies A first).
+    // The engine keeps its own matrix record and converts at its boundary.
     const QTransform& Matrix() const { return FMatrix; }
     void SetMatrix(const QTransform& M);
     // The new matrix is M * Matrix (M applies first, in the current coordinates).

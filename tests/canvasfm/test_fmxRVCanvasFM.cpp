@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 
 #include "foundation/fmxRVCanvasFM.h"
 
@@ -30,6 +31,15 @@ TEST_F(CanvasFM, CourierBecomesCourierNewOnTheCanvasFont) {
         EXPECT_EQ(canvas.Font().Family(), u"Courier New");
         EXPECT_EQ(layout->Font().Family(), u"Courier New");
     }
+    // Measured as the metric twin of "Courier New": every letter equally wide.
+    canvas.Font().SetFamily(u"Courier");
+    TRVFMXCanvas m(&canvas, rvclBlack);
+    const float courier = m.GetTextSize(u"iiii", nullptr).cx;
+    EXPECT_NEAR(courier, m.GetTextSize(u"WWWW", nullptr).cx, 0.01);
+    canvas.Font().SetFamily(u"Liberation Mono");
+    EXPECT_NEAR(courier, m.GetTextSize(u"iiii", nullptr).cx, 0.01);
+    canvas.Font().SetFamily(u"DejaVu Sans");
+    EXPECT_GT(std::fabs(courier - m.GetTextSize(u"iiii", nullptr).cx), 1);  // the check can fail
     canvas.Font().SetFamily(u"Courier10");  // only the exact name is switched
     TRVFMXCanvas w(&canvas, rvclBlack);
     w.CreateTextLayout(u"abc", 0, 0, false);

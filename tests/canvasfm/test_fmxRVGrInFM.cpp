@@ -482,10 +482,11 @@ TEST_F(GrInFM, TextSizeBasic) {
     TSizeF whole = gi.TextSizeBasic(rv.get(), u"abcdef", 6, false, none);
     EXPECT_NEAR(whole.cx, rv->GetTextSize(u"abcdef", nullptr).cx, 1e-4);
     // A layout that is too short is replaced by one of the whole text.
-    rtl::TObject* info = gi.TextInit(rv.get(), u"abc", 3, false, false, 0, 0);
+    rtl::TObject* info = gi.TextInit(rv.get(), u"abc", 3, false, false, 7, 3);
     TSizeF s = gi.TextSizeBasic(rv.get(), u"abcdef", 6, false, info);
     EXPECT_NEAR(s.cx, whole.cx, 1e-3);
     EXPECT_EQ(static_cast<TTextLayout*>(info)->Text(), u"abcdef");
+    EXPECT_EQ(static_cast<TTextLayout*>(info)->TopLeft(), (TPointF{7, 3}));
     // A longer layout measures its start.
     TSizeF start = gi.TextSizeBasic(rv.get(), u"abcdef", 2, false, info);
     EXPECT_NEAR(start.cx, rv->GetTextSize(u"ab", nullptr).cx, 1e-3);
@@ -692,4 +693,32 @@ TEST(GrInFMPictures, CopyRectReplacesPixels) {
     gi.CopyRect(dest.get(), 0, 0, nullptr, TRect{0, 0, 1, 1});  // nothing
     gi.CopyRect(dest.get(), 0, 0, dest.get(), TRect{2, 2, 4, 4});  // onto itself
     EXPECT_EQ(dest->BitmapAsIs()->Pixel(0, 0), 0xFFFF0000u);
+}
+
+TEST_F(GrInFM, EllipsePieArcAndFocusRectangle) {
+    gi.SetPen(rv.get(), 0xFF000000, 1, rvpsClear);
+    gi.SetBrush(rv.get(), 0xFFFF0000, 255);
+    // Angles run clockwise on the screen from the 3 o'clock direction: 0..90 is the
+    // bottom-right quarter.
+    gi.Pie(rv.get(), 0, 0, 20, 20, 0, 90);
+    gi.Ellipse(rv.get(), 22, 0, 42, 20);
+    gi.SetPen(rv.get(), 0xFF0000FF, 2, rvpsSolid);
+    gi.Arc(rv.get(), 44, 0, 60, 16, 180, 90);  // the top-left quarter of the circle
+    gi.SetPen(rv.get(), 0xFF000000, 1, rvpsSolid);
+    gi.DrawFocusRect(rv.get(), {1.5f, 22.5f, 58.5f, 28.5f});
+    Finish();
+    Save(image, "shapes.png");
+    EXPECT_EQ(image.pixel(15, 13), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(15, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(5, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(32, 10), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(23, 1), 0xFFFFFFFFu);  // outside the ellipse, inside its box
+    EXPECT_GT(qBlue(image.pixel(44, 6)) - qRed(image.pixel(44, 6)), 100);  // on the arc, top-left
+    EXPECT_EQ(image.pixel(58, 12), 0xFFFFFFFFu);                          // no arc bottom-right
+    // The focus rectangle is dotted: its top edge has both ink and gaps.
+    int ink = 0;
+    for (int x = 4; x < 56; ++x) ink += qRed(image.pixel(x, 22)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 10);
+    EXPECT_LT(ink, 42);
 }

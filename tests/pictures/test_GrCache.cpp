@@ -289,6 +289,45 @@ TEST_F(GrCache, UndecodableBytesSurviveEviction) {
     }
 }
 
+TEST_F(GrCache, SvgPicturesGoThroughEncodingUnchanged) {
+    const std::string src = ReadFixture("tiny.svg");
+    rtl::TBytesStream s(src);
+    holders.push_back(std::make_unique<TRVGraphicHolder>(cache.get()));
+    TRVGraphicHolder* h = holders.back().get();
+    h->SetGraphic(RVGetGraphicHandler()->LoadFromStream(&s).release());
+    for (int i = 0; i < 3; ++i) Add(1, i + 1);
+    ASSERT_TRUE(Encoded(h));
+    EXPECT_EQ(h->GetGraphicType(), rvgtSVG);
+    EXPECT_EQ(h->GetWritableGraphicType(), rvgtSVG);
+    EXPECT_EQ(h->GetWidth(), 100);
+    EXPECT_EQ(HolderBytes(*h, false), src);
+    TRVGraphicFM* g = h->GetGraphic();
+    ASSERT_NE(dynamic_cast<TRVSvgImageSkiaFM*>(g), nullptr);
+    EXPECT_EQ(g->Height(), 20);
+
+    // Without a class for the recorded type the holder stays encoded and keeps its bytes.
+    for (int i = 0; i < 3; ++i) Add(2, i + 1);
+    ASSERT_TRUE(Encoded(h));
+    RVUnregisterSvgGraphicClass();
+    EXPECT_EQ(h->GetGraphic(), nullptr);
+    EXPECT_TRUE(Encoded(h));
+    EXPECT_EQ(HolderBytes(*h, false), src);
+    EXPECT_FALSE(h->IsEmpty());
+}
+
+TEST_F(GrCache, AssignFromAnEncodedHolderDecodesTheSource) {
+    TRVGraphicHolder* a = Add(4, 3, rvgtBitmap);
+    for (int i = 0; i < 3; ++i) Add(1, i + 1);
+    ASSERT_TRUE(Encoded(a));
+    TRVGraphicHolder y(cache.get());
+    y.Assign(a);
+    ASSERT_NE(y.GetGraphicAsIs(), nullptr);
+    ASSERT_NE(a->GetGraphicAsIs(), nullptr);
+    EXPECT_NE(y.GetGraphicAsIs(), a->GetGraphicAsIs());
+    EXPECT_EQ(y.GetGraphicType(), rvgtBitmap);
+    EXPECT_TRUE(y.GetGraphicAsIs()->Equals(a->GetGraphicAsIs()));
+}
+
 TEST_F(GrCache, CreateGraphicMakesAnEmptyPictureOfTheRecordedType) {
     TRVGraphicHolder h(cache.get());
     h.SetGraphicType(rvgtJPEG);

@@ -235,6 +235,12 @@ TEST_F(Pictures, DataLayoutPerType) {
         rtl::TBytesStream s(d);
         back.ReadDataProperty(&s);
         EXPECT_EQ(changes, 0);
+        if (auto* r = dynamic_cast<TRVRasterGraphicFM*>(back.Graphic())) {
+            auto copy = h->Clone(r);
+            r->GetBitmap()->Changed();  // the new picture reports its changes to the container
+            EXPECT_EQ(changes, 1);
+            r->Assign(copy.get());
+        }
         EXPECT_EQ(s.Position(), s.Size());
         ASSERT_NE(back.Graphic(), nullptr);
         EXPECT_EQ(back.Graphic()->GraphicType(), RVGetGraphicTypeByClassName(rtl::S(c.name)));

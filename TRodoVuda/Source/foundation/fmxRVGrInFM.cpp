@@ -180,8 +180,9 @@ fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const 
     fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
     if (!layout) return RVCanvas->GetTextSize(TextOf(Str, Length), nullptr);
     if (Integer(layout->Text().size()) < Length) {
-        // A layout too short for the text is replaced, never extended.
-        std::unique_ptr<fmx::TTextLayout> longer = RVCanvas->CreateTextLayout(TextOf(Str, Length), 0, 0, true);
+        // A layout too short for the text is replaced (at the same place), never extended.
+        const fmx::TPointF at = layout->TopLeft();
+        std::unique_ptr<fmx::TTextLayout> longer = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
         delete TextDrawInfo;
         layout = longer.release();
         TextDrawInfo = layout;
