@@ -10,68 +10,6 @@
 
 namespace fmx {
 
-// ---------------------------------------------------------------- TMatrix
-TMatrix TMatrix::CreateTranslation(float DX, float DY) {
-    TMatrix M;
-    M.m31 = DX;
-    M.m32 = DY;
-    return M;
-}
-
-TMatrix TMatrix::CreateScaling(float SX, float SY) {
-    TMatrix M;
-    M.m11 = SX;
-    M.m22 = SY;
-    return M;
-}
-
-TMatrix TMatrix::operator*(const TMatrix& B) const {
-    TMatrix R;
-    R.m11 = m11 * B.m11 + m12 * B.m21 + m13 * B.m31;
-    R.m12 = m11 * B.m12 + m12 * B.m22 + m13 * B.m32;
-    R.m13 = m11 * B.m13 + m12 * B.m23 + m13 * B.m33;
-    R.m21 = m21 * B.m11 + m22 * B.m21 + m23 * B.m31;
-    R.m22 = m21 * B.m12 + m22 * B.m22 + m23 * B.m32;
-    R.m23 = m21 * B.m13 + m22 * B.m23 + m23 * B.m33;
-    R.m31 = m31 * B.m11 + m32 * B.m21 + m33 * B.m31;
-    R.m32 = m31 * B.m12 + m32 * B.m22 + m33 * B.m32;
-    R.m33 = m31 * B.m13 + m32 * B.m23 + m33 * B.m33;
-    return R;
-}
-
-TPointF TMatrix::Map(const TPointF& P) const {
-    float x = P.X * m11 + P.Y * m21 + m31;
-    float y = P.X * m12 + P.Y * m22 + m32;
-    float w = P.X * m13 + P.Y * m23 + m33;
-    if (w != 0 && w != 1) {
-        x /= w;
-        y /= w;
-    }
-    return {x, y};
-}
-
-bool TMatrix::IsIdentity() const { return *this == TMatrix(); }
-
-bool TMatrix::IsTranslation() const {
-    return m11 == 1 && m12 == 0 && m13 == 0 && m21 == 0 && m22 == 1 && m23 == 0 && m33 == 1;
-}
-
-QTransform TMatrix::ToQTransform() const { return QTransform(m11, m12, m13, m21, m22, m23, m31, m32, m33); }
-
-TMatrix TMatrix::FromQTransform(const QTransform& T) {
-    TMatrix M;
-    M.m11 = float(T.m11());
-    M.m12 = float(T.m12());
-    M.m13 = float(T.m13());
-    M.m21 = float(T.m21());
-    M.m22 = float(T.m22());
-    M.m23 = float(T.m23());
-    M.m31 = float(T.m31());
-    M.m32 = float(T.m32());
-    M.m33 = float(T.m33());
-    return M;
-}
-
 QColor ToQColor(TAlphaColor C) { return QColor::fromRgba(C); }
 
 // ---------------------------------------------------------------- TPathData
@@ -142,7 +80,7 @@ bool TCanvas::BeginScene() {
         if (!FOwnPainter->begin(FDevice)) return false;
         FOwnPainter->setRenderHint(QPainter::Antialiasing, true);
         FOwnPainter->setRenderHint(QPainter::TextAntialiasing, true);
-        FOwnPainter->setWorldTransform(FMatrix.ToQTransform());
+        FOwnPainter->setWorldTransform(FMatrix);
     }
     ++FSceneCount;
     return true;
@@ -154,12 +92,12 @@ void TCanvas::EndScene() {
     if (FSceneCount == 0 && FOwnPainter && FOwnPainter->isActive()) FOwnPainter->end();
 }
 
-void TCanvas::SetMatrix(const TMatrix& M) {
+void TCanvas::SetMatrix(const QTransform& M) {
     FMatrix = M;
-    if (QPainter* p = Painter()) p->setWorldTransform(FMatrix.ToQTransform() * FBaseTransform);
+    if (QPainter* p = Painter()) p->setWorldTransform(FMatrix * FBaseTransform);
 }
 
-void TCanvas::MultiplyMatrix(const TMatrix& M) { SetMatrix(M * FMatrix); }
+void TCanvas::MultiplyMatrix(const QTransform& M) { SetMatrix(M * FMatrix); }
 
 TCanvasSaveState* TCanvas::SaveState() {
     auto s = std::make_unique<TCanvasSaveState>();
@@ -336,10 +274,10 @@ void TCanvas::DrawImage(const QImage& Image, const TRectF& Src, const TRectF& Ds
 }
 
 TPointF TCanvas::AlignToPixel(const TPointF& P) const {
-    if (!FMatrix.IsTranslation()) return P;
-    float s = Scale();
-    auto align = [s](float v, float m) { return float(std::nearbyint((v + m) * s) / s - m); };
-    return {align(P.X, FMatrix.m31), align(P.Y, FMatrix.m32)};
+    if (FMatrix.type() > QTransform::TxTranslate) return P;
+    double s = Scale();
+    auto align = [s](float v, double m) { return float(std::nearbyint((v + m) * s) / s - m); };
+    return {align(P.X, FMatrix.dx()), align(P.Y, FMatrix.dy())};
 }
 
 static std::recursive_mutex& CanvasLock() {

@@ -23,28 +23,6 @@ namespace fmx {
 
 using TAlphaColor = uint32_t;  // 0xAARRGGBB; 0 is "no colour"
 
-// ---------------------------------------------------------------- matrices
-// A 3 x 3 matrix for row vectors (a point p maps to p * M), the framework's layout:
-// m31 and m32 hold the translation. A * B applies A first, then B.
-struct TMatrix {
-    float m11 = 1, m12 = 0, m13 = 0;
-    float m21 = 0, m22 = 1, m23 = 0;
-    float m31 = 0, m32 = 0, m33 = 1;
-
-    static TMatrix Identity() { return {}; }
-    static TMatrix CreateTranslation(float DX, float DY);
-    static TMatrix CreateScaling(float SX, float SY);
-    TMatrix operator*(const TMatrix& B) const;
-    TPointF Map(const TPointF& P) const;
-    bool IsIdentity() const;
-    // Only a translation (m31, m32), or the identity.
-    bool IsTranslation() const;
-    bool operator==(const TMatrix&) const = default;
-
-    QTransform ToQTransform() const;
-    static TMatrix FromQTransform(const QTransform& T);
-};
-
 // ---------------------------------------------------------------- brushes
 enum TBrushKind { bkNone, bkSolid, bkGradient };
 enum TStrokeDash { sdSolid, sdDash, sdDot, sdDashDot, sdDashDotDot };
@@ -137,7 +115,7 @@ public:
 
 private:
     friend class TCanvas;
-    TMatrix FMatrix;
+    QTransform FMatrix;
     TBrush FFill;
     TStrokeBrush FStroke;
     TFont FFont;
@@ -175,10 +153,12 @@ public:
     TStrokeBrush& Stroke() { return FStroke; }
     TFont& Font() { return FFont; }
 
-    const TMatrix& Matrix() const { return FMatrix; }
-    void SetMatrix(const TMatrix& M);
+    // The world matrix, for row vectors (m31/m32 hold the translation; A * B applies A first).
+    // The engine keeps its own matrix record and converts at its boundary.
+    const QTransform& Matrix() const { return FMatrix; }
+    void SetMatrix(const QTransform& M);
     // The new matrix is M * Matrix (M applies first, in the current coordinates).
-    void MultiplyMatrix(const TMatrix& M);
+    void MultiplyMatrix(const QTransform& M);
 
     // SaveState returns a state owned by the canvas; RestoreState restores it and releases it
     // (a state pointer the canvas does not hold is ignored).
@@ -224,7 +204,7 @@ private:
     TBrush FFill;
     TStrokeBrush FStroke;
     TFont FFont;
-    TMatrix FMatrix;
+    QTransform FMatrix;
     QTransform FBaseTransform;  // the outside painter's transform when the canvas was made
     std::vector<std::unique_ptr<TCanvasSaveState>> FStates;
 };

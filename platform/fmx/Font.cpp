@@ -5,6 +5,8 @@
 #include <QRawFont>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace fmx {
 
@@ -31,6 +33,8 @@ int ReadI16(const QByteArray& t, int at) {
 }
 int ReadU16(const QByteArray& t, int at) { return (uint8_t(t[at]) << 8) | uint8_t(t[at + 1]); }
 
+TFontMetrics ReadFontMetrics(const TFont& Font);
+
 }  // namespace
 
 QFont TFont::ToQFont() const {
@@ -48,6 +52,27 @@ QFont TFont::ToQFont() const {
 }
 
 TFontMetrics GetFontMetrics(const TFont& Font) {
+    // Painting asks for the metrics of the same few fonts again and again; reading a font's
+    // tables is not cheap. Fonts are used on the main thread only.
+    struct TKey {
+        String Family;
+        float Size;
+        uint64_t Style;
+        bool operator<(const TKey& o) const {
+            return std::tie(Family, Size, Style) < std::tie(o.Family, o.Size, o.Style);
+        }
+    };
+    static std::map<TKey, TFontMetrics> cache;
+    // A NaN would break the ordering of the keys; it measures as the default size anyway.
+    const TKey key{Font.Family(), std::isfinite(Font.Size()) ? Font.Size() : 12.0f, Font.Style().ToMask()};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= 256) cache.clear();
+    return cache[key] = ReadFontMetrics(Font);
+}
+
+namespace {
+
+TFontMetrics ReadFontMetrics(const TFont& Font) {
     QFont qf = Font.ToQFont();
     QFontMetricsF fm(qf);
     TFontMetrics m;
@@ -61,7 +86,7 @@ TFontMetrics GetFontMetrics(const TFont& Font) {
     int upem = ReadU16(head, 18);
     if (upem <= 0) return m;
     double k = raw.pixelSize() / upem;
-    // post: underlinePosition (the centre of the line, y up) and underlineThickness.
+    // post: underlinePosition (the top of the line, y up) and underlineThickness.
     QByteArray post = raw.fontTable("post");
     if (post.size() >= 12) {
         int pos = ReadI16(post, 8);
@@ -69,7 +94,7 @@ TFontMetrics GetFontMetrics(const TFont& Font) {
         if (thick > 0) {
             m.UnderlineValid = true;
             m.UnderlineThickness = float(thick * k);
-            m.UnderlinePosition = float((pos + thick / 2.0) * k);
+            m.UnderlinePosition = float(pos * k);
         }
     }
     // OS/2: yStrikeoutSize and yStrikeoutPosition (the top of the stroke, y up).
@@ -85,5 +110,7 @@ TFontMetrics GetFontMetrics(const TFont& Font) {
     }
     return m;
 }
+
+}  // namespace
 
 }  // namespace fmx

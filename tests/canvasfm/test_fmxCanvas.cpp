@@ -19,17 +19,6 @@ QImage WhiteImage(int w, int h) {
 
 }  // namespace
 
-TEST(FmxMatrix, ProductAppliesLeftOperandFirst) {
-    TMatrix m = TMatrix::CreateScaling(2, 3) * TMatrix::CreateTranslation(10, 20);
-    EXPECT_EQ(m.Map({1, 1}), (TPointF{12, 23}));
-    TMatrix n = TMatrix::CreateTranslation(10, 20) * TMatrix::CreateScaling(2, 3);
-    EXPECT_EQ(n.Map({1, 1}), (TPointF{22, 63}));
-    EXPECT_TRUE(TMatrix::CreateTranslation(5, 0).IsTranslation());
-    EXPECT_FALSE(TMatrix::CreateScaling(2, 2).IsTranslation());
-    EXPECT_TRUE(TMatrix().IsIdentity());
-    EXPECT_EQ(TMatrix::FromQTransform(m.ToQTransform()), m);
-}
-
 TEST(FmxCanvas, ScenesNestAndDrawOnlyInside) {
     QImage im = WhiteImage(10, 10);
     TCanvas c(&im, ckImage);
@@ -80,11 +69,11 @@ TEST(FmxCanvas, SavedStateRestoresClipMatrixAndBrushes) {
     ASSERT_TRUE(c.BeginScene());
     TCanvasSaveState* s = c.SaveState();
     c.IntersectClipRect({0, 0, 5, 10});
-    c.SetMatrix(TMatrix::CreateTranslation(2, 0));
+    c.SetMatrix(QTransform::fromTranslate(2, 0));
     c.Fill().SetColor(0xFF00FF00);
     c.FillRect({0, 0, 20, 10}, 1);  // clipped to x 0..5
     c.RestoreState(s);
-    EXPECT_TRUE(c.Matrix().IsIdentity());
+    EXPECT_TRUE(c.Matrix().isIdentity());
     EXPECT_EQ(c.Fill().Color(), 0xFFFFFFFFu);
     c.Fill().SetColor(0xFFFF0000);
     c.FillRect({10, 0, 20, 10}, 1);  // no clip any more
@@ -130,8 +119,8 @@ TEST(FmxCanvas, ScaleAndPixelAlignment) {
     EXPECT_FLOAT_EQ(c.Scale(), 2);
     EXPECT_FLOAT_EQ(c.Width(), 10);
     EXPECT_EQ(c.AlignToPixel({10.3f, 1.2f}), (TPointF{10.5f, 1.0f}));
-    c.SetMatrix(TMatrix::CreateTranslation(0.25f, 0));
+    c.SetMatrix(QTransform::fromTranslate(0.25, 0));
     EXPECT_FLOAT_EQ(c.AlignToPixel({10.3f, 0}).X, 10.25f);
-    c.SetMatrix(TMatrix::CreateScaling(2, 1));
+    c.SetMatrix(QTransform::fromScale(2, 1));
     EXPECT_FLOAT_EQ(c.AlignToPixel({10.3f, 0}).X, 10.3f);
 }
