@@ -52,11 +52,14 @@ const TCodecInfo* FindCodec(const String& Ext) {
     return nullptr;
 }
 
+// The plugins do not change while the program runs: their formats are listed once.
 bool QtCanRead(const char* format) {
-    return QImageReader::supportedImageFormats().contains(QByteArray(format));
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return formats.contains(QByteArray(format));
 }
 bool QtCanWrite(const char* format) {
-    return QImageWriter::supportedImageFormats().contains(QByteArray(format));
+    static const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    return formats.contains(QByteArray(format));
 }
 
 QImage ToPremultiplied(QImage img) {
