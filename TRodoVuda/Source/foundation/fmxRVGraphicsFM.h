@@ -144,7 +144,8 @@ public:
     void SetBitmap(const fmx::TBitmap* Value);
     // The canvas that draws into the bitmap.
     fmx::TCanvas* GetCanvas() { return GetBitmap()->Canvas(); }
-    // Encodes the bitmap as GraphicType; raises EBitmapSavingFailed when that fails.
+    // Encodes the bitmap as GraphicType (the loaded bytes when they are of that type and still
+    // hold the pixels); nothing for an empty bitmap. Raises EBitmapSavingFailed when that fails.
     void SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicType GraphicType);
     // The kept bytes of a picture no codec could decode (empty otherwise).
     const std::string& UndecodedData() const { return FUndecodedData; }
