@@ -76,7 +76,7 @@ void RVSaveStreamToFile(rtl::TCustomMemoryStream* Data, const String& FileName) 
         rtl::DeleteFile(temp);
         throw;
     }
-    if (!rtl::RenameFile(temp, FileName)) {
+    if (!rtl::ReplaceFile(temp, FileName)) {
         rtl::DeleteFile(temp);
         throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"Cannot replace the file"}));
     }
