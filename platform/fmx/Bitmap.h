@@ -8,13 +8,13 @@
 #include <memory>
 #include <mutex>
 
+#include "fmx/Types.h"
 #include "rtl/Classes.h"
 
 namespace fmx {
 
 class TCanvas;
-using TAlphaColor = uint32_t;  // ARGB
-using TNotifyEvent = std::function<void(rtl::TObject* Sender)>;
+using rtl::TNotifyEvent;
 
 // The largest width or height of a bitmap that is created, decoded or rasterised (the largest
 // that every encoder here takes: WebP stops at 16383).

@@ -21,7 +21,6 @@ class QPainter;
 
 namespace fmx {
 
-using TAlphaColor = uint32_t;  // 0xAARRGGBB; 0 is "no colour"
 
 // ---------------------------------------------------------------- brushes
 enum TBrushKind { bkNone, bkSolid, bkGradient };

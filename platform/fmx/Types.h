@@ -8,6 +8,10 @@
 
 namespace fmx {
 
+// A colour as the framework stores it: 0xAARRGGBB; 0 is "no colour".
+using TAlphaColor = uint32_t;
+
+
 struct TPoint {
     Integer X = 0;
     Integer Y = 0;

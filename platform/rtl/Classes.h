@@ -37,6 +37,9 @@ protected:
 
 // ---------------------------------------------------------------- TList
 
+// The event that only tells who sent it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void*, void*)>;
 

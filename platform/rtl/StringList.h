@@ -18,7 +18,6 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 class TStringList;
 // Compares the entries Index1 and Index2 of List: negative, zero or positive.
 using TStringListSortCompare = std::function<int(TStringList* List, Integer Index1, Integer Index2)>;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // A list of strings, each with an object slot (not owned). Index errors raise EStringListError
 // "List index out of bounds (%d)". Comparisons ignore ASCII and Unicode case unless

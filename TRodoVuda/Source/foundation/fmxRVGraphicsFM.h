@@ -32,7 +32,7 @@ enum TRVGraphicType : Byte {
 };
 inline constexpr int RVGraphicTypeCount = 12;
 
-using TNotifyEvent = std::function<void(rtl::TObject* Sender)>;
+using TNotifyEvent = rtl::TNotifyEvent;
 
 class TRVGraphicFM;
 
