@@ -310,7 +310,8 @@ void TRVRasterGraphicFM::SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicTyp
         AStream->WriteBytes(FOriginalData);
         return;
     }
-    String ext = u"." + TRVGraphicHandler::GetGraphicExtByType(GraphicType);
+    String ext(u".");
+    ext += TRVGraphicHandler::GetGraphicExtByType(GraphicType);
     Integer quality = RVJPEGQuality < 100 ? RVJPEGQuality : 0;
     FBitmap->SaveToStream(AStream, ext, quality);
 }
