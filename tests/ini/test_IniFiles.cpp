@@ -124,6 +124,24 @@ TEST(IniKeys, CaseInsensitiveLookupIncludingNonASCII) {
     EXPECT_FALSE(ini.ValueExists(u"Nothing", u"FontName"));
 }
 
+// Keys are matched letter by letter: a letter whose upper case is longer ("ß" is "SS",
+// "ﬁ" is "FI") does not make two different names one key, which would let one value
+// overwrite the other.
+TEST(IniKeys, LettersWithLongerUpperCaseStayDistinct) {
+    TMemIniFile ini(String{});
+    ini.WriteString(u"S", u"Ma\u00DFe", u"1");
+    ini.WriteString(u"S", u"MASSE", u"2");
+    ini.WriteString(u"\uFB01", u"k", u"3");
+    ini.WriteString(u"FI", u"k", u"4");
+    EXPECT_EQ(ini.ReadString(u"S", u"ma\u00DFE", u""), u"1");
+    EXPECT_EQ(ini.ReadString(u"S", u"masse", u""), u"2");
+    EXPECT_EQ(ini.ReadString(u"\uFB01", u"k", u""), u"3");
+    EXPECT_EQ(ini.ReadString(u"fi", u"k", u""), u"4");
+    // Letters outside the basic plane are matched without regard to case too.
+    ini.WriteString(u"S", u"\U00010428", u"5");
+    EXPECT_EQ(ini.ReadString(u"S", u"\U00010400", u""), u"5");
+}
+
 TEST(IniKeys, OrderOfWritingIsKept) {
     TMemIniFile ini(String{});
     ini.WriteString(u"B", u"z", u"1");
