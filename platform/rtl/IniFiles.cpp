@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 
 namespace rtl {
 
@@ -160,6 +161,8 @@ double TCustomIniFile::ReadFloat(const String& Section, const String& Ident, dou
     const String s = ReadString(Section, Ident, u"");
     long double v = 0;
     if (s.empty() || !TryStrToFloat(s, v)) return Default;
+    // A number beyond the range of a double is not a value of this type.
+    if (v > std::numeric_limits<double>::max() || v < std::numeric_limits<double>::lowest()) return Default;
     return static_cast<double>(v);
 }
 

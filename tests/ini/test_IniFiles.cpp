@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -220,6 +222,16 @@ TEST(IniTyped, IntegersBooleansAndFloats) {
     Lines values;
     ini->ReadSectionValues(u"W", values);
     EXPECT_EQ(values, (Lines{u"i=-123", u"b1=1", u"b0=0", u"f=2.5"}));
+}
+
+// A number beyond the range of a double (a damaged or hostile file) is no float value: the
+// default comes back, not an infinity from an out-of-range conversion.
+TEST(IniTyped, FloatBeyondDoubleRangeGivesTheDefault) {
+    auto ini = FromBytes("[N]\nhuge=1e4000\nneg=-2.5e400\nmax=1.7976931348623157e308\ntiny=1e-4000\n");
+    EXPECT_EQ(ini->ReadFloat(u"N", u"huge", 7), 7);
+    EXPECT_EQ(ini->ReadFloat(u"N", u"neg", 7), 7);
+    EXPECT_EQ(ini->ReadFloat(u"N", u"max", 7), std::numeric_limits<double>::max());
+    EXPECT_EQ(ini->ReadFloat(u"N", u"tiny", 7), 0);
 }
 
 // ---------------------------------------------------------------- streams and files
