@@ -40,4 +40,25 @@ bool IntersectRect(TRectF& R, const TRectF& A, const TRectF& B) { return Interse
 bool UnionRect(TRect& R, const TRect& A, const TRect& B) { return Union(R, A, B); }
 bool UnionRect(TRectF& R, const TRectF& A, const TRectF& B) { return Union(R, A, B); }
 
+// ---------------------------------------------------------------- matrices
+
+
+TMatrix operator*(const TMatrix& A, const TMatrix& B) {
+    TMatrix R;
+    R.m11 = A.m11 * B.m11 + A.m12 * B.m21 + A.m13 * B.m31;
+    R.m12 = A.m11 * B.m12 + A.m12 * B.m22 + A.m13 * B.m32;
+    R.m13 = A.m11 * B.m13 + A.m12 * B.m23 + A.m13 * B.m33;
+    R.m21 = A.m21 * B.m11 + A.m22 * B.m21 + A.m23 * B.m31;
+    R.m22 = A.m21 * B.m12 + A.m22 * B.m22 + A.m23 * B.m32;
+    R.m23 = A.m21 * B.m13 + A.m22 * B.m23 + A.m23 * B.m33;
+    R.m31 = A.m31 * B.m11 + A.m32 * B.m21 + A.m33 * B.m31;
+    R.m32 = A.m31 * B.m12 + A.m32 * B.m22 + A.m33 * B.m32;
+    R.m33 = A.m31 * B.m13 + A.m32 * B.m23 + A.m33 * B.m33;
+    return R;
+}
+
+TPointF TransformPoint(const TPointF& P, const TMatrix& M) {
+    return {P.X * M.m11 + P.Y * M.m21 + M.m31, P.X * M.m12 + P.Y * M.m22 + M.m32};
+}
+
 }  // namespace fmx

@@ -88,4 +88,18 @@ bool IntersectRect(TRectF& R, const TRectF& A, const TRectF& B);
 bool UnionRect(TRect& R, const TRect& A, const TRect& B);
 bool UnionRect(TRectF& R, const TRectF& A, const TRectF& B);
 
+// A 3 x 3 affine matrix in the framework's row-vector convention: a point (x, y) maps to
+// (x*m11 + y*m21 + m31, x*m12 + y*m22 + m32). Starts as the identity.
+struct TMatrix {
+    float m11 = 1, m12 = 0, m13 = 0;
+    float m21 = 0, m22 = 1, m23 = 0;
+    float m31 = 0, m32 = 0, m33 = 1;
+    bool operator==(const TMatrix&) const = default;
+};
+
+// The product A * B: first A, then B.
+TMatrix operator*(const TMatrix& A, const TMatrix& B);
+// The point P transformed by M.
+TPointF TransformPoint(const TPointF& P, const TMatrix& M);
+
 }  // namespace fmx

@@ -102,6 +102,22 @@ bool RenameFile(const String& OldName, const String& NewName) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool ReplaceFile(const String& TempName, const String& FileName) {
+    std::string from, to;
+    if (!SysPath(TempName, from) || !SysPath(FileName, to)) return false;
+    struct stat st {};
+    mode_t mode;
+    if (::stat(to.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(from.c_str(), mode) != 0) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 String GetTempFileName(const String& Dir, const String& Prefix) {
     std::string templ;
     if (!SysPath(IncludeTrailingPathDelimiter(Dir.empty() ? String(u".") : Dir) + Prefix, templ)) return String();

@@ -38,5 +38,11 @@ bool RenameFile(const String& OldName, const String& NewName);
 // Creates a new, empty file with a unique name "<Dir>/<Prefix>XXXXXX" and returns its name;
 // "" when it cannot be created.
 String GetTempFileName(const String& Dir, const String& Prefix);
+// Puts the complete file TempName in the place of FileName in one step (rename in the same
+// folder), so that a reader never sees a half-written file and a failed save never destroys the
+// previous one. The new file keeps the permissions of the file it replaces; a new file gets the
+// usual ones (0666 less the umask) instead of the private mode of a temporary file.
+// False when the rename fails (TempName is then left for the caller to delete).
+bool ReplaceFile(const String& TempName, const String& FileName);
 
 }  // namespace rtl

@@ -1,0 +1,1086 @@
+#include "foundation/fmxRVGrInFM.h"
+
+#include <QImage>
+#include <QPainter>
+#include <mutex>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "fmx/Bitmap.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVLineBreak.h"
+#include "foundation/fmxRVStrFuncs.h"
+
+namespace {
+
+constexpr TRVCoord Eps = 0.001f;
+constexpr Cardinal OutlineTextmetricSize = 84;
+
+bool SameCoord(TRVCoord A, TRVCoord B) { return std::fabs(A - B) <= Eps; }
+
+QTransform ToQTransform(const fmx::TMatrix& M) {
+    return QTransform(M.m11, M.m12, M.m13, M.m21, M.m22, M.m23, M.m31, M.m32, M.m33);
+}
+
+fmx::TMatrix FromQTransform(const QTransform& T) {
+    fmx::TMatrix M;
+    M.m11 = float(T.m11());
+    M.m12 = float(T.m12());
+    M.m13 = float(T.m13());
+    M.m21 = float(T.m21());
+    M.m22 = float(T.m22());
+    M.m23 = float(T.m23());
+    M.m31 = float(T.m31());
+    M.m32 = float(T.m32());
+    M.m33 = float(T.m33());
+    return M;
+}
+
+// The Length units at Str as a string; nothing for a null pointer or a negative length.
+String TextOf(const Char* Str, Integer Length) {
+    if (!Str || Length <= 0) return String();
+    return String(Str, std::size_t(Length));
+}
+
+// The unit after the caret stop that starts at P (a character with its marks, or a surrogate
+// pair); always past P and never past the end.
+Integer NextCaretStop(const String& S, Integer P) {
+    const Char* base = S.c_str();
+    Integer n = Integer(RVSkipToNextCharW(base + P) - base);
+    if (n <= P) n = P + 1;
+    return std::min(n, Integer(S.size()));
+}
+
+fmx::TRectF Rect(TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2) { return {X1, Y1, X2, Y2}; }
+
+// A piece of text drawn on its own by the segmenting text output: it ends before a space and
+// before a unit whose extent does not touch the extent of the unit before it.
+struct TSegment {
+    Integer Start;
+    Integer Length;
+    TRVCoord MinLeft;
+};
+
+std::vector<TSegment> CutSegments(const Char* Str, Integer Length, const TRVCoord* PXL, const TRVCoord* PXR) {
+    std::vector<TSegment> result;
+    TSegment cur{0, 0, 0};
+    auto flush = [&] {
+        if (cur.Length > 0) result.push_back(cur);
+        cur.Length = 0;
+    };
+    for (Integer i = 0; i < Length; ++i) {
+        if (Str[i] == u' ') {
+            flush();
+            continue;
+        }
+        if (cur.Length > 0) {
+            const bool touches = SameCoord(PXL[i], PXR[i - 1]) || SameCoord(PXR[i], PXL[i - 1]);
+            if (!touches) flush();
+        }
+        if (cur.Length == 0) {
+            cur.Start = i;
+            cur.MinLeft = PXL[i];
+        }
+        ++cur.Length;
+        cur.MinLeft = std::min(cur.MinLeft, PXL[i]);
+    }
+    flush();
+    return result;
+}
+
+// The fill's colour and kind, put back when the scope ends (also when drawing raises).
+class TFillGuard {
+public:
+    explicit TFillGuard(fmx::TCanvas* C) : FCanvas(C) {
+        if (FCanvas) {
+            FColor = FCanvas->Fill().Color();
+            FKind = FCanvas->Fill().Kind();
+        }
+    }
+    ~TFillGuard() {
+        if (FCanvas) {
+            FCanvas->Fill().SetColor(FColor);
+            FCanvas->Fill().SetKind(FKind);
+        }
+    }
+    TFillGuard(const TFillGuard&) = delete;
+    TFillGuard& operator=(const TFillGuard&) = delete;
+
+private:
+    fmx::TCanvas* FCanvas;
+    fmx::TAlphaColor FColor = 0;
+    fmx::TBrushKind FKind = fmx::bkNone;
+};
+
+// A 1 x 1 image with its canvas: the screen-compatible canvas for measuring.
+struct TCompatibleCanvas {
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+};
+
+TRVColor WithAlpha(TRVColor Color, unsigned Alpha) { return (Color & 0x00FFFFFFu) | (TRVColor(Alpha & 0xFF) << 24); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifetime and canvas
+
+std::unique_ptr<TRVFMXCanvas> TRVFMXGraphicInterface::InitDrawing(fmx::TCanvas* Canvas, bool InPaintMethod) {
+    if (!Canvas) return nullptr;
+    // Every canvas of this system (widget, image, printer and PDF pages) draws outline fonts
+    // through Qt, so all get the wrapper registered for such canvases.
+    if (!RVFMXCanvasSkiaClass)
+        throw ERodoVudaError(std::string_view("Skia canvas is detected. Include fmxRVSkiaFM unit in the project"));
+    std::unique_ptr<TRVFMXCanvas> result = RVFMXCanvasSkiaClass(Canvas, rvclBlack);
+    if (!InPaintMethod && Canvas->BeginScene()) ++result->BeginSceneCounter;
+    return result;
+}
+
+void TRVFMXGraphicInterface::DoneDrawing(std::unique_ptr<TRVFMXCanvas>& RVCanvas, bool InPaintMethod) {
+    if (!RVCanvas) return;
+    if (!InPaintMethod && RVCanvas->BeginSceneCounter > 0 && RVCanvas->Canvas()) RVCanvas->Canvas()->EndScene();
+    RVCanvas.reset();
+}
+
+fmx::TCanvas* TRVFMXGraphicInterface::GetCanvas(TRVFMXCanvas* RVCanvas) {
+    return RVCanvas ? RVCanvas->Canvas() : nullptr;
+}
+
+Cardinal TRVFMXGraphicInterface::GetCanvasHandle(TRVFMXCanvas*) { return 0; }
+
+// ---------------------------------------------------------------- text
+
+void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
+                                     TRVCoord Height, const Char* Str, Integer Length, bool,
+                                     rtl::TObject* TextDrawInfo) {
+    if (!RVCanvas || !RVCanvas->Canvas()) return;
+    fmx::TCanvas* canvas = RVCanvas->Canvas();
+    if (!SameCoord(Width, 0) && !SameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+    TFillGuard fillGuard(canvas);
+    canvas->Fill().SetKind(fmx::bkSolid);
+    canvas->Fill().SetColor(RVCanvas->FontColor());
+    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
+    std::unique_ptr<fmx::TTextLayout> own;
+    if (!layout) {
+        const String s = TextOf(Str, Length);
+        if (s.empty()) return;
+        own = RVCanvas->CreateTextLayout(s, 0, 0, true);
+        layout = own.get();
+    }
+    const fmx::TPointF p = layout->TopLeft();
+    layout->SetTopLeft({p.X + X, p.Y + Y});
+    layout->SetColor(RVCanvas->FontColor());
+    layout->RenderLayout(canvas);
+}
+
+fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
+                                                  rtl::TObject*& TextDrawInfo) {
+    if (!RVCanvas || Length <= 0 || !Str) return {0, 0};
+    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
+    if (!layout) return RVCanvas->GetTextSize(TextOf(Str, Length), nullptr);
+    if (Integer(layout->Text().size()) < Length) {
+        // A layout too short for the text is replaced (at the same place), never extended.
+        const fmx::TPointF at = layout->TopLeft();
+        std::unique_ptr<fmx::TTextLayout> longer = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
+        delete TextDrawInfo;
+        layout = longer.release();
+        TextDrawInfo = layout;
+    }
+    fmx::TSizeF size = RVCanvas->GetTextStartSize(layout, Length);
+    TextDrawInfo = layout;
+    return size;
+}
+
+rtl::TObject* TRVFMXGraphicInterface::TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
+                                               bool, TRVCoord X, TRVCoord Y) {
+    if (!RVCanvas || Length <= 0 || !Str) return nullptr;
+    return RVCanvas->CreateTextLayout(TextOf(Str, Length), X, Y, true).release();
+}
+
+void TRVFMXGraphicInterface::TextDone(rtl::TObject*& TextDrawInfo) {
+    delete TextDrawInfo;
+    TextDrawInfo = nullptr;
+}
+
+Cardinal TRVFMXGraphicInterface::GetOutlineTextMetrics(TRVFMXCanvas* RVCanvas, Cardinal, PRVOutlineTextmetric POTM,
+                                                       rtl::TObject* TextDrawInfo) {
+    if (POTM && RVCanvas) RVCanvas->GetOutlineTextMetrics(*POTM, dynamic_cast<fmx::TTextLayout*>(TextDrawInfo));
+    return OutlineTextmetricSize;
+}
+
+bool TRVFMXGraphicInterface::GetTextMetrics(TRVFMXCanvas* RVCanvas, TRVFMXTextMetric& TM, rtl::TObject* TextDrawInfo) {
+    if (!RVCanvas) return false;
+    RVCanvas->GetTextMetrics(TM, dynamic_cast<fmx::TTextLayout*>(TextDrawInfo));
+    return true;
+}
+
+void TRVFMXGraphicInterface::SetTextAlign(TRVFMXCanvas* RVCanvas, TRVTextAlignOptions Options) {
+    if (RVCanvas) RVCanvas->SetTextAlignOptions(Options);
+}
+
+TRVTextAlignOptions TRVFMXGraphicInterface::GetTextAlign(TRVFMXCanvas* RVCanvas) {
+    return RVCanvas ? RVCanvas->TextAlignOptions() : TRVTextAlignOptions{rvtaoTop, rvtaoLeft};
+}
+
+TRVCoord TRVFMXGraphicInterface::GetTextCharacterExtra(TRVFMXCanvas*) { return 0; }
+void TRVFMXGraphicInterface::SetTextCharacterExtra(TRVFMXCanvas*, TRVCoord) {}
+
+void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
+                                                  TRVCoord MaxExtent, bool, bool, TRVCoord*, Integer& Fit,
+                                                  fmx::TSizeF& Size) {
+    Fit = 0;
+    Size = {0, 0};
+    if (!RVCanvas || Length <= 0 || !Str) return;
+    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(TextOf(Str, Length), 0, 0, true);
+    const fmx::TRectF box = layout->TextRect();
+    Size = {box.Right, box.Bottom};
+    // The number of leading characters that fit is asked at x = MaxExtent (the text starts at
+    // the layout's left edge).
+    Fit = layout->FitCount(MaxExtent - box.Left);
+}
+
+void TRVFMXGraphicInterface::SetDiagonalBrush(TRVFMXCanvas* RVCanvas, TRVColor, TRVColor ForeColor, TRVCoord,
+                                              TRVCoord) {
+    SetBrush(RVCanvas, ForeColor, 128);
+}
+
+bool TRVFMXGraphicInterface::TextOutJustified(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
+                                              TRVCoord Height, const Char* Str, Integer Length, bool,
+                                              TRVCoord ExtraSpaceWidth) {
+    if (!RVCanvas || !RVCanvas->Canvas()) return false;
+    fmx::TCanvas* canvas = RVCanvas->Canvas();
+    if (!SameCoord(Width, 0) && !SameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+    TFillGuard fillGuard(canvas);
+    canvas->Fill().SetKind(fmx::bkSolid);
+    canvas->Fill().SetColor(RVCanvas->FontColor());
+    const String s = TextOf(Str, Length);
+    if (s.empty()) return false;
+    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, X, Y, true);
+    return RVCanvas->DrawJustifiedText(layout.get(), ExtraSpaceWidth);
+}
+
+// ---------------------------------------------------------------- canvases for measuring and printing
+
+void TRVFMXGraphicInterface::CreateScreenCompatibleCanvas(fmx::TCanvas*& Canvas, void*& ExtraData) {
+    auto holder = std::make_unique<TCompatibleCanvas>();
+    Canvas = &holder->Canvas;
+    ExtraData = holder.release();
+}
+
+void TRVFMXGraphicInterface::DestroyCompatibleCanvas(fmx::TCanvas*, void* ExtraData) {
+    std::unique_ptr<TCompatibleCanvas> holder(static_cast<TCompatibleCanvas*>(ExtraData));
+}
+
+void TRVFMXGraphicInterface::CreatePrinterCanvas(fmx::TCanvas*& Canvas, void*& ExtraData) {
+    // No printer is attached to the framework layer: there is no printer canvas.
+    Canvas = nullptr;
+    ExtraData = nullptr;
+}
+
+void TRVFMXGraphicInterface::PreparePrinterCanvas(fmx::TCanvas*) {}
+
+bool TRVFMXGraphicInterface::PrinterSupportsCopies(Integer) { return false; }
+
+// ---------------------------------------------------------------- coordinate systems
+
+void TRVFMXGraphicInterface::GetViewportExtEx(TRVFMXCanvas* RVCanvas, fmx::TSizeF& Size) {
+    if (RVCanvas) Size = {RVCanvas->ViewPortRect.Width(), RVCanvas->ViewPortRect.Height()};
+}
+
+void TRVFMXGraphicInterface::GetViewportOrgEx(TRVFMXCanvas* RVCanvas, fmx::TPointF& Point) {
+    if (RVCanvas) Point = RVCanvas->ViewPortRect.TopLeft();
+}
+
+void TRVFMXGraphicInterface::GetWindowExtEx(TRVFMXCanvas* RVCanvas, fmx::TSizeF& Size) {
+    if (RVCanvas) Size = {RVCanvas->WindowRect.Width(), RVCanvas->WindowRect.Height()};
+}
+
+void TRVFMXGraphicInterface::GetWindowOrgEx(TRVFMXCanvas* RVCanvas, fmx::TPointF& Point) {
+    if (RVCanvas) Point = RVCanvas->WindowRect.TopLeft();
+}
+
+namespace {
+
+void SetExtent(fmx::TRectF& R, TRVCoord XExt, TRVCoord YExt, fmx::TSizeF* Size) {
+    if (Size) *Size = {R.Width(), R.Height()};
+    R.Right = R.Left + XExt;
+    R.Bottom = R.Top + YExt;
+}
+
+void SetOrigin(fmx::TRectF& R, TRVCoord X, TRVCoord Y, fmx::TPointF* Point) {
+    if (Point) *Point = R.TopLeft();
+    R.Offset(X - R.Left, Y - R.Top);
+}
+
+}  // namespace
+
+void TRVFMXGraphicInterface::SetViewportExtEx(TRVFMXCanvas* RVCanvas, TRVCoord XExt, TRVCoord YExt,
+                                              fmx::TSizeF* Size) {
+    if (RVCanvas) SetExtent(RVCanvas->ViewPortRect, XExt, YExt, Size);
+}
+
+void TRVFMXGraphicInterface::SetViewportOrgEx(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, fmx::TPointF* Point) {
+    if (RVCanvas) SetOrigin(RVCanvas->ViewPortRect, X, Y, Point);
+}
+
+void TRVFMXGraphicInterface::SetWindowExtEx(TRVFMXCanvas* RVCanvas, TRVCoord XExt, TRVCoord YExt,
+                                            fmx::TSizeF* Size) {
+    if (RVCanvas) SetExtent(RVCanvas->WindowRect, XExt, YExt, Size);
+}
+
+void TRVFMXGraphicInterface::SetWindowOrgEx(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, fmx::TPointF* Point) {
+    if (RVCanvas) SetOrigin(RVCanvas->WindowRect, X, Y, Point);
+}
+
+void TRVFMXGraphicInterface::MoveWindowOrgAdvanced(TRVFMXCanvas* RVCanvas, TRVCoord DX, TRVCoord DY) {
+    fmx::TMatrix m;
+    m.m31 = DX;
+    m.m32 = DY;
+    ModifyWorldTransform(RVCanvas, m);
+}
+
+void TRVFMXGraphicInterface::ApplyWindowViewportTransform(TRVFMXCanvas* RVCanvas) {
+    if (!RVCanvas) return;
+    const fmx::TRectF& v = RVCanvas->ViewPortRect;
+    const fmx::TRectF& w = RVCanvas->WindowRect;
+    // A window without width or height maps nothing anywhere; dividing by it would put
+    // infinities into every later coordinate.
+    if (SameCoord(w.Width(), 0) || SameCoord(w.Height(), 0)) return;
+    const TRVCoord sx = v.Width() / w.Width();
+    const TRVCoord sy = v.Height() / w.Height();
+    fmx::TMatrix toWindow, scale, toViewport;
+    toWindow.m31 = -w.Left;
+    toWindow.m32 = -w.Top;
+    scale.m11 = sx;
+    scale.m22 = sy;
+    toViewport.m31 = v.Left;
+    toViewport.m32 = v.Top;
+    ModifyWorldTransform(RVCanvas, toWindow * scale * toViewport);
+}
+
+TRVMapMode TRVFMXGraphicInterface::GetMapMode(TRVFMXCanvas*) { return rvMMAnisotropic; }
+
+TRVMapMode TRVFMXGraphicInterface::SetMapMode(TRVFMXCanvas* RVCanvas, TRVMapMode Mode) {
+    if (Mode == rvMMText && RVCanvas) {
+        RVCanvas->ViewPortRect = {0, 0, 1, 1};
+        RVCanvas->WindowRect = {0, 0, 1, 1};
+        ApplyWindowViewportTransform(RVCanvas);
+    }
+    return rvMMAnisotropic;
+}
+
+bool TRVFMXGraphicInterface::SetGraphicsMode(TRVFMXCanvas*, bool) { return true; }
+bool TRVFMXGraphicInterface::IsAdvancedGraphicsMode(TRVFMXCanvas*) { return true; }
+
+bool TRVFMXGraphicInterface::GetWorldTransform(TRVFMXCanvas* RVCanvas, fmx::TMatrix& XForm) {
+    if (!GetCanvas(RVCanvas)) return false;
+    XForm = FromQTransform(RVCanvas->Canvas()->Matrix());
+    return true;
+}
+
+bool TRVFMXGraphicInterface::SetWorldTransform(TRVFMXCanvas* RVCanvas, const fmx::TMatrix& XForm) {
+    if (!GetCanvas(RVCanvas)) return false;
+    RVCanvas->Canvas()->SetMatrix(ToQTransform(XForm));
+    return true;
+}
+
+bool TRVFMXGraphicInterface::ModifyWorldTransform(TRVFMXCanvas* RVCanvas, const fmx::TMatrix& XForm) {
+    if (!GetCanvas(RVCanvas)) return false;
+    RVCanvas->Canvas()->MultiplyMatrix(ToQTransform(XForm));
+    return true;
+}
+
+// ---------------------------------------------------------------- invalidation and clipping
+
+void TRVFMXGraphicInterface::InvalidateRect(fmx::TControl*, const fmx::TRectF*) {
+    // Controls are not part of the framework layer yet: there is nothing to invalidate.
+}
+
+void TRVFMXGraphicInterface::IntersectClipRect(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2,
+                                               TRVCoord Y2) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->IntersectClipRect(Rect(X1, Y1, X2, Y2));
+}
+
+void TRVFMXGraphicInterface::ExcludeClipRect(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2,
+                                             TRVCoord Y2) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->ExcludeClipRect(Rect(X1, Y1, X2, Y2));
+}
+
+bool TRVFMXGraphicInterface::SupportsRegions() { return false; }
+void TRVFMXGraphicInterface::LPtoDP(TRVFMXCanvas*, std::vector<fmx::TPointF>&) { RaiseNotImplemented(); }
+void TRVFMXGraphicInterface::GetClipRgn(TRVFMXCanvas*, Cardinal&) { RaiseNotImplemented(); }
+void TRVFMXGraphicInterface::RemoveClipRgn(TRVFMXCanvas*, Cardinal&) { RaiseNotImplemented(); }
+void TRVFMXGraphicInterface::RestoreClipRgn(TRVFMXCanvas*, Cardinal) { RaiseNotImplemented(); }
+void TRVFMXGraphicInterface::IntersectClipRgn(TRVFMXCanvas*, Cardinal) { RaiseNotImplemented(); }
+void TRVFMXGraphicInterface::ExcludeClipRgn(TRVFMXCanvas*, Cardinal) { RaiseNotImplemented(); }
+void TRVFMXGraphicInterface::UnionClipRgn(TRVFMXCanvas*, Cardinal) { RaiseNotImplemented(); }
+Cardinal TRVFMXGraphicInterface::CreatePolygonRgn(TRVFMXCanvas*, const std::vector<fmx::TPointF>&) {
+    RaiseNotImplemented();
+}
+Cardinal TRVFMXGraphicInterface::CreateEllipticRgn(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVCoord, TRVCoord) {
+    RaiseNotImplemented();
+}
+Cardinal TRVFMXGraphicInterface::CreateRectRgn(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVCoord, TRVCoord) {
+    RaiseNotImplemented();
+}
+void TRVFMXGraphicInterface::FreeClipRgn(Cardinal) { RaiseNotImplemented(); }
+
+fmx::TCanvasSaveState* TRVFMXGraphicInterface::SaveCanvasState(TRVFMXCanvas* RVCanvas) {
+    return GetCanvas(RVCanvas) ? RVCanvas->Canvas()->SaveState() : nullptr;
+}
+
+void TRVFMXGraphicInterface::RestoreCanvasState(TRVFMXCanvas* RVCanvas, fmx::TCanvasSaveState* State) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->RestoreState(State);
+}
+
+// ---------------------------------------------------------------- filling and shapes
+
+namespace {
+
+// With an inside-frame pen the shape shrinks by half the stroke on every side, so that its
+// outline lies inside it.
+fmx::TRectF PenAdjusted(TRVFMXCanvas* RVCanvas, fmx::TRectF R) {
+    if (RVCanvas->IsInsideFrame()) {
+        const TRVCoord h = RVCanvas->Canvas()->Stroke().Thickness() / 2;
+        R.Inflate(-h, -h);
+    }
+    return R;
+}
+
+bool FillVisible(fmx::TCanvas* C) { return C->Fill().Kind() != fmx::bkNone; }
+bool StrokeVisible(fmx::TCanvas* C) { return C->Stroke().Kind() != fmx::bkNone; }
+
+}  // namespace
+
+void TRVFMXGraphicInterface::FillRect(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !FillVisible(c)) return;
+    RVCanvas->AdjustGradientFor(R);
+    c->FillRect(R, 1);
+}
+
+void TRVFMXGraphicInterface::FillRectAlpha(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R, TRVColor Color,
+                                           Byte Opacity) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || Color == 0 || Opacity == 0) return;
+    SetBrush(RVCanvas, Color, 255);
+    c->FillRect(R, Opacity / 255.0f);
+}
+
+void TRVFMXGraphicInterface::FillColorRect(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R, TRVColor Color) {
+    SetBrush(RVCanvas, Color, 255);
+    FillRect(RVCanvas, R);
+}
+
+void TRVFMXGraphicInterface::Polyline(TRVFMXCanvas* RVCanvas, const std::vector<fmx::TPointF>& Points) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !StrokeVisible(c) || Points.empty()) return;
+    // An open figure: the last point is not joined back to the first.
+    fmx::TPathData path;
+    path.MoveTo(Points[0]);
+    for (std::size_t i = 1; i < Points.size(); ++i) path.LineTo(Points[i]);
+    c->DrawPath(path, 1);
+}
+
+void TRVFMXGraphicInterface::Polygon(TRVFMXCanvas* RVCanvas, const std::vector<fmx::TPointF>& Points) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || Points.empty()) return;
+    if (FillVisible(c)) {
+        RVCanvas->AdjustGradientFor(Points);
+        c->FillPolygon(Points, 1);
+    }
+    if (StrokeVisible(c)) c->DrawPolygon(Points, 1);
+}
+
+void TRVFMXGraphicInterface::Ellipse(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    const fmx::TRectF r = Rect(X1, Y1, X2, Y2);
+    if (FillVisible(c)) {
+        RVCanvas->AdjustGradientFor(r);
+        c->FillEllipse(r, 1);
+    }
+    if (StrokeVisible(c)) c->DrawEllipse(PenAdjusted(RVCanvas, r), 1);
+}
+
+void TRVFMXGraphicInterface::Rectangle(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2,
+                                       TRVCoord Y2) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    fmx::TRectF r = Rect(X1, Y1, X2, Y2);
+    if (StrokeVisible(c)) r = PenAdjusted(RVCanvas, r);
+    if (FillVisible(c)) {
+        RVCanvas->AdjustGradientFor(r);
+        c->FillRect(r, 1);
+    }
+    if (StrokeVisible(c)) c->DrawRect(r, 1);
+}
+
+void TRVFMXGraphicInterface::RectangleGradient(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2,
+                                               TRVCoord Y2, TRVColor Color1, TRVColor Color2, bool Vertical) {
+    SetRectangleGradientBrush(RVCanvas, X1, Y1, X2, Y2, Color1, Color2, Vertical, 255, 255);
+    Rectangle(RVCanvas, X1, Y1, X2, Y2);
+}
+
+void TRVFMXGraphicInterface::SetRectangleGradientBrush(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1,
+                                                       TRVCoord X2, TRVCoord Y2, TRVColor Color1, TRVColor Color2,
+                                                       bool Vertical, Byte Opacity1, Byte Opacity2) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    // The opacities scale the colours' alpha, rounded down.
+    auto scaled = [](TRVColor color, Byte opacity) {
+        if (opacity >= 255) return color;
+        return WithAlpha(color, ((color >> 24) * opacity) / 255);
+    };
+    RVCanvas->SetStartGradientPoint({X1, Y1});
+    fmx::TGradient& g = c->Fill().Gradient();
+    g.Points = {{scaled(Color1, Opacity1), 0}, {scaled(Color2, Opacity2), 1}};
+    g.StartPosition = {0, 0};
+    g.StopPosition = Vertical ? fmx::TPointF{0, 1} : fmx::TPointF{1, 0};
+    RVCanvas->SetEndGradientPoint(Vertical ? fmx::TPointF{X1, Y2} : fmx::TPointF{X2, Y1});
+    c->Fill().SetKind(fmx::bkGradient);
+}
+
+void TRVFMXGraphicInterface::MoveTo(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y) {
+    if (RVCanvas) RVCanvas->SetDrawingPoint({X, Y});
+}
+
+void TRVFMXGraphicInterface::LineTo(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!RVCanvas) return;
+    if (c && StrokeVisible(c)) c->DrawLine(RVCanvas->DrawingPoint(), {X, Y}, 1);
+    RVCanvas->SetDrawingPoint({X, Y});
+}
+
+void TRVFMXGraphicInterface::Pie(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2,
+                                 double StartAngle, double SweepAngle) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    const fmx::TRectF r = PenAdjusted(RVCanvas, Rect(X1, Y1, X2, Y2));
+    const fmx::TPointF centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    fmx::TPathData path;
+    path.MoveTo(centre);
+    path.AddArc(centre, {r.Width() / 2, r.Height() / 2}, float(StartAngle), float(SweepAngle));
+    path.LineTo(centre);
+    path.ClosePath();
+    if (FillVisible(c)) {
+        RVCanvas->AdjustGradientFor(r);
+        c->FillPath(path, 1);
+    }
+    if (StrokeVisible(c)) c->DrawPath(path, 1);
+}
+
+void TRVFMXGraphicInterface::Arc(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2,
+                                 double StartAngle, double SweepAngle) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !StrokeVisible(c)) return;
+    const fmx::TRectF r = PenAdjusted(RVCanvas, Rect(X1, Y1, X2, Y2));
+    c->DrawArc({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}, {r.Width() / 2, r.Height() / 2}, float(StartAngle),
+               float(SweepAngle), 1);
+}
+
+void TRVFMXGraphicInterface::DrawFocusRect(TRVFMXCanvas* RVCanvas, const fmx::TRectF& Rect) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    const fmx::TRectF r = PenAdjusted(RVCanvas, Rect);
+    c->Stroke().SetKind(fmx::bkSolid);
+    c->Stroke().SetDash(fmx::sdDot);
+    c->DrawRect(r, 1);
+}
+
+// ---------------------------------------------------------------- pictures
+
+// Pictures draw themselves at full opacity; fast drawing is asked for exactly when smooth
+// scaling is not.
+void TRVFMXGraphicInterface::DrawBitmap(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVGraphicFM* bmp,
+                                        bool SmoothScaling) {
+    DrawGraphic(RVCanvas, X, Y, bmp, SmoothScaling);
+}
+
+void TRVFMXGraphicInterface::StretchDrawBitmap(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R, TRVGraphicFM* bmp,
+                                               bool SmoothScaling) {
+    StretchDrawGraphic(RVCanvas, R, bmp, SmoothScaling);
+}
+
+bool TRVFMXGraphicInterface::FastImageScaling(TRVFMXCanvas* RVCanvas) {
+    return RVCanvas ? RVCanvas->FastImageScaling() : false;
+}
+
+void TRVFMXGraphicInterface::DrawGraphic(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVGraphicFM* Graphic,
+                                         bool SmoothScaling) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !Graphic) return;
+    Graphic->Draw(c, Rect(X, Y, X + TRVCoord(Graphic->Width()), Y + TRVCoord(Graphic->Height())), 1, !SmoothScaling);
+}
+
+void TRVFMXGraphicInterface::StretchDrawGraphic(TRVFMXCanvas* RVCanvas, const fmx::TRectF& R, TRVGraphicFM* Graphic,
+                                                bool SmoothScaling) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !Graphic) return;
+    Graphic->Draw(c, R, 1, !SmoothScaling);
+}
+
+void TRVFMXGraphicInterface::DrawImageList(TRVFMXCanvas*, fmx::TCustomImageList*, Integer, TRVCoord, TRVCoord,
+                                           TRVCoord, TRVCoord, TRVColor, Integer) {
+    // Image lists are not part of the framework layer yet.
+}
+
+void TRVFMXGraphicInterface::GetImageListSize(fmx::TCustomImageList*, Integer, Integer, Integer&, Integer&) {}
+
+void TRVFMXGraphicInterface::CopyRect(TRVRasterGraphicFM* DestBitmap, Integer DestX, Integer DestY,
+                                      TRVRasterGraphicFM* SourceBitmap, const fmx::TRect& Source) {
+    if (!DestBitmap || !SourceBitmap) return;
+    fmx::TBitmap* dest = DestBitmap->GetBitmap();
+    fmx::TBitmap* src = SourceBitmap->GetBitmap();
+    if (dest->IsEmpty() || src->IsEmpty()) return;
+    // The source pixels replace the destination's (no blending), clipped to both bitmaps.
+    const QImage from = src == dest ? src->Image().copy() : src->Image();
+    {
+        std::lock_guard<std::recursive_mutex> lock(dest->Monitor());
+        QPainter p(&dest->Image());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(DestX, DestY), from, QRect(Source.Left, Source.Top, Source.Width(), Source.Height()));
+    }
+    dest->Changed();
+}
+
+// ---------------------------------------------------------------- text with per-character geometry
+
+std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
+    TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, Integer SpaceCount, TRVCoord ExtraSpaceWidth, bool BiDi,
+    bool IgnoreSpecialChars, bool NeedDX, bool NeedCoords, Integer, Integer) {
+    auto data = std::make_unique<TCustomRVGlyphDXData>();
+    const String s = TextOf(Str, Length);
+    if (s.empty() || !RVCanvas) return data;
+    const Integer n = Integer(s.size());
+    data->PDX.assign(std::size_t(n), 0);
+    data->PXL.assign(std::size_t(n), 0);
+    data->PXR.assign(std::size_t(n), 0);
+    {
+        std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, 0, 0, true);
+        TRVCoord lastRight = 0;
+        for (Integer p = 0; p < n;) {
+            const Integer next = NextCaretStop(s, p);
+            const std::vector<fmx::TRectF> region = layout->RegionForRange(p, next - p);
+            const fmx::TRectF r = region.empty() ? fmx::TRectF{lastRight, 0, lastRight, 0} : region[0];
+            data->PDX[std::size_t(p)] = r.Width();
+            data->PXL[std::size_t(p)] = r.Left;
+            data->PXR[std::size_t(p)] = r.Right;
+            for (Integer k = p + 1; k < next; ++k) {
+                data->PDX[std::size_t(k)] = 0;
+                data->PXL[std::size_t(k)] = r.Right;
+                data->PXR[std::size_t(k)] = r.Right;
+            }
+            lastRight = r.Right;
+            p = next;
+        }
+    }
+    if (SpaceCount > 0) {
+        ExpandSpacesInCoords(s.c_str(), n, data->PXL.data(), data->PXR.data(), nullptr, SpaceCount, ExtraSpaceWidth);
+        // A space's advance takes its share of the spacing, as its coordinates did.
+        for (Integer i = 0; i < n; ++i)
+            if (s[std::size_t(i)] == u' ') data->PDX[std::size_t(i)] = data->PXR[std::size_t(i)] - data->PXL[std::size_t(i)];
+        if (!RVCanvas->SupportsJustifiedText()) {
+            // Text output draws the pieces between spaces one by one; measure them the same
+            // way so that the geometry is exactly what is drawn.
+            const std::vector<TSegment> segments = CutSegments(s.c_str(), n, data->PXL.data(), data->PXR.data());
+            for (const TSegment& seg : segments) {
+                std::unique_ptr<TCustomRVGlyphDXData> part = GetGlyphDX(
+                    RVCanvas, s.c_str() + seg.Start, seg.Length, 0, 0, BiDi, IgnoreSpecialChars, NeedDX, NeedCoords, -1, -1);
+                if (Integer(part->PXL.size()) != seg.Length) continue;
+                for (Integer k = 0; k < seg.Length; ++k) {
+                    const std::size_t d = std::size_t(seg.Start + k), src = std::size_t(k);
+                    data->PDX[d] = part->PDX[src];
+                    data->PXL[d] = part->PXL[src] + seg.MinLeft;
+                    data->PXR[d] = part->PXR[src] + seg.MinLeft;
+                }
+            }
+        }
+    }
+    return data;
+}
+
+void TRVFMXGraphicInterface::TextOutWithDX(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
+                                           TRVCoord Height, const Char* Str, Integer Length, Integer SpaceCount,
+                                           TRVCoord ExtraSpaceWidth, bool ForMetafile, TCustomRVGlyphDXData* Data) {
+    if (!RVCanvas) return;
+    if (std::fabs(ExtraSpaceWidth) <= Eps || SpaceCount < 1) {
+        TextOut(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, nullptr);
+        return;
+    }
+    if (RVCanvas->SupportsJustifiedText()) {
+        TextOutJustified(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, ExtraSpaceWidth / SpaceCount);
+        return;
+    }
+    const String s = TextOf(Str, Length);
+    const Integer n = Integer(s.size());
+    if (!Data || Integer(Data->PXL.size()) < n || Integer(Data->PXR.size()) < n) {
+        // Without the geometry of every unit there is nothing to place the pieces by.
+        TextOut(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, nullptr);
+        return;
+    }
+    if (!SameCoord(Width, 0) && !SameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+    for (const TSegment& seg : CutSegments(s.c_str(), n, Data->PXL.data(), Data->PXR.data()))
+        TextOut(RVCanvas, X + seg.MinLeft, Y, 0, 0, s.c_str() + seg.Start, seg.Length, ForMetafile, nullptr);
+}
+
+Integer TRVFMXGraphicInterface::GetExpandableCharCount(TRVFMXCanvas*, const Char*, Integer, bool, bool) { return 0; }
+
+void TRVFMXGraphicInterface::GetOutermostNonExpandableCharacters(TRVFMXCanvas*, const Char*, Integer, bool, bool,
+                                                                 bool, bool, Integer& LeftIndex, Integer& RightIndex) {
+    LeftIndex = -1;
+    RightIndex = -1;
+}
+
+bool TRVFMXGraphicInterface::GetCaretPositions(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
+                                               Integer SpaceCount, TRVCoord ExtraSpaceWidth, bool BiDi,
+                                               bool IgnoreSpecialChars, TRVCoord* PCP, Integer LeftNoExpIndex,
+                                               Integer RightNoExpIndex) {
+    if (!PCP) return false;
+    const String s = TextOf(Str, Length);
+    const Integer n = Integer(s.size());
+    if (n == 0 || !RVCanvas) {
+        PCP[0] = 0;
+        return true;
+    }
+    std::unique_ptr<TCustomRVGlyphDXData> data = GetGlyphDX(RVCanvas, s.c_str(), n, SpaceCount, ExtraSpaceWidth, BiDi,
+                                                            IgnoreSpecialChars, false, true, LeftNoExpIndex, RightNoExpIndex);
+    if (Integer(data->PXL.size()) != n) {
+        std::fill(PCP, PCP + n + 1, 0.0f);
+        return true;
+    }
+    AdjustCoordArrayBiDi(s.c_str(), n, data->PXL.data(), data->PXR.data());
+    std::vector<Word> classes(std::size_t(n), 0);
+    RVGetCharBiDiClasses(s, std::span<Word>(classes));
+    const TRVCoord* xl = data->PXL.data();
+    const TRVCoord* xr = data->PXR.data();
+    Integer prev = -1;
+    for (Integer i = 0; i < n;) {
+        const Integer next = NextCaretStop(s, i);
+        const bool first = prev < 0;
+        bool ltr;
+        switch (classes[std::size_t(i)]) {
+            case 1: ltr = true; break;
+            case 2: ltr = false; break;
+            default:
+                // A neutral character follows the direction in which the text goes on.
+                if (next < n)
+                    ltr = xl[next] > xl[i];
+                else if (first)
+                    ltr = !RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading);
+                else
+                    ltr = xl[i] > xl[prev];
+                break;
+        }
+        PCP[i + 1] = ltr ? xr[i] : xl[i];
+        if (first) PCP[0] = ltr ? xl[i] : xr[i];
+        for (Integer k = i + 1; k < next; ++k) PCP[k + 1] = PCP[k];
+        prev = i;
+        i = next;
+    }
+    return true;
+}
+
+bool TRVFMXGraphicInterface::DoesTextOutSupportSpacing(Integer, bool) { return false; }
+
+void TRVFMXGraphicInterface::ScaleCanvasTransform(TRVFMXCanvas* RVCanvas, TRVCanvasStoreTransformParams& OldState,
+                                                  Integer ScaleFactor) {
+    GetWorldTransform(RVCanvas, OldState.XForm);
+    if (ScaleFactor == 0) return;  // no scale divides by zero
+    fmx::TMatrix m;
+    m.m11 = 1.0f / float(ScaleFactor);
+    m.m22 = 1.0f / float(ScaleFactor);
+    ModifyWorldTransform(RVCanvas, m);
+}
+
+void TRVFMXGraphicInterface::RestoreCanvasTransform(TRVFMXCanvas* RVCanvas,
+                                                    const TRVCanvasStoreTransformParams& OldState) {
+    SetWorldTransform(RVCanvas, OldState.XForm);
+}
+
+bool TRVFMXGraphicInterface::PreferMaxFit(bool, bool, Integer, Integer) { return false; }
+
+// ---------------------------------------------------------------- font
+
+fmx::TFont* TRVFMXGraphicInterface::GetFont(TRVFMXCanvas* RVCanvas) {
+    return GetCanvas(RVCanvas) ? &RVCanvas->Canvas()->Font() : nullptr;
+}
+
+void TRVFMXGraphicInterface::SetFontColor(TRVFMXCanvas* RVCanvas, TRVColor Color) {
+    if (RVCanvas) RVCanvas->SetFontColor(Color);
+}
+
+TRVColor TRVFMXGraphicInterface::GetFontColor(TRVFMXCanvas* RVCanvas) { return RVCanvas ? RVCanvas->FontColor() : 0; }
+
+void TRVFMXGraphicInterface::SetFontPixelsPerInch(TRVFMXCanvas*, Integer) {}
+void TRVFMXGraphicInterface::SetFontPixelsPerInch2(fmx::TCanvas*, Integer) {}
+Integer TRVFMXGraphicInterface::GetFontPixelsPerInch(TRVFMXCanvas*) { return 96; }
+Cardinal TRVFMXGraphicInterface::GetFontHandle(TRVFMXCanvas*) { return 0; }
+Cardinal TRVFMXGraphicInterface::SetFontHandle(TRVFMXCanvas*, Cardinal) { return 0; }
+
+// ---------------------------------------------------------------- pen and brush
+
+void TRVFMXGraphicInterface::SetPenColor(TRVFMXCanvas* RVCanvas, TRVColor Color) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->Stroke().SetColor(Color);
+}
+
+void TRVFMXGraphicInterface::SetPenWidth(TRVFMXCanvas* RVCanvas, TRVCoord Width) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->Stroke().SetThickness(Width);
+}
+
+void TRVFMXGraphicInterface::SetPen(TRVFMXCanvas* RVCanvas, fmx::TStrokeBrush* Pen) {
+    if (GetCanvas(RVCanvas) && Pen) RVCanvas->Canvas()->Stroke().Assign(*Pen);
+}
+
+void TRVFMXGraphicInterface::SetPen(TRVFMXCanvas* RVCanvas, TRVColor Color, TRVCoord Width, TRVPenStyle Style) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    fmx::TStrokeBrush& stroke = c->Stroke();
+    stroke.SetColor(Color);
+    stroke.SetThickness(Width);
+    RVCanvas->SetIsInsideFrame(false);
+    if (Style == rvpsClear) {
+        stroke.SetKind(fmx::bkNone);
+        return;
+    }
+    stroke.SetKind(fmx::bkSolid);
+    switch (Style) {
+        case rvpsDash: stroke.SetDash(fmx::sdDash); break;
+        case rvpsDot: stroke.SetDash(fmx::sdDot); break;
+        case rvpsDashDot: stroke.SetDash(fmx::sdDashDot); break;
+        case rvpsDashDotDot: stroke.SetDash(fmx::sdDashDotDot); break;
+        case rvpsInsideFrame:
+            stroke.SetDash(fmx::sdSolid);
+            RVCanvas->SetIsInsideFrame(true);
+            break;
+        default: stroke.SetDash(fmx::sdSolid); break;
+    }
+}
+
+void TRVFMXGraphicInterface::GetPen(TRVFMXCanvas* RVCanvas, TRVColor& Color, TRVCoord& Width, TRVPenStyle& Style) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    const fmx::TStrokeBrush& stroke = c->Stroke();
+    Color = stroke.Color();
+    Width = stroke.Thickness();
+    if (stroke.Kind() == fmx::bkNone) {
+        Style = rvpsClear;
+        return;
+    }
+    switch (stroke.Dash()) {
+        case fmx::sdDash: Style = rvpsDash; break;
+        case fmx::sdDot: Style = rvpsDot; break;
+        case fmx::sdDashDot: Style = rvpsDashDot; break;
+        case fmx::sdDashDotDot: Style = rvpsDashDotDot; break;
+        default: Style = RVCanvas->IsInsideFrame() ? rvpsInsideFrame : rvpsSolid; break;
+    }
+}
+
+void TRVFMXGraphicInterface::SetPenXorMode(TRVFMXCanvas*, bool) {}
+
+void TRVFMXGraphicInterface::SetStartCap(TRVFMXCanvas* RVCanvas, TRVLineCap LineCap) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->Stroke().SetCap(LineCap == rvlcRound ? fmx::scRound : fmx::scFlat);
+}
+
+void TRVFMXGraphicInterface::SetEndCap(TRVFMXCanvas* RVCanvas, TRVLineCap LineCap) { SetStartCap(RVCanvas, LineCap); }
+
+void TRVFMXGraphicInterface::SetPenAntiAliasing(TRVFMXCanvas* RVCanvas, bool Value) {
+    if (RVCanvas) RVCanvas->SetPenAntiAliasing(Value);
+}
+
+Integer TRVFMXGraphicInterface::GetPenAntiAliasing(TRVFMXCanvas* RVCanvas) {
+    return RVCanvas ? RVCanvas->GetPenAntiAliasing() : 0;
+}
+
+void TRVFMXGraphicInterface::RestorePenAntiAliasing(TRVFMXCanvas* RVCanvas, Integer Value) {
+    if (RVCanvas) RVCanvas->RestorePenAntiAliasing(Value);
+}
+
+void TRVFMXGraphicInterface::SetBrush(TRVFMXCanvas* RVCanvas, fmx::TBrush* Brush, Byte) {
+    if (GetCanvas(RVCanvas) && Brush) RVCanvas->Canvas()->Fill().Assign(*Brush);
+}
+
+void TRVFMXGraphicInterface::SetBrush(TRVFMXCanvas* RVCanvas, TRVColor Color, Byte Opacity) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    if (Color == 0) {
+        c->Fill().SetKind(fmx::bkNone);
+        return;
+    }
+    // The opacity scales the colour's alpha, rounded to the nearest (halves to even).
+    if (Opacity != 255) Color = WithAlpha(Color, unsigned(std::nearbyint((Color >> 24) * double(Opacity) / 255.0)));
+    c->Fill().SetKind(fmx::bkSolid);
+    c->Fill().SetColor(Color);
+}
+
+void TRVFMXGraphicInterface::SetBrushSolidStyle(TRVFMXCanvas* RVCanvas) {
+    if (GetCanvas(RVCanvas)) RVCanvas->Canvas()->Fill().SetKind(fmx::bkSolid);
+}
+
+bool TRVFMXGraphicInterface::IsBrushVisible(TRVFMXCanvas* RVCanvas) {
+    return GetCanvas(RVCanvas) && FillVisible(RVCanvas->Canvas());
+}
+
+TRVColor TRVFMXGraphicInterface::GetBrushColor(TRVFMXCanvas* RVCanvas) {
+    if (!IsBrushVisible(RVCanvas)) return 0;
+    return RVCanvas->Canvas()->Fill().Color();
+}
+
+// ---------------------------------------------------------------- paths
+
+void TRVFMXGraphicInterface::BeginPath(TRVFMXCanvas* RVCanvas) {
+    if (RVCanvas) RVCanvas->SetPath(std::make_unique<fmx::TPathData>());
+}
+
+void TRVFMXGraphicInterface::EndPath(TRVFMXCanvas*) {}
+
+void TRVFMXGraphicInterface::FillPath(TRVFMXCanvas* RVCanvas, bool ALine, bool ABack) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c || !RVCanvas->Path()) return;
+    if (ABack && FillVisible(c)) {
+        RVCanvas->AdjustGradientFor(RVCanvas->Path()->GetBounds());
+        c->FillPath(*RVCanvas->Path(), 1);
+    }
+    if (ALine) c->DrawPath(*RVCanvas->Path(), 1);
+}
+
+void TRVFMXGraphicInterface::PathAddEllipse(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2,
+                                            TRVCoord Y2) {
+    if (RVCanvas && RVCanvas->Path()) RVCanvas->Path()->AddEllipse(Rect(X1, Y1, X2, Y2));
+}
+
+void TRVFMXGraphicInterface::PathAddArc(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2,
+                                        double StartAngle, double SweepAngle) {
+    if (!RVCanvas || !RVCanvas->Path()) return;
+    RVCanvas->Path()->AddArc({(X1 + X2) / 2, (Y1 + Y2) / 2}, {(X2 - X1) / 2, (Y2 - Y1) / 2}, float(StartAngle),
+                             float(SweepAngle));
+}
+
+void TRVFMXGraphicInterface::PathAddArc2(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord R,
+                                         double StartAngle, double SweepAngle) {
+    PathAddArc(RVCanvas, X - R, Y - R, X + R, Y + R, StartAngle, SweepAngle);
+}
+
+void TRVFMXGraphicInterface::PathAddLine(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2) {
+    if (!RVCanvas || !RVCanvas->Path()) return;
+    RVCanvas->Path()->MoveTo({X1, Y1});
+    RVCanvas->Path()->LineTo({X2, Y2});
+}
+
+void TRVFMXGraphicInterface::PathMoveTo(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y) {
+    if (RVCanvas && RVCanvas->Path()) RVCanvas->Path()->MoveTo({X, Y});
+}
+
+void TRVFMXGraphicInterface::PathAddLineTo(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y) {
+    if (RVCanvas && RVCanvas->Path()) RVCanvas->Path()->LineTo({X, Y});
+}
+
+void TRVFMXGraphicInterface::PathAddRect(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2) {
+    if (RVCanvas && RVCanvas->Path()) RVCanvas->Path()->AddRectangle(Rect(X1, Y1, X2, Y2));
+}
+
+void TRVFMXGraphicInterface::PathAddPolygon(TRVFMXCanvas* RVCanvas, const std::vector<fmx::TPointF>& Points) {
+    if (!RVCanvas || !RVCanvas->Path() || Points.empty()) return;
+    RVCanvas->Path()->MoveTo(Points[0]);
+    for (std::size_t i = 1; i < Points.size(); ++i) RVCanvas->Path()->LineTo(Points[i]);
+}
+
+void TRVFMXGraphicInterface::PathAddBezierTo(TRVFMXCanvas* RVCanvas, const fmx::TPointF& Pt1, const fmx::TPointF& Pt2,
+                                             const fmx::TPointF& EndPt) {
+    if (RVCanvas && RVCanvas->Path()) RVCanvas->Path()->CurveTo(Pt1, Pt2, EndPt);
+}
+
+void TRVFMXGraphicInterface::PathCloseFigure(TRVFMXCanvas* RVCanvas) {
+    if (RVCanvas && RVCanvas->Path()) RVCanvas->Path()->ClosePath();
+}
+
+void TRVFMXGraphicInterface::PathStartFigure(TRVFMXCanvas*) {}
+
+// ---------------------------------------------------------------- brush cloning, locking, clipping stack, pixels
+
+void TRVFMXGraphicInterface::SetPenColorToBrush(TRVFMXCanvas* RVCanvas) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return;
+    if (!StrokeVisible(c)) {
+        c->Fill().SetKind(fmx::bkNone);
+        return;
+    }
+    c->Fill().SetKind(fmx::bkSolid);
+    c->Fill().SetColor(c->Stroke().Color());
+}
+
+std::unique_ptr<fmx::TBrush> TRVFMXGraphicInterface::CloneBrush(TRVFMXCanvas* RVCanvas) {
+    if (!GetCanvas(RVCanvas)) return nullptr;
+    return std::make_unique<fmx::TBrush>(RVCanvas->Canvas()->Fill());
+}
+
+void TRVFMXGraphicInterface::SetRVBrush(TRVFMXCanvas* RVCanvas, std::unique_ptr<fmx::TBrush>&& Brush) {
+    std::unique_ptr<fmx::TBrush> owned = std::move(Brush);
+    if (GetCanvas(RVCanvas) && owned) RVCanvas->Canvas()->Fill().Assign(*owned);
+}
+
+void TRVFMXGraphicInterface::SetCoordCorrectionMode(bool) {}
+
+void TRVFMXGraphicInterface::LockCanvas(TRVFMXCanvas*) { fmx::TCanvas::Lock(); }
+void TRVFMXGraphicInterface::UnLockCanvas(TRVFMXCanvas*) { fmx::TCanvas::Unlock(); }
+
+void TRVFMXGraphicInterface::SaveMultiClippingRegions(TRVFMXCanvas* RVCanvas, TRVRegionSaveStates& State) {
+    State.Index = 0;
+    SaveClippingRegion(RVCanvas, State.States[0]);
+}
+
+void TRVFMXGraphicInterface::SaveAdditionalMultiClippingRegion(TRVFMXCanvas* RVCanvas, TRVRegionSaveStates& State) {
+    // At most 100 states: further saves are ignored.
+    if (State.Index < 0 || State.Index >= TRVRegionSaveStates::MaxCount - 1) return;
+    ++State.Index;
+    SaveClippingRegion(RVCanvas, State.States[State.Index]);
+}
+
+void TRVFMXGraphicInterface::RestoreMultiClippingRegions(TRVFMXCanvas* RVCanvas, TRVRegionSaveStates& State) {
+    for (Integer i = std::min(State.Index, TRVRegionSaveStates::MaxCount - 1); i >= 0; --i)
+        RestoreClippingRegion(RVCanvas, State.States[i]);
+}
+
+namespace {
+
+// V on the device pixel grid: round(s * (V + m) + 0.0001) / s - m, where m is the matrix's
+// translation; other matrices leave V as it is.
+TRVCoord AlignCoord(fmx::TCanvas* C, TRVCoord V, bool Horizontal) {
+    const QTransform& t = C->Matrix();
+    if (t.type() > QTransform::TxTranslate) return V;
+    const double s = C->Scale();
+    const double m = Horizontal ? t.dx() : t.dy();
+    return TRVCoord(std::nearbyint(s * (double(V) + m) + 0.0001) / s - m);
+}
+
+}  // namespace
+
+fmx::TPointF TRVFMXGraphicInterface::AlignPointToPixel(TRVFMXCanvas* RVCanvas, const fmx::TPointF& Value) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return Value;
+    return {AlignCoord(c, Value.X, true), AlignCoord(c, Value.Y, false)};
+}
+
+fmx::TRectF TRVFMXGraphicInterface::AlignRectToPixel(TRVFMXCanvas* RVCanvas, const fmx::TRectF& Rect) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    if (!c) return Rect;
+    const double s = c->Scale();
+    const fmx::TPointF topLeft = c->AlignToPixel(Rect.TopLeft());
+    fmx::TRectF r;
+    r.Left = topLeft.X;
+    r.Top = topLeft.Y;
+    r.Right = r.Left + TRVCoord(std::nearbyint(double(Rect.Width()) * s) / s);
+    r.Bottom = r.Top + TRVCoord(std::nearbyint(double(Rect.Height()) * s) / s);
+    return r;
+}
+
+TRVCoord TRVFMXGraphicInterface::AlignToPixelVertically(TRVFMXCanvas* RVCanvas, TRVCoord Value) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    return c ? AlignCoord(c, Value, false) : Value;
+}
+
+TRVCoord TRVFMXGraphicInterface::AlignToPixelHorizontally(TRVFMXCanvas* RVCanvas, TRVCoord Value) {
+    fmx::TCanvas* c = GetCanvas(RVCanvas);
+    return c ? AlignCoord(c, Value, true) : Value;
+}

@@ -1,0 +1,108 @@
+// Framework bitmaps and the bitmap codec manager over Qt: a TBitmap holds a premultiplied
+// ARGB32 QImage; codecs are Qt's image readers and writers (with the image-format plugins),
+// chosen by file extension when saving and by content when loading.
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "rtl/Classes.h"
+
+namespace fmx {
+
+class TCanvas;
+using TAlphaColor = uint32_t;  // ARGB
+using TNotifyEvent = std::function<void(rtl::TObject* Sender)>;
+
+// The largest width or height of a bitmap that is created, decoded or rasterised (the largest
+// that every encoder here takes: WebP stops at 16383).
+inline constexpr Integer MaxBitmapSize = 16383;
+// The most memory one image reader may allocate for a decoded picture, in megabytes.
+inline constexpr int ImageReaderAllocationLimitMB = 512;
+
+using rtl::Exception;
+RTL_DECLARE_EXCEPTION(EBitmapLoadingFailed, Exception)
+RTL_DECLARE_EXCEPTION(EBitmapSavingFailed, Exception)
+RTL_DECLARE_EXCEPTION(EBitmapSizeTooBig, Exception)
+
+namespace msg {
+inline constexpr std::string_view BitmapLoadingFailed = "Loading bitmap failed.";
+inline constexpr std::string_view BitmapSavingFailed = "Saving bitmap failed.";
+inline constexpr std::string_view BitmapSizeTooBig = "Bitmap size too big.";
+}  // namespace msg
+
+// A raster image. Changes of size or pixels made through its operations fire OnChange.
+// Monitor() is the bitmap's lock: code on other threads that reads or draws into the same
+// bitmap takes it, and saving holds it for the whole encoding.
+class TBitmap : public rtl::TPersistent {
+public:
+    TBitmap();
+    TBitmap(Integer AWidth, Integer AHeight);
+    ~TBitmap() override;
+    String ClassName() const override { return u"TBitmap"; }
+
+    Integer Width() const { return FWidth; }
+    Integer Height() const { return FHeight; }
+    // Resizes to AWidth x AHeight, cleared to transparent; the bitmap has pixels only when both
+    // are above 0. Raises EBitmapSizeTooBig above MaxBitmapSize.
+    void SetSize(Integer AWidth, Integer AHeight);
+    void SetWidth(Integer Value) { SetSize(Value, FHeight); }
+    void SetHeight(Integer Value) { SetSize(FWidth, Value); }
+    bool IsEmpty() const { return FWidth <= 0 || FHeight <= 0; }
+    void Clear(TAlphaColor AColor);
+    // A copy of another TBitmap; null makes this bitmap empty.
+    void Assign(const rtl::TPersistent* Source) override;
+    // Decodes the bytes from the position to the end of Stream with the first codec that
+    // recognises them. Raises EBitmapLoadingFailed (the bitmap is unchanged) when none can.
+    void LoadFromStream(rtl::TStream* Stream);
+    void LoadFromFile(const String& FileName);
+    // Encodes with the codec of the file extension Ext (".png", ".jpg"...); Quality 1..100 for
+    // codecs that take one, 0 for the codec's default. Raises EBitmapSavingFailed.
+    void SaveToStream(rtl::TStream* Stream, const String& Ext, Integer Quality = 0) const;
+    // True when both bitmaps have the same size and the same pixels.
+    bool EqualsPixels(const TBitmap& Other) const;
+    Integer BytesPerLine() const { return static_cast<Integer>(FImage.bytesPerLine()); }
+    // An identifier of the pixel data (0 when empty).
+    int64_t Handle() const { return FImage.isNull() ? 0 : FImage.cacheKey(); }
+    TAlphaColor Pixel(Integer X, Integer Y) const;
+
+    // The canvas that draws into the bitmap (made on first use; drawing needs a scene, which
+    // does not begin while the bitmap is empty). The size must not change during a scene.
+    TCanvas* Canvas();
+    std::recursive_mutex& Monitor() const { return FMonitor; }
+    // Direct access for the platform's painters; call Changed() after drawing.
+    QImage& Image() { return FImage; }
+    const QImage& Image() const { return FImage; }
+    void SetImage(const QImage& AImage);
+    void Changed();
+
+    TNotifyEvent OnChange;
+
+private:
+    Integer FWidth = 0;
+    Integer FHeight = 0;
+    QImage FImage;
+    std::unique_ptr<TCanvas> FCanvas;
+    mutable std::recursive_mutex FMonitor;
+};
+
+// The codecs the platform has, by file extension (with its dot, any case).
+class TBitmapCodecManager {
+public:
+    // True when a picture can be encoded in the format of Ext. ".svg" counts: SVG pictures
+    // save their own source text.
+    static bool CodecExists(const String& Ext);
+    // True when a raster codec can decode files with the extension Ext.
+    static bool IsDecodable(const String& Ext);
+    // The picture filter of an open-file dialog: "All pictures (*.a;*.b)|*.a;*.b|A (*.a)|*.a|...".
+    static String GetFilterString();
+    // Decodes Bytes (first frame); a null image when no codec can, or when the picture is
+    // larger than MaxBitmapSize or the reader's allocation limit.
+    static QImage Decode(const QByteArray& Bytes);
+    // Encodes with the codec of Ext; false when there is none or it fails.
+    static bool Encode(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out);
+};
+
+}  // namespace fmx
