@@ -1,5 +1,7 @@
 #include "rtl/IniFiles.h"
 
+#include "rtl/FileUtils.h"
+
 #include "rtl/Character.h"
 
 #include <fcntl.h>
@@ -117,18 +119,6 @@ std::string ReadAll(TStream* Stream) {
     }
     bytes.resize(got);
     return bytes;
-}
-
-void WriteAllOrThrow(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            throw EWriteError(msg::WriteError);
-        }
-        done += static_cast<size_t>(w);
-    }
 }
 
 }  // namespace
@@ -368,38 +358,9 @@ void TMemIniFile::UpdateFile() {
     }
     const std::string bytes = UTF8Encode(text);
 
-    // The new content goes into a temporary file beside the old one, which is replaced only once
-    // the new one is complete, so that a failure never leaves a truncated file behind. A symbolic
-    // link is followed, so that the link itself stays in place.
-    std::string path = FileSystemPath(FFileName);
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    mode_t mode;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
-    bool ok = false;
-    try {
-        WriteAllOrThrow(fd, bytes);
-        ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    } catch (const EWriteError&) {
-        ok = false;
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
-    }
+    // Never leaves a truncated file behind: the old file is replaced only once the new one is
+    // complete, and a symbolic link stays in place.
+    if (!WriteFileSafely(FFileName, bytes)) throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
     FModified = false;
 }
 
