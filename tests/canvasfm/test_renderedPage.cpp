@@ -189,3 +189,53 @@ TEST(RenderedPage, VectorPictureFillsItsRectangle) {
     EXPECT_EQ(image.pixel(5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(image.pixel(52, 20), 0xFFFFFFFFu);
 }
+
+TEST(RenderedPage, JustifiedRightToLeftAndMixedLinesDrawWhereTheGeometrySays) {
+    // Each word is drawn inside the extent the glyph data gives its characters, and the
+    // spread spaces between the words stay empty, in either reading order.
+    const String lines[] = {u"\u05D0\u05D1\u05D2 \u05D3\u05D4 \u05D5\u05D6\u05D7", u"abc \u05D0\u05D1\u05D2 def"};
+    int index = 0;
+    for (const String& s : lines) {
+        for (bool rtlReading : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "line " << index << " rtl " << rtlReading);
+            QImage image(260, 30, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            TCanvas canvas(&image, ckImage);
+            canvas.Font() = TFont(u"DejaVu Sans", 16);
+            TRVFMXGraphicInterface gi;
+            auto rv = gi.InitDrawing(&canvas, false);
+            if (rtlReading) rv->SetTextAlignOptions({rvtaoTop, rvtaoLeft, rvtaoRTLReading});
+            const Integer n = Integer(s.size());
+            auto data = gi.GetGlyphDX(rv.get(), s.c_str(), n, 2, 80, true, false, true, true, -1, -1);
+            gi.TextOutWithDX(rv.get(), 10, 4, 0, 0, s.c_str(), n, 2, 80, false, data.get());
+            gi.DoneDrawing(rv, false);
+            SavePng(image, rtlReading ? "page_justified_rtl" : "page_justified_ltr");
+            // The words' extents, from the glyph data.
+            std::vector<std::pair<int, int>> words;
+            float lo = 1e9f, hi = -1e9f;
+            for (Integer i = 0; i <= n; ++i) {
+                if (i == n || s[std::size_t(i)] == u' ') {
+                    words.push_back({10 + int(std::floor(lo)), 10 + int(std::ceil(hi))});
+                    lo = 1e9f;
+                    hi = -1e9f;
+                    continue;
+                }
+                lo = std::min(lo, data->PXL[std::size_t(i)]);
+                hi = std::max(hi, data->PXR[std::size_t(i)]);
+            }
+            ASSERT_EQ(words.size(), 3u);
+            std::sort(words.begin(), words.end());
+            for (const auto& [l, r] : words) {
+                auto [first, last] = InkColumns(image, l - 1, r + 2, 0, 30);
+                EXPECT_GE(first, l - 1);
+                EXPECT_LE(last, r + 1);
+                EXPECT_GT(last - first, 5);
+            }
+            for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+                ASSERT_GT(words[k + 1].first - words[k].second, 20);  // the spread gap
+                EXPECT_EQ(InkColumns(image, words[k].second + 2, words[k + 1].first - 1, 0, 30).first, -1);
+            }
+        }
+        ++index;
+    }
+}
