@@ -1,11 +1,16 @@
 #include "rtl/FileUtils.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,20 +107,45 @@ bool RenameFile(const String& OldName, const String& NewName) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool ReplaceFile(const String& TempName, const String& FileName) {
-    std::string from, to;
-    if (!SysPath(TempName, from) || !SysPath(FileName, to)) return false;
-    struct stat st {};
-    mode_t mode;
-    if (::stat(to.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+bool WriteFileSafely(const String& FileName, std::string_view Bytes) {
+    std::string path;
+    if (!SysPath(FileName, path)) return false;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
     }
-    if (::chmod(from.c_str(), mode) != 0) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return false;
+    // Created with 0666 so that the kernel applies the umask; an existing file's mode is copied
+    // afterwards. (mkstemp would give 0600, and reading the umask is not thread-safe.)
+    static std::atomic<unsigned> counter{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.%u.tmp", int(::getpid()), counter.fetch_add(1),
+                      unsigned(std::random_device{}()));
+        tmp = path + suffix;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < Bytes.size();) {
+        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ok = false;
+        else done += size_t(w);
+    }
+    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
 }
 
 String GetTempFileName(const String& Dir, const String& Prefix) {

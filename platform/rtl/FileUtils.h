@@ -38,11 +38,12 @@ bool RenameFile(const String& OldName, const String& NewName);
 // Creates a new, empty file with a unique name "<Dir>/<Prefix>XXXXXX" and returns its name;
 // "" when it cannot be created.
 String GetTempFileName(const String& Dir, const String& Prefix);
-// Puts the complete file TempName in the place of FileName in one step (rename in the same
-// folder), so that a reader never sees a half-written file and a failed save never destroys the
-// previous one. The new file keeps the permissions of the file it replaces; a new file gets the
-// usual ones (0666 less the umask) instead of the private mode of a temporary file.
-// False when the rename fails (TempName is then left for the caller to delete).
-bool ReplaceFile(const String& TempName, const String& FileName);
+// Writes Bytes as the whole content of FileName without ever leaving a half-written file: the
+// bytes go to a new file beside the target (beside the link's target when FileName is a symbolic
+// link, so the link stays), are flushed to disk, and the new file is renamed over the old one.
+// The file keeps the permissions of the file it replaces; a new file gets the usual ones (0666
+// less the umask). False when anything fails; the previous file is then untouched and no
+// temporary file is left behind.
+bool WriteFileSafely(const String& FileName, std::string_view Bytes);
 
 }  // namespace rtl

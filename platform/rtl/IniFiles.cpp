@@ -1,5 +1,9 @@
 #include "rtl/IniFiles.h"
 
+#include "rtl/FileUtils.h"
+
+#include "rtl/Character.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,18 +12,34 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 
 namespace rtl {
 
 namespace {
 
-// Names are compared without regard to case: the key of a name in the look-up tables.
+// Names are compared without regard to case: the key of a name in the look-up tables. Each
+// character is upper-cased on its own (one character for one), so that a letter whose full
+// upper case is longer ("\u00DF" is "SS") never makes two different names the same key.
 String Fold(const String& s) {
-    for (Char c : s)
-        if (c >= 0x80) return AnsiUpperCase(s);
     String r(s);
-    for (auto& c : r)
-        if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Char c = r[i];
+        if (c < 0x80) {
+            if (c >= u'a' && c <= u'z') r[i] = static_cast<Char>(c - 32);
+        } else if (IsHighSurrogate(c) && i + 1 < r.size() && IsLowSurrogate(r[i + 1])) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(r[i + 1]) - 0xDC00);
+            const char32_t up = ToUpper(cp);
+            if (up >= 0x10000 && up <= 0x10FFFF) {
+                r[i] = static_cast<Char>(0xD800 + ((up - 0x10000) >> 10));
+                r[i + 1] = static_cast<Char>(0xDC00 + ((up - 0x10000) & 0x3FF));
+            }
+            ++i;
+        } else if (!IsHighSurrogate(c) && !IsLowSurrogate(c)) {
+            const char32_t up = ToUpper(c);
+            if (up <= 0xFFFF && !(up >= 0xD800 && up <= 0xDFFF)) r[i] = static_cast<Char>(up);
+        }
+    }
     return r;
 }
 
@@ -101,18 +121,6 @@ std::string ReadAll(TStream* Stream) {
     return bytes;
 }
 
-void WriteAllOrThrow(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            throw EWriteError(msg::WriteError);
-        }
-        done += static_cast<size_t>(w);
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- TCustomIniFile
@@ -143,6 +151,8 @@ double TCustomIniFile::ReadFloat(const String& Section, const String& Ident, dou
     const String s = ReadString(Section, Ident, u"");
     long double v = 0;
     if (s.empty() || !TryStrToFloat(s, v)) return Default;
+    // A number beyond the range of a double is not a value of this type.
+    if (v > std::numeric_limits<double>::max() || v < std::numeric_limits<double>::lowest()) return Default;
     return static_cast<double>(v);
 }
 
@@ -348,38 +358,9 @@ void TMemIniFile::UpdateFile() {
     }
     const std::string bytes = UTF8Encode(text);
 
-    // The new content goes into a temporary file beside the old one, which is replaced only once
-    // the new one is complete, so that a failure never leaves a truncated file behind. A symbolic
-    // link is followed, so that the link itself stays in place.
-    std::string path = FileSystemPath(FFileName);
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    mode_t mode;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
-    bool ok = false;
-    try {
-        WriteAllOrThrow(fd, bytes);
-        ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    } catch (const EWriteError&) {
-        ok = false;
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
-    }
+    // Never leaves a truncated file behind: the old file is replaced only once the new one is
+    // complete, and a symbolic link stays in place.
+    if (!WriteFileSafely(FFileName, bytes)) throw EIniFileException(Format(msg::IniFileWriteError, {FFileName}));
     FModified = false;
 }
 

@@ -1015,6 +1015,20 @@ long double TReader::ReadFloat() {
     }
 }
 
+namespace {
+// V as the narrower floating type T: a finite value beyond T's range is held at T's largest
+// value (converting it as it is would be undefined); infinities and NaN are kept.
+template <class T>
+T NarrowFloat(long double V) {
+    if (std::isfinite(V)) V = std::clamp<long double>(V, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max());
+    return static_cast<T>(V);
+}
+}  // namespace
+
+double TReader::ReadDouble() { return NarrowFloat<double>(ReadFloat()); }
+float TReader::ReadSingle() { return NarrowFloat<float>(ReadFloat()); }
+double TReader::ReadDate() { return NarrowFloat<double>(ReadFloat()); }
+
 long double TReader::ReadCurrency() {
     if (NextValue() != vaCurrency) return ReadFloat();
     ReadValue();

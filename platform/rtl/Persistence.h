@@ -479,10 +479,11 @@ public:
     String ReadString();
     String ReadIdent();
     long double ReadFloat();
-    double ReadDouble() { return static_cast<double>(ReadFloat()); }
-    float ReadSingle() { return static_cast<float>(ReadFloat()); }
+    // The narrower reads hold a value beyond the type's range at its largest value.
+    double ReadDouble();
+    float ReadSingle();
     long double ReadCurrency();
-    double ReadDate() { return static_cast<double>(ReadFloat()); }
+    double ReadDate();
     String ReadStr();
     // Skips one value of any type.
     void SkipValue();

@@ -337,6 +337,8 @@ String FloatToStr(long double v, int precision) {
 }
 
 String FloatToStrF(long double v, int digits) {
+    // Spelled as FloatToStr spells them, not in the C library's lower case.
+    if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
     if (digits < 0) digits = 0;
     if (digits > 18) digits = 18;
     return S(FormatC("%.*Lf", digits, v));

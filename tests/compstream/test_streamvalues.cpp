@@ -112,6 +112,25 @@ TEST(StreamValues, OtherFloatTagsAndIntegersReadAsFloats) {
     EXPECT_EQ(r.ReadFloat(), 7.0L);
 }
 
+// A stream may hold an extended value beyond the range of the type the caller reads: it is
+// held at the largest value of that type instead of converting out of range.
+TEST(StreamValues, NarrowFloatReadsAreHeldInRange) {
+    std::string bytes = Written([](TWriter& w) {
+        w.WriteFloat(1e300L);
+        w.WriteFloat(-1e300L);
+        w.WriteFloat(1e4000L);
+        w.WriteFloat(-1e4000L);
+        w.WriteFloat(1e4000L);
+    });
+    TBytesStream s(bytes);
+    TReader r(&s, 4096);
+    EXPECT_EQ(r.ReadSingle(), std::numeric_limits<float>::max());
+    EXPECT_EQ(r.ReadSingle(), std::numeric_limits<float>::lowest());
+    EXPECT_EQ(r.ReadDouble(), std::numeric_limits<double>::max());
+    EXPECT_EQ(r.ReadDouble(), std::numeric_limits<double>::lowest());
+    EXPECT_EQ(r.ReadDate(), std::numeric_limits<double>::max());
+}
+
 TEST(StreamValues, IdentifiersBooleansSetsAndLists) {
     std::string bytes = Written([](TWriter& w) {
         w.WriteIdent(u"clRed");

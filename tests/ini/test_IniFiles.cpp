@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -124,6 +126,24 @@ TEST(IniKeys, CaseInsensitiveLookupIncludingNonASCII) {
     EXPECT_FALSE(ini.ValueExists(u"Nothing", u"FontName"));
 }
 
+// Keys are matched letter by letter: a letter whose upper case is longer ("ß" is "SS",
+// "ﬁ" is "FI") does not make two different names one key, which would let one value
+// overwrite the other.
+TEST(IniKeys, LettersWithLongerUpperCaseStayDistinct) {
+    TMemIniFile ini(String{});
+    ini.WriteString(u"S", u"Ma\u00DFe", u"1");
+    ini.WriteString(u"S", u"MASSE", u"2");
+    ini.WriteString(u"\uFB01", u"k", u"3");
+    ini.WriteString(u"FI", u"k", u"4");
+    EXPECT_EQ(ini.ReadString(u"S", u"ma\u00DFE", u""), u"1");
+    EXPECT_EQ(ini.ReadString(u"S", u"masse", u""), u"2");
+    EXPECT_EQ(ini.ReadString(u"\uFB01", u"k", u""), u"3");
+    EXPECT_EQ(ini.ReadString(u"fi", u"k", u""), u"4");
+    // Letters outside the basic plane are matched without regard to case too.
+    ini.WriteString(u"S", u"\U00010428", u"5");
+    EXPECT_EQ(ini.ReadString(u"S", u"\U00010400", u""), u"5");
+}
+
 TEST(IniKeys, OrderOfWritingIsKept) {
     TMemIniFile ini(String{});
     ini.WriteString(u"B", u"z", u"1");
@@ -202,6 +222,16 @@ TEST(IniTyped, IntegersBooleansAndFloats) {
     Lines values;
     ini->ReadSectionValues(u"W", values);
     EXPECT_EQ(values, (Lines{u"i=-123", u"b1=1", u"b0=0", u"f=2.5"}));
+}
+
+// A number beyond the range of a double (a damaged or hostile file) is no float value: the
+// default comes back, not an infinity from an out-of-range conversion.
+TEST(IniTyped, FloatBeyondDoubleRangeGivesTheDefault) {
+    auto ini = FromBytes("[N]\nhuge=1e4000\nneg=-2.5e400\nmax=1.7976931348623157e308\ntiny=1e-4000\n");
+    EXPECT_EQ(ini->ReadFloat(u"N", u"huge", 7), 7);
+    EXPECT_EQ(ini->ReadFloat(u"N", u"neg", 7), 7);
+    EXPECT_EQ(ini->ReadFloat(u"N", u"max", 7), std::numeric_limits<double>::max());
+    EXPECT_EQ(ini->ReadFloat(u"N", u"tiny", 7), 0);
 }
 
 // ---------------------------------------------------------------- streams and files

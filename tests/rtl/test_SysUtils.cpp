@@ -242,6 +242,21 @@ TEST(Numbers, FloatToStrForms) {
     EXPECT_EQ(FloatToStrF(1e300L, 2).size(), 304u);  // every digit of a large value
 }
 
+// Infinities and NaN read the same through every float conversion and format: the fixed,
+// number and money forms as well as the general and scientific ones.
+TEST(Numbers, NonFiniteValuesAreSpelledAlike) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    EXPECT_EQ(FloatToStrF(inf, 2), u"INF");
+    EXPECT_EQ(FloatToStrF(-inf, 2), u"-INF");
+    EXPECT_EQ(FloatToStrF(nan, 2), u"NAN");
+    for (const char16_t* pattern : {u"%f", u"%.1n", u"%m", u"%g", u"%e"}) {
+        EXPECT_EQ(Format(pattern, {inf}), u"INF") << ToUTF8(pattern);
+        EXPECT_EQ(Format(pattern, {-inf}), u"-INF") << ToUTF8(pattern);
+        EXPECT_EQ(Format(pattern, {nan}), u"NAN") << ToUTF8(pattern);
+    }
+}
+
 TEST(Numbers, StrToFloatTable) {
     struct Case {
         const char16_t* text;

@@ -66,20 +66,9 @@ void DrawPlaceholder(fmx::TCanvas* Canvas, const fmx::TRectF& R, float AOpacity)
 }  // namespace
 
 void RVSaveStreamToFile(rtl::TCustomMemoryStream* Data, const String& FileName) {
-    String dir = rtl::ExtractFileDir(FileName);
-    String temp = rtl::GetTempFileName(dir.empty() ? String(u".") : dir, rtl::ExtractFileName(FileName) + u".");
-    if (temp.empty()) throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"No temporary file"}));
-    try {
-        rtl::TFileStream f(temp, rtl::fmCreate);
-        f.WriteBuffer(Data->Memory(), Data->Size());
-    } catch (...) {
-        rtl::DeleteFile(temp);
-        throw;
-    }
-    if (!rtl::ReplaceFile(temp, FileName)) {
-        rtl::DeleteFile(temp);
-        throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"Cannot replace the file"}));
-    }
+    std::string_view bytes(static_cast<const char*>(Data->Memory()), static_cast<size_t>(Data->Size()));
+    if (!rtl::WriteFileSafely(FileName, bytes))
+        throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, {FileName, u"The file could not be written"}));
 }
 
 // ---------------------------------------------------------------- TRVGraphicFM
@@ -310,7 +299,8 @@ void TRVRasterGraphicFM::SaveBitmapToStream(rtl::TStream* AStream, TRVGraphicTyp
         AStream->WriteBytes(FOriginalData);
         return;
     }
-    String ext = u"." + TRVGraphicHandler::GetGraphicExtByType(GraphicType);
+    String ext(u".");
+    ext += TRVGraphicHandler::GetGraphicExtByType(GraphicType);
     Integer quality = RVJPEGQuality < 100 ? RVJPEGQuality : 0;
     FBitmap->SaveToStream(AStream, ext, quality);
 }
