@@ -1,6 +1,7 @@
 // Text measuring and drawing on arbitrary UTF-16 text: the first byte chooses the reading
 // direction, the space count and the extra spacing; the rest is the text (two bytes a unit,
-// little-endian, at most 256 units). Every operation must keep to its arrays and never crash.
+// little-endian, at most 256 units); the last two bytes also choose a character range. Every
+// operation must keep to its arrays and never crash.
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fmx::TSizeF sz;
     gi.GetTextExtentExPoint(rv.get(), s.c_str(), n, 30, true, false, nullptr, fit, sz);
     gi.TextOutWithDX(rv.get(), 1, 1, 10, 10, s.c_str(), n, spaces, extra, false, dx.get());
+
+    // Character ranges (selection, clipping to a range, drawing through a second canvas): the
+    // last two bytes choose the range, which may lie partly or wholly outside the text.
+    const Integer i1 = size > 2 ? Integer(data[size - 1] % (n + 3)) - 1 : 0;
+    const Integer i2 = size > 3 ? Integer(data[size - 2] % (n + 3)) - 1 : n - 1;
+    TRVCoordRangeRecord coords;
+    gi.GetTextRangeCoords(rv.get(), s.c_str(), n, spaces, extra, true, false, i1, i2, coords, -1, -1);
+    gi.GetTextRangeOutsideCoords(rv.get(), s.c_str(), n, spaces, extra, true, false, i1, i2, coords, -1, -1);
+    TRVRegionSaveStates clip;
+    gi.SaveMultiClippingRegions(rv.get(), clip);
+    gi.ApplyTextRangeRegion(rv.get(), rv.get(), s.c_str(), n, spaces, extra, true, false, i1, i2, 0, 2, 0, 60, 20, -1,
+                            -1, clip);
+    gi.FillTextRangeRegion(rv.get(), rv.get(), s.c_str(), n, spaces, extra, true, false, i1, i2, 0, 2, 0, 60, 20, -1, -1,
+                           0xFF00FF00, 128);
+    gi.RestoreMultiClippingRegions(rv.get(), clip);
+    static QImage other(64, 24, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas otherCanvas(&other, fmx::ckImage);
+    otherCanvas.Font() = canvas.Font();
+    std::unique_ptr<TRVFMXCanvas> ref = gi.InitDrawing(&otherCanvas, false);
+    gi.TextOutRef(rv.get(), ref.get(), 1, 1, 0, 0, s.c_str(), n, true, false, false, -1, -1);
+    gi.DoneDrawing(ref, false);
     gi.DoneDrawing(rv, false);
     return 0;
 }

@@ -218,12 +218,17 @@ Integer TTextLayout::FitCount(float Width) const {
         }
         return p;
     }
-    // Mixed directions: whole clusters from the start while each lies within the width.
+    // Right-to-left runs put the leading characters anywhere on the line (at its right end
+    // for right-to-left text), so their positions say nothing about the room they take: whole
+    // clusters from the start fit while the sum of their widths stays within the width.
     Integer p = 0;
+    float used = 0;
     while (p < n) {
         Integer q = FLayout->nextCursorPosition(p);
         if (q <= p) break;
-        if (UnitExtent(p).Right > Width + Eps) break;
+        const TExtent e = UnitExtent(p);
+        used += e.Right - e.Left;
+        if (used > Width + Eps) break;
         p = q;
     }
     return p;

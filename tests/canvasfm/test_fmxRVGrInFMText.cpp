@@ -186,3 +186,25 @@ TEST(GrInFMRanges, CaretsOfMixedTextSitOnCharacterEdges) {
     image.scaled(image.width() * 6, image.height() * 6)
         .save(QStringLiteral(RV_TEST_DATA_DIR "/../../build/canvasfm/carets.png"));
 }
+
+TEST(GrInFMFit, RightToLeftTextFitsByTheRoomOfItsLeadingCharacters) {
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    TCanvas canvas(&image, ckImage);
+    canvas.Font() = TFont(u"DejaVu Sans", 16);
+    TRVFMXGraphicInterface gi;
+    auto rv = gi.InitDrawing(&canvas, true);
+    const String heb = u"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5";
+    for (bool rtlReading : {false, true}) {
+        SCOPED_TRACE(rtlReading);
+        rv->SetTextAlignOptions(rtlReading ? TRVTextAlignOptions{rvtaoTop, rvtaoLeft, rvtaoRTLReading}
+                                           : TRVTextAlignOptions{rvtaoTop, rvtaoLeft});
+        const TRVCoord w2 = gi.TextWidth(rv.get(), heb.substr(0, 2), true, true);
+        Integer fit = -1;
+        TSizeF size;
+        gi.GetTextExtentExPoint(rv.get(), heb.c_str(), 6, w2 + 0.05f, true, false, nullptr, fit, size);
+        EXPECT_EQ(fit, 2);
+        gi.MaxFit(rv.get(), heb.c_str(), 6, w2 + 0.05f, true, false, fit, size);
+        EXPECT_EQ(fit, 2);
+    }
+    gi.DoneDrawing(rv, true);
+}

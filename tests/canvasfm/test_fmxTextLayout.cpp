@@ -152,3 +152,24 @@ TEST(FmxTextLayout, WholeMixedTextIsOnePiece) {
     for (const TRectF& x : l->RegionForRange(4, 5)) sum += x.Width();
     EXPECT_NEAR(sum, l->TextWidth(), 0.01);
 }
+
+TEST(FmxTextLayout, FitCountOfRightToLeftAndMixedTextCountsLeadingCharacters) {
+    // The leading k characters fit exactly when the room they take is within the width,
+    // wherever the reading order puts them on the line: at the right end for right-to-left
+    // text, at the far end of a right-to-left run for mixed text.
+    const String texts[] = {u"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5", u"ab \u05D0\u05D1\u05D2 cd"};
+    for (const String& s : texts) {
+        for (bool rtl : {false, true}) {
+            auto l = Make(s, rtl);
+            const Integer n = Integer(s.size());
+            for (Integer k = 1; k < n; ++k) {
+                SCOPED_TRACE(testing::Message() << "rtl " << rtl << " k " << k << " of " << n);
+                const float w = Make(s.substr(0, std::size_t(k)), rtl)->TextWidth();
+                EXPECT_EQ(l->FitCount(w + 0.05f), k);
+                EXPECT_EQ(l->FitCount(w - 0.5f), k - 1);
+            }
+            EXPECT_EQ(l->FitCount(0), 0);
+            EXPECT_EQ(l->FitCount(l->TextWidth() + 1), n);
+        }
+    }
+}
