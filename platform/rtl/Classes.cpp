@@ -159,6 +159,13 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
     }
     return result;
 }
+RawByteString TStream::ReadRemainingBytes() {
+    const Int64 n = Remaining();
+    RawByteString bytes(static_cast<size_t>(n), '\0');
+    if (n > 0) ReadBuffer(bytes.data(), n);
+    return bytes;
+}
+
 Int64 TStream::Remaining() {
     Int64 pos = Position();
     Int64 size = Size();

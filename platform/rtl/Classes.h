@@ -121,6 +121,8 @@ public:
     void WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size())); }
     // Bytes left between the position and the end (0 when the position is past the end).
     Int64 Remaining();
+    // Reads everything from the position to the end; raises EReadError when it cannot.
+    RawByteString ReadRemainingBytes();
 };
 
 // A stream over a block of memory.

@@ -43,52 +43,6 @@ String Fold(const String& s) {
     return r;
 }
 
-// UTF-8 to UTF-16; a byte that does not start a valid sequence becomes U+FFFD, as the run-time's
-// decoder does, so that a damaged file still yields its readable lines.
-String DecodeUTF8(std::string_view b) {
-    String out;
-    if (TryUTF8Decode(b, out)) return out;
-    out.clear();
-    out.reserve(b.size());
-    size_t i = 0;
-    const size_t n = b.size();
-    auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(b[k]) & 0xC0) == 0x80; };
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(b[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(b[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
-            const uint32_t v = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(b[i + 1]) & 0x3Fu) << 6) |
-                               (static_cast<unsigned char>(b[i + 2]) & 0x3Fu);
-            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
-                cp = v;
-                len = 3;
-            }
-        } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            const uint32_t v = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(b[i + 1]) & 0x3Fu) << 12) |
-                               ((static_cast<unsigned char>(b[i + 2]) & 0x3Fu) << 6) |
-                               (static_cast<unsigned char>(b[i + 3]) & 0x3Fu);
-            if (v >= 0x10000 && v <= 0x10FFFF) {
-                cp = v;
-                len = 4;
-            }
-        }
-        if (cp >= 0x10000) {
-            out += static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<Char>(cp);
-        }
-        i += len;
-    }
-    return out;
-}
-
 // Splits text at CR LF, LF and CR.
 std::vector<String> SplitLines(const String& text) {
     std::vector<String> lines;
@@ -305,7 +259,7 @@ void TMemIniFile::LoadFromStream(TStream* Stream) {
     std::string bytes = ReadAll(Stream);
     std::string_view view(bytes);
     if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    SetStrings(SplitLines(DecodeUTF8(view)));
+    SetStrings(SplitLines(UTF8DecodeLenient(view)));
 }
 
 void TMemIniFile::SaveToStream(TStream* Stream) const {

@@ -4,36 +4,6 @@
 
 namespace rtl {
 
-namespace {
-
-// Decodes UTF-8 as the run-time's text readers do: valid text exactly, and each byte that does
-// not start a well-formed sequence as U+FFFD, so that a damaged file still loads.
-String DecodeUTF8Lenient(std::string_view bytes) {
-    String out;
-    if (TryUTF8Decode(bytes, out)) return out;
-    out.clear();
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        // Find the longest prefix (1 to 4 bytes) that decodes on its own as exactly one character.
-        size_t len = 0;
-        String piece;
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t want = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (want > 0 && i + want <= bytes.size() && TryUTF8Decode(bytes.substr(i, want), piece)) len = want;
-        if (len == 0) {
-            out.push_back(u'\uFFFD');
-            ++i;
-        } else {
-            out += piece;
-            i += len;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 void TStringList::Error(std::string_view Msg, Integer Data) { throw EStringListError(Format(Msg, {Data})); }
 
 void TStringList::CheckIndex(Integer Index) const {
@@ -330,12 +300,10 @@ void TStringList::AddStrings(const TStringList* Strings) {
 // ---------------------------------------------------------------- streams
 
 void TStringList::LoadFromStream(TStream* Stream) {
-    Int64 n = Stream->Remaining();
-    std::string bytes(static_cast<size_t>(n), '\0');
-    if (n > 0) Stream->ReadBuffer(bytes.data(), n);
+    const std::string bytes = Stream->ReadRemainingBytes();
     std::string_view view(bytes);
     if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    SetText(DecodeUTF8Lenient(view));
+    SetText(UTF8DecodeLenient(view));
 }
 
 void TStringList::SaveToStream(TStream* Stream) const {

@@ -159,6 +159,9 @@ long double StrToFloatDef(const String& s, long double def, Char decimalSeparato
 // ---------------------------------------------------------------- Unicode
 // Strict UTF-8 decoding: false for any malformed, overlong or surrogate sequence.
 bool TryUTF8Decode(std::string_view bytes, String& out);
+// UTF-8 decoding for text files that may be damaged: valid text exactly, and each byte that
+// does not start a well-formed sequence as U+FFFD, so that the readable rest still loads.
+String UTF8DecodeLenient(std::string_view bytes);
 // UTF-8 encoding without byte-order mark; a lone surrogate becomes U+FFFD.
 std::string UTF8Encode(const String& s);
 // True for a UTF-16 high (lead) / low (trail) surrogate unit.

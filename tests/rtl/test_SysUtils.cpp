@@ -355,6 +355,21 @@ TEST(Unicode, StrictUTF8DecodingTable) {
     }
 }
 
+// Damaged text files still load: each byte that does not start a well-formed sequence becomes
+// one U+FFFD and decoding goes on after it.
+TEST(Unicode, LenientUTF8DecodingReplacesBadBytesOneByOne) {
+    const std::pair<std::string, String> cases[] = {
+        {"abc", u"abc"},
+        {"a\x80" "b", u"a\uFFFDb"},
+        {"\xC0\x80", u"\uFFFD\uFFFD"},
+        {"\xE2\x82", u"\uFFFD\uFFFD"},
+        {"\xED\xA0\x80x", u"\uFFFD\uFFFD\uFFFDx"},
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xFF\xF0\x9F\x98\x80", u"\uFFFD\U0001F600"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(UTF8DecodeLenient(bytes), text) << bytes;
+}
+
 TEST(Unicode, EncodeRoundTripsAndReplacesLoneSurrogates) {
     String all;
     for (char32_t cp : {U'a', U'\u00FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {

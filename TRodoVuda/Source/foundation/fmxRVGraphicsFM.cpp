@@ -33,17 +33,6 @@ void WriteCounted(rtl::TStream* Stream, rtl::TMemoryStream& Data) {
     Stream->WriteBuffer(Data.Memory(), Data.Size());
 }
 
-std::string ReadRest(rtl::TStream* Stream) {
-    Int64 n = Stream->Remaining();
-    std::string bytes(static_cast<size_t>(n), '\0');
-    if (n > 0) Stream->ReadBuffer(bytes.data(), n);
-    return bytes;
-}
-
-String DecodeUTF8Lenient(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU16String();
-}
-
 // A framed box with a cross: what a picture shows when its bytes cannot be decoded here.
 void DrawPlaceholder(fmx::TCanvas* Canvas, const fmx::TRectF& R, float AOpacity) {
     QPainter* p = Canvas ? Canvas->Painter() : nullptr;
@@ -158,7 +147,7 @@ void TRVRasterGraphicFM::KeepOriginal(rtl::TStream* Stream, Int64 Start) {
     Int64 end = Stream->Position();
     Stream->SetPosition(Start);
     FOriginalType = TRVGraphicHandler::GetStreamGraphicType(Stream);
-    FOriginalData = ReadRest(Stream);
+    FOriginalData = Stream->ReadRemainingBytes();
     Stream->SetPosition(end);
     FOriginalKey = FBitmap->Handle();
 }
@@ -237,7 +226,7 @@ void TRVRasterGraphicFM::KeepUndecoded(rtl::TStream* Stream, Int64 Start) {
     // Only bytes that look like a picture format are kept: anything else is not a picture.
     Stream->SetPosition(Start);
     if (TRVGraphicHandler::GetStreamGraphicType(Stream) == rvgtOther) return;
-    FUndecodedData = ReadRest(Stream);
+    FUndecodedData = Stream->ReadRemainingBytes();
 }
 
 void TRVRasterGraphicFM::LoadFromStream(rtl::TStream* Stream, bool AllowChangingGraphicType) {
@@ -328,7 +317,7 @@ void TRVRasterGraphicFM::ReadData(rtl::TStream* Stream) {
         bytes.resize(static_cast<size_t>(count));
         Stream->ReadBuffer(bytes.data(), count);
     } else {
-        bytes = ReadRest(Stream);
+        bytes = Stream->ReadRemainingBytes();
     }
     rtl::TBytesStream data(bytes);
     LoadFromStream(&data, false);
@@ -428,7 +417,7 @@ void TRVSvgImageSkiaFM::SaveToStream(rtl::TStream* Stream, bool) {
 
 void TRVSvgImageSkiaFM::LoadFromStream(rtl::TStream* Stream, bool) {
     Int64 p = Stream->Position();
-    std::string bytes = ReadRest(Stream);
+    std::string bytes = Stream->ReadRemainingBytes();
     String text;
     // The byte-order mark speaks only for a stream that starts with the document.
     Integer bom = p == 0 ? RVGetStringBOMKind(bytes) : 0;
@@ -440,7 +429,7 @@ void TRVSvgImageSkiaFM::LoadFromStream(rtl::TStream* Stream, bool) {
             text[i] = static_cast<Char>(bom == 3 ? (b0 << 8 | b1) : (b1 << 8 | b0));
         }
     } else {
-        text = DecodeUTF8Lenient(std::string_view(bytes).substr(bom == 1 ? 3 : 0));
+        text = rtl::UTF8DecodeLenient(std::string_view(bytes).substr(bom == 1 ? 3 : 0));
     }
     SetSourceText(text, true);
 }
@@ -455,7 +444,7 @@ void TRVSvgImageSkiaFM::ReadData(rtl::TStream* Stream) {
     Int64 count = ReadCount(Stream);
     std::string bytes(static_cast<size_t>(count), '\0');
     if (count > 0) Stream->ReadBuffer(bytes.data(), count);
-    SetSourceText(DecodeUTF8Lenient(bytes), false);
+    SetSourceText(rtl::UTF8DecodeLenient(bytes), false);
 }
 
 bool TRVSvgImageSkiaFM::Equals(const TRVGraphicFM* Graphic) const {
@@ -564,7 +553,7 @@ void TRVPictureFM::ReadDataProperty(rtl::TStream* Stream) {
     FGraphic.reset();
     if (name.empty()) return;
     TRVGraphicHandler* h = RVGetGraphicHandler();
-    std::unique_ptr<TRVGraphicFM> g = h->CreateGraphicByType(RVGetGraphicTypeByClassName(DecodeUTF8Lenient(name)));
+    std::unique_ptr<TRVGraphicFM> g = h->CreateGraphicByType(RVGetGraphicTypeByClassName(rtl::UTF8DecodeLenient(name)));
     if (g) g->ReadData(Stream);
     else g = h->LoadFromStream(Stream);
     TakeGraphic(std::move(g));

@@ -713,13 +713,7 @@ TRVCodePage RVGetLocaleCodePage(Cardinal Locale) {
     return os::GetLocaleAnsiCodePage(Locale, cp) ? cp : os::GetSystemAnsiCodePage();
 }
 
-TRVRawByteString RVReadStreamAsRaw(rtl::TStream* Stream) {
-    Int64 n = Stream->Size() - Stream->Position();
-    if (n <= 0) return {};
-    std::string r(static_cast<size_t>(n), '\0');
-    Stream->ReadBuffer(r.data(), n);
-    return r;
-}
+TRVRawByteString RVReadStreamAsRaw(rtl::TStream* Stream) { return Stream->ReadRemainingBytes(); }
 
 TRVUnicodeString RVReadStreamAsUnicode(rtl::TStream* Stream) {
     Int64 n = Stream->Size() - Stream->Position();
