@@ -4,12 +4,8 @@
 
 #include "rtl/Character.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -184,9 +180,8 @@ void TMemIniFile::RebuildSectionIndex() {
 
 void TMemIniFile::LoadValues() {
     Clear();
-    struct stat st {};
     // A missing file reads as empty; so does a folder of that name, which is no file either.
-    if (!FFileName.empty() && ::stat(FileSystemPath(FFileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (FileExists(FFileName)) {
         TFileStream file(FFileName, static_cast<Word>(fmOpenRead | fmShareDenyWrite));
         LoadFromStream(&file);
     }
