@@ -48,6 +48,30 @@ TUnicodeCategory GetUnicodeCategory(char32_t CodePoint) {
 // Qt leaves a character unchanged when its full case mapping has more than one character,
 // even where the character data gives a one-character (simple) mapping. These are the
 // characters where that happens: the Greek letters with ypogegrammeni and capital I with dot.
+namespace {
+String MapSimpleCase(const String& S, char32_t (*Map)(char32_t)) {
+    String r(S);
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Char c = r[i];
+        if (IsHighSurrogate(c) && i + 1 < r.size() && IsLowSurrogate(r[i + 1])) {
+            const char32_t m = Map(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(r[i + 1]) - 0xDC00));
+            if (m >= 0x10000 && m <= 0x10FFFF) {
+                r[i] = static_cast<Char>(0xD800 + ((m - 0x10000) >> 10));
+                r[i + 1] = static_cast<Char>(0xDC00 + ((m - 0x10000) & 0x3FF));
+            }
+            ++i;
+        } else if (!IsHighSurrogate(c) && !IsLowSurrogate(c)) {
+            const char32_t m = Map(c);
+            if (m <= 0xFFFF && !(m >= 0xD800 && m <= 0xDFFF)) r[i] = static_cast<Char>(m);
+        }
+    }
+    return r;
+}
+}  // namespace
+
+String UpperCaseSimple(const String& S) { return MapSimpleCase(S, ToUpper); }
+String LowerCaseSimple(const String& S) { return MapSimpleCase(S, ToLower); }
+
 char32_t ToUpper(char32_t CodePoint) {
     if (CodePoint > MaxCodePoint) return CodePoint;
     if ((CodePoint >= 0x1F80 && CodePoint <= 0x1F87) || (CodePoint >= 0x1F90 && CodePoint <= 0x1F97) ||

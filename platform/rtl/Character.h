@@ -2,6 +2,7 @@
 // (one character to one character) case mappings. The tables are Qt Core's.
 #pragma once
 
+#include "rtl/SysUtils.h"
 #include "rtl/Types.h"
 
 namespace rtl {
@@ -48,5 +49,11 @@ TUnicodeCategory GetUnicodeCategory(char32_t CodePoint);
 char32_t ToUpper(char32_t CodePoint);
 char32_t ToLower(char32_t CodePoint);
 char32_t ToTitle(char32_t CodePoint);
+
+// Text upper- or lower-cased one character for one (surrogate pairs as one character), so the
+// result always has the length of S: "\u00DF" stays "\u00DF" instead of becoming "SS". Lone
+// surrogates and mappings that would change the number of units keep the original character.
+String UpperCaseSimple(const String& S);
+String LowerCaseSimple(const String& S);
 
 }  // namespace rtl

@@ -17,27 +17,7 @@ namespace {
 // Names are compared without regard to case: the key of a name in the look-up tables. Each
 // character is upper-cased on its own (one character for one), so that a letter whose full
 // upper case is longer ("\u00DF" is "SS") never makes two different names the same key.
-String Fold(const String& s) {
-    String r(s);
-    for (size_t i = 0; i < r.size(); ++i) {
-        const Char c = r[i];
-        if (c < 0x80) {
-            if (c >= u'a' && c <= u'z') r[i] = static_cast<Char>(c - 32);
-        } else if (IsHighSurrogate(c) && i + 1 < r.size() && IsLowSurrogate(r[i + 1])) {
-            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(r[i + 1]) - 0xDC00);
-            const char32_t up = ToUpper(cp);
-            if (up >= 0x10000 && up <= 0x10FFFF) {
-                r[i] = static_cast<Char>(0xD800 + ((up - 0x10000) >> 10));
-                r[i + 1] = static_cast<Char>(0xDC00 + ((up - 0x10000) & 0x3FF));
-            }
-            ++i;
-        } else if (!IsHighSurrogate(c) && !IsLowSurrogate(c)) {
-            const char32_t up = ToUpper(c);
-            if (up <= 0xFFFF && !(up >= 0xD800 && up <= 0xDFFF)) r[i] = static_cast<Char>(up);
-        }
-    }
-    return r;
-}
+String Fold(const String& s) { return UpperCaseSimple(s); }
 
 // Splits text at CR LF, LF and CR.
 std::vector<String> SplitLines(const String& text) {

@@ -82,28 +82,6 @@ String hexDigits(UInt64 Value, Integer Digits) {
     return r;
 }
 
-// Each code point of S through a one-to-one mapping; a mapping that would change the number of
-// units (none does in Unicode's simple mappings) keeps the original character.
-String mapCodePoints(const String& S, char32_t (*map)(char32_t)) {
-    String r(S);
-    for (size_t i = 0; i < r.size(); ++i) {
-        Char c = r[i];
-        if (RVIsHighSurrogate(c) && i + 1 < r.size() && RVIsLowSurrogate(r[i + 1])) {
-            char32_t m = map(RVSurrogatePairToCodePoint(c, r[i + 1]));
-            if (m >= 0x10000 && m <= 0x10FFFF) {
-                String pair = RVCodePointToUnicode(m);
-                r[i] = pair[0];
-                r[i + 1] = pair[1];
-            }
-            ++i;
-        } else if (!RVIsHighSurrogate(c) && !RVIsLowSurrogate(c)) {
-            char32_t m = map(c);
-            if (m <= 0xFFFF && !(m >= 0xD800 && m <= 0xDFFF)) r[i] = static_cast<Char>(m);
-        }
-    }
-    return r;
-}
-
 // Case mapping of 8-bit text in the system ANSI code page. A character changes only when its
 // other case encodes in the code page without a default character; text that does not decode
 // and encode back to the same bytes is returned unchanged, so no byte is ever lost.
@@ -241,8 +219,8 @@ Integer RVStrToIntDefA(const TRVAnsiString& S, Integer Default) {
 Integer RVStrToIntDefW(const TRVUnicodeString& S, Integer Default) { return rtl::StrToIntDef(S, Default); }
 Int64 RVStrToInt64DefW(const TRVUnicodeString& S, Int64 Default) { return rtl::StrToInt64Def(S, Default); }
 
-TRVUnicodeString RVUpperCaseW(const TRVUnicodeString& S) { return mapCodePoints(S, rtl::ToUpper); }
-TRVUnicodeString RVLowerCaseW(const TRVUnicodeString& S) { return mapCodePoints(S, rtl::ToLower); }
+TRVUnicodeString RVUpperCaseW(const TRVUnicodeString& S) { return rtl::UpperCaseSimple(S); }
+TRVUnicodeString RVLowerCaseW(const TRVUnicodeString& S) { return rtl::LowerCaseSimple(S); }
 TRVAnsiString RVUpperCaseA(const TRVAnsiString& S) { return mapAnsiCase(S, rtl::ToUpper); }
 TRVAnsiString RVLowerCaseA(const TRVAnsiString& S) { return mapAnsiCase(S, rtl::ToLower); }
 
