@@ -54,7 +54,7 @@ String MapSimpleCase(const String& S, char32_t (*Map)(char32_t)) {
     for (size_t i = 0; i < r.size(); ++i) {
         const Char c = r[i];
         if (IsHighSurrogate(c) && i + 1 < r.size() && IsLowSurrogate(r[i + 1])) {
-            const char32_t m = Map(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(r[i + 1]) - 0xDC00));
+            const char32_t m = Map(SurrogatePairToCodePoint(c, r[i + 1]));
             if (m >= 0x10000 && m <= 0x10FFFF) {
                 r[i] = static_cast<Char>(0xD800 + ((m - 0x10000) >> 10));
                 r[i + 1] = static_cast<Char>(0xDC00 + ((m - 0x10000) & 0x3FF));

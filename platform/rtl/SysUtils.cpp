@@ -97,13 +97,7 @@ bool TryUTF8Decode(std::string_view b, String& out) {
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { out.clear(); return false; }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<Char>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<Char>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<Char>(cp));
-        }
+        AppendCodePoint(out, cp);
         i += len;
     }
     return true;
@@ -144,12 +138,7 @@ String UTF8DecodeLenient(std::string_view b) {
                 len = 4;
             }
         }
-        if (cp >= 0x10000) {
-            out += static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<Char>(cp);
-        }
+        AppendCodePoint(out, cp);
         i += len;
     }
     return out;
@@ -161,7 +150,7 @@ std::string UTF8Encode(const String& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         uint32_t cp = s[i];
         if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            cp = SurrogatePairToCodePoint(s[i], s[i + 1]);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;

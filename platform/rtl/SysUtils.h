@@ -167,6 +167,19 @@ std::string UTF8Encode(const String& s);
 // True for a UTF-16 high (lead) / low (trail) surrogate unit.
 inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The code point of a well-formed surrogate pair.
+inline char32_t SurrogatePairToCodePoint(Char Hi, Char Lo) {
+    return 0x10000 + ((char32_t(Hi) - 0xD800) << 10) + (char32_t(Lo) - 0xDC00);
+}
+// Appends a code point (0..0x10FFFF) as one unit or as a surrogate pair.
+inline void AppendCodePoint(String& S, char32_t Cp) {
+    if (Cp < 0x10000) {
+        S.push_back(static_cast<Char>(Cp));
+    } else {
+        S.push_back(static_cast<Char>(0xD800 + ((Cp - 0x10000) >> 10)));
+        S.push_back(static_cast<Char>(0xDC00 + ((Cp - 0x10000) & 0x3FF)));
+    }
+}
 
 // ---------------------------------------------------------------- case and trimming
 String UpperCase(const String& s);      // ASCII letters only

@@ -175,7 +175,7 @@ Integer RVGetCharBiDiClasses(const String& S, std::span<Word> Classes) {
         const Char c = S[i];
         if (rtl::IsHighSurrogate(c)) {
             if (i + 1 < Len && rtl::IsLowSurrogate(S[i + 1])) {
-                const uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(S[i + 1]) - 0xDC00);
+                const uint32_t cp = rtl::SurrogatePairToCodePoint(c, S[i + 1]);
                 const Word cls = static_cast<Word>(RVGetStrongBiDiClass(cp));
                 Classes[i] = cls;
                 if (i + 1 < Room) Classes[i + 1] = cls;
