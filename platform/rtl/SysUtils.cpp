@@ -267,11 +267,8 @@ bool TryStrToInt64(const String& s, Int64& value) {
     unsigned __int128 acc = 0;
     for (; i < n; ++i) {
         Char c = s[i];
-        int d;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else return false;
+        const int d = HexDigitValue(c);
+        if (d < 0 || d >= base) return false;
         acc = acc * base + d;
         if (acc > (unsigned __int128)std::numeric_limits<uint64_t>::max()) return false;
     }

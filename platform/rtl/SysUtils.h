@@ -167,6 +167,13 @@ std::string UTF8Encode(const String& s);
 // True for a UTF-16 high (lead) / low (trail) surrogate unit.
 inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The value 0..15 of a hexadecimal digit (either case), or -1 for any other character.
+inline int HexDigitValue(Char c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
 // The code point of a well-formed surrogate pair.
 inline char32_t SurrogatePairToCodePoint(Char Hi, Char Lo) {
     return 0x10000 + ((char32_t(Hi) - 0xD800) << 10) + (char32_t(Lo) - 0xDC00);

@@ -47,13 +47,6 @@ String EscapeHTMLStrW(const String& S) {
     return Out;
 }
 
-int HexDigit(Char C) {
-    if (C >= u'0' && C <= u'9') return C - u'0';
-    if (C >= u'A' && C <= u'F') return C - u'A' + 10;
-    if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-    return -1;
-}
-
 // Percent-encodes the characters for which Encode answers true.
 template <class Pred>
 String PercentEncode(const String& S, Pred Encode) {
@@ -301,8 +294,8 @@ String RVDecodeURL(const String& S, bool AllowCRLF) {
     std::size_t i = 0;
     for (; i + 2 < Len; ++i) {
         const Char C = S[i];
-        const int Hi = C == u'%' ? HexDigit(S[i + 1]) : -1;
-        const int Lo = Hi >= 0 ? HexDigit(S[i + 2]) : -1;
+        const int Hi = C == u'%' ? rtl::HexDigitValue(S[i + 1]) : -1;
+        const int Lo = Hi >= 0 ? rtl::HexDigitValue(S[i + 2]) : -1;
         if (Lo >= 0) {
             const int Value = Hi * 16 + Lo;
             if (AllowCRLF || (Value != 13 && Value != 10)) {

@@ -31,12 +31,7 @@ bool RVIsSVGData(const Byte* Buffer, Int64 Size) {
     return std::memcmp(Buffer, "<svg", 4) == 0 || std::memcmp(Buffer, "<?xml", 5) == 0;
 }
 
-bool IsHexDigit(Char c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-int HexValue(Char c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return c - u'A' + 10;
-}
+bool IsHexDigit(Char c) { return rtl::HexDigitValue(c) >= 0; }
 
 // Undoes %XX and &#...; escapes, scanning from the last character to the first. The text to
 // the right of the scan position is kept reversed in `rev`, so a decoded character can take
@@ -49,7 +44,7 @@ bool UnescapeFromEnd(const String& S, String& Out) {
     for (size_t i = S.size(); i-- > 0;) {
         Char c = S[i];
         if (c == u'%' && rev.size() >= 2 && IsHexDigit(at(0)) && IsHexDigit(at(1))) {
-            Char v = static_cast<Char>(HexValue(at(0)) * 16 + HexValue(at(1)));
+            Char v = static_cast<Char>(rtl::HexDigitValue(at(0)) * 16 + rtl::HexDigitValue(at(1)));
             rev.resize(rev.size() - 2);
             rev.push_back(v);
         } else if (c == u'&') {
@@ -64,7 +59,7 @@ bool UnescapeFromEnd(const String& S, String& Out) {
             for (size_t k = from; k < semi; ++k) {
                 Char d = at(k);
                 if (hex ? !IsHexDigit(d) : !(d >= u'0' && d <= u'9')) return false;
-                code = code * (hex ? 16 : 10) + uint32_t(hex ? HexValue(d) : d - u'0');
+                code = code * (hex ? 16 : 10) + uint32_t(hex ? rtl::HexDigitValue(d) : d - u'0');
                 if (code > 0x10FFFF) return false;
             }
             rev.resize(rev.size() - (semi + 1));
