@@ -404,17 +404,23 @@ void encodeWithConverter(int page, iconv_t cd, std::u16string_view text, std::st
 // ---------------------------------------------------------------------------------------------
 // Conversion through a table.
 
-// Decodes by the table; false (Out untouched) when a composing page meets an accent byte.
+// Decodes by the table; false (Out empty) when a composing page meets an accent byte.
 bool decodeWithTable(const ByteTable& t, bool composing, std::string_view bytes, String& out) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    if (composing)
-        for (size_t i = 0; i < n; ++i)
-            if (t.accent[b[i]]) return false;
     out.resize(n);
     Char* o = out.data();
-    for (size_t i = 0; i < n; ++i) o[i] = t.toWide[b[i]];
-    return true;
+    if (!composing) {
+        for (size_t i = 0; i < n; ++i) o[i] = t.toWide[b[i]];
+        return true;
+    }
+    bool accent = false;
+    for (size_t i = 0; i < n; ++i) {
+        o[i] = t.toWide[b[i]];
+        accent |= t.accent[b[i]];
+    }
+    if (accent) out.clear();
+    return !accent;
 }
 
 // Encodes by the table; false when a composing page meets a character outside the table
