@@ -313,6 +313,8 @@ public:
     void Assign(const TPersistent* Source) override;
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
+    // Reorders the items by Less (a stable sort), then reports the change.
+    void SortItems(const std::function<bool(const TCollectionItem*, const TCollectionItem*)>& Less);
     Integer UpdateCount() const { return FUpdateCount; }
     TPersistent* Owner() const { return GetOwner(); }
     TPersistent* GetOwner() const override { return nullptr; }
