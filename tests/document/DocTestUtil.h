@@ -20,7 +20,7 @@ inline String U(const char* s) { return rtl::S(s); }
 // A full-width item like a break line.
 class TTestBreakItem : public TCustomRVItemInfo {
 public:
-    explicit TTestBreakItem(TCustomRVData* d) : TCustomRVItemInfo(d) {}
+    explicit TTestBreakItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsBreak; }
     RV_ITEM_CLASS(TTestBreakItem)
     bool GetBoolValue(TRVItemBoolProperty Prop) const override {
         return Prop == rvbpFullWidth || TCustomRVItemInfo::GetBoolValue(Prop);
@@ -30,7 +30,7 @@ public:
 // A picture-like item with a hidden flag and an associated text style.
 class TTestPictureItem : public TCustomRVItemInfo {
 public:
-    explicit TTestPictureItem(TCustomRVData* d) : TCustomRVItemInfo(d) {}
+    explicit TTestPictureItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsPicture; }
     RV_ITEM_CLASS(TTestPictureItem)
     bool GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) override {
         if (Prop == rvepHidden) { Value = Hidden; return true; }
@@ -61,14 +61,14 @@ public:
 
 class TTestMarkerItem : public TCustomRVItemInfo {
 public:
-    explicit TTestMarkerItem(TCustomRVData* d) : TCustomRVItemInfo(d) {}
+    explicit TTestMarkerItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsListMarker; }
     RV_ITEM_CLASS(TTestMarkerItem)
 };
 
 // An item that owns one sub-document (like a note), with an optional position for comparisons.
 class TTestNoteItem : public TCustomRVItemInfo {
 public:
-    explicit TTestNoteItem(TCustomRVData* d) : TCustomRVItemInfo(d), Doc(this, d) {}
+    explicit TTestNoteItem(TCustomRVData* d) : TCustomRVItemInfo(d), Doc(this, d) { StyleNo = -300; }
     RV_ITEM_CLASS(TTestNoteItem)
     TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) override {
         StoreState = 0;
