@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "support/RVTestDocDump.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -82,8 +85,62 @@ public:
     TRVSubData Doc;
 };
 
-// A sub-document that knows its place in the owner (for position comparisons).
-class TTestCellData;
+// A position of a cell inside its owner item, compared by the cell's index.
+class TTestCellLocation : public TRVStoreSubRVData {
+public:
+    explicit TTestCellLocation(Integer AIndex) : Index(AIndex) {}
+    Integer Compare(const TRVStoreSubRVData* StoreSub) const override {
+        return Index - static_cast<const TTestCellLocation*>(StoreSub)->Index;
+    }
+    Integer Index;
+};
+
+class TTestTableItem;
+
+// A cell-like document nested in an item of Parent: its parent chain is explicit, and it knows
+// its own rotation.
+class TTestCell : public TCustomRVData {
+public:
+    TTestCell(TTestTableItem* AOwner, TCustomRVData* AParent, Integer AIndex) : Owner(AOwner), Parent(AParent), Index(AIndex) {}
+    ~TTestCell() override { Clear(); }
+    TRVFlags GetFlags() const override { return {}; }
+    void SetFlags(TRVFlags) override {}
+    TCustomRVData* GetParentData() override { return Parent; }
+    TCustomRVData* GetAbsoluteParentData() override { return Parent; }
+    TCustomRVData* GetRootData() override { return Parent->GetRootData(); }
+    TCustomRVData* GetAbsoluteRootData() override { return Parent->GetAbsoluteRootData(); }
+    TRVStyle* GetRVStyle() override { return Parent->GetRVStyle(); }
+    TRVDocRotation GetRotation() override { return Rotation; }
+    void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
+    TTestTableItem* Owner;
+    TCustomRVData* Parent;
+    Integer Index;
+    TRVDocRotation Rotation = rvrotNone;
+};
+
+// A table-like item with a number of cells.
+class TTestTableItem : public TCustomRVItemInfo {
+public:
+    explicit TTestTableItem(TCustomRVData* d) : TCustomRVItemInfo(d), Parent(d) { StyleNo = -301; }
+    RV_ITEM_CLASS(TTestTableItem)
+    TTestCell* AddCell() {
+        Cells.push_back(std::make_unique<TTestCell>(this, Parent, static_cast<Integer>(Cells.size())));
+        return Cells.back().get();
+    }
+    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) override {
+        if (Position == rvdFirst) StoreState = 0;
+        else if (Position == rvdNext) StoreState = static_cast<TTestCell*>(CurRVData)->Index + 1;
+        else return nullptr;
+        return StoreState < static_cast<Integer>(Cells.size()) ? Cells[StoreState].get() : nullptr;
+    }
+    TCustomRVData* Parent;
+    std::vector<std::unique_ptr<TTestCell>> Cells;
+};
+
+inline void TTestCell::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+    ParentItemNo = Parent->GetItemNo(Owner);
+    Location = std::make_unique<TTestCellLocation>(Index);
+}
 
 // Registers the stand-ins as the factory's break, picture and marker classes, and the note as
 // -300, for the lifetime of the object.

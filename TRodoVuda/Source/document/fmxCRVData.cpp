@@ -1,6 +1,7 @@
 #include "document/fmxCRVData.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
@@ -1070,39 +1071,56 @@ void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, b
     Integer cur = LastItemNo;
     Integer next = LastItemNo + 1 < ItemCount() ? LastItemNo + 1 : -1;
     bool removedAny = false;
+    // Texts joined onto the item at cur wait here (last piece first) and are written once when
+    // the run ends, so a long run of merges does not copy the growing text again and again.
+    std::vector<TRVUnicodeString> pieces;
+    auto flush = [&] {
+        if (pieces.empty()) return;
+        TRVUnicodeString& t = at(cur)->ItemText;
+        size_t len = t.size();
+        for (const auto& p : pieces) len += p.size();
+        t.reserve(len);
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) t += *it;
+        pieces.clear();
+    };
     for (Integer e = LastItemNo; e > FirstItemNo; --e) {
         TCustomRVItemInfo* item = at(cur);
         TCustomRVItemInfo* left = at(e - 1);
-        if (CleanSingleSpaces && (!item->SameAsPrev() || left->StyleNo == rvsListMarker) &&
+        if (CleanSingleSpaces && pieces.empty() && (!item->SameAsPrev() || left->StyleNo == rvsListMarker) &&
             (next < 0 || !at(next)->SameAsPrev()) && IsTextItem(item) && item->ItemText == u"\u00A0")
             item->ItemText.clear();
         MassSimpleConcateSubDocs(cur, true);
+        bool merged = false;
         if (CanMergeItems(left, item, left->ItemText, item->ItemText, false, true, false)) {
-            removedAny = true;
             if (IsTextItem(item) && item->ItemText.empty()) {
                 if (item->Checkpoint && !left->Checkpoint) MoveCheckpoint(item, left);
                 FreeItemObject(item, cur, false);
                 cells[cur] = nullptr;
                 cur = e - 1;
+                merged = true;
             } else if (IsTextItem(left) && left->ItemText.empty()) {
                 item->AssignParaProperties(left);
                 if (!item->Checkpoint && left->Checkpoint) MoveCheckpoint(left, item);
                 FreeItemObject(left, e - 1, false);
                 cells[e - 1] = nullptr;
+                merged = true;
             } else if (IsTextItem(left) && IsTextItem(item)) {
-                left->ItemText += item->ItemText;
+                pieces.push_back(std::move(item->ItemText));
                 FreeItemObject(item, cur, false);
                 cells[cur] = nullptr;
                 cur = e - 1;
-            } else {
-                next = cur;
-                cur = e - 1;
+                merged = true;
             }
+        }
+        if (merged) {
+            removedAny = true;
         } else {
+            flush();
             next = cur;
             cur = e - 1;
         }
     }
+    flush();
     if (removedAny) {
         Integer w = FirstItemNo;
         for (Integer r = FirstItemNo; r < ItemCount(); ++r)
