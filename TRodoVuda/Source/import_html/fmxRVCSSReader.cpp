@@ -434,7 +434,7 @@ void TRVCSSReader::ReadImport(const String& Statement, const String& BasePath, T
     if (k < items.Count() && StartsWithText(items.Strings(k), u"supports(")) return;
     String media;
     for (; k < items.Count(); ++k) media += items.Strings(k) + u" ";
-    if (!HTMLReader || !HTMLReader->CheckMediaQueriesStr(media)) return;
+    if (!HTMLReader || (!media.empty() && !HTMLReader->CheckMediaQueriesStr(media))) return;
     HTMLReader->LoadExternalCSS(RVExpandRelativePath(location, BasePath), 0);
 }
 
