@@ -89,6 +89,11 @@ TEST(TagInfoStack, PushPopExtractAndOwnership) {
         EXPECT_EQ(U8(s.GetItem(0)->TagName()), "x");
         c.reset();
         EXPECT_EQ(freed, 4);
+        s.Clear();
+        EXPECT_EQ(U8(s.Pop()), "");  // an empty stack stays empty
+        EXPECT_EQ(s.Extract(), nullptr);
+        s.PopWithoutFreeing();
+        EXPECT_EQ(s.Count(), 0);
     }
     EXPECT_EQ(freed, 4);
 }
