@@ -961,9 +961,11 @@ TRVRTFRowProperties* TRVRTFReaderState::RowProps() {
 
 TRVRTFBorderSide* TRVRTFReaderState::GetCurrentBorderSide() {
     switch (FCurrentBorderType) {
-        case rtf_bt_Para:
+        case rtf_bt_Para: {
+            TRVRTFParaBorder* border = FParaProps->Border();
             if (FParaProps->FCurBorderSide >= rtf_side_All) return nullptr;
-            return FParaProps->Border()->GetSides(FParaProps->FCurBorderSide);
+            return border->GetSides(FParaProps->FCurBorderSide);
+        }
         case rtf_bt_Row: {
             TRVRTFRowProperties* row = RowProps();
             return row->Border()->GetSides(row->FCurBorderSide);
