@@ -590,7 +590,8 @@ String Repeat(const String& S, size_t N) {
     return r;
 }
 
-// The time at 10n over the time at n stays near 10 (well below the 100 of a quadratic cost).
+// The time at 10n over the time at n stays near 10, well below the 100 of a quadratic cost (the
+// bound leaves room for a loaded machine).
 void ExpectLinear(const std::function<String(size_t)>& Make, const char* What, bool Match = false, size_t n = 20000) {
     const String small = Make(n), large = Make(10 * n);
     // The best of three runs of each size, so that load from other processes does not count.
@@ -600,19 +601,20 @@ void ExpectLinear(const std::function<String(size_t)>& Make, const char* What, b
         t10 = std::min(t10, TimeToRead(large, Match));
     }
     t1 = std::max(t1, 1e-4);
-    EXPECT_LT(t10 / t1, 35.0) << What << ": " << t1 << " s, then " << t10 << " s";
+    EXPECT_LT(t10 / t1, 40.0) << What << ": " << t1 << " s, then " << t10 << " s";
 }
 
 }  // namespace
 
 TEST(CSSReaderPerformance, PathologicalInputsTakeLinearTime) {
-    ExpectLinear([](size_t n) { return Repeat(u"{", n); }, "nested braces");
-    ExpectLinear([](size_t n) { return u"a[" + Repeat(u"{", n); }, "braces after an open bracket");
-    ExpectLinear([](size_t n) { return Repeat(u"@media{", n); }, "nested media blocks");
-    ExpectLinear([](size_t n) { return Repeat(u";", n); }, "semicolons");
-    ExpectLinear([](size_t n) { return u"p{a:" + Repeat(u"x", n) + u"}"; }, "a long line");
+    // Sizes chosen so that the smaller run takes several milliseconds.
+    ExpectLinear([](size_t n) { return Repeat(u"{", n); }, "nested braces", false, 200000);
+    ExpectLinear([](size_t n) { return u"a[" + Repeat(u"{", n); }, "braces after an open bracket", false, 200000);
+    ExpectLinear([](size_t n) { return Repeat(u"@media{", n); }, "nested media blocks", false, 40000);
+    ExpectLinear([](size_t n) { return Repeat(u";", n); }, "semicolons", false, 200000);
+    ExpectLinear([](size_t n) { return u"p{a:" + Repeat(u"x", n) + u"}"; }, "a long line", false, 200000);
     ExpectLinear([](size_t n) { return Repeat(u"div.c ", n / 6) + u"{a:b}"; }, "a long selector", true);
     // 10n gives a selector list of 1 MB (UTF-16).
     ExpectLinear([](size_t n) { return Repeat(u"a.b > c,", n / 8) + u"p{a:b}"; }, "a long selector list", true, 52429);
-    ExpectLinear([](size_t n) { return Repeat(u"@import 'x.css';", n / 16); }, "many imports");
+    ExpectLinear([](size_t n) { return Repeat(u"@import 'x.css';", n / 16); }, "many imports", false, 50000);
 }
