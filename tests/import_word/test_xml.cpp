@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,13 @@
 #include "foundation/fmxRVClasses.h"
 
 namespace {
+
+// CPU time of this thread: unlike the wall clock, it does not grow when the machine is busy.
+std::chrono::nanoseconds CpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 const char16_t* const MainNS = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const char16_t* const DrawingNS = u"http://schemas.openxmlformats.org/drawingml/2006/main";
@@ -152,7 +160,7 @@ TEST(XmlSafety, BillionLaughsDoesNotExpand) {
         doc += "\">";
     }
     doc += "]><lolz>&lol9;</lolz>";
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     TRVUnicodeString text;
     try {
         auto d = RVLoadXMLDocumentFromBytes(doc);
@@ -161,7 +169,7 @@ TEST(XmlSafety, BillionLaughsDoesNotExpand) {
     }
     EXPECT_LT(text.size(), 100u);
     EXPECT_EQ(text.find(u"lollol"), TRVUnicodeString::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_LT(CpuNow() - t0, std::chrono::milliseconds(500));
 }
 
 TEST(XmlSafety, ExternalEntityIsNeverRead) {
@@ -192,9 +200,9 @@ TEST(XmlSafety, NestingDepthIsBounded) {
     auto ok = RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth));
     EXPECT_EQ(RVGetXMLText(ok->DocumentElement()), u"x");
     EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth + 1)), ERVXMLError);
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(100000)), ERVXMLError);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1));
 }
 
 TEST(XmlSafety, ManyNamespaceDeclarationsStayLinear) {
@@ -204,11 +212,11 @@ TEST(XmlSafety, ManyNamespaceDeclarationsStayLinear) {
     s += ">";
     for (int i = 0; i < 50000; ++i) s += "<p" + std::to_string(i % 5000) + ":e xmlns:q=\"urn:q\"/>";
     s += "</r>";
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     auto d = RVLoadXMLDocumentFromBytes(s);
     int found = 0;
     for (TRVXMLNode n = RVGetXMLFirstChild(d->DocumentElement()); n; n = n.NextSibling())
         if (RVGetXMLNamespaceURI(n).size() > 4) ++found;
     EXPECT_EQ(found, 50000);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(2));
 }

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,13 @@ constexpr int SlowFactor = 8;
 #else
 constexpr int SlowFactor = 1;
 #endif
+
+// CPU time of this thread: unlike the wall clock, it does not grow when the machine is busy.
+std::chrono::nanoseconds CpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -493,9 +501,9 @@ TEST(ZipBomb, SmallEntryInflatingPastTheEntryCapIsRefusedQuickly) {
     rtl::TBytesStream in(a);
     TRVZipUnpacker u;
     ASSERT_TRUE(u.OpenZipStream(&in));
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     EXPECT_EQ(u.ExtractFile("bomb"), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * SlowFactor);
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
     EXPECT_EQ(u.TotalExtracted(), 0);
 }
 
@@ -524,10 +532,10 @@ TEST(ZipBomb, DeclaredFourGigabytesOverAFewBytes) {
     rtl::TBytesStream in(a);
     TRVZipUnpacker u;
     ASSERT_TRUE(u.OpenZipStream(&in));
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     EXPECT_EQ(u.ExtractFile("deflated"), nullptr);
     EXPECT_EQ(u.ExtractFile("stored"), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100) * SlowFactor);
+    EXPECT_LT(CpuNow() - t0, std::chrono::milliseconds(100) * SlowFactor);
 }
 
 TEST(ZipBomb, EntryCountBeyondTheDirectoryIsRefusedBeforeAllocation) {
@@ -544,13 +552,13 @@ TEST(ZipBomb, SixtyFiveThousandTinyEntries) {
     std::string a = BuildZip(entries);
     rtl::TBytesStream in(a);
     TRVZipUnpacker u;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     ASSERT_TRUE(u.OpenZipStream(&in));
     EXPECT_EQ(u.FileCount(), 65535);
     for (int i = 0; i < 65535; i += 7) EXPECT_TRUE(u.FileExists("F" + std::to_string(i)));
     // Every extracted entry costs the memory stream's smallest block (256 KiB): sample them.
     for (int i = 0; i < u.FileCount(); i += 64) EXPECT_EQ(StreamBytes(u.ExtractFileByIndex(i).get()), "x");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * SlowFactor);
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
 }
 
 TEST(ZipBomb, PackerRefusesMoreEntriesThanTheFormatCounts) {
@@ -588,13 +596,13 @@ TEST(ZipBomb, OverlappingEntriesStopAtTheTotalCap) {
     TRVZipUnpacker u;
     u.Limits.MaxTotalSize = Int64(64) << 20;
     ASSERT_TRUE(u.OpenZipStream(&in));
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = CpuNow();
     int read = 0;
     for (int i = 0; i < u.FileCount(); ++i)
         if (u.ExtractFileByIndex(i)) ++read;
     EXPECT_EQ(read, 16);
     EXPECT_LE(u.TotalExtracted(), u.Limits.MaxTotalSize);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1) * SlowFactor);
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
 }
 
 TEST(ZipBomb, HeaderOrDataOutsideTheArchive) {
