@@ -815,8 +815,7 @@ void TRVRTFFontList::RemoveCharsetSuffixes() {
         if (!suffix) continue;
         const String tail = String(u" ") + suffix;
         const String& name = f->Name();
-        if (name.size() <= tail.size() - 1) continue;  // not longer than the suffix
-        if (name.size() < tail.size()) continue;
+        if (name.size() < tail.size()) continue;  // not longer than the suffix
         if (rtl::LowerCase(name.substr(name.size() - tail.size())) == tail)
             f->SetName(name.substr(0, name.size() - tail.size()));
     }
@@ -962,9 +961,11 @@ TRVRTFRowProperties* TRVRTFReaderState::RowProps() {
 
 TRVRTFBorderSide* TRVRTFReaderState::GetCurrentBorderSide() {
     switch (FCurrentBorderType) {
-        case rtf_bt_Para:
+        case rtf_bt_Para: {
+            TRVRTFParaBorder* border = FParaProps->Border();
             if (FParaProps->FCurBorderSide >= rtf_side_All) return nullptr;
-            return FParaProps->Border()->GetSides(FParaProps->FCurBorderSide);
+            return border->GetSides(FParaProps->FCurBorderSide);
+        }
         case rtf_bt_Row: {
             TRVRTFRowProperties* row = RowProps();
             return row->Border()->GetSides(row->FCurBorderSide);
