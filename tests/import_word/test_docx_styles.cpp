@@ -122,6 +122,14 @@ TEST(DocxStyles, LoopsAndMissingBasesEndTheChain) {
     EXPECT_TRUE(ss.GetChain(-1).empty());
     EXPECT_TRUE(ss.GetChain(4).empty());
     EXPECT_EQ(ss.GetValidParaProperties(1), (TOOXMLParaProps{rppIndLeft, rppSpBefore}));
+    // Look-ups after linking: the first entry of an id wins, unknown ids give -1.
+    AddStyle(ss, u"A", u"");
+    ss.CalculateLinks();
+    EXPECT_EQ(ss.GetEntry(u"A"), 0);
+    EXPECT_EQ(ss.GetEntry(u"O"), 3);
+    EXPECT_EQ(ss.GetEntry(u"Missing"), -1);
+    EXPECT_EQ(ss.GetParaEntry(u"S"), 2);
+    EXPECT_EQ(ss.GetParaEntry(u"Missing"), -1);
 }
 
 TEST(DocxStyles, LongChainsAreBoundedAndLinear) {

@@ -1033,11 +1033,19 @@ void TRVOOXMLStyleSheetEntry::Assign(const TRVOOXMLStyleSheetEntry* Source) {
 TRVOOXMLStyleSheetEntry* TRVOOXMLStyleSheet::AddEntry() {
     auto* e = new TRVOOXMLStyleSheetEntry();
     Add(e);
+    FIdIndex.clear();
+    FIdIndexCount = -1;
     return e;
 }
 
 Integer TRVOOXMLStyleSheet::GetEntry(const TRVUnicodeString& StyleId) const {
     if (StyleId.empty()) return -1;
+    // After CalculateLinks an index of the ids answers at once (every paragraph and run asks).
+    if (FIdIndexCount == Count()) {
+        auto it = FIdIndex.find(StyleId);
+        if (it == FIdIndex.end()) return -1;
+        if (it->second < Count() && Items(it->second)->StyleId() == StyleId) return it->second;
+    }
     for (Integer i = 0; i < Count(); ++i)
         if (Items(i)->StyleId() == StyleId) return i;
     return -1;
@@ -1046,34 +1054,28 @@ Integer TRVOOXMLStyleSheet::GetEntry(const TRVUnicodeString& StyleId) const {
 Integer TRVOOXMLStyleSheet::GetParaEntry(const TRVUnicodeString& StyleId) {
     if (FLastParaIndex >= 0 && FLastParaIndex < Count() && !StyleId.empty() && Items(FLastParaIndex)->StyleId() == StyleId)
         return FLastParaIndex;
-    Integer i = GetEntry(StyleId);
-    if (i >= 0) FLastParaIndex = i;
-    return i;
+    FLastParaIndex = GetEntry(StyleId);
+    return FLastParaIndex;
 }
 
 Integer TRVOOXMLStyleSheet::GetCharEntry(const TRVUnicodeString& StyleId) {
     if (FLastCharIndex >= 0 && FLastCharIndex < Count() && !StyleId.empty() && Items(FLastCharIndex)->StyleId() == StyleId)
         return FLastCharIndex;
-    Integer i = GetEntry(StyleId);
-    if (i >= 0) FLastCharIndex = i;
-    return i;
+    FLastCharIndex = GetEntry(StyleId);
+    return FLastCharIndex;
 }
 
 void TRVOOXMLStyleSheet::CalculateLinks() {
-    // One map from id to first index keeps this linear in the number of styles.
-    std::unordered_map<TRVUnicodeString, Integer> index;
-    index.reserve(size_t(Count()));
-    for (Integer i = 0; i < Count(); ++i) index.emplace(Items(i)->StyleId(), i);
-    auto find = [&](const TRVUnicodeString& id) {
-        if (id.empty()) return -1;
-        auto it = index.find(id);
-        return it == index.end() ? -1 : it->second;
-    };
+    // One index from id to first entry keeps this linear in the number of styles.
+    FIdIndex.clear();
+    FIdIndex.reserve(size_t(Count()));
+    for (Integer i = 0; i < Count(); ++i) FIdIndex.emplace(Items(i)->StyleId(), i);
+    FIdIndexCount = Count();
     for (Integer i = 0; i < Count(); ++i) {
         TRVOOXMLStyleSheetEntry* e = Items(i);
-        e->SetLinkIndex(find(e->FLinkId));
-        e->SetBasedOnIndex(find(e->FBasedOnId));
-        e->SetNextIndex(find(e->FNextId));
+        e->SetLinkIndex(GetEntry(e->FLinkId));
+        e->SetBasedOnIndex(GetEntry(e->FBasedOnId));
+        e->SetNextIndex(GetEntry(e->FNextId));
     }
 }
 
@@ -1100,7 +1102,7 @@ const std::vector<Integer>& TRVOOXMLStyleSheet::GetChain(Integer Index) {
 
 void TRVOOXMLStyleSheet::ApplyToChars(Integer Index, TRVRTFCharProperties* CharProps) {
     if (!CharProps) return;
-    const std::vector<Integer> chain = GetChain(Index);
+    const std::vector<Integer>& chain = GetChain(Index);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         TRVOOXMLStyleSheetEntry* e = Items(*it);
         RVApplyOOXMLCharProps(e->CharProps(), CharProps, e->FValidCharProperties);
@@ -1109,7 +1111,7 @@ void TRVOOXMLStyleSheet::ApplyToChars(Integer Index, TRVRTFCharProperties* CharP
 
 void TRVOOXMLStyleSheet::ApplyToPara(Integer Index, TRVRTFParaProperties* ParaProps) {
     if (!ParaProps) return;
-    const std::vector<Integer> chain = GetChain(Index);
+    const std::vector<Integer>& chain = GetChain(Index);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         TRVOOXMLStyleSheetEntry* e = Items(*it);
         RVApplyOOXMLParaProps(e->ParaProps(), ParaProps, e->FValidParaProperties, e->FValidParaBorderProperties);
@@ -1199,7 +1201,13 @@ std::unique_ptr<TRVRTFTableStyleItemsCollection> TRVOOXMLTableStyle::CreateItems
 TRVOOXMLTableStyleSheet::TRVOOXMLTableStyleSheet() : TRVRTFTableStyleSheet(rtl::ClassOf<TRVOOXMLTableStyle>()) {}
 
 void TRVOOXMLTableStyleSheet::CalculateLinks() {
-    for (Integer i = 0; i < Count(); ++i) Items(i)->SetBasedOnIndex(GetEntry(Items(i)->FBasedOnId));
+    std::unordered_map<TRVUnicodeString, Integer> index;
+    for (Integer i = 0; i < Count(); ++i) index.emplace(Items(i)->StyleId(), i);
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVUnicodeString& id = Items(i)->FBasedOnId;
+        auto it = id.empty() ? index.end() : index.find(id);
+        Items(i)->SetBasedOnIndex(it == index.end() ? -1 : it->second);
+    }
 }
 
 Integer TRVOOXMLTableStyleSheet::GetEntry(const TRVUnicodeString& StyleId) const {

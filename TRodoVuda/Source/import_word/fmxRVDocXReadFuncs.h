@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/fmxRVClasses.h"
@@ -288,7 +289,8 @@ public:
     TRVOOXMLStyleSheetEntry* Items(Integer Index) const { return static_cast<TRVOOXMLStyleSheetEntry*>(Get(Index)); }
     TRVOOXMLStyleSheetEntry* operator[](Integer Index) const { return Items(Index); }
     TRVOOXMLStyleSheetEntry* AddEntry();
-    // Index of the first entry with that id (exact); -1 for an empty id or none.
+    // Index of the first entry with that id (exact); -1 for an empty id or none. Ids are fixed
+    // once CalculateLinks has run (it indexes them); AddEntry drops the index.
     Integer GetEntry(const TRVUnicodeString& StyleId) const;
     // The same through a one-entry cache each.
     Integer GetParaEntry(const TRVUnicodeString& StyleId);
@@ -310,6 +312,8 @@ public:
     Integer FLastCharIndex = 0;
 
 private:
+    std::unordered_map<TRVUnicodeString, Integer> FIdIndex;
+    Integer FIdIndexCount = -1;  // Count() when FIdIndex was built; -1: no index
     std::vector<Integer> FChain;
     std::vector<uint32_t> FVisited;  // stamp per entry: on the chain being built
     uint32_t FStamp = 0;
