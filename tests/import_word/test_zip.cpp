@@ -497,14 +497,28 @@ TEST(ZipUnpacker, PrefixesAndByteFlipsFailCleanly) {
 // ---------------------------------------------------------------- hostile archives
 
 TEST(ZipBomb, SmallEntryInflatingPastTheEntryCapIsRefusedQuickly) {
+    // 300 MB of zeros in about 300 KB. The work stops at the entry cap, whatever the entry's size:
+    // a lower cap keeps the test quick; the default caps are checked below.
     std::string a = BuildZip({{"bomb", "", 8, true, -1, 0, -1, ZeroBomb(300)}});
     rtl::TBytesStream in(a);
     TRVZipUnpacker u;
+    u.Limits.MaxEntrySize = Int64(16) << 20;
     ASSERT_TRUE(u.OpenZipStream(&in));
     auto t0 = CpuNow();
     EXPECT_EQ(u.ExtractFile("bomb"), nullptr);
-    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
+    EXPECT_LT(CpuNow() - t0, std::chrono::milliseconds(250) * SlowFactor);
     EXPECT_EQ(u.TotalExtracted(), 0);
+    // Without the descriptor the declared size is the limit, and the same cap applies.
+    std::string b = BuildZip({{"bomb", "", 8, false, 300ll << 20, 300ll << 20, -1, ZeroBomb(300)}});
+    rtl::TBytesStream in2(b);
+    TRVZipUnpacker u2;
+    u2.Limits.MaxEntrySize = Int64(16) << 20;
+    ASSERT_TRUE(u2.OpenZipStream(&in2));
+    EXPECT_EQ(u2.ExtractFile("bomb"), nullptr);
+
+    TRVZipLimits defaults;
+    EXPECT_EQ(defaults.MaxEntrySize, Int64(256) << 20);
+    EXPECT_EQ(defaults.MaxTotalSize, Int64(1) << 30);
 }
 
 TEST(ZipBomb, CompressedSizeThatUnderstatesTheDataTripsTheRatio) {
