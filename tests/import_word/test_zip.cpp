@@ -632,3 +632,29 @@ TEST(ZipBomb, HeaderOrDataOutsideTheArchive) {
     EXPECT_EQ(Extract(u, "a"), "hello");
     EXPECT_EQ(Extract(u, "b"), "<nil>");
 }
+
+// Archives written by another program: stored entries with a backslash name, a comment, and a
+// streamed archive whose entries carry data descriptors.
+TEST(ZipUnpacker, ArchivesFromAnotherWriter) {
+    struct Case {
+        const char* File;
+        const char* Name;
+        std::string Want;
+    } cases[] = {
+        {"stored.zip", "a/b.xml", "<b/>"},
+        {"stored.zip", "EMPTY", ""},
+        {"deflated_comment.zip", "word/document.xml", "<w:document>"},
+        {"descriptor.zip", "word/document.xml", "<w:document>streamed streamed "},
+        {"descriptor.zip", "word/styles.xml", ""},
+    };
+    for (const Case& c : cases) {
+        TRVZipUnpacker u;
+        ASSERT_TRUE(u.OpenZipFile(rtl::S(std::string(RV_TEST_DATA_DIR) + "/fuzz/zip_unpacker/" + c.File))) << c.File;
+        std::string got = Extract(u, c.Name);
+        EXPECT_EQ(got.substr(0, c.Want.size()), c.Want) << c.File << " " << c.Name;
+        if (c.Want.empty()) EXPECT_EQ(got, "") << c.File << " " << c.Name;
+    }
+    TRVZipUnpacker u;
+    ASSERT_TRUE(u.OpenZipFile(rtl::S(std::string(RV_TEST_DATA_DIR) + "/fuzz/zip_unpacker/descriptor.zip")));
+    EXPECT_EQ(Extract(u, "word/document.xml").size(), 12u + 9u * 100u + 13u);
+}
