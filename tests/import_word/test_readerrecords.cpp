@@ -136,6 +136,9 @@ TEST(ReaderRecordDefaults, FreshRecords) {
               "AutoFit=0 GapHTw=0 LeftTw=0 HeightTw=0 BestWidth=0 Alignment=0 Color=00000000 RodoVudaSpecial=0 "
               "AssumedLastCell=1");
     EXPECT_EQ(row.CellProps()->Count(), 1);
+    row.SetSpacingTw(rtf_side_All, 5);  // not a side: ignored
+    EXPECT_EQ(row.GetSpacingTw(rtf_side_All), 0);
+    EXPECT_FALSE(row.GetUsePadding(rtf_side_All));
     for (int s = 0; s < RVRTFSideCount; ++s) {
         EXPECT_EQ(row.GetPaddingTw(TRVRTFSide(s)), 0);
         EXPECT_EQ(row.GetSpacingTw(TRVRTFSide(s)), 0);
@@ -742,6 +745,17 @@ TEST(ReaderBorders, TotalWidthOfEveryType) {
         EXPECT_EQ(s.GetTotalBorderWidthEMU(), want[t]) << "type " << t;
         EXPECT_EQ(s.GetAdditionalSpaceTw(), t == 0 ? 0 : want[t] / 635 + 40) << "type " << t;
     }
+    // Widths from a file that would overflow saturate.
+    TRVRTFBorderSide huge;
+    huge.SetBorderType(rtf_brdr_Triple);
+    huge.SetWidthEMU(2000000000);
+    huge.SetSpaceTw(2140000000);
+    EXPECT_EQ(huge.GetTotalBorderWidthEMU(), 2147483647);
+    EXPECT_EQ(huge.GetAdditionalSpaceTw(), 2147483647);  // 5 * 2e9 / 635 + 2.14e9
+    huge.SetBorderType(rtf_brdr_ThinThickThinLarge);
+    huge.SetWidthEMU(-2000000000);
+    EXPECT_EQ(huge.GetTotalBorderWidthEMU(), -2147483647 - 1);
+
     TRVRTFBorderSide odd;
     odd.SetBorderType(TRVRTFBorderType(28));  // beyond the last type
     odd.SetWidthEMU(w);
@@ -930,6 +944,12 @@ TEST(ReaderLists, GetFillsMissingLevels) {
     TRVRTFList97 empty;
     EXPECT_THROW(empty.Get(0), rtl::EListError);
     EXPECT_THROW(list.Get(-1), rtl::EListError);
+
+    // Indents near the end of the integer range saturate.
+    TRVRTFList97 far;
+    far.AddNew(1);
+    far.Items(0)->SetLeftIndentTw(2147483000);
+    EXPECT_EQ(far.Get(2)->LeftIndentTw(), 2147483647);
 }
 
 TEST(ReaderLists, TablesAndLookups) {
@@ -1237,4 +1257,46 @@ TEST(ReaderBoxes, ResetAndAssign) {
     tb.Reset();
     EXPECT_EQ(tb.BoxProperties()->Width(), 15000);
     EXPECT_TRUE(tb.BoxPosition()->RelativeToCell());
+}
+
+// Look-ups by number follow entries that are numbered while they are the last one, as readers
+// number them, and stay fast on very large tables.
+TEST(ReaderLookups, NumberedAsAppendedAndLinearInSize) {
+    TRVRTFStyleSheet ss;
+    ss.AddEntry(0);
+    EXPECT_EQ(ss.GetEntry(5), -1);
+    ss.Items(0)->SetNumber(5);  // renumbered while last
+    EXPECT_EQ(ss.GetEntry(5), 0);
+    EXPECT_EQ(ss.GetEntry(0), -1);
+    ss.AddEntry(5);
+    EXPECT_EQ(ss.GetEntry(5), 0);
+    ss.Clear();
+    EXPECT_EQ(ss.GetEntry(5), -1);
+    ss.AddEntry(7);
+    EXPECT_EQ(ss.GetEntry(7), 0);
+
+    TRVRTFListTable97 lists;
+    lists.AddNew();
+    EXPECT_EQ(lists.FindList(0), 0);
+    lists.GetLastList()->SetId(42);
+    EXPECT_EQ(lists.FindList(42), 0);
+    EXPECT_EQ(lists.FindList(0), -1);
+
+    TRVRTFListOverrideTable97 overrides;
+    overrides.AddNew();
+    overrides.GetLastListOverride()->SetNumber(3);
+    EXPECT_EQ(overrides.FindListOverride(3), 0);
+    overrides.Clear();
+    EXPECT_EQ(overrides.FindListOverride(3), -1);
+
+    // 200000 fonts and as many look-ups: a search per look-up would take minutes.
+    TRVRTFFontList fonts;
+    const Integer n = 200000;
+    for (Integer i = 0; i < n; ++i) fonts.Add(i * 2);
+    Int64 sum = 0;
+    for (Integer i = 0; i < n; ++i) sum += fonts.GetFontIndex(i, 2 * (n - 1));
+    // Even numbers are found at i/2; odd ones fall back to the last font.
+    Int64 want = 0;
+    for (Integer i = 0; i < n; ++i) want += (i % 2 == 0) ? i / 2 : n - 1;
+    EXPECT_EQ(sum, want);
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -31,8 +30,21 @@ void TRVRTFBorderSide::Assign(const TRVRTFBorderSide* Source) {
     if (Source) FV = Source->FV;
 }
 
+namespace {
+// Widths and indents come from files; sums of them saturate instead of overflowing.
+Integer ClampToInteger(Int64 V) {
+    if (V > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
+    if (V < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
+    return static_cast<Integer>(V);
+}
+}  // namespace
+
 Integer TRVRTFBorderSide::GetTotalBorderWidthEMU() const {
-    const Integer w = FV.WidthEMU;
+    return ClampToInteger(TotalWidth());
+}
+
+Int64 TRVRTFBorderSide::TotalWidth() const {
+    const Int64 w = FV.WidthEMU;
     switch (FV.BorderType) {
         case rtf_brdr_None:
         case rtf_brdr_DoubleWavy:
@@ -66,7 +78,7 @@ Integer TRVRTFBorderSide::GetTotalBorderWidthEMU() const {
 
 Integer TRVRTFBorderSide::GetAdditionalSpaceTw() const {
     if (FV.BorderType == rtf_brdr_None) return 0;
-    return GetTotalBorderWidthEMU() / 635 + FV.SpaceTw;
+    return ClampToInteger(TotalWidth() / 635 + FV.SpaceTw);
 }
 
 // ---------------------------------------------------------------- TRVRTFParaBorder
@@ -123,8 +135,13 @@ TRVRTFTab* TRVRTFTabList::GetTabAt(Integer PositionTw) {
 }
 
 void TRVRTFTabList::RemoveDeletedTabs() {
-    for (Integer i = Count() - 1; i >= 0; --i)
-        if (Items(i)->IsDeletedTab()) Delete(i);
+    // Freed in place and packed once: linear however many tabs go.
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->IsDeletedTab()) {
+            delete Items(i);
+            Put(i, nullptr);
+        }
+    Pack();
 }
 
 TRVRTFTab* TRVRTFTabList::GetLastTab() const {
@@ -314,13 +331,16 @@ void TRVRTFParaProperties::Finalize() {
     if (HasTabs() && !FV.TabsReady) {
         // The parser keeps one pending tab at the end of the list: it is not a real tab.
         FTabs->Delete(FTabs->Count() - 1);
+        // Walking backwards, the first list tab of the list is the one that sets MarkerTabTw last.
         for (Integer i = FTabs->Count() - 1; i >= 0; --i) {
             TRVRTFTab* tab = FTabs->Items(i);
             if (tab->IsListTab()) {
                 FV.MarkerTabTw = tab->PositionTW();
-                FTabs->Delete(i);
+                delete tab;
+                FTabs->Put(i, nullptr);
             }
         }
+        FTabs->Pack();
         FV.TabsReady = true;
     }
 }
@@ -606,9 +626,12 @@ TRVRTFStyleSheetEntry* TRVRTFStyleSheet::AddEntry(Integer Number) {
 
 Integer TRVRTFStyleSheet::GetEntry(Integer Number) const {
     if (Number < 0) return -1;
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == Number) return i;
-    return -1;
+    return FIndex.Find(Number, Count(), [this](Integer i) { return Items(i)->Number(); });
+}
+
+void TRVRTFStyleSheet::Clear() {
+    TCustomRVRTFStyleSheet::Clear();
+    FIndex.Invalidate();
 }
 
 Integer TRVRTFStyleSheet::GetParaEntry(Integer Number) {
@@ -626,22 +649,12 @@ Integer TRVRTFStyleSheet::GetCharEntry(Integer Number) {
 }
 
 void TRVRTFStyleSheet::CalculateLinks() {
-    // One map from style number to the first entry with it, instead of a search per link, so a
-    // style sheet with very many entries is resolved in linear time.
-    std::unordered_map<Integer, Integer> first;
-    first.reserve(static_cast<size_t>(Count()));
-    for (Integer i = 0; i < Count(); ++i) first.emplace(Items(i)->Number(), i);
-    auto find = [&](Integer Number) -> Integer {
-        if (Number < 0) return -1;
-        auto it = first.find(Number);
-        return it == first.end() ? -1 : it->second;
-    };
     for (Integer i = 0; i < Count(); ++i) {
         TRVRTFStyleSheetEntry* e = Items(i);
         e->SetName(rtl::Trim(e->Name()));
-        e->SetLinkIndex(find(e->FLinkNumber));
-        e->SetBasedOnIndex(find(e->FBasedOnNumber));
-        e->SetNextIndex(find(e->FNextNumber));
+        e->SetLinkIndex(GetEntry(e->FLinkNumber));
+        e->SetBasedOnIndex(GetEntry(e->FBasedOnNumber));
+        e->SetNextIndex(GetEntry(e->FNextNumber));
     }
 }
 
@@ -714,7 +727,7 @@ TRVRTFListLevel97* TRVRTFList97::Get(Integer Index) {
             level->Assign(last);
             level->SetFirstIndentTw(last->FirstIndentTw());
             level->SetTabPosTw(last->TabPosTw());
-            level->SetLeftIndentTw(last->LeftIndentTw() + 720 * (k - (count - 1)));
+            level->SetLeftIndentTw(ClampToInteger(Int64(last->LeftIndentTw()) + 720 * Int64(k - (count - 1))));
             level->FIndentsUpdated = false;
         }
     }
@@ -733,9 +746,12 @@ TRVRTFList97* TRVRTFListTable97::AddNew() {
 }
 
 Integer TRVRTFListTable97::FindList(Integer Id) const {
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Id() == Id) return i;
-    return -1;
+    return FIndex.Find(Id, Count(), [this](Integer i) { return Items(i)->Id(); });
+}
+
+void TRVRTFListTable97::Clear() {
+    TRVList::Clear();
+    FIndex.Invalidate();
 }
 
 TRVRTFList97* TRVRTFListTable97::GetLastList() const { return Count() > 0 ? Items(Count() - 1) : nullptr; }
@@ -771,9 +787,12 @@ TRVRTFListOverride97* TRVRTFListOverrideTable97::AddNew() {
 }
 
 Integer TRVRTFListOverrideTable97::FindListOverride(Integer Number) const {
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == Number) return i;
-    return -1;
+    return FIndex.Find(Number, Count(), [this](Integer i) { return Items(i)->Number(); });
+}
+
+void TRVRTFListOverrideTable97::Clear() {
+    TRVList::Clear();
+    FIndex.Invalidate();
 }
 
 TRVRTFListOverride97* TRVRTFListOverrideTable97::GetLastListOverride() const {
@@ -790,11 +809,15 @@ TRVRTFFont* TRVRTFFontList::Add(Integer Number) {
 }
 
 Integer TRVRTFFontList::GetFontIndex(Integer Number, Integer DefaultNumber) const {
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == Number) return i;
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == DefaultNumber) return i;
-    return 0;
+    auto number = [this](Integer i) { return Items(i)->Number(); };
+    Integer i = FIndex.Find(Number, Count(), number);
+    if (i < 0) i = FIndex.Find(DefaultNumber, Count(), number);
+    return i < 0 ? 0 : i;
+}
+
+void TRVRTFFontList::Clear() {
+    TRVList::Clear();
+    FIndex.Invalidate();
 }
 
 void TRVRTFFontList::RemoveCharsetSuffixes() {
