@@ -591,11 +591,15 @@ String Repeat(const String& S, size_t N) {
 }
 
 // The time at 10n over the time at n stays near 10 (well below the 100 of a quadratic cost).
-void ExpectLinear(const std::function<String(size_t)>& Make, const char* What, bool Match = false) {
-    const size_t n = 20000;
+void ExpectLinear(const std::function<String(size_t)>& Make, const char* What, bool Match = false, size_t n = 20000) {
     const String small = Make(n), large = Make(10 * n);
-    TimeToRead(small, Match);  // warm up
-    double t1 = std::max(TimeToRead(small, Match), 1e-4), t10 = TimeToRead(large, Match);
+    // The best of three runs of each size, so that load from other processes does not count.
+    double t1 = 1e9, t10 = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        t1 = std::min(t1, TimeToRead(small, Match));
+        t10 = std::min(t10, TimeToRead(large, Match));
+    }
+    t1 = std::max(t1, 1e-4);
     EXPECT_LT(t10 / t1, 35.0) << What << ": " << t1 << " s, then " << t10 << " s";
 }
 
@@ -608,6 +612,7 @@ TEST(CSSReaderPerformance, PathologicalInputsTakeLinearTime) {
     ExpectLinear([](size_t n) { return Repeat(u";", n); }, "semicolons");
     ExpectLinear([](size_t n) { return u"p{a:" + Repeat(u"x", n) + u"}"; }, "a long line");
     ExpectLinear([](size_t n) { return Repeat(u"div.c ", n / 6) + u"{a:b}"; }, "a long selector", true);
-    ExpectLinear([](size_t n) { return Repeat(u"a.b > c,", n / 8) + u"p{a:b}"; }, "a long selector list", true);
+    // 10n gives a selector list of 1 MB (UTF-16).
+    ExpectLinear([](size_t n) { return Repeat(u"a.b > c,", n / 8) + u"p{a:b}"; }, "a long selector list", true, 52429);
     ExpectLinear([](size_t n) { return Repeat(u"@import 'x.css';", n / 16); }, "many imports");
 }

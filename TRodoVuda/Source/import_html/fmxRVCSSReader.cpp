@@ -29,7 +29,26 @@ bool EndsWithText(const String& S, std::u16string_view LowerSuffix) {
     return StartsWithText(S.substr(S.size() - LowerSuffix.size()), LowerSuffix);
 }
 
-bool SameTextW(const String& A, const String& B) { return A.size() == B.size() && RVCompareTextW(A, B) == 0; }
+// Equal without regard to case. ASCII text is compared directly; other text goes through the
+// engine's case-insensitive comparison.
+bool SameTextW(const String& A, const String& B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        Char a = A[i], b = B[i];
+        if (a >= 0x80 || b >= 0x80) return RVCompareTextW(A, B) == 0;
+        if (a >= u'A' && a <= u'Z') a = Char(a + 32);
+        if (b >= u'A' && b <= u'Z') b = Char(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// True when List holds S, compared without regard to case.
+bool ListHasText(const TRVStringList* List, const String& S) {
+    for (Integer i = 0; i < List->Count(); ++i)
+        if (SameTextW(List->Strings(i), S)) return true;
+    return false;
+}
 
 // Follows the quotes and brackets of a growing selector buffer the way TRVStringList.ExtractFrom
 // does with the opening brackets "(" and "[", so that the buffer is split only when it can be
@@ -415,7 +434,7 @@ void TRVCSSReader::ReadImport(const String& Statement, const String& BasePath, T
     if (k < items.Count() && StartsWithText(items.Strings(k), u"supports(")) return;
     String media;
     for (; k < items.Count(); ++k) media += items.Strings(k) + u" ";
-    if (!HTMLReader || !HTMLReader->CheckMediaQueriesStr(media)) return;
+    if (!HTMLReader || (!media.empty() && !HTMLReader->CheckMediaQueriesStr(media))) return;
     HTMLReader->LoadExternalCSS(RVExpandRelativePath(location, BasePath), 0);
 }
 
@@ -870,7 +889,7 @@ bool TRVCSSCompoundSelector::IsTagMatched(const TCustomRVTagInfo* TagInfo, Integ
         const TRVStringList* classes = tag->Classes();
         if (!classes) return false;
         for (Integer k = 0; k < FClasses->Count(); ++k)
-            if (classes->IndexOf(FClasses->Strings(k)) < 0) return false;
+            if (!ListHasText(classes, FClasses->Strings(k))) return false;
     }
     if (FAttributes && FAttributes->Count() > 0) {
         const TRVStringList* attrs = tag->Attributes();
@@ -906,7 +925,7 @@ bool TRVCSSCompoundSelector::IsTagMatched(const TCustomRVTagInfo* TagInfo, Integ
                     if (b > a) words.Add(have.substr(a, b - a));
                     a = b;
                 }
-                match = words.IndexOf(want) >= 0;
+                match = ListHasText(&words, want);
                 break;
             }
             case rvcssaoPrefix: match = have.compare(0, want.size(), want) == 0 && have.size() >= want.size(); break;

@@ -94,16 +94,19 @@ void TRVTagInfo::FillClassesAndID() {
 void TRVTagInfoStack::Push(TRVTagInfo* Info) { FList.Add(Info); }
 
 String TRVTagInfoStack::Pop() {
+    if (Count() == 0) return String();
     const String name = Last()->TagName();
     FList.Delete(FList.Count() - 1);
     return name;
 }
 
-void TRVTagInfoStack::PopWithoutFreeing() { FList.DeleteAsPointer(FList.Count() - 1); }
+void TRVTagInfoStack::PopWithoutFreeing() {
+    if (Count() > 0) FList.DeleteAsPointer(FList.Count() - 1);
+}
 
 TRVTagInfo* TRVTagInfoStack::Extract() {
     TRVTagInfo* info = Last();
-    FList.DeleteAsPointer(FList.Count() - 1);
+    if (info) FList.DeleteAsPointer(FList.Count() - 1);
     return info;
 }
 

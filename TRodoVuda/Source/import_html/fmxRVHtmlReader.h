@@ -88,11 +88,12 @@ public:
 
     // Takes ownership of Info and puts it on top.
     void Push(TRVTagInfo* Info);
-    // Removes and frees the top record; returns its tag name. The stack must not be empty.
+    // Removes and frees the top record; returns its tag name (empty, and nothing happens, on an
+    // empty stack).
     String Pop();
     // Removes the top record without freeing it (the caller holds it elsewhere).
     void PopWithoutFreeing();
-    // Removes the top record without freeing it and returns it.
+    // Removes the top record without freeing it and returns it (null on an empty stack).
     TRVTagInfo* Extract();
     void DeleteItem(Integer Index);
     void Clear();
