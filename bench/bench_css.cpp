@@ -144,3 +144,38 @@ void BM_MatchTreeBaselineNamesOnly(benchmark::State& state) {
 BENCHMARK(BM_MatchTreeBaselineNamesOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// Hostile sheets that once made the reader quadratic, at 200,000 and 2,000,000 characters: the
+// time per character must stay flat (Google Benchmark fits the complexity; expect O(N)). The
+// baseline is the brace count above.
+namespace {
+
+String Repeated(const char16_t* Piece, size_t Chars) {
+    const String p(Piece);
+    String s;
+    s.reserve(Chars + p.size());
+    while (s.size() < Chars) s += p;
+    return s;
+}
+
+void RunPathological(benchmark::State& state, const char16_t* Piece) {
+    const String text = Repeated(Piece, size_t(state.range(0)));
+    TNullHost host;
+    for (auto _ : state) {
+        TRVCSSList rules(true);
+        TRVCSSReader::ReadCSS(text, &rules, 1, false, u"", &host);
+        TRVCSSComplexSelectorList selectors;
+        selectors.AddFromList(&rules, 0);
+        benchmark::DoNotOptimize(selectors.Count());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(RunPathological, nested_braces, u"{")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunPathological, nested_media, u"@media{")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunPathological, semicolons, u";")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunPathological, selector_list, u"a.b > c,")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunPathological, imports, u"@import 'x.css';")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);

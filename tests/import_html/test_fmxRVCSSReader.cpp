@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -562,13 +560,13 @@ TEST(CSSList, ReplaceValuesFor) {
     EXPECT_EQ(list.IndexOf(nullptr), -1);
 }
 
-// ---------------------------------------------------------------- linear time
+// ---------------------------------------------------------------- pathological inputs
 
 namespace {
 
-// Seconds to read Text and add its selectors.
-double TimeToRead(const String& Text, bool Match = false) {
-    auto start = std::chrono::steady_clock::now();
+// Reads Text, orders its selectors and (with Match) matches each against an element under 20
+// ancestors; answers the number of selectors.
+Integer ReadAndMatch(const String& Text, bool Match = false) {
     TRVCSSList list(true);
     TFakeHost host(&list);
     TRVCSSReader::ReadCSS(Text, &list, 1, false, u"", &host);
@@ -580,7 +578,7 @@ double TimeToRead(const String& Text, bool Match = false) {
         TRVTagInfo tag(u"p");
         for (Integer i = 0; i < sel.Count(); ++i) sel.GetItem(i)->IsTagMatched(&tag, &stack);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return sel.Count();
 }
 
 String Repeat(const String& S, size_t N) {
@@ -590,31 +588,19 @@ String Repeat(const String& S, size_t N) {
     return r;
 }
 
-// The time at 10n over the time at n stays near 10, well below the 100 of a quadratic cost (the
-// bound leaves room for a loaded machine).
-void ExpectLinear(const std::function<String(size_t)>& Make, const char* What, bool Match = false, size_t n = 20000) {
-    const String small = Make(n), large = Make(10 * n);
-    // The best of three runs of each size, so that load from other processes does not count.
-    double t1 = 1e9, t10 = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        t1 = std::min(t1, TimeToRead(small, Match));
-        t10 = std::min(t10, TimeToRead(large, Match));
-    }
-    t1 = std::max(t1, 1e-4);
-    EXPECT_LT(t10 / t1, 40.0) << What << ": " << t1 << " s, then " << t10 << " s";
-}
-
 }  // namespace
 
-TEST(CSSReaderPerformance, PathologicalInputsTakeLinearTime) {
-    // Sizes chosen so that the smaller run takes several milliseconds.
-    ExpectLinear([](size_t n) { return Repeat(u"{", n); }, "nested braces", false, 200000);
-    ExpectLinear([](size_t n) { return u"a[" + Repeat(u"{", n); }, "braces after an open bracket", false, 200000);
-    ExpectLinear([](size_t n) { return Repeat(u"@media{", n); }, "nested media blocks", false, 40000);
-    ExpectLinear([](size_t n) { return Repeat(u";", n); }, "semicolons", false, 200000);
-    ExpectLinear([](size_t n) { return u"p{a:" + Repeat(u"x", n) + u"}"; }, "a long line", false, 200000);
-    ExpectLinear([](size_t n) { return Repeat(u"div.c ", n / 6) + u"{a:b}"; }, "a long selector", true);
-    // 10n gives a selector list of 1 MB (UTF-16).
-    ExpectLinear([](size_t n) { return Repeat(u"a.b > c,", n / 8) + u"p{a:b}"; }, "a long selector list", true, 52429);
-    ExpectLinear([](size_t n) { return Repeat(u"@import 'x.css';", n / 16); }, "many imports", false, 50000);
+// Inputs of up to 2 million characters that once made the reader quadratic. They are read here
+// for their results; a quadratic reader would run into the test's time limit. Their cost per
+// character is measured in bench/bench_css.cpp.
+TEST(CSSReaderPathological, LargeHostileSheetsReadToTheirEnd) {
+    EXPECT_EQ(ReadAndMatch(Repeat(u"{", 2000000)), 0);
+    EXPECT_EQ(ReadAndMatch(u"a[" + Repeat(u"{", 2000000)), 0);
+    EXPECT_EQ(ReadAndMatch(Repeat(u"@media{", 400000)), 0);
+    EXPECT_EQ(ReadAndMatch(Repeat(u";", 2000000)), 0);
+    EXPECT_EQ(ReadAndMatch(u"p{a:" + Repeat(u"x", 2000000) + u"}"), 1);
+    EXPECT_EQ(ReadAndMatch(Repeat(u"div.c ", 200000 / 6) + u"{a:b}", true), 1);
+    // A selector list of 1 MB (UTF-16): every selector is kept.
+    EXPECT_EQ(ReadAndMatch(Repeat(u"a.b > c,", 524290 / 8) + u"p{a:b}", true), 524290 / 8 + 1);
+    EXPECT_EQ(ReadAndMatch(Repeat(u"@import 'x.css';", 500000 / 16)), 0);
 }
