@@ -36,6 +36,9 @@ void Exercise(TRVStyle& St) {
     std::string text = CollectionBytes(St.TextStyles());
     std::string para = CollectionBytes(St.ParaStyles());
     TRVStyle again;
+    // An empty collection value leaves a collection as it was: start from empty ones.
+    again.TextStyles()->Clear();
+    again.ParaStyles()->Clear();
     ReadCollection(text, again.TextStyles());
     ReadCollection(para, again.ParaStyles());
     if (again.TextStyles()->Count() != St.TextStyles()->Count() ||
