@@ -396,3 +396,23 @@ TEST(ParaStylePlaceholder, RedFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A count that the file cannot back costs no more than the file: at least 1000 styles, more
+// only when the section holds more keys.
+TEST(ParaStyleIni, DamagedCountsAreBounded) {
+    TMemIniFile ini(u"");
+    ini.WriteString(u"S", u"ParasCount", u"2000000000");
+    ini.WriteString(u"S", u"FontsCount", u"2000000000");
+    ini.WriteString(u"S", u"ParaTabTabCount0", u"99999999");
+    TParaInfos p;
+    p.LoadFromINI(&ini, u"S");
+    EXPECT_EQ(p.Count(), 1000);
+    EXPECT_EQ(p.Items(0)->Tabs()->Count(), RVINIMaxTabCount);
+    TFontInfos f;
+    f.LoadFromINI(&ini, u"S", -21);
+    EXPECT_EQ(f.Count(), 1000);
+}
+
+}  // namespace

@@ -14,6 +14,12 @@ using namespace rtl;
 
 String RVFormatKey(const String& fs, const String& Name) { return Format(fs, {Name}); }
 
+Integer RVINIStyleCountLimit(TCustomIniFile* ini, const String& Section) {
+    std::vector<String> keys;
+    ini->ReadSection(Section, keys);
+    return static_cast<Integer>(std::clamp<std::size_t>(keys.size(), 1000, 100000));
+}
+
 void RVWriteIntegerToINI(TCustomIniFile* ini, const String& Section, const String& Key, Integer Value,
     Integer Default) {
     if (Value != Default) ini->WriteInteger(Section, Key, Value);

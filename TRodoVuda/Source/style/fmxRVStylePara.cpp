@@ -9,10 +9,6 @@ using namespace rtl;
 
 namespace {
 
-constexpr Integer kMaxINIStyleCount = 100000;
-// A paragraph style keeps at most this many tab stops from an INI file.
-constexpr Integer kMaxINITabCount = 10000;
-
 const std::vector<String>& ParaInfoPropertyNames() {
     static const std::vector<String> names{
         u"rvpiFirstIndent", u"rvpiLeftIndent", u"rvpiRightIndent", u"rvpiSpaceBefore", u"rvpiSpaceAfter",
@@ -212,7 +208,7 @@ void TRVTabInfos::SaveToINI(TCustomIniFile* ini, const String& Section, const St
 void TRVTabInfos::LoadFromINI(TCustomIniFile* ini, const String& Section, const String& fs) {
     BeginUpdate();
     Clear();
-    Integer n = std::clamp(RVReadIntegerFromINI(ini, Section, RVFormatKey(fs, u"TabCount"), 0), 0, kMaxINITabCount);
+    Integer n = std::clamp(RVReadIntegerFromINI(ini, Section, RVFormatKey(fs, u"TabCount"), 0), 0, RVINIMaxTabCount);
     String prefix = RVFormatKey(fs, String()) + u"Tab%s";
     for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, prefix + IntToStr(i));
     FNeedsSort = true;
@@ -769,7 +765,7 @@ void TParaInfos::SaveToINI(TCustomIniFile* ini, const String& Section) const {
 }
 
 void TParaInfos::LoadFromINI(TCustomIniFile* ini, const String& Section) {
-    Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, kMaxINIStyleCount);
+    Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, RVINIStyleCountLimit(ini, Section));
     BeginUpdate();
     try {
         Clear();
