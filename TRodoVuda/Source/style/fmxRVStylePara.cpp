@@ -183,9 +183,11 @@ void TRVTabInfos::DeleteList(const TRVIntegerList& Positions) {
 
 Integer TRVTabInfos::SimilarityValue(const TRVTabInfos& Value, Integer Wht) const {
     Integer m = std::min(Count(), Value.Count());
-    Integer r = 0;
+    Int64 r = 0;
     for (Integer i = 0; i < m; ++i) r += GetItem(i)->SimilarityValue(*Value.GetItem(i), Wht);
-    return r + 800 * m - 400 * Count() - 400 * Value.Count();
+    r += Int64(800) * m - Int64(400) * Count() - Int64(400) * Value.Count();
+    // Held within the bound of a single similarity term, so that a style's sum cannot overflow.
+    return static_cast<Integer>(std::clamp<Int64>(r, -10000000, 10000000));
 }
 
 void TRVTabInfos::ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) {
