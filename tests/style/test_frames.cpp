@@ -212,3 +212,20 @@ TEST(Frames, BackgroundSimilarityAndIni) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Frames, HugeWidthsDoNotOverflow) {
+    TRVBorder b;
+    b.SetStyle(rvbTriple);
+    b.SetWidth(2000000000);
+    b.SetInternalWidth(2000000000);
+    EXPECT_EQ(b.GetTotalWidth(), 2147483647);
+    TParaInfo p;
+    p.Border()->Assign(&b);
+    p.Border()->BorderOffsets()->SetTop(2000000000);
+    p.SetSpaceBefore(5);
+    EXPECT_EQ(p.GetSpaceBeforeOutsideBorder(), 0);
+}
+
+}  // namespace

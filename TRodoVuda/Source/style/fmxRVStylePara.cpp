@@ -453,22 +453,24 @@ bool TCustomRVParaInfo::HasExtraLineSpacing() const {
     return FLineSpacingType == rvlsPercent ? FLineSpacing != 100 : FLineSpacing > 0;
 }
 
-TRVStyleLength TCustomRVParaInfo::GetSpaceBeforeOutsideBorder() const {
-    TRVStyleLength room = 0;
-    if (FBorder->Style() != rvbNone && FBorder->Width() > 0 && FBorder->VisibleBorders()->Top()) {
-        room = FBorder->GetTotalWidth();
-        if (FBorder->BorderOffsets()->Top() > 0) room += FBorder->BorderOffsets()->Top();
+namespace {
+// Space minus the room a border side takes (its total width and a positive offset), never below 0.
+TRVStyleLength SpaceOutside(TRVStyleLength Space, const TRVBorder& B, bool Visible, TRVStyleLength Offset) {
+    Int64 room = 0;
+    if (B.Style() != rvbNone && B.Width() > 0 && Visible) {
+        room = B.GetTotalWidth();
+        if (Offset > 0) room += Offset;
     }
-    return std::max<TRVStyleLength>(0, FSpaceBefore - room);
+    return static_cast<TRVStyleLength>(std::max<Int64>(0, Int64(Space) - room));
+}
+}  // namespace
+
+TRVStyleLength TCustomRVParaInfo::GetSpaceBeforeOutsideBorder() const {
+    return SpaceOutside(FSpaceBefore, *FBorder, FBorder->VisibleBorders()->Top(), FBorder->BorderOffsets()->Top());
 }
 
 TRVStyleLength TCustomRVParaInfo::GetSpaceAfterOutsideBorder() const {
-    TRVStyleLength room = 0;
-    if (FBorder->Style() != rvbNone && FBorder->Width() > 0 && FBorder->VisibleBorders()->Bottom()) {
-        room = FBorder->GetTotalWidth();
-        if (FBorder->BorderOffsets()->Bottom() > 0) room += FBorder->BorderOffsets()->Bottom();
-    }
-    return std::max<TRVStyleLength>(0, FSpaceAfter - room);
+    return SpaceOutside(FSpaceAfter, *FBorder, FBorder->VisibleBorders()->Bottom(), FBorder->BorderOffsets()->Bottom());
 }
 
 Integer TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo* Value) const {
