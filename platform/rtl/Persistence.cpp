@@ -898,6 +898,13 @@ void TReader::ReadCollection(TCollection* Collection) {
     Collection->EndUpdate();
 }
 
+bool TReader::EndOfList() {
+    Byte b = ReadByte();
+    --FPos;
+    FStream->Seek(-1, soCurrent);
+    return b == vaNull;
+}
+
 TValueType TReader::NextValue() {
     TValueType t = ReadValue();
     --FPos;

@@ -471,7 +471,9 @@ public:
 
     TValueType NextValue();
     TValueType ReadValue();
-    bool EndOfList() { return NextValue() == vaNull; }
+    // True when the next byte is the end-of-list marker. The byte is looked at as it is: where
+    // a property name may follow, it is the name's length, which can be any value.
+    bool EndOfList();
     void ReadListBegin() { CheckValue(vaList); }
     void ReadListEnd() { CheckValue(vaNull); }
     void CheckValue(TValueType Value);

@@ -173,6 +173,9 @@ TEST(StyleSimilarity, Functions) {
         {RVIntSimilarityValue(3, 5, 100), 50},      // 1 - 4/8
         {RVIntSimilarityValue(7, 9, 1), 1},         // 0.75 rounds to 1
         {RVIntSimilarityValue(1, 3, 3), 0},
+        // Opposite signs make the formula unbounded: a term is held at 10,000,000.
+        {RVIntSimilarityValue(2147483647, -2147483646, 100000), -10000000},
+        {RVIntSimilarityValue(-2147483647, 2147483647, 100000), 0},
         {RVFloatSimilarityValue(5000, 20, 20), 5000},
         {RVFloatSimilarityValue(5000, 0, 0), 5000},
         {RVFloatSimilarityValue(5000, 1, -1), 0},

@@ -5,6 +5,7 @@
 #include "StyleTestUtil.h"
 
 using namespace rtl;
+using namespace std::string_literals;
 
 namespace {
 
@@ -229,6 +230,118 @@ TEST(StyleSheet, AddAndDeleteTextStyle) {
     EXPECT_EQ(st.TextStyles()->Count(), 6);
     EXPECT_EQ(st.TextStyles()->Items(1)->StyleName(), u"Subheading");
     EXPECT_EQ(st.TextStyles()->Items(5)->StyleName(), u"x");
+}
+
+}  // namespace
+
+namespace {
+
+std::string SheetBytes(TRVStyle* St) {
+    styletest::Init();
+    TBytesStream s;
+    TRVWriter w(&s, 4096);
+    w.WriteRootComponent(St);
+    return s.Bytes();
+}
+
+void ReadSheet(const std::string& Bytes, TRVStyle* St) {
+    TBytesStream s(Bytes);
+    TReader r(&s, 4096);
+    r.ReadRootComponent(St);
+    EXPECT_EQ(r.Remaining(), 0);
+}
+
+TEST(StyleSheetStream, NewSheetBytes) {
+    TRVStyle st;
+    std::string bytes = SheetBytes(&st);
+    // Settings at their defaults are not written; the two default collections are.
+    EXPECT_EQ(bytes.substr(0, 14), "TPF0\x08TRVStyle\x00"s);
+    EXPECT_EQ(bytes.find("DefTabWidth"), std::string::npos);
+    EXPECT_NE(bytes.find("\x0A" "TextStyles\x0E"s), std::string::npos);
+    EXPECT_NE(bytes.find("\x0A" "ParaStyles\x0E"s), std::string::npos);
+    EXPECT_EQ(bytes.find("ListStyles"), std::string::npos);
+}
+
+TEST(StyleSheetStream, EverySettingRoundTrips) {
+    TRVStyle st;
+    st.SetDefaultUnicodeStyles(false);
+    st.SetSpacesInTab(4);
+    st.SetDefTabWidth(60);
+    st.SetJumpCursor(-3);
+    st.SetLineSelectCursor(-4);
+    st.SetUseSound(false);
+    for (int i = 0; i < RVStyleColorPropertyCount; ++i)
+        st.SetColorProperty(static_cast<TRVStyleColorProperty>(i), 0x10203000u + static_cast<TRVColor>(i));
+    st.SetSelOpacity(40000);
+    st.SetGridStyle(rvpsDot);
+    st.SetGridReadOnlyStyle(rvpsDash);
+    st.SetSelectionMode(rvsmParagraph);
+    st.SetSelectionStyle(rvssLines);
+    st.SetTextBackgroundKind(rvtbkLines);
+    st.SetFieldHighlightType(rvfhAlways);
+    st.SetNumberingTypeProperty(rvsntpFootnote, rvseqUpperRoman);
+    st.SetNumberingTypeProperty(rvsntpEndnote, rvseqUpperAlpha);
+    st.SetNumberingTypeProperty(rvsntpSidenote, rvseqDecimal);
+    st.SetFootnotePageReset(false);
+    st.SetLineWrapMode(rvWrapAnywhere);
+    st.SetDefCodePage(1251);
+    st.SetUnits(rvstuTwips);
+    st.SetUnitsPixelsPerInch(72);
+    st.SetSelectionHandleKind(rvshkCircle);
+    st.SetParaBackAroundContent(true);
+    st.TextStyles()->Items(2)->SetCharSpacing(30);
+    st.TextStyles()->Add()->SetFontName(u"Courier New");
+    st.ParaStyles()->Items(1)->SetLeftIndent(720);
+    st.ParaStyles()->Items(1)->Tabs()->Add()->SetPosition(1440);
+
+    std::string bytes = SheetBytes(&st);
+    TRVStyle back;
+    ReadSheet(bytes, &back);
+    EXPECT_FALSE(back.DefaultUnicodeStyles());
+    EXPECT_EQ(back.SpacesInTab(), 4);
+    EXPECT_EQ(back.DefTabWidth(), 60);
+    EXPECT_EQ(back.JumpCursor(), -3);
+    EXPECT_EQ(back.LineSelectCursor(), -4);
+    EXPECT_FALSE(back.UseSound());
+    for (int i = 0; i < RVStyleColorPropertyCount; ++i)
+        EXPECT_EQ(back.GetColorProperty(static_cast<TRVStyleColorProperty>(i)), 0x10203000u + static_cast<TRVColor>(i))
+            << i;
+    EXPECT_EQ(back.SelOpacity(), 40000);
+    EXPECT_EQ(back.GridStyle(), rvpsDot);
+    EXPECT_EQ(back.GridReadOnlyStyle(), rvpsDash);
+    EXPECT_EQ(back.SelectionMode(), rvsmParagraph);
+    EXPECT_EQ(back.SelectionStyle(), rvssLines);
+    EXPECT_EQ(back.TextBackgroundKind(), rvtbkLines);
+    EXPECT_EQ(back.FieldHighlightType(), rvfhAlways);
+    EXPECT_EQ(back.GetNumberingTypeProperty(rvsntpFootnote), rvseqUpperRoman);
+    EXPECT_EQ(back.GetNumberingTypeProperty(rvsntpEndnote), rvseqUpperAlpha);
+    EXPECT_EQ(back.GetNumberingTypeProperty(rvsntpSidenote), rvseqDecimal);
+    EXPECT_FALSE(back.FootnotePageReset());
+    EXPECT_EQ(back.LineWrapMode(), rvWrapAnywhere);
+    EXPECT_EQ(back.DefCodePage(), 1251u);
+    EXPECT_EQ(back.Units(), rvstuTwips);
+    EXPECT_EQ(back.UnitsPixelsPerInch(), 72);
+    EXPECT_EQ(back.SelectionHandleKind(), rvshkCircle);
+    EXPECT_TRUE(back.ParaBackAroundContent());
+    ASSERT_EQ(back.TextStyles()->Count(), 7);
+    EXPECT_EQ(back.TextStyles()->Items(2)->CharSpacing(), 30);
+    EXPECT_EQ(back.TextStyles()->Items(6)->FontName(), u"Courier New");
+    EXPECT_EQ(back.ParaStyles()->Items(1)->LeftIndent(), 720);
+    EXPECT_EQ(back.ParaStyles()->Items(1)->Tabs()->Items(0)->Position(), 1440);
+    EXPECT_EQ(SheetBytes(&back), bytes);
+}
+
+TEST(StyleSheetStream, ZeroResolutionInAStreamIsTakenAsDefault) {
+    TRVStyle st;
+    st.SetUnitsPixelsPerInch(120);
+    std::string bytes = SheetBytes(&st);
+    std::string key = "\x12" "UnitsPixelsPerInch\x02\x78"s;
+    std::size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + key.size() - 1] = 0;
+    TRVStyle back;
+    ReadSheet(bytes, &back);
+    EXPECT_EQ(back.UnitsPixelsPerInch(), 96);
 }
 
 }  // namespace

@@ -335,14 +335,17 @@ TRVAnsiString FormatCSSPoints(long double Points) {
     Int64 h = static_cast<Int64>(hundredths);
     bool neg = h < 0;
     UInt64 a = neg ? UInt64(-h) : UInt64(h);
-    TRVAnsiString s = (neg ? "-" : "") + std::to_string(a / 100);
+    TRVAnsiString s;
+    if (neg) s.push_back('-');
+    s.append(std::to_string(a / 100));
     unsigned frac = static_cast<unsigned>(a % 100);
     if (frac != 0) {
         s += '.';
         s += static_cast<char>('0' + frac / 10);
         if (frac % 10 != 0) s += static_cast<char>('0' + frac % 10);
     }
-    return s + "pt";
+    s.append("pt");
+    return s;
 }
 }  // namespace
 

@@ -197,6 +197,12 @@ String RVEncodeUnicodeToHexW(const String& S);
 String RVDecodeHexToUnicode(const String& S);
 // Key built from a pattern with one "%s" slot.
 String RVFormatKey(const String& fs, const String& Name);
+// The most styles a collection creates from one INI section: the number of keys the section
+// holds, but at least 1000 and at most 100000, so that a damaged count costs no more work than
+// the file's own size.
+Integer RVINIStyleCountLimit(rtl::TCustomIniFile* ini, const String& Section);
+// The most tab stops one paragraph style reads from an INI file.
+inline constexpr Integer RVINIMaxTabCount = 1000;
 
 // ---------------------------------------------------------------- similarity and helpers
 

@@ -11,10 +11,6 @@ using namespace rtl;
 
 namespace {
 
-// At most this many styles are created from one INI section: a damaged count cannot exhaust
-// memory.
-constexpr Integer kMaxINIStyleCount = 100000;
-
 const std::vector<String>& FontInfoPropertyNames() {
     static const std::vector<String> names{
         u"rvfiFontName", u"rvfiSize", u"rvfiCharset", u"rvfiUnicode", u"rvfiBold", u"rvfiItalic", u"rvfiUnderline",
@@ -760,7 +756,7 @@ void TFontInfos::SaveToINI(TCustomIniFile* ini, const String& Section) const {
 }
 
 void TFontInfos::LoadFromINI(TCustomIniFile* ini, const String& Section, TCursor DefJumpCursor) {
-    Integer n = std::clamp(ini->ReadInteger(Section, u"FontsCount", 6), 0, kMaxINIStyleCount);
+    Integer n = std::clamp(ini->ReadInteger(Section, u"FontsCount", 6), 0, RVINIStyleCountLimit(ini, Section));
     BeginUpdate();
     try {
         Clear();

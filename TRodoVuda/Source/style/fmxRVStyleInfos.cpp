@@ -14,6 +14,12 @@ using namespace rtl;
 
 String RVFormatKey(const String& fs, const String& Name) { return Format(fs, {Name}); }
 
+Integer RVINIStyleCountLimit(TCustomIniFile* ini, const String& Section) {
+    std::vector<String> keys;
+    ini->ReadSection(Section, keys);
+    return static_cast<Integer>(std::clamp<std::size_t>(keys.size(), 1000, 100000));
+}
+
 void RVWriteIntegerToINI(TCustomIniFile* ini, const String& Section, const String& Key, Integer Value,
     Integer Default) {
     if (Value != Default) ini->WriteInteger(Section, Key, Value);
@@ -123,20 +129,29 @@ fmx::TFontStyles RVStringToFontStyle(const String& S) {
 
 // ---------------------------------------------------------------- similarity
 
+namespace {
+// Values of opposite signs make the formula unbounded; a term is held within this limit so that
+// the sums of the style similarities cannot overflow (real styles stay far below it).
+constexpr long double kSimilarityLimit = 10000000;
+
+Integer RoundSimilarity(long double R) {
+    if (!std::isfinite(R)) return R > 0 ? static_cast<Integer>(kSimilarityLimit) : -static_cast<Integer>(kSimilarityLimit);
+    return static_cast<Integer>(std::nearbyint(std::clamp(R, -kSimilarityLimit, kSimilarityLimit)));
+}
+}  // namespace
+
 Integer RVIntSimilarityValue(Integer A, Integer B, Integer Weight) {
     Int64 sum = Int64(A) + B;
     if (sum == 0) return A == B ? Weight : 0;
     long double diff = std::fabs(static_cast<long double>(Int64(A) - B));
-    long double r = (1 - 2 * diff / std::fabs(static_cast<long double>(sum))) * Weight;
-    return static_cast<Integer>(std::nearbyint(r));
+    return RoundSimilarity((1 - 2 * diff / std::fabs(static_cast<long double>(sum))) * Weight);
 }
 
 Integer RVFloatSimilarityValue(Integer Weight, long double A, long double B) {
     if (std::fabs(A + B) < 1e-20L) return std::fabs(A - B) < 1e-20L ? Weight : 0;
     long double r = (1 - 2 * std::fabs(A - B) / std::fabs(A + B)) * Weight;
-    if (!std::isfinite(r)) return 0;
-    r = std::clamp<long double>(r, -2e9L, 2e9L);
-    return static_cast<Integer>(std::nearbyint(r));
+    if (std::isnan(r)) return 0;
+    return RoundSimilarity(r);
 }
 
 Integer RVColorSimilarityValue(TRVColor Color1, TRVColor Color2, Integer Weight, Integer DarkLightWeight) {

@@ -9,10 +9,6 @@ using namespace rtl;
 
 namespace {
 
-constexpr Integer kMaxINIStyleCount = 100000;
-// A paragraph style keeps at most this many tab stops from an INI file.
-constexpr Integer kMaxINITabCount = 10000;
-
 const std::vector<String>& ParaInfoPropertyNames() {
     static const std::vector<String> names{
         u"rvpiFirstIndent", u"rvpiLeftIndent", u"rvpiRightIndent", u"rvpiSpaceBefore", u"rvpiSpaceAfter",
@@ -187,9 +183,11 @@ void TRVTabInfos::DeleteList(const TRVIntegerList& Positions) {
 
 Integer TRVTabInfos::SimilarityValue(const TRVTabInfos& Value, Integer Wht) const {
     Integer m = std::min(Count(), Value.Count());
-    Integer r = 0;
+    Int64 r = 0;
     for (Integer i = 0; i < m; ++i) r += GetItem(i)->SimilarityValue(*Value.GetItem(i), Wht);
-    return r + 800 * m - 400 * Count() - 400 * Value.Count();
+    r += Int64(800) * m - Int64(400) * Count() - Int64(400) * Value.Count();
+    // Held within the bound of a single similarity term, so that a style's sum cannot overflow.
+    return static_cast<Integer>(std::clamp<Int64>(r, -10000000, 10000000));
 }
 
 void TRVTabInfos::ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) {
@@ -212,7 +210,7 @@ void TRVTabInfos::SaveToINI(TCustomIniFile* ini, const String& Section, const St
 void TRVTabInfos::LoadFromINI(TCustomIniFile* ini, const String& Section, const String& fs) {
     BeginUpdate();
     Clear();
-    Integer n = std::clamp(RVReadIntegerFromINI(ini, Section, RVFormatKey(fs, u"TabCount"), 0), 0, kMaxINITabCount);
+    Integer n = std::clamp(RVReadIntegerFromINI(ini, Section, RVFormatKey(fs, u"TabCount"), 0), 0, RVINIMaxTabCount);
     String prefix = RVFormatKey(fs, String()) + u"Tab%s";
     for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, prefix + IntToStr(i));
     FNeedsSort = true;
@@ -455,22 +453,24 @@ bool TCustomRVParaInfo::HasExtraLineSpacing() const {
     return FLineSpacingType == rvlsPercent ? FLineSpacing != 100 : FLineSpacing > 0;
 }
 
-TRVStyleLength TCustomRVParaInfo::GetSpaceBeforeOutsideBorder() const {
-    TRVStyleLength room = 0;
-    if (FBorder->Style() != rvbNone && FBorder->Width() > 0 && FBorder->VisibleBorders()->Top()) {
-        room = FBorder->GetTotalWidth();
-        if (FBorder->BorderOffsets()->Top() > 0) room += FBorder->BorderOffsets()->Top();
+namespace {
+// Space minus the room a border side takes (its total width and a positive offset), never below 0.
+TRVStyleLength SpaceOutside(TRVStyleLength Space, const TRVBorder& B, bool Visible, TRVStyleLength Offset) {
+    Int64 room = 0;
+    if (B.Style() != rvbNone && B.Width() > 0 && Visible) {
+        room = B.GetTotalWidth();
+        if (Offset > 0) room += Offset;
     }
-    return std::max<TRVStyleLength>(0, FSpaceBefore - room);
+    return static_cast<TRVStyleLength>(std::max<Int64>(0, Int64(Space) - room));
+}
+}  // namespace
+
+TRVStyleLength TCustomRVParaInfo::GetSpaceBeforeOutsideBorder() const {
+    return SpaceOutside(FSpaceBefore, *FBorder, FBorder->VisibleBorders()->Top(), FBorder->BorderOffsets()->Top());
 }
 
 TRVStyleLength TCustomRVParaInfo::GetSpaceAfterOutsideBorder() const {
-    TRVStyleLength room = 0;
-    if (FBorder->Style() != rvbNone && FBorder->Width() > 0 && FBorder->VisibleBorders()->Bottom()) {
-        room = FBorder->GetTotalWidth();
-        if (FBorder->BorderOffsets()->Bottom() > 0) room += FBorder->BorderOffsets()->Bottom();
-    }
-    return std::max<TRVStyleLength>(0, FSpaceAfter - room);
+    return SpaceOutside(FSpaceAfter, *FBorder, FBorder->VisibleBorders()->Bottom(), FBorder->BorderOffsets()->Bottom());
 }
 
 Integer TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo* Value) const {
@@ -769,7 +769,7 @@ void TParaInfos::SaveToINI(TCustomIniFile* ini, const String& Section) const {
 }
 
 void TParaInfos::LoadFromINI(TCustomIniFile* ini, const String& Section) {
-    Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, kMaxINIStyleCount);
+    Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, RVINIStyleCountLimit(ini, Section));
     BeginUpdate();
     try {
         Clear();

@@ -1,7 +1,9 @@
 // Rectangles in style and document units, borders of up to three lines and paragraph
 // backgrounds: comparison, partial copies, similarity, unit conversion, INI keys, stream
 // properties and drawing.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVUtilsFM.h"
@@ -260,14 +262,17 @@ void TRVBorder::AssignValidProperties(const TRVBorder& Source, const TRVParaInfo
 }
 
 TRVStyleLength TRVBorder::GetTotalWidth() const {
+    Int64 w = FWidth, g = FInternalWidth, r = 0;
     switch (FStyle) {
-    case rvbSingle: return FWidth;
-    case rvbDouble: return 2 * FWidth + FInternalWidth;
-    case rvbTriple: return 3 * FWidth + 2 * FInternalWidth;
+    case rvbSingle: r = w; break;
+    case rvbDouble: r = 2 * w + g; break;
+    case rvbTriple: r = 3 * w + 2 * g; break;
     case rvbThickInside:
-    case rvbThickOutside: return 3 * FWidth + FInternalWidth;
-    default: return 0;
+    case rvbThickOutside: r = 3 * w + g; break;
+    default: break;
     }
+    // Widths from a damaged file are held within the length type instead of overflowing.
+    return static_cast<TRVStyleLength>(std::clamp<Int64>(r, INT32_MIN, INT32_MAX));
 }
 
 Integer TRVBorder::SimilarityValue(const TRVBorder& Value, Integer UnitsFactor) const {
