@@ -51,6 +51,25 @@ void BM_BuildWalkClear(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildWalkClear)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Walking alone (the document is built and cleared outside the timing).
+void BM_WalkOnly(benchmark::State& state) {
+    TRVStyle style;
+    const int64_t n = state.range(0);
+    BenchRoot d(&style);
+    Build(d, n);
+    for (auto _ : state) {
+        int64_t chars = 0, paras = 0;
+        for (Integer i = 0; i < d.ItemCount(); ++i) {
+            chars += d.GetItemLength(i);
+            if (d.IsParaStart(i)) ++paras;
+            benchmark::DoNotOptimize(d.GetItemStyle(i));
+        }
+        benchmark::DoNotOptimize(chars + paras);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_WalkOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // The merge pass over one paragraph of equal runs (everything joins into one item).
 void BM_MergePass(benchmark::State& state) {
     TRVStyle style;
