@@ -1,6 +1,8 @@
 // Items: options, extra properties, RVF lines, word marks, copies; the item list and factory.
 #include "DocTestUtil.h"
 
+#include "foundation/fmxRVColorFuncs.h"
+
 using namespace doctest;
 
 namespace {
@@ -406,4 +408,42 @@ TEST(ItemFactory, ReplacedTextClassReachesAddOperations) {
     }
     f->TextItemClass = saved;
     RVUnregisterItemClass(RVItemClassOf<TTestOther>());  // unknown class: nothing happens
+}
+
+TEST(Items, PropertiesRoundTripThroughRVFLines) {
+    TTestPictureItem src(nullptr);
+    src.Hint = u"two\r\nlines \u00E9";
+    src.Color = 0xFF00FF00;
+    rtl::TBytesStream s;
+    src.SaveRVFExtraProperties(&s);
+    RVWriteExtraIntProperty(&s, rvepColor, RVAlphaColorToTColor(src.Color));
+    RVWriteExtraIntProperty(&s, rvepImageWidth, 120);
+    RVWriteCustomStrProperty(&s, "percentwidth", u"50");
+    // The reader hands each line (without its CR LF) to the item.
+    TTestPictureItem dst(nullptr);
+    std::string all = s.Bytes();
+    size_t pos = 0;
+    TRVRawByteString name;
+    TRVFReadMode mode = rmText;
+    TRVFReadState st = rstData;
+    bool used = false;
+    while (pos < all.size()) {
+        size_t eol = all.find("\r\n", pos);
+        ASSERT_NE(eol, std::string::npos);
+        EXPECT_TRUE(dst.ReadRVFLine(all.substr(pos, eol - pos), nullptr, rmText, 0, 0, name, mode, st, true, used));
+        pos = eol + 2;
+    }
+    EXPECT_EQ(dst.Hint, src.Hint);
+    EXPECT_EQ(dst.Color, src.Color);
+    EXPECT_EQ(dst.Width, 120);
+    EXPECT_EQ(dst.CustomLog, "percentwidth=50;");
+}
+
+TEST(Items, MinimalWidthAndImageSizesInDevicePixels) {
+    TRVTextItemInfo t(nullptr);
+    EXPECT_FLOAT_EQ(t.GetMinWidth(nullptr, nullptr, nullptr), 5.0f);
+    TRVScreenAndDevice sad;
+    sad.ppixDevice = 192;
+    EXPECT_FLOAT_EQ(t.GetMinWidth(&sad, nullptr, nullptr), 10.0f);
+    EXPECT_EQ(t.GetImageWidthEx(nullptr, &sad, 96), 0);
 }

@@ -2,6 +2,9 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include <cmath>
+
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
 
@@ -66,6 +69,24 @@ void TCustomRVItemInfo::SetClearRight(bool Value) {
         ItemOptions.Exclude(rvioClearRight);
     else if (!ItemOptions.Contains(rvioSameAsPrev))
         ItemOptions.Include(rvioClearRight);
+}
+
+TRVCoord TCustomRVItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) {
+    (void)RVCanvas; (void)ARVData;
+    if (!sad || sad->ppixScreen == 0) return 5;
+    return 5.0f * static_cast<TRVCoord>(sad->ppixDevice) / static_cast<TRVCoord>(sad->ppixScreen);
+}
+
+Integer TCustomRVItemInfo::GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) {
+    Integer w = GetImageWidth(RVStyle, PixelsPerInch);
+    if (!sad) return w;
+    return static_cast<Integer>(std::nearbyint(RVScreenToDeviceX(*sad, static_cast<TRVCoord>(w))));
+}
+
+Integer TCustomRVItemInfo::GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) {
+    Integer h = GetImageHeight(RVStyle, PixelsPerInch);
+    if (!sad) return h;
+    return static_cast<Integer>(std::nearbyint(RVScreenToDeviceY(*sad, static_cast<TRVCoord>(h))));
 }
 
 bool TCustomRVItemInfo::IsColorProperty(TRVExtraItemProperty Prop) const {

@@ -16,6 +16,17 @@
 class TCustomRVData;
 class TCustomRVItemInfo;
 class TRVCPInfo;
+class TRVFMXCanvas;
+class TRVGraphicInterface;
+struct TRVScreenAndDevice;
+// Classes of the layout, export and printing subsystems that items receive.
+class TRVDrawLineInfo;
+class TRVHTMLSavingData;
+class TRVMarkdownSavingData;
+class TRVRTFSavingData;
+class TRVDocXSavingData;
+class TCustomRVRTFTables;
+class TRVTextSavingData;
 
 // ---------------------------------------------------------------- kinds
 
@@ -193,11 +204,21 @@ public:
     virtual Integer AssociatedTextStyleNo() const { return -1; }
     virtual void SetAssociatedTextStyleNo(Integer Value) { (void)Value; }
     virtual TCustomRVData* GetSubRVDataAt(TRVCoord X, TRVCoord Y, bool ReturnClosest) { (void)X; (void)Y; (void)ReturnClosest; return nullptr; }
+    // 5 screen pixels; with a screen-and-device record, in device pixels.
+    virtual TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData);
     virtual TRVGraphicFM* AsImage() { return nullptr; }
+    virtual void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;
+    }
     virtual TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) {
         (void)ARVData; (void)ItemNo; (void)AText; return {};
     }
     // Accepts and reads nothing in the base. P is a cursor into the zero-terminated header line.
+    virtual void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+        (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData; S.clear(); ShouldEncode = false;
+    }
     virtual bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed);
     virtual bool GetBoolValue(TRVItemBoolProperty Prop) const;
     virtual bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const;
@@ -209,8 +230,41 @@ public:
         const TRVRawByteString& Name, bool ForceSameAsPrev) {
         (void)Stream; (void)ARVData; (void)ItemNo; (void)AParaNo; (void)Name; (void)ForceSameAsPrev;
     }
+    virtual void SaveTextSelectionW(rtl::TStream* Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) {
+        (void)Stream; (void)ARVData; (void)SavingData;
+    }
+    virtual void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType; (void)HiddenParent;
+    }
+    virtual void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) {
+        (void)RTFTables; (void)ListOverrideCountList; (void)ARVData;
+    }
+    virtual void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    }
+    virtual void SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData, bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    }
+    virtual void SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData, bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    }
+    virtual TRVRawByteString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData) {
+        (void)ARVData; (void)ItemNo; (void)SavingData; return {};
+    }
+    virtual void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
+        TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) {
+        (void)X; (void)Y; (void)RVCanvas; (void)State; (void)dli; (void)ARVData; (void)ForMetafile; (void)NoMetafiles;
+    }
     virtual Integer GetImageWidth(TRVStyle* RVStyle, float PixelsPerInch) { (void)RVStyle; (void)PixelsPerInch; return 0; }
     virtual Integer GetImageHeight(TRVStyle* RVStyle, float PixelsPerInch) { (void)RVStyle; (void)PixelsPerInch; return 0; }
+    // GetImageWidth / GetImageHeight, converted to device pixels with a screen-and-device record.
+    virtual Integer GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch);
+    virtual Integer GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch);
     virtual TRVStyleLength GetBorderWidth() const { return 0; }
     virtual TRVStyleLength GetBorderHeight() const { return 0; }
     virtual TRVStyleLength GetPadding() const { return 0; }
@@ -233,6 +287,7 @@ public:
     virtual void ResetSubCoords() {}
     virtual void UpdateAnimator(TCustomRVData* ARVData) { (void)ARVData; }
     virtual void RemoveLinkToAnimator() {}
+    virtual TRVCoord GetSoftPageBreakDY(Integer Data) { return static_cast<TRVCoord>(Data); }
     virtual TRVColor GetSubDocColor() const { return 0; }
 
     // ---- hooks that few kinds override
@@ -293,6 +348,20 @@ public:
     virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
         TRVIntegerList* OldIndices, Integer& Index);
     virtual void MouseLeave() {}
+    virtual bool MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
+        (void)Button; (void)Shift; (void)X; (void)Y; (void)ItemNo; (void)ARVData; return false;
+    }
+    virtual bool MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
+        (void)Button; (void)Shift; (void)X; (void)Y; (void)ItemNo; (void)ARVData; return false;
+    }
+    virtual void KeyDown(Word Key, Integer Shift) { (void)Key; (void)Shift; }
+    virtual bool EnterItem(Integer From, TRVCoord Coord) { (void)From; (void)Coord; return false; }
+    virtual bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) {
+        (void)GoForward; (void)TopLevelRVData; (void)TopLevelItemNo; return false;
+    }
+    virtual bool AdjustFocusToControl(const rtl::TObject* Control, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) {
+        (void)Control; (void)TopLevelRVData; (void)TopLevelItemNo; return false;
+    }
 
     // ---- non-virtual methods
     // An item of the same class with the same properties and Tag; the checkpoint on request.
