@@ -436,3 +436,21 @@ TEST_F(DocFixture, ItemWithItsOwnCheckpoint) {
     EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, u"pending");
     EXPECT_EQ(doc.CPCount, 2);
 }
+
+TEST_F(DocFixture, ItemHintsAndStyleConversion) {
+    auto* pic = static_cast<TTestPictureItem*>(AddKind(doc, rvsPicture, 0));
+    pic->Hint = u"pic hint";
+    pic->MouseMove(0, 1, 1, 0, &doc);
+    EXPECT_TRUE(doc.ShownHint.empty());  // item hints are off
+    doc.Options.Include(rvoShowItemHints);
+    pic->MouseMove(0, 1, 1, 0, &doc);
+    EXPECT_EQ(doc.ShownHint, u"doc|pic hint");
+    // Non-text items convert their associated text style; negative ones stay.
+    doc.ConversionDelta = 1;
+    EXPECT_FALSE(pic->ApplyStyleConversion(&doc, 0, nullptr, 0, false));
+    pic->AssStyle = 1;
+    EXPECT_TRUE(pic->ApplyStyleConversion(&doc, 0, nullptr, 0, false));
+    EXPECT_EQ(pic->AssStyle, 2);
+    doc.ConversionDelta = 0;
+    EXPECT_FALSE(pic->ApplyStyleConversion(&doc, 0, nullptr, 0, false));
+}

@@ -40,6 +40,15 @@ public:
     TRVDocRotation GetRotation() override { return Rotation; }
     void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData) override;
     void AfterAddStyle(TCustomRVInfo* StyleInfo) override { (void)StyleInfo; ++AddedStyles; }
+    // Hints: "<upper>|<item hint>" for an item, "doc" for the document itself.
+    TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& Upper) override {
+        return ItemNo < 0 ? TRVUnicodeString(u"doc") : Upper + u"|" + RVData->GetItem(ItemNo)->Hint;
+    }
+    void SetControlHint(const TRVUnicodeString& Hint) override { ShownHint = Hint; }
+    // The text style conversion of the editor: adds ConversionDelta to the style number.
+    void DoCurrentTextStyleConversion(Integer& StyleNo, Integer, Integer, void*, bool) override { StyleNo += ConversionDelta; }
+    TRVUnicodeString ShownHint;
+    Integer ConversionDelta = 0;
 
     TRVDataRootProperties Props;
     TRVDataRootEvents Events;

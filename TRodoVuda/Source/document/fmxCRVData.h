@@ -208,6 +208,12 @@ public:
     virtual TCustomRVItemInfo* GetOwnerItem() { return nullptr; }
     // The formatted document's current-text-style conversion (StyleNo changed in place); the
     // base leaves StyleNo unchanged, and a non-root formatted document asks its absolute root.
+    // Shows Hint as the control's pop-up hint; forwarded to the absolute root, whose control
+    // shows it (nothing in the base).
+    virtual void SetControlHint(const TRVUnicodeString& Hint) {
+        TCustomRVData* root = GetAbsoluteRootData();
+        if (root && root != this) root->SetControlHint(Hint);
+    }
     virtual void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, void* UserData,
         bool ToWholeParagraphs) {
         (void)StyleNo; (void)ParaStyleNo; (void)ItemNo; (void)UserData; (void)ToWholeParagraphs;

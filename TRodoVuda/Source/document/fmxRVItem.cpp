@@ -186,6 +186,15 @@ bool TCustomRVItemInfo::ApplyStyleConversion(TCustomRVData* ARVData, Integer Ite
     return result;
 }
 
+bool TCustomRVItemInfo::MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
+    (void)Shift; (void)X; (void)Y;
+    if (!ARVData || !ARVData->GetOptions().Contains(rvoShowItemHints)) return false;
+    TRVUnicodeString upper = ARVData->GetItemHint(ARVData, -1, TRVUnicodeString());
+    TCustomRVData* root = ARVData->GetAbsoluteRootData();
+    ARVData->SetControlHint(root->GetItemHint(ARVData, ItemNo, upper));
+    return false;
+}
+
 bool TCustomRVItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
     if (Prop >= 0 && Prop < RVExtraItemPropertyCount) return SetExtraIntProperty(static_cast<TRVExtraItemProperty>(Prop), Value);
     return false;

@@ -348,6 +348,8 @@ public:
     virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
         TRVIntegerList* OldIndices, Integer& Index);
     virtual void MouseLeave() {}
+    // Shows the item's hint when the document's options ask for item hints; answers false.
+    virtual bool MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData);
     virtual bool MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
         (void)Button; (void)Shift; (void)X; (void)Y; (void)ItemNo; (void)ARVData; return false;
     }
