@@ -28,6 +28,25 @@ public:
     bool GetBoolValue(TRVItemBoolProperty Prop) const override {
         return Prop == rvbpFullWidth || TCustomRVItemInfo::GetBoolValue(Prop);
     }
+    bool SetExtraIntPropertyEx(Integer Prop, Integer Value) override {
+        if (Prop == rvepBreakLineWidth) LineWidth = Value;
+        else if (Prop == rvepBreakStyle) Style = Value;
+        else if (Prop == rvepBreakColor) Color = static_cast<TRVColor>(Value);
+        else return TCustomRVItemInfo::SetExtraIntPropertyEx(Prop, Value);
+        return true;
+    }
+    Integer LineWidth = 1, Style = 0;
+    TRVColor Color = 0;
+};
+
+// A tab-like item with an associated text style.
+class TTestTabItem : public TCustomRVItemInfo {
+public:
+    explicit TTestTabItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsTab; }
+    RV_ITEM_CLASS(TTestTabItem)
+    Integer AssociatedTextStyleNo() const override { return AssStyle; }
+    void SetAssociatedTextStyleNo(Integer Value) override { AssStyle = Value; }
+    Integer AssStyle = -1;
 };
 
 // A picture-like item with a hidden flag and an associated text style.
@@ -151,6 +170,8 @@ public:
         saved_[0] = f->BreakItemClass;
         saved_[1] = f->GraphicItemClass;
         saved_[2] = f->MarkerItemClass;
+        saved_[3] = f->TabItemClass;
+        f->TabItemClass = RVItemClassOf<TTestTabItem>();
         f->BreakItemClass = RVItemClassOf<TTestBreakItem>();
         f->GraphicItemClass = RVItemClassOf<TTestPictureItem>();
         f->MarkerItemClass = RVItemClassOf<TTestMarkerItem>();
@@ -160,10 +181,11 @@ public:
         f->BreakItemClass = saved_[0];
         f->GraphicItemClass = saved_[1];
         f->MarkerItemClass = saved_[2];
+        f->TabItemClass = saved_[3];
     }
 
 private:
-    TRVItemClass saved_[3];
+    TRVItemClass saved_[4];
 };
 
 // A style sheet with NText text styles and NPara paragraph styles (defaults otherwise).

@@ -454,3 +454,27 @@ TEST_F(DocFixture, ItemHintsAndStyleConversion) {
     doc.ConversionDelta = 0;
     EXPECT_FALSE(pic->ApplyStyleConversion(&doc, 0, nullptr, 0, false));
 }
+
+TEST_F(DocFixture, BreaksAndTabs) {
+    style->SetUnits(rvstuTwips);
+    doc.AddNL(u"a", 0, 2);
+    doc.AddTab(1, -1);
+    doc.AddTab(2, 1);
+    doc.AddBreakTag(u"hr");
+    doc.AddBreakEx(30, rvbsDashed, 0xFF112233);
+    EXPECT_EQ(DumpDocument(&doc),
+        "text s0 p2 para \"a\"\n"
+        "tab s-12 p2 cont \"\"\n"
+        "tab s-12 p1 para \"\"\n"
+        "break s-1 p0 para tag=\"hr\" \"\"\n"
+        "break s-1 p0 para \"\"\n");
+    EXPECT_EQ(static_cast<TTestTabItem*>(doc.GetItem(1))->AssStyle, 1);
+    auto* b = static_cast<TTestBreakItem*>(doc.GetItem(3));
+    EXPECT_EQ(b->LineWidth, 15);  // one standard pixel in twips
+    EXPECT_EQ(b->Style, rvbsLine);
+    EXPECT_EQ(b->Color, 0u);
+    auto* b2 = static_cast<TTestBreakItem*>(doc.GetItem(4));
+    EXPECT_EQ(b2->LineWidth, 30);
+    EXPECT_EQ(b2->Style, rvbsDashed);
+    EXPECT_EQ(b2->Color, 0xFF112233u);
+}

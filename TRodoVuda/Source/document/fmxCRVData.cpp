@@ -335,6 +335,35 @@ void TCustomRVData::AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer P
     AddItem(ProcessTabs && StyleNo >= 0 ? ReplaceTabs(s) : s, item);
 }
 
+void TCustomRVData::AddTab(Integer TextStyleNo, Integer ParaNo) {
+    TRVItemClass cls = RVGetItemFactory()->TabItemClass;
+    if (!cls) return;
+    TCustomRVItemInfo* item = cls->Create(this);
+    item->StyleNo = rvsTab;
+    item->SetAssociatedTextStyleNo(TextStyleNo);
+    item->ParaNo = ParaNo;
+    item->SetSameAsPrev(ParaNo == -1);
+    DoAddItem(TRVUnicodeString(), item);
+}
+
+void TCustomRVData::AddBreak(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color, const TRVTag& Tag) {
+    TRVItemClass cls = RVGetItemFactory()->BreakItemClass;
+    if (!cls) return;
+    if (Width == 0) {
+        TRVStyle* style = GetRVStyle();
+        Width = style ? style->StandardPixelsToUnits(1) : 1;
+    }
+    TCustomRVItemInfo* item = cls->Create(this);
+    item->StyleNo = rvsBreak;
+    item->SetExtraIntPropertyEx(rvepBreakColor, static_cast<Integer>(Color));
+    item->SetExtraIntPropertyEx(rvepBreakStyle, Style);
+    item->SetExtraIntPropertyEx(rvepBreakLineWidth, Width);
+    item->SetSameAsPrev(false);
+    item->ParaNo = 0;
+    item->Tag = Tag;
+    DoAddItem(TRVUnicodeString(), item);
+}
+
 void TCustomRVData::AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) {
     TRVCodePage cp = 0;
     if (GetRVStyle()) {

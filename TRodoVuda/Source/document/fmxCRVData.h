@@ -249,6 +249,16 @@ public:
     void AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {});
     void AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) { AddNLA(s, StyleNo, ParaNo, Tag); }
     void AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<rtl::TVarRec> Args, Integer StyleNo, Integer ParaNo);
+    // A tab of the factory's tab class with the given text style (ParaNo -1 continues).
+    void AddTab(Integer TextStyleNo, Integer ParaNo);
+    // A break of the factory's break class: Width 0 is one standard pixel; always a paragraph of
+    // its own in paragraph style 0. Nothing is added while no break class exists.
+    void AddBreak(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color, const TRVTag& Tag);
+    void AddBreakEx(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color) { AddBreak(Width, Style, Color, TRVTag()); }
+    void AddBreakExTag(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color, const TRVTag& Tag) {
+        AddBreak(Width, Style, Color, Tag);
+    }
+    void AddBreakTag(const TRVTag& Tag) { AddBreak(0, rvbsLine, 0, Tag); }
     // Paragraph rule, checkpoint, Inserting/Inserted, then registration in the special lists.
     void AddItem(const TRVUnicodeString& Text, TCustomRVItemInfo* Item);
     // The same without the paragraph rule and without registering special items.

@@ -99,6 +99,13 @@ enum TRVItemAction : Byte { rviaInserting, rviaInserted, rviaTextModifying, rvia
 // Which sub-document GetSubRVData answers.
 enum TRVSubRVDataPos : Byte { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
 
+// Drawing styles of a break (horizontal line) item.
+enum TRVBreakStyle : Byte { rvbsLine, rvbsRectangle, rvbs3d, rvbsDotted, rvbsDashed };
+// Numbered properties of breaks: line width, style and colour.
+inline constexpr Integer rvepBreakLineWidth = 200;
+inline constexpr Integer rvepBreakStyle = 201;
+inline constexpr Integer rvepBreakColor = 202;
+
 // What the RVF reader hands to ReadRVFLine (the encoding of the data lines).
 enum TRVFReadMode : Byte { rmText, rmBeforeBinary, rmBinary, rmBeforeUnicode, rmUnicode, rmAfterUnicode };
 enum TRVFReadState : Byte { rstHeader, rstData, rstSkip };
