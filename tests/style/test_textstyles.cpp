@@ -1,6 +1,7 @@
 // Text styles: component-stream bytes, INI keys, comparison, similarity, searches and the
 // placeholder for invalid indexes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "StyleTestUtil.h"
 
