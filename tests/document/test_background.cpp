@@ -7,6 +7,7 @@
 
 #include "document/fmxRVBack.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
@@ -284,4 +285,62 @@ TEST(Background, UndoableWritersGoThroughTheOwner) {
     b.Undoable = false;
     b.SetVisible(true);
     EXPECT_TRUE(b.Visible());
+}
+
+namespace {
+// Fails on every picture it is asked to draw.
+class TFailingGraphicInterface : public TRVTestGraphicInterface {
+public:
+    void DrawGraphic(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVGraphicFM*, bool) override {
+        throw rtl::Exception(u"cannot draw");
+    }
+};
+}  // namespace
+
+TEST(Background, DrawingFailureIsSwallowedAndStateRestored) {
+    Bg g(100, 50);
+    TFailingGraphicInterface gi;
+    g.b.Draw(TRVTestGraphicInterface::FakeCanvas(0), {0, 0, 300, 300}, {0, 0, 300, 300}, {0, 0, 300, 300}, 0, 0,
+             true, false, &gi, nullptr, nullptr, false, &g.style, 96, 1, 1);
+    ASSERT_EQ(gi.Log.size(), 3u);
+    EXPECT_EQ(gi.Log[2].substr(0, 18), "RestoreCanvasState");
+}
+
+TEST(Background, ThumbnailsForReducedPictures) {
+    // The thumbnail maker is a process-wide object made at start-up.
+    bool made = !RVThumbnailMaker();
+    RVCreateThumbnailMaker();
+    struct Release { bool made; ~Release() { if (made) RVFreeThumbnailMaker(); } } release{made};
+    Bg g(100, 50);
+    g.b.UpdateThumbnail(nullptr, nullptr, 40, 20, &g.style, 96);
+    ASSERT_TRUE(g.b.HasThumbnail());
+    EXPECT_EQ(g.b.Thumbnail()->Width(), 40);
+    EXPECT_EQ(g.b.Thumbnail()->Height(), 20);
+    g.b.UpdateThumbnail(nullptr, nullptr, 100, 50, &g.style, 96);  // its own size: no thumbnail
+    EXPECT_FALSE(g.b.HasThumbnail());
+    // Drawing stretched into 40 x 20 with thumbnails allowed draws the thumbnail unscaled.
+    g.b.SetItemBackgroundStyle(rvbsStretched);
+    TRVTestGraphicInterface gi;
+    g.b.Draw(TRVTestGraphicInterface::FakeCanvas(0), {0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}, 0, 0, false,
+             false, &gi, nullptr, nullptr, true, &g.style, 96, 1, 1);
+    EXPECT_EQ(gi.Log, (std::vector<std::string>{"DrawBitmap 0,0 40x20 smooth"}));
+    g.b.SetVisible(false);
+    g.b.UpdateThumbnail(nullptr, nullptr, 40, 20, &g.style, 96);
+    EXPECT_FALSE(g.b.HasThumbnail());
+}
+
+TEST(Background, PrintPlacesInScreenUnitsAndDrawsInDeviceUnits) {
+    Bg g(100, 50);
+    g.b.SetItemBackgroundStyle(rvbsCentered);
+    TRVScreenAndDevice sad;
+    sad.ppixDevice = sad.ppiyDevice = 192;
+    TRVTestGraphicInterface gi;
+    g.b.Print(TRVTestGraphicInterface::FakeCanvas(0), {0, 0, 800, 400}, {0, 0, 800, 400}, sad, 0xFF0000FF, 100000,
+              true, false, nullptr, false, &gi, 1, rvcmColor);
+    ASSERT_EQ(gi.Log.size(), 5u) << ::testing::PrintToString(gi.Log);
+    EXPECT_EQ(gi.Log[1].substr(0, 26), "FillRectAlpha 0,0,800,400 ");
+    EXPECT_EQ(gi.Log[2], "IntersectClipRect 0,0,800,400");
+    // 400 x 200 screen pixels; the 100 x 50 picture centred at 150,75 = 300,150 on the device.
+    EXPECT_EQ(gi.Log[3], "StretchDrawGraphic 300,150,500,250 smooth");
+    EXPECT_EQ(gi.Log[4].substr(0, 18), "RestoreCanvasState");
 }

@@ -7,7 +7,9 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
+#include "document/fmxCRVData.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVThumbMaker.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -107,6 +109,7 @@ void TRVBackgroundProperties::Assign(const rtl::TPersistent* ASource) {
 void TRVBackgroundProperties::AssignImage(TRVGraphicFM* AImage, TCustomRVData*, bool Copy, rtl::TObject*) {
     if (!AImage && IsEmptyImage() && !FGraphicHolder) return;
     if (AImage && AImage == GetImage()) return;
+    FreeThumbnail();  // made from the old picture
     if (FPicture) {
         FPicture->SetGraphic(AImage);  // a clone: the caller keeps AImage
         return;
@@ -127,6 +130,7 @@ void TRVBackgroundProperties::AssignImage(TRVGraphicFM* AImage, TCustomRVData*, 
 
 void TRVBackgroundProperties::FreeImage() {
     FGraphicHolder.reset();
+    FreeThumbnail();
     if (FPicture) FPicture->SetGraphic(nullptr);
 }
 
@@ -518,7 +522,7 @@ void TRVBackgroundProperties::GetImagePosition(TRVCoord AW, TRVCoord AH, TRVCoor
 void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, const fmx::TRectF& AOwnerRect,
                                    const fmx::TRectF& AContentRect, TRVColor Color, TRVOpacity Opacity, bool Clipping,
                                    bool PrintSimulation, TRVGraphicInterface* GraphicInterface, TCustomRVData*,
-                                   rtl::TObject*, bool, const TRVStyle* ARVStyle, float PixelsPerInch,
+                                   rtl::TObject*, bool AllowThumbnails, const TRVStyle* ARVStyle, float PixelsPerInch,
                                    float ScaleX, float ScaleY) {
     fmx::TRectF area = AOwnerRect;
     if (FAttachment == rvbatContent) fmx::UnionRect(area, AOwnerRect, AContentRect);
@@ -531,6 +535,11 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
         GetImageSize(area.Width(), area.Height(), ARVStyle, PixelsPerInch, ScaleX, ScaleY, W, H);
         if (W > 0 && H > 0) {
             graphic = GetImage();
+            if (AllowThumbnails && !GraphicInterface->FastImageScaling(RVCanvas)) {
+                UpdateThumbnail(nullptr, nullptr, static_cast<Integer>(W), static_cast<Integer>(H), ARVStyle,
+                                PixelsPerInch);
+                if (FHasThumbnail) graphic = FImageCopy.get();
+            }
             GetImagePosition(area.Width(), area.Height(), W, H, ARVStyle, PixelsPerInch, X, Y);
         }
     }
@@ -554,7 +563,10 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
                         r = GraphicInterface->AlignRectToPixel(RVCanvas, r);
                         bool unscaled = std::fabs(r.Width() - graphic->Width()) < 0.001f &&
                                         std::fabs(r.Height() - graphic->Height()) < 0.001f;
-                        if (PrintSimulation)
+                        if (FHasThumbnail && graphic == FImageCopy.get() && !PrintSimulation)
+                            unscaled ? GraphicInterface->DrawBitmap(RVCanvas, r.Left, r.Top, graphic, true)
+                                     : GraphicInterface->StretchDrawBitmap(RVCanvas, r, graphic, true);
+                        else if (PrintSimulation)
                             RVDrawOrPrintBitmap(RVCanvas, nullptr, graphic, true, GraphicInterface, !unscaled, r.Left,
                                                 r.Top, r.Width(), r.Height());
                         else if (unscaled)
@@ -571,4 +583,93 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
         throw;
     }
     if (state) GraphicInterface->RestoreCanvasState(RVCanvas, state);
+}
+
+// ---------------------------------------------------------------- thumbnails and printing
+
+bool TRVBackgroundProperties::SupportsThumbnails() const {
+    if (FPicture) return FPicture->Graphic() && RVThumbnailMaker() && RVThumbnailMaker()->IsAllowedFor(FPicture->Graphic());
+    if (FGraphicHolder) return FGraphicHolder->SupportsThumbnails();
+    return false;
+}
+
+void TRVBackgroundProperties::FreeThumbnail() {
+    FImageCopy.reset();
+    FHasThumbnail = false;
+}
+
+void TRVBackgroundProperties::UpdateThumbnail(TCustomRVData*, rtl::TObject*, Integer ImgWidth, Integer ImgHeight,
+                                              const TRVStyle*, float) {
+    if (FVisible && !IsEmptyImage() && SupportsThumbnails() && ImgWidth >= 1 && ImgHeight >= 1 &&
+        RVThumbnailMaker()) {
+        TRVGraphicFM* g = GetImage();
+        bool differs = ImgWidth != g->Width() || ImgHeight != g->Height();
+        bool stale = !FImageCopy;
+        if (FImageCopy && FHasThumbnail) {
+            Integer w = ImgWidth, h = ImgHeight;
+            RVThumbnailMaker()->AdjustThumbnailSize(w, h);
+            stale = w != FImageCopy->Width() || h != FImageCopy->Height();
+        }
+        if (differs && stale) {
+            FreeThumbnail();
+            auto bmp = RVThumbnailMaker()->MakeThumbnail(g, ImgWidth, ImgHeight);
+            if (bmp) {
+                FImageCopy = TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
+                FHasThumbnail = true;
+            }
+        }
+    }
+    if (FHasThumbnail && (IsEmptyImage() || !FVisible ||
+                          (ImgWidth == GetOriginalImageWidth() && ImgHeight == GetOriginalImageHeight())))
+        FreeThumbnail();
+}
+
+void TRVBackgroundProperties::Print(TRVFMXCanvas* RVCanvas, const fmx::TRectF& ARect, const fmx::TRectF& AParentRect,
+                                    const TRVScreenAndDevice& sad, TRVColor Color, TRVOpacity Opacity, bool, bool,
+                                    TCustomRVData* PrintingRVData, bool, TRVGraphicInterface* GraphicInterface,
+                                    Integer, TRVColorMode) {
+    fmx::TCanvasSaveState* state = GraphicInterface->SaveCanvasState(RVCanvas);
+    // The full picture, never the thumbnail; a holder's picture is decoded only for the print.
+    TRVGraphicFM* g = nullptr;
+    bool wasActive = true;
+    if (FImageCopy && !FHasThumbnail)
+        g = FImageCopy.get();
+    else if (FPicture && FPicture->Graphic())
+        g = FPicture->Graphic();
+    else if (FGraphicHolder)
+        g = FGraphicHolder->GetGraphicTemporary(wasActive);
+    try {
+        if (Color != 0 && Opacity != 0) GraphicInterface->FillRectAlpha(RVCanvas, ARect, Color, RVOpacityToAlpha(Opacity));
+        if (g && !g->Empty() && FVisible) {
+            const TRVStyle* style = PrintingRVData ? PrintingRVData->GetRVStyle() : nullptr;
+            TRVCoord AW = RVDeviceToScreenX(sad, AParentRect.Width()), AH = RVDeviceToScreenY(sad, AParentRect.Height());
+            TRVCoord W, H, X = 0, Y = 0;
+            GetImageSize(AW, AH, style, static_cast<float>(sad.ppiyScreen), 1, 1, W, H);
+            if (W > 0 && H > 0) {
+                GetImagePosition(AW, AH, W, H, style, static_cast<float>(sad.ppiyScreen), X, Y);
+                W = RVScreenToDeviceX(sad, W);
+                H = RVScreenToDeviceY(sad, H);
+                X = RVScreenToDeviceX(sad, X);
+                Y = RVScreenToDeviceY(sad, Y);
+                GraphicInterface->IntersectClipRect(RVCanvas, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
+                auto cols = TilePositions(FHorizontalRepeat, X, W, AParentRect.Width(), ARect.Left - AParentRect.Left,
+                                          ARect.Right - AParentRect.Left);
+                auto rows = TilePositions(FVerticalRepeat, Y, H, AParentRect.Height(), ARect.Top - AParentRect.Top,
+                                          ARect.Bottom - AParentRect.Top);
+                for (TRVCoord cx : cols)
+                    for (TRVCoord cy : rows) {
+                        fmx::TRectF r{AParentRect.Left + cx, AParentRect.Top + cy, AParentRect.Left + cx + W,
+                                      AParentRect.Top + cy + H};
+                        r = GraphicInterface->AlignRectToPixel(RVCanvas, r);
+                        RVDrawOrPrintBitmap(RVCanvas, nullptr, g, true, GraphicInterface, true, r.Left, r.Top, W, H);
+                    }
+            }
+        }
+    } catch (...) {
+        if (!wasActive && FGraphicHolder) FGraphicHolder->FinalizeGetGraphicTemporary(wasActive);
+        GraphicInterface->RestoreCanvasState(RVCanvas, state);
+        throw;
+    }
+    if (!wasActive && FGraphicHolder) FGraphicHolder->FinalizeGetGraphicTemporary(wasActive);
+    GraphicInterface->RestoreCanvasState(RVCanvas, state);
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVGraphicsFM.h"
@@ -88,6 +90,20 @@ public:
         TRVGraphicInterface* GraphicInterface, TCustomRVData* RVData, rtl::TObject* BackgroundOwner,
         bool AllowThumbnails, const TRVStyle* ARVStyle, float PixelsPerInch, float ScaleX, float ScaleY);
 
+    // Prints on a device canvas: ARect is filled with the colour, the picture is placed in
+    // AParentRect by the same rules in screen pixels and drawn in device units clipped to ARect.
+    void Print(TRVFMXCanvas* RVCanvas, const fmx::TRectF& ARect, const fmx::TRectF& AParentRect,
+        const TRVScreenAndDevice& sad, TRVColor Color, TRVOpacity Opacity, bool Printing, bool Preview,
+        TCustomRVData* PrintingRVData, bool ItemBackgroundLayer, TRVGraphicInterface* GraphicInterface,
+        Integer PageNo, TRVColorMode ColorMode);
+    // Makes (or drops) the scaled copy of the picture used to draw it at ImgWidth x ImgHeight.
+    void UpdateThumbnail(TCustomRVData* RVData, rtl::TObject* BackgroundOwner, Integer ImgWidth, Integer ImgHeight,
+        const TRVStyle* ARVStyle, float PixelsPerInch);
+    bool SupportsThumbnails() const;
+    void FreeThumbnail();
+    bool HasThumbnail() const { return FHasThumbnail; }
+    TRVGraphicFM* Thumbnail() const { return FHasThumbnail ? FImageCopy.get() : nullptr; }
+
     // ---- simple styles
     TRVItemBackgroundStyle GetItemBackgroundStyle() const;
     void SetItemBackgroundStyle(TRVItemBackgroundStyle Value);
@@ -155,6 +171,8 @@ protected:
 
 private:
     rtl::TPersistent* FOwnerComponent;
+    std::unique_ptr<TRVGraphicFM> FImageCopy;
+    bool FHasThumbnail = false;
     std::unique_ptr<TRVGraphicHolder> FGraphicHolder;
     std::unique_ptr<TRVPictureFM> FPicture;
     TRVBackgroundHorizontalAlignment FHorizontalAlignment = rvbhaLeft;
