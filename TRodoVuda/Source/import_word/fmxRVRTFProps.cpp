@@ -815,8 +815,7 @@ void TRVRTFFontList::RemoveCharsetSuffixes() {
         if (!suffix) continue;
         const String tail = String(u" ") + suffix;
         const String& name = f->Name();
-        if (name.size() <= tail.size() - 1) continue;  // not longer than the suffix
-        if (name.size() < tail.size()) continue;
+        if (name.size() < tail.size()) continue;  // not longer than the suffix
         if (rtl::LowerCase(name.substr(name.size() - tail.size())) == tail)
             f->SetName(name.substr(0, name.size() - tail.size()));
     }
