@@ -1238,3 +1238,45 @@ TEST(ReaderBoxes, ResetAndAssign) {
     EXPECT_EQ(tb.BoxProperties()->Width(), 15000);
     EXPECT_TRUE(tb.BoxPosition()->RelativeToCell());
 }
+
+// Look-ups by number follow entries that are numbered while they are the last one, as readers
+// number them, and stay fast on very large tables.
+TEST(ReaderLookups, NumberedAsAppendedAndLinearInSize) {
+    TRVRTFStyleSheet ss;
+    ss.AddEntry(0);
+    EXPECT_EQ(ss.GetEntry(5), -1);
+    ss.Items(0)->SetNumber(5);  // renumbered while last
+    EXPECT_EQ(ss.GetEntry(5), 0);
+    EXPECT_EQ(ss.GetEntry(0), -1);
+    ss.AddEntry(5);
+    EXPECT_EQ(ss.GetEntry(5), 0);
+    ss.Clear();
+    EXPECT_EQ(ss.GetEntry(5), -1);
+    ss.AddEntry(7);
+    EXPECT_EQ(ss.GetEntry(7), 0);
+
+    TRVRTFListTable97 lists;
+    lists.AddNew();
+    EXPECT_EQ(lists.FindList(0), 0);
+    lists.GetLastList()->SetId(42);
+    EXPECT_EQ(lists.FindList(42), 0);
+    EXPECT_EQ(lists.FindList(0), -1);
+
+    TRVRTFListOverrideTable97 overrides;
+    overrides.AddNew();
+    overrides.GetLastListOverride()->SetNumber(3);
+    EXPECT_EQ(overrides.FindListOverride(3), 0);
+    overrides.Clear();
+    EXPECT_EQ(overrides.FindListOverride(3), -1);
+
+    // 200000 fonts and as many look-ups: a search per look-up would take minutes.
+    TRVRTFFontList fonts;
+    const Integer n = 200000;
+    for (Integer i = 0; i < n; ++i) fonts.Add(i * 2);
+    Int64 sum = 0;
+    for (Integer i = 0; i < n; ++i) sum += fonts.GetFontIndex(i, 2 * (n - 1));
+    // Even numbers are found at i/2; odd ones fall back to the last font.
+    Int64 want = 0;
+    for (Integer i = 0; i < n; ++i) want += (i % 2 == 0) ? i / 2 : n - 1;
+    EXPECT_EQ(sum, want);
+}

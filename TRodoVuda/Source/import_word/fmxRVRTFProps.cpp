@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -123,8 +122,13 @@ TRVRTFTab* TRVRTFTabList::GetTabAt(Integer PositionTw) {
 }
 
 void TRVRTFTabList::RemoveDeletedTabs() {
-    for (Integer i = Count() - 1; i >= 0; --i)
-        if (Items(i)->IsDeletedTab()) Delete(i);
+    // Freed in place and packed once: linear however many tabs go.
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->IsDeletedTab()) {
+            delete Items(i);
+            Put(i, nullptr);
+        }
+    Pack();
 }
 
 TRVRTFTab* TRVRTFTabList::GetLastTab() const {
@@ -314,13 +318,16 @@ void TRVRTFParaProperties::Finalize() {
     if (HasTabs() && !FV.TabsReady) {
         // The parser keeps one pending tab at the end of the list: it is not a real tab.
         FTabs->Delete(FTabs->Count() - 1);
+        // Walking backwards, the first list tab of the list is the one that sets MarkerTabTw last.
         for (Integer i = FTabs->Count() - 1; i >= 0; --i) {
             TRVRTFTab* tab = FTabs->Items(i);
             if (tab->IsListTab()) {
                 FV.MarkerTabTw = tab->PositionTW();
-                FTabs->Delete(i);
+                delete tab;
+                FTabs->Put(i, nullptr);
             }
         }
+        FTabs->Pack();
         FV.TabsReady = true;
     }
 }
@@ -606,9 +613,12 @@ TRVRTFStyleSheetEntry* TRVRTFStyleSheet::AddEntry(Integer Number) {
 
 Integer TRVRTFStyleSheet::GetEntry(Integer Number) const {
     if (Number < 0) return -1;
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == Number) return i;
-    return -1;
+    return FIndex.Find(Number, Count(), [this](Integer i) { return Items(i)->Number(); });
+}
+
+void TRVRTFStyleSheet::Clear() {
+    TCustomRVRTFStyleSheet::Clear();
+    FIndex.Invalidate();
 }
 
 Integer TRVRTFStyleSheet::GetParaEntry(Integer Number) {
@@ -626,22 +636,12 @@ Integer TRVRTFStyleSheet::GetCharEntry(Integer Number) {
 }
 
 void TRVRTFStyleSheet::CalculateLinks() {
-    // One map from style number to the first entry with it, instead of a search per link, so a
-    // style sheet with very many entries is resolved in linear time.
-    std::unordered_map<Integer, Integer> first;
-    first.reserve(static_cast<size_t>(Count()));
-    for (Integer i = 0; i < Count(); ++i) first.emplace(Items(i)->Number(), i);
-    auto find = [&](Integer Number) -> Integer {
-        if (Number < 0) return -1;
-        auto it = first.find(Number);
-        return it == first.end() ? -1 : it->second;
-    };
     for (Integer i = 0; i < Count(); ++i) {
         TRVRTFStyleSheetEntry* e = Items(i);
         e->SetName(rtl::Trim(e->Name()));
-        e->SetLinkIndex(find(e->FLinkNumber));
-        e->SetBasedOnIndex(find(e->FBasedOnNumber));
-        e->SetNextIndex(find(e->FNextNumber));
+        e->SetLinkIndex(GetEntry(e->FLinkNumber));
+        e->SetBasedOnIndex(GetEntry(e->FBasedOnNumber));
+        e->SetNextIndex(GetEntry(e->FNextNumber));
     }
 }
 
@@ -733,9 +733,12 @@ TRVRTFList97* TRVRTFListTable97::AddNew() {
 }
 
 Integer TRVRTFListTable97::FindList(Integer Id) const {
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Id() == Id) return i;
-    return -1;
+    return FIndex.Find(Id, Count(), [this](Integer i) { return Items(i)->Id(); });
+}
+
+void TRVRTFListTable97::Clear() {
+    TRVList::Clear();
+    FIndex.Invalidate();
 }
 
 TRVRTFList97* TRVRTFListTable97::GetLastList() const { return Count() > 0 ? Items(Count() - 1) : nullptr; }
@@ -771,9 +774,12 @@ TRVRTFListOverride97* TRVRTFListOverrideTable97::AddNew() {
 }
 
 Integer TRVRTFListOverrideTable97::FindListOverride(Integer Number) const {
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == Number) return i;
-    return -1;
+    return FIndex.Find(Number, Count(), [this](Integer i) { return Items(i)->Number(); });
+}
+
+void TRVRTFListOverrideTable97::Clear() {
+    TRVList::Clear();
+    FIndex.Invalidate();
 }
 
 TRVRTFListOverride97* TRVRTFListOverrideTable97::GetLastListOverride() const {
@@ -790,11 +796,15 @@ TRVRTFFont* TRVRTFFontList::Add(Integer Number) {
 }
 
 Integer TRVRTFFontList::GetFontIndex(Integer Number, Integer DefaultNumber) const {
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == Number) return i;
-    for (Integer i = 0; i < Count(); ++i)
-        if (Items(i)->Number() == DefaultNumber) return i;
-    return 0;
+    auto number = [this](Integer i) { return Items(i)->Number(); };
+    Integer i = FIndex.Find(Number, Count(), number);
+    if (i < 0) i = FIndex.Find(DefaultNumber, Count(), number);
+    return i < 0 ? 0 : i;
+}
+
+void TRVRTFFontList::Clear() {
+    TRVList::Clear();
+    FIndex.Invalidate();
 }
 
 void TRVRTFFontList::RemoveCharsetSuffixes() {
@@ -961,9 +971,11 @@ TRVRTFRowProperties* TRVRTFReaderState::RowProps() {
 
 TRVRTFBorderSide* TRVRTFReaderState::GetCurrentBorderSide() {
     switch (FCurrentBorderType) {
-        case rtf_bt_Para:
+        case rtf_bt_Para: {
+            TRVRTFParaBorder* border = FParaProps->Border();
             if (FParaProps->FCurBorderSide >= rtf_side_All) return nullptr;
-            return FParaProps->Border()->GetSides(FParaProps->FCurBorderSide);
+            return border->GetSides(FParaProps->FCurBorderSide);
+        }
         case rtf_bt_Row: {
             TRVRTFRowProperties* row = RowProps();
             return row->Border()->GetSides(row->FCurBorderSide);

@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "fmx/Font.h"
 #include "fmx/Types.h"
@@ -152,6 +153,41 @@ enum TRVTextLayout : Byte { tlTop, tlCenter, tlBottom };
 // pattern colour alone): per blue, green and red byte ((10000 - Shading) * Back + Shading * Fore)
 // div 10000, taken modulo 256; the alpha byte is 0xFF.
 fmx::TAlphaColor RVMixShadingColor(fmx::TAlphaColor Back, fmx::TAlphaColor Fore, Integer Shading);
+
+// Finds the first entry with a number (font, style, list or override number) in a list that the
+// readers only append to: a map from number to first index, built on the first look-up and built
+// again when the count or the last entry's number has changed (readers number an entry while it
+// is the last). Every hit is checked against the entry itself. Without it a file with many fonts
+// or styles and many references to them would be read in quadratic time.
+class TRVRTFNumberIndex {
+public:
+    // GetNumber(i) is the number of entry i of Count entries.
+    template <class F>
+    Integer Find(Integer Number, Integer Count, const F& GetNumber) {
+        if (Count != FCount || (Count > 0 && GetNumber(Count - 1) != FLastNumber)) Rebuild(Count, GetNumber);
+        auto it = FMap.find(Number);
+        if (it == FMap.end()) return -1;
+        if (it->second < Count && GetNumber(it->second) == Number) return it->second;
+        // An entry was renumbered behind the map's back: search, and build the map anew next time.
+        FCount = -1;
+        for (Integer i = 0; i < Count; ++i)
+            if (GetNumber(i) == Number) return i;
+        return -1;
+    }
+    void Invalidate() { FCount = -1; }
+
+private:
+    template <class F>
+    void Rebuild(Integer Count, const F& GetNumber) {
+        FMap.clear();
+        for (Integer i = 0; i < Count; ++i) FMap.emplace(GetNumber(i), i);
+        FCount = Count;
+        FLastNumber = Count > 0 ? GetNumber(Count - 1) : 0;
+    }
+    std::unordered_map<Integer, Integer> FMap;
+    Integer FCount = -1;
+    Integer FLastNumber = 0;
+};
 
 // ---------------------------------------------------------------- borders and tabs
 
@@ -752,8 +788,13 @@ public:
     // Trims every name and resolves LinkIndex, BasedOnIndex and NextIndex from the numbers.
     void CalculateLinks() override;
 
+    void Clear() override;
+
     Integer FLastParaIndex = 0;
     Integer FLastCharIndex = 0;
+
+private:
+    mutable TRVRTFNumberIndex FIndex;
 };
 
 // ---------------------------------------------------------------- lists
@@ -845,6 +886,10 @@ public:
     // Index of the first list with that Id, else -1.
     Integer FindList(Integer Id) const;
     TRVRTFList97* GetLastList() const;
+    void Clear() override;
+
+private:
+    mutable TRVRTFNumberIndex FIndex;
 };
 
 class TRVRTFListOverrideLevel97 : public rtl::TObject {
@@ -904,6 +949,10 @@ public:
     // Index of the first override with that number, else -1.
     Integer FindListOverride(Integer Number) const;
     TRVRTFListOverride97* GetLastListOverride() const;
+    void Clear() override;
+
+private:
+    mutable TRVRTFNumberIndex FIndex;
 };
 
 // ---------------------------------------------------------------- fonts and colours
@@ -938,6 +987,10 @@ public:
     Integer GetFontIndex(Integer Number, Integer DefaultNumber) const;
     // Removes from font names the script suffix that their charset implies (" cyr" for 204 ...).
     void RemoveCharsetSuffixes();
+    void Clear() override;
+
+private:
+    mutable TRVRTFNumberIndex FIndex;
 };
 
 // The colour table: ARGB values.
