@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
@@ -260,6 +261,8 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
 #undef FN
 
 std::array<TRVRTFsymbol, RVRTFSymbolCount> SortedSymbols;
+// Keyword -> index in SortedSymbols (the first of equal keywords).
+std::unordered_map<std::string_view, Integer> SymbolIndex;
 std::once_flag SymbolsSorted;
 
 }  // namespace
@@ -270,6 +273,8 @@ void RVPrepareRTFSymbols() {
         // Byte order of the keywords (string_view compares chars as unsigned via char_traits).
         std::stable_sort(SortedSymbols.begin(), SortedSymbols.end(),
             [](const TRVRTFsymbol& A, const TRVRTFsymbol& B) { return A.Keyword < B.Keyword; });
+        SymbolIndex.reserve(RVRTFSymbolCount * 2);
+        for (Integer i = 0; i < RVRTFSymbolCount; ++i) SymbolIndex.try_emplace(SortedSymbols[i].Keyword, i);
     });
 }
 
@@ -279,18 +284,9 @@ const TRVRTFsymbol* RVGetRTFSymbols() {
 }
 
 Integer RVFindRTFKeyword(std::string_view Keyword) {
-    const TRVRTFsymbol* Table = RVGetRTFSymbols();
-    Integer Lo = 0, Hi = RVRTFSymbolCount - 1;
-    while (Lo <= Hi) {
-        Integer Mid = (Lo + Hi) / 2;
-        int Cmp = Table[Mid].Keyword.compare(Keyword);
-        if (Cmp == 0) return Mid;
-        if (Cmp < 0)
-            Lo = Mid + 1;
-        else
-            Hi = Mid - 1;
-    }
-    return -1;
+    RVPrepareRTFSymbols();
+    auto It = SymbolIndex.find(Keyword);
+    return It == SymbolIndex.end() ? -1 : It->second;
 }
 
 // ================================================================ colours and code pages
@@ -513,6 +509,37 @@ Int64 TRVRTFReader::BytesRemaining() {
 
 // ---------------------------------------------------------------- the main loop
 
+namespace {
+
+// Bytes of document text that go to the pending text one by one with no other effect: not a
+// brace, a backslash, a line break, a tab (a run of its own with TabAsSeparateChar) or 0 (a
+// flush).
+const std::array<bool, 256> PlainTextBytes = [] {
+    std::array<bool, 256> T{};
+    T.fill(true);
+    for (Byte B : {Byte('\\'), Byte('{'), Byte('}'), Byte(10), Byte(13), Byte(9), Byte(0)}) T[B] = false;
+    return T;
+}();
+
+}  // namespace
+
+// After a plain byte of document text: the plain bytes that follow it in the buffer are taken as
+// a whole. Byte by byte, each would see the same table level, hidden state and empty Unicode
+// text as the first one, so the result is the same.
+void TRVRTFReader::ReadTextRun() {
+    if (FUseLastChar || !FTextW.empty()) return;
+    TRVRTFReaderState* State = FRTFState.get();
+    bool Skip = (SkipHiddenText() && State->CharProps()->Hidden()) || (FHTMLDeEncapsulation && State->NoHTMLOutput());
+    const Byte* Start = FInputString.data() + FInputStringIndex;
+    const Byte* End = FInputString.data() + FInputStringLength;
+    const Byte* P = Start;
+    while (P < End && PlainTextBytes[*P]) ++P;
+    if (P == Start) return;
+    if (!Skip) FText.append(reinterpret_cast<const char*>(Start), size_t(P - Start));
+    FInputStringIndex += Integer(P - Start);
+    FLastChar = P[-1];
+}
+
 TRVRTFErrorCode TRVRTFReader::ParseRTF() {
     for (;;) {
         if (IsEndOfInput()) break;
@@ -534,10 +561,13 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
             ec = PopRTFState();
             if (ec == rtf_ec_OK && FGroup == 0) break;  // nothing after the outermost group is read
         } else if (State->ris == risNorm) {
-            if (FSkipNext > 0)
+            if (FSkipNext > 0) {
                 --FSkipNext;
-            else
+            } else {
                 ec = ParseChar(C);
+                if (ec == rtf_ec_OK && (State->rds == rdsNorm || State->rds == rdsHTMLTag) && PlainTextBytes[C])
+                    ReadTextRun();
+            }
         } else if (State->ris == risHex) {
             Integer V = HexValue(C);
             if (V < 0) return rtf_ec_InvalidHex;

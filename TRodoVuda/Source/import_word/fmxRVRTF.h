@@ -118,7 +118,8 @@ struct TRVRTFsymbol {
 
 inline constexpr Integer RVRTFSymbolCount = 424;
 
-// Sorts the table by keyword (byte order) the first time it is called; safe from any thread.
+// Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
+// called; safe from any thread.
 void RVPrepareRTFSymbols();
 // The sorted table (prepared on first use).
 const TRVRTFsymbol* RVGetRTFSymbols();
@@ -237,6 +238,7 @@ private:
 
     // ---- parser
     TRVRTFErrorCode ParseRTF();
+    void ReadTextRun();
     TRVRTFErrorCode PushRTFState();
     TRVRTFErrorCode PopRTFState();
     TRVRTFErrorCode ParseRTFKeyword();
