@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/fmxRVGraphicsFM.h"
 #include "rtl/SysUtils.h"
 #include "test_rtf_helpers.h"
 
@@ -193,6 +194,27 @@ double Seconds(const std::function<void()>& F) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// A read with handlers that only count, as a builder would be assigned (the recording sink's
+// lines would dominate the time); the builder asks whether each run belongs to a hyperlink.
+TRVRTFErrorCode ReadWithLightSink(const std::string& Rtf) {
+    TRVRTFReader Reader;
+    size_t Count = 0;
+    Reader.OnNewText = [&](TCustomRVMSWordReader*, const TRVAnsiString& S, TRVRTFPosition) {
+        Count += S.size() + Reader.IsCurHypertext();
+    };
+    Reader.OnNewUnicodeText = [&](TCustomRVMSWordReader*, const String& S, TRVRTFPosition) { Count += S.size(); };
+    Reader.OnNewPicture = [&](TCustomRVMSWordReader*, TRVRTFPicture* P, std::unique_ptr<TRVGraphicFM>, TRVRTFPosition,
+                              const String&, bool& Inserted) {
+        Count += P ? size_t(P->FData()->Size()) : 0;
+        Inserted = true;
+    };
+    Reader.OnStyleSheet = [&](rtl::TObject*) { ++Count; };
+    Reader.OnTable = [&](TCustomRVMSWordReader*, TRVRTFTableEventKind, bool, bool&) { ++Count; };
+    rtl::TBytesStream Stream(Rtf);
+    Reader.ReadFromStream(&Stream);
+    return Reader.ErrorCode();
+}
+
 }  // namespace
 
 TEST(RTFParserHostile, NestingDepthIsBounded) {
@@ -229,11 +251,31 @@ TEST(RTFParserHostile, LargeInputsEndInLinearTime) {
                          return S;
                      }() + "}", rtf_ec_OK});
     Cases.push_back({"a huge binary count", "{\\bin2000000000 abc}", rtf_ec_UnmatchedBrace});
+    auto Repeat = [](const std::string& Part, size_t Bytes) {
+        std::string S;
+        S.reserve(Bytes + Part.size());
+        while (S.size() < Bytes) S += Part;
+        return S;
+    };
+    // Texts that many groups add to, one piece at a time.
+    Cases.push_back({"10 MB of author groups", "{{\\info" + Repeat("{\\author a}", MB10) + "}}", rtf_ec_OK});
+    Cases.push_back({"a 10 MB list level text",
+                     "{{\\*\\listtable{\\list{\\listlevel{\\leveltext " + Repeat("a{b}", MB10) + "}}}}}", rtf_ec_OK});
+    Cases.push_back({"a 10 MB numbering text", "{{\\*\\pn{\\pntxtb " + Repeat("a{b}", MB10) + "}}x}", rtf_ec_OK});
+    // Look-ups that could walk a deep stack.
+    Cases.push_back({"Unicode alternatives deep inside \\upr",
+                     "{" + Repeat("{\\upr ", 6 * 9000) + Repeat("{\\ud}", MB10 / 2) + Repeat("}", 9000) + "}",
+                     rtf_ec_OK});
+    Cases.push_back({"hyperlink look-ups deep inside a field",
+                     "{{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt " + Repeat("{", 9000) +
+                         Repeat("a\\b b\\b0 ", MB10 / 2) + Repeat("}", 9000) + "}}}",
+                     rtf_ec_OK});
     for (const Case& C : Cases) {
         TRVRTFErrorCode Code;
-        double T = Seconds([&] { Code = ReadRTFCode(C.Rtf); });
+        double T = Seconds([&] { Code = ReadWithLightSink(C.Rtf); });
         EXPECT_EQ(Code, C.Code) << C.Name;
         EXPECT_LT(T, 60.0) << C.Name;
+        if (getenv("RV_RTF_TIMES")) printf("%-45s %.2f s\n", C.Name, T);
     }
 }
 

@@ -345,6 +345,24 @@ constexpr size_t MaxFieldCodeLength = 16384;
 // Font, style and bookmark names and the information texts are cut at this length.
 constexpr size_t MaxCollectedLength = 1 << 20;
 
+// Appends to a text of a record in place. The records' setters take a whole new text, and a file
+// can add to the same text a character or a group at a time: copying it every time would make
+// reading quadratic in the text's length. (The records are not const; only their getters are.)
+template <class T>
+void AppendInPlace(const T& Text, const T& Addition) {
+    const_cast<T&>(Text) += Addition;
+}
+
+// 8-bit text of a document to UTF-16. ASCII is the same in every code page a document can
+// declare except the two UTF-16 pages, and names and instructions are mostly ASCII and come in
+// small pieces: those skip the code-page converter.
+TRVUnicodeString DecodeBytes(TRVCodePage CodePage, const TRVAnsiString& S) {
+    if (CodePage != 1200 && CodePage != 1201 &&
+        std::all_of(S.begin(), S.end(), [](char C) { return static_cast<Byte>(C) < 0x80; }))
+        return TRVUnicodeString(S.begin(), S.end());
+    return RVAnsiToUnicode(CodePage, S);
+}
+
 inline bool IsLetter(Byte C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
 inline bool IsDigit(Byte C) { return C >= '0' && C <= '9'; }
 inline Integer HexValue(Byte C) {
@@ -386,6 +404,7 @@ void TRVRTFReader::Clear() {
     FListOverrideByNumber.clear();
     FColorTable->Clear();
     FSaveList.clear();
+    FSaveInfo.clear();
     FRTFState->Reset();
     FRTFState->rds = rdsNorm;
     FRTFState->ris = risNorm;
@@ -601,6 +620,7 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
 TRVRTFErrorCode TRVRTFReader::PushRTFState() {
     if (FGroup >= MaxGroupDepth) return rtf_ec_StackOverflow;
     if (FRTFState->rds == rdsFldInst) FlushFieldCode();  // the inner group starts with the whole code
+    FlushNumberingText();
     try {
         std::unique_ptr<TRVRTFReaderState> Saved;
         if (!FFreeStates.empty()) {
@@ -610,6 +630,19 @@ TRVRTFErrorCode TRVRTFReader::PushRTFState() {
             Saved = std::make_unique<TRVRTFReaderState>();
         }
         Saved->Assign(FRTFState.get());
+        // Where the innermost saved state outside \upr, and with a hyperlink or merge-field
+        // code, is: saved states do not change while they are saved, so these stay true and
+        // the look-ups need not walk the stack.
+        TSavedInfo Info{-1, -1, -1};
+        if (!FSaveInfo.empty()) Info = FSaveInfo.back();
+        Integer Index = Integer(FSaveList.size());
+        if (Saved->rds != rdsUpr) Info.NonUpr = Index;
+        if (!Saved->FieldCode().empty()) {
+            String Code = rtl::Trim(Saved->FieldCode());
+            if (IsHyperlinkField(Code)) Info.Hyperlink = Index;
+            if (IsMergeField(Code)) Info.MergeField = Index;
+        }
+        FSaveInfo.push_back(Info);
         FSaveList.push_back(std::move(Saved));
     } catch (const std::bad_alloc&) {
         return rtf_ec_StackOverflow;
@@ -632,6 +665,7 @@ TRVRTFErrorCode TRVRTFReader::PopRTFState() {
     TRVRTFReaderState* C = FRTFState.get();
     TRVRTFErrorCode ec;
     if (C->rds == rdsFldInst) FlushFieldCode();
+    FlushNumberingText();
     // 2. a style-sheet entry closes: it takes the properties read in it
     if (C->rds == rdsStyleSheetEntry && S->rds == rdsStyleSheet && RVRTFStyleSheet()->Count() > 0)
         RVRTFStyleSheet()->Items(RVRTFStyleSheet()->Count() - 1)->AssignFromState(C);
@@ -697,6 +731,7 @@ TRVRTFErrorCode TRVRTFReader::PopRTFState() {
     // 12
     FFreeStates.push_back(std::move(FSaveList.back()));
     FSaveList.pop_back();
+    FSaveInfo.pop_back();
     if (FFreeStates.size() > 64) FFreeStates.pop_back();
     --FGroup;
     return rtf_ec_OK;
@@ -857,13 +892,8 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
     // Inside \upr only \ud acts: it goes back to the destination outside \upr, so the Unicode
     // alternative is read and the other one skipped.
     if (rds == rdsUpr) {
-        if (DestCode == idestUD) {
-            for (auto It = FSaveList.rbegin(); It != FSaveList.rend(); ++It)
-                if ((*It)->rds != rdsUpr) {
-                    State->rds = (*It)->rds;
-                    break;
-                }
-        }
+        if (DestCode == idestUD && !FSaveInfo.empty() && FSaveInfo.back().NonUpr >= 0)
+            State->rds = FSaveList[FSaveInfo.back().NonUpr]->rds;
         return rtf_ec_OK;
     }
     if (FHTMLDeEncapsulation && DestCode != idestFontTbl && DestCode != idestColorTbl &&
@@ -994,6 +1024,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
     case idestPNTxtA:
     case idestPNTxtB:
         State->rds = rds == rdsPN ? (DestCode == idestPNTxtA ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
+        ClearTmpString();
         break;
     case idestListTable:
     case idestList:
@@ -1095,6 +1126,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeListDest(Integer DestCode) {
             State->rds = Text ? rdsListLevelText : rdsListLevelNumbers;
         else
             State->rds = Text ? rdsLOListLevelText : rdsLOListLevelNumbers;
+        ClearTmpString();
         break;
     }
     case idestListOverrideTable:
@@ -1502,6 +1534,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyFontNumber(Integer Number) {
     case rdsFldTextFromResult:
     case rdsListLevelText:
     case rdsLOListLevelText:
+        FlushNumberingText();  // bytes so far are in the old font's code page
         State->CharProps()->SetFontIndex(FontIndexOf(Number, State->DefFontNumber));
         if (State->rds == rdsFldInst && FFontTable->Count() > 0) {
             FlushFieldCode();  // bytes so far are in the old font's code page
@@ -1586,7 +1619,7 @@ void TRVRTFReader::ApplyTab(Integer PropCode, Integer Value) {
 TRVUnicodeString TRVRTFReader::TakeTmpString(TRVCodePage ACodePage) {
     TRVUnicodeString S = std::move(FTmpStringW);
     FTmpStringW.clear();
-    if (!FTmpString.empty()) S += RVAnsiToUnicode(ACodePage, FTmpString);
+    if (!FTmpString.empty()) S += DecodeBytes(ACodePage, FTmpString);
     FTmpString.clear();
     return S;
 }
@@ -1599,7 +1632,7 @@ void TRVRTFReader::ClearTmpString() {
 // A Unicode character in a collecting destination: the pending bytes are decoded first.
 void TRVRTFReader::AddTmpChar(Char C, TRVCodePage ACodePage) {
     if (!FTmpString.empty()) {
-        FTmpStringW += RVAnsiToUnicode(ACodePage, FTmpString);
+        FTmpStringW += DecodeBytes(ACodePage, FTmpString);
         FTmpString.clear();
     }
     if (C != 0) FTmpStringW += C;
@@ -1631,9 +1664,9 @@ void TRVRTFReader::AppendCollectedText(TRTFrds rds, const TRVUnicodeString& S) {
         }
         break;
     case rdsBmkStart: State->FBmkStartName += S; break;
-    case rdsAuthor: DocProps()->SetAuthor(DocProps()->Author() + S); break;
-    case rdsTitle: DocProps()->SetTitle(DocProps()->Title() + S); break;
-    case rdsDocComm: DocProps()->SetComments(DocProps()->Comments() + S); break;
+    case rdsAuthor: AppendInPlace(DocProps()->Author(), S); break;
+    case rdsTitle: AppendInPlace(DocProps()->Title(), S); break;
+    case rdsDocComm: AppendInPlace(DocProps()->Comments(), S); break;
     default: break;
     }
 }
@@ -1682,30 +1715,45 @@ TRVRTFErrorCode TRVRTFReader::ParseChar(Byte C) {
     case rdsPNTextBefore:
     case rdsListLevelText:
     case rdsLOListLevelText:
-        return AppendNumberingText(RVAnsiToUnicode(GetCurrentCodePage(), TRVAnsiString(1, static_cast<char>(C))));
+        // Decoded in runs with the code page of the current font (FlushNumberingText).
+        FTmpString += static_cast<char>(C);
+        return rtf_ec_OK;
     case rdsListLevelNumbers:
     case rdsLOListLevelNumbers:
-        if (TRVRTFListLevel97* Level = CurrentListLevel()) Level->SetNumbers(Level->Numbers() + static_cast<char>(C));
+        if (TRVRTFListLevel97* Level = CurrentListLevel()) AppendInPlace(Level->Numbers(), TRVAnsiString(1, static_cast<char>(C)));
         return rtf_ec_OK;
     case rdsListName:
-        if (TRVRTFList97* List = ListTable()->GetLastList()) List->SetName(List->Name() + static_cast<char>(C));
+        if (TRVRTFList97* List = ListTable()->GetLastList()) AppendInPlace(List->Name(), TRVAnsiString(1, static_cast<char>(C)));
         return rtf_ec_OK;
     default: return rtf_ec_OK;
     }
+}
+
+bool TRVRTFReader::IsNumberingTextDest(TRTFrds rds) {
+    return rds == rdsPNTextAfter || rds == rdsPNTextBefore || rds == rdsListLevelText || rds == rdsLOListLevelText;
+}
+
+// Pending bytes of a \pn text or list level text, decoded with the current font's code page: at
+// every change of font (a \f, a group boundary) and before a Unicode character.
+void TRVRTFReader::FlushNumberingText() {
+    if (FTmpString.empty() || !IsNumberingTextDest(FRTFState->rds)) return;
+    TRVUnicodeString S = DecodeBytes(GetCurrentCodePage(), FTmpString);
+    FTmpString.clear();
+    AppendNumberingText(S);
 }
 
 // Text of a \pn marker or of a list level.
 TRVRTFErrorCode TRVRTFReader::AppendNumberingText(const TRVUnicodeString& S) {
     switch (FRTFState->rds) {
     case rdsPNTextAfter:
-        if (FMarkerProps) FMarkerProps->SetTextAfter(FMarkerProps->TextAfter() + S);
+        if (FMarkerProps) AppendInPlace(FMarkerProps->TextAfter(), S);
         break;
     case rdsPNTextBefore:
-        if (FMarkerProps) FMarkerProps->SetTextBefore(FMarkerProps->TextBefore() + S);
+        if (FMarkerProps) AppendInPlace(FMarkerProps->TextBefore(), S);
         break;
     case rdsListLevelText:
     case rdsLOListLevelText:
-        if (TRVRTFListLevel97* Level = CurrentListLevel()) Level->SetText(Level->Text() + S);
+        if (TRVRTFListLevel97* Level = CurrentListLevel()) AppendInPlace(Level->Text(), S);
         break;
     default: break;
     }
@@ -1751,6 +1799,7 @@ TRVRTFErrorCode TRVRTFReader::ParseCharW(Char C) {
     case rdsPNTextBefore:
     case rdsListLevelText:
     case rdsLOListLevelText:
+        FlushNumberingText();
         if (C == 0) return rtf_ec_OK;
         return AppendNumberingText(TRVUnicodeString(1, C));
     default: return rtf_ec_OK;
@@ -2092,16 +2141,14 @@ bool TRVRTFReader::IsMergeField(const String& FieldCode) { return RVStartsWithW(
 
 TRVRTFReaderState* TRVRTFReader::FindHypertextState() {
     if (IsHyperlinkField(rtl::Trim(FRTFState->FieldCode()))) return FRTFState.get();
-    for (auto It = FSaveList.rbegin(); It != FSaveList.rend(); ++It)
-        if (IsHyperlinkField(rtl::Trim((*It)->FieldCode()))) return It->get();
-    return nullptr;
+    Integer Index = FSaveInfo.empty() ? -1 : FSaveInfo.back().Hyperlink;
+    return Index >= 0 ? FSaveList[Index].get() : nullptr;
 }
 
 TRVRTFReaderState* TRVRTFReader::FindMergeFieldState() {
     if (IsMergeField(rtl::Trim(FRTFState->FieldCode()))) return FRTFState.get();
-    for (auto It = FSaveList.rbegin(); It != FSaveList.rend(); ++It)
-        if (IsMergeField(rtl::Trim((*It)->FieldCode()))) return It->get();
-    return nullptr;
+    Integer Index = FSaveInfo.empty() ? -1 : FSaveInfo.back().MergeField;
+    return Index >= 0 ? FSaveList[Index].get() : nullptr;
 }
 
 bool TRVRTFReader::IsCurHypertext() { return FindHypertextState() != nullptr; }

@@ -269,6 +269,8 @@ private:
     void AppendFontName(const TRVUnicodeString& S);
     void AppendCollectedText(TRTFrds rds, const TRVUnicodeString& S);
     TRVRTFErrorCode AppendNumberingText(const TRVUnicodeString& S);
+    static bool IsNumberingTextDest(TRTFrds rds);
+    void FlushNumberingText();
 
     // ---- text output
     TRVRTFErrorCode PrintChar(Byte C, bool AllowClose, bool UpdateNesting);
@@ -343,6 +345,12 @@ private:
     std::unique_ptr<TRVRTFReaderState> FRTFState;
     std::vector<std::unique_ptr<TRVRTFReaderState>> FSaveList;
     std::vector<std::unique_ptr<TRVRTFReaderState>> FFreeStates;  // reused by PushRTFState
+    // Per saved state: the index of the innermost saved state (itself or outside it) that is not
+    // in \upr, and of the innermost with a hyperlink and a merge-field code; -1 for none.
+    struct TSavedInfo {
+        Integer NonUpr, Hyperlink, MergeField;
+    };
+    std::vector<TSavedInfo> FSaveInfo;
     std::unique_ptr<TRVRTFPicture> FPicture;
     std::unique_ptr<TRVRTFObject> FObject;
     std::unique_ptr<TRVRTFMarkerProperties> FMarkerProps;
