@@ -228,6 +228,24 @@ TEST(RTFParserHostile, NestingDepthIsBounded) {
     EXPECT_EQ(Trace, "StackOverflow\nNewText \"a\" NewPara\n");
 }
 
+TEST(RTFParserHostile, SavedStatesStayWithinTheirMemoryBudget) {
+    // A row definition of many cells, then deep groups: each group would copy every cell.
+    std::string Cells;
+    for (int i = 0; i < 1000; ++i) Cells += "\\cellx" + std::to_string(i * 10);
+    Integer N = TRVRTFReader::MaxGroupDepth;
+    std::string Rtf = "{\\trowd" + Cells + std::string(N, '{') + "x" + std::string(N, '}') + "}";
+    EXPECT_EQ(ReadRTFCode(Rtf), rtf_ec_StackOverflow);
+    // The same depth with a small state is fine, and cells beyond the bound are not kept.
+    TRVRTFReader Reader;
+    Integer Count = -1;
+    Reader.OnTable = [&](TCustomRVMSWordReader*, TRVRTFTableEventKind Kind, bool, bool&) {
+        if (Kind == rvf_tbl_RowEnd) Count = Reader.CurRowProps()->CellProps()->Count();
+    };
+    rtl::TBytesStream Stream("{\\trowd" + Cells + "\\intbl x\\cell\\row\\trowd\\pard " + std::string(N - 1, '{') + std::string(N - 1, '}') + "}");
+    EXPECT_TRUE(Reader.ReadFromStream(&Stream));
+    EXPECT_EQ(Count, TRVRTFReader::MaxCells - 1);  // the pending last cell is dropped at the row end
+}
+
 TEST(RTFParserHostile, LargeInputsEndInLinearTime) {
     const size_t MB10 = 10 * 1024 * 1024;
     struct Case {

@@ -405,6 +405,7 @@ void TRVRTFReader::Clear() {
     FColorTable->Clear();
     FSaveList.clear();
     FSaveInfo.clear();
+    FSavedBytes = 0;
     FRTFState->Reset();
     FRTFState->rds = rdsNorm;
     FRTFState->ris = risNorm;
@@ -617,6 +618,14 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
     return rtf_ec_OK;
 }
 
+// About how much memory a copy of the state takes.
+Int64 TRVRTFReader::EstimatedStateBytes(TRVRTFReaderState* State) {
+    Int64 Bytes = 2048 + Int64(State->FieldCode().size()) * 2;
+    if (TRVRTFTabList* Tabs = State->ParaProps()->FindTabs()) Bytes += Int64(Tabs->Count()) * 64;
+    if (TRVRTFRowProperties* Row = State->FindRowProps()) Bytes += Int64(Row->CellProps()->Count()) * 512;
+    return Bytes;
+}
+
 TRVRTFErrorCode TRVRTFReader::PushRTFState() {
     if (FGroup >= MaxGroupDepth) return rtf_ec_StackOverflow;
     if (FRTFState->rds == rdsFldInst) FlushFieldCode();  // the inner group starts with the whole code
@@ -629,12 +638,18 @@ TRVRTFErrorCode TRVRTFReader::PushRTFState() {
         } else {
             Saved = std::make_unique<TRVRTFReaderState>();
         }
+        // The copies of the stack together stay within MaxSavedStateBytes: a row definition,
+        // tab list or field code made large once would otherwise be copied by every group.
+        Int64 Bytes = EstimatedStateBytes(FRTFState.get());
+        if (FSavedBytes + Bytes > MaxSavedStateBytes) return rtf_ec_StackOverflow;
         Saved->Assign(FRTFState.get());
         // Where the innermost saved state outside \upr, and with a hyperlink or merge-field
         // code, is: saved states do not change while they are saved, so these stay true and
         // the look-ups need not walk the stack.
-        TSavedInfo Info{-1, -1, -1};
+        TSavedInfo Info{-1, -1, -1, 0};
         if (!FSaveInfo.empty()) Info = FSaveInfo.back();
+        Info.Bytes = Bytes;
+        FSavedBytes += Bytes;
         Integer Index = Integer(FSaveList.size());
         if (Saved->rds != rdsUpr) Info.NonUpr = Index;
         if (!Saved->FieldCode().empty()) {
@@ -650,6 +665,10 @@ TRVRTFErrorCode TRVRTFReader::PushRTFState() {
     FRTFState->ris = risNorm;
     ++FGroup;
     if (FRTFState->rds == rdsStyleSheet) {
+        if (RVRTFStyleSheet()->Count() >= MaxStyles) {  // beyond any real style sheet
+            FRTFState->rds = rdsSkip;
+            return rtf_ec_OK;
+        }
         RVRTFStyleSheet()->AddEntry(0);
         NoteStyleEntryNumber(RVRTFStyleSheet()->Count() - 1, -1, 0);
         FRTFState->rds = rdsStyleSheetEntry;
@@ -731,6 +750,7 @@ TRVRTFErrorCode TRVRTFReader::PopRTFState() {
     // 12
     FFreeStates.push_back(std::move(FSaveList.back()));
     FSaveList.pop_back();
+    FSavedBytes -= FSaveInfo.back().Bytes;
     FSaveInfo.pop_back();
     if (FFreeStates.size() > 64) FFreeStates.pop_back();
     --FGroup;
@@ -1524,6 +1544,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyFontNumber(Integer Number) {
     switch (State->rds) {
     case rdsFontTable:
         AppendFontName(TakeTmpString(FCodePage));
+        if (FFontTable->Count() >= MaxFonts) break;  // further names go to the last font
         FFontIndexByNumber.try_emplace(Number, FFontTable->Count());
         FFontTable->Add(Number);
         break;

@@ -154,6 +154,12 @@ public:
     static constexpr Integer MaxTabs = 256;
     static constexpr Integer MaxCells = 256;
     static constexpr Integer MaxTableNesting = 64;
+    // The saved copies of the state together stay below this size; a "{" beyond it ends the
+    // read with rtf_ec_StackOverflow, as a state that cannot be made.
+    static constexpr Int64 MaxSavedStateBytes = Int64(256) * 1024 * 1024;
+    // Style-sheet entries and fonts beyond these counts are not added.
+    static constexpr Integer MaxStyles = 32768;
+    static constexpr Integer MaxFonts = 32768;
 
     // Field codes of hyperlinks (HYPERLINK, REF, PAGEREF) and merge fields (MERGEFIELD).
     static bool IsHyperlinkField(const String& FieldCode);
@@ -240,6 +246,7 @@ private:
     TRVRTFErrorCode ParseRTF();
     void ReadTextRun();
     TRVRTFErrorCode PushRTFState();
+    static Int64 EstimatedStateBytes(TRVRTFReaderState* State);
     TRVRTFErrorCode PopRTFState();
     TRVRTFErrorCode ParseRTFKeyword();
     TRVRTFErrorCode ParseSpecialKeyword(Integer Index);
@@ -349,8 +356,10 @@ private:
     // in \upr, and of the innermost with a hyperlink and a merge-field code; -1 for none.
     struct TSavedInfo {
         Integer NonUpr, Hyperlink, MergeField;
+        Int64 Bytes;  // estimated size of the saved copy
     };
     std::vector<TSavedInfo> FSaveInfo;
+    Int64 FSavedBytes = 0;
     std::unique_ptr<TRVRTFPicture> FPicture;
     std::unique_ptr<TRVRTFObject> FObject;
     std::unique_ptr<TRVRTFMarkerProperties> FMarkerProps;
