@@ -136,6 +136,9 @@ TEST(ReaderRecordDefaults, FreshRecords) {
               "AutoFit=0 GapHTw=0 LeftTw=0 HeightTw=0 BestWidth=0 Alignment=0 Color=00000000 RodoVudaSpecial=0 "
               "AssumedLastCell=1");
     EXPECT_EQ(row.CellProps()->Count(), 1);
+    row.SetSpacingTw(rtf_side_All, 5);  // not a side: ignored
+    EXPECT_EQ(row.GetSpacingTw(rtf_side_All), 0);
+    EXPECT_FALSE(row.GetUsePadding(rtf_side_All));
     for (int s = 0; s < RVRTFSideCount; ++s) {
         EXPECT_EQ(row.GetPaddingTw(TRVRTFSide(s)), 0);
         EXPECT_EQ(row.GetSpacingTw(TRVRTFSide(s)), 0);
@@ -742,6 +745,17 @@ TEST(ReaderBorders, TotalWidthOfEveryType) {
         EXPECT_EQ(s.GetTotalBorderWidthEMU(), want[t]) << "type " << t;
         EXPECT_EQ(s.GetAdditionalSpaceTw(), t == 0 ? 0 : want[t] / 635 + 40) << "type " << t;
     }
+    // Widths from a file that would overflow saturate.
+    TRVRTFBorderSide huge;
+    huge.SetBorderType(rtf_brdr_Triple);
+    huge.SetWidthEMU(2000000000);
+    huge.SetSpaceTw(2140000000);
+    EXPECT_EQ(huge.GetTotalBorderWidthEMU(), 2147483647);
+    EXPECT_EQ(huge.GetAdditionalSpaceTw(), 2147483647);  // 5 * 2e9 / 635 + 2.14e9
+    huge.SetBorderType(rtf_brdr_ThinThickThinLarge);
+    huge.SetWidthEMU(-2000000000);
+    EXPECT_EQ(huge.GetTotalBorderWidthEMU(), -2147483647 - 1);
+
     TRVRTFBorderSide odd;
     odd.SetBorderType(TRVRTFBorderType(28));  // beyond the last type
     odd.SetWidthEMU(w);
@@ -930,6 +944,12 @@ TEST(ReaderLists, GetFillsMissingLevels) {
     TRVRTFList97 empty;
     EXPECT_THROW(empty.Get(0), rtl::EListError);
     EXPECT_THROW(list.Get(-1), rtl::EListError);
+
+    // Indents near the end of the integer range saturate.
+    TRVRTFList97 far;
+    far.AddNew(1);
+    far.Items(0)->SetLeftIndentTw(2147483000);
+    EXPECT_EQ(far.Get(2)->LeftIndentTw(), 2147483647);
 }
 
 TEST(ReaderLists, TablesAndLookups) {

@@ -30,8 +30,21 @@ void TRVRTFBorderSide::Assign(const TRVRTFBorderSide* Source) {
     if (Source) FV = Source->FV;
 }
 
+namespace {
+// Widths and indents come from files; sums of them saturate instead of overflowing.
+Integer ClampToInteger(Int64 V) {
+    if (V > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
+    if (V < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
+    return static_cast<Integer>(V);
+}
+}  // namespace
+
 Integer TRVRTFBorderSide::GetTotalBorderWidthEMU() const {
-    const Integer w = FV.WidthEMU;
+    return ClampToInteger(TotalWidth());
+}
+
+Int64 TRVRTFBorderSide::TotalWidth() const {
+    const Int64 w = FV.WidthEMU;
     switch (FV.BorderType) {
         case rtf_brdr_None:
         case rtf_brdr_DoubleWavy:
@@ -65,7 +78,7 @@ Integer TRVRTFBorderSide::GetTotalBorderWidthEMU() const {
 
 Integer TRVRTFBorderSide::GetAdditionalSpaceTw() const {
     if (FV.BorderType == rtf_brdr_None) return 0;
-    return GetTotalBorderWidthEMU() / 635 + FV.SpaceTw;
+    return ClampToInteger(TotalWidth() / 635 + FV.SpaceTw);
 }
 
 // ---------------------------------------------------------------- TRVRTFParaBorder
@@ -714,7 +727,7 @@ TRVRTFListLevel97* TRVRTFList97::Get(Integer Index) {
             level->Assign(last);
             level->SetFirstIndentTw(last->FirstIndentTw());
             level->SetTabPosTw(last->TabPosTw());
-            level->SetLeftIndentTw(last->LeftIndentTw() + 720 * (k - (count - 1)));
+            level->SetLeftIndentTw(ClampToInteger(Int64(last->LeftIndentTw()) + 720 * Int64(k - (count - 1))));
             level->FIndentsUpdated = false;
         }
     }

@@ -211,6 +211,7 @@ public:
     Integer GetAdditionalSpaceTw() const;
 
 private:
+    Int64 TotalWidth() const;
     struct TValues { RVRTF_BORDERSIDE_FIELDS(RVRTF_FIELD) } FV;
 };
 
@@ -614,11 +615,14 @@ public:
     void Finalize();
     // The last cell (null for an empty cell list).
     TRVRTFCellProperties* GetLastCellProps() const;
-    Integer GetPaddingTw(TRVRTFSide Side) const { return FPaddingTw[Side]; }
-    Integer GetSpacingTw(TRVRTFSide Side) const { return FSpacingTw[Side]; }
-    void SetSpacingTw(TRVRTFSide Side, Integer Value) { FSpacingTw[Side] = Value; }
-    bool GetUsePadding(TRVRTFSide Side) const { return FUsePadding[Side]; }
-    bool GetUseSpacing(TRVRTFSide Side) const { return FUseSpacing[Side]; }
+    // Per side; rtf_side_All (not a side) reads as 0 or false and is not written.
+    Integer GetPaddingTw(TRVRTFSide Side) const { return Side < RVRTFSideCount ? FPaddingTw[Side] : 0; }
+    Integer GetSpacingTw(TRVRTFSide Side) const { return Side < RVRTFSideCount ? FSpacingTw[Side] : 0; }
+    void SetSpacingTw(TRVRTFSide Side, Integer Value) {
+        if (Side < RVRTFSideCount) FSpacingTw[Side] = Value;
+    }
+    bool GetUsePadding(TRVRTFSide Side) const { return Side < RVRTFSideCount && FUsePadding[Side]; }
+    bool GetUseSpacing(TRVRTFSide Side) const { return Side < RVRTFSideCount && FUseSpacing[Side]; }
 
     TRVRTFParaBorder* Border() const { return FBorder.get(); }
     TRVRTFCellPropsList* CellProps() const { return FCellProps.get(); }
