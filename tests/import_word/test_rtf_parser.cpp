@@ -228,6 +228,14 @@ TEST(RTFParserHostile, NestingDepthIsBounded) {
     EXPECT_EQ(Trace, "StackOverflow\nNewText \"a\" NewPara\n");
 }
 
+TEST(RTFParserHostile, TablesEmptiedInsideTheirOwnEntries) {
+    // A list table emptied inside one of its lists, an override table inside an override.
+    EXPECT_EQ(ReadRTFCode("{{\\*\\listtable{\\list{\\listtable}{\\listlevel{\\leveltext x}}}}"
+                          "{\\*\\listoverridetable{\\listoverride{\\listoverridetable}{\\lfolevel{\\listlevel\\b}}}}"
+                          "{\\stylesheet{\\s1{\\stylesheet}\\sbasedon2 x;}}{\\fonttbl{\\f0{\\fonttbl}\\fcharset204 a;}}}"),
+              rtf_ec_OK);
+}
+
 TEST(RTFParserHostile, SavedStatesStayWithinTheirMemoryBudget) {
     // A row definition of many cells, then deep groups: each group would copy every cell.
     std::string Cells;

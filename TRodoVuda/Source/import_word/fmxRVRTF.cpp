@@ -1122,10 +1122,12 @@ TRVRTFErrorCode TRVRTFReader::ChangeListDest(Integer DestCode) {
         break;
     case idestListName: State->rds = rds == rdsList ? rdsListName : rdsSkip; break;
     case idestListLevel:
-        if (rds == rdsList) {
+        // (A \listtable inside a list empties the table the list was in.)
+        if (rds == rdsList && ListTable()->GetLastList()) {
             ListTable()->GetLastList()->AddNew(1);
             State->rds = rdsListLevel;
-        } else if (rds == rdsLOLevel) {
+        } else if (rds == rdsLOLevel && ListOverrideTable()->GetLastListOverride() &&
+                   ListOverrideTable()->GetLastListOverride()->GetLastLevel()) {
             State->rds = rdsLOListLevel;
         } else {
             State->rds = rdsSkip;
@@ -1163,7 +1165,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeListDest(Integer DestCode) {
         }
         break;
     case idestLFOLevel:
-        if (rds == rdsLO) {
+        if (rds == rdsLO && ListOverrideTable()->GetLastListOverride()) {
             ListOverrideTable()->GetLastListOverride()->AddNew();
             State->rds = rdsLOLevel;
         } else {
