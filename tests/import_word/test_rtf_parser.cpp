@@ -2,7 +2,6 @@
 // binary data, skipped destinations, progress, and hostile inputs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -188,12 +187,6 @@ TEST(RTFParser, FileReading) {
 
 namespace {
 
-double Seconds(const std::function<void()>& F) {
-    auto Start = std::chrono::steady_clock::now();
-    F();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 // A read with handlers that only count, as a builder would be assigned (the recording sink's
 // lines would dominate the time); the builder asks whether each run belongs to a hyperlink.
 TRVRTFErrorCode ReadWithLightSink(const std::string& Rtf) {
@@ -297,11 +290,9 @@ TEST(RTFParserHostile, LargeInputsEndInLinearTime) {
                          Repeat("a\\b b\\b0 ", MB10 / 2) + Repeat("}", 9000) + "}}}",
                      rtf_ec_OK});
     for (const Case& C : Cases) {
-        TRVRTFErrorCode Code;
-        double T = Seconds([&] { Code = ReadWithLightSink(C.Rtf); });
-        EXPECT_EQ(Code, C.Code) << C.Name;
-        EXPECT_LT(T, 60.0) << C.Name;
-        if (getenv("RV_RTF_TIMES")) printf("%-45s %.2f s\n", C.Name, T);
+        // Each is read to its end; a reader that turned quadratic on one of them would run into
+        // the test's time limit. Their speed is measured in bench/bench_rtf.cpp.
+        EXPECT_EQ(ReadWithLightSink(C.Rtf), C.Code) << C.Name;
     }
 }
 
