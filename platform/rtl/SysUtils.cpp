@@ -279,8 +279,10 @@ bool TryStrToInt64(const String& s, Int64& value) {
         value = neg ? static_cast<Int64>(-static_cast<__int128>(acc)) : static_cast<Int64>(acc);
     } else {
         // Hexadecimal keeps the bit pattern, as the run-time does ("$FFFFFFFF" is -1 as Integer).
+        // The minus sign negates that pattern in unsigned arithmetic: "-$8000000000000000" is
+        // INT64_MIN, not a negation of INT64_MIN.
         uint64_t u = static_cast<uint64_t>(acc);
-        value = neg ? -static_cast<Int64>(u) : static_cast<Int64>(u);
+        value = static_cast<Int64>(neg ? 0 - u : u);
     }
     return true;
 }

@@ -204,6 +204,13 @@ TEST(Numbers, StrToInt64Limits) {
     EXPECT_EQ(StrToInt64(u"-9223372036854775808"), std::numeric_limits<Int64>::min());
     EXPECT_THROW(StrToInt64(u"9223372036854775808"), EConvertError);
     EXPECT_EQ(StrToInt64(u"$FFFFFFFFFFFFFFFF"), -1);
+    // A minus sign before a hexadecimal number negates its bit pattern; the smallest value is
+    // reached without overflow (an INI file of two lines carries it).
+    EXPECT_EQ(StrToInt64(u"-$8000000000000000"), std::numeric_limits<Int64>::min());
+    EXPECT_EQ(StrToInt64(u"-0x8000000000000000"), std::numeric_limits<Int64>::min());
+    EXPECT_EQ(StrToInt64(u"-$FFFFFFFFFFFFFFFF"), 1);
+    EXPECT_EQ(StrToInt64(u"-$10"), -16);
+    EXPECT_EQ(StrToInt(u"-$80000000"), std::numeric_limits<Integer>::min());
     EXPECT_EQ(StrToInt64Def(u"x", 5), 5);
 }
 
