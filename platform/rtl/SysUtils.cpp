@@ -1,5 +1,6 @@
 #include "rtl/SysUtils.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -238,6 +239,22 @@ String TrimRight(const String& s) {
     size_t e = s.size();
     while (e > 0 && s[e - 1] <= u' ') --e;
     return s.substr(0, e);
+}
+
+// ---------------------------------------------------------------- base 64
+
+std::string Base64Encode(std::string_view bytes) {
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QByteArray b64 = raw.toBase64();
+    return std::string(b64.constData(), static_cast<size_t>(b64.size()));
+}
+
+bool TryBase64Decode(std::string_view text, std::string& bytes) {
+    const QByteArray in = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    auto decoded = QByteArray::fromBase64Encoding(in, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    bytes.assign(decoded.decoded.constData(), static_cast<size_t>(decoded.decoded.size()));
+    return true;
 }
 
 // ---------------------------------------------------------------- numbers

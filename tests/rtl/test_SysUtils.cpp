@@ -492,3 +492,21 @@ TEST(Exceptions, MessagesInBothEncodings) {
     const EStreamError& base = r;
     EXPECT_EQ(base.Message(), u"Stream read error");
 }
+
+// ---------------------------------------------------------------- base 64
+
+TEST(Base64, RoundTripsAndStrictDecoding) {
+    const struct {
+        std::string bytes, text;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+                 {std::string("\x00\xFF\xFE", 3), "AP/+"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Base64Encode(c.bytes), c.text);
+        std::string back;
+        ASSERT_TRUE(TryBase64Decode(c.text, back)) << c.text;
+        EXPECT_EQ(back, c.bytes);
+    }
+    std::string out;
+    EXPECT_FALSE(TryBase64Decode("Zm9v!", out));
+    EXPECT_FALSE(TryBase64Decode("Zg==Zg", out));
+}

@@ -1,9 +1,5 @@
 #include "foundation/fmxRVGrInFM.h"
 
-#include <QImage>
-#include <QPainter>
-#include <mutex>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -19,24 +15,6 @@ constexpr TRVCoord Eps = 0.001f;
 constexpr Cardinal OutlineTextmetricSize = 84;
 
 bool SameCoord(TRVCoord A, TRVCoord B) { return std::fabs(A - B) <= Eps; }
-
-QTransform ToQTransform(const fmx::TMatrix& M) {
-    return QTransform(M.m11, M.m12, M.m13, M.m21, M.m22, M.m23, M.m31, M.m32, M.m33);
-}
-
-fmx::TMatrix FromQTransform(const QTransform& T) {
-    fmx::TMatrix M;
-    M.m11 = float(T.m11());
-    M.m12 = float(T.m12());
-    M.m13 = float(T.m13());
-    M.m21 = float(T.m21());
-    M.m22 = float(T.m22());
-    M.m23 = float(T.m23());
-    M.m31 = float(T.m31());
-    M.m32 = float(T.m32());
-    M.m33 = float(T.m33());
-    return M;
-}
 
 // The Length units at Str as a string; nothing for a null pointer or a negative length.
 String TextOf(const Char* Str, Integer Length) {
@@ -114,10 +92,10 @@ private:
     fmx::TBrushKind FKind = fmx::bkNone;
 };
 
-// A 1 x 1 image with its canvas: the screen-compatible canvas for measuring.
+// A 1 x 1 bitmap with its canvas: the screen-compatible canvas for measuring.
 struct TCompatibleCanvas {
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    fmx::TBitmap Image{1, 1};
+    fmx::TCanvas& Canvas = *Image.Canvas();
 };
 
 TRVColor WithAlpha(TRVColor Color, unsigned Alpha) { return (Color & 0x00FFFFFFu) | (TRVColor(Alpha & 0xFF) << 24); }
@@ -375,19 +353,19 @@ bool TRVFMXGraphicInterface::IsAdvancedGraphicsMode(TRVFMXCanvas*) { return true
 
 bool TRVFMXGraphicInterface::GetWorldTransform(TRVFMXCanvas* RVCanvas, fmx::TMatrix& XForm) {
     if (!GetCanvas(RVCanvas)) return false;
-    XForm = FromQTransform(RVCanvas->Canvas()->Matrix());
+    XForm = RVCanvas->Canvas()->Matrix();
     return true;
 }
 
 bool TRVFMXGraphicInterface::SetWorldTransform(TRVFMXCanvas* RVCanvas, const fmx::TMatrix& XForm) {
     if (!GetCanvas(RVCanvas)) return false;
-    RVCanvas->Canvas()->SetMatrix(ToQTransform(XForm));
+    RVCanvas->Canvas()->SetMatrix(XForm);
     return true;
 }
 
 bool TRVFMXGraphicInterface::ModifyWorldTransform(TRVFMXCanvas* RVCanvas, const fmx::TMatrix& XForm) {
     if (!GetCanvas(RVCanvas)) return false;
-    RVCanvas->Canvas()->MultiplyMatrix(ToQTransform(XForm));
+    RVCanvas->Canvas()->MultiplyMatrix(XForm);
     return true;
 }
 
@@ -633,16 +611,8 @@ void TRVFMXGraphicInterface::CopyRect(TRVRasterGraphicFM* DestBitmap, Integer De
     if (!DestBitmap || !SourceBitmap) return;
     fmx::TBitmap* dest = DestBitmap->GetBitmap();
     fmx::TBitmap* src = SourceBitmap->GetBitmap();
-    if (dest->IsEmpty() || src->IsEmpty()) return;
     // The source pixels replace the destination's (no blending), clipped to both bitmaps.
-    const QImage from = src == dest ? src->Image().copy() : src->Image();
-    {
-        std::lock_guard<std::recursive_mutex> lock(dest->Monitor());
-        QPainter p(&dest->Image());
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(DestX, DestY), from, QRect(Source.Left, Source.Top, Source.Width(), Source.Height()));
-    }
-    dest->Changed();
+    dest->CopyRect(*src, Source, DestX, DestY);
 }
 
 // ---------------------------------------------------------------- text with per-character geometry
@@ -1047,10 +1017,10 @@ namespace {
 // V on the device pixel grid: round(s * (V + m) + 0.0001) / s - m, where m is the matrix's
 // translation; other matrices leave V as it is.
 TRVCoord AlignCoord(fmx::TCanvas* C, TRVCoord V, bool Horizontal) {
-    const QTransform& t = C->Matrix();
-    if (t.type() > QTransform::TxTranslate) return V;
+    const fmx::TMatrix t = C->Matrix();
+    if (!fmx::IsTranslation(t)) return V;
     const double s = C->Scale();
-    const double m = Horizontal ? t.dx() : t.dy();
+    const double m = Horizontal ? t.m31 : t.m32;
     return TRVCoord(std::nearbyint(s * (double(V) + m) + 0.0001) / s - m);
 }
 
