@@ -156,8 +156,9 @@ void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std:
             int p = local;
             const float x = float(line.cursorToX(&p)) + Dx;
             if (i > From) {
-                D.Left[prev] = prevX;
-                D.Right[prev] = x;
+                // Controls can make Qt's caret positions step back; an extent never does.
+                D.Left[prev] = std::min(prevX, x);
+                D.Right[prev] = std::max(prevX, x);
             }
             prev = i;
             prevX = x;

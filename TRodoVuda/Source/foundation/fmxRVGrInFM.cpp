@@ -658,21 +658,38 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
     data->PXL.assign(std::size_t(n), 0);
     data->PXR.assign(std::size_t(n), 0);
     {
+        // One cluster model, read from the shaped text in one pass. A caret stop gets the
+        // clusters of the shaper that start inside it: their widths add up to its advance and
+        // their extents make its coordinates. Where the shaper's cluster spans several caret
+        // stops (a flag of two regional indicators, a conjunct, a Hangul syllable of jamo, an
+        // emoji sequence), the first stop carries the cluster's advance and the others get 0
+        // with both coordinates at the cluster's right edge, like the units inside a stop. The
+        // advances thus add up to the width of the text.
         std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, 0, 0, true);
-        TRVCoord lastRight = 0;
+        const fmx::TShapedText& sh = layout->Shape();
+        const TRVCoord dx = layout->TextRect().Left - layout->TopLeft().X;
         for (Integer p = 0; p < n;) {
             const Integer next = NextCaretStop(s, p);
-            const std::vector<fmx::TRectF> region = layout->RegionForRange(p, next - p);
-            const fmx::TRectF r = region.empty() ? fmx::TRectF{lastRight, 0, lastRight, 0} : region[0];
-            data->PDX[std::size_t(p)] = r.Width();
-            data->PXL[std::size_t(p)] = r.Left;
-            data->PXR[std::size_t(p)] = r.Right;
+            double width = 0;
+            TRVCoord left = 0, right = 0;
+            bool any = false;
+            for (Integer k = p; k < next; ++k) {
+                if (!sh.IsClusterStart(k)) continue;
+                const TRVCoord l = sh.ClusterLeft(k) + dx, r = sh.ClusterRight(k) + dx;
+                width += std::max(0.0f, r - l);
+                left = any ? std::min(left, l) : l;
+                right = any ? std::max(right, r) : r;
+                any = true;
+            }
+            if (!any) left = right = sh.ClusterRight(p) + dx;  // inside a cluster begun earlier
+            data->PDX[std::size_t(p)] = TRVCoord(width);
+            data->PXL[std::size_t(p)] = left;
+            data->PXR[std::size_t(p)] = right;
             for (Integer k = p + 1; k < next; ++k) {
                 data->PDX[std::size_t(k)] = 0;
-                data->PXL[std::size_t(k)] = r.Right;
-                data->PXR[std::size_t(k)] = r.Right;
+                data->PXL[std::size_t(k)] = right;
+                data->PXR[std::size_t(k)] = right;
             }
-            lastRight = r.Right;
             p = next;
         }
     }
