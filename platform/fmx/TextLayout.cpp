@@ -56,9 +56,12 @@ bool IsIdeograph(Char c) {
 // a space that stands between two letters of the reading direction (so the space and
 // everything around it keep that direction, and no shaping reaches across it except the pair
 // adjustment of the space itself), or K lies between two ideographs.
-bool IsCleanCut(const String& S, std::size_t K, int Base) {
+// In text with no right-to-left unit read left to right, every unit has the one direction,
+// and any unit after a space will do.
+bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (K < 2 || K >= S.size()) return false;
-    if (S[K - 1] == u' ') return StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base;
+    if (S[K - 1] == u' ')
+        return OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base);
     return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
 }
 
@@ -80,7 +83,9 @@ QTextOption LayoutOption(bool RightToLeft) {
 // hyphen's width where it stands (and not draw it), which would put the drawn glyphs out of
 // step with the measured ones. A word joiner is its zero-width stand-in of one unit.
 QString ToQString(const Char* S, std::size_t Length) {
-    QString s = QString::fromUtf16(S, qsizetype(Length));
+    // Copied unit for unit: a conversion from UTF-16 would take a leading U+FEFF for a byte
+    // order mark and drop it, shifting every index by one.
+    QString s(reinterpret_cast<const QChar*>(S), qsizetype(Length));
     for (QChar& c : s)
         if (c.unicode() == 0x00AD) c = QChar(0x2060);
     return s;
@@ -134,7 +139,13 @@ TExtent UnitExtent(const QTextLayout& L, Integer I) {
             any = true;
         }
     }
-    if (any && (hi - lo > Eps || std::fabs(lo - lead) > 0.01f)) return {lo, hi};
+    // A character whose cursor edges coincide takes the room its glyph takes, unless it is
+    // one the shaper gives no advance (marks, format characters such as joiners, controls),
+    // whose glyph may still carry an advance in the font's own table.
+    const QChar::Category cat = QChar(L.text().at(I)).category();
+    const bool advances = cat != QChar::Mark_NonSpacing && cat != QChar::Mark_Enclosing && cat != QChar::Other_Format &&
+                          cat != QChar::Other_Control && cat != QChar::Separator_Line && cat != QChar::Separator_Paragraph;
+    if (any && ((advances && hi - lo > Eps) || std::fabs(lo - lead) > 0.01f)) return {lo, hi};
     return e;
 }
 
@@ -271,7 +282,7 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
     const int base = RightToLeft ? 2 : 1;
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
-            if (IsCleanCut(Text, k, base)) D->Flags[k] |= TShapeData::CleanCut;
+            if (IsCleanCut(Text, k, base, !D->HasRTL && !RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
     bool done = false;
     if (cuttable && n > ChunkLength) {
         done = ShapeInPieces(*D, Font.Font, q);
@@ -347,7 +358,7 @@ TShapeCacheStats ShapeCacheStats() {
     return r;
 }
 
-TShapedText ShapeText(const TFont& Font, const String& Text, bool RightToLeft) {
+TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
     TShapeCacheState& s = State();
     const TResolvedFont& font = Font.Resolved();
     const std::size_t n = Text.size();
@@ -366,7 +377,7 @@ TShapedText ShapeText(const TFont& Font, const String& Text, bool RightToLeft) {
         return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance[k]));
     }
     ++s.Stats.Misses;
-    std::shared_ptr<const TShapeData> data = Shape(font, Text, RightToLeft);
+    std::shared_ptr<const TShapeData> data = Shape(font, String(Text), RightToLeft);
     s.Cache.Insert(data, data, n + 16);
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;

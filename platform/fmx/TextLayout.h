@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "fmx/Font.h"
@@ -94,7 +95,7 @@ private:
 // of at most 10,000 runs (and about 2 million units) that evicts the least recently used run;
 // the rest of a recently shaped paragraph is answered from the paragraph. The cache belongs to
 // the UI thread and is emptied when the installed fonts change (ClearFontCaches).
-TShapedText ShapeText(const TFont& Font, const String& Text, bool RightToLeft);
+TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
 // Counters of the shaped-text cache, for tests and benchmarks.
 struct TShapeCacheStats {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "fmx/Canvas.h"
@@ -70,7 +71,7 @@ public:
                                                        bool AdjustCoord);
     TRVCoord GetTextXShift(fmx::TTextLayout* ATextLayout);
     // Uses ATextLayout, or a layout of S when it is null.
-    fmx::TSizeF GetTextSize(const String& S, fmx::TTextLayout* ATextLayout);
+    fmx::TSizeF GetTextSize(std::u16string_view S, fmx::TTextLayout* ATextLayout);
     // The size of the first ALength units of the layout; may replace the layout (the old one
     // is deleted) with a layout of only those units.
     fmx::TSizeF GetTextStartSize(fmx::TTextLayout*& ATextLayout, Integer ALength);

@@ -178,7 +178,7 @@ fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const 
                                                   rtl::TObject*& TextDrawInfo) {
     if (!RVCanvas || Length <= 0 || !Str) return {0, 0};
     fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
-    if (!layout) return RVCanvas->GetTextSize(TextOf(Str, Length), nullptr);
+    if (!layout) return RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
     if (Integer(layout->Text().size()) < Length) {
         // A layout too short for the text is replaced (at the same place), never extended.
         const fmx::TPointF at = layout->TopLeft();
