@@ -124,8 +124,18 @@ TExtent UnitExtent(const QTextLayout& L, Integer I) {
     float lead = float(line.cursorToX(&a, QTextLine::Leading));
     float trail = float(line.cursorToX(&b, QTextLine::Trailing));
     TExtent e{std::min(lead, trail), std::max(lead, trail)};
-    if (e.Right - e.Left > Eps) return e;
     int next = L.nextCursorPosition(I);
+    if (e.Right - e.Left > Eps) {
+        // The trailing edge of a ligature's component is the end of the whole ligature; its
+        // share ends where the next component begins ("ffi" in DejaVu Sans).
+        if (next > I && next < L.text().size() && L.lineForTextPosition(next).lineNumber() == line.lineNumber()) {
+            int c = next;
+            const float x = float(line.cursorToX(&c, QTextLine::Leading));
+            if (trail > lead && x > lead + Eps && x < trail - Eps) e.Right = x;
+            if (trail < lead && x < lead - Eps && x > trail + Eps) e.Left = x;
+        }
+        return e;
+    }
     const QList<QGlyphRun> runs = L.glyphRuns(I, std::max(1, next - I));
     float lo = 0, hi = 0;
     bool any = false;
