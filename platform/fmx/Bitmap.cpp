@@ -62,11 +62,27 @@ bool QtCanWrite(const char* format) {
     return formats.contains(QByteArray(format));
 }
 
+// The picture in premultiplied ARGB32. Converted in place where the pixel size allows it (32-bit
+// formats), so a large picture is not held twice.
 QImage ToPremultiplied(QImage img) {
     if (img.isNull()) return img;
-    if (img.format() != QImage::Format_ARGB32_Premultiplied)
-        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (img.format() != QImage::Format_ARGB32_Premultiplied) img.convertTo(QImage::Format_ARGB32_Premultiplied);
     return img;
+}
+
+// True when a picture of W x H pixels may be decoded or made.
+bool SizeAllowed(Int64 W, Int64 H) {
+    return W <= MaxBitmapSize && H <= MaxBitmapSize && W * H <= MaxBitmapArea;
+}
+
+// The logical screen of a GIF file: the canvas its decoder allocates before reading any frame,
+// whatever size the reader reports from the frames.
+bool GifScreenSize(const QByteArray& Bytes, Int64& W, Int64& H) {
+    if (Bytes.size() < 10 || !(Bytes.startsWith("GIF87a") || Bytes.startsWith("GIF89a"))) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    W = p[6] | (p[7] << 8);
+    H = p[8] | (p[9] << 8);
+    return true;
 }
 
 void CheckSize(Integer AWidth, Integer AHeight) {
@@ -223,11 +239,13 @@ QImage TBitmapCodecManager::Decode(const QByteArray& Bytes) {
     QByteArray fmt = reader.format();
     if (fmt.isEmpty() || fmt == "svg" || fmt == "svgz") return {};
     QSize sz = reader.size();
-    if (sz.isValid() && (sz.width() > MaxBitmapSize || sz.height() > MaxBitmapSize)) return {};
+    if (sz.isValid() && !SizeAllowed(sz.width(), sz.height())) return {};
+    Int64 sw, sh;
+    if (fmt == "gif" && GifScreenSize(Bytes, sw, sh) && !SizeAllowed(sw, sh)) return {};
     QImage img;
     if (!reader.read(&img) || img.isNull()) return {};
-    if (img.width() > MaxBitmapSize || img.height() > MaxBitmapSize) return {};
-    return ToPremultiplied(img);
+    if (!SizeAllowed(img.width(), img.height())) return {};
+    return ToPremultiplied(std::move(img));
 }
 
 bool TBitmapCodecManager::Encode(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out) {

@@ -19,8 +19,11 @@ using rtl::TNotifyEvent;
 // The largest width or height of a bitmap that is created, decoded or rasterised (the largest
 // that every encoder here takes: WebP stops at 16383).
 inline constexpr Integer MaxBitmapSize = 16383;
-// The most memory one image reader may allocate for a decoded picture, in megabytes.
-inline constexpr int ImageReaderAllocationLimitMB = 512;
+// The most memory one decoded picture may take, in megabytes (Qt's own default), and the area in
+// pixels that this allows at 4 bytes a pixel. Pictures whose header announces more are refused
+// before decoding; the image reader is held to the same limit for sizes that headers hide.
+inline constexpr int ImageReaderAllocationLimitMB = 256;
+inline constexpr Int64 MaxBitmapArea = Int64(ImageReaderAllocationLimitMB) * 1024 * 1024 / 4;
 
 using rtl::Exception;
 RTL_DECLARE_EXCEPTION(EBitmapLoadingFailed, Exception)
@@ -99,7 +102,9 @@ public:
     // The picture filter of an open-file dialog: "All pictures (*.a;*.b)|*.a;*.b|A (*.a)|*.a|...".
     static String GetFilterString();
     // Decodes Bytes (first frame); a null image when no codec can, or when the picture is
-    // larger than MaxBitmapSize or the reader's allocation limit.
+    // larger than MaxBitmapSize on a side or MaxBitmapArea in all. The size is checked before
+    // decoding, from the reader and, for GIF, from the logical screen that the decoder paints
+    // into, so an oversized picture costs no decoding.
     static QImage Decode(const QByteArray& Bytes);
     // Encodes with the codec of Ext; false when there is none or it fails.
     static bool Encode(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out);
