@@ -71,7 +71,7 @@ qreal BareLayoutWidth(const QString& S, const QFont& F) {
     return line.horizontalAdvance();
 }
 
-const QFont& Font() { return fmx::ToQFont(fmx::TFont(FontFamily, FontSize)); }
+QFont Font() { return fmx::ToQFont(fmx::TFont(FontFamily, FontSize)); }
 
 // ---------------------------------------------------------------- one word
 

@@ -24,8 +24,9 @@ struct TResolvedFont {
     mutable TFontMetrics Metrics;
 };
 
-// The Qt font of Font, resolved at the fixed 96 dpi.
-inline const QFont& ToQFont(const TFont& Font) { return Font.Resolved().Font; }
+// The Qt font of Font, resolved at the fixed 96 dpi (a copy: the resolved font may be released
+// when the caches are emptied).
+inline QFont ToQFont(const TFont& Font) { return Font.Resolved().Font; }
 
 // The generation of the font caches; it grows each time they are emptied.
 uint64_t FontCacheGeneration();

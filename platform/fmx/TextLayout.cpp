@@ -159,6 +159,30 @@ TExtent UnitExtent(const QTextLayout& L, Integer I) {
     return e;
 }
 
+// The caret positions of the units of a one-line layout, read from its glyphs in one go:
+// possible when every unit is a cluster of its own that the shaper turned into exactly the
+// glyph the font maps it to (no ligature, no decomposition, no fallback font), so that glyph k
+// stands at the pen position of unit k. False otherwise (Qt is then asked unit by unit).
+bool ReadPenPositions(const QTextLayout& L, std::vector<float>& X) {
+    const QString& text = L.text();
+    const int n = int(text.size());
+    for (int i = 1; i < n; ++i)
+        if (!L.isValidCursorPosition(i)) return false;
+    const QList<QGlyphRun> runs = L.lineAt(0).glyphRuns();
+    if (runs.size() != 1 || runs[0].isRightToLeft()) return false;
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    if (glyphs.size() != n) return false;
+    const QList<quint32> mapped = runs[0].rawFont().glyphIndexesForString(text);
+    if (mapped != glyphs) return false;
+    const QList<QPointF> pos = runs[0].positions();
+    X.resize(std::size_t(n) + 1);
+    for (int i = 0; i < n; ++i) X[std::size_t(i)] = float(pos[i].x());
+    X[std::size_t(n)] = float(L.lineAt(0).horizontalAdvance());
+    for (int i = 0; i < n; ++i)
+        if (X[std::size_t(i + 1)] < X[std::size_t(i)]) return false;
+    return true;
+}
+
 // Fills the cluster starts and extents of the units [From, To) of D from the layout L of the
 // units [Context, ...) of D's text, moving its x by Dx. Cluster widths are what the running
 // sums add up; a simple (left-to-right only) piece takes them from consecutive caret
@@ -166,6 +190,8 @@ TExtent UnitExtent(const QTextLayout& L, Integer I) {
 void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std::size_t From, std::size_t To,
                   bool Simple, float Dx) {
     QTextLine line = L.lineAt(0);
+    std::vector<float> pen;
+    const bool fromGlyphs = Simple && ReadPenPositions(L, pen);
     std::size_t prev = From;
     float prevX = 0;
     for (std::size_t i = From; i <= To; ++i) {
@@ -175,7 +201,7 @@ void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std:
         if (i < To) D.Flags[i] |= TShapeData::ClusterStart;
         if (Simple) {
             int p = local;
-            const float x = float(line.cursorToX(&p)) + Dx;
+            const float x = (fromGlyphs ? pen[std::size_t(local)] : float(line.cursorToX(&p))) + Dx;
             if (i > From) {
                 // Controls can make Qt's caret positions step back; an extent never does.
                 D.Left[prev] = std::min(prevX, x);
