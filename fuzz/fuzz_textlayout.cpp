@@ -8,10 +8,9 @@
 // sequences, Arabic and Hebrew with Latin, soft hyphens), one byte a piece, and requires the
 // advances of GetGlyphDX to add up to the width of the text within 0.01 px.
 //
-// Under libFuzzer give -max_len=513 so that inputs reach the 256 units (the default limit
-// keeps them at a few dozen bytes); LLVMFuzzerInitialize makes the QGuiApplication that fonts
-// need (the replay driver of CTest makes its own).
-#include <QGuiApplication>
+// Under libFuzzer give -max_len=520 so that inputs reach the 256 units (the default limit
+// keeps them at a few dozen bytes; scripts/fuzz passes it); LLVMFuzzerInitialize makes the
+// QGuiApplication that fonts need.
 #include <QImage>
 #include <cmath>
 #include <cstddef>
@@ -20,6 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzQt.h"
 #include "foundation/fmxRVGrInFM.h"
 
 namespace {
@@ -51,11 +51,7 @@ void CheckAdvancesAddUp(TRVFMXGraphicInterface& gi, TRVFMXCanvas* rv, const uint
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!QGuiApplication::instance()) new QGuiApplication(*argc, *argv);  // lives as long as the process
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
