@@ -398,19 +398,23 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
     TShapeCacheState& s = State();
     const TResolvedFont& font = Font.Resolved();
     const std::size_t n = Text.size();
-    if (const TShapeKey* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
-        ++s.Stats.Hits;
-        return TShapedText(*found, 0, Integer(n), 0);
-    }
     // Line formatting asks for the rest of a paragraph after each line it takes: the tail
     // from a clean cut on is a piece of the paragraph's shaped text (left-to-right text moves
     // left by the width before the cut; right-to-left text keeps its place at the left end).
+    // Asked before the cache, whose key would hash the whole tail each time.
     for (const std::shared_ptr<const TShapeData>& p : s.Paragraphs) {
         if (!p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
+        // A paragraph that a fallback font made taller says nothing of its tail's height.
+        if (std::fabs(p->Height - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent - font.Ascent) > Eps)
+            continue;
         const std::size_t k = p->Text.size() - n;
         if (!(p->Flags[k] & TShapeData::CleanCut) || std::u16string_view(p->Text).substr(k) != Text) continue;
         ++s.Stats.TailHits;
         return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance[k]));
+    }
+    if (const TShapeKey* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
+        ++s.Stats.Hits;
+        return TShapedText(*found, 0, Integer(n), 0);
     }
     ++s.Stats.Misses;
     std::shared_ptr<const TShapeData> data = Shape(font, String(Text), RightToLeft);
