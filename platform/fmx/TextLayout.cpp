@@ -445,6 +445,22 @@ Integer TShapedText::PrevClusterStart(Integer I) const {
     return I;
 }
 
+Integer TShapedText::FitCount(float Width) const {
+    // Whole clusters from the start fit while the sum of their widths stays within the width;
+    // right-to-left runs put the leading characters anywhere on the line, so their room, not
+    // their position, is what counts.
+    if (FLength == 0 || !(double(Width) + Eps >= 0)) return 0;
+    Integer lo = 0, hi = FLength;  // the largest p with AdvanceBefore(p) <= Width + Eps
+    while (lo < hi) {
+        const Integer mid = lo + (hi - lo + 1) / 2;
+        if (AdvanceBefore(mid) <= double(Width) + Eps)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return PrevClusterStart(lo);
+}
+
 // ---------------------------------------------------------------- TTextLayout
 
 struct TTextLayout::TDrawLayout {
@@ -562,24 +578,7 @@ Integer TTextLayout::PositionAtPoint(const TPointF& P) const {
     return L.lineAt(0).xToCursor(P.X - (FTopLeft.X + OffsetX()), QTextLine::CursorBetweenCharacters);
 }
 
-Integer TTextLayout::FitCount(float Width) const {
-    // Whole clusters from the start fit while the sum of their widths stays within the width;
-    // right-to-left runs put the leading characters anywhere on the line, so their room, not
-    // their position, is what counts.
-    const TShapedText& sh = Shape();
-    const Integer n = sh.Length();
-    if (n == 0) return 0;
-    Integer lo = 0, hi = n;  // the largest p with AdvanceBefore(p) <= Width + Eps
-    if (!(sh.AdvanceBefore(0) <= double(Width) + Eps)) return 0;
-    while (lo < hi) {
-        const Integer mid = lo + (hi - lo + 1) / 2;
-        if (sh.AdvanceBefore(mid) <= double(Width) + Eps)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return sh.PrevClusterStart(lo);
-}
+Integer TTextLayout::FitCount(float Width) const { return Shape().FitCount(Width); }
 
 void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     if (!Canvas || FText.empty()) return;

@@ -83,6 +83,8 @@ public:
     // The first cluster start at or after I, and the last at or before I.
     Integer NextClusterStart(Integer I) const;
     Integer PrevClusterStart(Integer I) const;
+    // How many leading units take at most Width together (whole clusters only).
+    Integer FitCount(float Width) const;
 
 private:
     std::shared_ptr<const TShapeData> FData;

@@ -232,12 +232,12 @@ void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const 
     Fit = 0;
     Size = {0, 0};
     if (!RVCanvas || Length <= 0 || !Str) return;
-    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(TextOf(Str, Length), 0, 0, true);
-    const fmx::TRectF box = layout->TextRect();
-    Size = {box.Right, box.Bottom};
-    // The number of leading characters that fit is asked at x = MaxExtent (the text starts at
-    // the layout's left edge).
-    Fit = layout->FitCount(MaxExtent - box.Left);
+    // The layout of the text would stand at (0, 0) with its first glyph there: its text
+    // rectangle is the shaped text's size, and the leading characters that fit are those
+    // within x = MaxExtent. Read from the shaped text without making the layout.
+    const fmx::TShapedText shape = RVCanvas->ShapeText(std::u16string_view(Str, std::size_t(Length)));
+    Size = {shape.Width(), shape.Height()};
+    Fit = shape.FitCount(MaxExtent);
 }
 
 void TRVFMXGraphicInterface::SetDiagonalBrush(TRVFMXCanvas* RVCanvas, TRVColor, TRVColor ForeColor, TRVCoord,
