@@ -65,10 +65,10 @@ bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
 }
 
-// The shaped text is made of pieces of about this many units, cut at clean cuts: Qt answers
+// The shaped text is made of pieces of at least this many units, cut at clean cuts: Qt answers
 // the caret position of a unit in time proportional to the units before it on its line, so
 // pieces keep the whole text linear.
-constexpr std::size_t ChunkLength = 64;
+constexpr std::size_t ChunkLength = 256;
 
 QTextOption LayoutOption(bool RightToLeft) {
     QTextOption opt;
