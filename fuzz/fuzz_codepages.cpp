@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the routines that parse 8-bit text: the code-page decoders of every
-// known code page (the first byte picks it), UTF-8 decoding, UTF-16 detection and the quoted
-// string extraction. None may crash; the decoders always answer, and what decodes as UTF-8
-// encodes back to the same bytes.
+// Feeds arbitrary bytes to the routines that parse 8-bit text: the code-page decoders of a
+// choice of code pages of every kind (the first byte picks it; new pages go at the end so that
+// the seeds keep theirs), UTF-8 decoding, UTF-16 detection and the quoted string extraction.
+// None may crash; the decoders always answer, and what decodes as UTF-8 encodes back to the
+// same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TRVCodePage pages[] = {0,    1,    2,    437,  850,  866,  874,  932,   936,  949,
                                         950,  1200, 1201, 1250, 1251, 1252, 1253, 1254,  1255, 1256,
-                                        1257, 1258, 1361, 10000, 65001, 12345};
+                                        1257, 1258, 1361, 10000, 65001, 12345, 28592, 20127,
+                                        20932, 50220, 50225, 54936, 65000, 12000, 10029};
     if (size == 0) return 0;
     const TRVCodePage cp = pages[data[0] % std::size(pages)];
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -156,7 +156,7 @@ fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const 
                                                   rtl::TObject*& TextDrawInfo) {
     if (!RVCanvas || Length <= 0 || !Str) return {0, 0};
     fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
-    if (!layout) return RVCanvas->GetTextSize(TextOf(Str, Length), nullptr);
+    if (!layout) return RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
     if (Integer(layout->Text().size()) < Length) {
         // A layout too short for the text is replaced (at the same place), never extended.
         const fmx::TPointF at = layout->TopLeft();
@@ -210,12 +210,12 @@ void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const 
     Fit = 0;
     Size = {0, 0};
     if (!RVCanvas || Length <= 0 || !Str) return;
-    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(TextOf(Str, Length), 0, 0, true);
-    const fmx::TRectF box = layout->TextRect();
-    Size = {box.Right, box.Bottom};
-    // The number of leading characters that fit is asked at x = MaxExtent (the text starts at
-    // the layout's left edge).
-    Fit = layout->FitCount(MaxExtent - box.Left);
+    // The layout of the text would stand at (0, 0) with its first glyph there: its text
+    // rectangle is the shaped text's size, and the leading characters that fit are those
+    // within x = MaxExtent. Read from the shaped text without making the layout.
+    const fmx::TShapedText shape = RVCanvas->ShapeText(std::u16string_view(Str, std::size_t(Length)));
+    Size = {shape.Width(), shape.Height()};
+    Fit = shape.FitCount(MaxExtent);
 }
 
 void TRVFMXGraphicInterface::SetDiagonalBrush(TRVFMXCanvas* RVCanvas, TRVColor, TRVColor ForeColor, TRVCoord,
@@ -628,21 +628,38 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
     data->PXL.assign(std::size_t(n), 0);
     data->PXR.assign(std::size_t(n), 0);
     {
+        // One cluster model, read from the shaped text in one pass. A caret stop gets the
+        // clusters of the shaper that start inside it: their widths add up to its advance and
+        // their extents make its coordinates. Where the shaper's cluster spans several caret
+        // stops (a flag of two regional indicators, a conjunct, a Hangul syllable of jamo, an
+        // emoji sequence), the first stop carries the cluster's advance and the others get 0
+        // with both coordinates at the cluster's right edge, like the units inside a stop. The
+        // advances thus add up to the width of the text.
         std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, 0, 0, true);
-        TRVCoord lastRight = 0;
+        const fmx::TShapedText& sh = layout->Shape();
+        const TRVCoord dx = layout->TextRect().Left - layout->TopLeft().X;
         for (Integer p = 0; p < n;) {
             const Integer next = NextCaretStop(s, p);
-            const std::vector<fmx::TRectF> region = layout->RegionForRange(p, next - p);
-            const fmx::TRectF r = region.empty() ? fmx::TRectF{lastRight, 0, lastRight, 0} : region[0];
-            data->PDX[std::size_t(p)] = r.Width();
-            data->PXL[std::size_t(p)] = r.Left;
-            data->PXR[std::size_t(p)] = r.Right;
+            double width = 0;
+            TRVCoord left = 0, right = 0;
+            bool any = false;
+            for (Integer k = p; k < next; ++k) {
+                if (!sh.IsClusterStart(k)) continue;
+                const TRVCoord l = sh.ClusterLeft(k) + dx, r = sh.ClusterRight(k) + dx;
+                width += std::max(0.0f, r - l);
+                left = any ? std::min(left, l) : l;
+                right = any ? std::max(right, r) : r;
+                any = true;
+            }
+            if (!any) left = right = sh.ClusterRight(p) + dx;  // inside a cluster begun earlier
+            data->PDX[std::size_t(p)] = TRVCoord(width);
+            data->PXL[std::size_t(p)] = left;
+            data->PXR[std::size_t(p)] = right;
             for (Integer k = p + 1; k < next; ++k) {
                 data->PDX[std::size_t(k)] = 0;
-                data->PXL[std::size_t(k)] = r.Right;
-                data->PXR[std::size_t(k)] = r.Right;
+                data->PXL[std::size_t(k)] = right;
+                data->PXR[std::size_t(k)] = right;
             }
-            lastRight = r.Right;
             p = next;
         }
     }
