@@ -160,4 +160,34 @@ String GetTempFileName(const String& Dir, const String& Prefix) {
     return S(std::string_view(buf.data(), templ.size()));
 }
 
+bool ReadRegularFile(const String& FileName, Int64 MaxSize, std::string& Bytes) {
+    Bytes.clear();
+    std::string path;
+    if (!SysPath(FileName, path)) return false;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= MaxSize) {
+        try {
+            Bytes.resize(static_cast<size_t>(st.st_size));
+            size_t done = 0;
+            ok = true;
+            while (done < Bytes.size()) {
+                ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;  // the file shrank while being read: keep what was there
+                done += static_cast<size_t>(n);
+            }
+            Bytes.resize(done);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (!ok) Bytes.clear();
+    return ok;
+}
+
 }  // namespace rtl

@@ -46,4 +46,10 @@ String GetTempFileName(const String& Dir, const String& Prefix);
 // temporary file is left behind.
 bool WriteFileSafely(const String& FileName, std::string_view Bytes);
 
+// Reads the whole content of a regular file of at most MaxSize bytes into Bytes. Anything else
+// (missing file, folder, device, FIFO, socket, a larger file, a read error) gives false at once:
+// the file is opened without blocking and checked after opening, so a FIFO or a device put in
+// place of a file can neither hang the caller nor feed it endless data.
+bool ReadRegularFile(const String& FileName, Int64 MaxSize, std::string& Bytes);
+
 }  // namespace rtl

@@ -1,0 +1,116 @@
+// The XML layer of the DOCX reader: one package part parsed into a document (pugixml underneath),
+// and the small set of operations the reader performs on it: child look-up by qualified or local
+// name and namespace URI, first child and next sibling, attributes ("" when missing), text,
+// node names. Node handles hold their document alive, so a node found by one routine stays valid
+// after the routine returns.
+//
+// Safety: no DOCTYPE processing (no external entity, no file or network access, no entities
+// beyond the five predefined ones and character references, so no exponential growth), and
+// elements nest at most RVXMLMaxDepth deep: a deeper part counts as damaged, like malformed XML,
+// so every walk over a part is bounded. Namespaces are resolved once per part at load time, so
+// a look-up costs the same at any depth.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/fmxRVTypes.h"
+#include "rtl/Classes.h"
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+}  // namespace pugi
+
+inline constexpr Integer RVXMLMaxDepth = 1000;
+
+// Raised by RVLoadXMLDocument for a part that is not well-formed XML or nests too deep.
+class ERVXMLError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+class TRVXMLDocument;
+
+// A handle of one node (element, text, comment, ...) or nil. Holding it keeps the document alive.
+class TRVXMLNode {
+public:
+    TRVXMLNode() = default;
+    explicit operator bool() const { return FNode != nullptr; }
+    bool IsNil() const { return FNode == nullptr; }
+    bool operator==(const TRVXMLNode& Other) const { return FNode == Other.FNode; }
+    // The next sibling node of any kind; nil after the last.
+    TRVXMLNode NextSibling() const;
+    // The number of child nodes of any kind.
+    Integer ChildCount() const;
+    // The parent node; nil for the document element.
+    TRVXMLNode Parent() const;
+    pugi::xml_node_struct* Raw() const { return FNode; }
+    const std::shared_ptr<const TRVXMLDocument>& Document() const { return FDoc; }
+
+private:
+    friend class TRVXMLDocument;
+    TRVXMLNode(std::shared_ptr<const TRVXMLDocument> Doc, pugi::xml_node_struct* Node)
+        : FDoc(std::move(Doc)), FNode(Node) {}
+    std::shared_ptr<const TRVXMLDocument> FDoc;
+    pugi::xml_node_struct* FNode = nullptr;
+};
+
+// One parsed part. Created by RVLoadXMLDocument; shared by every handle of its nodes.
+class TRVXMLDocument : public std::enable_shared_from_this<TRVXMLDocument> {
+public:
+    ~TRVXMLDocument();
+    // The root element; nil for a document without one (which does not load).
+    TRVXMLNode DocumentElement() const;
+    // A handle of a raw node of this document.
+    TRVXMLNode Wrap(pugi::xml_node_struct* Node) const;
+    // The namespace URI of an element's prefix (UTF-8), "" when it has none.
+    const std::string& NamespaceOf(pugi::xml_node_struct* Element) const;
+
+    struct TImpl;
+
+private:
+    friend std::shared_ptr<TRVXMLDocument> RVLoadXMLDocumentFromBytes(std::string_view Bytes);
+    TRVXMLDocument();
+    std::unique_ptr<TImpl> FImpl;
+};
+
+using TRVXMLDocumentRef = std::shared_ptr<TRVXMLDocument>;
+
+// Parses the whole stream (from its start, whatever its position) as UTF-8. Raises ERVXMLError
+// for malformed XML, a part without an element or elements nested deeper than RVXMLMaxDepth.
+TRVXMLDocumentRef RVLoadXMLDocument(rtl::TStream* Stream);
+// The same over bytes in memory.
+TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes);
+
+// The first child element whose qualified name or local name equals Name and, when NamespaceURI
+// is not empty, whose namespace URI equals it; direct children only; nil when none.
+TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, const TRVUnicodeString& NamespaceURI);
+// The same with UTF-8 name and URI (no conversion on each call).
+TRVXMLNode RVFindXMLChildA(const TRVXMLNode& Node, std::string_view Name, std::string_view NamespaceURI);
+// The first child node of any kind; nil when none.
+TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node);
+// The next sibling node of any kind; nil after the last.
+inline TRVXMLNode RVGetXMLNextSibling(const TRVXMLNode& Node) { return Node.NextSibling(); }
+// The value of the attribute of that qualified name; "" when missing (or for a nil node).
+TRVUnicodeString RVGetXMLAttr(const TRVXMLNode& Node, const TRVUnicodeString& Name);
+TRVUnicodeString RVGetXMLAttrA(const TRVXMLNode& Node, std::string_view Name);
+// True when the element has the attribute (empty or not).
+bool RVHasXMLAttr(const TRVXMLNode& Node, std::string_view Name);
+// The attribute read by RVStrToIntDefW; Default when missing or not an integer.
+Integer RVGetXMLAttrInt(const TRVXMLNode& Node, const TRVUnicodeString& Name, Integer Default);
+// The character data of the node and all its descendants, in document order, unchanged
+// (white space kept).
+TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node);
+// The qualified name as written ("w:p"); "" for nodes without a name (text, nil).
+TRVUnicodeString RVGetXMLNodeName(const TRVXMLNode& Node);
+// The qualified name as UTF-8, without conversion.
+std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node);
+// The part of the name after the prefix ("p" for "w:p").
+TRVUnicodeString RVGetXMLLocalName(const TRVXMLNode& Node);
+// The namespace URI of an element ("" for other nodes and unprefixed names without a default
+// namespace).
+TRVUnicodeString RVGetXMLNamespaceURI(const TRVXMLNode& Node);
+// True for an element (not text, comment, processing instruction, ...).
+bool RVIsXMLElement(const TRVXMLNode& Node);

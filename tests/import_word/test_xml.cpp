@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "import_word/fmxRVXmlDoc.h"
+#include "foundation/fmxRVClasses.h"
+
+namespace {
+
+// CPU time of this thread: unlike the wall clock, it does not grow when the machine is busy.
+std::chrono::nanoseconds CpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+const char16_t* const MainNS = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const char16_t* const DrawingNS = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+
+const char* const Doc =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">\n"
+    "  <w:body>\n"
+    "    <a:tbl id=\"drawing\"/>\n"
+    "    <w:tbl id=\"first\"><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>\n"
+    "    <w:tbl id=\"second\"/>\n"
+    "    <w:p><w:pPr><w:jc w:val=\"center\" w:empty=\"\" w:num=\"42\" w:bad=\"4x\"/></w:pPr>"
+    "<w:r><w:t xml:space=\"preserve\"> </w:t><w:t>a<![CDATA[<b>]]>&amp;&#x263A;</w:t></w:r></w:p>\n"
+    "    <x:other xmlns:x=\"urn:other\"><w:p xmlns:w=\"urn:redeclared\"/></x:other>\n"
+    "    <plain xmlns=\"urn:default\"><inner/></plain>\n"
+    "  </w:body>\n"
+    "</w:document>\n";
+
+TRVXMLNode Body(const TRVXMLDocumentRef& d) { return RVFindXMLChild(d->DocumentElement(), u"w:body", MainNS); }
+
+}  // namespace
+
+TEST(XmlDom, ChildLookupByNameAndNamespace) {
+    auto d = RVLoadXMLDocumentFromBytes(Doc);
+    TRVXMLNode body = Body(d);
+    ASSERT_TRUE(body);
+    struct Case {
+        const char16_t* Name;
+        const char16_t* NS;
+        const char16_t* WantId;  // nullptr: not found
+    } cases[] = {
+        {u"w:tbl", MainNS, u"first"},     // the first of two matches, in document order
+        {u"w:tbl", u"", u"first"},
+        {u"w:tbl", DrawingNS, nullptr},   // the qualified name matches, the namespace does not
+        {u"a:tbl", DrawingNS, u"drawing"},
+        {u"tbl", u"", u"drawing"},        // a local name matches any prefix
+        {u"tbl", MainNS, u"first"},
+        {u"w:tr", u"", nullptr},          // direct children only
+        {u"w:missing", u"", nullptr},
+    };
+    for (const Case& c : cases) {
+        TRVXMLNode n = RVFindXMLChild(body, c.Name, c.NS);
+        if (!c.WantId) EXPECT_FALSE(n) << rtl::ToUTF8(c.Name);
+        else EXPECT_EQ(RVGetXMLAttr(n, u"id"), c.WantId) << rtl::ToUTF8(c.Name);
+    }
+    EXPECT_FALSE(RVFindXMLChild(TRVXMLNode(), u"w:body", u""));
+}
+
+TEST(XmlDom, AttributesMissingAndEmptyReadEmpty) {
+    auto d = RVLoadXMLDocumentFromBytes(Doc);
+    TRVXMLNode p = RVFindXMLChild(Body(d), u"w:p", MainNS);
+    TRVXMLNode jc = RVFindXMLChild(RVFindXMLChild(p, u"w:pPr", MainNS), u"w:jc", MainNS);
+    ASSERT_TRUE(jc);
+    EXPECT_EQ(RVGetXMLAttr(jc, u"w:val"), u"center");
+    EXPECT_EQ(RVGetXMLAttr(jc, u"w:empty"), u"");
+    EXPECT_EQ(RVGetXMLAttr(jc, u"w:missing"), u"");
+    EXPECT_EQ(RVGetXMLAttr(jc, u"val"), u"");  // attribute names are qualified, compared exactly
+    EXPECT_EQ(RVGetXMLAttrInt(jc, u"w:num", 7), 42);
+    EXPECT_EQ(RVGetXMLAttrInt(jc, u"w:empty", 7), 7);
+    EXPECT_EQ(RVGetXMLAttrInt(jc, u"w:missing", 7), 7);
+    EXPECT_EQ(RVGetXMLAttrInt(jc, u"w:bad", 7), 7);
+    EXPECT_TRUE(RVHasXMLAttr(jc, "w:empty"));
+    EXPECT_FALSE(RVHasXMLAttr(jc, "w:missing"));
+    EXPECT_EQ(RVGetXMLAttr(TRVXMLNode(), u"w:val"), u"");
+}
+
+TEST(XmlDom, TextIsKeptUnchanged) {
+    auto d = RVLoadXMLDocumentFromBytes(Doc);
+    TRVXMLNode p = RVFindXMLChild(Body(d), u"w:p", MainNS);
+    TRVXMLNode r = RVFindXMLChild(p, u"w:r", MainNS);
+    TRVXMLNode t1 = RVFindXMLChild(r, u"w:t", MainNS);
+    EXPECT_EQ(RVGetXMLText(t1), u" ");  // white-space-only text survives
+    TRVXMLNode t2 = t1.NextSibling();
+    EXPECT_EQ(RVGetXMLText(t2), u"a<b>&\u263A");
+    EXPECT_EQ(RVGetXMLText(r), u" a<b>&\u263A");  // the node and its descendants
+    TRVXMLNode tbl = RVFindXMLChild(Body(d), u"w:tbl", MainNS);
+    EXPECT_EQ(RVGetXMLText(tbl), u"cell");
+    EXPECT_EQ(RVGetXMLText(TRVXMLNode()), u"");
+}
+
+TEST(XmlDom, NamesNamespacesAndNodeKinds) {
+    auto d = RVLoadXMLDocumentFromBytes(Doc);
+    TRVXMLNode root = d->DocumentElement();
+    EXPECT_EQ(RVGetXMLNodeName(root), u"w:document");
+    EXPECT_EQ(RVGetXMLLocalName(root), u"document");
+    EXPECT_EQ(RVGetXMLNamespaceURI(root), MainNS);
+    TRVXMLNode first = RVGetXMLFirstChild(Body(d));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(RVIsXMLElement(first));  // the indentation before the first child
+    EXPECT_EQ(RVGetXMLNodeName(first), u"");
+    EXPECT_TRUE(RVIsXMLElement(first.NextSibling()));
+    EXPECT_FALSE(RVIsXMLElement(TRVXMLNode()));
+
+    TRVXMLNode other = RVFindXMLChild(Body(d), u"x:other", u"urn:other");
+    ASSERT_TRUE(other);
+    // A prefix redeclared below the root resolves to the nearer declaration.
+    EXPECT_FALSE(RVFindXMLChild(other, u"w:p", MainNS));
+    EXPECT_TRUE(RVFindXMLChild(other, u"w:p", u"urn:redeclared"));
+    TRVXMLNode plain = RVFindXMLChild(Body(d), u"plain", u"urn:default");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(RVGetXMLNamespaceURI(RVFindXMLChild(plain, u"inner", u"")), u"urn:default");
+    EXPECT_EQ(Body(d).ChildCount(), 13);  // six elements and seven runs of white space
+    EXPECT_EQ(plain.Parent(), Body(d));
+}
+
+TEST(XmlDom, NodeHandlesKeepTheirDocumentAlive) {
+    TRVXMLNode t;
+    {
+        TRVXMLDocumentRef d = RVLoadXMLDocumentFromBytes(Doc);
+        TRVXMLNode tbl = RVFindXMLChild(Body(d), u"w:tbl", MainNS);
+        t = RVFindXMLChild(tbl, u"w:tr", MainNS);
+    }
+    EXPECT_EQ(RVGetXMLText(t), u"cell");
+}
+
+TEST(XmlDom, LoadsFromAnyStreamFromItsStart) {
+    TRVMemoryStream m;
+    std::string bytes = "\xEF\xBB\xBF<r a=\"1\">x</r>";
+    m.WriteBuffer(bytes.data(), Int64(bytes.size()));  // position at the end
+    auto d = RVLoadXMLDocument(&m);
+    EXPECT_EQ(RVGetXMLNodeName(d->DocumentElement()), u"r");
+    rtl::TBytesStream b(bytes);
+    b.SetPosition(5);
+    auto d2 = RVLoadXMLDocument(&b);
+    EXPECT_EQ(RVGetXMLText(d2->DocumentElement()), u"x");
+}
+
+TEST(XmlDom, MalformedPartsRaise) {
+    for (const char* bad : {"", "   ", "<a>", "<a></b>", "not xml", "<a><!-- </a>",
+                            "<?xml version=\"1.0\"?>"}) {
+        EXPECT_THROW(RVLoadXMLDocumentFromBytes(bad), rtl::Exception) << bad;
+    }
+}
+
+TEST(XmlSafety, BillionLaughsDoesNotExpand) {
+    std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        doc += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) doc += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        doc += "\">";
+    }
+    doc += "]><lolz>&lol9;</lolz>";
+    auto t0 = CpuNow();
+    TRVUnicodeString text;
+    try {
+        auto d = RVLoadXMLDocumentFromBytes(doc);
+        text = RVGetXMLText(d->DocumentElement());
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_LT(text.size(), 100u);
+    EXPECT_EQ(text.find(u"lollol"), TRVUnicodeString::npos);
+    EXPECT_LT(CpuNow() - t0, std::chrono::milliseconds(500));
+}
+
+TEST(XmlSafety, ExternalEntityIsNeverRead) {
+    auto path = std::filesystem::temp_directory_path() / ("rvxml_secret_" + std::to_string(::getpid()));
+    {
+        std::ofstream(path) << "SECRET-CONTENT";
+    }
+    std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + path.string() +
+                      "\">]><r>&x;</r>";
+    TRVUnicodeString text;
+    try {
+        auto d = RVLoadXMLDocumentFromBytes(doc);
+        text = RVGetXMLText(d->DocumentElement());
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_EQ(text.find(u"SECRET"), TRVUnicodeString::npos);
+    std::filesystem::remove(path);
+}
+
+TEST(XmlSafety, NestingDepthIsBounded) {
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "<e>";
+        s += "x";
+        for (int i = 0; i < depth; ++i) s += "</e>";
+        return s;
+    };
+    auto ok = RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth));
+    EXPECT_EQ(RVGetXMLText(ok->DocumentElement()), u"x");
+    EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth + 1)), ERVXMLError);
+    auto t0 = CpuNow();
+    EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(100000)), ERVXMLError);
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1));
+}
+
+TEST(XmlSafety, ManyNamespaceDeclarationsStayLinear) {
+    // 5,000 prefixes declared on the root and 50,000 elements: every look-up costs the same.
+    std::string s = "<r";
+    for (int i = 0; i < 5000; ++i) s += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    s += ">";
+    for (int i = 0; i < 50000; ++i) s += "<p" + std::to_string(i % 5000) + ":e xmlns:q=\"urn:q\"/>";
+    s += "</r>";
+    auto t0 = CpuNow();
+    auto d = RVLoadXMLDocumentFromBytes(s);
+    int found = 0;
+    for (TRVXMLNode n = RVGetXMLFirstChild(d->DocumentElement()); n; n = n.NextSibling())
+        if (RVGetXMLNamespaceURI(n).size() > 4) ++found;
+    EXPECT_EQ(found, 50000);
+    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(2));
+}
