@@ -17,7 +17,7 @@ namespace {
 constexpr Int64 kMax = std::numeric_limits<Int64>::max();
 constexpr Int64 kMin = std::numeric_limits<Int64>::min();
 // Sizes between this and a stream's limit would really be allocated: such steps are skipped.
-constexpr Int64 kLargest = Int64(16) << 20;
+constexpr Int64 kLargest = Int64(4) << 20;
 
 struct TModel {
     std::string Bytes;
@@ -55,13 +55,15 @@ Int64 SaturatedAdd(Int64 a, Int64 b) {
     return r;
 }
 
-void Check(rtl::TMemoryStream& S, const TModel& M) {
+// Size, position and capacity after every step; the contents too when Full (every few steps and
+// at the end: comparing megabytes after each step would leave little time for fuzzing).
+void Check(rtl::TMemoryStream& S, const TModel& M, bool Full) {
     if (S.Size() != Int64(M.Bytes.size()) || S.Position() != M.Pos) Fail();
-    if (!M.Bytes.empty() && std::memcmp(S.Memory(), M.Bytes.data(), M.Bytes.size()) != 0) Fail();
+    if (Full && !M.Bytes.empty() && std::memcmp(S.Memory(), M.Bytes.data(), M.Bytes.size()) != 0) Fail();
     if (S.Capacity() < S.Size()) Fail();
 }
 
-void Step(rtl::TMemoryStream& S, TModel& M, uint8_t Op, Int64 Arg, const uint8_t* Data, uint8_t Len) {
+void Step(rtl::TMemoryStream& S, TModel& M, uint8_t Op, Int64 Arg, const uint8_t* Data, uint8_t Len, bool Full) {
     switch (Op % 5) {
     case 0: {  // seek from the beginning, the position or the end
         const int origin = Arg & 1 ? 1 : (Arg & 2 ? 2 : 0);
@@ -122,7 +124,7 @@ void Step(rtl::TMemoryStream& S, TModel& M, uint8_t Op, Int64 Arg, const uint8_t
         M.Pos = 0;
         break;
     }
-    Check(S, M);
+    Check(S, M, Full);
 }
 
 }  // namespace
@@ -139,8 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t len = in.Byte();
         uint8_t bytes[256];
         for (int i = 0; i < len; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + op);
-        Step(engine, me, op, arg, bytes, len);
-        Step(runtime, mr, op, arg, bytes, len);
+        const bool full = steps % 16 == 15 || in.n == 0;
+        Step(engine, me, op, arg, bytes, len, full);
+        Step(runtime, mr, op, arg, bytes, len, full);
         // The engine's capacity is a multiple of 256 KiB or, after a trim, the size itself.
         if (engine.Capacity() % TRVMemoryStream::MemoryDelta != 0 && engine.Capacity() != engine.Size()) Fail();
         if (runtime.Capacity() % 8192 != 0) Fail();

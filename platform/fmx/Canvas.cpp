@@ -10,6 +10,7 @@
 
 #include "fmx/Bitmap.h"
 #include "fmx/GraphicsQt.h"
+#include "rtl/Threads.h"
 
 namespace fmx {
 
@@ -125,6 +126,7 @@ float TCanvas::Height() const {
 }
 
 bool TCanvas::BeginScene() {
+    rtl::CheckMainThread("a canvas scene");
     if (FOuterPainter) {
         if (!FOuterPainter->isActive()) return false;
         ++FSceneCount;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fmx/Canvas.h"
+#include "rtl/Threads.h"
 
 const std::array<const char16_t*, RVGraphicTypeCount> RVGraphicTypeClassNames = {
     u"TBitmap", u"TIcon", u"TMetafile", u"TJPEGImage", u"TPngImage", u"TGifImage",
@@ -447,6 +448,7 @@ String TRVGraphicHandler::GetFileDialogFilter() const {
 // ---------------------------------------------------------------- globals
 
 TRVGraphicHandler* RVGetGraphicHandler() {
+    rtl::CheckMainThread("the graphic handler");
     if (!GlobalHandler) {
         GlobalHandler = std::make_unique<TRVGraphicHandler>();
         GlobalHandler->RegisterStandardClasses();
