@@ -321,6 +321,11 @@ void TCollection::Assign(const TPersistent* Source) {
     EndUpdate();
 }
 
+void TCollection::SortItems(const std::function<bool(const TCollectionItem*, const TCollectionItem*)>& Less) {
+    std::stable_sort(FItems.begin(), FItems.end(), Less);
+    Changed();
+}
+
 void TCollection::EndUpdate() {
     if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
 }
@@ -894,6 +899,13 @@ void TReader::ReadCollection(TCollection* Collection) {
         throw;
     }
     Collection->EndUpdate();
+}
+
+bool TReader::EndOfList() {
+    Byte b = ReadByte();
+    --FPos;
+    FStream->Seek(-1, soCurrent);
+    return b == vaNull;
 }
 
 TValueType TReader::NextValue() {

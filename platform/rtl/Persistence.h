@@ -313,6 +313,8 @@ public:
     void Assign(const TPersistent* Source) override;
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
+    // Reorders the items by Less (a stable sort), then reports the change.
+    void SortItems(const std::function<bool(const TCollectionItem*, const TCollectionItem*)>& Less);
     Integer UpdateCount() const { return FUpdateCount; }
     TPersistent* Owner() const { return GetOwner(); }
     TPersistent* GetOwner() const override { return nullptr; }
@@ -469,7 +471,9 @@ public:
 
     TValueType NextValue();
     TValueType ReadValue();
-    bool EndOfList() { return NextValue() == vaNull; }
+    // True when the next byte is the end-of-list marker. The byte is looked at as it is: where
+    // a property name may follow, it is the name's length, which can be any value.
+    bool EndOfList();
     void ReadListBegin() { CheckValue(vaList); }
     void ReadListEnd() { CheckValue(vaNull); }
     void CheckValue(TValueType Value);

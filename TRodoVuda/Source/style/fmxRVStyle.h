@@ -1,16 +1,607 @@
-// The style sheet's unit. For now it holds TRVBooleanRect, the four Boolean sides that say which
-// sides of a border are visible; the style sheet itself grows here.
+// The style sheet's unit: the style sheet component TRVStyle with its settings and unit
+// conversions, the style entries and collections with their comparison and merging, text styles
+// (TFontInfo), the frame value classes (rectangles, borders, paragraph backgrounds) and
+// paragraph styles (TParaInfo) with tab stops.
+//
+// The unit is implemented in several files of this folder: fmxRVStyle.cpp (the sheet, its
+// property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
+// fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
+// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds) and
+// fmxRVStylePara.cpp (paragraph styles and tab stops).
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "fmx/Font.h"
+#include "fmx/Types.h"
+#include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/IniFiles.h"
+#include "rtl/Persistence.h"
+
+class TRVStyle;
+class TRVPictureFM;
+class TCustomRVInfos;
+class TFontInfo;
+class TFontInfos;
+class TParaInfo;
+class TParaInfos;
+class TRVListInfos;
+class TRVStyleTemplateCollection;
+
+// ---------------------------------------------------------------- basic types
+
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crHandPoint = -21;
+
+using TRVPixel96Length = Integer;   // pixels at 96 per inch
+using TRVLineSpacingValue = Integer;
+
+enum TRVStyleUnits : Byte { rvstuPixels = 0, rvstuTwips = 1, rvstuEMU = 2 };
+
+enum TRVBiDiMode : Byte { rvbdUnspecified = 0, rvbdLeftToRight = 1, rvbdRightToLeft = 2 };
+
+// Numbering of sequence fields and notes.
+enum TRVSeqType : Byte { rvseqDecimal, rvseqLowerAlpha, rvseqUpperAlpha, rvseqLowerRoman, rvseqUpperRoman };
+
+enum TRVStyleColorProperty : Byte {
+    rvscpBackgroundColor, rvscpHoverColor, rvscpCurrentItemColor, rvscpSelColor, rvscpSelTextColor,
+    rvscpInactiveSelColor, rvscpInactiveSelTextColor, rvscpCheckpointColor, rvscpCheckpointEvColor,
+    rvscpPageBreakColor, rvscpSoftPageBreakColor, rvscpLiveSpellingColor, rvscpFloatingLineColor,
+    rvscpSpecialCharactersColor, rvscpGridColor, rvscpGridReadOnlyColor, rvscpFieldHighlightColor,
+    rvscpDisabledFontColor
+};
+inline constexpr int RVStyleColorPropertyCount = 18;
+enum TRVStyleNumberingTypeProperty : Byte { rvsntpFootnote, rvsntpEndnote, rvsntpSidenote };
+enum TRVStyleBooleanProperty : Byte {
+    rvsbpDefaultUnicodeStyles, rvsbpFullRedraw, rvsbpUseSound, rvsbpFootnotePageReset
+};
+
+enum TRVSelectionMode : Byte { rvsmChar, rvsmWord, rvsmParagraph };
+enum TRVSelectionStyle : Byte { rvssItems, rvssLines };
+enum TRVTextBackgroundKind : Byte { rvtbkSimple, rvtbkItems, rvtbkLines };
+enum TRVFieldHighlightType : Byte { rvfhNever, rvfhCurrent, rvfhAlways };
+enum TRVLineWrapMode : Byte { rvWrapAnywhere, rvWrapSimple, rvWrapNormal };
+enum TRVSelectionHandleKind : Byte { rvshkWedge, rvshkCircle };
+enum TRVPageBreakType : Byte { rvpbSoftPageBreak, rvpbPageBreak };
+enum TRVColoredPart : Byte { rvcpBack, rvcpText };
+using TRVColoredParts = rtl::TSet<TRVColoredPart, 2>;
+
+enum TRVLoadFormat : Byte {
+    rvlfText = 0, rvlfHTML = 1, rvlfRTF = 2, rvlfRVF = 3, rvlfDocX = 4, rvlfMarkdown = 5, rvlfURL = 6, rvlfOther = 7
+};
+enum TRVSaveCSSOption : Byte {
+    rvcssOnlyDifference, rvcssIgnoreLeftAlignment, rvcssNoDefCSSStyle, rvcssDefault0Style, rvcssMarkersAsText
+};
+using TRVSaveCSSOptions = rtl::TSet<TRVSaveCSSOption, 5>;
+
+enum TRVStyleMergeMode : Byte { rvs_merge_SmartMerge = 0, rvs_merge_Map = 1, rvs_merge_Append = 2 };
+
+// ---- text-style types
+enum TRVUnderlineType : Byte {
+    rvutNormal, rvutThick, rvutDouble, rvutDotted, rvutThickDotted, rvutDashed, rvutThickDashed,
+    rvutLongDashed, rvutThickLongDashed, rvutDashDotted, rvutThickDashDotted, rvutDashDotDotted,
+    rvutThickDashDotDotted
+};
+enum TRVHoverEffect : Byte { rvheUnderline };
+using TRVHoverEffects = rtl::TSet<TRVHoverEffect, 1>;
+enum TRVFontStyle : Byte { rvfsOverline, rvfsAllCaps };
+using TRVFontStyles = rtl::TSet<TRVFontStyle, 2>;
+enum TRVSubSuperScriptType : Byte { rvsssNormal, rvsssSubscript, rvsssSuperScript };
+enum TRVProtectOption : Byte {
+    rvprStyleProtect, rvprStyleSplitProtect, rvprModifyProtect, rvprDeleteProtect, rvprConcateProtect,
+    rvprRVFInsertProtect, rvprDoNotAutoSwitch, rvprParaStartProtect, rvprSticking, rvprSticking2,
+    rvprSticking3, rvprStickToTop, rvprStickToBottom
+};
+using TRVProtectOptions = rtl::TSet<TRVProtectOption, 13>;
+enum TRVTextOption : Byte {
+    rvteoHTMLCode, rvteoRTFCode, rvteoDocXCode, rvteoDocXInRunCode, rvteoHidden, rvteHighlightable
+};
+using TRVTextOptions = rtl::TSet<TRVTextOption, 6>;
+
+enum TRVFontInfoProperty : Byte {
+    rvfiFontName, rvfiSize, rvfiCharset, rvfiUnicode, rvfiBold, rvfiItalic, rvfiUnderline, rvfiStrikeout,
+    rvfiOverline, rvfiAllCaps, rvfiSubSuperScriptType, rvfiVShift, rvfiColor, rvfiBackColor, rvfiJump,
+    rvfiHoverBackColor, rvfiHoverColor, rvfiHoverUnderline, rvfiJumpCursor, rvfiNextStyleNo, rvfiProtection,
+    rvfiCharScale, rvfiBaseStyleNo, rvfiBiDiMode, rvfiCharSpacing, rvfiHTMLCode, rvfiRTFCode, rvfiDocXCode,
+    rvfiHidden, rvfiUnderlineType, rvfiUnderlineColor, rvfiHoverUnderlineColor, rvfiEmptyWidth, rvfiCustom,
+    rvfiCustom2, rvfiCustom3, rvfiCustom4, rvfiCustom5
+};
+inline constexpr int RVFontInfoPropertyCount = 38;
+using TRVFontInfoProperties = rtl::TSet<TRVFontInfoProperty, RVFontInfoPropertyCount>;
+// Every text-style property.
+TRVFontInfoProperties RVAllFontInfoProperties();
+
+// ---- paragraph-style types
+enum TRVTabAlign : Byte { rvtaLeft = 0, rvtaRight = 1, rvtaCenter = 2, rvtaDecimal = 3 };
+enum TRVLineSpacingType : Byte {
+    rvlsPercent = 0, rvlsSpaceBetween = 1, rvlsLineHeightAtLeast = 2, rvlsLineHeightExact = 3
+};
+enum TRVParaOption : Byte {
+    rvpaoNoWrap, rvpaoReadOnly, rvpaoStyleProtect, rvpaoDoNotWantReturns, rvpaoKeepLinesTogether,
+    rvpaoKeepWithNext, rvpaoWidowOrphanControl
+};
+using TRVParaOptions = rtl::TSet<TRVParaOption, 7>;
+enum TRVAlignment : Byte { rvaLeft = 0, rvaRight = 1, rvaCenter = 2, rvaJustify = 3, rvaDistribute = 4 };
+enum TRVLastLineAlignment : Byte {
+    rvllaDefault = 0, rvllaLeft = 1, rvllaRight = 2, rvllaCenter = 3, rvllaJustify = 4
+};
+enum TRVParaInfoProperty : Byte {
+    rvpiFirstIndent, rvpiLeftIndent, rvpiRightIndent, rvpiSpaceBefore, rvpiSpaceAfter, rvpiAlignment,
+    rvpiLastLineAlignment, rvpiNextParaNo, rvpiDefStyleNo, rvpiLineSpacing, rvpiLineSpacingType,
+    rvpiBackground_Color, rvpiBackground_Opacity, rvpiBackground_BO_Left, rvpiBackground_BO_Top,
+    rvpiBackground_BO_Right, rvpiBackground_BO_Bottom, rvpiBorder_Color, rvpiBorder_Style, rvpiBorder_Width,
+    rvpiBorder_InternalWidth, rvpiBorder_BO_Left, rvpiBorder_BO_Top, rvpiBorder_BO_Right, rvpiBorder_BO_Bottom,
+    rvpiBorder_Vis_Left, rvpiBorder_Vis_Top, rvpiBorder_Vis_Right, rvpiBorder_Vis_Bottom, rvpiNoWrap,
+    rvpiReadOnly, rvpiStyleProtect, rvpiDoNotWantReturns, rvpiKeepLinesTogether, rvpiKeepWithNext,
+    rvpiWidowOrphanControl, rvpiTabs, rvpiBiDiMode, rvpiOutlineLevel, rvpiCustom, rvpiCustom2, rvpiCustom3,
+    rvpiCustom4, rvpiCustom5
+};
+inline constexpr int RVParaInfoPropertyCount = 44;
+using TRVParaInfoProperties = rtl::TSet<TRVParaInfoProperty, RVParaInfoPropertyCount>;
+// Every paragraph-style property (bits 0..43).
+TRVParaInfoProperties RVAllParaInfoProperties();
+
+// ---- frames
+enum TRVSide : Byte { rvsdLeft = 0, rvsdTop = 1, rvsdRight = 2, rvsdBottom = 3 };
+enum TRVBorderStyle : Byte { rvbNone, rvbSingle, rvbDouble, rvbTriple, rvbThickInside, rvbThickOutside };
+
+// Fixed messages of the style sheet.
+namespace rvmsg {
+inline constexpr std::string_view CannotAssignStyleTemplates =
+    "Cannot assign StyleTemplate property because MainRVStyle is assigned";
+inline constexpr std::string_view InvalidPropertyValue = "Invalid value of property %s";
+inline constexpr std::string_view MainRVStyleCycle = "MainRVStyle cannot refer back to this style sheet";
+}  // namespace rvmsg
+
+// ---------------------------------------------------------------- INI encodings
+
+// Written only when Value differs from Default (a colour as its 32-bit value taken as signed).
+void RVWriteIntegerToINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, Integer Value,
+    Integer Default);
+void RVWriteColorToINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, TRVColor Value,
+    TRVColor Default);
+// The integer, or Default when the key is missing or not a number.
+Integer RVReadIntegerFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, Integer Default);
+TRVColor RVReadColorFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, TRVColor Default);
+// "Yes" or "No", written only when Value differs from Default.
+void RVWriteBooleanToINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, bool Value,
+    bool Default);
+// True when the value, upper-cased, is "YES"; a missing key gives Default.
+bool RVReadBooleanFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, bool Default);
+// Written only when Value differs from Default; text with a character above 127 is also written
+// under Key + "_Hex" as four upper-case hexadecimal digits per UTF-16 unit.
+void RVWriteUnicodeStringToINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key,
+    const String& Value, const String& Default);
+// Key + "_Hex" decoded when present and not empty; else the key's value when not empty; else Default.
+String RVReadUnicodeStringFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key,
+    const String& Default);
+// Pieces of 500 characters under Key_0, Key_1, ...; nothing for an empty text.
+void RVWriteLongStringToINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key, const String& Value);
+String RVReadLongStringFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& Key);
+// "B", "I", "U", "S" for the styles present, in this order.
+String RVFontStyleToString(fmx::TFontStyles Style);
+// Each letter B, I, U, S in either case adds its style; other characters are ignored.
+fmx::TFontStyles RVStringToFontStyle(const String& S);
+// Four upper-case hexadecimal digits per UTF-16 unit, and back (either case; a length that is not
+// a multiple of four, or a character that is not a digit, gives an empty string).
+String RVEncodeUnicodeToHexW(const String& S);
+String RVDecodeHexToUnicode(const String& S);
+// Key built from a pattern with one "%s" slot.
+String RVFormatKey(const String& fs, const String& Name);
+// The most styles a collection creates from one INI section: the number of keys the section
+// holds, but at least 1000 and at most 100000, so that a damaged count costs no more work than
+// the file's own size.
+Integer RVINIStyleCountLimit(rtl::TCustomIniFile* ini, const String& Section);
+// The most tab stops one paragraph style reads from an INI file.
+inline constexpr Integer RVINIMaxTabCount = 1000;
+
+// ---------------------------------------------------------------- similarity and helpers
+
+Integer RVIntSimilarityValue(Integer A, Integer B, Integer Weight);
+Integer RVFloatSimilarityValue(Integer Weight, long double A, long double B);
+Integer RVColorSimilarityValue(TRVColor Color1, TRVColor Color2, Integer Weight, Integer DarkLightWeight);
+// Style units in one pixel at 96 pixels per inch: 1, 15 or 9525.
+Integer RVUnitsPerPixelAt96(TRVStyleUnits Units);
+inline String RVFontNameToString(const String& FontName) { return FontName; }
+inline String RVStringToFontName(const String& S) { return S; }
+inline TRVCoord RVToRefCanvasScale(bool Scaled, TRVCoord Value) { return Scaled ? Value * 100 : Value; }
+inline TRVCoord RVFromRefCanvasScale(bool Scaled, TRVCoord Value) { return Scaled ? Value / 100 : Value; }
+// Two integer rectangles equal on all four sides.
+bool RVIsSameRect(const fmx::TRect& A, const fmx::TRect& B);
+
+// Stream helpers of the style writers.
+void RVWriteAnsiString(rtl::TStream* Stream, const TRVAnsiString& s);
+void RVWriteLine(rtl::TStream* Stream, const TRVAnsiString& s);
+void RVWriteAnsiStringLn(rtl::TStream* Stream, const TRVAnsiString& s, bool NewLine);
+
+// ---------------------------------------------------------------- style entries
+
+// Base of every style entry.
+class TCustomRVInfo : public rtl::TCollectionItem {
+public:
+    TCustomRVInfo() = default;
+    String ClassName() const override { return u"TCustomRVInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+
+    virtual String GetDefaultStyleName() const { return String(); }
+    // The style sheet that owns the style's collection; null outside a collection.
+    virtual TRVStyle* GetRVStyle() const;
+    void Assign(const rtl::TPersistent* Source) override;
+    virtual String GetDisplayName() const { return FStyleName; }
+
+    virtual bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const;
+    virtual bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const;
+    virtual Integer SimilarityValue(const TCustomRVInfo* Value) const;
+    virtual void Reset();
+    virtual void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, const String& DefName);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+
+    Integer BaseStyleNo() const { return FBaseStyleNo; }
+    void SetBaseStyleNo(Integer Value) { FBaseStyleNo = Value; StyleChanged(); }
+    const String& StyleName() const { return FStyleName; }
+    void SetStyleName(const String& Value) { FStyleName = Value; StyleChanged(); }
+    bool Standard() const { return FStandard; }
+    void SetStandard(bool Value) { FStandard = Value; StyleChanged(); }
+
+protected:
+    // Tells the collection that the style changed (keeps the collection's search index true).
+    void StyleChanged() { Changed(false); }
+    Integer FBaseStyleNo = -1;
+    String FStyleName;
+    bool FStandard = true;
+};
+
+// Base of text and paragraph styles: the link to a style template.
+class TCustomFontOrParaRVInfo : public TCustomRVInfo {
+public:
+    String ClassName() const override { return u"TCustomFontOrParaRVInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void Assign(const rtl::TPersistent* Source) override;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, const String& DefName);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+
+    TRVStyleTemplateId StyleTemplateId() const { return FStyleTemplateId; }
+    void SetStyleTemplateId(TRVStyleTemplateId Value) { FStyleTemplateId = Value; StyleChanged(); }
+    // True when the owning sheet has IgnoreStyleTemplates set.
+    bool IgnoresStyleTemplates() const;
+
+protected:
+    TRVStyleTemplateId FStyleTemplateId = -1;
+};
+
+// Base collection of styles, owned by a TRVStyle.
+class TCustomRVInfos : public rtl::TCollection {
+public:
+    TCustomRVInfos(rtl::TPersistentClass AItemClass, rtl::TPersistent* AOwner)
+        : rtl::TCollection(AItemClass), FOwner(AOwner) {}
+    String ClassName() const override { return u"TCustomRVInfos"; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+    TRVStyle* GetRVStyle() const;
+    TCustomRVInfo* Info(Integer Index) const { return static_cast<TCustomRVInfo*>(rtl::TCollection::Items(Index)); }
+
+    // To a string list: the style names in order.
+    void AssignTo(rtl::TPersistent* Dest) const override;
+    void MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, TRVIntegerList* Mapping,
+        const TRVIntegerList* TextStyleMapping, rtl::TPersistent* RVData = nullptr);
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    // The lowest other index whose style equals style Index with nothing ignored; -1 when none.
+    Integer FindDuplicate(Integer Index) const;
+
+    // Called by the document container with each style a merge adds (set by the document layer).
+    std::function<void(rtl::TPersistent* RVData, TCustomRVInfo* Style)> OnAfterAddStyle;
+
+    // Bumped by every change of the collection or of one of its styles.
+    uint64_t Version() const { return FVersion; }
+
+protected:
+    void Update(rtl::TCollectionItem* Item) override;
+    // List styles: a merge keeps a set of taken indexes and copies the list identity.
+    virtual bool MergeKeepsTakenList() const { return false; }
+    virtual bool StyleHasNumbering(const TCustomRVInfo* Style) const { (void)Style; return false; }
+    virtual void AfterSmartMergeAdd(TCustomRVInfo* NewStyle, const TCustomRVInfo* Source) { (void)NewStyle; (void)Source; }
+    rtl::TPersistent* FOwner;
+    uint64_t FVersion = 0;
+};
+
+// ---------------------------------------------------------------- text styles
+
+class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
+public:
+    TCustomRVFontInfo() { FStyleName = GetDefaultStyleName(); }
+    String ClassName() const override { return u"TCustomRVFontInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    String GetDefaultStyleName() const override { return u"Font Style"; }
+
+    bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+    Integer SimilarityValue(const TCustomRVInfo* Value) const override;
+    void Reset() override;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) override;
+    virtual bool IsEqual(const TCustomRVFontInfo* Value, const TRVFontInfoProperties& IgnoreList) const;
+    virtual void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        const TRVFontInfoProperties& Properties) const;
+    virtual void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        bool JumpByDefault, TCursor DefJumpCursor);
+    virtual TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
+        const TRVFontInfoProperties& PossibleProps) const;
+    virtual TRVFontInfoProperties CalculateModifiedProperties2(const TRVFontInfoProperties& PossibleProps) const;
+
+    void Assign(const rtl::TPersistent* Source) override;
+    // To a framework font: family, size × 96 / 72 and style.
+    void AssignTo(rtl::TPersistent* Dest) const override;
+    // From a framework font: family, size taken as points, style.
+    void AssignFromFont(const fmx::TFont& Font);
+    void AssignToFont(fmx::TFont& Font) const;
+    void AssignSelectedProperties(const TCustomRVFontInfo* Source, const TRVFontInfoProperties& Props);
+    bool IsSymbolCharset() const;
+    void ResetMainProperties();
+    void ResetHoverProperties();
+
+    // Properties.
+    TRVBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TRVBiDiMode V) { FBiDiMode = V; StyleChanged(); }
+    TCursor JumpCursor() const { return FJumpCursor; }
+    void SetJumpCursor(TCursor V) { FJumpCursor = V; StyleChanged(); }
+    const String& FontName() const { return FFontName; }
+    void SetFontName(const String& V) { FFontName = V; StyleChanged(); }
+    float SizeDouble() const { return FSizeDouble; }
+    void SetSizeDouble(float V) { FSizeDouble = V; StyleChanged(); }
+    float Size() const { return FSizeDouble / 2; }
+    void SetSize(float V) { SetSizeDouble(V * 2); }
+    float FontSize() const { return Size(); }
+    void SetFontSize(float V) { SetSize(V); }
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor V) { FColor = V; StyleChanged(); }
+    TRVColor BackColor() const { return FBackColor; }
+    void SetBackColor(TRVColor V) { FBackColor = V; StyleChanged(); }
+    TRVColor HoverColor() const { return FHoverColor; }
+    void SetHoverColor(TRVColor V) { FHoverColor = V; StyleChanged(); }
+    TRVColor HoverBackColor() const { return FHoverBackColor; }
+    void SetHoverBackColor(TRVColor V) { FHoverBackColor = V; StyleChanged(); }
+    TRVColor UnderlineColor() const { return FUnderlineColor; }
+    void SetUnderlineColor(TRVColor V) { FUnderlineColor = V; StyleChanged(); }
+    TRVColor HoverUnderlineColor() const { return FHoverUnderlineColor; }
+    void SetHoverUnderlineColor(TRVColor V) { FHoverUnderlineColor = V; StyleChanged(); }
+    TRVUnderlineType UnderlineType() const { return FUnderlineType; }
+    void SetUnderlineType(TRVUnderlineType V) { FUnderlineType = V; StyleChanged(); }
+    TRVHoverEffects HoverEffects() const { return FHoverEffects; }
+    void SetHoverEffects(TRVHoverEffects V) { FHoverEffects = V; StyleChanged(); }
+    fmx::TFontStyles Style() const { return FStyle; }
+    void SetStyle(fmx::TFontStyles V) { FStyle = V; StyleChanged(); }
+    TRVFontStyles StyleEx() const { return FStyleEx; }
+    void SetStyleEx(TRVFontStyles V) { FStyleEx = V; StyleChanged(); }
+    Integer VShift() const { return FVShift; }
+    void SetVShift(Integer V) { FVShift = V; StyleChanged(); }
+    TRVFontCharset Charset() const { return FCharset; }
+    void SetCharset(TRVFontCharset V) { FCharset = V; StyleChanged(); }
+    TRVProtectOptions Protection() const { return FProtection; }
+    void SetProtection(TRVProtectOptions V) { FProtection = V; StyleChanged(); }
+    TRVTextOptions Options() const { return FOptions; }
+    void SetOptions(TRVTextOptions V) { FOptions = V; StyleChanged(); }
+    Integer CharScale() const { return FCharScale; }
+    void SetCharScale(Integer V) { FCharScale = V; StyleChanged(); }
+    TRVStyleLength CharSpacing() const { return FCharSpacing; }
+    void SetCharSpacing(TRVStyleLength V) { FCharSpacing = V; StyleChanged(); }
+    TRVStyleLength EmptyWidth() const { return FEmptyWidth; }
+    void SetEmptyWidth(TRVStyleLength V) { FEmptyWidth = V; StyleChanged(); }
+    TRVSubSuperScriptType SubSuperScriptType() const { return FSubSuperScriptType; }
+    void SetSubSuperScriptType(TRVSubSuperScriptType V) { FSubSuperScriptType = V; StyleChanged(); }
+    TRVStyleTemplateId ParaStyleTemplateId() const { return FParaStyleTemplateId; }
+    void SetParaStyleTemplateId(TRVStyleTemplateId V) { FParaStyleTemplateId = V; StyleChanged(); }
+
+protected:
+    // Stream and INI helpers shared with TFontInfo.
+    static void CheckModifiedPropsValue(rtl::TReader* Reader);
+
+    TRVBiDiMode FBiDiMode = rvbdUnspecified;
+    TCursor FJumpCursor = crHandPoint;
+    String FFontName = u"Arial";
+    float FSizeDouble = 20;
+    TRVColor FColor = rvclBlack;
+    TRVColor FBackColor = rvclNone;
+    TRVColor FHoverColor = rvclNone;
+    TRVColor FHoverBackColor = rvclNone;
+    TRVColor FUnderlineColor = rvclNone;
+    TRVColor FHoverUnderlineColor = rvclNone;
+    TRVUnderlineType FUnderlineType = rvutNormal;
+    TRVHoverEffects FHoverEffects;
+    fmx::TFontStyles FStyle;
+    TRVFontStyles FStyleEx;
+    Integer FVShift = 0;
+    TRVFontCharset FCharset = 1;
+    TRVProtectOptions FProtection;
+    TRVTextOptions FOptions;
+    Integer FCharScale = 100;
+    TRVStyleLength FCharSpacing = 0;
+    TRVStyleLength FEmptyWidth = 0;
+    TRVSubSuperScriptType FSubSuperScriptType = rvsssNormal;
+    TRVStyleTemplateId FParaStyleTemplateId = -1;
+};
+
+// An entry of TRVStyle::TextStyles.
+class TFontInfo : public TCustomRVFontInfo {
+public:
+    String ClassName() const override { return u"TFontInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+
+    void Assign(const rtl::TPersistent* Source) override;
+    bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+    bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+    Integer SimilarityValue(const TCustomRVInfo* Value) const override;
+    void Reset() override;
+    bool IsEqual(const TCustomRVFontInfo* Value, const TRVFontInfoProperties& IgnoreList) const override;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        const TRVFontInfoProperties& Properties) const override;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, bool JumpByDefault,
+        TCursor DefJumpCursor) override;
+    TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
+        const TRVFontInfoProperties& PossibleProps) const override;
+    TRVFontInfoProperties CalculateModifiedProperties2(const TRVFontInfoProperties& PossibleProps) const override;
+    void IncludeModifiedProperties(const TCustomRVFontInfo* Source, const TRVFontInfoProperties& PossibleProps);
+    void IncludeModifiedProperties2(const TRVFontInfoProperties& PossibleProps);
+
+    bool Unicode() const { return FUnicode; }
+    void SetUnicode(bool V) { FUnicode = V; StyleChanged(); }
+    bool Jump() const { return FJump; }
+    void SetJump(bool V) { FJump = V; StyleChanged(); }
+    Integer NextStyleNo() const { return FNextStyleNo; }
+    void SetNextStyleNo(Integer V) { FNextStyleNo = V; StyleChanged(); }
+    TRVFontInfoProperties ModifiedProperties() const { return FModifiedProperties; }
+    void SetModifiedProperties(const TRVFontInfoProperties& V) { FModifiedProperties = V; StyleChanged(); }
+
+protected:
+    bool FUnicode = true;
+    bool FJump = false;
+    Integer FNextStyleNo = -1;
+    TRVFontInfoProperties FModifiedProperties;
+};
+
+// The placeholder for an invalid text-style index; in no collection.
+class TErrFontInfo : public TFontInfo {
+public:
+    explicit TErrFontInfo(TRVStyle* ARVStyle = nullptr) : FRVStyle(ARVStyle) {}
+    String ClassName() const override { return u"TErrFontInfo"; }
+    TRVStyle* GetRVStyle() const override { return FRVStyle; }
+
+private:
+    TRVStyle* FRVStyle;
+};
+
+// Search index of a style collection: candidates for an exact search, by a hash of the
+// properties that every full comparison looks at. Rebuilt when the collection changed.
+struct TRVStyleSearchIndex {
+    uint64_t Version = ~uint64_t(0);
+    std::unordered_multimap<uint64_t, Integer> Map;
+    void Clear() { Map.clear(); Version = ~uint64_t(0); }
+};
+
+class TFontInfos : public TCustomRVInfos {
+public:
+    explicit TFontInfos(rtl::TPersistent* AOwner = nullptr);
+    TFontInfos(rtl::TPersistentClass AItemClass, rtl::TPersistent* AOwner) : TCustomRVInfos(AItemClass, AOwner) {}
+    ~TFontInfos() override;
+    String ClassName() const override { return u"TFontInfos"; }
+
+    TFontInfo* Add() { return static_cast<TFontInfo*>(rtl::TCollection::Add()); }
+    TFontInfo* AddFont(const String& Name, float Size, TRVColor Color, TRVColor BackColor, fmx::TFontStyles Style);
+    TFontInfo* AddFontEx(const String& Name, float Size, TRVColor Color, TRVColor BackColor,
+        fmx::TFontStyles Style, TRVFontCharset Charset);
+    // The style at Index; for an index outside the collection, InvalidItem.
+    TFontInfo* GetItem(Integer Index);
+    TFontInfo* Items(Integer Index) { return GetItem(Index); }
+    TFontInfo* operator[](Integer Index) { return GetItem(Index); }
+    void SetItem(Integer Index, const TFontInfo* Value);
+    TFontInfo* InvalidItem();
+    void SetInvalidItem(const TFontInfo* Value);
+    bool HasInvalidItem() const { return FInvalidItem != nullptr; }
+
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, TCursor DefJumpCursor);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section) const;
+
+    Integer FindStyleWithFont(Integer BaseStyle, const fmx::TFont& Font);
+    Integer FindStyleWithFontSize(Integer BaseStyle, Integer Size);
+    Integer FindStyleWithColor(Integer BaseStyle, TRVColor Color, TRVColor BackColor);
+    Integer FindStyleWithFontName(Integer BaseStyle, const String& FontName);
+    Integer FindStyleWithCharset(Integer BaseStyle, TRVFontCharset Charset);
+    Integer FindStyleWithFontStyle(Integer BaseStyle, fmx::TFontStyles Value, fmx::TFontStyles Mask);
+    Integer FindSuchStyle(Integer BaseStyle, const TFontInfo* Style, const TRVFontInfoProperties& Mask);
+    Integer FindSuchStyleEx(Integer BaseStyle, const TFontInfo* Style, const TRVFontInfoProperties& Mask);
+
+private:
+    Integer FindWith(Integer BaseStyle, const std::function<bool(const TFontInfo*)>& Has,
+        const TRVFontInfoProperties& Ignore);
+    std::unique_ptr<TErrFontInfo> FInvalidItem;
+    TRVStyleSearchIndex FIndex;
+};
+
+// ---------------------------------------------------------------- rectangles and frames
+
+// Four lengths in style units.
+class TRVRect : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    explicit TRVRect(rtl::TPersistent* AOwner = nullptr) : FOwner(AOwner) {}
+    String ClassName() const override { return u"TRVRect"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    rtl::TPersistent* Owner() const { return FOwner; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+
+    void Assign(const rtl::TPersistent* Source) override;
+    void SetAll(TRVStyleLength Value);
+    void AssignValidProperties(const TRVRect& Source, bool ValL, bool ValT, bool ValR, bool ValB);
+    void AssignToRect(fmx::TRect& R) const;
+    void AssignToRectIfGreater(fmx::TRect& R) const;
+    TRVStyleLength GetSide(TRVSide ASide) const;
+    bool IsEqual(const TRVRect& Value) const;
+    bool IsAllEqual(TRVStyleLength Value) const;
+    bool IsEqualEx(const TRVRect& Value, bool IgnL, bool IgnT, bool IgnR, bool IgnB) const;
+    Integer SimilarityValue(const TRVRect& Value, Integer Weight, Integer Divisor) const;
+    void InflateRect(fmx::TRectF& Rect, const TRVStyle* ARVStyle, bool AllowNegativeValues, float PixelsPerInch,
+        TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI) const;
+    void InflateRectSaD(fmx::TRectF& Rect, const TRVStyle* ARVStyle, const TRVScreenAndDevice& sad,
+        bool AllowNegativeValues, TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, bool L, bool T, bool R,
+        bool B) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    TRVStyleLength Top() const { return FTop; }
+    void SetTop(TRVStyleLength V) { FTop = V; }
+    TRVStyleLength Left() const { return FLeft; }
+    void SetLeft(TRVStyleLength V) { FLeft = V; }
+    TRVStyleLength Right() const { return FRight; }
+    void SetRight(TRVStyleLength V) { FRight = V; }
+    TRVStyleLength Bottom() const { return FBottom; }
+    void SetBottom(TRVStyleLength V) { FBottom = V; }
+
+private:
+    rtl::TPersistent* FOwner;
+    TRVStyleLength FTop = 0, FLeft = 0, FRight = 0, FBottom = 0;
+};
+
+// Four lengths in document units (TRVUnits).
+class TRVUnitsRect : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    explicit TRVUnitsRect(rtl::TPersistent* AOwner = nullptr) : FOwner(AOwner) {}
+    String ClassName() const override { return u"TRVUnitsRect"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    rtl::TPersistent* Owner() const { return FOwner; }
+    void Assign(const rtl::TPersistent* Source) override;
+    void SetAll(TRVLength Value);
+    void ConvertToUnits(TRVUnits OldUnits, TRVUnits NewUnits, float PixelsPerInch);
+
+    TRVLength Left() const { return FLeft; }
+    void SetLeft(TRVLength V) { FLeft = V; }
+    TRVLength Right() const { return FRight; }
+    void SetRight(TRVLength V) { FRight = V; }
+    TRVLength Top() const { return FTop; }
+    void SetTop(TRVLength V) { FTop = V; }
+    TRVLength Bottom() const { return FBottom; }
+    void SetBottom(TRVLength V) { FBottom = V; }
+
+private:
+    rtl::TPersistent* FOwner;
+    TRVLength FLeft = 0, FRight = 0, FTop = 0, FBottom = 0;
+};
 
 // Four Booleans, one per side of a rectangle (by default all True).
-class TRVBooleanRect : public rtl::TPersistent {
+class TRVBooleanRect : public rtl::TPersistent, public rtl::IPublishedProperties {
 public:
     explicit TRVBooleanRect(bool DefValue = true)
         : FTop(DefValue), FLeft(DefValue), FRight(DefValue), FBottom(DefValue) {}
     String ClassName() const override { return u"TRVBooleanRect"; }
+    const rtl::TPropList& PublishedProperties() const override;
 
     bool Top() const { return FTop; }
     void SetTop(bool Value) { FTop = Value; }
@@ -36,6 +627,10 @@ public:
     // Equal on every side whose ignore flag is False.
     bool IsEqualEx(const TRVBooleanRect& Value, bool IgnL, bool IgnT, bool IgnR,
         bool IgnB) const;
+    // "Left", "Right", "Top", "Bottom" ("No" written only for False) for the flagged sides.
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, bool L, bool T, bool R,
+        bool B) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
 
 private:
     bool FTop = true;
@@ -43,3 +638,618 @@ private:
     bool FRight = true;
     bool FBottom = true;
 };
+
+// A border of up to three parallel lines.
+class TRVBorder : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    explicit TRVBorder(rtl::TPersistent* AOwner = nullptr);
+    ~TRVBorder() override;
+    String ClassName() const override { return u"TRVBorder"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    rtl::TPersistent* Owner() const { return FOwner; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+
+    virtual std::unique_ptr<TRVRect> CreateBorderOffsets();
+    virtual bool AllowNegativeOffsets() const { return true; }
+
+    void Reset();
+    void Assign(const rtl::TPersistent* Source) override;
+    bool IsEqual(const TRVBorder& Value) const;
+    bool IsEqual_Para(const TRVBorder& Value, const TRVParaInfoProperties& IgnoreList) const;
+    void AssignValidProperties(const TRVBorder& Source, const TRVParaInfoProperties& ValidProperties);
+    TRVStyleLength GetTotalWidth() const;
+    Integer SimilarityValue(const TRVBorder& Value, Integer UnitsFactor) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    void Draw(fmx::TRectF Rect, TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVGraphicInterface* GraphicInterface,
+        TRVColorMode ColorMode, bool DarkMode, float PixelsPerInch, const rtl::TObject* AControl) const;
+    void DrawSaD(fmx::TRectF Rect, TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, const TRVScreenAndDevice& sad,
+        TRVColorMode ColorMode, bool DarkMode, TRVGraphicInterface* GraphicInterface, const rtl::TObject* AControl) const;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        const TRVParaInfoProperties& Properties) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor V) { FColor = V; }
+    TRVBorderStyle Style() const { return FStyle; }
+    void SetStyle(TRVBorderStyle V) { FStyle = V; }
+    TRVStyleLength Width() const { return FWidth; }
+    void SetWidth(TRVStyleLength V) { FWidth = V; }
+    TRVStyleLength InternalWidth() const { return FInternalWidth; }
+    void SetInternalWidth(TRVStyleLength V) { FInternalWidth = V; }
+    TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
+    void SetVisibleBorders(const TRVBooleanRect* V) { FVisibleBorders->Assign(V); }
+    TRVRect* BorderOffsets() const { return FBorderOffsets.get(); }
+    void SetBorderOffsets(const TRVRect* V) { FBorderOffsets->Assign(V); }
+
+protected:
+    void DoDraw(fmx::TRectF Rect, TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI, TRVCoord WX, TRVCoord WY,
+        TRVCoord GX, TRVCoord GY, TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* AControl) const;
+    rtl::TPersistent* FOwner;
+    TRVColor FColor = rvclBlack;
+    TRVBorderStyle FStyle = rvbNone;
+    TRVStyleLength FWidth = 1;
+    TRVStyleLength FInternalWidth = 1;
+    std::unique_ptr<TRVBooleanRect> FVisibleBorders;
+    std::unique_ptr<TRVRect> FBorderOffsets;
+};
+
+// A filled background with offsets and opacity.
+class TRVBackgroundRect : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    explicit TRVBackgroundRect(rtl::TPersistent* AOwner = nullptr);
+    ~TRVBackgroundRect() override;
+    String ClassName() const override { return u"TRVBackgroundRect"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    rtl::TPersistent* Owner() const { return FOwner; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+
+    virtual std::unique_ptr<TRVRect> CreateBorderOffsets();
+    virtual bool AllowNegativeOffsets() const { return true; }
+
+    void Reset();
+    void Assign(const rtl::TPersistent* Source) override;
+    bool IsSemitransparent() const;
+    bool IsEqual(const TRVBackgroundRect& Value) const;
+    bool IsEqual_Para(const TRVBackgroundRect& Value, const TRVParaInfoProperties& IgnoreList) const;
+    void AssignValidProperties(const TRVBackgroundRect& Source, const TRVParaInfoProperties& ValidProperties);
+    Integer SimilarityValue(const TRVBackgroundRect& Value, Integer UnitsFactor) const;
+    void PrepareDraw(fmx::TRectF& Rect, const TRVStyle* ARVStyle, float PixelsPerInch, TRVFMXCanvas* RVCanvas,
+        TRVGraphicInterface* GI) const;
+    void PrepareDrawSaD(fmx::TRectF& Rect, const TRVStyle* ARVStyle, const TRVScreenAndDevice& sad,
+        TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI) const;
+    void Draw(fmx::TRectF Rect, TRVFMXCanvas* RVCanvas, bool Printing, TRVColorMode ColorMode, bool DarkMode,
+        TRVGraphicInterface* GraphicInterface, bool UseOpacity, const rtl::TObject* AControl) const;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        const TRVParaInfoProperties& Properties) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    TRVRect* BorderOffsets() const { return FBorderOffsets.get(); }
+    void SetBorderOffsets(const TRVRect* V) { FBorderOffsets->Assign(V); }
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor V) { FColor = V; }
+    TRVOpacity Opacity() const { return FOpacity; }
+    void SetOpacity(TRVOpacity V) { FOpacity = V; }
+
+protected:
+    rtl::TPersistent* FOwner;
+    std::unique_ptr<TRVRect> FBorderOffsets;
+    TRVColor FColor = rvclNone;
+    TRVOpacity FOpacity = 100000;
+};
+
+// ---------------------------------------------------------------- paragraph styles
+
+// One tab stop.
+class TRVTabInfo : public rtl::TCollectionItem {
+public:
+    String ClassName() const override { return u"TRVTabInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void Assign(const rtl::TPersistent* Source) override;
+    String GetDisplayName() const;
+    bool IsEqual(const TRVTabInfo& Value) const;
+    Integer SimilarityValue(const TRVTabInfo& Value, Integer Wht) const;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    TRVStyleLength Position() const { return FPosition; }
+    // Re-sorts the collection when the value changes.
+    void SetPosition(TRVStyleLength Value);
+    const String& Leader() const { return FLeader; }
+    void SetLeader(const String& V) { FLeader = V; }
+    TRVTabAlign Align() const { return FAlign; }
+    void SetAlign(TRVTabAlign V) { FAlign = V; }
+
+private:
+    TRVStyleLength FPosition = 0;
+    String FLeader;
+    TRVTabAlign FAlign = rvtaLeft;
+};
+
+// The tab stops of one paragraph style, kept in ascending Position order.
+class TRVTabInfos : public rtl::TCollection {
+public:
+    explicit TRVTabInfos(rtl::TPersistent* AOwner = nullptr);
+    String ClassName() const override { return u"TRVTabInfos"; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+    TRVTabInfo* Add() { return static_cast<TRVTabInfo*>(rtl::TCollection::Add()); }
+    TRVTabInfo* GetItem(Integer Index) const { return static_cast<TRVTabInfo*>(rtl::TCollection::Items(Index)); }
+    TRVTabInfo* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVTabInfo* Value) { GetItem(Index)->Assign(Value); }
+
+    void SortTabs();
+    bool IsEqual(const TRVTabInfos& Value) const;
+    // Index of the tab at exactly Position, or -1.
+    Integer Find(TRVStyleLength Position) const;
+    void Intersect(const TRVTabInfos& Value);
+    void AddFrom(const TRVTabInfos& Source);
+    void DeleteList(const TRVIntegerList& Positions);
+    Integer SimilarityValue(const TRVTabInfos& Value, Integer Wht) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+protected:
+    // Sorts once at the end of an update when a position changed inside it.
+    void Update(rtl::TCollectionItem* Item) override;
+
+private:
+    friend class TRVTabInfo;
+    rtl::TPersistent* FOwner;
+    bool FNeedsSort = false;
+};
+
+class TCustomRVParaInfo : public TCustomFontOrParaRVInfo {
+public:
+    TCustomRVParaInfo();
+    ~TCustomRVParaInfo() override;
+    String ClassName() const override { return u"TCustomRVParaInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    String GetDefaultStyleName() const override { return u"Paragraph Style"; }
+    void Assign(const rtl::TPersistent* Source) override;
+
+    bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+    Integer SimilarityValue(const TCustomRVInfo* Value) const override;
+    void Reset() override;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) override;
+    virtual void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        const TRVParaInfoProperties& Properties) const;
+    virtual void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+    virtual bool IsEqual(const TCustomRVParaInfo* Value, const TRVParaInfoProperties& IgnoreList) const;
+    virtual TRVParaInfoProperties CalculateModifiedProperties(const TCustomRVParaInfo* Source,
+        const TRVParaInfoProperties& PossibleProps) const;
+    virtual TRVParaInfoProperties CalculateModifiedProperties2(const TRVParaInfoProperties& PossibleProps) const;
+
+    void ResetMainProperties();
+    void ResetBorderAndBackProperties();
+    bool IsHeading(Integer MaxLevel) const { return FOutlineLevel >= 1 && FOutlineLevel <= MaxLevel; }
+    void AssignSelectedProperties(const TCustomRVParaInfo* Source, const TRVParaInfoProperties& Props);
+    bool HasExtraLineSpacing() const;
+    TRVStyleLength GetSpaceBeforeOutsideBorder() const;
+    TRVStyleLength GetSpaceAfterOutsideBorder() const;
+
+    TRVStyleLength FirstIndent() const { return FFirstIndent; }
+    void SetFirstIndent(TRVStyleLength V) { FFirstIndent = V; StyleChanged(); }
+    TRVStyleLength LeftIndent() const { return FLeftIndent; }
+    void SetLeftIndent(TRVStyleLength V) { FLeftIndent = V; StyleChanged(); }
+    TRVStyleLength RightIndent() const { return FRightIndent; }
+    void SetRightIndent(TRVStyleLength V) { FRightIndent = V; StyleChanged(); }
+    TRVStyleLength SpaceBefore() const { return FSpaceBefore; }
+    // A negative value is stored as 0.
+    void SetSpaceBefore(TRVStyleLength V) { FSpaceBefore = V < 0 ? 0 : V; StyleChanged(); }
+    TRVStyleLength SpaceAfter() const { return FSpaceAfter; }
+    void SetSpaceAfter(TRVStyleLength V) { FSpaceAfter = V < 0 ? 0 : V; StyleChanged(); }
+    TRVLineSpacingValue LineSpacing() const { return FLineSpacing; }
+    void SetLineSpacing(TRVLineSpacingValue V) { FLineSpacing = V; StyleChanged(); }
+    TRVLineSpacingType LineSpacingType() const { return FLineSpacingType; }
+    void SetLineSpacingType(TRVLineSpacingType V) { FLineSpacingType = V; StyleChanged(); }
+    TRVAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TRVAlignment V) { FAlignment = V; StyleChanged(); }
+    TRVLastLineAlignment LastLineAlignment() const { return FLastLineAlignment; }
+    void SetLastLineAlignment(TRVLastLineAlignment V) { FLastLineAlignment = V; StyleChanged(); }
+    TRVBorder* Border() const { return FBorder.get(); }
+    void SetBorder(const TRVBorder* V) { FBorder->Assign(V); }
+    TRVBackgroundRect* Background() const { return FBackground.get(); }
+    void SetBackground(const TRVBackgroundRect* V) { FBackground->Assign(V); }
+    TRVParaOptions Options() const { return FOptions; }
+    void SetOptions(TRVParaOptions V) { FOptions = V; StyleChanged(); }
+    TRVBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TRVBiDiMode V) { FBiDiMode = V; StyleChanged(); }
+    Integer OutlineLevel() const { return FOutlineLevel; }
+    void SetOutlineLevel(Integer V) { FOutlineLevel = V; StyleChanged(); }
+    TRVTabInfos* Tabs() const { return FTabs.get(); }
+    void SetTabs(const TRVTabInfos* V) { FTabs->Assign(V); }
+
+protected:
+    TRVStyleLength FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0, FSpaceBefore = 0, FSpaceAfter = 0;
+    TRVLineSpacingValue FLineSpacing = 100;
+    TRVLineSpacingType FLineSpacingType = rvlsPercent;
+    TRVAlignment FAlignment = rvaLeft;
+    TRVLastLineAlignment FLastLineAlignment = rvllaDefault;
+    std::unique_ptr<TRVBorder> FBorder;
+    std::unique_ptr<TRVBackgroundRect> FBackground;
+    TRVParaOptions FOptions;
+    TRVBiDiMode FBiDiMode = rvbdUnspecified;
+    Integer FOutlineLevel = 0;
+    std::unique_ptr<TRVTabInfos> FTabs;
+};
+
+// An entry of TRVStyle::ParaStyles.
+class TParaInfo : public TCustomRVParaInfo {
+public:
+    String ClassName() const override { return u"TParaInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    void Assign(const rtl::TPersistent* Source) override;
+    bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+    bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+    void Reset() override;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs,
+        const TRVParaInfoProperties& Properties) const override;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) override;
+    bool IsEqual(const TCustomRVParaInfo* Value, const TRVParaInfoProperties& IgnoreList) const override;
+    void IncludeModifiedProperties(const TCustomRVParaInfo* Source, const TRVParaInfoProperties& PossibleProps);
+    void IncludeModifiedProperties2(const TRVParaInfoProperties& PossibleProps);
+
+    Integer NextParaNo() const { return FNextParaNo; }
+    void SetNextParaNo(Integer V) { FNextParaNo = V; StyleChanged(); }
+    Integer DefStyleNo() const { return FDefStyleNo; }
+    void SetDefStyleNo(Integer V) { FDefStyleNo = V; StyleChanged(); }
+    TRVParaInfoProperties ModifiedProperties() const { return FModifiedProperties; }
+    void SetModifiedProperties(const TRVParaInfoProperties& V) { FModifiedProperties = V; StyleChanged(); }
+
+protected:
+    Integer FNextParaNo = -1;
+    Integer FDefStyleNo = -1;
+    TRVParaInfoProperties FModifiedProperties;
+};
+
+// The placeholder for an invalid paragraph-style index; in no collection.
+class TErrParaInfo : public TParaInfo {
+public:
+    explicit TErrParaInfo(TRVStyle* ARVStyle = nullptr) : FRVStyle(ARVStyle) {}
+    String ClassName() const override { return u"TErrParaInfo"; }
+    TRVStyle* GetRVStyle() const override { return FRVStyle; }
+
+private:
+    TRVStyle* FRVStyle;
+};
+
+class TParaInfos : public TCustomRVInfos {
+public:
+    explicit TParaInfos(rtl::TPersistent* AOwner = nullptr);
+    TParaInfos(rtl::TPersistentClass AItemClass, rtl::TPersistent* AOwner) : TCustomRVInfos(AItemClass, AOwner) {}
+    ~TParaInfos() override;
+    String ClassName() const override { return u"TParaInfos"; }
+
+    TParaInfo* Add() { return static_cast<TParaInfo*>(rtl::TCollection::Add()); }
+    TParaInfo* GetItem(Integer Index);
+    TParaInfo* Items(Integer Index) { return GetItem(Index); }
+    TParaInfo* operator[](Integer Index) { return GetItem(Index); }
+    void SetItem(Integer Index, const TParaInfo* Value);
+    TParaInfo* InvalidItem();
+    void SetInvalidItem(const TParaInfo* Value);
+    bool HasInvalidItem() const { return FInvalidItem != nullptr; }
+
+    Integer FindSuchStyle(Integer BaseStyle, const TParaInfo* Style, const TRVParaInfoProperties& Mask);
+    Integer FindSuchStyleEx(Integer BaseStyle, const TParaInfo* Style, const TRVParaInfoProperties& Mask);
+    Integer FindStyleWithAlignment(Integer Index, TRVAlignment Alignment);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section) const;
+
+private:
+    std::unique_ptr<TErrParaInfo> FInvalidItem;
+    TRVStyleSearchIndex FIndex;
+};
+
+// ---------------------------------------------------------------- list styles and templates
+// The collections the sheet owns for list styles and style templates. Their items (levels,
+// numbering, template properties) are built on top of these.
+
+class TRVListInfo : public TCustomRVInfo {
+public:
+    TRVListInfo() { FStyleName = GetDefaultStyleName(); }
+    String ClassName() const override { return u"TRVListInfo"; }
+    String GetDefaultStyleName() const override { return u"List Style"; }
+    void Assign(const rtl::TPersistent* Source) override;
+    bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+    bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) override;
+    // The identity of the list (numbering continues across lists with the same identity).
+    Integer ListID() const { return FListID; }
+    void SetListID(Integer V) { FListID = V; }
+    virtual bool HasNumbering() const { return false; }
+
+protected:
+    Integer FListID = 0;
+};
+
+class TRVListInfos : public TCustomRVInfos {
+public:
+    explicit TRVListInfos(rtl::TPersistent* AOwner = nullptr);
+    String ClassName() const override { return u"TRVListInfos"; }
+    TRVListInfo* Add() { return static_cast<TRVListInfo*>(rtl::TCollection::Add()); }
+    TRVListInfo* GetItem(Integer Index) const { return static_cast<TRVListInfo*>(rtl::TCollection::Items(Index)); }
+
+protected:
+    bool MergeKeepsTakenList() const override { return true; }
+    bool StyleHasNumbering(const TCustomRVInfo* Style) const override;
+    void AfterSmartMergeAdd(TCustomRVInfo* NewStyle, const TCustomRVInfo* Source) override;
+};
+
+class TRVStyleTemplate : public rtl::TCollectionItem {
+public:
+    String ClassName() const override { return u"TRVStyleTemplate"; }
+};
+
+class TRVStyleTemplateCollection : public rtl::TOwnedCollection {
+public:
+    explicit TRVStyleTemplateCollection(rtl::TPersistent* AOwner = nullptr)
+        : rtl::TOwnedCollection(AOwner, rtl::ClassOf<TRVStyleTemplate>()) {}
+    String ClassName() const override { return u"TRVStyleTemplateCollection"; }
+    void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) { (void)OldUnits; (void)NewUnits; }
+};
+
+// ---------------------------------------------------------------- the style sheet
+
+using TRVGraphicInterfaceClass = std::unique_ptr<TRVGraphicInterface> (*)();
+
+// The classes of the drawing and of the text-measuring graphic interface.
+class TRVGraphicInterfaceFactory : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVGraphicInterfaceFactory"; }
+    std::unique_ptr<TRVGraphicInterface> CreateTextGraphicInterface() const;
+    std::unique_ptr<TRVGraphicInterface> CreateDrawingGraphicInterface() const;
+    void SetTextGraphicInterfaceClass(TRVGraphicInterfaceClass GIClass) { FTGIClass = GIClass; }
+    void SetDrawingGraphicInterfaceClass(TRVGraphicInterfaceClass GIClass) { FDGIClass = GIClass; }
+
+private:
+    TRVGraphicInterfaceClass FDGIClass = nullptr;
+    TRVGraphicInterfaceClass FTGIClass = nullptr;
+};
+TRVGraphicInterfaceFactory* RVGetGraphicInterfaceFactory();
+
+// The settings of a sheet (shared by every sheet that names it, directly or not, as main sheet).
+class TRVStylePropertyStorage : public rtl::TObject {
+public:
+    explicit TRVStylePropertyStorage(TRVStyle* AOwner);
+    ~TRVStylePropertyStorage() override;
+    String ClassName() const override { return u"TRVStylePropertyStorage"; }
+    virtual void CreateGraphicInterface();
+    // Every setting, a copy of the invalid picture; not the templates, not the graphic interface.
+    void Assign(const TRVStylePropertyStorage* Source);
+
+    static TRVColor GetDefaultColorValue(TRVStyleColorProperty Prop);
+    static TRVSeqType GetDefaultNumberingTypeValue(TRVStyleNumberingTypeProperty Prop);
+    static bool GetDefaultBooleanValue(TRVStyleBooleanProperty Prop);
+
+    TRVStyleTemplateCollection* StyleTemplates() const { return FStyleTemplates.get(); }
+    TRVPictureFM* InvalidPicture();
+    TRVGraphicInterface* GraphicInterface();
+
+    TRVColor Colors[RVStyleColorPropertyCount];
+    TRVSeqType NumberingTypes[3];
+    bool Booleans[4];
+    TCursor JumpCursor = crHandPoint;
+    TCursor LineSelectCursor = crArrow;
+    Integer SpacesInTab = 0;
+    TRVStyleLength DefTabWidth = 48;
+    TRVFieldHighlightType FieldHighlightType = rvfhCurrent;
+    TRVCodePage DefCodePage = 0;
+    TRVSelectionMode SelectionMode = rvsmWord;
+    TRVSelectionStyle SelectionStyle = rvssItems;
+    TRVTextBackgroundKind TextBackgroundKind = rvtbkItems;
+    TRVPenStyle GridStyle = rvpsSolid;
+    TRVPenStyle GridReadOnlyStyle = rvpsClear;
+    TRVLineWrapMode LineWrapMode = rvWrapNormal;
+    TRVStyleUnits Units = rvstuPixels;
+    Integer UnitsPixelsPerInch = 96;
+    bool ParaBackAroundContent = false;
+    TRVOpacity SelOpacity = 100000;
+    TRVSelectionHandleKind SelectionHandleKind = rvshkWedge;
+
+private:
+    std::unique_ptr<TRVStyleTemplateCollection> FStyleTemplates;
+    std::unique_ptr<TRVPictureFM> FInvalidPicture;
+    std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
+};
+
+// The style sheet component.
+class TRVStyle : public rtl::TComponent {
+public:
+    TRVStyle();
+    ~TRVStyle() override;
+    TRVStyle(const TRVStyle&) = delete;
+    TRVStyle& operator=(const TRVStyle&) = delete;
+    String ClassName() const override { return u"TRVStyle"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void Loaded() override;
+
+    // Virtual operations in slot order.
+    virtual std::unique_ptr<TRVStylePropertyStorage> CreatePropertyStorage();
+    virtual rtl::TPersistentClass GetTextStyleClass() const;
+    virtual rtl::TPersistentClass GetParaStyleClass() const;
+    virtual rtl::TPersistentClass GetListStyleClass() const;
+    // The index of a style equal in every property; a copy is appended when none is equal.
+    virtual Integer FindTextStyle(const TFontInfo* TextStyle);
+    virtual Integer FindParaStyle(const TParaInfo* ParaStyle);
+
+    void ResetTextStyles();
+    void ResetParaStyles();
+    Integer AddTextStyle();
+    void DeleteTextStyle(Integer Index);
+
+    TFontInfos* TextStyles() const { return FTextStyles.get(); }
+    void SetTextStyles(const TFontInfos* Value) { FTextStyles->Assign(Value); }
+    TParaInfos* ParaStyles() const { return FParaStyles.get(); }
+    void SetParaStyles(const TParaInfos* Value) { FParaStyles->Assign(Value); }
+    TRVListInfos* ListStyles() const { return FListStyles.get(); }
+    void SetListStyles(const TRVListInfos* Value) { FListStyles->Assign(Value); }
+    TRVStyleTemplateCollection* StyleTemplates() const;
+    // Raises when MainRVStyle is set (unless Value is the active collection itself).
+    void SetStyleTemplates(const TRVStyleTemplateCollection* Value);
+
+    TRVStyle* MainRVStyle() const { return FMainRVStyle; }
+    // The sheet itself counts as null; a chain that would lead back to this sheet raises.
+    void SetMainRVStyle(TRVStyle* Value);
+    TRVGraphicInterface* GraphicInterface() const { return GetPropertyStorage()->GraphicInterface(); }
+    TRVGraphicInterface* GetGraphicInterface() const { return GraphicInterface(); }
+    static std::unique_ptr<TRVGraphicInterface> CreateSystemGraphicInterface();
+
+    // ---- settings (through the active property storage)
+    TRVColor GetColorProperty(TRVStyleColorProperty Prop) const { return GetPropertyStorage()->Colors[Prop]; }
+    void SetColorProperty(TRVStyleColorProperty Prop, TRVColor V) { GetPropertyStorage()->Colors[Prop] = V; }
+    TRVSeqType GetNumberingTypeProperty(TRVStyleNumberingTypeProperty P) const { return GetPropertyStorage()->NumberingTypes[P]; }
+    void SetNumberingTypeProperty(TRVStyleNumberingTypeProperty P, TRVSeqType V) { GetPropertyStorage()->NumberingTypes[P] = V; }
+    bool GetBooleanProperty(TRVStyleBooleanProperty P) const { return GetPropertyStorage()->Booleans[P]; }
+    void SetBooleanProperty(TRVStyleBooleanProperty P, bool V) { GetPropertyStorage()->Booleans[P] = V; }
+
+    bool DefaultUnicodeStyles() const { return GetBooleanProperty(rvsbpDefaultUnicodeStyles); }
+    void SetDefaultUnicodeStyles(bool V) { SetBooleanProperty(rvsbpDefaultUnicodeStyles, V); }
+    bool UseSound() const { return GetBooleanProperty(rvsbpUseSound); }
+    void SetUseSound(bool V) { SetBooleanProperty(rvsbpUseSound, V); }
+    bool FootnotePageReset() const { return GetBooleanProperty(rvsbpFootnotePageReset); }
+    void SetFootnotePageReset(bool V) { SetBooleanProperty(rvsbpFootnotePageReset, V); }
+    Integer SpacesInTab() const { return GetPropertyStorage()->SpacesInTab; }
+    void SetSpacesInTab(Integer V) { GetPropertyStorage()->SpacesInTab = V; }
+    TRVStyleLength DefTabWidth() const { return GetPropertyStorage()->DefTabWidth; }
+    void SetDefTabWidth(TRVStyleLength V) { GetPropertyStorage()->DefTabWidth = V; }
+    TCursor JumpCursor() const { return GetPropertyStorage()->JumpCursor; }
+    void SetJumpCursor(TCursor V) { GetPropertyStorage()->JumpCursor = V; }
+    TCursor LineSelectCursor() const { return GetPropertyStorage()->LineSelectCursor; }
+    void SetLineSelectCursor(TCursor V) { GetPropertyStorage()->LineSelectCursor = V; }
+    TRVColor Color() const { return GetColorProperty(rvscpBackgroundColor); }
+    void SetColor(TRVColor V) { SetColorProperty(rvscpBackgroundColor, V); }
+    TRVColor SelColor() const { return GetColorProperty(rvscpSelColor); }
+    void SetSelColor(TRVColor V) { SetColorProperty(rvscpSelColor, V); }
+    TRVColor InactiveSelColor() const { return GetColorProperty(rvscpInactiveSelColor); }
+    void SetInactiveSelColor(TRVColor V) { SetColorProperty(rvscpInactiveSelColor, V); }
+    TRVOpacity SelOpacity() const { return GetPropertyStorage()->SelOpacity; }
+    void SetSelOpacity(TRVOpacity V) { GetPropertyStorage()->SelOpacity = V; }
+    TRVPenStyle GridStyle() const { return GetPropertyStorage()->GridStyle; }
+    void SetGridStyle(TRVPenStyle V) { GetPropertyStorage()->GridStyle = V; }
+    TRVPenStyle GridReadOnlyStyle() const { return GetPropertyStorage()->GridReadOnlyStyle; }
+    void SetGridReadOnlyStyle(TRVPenStyle V) { GetPropertyStorage()->GridReadOnlyStyle = V; }
+    TRVSelectionMode SelectionMode() const { return GetPropertyStorage()->SelectionMode; }
+    void SetSelectionMode(TRVSelectionMode V) { GetPropertyStorage()->SelectionMode = V; }
+    TRVSelectionStyle SelectionStyle() const { return GetPropertyStorage()->SelectionStyle; }
+    void SetSelectionStyle(TRVSelectionStyle V) { GetPropertyStorage()->SelectionStyle = V; }
+    TRVTextBackgroundKind TextBackgroundKind() const { return GetPropertyStorage()->TextBackgroundKind; }
+    void SetTextBackgroundKind(TRVTextBackgroundKind V) { GetPropertyStorage()->TextBackgroundKind = V; }
+    TRVFieldHighlightType FieldHighlightType() const { return GetPropertyStorage()->FieldHighlightType; }
+    void SetFieldHighlightType(TRVFieldHighlightType V) { GetPropertyStorage()->FieldHighlightType = V; }
+    TRVLineWrapMode LineWrapMode() const { return GetPropertyStorage()->LineWrapMode; }
+    void SetLineWrapMode(TRVLineWrapMode V) { GetPropertyStorage()->LineWrapMode = V; }
+    TRVCodePage DefCodePage() const { return GetPropertyStorage()->DefCodePage; }
+    void SetDefCodePage(TRVCodePage V) { GetPropertyStorage()->DefCodePage = V; }
+    TRVPictureFM* InvalidPicture() const { return GetPropertyStorage()->InvalidPicture(); }
+    void SetInvalidPicture(const TRVPictureFM* Value);
+    // Changing Units only relabels the stored numbers; ConvertToDifferentUnits converts them.
+    TRVStyleUnits Units() const { return GetPropertyStorage()->Units; }
+    void SetUnits(TRVStyleUnits V) { GetPropertyStorage()->Units = V; }
+    // A value of 0 or less is taken as 96.
+    Integer UnitsPixelsPerInch() const { return GetPropertyStorage()->UnitsPixelsPerInch; }
+    void SetUnitsPixelsPerInch(Integer V) { GetPropertyStorage()->UnitsPixelsPerInch = V > 0 ? V : 96; }
+    TRVSelectionHandleKind SelectionHandleKind() const { return GetPropertyStorage()->SelectionHandleKind; }
+    void SetSelectionHandleKind(TRVSelectionHandleKind V) { GetPropertyStorage()->SelectionHandleKind = V; }
+    bool ParaBackAroundContent() const { return GetPropertyStorage()->ParaBackAroundContent; }
+    void SetParaBackAroundContent(bool V) { GetPropertyStorage()->ParaBackAroundContent = V; }
+    bool SaveStyleTemplatesForNonMain() const { return FSaveStyleTemplatesForNonMain; }
+    void SetSaveStyleTemplatesForNonMain(bool V) { FSaveStyleTemplatesForNonMain = V; }
+
+    // ---- units and conversions
+    float GetAsPixels(TRVStyleLength Value, float PixelsPerInch, float MinNonZeroValue) const;
+    float GetAsDevicePixelsX(TRVStyleLength Value, const TRVScreenAndDevice* PSaD, float PixelsPerInch,
+        float MinNonZeroValue, bool Aligned) const;
+    float GetAsDevicePixelsX(TRVStyleLength Value, const TRVScreenAndDevice& SaD, float MinNonZeroValue,
+        bool Aligned) const;
+    float GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice* PSaD, float PixelsPerInch,
+        float MinNonZeroValue, bool Aligned) const;
+    float GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice& SaD, float MinNonZeroValue,
+        bool Aligned) const;
+    TRVPixel96Length GetAsHTMLPixels(TRVStyleLength Value) const;
+    TRVPixelLength GetAsStandardPixels(TRVStyleLength Value) const;
+    TRVPixelLength GetAsStandardPixelsEx(TRVStyleLength Value, TRVStyleUnits AUnits, Integer MinNonZeroValue) const;
+    Integer GetAsTwips(TRVStyleLength Value) const { return GetAsTwipsEx(Value, Units()); }
+    Integer GetAsTwipsEx(TRVStyleLength Value, TRVStyleUnits AUnits) const;
+    Integer GetAsEMU(TRVStyleLength Value) const { return GetAsEMUEx(Value, Units()); }
+    Integer GetAsEMUEx(TRVStyleLength Value, TRVStyleUnits AUnits) const;
+    TRVLength GetAsPoints(TRVStyleLength Value) const;
+    TRVStyleLength GetAsDifferentUnits(TRVStyleLength Value, TRVStyleUnits AUnits) const;
+    TRVStyleLength GetAsDifferentUnitsEx(TRVStyleLength Value, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) const;
+    TRVLength GetAsRVUnits(TRVStyleLength Value, TRVUnits RVUnits) const { return GetAsRVUnitsEx(Value, Units(), RVUnits); }
+    TRVLength GetAsRVUnitsEx(TRVStyleLength Value, TRVStyleUnits AUnits, TRVUnits RVUnits) const;
+
+    TRVStyleLength TwipsToUnits(Integer Value) const { return TwipsToUnitsEx(Value, Units()); }
+    TRVStyleLength TwipsToUnitsEx(Integer Value, TRVStyleUnits AUnits) const {
+        return TwipsToUnitsExEx(Value, AUnits, UnitsPixelsPerInch());
+    }
+    static TRVStyleLength TwipsToUnitsExEx(Integer Value, TRVStyleUnits AUnits, Integer AUnitsPixelsPerInch);
+    TRVStyleLength EMUToUnits(Integer Value) const { return EMUToUnitsEx(Value, Units()); }
+    TRVStyleLength EMUToUnitsEx(Integer Value, TRVStyleUnits AUnits) const {
+        return EMUToUnitsExEx(Value, AUnits, UnitsPixelsPerInch());
+    }
+    static TRVStyleLength EMUToUnitsExEx(Integer Value, TRVStyleUnits AUnits, Integer AUnitsPixelsPerInch);
+    TRVStyleLength PixelsToUnits(float Value, float PixelsPerInch) const { return PixelsToUnitsEx(Value, PixelsPerInch, Units()); }
+    TRVStyleLength PixelsToUnitsEx(float Value, float PixelsPerInch, TRVStyleUnits AUnits) const;
+    TRVStyleLength StandardPixelsToUnits(TRVPixelLength Value) const;
+    TRVStyleLength HTMLPixelsToUnits(float Value) const { return PixelsToUnitsEx(Value, 96, Units()); }
+    TRVStyleLength DifferentUnitsToUnits(TRVStyleLength Value, TRVStyleUnits AUnits) const;
+    TRVStyleLength RVUnitsToUnits(TRVLength Value, TRVUnits RVUnits, Integer ARVUnitsPixelsPerInch) const;
+    TRVStyleLength RVUnitsToUnitsEx(TRVLength Value, TRVUnits RVUnits, TRVStyleUnits AUnits,
+        Integer ARVUnitsPixelsPerInch) const;
+    TRVStyleLength HTMLRVUnitsToUnits(TRVLength Value, TRVUnits RVUnits) const {
+        return RVUnitsToUnitsEx(Value, RVUnits, Units(), 96);
+    }
+
+    float StandardPixelsToPixels(TRVPixelLength Value, float PixelsPerInch) const;
+    float HTMLPixelsToPixels(TRVPixel96Length Value, float PixelsPerInch) const;
+    TRVPixelLength PixelsToStandardPixels(float Value, float PixelsPerInch) const;
+    TRVPixelLength HTMLPixelsToStandardPixels(float Value) const { return PixelsToStandardPixels(Value, 96); }
+    TRVPixel96Length StandardPixelsToHTMLPixels(TRVPixelLength Value) const;
+    float StandardPixelsToDevicePixelsX(TRVPixelLength Value, const TRVScreenAndDevice& SaD, float MinNonZeroValue) const;
+    float StandardPixelsToDevicePixelsX(TRVPixelLength Value, const TRVScreenAndDevice* PSaD, float PixelsPerInch,
+        float MinNonZeroValue) const;
+    float StandardPixelsToDevicePixelsY(TRVPixelLength Value, const TRVScreenAndDevice& SaD, float MinNonZeroValue) const;
+    float StandardPixelsToDevicePixelsY(TRVPixelLength Value, const TRVScreenAndDevice* PSaD, float PixelsPerInch,
+        float MinNonZeroValue) const;
+    Integer StandardPixelsToTwips(TRVPixelLength Value) const;
+    Integer StandardPixelsToEMU(TRVPixelLength Value) const;
+    TRVPixelLength TwipsToStandardPixels(Integer Value) const;
+    TRVPixelLength EMUToStandardPixels(Integer Value) const;
+    TRVPixelLength RVUnitsToStandardPixels(TRVLength Value, TRVUnits RVUnits) const;
+    TRVLength StandardPixelsToRVUnits(TRVPixelLength Value, TRVUnits RVUnits) const;
+
+    void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+    void ConvertToTwips() { ConvertToDifferentUnits(rvstuTwips); }
+    void ConvertToPixels() { ConvertToDifferentUnits(rvstuPixels); }
+    void ConvertToEMU() { ConvertToDifferentUnits(rvstuEMU); }
+
+    // CSS lengths: "Npx" for pixel units, else points ("12pt", "10.5pt").
+    TRVAnsiString GetCSSSize(TRVStyleLength Value) const;
+    String GetCSSSizeW(TRVStyleLength Value) const;
+    TRVAnsiString GetCSSSizeInPoints(TRVStyleLength Value) const;
+
+    // Public fields read by event handlers and the painter.
+    Integer ItemNo = -1;
+    Integer OffsetInItem = 0;
+    float XShiftParam = 0;
+    float YShiftParam = 0;
+    rtl::TPersistent* RVData = nullptr;
+    bool IgnoreStyleTemplates = false;
+
+private:
+    TRVStylePropertyStorage* GetPropertyStorage() const;
+    TRVStyle* FMainRVStyle = nullptr;
+    std::vector<TRVStyle*> FDependents;  // sheets whose MainRVStyle is this sheet
+    std::unique_ptr<TFontInfos> FTextStyles;
+    std::unique_ptr<TParaInfos> FParaStyles;
+    std::unique_ptr<TRVListInfos> FListStyles;
+    bool FSaveStyleTemplatesForNonMain = false;
+    mutable std::unique_ptr<TRVStylePropertyStorage> FPropertyStorage;
+};
+
+// Unit start-up: registers the style classes and the charset names used by text-style streams.
+void fmxRVStyleInitialization();
+void fmxRVStyleFinalization();
