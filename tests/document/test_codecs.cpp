@@ -29,7 +29,9 @@ TEST(Codecs, HexDecodingRejectsBadInput) {
     for (const auto& c : cases) {
         TRVRawByteString out = "junk";
         EXPECT_EQ(RVDecodeHexToString(c.hex, out), c.ok) << c.hex;
-        if (c.ok) EXPECT_EQ(out, c.bytes) << c.hex;
+        if (c.ok) {
+            EXPECT_EQ(out, c.bytes) << c.hex;
+        }
         TRVMemoryStream s;
         EXPECT_EQ(RVDecodeHexToStream(c.hex, &s), c.ok) << c.hex;
     }
@@ -100,8 +102,11 @@ TEST(Codecs, ParseInteger) {
         const char* q = c.s;
         Integer n = 0;
         EXPECT_EQ(RVParseInteger(q, n), c.ok) << c.s;
-        if (c.ok) EXPECT_EQ(n, c.v) << c.s;
-        if (!c.ok) EXPECT_EQ(q, c.s) << "cursor moved on failure: " << c.s;
+        if (c.ok) {
+            EXPECT_EQ(n, c.v) << c.s;
+        } else {
+            EXPECT_EQ(q, c.s) << "cursor moved on failure: " << c.s;
+        }
     }
     const Char* w = u"42 rest";
     ASSERT_TRUE(RVParseIntegerW(w, v));

@@ -1,6 +1,8 @@
 // Document parameters: defaults, unit conversions, RVF lines both ways, RTF and DOCX fragments.
 #include <gtest/gtest.h>
 
+#include "support/RVTestLocale.h"
+
 #include <clocale>
 #include <cmath>
 #include <sstream>
@@ -180,16 +182,16 @@ TEST(DocParams, ReadingLines) {
 }
 
 TEST(DocParams, CommaLocaleStillUsesFullStop) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    TRVDocParameters p;
-    p.TopMargin = 0.5L;
-    std::string out = RVF(p);
+    std::string out;
     TRVDocParameters q;
-    ReadAll(q, out);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    {
+        rvtest::CommaLocale comma;
+        ASSERT_TRUE(comma.Active()) << "no locale with a decimal comma could be set up";
+        TRVDocParameters p;
+        p.TopMargin = 0.5L;
+        out = RVF(p);
+        ReadAll(q, out);
+    }
     EXPECT_EQ(out, "TopMargin=0.5\r\n");
     EXPECT_EQ(q.TopMargin, 0.5L);
 }
