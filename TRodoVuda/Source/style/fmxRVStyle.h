@@ -6,8 +6,9 @@
 // The unit is implemented in several files of this folder: fmxRVStyle.cpp (the sheet, its
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
-// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds) and
-// fmxRVStylePara.cpp (paragraph styles and tab stops).
+// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds),
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles) and
+// fmxRVStyleTemplates.cpp (style templates).
 #pragma once
 
 #include <memory>
