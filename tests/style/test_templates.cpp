@@ -388,3 +388,38 @@ TEST(StyleTemplates, OwnedEntriesRefuseIdentityProperties) {
     EXPECT_EQ(t->TextStyle()->GetOwner(), t);
     EXPECT_EQ(t->ParaStyle()->GetRVStyle(), &st);
 }
+
+TEST(StyleTemplates, ComponentStreamRoundTrip) {
+    TRVStyle st;
+    TRVStyleTemplateCollection* c = st.StyleTemplates();
+    TRVStyleTemplate* a = AddNamed(c, u"A");
+    a->SetValidTextProperties({rvfiBold, rvfiColor});
+    a->SetValidParaProperties({rvpiTabs});
+    a->TextStyle()->SetStyle({fmx::fsBold});
+    TRVStyleTemplate* b = AddNamed(c, u"B");
+    b->SetParentId(a->Id());
+    b->SetNextId(a->Id());
+    b->SetQuickAccess(false);
+    // Text-only templates linked to each other: the parent link is read before the kind.
+    TRVStyleTemplate* link = AddNamed(c, u"Hyperlink");
+    TRVStyleTemplate* visited = AddNamed(c, u"Visited", rvstkText);
+    visited->SetParentId(link->Id());
+    std::string bytes = styletest::CollectionBytes(c);
+    EXPECT_NE(bytes.find("IDProp"), std::string::npos);
+    EXPECT_NE(bytes.find("rvfiBold"), std::string::npos);
+    EXPECT_NE(bytes.find("rvpiTabs"), std::string::npos);
+    TRVStyle back;
+    styletest::ReadCollectionBytes(bytes, back.StyleTemplates());
+    back.Loaded();
+    TRVStyleTemplateCollection* r = back.StyleTemplates();
+    ASSERT_EQ(r->Count(), 4);
+    EXPECT_EQ(r->GetItem(3)->Parent(), r->GetItem(2));
+    EXPECT_EQ(r->GetItem(3)->Kind(), rvstkText);
+    EXPECT_EQ(r->GetItem(0)->Id(), a->Id());
+    EXPECT_EQ(r->GetItem(0)->ValidTextProperties(), a->ValidTextProperties());
+    EXPECT_EQ(r->GetItem(0)->ValidParaProperties(), a->ValidParaProperties());
+    EXPECT_EQ(r->GetItem(0)->TextStyle()->Style(), (fmx::TFontStyles{fmx::fsBold}));
+    EXPECT_EQ(r->GetItem(1)->Parent(), r->GetItem(0));
+    EXPECT_EQ(r->GetItem(1)->Next(), r->GetItem(0));
+    EXPECT_FALSE(r->GetItem(1)->QuickAccess());
+}

@@ -425,8 +425,13 @@ const TPropList& TRVStyleTemplate::PublishedProperties() const {
         {ObjectProperty<C>(u"TextStyle", [](const C* c) -> TPersistent* { return c->TextStyle(); }, nullptr),
          ObjectProperty<C>(u"ParaStyle", [](const C* c) -> TPersistent* { return c->ParaStyle(); }, nullptr),
          StringProperty<C>(u"Name", &C::Name, &C::SetName),
-         IntegerProperty<C>(u"ParentId", &C::ParentId, &C::SetParentId, -1),
-         IntegerProperty<C>(u"NextId", &C::NextId, &C::SetNextId, -1),
+         // Read while the owner is being loaded: only the numbers are stored, and the links are
+         // resolved by UpdateReferences afterwards (the kind may not have been read yet).
+         IntegerProperty<C>(u"ParentId", &C::ParentId,
+                            [](C* c, TRVStyleTemplateId v) { c->FParentId = c->FName == u"Normal" ? -1 : v; c->FParent = nullptr; },
+                            -1),
+         IntegerProperty<C>(u"NextId", &C::NextId, [](C* c, TRVStyleTemplateId v) { c->FNextId = v; c->FNext = nullptr; },
+                            -1),
          EnumProperty<C, TRVStyleTemplateKind>(u"Kind", &C::Kind, &C::SetKind,
                                                {u"rvstkParaText", u"rvstkPara", u"rvstkText"}, rvstkParaText),
          BooleanProperty<C>(u"QuickAccess", &C::QuickAccess, &C::SetQuickAccess, true)});
