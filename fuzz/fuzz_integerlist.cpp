@@ -2,6 +2,7 @@
 // raise the stream's read error, never crash or allocate for a count the bytes cannot hold.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "foundation/fmxRVClasses.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TRVMemoryStream out;
         list.SaveToStream(&out);
         if (out.Size() != stream.Position()) __builtin_trap();
+        if (out.Size() > 0 && std::memcmp(out.Memory(), data, static_cast<size_t>(out.Size())) != 0) __builtin_trap();
     } catch (const rtl::EReadError&) {
     }
     return 0;

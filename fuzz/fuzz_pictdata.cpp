@@ -6,6 +6,10 @@
 #include <string>
 
 #include "foundation/fmxRVGrHandler.h"
+#include "FuzzQt.h"
+
+// Pictures decode and draw through Qt, which needs its application object.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = (RVRegisterSvgGraphicClass(), true);

@@ -2,12 +2,56 @@
 // direction, the space count and the extra spacing; the rest is the text (two bytes a unit,
 // little-endian, at most 256 units); the last two bytes also choose a character range. Every
 // operation must keep to its arrays and never crash.
+//
+// A second check draws the text instead from a pool of the scripts whose clusters span
+// several caret stops (Latin with marks, flags, Devanagari conjuncts, Hangul jamo, emoji
+// sequences, Arabic and Hebrew with Latin, soft hyphens), one byte a piece, and requires the
+// advances of GetGlyphDX to add up to the width of the text within 0.01 px.
+//
+// Under libFuzzer give -max_len=520 so that inputs reach the 256 units (the default limit
+// keeps them at a few dozen bytes; scripts/fuzz passes it); LLVMFuzzerInitialize makes the
+// QGuiApplication that fonts need.
 #include <QImage>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "FuzzQt.h"
 #include "foundation/fmxRVGrInFM.h"
+
+namespace {
+
+// Pieces of text of the scripts whose shaper clusters span several caret stops.
+const char16_t* const ScriptPieces[] = {
+    u"a", u"e\u0301", u"o\u0308\u0323", u" ", u"\U0001F1FA\U0001F1F8", u"\U0001F1E9", u"\u0915\u094D\u0937",
+    u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u093F", u"\u1100\u1161\u11A8", u"\uAC00", u"\u11A8",
+    u"\U0001F468\u200D\U0001F469\u200D\U0001F467", u"\U0001F44D\U0001F3FD", u"\u200D",
+    u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629", u"\u0644\u0627", u"\u05E9\u05DC\u05D5\u05DD", u"\u05D1\u05BC",
+    u"12", u"\u00AD", u"AV", u"fi", u"Wo.", u"\u0E01\u0E31"};
+
+void CheckAdvancesAddUp(TRVFMXGraphicInterface& gi, TRVFMXCanvas* rv, const uint8_t* data, size_t size) {
+    String s;
+    for (size_t i = 1; i < size && s.size() < 256; ++i) s += ScriptPieces[data[i] % std::size(ScriptPieces)];
+    const Integer n = Integer(s.size());
+    if (n == 0) return;
+    std::unique_ptr<TCustomRVGlyphDXData> dx =
+        gi.GetGlyphDX(rv, s.c_str(), n, 0, 0, true, false, true, true, -1, -1);
+    double sum = 0;
+    for (TRVCoord a : dx->PDX) sum += a;
+    rtl::TObject* info = nullptr;
+    const double width = gi.TextSizeBasic(rv, s.c_str(), n, true, info).cx;
+    if (std::fabs(sum - width) > 0.01) {
+        std::fprintf(stderr, "advances add up to %f, the text is %f wide\n", sum, width);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -58,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<TRVFMXCanvas> ref = gi.InitDrawing(&otherCanvas, false);
     gi.TextOutRef(rv.get(), ref.get(), 1, 1, 0, 0, s.c_str(), n, true, false, false, -1, -1);
     gi.DoneDrawing(ref, false);
+    CheckAdvancesAddUp(gi, rv.get(), data, size);
     gi.DoneDrawing(rv, false);
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Defined by the targets that need set-up (the Qt application), as libFuzzer expects it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 std::vector<uint8_t> readFile(const std::filesystem::path& p) {
@@ -24,7 +26,10 @@ void run(const std::vector<uint8_t>& d) { LLVMFuzzerTestOneInput(d.data(), d.siz
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The application lives on this stack and ends with main, so that the font library frees
+    // what it holds; a target's own set-up then finds it and has nothing left to start.
     QGuiApplication app(argc, argv);
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::vector<uint8_t>> corpus;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;

@@ -1,6 +1,7 @@
 #include "fmx/Bitmap.h"
 
 #include "fmx/Canvas.h"
+#include "fmx/GraphicsQt.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -62,11 +63,27 @@ bool QtCanWrite(const char* format) {
     return formats.contains(QByteArray(format));
 }
 
+// The picture in premultiplied ARGB32. Converted in place where the pixel size allows it (32-bit
+// formats), so a large picture is not held twice.
 QImage ToPremultiplied(QImage img) {
     if (img.isNull()) return img;
-    if (img.format() != QImage::Format_ARGB32_Premultiplied)
-        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (img.format() != QImage::Format_ARGB32_Premultiplied) img.convertTo(QImage::Format_ARGB32_Premultiplied);
     return img;
+}
+
+// True when a picture of W x H pixels may be decoded or made.
+bool SizeAllowed(Int64 W, Int64 H) {
+    return W <= MaxBitmapSize && H <= MaxBitmapSize && W * H <= MaxBitmapArea;
+}
+
+// The logical screen of a GIF file: the canvas its decoder allocates before reading any frame,
+// whatever size the reader reports from the frames.
+bool GifScreenSize(const QByteArray& Bytes, Int64& W, Int64& H) {
+    if (Bytes.size() < 10 || !(Bytes.startsWith("GIF87a") || Bytes.startsWith("GIF89a"))) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    W = p[6] | (p[7] << 8);
+    H = p[8] | (p[9] << 8);
+    return true;
 }
 
 void CheckSize(Integer AWidth, Integer AHeight) {
@@ -77,12 +94,35 @@ void CheckSize(Integer AWidth, Integer AHeight) {
 
 // ---------------------------------------------------------------- TBitmap
 
-TBitmap::TBitmap() = default;
-TBitmap::TBitmap(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
+struct TBitmap::TImpl {
+    QImage Image;
+};
+
+struct TBitmapAccess {
+    static QImage& Image(TBitmap& B) { return B.FImpl->Image; }
+    static void Set(TBitmap& B, const QImage& Image) {
+        if (!Image.isNull()) CheckSize(Image.width(), Image.height());
+        B.FImpl->Image = ToPremultiplied(Image);
+        B.FWidth = B.FImpl->Image.width();
+        B.FHeight = B.FImpl->Image.height();
+        B.Changed();
+    }
+};
+
+QImage& QtImage(TBitmap& Bitmap) { return TBitmapAccess::Image(Bitmap); }
+const QImage& QtImage(const TBitmap& Bitmap) { return TBitmapAccess::Image(const_cast<TBitmap&>(Bitmap)); }
+void SetQtImage(TBitmap& Bitmap, const QImage& Image) { TBitmapAccess::Set(Bitmap, Image); }
+
+
+TBitmap::TBitmap() : FImpl(std::make_unique<TImpl>()) {}
+TBitmap::TBitmap(Integer AWidth, Integer AHeight) : FImpl(std::make_unique<TImpl>()) { SetSize(AWidth, AHeight); }
 TBitmap::~TBitmap() = default;
 
+Integer TBitmap::BytesPerLine() const { return static_cast<Integer>(FImpl->Image.bytesPerLine()); }
+int64_t TBitmap::Handle() const { return FImpl->Image.isNull() ? 0 : FImpl->Image.cacheKey(); }
+
 TCanvas* TBitmap::Canvas() {
-    if (!FCanvas) FCanvas = std::make_unique<TCanvas>(&FImage, ckImage);
+    if (!FCanvas) FCanvas = std::make_unique<TCanvas>(&FImpl->Image, ckImage);
     return FCanvas.get();
 }
 
@@ -97,21 +137,21 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
         if (img.isNull()) throw rtl::EOutOfMemory(rtl::msg::OutOfMemory);
         img.fill(Qt::transparent);
     }
-    FImage = img;
+    FImpl->Image = img;
     FWidth = AWidth;
     FHeight = AHeight;
     Changed();
 }
 
 void TBitmap::Clear(TAlphaColor AColor) {
-    if (FImage.isNull()) return;
-    FImage.fill(QColor::fromRgba(AColor));
+    if (FImpl->Image.isNull()) return;
+    FImpl->Image.fill(QColor::fromRgba(AColor));
     Changed();
 }
 
 void TBitmap::Assign(const rtl::TPersistent* Source) {
     if (!Source) {
-        FImage = QImage();
+        FImpl->Image = QImage();
         FWidth = FHeight = 0;
         Changed();
         return;
@@ -119,7 +159,7 @@ void TBitmap::Assign(const rtl::TPersistent* Source) {
     if (auto* b = dynamic_cast<const TBitmap*>(Source)) {
         if (b == this) return;
         std::lock_guard lock(b->Monitor());
-        FImage = b->FImage;
+        FImpl->Image = b->FImpl->Image;
         FWidth = b->FWidth;
         FHeight = b->FHeight;
         Changed();
@@ -134,12 +174,12 @@ void TBitmap::LoadFromStream(rtl::TStream* Stream) {
     QByteArray bytes(static_cast<qsizetype>(left), Qt::Uninitialized);
     Int64 start = Stream->Position();
     Stream->ReadBuffer(bytes.data(), left);
-    QImage img = TBitmapCodecManager::Decode(bytes);
+    QImage img = DecodeImage(bytes);
     if (img.isNull()) {
         Stream->SetPosition(start);
         throw EBitmapLoadingFailed(msg::BitmapLoadingFailed);
     }
-    FImage = img;
+    FImpl->Image = img;
     FWidth = img.width();
     FHeight = img.height();
     Changed();
@@ -154,7 +194,7 @@ void TBitmap::SaveToStream(rtl::TStream* Stream, const String& Ext, Integer Qual
     QByteArray out;
     {
         std::lock_guard lock(FMonitor);
-        if (!TBitmapCodecManager::Encode(FImage, Ext, Quality, out)) throw EBitmapSavingFailed(msg::BitmapSavingFailed);
+        if (!EncodeImage(FImpl->Image, Ext, Quality, out)) throw EBitmapSavingFailed(msg::BitmapSavingFailed);
     }
     Stream->WriteBuffer(out.constData(), out.size());
 }
@@ -162,8 +202,8 @@ void TBitmap::SaveToStream(rtl::TStream* Stream, const String& Ext, Integer Qual
 bool TBitmap::EqualsPixels(const TBitmap& Other) const {
     if (this == &Other) return true;
     if (Width() != Other.Width() || Height() != Other.Height()) return false;
-    if (FImage.isNull() || Other.FImage.isNull()) return FImage.isNull() == Other.FImage.isNull();
-    QImage a = ToPremultiplied(FImage), b = ToPremultiplied(Other.FImage);
+    if (FImpl->Image.isNull() || Other.FImpl->Image.isNull()) return FImpl->Image.isNull() == Other.FImpl->Image.isNull();
+    QImage a = ToPremultiplied(FImpl->Image), b = ToPremultiplied(Other.FImpl->Image);
     const size_t rowBytes = static_cast<size_t>(a.width()) * 4;
     for (int y = 0; y < a.height(); ++y)
         if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0) return false;
@@ -172,16 +212,23 @@ bool TBitmap::EqualsPixels(const TBitmap& Other) const {
 
 TAlphaColor TBitmap::Pixel(Integer X, Integer Y) const {
     if (X < 0 || Y < 0 || X >= Width() || Y >= Height()) return 0;
-    return FImage.pixel(X, Y);
+    return FImpl->Image.pixel(X, Y);
 }
 
-void TBitmap::SetImage(const QImage& AImage) {
-    if (!AImage.isNull()) CheckSize(AImage.width(), AImage.height());
-    FImage = ToPremultiplied(AImage);
-    FWidth = FImage.width();
-    FHeight = FImage.height();
+void TBitmap::CopyRect(const TBitmap& Source, const TRect& SourceRect, Integer DestX, Integer DestY) {
+    if (IsEmpty() || Source.IsEmpty()) return;
+    // A copy of our own pixels when they are the source: the painter writes into them.
+    const QImage from = &Source == this ? FImpl->Image.copy() : Source.FImpl->Image;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FMonitor);
+        QPainter p(&FImpl->Image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(DestX, DestY), from,
+                    QRect(SourceRect.Left, SourceRect.Top, SourceRect.Width(), SourceRect.Height()));
+    }
     Changed();
 }
+
 
 void TBitmap::Changed() {
     if (OnChange) OnChange(this);
@@ -211,7 +258,7 @@ String TBitmapCodecManager::GetFilterString() {
     return rtl::S("All pictures (" + all + ")|" + all + entries);
 }
 
-QImage TBitmapCodecManager::Decode(const QByteArray& Bytes) {
+QImage DecodeImage(const QByteArray& Bytes) {
     if (Bytes.isEmpty()) return {};
     QBuffer buf;
     buf.setData(Bytes);
@@ -223,14 +270,16 @@ QImage TBitmapCodecManager::Decode(const QByteArray& Bytes) {
     QByteArray fmt = reader.format();
     if (fmt.isEmpty() || fmt == "svg" || fmt == "svgz") return {};
     QSize sz = reader.size();
-    if (sz.isValid() && (sz.width() > MaxBitmapSize || sz.height() > MaxBitmapSize)) return {};
+    if (sz.isValid() && !SizeAllowed(sz.width(), sz.height())) return {};
+    Int64 sw, sh;
+    if (fmt == "gif" && GifScreenSize(Bytes, sw, sh) && !SizeAllowed(sw, sh)) return {};
     QImage img;
     if (!reader.read(&img) || img.isNull()) return {};
-    if (img.width() > MaxBitmapSize || img.height() > MaxBitmapSize) return {};
-    return ToPremultiplied(img);
+    if (!SizeAllowed(img.width(), img.height())) return {};
+    return ToPremultiplied(std::move(img));
 }
 
-bool TBitmapCodecManager::Encode(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out) {
+bool EncodeImage(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out) {
     const TCodecInfo* c = FindCodec(Ext);
     if (!c || !c->Writable || Image.isNull() || !QtCanWrite(c->QtFormat)) return false;
     QBuffer buf(&Out);

@@ -1,9 +1,9 @@
-// Framework bitmaps and the bitmap codec manager over Qt: a TBitmap holds a premultiplied
-// ARGB32 QImage; codecs are Qt's image readers and writers (with the image-format plugins),
-// chosen by file extension when saving and by content when loading.
+// Framework bitmaps and the bitmap codec manager over Qt: a TBitmap holds premultiplied ARGB32
+// pixels (a QImage behind its private part; fmx/GraphicsQt.h reaches it from the platform's
+// .cpp files); codecs are Qt's image readers and writers (with the image-format plugins), chosen
+// by file extension when saving and by content when loading.
 #pragma once
 
-#include <QImage>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,8 +19,11 @@ using rtl::TNotifyEvent;
 // The largest width or height of a bitmap that is created, decoded or rasterised (the largest
 // that every encoder here takes: WebP stops at 16383).
 inline constexpr Integer MaxBitmapSize = 16383;
-// The most memory one image reader may allocate for a decoded picture, in megabytes.
-inline constexpr int ImageReaderAllocationLimitMB = 512;
+// The most memory one decoded picture may take, in megabytes (Qt's own default), and the area in
+// pixels that this allows at 4 bytes a pixel. Pictures whose header announces more are refused
+// before decoding; the image reader is held to the same limit for sizes that headers hide.
+inline constexpr int ImageReaderAllocationLimitMB = 256;
+inline constexpr Int64 MaxBitmapArea = Int64(ImageReaderAllocationLimitMB) * 1024 * 1024 / 4;
 
 using rtl::Exception;
 RTL_DECLARE_EXCEPTION(EBitmapLoadingFailed, Exception)
@@ -34,8 +37,9 @@ inline constexpr std::string_view BitmapSizeTooBig = "Bitmap size too big.";
 }  // namespace msg
 
 // A raster image. Changes of size or pixels made through its operations fire OnChange.
-// Monitor() is the bitmap's lock: code on other threads that reads or draws into the same
-// bitmap takes it, and saving holds it for the whole encoding.
+// Like everything of the engine, a bitmap belongs to the UI thread. Monitor() is the one
+// exception: saving holds it for the whole encoding, so a bitmap may be saved while code on
+// another thread that takes the same lock reads or draws into it (see docs/ARCHITECTURE.md).
 class TBitmap : public rtl::TPersistent {
 public:
     TBitmap();
@@ -63,27 +67,28 @@ public:
     void SaveToStream(rtl::TStream* Stream, const String& Ext, Integer Quality = 0) const;
     // True when both bitmaps have the same size and the same pixels.
     bool EqualsPixels(const TBitmap& Other) const;
-    Integer BytesPerLine() const { return static_cast<Integer>(FImage.bytesPerLine()); }
+    Integer BytesPerLine() const;
     // An identifier of the pixel data (0 when empty).
-    int64_t Handle() const { return FImage.isNull() ? 0 : FImage.cacheKey(); }
+    int64_t Handle() const;
     TAlphaColor Pixel(Integer X, Integer Y) const;
+    // Copies the SourceRect part of Source to (DestX, DestY): its pixels replace these (no
+    // blending), clipped to both bitmaps; Source may be this bitmap. Fires OnChange.
+    void CopyRect(const TBitmap& Source, const TRect& SourceRect, Integer DestX, Integer DestY);
 
     // The canvas that draws into the bitmap (made on first use; drawing needs a scene, which
     // does not begin while the bitmap is empty). The size must not change during a scene.
     TCanvas* Canvas();
     std::recursive_mutex& Monitor() const { return FMonitor; }
-    // Direct access for the platform's painters; call Changed() after drawing.
-    QImage& Image() { return FImage; }
-    const QImage& Image() const { return FImage; }
-    void SetImage(const QImage& AImage);
     void Changed();
 
     TNotifyEvent OnChange;
 
 private:
+    friend struct TBitmapAccess;
     Integer FWidth = 0;
     Integer FHeight = 0;
-    QImage FImage;
+    struct TImpl;  // the pixels
+    std::unique_ptr<TImpl> FImpl;
     std::unique_ptr<TCanvas> FCanvas;
     mutable std::recursive_mutex FMonitor;
 };
@@ -98,11 +103,10 @@ public:
     static bool IsDecodable(const String& Ext);
     // The picture filter of an open-file dialog: "All pictures (*.a;*.b)|*.a;*.b|A (*.a)|*.a|...".
     static String GetFilterString();
-    // Decodes Bytes (first frame); a null image when no codec can, or when the picture is
-    // larger than MaxBitmapSize or the reader's allocation limit.
-    static QImage Decode(const QByteArray& Bytes);
-    // Encodes with the codec of Ext; false when there is none or it fails.
-    static bool Encode(const QImage& Image, const String& Ext, Integer Quality, QByteArray& Out);
+    // Decoding (TBitmap::LoadFromStream) refuses pictures larger than MaxBitmapSize on a side or
+    // MaxBitmapArea in all. The size is checked before decoding, from the reader and, for GIF,
+    // from the logical screen that the decoder paints into, so an oversized picture costs no
+    // decoding.
 };
 
 }  // namespace fmx

@@ -8,48 +8,106 @@
 #include <cmath>
 #include <mutex>
 
+#include "fmx/Bitmap.h"
+#include "fmx/GraphicsQt.h"
+#include "rtl/Threads.h"
+
 namespace fmx {
 
 QColor ToQColor(TAlphaColor C) { return QColor::fromRgba(C); }
 
+QTransform ToQTransform(const TMatrix& M) {
+    return QTransform(M.m11, M.m12, M.m13, M.m21, M.m22, M.m23, M.m31, M.m32, M.m33);
+}
+
+TMatrix FromQTransform(const QTransform& T) {
+    TMatrix M;
+    M.m11 = float(T.m11());
+    M.m12 = float(T.m12());
+    M.m13 = float(T.m13());
+    M.m21 = float(T.m21());
+    M.m22 = float(T.m22());
+    M.m23 = float(T.m23());
+    M.m31 = float(T.m31());
+    M.m32 = float(T.m32());
+    M.m33 = float(T.m33());
+    return M;
+}
+
+// ---------------------------------------------------------------- private parts
+
+struct TPathData::TImpl {
+    QPainterPath Path;
+};
+
+struct TPathAccess {
+    static const QPainterPath& Path(const TPathData& P) { return P.FImpl->Path; }
+};
+const QPainterPath& QtPath(const TPathData& Path) { return TPathAccess::Path(Path); }
+
+class TCanvasSaveState {
+public:
+    QTransform FMatrix;
+    TBrush FFill;
+    TStrokeBrush FStroke;
+    TFont FFont;
+    bool FClipping = false;
+    QPainterPath FClipPath;  // in the coordinates of FMatrix
+};
+
+struct TCanvas::TImpl {
+    std::unique_ptr<QPainter> OwnPainter;
+    QTransform Matrix;
+    QTransform BaseTransform;  // the outside painter's transform when the canvas was made
+    std::vector<std::unique_ptr<TCanvasSaveState>> States;
+};
+
 // ---------------------------------------------------------------- TPathData
 // Qt measures arc angles counter-clockwise; the framework's are clockwise on the screen.
-void TPathData::MoveTo(const TPointF& P) { FPath.moveTo(P.X, P.Y); }
-void TPathData::LineTo(const TPointF& P) { FPath.lineTo(P.X, P.Y); }
-void TPathData::CurveTo(const TPointF& C1, const TPointF& C2, const TPointF& EndPoint) {
-    FPath.cubicTo(C1.X, C1.Y, C2.X, C2.Y, EndPoint.X, EndPoint.Y);
+TPathData::TPathData() : FImpl(std::make_unique<TImpl>()) {}
+TPathData::TPathData(const TPathData& Source) : FImpl(std::make_unique<TImpl>(*Source.FImpl)) {}
+TPathData& TPathData::operator=(const TPathData& Source) {
+    if (this != &Source) *FImpl = *Source.FImpl;
+    return *this;
 }
-void TPathData::AddEllipse(const TRectF& R) { FPath.addEllipse(QRectF(R.Left, R.Top, R.Width(), R.Height())); }
+TPathData::~TPathData() = default;
+
+void TPathData::MoveTo(const TPointF& P) { FImpl->Path.moveTo(P.X, P.Y); }
+void TPathData::LineTo(const TPointF& P) { FImpl->Path.lineTo(P.X, P.Y); }
+void TPathData::CurveTo(const TPointF& C1, const TPointF& C2, const TPointF& EndPoint) {
+    FImpl->Path.cubicTo(C1.X, C1.Y, C2.X, C2.Y, EndPoint.X, EndPoint.Y);
+}
+void TPathData::AddEllipse(const TRectF& R) { FImpl->Path.addEllipse(QRectF(R.Left, R.Top, R.Width(), R.Height())); }
 void TPathData::AddArc(const TPointF& Center, const TPointF& Radius, float StartAngle, float SweepAngle) {
     QRectF box(Center.X - Radius.X, Center.Y - Radius.Y, 2 * Radius.X, 2 * Radius.Y);
-    if (FPath.elementCount() == 0)
-        FPath.arcMoveTo(box, -StartAngle);
-    FPath.arcTo(box, -StartAngle, -SweepAngle);
+    if (FImpl->Path.elementCount() == 0)
+        FImpl->Path.arcMoveTo(box, -StartAngle);
+    FImpl->Path.arcTo(box, -StartAngle, -SweepAngle);
 }
-void TPathData::AddRectangle(const TRectF& R) { FPath.addRect(QRectF(R.Left, R.Top, R.Width(), R.Height())); }
-void TPathData::ClosePath() { FPath.closeSubpath(); }
-void TPathData::Clear() { FPath.clear(); }
-bool TPathData::IsEmpty() const { return FPath.elementCount() == 0; }
+void TPathData::AddRectangle(const TRectF& R) { FImpl->Path.addRect(QRectF(R.Left, R.Top, R.Width(), R.Height())); }
+void TPathData::ClosePath() { FImpl->Path.closeSubpath(); }
+void TPathData::Clear() { FImpl->Path.clear(); }
+bool TPathData::IsEmpty() const { return FImpl->Path.elementCount() == 0; }
 TRectF TPathData::GetBounds() const {
-    QRectF b = FPath.boundingRect();
+    QRectF b = FImpl->Path.boundingRect();
     return {float(b.left()), float(b.top()), float(b.right()), float(b.bottom())};
 }
 
 // ---------------------------------------------------------------- TCanvas
-TCanvas::TCanvas(QPaintDevice* Device, TCanvasKind Kind) : FDevice(Device), FKind(Kind) {}
+TCanvas::TCanvas(QPaintDevice* Device, TCanvasKind Kind) : FDevice(Device), FKind(Kind), FImpl(std::make_unique<TImpl>()) {}
 
 TCanvas::TCanvas(QPainter* Painter, TCanvasKind Kind)
-    : FDevice(Painter ? Painter->device() : nullptr), FOuterPainter(Painter), FKind(Kind) {
-    if (Painter) FBaseTransform = Painter->worldTransform();
+    : FDevice(Painter ? Painter->device() : nullptr), FOuterPainter(Painter), FKind(Kind), FImpl(std::make_unique<TImpl>()) {
+    if (Painter) FImpl->BaseTransform = Painter->worldTransform();
 }
 
 TCanvas::~TCanvas() {
-    if (FOwnPainter && FOwnPainter->isActive()) FOwnPainter->end();
+    if (FImpl->OwnPainter && FImpl->OwnPainter->isActive()) FImpl->OwnPainter->end();
 }
 
 QPainter* TCanvas::Painter() const {
     if (FOuterPainter) return FOuterPainter->isActive() ? FOuterPainter : nullptr;
-    if (FOwnPainter && FOwnPainter->isActive()) return FOwnPainter.get();
+    if (FImpl->OwnPainter && FImpl->OwnPainter->isActive()) return FImpl->OwnPainter.get();
     return nullptr;
 }
 
@@ -68,6 +126,7 @@ float TCanvas::Height() const {
 }
 
 bool TCanvas::BeginScene() {
+    rtl::CheckMainThread("a canvas scene");
     if (FOuterPainter) {
         if (!FOuterPainter->isActive()) return false;
         ++FSceneCount;
@@ -76,11 +135,12 @@ bool TCanvas::BeginScene() {
     if (FSceneCount == 0) {
         if (!FDevice) return false;
         if (FDevice->devType() == QInternal::Image && static_cast<QImage*>(FDevice)->isNull()) return false;
-        if (!FOwnPainter) FOwnPainter = std::make_unique<QPainter>();
-        if (!FOwnPainter->begin(FDevice)) return false;
-        FOwnPainter->setRenderHint(QPainter::Antialiasing, true);
-        FOwnPainter->setRenderHint(QPainter::TextAntialiasing, true);
-        FOwnPainter->setWorldTransform(FMatrix);
+        auto& own = FImpl->OwnPainter;
+        if (!own) own = std::make_unique<QPainter>();
+        if (!own->begin(FDevice)) return false;
+        own->setRenderHint(QPainter::Antialiasing, true);
+        own->setRenderHint(QPainter::TextAntialiasing, true);
+        own->setWorldTransform(FImpl->Matrix);
     }
     ++FSceneCount;
     return true;
@@ -89,19 +149,30 @@ bool TCanvas::BeginScene() {
 void TCanvas::EndScene() {
     if (FSceneCount <= 0) return;
     --FSceneCount;
-    if (FSceneCount == 0 && FOwnPainter && FOwnPainter->isActive()) FOwnPainter->end();
+    if (FSceneCount == 0 && FImpl->OwnPainter && FImpl->OwnPainter->isActive()) FImpl->OwnPainter->end();
 }
 
-void TCanvas::SetMatrix(const QTransform& M) {
-    FMatrix = M;
-    if (QPainter* p = Painter()) p->setWorldTransform(FMatrix * FBaseTransform);
+namespace {
+void ApplyMatrix(QPainter* p, const QTransform& M, const QTransform& Base) {
+    if (p) p->setWorldTransform(M * Base);
+}
+}  // namespace
+
+TMatrix TCanvas::Matrix() const { return FromQTransform(FImpl->Matrix); }
+
+void TCanvas::SetMatrix(const TMatrix& M) {
+    FImpl->Matrix = ToQTransform(M);
+    ApplyMatrix(Painter(), FImpl->Matrix, FImpl->BaseTransform);
 }
 
-void TCanvas::MultiplyMatrix(const QTransform& M) { SetMatrix(M * FMatrix); }
+void TCanvas::MultiplyMatrix(const TMatrix& M) {
+    FImpl->Matrix = ToQTransform(M) * FImpl->Matrix;
+    ApplyMatrix(Painter(), FImpl->Matrix, FImpl->BaseTransform);
+}
 
 TCanvasSaveState* TCanvas::SaveState() {
     auto s = std::make_unique<TCanvasSaveState>();
-    s->FMatrix = FMatrix;
+    s->FMatrix = FImpl->Matrix;
     s->FFill = FFill;
     s->FStroke = FStroke;
     s->FFont = FFont;
@@ -109,21 +180,23 @@ TCanvasSaveState* TCanvas::SaveState() {
         s->FClipping = p->hasClipping();
         if (s->FClipping) s->FClipPath = p->clipPath();
     }
-    FStates.push_back(std::move(s));
-    return FStates.back().get();
+    FImpl->States.push_back(std::move(s));
+    return FImpl->States.back().get();
 }
 
 void TCanvas::RestoreState(TCanvasSaveState* State) {
     // States are normally restored last-saved first, so the search starts at the end.
-    auto it = std::find_if(FStates.rbegin(), FStates.rend(),
+    auto& states = FImpl->States;
+    auto it = std::find_if(states.rbegin(), states.rend(),
                            [State](const std::unique_ptr<TCanvasSaveState>& s) { return s.get() == State; });
-    if (it == FStates.rend()) return;
+    if (it == states.rend()) return;
     std::unique_ptr<TCanvasSaveState> s = std::move(*it);
-    FStates.erase(std::next(it).base());
+    states.erase(std::next(it).base());
     FFill = s->FFill;
     FStroke = s->FStroke;
     FFont = s->FFont;
-    SetMatrix(s->FMatrix);
+    FImpl->Matrix = s->FMatrix;
+    ApplyMatrix(Painter(), FImpl->Matrix, FImpl->BaseTransform);
     if (QPainter* p = Painter()) {
         if (s->FClipping)
             p->setClipPath(s->FClipPath, Qt::ReplaceClip);
@@ -241,13 +314,13 @@ void TCanvas::DrawPolygon(const TPolygon& Points, float Opacity) {
 void TCanvas::FillPath(const TPathData& Path, float Opacity) {
     if (!Painter() || FFill.Kind() == bkNone || Path.IsEmpty()) return;
     ApplyBrush(FFill, Opacity);
-    Painter()->drawPath(Path.Path());
+    Painter()->drawPath(QtPath(Path));
 }
 
 void TCanvas::DrawPath(const TPathData& Path, float Opacity) {
     if (!Painter() || FStroke.Kind() == bkNone || Path.IsEmpty()) return;
     ApplyPen(Opacity);
-    Painter()->drawPath(Path.Path());
+    Painter()->drawPath(QtPath(Path));
 }
 
 void TCanvas::DrawLine(const TPointF& P1, const TPointF& P2, float Opacity) {
@@ -262,11 +335,12 @@ void TCanvas::DrawArc(const TPointF& Center, const TPointF& Radius, float StartA
     TPathData path;
     path.AddArc(Center, Radius, StartAngle, SweepAngle);
     ApplyPen(Opacity);
-    Painter()->drawPath(path.Path());
+    Painter()->drawPath(QtPath(path));
 }
 
-void TCanvas::DrawImage(const QImage& Image, const TRectF& Src, const TRectF& Dst, float Opacity, bool HighSpeed) {
+void TCanvas::DrawBitmap(const TBitmap& Bitmap, const TRectF& Src, const TRectF& Dst, float Opacity, bool HighSpeed) {
     QPainter* p = Painter();
+    const QImage& Image = QtImage(Bitmap);
     if (!p || Image.isNull()) return;
     p->setOpacity(std::clamp(Opacity, 0.0f, 1.0f));
     p->setRenderHint(QPainter::SmoothPixmapTransform, !HighSpeed);
@@ -274,10 +348,11 @@ void TCanvas::DrawImage(const QImage& Image, const TRectF& Src, const TRectF& Ds
 }
 
 TPointF TCanvas::AlignToPixel(const TPointF& P) const {
-    if (FMatrix.type() > QTransform::TxTranslate) return P;
+    const QTransform& m = FImpl->Matrix;
+    if (m.type() > QTransform::TxTranslate) return P;
     double s = Scale();
-    auto align = [s](float v, double m) { return float(std::nearbyint((v + m) * s) / s - m); };
-    return {align(P.X, FMatrix.dx()), align(P.Y, FMatrix.dy())};
+    auto align = [s](float v, double d) { return float(std::nearbyint((v + d) * s) / s - d); };
+    return {align(P.X, m.dx()), align(P.Y, m.dy())};
 }
 
 static std::recursive_mutex& CanvasLock() {

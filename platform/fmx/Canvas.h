@@ -5,22 +5,26 @@
 // (a bitmap's canvas), a printer page and a PDF page. Coordinates are logical units; the
 // device's pixel ratio (Scale) is applied by the painter. Drawing happens only inside a scene;
 // outside one, drawing operations do nothing, which lets measuring-only canvases exist.
+//
+// No Qt header is included here: the painter, paths and matrices live behind private parts.
+// QPaintDevice and QPainter are named only as opaque handles, for the code that makes canvases
+// for Qt devices (the application's widgets, printers) and for the platform's own painters;
+// fmx/GraphicsQt.h gives the platform's .cpp files the Qt objects behind these classes.
 #pragma once
 
-#include <QImage>
-#include <QPainterPath>
-#include <QTransform>
 #include <memory>
 #include <vector>
 
 #include "fmx/Font.h"
 #include "fmx/Types.h"
 
+class QColor;
 class QPaintDevice;
 class QPainter;
 
 namespace fmx {
 
+class TBitmap;
 
 // ---------------------------------------------------------------- brushes
 enum TBrushKind { bkNone, bkSolid, bkGradient };
@@ -87,6 +91,11 @@ using TPolygon = std::vector<TPointF>;
 // screen (y grows downwards), 0 pointing right.
 class TPathData {
 public:
+    TPathData();
+    TPathData(const TPathData& Source);
+    TPathData& operator=(const TPathData& Source);
+    ~TPathData();
+
     void MoveTo(const TPointF& P);
     void LineTo(const TPointF& P);
     void CurveTo(const TPointF& C1, const TPointF& C2, const TPointF& EndPoint);
@@ -97,30 +106,20 @@ public:
     void Clear();
     bool IsEmpty() const;
     TRectF GetBounds() const;
-    const QPainterPath& Path() const { return FPath; }
 
 private:
-    QPainterPath FPath;
+    friend struct TPathAccess;
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };
 
 // ---------------------------------------------------------------- canvas
 // What a canvas draws on; the drawing interface picks its wrapper by this.
 enum TCanvasKind { ckScreen, ckImage, ckPrinter, ckPdf };
 
-// A saved canvas state: matrix, fill, stroke, font and clipping. Made and owned by the canvas.
-class TCanvasSaveState {
-public:
-    TCanvasSaveState() = default;
-
-private:
-    friend class TCanvas;
-    QTransform FMatrix;
-    TBrush FFill;
-    TStrokeBrush FStroke;
-    TFont FFont;
-    bool FClipping = false;
-    QPainterPath FClipPath;  // in the coordinates of FMatrix
-};
+// A saved canvas state: matrix, fill, stroke, font and clipping. Made and owned by the canvas;
+// opaque outside it.
+class TCanvasSaveState;
 
 class TCanvas {
 public:
@@ -135,7 +134,8 @@ public:
 
     TCanvasKind Kind() const { return FKind; }
     QPaintDevice* Device() const { return FDevice; }
-    // The active painter; null outside a scene.
+    // The active painter, for the platform's own painters (text layouts, SVG); null outside a
+    // scene. Engine code draws through the operations below.
     QPainter* Painter() const;
     // Device pixels per logical unit.
     float Scale() const;
@@ -153,11 +153,10 @@ public:
     TFont& Font() { return FFont; }
 
     // The world matrix, for row vectors (m31/m32 hold the translation; A * B applies A first).
-    // The engine keeps its own matrix record and converts at its boundary.
-    const QTransform& Matrix() const { return FMatrix; }
-    void SetMatrix(const QTransform& M);
+    TMatrix Matrix() const;
+    void SetMatrix(const TMatrix& M);
     // The new matrix is M * Matrix (M applies first, in the current coordinates).
-    void MultiplyMatrix(const QTransform& M);
+    void MultiplyMatrix(const TMatrix& M);
 
     // SaveState returns a state owned by the canvas; RestoreState restores it and releases it
     // (a state pointer the canvas does not hold is ignored).
@@ -179,9 +178,9 @@ public:
     void DrawLine(const TPointF& P1, const TPointF& P2, float Opacity);
     void DrawArc(const TPointF& Center, const TPointF& Radius, float StartAngle, float SweepAngle,
                  float Opacity);
-    // Draws the Src part of Image into Dst; HighSpeed draws without smoothing.
-    void DrawImage(const QImage& Image, const TRectF& Src, const TRectF& Dst, float Opacity,
-                   bool HighSpeed);
+    // Draws the Src part of Bitmap into Dst; HighSpeed draws without smoothing.
+    void DrawBitmap(const TBitmap& Bitmap, const TRectF& Src, const TRectF& Dst, float Opacity,
+                    bool HighSpeed);
 
     // Rounds a logical point to the nearest device pixel when the matrix is a translation
     // (other matrices leave it unchanged).
@@ -197,18 +196,17 @@ private:
 
     QPaintDevice* FDevice = nullptr;
     QPainter* FOuterPainter = nullptr;
-    std::unique_ptr<QPainter> FOwnPainter;
     TCanvasKind FKind = ckImage;
     Integer FSceneCount = 0;
     TBrush FFill;
     TStrokeBrush FStroke;
     TFont FFont;
-    QTransform FMatrix;
-    QTransform FBaseTransform;  // the outside painter's transform when the canvas was made
-    std::vector<std::unique_ptr<TCanvasSaveState>> FStates;
+    // The painter, the matrix and the saved states.
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };
 
-// QColor value of a framework colour.
+// The Qt colour of a framework colour, for the platform's .cpp files (which include <QColor>).
 QColor ToQColor(TAlphaColor C);
 
 }  // namespace fmx

@@ -1,12 +1,17 @@
 #include "fmx/Font.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRawFont>
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <map>
-#include <tuple>
+#include <functional>
+#include <string_view>
+
+#include "fmx/FontQt.h"
+#include "fmx/LruCache.h"
 
 namespace fmx {
 
@@ -28,52 +33,27 @@ const QPaintDevice* FixedDpiDevice() {
 constexpr float MinFontSize = 0.1f;
 constexpr float MaxFontSize = 10000.0f;
 
+float SaneSize(float Size) { return std::isfinite(Size) ? std::clamp(Size, MinFontSize, MaxFontSize) : 12.0f; }
+
 int ReadI16(const QByteArray& t, int at) {
     return int16_t((uint8_t(t[at]) << 8) | uint8_t(t[at + 1]));
 }
 int ReadU16(const QByteArray& t, int at) { return (uint8_t(t[at]) << 8) | uint8_t(t[at + 1]); }
 
-TFontMetrics ReadFontMetrics(const TFont& Font);
-
-}  // namespace
-
-QFont TFont::ToQFont() const {
+QFont MakeQFont(const String& Family, float Size, TFontStyles Style) {
     QFont f;
-    f.setFamily(QString::fromStdU16String(FFamily));
-    float size = std::isfinite(FSize) ? std::clamp(FSize, MinFontSize, MaxFontSize) : 12.0f;
-    f.setPointSizeF(size * 72.0 / FixedFontDpi);
-    f.setWeight(FStyle.Contains(fsBold) ? QFont::Bold : QFont::Normal);
-    f.setItalic(FStyle.Contains(fsItalic));
-    f.setUnderline(FStyle.Contains(fsUnderline));
-    f.setStrikeOut(FStyle.Contains(fsStrikeOut));
+    f.setFamily(QString::fromStdU16String(Family));
+    f.setPointSizeF(SaneSize(Size) * 72.0 / FixedFontDpi);
+    f.setWeight(Style.Contains(fsBold) ? QFont::Bold : QFont::Normal);
+    f.setItalic(Style.Contains(fsItalic));
+    f.setUnderline(Style.Contains(fsUnderline));
+    f.setStrikeOut(Style.Contains(fsStrikeOut));
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return QFont(f, FixedDpiDevice());
 }
 
-TFontMetrics GetFontMetrics(const TFont& Font) {
-    // Painting asks for the metrics of the same few fonts again and again; reading a font's
-    // tables is not cheap. Fonts are used on the main thread only.
-    struct TKey {
-        String Family;
-        float Size;
-        uint64_t Style;
-        bool operator<(const TKey& o) const {
-            return std::tie(Family, Size, Style) < std::tie(o.Family, o.Size, o.Style);
-        }
-    };
-    static std::map<TKey, TFontMetrics> cache;
-    // A NaN would break the ordering of the keys; it measures as the default size anyway.
-    const TKey key{Font.Family(), std::isfinite(Font.Size()) ? Font.Size() : 12.0f, Font.Style().ToMask()};
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    if (cache.size() >= 256) cache.clear();
-    return cache[key] = ReadFontMetrics(Font);
-}
-
-namespace {
-
-TFontMetrics ReadFontMetrics(const TFont& Font) {
-    QFont qf = Font.ToQFont();
+TFontMetrics ReadFontMetrics(const QFont& qf) {
     QFontMetricsF fm(qf);
     TFontMetrics m;
     m.Ascent = float(std::fabs(fm.ascent()));
@@ -111,6 +91,92 @@ TFontMetrics ReadFontMetrics(const TFont& Font) {
     return m;
 }
 
+// ---------------------------------------------------------------- the cache of resolved fonts
+
+// Fonts are resolved once per family, size and style; painting asks for the same few fonts
+// again and again. Bounded and least-recently-used, like the shaped-text cache.
+struct TFontKey {
+    String Family;
+    uint32_t SizeBits;  // the exact float, after the sanity clamp
+    uint32_t Style;
+};
+struct TFontKeyView {
+    std::u16string_view Family;
+    uint32_t SizeBits;
+    uint32_t Style;
+    bool operator==(const TFontKeyView&) const = default;
+};
+struct TFontKeyHash {
+    std::size_t operator()(const TFontKeyView& k) const {
+        return std::hash<std::u16string_view>()(k.Family) ^ (std::size_t(k.SizeBits) * 0x9E3779B97F4A7C15ull) ^
+               (std::size_t(k.Style) << 7);
+    }
+};
+TFontKeyView ViewOfFontKey(const TFontKey& k) { return {k.Family, k.SizeBits, k.Style}; }
+
+using TFontCache = TLruCache<TFontKey, TFontKeyView, std::shared_ptr<const TResolvedFont>, TFontKeyHash,
+                             std::equal_to<TFontKeyView>, &ViewOfFontKey>;
+
+constexpr std::size_t MaxResolvedFonts = 512;
+
+TFontCache& FontCache() {
+    static TFontCache cache(MaxResolvedFonts, MaxResolvedFonts);
+    return cache;
+}
+
+uint64_t& Generation() {
+    static uint64_t generation = 1;
+    return generation;
+}
+
+// The caches hold what the installed fonts gave; when they change, everything is resolved
+// and shaped again.
+void WatchFontDatabase() {
+    static bool watching = false;
+    if (watching || !qGuiApp) return;
+    watching = true;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ClearFontCaches(); });
+}
+
+std::shared_ptr<const TResolvedFont> Resolve(const String& Family, float Size, TFontStyles Style) {
+    WatchFontDatabase();
+    const float size = SaneSize(Size);
+    const TFontKeyView view{Family, std::bit_cast<uint32_t>(size), uint32_t(Style.ToMask())};
+    if (auto* found = FontCache().Find(view)) return *found;
+    static uint64_t nextId = 0;
+    auto r = std::make_shared<TResolvedFont>();
+    r->Font = MakeQFont(Family, size, Style);
+    r->Id = ++nextId;
+    r->Generation = Generation();
+    QFontMetricsF fm(r->Font);
+    r->Ascent = float(fm.ascent());
+    r->Descent = float(fm.descent());
+    FontCache().Insert(TFontKey{Family, view.SizeBits, view.Style}, r, 1);
+    return r;
+}
+
 }  // namespace
+
+const TResolvedFont& TFont::Resolved() const {
+    if (!FResolved || FResolved->Generation != Generation()) FResolved = Resolve(FFamily, FSize, FStyle);
+    return *FResolved;
+}
+
+uint64_t FontCacheGeneration() { return Generation(); }
+
+void ClearFontCaches() {
+    ++Generation();
+    FontCache().Clear();
+    ClearShapedTextCache();
+}
+
+TFontMetrics GetFontMetrics(const TFont& Font) {
+    const TResolvedFont& r = Font.Resolved();
+    if (!r.HaveMetrics) {
+        r.Metrics = ReadFontMetrics(r.Font);
+        r.HaveMetrics = true;
+    }
+    return r.Metrics;
+}
 
 }  // namespace fmx

@@ -1,12 +1,17 @@
-// The framework font: family, size and style, turned into a Qt font that measures the same on
-// every device, and the metrics of that font (ascent, descent, underline and strike-out lines).
+// The framework font: family, size and style, and the metrics of that font (ascent, descent,
+// underline and strike-out lines).
 //
 // Sizes are logical pixels (1/96 inch). Every font is resolved at a fixed 96 dpi with hinting
 // off and fractional advances, so text measured for a printer or a PDF page lays out exactly as
 // on the screen; the painter of each device only scales the outlines.
+//
+// A font is resolved against the installed fonts once per family, size and style: the result
+// (kept behind fmx/FontQt.h, which only the platform's own sources include) is remembered by
+// the font value and shared by every copy of it, so measuring never resolves a font per call.
 #pragma once
 
-#include <QFont>
+#include <cstdint>
+#include <memory>
 
 #include "rtl/Types.h"
 
@@ -15,6 +20,8 @@ namespace fmx {
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = rtl::TSet<TFontStyle, 4>;
 
+struct TResolvedFont;
+
 class TFont {
 public:
     TFont() = default;
@@ -22,23 +29,33 @@ public:
         : FFamily(Family), FSize(Size), FStyle(Style) {}
 
     const String& Family() const { return FFamily; }
-    void SetFamily(const String& Value) { FFamily = Value; }
+    void SetFamily(const String& Value) {
+        FFamily = Value;
+        FResolved.reset();
+    }
     // Size in logical pixels (1/96 inch).
     float Size() const { return FSize; }
-    void SetSize(float Value) { FSize = Value; }
+    void SetSize(float Value) {
+        FSize = Value;
+        FResolved.reset();
+    }
     TFontStyles Style() const { return FStyle; }
-    void SetStyle(TFontStyles Value) { FStyle = Value; }
+    void SetStyle(TFontStyles Value) {
+        FStyle = Value;
+        FResolved.reset();
+    }
     void Assign(const TFont& Source) { *this = Source; }
-    bool operator==(const TFont&) const = default;
+    bool operator==(const TFont& o) const { return FFamily == o.FFamily && FSize == o.FSize && FStyle == o.FStyle; }
 
-    // The Qt font for this font, resolved at the fixed 96 dpi (family substitution through
-    // fontconfig happens inside Qt when the family is not installed).
-    QFont ToQFont() const;
+    // The installed font this font resolves to (see fmx/FontQt.h); resolved on first use and
+    // again after the installed fonts change.
+    const TResolvedFont& Resolved() const;
 
 private:
     String FFamily = u"Arial";
     float FSize = 12;
     TFontStyles FStyle;
+    mutable std::shared_ptr<const TResolvedFont> FResolved;
 };
 
 // Metrics of a font in logical pixels. Ascent and descent are positive distances from the
@@ -58,6 +75,11 @@ struct TFontMetrics {
 };
 
 TFontMetrics GetFontMetrics(const TFont& Font);
+
+// Empties the caches of resolved fonts and of shaped text (both per process, UI thread only).
+// Called by itself when the installed fonts change; fonts already resolved resolve again on
+// their next use.
+void ClearFontCaches();
 
 // The resolution at which every font is measured.
 inline constexpr double FixedFontDpi = 96.0;

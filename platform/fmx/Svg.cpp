@@ -1,5 +1,8 @@
 #include "fmx/Svg.h"
 
+#include "fmx/Canvas.h"
+#include "fmx/GraphicsQt.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -127,7 +130,7 @@ TSvgDocument::~TSvgDocument() = default;
 void TSvgDocument::SetSource(const String& ASource) {
     FSource = ASource;
     FRenderer.reset();
-    FNaturalSize = QSizeF();
+    FNaturalWidth = FNaturalHeight = 0;
     if (!FSource.empty()) {
         bool hasNatural = false;
         QSizeF natural;
@@ -136,7 +139,9 @@ void TSvgDocument::SetSource(const String& ASource) {
             auto renderer = std::make_unique<QSvgRenderer>();
             renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
             if (renderer->load(prepared)) {
-                FNaturalSize = hasNatural ? natural : QSizeF(renderer->defaultSize());
+                const QSizeF size = hasNatural ? natural : QSizeF(renderer->defaultSize());
+                FNaturalWidth = size.width();
+                FNaturalHeight = size.height();
                 FRenderer = std::move(renderer);
             }
         }
@@ -146,15 +151,25 @@ void TSvgDocument::SetSource(const String& ASource) {
 
 bool TSvgDocument::IsValid() const { return FRenderer && FRenderer->isValid(); }
 
-void TSvgDocument::Render(QPainter& Painter, const QRectF& Dst, double Opacity) const {
-    if (!IsValid() || Dst.isEmpty()) return;
+struct TSvgAccess {
+    static QSvgRenderer* Renderer(const TSvgDocument& D) { return D.IsValid() ? D.FRenderer.get() : nullptr; }
+};
+
+void RenderSvg(const TSvgDocument& Svg, QPainter& Painter, const QRectF& Dst, double Opacity) {
+    QSvgRenderer* renderer = TSvgAccess::Renderer(Svg);
+    if (!renderer || Dst.isEmpty()) return;
     Painter.save();
     Painter.setOpacity(Painter.opacity() * Opacity);
-    FRenderer->render(&Painter, Dst);
+    renderer->render(&Painter, Dst);
     Painter.restore();
 }
 
-QImage TSvgDocument::Rasterize(Integer Width, Integer Height, double Opacity) const {
+void TSvgDocument::Render(TCanvas* Canvas, const TRectF& Dst, double Opacity) const {
+    if (QPainter* p = Canvas ? Canvas->Painter() : nullptr)
+        RenderSvg(*this, *p, QRectF(Dst.Left, Dst.Top, Dst.Width(), Dst.Height()), Opacity);
+}
+
+QImage RasterizeSvg(const TSvgDocument& Svg, Integer Width, Integer Height, double Opacity) {
     if (Width <= 0 || Height <= 0) return {};
     FitIntoSquare(Width, Height, MaxBitmapSize);
     if (Width <= 0 || Height <= 0) return {};
@@ -163,7 +178,7 @@ QImage TSvgDocument::Rasterize(Integer Width, Integer Height, double Opacity) co
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    Render(p, QRectF(0, 0, Width, Height), Opacity);
+    RenderSvg(Svg, p, QRectF(0, 0, Width, Height), Opacity);
     p.end();
     return img;
 }

@@ -1,19 +1,18 @@
 // SVG documents over Qt's SVG renderer. The source text is kept as given; what the renderer
 // parses is a copy without references to external resources (files, network), so drawing a
 // document never reads anything but its own text.
+// The renderer is Qt's, behind a pointer; fmx/GraphicsQt.h has the Qt-side operations.
 #pragma once
 
-#include <QImage>
-#include <QRectF>
-#include <QSizeF>
 #include <memory>
 
 #include "fmx/Bitmap.h"
 
-class QPainter;
 class QSvgRenderer;
 
 namespace fmx {
+
+class TCanvas;
 
 class TSvgDocument : public rtl::TObject {
 public:
@@ -28,19 +27,20 @@ public:
     // True when the source parsed as an SVG document.
     bool IsValid() const;
     // The intrinsic size in pixels (96 per inch): the width and height of the root element,
-    // else its view box; (0, 0) for an empty or invalid document.
-    QSizeF NaturalSize() const { return FNaturalSize; }
-    // Draws the document stretched into Dst with the given opacity (0..1).
-    void Render(QPainter& Painter, const QRectF& Dst, double Opacity) const;
-    // The document rendered over transparency into a Width x Height image; sizes above
-    // MaxBitmapSize are fitted into it, keeping the proportions.
-    QImage Rasterize(Integer Width, Integer Height, double Opacity) const;
+    // else its view box; 0 for an empty or invalid document.
+    double NaturalWidth() const { return FNaturalWidth; }
+    double NaturalHeight() const { return FNaturalHeight; }
+    // Draws the document stretched into Dst of Canvas with the given opacity (0..1); nothing
+    // outside a scene.
+    void Render(TCanvas* Canvas, const TRectF& Dst, double Opacity) const;
 
     TNotifyEvent OnChange;
 
 private:
+    friend struct TSvgAccess;
     String FSource;
-    QSizeF FNaturalSize;
+    double FNaturalWidth = 0;
+    double FNaturalHeight = 0;
     std::unique_ptr<QSvgRenderer> FRenderer;
 };
 

@@ -6,7 +6,14 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <string_view>
+
+#include "fmx/Canvas.h"
+#include "fmx/FontQt.h"
+#include "fmx/LruCache.h"
 
 namespace fmx {
 
@@ -22,123 +29,114 @@ bool IsRTLUnit(Char c) {
            (c >= 0xD802 && c <= 0xD803) || (c >= 0xD83A && c <= 0xD83B);
 }
 
-}  // namespace
+// Units after which Qt starts a new line, and units whose width depends on where on the line
+// they stand (tabs) or that change the direction of what follows (embeddings, overrides and
+// isolates): text holding them is shaped in one piece.
+bool IsLineSeparator(Char c) { return c == 0x2028 || c == 0x2029; }
+bool BreaksChunking(Char c) { return c == u'\t' || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
-TTextLayout::TTextLayout() = default;
-TTextLayout::~TTextLayout() = default;
-
-void TTextLayout::SetText(const String& Value) {
-    if (Value == FText) return;
-    FText = Value;
-    FLayout.reset();
+// The strong direction of a unit: 1 left-to-right, 2 right-to-left, 0 neither (surrogates
+// included: a cut is never made next to them).
+int StrongDirection(Char c) {
+    if (c >= 0xD800 && c <= 0xDFFF) return 0;
+    switch (QChar(c).direction()) {
+        case QChar::DirL: return 1;
+        case QChar::DirR:
+        case QChar::DirAL: return 2;
+        default: return 0;
+    }
 }
 
-void TTextLayout::SetFont(const TFont& Value) {
-    if (Value == FFont) return;
-    FFont = Value;
-    FLayout.reset();
+bool IsIdeograph(Char c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
 }
 
-void TTextLayout::SetMaxSize(const TPointF& Value) { FMaxSize = Value; }
-
-void TTextLayout::SetRightToLeft(bool Value) {
-    if (Value == FRightToLeft) return;
-    FRightToLeft = Value;
-    FLayout.reset();
+// Whether the text from unit K on shapes exactly as it does inside the whole text: K follows
+// a space that stands between two letters of the reading direction (so the space and
+// everything around it keep that direction, and no shaping reaches across it except the pair
+// adjustment of the space itself), or K lies between two ideographs.
+// In text with no right-to-left unit read left to right, every unit has the one direction,
+// and any unit after a space will do.
+bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
+    if (K < 2 || K >= S.size()) return false;
+    if (S[K - 1] == u' ')
+        return OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base);
+    return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
 }
 
-void TTextLayout::Prepare() const {
-    if (FLayout) return;
-    // A soft hyphen inside a line is invisible and takes no room; Qt would leave a gap of a
-    // hyphen's width where it stands (and not draw it), which would put the drawn glyphs out of
-    // step with the measured ones. A word joiner is its zero-width stand-in of one unit.
-    QString s = QString::fromStdU16String(FText);
-    for (QChar& c : s)
-        if (c.unicode() == 0x00AD) c = QChar(0x2060);
-    FHasRTL = std::any_of(FText.begin(), FText.end(), IsRTLUnit);
-    FLayout = std::make_unique<QTextLayout>(s, FFont.ToQFont());
+// The shaped text is made of pieces of at least this many units, cut at clean cuts: Qt answers
+// the caret position of a unit in time proportional to the units before it on its line, so
+// pieces keep the whole text linear.
+constexpr std::size_t ChunkLength = 256;
+
+QTextOption LayoutOption(bool RightToLeft) {
     QTextOption opt;
     opt.setWrapMode(QTextOption::NoWrap);
     opt.setUseDesignMetrics(true);
-    opt.setTextDirection(FRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    FLayout->setTextOption(opt);
-    FLayout->setCacheEnabled(true);
-    FLayout->beginLayout();
-    // Line separators in the text would end the line; whatever follows goes on further lines
-    // below, so every unit has a place.
+    return opt;
+}
+
+// A soft hyphen inside a line is invisible and takes no room; Qt would leave a gap of a
+// hyphen's width where it stands (and not draw it), which would put the drawn glyphs out of
+// step with the measured ones. A word joiner is its zero-width stand-in of one unit.
+QString ToQString(const Char* S, std::size_t Length) {
+    // Copied unit for unit: a conversion from UTF-16 would take a leading U+FEFF for a byte
+    // order mark and drop it, shifting every index by one.
+    QString s(reinterpret_cast<const QChar*>(S), qsizetype(Length));
+    for (QChar& c : s)
+        if (c.unicode() == 0x00AD) c = QChar(0x2060);
+    return s;
+}
+
+// Lays S out as Qt's single line (further lines only after line separators).
+void LayOut(QTextLayout& L, bool RightToLeft) {
+    L.setTextOption(LayoutOption(RightToLeft));
+    L.setCacheEnabled(true);
+    L.beginLayout();
     qreal y = 0;
     for (;;) {
-        QTextLine line = FLayout->createLine();
+        QTextLine line = L.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(65535);
         line.setPosition(QPointF(0, y));
         y += line.ascent() + line.descent();
     }
-    FLayout->endLayout();
+    L.endLayout();
 }
 
-// The x of the text's left edge relative to TopLeft: leading is the start side of the reading
-// direction, trailing the end side.
-float TTextLayout::OffsetX() const {
-    Prepare();
-    float w = 0;
-    for (int i = 0; i < FLayout->lineCount(); ++i) w = std::max(w, float(FLayout->lineAt(i).horizontalAdvance()));
-    float free = FMaxSize.X - w;
-    switch (FHorizontalAlign) {
-        case taCenter: return free / 2;
-        case taLeading: return FRightToLeft ? free : 0;
-        case taTrailing: return FRightToLeft ? 0 : free;
-    }
-    return 0;
-}
-
-TRectF TTextLayout::TextRect() const {
-    Prepare();
-    float w = 0, h = 0;
-    for (int i = 0; i < FLayout->lineCount(); ++i) {
-        QTextLine line = FLayout->lineAt(i);
-        w = std::max(w, float(line.horizontalAdvance()));
-        h += float(line.ascent() + line.descent());
-    }
-    if (FLayout->lineCount() == 0) {
-        QFontMetricsF fm(FFont.ToQFont());
-        h = float(fm.ascent() + fm.descent());
-    }
-    float top = FTopLeft.Y;
-    if (FVerticalAlign == taCenter)
-        top += (FMaxSize.Y - h) / 2;
-    else if (FVerticalAlign == taTrailing)
-        top += FMaxSize.Y - h;
-    float left = FTopLeft.X + OffsetX();
-    return {left, top, left + w, top + h};
-}
-
-float TTextLayout::Baseline() const {
-    Prepare();
-    if (FLayout->lineCount() > 0) return float(FLayout->lineAt(0).ascent());
-    return float(QFontMetricsF(FFont.ToQFont()).ascent());
-}
-
-bool TTextLayout::IsSimple() const {
-    Prepare();
-    return !FRightToLeft && !FHasRTL && FLayout->lineCount() <= 1;
-}
+struct TExtent {
+    float Left;
+    float Right;
+};
 
 // The visual extent of the cluster that starts at the valid cursor position I, relative to
-// the text's left edge. Qt's cursor edges split ligatures fairly, but at the border of two
-// direction runs both edges of a character can come back as the run's end; the glyph
-// positions then tell where it was really put.
-TTextLayout::TExtent TTextLayout::UnitExtent(Integer I) const {
-    QTextLine line = FLayout->lineForTextPosition(I);
+// the left edge of its line. Qt's cursor edges split ligatures fairly, but at the border of
+// two direction runs both edges of a character can come back as the run's end; the glyph
+// positions then tell where it was really put (a Hebrew letter that ends a left-to-right
+// text: see the test of fitting mixed text).
+TExtent UnitExtent(const QTextLayout& L, Integer I) {
+    QTextLine line = L.lineForTextPosition(I);
     if (!line.isValid()) return {0, 0};
     int a = I, b = I;
     float lead = float(line.cursorToX(&a, QTextLine::Leading));
     float trail = float(line.cursorToX(&b, QTextLine::Trailing));
     TExtent e{std::min(lead, trail), std::max(lead, trail)};
-    if (e.Right - e.Left > Eps) return e;
-    int next = FLayout->nextCursorPosition(I);
-    const QList<QGlyphRun> runs = FLayout->glyphRuns(I, std::max(1, next - I));
+    int next = L.nextCursorPosition(I);
+    if (e.Right - e.Left > Eps) {
+        // The trailing edge of a ligature's component is the end of the whole ligature; its
+        // share ends where the next component begins ("ffi" in DejaVu Sans).
+        if (next > I && next < L.text().size() && L.lineForTextPosition(next).lineNumber() == line.lineNumber()) {
+            int c = next;
+            const float x = float(line.cursorToX(&c, QTextLine::Leading));
+            if (trail > lead && x > lead + Eps && x < trail - Eps) e.Right = x;
+            if (trail < lead && x < lead - Eps && x > trail + Eps) e.Left = x;
+        }
+        return e;
+    }
+    const QList<QGlyphRun> runs = L.glyphRuns(I, std::max(1, next - I));
     float lo = 0, hi = 0;
     bool any = false;
     for (const QGlyphRun& run : runs) {
@@ -151,38 +149,416 @@ TTextLayout::TExtent TTextLayout::UnitExtent(Integer I) const {
             any = true;
         }
     }
-    if (any && std::fabs(lo - lead) > 0.01f) return {lo, hi};
+    // A character whose cursor edges coincide takes the room its glyph takes, unless it is
+    // one the shaper gives no advance (marks, format characters such as joiners, controls),
+    // whose glyph may still carry an advance in the font's own table.
+    const QChar::Category cat = QChar(L.text().at(I)).category();
+    const bool advances = cat != QChar::Mark_NonSpacing && cat != QChar::Mark_Enclosing && cat != QChar::Other_Format &&
+                          cat != QChar::Other_Control && cat != QChar::Separator_Line && cat != QChar::Separator_Paragraph;
+    if (any && ((advances && hi - lo > Eps) || std::fabs(lo - lead) > 0.01f)) return {lo, hi};
     return e;
 }
 
+// The caret positions of the units of a one-line layout, read from its glyphs in one go:
+// possible when every unit is a cluster of its own that the shaper turned into exactly the
+// glyph the font maps it to (no ligature, no decomposition, no fallback font), so that glyph k
+// stands at the pen position of unit k. False otherwise (Qt is then asked unit by unit).
+bool ReadPenPositions(const QTextLayout& L, std::vector<float>& X) {
+    const QString& text = L.text();
+    const int n = int(text.size());
+    for (int i = 1; i < n; ++i)
+        if (!L.isValidCursorPosition(i)) return false;
+    const QList<QGlyphRun> runs = L.lineAt(0).glyphRuns();
+    if (runs.size() != 1 || runs[0].isRightToLeft()) return false;
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    if (glyphs.size() != n) return false;
+    const QList<quint32> mapped = runs[0].rawFont().glyphIndexesForString(text);
+    if (mapped != glyphs) return false;
+    const QList<QPointF> pos = runs[0].positions();
+    X.resize(std::size_t(n) + 1);
+    for (int i = 0; i < n; ++i) X[std::size_t(i)] = float(pos[i].x());
+    X[std::size_t(n)] = float(L.lineAt(0).horizontalAdvance());
+    for (int i = 0; i < n; ++i)
+        if (X[std::size_t(i + 1)] < X[std::size_t(i)]) return false;
+    return true;
+}
+
+// Fills the cluster starts and extents of the units [From, To) of D from the layout L of the
+// units [Context, ...) of D's text, moving its x by Dx. Cluster widths are what the running
+// sums add up; a simple (left-to-right only) piece takes them from consecutive caret
+// positions, so they tile the piece exactly.
+void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std::size_t From, std::size_t To,
+                  bool Simple, float Dx) {
+    QTextLine line = L.lineAt(0);
+    std::vector<float> pen;
+    const bool fromGlyphs = Simple && ReadPenPositions(L, pen);
+    std::size_t prev = From;
+    float prevX = 0;
+    for (std::size_t i = From; i <= To; ++i) {
+        const int local = int(i - Context);
+        const bool start = i == From || i == To || L.isValidCursorPosition(local);
+        if (!start) continue;
+        if (i < To) D.Flags[i] |= TShapeData::ClusterStart;
+        if (Simple) {
+            int p = local;
+            const float x = (fromGlyphs ? pen[std::size_t(local)] : float(line.cursorToX(&p))) + Dx;
+            if (i > From) {
+                // Controls can make Qt's caret positions step back; an extent never does.
+                D.Left[prev] = std::min(prevX, x);
+                D.Right[prev] = std::max(prevX, x);
+            }
+            prev = i;
+            prevX = x;
+        } else if (i < To) {
+            const TExtent e = UnitExtent(L, local);
+            D.Left[i] = e.Left + Dx;
+            D.Right[i] = e.Right + Dx;
+        }
+    }
+}
+
+// Shapes Text in one piece, on as many lines as its line separators make.
+void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
+    const std::size_t n = D.Text.size();
+    QTextLayout L(Q, Font);
+    LayOut(L, D.RightToLeft);
+    D.MultiLine = L.lineCount() > 1;
+    float w = 0, h = 0;
+    for (int i = 0; i < L.lineCount(); ++i) {
+        QTextLine line = L.lineAt(i);
+        w = std::max(w, float(line.horizontalAdvance()));
+        h += float(line.ascent() + line.descent());
+    }
+    D.Width = w;
+    if (L.lineCount() > 0) {
+        D.Height = h;
+        D.Ascent = float(L.lineAt(0).ascent());
+    }
+    ReadClusters(D, L, 0, 0, n, !D.MultiLine && !D.HasRTL && !D.RightToLeft, 0);
+}
+
+// Shapes Text in pieces cut at clean cuts; false when a piece would not stay on one line.
+// Each piece is shaped with one unit of the text on either side of it, so that the pair
+// adjustment between its last unit and the next one, and anything that looks one unit back,
+// come out as in the whole text. Pieces follow each other in the reading direction.
+bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
+    const std::size_t n = D.Text.size();
+    struct TPiece {
+        std::size_t From, To;
+        float Width;
+    };
+    std::vector<TPiece> pieces;
+    std::vector<float> localLeft;  // per piece: the x of its content's left edge in its layout
+    const bool simple = !D.HasRTL && !D.RightToLeft;
+    float ascent = 0, descent = 0;
+    std::size_t from = 0;
+    while (from < n) {
+        std::size_t to = std::min(n, from + ChunkLength);
+        while (to < n && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+        const std::size_t ctxFrom = from > 0 ? from - 1 : 0;
+        const std::size_t ctxTo = to < n ? to + 1 : n;
+        QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);
+        LayOut(L, D.RightToLeft);
+        if (L.lineCount() != 1) return false;
+        QTextLine line = L.lineAt(0);
+        ascent = std::max(ascent, float(line.ascent()));
+        descent = std::max(descent, float(line.descent()));
+        auto xAt = [&line](std::size_t local) {
+            int p = int(local);
+            return float(line.cursorToX(&p));
+        };
+        const float advance = float(line.horizontalAdvance());
+        float left, right;
+        if (!D.RightToLeft) {
+            left = from > 0 ? xAt(from - ctxFrom) : 0;
+            right = to < n ? xAt(to - ctxFrom) : advance;
+        } else {
+            right = from > 0 ? xAt(from - ctxFrom) : advance;
+            left = to < n ? xAt(to - ctxFrom) : 0;
+        }
+        // Extents relative to the piece's own left edge; placed below.
+        ReadClusters(D, L, ctxFrom, from, to, simple, -left);
+        pieces.push_back({from, to, right - left});
+        from = to;
+    }
+    D.Ascent = ascent;
+    D.Height = ascent + descent;
+    float total = 0;
+    for (const TPiece& p : pieces) total += p.Width;
+    float x = D.RightToLeft ? total : 0;
+    for (const TPiece& p : pieces) {
+        if (D.RightToLeft) x -= p.Width;
+        for (std::size_t i = p.From; i < p.To; ++i)
+            if (D.Flags[i] & TShapeData::ClusterStart) {
+                D.Left[i] += x;
+                D.Right[i] += x;
+            }
+        if (!D.RightToLeft) x += p.Width;
+    }
+    return true;
+}
+
+std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
+    auto D = std::make_shared<TShapeData>();
+    D->Text = Text;
+    D->FontId = Font.Id;
+    D->RightToLeft = RightToLeft;
+    const std::size_t n = Text.size();
+    D->Height = Font.Ascent + Font.Descent;
+    D->Ascent = Font.Ascent;
+    D->Flags.assign(n, 0);
+    D->Left.assign(n, 0);
+    D->Right.assign(n, 0);
+    D->Advance.assign(n + 1, 0);
+    if (n == 0) return D;
+    D->HasRTL = std::any_of(Text.begin(), Text.end(), IsRTLUnit);
+    const QString q = ToQString(Text.data(), n);
+    const bool oneLine = std::none_of(Text.begin(), Text.end(), IsLineSeparator);
+    const bool cuttable = oneLine && std::none_of(Text.begin(), Text.end(), BreaksChunking);
+    const int base = RightToLeft ? 2 : 1;
+    if (cuttable)
+        for (std::size_t k = 2; k < n; ++k)
+            if (IsCleanCut(Text, k, base, !D->HasRTL && !RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
+    bool done = false;
+    if (cuttable && n > ChunkLength) {
+        done = ShapeInPieces(*D, Font.Font, q);
+        if (!done) std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
+    }
+    if (!done) ShapeWhole(*D, Font.Font, q);
+    // Units inside a cluster share its extent; the running sums add each cluster once.
+    std::size_t cluster = 0;
+    D->Flags[0] |= TShapeData::ClusterStart;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (D->Flags[i] & TShapeData::ClusterStart) {
+            cluster = i;
+            D->Advance[i + 1] = D->Advance[i] + std::max(0.0f, D->Right[i] - D->Left[i]);
+        } else {
+            D->Left[i] = D->Left[cluster];
+            D->Right[i] = D->Right[cluster];
+            D->Advance[i + 1] = D->Advance[i];
+        }
+    }
+    // The advances add up to the width of the text (of a line, the widest of several).
+    if (!D->MultiLine) D->Width = float(D->Advance[n]);
+    return D;
+}
+
+// ---------------------------------------------------------------- the shaped-text cache
+
+struct TShapeKeyView {
+    uint64_t FontId;
+    bool RightToLeft;
+    std::u16string_view Text;
+    bool operator==(const TShapeKeyView&) const = default;
+};
+struct TShapeKeyHash {
+    std::size_t operator()(const TShapeKeyView& k) const {
+        return std::hash<std::u16string_view>()(k.Text) ^ (std::size_t(k.FontId) * 0x9E3779B97F4A7C15ull) ^
+               std::size_t(k.RightToLeft);
+    }
+};
+using TShapeKey = std::shared_ptr<const TShapeData>;
+TShapeKeyView ViewOfShapeKey(const TShapeKey& k) { return {k->FontId, k->RightToLeft, k->Text}; }
+
+using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeKey, TShapeKeyHash, std::equal_to<TShapeKeyView>,
+                              &ViewOfShapeKey>;
+
+constexpr std::size_t MaxShapedRuns = 10000;
+constexpr std::size_t MaxShapedUnits = 2000000;
+// Only texts this long are remembered as paragraphs whose tails may be asked for.
+constexpr std::size_t MinParagraphLength = 32;
+
+struct TShapeCacheState {
+    TShapeCache Cache{MaxShapedRuns, MaxShapedUnits};
+    std::array<std::shared_ptr<const TShapeData>, 8> Paragraphs;
+    std::size_t NextParagraph = 0;
+    TShapeCacheStats Stats;
+};
+
+TShapeCacheState& State() {
+    static TShapeCacheState state;
+    return state;
+}
+
+}  // namespace
+
+void ClearShapedTextCache() {
+    TShapeCacheState& s = State();
+    s.Cache.Clear();
+    s.Paragraphs.fill(nullptr);
+}
+
+TShapeCacheStats ShapeCacheStats() {
+    TShapeCacheStats r = State().Stats;
+    r.Count = State().Cache.Count();
+    return r;
+}
+
+TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
+    TShapeCacheState& s = State();
+    const TResolvedFont& font = Font.Resolved();
+    const std::size_t n = Text.size();
+    // Line formatting asks for the rest of a paragraph after each line it takes: the tail
+    // from a clean cut on is a piece of the paragraph's shaped text (left-to-right text moves
+    // left by the width before the cut; right-to-left text keeps its place at the left end).
+    // Asked before the cache, whose key would hash the whole tail each time.
+    for (const std::shared_ptr<const TShapeData>& p : s.Paragraphs) {
+        if (!p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
+        // A paragraph that a fallback font made taller says nothing of its tail's height.
+        if (std::fabs(p->Height - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent - font.Ascent) > Eps)
+            continue;
+        const std::size_t k = p->Text.size() - n;
+        if (!(p->Flags[k] & TShapeData::CleanCut) || std::u16string_view(p->Text).substr(k) != Text) continue;
+        ++s.Stats.TailHits;
+        return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance[k]));
+    }
+    if (const TShapeKey* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
+        ++s.Stats.Hits;
+        return TShapedText(*found, 0, Integer(n), 0);
+    }
+    ++s.Stats.Misses;
+    std::shared_ptr<const TShapeData> data = Shape(font, String(Text), RightToLeft);
+    s.Cache.Insert(data, data, n + 16);
+    if (n >= MinParagraphLength) {
+        s.Paragraphs[s.NextParagraph] = data;
+        s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
+    }
+    return TShapedText(data, 0, Integer(n), 0);
+}
+
+// ---------------------------------------------------------------- TShapedText
+
+float TShapedText::Width() const {
+    if (FBegin == 0 && std::size_t(FLength) == FData->Text.size()) return FData->Width;
+    return float(AdvanceBefore(FLength));
+}
+
+Integer TShapedText::NextClusterStart(Integer I) const {
+    I = std::clamp(I, 0, FLength);
+    while (I < FLength && !IsClusterStart(I)) ++I;
+    return I;
+}
+
+Integer TShapedText::PrevClusterStart(Integer I) const {
+    I = std::clamp(I, 0, FLength);
+    while (I > 0 && !IsClusterStart(I)) --I;
+    return I;
+}
+
+Integer TShapedText::FitCount(float Width) const {
+    // Whole clusters from the start fit while the sum of their widths stays within the width;
+    // right-to-left runs put the leading characters anywhere on the line, so their room, not
+    // their position, is what counts.
+    if (FLength == 0 || !(double(Width) + Eps >= 0)) return 0;
+    Integer lo = 0, hi = FLength;  // the largest p with AdvanceBefore(p) <= Width + Eps
+    while (lo < hi) {
+        const Integer mid = lo + (hi - lo + 1) / 2;
+        if (AdvanceBefore(mid) <= double(Width) + Eps)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return PrevClusterStart(lo);
+}
+
+// ---------------------------------------------------------------- TTextLayout
+
+struct TTextLayout::TDrawLayout {
+    std::unique_ptr<QTextLayout> Layout;
+};
+
+TTextLayout::TTextLayout() = default;
+TTextLayout::~TTextLayout() = default;
+
+void TTextLayout::Changed() {
+    FShape = TShapedText();
+    FDraw.reset();
+}
+
+void TTextLayout::SetText(const String& Value) {
+    if (Value == FText) return;
+    FText = Value;
+    Changed();
+}
+
+void TTextLayout::SetFont(const TFont& Value) {
+    if (Value == FFont) return;
+    FFont = Value;
+    Changed();
+}
+
+void TTextLayout::SetMaxSize(const TPointF& Value) { FMaxSize = Value; }
+
+void TTextLayout::SetRightToLeft(bool Value) {
+    if (Value == FRightToLeft) return;
+    FRightToLeft = Value;
+    Changed();
+}
+
+const TShapedText& TTextLayout::Shape() const {
+    if (!FShape.IsAssigned()) FShape = ShapeText(FFont, FText, FRightToLeft);
+    return FShape;
+}
+
+TTextLayout::TDrawLayout& TTextLayout::DrawLayout() const {
+    if (!FDraw) {
+        FDraw = std::make_unique<TDrawLayout>();
+        FDraw->Layout = std::make_unique<QTextLayout>(ToQString(FText.data(), FText.size()), ToQFont(FFont));
+        LayOut(*FDraw->Layout, FRightToLeft);
+    }
+    return *FDraw;
+}
+
+// The x of the text's left edge relative to TopLeft: leading is the start side of the reading
+// direction, trailing the end side.
+float TTextLayout::OffsetX() const {
+    const float free = FMaxSize.X - Shape().Width();
+    switch (FHorizontalAlign) {
+        case taCenter: return free / 2;
+        case taLeading: return FRightToLeft ? free : 0;
+        case taTrailing: return FRightToLeft ? 0 : free;
+    }
+    return 0;
+}
+
+TRectF TTextLayout::TextRect() const {
+    const TShapedText& s = Shape();
+    const float w = s.Width(), h = s.Height();
+    float top = FTopLeft.Y;
+    if (FVerticalAlign == taCenter)
+        top += (FMaxSize.Y - h) / 2;
+    else if (FVerticalAlign == taTrailing)
+        top += FMaxSize.Y - h;
+    const float left = FTopLeft.X + OffsetX();
+    return {left, top, left + w, top + h};
+}
+
+float TTextLayout::Baseline() const { return Shape().Ascent(); }
+
 std::vector<TRectF> TTextLayout::RegionForRange(Integer Pos, Integer Length) const {
-    Prepare();
+    const TShapedText& sh = Shape();
     std::vector<TRectF> result;
-    const Integer n = Integer(FText.size());
+    const Integer n = sh.Length();
     if (Length <= 0 || n == 0) return result;
     Integer s = std::clamp(Pos, 0, n);
     Integer e = Integer(std::clamp<int64_t>(int64_t(Pos) + Length, 0, n));
     if (s >= e) return result;
-    while (s > 0 && !FLayout->isValidCursorPosition(s)) --s;
-    while (e < n && !FLayout->isValidCursorPosition(e)) ++e;
-    const float dx = FTopLeft.X + OffsetX();
+    s = sh.PrevClusterStart(s);
+    e = sh.NextClusterStart(e);
     const TRectF box = TextRect();
-    if (s == 0 && e == n && FLayout->lineCount() == 1) {
+    if (s == 0 && e == n && !sh.MultiLine()) {
         // The clusters of a line tile it: the whole text is one piece, whatever its directions.
         result.push_back(box);
         return result;
     }
-    if (IsSimple()) {
-        QTextLine line = FLayout->lineAt(0);
-        int a = s, b = e;
-        float x1 = float(line.cursorToX(&a)), x2 = float(line.cursorToX(&b));
-        if (x2 < x1) std::swap(x1, x2);
-        result.push_back({dx + x1, box.Top, dx + x2, box.Bottom});
+    const float dx = FTopLeft.X + OffsetX();
+    if (sh.IsSimple()) {
+        result.push_back({dx + float(sh.AdvanceBefore(s)), box.Top, dx + float(sh.AdvanceBefore(e)), box.Bottom});
         return result;
     }
     std::vector<TExtent> ext;
     for (Integer i = s; i < e; ++i)
-        if (FLayout->isValidCursorPosition(i)) ext.push_back(UnitExtent(i));
+        if (sh.IsClusterStart(i)) ext.push_back({sh.ClusterLeft(i), sh.ClusterRight(i)});
     std::sort(ext.begin(), ext.end(), [](const TExtent& x, const TExtent& y) { return x.Left < y.Left; });
     std::vector<TExtent> merged;
     for (const TExtent& x : ext) {
@@ -196,54 +572,23 @@ std::vector<TRectF> TTextLayout::RegionForRange(Integer Pos, Integer Length) con
 }
 
 Integer TTextLayout::PositionAtPoint(const TPointF& P) const {
-    Prepare();
-    if (FLayout->lineCount() == 0) return 0;
-    QTextLine line = FLayout->lineAt(0);
-    return line.xToCursor(P.X - (FTopLeft.X + OffsetX()), QTextLine::CursorBetweenCharacters);
+    if (FText.empty()) return 0;
+    QTextLayout& L = *DrawLayout().Layout;
+    if (L.lineCount() == 0) return 0;
+    return L.lineAt(0).xToCursor(P.X - (FTopLeft.X + OffsetX()), QTextLine::CursorBetweenCharacters);
 }
 
-Integer TTextLayout::FitCount(float Width) const {
-    Prepare();
-    const Integer n = Integer(FText.size());
-    if (n == 0 || FLayout->lineCount() == 0) return 0;
-    if (IsSimple()) {
-        QTextLine line = FLayout->lineAt(0);
-        int p = line.xToCursor(Width, QTextLine::CursorBetweenCharacters);
-        auto xOf = [&line](int pos) { return float(line.cursorToX(&pos)); };
-        while (p > 0 && xOf(p) > Width + Eps) p = FLayout->previousCursorPosition(p);
-        for (;;) {
-            int q = FLayout->nextCursorPosition(p);
-            if (q <= p || q > n || xOf(q) > Width + Eps) break;
-            p = q;
-        }
-        return p;
-    }
-    // Right-to-left runs put the leading characters anywhere on the line (at its right end
-    // for right-to-left text), so their positions say nothing about the room they take: whole
-    // clusters from the start fit while the sum of their widths stays within the width.
-    Integer p = 0;
-    float used = 0;
-    while (p < n) {
-        Integer q = FLayout->nextCursorPosition(p);
-        if (q <= p) break;
-        const TExtent e = UnitExtent(p);
-        used += e.Right - e.Left;
-        if (used > Width + Eps) break;
-        p = q;
-    }
-    return p;
-}
+Integer TTextLayout::FitCount(float Width) const { return Shape().FitCount(Width); }
 
 void TTextLayout::RenderLayout(TCanvas* Canvas) const {
-    if (!Canvas) return;
+    if (!Canvas || FText.empty()) return;
     QPainter* p = Canvas->Painter();
     if (!p) return;
-    Prepare();
     const TRectF box = TextRect();
     p->setOpacity(1);
     p->setPen(ToQColor(FColor));
     p->setBrush(Qt::NoBrush);
-    FLayout->draw(p, QPointF(box.Left, box.Top));
+    DrawLayout().Layout->draw(p, QPointF(box.Left, box.Top));
 }
 
 }  // namespace fmx

@@ -1,22 +1,112 @@
-// The framework's text layout over QTextLayout: one line of text in one font and colour, placed
-// at a top-left point inside a maximal size, never wrapped. It answers the text's rectangle,
-// the rectangles of a character range (one per visual run), hit tests, and draws itself.
+// The framework's text layout: one line of text in one font and colour, placed at a top-left
+// point inside a maximal size, never wrapped. It answers the text's rectangle, the rectangles
+// of a character range (one per visual run), the caret position at a point, how much of the
+// text fits a width, and draws itself.
+//
+// Every answer comes from the text's shaped form (TShapedText): the text is shaped once, the
+// visual extent of each of the shaper's clusters (a character with its marks, a ligature's
+// share, a flag, a conjunct) is kept with running sums of their widths, and each question is
+// read from those in one pass. Shaped runs are kept in a cache shared by the whole process, so
+// a repeated word is never shaped again (see ShapeText).
 //
 // Positions are 0-based UTF-16 indices. Measuring happens at the fonts' fixed 96 dpi (see
 // Font.h), so a layout measures the same whatever canvas it is drawn on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
-#include "fmx/Canvas.h"
 #include "fmx/Font.h"
 #include "fmx/Types.h"
 #include "rtl/Classes.h"
 
-class QTextLayout;
-
 namespace fmx {
+
+class TCanvas;
+
+// The shaped geometry of one text, shared and never changed once made.
+struct TShapeData {
+    // Per UTF-16 unit.
+    enum : uint8_t {
+        ClusterStart = 1,  // a cluster of the shaper starts here
+        CleanCut = 2,      // the text from here on shapes exactly as it does inside this text
+    };
+    String Text;
+    uint64_t FontId = 0;
+    bool RightToLeft = false;
+    bool HasRTL = false;     // some unit has a right-to-left direction
+    bool MultiLine = false;  // line separators put parts of the text on further lines
+    float Width = 0;         // the advance of the text (of its widest line)
+    float Height = 0;        // ascent + descent (of all lines together)
+    float Ascent = 0;        // of the first line
+    // Per unit: the flags above and the visual extent, relative to the left edge of the text
+    // (of its own line), of the cluster the unit belongs to.
+    std::vector<uint8_t> Flags;
+    std::vector<float> Left;
+    std::vector<float> Right;
+    // Length + 1 running sums in logical order: Advance[i] is the width of the clusters that
+    // start before unit i (a cluster that unit i is inside of included).
+    std::vector<double> Advance;
+};
+
+// A view of shaped text: the whole of a TShapeData, or a piece of it that starts at a clean
+// cut and runs to its end (the rest of a paragraph shapes as the paragraph's tail).
+class TShapedText {
+public:
+    TShapedText() = default;
+    TShapedText(std::shared_ptr<const TShapeData> Data, Integer Begin, Integer Length, float Shift)
+        : FData(std::move(Data)), FBegin(Begin), FLength(Length), FShift(Shift) {}
+
+    bool IsAssigned() const { return FData != nullptr; }
+    Integer Length() const { return FLength; }
+    // The advance width of the text.
+    float Width() const;
+    float Height() const { return FData->Height; }
+    float Ascent() const { return FData->Ascent; }
+    bool MultiLine() const { return FData->MultiLine; }
+    bool HasRTL() const { return FData->HasRTL; }
+    bool RightToLeft() const { return FData->RightToLeft; }
+    // One line with no right-to-left unit: x grows with the logical position.
+    bool IsSimple() const { return !FData->MultiLine && !FData->HasRTL && !FData->RightToLeft; }
+    bool IsClusterStart(Integer I) const {
+        return I == 0 || I == FLength || (FData->Flags[std::size_t(FBegin + I)] & TShapeData::ClusterStart);
+    }
+    // The visual extent of the cluster that unit I belongs to, from the text's left edge.
+    float ClusterLeft(Integer I) const { return FData->Left[std::size_t(FBegin + I)] + FShift; }
+    float ClusterRight(Integer I) const { return FData->Right[std::size_t(FBegin + I)] + FShift; }
+    // The width of the clusters that start before unit I (0 <= I <= Length).
+    double AdvanceBefore(Integer I) const {
+        return FData->Advance[std::size_t(FBegin + I)] - FData->Advance[std::size_t(FBegin)];
+    }
+    // The first cluster start at or after I, and the last at or before I.
+    Integer NextClusterStart(Integer I) const;
+    Integer PrevClusterStart(Integer I) const;
+    // How many leading units take at most Width together (whole clusters only).
+    Integer FitCount(float Width) const;
+
+private:
+    std::shared_ptr<const TShapeData> FData;
+    Integer FBegin = 0;
+    Integer FLength = 0;
+    float FShift = 0;
+};
+
+// The shaped form of Text in Font, read in the given reading direction. Answered from a cache
+// of at most 10,000 runs (and about 2 million units) that evicts the least recently used run;
+// the rest of a recently shaped paragraph is answered from the paragraph. The cache belongs to
+// the UI thread and is emptied when the installed fonts change (ClearFontCaches).
+TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
+
+// Counters of the shaped-text cache, for tests and benchmarks.
+struct TShapeCacheStats {
+    uint64_t Hits = 0;
+    uint64_t TailHits = 0;  // answered from a longer text's end
+    uint64_t Misses = 0;
+    std::size_t Count = 0;
+};
+TShapeCacheStats ShapeCacheStats();
 
 // Leading is the start side of the reading direction (left for left-to-right text, right for
 // right-to-left text), Trailing the end side.
@@ -50,6 +140,8 @@ public:
     bool RightToLeft() const { return FRightToLeft; }
     void SetRightToLeft(bool Value);
 
+    // The shaped text (shaped, or found in the cache, on first use).
+    const TShapedText& Shape() const;
     // The box of the laid-out text (advance width by ascent + descent), in canvas coordinates.
     TRectF TextRect() const;
     float TextWidth() const { return TextRect().Width(); }
@@ -61,21 +153,16 @@ public:
     std::vector<TRectF> RegionForRange(Integer Pos, Integer Length) const;
     // The caret position (0..Length of the text) nearest to P's x.
     Integer PositionAtPoint(const TPointF& P) const;
-    // How many leading UTF-16 units lie wholly left of x = TopLeft.X + Width for left-to-right
-    // text (a cluster is never split).
+    // How many leading UTF-16 units take at most Width together (a cluster is never split).
     Integer FitCount(float Width) const;
     // Draws the text in Color at TopLeft on the canvas (inside a scene).
     void RenderLayout(TCanvas* Canvas) const;
 
 private:
-    struct TExtent {
-        float Left;
-        float Right;
-    };
-    void Prepare() const;
+    struct TDrawLayout;  // the layout that draws, made on first demand
     float OffsetX() const;
-    bool IsSimple() const;
-    TExtent UnitExtent(Integer I) const;
+    TDrawLayout& DrawLayout() const;
+    void Changed();
 
     String FText;
     TFont FFont;
@@ -86,8 +173,8 @@ private:
     TTextAlign FHorizontalAlign = taLeading;
     TTextAlign FVerticalAlign = taLeading;
     bool FRightToLeft = false;
-    mutable std::unique_ptr<QTextLayout> FLayout;
-    mutable bool FHasRTL = false;
+    mutable TShapedText FShape;
+    mutable std::unique_ptr<TDrawLayout> FDraw;
 };
 
 }  // namespace fmx

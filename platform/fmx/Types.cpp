@@ -1,6 +1,7 @@
 #include "fmx/Types.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fmx {
 
@@ -59,6 +60,12 @@ TMatrix operator*(const TMatrix& A, const TMatrix& B) {
 
 TPointF TransformPoint(const TPointF& P, const TMatrix& M) {
     return {P.X * M.m11 + P.Y * M.m21 + M.m31, P.X * M.m12 + P.Y * M.m22 + M.m32};
+}
+
+bool IsTranslation(const TMatrix& M) {
+    auto is = [](float v, float w) { return std::fabs(v - w) <= 1e-6f; };
+    return is(M.m11, 1) && is(M.m22, 1) && is(M.m33, 1) && is(M.m12, 0) && is(M.m21, 0) && is(M.m13, 0) &&
+           is(M.m23, 0);
 }
 
 }  // namespace fmx

@@ -105,5 +105,7 @@ struct TMatrix {
 TMatrix operator*(const TMatrix& A, const TMatrix& B);
 // The point P transformed by M.
 TPointF TransformPoint(const TPointF& P, const TMatrix& M);
+// True when M only moves (no scaling, rotation, shear or projection), up to float rounding.
+bool IsTranslation(const TMatrix& M);
 
 }  // namespace fmx

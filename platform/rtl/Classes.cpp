@@ -203,17 +203,38 @@ void TCustomMemoryStream::SaveToFile(const String& FileName) {
 TMemoryStream::~TMemoryStream() { std::free(memory_); }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
-    if (NewCapacity < 0 || NewCapacity > std::numeric_limits<Int64>::max() - 8191)
+    if (NewCapacity < 0 || NewCapacity > MaxMemoryStreamSize)
         throw EStreamError(u"Out of memory while expanding memory stream");
     if (NewCapacity > 0) NewCapacity = (NewCapacity + 8191) & ~Int64(8191);
+    SetBlockCapacity(NewCapacity);
+}
+void TMemoryStream::SetBlockCapacity(Int64 NewCapacity) {
+    if (NewCapacity < 0 || NewCapacity > MaxMemoryStreamSize)
+        throw EStreamError(u"Out of memory while expanding memory stream");
     if (NewCapacity == capacity_) return;
     if (NewCapacity == 0) {
         std::free(memory_);
         memory_ = nullptr;
-    } else {
-        void* p = std::realloc(memory_, static_cast<size_t>(NewCapacity));
+        allocated_ = 0;
+    } else if (NewCapacity > allocated_) {
+        // Geometric growth: a block that grows by half of itself at least is copied O(1) times
+        // per byte in all, on allocators that cannot grow a block in place too.
+        const Int64 grown = std::min(MaxMemoryStreamSize, allocated_ + allocated_ / 2);
+        Int64 want = std::max(NewCapacity, grown);
+        void* p = std::realloc(memory_, static_cast<size_t>(want));
+        if (!p && want > NewCapacity) {
+            want = NewCapacity;
+            p = std::realloc(memory_, static_cast<size_t>(want));
+        }
         if (!p) throw EStreamError(u"Out of memory while expanding memory stream");
         memory_ = static_cast<Byte*>(p);
+        allocated_ = want;
+    } else if (NewCapacity < capacity_) {
+        // Asked for less: give the rest back. A shrink that fails keeps the larger block.
+        if (void* p = std::realloc(memory_, static_cast<size_t>(NewCapacity))) {
+            memory_ = static_cast<Byte*>(p);
+            allocated_ = NewCapacity;
+        }
     }
     capacity_ = NewCapacity;
 }

@@ -1,7 +1,10 @@
 // Run-time library layer: the object root, the pointer list and the stream classes.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <type_traits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -84,6 +87,32 @@ protected:
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
+// The little-endian codec of the binary formats (component streams, integer and coordinate
+// lists, picture records): integers, enumerations, float and double as their bytes, least
+// significant first. Written with shifts, so it is right on any host and compiles to a plain
+// load or store on a little-endian one.
+namespace LittleEndian {
+template <class T>
+using TBits = std::conditional_t<sizeof(T) == 1, uint8_t,
+              std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+
+template <class T>
+constexpr void Encode(T Value, Byte* Out) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "numbers only");
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    const auto bits = std::bit_cast<TBits<T>>(Value);
+    for (size_t i = 0; i < sizeof(T); ++i) Out[i] = static_cast<Byte>(bits >> (8 * i));
+}
+template <class T>
+constexpr T Decode(const Byte* In) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "numbers only");
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    TBits<T> bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) bits = static_cast<TBits<T>>(bits | (TBits<T>(In[i]) << (8 * i)));
+    return std::bit_cast<T>(bits);
+}
+}  // namespace LittleEndian
+
 // An abstract sequence of bytes with a position.
 class TStream : public TObject {
 public:
@@ -107,16 +136,19 @@ public:
     // the number of bytes copied.
     Int64 CopyFrom(TStream* Source, Int64 Count);
 
-    // Little-endian helpers for the binary formats.
+    // Numbers in the binary formats: little-endian whatever the host's byte order
+    // (see LittleEndian below).
     template <class T>
     T ReadValue() {
-        T v;
-        ReadBuffer(&v, sizeof v);
-        return v;
+        Byte b[sizeof(T)];
+        ReadBuffer(b, sizeof b);
+        return LittleEndian::Decode<T>(b);
     }
     template <class T>
     void WriteValue(T v) {
-        WriteBuffer(&v, sizeof v);
+        Byte b[sizeof(T)];
+        LittleEndian::Encode(v, b);
+        WriteBuffer(b, sizeof b);
     }
     void WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size())); }
     // Bytes left between the position and the end (0 when the position is past the end).
@@ -147,10 +179,19 @@ protected:
     Int64 position_ = 0;
 };
 
-// A growable stream in memory (8 KiB growth step). Bytes that a write past the end or a larger
-// size skip over read as zero.
+// A growable stream in memory. Bytes that a write past the end or a larger size skip over read
+// as zero. This is the one growable memory stream: the engine's TRVMemoryStream derives from it
+// and only changes how the capacity is rounded.
+//
+// Capacity() is what the class's rounding rule gives (here the next multiple of 8 KiB). The
+// block underneath grows geometrically (by half of its size at least), so writing N bytes in
+// any pieces copies O(N) bytes whatever the allocator does; a capacity set below the current
+// one gives the memory back. Blocks above MaxMemoryStreamSize are refused like a failed
+// allocation (EStreamError "Out of memory while expanding memory stream").
 class TMemoryStream : public TCustomMemoryStream {
 public:
+    static constexpr Int64 MaxMemoryStreamSize = Int64(1) << 38;
+
     ~TMemoryStream() override;
     String ClassName() const override { return u"TMemoryStream"; }
     Integer Write(const void* Buffer, Integer Count) override;
@@ -161,8 +202,16 @@ public:
     Int64 Capacity() const { return capacity_; }
 
 protected:
+    // Rounds NewCapacity by the class's rule and calls SetBlockCapacity.
     virtual void SetCapacity(Int64 NewCapacity);
+    // Makes Capacity() NewCapacity (already rounded): 0 frees the block; a larger value grows
+    // the block geometrically when it is too small; a smaller value shrinks it to exactly that.
+    // Raises EStreamError when the block cannot be allocated; the stream then keeps its block.
+    void SetBlockCapacity(Int64 NewCapacity);
     Int64 capacity_ = 0;
+
+private:
+    Int64 allocated_ = 0;  // bytes of the block, at least capacity_
 };
 
 // File open modes (fmCreate or fmOpenRead/fmOpenWrite/fmOpenReadWrite, with a share mode).

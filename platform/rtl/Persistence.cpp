@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "rtl/ColorNames.h"
+#include "rtl/Threads.h"
 
 namespace rtl {
 
@@ -89,6 +90,7 @@ struct DepthGuard {
 // ---------------------------------------------------------------- registries
 
 std::vector<TPersistentClass>& ClassList() {
+    CheckMainThread("the class registry");
     static std::vector<TPersistentClass> list;
     return list;
 }
@@ -100,6 +102,7 @@ struct TIntConstEntry {
 };
 
 std::vector<TIntConstEntry>& IntConstList() {
+    CheckMainThread("the constant registry");
     // The colour types are known from the start, as the run-time's graphics units register
     // them in their initialization.
     static std::vector<TIntConstEntry> list{{u"TColor", IdentToColor, ColorToIdent},

@@ -1,5 +1,6 @@
 #include "rtl/SysUtils.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -240,6 +241,22 @@ String TrimRight(const String& s) {
     return s.substr(0, e);
 }
 
+// ---------------------------------------------------------------- base 64
+
+std::string Base64Encode(std::string_view bytes) {
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QByteArray b64 = raw.toBase64();
+    return std::string(b64.constData(), static_cast<size_t>(b64.size()));
+}
+
+bool TryBase64Decode(std::string_view text, std::string& bytes) {
+    const QByteArray in = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    auto decoded = QByteArray::fromBase64Encoding(in, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    bytes.assign(decoded.decoded.constData(), static_cast<size_t>(decoded.decoded.size()));
+    return true;
+}
+
 // ---------------------------------------------------------------- numbers
 
 String IntToStr(Int64 v) { return S(std::to_string(v)); }
@@ -279,8 +296,10 @@ bool TryStrToInt64(const String& s, Int64& value) {
         value = neg ? static_cast<Int64>(-static_cast<__int128>(acc)) : static_cast<Int64>(acc);
     } else {
         // Hexadecimal keeps the bit pattern, as the run-time does ("$FFFFFFFF" is -1 as Integer).
+        // The minus sign negates that pattern in unsigned arithmetic: "-$8000000000000000" is
+        // INT64_MIN, not a negation of INT64_MIN.
         uint64_t u = static_cast<uint64_t>(acc);
-        value = neg ? -static_cast<Int64>(u) : static_cast<Int64>(u);
+        value = static_cast<Int64>(neg ? 0 - u : u);
     }
     return true;
 }
@@ -319,18 +338,68 @@ Int64 StrToInt64Def(const String& s, Int64 def) {
 }
 
 namespace {
-// Digits and decimal exponent of v rounded to `precision` significant digits.
-// Returns digits without trailing zeros ("15" for 1.5) and exp such that v = 0.d1d2.. * 10^exp.
-void decimalDigits(long double v, int precision, std::string& digits, int& exp) {
-    // d.ddddde[+-]xx
-    std::string s = FormatC("%.*Le", precision - 1, v);
-    size_t e = s.find('e');
-    std::string mant = s.substr(0, e);
-    int x = std::atoi(s.c_str() + e + 1);
-    digits.clear();
-    for (char c : mant) if (c >= '0' && c <= '9') digits.push_back(c);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    exp = x + 1;
+// A positive finite value as the run-time's decimal record sees it: the first 18 significant
+// digits of the binary value (correctly rounded), Digits = d1 d2 ... and v = 0.d1d2... * 10^Exp.
+// Rounding to fewer digits then works on these decimal digits with halves away from zero, as the
+// run-time's Format does: 0.25 to one decimal is 0.3 and 2.5 to none is 3, where the C library
+// rounds the binary value with ties to even. A value just below a tie in binary (2.675 is
+// 2.67499999999999982...) shows that in its 18 digits and rounds down, as there.
+struct TDecimal {
+    std::string Digits;
+    int Exp = 0;
+};
+
+TDecimal ToDecimal(long double v) {
+    const std::string s = FormatC("%.17Le", v);  // d.ddddddddddddddddde[+-]xx
+    const size_t e = s.find('e');
+    TDecimal d;
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] >= '0' && s[i] <= '9') d.Digits.push_back(s[i]);
+    d.Exp = std::atoi(s.c_str() + e + 1) + 1;
+    return d;
+}
+
+// Keeps the first Keep digits, rounding half away from zero; Keep 0 or less leaves "1" one place
+// up or nothing ("" means zero).
+void RoundDecimal(TDecimal& d, int keep) {
+    if (keep >= int(d.Digits.size())) return;
+    if (keep < 0) {
+        d.Digits.clear();
+        return;
+    }
+    const bool up = d.Digits[size_t(keep)] >= '5';
+    d.Digits.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[size_t(i)] == '9') d.Digits[size_t(i--)] = '0';
+        if (i >= 0) {
+            ++d.Digits[size_t(i)];
+        } else {
+            d.Digits.insert(d.Digits.begin(), '1');
+            ++d.Exp;
+        }
+    }
+    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+}
+
+// Fixed notation with `decimals` decimals of a finite value below 1E18 in magnitude.
+std::string FixedDecimal(long double v, int decimals) {
+    const bool neg = std::signbit(v);
+    TDecimal d;
+    if (v != 0) {
+        d = ToDecimal(neg ? -v : v);
+        RoundDecimal(d, d.Exp + decimals);
+    }
+    auto digitAt = [&](int pos) { return pos >= 0 && pos < int(d.Digits.size()) ? d.Digits[size_t(pos)] : '0'; };
+    std::string out = neg ? "-" : "";
+    if (d.Digits.empty() || d.Exp <= 0) out += '0';
+    else
+        for (int i = 0; i < d.Exp; ++i) out += digitAt(i);
+    if (decimals > 0) {
+        out += '.';
+        for (int i = 0; i < decimals; ++i) out += digitAt(d.Exp + i);
+    }
+    return out;
 }
 }  // namespace
 
@@ -341,9 +410,10 @@ String FloatToStr(long double v, int precision) {
     if (precision > 18) precision = 18;
     if (v == 0) return u"0";
     bool neg = v < 0;
-    std::string digits;
-    int exp;
-    decimalDigits(neg ? -v : v, precision, digits, exp);
+    TDecimal d = ToDecimal(neg ? -v : v);
+    RoundDecimal(d, precision);
+    const std::string& digits = d.Digits;
+    const int exp = d.Exp;
     std::string out = neg ? "-" : "";
     if (exp > precision || exp < -4) {
         // Scientific: d[.ddd]E[-]x
@@ -373,7 +443,9 @@ String FloatToStrF(long double v, int digits) {
     if (std::isnan(v) || std::isinf(v)) return FloatToStr(v);
     if (digits < 0) digits = 0;
     if (digits > 18) digits = 18;
-    return S(FormatC("%.*Lf", digits, v));
+    // Beyond 18 integer digits there is no decimal part to round: the C library's digits.
+    if (std::fabs(v) >= 1e18L) return S(FormatC("%.*Lf", digits, v));
+    return S(FixedDecimal(v, digits));
 }
 
 bool TryStrToFloat(const String& s, long double& value, Char decimalSeparator) {
@@ -544,7 +616,19 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
             else if (t == u'E') {
                 // Precision counts all digits: one before the point, the rest after it.
                 int decimals = prec < 0 ? 14 : int(std::clamp<long>(prec, 1, 18)) - 1;
-                std::string s = FormatC("%.*LE", decimals, v);
+                std::string s;
+                if (std::isfinite(v) && v != 0) {
+                    // The mantissa's digits rounded as decimal digits (halves away from zero).
+                    const bool neg = v < 0;
+                    TDecimal d = ToDecimal(neg ? -v : v);
+                    RoundDecimal(d, decimals + 1);
+                    d.Digits.resize(size_t(decimals) + 1, '0');
+                    const int x = d.Exp - 1;
+                    s = std::string(neg ? "-" : "") + d.Digits[0] + (decimals > 0 ? "." + d.Digits.substr(1) : "") +
+                        (x < 0 ? "E-" : "E+") + std::to_string(x < 0 ? -x : x);
+                } else {
+                    s = FormatC("%.*LE", decimals, v);
+                }
                 // The run-time writes at least three exponent digits: 1.5E+003.
                 size_t e = s.find('E');
                 if (e != std::string::npos) {

@@ -188,6 +188,13 @@ inline void AppendCodePoint(String& S, char32_t Cp) {
     }
 }
 
+// ---------------------------------------------------------------- base 64
+// Standard base-64 (RFC 4648) with padding.
+std::string Base64Encode(std::string_view bytes);
+// Decodes standard base-64 text (no white space); false for any character outside the
+// alphabet or misplaced padding.
+bool TryBase64Decode(std::string_view text, std::string& bytes);
+
 // ---------------------------------------------------------------- case and trimming
 String UpperCase(const String& s);      // ASCII letters only
 String LowerCase(const String& s);      // ASCII letters only

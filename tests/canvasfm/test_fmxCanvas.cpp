@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "fmx/GraphicsQt.h"
 #include "fmx/Canvas.h"
 
 using namespace fmx;
@@ -69,11 +70,11 @@ TEST(FmxCanvas, SavedStateRestoresClipMatrixAndBrushes) {
     ASSERT_TRUE(c.BeginScene());
     TCanvasSaveState* s = c.SaveState();
     c.IntersectClipRect({0, 0, 5, 10});
-    c.SetMatrix(QTransform::fromTranslate(2, 0));
+    c.SetMatrix(FromQTransform(QTransform::fromTranslate(2, 0)));
     c.Fill().SetColor(0xFF00FF00);
     c.FillRect({0, 0, 20, 10}, 1);  // clipped to x 0..5
     c.RestoreState(s);
-    EXPECT_TRUE(c.Matrix().isIdentity());
+    EXPECT_EQ(c.Matrix(), TMatrix());
     EXPECT_EQ(c.Fill().Color(), 0xFFFFFFFFu);
     c.Fill().SetColor(0xFFFF0000);
     c.FillRect({10, 0, 20, 10}, 1);  // no clip any more
@@ -119,8 +120,8 @@ TEST(FmxCanvas, ScaleAndPixelAlignment) {
     EXPECT_FLOAT_EQ(c.Scale(), 2);
     EXPECT_FLOAT_EQ(c.Width(), 10);
     EXPECT_EQ(c.AlignToPixel({10.3f, 1.2f}), (TPointF{10.5f, 1.0f}));
-    c.SetMatrix(QTransform::fromTranslate(0.25, 0));
+    c.SetMatrix(FromQTransform(QTransform::fromTranslate(0.25, 0)));
     EXPECT_FLOAT_EQ(c.AlignToPixel({10.3f, 0}).X, 10.25f);
-    c.SetMatrix(QTransform::fromScale(2, 1));
+    c.SetMatrix(FromQTransform(QTransform::fromScale(2, 1)));
     EXPECT_FLOAT_EQ(c.AlignToPixel({10.3f, 0}).X, 10.3f);
 }

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include "fmx/GraphicsQt.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVGrInFM.h"
@@ -679,7 +680,7 @@ TEST(GrInFMPictures, CopyRectReplacesPixels) {
     auto dest = Picture(6, 6, 0xFFFFFFFF);
     TBitmap src(4, 4);
     src.Clear(0x00000000);
-    QPainter p(&src.Image());
+    QPainter p(&fmx::QtImage(src));
     p.fillRect(QRect(2, 2, 2, 2), QColor::fromRgba(0xFFFF0000));
     p.end();
     auto source = TRVRasterGraphicFM::CreateFromBitmap(src);

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "fmx/Canvas.h"
 #include "fmx/TextLayout.h"
 
 using namespace fmx;

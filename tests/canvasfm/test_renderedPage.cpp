@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "fmx/GraphicsQt.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -137,7 +138,7 @@ TEST(RenderedPage, PictureDrawnScaledKeepsItsQuarters) {
     TBitmap bmp(2, 2);
     bmp.Clear(0xFFFF0000);
     {
-        QPainter p(&bmp.Image());
+        QPainter p(&fmx::QtImage(bmp));
         p.fillRect(QRect(1, 0, 1, 1), QColor::fromRgba(0xFF00FF00));
         p.fillRect(QRect(0, 1, 1, 1), QColor::fromRgba(0xFF0000FF));
         p.fillRect(QRect(1, 1, 1, 1), QColor::fromRgba(0xFF000000));

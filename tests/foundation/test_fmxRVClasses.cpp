@@ -464,6 +464,47 @@ TEST(TRVMemoryStream, BeyondThirtyTwoBitCapacityFailsAndKeepsTheBlock) {
     EXPECT_EQ(Bytes(s), "keep");
 }
 
+TEST(TRVMemoryStream, PositionsNearTheEndOfTheRangeFailCleanly) {
+    // Rounding such an end up to the next step would overflow: it fails before rounding.
+    for (Int64 back : {Int64(1), Int64(2), Int64(1000), Int64(262143), Int64(1) << 40}) {
+        TRVMemoryStream s;
+        s.WriteBytes("keep");
+        s.Seek(std::numeric_limits<Int64>::max() - back, rtl::soBeginning);
+        EXPECT_THROW(s.Write("z", 1), rtl::EStreamError) << back;
+        EXPECT_THROW(s.SetSize(std::numeric_limits<Int64>::max() - back), rtl::EStreamError) << back;
+        EXPECT_EQ(Bytes(s), "keep");
+        EXPECT_EQ(s.Capacity(), 262144);
+    }
+}
+
+// Two streams written in turn, 64 KiB at a time, to 32 MiB each: the block under each moves a
+// logarithmic number of times (the engine still reports 256 KiB steps). Steps of a fixed size
+// would move it 128 times each, copying 2 GiB in all, on an allocator that cannot grow a block
+// in place (the sanitizers' allocator never does).
+TEST(TRVMemoryStream, GrowsGeometricallyUnderTheReportedSteps) {
+    TRVMemoryStream a, b;
+    const std::string chunk(65536, 'x');
+    int movesA = 0, movesB = 0;
+    for (int i = 0; i < 512; ++i) {
+        void* pa = a.Memory();
+        void* pb = b.Memory();
+        a.WriteBytes(chunk);
+        b.WriteBytes(chunk);
+        movesA += a.Memory() != pa;
+        movesB += b.Memory() != pb;
+        ASSERT_EQ(a.Capacity() % TRVMemoryStream::MemoryDelta, 0);
+        ASSERT_LT(a.Capacity() - a.Size(), TRVMemoryStream::MemoryDelta);
+    }
+    EXPECT_EQ(a.Size(), 32 << 20);
+    EXPECT_LE(movesA, 20);
+    EXPECT_LE(movesB, 20);
+    // Setting the unchanged size still trims the capacity (and the block) to the size.
+    a.SetSize(a.Size() - 1);
+    a.SetSize(a.Size());
+    EXPECT_EQ(a.Capacity(), (32 << 20) - 1);
+    EXPECT_EQ(static_cast<const char*>(a.Memory())[a.Size() - 1], 'x');
+}
+
 TEST(TRVMemoryStream, SaveAndLoadStreams) {
     TRVMemoryStream a;
     a.WriteBytes("payload");

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 
+#include "fmx/GraphicsQt.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVDrawFuncs.h"
@@ -117,7 +118,7 @@ TEST_F(Rendered, PictureAtItsOwnSizeAndStretched) {
 // crops, is red.
 std::unique_ptr<TRVGraphicFM> MarkedPicture() {
     auto G = RVGetGraphicHandler()->CreateBitmap(12, 8, true, 0xFF00FF00u);
-    G->Bitmap()->Image().setPixel(1, 1, Red);
+    fmx::QtImage(*G->Bitmap()).setPixel(1, 1, Red);
     G->Bitmap()->Changed();
     return G;
 }
@@ -135,7 +136,7 @@ TEST(RenderedRotation, PictureTurnsAgainstTheDocumentRotation) {
         RVRotateBitmap(G, C.Rotation, &GI);
         auto* Raster = dynamic_cast<TRVRasterGraphicFM*>(G.get());
         ASSERT_NE(Raster, nullptr);
-        const QImage& Im = Raster->Bitmap()->Image();
+        const QImage& Im = fmx::QtImage(*Raster->Bitmap());
         ASSERT_EQ(Im.width(), C.W);
         ASSERT_EQ(Im.height(), C.H);
         Im.save(QStringLiteral(RV_TEST_DATA_DIR "/../../build/grin/rotated_") +

@@ -1,6 +1,7 @@
 // The OOXML value readers and the drawing value readers, on small WordprocessingML snippets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "foundation/fmxRVColorFuncs.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "fmx/GraphicsQt.h"
 #include "fmx/Bitmap.h"
 #include "rtl/Classes.h"
 
@@ -21,7 +22,7 @@ inline String FixturePath(const std::string& name) { return rtl::S(std::string(R
 inline std::unique_ptr<fmx::TBitmap> PatternBitmap(int w, int h) {
     auto b = std::make_unique<fmx::TBitmap>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b->Image().setPixel(x, y, qRgb(40 * x % 256, 40 * y % 256, 200));
+        for (int x = 0; x < w; ++x) fmx::QtImage(*b).setPixel(x, y, qRgb(40 * x % 256, 40 * y % 256, 200));
     return b;
 }
 

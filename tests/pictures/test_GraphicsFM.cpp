@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "fmx/GraphicsQt.h"
 #include "PictureTestUtil.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -417,7 +418,7 @@ TEST_F(Pictures, LoadedPicturesWriteTheirOriginalBytes) {
         EXPECT_EQ(h->EncodeBase64Image(g.get()).substr(0, 11), u"data:image/");
 
         // Changed pixels are encoded again, in a format that has an encoder.
-        r->GetBitmap()->Image().setPixel(0, 0, qRgb(1, 2, 3));
+        fmx::QtImage(*r->GetBitmap()).setPixel(0, 0, qRgb(1, 2, 3));
         EXPECT_FALSE(r->HasOriginalData());
         rtl::TMemoryStream changed;
         g->SaveToStream(&changed, true);

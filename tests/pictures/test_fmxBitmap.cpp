@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <iterator>
+#include <fstream>
+#include <QElapsedTimer>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -8,6 +11,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include "fmx/GraphicsQt.h"
 #include "PictureTestUtil.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
@@ -60,7 +64,7 @@ TEST(FmxBitmap, EqualsPixelsComparesSizeAndContent) {
     auto a = PatternBitmap(4, 4);
     auto b = PatternBitmap(4, 4);
     EXPECT_TRUE(a->EqualsPixels(*b));
-    b->Image().setPixel(3, 3, qRgb(1, 2, 3));
+    QtImage(*b).setPixel(3, 3, qRgb(1, 2, 3));
     EXPECT_FALSE(a->EqualsPixels(*b));
     EXPECT_FALSE(a->EqualsPixels(*PatternBitmap(4, 3)));
     EXPECT_TRUE(TBitmap().EqualsPixels(TBitmap()));
@@ -151,10 +155,56 @@ static QByteArray PngClaiming(uint32_t w, uint32_t h) {
 // Headers that claim huge pictures are refused before anything of that size is allocated:
 // by the size limit, and below it by the reader's allocation limit.
 TEST(FmxBitmap, HugeClaimedSizeIsRefused) {
-    ASSERT_FALSE(TBitmapCodecManager::Decode(PngClaiming(2, 2)).isNull());
-    EXPECT_TRUE(TBitmapCodecManager::Decode(PngClaiming(60000, 60000)).isNull());
-    EXPECT_TRUE(TBitmapCodecManager::Decode(PngClaiming(16000, 16000)).isNull());  // 1 GB of pixels
+    ASSERT_FALSE(DecodeImage(PngClaiming(2, 2)).isNull());
+    EXPECT_TRUE(DecodeImage(PngClaiming(60000, 60000)).isNull());
+    EXPECT_TRUE(DecodeImage(PngClaiming(16000, 16000)).isNull());  // 1 GB of pixels
     EXPECT_EQ(QImageReader::allocationLimit(), ImageReaderAllocationLimitMB);
+}
+
+namespace {
+// A GIF of one 2 x 2 frame on a logical screen of W x H.
+QByteArray GifWithScreen(int W, int H) {
+    QByteArray g("GIF89a");
+    for (int v : {W, H}) {
+        g.append(char(v & 0xFF));
+        g.append(char(v >> 8));
+    }
+    g.append("\x80\x00\x00", 3);                        // a global colour table of 2 entries
+    g.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+    g.append("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00", 10);  // the frame: 2 x 2 at (0, 0)
+    g.append("\x02\x03\x44\x34\x05\x00\x3B", 7);          // its pixels, the trailer
+    return g;
+}
+}  // namespace
+
+// A 30-byte GIF whose logical screen is 65282 x 1279 while its frame, which the reader reports,
+// is 2 x 2: refused from the header, without decoding (which took over a second and a third
+// of a gigabyte); so are screens within the side limit but above the area limit. The same
+// pictures with a sane screen decode.
+TEST(FmxBitmap, OversizedGifScreensAreRefusedBeforeDecoding) {
+    std::ifstream f(std::string(RV_TEST_DATA_DIR) + "/crashers/graphichandler/gif-huge-screen.gif", std::ios::binary);
+    const std::string crasher((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_EQ(crasher.size(), 36u);
+    struct Case {
+        QByteArray bytes;
+        bool decodes;
+    } cases[] = {
+        {QByteArray(crasher.data(), qsizetype(crasher.size())), false},
+        {GifWithScreen(65282, 1279), false},
+        {GifWithScreen(16383, 4097), false},  // 16383 x 4097 pixels: above 256 MB
+        {GifWithScreen(20000, 2), false},
+        {GifWithScreen(200, 100), true},
+        {GifWithScreen(16383, 2), true},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const QImage img = DecodeImage(c.bytes);
+        EXPECT_EQ(!img.isNull(), c.decodes) << c.bytes.toHex().toStdString();
+        if (!c.decodes) EXPECT_LT(t.elapsed(), 300) << c.bytes.toHex().toStdString();
+        if (c.decodes) EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+    }
+    EXPECT_EQ(MaxBitmapArea, Int64(256) * 1024 * 1024 / 4);
 }
 
 TEST(FmxBitmap, FilterStringListsDecodableFormats) {
@@ -199,8 +249,8 @@ TEST(FmxSvg, NaturalSizeFromAttributesOrViewBox) {
         TSvgDocument d;
         d.SetSource(rtl::S(c.svg));
         EXPECT_TRUE(d.IsValid());
-        EXPECT_DOUBLE_EQ(d.NaturalSize().width(), c.w);
-        EXPECT_DOUBLE_EQ(d.NaturalSize().height(), c.h);
+        EXPECT_DOUBLE_EQ(d.NaturalWidth(), c.w);
+        EXPECT_DOUBLE_EQ(d.NaturalHeight(), c.h);
     }
 }
 
@@ -211,20 +261,21 @@ TEST(FmxSvg, InvalidAndEmptySources) {
     d.SetSource(u"<svg width='10' height='10'><rect");  // not well-formed
     EXPECT_FALSE(d.IsEmpty());
     EXPECT_FALSE(d.IsValid());
-    EXPECT_EQ(d.NaturalSize(), QSizeF());
+    EXPECT_EQ(d.NaturalWidth(), 0);
+    EXPECT_EQ(d.NaturalHeight(), 0);
     d.SetSource(u"");
     EXPECT_TRUE(d.IsEmpty());
     EXPECT_EQ(changes, 2);
     QImage img(4, 4, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    d.Render(p, QRectF(0, 0, 4, 4), 1);  // nothing to draw, no failure
+    RenderSvg(d, p, QRectF(0, 0, 4, 4), 1);  // nothing to draw, no failure
 }
 
 TEST(FmxSvg, RendersStretchedWithOpacity) {
     TSvgDocument d;
     d.SetSource(rtl::S(ReadFixture("tiny.svg")));
-    QImage img = d.Rasterize(20, 10, 0.5);
+    QImage img = RasterizeSvg(d, 20, 10, 0.5);
     ASSERT_EQ(img.size(), QSize(20, 10));
     QColor c = img.pixelColor(10, 5);
     EXPECT_NEAR(c.alpha(), 128, 2);
@@ -236,7 +287,7 @@ TEST(FmxSvg, RendersStretchedWithOpacity) {
 TEST(FmxSvg, RasterizingIsFittedIntoTheMaximumBitmapSize) {
     TSvgDocument d;
     d.SetSource(rtl::S(ReadFixture("tiny.svg")));
-    QImage img = d.Rasterize(MaxBitmapSize * 4, MaxBitmapSize / 2, 1);
+    QImage img = RasterizeSvg(d, MaxBitmapSize * 4, MaxBitmapSize / 2, 1);
     EXPECT_EQ(img.width(), MaxBitmapSize);
     EXPECT_EQ(img.height(), 2048);  // 8191 / 4 = 2047.75
     Integer w = 5000, h = 2501;
@@ -269,12 +320,12 @@ TEST(FmxSvg, ExternalResourcesAreNotLoaded) {
         d.SetSource(svgWith(href));
         EXPECT_TRUE(d.IsValid());
         EXPECT_EQ(d.Source(), svgWith(href));  // the source text is kept as given
-        QImage img = d.Rasterize(8, 8, 1);
+        QImage img = RasterizeSvg(d, 8, 8, 1);
         EXPECT_EQ(img.pixelColor(4, 4).alpha(), 0) << href.toStdString();
     }
     TSvgDocument inlined;
     inlined.SetSource(svgWith("data:image/png;base64," + QString::fromLatin1(png.toBase64())));
-    EXPECT_EQ(inlined.Rasterize(8, 8, 1).pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(RasterizeSvg(inlined, 8, 8, 1).pixelColor(4, 4), QColor(Qt::red));
 }
 
 // ---------------------------------------------------------------- bitmap loading routines
@@ -315,7 +366,7 @@ TEST(FmxSvg, PreparedDocumentRendersLikeTheSource) {
     TSvgDocument d;
     d.SetSource(src.toStdU16String());
     ASSERT_TRUE(d.IsValid());
-    QImage ours = d.Rasterize(24, 24, 1);
+    QImage ours = RasterizeSvg(d, 24, 24, 1);
     QSvgRenderer direct(src.toUtf8());
     ASSERT_TRUE(direct.isValid());
     QImage ref(24, 24, QImage::Format_ARGB32_Premultiplied);

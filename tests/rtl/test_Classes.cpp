@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -198,6 +199,51 @@ TEST(TMemoryStream, HugePositionsFailCleanly) {
     m.SetPosition(0);
     EXPECT_EQ(m.ReadValue<char>(), 'k');
     EXPECT_EQ(m.Size(), 4);
+}
+
+TEST(TMemoryStream, GrowsGeometricallyUnderTheReportedSteps) {
+    TMemoryStream m;
+    const std::string chunk(4096, 'y');
+    int moves = 0;
+    for (int i = 0; i < 4096; ++i) {  // 16 MiB in 4 KiB pieces
+        void* p = m.Memory();
+        m.WriteBytes(chunk);
+        moves += m.Memory() != p;
+        ASSERT_EQ(m.Capacity() % 8192, 0);
+        ASSERT_LT(m.Capacity() - m.Size(), 8192);
+    }
+    EXPECT_LE(moves, 40);
+    m.SetSize(10);  // a smaller size gives the memory back
+    EXPECT_EQ(m.Capacity(), 8192);
+    EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), 10), std::string(10, 'y'));
+    EXPECT_THROW(m.SetSize(TMemoryStream::MaxMemoryStreamSize + 1), EStreamError);
+    EXPECT_EQ(m.Size(), 10);
+}
+
+// Numbers in the binary formats are little-endian bytes whatever the host's order.
+TEST(LittleEndianCodec, BytesOfEachWidth) {
+    static_assert(LittleEndian::Decode<uint32_t>(std::array<Byte, 4>{1, 2, 3, 4}.data()) == 0x04030201u);
+    TBytesStream s;
+    s.WriteValue<int32_t>(0x01020304);
+    s.WriteValue<int16_t>(-2);
+    s.WriteValue<uint8_t>(0xAB);
+    s.WriteValue<int64_t>(0x0102030405060708LL);
+    s.WriteValue<double>(1.0);
+    s.WriteValue<float>(-2.0f);
+    EXPECT_EQ(s.Bytes(), std::string("\x04\x03\x02\x01"
+                                     "\xFE\xFF"
+                                     "\xAB"
+                                     "\x08\x07\x06\x05\x04\x03\x02\x01"
+                                     "\x00\x00\x00\x00\x00\x00\xF0\x3F"
+                                     "\x00\x00\x00\xC0",
+                                     4 + 2 + 1 + 8 + 8 + 4));
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadValue<int32_t>(), 0x01020304);
+    EXPECT_EQ(s.ReadValue<int16_t>(), -2);
+    EXPECT_EQ(s.ReadValue<uint8_t>(), 0xAB);
+    EXPECT_EQ(s.ReadValue<int64_t>(), 0x0102030405060708LL);
+    EXPECT_EQ(s.ReadValue<double>(), 1.0);
+    EXPECT_EQ(s.ReadValue<float>(), -2.0f);
 }
 
 TEST(TMemoryStream, LoadFromStreamAndFile) {

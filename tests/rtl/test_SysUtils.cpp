@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -14,26 +20,50 @@ using namespace rtl;
 
 namespace {
 
-// Switches LC_NUMERIC to a locale with a decimal comma for the lifetime of the object, when the
-// system has one.
+// Switches LC_NUMERIC to a locale with a decimal comma for the lifetime of the object. When the
+// system has none installed, one is compiled from the system's locale sources (the "locales"
+// package of scripts/packages.txt) into a private folder with localedef, which needs no root,
+// and found through LOCPATH.
 class CommaLocale {
 public:
     CommaLocale() {
         const char* old = std::setlocale(LC_NUMERIC, nullptr);
         saved_ = old ? old : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
-            if (std::setlocale(LC_NUMERIC, name)) {
-                active_ = std::localeconv()->decimal_point[0] == ',';
-                if (active_) return;
-            }
-        }
-        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (TryInstalled()) return;
+        const char* locpath = std::getenv("LOCPATH");
+        savedLocPath_ = locpath ? std::optional<std::string>(locpath) : std::nullopt;
+        dir_ = std::filesystem::temp_directory_path() / ("rv-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        const std::string cmd = "localedef -c -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        [[maybe_unused]] int rc = std::system(cmd.c_str());  // warnings give a non-zero status
+        ::setenv("LOCPATH", dir_.c_str(), 1);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) active_ = std::localeconv()->decimal_point[0] == ',';
+        if (!active_) std::setlocale(LC_NUMERIC, saved_.c_str());
     }
-    ~CommaLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (dir_.empty()) return;
+        if (savedLocPath_) ::setenv("LOCPATH", savedLocPath_->c_str(), 1);
+        else ::unsetenv("LOCPATH");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
     bool Active() const { return active_; }
 
 private:
+    bool TryInstalled() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
+            if (std::setlocale(LC_NUMERIC, name)) {
+                active_ = std::localeconv()->decimal_point[0] == ',';
+                if (active_) return true;
+            }
+        }
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        return false;
+    }
     std::string saved_;
+    std::optional<std::string> savedLocPath_;
+    std::filesystem::path dir_;
     bool active_ = false;
 };
 
@@ -91,6 +121,27 @@ TEST(Format, Table) {
         X("%n", u"12.50", 12.5),
         X("%e", u"1.50000000000000E+003", 1500.0),
         X("%.3e", u"-1.50E-004", -0.00015),
+        // Decimal ties round away from zero, as the run-time does (not C's ties to even); a
+        // value just below a tie in binary (2.675, 0.995) rounds down.
+        X("%.1f", u"0.3", 0.25),
+        X("%.0f", u"3", 2.5),
+        X("%.0f", u"-3", -2.5),
+        X("%.0f", u"1", 0.5),
+        X("%.0f", u"10", 9.5),
+        X("%.2f", u"2.69", 2.685),  // 2.68500000000000005...
+        X("%.2f", u"2.67", 2.675),
+        X("%.2f", u"0.99", 0.995),
+        X("%.3f", u"0.125", 0.125),
+        X("%.2f", u"0.13", 0.125),
+        X("%.0n", u"1,235", 1234.5),
+        X("%.1n", u"-1,000.0", -999.95 - 1e-9),
+        X("%.1m", u"0.3", 0.25),
+        X("%.2e", u"1.3E+000", 1.25),
+        X("%.1e", u"1E+001", 9.5),
+        X("%.2e", u"-6.3E-001", -0.625),
+        X("%.2g", u"0.13", 0.125),
+        X("%.1f", u"0.0", 0.04),
+        X("%.18f", u"0.100000000000000006", 0.1),
         X("%D and %S", u"1 and s", 1, u"s"),
     };
     for (const auto& c : cases) {
@@ -204,6 +255,13 @@ TEST(Numbers, StrToInt64Limits) {
     EXPECT_EQ(StrToInt64(u"-9223372036854775808"), std::numeric_limits<Int64>::min());
     EXPECT_THROW(StrToInt64(u"9223372036854775808"), EConvertError);
     EXPECT_EQ(StrToInt64(u"$FFFFFFFFFFFFFFFF"), -1);
+    // A minus sign before a hexadecimal number negates its bit pattern; the smallest value is
+    // reached without overflow (an INI file of two lines carries it).
+    EXPECT_EQ(StrToInt64(u"-$8000000000000000"), std::numeric_limits<Int64>::min());
+    EXPECT_EQ(StrToInt64(u"-0x8000000000000000"), std::numeric_limits<Int64>::min());
+    EXPECT_EQ(StrToInt64(u"-$FFFFFFFFFFFFFFFF"), 1);
+    EXPECT_EQ(StrToInt64(u"-$10"), -16);
+    EXPECT_EQ(StrToInt(u"-$80000000"), std::numeric_limits<Integer>::min());
     EXPECT_EQ(StrToInt64Def(u"x", 5), 5);
 }
 
@@ -310,7 +368,12 @@ TEST(Numbers, FloatRoundTripIsExactToFifteenDigits) {
 
 TEST(Numbers, ConversionsIgnoreTheLocale) {
     CommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_TRUE(comma.Active()) << "no locale with a decimal comma could be set up: scripts/deps installs "
+                                   "the locale sources (package \"locales\") that this test compiles one from";
+    // The C library itself now writes a comma: what follows shows that the run-time does not.
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    ASSERT_STREQ(buf, "1,5");
     EXPECT_EQ(FloatToStr(1.5L), u"1.5");
     EXPECT_EQ(FloatToStr(1.5e-7L), u"1.5E-7");
     EXPECT_EQ(FloatToStrF(2.25L, 2), u"2.25");
@@ -428,4 +491,22 @@ TEST(Exceptions, MessagesInBothEncodings) {
     EXPECT_EQ(r.Message(), u"Stream read error");
     const EStreamError& base = r;
     EXPECT_EQ(base.Message(), u"Stream read error");
+}
+
+// ---------------------------------------------------------------- base 64
+
+TEST(Base64, RoundTripsAndStrictDecoding) {
+    const struct {
+        std::string bytes, text;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+                 {std::string("\x00\xFF\xFE", 3), "AP/+"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Base64Encode(c.bytes), c.text);
+        std::string back;
+        ASSERT_TRUE(TryBase64Decode(c.text, back)) << c.text;
+        EXPECT_EQ(back, c.bytes);
+    }
+    std::string out;
+    EXPECT_FALSE(TryBase64Decode("Zm9v!", out));
+    EXPECT_FALSE(TryBase64Decode("Zg==Zg", out));
 }

@@ -141,10 +141,21 @@ TRVCoord TRVFMXCanvas::GetTextXShift(fmx::TTextLayout* ATextLayout) {
     return ATextLayout->TextRect().Left - region[0].Left;
 }
 
-fmx::TSizeF TRVFMXCanvas::GetTextSize(const String& S, fmx::TTextLayout* ATextLayout) {
+fmx::TShapedText TRVFMXCanvas::ShapeText(std::u16string_view S) {
+    // The same font switch as CreateTextLayout makes.
+    fmx::TFont& font = CanvasFont();
+    if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
+    return fmx::ShapeText(font, S, FTextAlignOptions.Contains(rvtaoRTLReading));
+}
+
+fmx::TSizeF TRVFMXCanvas::GetTextSize(std::u16string_view S, fmx::TTextLayout* ATextLayout) {
     std::unique_ptr<fmx::TTextLayout> own;
     if (!ATextLayout) {
-        own = CreateTextLayout(S, 0, 0, true);
+        // Measuring a word asks the shaped text directly: a layout's whole one-line text is
+        // one piece of the width the shaped text gives.
+        const fmx::TShapedText shape = ShapeText(S);
+        if (!shape.MultiLine()) return {shape.Width(), shape.Height()};
+        own = CreateTextLayout(String(S), 0, 0, true);
         ATextLayout = own.get();
     }
     const fmx::TRectF box = ATextLayout->TextRect();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "fmx/Canvas.h"
@@ -69,8 +70,11 @@ public:
     std::unique_ptr<fmx::TTextLayout> CreateTextLayout(const String& S, TRVCoord Left, TRVCoord Top,
                                                        bool AdjustCoord);
     TRVCoord GetTextXShift(fmx::TTextLayout* ATextLayout);
+    // The shaped form of S in the canvas font and reading direction (from the shaped-text
+    // cache); what a layout of S would answer, without making one.
+    fmx::TShapedText ShapeText(std::u16string_view S);
     // Uses ATextLayout, or a layout of S when it is null.
-    fmx::TSizeF GetTextSize(const String& S, fmx::TTextLayout* ATextLayout);
+    fmx::TSizeF GetTextSize(std::u16string_view S, fmx::TTextLayout* ATextLayout);
     // The size of the first ALength units of the layout; may replace the layout (the old one
     // is deleted) with a layout of only those units.
     fmx::TSizeF GetTextStartSize(fmx::TTextLayout*& ATextLayout, Integer ALength);

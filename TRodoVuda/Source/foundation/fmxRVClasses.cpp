@@ -190,77 +190,15 @@ namespace {
 const char* const SMemoryStreamError = "Out of memory while expanding memory stream";
 }
 
-TRVMemoryStream::~TRVMemoryStream() { Clear(); }
-
 void TRVMemoryStream::SetCapacity(Int64 NewCapacity) {
-    if (NewCapacity < 0) throw rtl::EStreamError(SMemoryStreamError);
+    // The capacity is a 32-bit count: a larger block cannot be described, so it fails like an
+    // allocation that cannot be satisfied. Checked before rounding, which cannot overflow then.
+    if (NewCapacity < 0 || NewCapacity > std::numeric_limits<Integer>::max()) throw rtl::EStreamError(SMemoryStreamError);
     // A capacity equal to the size is not rounded: setting the unchanged size trims the block.
     if (NewCapacity > 0 && NewCapacity != size_)
         NewCapacity = (NewCapacity + (MemoryDelta - 1)) / MemoryDelta * MemoryDelta;
-    if (NewCapacity == FCapacity) return;
-    // The capacity is a 32-bit count: a larger block cannot be described, so it fails like an
-    // allocation that cannot be satisfied.
     if (NewCapacity > std::numeric_limits<Integer>::max()) throw rtl::EStreamError(SMemoryStreamError);
-    if (NewCapacity == 0) {
-        std::free(memory_);
-        memory_ = nullptr;
-    } else {
-        void* p = std::realloc(memory_, static_cast<size_t>(NewCapacity));
-        if (!p) throw rtl::EStreamError(SMemoryStreamError);
-        memory_ = static_cast<Byte*>(p);
-    }
-    FCapacity = static_cast<Integer>(NewCapacity);
-}
-
-void TRVMemoryStream::SetSize(Int64 NewSize) {
-    Int64 oldPosition = position_;
-    SetCapacity(NewSize);
-    // New bytes read as zero rather than as whatever the allocator left there.
-    if (NewSize > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(NewSize - size_));
-    size_ = NewSize;
-    if (oldPosition > NewSize) Seek(0, rtl::soEnd);
-}
-
-Integer TRVMemoryStream::Read(void* Buffer, Integer Count) { return rtl::TCustomMemoryStream::Read(Buffer, Count); }
-
-Integer TRVMemoryStream::Write(const void* Buffer, Integer Count) {
-    if (position_ < 0 || Count < 0) return 0;
-    // An end beyond the 64-bit range is no positive position either.
-    Int64 end;
-    if (__builtin_add_overflow(position_, Int64(Count), &end) || end <= 0) return 0;
-    if (end > FCapacity) SetCapacity(end);
-    // A write after a seek past the end leaves a gap: it reads as zero.
-    if (position_ > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(position_ - size_));
-    if (end > size_) size_ = end;
-    if (Count > 0) std::memcpy(memory_ + position_, Buffer, static_cast<size_t>(Count));
-    position_ = end;
-    return Count;
-}
-
-Int64 TRVMemoryStream::Seek(Int64 Offset, rtl::TSeekOrigin Origin) {
-    return rtl::TCustomMemoryStream::Seek(Offset, Origin);
-}
-
-void TRVMemoryStream::SaveToStream(rtl::TStream* Stream) {
-    if (size_ > 0) Stream->WriteBuffer(memory_, size_);
-}
-
-void TRVMemoryStream::Clear() {
-    SetCapacity(0);
-    size_ = 0;
-    position_ = 0;
-}
-
-void TRVMemoryStream::LoadFromStream(rtl::TStream* Stream) {
-    Stream->SetPosition(0);
-    Int64 count = Stream->Size();
-    SetSize(count);
-    if (count > 0) Stream->ReadBuffer(memory_, count);
-}
-
-void TRVMemoryStream::LoadFromFile(const String& FileName) {
-    rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    LoadFromStream(&file);
+    SetBlockCapacity(NewCapacity);
 }
 
 // ================================================================ TRVStringList

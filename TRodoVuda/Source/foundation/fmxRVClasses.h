@@ -125,38 +125,23 @@ public:
 
 // A memory stream whose capacity grows in steps of 262144 bytes. Setting the size to the current
 // size trims the capacity to exactly that size. Bytes that a write past the end or a larger size
-// skip over read as zero.
-class TRVMemoryStream : public rtl::TCustomMemoryStream {
+// skip over read as zero. Reading, writing, seeking, loading and saving are the run-time
+// layer's memory stream; this class only has its own capacity rule (the block underneath still
+// grows geometrically, so large documents are written in linear time on any allocator).
+class TRVMemoryStream : public rtl::TMemoryStream {
 public:
     static constexpr Integer MemoryDelta = 262144;
 
     TRVMemoryStream() = default;
-    ~TRVMemoryStream() override;
     String ClassName() const override { return u"TRVMemoryStream"; }
 
-    Int64 GetSize() override { return size_; }
-    void SetSize(Int64 NewSize) override;
-    Integer Read(void* Buffer, Integer Count) override;
-    Integer Write(const void* Buffer, Integer Count) override;
-    Int64 Seek(Int64 Offset, rtl::TSeekOrigin Origin) override;
-    void SaveToStream(rtl::TStream* Stream) override;
-
-    // Releases the memory block; size and position become 0.
-    void Clear();
-    // Reads the whole of Stream (from its start) into this stream.
-    void LoadFromStream(rtl::TStream* Stream);
-    // Loads a file as LoadFromStream does.
-    void LoadFromFile(const String& FileName);
-    // Bytes allocated.
-    Integer Capacity() const { return FCapacity; }
+    // Bytes allocated as the engine counts them (the rounded capacity, at most 2^31 - 1).
+    Integer Capacity() const { return static_cast<Integer>(capacity_); }
 
 protected:
     // Raises rtl::EStreamError "Out of memory while expanding memory stream" when the block
-    // cannot be allocated (the stream keeps its old block).
-    void SetCapacity(Int64 NewCapacity);
-
-private:
-    Integer FCapacity = 0;
+    // cannot be allocated or would not fit the 32-bit capacity (the stream keeps its old block).
+    void SetCapacity(Int64 NewCapacity) override;
 };
 
 // ---------------------------------------------------------------- TRVStringList

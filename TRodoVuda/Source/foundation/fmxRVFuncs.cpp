@@ -1,9 +1,9 @@
 #include "foundation/fmxRVFuncs.h"
 
-#include <QCursor>
-
 #include <cmath>
 #include <limits>
+
+#include "fmx/Cursor.h"
 
 namespace {
 
@@ -349,7 +349,4 @@ String RVFileURLToPath(const String& S) {
 
 bool RVIsNotVerticalFontName(const String& Name) { return !Name.empty() && Name[0] != u'@'; }
 
-fmx::TPointF RVGetMousePos() {
-    const QPoint P = QCursor::pos();
-    return {static_cast<float>(P.x()), static_cast<float>(P.y())};
-}
+fmx::TPointF RVGetMousePos() { return fmx::GetCursorPos(); }

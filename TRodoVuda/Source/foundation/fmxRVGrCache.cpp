@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "rtl/Threads.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ String TRVGraphicHolder::SaveToString() {
 TRVGraphicCache::TRVGraphicCache() : MaxCount(RVGraphicCacheMaxCount < 4 ? 3 : RVGraphicCacheMaxCount) {}
 
 void TRVGraphicCache::AddImage(TRVGraphicHolder* Item, bool UpdatePosition) {
+    rtl::CheckMainThread("a graphic cache");
     if (MaxCount < 0) return;
     Integer i = IndexOf(Item);
     if (i >= 0) {
@@ -281,6 +283,7 @@ bool TRVGraphicCache::RemoveImage(TRVGraphicHolder* GraphicHolder) {
 TRVThumbnailCache::TRVThumbnailCache() : MaxCount(RVThumbnailCacheMaxCount) {}
 
 void TRVThumbnailCache::AddThumbnail(IRVThumbnailOwner* Item) {
+    rtl::CheckMainThread("a thumbnail cache");
     if (MaxCount < 0) return;
     Integer i = IndexOf(Item);
     if (i >= 0) {

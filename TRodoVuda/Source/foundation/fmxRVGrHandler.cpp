@@ -1,10 +1,10 @@
 #include "foundation/fmxRVGrHandler.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <cstring>
 
 #include "fmx/Canvas.h"
+#include "rtl/Threads.h"
 
 const std::array<const char16_t*, RVGraphicTypeCount> RVGraphicTypeClassNames = {
     u"TBitmap", u"TIcon", u"TMetafile", u"TJPEGImage", u"TPngImage", u"TGifImage",
@@ -400,18 +400,18 @@ std::unique_ptr<TRVGraphicFM> TRVGraphicHandler::DecodeBase64Image(const String&
     if (comma == String::npos) return nullptr;
     String text;
     if (!UnescapeFromEnd(S.substr(comma + 1), text)) return nullptr;
-    QByteArray ascii;
-    ascii.reserve(static_cast<qsizetype>(text.size()));
+    std::string ascii;
+    ascii.reserve(text.size());
     for (Char c : text) {
         if (c == u'\t' || c == u'\n' || c == u'\r' || c == u' ') continue;
         bool ok = c == u'+' || c == u'/' || c == u'=' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
                   (c >= u'A' && c <= u'Z');
         if (!ok) return nullptr;
-        ascii.append(static_cast<char>(c));
+        ascii.push_back(static_cast<char>(c));
     }
-    auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return nullptr;
-    rtl::TBytesStream data(std::string_view(decoded.decoded.constData(), static_cast<size_t>(decoded.decoded.size())));
+    std::string decoded;
+    if (!rtl::TryBase64Decode(ascii, decoded)) return nullptr;
+    rtl::TBytesStream data(decoded);
     return LoadFromStream(&data);
 }
 
@@ -421,9 +421,8 @@ String TRVGraphicHandler::EncodeBase64Image(TRVGraphicFM* Gr) const {
     if (mime.empty()) return u"";
     rtl::TMemoryStream data;
     Gr->SaveToStream(&data, false);
-    QByteArray raw = QByteArray::fromRawData(static_cast<const char*>(data.Memory()), static_cast<qsizetype>(data.Size()));
-    QByteArray b64 = raw.toBase64();
-    return u"data:" + mime + u";base64, " + rtl::S(std::string_view(b64.constData(), static_cast<size_t>(b64.size())));
+    const std::string b64 = rtl::Base64Encode(std::string_view(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size())));
+    return u"data:" + mime + u";base64, " + rtl::S(b64);
 }
 
 void TRVGraphicHandler::SetFileFilterCaption(TRVGraphicType GraphicType, const String& Filter) {
@@ -449,6 +448,7 @@ String TRVGraphicHandler::GetFileDialogFilter() const {
 // ---------------------------------------------------------------- globals
 
 TRVGraphicHandler* RVGetGraphicHandler() {
+    rtl::CheckMainThread("the graphic handler");
     if (!GlobalHandler) {
         GlobalHandler = std::make_unique<TRVGraphicHandler>();
         GlobalHandler->RegisterStandardClasses();

@@ -1,9 +1,9 @@
 // The drawing interface's base bodies and its non-virtual helpers.
 #include "foundation/fmxRVGrIn.h"
 
-#include <QChar>
 
 #include "fmx/Canvas.h"
+#include "rtl/Character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,15 +49,15 @@ bool IsCollapsedChar(Char C) {
 char32_t CodePointAt(const Char* Str, Integer Length, Integer I) {
     Char C = Str[I];
     if (rtl::IsHighSurrogate(C) && I + 1 < Length && rtl::IsLowSurrogate(Str[I + 1]))
-        return QChar::surrogateToUcs4(C, Str[I + 1]);
+        return rtl::SurrogatePairToCodePoint(C, Str[I + 1]);
     return C;
 }
 
 bool IsMarkCodePoint(char32_t CP) {
-    switch (QChar::category(CP)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
+    switch (rtl::GetUnicodeCategory(CP)) {
+    case rtl::ucNonSpacingMark:
+    case rtl::ucCombiningMark:
+    case rtl::ucEnclosingMark:
         return true;
     default:
         return false;
@@ -65,10 +65,10 @@ bool IsMarkCodePoint(char32_t CP) {
 }
 
 bool IsStopCodePoint(char32_t CP) {
-    switch (QChar::category(CP)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_NotAssigned:
+    switch (rtl::GetUnicodeCategory(CP)) {
+    case rtl::ucControl:
+    case rtl::ucFormat:
+    case rtl::ucUnassigned:
         return true;
     default:
         return false;

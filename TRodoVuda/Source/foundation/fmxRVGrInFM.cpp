@@ -1,9 +1,5 @@
 #include "foundation/fmxRVGrInFM.h"
 
-#include <QImage>
-#include <QPainter>
-#include <mutex>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -19,24 +15,6 @@ constexpr TRVCoord Eps = 0.001f;
 constexpr Cardinal OutlineTextmetricSize = 84;
 
 bool SameCoord(TRVCoord A, TRVCoord B) { return std::fabs(A - B) <= Eps; }
-
-QTransform ToQTransform(const fmx::TMatrix& M) {
-    return QTransform(M.m11, M.m12, M.m13, M.m21, M.m22, M.m23, M.m31, M.m32, M.m33);
-}
-
-fmx::TMatrix FromQTransform(const QTransform& T) {
-    fmx::TMatrix M;
-    M.m11 = float(T.m11());
-    M.m12 = float(T.m12());
-    M.m13 = float(T.m13());
-    M.m21 = float(T.m21());
-    M.m22 = float(T.m22());
-    M.m23 = float(T.m23());
-    M.m31 = float(T.m31());
-    M.m32 = float(T.m32());
-    M.m33 = float(T.m33());
-    return M;
-}
 
 // The Length units at Str as a string; nothing for a null pointer or a negative length.
 String TextOf(const Char* Str, Integer Length) {
@@ -114,10 +92,10 @@ private:
     fmx::TBrushKind FKind = fmx::bkNone;
 };
 
-// A 1 x 1 image with its canvas: the screen-compatible canvas for measuring.
+// A 1 x 1 bitmap with its canvas: the screen-compatible canvas for measuring.
 struct TCompatibleCanvas {
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    fmx::TBitmap Image{1, 1};
+    fmx::TCanvas& Canvas = *Image.Canvas();
 };
 
 TRVColor WithAlpha(TRVColor Color, unsigned Alpha) { return (Color & 0x00FFFFFFu) | (TRVColor(Alpha & 0xFF) << 24); }
@@ -178,7 +156,7 @@ fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const 
                                                   rtl::TObject*& TextDrawInfo) {
     if (!RVCanvas || Length <= 0 || !Str) return {0, 0};
     fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
-    if (!layout) return RVCanvas->GetTextSize(TextOf(Str, Length), nullptr);
+    if (!layout) return RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
     if (Integer(layout->Text().size()) < Length) {
         // A layout too short for the text is replaced (at the same place), never extended.
         const fmx::TPointF at = layout->TopLeft();
@@ -232,12 +210,12 @@ void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const 
     Fit = 0;
     Size = {0, 0};
     if (!RVCanvas || Length <= 0 || !Str) return;
-    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(TextOf(Str, Length), 0, 0, true);
-    const fmx::TRectF box = layout->TextRect();
-    Size = {box.Right, box.Bottom};
-    // The number of leading characters that fit is asked at x = MaxExtent (the text starts at
-    // the layout's left edge).
-    Fit = layout->FitCount(MaxExtent - box.Left);
+    // The layout of the text would stand at (0, 0) with its first glyph there: its text
+    // rectangle is the shaped text's size, and the leading characters that fit are those
+    // within x = MaxExtent. Read from the shaped text without making the layout.
+    const fmx::TShapedText shape = RVCanvas->ShapeText(std::u16string_view(Str, std::size_t(Length)));
+    Size = {shape.Width(), shape.Height()};
+    Fit = shape.FitCount(MaxExtent);
 }
 
 void TRVFMXGraphicInterface::SetDiagonalBrush(TRVFMXCanvas* RVCanvas, TRVColor, TRVColor ForeColor, TRVCoord,
@@ -375,19 +353,19 @@ bool TRVFMXGraphicInterface::IsAdvancedGraphicsMode(TRVFMXCanvas*) { return true
 
 bool TRVFMXGraphicInterface::GetWorldTransform(TRVFMXCanvas* RVCanvas, fmx::TMatrix& XForm) {
     if (!GetCanvas(RVCanvas)) return false;
-    XForm = FromQTransform(RVCanvas->Canvas()->Matrix());
+    XForm = RVCanvas->Canvas()->Matrix();
     return true;
 }
 
 bool TRVFMXGraphicInterface::SetWorldTransform(TRVFMXCanvas* RVCanvas, const fmx::TMatrix& XForm) {
     if (!GetCanvas(RVCanvas)) return false;
-    RVCanvas->Canvas()->SetMatrix(ToQTransform(XForm));
+    RVCanvas->Canvas()->SetMatrix(XForm);
     return true;
 }
 
 bool TRVFMXGraphicInterface::ModifyWorldTransform(TRVFMXCanvas* RVCanvas, const fmx::TMatrix& XForm) {
     if (!GetCanvas(RVCanvas)) return false;
-    RVCanvas->Canvas()->MultiplyMatrix(ToQTransform(XForm));
+    RVCanvas->Canvas()->MultiplyMatrix(XForm);
     return true;
 }
 
@@ -633,16 +611,8 @@ void TRVFMXGraphicInterface::CopyRect(TRVRasterGraphicFM* DestBitmap, Integer De
     if (!DestBitmap || !SourceBitmap) return;
     fmx::TBitmap* dest = DestBitmap->GetBitmap();
     fmx::TBitmap* src = SourceBitmap->GetBitmap();
-    if (dest->IsEmpty() || src->IsEmpty()) return;
     // The source pixels replace the destination's (no blending), clipped to both bitmaps.
-    const QImage from = src == dest ? src->Image().copy() : src->Image();
-    {
-        std::lock_guard<std::recursive_mutex> lock(dest->Monitor());
-        QPainter p(&dest->Image());
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(DestX, DestY), from, QRect(Source.Left, Source.Top, Source.Width(), Source.Height()));
-    }
-    dest->Changed();
+    dest->CopyRect(*src, Source, DestX, DestY);
 }
 
 // ---------------------------------------------------------------- text with per-character geometry
@@ -658,21 +628,38 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
     data->PXL.assign(std::size_t(n), 0);
     data->PXR.assign(std::size_t(n), 0);
     {
+        // One cluster model, read from the shaped text in one pass. A caret stop gets the
+        // clusters of the shaper that start inside it: their widths add up to its advance and
+        // their extents make its coordinates. Where the shaper's cluster spans several caret
+        // stops (a flag of two regional indicators, a conjunct, a Hangul syllable of jamo, an
+        // emoji sequence), the first stop carries the cluster's advance and the others get 0
+        // with both coordinates at the cluster's right edge, like the units inside a stop. The
+        // advances thus add up to the width of the text.
         std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, 0, 0, true);
-        TRVCoord lastRight = 0;
+        const fmx::TShapedText& sh = layout->Shape();
+        const TRVCoord dx = layout->TextRect().Left - layout->TopLeft().X;
         for (Integer p = 0; p < n;) {
             const Integer next = NextCaretStop(s, p);
-            const std::vector<fmx::TRectF> region = layout->RegionForRange(p, next - p);
-            const fmx::TRectF r = region.empty() ? fmx::TRectF{lastRight, 0, lastRight, 0} : region[0];
-            data->PDX[std::size_t(p)] = r.Width();
-            data->PXL[std::size_t(p)] = r.Left;
-            data->PXR[std::size_t(p)] = r.Right;
+            double width = 0;
+            TRVCoord left = 0, right = 0;
+            bool any = false;
+            for (Integer k = p; k < next; ++k) {
+                if (!sh.IsClusterStart(k)) continue;
+                const TRVCoord l = sh.ClusterLeft(k) + dx, r = sh.ClusterRight(k) + dx;
+                width += std::max(0.0f, r - l);
+                left = any ? std::min(left, l) : l;
+                right = any ? std::max(right, r) : r;
+                any = true;
+            }
+            if (!any) left = right = sh.ClusterRight(p) + dx;  // inside a cluster begun earlier
+            data->PDX[std::size_t(p)] = TRVCoord(width);
+            data->PXL[std::size_t(p)] = left;
+            data->PXR[std::size_t(p)] = right;
             for (Integer k = p + 1; k < next; ++k) {
                 data->PDX[std::size_t(k)] = 0;
-                data->PXL[std::size_t(k)] = r.Right;
-                data->PXR[std::size_t(k)] = r.Right;
+                data->PXL[std::size_t(k)] = right;
+                data->PXR[std::size_t(k)] = right;
             }
-            lastRight = r.Right;
             p = next;
         }
     }
@@ -1047,10 +1034,10 @@ namespace {
 // V on the device pixel grid: round(s * (V + m) + 0.0001) / s - m, where m is the matrix's
 // translation; other matrices leave V as it is.
 TRVCoord AlignCoord(fmx::TCanvas* C, TRVCoord V, bool Horizontal) {
-    const QTransform& t = C->Matrix();
-    if (t.type() > QTransform::TxTranslate) return V;
+    const fmx::TMatrix t = C->Matrix();
+    if (!fmx::IsTranslation(t)) return V;
     const double s = C->Scale();
-    const double m = Horizontal ? t.dx() : t.dy();
+    const double m = Horizontal ? t.m31 : t.m32;
     return TRVCoord(std::nearbyint(s * (double(V) + m) + 0.0001) / s - m);
 }
 

@@ -1,12 +1,11 @@
 #include "foundation/fmxRVGraphicsFM.h"
 
-#include <QPainter>
-#include <QString>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "fmx/Canvas.h"
+#include "fmx/Svg.h"
 #include "foundation/fmxRVBitmapUtils.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -35,21 +34,21 @@ void WriteCounted(rtl::TStream* Stream, rtl::TMemoryStream& Data) {
 
 // A framed box with a cross: what a picture shows when its bytes cannot be decoded here.
 void DrawPlaceholder(fmx::TCanvas* Canvas, const fmx::TRectF& R, float AOpacity) {
-    QPainter* p = Canvas ? Canvas->Painter() : nullptr;
-    if (!p || R.IsEmpty()) return;
-    p->save();
-    p->setOpacity(p->opacity() * AOpacity);
-    QRectF r(R.Left, R.Top, R.Width(), R.Height());
-    p->fillRect(r, QColor(255, 255, 255));
-    QPen pen(QColor(128, 128, 128));
-    pen.setWidthF(1);
-    p->setPen(pen);
-    p->setBrush(Qt::NoBrush);
-    QRectF frame = r.adjusted(0.5, 0.5, -0.5, -0.5);
-    p->drawRect(frame);
-    p->drawLine(frame.topLeft(), frame.bottomRight());
-    p->drawLine(frame.topRight(), frame.bottomLeft());
-    p->restore();
+    if (!Canvas || !Canvas->Painter() || R.IsEmpty()) return;
+    const fmx::TBrush fill = Canvas->Fill();
+    const fmx::TStrokeBrush stroke = Canvas->Stroke();
+    Canvas->Fill() = fmx::TBrush(fmx::bkSolid, 0xFFFFFFFFu);
+    Canvas->FillRect(R, AOpacity);
+    fmx::TStrokeBrush pen(fmx::bkSolid, 0xFF808080u);
+    pen.SetThickness(1);
+    Canvas->Stroke() = pen;
+    // The frame on the pixel centres inside R, and its two diagonals.
+    const fmx::TRectF frame{R.Left + 0.5f, R.Top + 0.5f, R.Right - 0.5f, R.Bottom - 0.5f};
+    Canvas->DrawRect(frame, AOpacity);
+    Canvas->DrawLine({frame.Left, frame.Top}, {frame.Right, frame.Bottom}, AOpacity);
+    Canvas->DrawLine({frame.Right, frame.Top}, {frame.Left, frame.Bottom}, AOpacity);
+    Canvas->Fill() = fill;
+    Canvas->Stroke() = stroke;
 }
 
 }  // namespace
@@ -354,7 +353,7 @@ void TRVRasterGraphicFM::Draw(fmx::TCanvas* Canvas, const fmx::TRectF& DstRect, 
     }
     if (!FBitmap || FBitmap->IsEmpty()) return;
     fmx::TRectF src{0, 0, float(FBitmap->Width()), float(FBitmap->Height())};
-    Canvas->DrawImage(FBitmap->Image(), src, DstRect, AOpacity, HighSpeed);
+    Canvas->DrawBitmap(*FBitmap, src, DstRect, AOpacity, HighSpeed);
 }
 
 // ---------------------------------------------------------------- TRVSvgImageSkiaFM
@@ -400,8 +399,8 @@ void TRVSvgImageSkiaFM::Assign(const rtl::TPersistent* Source) {
     TRVGraphicFM::Assign(Source);
 }
 
-Integer TRVSvgImageSkiaFM::GetWidth() const { return FSvg ? RoundSize(FSvg->NaturalSize().width()) : 0; }
-Integer TRVSvgImageSkiaFM::GetHeight() const { return FSvg ? RoundSize(FSvg->NaturalSize().height()) : 0; }
+Integer TRVSvgImageSkiaFM::GetWidth() const { return FSvg ? RoundSize(FSvg->NaturalWidth()) : 0; }
+Integer TRVSvgImageSkiaFM::GetHeight() const { return FSvg ? RoundSize(FSvg->NaturalHeight()) : 0; }
 
 void TRVSvgImageSkiaFM::SetOnChange(const TNotifyEvent& Handler) {
     TRVGraphicFM::SetOnChange(Handler);
@@ -454,10 +453,8 @@ bool TRVSvgImageSkiaFM::Equals(const TRVGraphicFM* Graphic) const {
 
 void TRVSvgImageSkiaFM::Draw(fmx::TCanvas* Canvas, const fmx::TRectF& DstRect, float AOpacity, bool) {
     if (!FSvg || !Canvas) return;
-    // The canvas paints through a Qt painter on every device: the document renders straight
-    // into the rectangle, as vectors.
-    if (QPainter* p = Canvas->Painter())
-        FSvg->Render(*p, QRectF(DstRect.Left, DstRect.Top, DstRect.Width(), DstRect.Height()), AOpacity);
+    // The document renders straight into the rectangle, as vectors, on every device.
+    FSvg->Render(Canvas, DstRect, AOpacity);
 }
 
 // ---------------------------------------------------------------- TRVPictureFM

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fmx/Canvas.h"
+#include "rtl/Threads.h"
 
 namespace {
 std::unique_ptr<TRVThumbnailMaker> GlobalThumbnailMaker;
@@ -35,9 +36,13 @@ std::unique_ptr<fmx::TBitmap> TRVThumbnailMaker::MakeThumbnail(TRVGraphicFM* Gr,
     return bmp;
 }
 
-TRVThumbnailMaker* RVThumbnailMaker() { return GlobalThumbnailMaker.get(); }
+TRVThumbnailMaker* RVThumbnailMaker() {
+    rtl::CheckMainThread("the thumbnail maker");
+    return GlobalThumbnailMaker.get();
+}
 
 void RVCreateThumbnailMaker() {
+    rtl::CheckMainThread("the thumbnail maker");
     if (!GlobalThumbnailMaker) GlobalThumbnailMaker = std::make_unique<TRVThumbnailMaker>();
 }
 

@@ -1,0 +1,18 @@
+// Result codes of the RTF reader. Every step of the parser returns one; the first code other
+// than rtf_ec_OK ends the read and becomes the reader's ErrorCode.
+#pragma once
+
+enum TRVRTFErrorCode {
+    rtf_ec_OK,              // the document was read
+    rtf_ec_StackUnderflow,  // a "}" with no open group
+    rtf_ec_StackOverflow,   // a group state could not be made (also: groups nested too deeply)
+    rtf_ec_UnmatchedBrace,  // the input ended inside a group
+    rtf_ec_InvalidHex,      // a character other than a hex digit after \'
+    rtf_ec_BadTable,        // a control-word kind or code the parser does not know
+    rtf_ec_Assertion,       // an input state the main loop does not know
+    rtf_ec_EndOfFile,       // the input ended right after a backslash
+    rtf_ec_FileOpenError,   // the file could not be opened
+    rtf_ec_Exception,       // an exception escaped the parser
+    rtf_ec_InvalidPicture,  // picture or object data that cannot be used
+    rtf_ec_Aborted          // an event handler raised while text, a picture or an object was reported
+};

@@ -1,0 +1,112 @@
+// Throughput of the RTF reader alone (empty event handlers, no document) over a generated
+// document of about 300 pages with character and paragraph formatting and a few hundred styles,
+// beside copying and scanning the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "import_word/fmxRVRTF.h"
+
+namespace {
+
+const std::string& Document() {
+    static const std::string Doc = [] {
+        std::string S = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
+        const char* Fonts[] = {"Times New Roman", "Arial", "Courier New", "Georgia", "Verdana", "Tahoma"};
+        for (int i = 0; i < 6; ++i)
+            S += "{\\f" + std::to_string(i) + "\\froman\\fcharset0 " + Fonts[i] + ";}";
+        S += "{\\f6\\fcharset204 Times New Roman Cyr;}}\n{\\colortbl;";
+        for (int i = 0; i < 16; ++i)
+            S += "\\red" + std::to_string(i * 16) + "\\green" + std::to_string(255 - i * 8) + "\\blue" + std::to_string(i * 5) + ";";
+        S += "}\n{\\stylesheet{\\s0\\snext0 Normal;}";
+        for (int i = 1; i <= 300; ++i) {
+            if (i % 3 == 0)
+                S += "{\\*\\cs" + std::to_string(i) + "\\additive\\sbasedon0\\b\\cf" + std::to_string(i % 16) +
+                     " Char Style " + std::to_string(i) + ";}";
+            else
+                S += "{\\s" + std::to_string(i) + "\\sbasedon0\\snext0\\li" + std::to_string(i * 10) + "\\sa120\\fs" +
+                     std::to_string(20 + i % 8) + " Para Style " + std::to_string(i) + ";}";
+        }
+        S += "}\n{\\info{\\title Generated}{\\author Bench}}\\paperw12240\\paperh15840\\margl1440\\margr1440\n";
+        const char* Words[] = {"lorem", "ipsum", "dolor", "sit", "amet,", "consectetur", "adipiscing", "elit,",
+                               "sed", "do", "eiusmod", "tempor", "incididunt", "ut", "labore", "et", "dolore",
+                               "magna", "aliqua."};
+        // About 300 pages of 40 paragraphs of about 60 words.
+        for (int p = 0; p < 300 * 40; ++p) {
+            int Style = 1 + p % 300;
+            if (Style % 3 == 0) ++Style;
+            S += "\\pard\\plain\\s" + std::to_string(Style) + "\\qj\\li" + std::to_string(p % 7 * 120) +
+                 "\\sb60\\sa60\\sl276\\slmult1\\f" + std::to_string(p % 6) + "\\fs22 ";
+            for (int w = 0; w < 60; ++w) {
+                const char* Word = Words[(p * 7 + w) % 19];
+                switch ((p + w) % 23) {
+                case 3: S += std::string("{\\b ") + Word + "}"; break;
+                case 7: S += std::string("{\\i\\cf") + std::to_string(w % 16) + " " + Word + "}"; break;
+                case 11: S += std::string("{\\cs") + std::to_string(3 * (1 + w % 90)) + " " + Word + "}"; break;
+                case 13: S += "caf\\'e9"; break;
+                case 17: S += "\\u1078?\\u1079?"; break;
+                case 19: S += std::string("{\\ul\\fs28 ") + Word + "}"; break;
+                default: S += Word;
+                }
+                S += w % 12 == 11 ? "\n" : " ";
+            }
+            S += "\\par\n";
+        }
+        S += "}";
+        return S;
+    }();
+    return Doc;
+}
+
+void BM_RTFReader(benchmark::State& State) {
+    const std::string& Doc = Document();
+    for (auto _ : State) {
+        TRVRTFReader Reader;
+        size_t Runs = 0;
+        Reader.OnNewText = [&](TCustomRVMSWordReader*, const TRVAnsiString&, TRVRTFPosition) { ++Runs; };
+        Reader.OnNewUnicodeText = [&](TCustomRVMSWordReader*, const String&, TRVRTFPosition) { ++Runs; };
+        Reader.OnStyleSheet = [](rtl::TObject*) {};
+        rtl::TBytesStream Stream(Doc);
+        if (!Reader.ReadFromStream(&Stream)) State.SkipWithError("read failed");
+        benchmark::DoNotOptimize(Runs);
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+    State.counters["MB"] = double(Doc.size()) / 1e6;
+}
+BENCHMARK(BM_RTFReader)->Unit(benchmark::kMillisecond);
+
+// Baseline: copying the same bytes out of a stream in 4096-byte blocks.
+void BM_CopySameBytes(benchmark::State& State) {
+    const std::string& Doc = Document();
+    std::string Copy(Doc.size(), '\0');
+    for (auto _ : State) {
+        rtl::TBytesStream Stream(Doc);
+        size_t At = 0;
+        char Buffer[4096];
+        for (;;) {
+            Integer N = Stream.Read(Buffer, sizeof Buffer);
+            if (N <= 0) break;
+            std::memcpy(&Copy[At], Buffer, size_t(N));
+            At += size_t(N);
+        }
+        benchmark::DoNotOptimize(Copy.data());
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+}
+BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
+
+// Baseline: one pass over the bytes counting braces and backslashes.
+void BM_ScanSameBytes(benchmark::State& State) {
+    const std::string& Doc = Document();
+    for (auto _ : State) {
+        size_t Count = 0;
+        for (char C : Doc) Count += C == '{' || C == '}' || C == '\\';
+        benchmark::DoNotOptimize(Count);
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+}
+BENCHMARK(BM_ScanSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Start-up of the Qt application for fuzz targets that use fonts, images or painters. libFuzzer
+// calls LLVMFuzzerInitialize once before the first input; a target that needs Qt defines it as
+//     extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+// The replay driver of CTest calls it the same way.
+#pragma once
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+inline int RVFuzzStartQt(int* /*argc*/, char*** /*argv*/) {
+    if (QGuiApplication::instance()) return 0;
+    // No display: Qt's offscreen platform, unless the caller chose another one.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process (held by a static pointer, so no leak is reported).
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The Qt side of the framework font, for the platform layer's own sources only: engine code
+// never includes this header (it reaches fonts through fmx/Font.h).
+#pragma once
+
+#include <QFont>
+#include <cstdint>
+
+#include "fmx/Font.h"
+
+namespace fmx {
+
+// A font resolved at the fixed 96 dpi. Made once per family, size and style and shared by
+// every TFont that names them; immutable except for the metrics read on first demand.
+struct TResolvedFont {
+    QFont Font;
+    // Distinct for every resolution in the process: the font's part of the shaped-text key.
+    uint64_t Id = 0;
+    // The font-cache generation it belongs to; a font of an older generation resolves again.
+    uint64_t Generation = 0;
+    // Line metrics (QFontMetricsF), used for the height of empty text.
+    float Ascent = 0;
+    float Descent = 0;
+    mutable bool HaveMetrics = false;
+    mutable TFontMetrics Metrics;
+};
+
+// The Qt font of Font, resolved at the fixed 96 dpi (a copy: the resolved font may be released
+// when the caches are emptied).
+inline QFont ToQFont(const TFont& Font) { return Font.Resolved().Font; }
+
+// The generation of the font caches; it grows each time they are emptied.
+uint64_t FontCacheGeneration();
+
+// Empties the shaped-text cache (defined with the text layout).
+void ClearShapedTextCache();
+
+}  // namespace fmx

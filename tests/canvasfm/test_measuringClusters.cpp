@@ -1,0 +1,269 @@
+// One cluster model for measuring: per-character advances add up to the width of the text,
+// coordinates run monotonically in each direction run, caret positions sit where the shaped
+// text puts its cursor, whatever the script; text shaped in pieces or taken from a paragraph's
+// tail measures as text shaped whole; the shaped-text cache is bounded and least recently used.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTextLayout>
+#include <cmath>
+
+#include "fmx/Canvas.h"
+#include "fmx/FontQt.h"
+#include "fmx/TextLayout.h"
+#include "foundation/fmxRVGrInFM.h"
+#include "foundation/fmxRVLineBreak.h"
+#include "foundation/fmxRVStrFuncs.h"
+
+using namespace fmx;
+
+namespace {
+
+struct TScene {
+    QImage Image{4, 4, QImage::Format_ARGB32_Premultiplied};
+    TCanvas Canvas{&Image, ckImage};
+    TRVFMXGraphicInterface GI;
+    std::unique_ptr<TRVFMXCanvas> RV;
+    explicit TScene(bool Rtl, const String& Family = u"DejaVu Sans", float Size = 13) {
+        Canvas.Font() = TFont(Family, Size);
+        RV = GI.InitDrawing(&Canvas, true);
+        if (Rtl) RV->SetTextAlignOptions({rvtaoTop, rvtaoLeft, rvtaoRTLReading});
+    }
+    ~TScene() { GI.DoneDrawing(RV, true); }
+    TRVCoord Width(const String& S) {
+        rtl::TObject* info = nullptr;
+        return GI.TextSizeBasic(RV.get(), S.c_str(), Integer(S.size()), true, info).cx;
+    }
+};
+
+// A fresh single-line Qt layout of S, as the text is drawn.
+struct TQtLine {
+    QTextLayout Layout;
+    QTextLine Line;
+    TQtLine(const String& S, const TFont& F, bool Rtl) : Layout(QString::fromStdU16String(S), ToQFont(F)) {
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::NoWrap);
+        opt.setUseDesignMetrics(true);
+        opt.setTextDirection(Rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        Layout.setTextOption(opt);
+        Layout.beginLayout();
+        Line = Layout.createLine();
+        Line.setLineWidth(65535);
+        Layout.endLayout();
+    }
+    float X(Integer Pos, QTextLine::Edge Edge = QTextLine::Leading) {
+        int p = Pos;
+        return float(Line.cursorToX(&p, Edge));
+    }
+};
+
+struct TScriptCase {
+    const char* Name;
+    String Text;
+};
+
+const TScriptCase ScriptCases[] = {
+    {"Latin with combining marks", u"ae\u0301o\u0308\u0323 x"},
+    {"regional-indicator flag", u"a\U0001F1FA\U0001F1F8b"},
+    {"Devanagari conjunct", u"\u0915\u094D\u0937"},
+    {"Devanagari words", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F"},
+    {"Hangul jamo L+V+T", u"\u1100\u1161\u11A8\u1102\u1162"},
+    {"ZWJ family emoji", u"a\U0001F468\u200D\U0001F469\u200D\U0001F467b"},
+    {"Arabic with Latin", u"abc \u0627\u0644\u0639\u0631\u0628\u064A\u0629 def"},
+    {"Hebrew with Latin", u"abc \u05E9\u05DC\u05D5\u05DD 12 def"},
+    {"soft hyphen", u"hy\u00ADphen\u00AD"},
+};
+
+}  // namespace
+
+TEST(MeasuringClusters, AdvancesAddUpCoordinatesRunMonotonicallyCaretsSitOnCursorPositions) {
+    for (bool rtl : {false, true}) {
+        for (const TScriptCase& c : ScriptCases) {
+            SCOPED_TRACE(testing::Message() << c.Name << (rtl ? " right-to-left reading" : ""));
+            TScene sc(rtl);
+            const String& s = c.Text;
+            const Integer n = Integer(s.size());
+            auto d = sc.GI.GetGlyphDX(sc.RV.get(), s.c_str(), n, 0, 0, true, false, true, true, -1, -1);
+            ASSERT_EQ(Integer(d->PDX.size()), n);
+            // The sum of the advances is the width of the whole text.
+            double sum = 0;
+            for (TRVCoord x : d->PDX) sum += x;
+            EXPECT_NEAR(sum, sc.Width(s), 0.01);
+            // Caret stops of the engine and clusters of the shaper.
+            TQtLine qt(s, sc.Canvas.Font(), rtl);
+            std::vector<Word> classes(std::size_t(n), 0);
+            RVGetCharBiDiClasses(s, std::span<Word>(classes));
+            std::vector<TRVCoord> cp(std::size_t(n) + 1);
+            ASSERT_TRUE(sc.GI.GetCaretPositions(sc.RV.get(), s.c_str(), n, 0, 0, true, false, cp.data(), -1, -1));
+            Integer prev = -1;
+            for (Integer p = 0; p < n;) {
+                const Integer next = Integer(RVSkipToNextCharW(s.c_str() + p) - s.c_str());
+                ASSERT_GT(next, p);
+                EXPECT_LE(d->PXL[p], d->PXR[p] + 0.001f);
+                if (!qt.Layout.isValidCursorPosition(p)) {
+                    // A stop inside a cluster of the shaper: no advance, both edges at the
+                    // cluster's right edge.
+                    EXPECT_EQ(d->PDX[p], 0) << "unit " << p;
+                    EXPECT_EQ(d->PXL[p], d->PXR[p]) << "unit " << p;
+                }
+                for (Integer k = p + 1; k < next; ++k) {
+                    EXPECT_EQ(d->PDX[k], 0);
+                    EXPECT_EQ(d->PXL[k], d->PXR[p]);
+                    EXPECT_EQ(d->PXR[k], d->PXR[p]);
+                }
+                // In a run of one direction, coordinates go the run's way.
+                if (prev >= 0 && classes[std::size_t(prev)] == classes[std::size_t(p)] && d->PDX[p] > 0) {
+                    if (classes[std::size_t(p)] == 1) {
+                        EXPECT_GE(d->PXL[p], d->PXR[prev] - 0.01f) << "unit " << p;
+                    } else if (classes[std::size_t(p)] == 2) {
+                        EXPECT_LE(d->PXR[p], d->PXL[prev] + 0.01f) << "unit " << p;
+                    }
+                }
+                // After a strong character that ends a cluster of the shaper, the caret is at
+                // the trailing edge Qt gives that cluster.
+                // (Inside a direction run: at its ends Qt's edges are the run's ends.)
+                const bool inRun = prev >= 0 && next < n && classes[std::size_t(prev)] == classes[std::size_t(p)] &&
+                                   classes[std::size_t(next)] == classes[std::size_t(p)];
+                if (inRun && qt.Layout.isValidCursorPosition(next) && qt.Layout.isValidCursorPosition(p) &&
+                    classes[std::size_t(p)] != 0) {
+                    Integer start = p;
+                    EXPECT_NEAR(cp[std::size_t(next)], qt.X(start, QTextLine::Trailing), 0.01) << "position " << next;
+                }
+                prev = p;
+                p = next;
+            }
+        }
+    }
+}
+
+TEST(MeasuringClusters, AFlagIsOneClusterOfTwoCaretStops) {
+    // "a", the flag of two regional indicators (two surrogate pairs, two caret stops), "b":
+    // the first stop of the flag carries its whole advance.
+    TScene sc(false);
+    const String s = u"a\U0001F1FA\U0001F1F8b";
+    auto d = sc.GI.GetGlyphDX(sc.RV.get(), s.c_str(), 6, 0, 0, false, false, true, true, -1, -1);
+    EXPECT_GT(d->PDX[1], 5);
+    EXPECT_EQ(d->PDX[3], 0);
+    EXPECT_EQ(d->PXL[3], d->PXR[1]);
+    EXPECT_NEAR(d->PDX[0] + d->PDX[1] + d->PDX[5], sc.Width(s), 0.01);
+}
+
+TEST(MeasuringClusters, TextShapedInPiecesMeasuresAsShapedWhole) {
+    // Long runs are shaped in pieces cut after spaces, each with a unit of context on both
+    // sides; Liberation fonts adjust pairs with a space, so a cut without context would move
+    // what follows.
+    String latin;
+    for (int i = 0; latin.size() < 700; ++i) latin += (i % 3 ? u"AVATAR Ty, " : u"office fly T. Wave ");
+    const String mixed = latin.substr(0, 300) + u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD " + latin.substr(300);
+    String hebrew;
+    while (hebrew.size() < 400) hebrew += u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, ";
+    struct TCase {
+        String Text;
+        bool Rtl;
+        bool Mixed;
+    } cases[] = {{latin, false, false}, {mixed, false, true}, {hebrew, true, false}, {latin, true, true}};
+    for (const String family : {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans"}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << rtl::ToUTF8(family) << " rtl " << c.Rtl << " length " << c.Text.size());
+            const TFont font(family, 13);
+            ClearFontCaches();
+            const TShapedText sh = ShapeText(font, c.Text, c.Rtl);
+            TQtLine qt(c.Text, font, c.Rtl);
+            // Where a run of the other direction begins or ends, Qt's two cursor edges of a
+            // character are not its extent, and the extents taken instead may differ from Qt's
+            // own advance by a glyph's share; such text is compared by its width, roughly.
+            if (c.Mixed) {
+                EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 5);
+                continue;
+            }
+            EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
+            for (Integer i = 0; i < sh.Length(); ++i) {
+                ASSERT_EQ(sh.IsClusterStart(i), qt.Layout.isValidCursorPosition(i)) << i;
+                if (!sh.IsClusterStart(i)) continue;
+                // In text of one direction a cluster reaches from its caret position to the
+                // next one (a ligature's share included).
+                Integer next = i + 1;
+                while (next < sh.Length() && !qt.Layout.isValidCursorPosition(next)) ++next;
+                const float a = qt.X(i), b = qt.X(next);
+                ASSERT_NEAR(sh.ClusterLeft(i), std::min(a, b), 0.01) << i;
+                ASSERT_NEAR(sh.ClusterRight(i), std::max(a, b), 0.01) << i;
+            }
+        }
+    }
+}
+
+TEST(MeasuringClusters, TheRestOfAParagraphIsTakenFromTheParagraph) {
+    String para;
+    while (para.size() < 300) para += u"Yes, AVATAR Type Wave. ";
+    const TFont font(u"Liberation Sans", 14);
+    for (bool rtl : {false, true}) {
+        const String text = rtl ? String(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ").append(40, u'\u05D0') + u" \u05D1\u05D2 \u05D3\u05D4 \u05D5\u05D6 \u05D7\u05D8" : para;
+        for (std::size_t cut : {std::size_t(5), std::size_t(10), text.size() / 2, text.size() - 3}) {
+            SCOPED_TRACE(testing::Message() << "rtl " << rtl << " cut " << cut);
+            ClearFontCaches();
+            ShapeText(font, text, rtl);
+            const String tail = text.substr(cut);
+            const uint64_t tailHits = ShapeCacheStats().TailHits;
+            const TShapedText fromParagraph = ShapeText(font, tail, rtl);
+            // Left-to-right text without right-to-left letters can be cut after any space;
+            // otherwise the space must stand between letters of the reading direction.
+            const bool clean = text[cut - 1] == u' ' && (!rtl || (QChar(text[cut - 2]).isLetter() && QChar(text[cut]).isLetter()));
+            EXPECT_EQ(ShapeCacheStats().TailHits, tailHits + (clean ? 1 : 0));
+            ClearFontCaches();
+            const TShapedText fresh = ShapeText(font, tail, rtl);
+            ASSERT_EQ(fromParagraph.Length(), fresh.Length());
+            EXPECT_NEAR(fromParagraph.Width(), fresh.Width(), 0.01);
+            for (Integer i = 0; i < fresh.Length(); ++i) {
+                ASSERT_EQ(fromParagraph.IsClusterStart(i), fresh.IsClusterStart(i));
+                ASSERT_NEAR(fromParagraph.ClusterLeft(i), fresh.ClusterLeft(i), 0.01) << i;
+                ASSERT_NEAR(fromParagraph.ClusterRight(i), fresh.ClusterRight(i), 0.01) << i;
+                ASSERT_NEAR(fromParagraph.AdvanceBefore(i), fresh.AdvanceBefore(i), 0.01) << i;
+            }
+        }
+    }
+}
+
+TEST(MeasuringCache, RepeatedWordsAreShapedOnceAndTheLeastRecentlyUsedAreEvicted) {
+    ClearFontCaches();
+    const TFont font(u"DejaVu Sans", 12);
+    auto word = [](int i) { return u"w" + rtl::IntToStr(i); };
+    auto misses = [] { return ShapeCacheStats().Misses; };
+    uint64_t m0 = misses();
+    const TShapedText a1 = ShapeText(font, u"keep", false);
+    ShapeText(font, u"old", false);
+    for (int i = 0; i < 9998; ++i) ShapeText(font, word(i), false);
+    EXPECT_EQ(misses(), m0 + 10000);
+    EXPECT_EQ(ShapeCacheStats().Count, 10000u);
+    // "keep" is used again: it becomes the most recently used run and is not shaped again.
+    ShapeText(font, u"keep", false);
+    EXPECT_EQ(misses(), m0 + 10000);
+    for (int i = 10000; i < 19999; ++i) ShapeText(font, word(i), false);
+    EXPECT_EQ(ShapeCacheStats().Count, 10000u);  // bounded, never cleared wholesale
+    m0 = misses();
+    ShapeText(font, u"keep", false);
+    EXPECT_EQ(misses(), m0);
+    ShapeText(font, u"old", false);  // the least recently used went first
+    EXPECT_EQ(misses(), m0 + 1);
+    // Another size or style is another run; the cache empties when fonts change.
+    ShapeText(TFont(u"DejaVu Sans", 12, {fsBold}), u"keep", false);
+    EXPECT_EQ(misses(), m0 + 2);
+    ClearFontCaches();
+    EXPECT_EQ(ShapeCacheStats().Count, 0u);
+    EXPECT_NEAR(ShapeText(font, u"keep", false).Width(), a1.Width(), 1e-4);
+}
+
+TEST(MeasuringCache, FontsResolveOncePerStyleAndAgainAfterTheFontsChange) {
+    const TFont a(u"DejaVu Sans", 15, {fsItalic});
+    const TFont b = a;
+    EXPECT_EQ(&a.Resolved(), &b.Resolved());
+    EXPECT_EQ(&TFont(u"DejaVu Sans", 15, {fsItalic}).Resolved(), &a.Resolved());
+    EXPECT_NE(&TFont(u"DejaVu Sans", 16, {fsItalic}).Resolved(), &a.Resolved());
+    const uint64_t id = a.Resolved().Id;
+    ClearFontCaches();
+    EXPECT_NE(a.Resolved().Id, id);
+    // Metrics of more fonts than the cache holds stay right.
+    const TFontMetrics first = GetFontMetrics(TFont(u"DejaVu Sans", 10));
+    for (int i = 0; i < 600; ++i) GetFontMetrics(TFont(u"DejaVu Sans", 10 + i * 0.25f));
+    EXPECT_EQ(GetFontMetrics(TFont(u"DejaVu Sans", 10)).Ascent, first.Ascent);
+}
