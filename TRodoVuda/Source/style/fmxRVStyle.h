@@ -6,8 +6,9 @@
 // The unit is implemented in several files of this folder: fmxRVStyle.cpp (the sheet, its
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
-// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds) and
-// fmxRVStylePara.cpp (paragraph styles and tab stops).
+// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds),
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles) and
+// fmxRVStyleTemplates.cpp (style templates).
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@
 
 class TRVStyle;
 class TRVPictureFM;
+class TRVGraphicFM;
 class TCustomRVInfos;
 class TFontInfo;
 class TFontInfos;
@@ -943,26 +945,216 @@ private:
     TRVStyleSearchIndex FIndex;
 };
 
-// ---------------------------------------------------------------- list styles and templates
-// The collections the sheet owns for list styles and style templates. Their items (levels,
-// numbering, template properties) are built on top of these.
+// ---------------------------------------------------------------- list styles
 
+// A fresh identity for a list style or a style template: 0..2147483646, from a generator seeded
+// once per run from the system's entropy source, so that lists and templates made in different
+// runs do not share identities.
+Integer RVRandomStyleId();
+
+enum TRVListType : Byte {
+    rvlstBullet, rvlstPicture, rvlstImageList, rvlstDecimal, rvlstDecimalLeadingZero, rvlstLowerAlpha,
+    rvlstUpperAlpha, rvlstLowerRoman, rvlstUpperRoman, rvlstLowerGreek, rvlstImageListCounter, rvlstUnicodeBullet
+};
+enum TRVMarkerAlignment : Byte { rvmaLeft = 0, rvmaRight = 1, rvmaCenter = 2 };
+enum TRVListLevelOption : Byte { rvloContinuous = 0, rvloLevelReset = 1, rvloLegalStyleNumbering = 2 };
+using TRVListLevelOptions = rtl::TSet<TRVListLevelOption, 3>;
+
+// The display word of a list type ("bullet", "1,2,3", ...).
+String RVListTypeDisplayWord(TRVListType Value);
+
+// A small font description. The Def* values are the creation values; they decide what a
+// component stream stores.
+class TRVFont : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    TRVFont() : TRVFont(u"Arial", 8, fmx::TFontStyles(), rvclBlack) {}
+    TRVFont(const String& AName, float ASize, fmx::TFontStyles AStyle, TRVColor AColor);
+    String ClassName() const override { return u"TRVFont"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    // From a TRVFont or a text style; anything else as the base class.
+    void Assign(const rtl::TPersistent* Source) override;
+    // Family, size (points × 96 / 72) and style to a framework font.
+    void AssignToFont(fmx::TFont& Font) const;
+    void AssignFromFont(const fmx::TFont& Font);
+
+    bool IsEqual(const TRVFont* Font) const;
+    // Arial, 8 pt, no style, opaque black, charset 1.
+    bool IsDefault() const;
+
+    const String& Name() const { return FName; }
+    void SetName(const String& V) { FName = V; }
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor V) { FColor = V; }
+    TRVColor AlphaColor() const { return FColor; }
+    void SetAlphaColor(TRVColor V) { FColor = V; }
+    TRVFontCharset Charset() const { return FCharset; }
+    void SetCharset(TRVFontCharset V) { FCharset = V; }
+    float FontSize() const { return FFontSize; }
+    void SetFontSize(float V) { FFontSize = V; }
+    fmx::TFontStyles Style() const { return FStyle; }
+    void SetStyle(fmx::TFontStyles V) { FStyle = V; }
+    // -(FontSize × 96 / 72); writing sets FontSize = -(Height × 72 / 96).
+    float Height() const { return -(FFontSize * 96 / 72); }
+    void SetHeight(float V) { FFontSize = -(V * 72 / 96); }
+
+protected:
+    String FName, FDefName;
+    TRVColor FColor, FDefColor;
+    TRVFontCharset FCharset = 1;
+    float FFontSize, FDefSize;
+    fmx::TFontStyles FStyle, FDefStyle;
+};
+
+// The font of a list level: Arial, 8 pt, opaque black.
+class TRVMarkerFont : public TRVFont {
+public:
+    TRVMarkerFont() : TRVFont(u"Arial", 8, fmx::TFontStyles(), rvclBlack) {}
+    String ClassName() const override { return u"TRVMarkerFont"; }
+};
+
+class TRVListInfos;
+
+// One level of a list style: what the marker looks like and where marker and text start.
+class TRVListLevel : public rtl::TCollectionItem {
+public:
+    TRVListLevel();
+    ~TRVListLevel() override;
+    String ClassName() const override { return u"TRVListLevel"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    void Assign(const rtl::TPersistent* Source) override;
+    String GetDisplayName() const;
+
+    bool HasPicture() const;
+    bool UsesFont() const;
+    bool HasNumbering() const { return FListType >= rvlstDecimal && FListType <= rvlstImageListCounter; }
+    bool HasVariableWidth() const { return FListType >= rvlstDecimal && FListType <= rvlstLowerGreek; }
+    bool IsSimpleEqual(const TRVListLevel* Value, bool IgnoreStartFrom) const;
+    // Similarity of two levels (5000 for the same type, 100 for each other equal property).
+    Integer SimilarityValue(const TRVListLevel* Value) const;
+    bool IsTheSamePicture(const TRVGraphicFM* AGraphic) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+    // The marker text of a counting level: FormatString with "%0:s" ... replaced by Numbers
+    // (the number texts of levels 0, 1, ...), through the checked formatter. A pattern that asks
+    // for more than it is given, or is malformed, gives the pattern itself.
+    String FormatMarkerText(const std::vector<String>& Numbers) const;
+
+    TRVListType ListType() const { return FListType; }
+    void SetListType(TRVListType V) { FListType = V; }
+    // Created empty on first read.
+    TRVPictureFM* Picture() const;
+    // The level's own object: nothing; a picture with a graphic: copied; else the picture is freed.
+    void SetPicture(const TRVPictureFM* V);
+    bool HasPictureObject() const { return FPicture != nullptr; }
+    fmx::TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(fmx::TCustomImageList* V) { FImageList = V; }
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer V) { FImageIndex = V; }
+    const String& FormatString() const { return FFormatString; }
+    void SetFormatString(const String& V) { FFormatString = V; }
+    const String& FormatStringW() const { return FFormatStringW; }
+    void SetFormatStringW(const String& V) { FFormatStringW = V; }
+    TRVStyleLength LeftIndent() const { return FLeftIndent; }
+    void SetLeftIndent(TRVStyleLength V) { FLeftIndent = V; }
+    TRVStyleLength FirstIndent() const { return FFirstIndent; }
+    void SetFirstIndent(TRVStyleLength V) { FFirstIndent = V; }
+    TRVStyleLength MarkerIndent() const { return FMarkerIndent; }
+    void SetMarkerIndent(TRVStyleLength V) { FMarkerIndent = V; }
+    TRVMarkerAlignment MarkerAlignment() const { return FMarkerAlignment; }
+    void SetMarkerAlignment(TRVMarkerAlignment V) { FMarkerAlignment = V; }
+    // Created (Arial 8 pt black) on first read.
+    TRVMarkerFont* Font() const;
+    // The level's own object: nothing; non-null: copied; null: the font is freed.
+    void SetFont(const TRVFont* V);
+    bool HasFontObject() const { return FFont != nullptr; }
+    TRVListLevelOptions Options() const { return FOptions; }
+    void SetOptions(TRVListLevelOptions V) { FOptions = V; }
+    Integer StartFrom() const { return FStartFrom; }
+    void SetStartFrom(Integer V) { FStartFrom = V; }
+    TRVStyleLength ImageWidth() const { return FImageWidth; }
+    void SetImageWidth(TRVStyleLength V) { FImageWidth = V; }
+    TRVStyleLength ImageHeight() const { return FImageHeight; }
+    void SetImageHeight(TRVStyleLength V) { FImageHeight = V; }
+
+private:
+    TRVListInfos* ListInfos() const;
+    bool FontsAgree(const TRVListLevel* Value) const;
+    bool TextsAgree(const TRVListLevel* Value) const;
+    bool PicturesAgree(const TRVListLevel* Value) const;
+
+    TRVListType FListType = rvlstBullet;
+    mutable std::unique_ptr<TRVPictureFM> FPicture;
+    fmx::TCustomImageList* FImageList = nullptr;
+    Integer FImageIndex = 0;
+    String FFormatString = u"\u00B7";
+    String FFormatStringW;
+    TRVStyleLength FLeftIndent = 0, FFirstIndent = 10, FMarkerIndent = 0;
+    TRVMarkerAlignment FMarkerAlignment = rvmaLeft;
+    mutable std::unique_ptr<TRVMarkerFont> FFont;
+    TRVListLevelOptions FOptions = TRVListLevelOptions{rvloContinuous, rvloLevelReset};
+    Integer FStartFrom = 1;
+    TRVStyleLength FImageWidth = 0, FImageHeight = 0;
+};
+
+// The levels of one list style (its owner); level n is item n.
+class TRVListLevelCollection : public rtl::TCollection {
+public:
+    explicit TRVListLevelCollection(rtl::TPersistent* AOwner = nullptr)
+        : rtl::TCollection(rtl::ClassOf<TRVListLevel>()), FOwner(AOwner) {}
+    String ClassName() const override { return u"TRVListLevelCollection"; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+    TRVListLevel* Add() { return static_cast<TRVListLevel*>(rtl::TCollection::Add()); }
+    TRVListLevel* Insert(Integer Index) { return static_cast<TRVListLevel*>(rtl::TCollection::Insert(Index)); }
+    TRVListLevel* GetItem(Integer Index) const { return static_cast<TRVListLevel*>(rtl::TCollection::Items(Index)); }
+    TRVListLevel* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVListLevel* Value) { GetItem(Index)->Assign(Value); }
+    bool IsSimpleEqual(const TRVListLevelCollection* Value) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+
+private:
+    rtl::TPersistent* FOwner;
+};
+
+// A list style: its levels and the identity of the list.
 class TRVListInfo : public TCustomRVInfo {
 public:
-    TRVListInfo() { FStyleName = GetDefaultStyleName(); }
+    TRVListInfo();
+    ~TRVListInfo() override;
     String ClassName() const override { return u"TRVListInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
     String GetDefaultStyleName() const override { return u"List Style"; }
+    // Levels and OneLevelPreview; the identity only into a collection that allows it.
     void Assign(const rtl::TPersistent* Source) override;
     bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
     bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+    Integer SimilarityValue(const TCustomRVInfo* Value) const override;
     void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) override;
-    // The identity of the list (numbering continues across lists with the same identity).
-    Integer ListID() const { return FListID; }
-    void SetListID(Integer V) { FListID = V; }
-    virtual bool HasNumbering() const { return false; }
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    // The identity of the list (numbering continues across lists with the same identity):
+    // drawn on the first read and then fixed.
+    Integer ListID() const;
+    void SetListID(Integer V) { FListID = V; StyleChanged(); }
+    // The stored identity, 0 while none was drawn.
+    Integer StoredListID() const { return FListID; }
+    virtual bool HasNumbering() const;
+    bool AllNumbered() const;
+    bool HasVariableWidth() const;
+
+    TRVListLevelCollection* Levels() const { return FLevels.get(); }
+    void SetLevels(const TRVListLevelCollection* V) { FLevels->Assign(V); }
+    bool OneLevelPreview() const { return FOneLevelPreview; }
+    void SetOneLevelPreview(bool V) { FOneLevelPreview = V; StyleChanged(); }
 
 protected:
-    Integer FListID = 0;
+    std::unique_ptr<TRVListLevelCollection> FLevels;
+    bool FOneLevelPreview = false;
+    mutable Integer FListID = 0;
 };
 
 class TRVListInfos : public TCustomRVInfos {
@@ -970,7 +1162,26 @@ public:
     explicit TRVListInfos(rtl::TPersistent* AOwner = nullptr);
     String ClassName() const override { return u"TRVListInfos"; }
     TRVListInfo* Add() { return static_cast<TRVListInfo*>(rtl::TCollection::Add()); }
+    TRVListInfo* Insert(Integer Index) { return static_cast<TRVListInfo*>(rtl::TCollection::Insert(Index)); }
     TRVListInfo* GetItem(Integer Index) const { return static_cast<TRVListInfo*>(rtl::TCollection::Items(Index)); }
+    TRVListInfo* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVListInfo* Value) { GetItem(Index)->Assign(Value); }
+
+    // The first style equal to Style with the identity ignored; appended when none and asked.
+    Integer FindSuchStyle(const TRVListInfo* Style, bool AddIfNotFound);
+    Integer FindStyleWithLevels(const TRVListLevelCollection* Levels, const String& StyleNameForAdding,
+        bool AddIfNotFound);
+    void ClearImageListReferences(fmx::TCustomImageList* ImageList);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section) const;
+
+    // Set by the RVF reader for the duration of a load: the document being read (image lists
+    // are then stored by tag) and whether assigning a list style copies its identity.
+    rtl::TPersistent* FRVData = nullptr;
+    bool FRodoVudaAllowAssignListID = false;
+    // Set by the document layer: the tag of an image list, and the image list of a tag.
+    std::function<Integer(fmx::TCustomImageList*)> OnGetImageListTag;
+    std::function<fmx::TCustomImageList*(rtl::TPersistent* RVData, Integer Tag)> OnImageListNeeded;
 
 protected:
     bool MergeKeepsTakenList() const override { return true; }
@@ -978,17 +1189,214 @@ protected:
     void AfterSmartMergeAdd(TCustomRVInfo* NewStyle, const TCustomRVInfo* Source) override;
 };
 
-class TRVStyleTemplate : public rtl::TCollectionItem {
+// ---------------------------------------------------------------- style templates
+
+class TRVStyleTemplate;
+class TRVStyleTemplateCollection;
+
+inline constexpr std::string_view rvmsgPropertyNotValidHere = "This property is not valid here";
+inline constexpr std::string_view rvmsgWrongStyleTemplateParent = "Wrong kind of StyleTemplate parent";
+inline constexpr std::string_view rvmsgStyleTemplateCycle = "Circular references in StyleTemplates are not allowed";
+
+// The style entries a style template owns. Their identity properties (BaseStyleNo, Standard,
+// StyleName, StyleTemplateId) are not valid here: setting one raises.
+class TRVSTFontInfo : public TCustomRVFontInfo {
 public:
-    String ClassName() const override { return u"TRVStyleTemplate"; }
+    explicit TRVSTFontInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    String ClassName() const override { return u"TRVSTFontInfo"; }
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleTemplateId(TRVStyleTemplateId) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
 };
 
+class TRVSTParaInfo : public TCustomRVParaInfo {
+public:
+    explicit TRVSTParaInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    String ClassName() const override { return u"TRVSTParaInfo"; }
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleTemplateId(TRVStyleTemplateId) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
+};
+
+class TRVSTListInfo : public TRVListInfo {
+public:
+    explicit TRVSTListInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    String ClassName() const override { return u"TRVSTListInfo"; }
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
+};
+
+enum TRVStyleTemplateKind : Byte { rvstkParaText = 0, rvstkPara = 1, rvstkText = 2 };
+using TRVStyleTemplateKinds = rtl::TSet<TRVStyleTemplateKind, 3>;
+using TRVStyleTemplateName = String;
+
+// A named, inheritable style: the text and paragraph properties it defines (its valid
+// properties), its parent and the template of the paragraph that follows.
+class TRVStyleTemplate : public rtl::TCollectionItem {
+public:
+    TRVStyleTemplate();
+    ~TRVStyleTemplate() override;
+    String ClassName() const override { return u"TRVStyleTemplate"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    String GetDisplayName() const { return FName; }
+    void Assign(const rtl::TPersistent* Source) override;
+    // To a text style: ApplyToTextStyle(Dest, null); to a paragraph style: ApplyToParaStyle.
+    void AssignTo(rtl::TPersistent* Dest) const override;
+
+    // These may be given a null template (no template).
+    static void ApplyToTextStyle(const TRVStyleTemplate* T, TCustomRVFontInfo* ATextStyle,
+        const TRVStyleTemplate* ParaStyleTemplate);
+    static void ApplyToParaStyle(const TRVStyleTemplate* T, TCustomRVParaInfo* AParaStyle);
+    static void UpdateModifiedTextStyleProperties(const TRVStyleTemplate* T, TFontInfo* ATextStyle,
+        const TRVStyleTemplate* ParaStyleTemplate);
+    static void UpdateModifiedParaStyleProperties(const TRVStyleTemplate* T, TParaInfo* AParaStyle);
+    // The tab stops that apply: null for null or a text-only template.
+    static TRVTabInfos* GetTabs(const TRVStyleTemplate* T);
+
+    // True when this template is StyleTemplate or one of its ancestors.
+    bool IsAncestorFor(const TRVStyleTemplate* StyleTemplate) const;
+    // True when this template or one of its ancestors has exactly that name.
+    bool IsInheritedFrom(const TRVStyleTemplateName& AName) const;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    const TRVStyleTemplateName& Name() const { return FName; }
+    void SetName(const TRVStyleTemplateName& Value);
+    // Drawn on the first read: positive and unique within the collection.
+    TRVStyleTemplateId Id() const;
+    TRVStyleTemplateId ParentId() const { return FParentId; }
+    // Raises "Wrong kind of StyleTemplate parent" or "Circular references in StyleTemplates are
+    // not allowed" (leaving -1 and no parent).
+    void SetParentId(TRVStyleTemplateId Value);
+    TRVStyleTemplateId NextId() const { return FNextId; }
+    void SetNextId(TRVStyleTemplateId Value);
+    TRVStyleTemplateKind Kind() const { return FKind; }
+    void SetKind(TRVStyleTemplateKind Value);
+    bool QuickAccess() const { return FQuickAccess; }
+    void SetQuickAccess(bool V) { FQuickAccess = V; }
+    TRVSTFontInfo* TextStyle() const { return FTextStyle.get(); }
+    void SetTextStyle(const TCustomRVFontInfo* V) { FTextStyle->Assign(V); }
+    TRVSTParaInfo* ParaStyle() const { return FParaStyle.get(); }
+    void SetParaStyle(const TCustomRVParaInfo* V) { FParaStyle->Assign(V); }
+    TRVSTListInfo* ListStyle() const { return FListStyle.get(); }
+    TRVFontInfoProperties ValidTextProperties() const { return FValidTextProperties; }
+    void SetValidTextProperties(const TRVFontInfoProperties& V) { FValidTextProperties = V; }
+    TRVParaInfoProperties ValidParaProperties() const { return FValidParaProperties; }
+    void SetValidParaProperties(const TRVParaInfoProperties& V) { FValidParaProperties = V; }
+    TRVStyleTemplate* Parent() const { return FParent; }
+    TRVStyleTemplate* Next() const { return FNext; }
+    const std::vector<TRVStyleTemplate*>& Children() const { return FChildren; }
+    TRVStyleTemplateCollection* Templates() const;
+
+private:
+    friend class TRVStyleTemplateCollection;
+    void UpdateKindByName();
+    bool MaintainsReferences() const;
+    void RemoveChild(TRVStyleTemplate* Child);
+    void AddChild(TRVStyleTemplate* Child);
+
+    TRVStyleTemplateName FName;
+    mutable TRVStyleTemplateId FId = 0;
+    TRVStyleTemplateId FParentId = -1;
+    bool FQuickAccess = true;
+    TRVStyleTemplateId FNextId = -1;
+    std::unique_ptr<TRVSTFontInfo> FTextStyle;
+    std::unique_ptr<TRVSTParaInfo> FParaStyle;
+    std::unique_ptr<TRVSTListInfo> FListStyle;
+    TRVFontInfoProperties FValidTextProperties;
+    TRVParaInfoProperties FValidParaProperties;
+    TRVStyleTemplate* FParent = nullptr;
+    TRVStyleTemplate* FNext = nullptr;
+    std::vector<TRVStyleTemplate*> FChildren;
+    TRVStyleTemplateKind FKind = rvstkParaText;
+};
+
+// The style templates of a style sheet.
 class TRVStyleTemplateCollection : public rtl::TOwnedCollection {
 public:
-    explicit TRVStyleTemplateCollection(rtl::TPersistent* AOwner = nullptr)
-        : rtl::TOwnedCollection(AOwner, rtl::ClassOf<TRVStyleTemplate>()) {}
+    explicit TRVStyleTemplateCollection(rtl::TPersistent* AOwner = nullptr);
+    ~TRVStyleTemplateCollection() override;
     String ClassName() const override { return u"TRVStyleTemplateCollection"; }
-    void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) { (void)OldUnits; (void)NewUnits; }
+    const rtl::TPropList& PublishedProperties() const;
+    // A new template with a unique default name ("Style 1" when it is the only one).
+    TRVStyleTemplate* Add();
+    TRVStyleTemplate* GetItem(Integer Index) const { return static_cast<TRVStyleTemplate*>(rtl::TCollection::Items(Index)); }
+    TRVStyleTemplate* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVStyleTemplate* Value) { GetItem(Index)->Assign(Value); }
+    void ResetNameCounter() { FNameCounter = 0; }
+    void Assign(const rtl::TPersistent* Source) override;
+    void AssignStyleTemplates(const TRVStyleTemplateCollection* Source, bool CopyIds);
+
+    Integer FindById(TRVStyleTemplateId Id) const;
+    TRVStyleTemplate* FindItemById(TRVStyleTemplateId Id) const;
+    Integer FindByName(const TRVStyleTemplateName& Name) const;
+    TRVStyleTemplate* FindItemByName(const TRVStyleTemplateName& Name) const;
+    TRVStyleTemplateId GetNormalStyleTemplateId() const;
+    TRVStyleTemplate* NormalStyleTemplate() const { return FNormalStyleTemplate; }
+    TRVIntegerList* GetForbiddenIds();
+    void Sort();
+    // Names of the templates whose kind is in Kinds; without ExcludeThisStyle and its descendants.
+    void AssignToStrings(std::vector<String>& Strings, std::vector<TRVStyleTemplateId>* Ids,
+        const TRVStyleTemplateKinds& Kinds, const TRVStyleTemplate* ExcludeThisStyle = nullptr) const;
+
+    void ClearTextFormat(TCustomRVFontInfo* ATextStyle) const;
+    void ClearParaFormat(TCustomRVParaInfo* AParaStyle) const;
+    Integer MakeParaStyle(Integer ParaNo, const TRVStyleTemplateName& StyleTemplateName,
+        TRVStyleTemplateId DefaultStyleTemplateId) const;
+    Integer MakeTextStyle(Integer StyleNo, Integer ParaNo, const TRVStyleTemplateName& StyleTemplateName) const;
+    void MergeWith(const TRVStyleTemplateCollection* Value, TRVIntegerList* Map);
+    void UpdateReferences();
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    // With the owning style sheet.
+    void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    TRVStyleTemplateName GetUniqueName(const TRVStyleTemplate* IgnoreItem);
+    TRVStyleTemplateName MakeNameUnique(const TRVStyleTemplateName& Name) const;
+
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
+    void SaveToINIEx(rtl::TCustomIniFile* ini, const String& Section, TRVStyleUnits Units);
+    void LoadFromINIEx(rtl::TCustomIniFile* ini, const String& Section, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    bool SaveToRVST(const String& FileName, TRVStyleUnits Units);
+    // False, with the templates unchanged, for a file that is missing, unreadable or damaged.
+    bool LoadFromRVST(const String& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    bool InsertFromRVST(const String& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    bool SaveToStreamRVST(rtl::TStream* Stream, TRVStyleUnits Units);
+    bool LoadFromStreamRVST(rtl::TStream* Stream, TRVStyleUnits Units, TRVStyle* ARVStyle);
+
+    const String& DefStyleName() const { return FDefStyleName; }
+    void SetDefStyleName(const String& V) { FDefStyleName = V; }
+
+private:
+    friend class TRVStyleTemplate;
+    // After templates were removed: links to templates that are gone are dropped.
+    void Update(rtl::TCollectionItem* Item) override;
+    // Loads the RVST INI text into a fresh collection and takes it over only when all went well.
+    bool LoadFromIniReplacing(rtl::TCustomIniFile* ini, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    Integer FNameCounter = 0;
+    String FDefStyleName = u"Style %d";
+    TRVStyleTemplate* FNormalStyleTemplate = nullptr;
+    std::unique_ptr<TRVIntegerList> FForbiddenIds;
+    bool FLoading = false;
+    Integer FLastCount = 0;
 };
 
 // ---------------------------------------------------------------- the style sheet
