@@ -7,7 +7,8 @@
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
 // fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds) and
-// fmxRVStylePara.cpp (paragraph styles and tab stops).
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS
+// fragments of text and paragraph styles).
 #pragma once
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "rtl/Classes.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Persistence.h"
+#include "export/fmxRVHtmlSaveProps.h"
 
 class TRVStyle;
 class TRVPictureFM;
@@ -34,6 +36,7 @@ class TParaInfo;
 class TParaInfos;
 class TRVListInfos;
 class TRVStyleTemplateCollection;
+class TCustomRVRTFTables;
 
 // ---------------------------------------------------------------- basic types
 
@@ -399,6 +402,20 @@ public:
     void SetSubSuperScriptType(TRVSubSuperScriptType V) { FSubSuperScriptType = V; StyleChanged(); }
     TRVStyleTemplateId ParaStyleTemplateId() const { return FParaStyleTemplateId; }
     void SetParaStyleTemplateId(TRVStyleTemplateId V) { FParaStyleTemplateId = V; StyleChanged(); }
+
+    // ---- output fragments (fmxRVStyleOutput.cpp): what the CSS, RTF and DOCX writers put
+    // into their output for this style; the writers own the surrounding markup.
+    // The CSS font size: the size in points, two thirds of it for sub- and superscript.
+    TRVAnsiString GetCSSTextSizeStr() const;
+    // The CSS declarations of the style, only those that differ from BaseStyle when one is given.
+    virtual void SaveCSSToStream(rtl::TStream* Stream, const TCustomRVFontInfo* BaseStyle, bool Multiline,
+        bool Jump, TRVHTMLEncoding Encoding, const TRVAnsiString& Indent) const;
+    // The RTF character formatting (not the font, which the caller writes). StyleToFont is not used.
+    virtual void SaveRTFToStream(rtl::TStream* Stream, const TRVIntegerList* StyleToFont,
+        TCustomRVRTFTables* RTFTables, const TRVStyle* ARVStyle, bool InheritedStyle) const;
+    // The WordprocessingML run properties for the members of Properties.
+    virtual TRVAnsiString GetOOXMLStr(const TRVStyle* ARVStyle, const TRVFontInfoProperties& Properties) const;
+    // ---- end of output fragments
 
 protected:
     // Stream and INI helpers shared with TFontInfo.
@@ -860,6 +877,21 @@ public:
     void SetOutlineLevel(Integer V) { FOutlineLevel = V; StyleChanged(); }
     TRVTabInfos* Tabs() const { return FTabs.get(); }
     void SetTabs(const TRVTabInfos* V) { FTabs->Assign(V); }
+
+    // ---- output fragments (fmxRVStyleOutput.cpp)
+    // The RTF paragraph control words; FILIText, when not empty, replaces the indents; tab stops
+    // at or before MinAllowedTabPos are left out.
+    virtual void SaveRTFToStream(rtl::TStream* Stream, TCustomRVRTFTables* RTFTables,
+        TRVStyleLength MinAllowedTabPos, const TRVAnsiString& FILIText, const TRVStyle* ARVStyle) const;
+    // The children of w:pPr for the members of Properties. ParentTabs (may be null): the tab
+    // stops inherited from the template's parent; those the style lacks are cleared.
+    virtual TRVAnsiString GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleLength MinAllowedTabPos,
+        const TRVTabInfos* ParentTabs, const TRVParaInfoProperties& Properties) const;
+    // The CSS declarations, only those that differ from BaseStyle when one is given.
+    virtual void SaveCSSToStream(rtl::TStream* Stream, const TCustomRVParaInfo* BaseStyle, bool Multiline,
+        bool IgnoreLeftAlignment, bool IgnoreStartIndents, TRVBiDiMode MainBiDiMode,
+        const TRVAnsiString& Indent) const;
+    // ---- end of output fragments
 
 protected:
     TRVStyleLength FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0, FSpaceBefore = 0, FSpaceAfter = 0;
