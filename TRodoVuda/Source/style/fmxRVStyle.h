@@ -123,6 +123,27 @@ using TRVFontInfoProperties = rtl::TSet<TRVFontInfoProperty, RVFontInfoPropertyC
 // Every text-style property.
 TRVFontInfoProperties RVAllFontInfoProperties();
 
+// ---------------------------------------------------------------- drawing of text styles
+
+// How a piece of text is being drawn.
+enum TRVTextDrawState : Byte {
+    rvtsSelected, rvtsHover, rvtsItemStart, rvtsItemEnd, rvtsDrawItemStart, rvtsDrawItemEnd,
+    rvtsControlFocused, rvtsSpecialCharacters, rvtstControlDisabled
+};
+using TRVTextDrawStates = rtl::TSet<TRVTextDrawState, 9>;
+
+// Font facts the layout measured for an item: the size of sub- and superscript text.
+struct TRVExtraFontInfo {
+    TRVCoord ScriptHeight = 0;
+};
+
+// A hand-drawn underline of UnderlineType from Left to Right, Thickness thick, centred on Y.
+void RVDrawUnderline(TRVFMXCanvas* RVCanvas, TRVUnderlineType UnderlineType, TRVColor Color,
+    TRVGraphicInterface* GraphicInterface, TRVCoord Thickness, TRVCoord Y, TRVCoord Right, TRVCoord Left);
+// The mark of hidden text: square dots, one unit wide.
+void RVDrawHiddenUnderline(TRVFMXCanvas* RVCanvas, TRVColor Color, TRVCoord Left, TRVCoord Right, TRVCoord Y,
+    TRVGraphicInterface* GraphicInterface);
+
 // ---- paragraph-style types
 enum TRVTabAlign : Byte { rvtaLeft = 0, rvtaRight = 1, rvtaCenter = 2, rvtaDecimal = 3 };
 enum TRVLineSpacingType : Byte {
@@ -417,6 +438,29 @@ public:
     virtual TRVAnsiString GetOOXMLStr(const TRVStyle* ARVStyle, const TRVFontInfoProperties& Properties) const;
     // ---- end of output fragments
 
+    // ---- drawing (fmxRVStyleDraw.cpp)
+    // Selects the style's font into the canvas; a size of 0 or less is first repaired to 10
+    // points in the style itself. CanUseCustomPPI and CanUseFontQuality have no effect.
+    void Apply(TRVFMXCanvas* RVCanvas, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI, bool CanUseFontQuality,
+        const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript, bool ToFormatCanvas, bool UseVerticalFont,
+        const TRVScreenAndDevice* PSaD, const TRVStyle* ARVStyle, float PixelsPerInch);
+    // Character spacing and text direction.
+    void ApplyBiDiMode(TRVFMXCanvas* RVCanvas, TRVBiDiMode DefBiDiMode, bool ToFormatCanvas,
+        const TRVScreenAndDevice* PSaD, const TRVStyle* ARVStyle, float PixelsPerInch) const;
+    // The text colour, then the background.
+    void ApplyColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    void ApplyTextColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVTextDrawStates DrawState,
+        bool Printing, TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    void ApplyBackColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVTextDrawStates DrawState,
+        bool Printing, TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    // The font colour ApplyTextColor would set, and the brush colour of ApplyBackColor (0: none).
+    TRVColor GetTextColor(const TRVStyle* ARVStyle, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    TRVColor GetBackColor(const TRVStyle* ARVStyle, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    // ---- end of drawing
+
 protected:
     // Stream and INI helpers shared with TFontInfo.
     static void CheckModifiedPropsValue(rtl::TReader* Reader);
@@ -468,6 +512,17 @@ public:
     TRVFontInfoProperties CalculateModifiedProperties2(const TRVFontInfoProperties& PossibleProps) const override;
     void IncludeModifiedProperties(const TCustomRVFontInfo* Source, const TRVFontInfoProperties& PossibleProps);
     void IncludeModifiedProperties2(const TRVFontInfoProperties& PossibleProps);
+
+    // ---- drawing (fmxRVStyleDraw.cpp)
+    // Draws a piece of text with hand-drawn underlines, hidden-text marks, overlines and visible
+    // special characters; leaves the canvas font as it found it and the brush cleared.
+    virtual void Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo, TRVCoord SpaceAtLeft,
+        TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height, TRVCoord DrawOffsY, TRVCoord TextWidth,
+        Integer SpaceCount, const TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+        bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode, bool DarkMode, TRVBiDiMode DefBiDiMode,
+        TRVFMXCanvas* RefCanvas, TRVGraphicInterface* GraphicInterface, Integer LeftNoExpIndex,
+        Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD, const rtl::TObject* Control);
+    // ---- end of drawing
 
     bool Unicode() const { return FUnicode; }
     void SetUnicode(bool V) { FUnicode = V; StyleChanged(); }
@@ -1119,6 +1174,13 @@ public:
     TRVListInfos* ListStyles() const { return FListStyles.get(); }
     void SetListStyles(const TRVListInfos* Value) { FListStyles->Assign(Value); }
     TRVStyleTemplateCollection* StyleTemplates() const;
+
+    // ---- drawing hooks (fmxRVStyleDraw.cpp)
+    // The selection colour: SelColor / SelTextColor when focused, InactiveSelColor /
+    // InactiveSelTextColor otherwise.
+    TRVColor GetSelectionColor(bool Focused, bool Background) const;
+    // ---- end of drawing hooks
+
     // Raises when MainRVStyle is set (unless Value is the active collection itself).
     void SetStyleTemplates(const TRVStyleTemplateCollection* Value);
 
