@@ -1,5 +1,7 @@
 #include "foundation/fmxRVGrCache.h"
 
+#include "document/fmxRVFMisc.h"
+
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVThumbMaker.h"
 
@@ -232,10 +234,7 @@ void TRVGraphicHolder::SaveToStream(rtl::TStream* Stream, bool IncludeSize) {
         FGraphic->SaveToStream(Stream, true);
         return;
     }
-    rtl::TMemoryStream block;
-    FGraphic->SaveToStream(&block, true);
-    Stream->WriteValue<Integer>(static_cast<Integer>(block.Size()));
-    Stream->WriteBuffer(block.Memory(), block.Size());
+    RVWriteGraphicBlock(Stream, FGraphic);
 }
 
 void TRVGraphicHolder::SaveToFile(const String& FileName) {
@@ -247,15 +246,8 @@ void TRVGraphicHolder::SaveToFile(const String& FileName) {
 String TRVGraphicHolder::SaveToString() {
     rtl::TMemoryStream data;
     SaveToStream(&data, false);
-    static const char16_t digits[] = u"0123456789ABCDEF";
-    const Byte* p = static_cast<const Byte*>(data.Memory());
-    String s;
-    s.reserve(static_cast<size_t>(data.Size()) * 2);
-    for (Int64 i = 0; i < data.Size(); ++i) {
-        s.push_back(digits[p[i] >> 4]);
-        s.push_back(digits[p[i] & 15]);
-    }
-    return s;
+    TRVRawByteString hex = RVEncodeStreamToHex(&data);
+    return String(hex.begin(), hex.end());
 }
 
 // ---------------------------------------------------------------- TRVGraphicCache

@@ -72,6 +72,8 @@ TRVColor RVReadColorFromTColor(rtl::TReader* Reader) {
     return LegacyValueToColor(static_cast<uint32_t>(v));
 }
 
+TRVColor RVLegacyColorToAlphaColor(uint32_t Value) { return LegacyValueToColor(Value); }
+
 void RVWriteColorAlpha(TRVColor Color, rtl::TWriter* Writer) { Writer->WriteInteger(Color >> 24); }
 
 void RVReadColorAlpha(TRVColor& Color, rtl::TReader* Reader) {

@@ -19,6 +19,9 @@ void RVWriteColorAsTColor(TRVColor Color, rtl::TWriter* Writer);
 // integer, and maps the legacy value to a colour: 0x1FFFFFFF gives 0, system colours
 // 0xFF0000nn give fixed opaque colours, anything else becomes opaque with red and blue swapped.
 TRVColor RVReadColorFromTColor(rtl::TReader* Reader);
+// The colour of a legacy value (as RVReadColorFromTColor maps it); RVF property lines of items
+// store colours this way too.
+TRVColor RVLegacyColorToAlphaColor(uint32_t Value);
 // The alpha byte of Color as an integer property.
 void RVWriteColorAlpha(TRVColor Color, rtl::TWriter* Writer);
 // Reads an integer and stores its low byte as the alpha byte of Color.

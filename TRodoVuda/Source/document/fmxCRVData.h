@@ -1,0 +1,491 @@
+// The document container: TCustomRVData owns an ordered list of items and the chain of
+// checkpoints attached to them, builds a document item by item (the Add family with its
+// paragraph rules), answers questions about items and their styles, nests sub-documents
+// (TRVSubData), hands imports to the readers, merges neighbouring text items after an import,
+// repairs paragraph flags, walks the tree of documents and compares positions in it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "document/fmxRVItem.h"
+#include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVTypes.h"
+#include "rtl/Classes.h"
+#include "style/fmxRVStyle.h"
+
+class TCustomRVData;
+
+// ---------------------------------------------------------------- shared types
+
+// Run-time state flags of a document (the members the document model and its neighbours use).
+enum TRVState : Byte {
+    rvstMakingSelection, rvstLineSelection, rvstDrawHover, rvstSkipFormatting, rvstFormatting,
+    rvstFormattingPart, rvstClearing, rvstDeselecting, rvstCaretFollowsMouse, rvstStartingDragDrop,
+    rvstKeyPress, rvstIgnoreNextChar, rvstDoNotClearCurTag, rvstForceStyleChangeEvent, rvstNoKillFocusEvents,
+    rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
+    rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
+    rvstSavingPage, rvstUpdatingIME
+};
+using TRVStates = rtl::TSet<TRVState, 64>;
+
+enum TRVFlag : Byte {
+    rvflUseJumps, rvflIgnoreMouseLeave, rvflTrim, rvflShareContents, rvflUseExternalLeading,
+    rvflMouseXYAlwaysCorrect, rvflAllowCustomDrawItems, rvflPrinting, rvflCanReUsePrintFormatting,
+    rvflRootEditor, rvflRoot, rvflDBRodoVudaEdit, rvflCanUseCustomPPI, rvflCanProcessGetText,
+    rvflProcessedWidthHeight, rvflStandardWMContextPopup, rvflEditor
+};
+using TRVFlags = rtl::TSet<TRVFlag, 32>;
+
+// Options of the viewer control that the document model reads.
+enum TRVOption : Byte { rvoShowItemHints, rvoTagsArePChars };
+using TRVOptions = rtl::TSet<TRVOption, 64>;
+
+// Options of RVF saving and loading.
+enum TRVFOption : Byte {
+    rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt, rvfoIgnoreUnknownCtrls,
+    rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary, rvfoUseStyleNames,
+    rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
+    rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits, rvfoIgnoreUnknownCtrlProperties,
+    rvfoSaveDocObjects, rvfoLoadDocObjects
+};
+using TRVFOptions = rtl::TSet<TRVFOption, 32>;
+
+enum TRVControlAction : Byte {
+    rvcaAfterRVFLoad, rvcaDestroy, rvcaMoveToUndoList, rvcaMoveFromUndoList, rvcaDestroyInUndoList,
+    rvcaBeforeRVFSave, rvcaAfterRVFSave
+};
+
+enum TRVDocRotation : Byte { rvrotNone, rvrot90, rvrot180, rvrot270 };
+
+// ---------------------------------------------------------------- root settings and readers
+
+class TRVHTMLLoader;
+
+// The root document's shared settings (the members the document model reads or changes).
+class TRVDataRootProperties : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDataRootProperties"; }
+    TRVUnicodeString Delimiters = u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=";
+    bool UseStyleTemplates = false;
+    bool UseThemes = false;
+    TRVColor TextColor = rvclBlack;
+    bool DarkMode = false;
+    Integer ZoomPercent = 100;
+    TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveTextStyles,
+                           rvfoSaveParaStyles, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects,
+                           rvfoLoadDocObjects};
+    // The HTML reader of the control, created by the HTML unit; none: HTML loads fail.
+    TRVHTMLLoader* HTMLLoader = nullptr;
+    float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
+    TRVStringList* GetDocProperties() { return &FDocProperties; }
+    void ClearDocProperties() { FDocProperties.Clear(); }
+
+private:
+    TRVStringList FDocProperties;
+};
+
+// The root document's event hooks; no hook is assigned in the document model itself.
+class TRVDataRootEvents : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDataRootEvents"; }
+};
+
+// The RTF and DOCX reader settings of a control: what the document's RTF and DOCX loaders call.
+// BasePath locates linked pictures; the caller sets it for the duration of ReadFromFile.
+class TRVRTFReaderProperties : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVRTFReaderProperties"; }
+    virtual bool ReadFromFile(const String& FileName, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) = 0;
+    virtual bool ReadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) = 0;
+    String BasePath;
+};
+
+// The HTML reader: reads HTML (XHTML when XHTMLExt) into ARVData, appending items.
+class TRVHTMLLoader : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVHTMLLoader"; }
+    virtual bool LoadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool InsertMode, const String& BasePath,
+        bool XHTMLExt, TRVCodePage CodePage) = 0;
+};
+
+// The Markdown reader, created for each load.
+class TRVMarkdownLoader : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVMarkdownLoader"; }
+    virtual bool LoadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, const String& BasePath) = 0;
+};
+// Creates the Markdown reader; set by the Markdown unit at start-up (none: Markdown loads fail).
+inline std::function<std::unique_ptr<TRVMarkdownLoader>(TRVDataRootProperties* Properties)> RVCreateMarkdownLoader;
+
+// ---------------------------------------------------------------- TCustomRVData
+
+// Enumeration callbacks.
+using TRVEnumItemsProc = std::function<void(TCustomRVData* RVData, Integer ItemNo, Integer& UserData1,
+    const String& UserData2, bool& ContinueEnum)>;
+using TRVEnumItemsProcEx = std::function<void(TCustomRVData* RVData, Integer& ItemNo, void*& UserData,
+    bool& GoInsideItem, bool& ContinueEnum, bool& ItemDeleted)>;
+
+class TCustomRVData : public rtl::TPersistent {
+public:
+    TCustomRVData();
+    ~TCustomRVData() override;
+    String ClassName() const override { return u"TCustomRVData"; }
+
+    // ---- fields
+    TRVCPInfo* FirstCP = nullptr;
+    TRVCPInfo* LastCP = nullptr;
+    TRVCPInfo* NotAddedCP = nullptr;  // the pending checkpoint
+    TRVStates State;
+    Integer FFirstParaListNo = 0;
+    Integer FFirstParaLevel = 0;
+    Integer CPCount = 0;
+
+    TRVItemList* Items() const { return FItems; }
+    Integer ItemCount() const { return FItems ? FItems->Count() : 0; }
+    Integer GetItemCount() const { return ItemCount(); }
+    Integer FirstJumpNo() const { return FFirstJumpNo; }
+    void SetFirstJumpNo(Integer Value) { FFirstJumpNo = Value; }
+
+    // ---- virtual operations (base: ask the root or answer a neutral value)
+    virtual TRVDataRootProperties* GetRootProperties();
+    virtual TRVDataRootEvents* GetRootEvents();
+    virtual bool GetWordWrap();
+    virtual bool SharesItems() const { return false; }
+    virtual bool CanLoadLayout() const { return false; }
+    virtual TRVOptions GetOptions();
+    virtual void SetOptions(TRVOptions Value);
+    // Removes the item from the special lists, frees its checkpoint, and frees it.
+    virtual void DestroyItem(TCustomRVItemInfo* Item, bool Clearing);
+    virtual bool SupportsPageBreaks() const { return true; }
+    virtual TRVFlags GetFlags() const = 0;
+    virtual void SetFlags(TRVFlags Value) = 0;
+    virtual Integer GetMaxLength();
+    // StyleNo of a text item, AssociatedTextStyleNo of any other.
+    virtual void ModifyStyleNoByTemplate(TCustomRVItemInfo* Item, Integer NewStyleNo);
+    virtual TRVRTFReaderProperties* GetRTFProperties();
+    virtual TCustomRVData* GetRVData() { return this; }
+    virtual TCustomRVData* GetSourceRVData() { return this; }
+    virtual TRVStyle* GetRVStyle();
+    virtual rtl::TObject* GetParentControl();
+    // The number of the owning item in the parent (-1 here) and the position of this document
+    // inside it (none here; the caller owns it).
+    virtual void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location);
+    virtual TCustomRVData* GetChosenRVData() { return nullptr; }
+    virtual TCustomRVItemInfo* GetChosenItem() { return nullptr; }
+    virtual TCustomRVData* GetParentData() { return nullptr; }
+    virtual TCustomRVData* GetRootData() { return this; }
+    virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
+    virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+    virtual TRVUnicodeString GetNoteText();
+    virtual TRVBiDiMode GetBiDiMode();
+    virtual void Clear();
+    virtual void DeleteItems(Integer FirstItemNo, Integer Count);
+    // Forwarded to the absolute root document; the root control handles it.
+    virtual void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData);
+    virtual void ControlAction2(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo, rtl::TObject* Control) {
+        (void)RVData; (void)Action; (void)ItemNo; (void)Control;
+    }
+    virtual void AfterAddStyle(TCustomRVInfo* StyleInfo);
+    virtual TRVColor GetColor() { return 0; }
+    virtual bool KeepTogether() const { return false; }
+    virtual Integer GetCurParaStyleNo() { return 0; }
+    virtual TRVDocRotation GetRotation() { return rvrotNone; }
+    virtual bool UseVerticalFonts() { return false; }
+    virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index);
+    virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index);
+    virtual rtl::TCollection* GetDocObjects() { return nullptr; }
+
+    // ---- hooks
+    // The hint of item ItemNo of RVData (-1: of RVData itself); forwarded to the absolute parent.
+    virtual TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint);
+    virtual void ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo, TCustomRVItemInfo* Item);
+    virtual void DoStyleTemplatesChange();
+    virtual TCustomRVData* Edit() { return this; }
+    virtual TCustomRVItemInfo* GetOwnerItem() { return nullptr; }
+    // The formatted document's current-text-style conversion (StyleNo changed in place); the
+    // base leaves StyleNo unchanged, and a non-root formatted document asks its absolute root.
+    // Shows Hint as the control's pop-up hint; forwarded to the absolute root, whose control
+    // shows it (nothing in the base).
+    virtual void SetControlHint(const TRVUnicodeString& Hint) {
+        TCustomRVData* root = GetAbsoluteRootData();
+        if (root && root != this) root->SetControlHint(Hint);
+    }
+    virtual void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, void* UserData,
+        bool ToWholeParagraphs) {
+        (void)StyleNo; (void)ParaStyleNo; (void)ItemNo; (void)UserData; (void)ToWholeParagraphs;
+    }
+
+    // ---- item store
+    TCustomRVItemInfo* GetItem(Integer ItemNo) const { return FItems->GetObject(ItemNo); }
+    Integer GetItemNo(const TCustomRVItemInfo* Item) const { return FItems->IndexOfObject(Item); }
+    const TRVUnicodeString& GetItemTextW(Integer ItemNo) const { return FItems->GetItem(ItemNo); }
+    void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s) { FItems->SetItem(ItemNo, s); }
+    const TRVUnicodeString& GetItemText(Integer ItemNo) const { return GetItemTextW(ItemNo); }
+    void SetItemText(Integer ItemNo, const TRVUnicodeString& s) { SetItemTextW(ItemNo, s); }
+    TRVUnicodeString GetItemTextEx(Integer ItemNo, TRVCodePage CodePage) const { (void)CodePage; return GetItemTextW(ItemNo); }
+    TRVAnsiString GetItemTextA(Integer ItemNo);
+    TRVAnsiString GetItemTextExA(Integer ItemNo, TRVCodePage CodePage);
+    void SetItemTextA(Integer ItemNo, const TRVAnsiString& s);
+    Integer GetItemLength(Integer ItemNo);
+    Integer GetItemTextLength(Integer ItemNo) const;
+    Integer GetOffsBeforeItem(Integer ItemNo);
+    Integer GetOffsAfterItem(Integer ItemNo);
+    void AdjustInItemsRange(Integer& ItemNo) const;
+    bool IsEmpty();
+    TRVUnicodeString ReplaceTabs(const TRVUnicodeString& s);
+    static void ReplaceZeroBytes(TRVAnsiString& s);
+    void SetParagraphStyleToAll(Integer ParaNo);
+    void Beep();
+
+    // ---- adding items
+    void AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {}, bool ProcessTabs = true);
+    void AddNL(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {}) { AddNLW(s, StyleNo, ParaNo, Tag, true); }
+    void AddNLTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) { AddNLW(s, StyleNo, ParaNo, Tag, true); }
+    void AddNLWTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) { AddNLW(s, StyleNo, ParaNo, Tag, true); }
+    void AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {});
+    void AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) { AddNLA(s, StyleNo, ParaNo, Tag); }
+    void AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<rtl::TVarRec> Args, Integer StyleNo, Integer ParaNo);
+    // A tab of the factory's tab class with the given text style (ParaNo -1 continues).
+    void AddTab(Integer TextStyleNo, Integer ParaNo);
+    // A break of the factory's break class: Width 0 is one standard pixel; always a paragraph of
+    // its own in paragraph style 0. Nothing is added while no break class exists.
+    void AddBreak(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color, const TRVTag& Tag);
+    void AddBreakEx(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color) { AddBreak(Width, Style, Color, TRVTag()); }
+    void AddBreakExTag(TRVStyleLength Width, TRVBreakStyle Style, TRVColor Color, const TRVTag& Tag) {
+        AddBreak(Width, Style, Color, Tag);
+    }
+    void AddBreakTag(const TRVTag& Tag) { AddBreak(0, rvbsLine, 0, Tag); }
+    // Paragraph rule, checkpoint, Inserting/Inserted, then registration in the special lists.
+    void AddItem(const TRVUnicodeString& Text, TCustomRVItemInfo* Item);
+    // The same without the paragraph rule and without registering special items.
+    void AddItemAsIs(const TRVUnicodeString& Text, TCustomRVItemInfo* Item);
+    void SetAddParagraphMode(bool AllowNewPara) { FAllowNewPara = AllowNewPara; }
+    bool AllowNewPara() const { return FAllowNewPara; }
+    // Notifications when a whole document is placed into another.
+    void Inserting(TCustomRVData* RVData, bool Safe);
+    void Inserted(TCustomRVData* RVData);
+
+    // ---- deleting
+    // Notifies and destroys the item at ItemNo; the list entry stays.
+    void FreeItem(Integer ItemNo, bool Clearing);
+    void DeleteSection(const TRVUnicodeString& CpName);
+
+    // ---- item properties
+    TRVTag GetItemTag(Integer ItemNo) const { return GetItem(ItemNo)->Tag; }
+    void SetItemTag(Integer ItemNo, const TRVTag& ATag);
+    TRVItemOptions GetItemOptions(Integer ItemNo) const { return GetItem(ItemNo)->ItemOptions; }
+    void SetGrouped(Integer ItemNo, bool Grouped);
+    void GetTextInfo(Integer ItemNo, TRVUnicodeString& AText, TRVTag& ATag);
+    bool GetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer& Value);
+    bool GetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer& Value);
+    bool SetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value);
+    bool SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer Value);
+    bool GetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+    bool GetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, TRVUnicodeString& Value);
+    bool SetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+    bool SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value);
+    bool PageBreaksBeforeItems(Integer Index);
+    void SetPageBreaksBeforeItems(Integer Index, bool Value);
+    bool ClearLeft(Integer Index);
+    void SetClearLeft(Integer Index, bool Value);
+    bool ClearRight(Integer Index);
+    void SetClearRight(Integer Index, bool Value);
+    bool IsParaStart(Integer ItemNo) const { return GetItem(ItemNo)->CanBeBorderStart(); }
+    bool IsFromNewLine(Integer ItemNo) const { return !GetItem(ItemNo)->SameAsPrev(); }
+    bool IsLineEnd(Integer ItemNo) const { return ItemNo == ItemCount() - 1 || !GetItem(ItemNo + 1)->SameAsPrev(); }
+    Integer GetItemPara(Integer ItemNo) const { return GetItem(ItemNo)->ParaNo; }
+    TParaInfo* GetItemParaStyle(Integer ItemNo);
+    TFontInfo* GetItemTextStyle(Integer ItemNo);
+    Integer FindControlItemNo(const rtl::TObject* actrl) const;
+
+    // ---- style resolution (these write the resolved style back into the item)
+    Integer GetItemStyle(Integer ItemNo) { return GetActualStyle(GetItem(ItemNo)); }
+    Integer GetActualStyle(TCustomRVItemInfo* Item);
+    Integer GetActualTextStyle(TCustomRVItemInfo* Item);
+    Integer GetActualStyleEx(Integer StyleNo, Integer ParaNo);
+    Integer GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo);
+    Integer GetFirstTextStyleNo(bool OnlyWithEmptyTags);
+    Integer GetFirstParaStyleNo() const { return ItemCount() == 0 ? 0 : GetItem(0)->ParaNo; }
+    // The index of an equal style in the style sheet, adding a copy when there is none.
+    Integer GetOrAddTextStyle(const TFontInfo* TextStyle);
+    Integer GetOrAddParaStyle(const TParaInfo* ParaStyle);
+
+    // ---- code pages
+    TRVCodePage GetStyleCodePage(Integer StyleNo);
+    TRVCodePage GetCodePageByCharset(TRVFontCharset Charset);
+    TRVCodePage GetItemCodePage(Integer ItemNo) { return GetItemCodePage2(GetItem(ItemNo)); }
+    TRVCodePage GetItemCodePage2(TCustomRVItemInfo* Item);
+    bool IsSymbolCharset(Integer ItemNo);
+    TRVCodePage GetDefaultCodePage();
+
+    // ---- other item queries
+    bool IsWideEmptyTextItem(Integer ItemNo);
+    bool IsHiddenItem(Integer ItemNo);
+    bool IsDelimiterW(Char ch);
+    bool IsDelimiterAt(const TRVUnicodeString& s, Integer Index);
+    static Integer GetNextCharPos(const TRVUnicodeString& s, Integer Pos);
+    static Integer GetPrevCharPos(const TRVUnicodeString& s, Integer Pos);
+
+    // ---- checkpoints
+    Integer AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& Tag);
+    Integer AddCheckpointTag(const TRVTag& Tag) { return AddCheckpoint({}, false, Tag); }
+    Integer AddNamedCheckpoint(const TRVUnicodeString& CpName) { return AddCheckpoint(CpName, false, {}); }
+    Integer AddNamedCheckpointEx(const TRVUnicodeString& CpName, bool RaiseEvent) { return AddCheckpoint(CpName, RaiseEvent, {}); }
+    Integer AddNamedCheckpointExTag(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& Tag) {
+        return AddCheckpoint(CpName, RaiseEvent, Tag);
+    }
+    void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+    bool RemoveCheckpoint(Integer ItemNo);
+    TCheckpointData GetItemCheckpoint(Integer ItemNo) const { return GetItem(ItemNo)->Checkpoint; }
+    TCheckpointData GetFirstCheckpoint() const;
+    TCheckpointData GetLastCheckpoint() const;
+    TCheckpointData GetNextCheckpoint(TCheckpointData CheckpointData) const;
+    TCheckpointData GetPrevCheckpoint(TCheckpointData CheckpointData) const;
+    TCheckpointData GetCheckpointByNo(Integer No) const;
+    Integer GetCheckpointNo(TCheckpointData CheckpointData) const;
+    Integer GetCheckpointItemNo(TCheckpointData CheckpointData) const;
+    void GetCheckpointInfo(TCheckpointData CheckpointData, TRVTag& Tag, TRVUnicodeString& Name, bool& RaiseEvent) const;
+    TCheckpointData FindCheckpointByName(const TRVUnicodeString& Name) const;
+    TCheckpointData FindCheckpointByTag(const TRVTag& Tag) const;
+    // Chain maintenance.
+    void SetCP(TCustomRVItemInfo* Item, TRVCPInfo*& PrevCP, TRVCPInfo*& cp);
+    void UnlinkCheckpoint(TRVCPInfo* cp, bool DecCPCount);
+    void FreeCheckpoint(TRVCPInfo*& cp, bool AdjustLinks, bool DecCPCount);
+    void UpdateCPPos(TRVCPInfo* cp, Integer ItemNo);
+    void UpdateCheckpointItemNos();
+    TRVCPInfo* FindCPBeforeItem(Integer ItemNo);
+    void InsertCheckpoint(Integer ItemNo, const TRVTag& ATag, bool ARaiseEvent, const TRVUnicodeString& AName);
+
+    // ---- moving and sharing item lists
+    void DrainFrom(TCustomRVData* Victim);
+    void AppendFrom(TCustomRVData* Source);
+    void ShareItemsFrom(TCustomRVData* Source);
+    void AssignItemsFrom(TCustomRVData* Source);
+
+    // ---- loading through the readers of other subsystems (the merge pass follows each read)
+    bool LoadRTF(const String& FileName) { return LoadRTFOrDocXFromFile(FileName, rvlfRTF); }
+    bool LoadDocX(const String& FileName) { return LoadRTFOrDocXFromFile(FileName, rvlfDocX); }
+    bool LoadRTFFromStream(rtl::TStream* Stream) { return LoadRTFOrDocXFromStream(Stream, rvlfRTF); }
+    bool LoadDocXFromStream(rtl::TStream* Stream) { return LoadRTFOrDocXFromStream(Stream, rvlfDocX); }
+    bool LoadRTFOrDocXFromFile(const String& FileName, TRVLoadFormat DocFormat);
+    bool LoadRTFOrDocXFromStream(rtl::TStream* Stream, TRVLoadFormat DocFormat);
+    bool LoadHTML(const String& FileName, TRVCodePage CodePage);
+    bool LoadHTMLFromStream(rtl::TStream* Stream, const String& Path, bool XHTMLExt, TRVCodePage CodePage);
+    bool LoadMarkdown(const String& FileName);
+    bool LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path);
+    static bool IsXHTMLExtension(const String& FileName);
+
+    // ---- merging and repairs
+    bool CanMergeItems(TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2, const TRVUnicodeString& Text1,
+        const TRVUnicodeString& Text2, bool IgnoreParaBreak, bool AcceptNonTextItems, bool IgnoreTags);
+    bool CanMergeWithNextItem(Integer ItemNo, TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2, bool IgnoreParaBreak,
+        bool AcceptNonTextItems);
+    void MergeItemWithNext(Integer Index, TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2);
+    void MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, bool CleanSingleSpaces);
+    void MassSimpleConcateAll() { MassSimpleConcate(0, ItemCount() - 1, true); }
+    void MassSimpleConcateSubDocs(Integer ItemNo, bool CleanSingleSpaces);
+    void NormalizeDocument(Integer FirstItemNo, bool Recursive);
+    void UnifyParagraphParaNo(Integer ItemNo);
+
+    // ---- traversal
+    bool EnumItems(const TRVEnumItemsProc& Proc, Integer& UserData1, const String& UserData2);
+    bool EnumItemsEx(const TRVEnumItemsProcEx& Proc, void*& UserData, Integer FirstItemNo);
+    Integer FindItemContaining(Integer Index, const TCustomRVItemInfo* Item);
+    Integer GetAbsoluteRootItemNo(Integer ItemNo);
+    TCustomRVData* GetTopLevelChosenRVData();
+    Integer ComparePositions(Integer ItemNo1, TCustomRVData* RVData2, Integer ItemNo2);
+
+    // ---- paragraphs and lines
+    Integer GetFirstParaItem(Integer ItemNo) const;
+    Integer GetLastParaItem(Integer ItemNo) const;
+    Integer GetFirstParaSectionItem(Integer ItemNo) const;
+    void ExpandToPara(Integer ItemNo1, Integer ItemNo2, Integer& FirstItemNo, Integer& LastItemNo) const;
+    void ExpandToParaSection(Integer ItemNo1, Integer ItemNo2, Integer& FirstItemNo, Integer& LastItemNo) const;
+
+    // ---- direction, rotation, colours
+    TRVBiDiMode GetItemBiDiMode(Integer ItemNo) { return GetItemBiDiMode2(GetItem(ItemNo)); }
+    TRVBiDiMode GetItemBiDiMode2(TCustomRVItemInfo* Item);
+    TRVBiDiMode GetParaBiDiMode(Integer ParaNo);
+    void GetItemBiDiModeEx(Integer ItemNo, TRVBiDiMode& Start, TRVBiDiMode& Ending);
+    TRVDocRotation GetRealRotation(bool FromAbsRoot);
+    bool IsVerticalText() { auto r = GetRotation(); return r == rvrot90 || r == rvrot270; }
+    bool IsReallyVerticalText() { auto r = GetRealRotation(true); return r == rvrot90 || r == rvrot270; }
+    bool IsRotationUsed();
+    TRVColorMode GetScreenColorMode();
+    TRVColor GetActualColor(TRVColor Color);
+    float GetPixelsPerInch();
+
+    // ---- lists of markers, sequences and print fields (the document keeps none yet)
+    void AddSeqInList(Integer ItemNo) { (void)ItemNo; }
+    void AddPrintFieldInList(Integer ItemNo) { (void)ItemNo; }
+    void DoOnAddSpecialItem(Integer ItemNo) { (void)ItemNo; }
+    void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) { (void)Item; }
+
+protected:
+    // The paragraph rule of an added item, then the checkpoint and the list entry.
+    void DoAddItem(const TRVUnicodeString& Text, TCustomRVItemInfo* Item);
+    void SetItemParaForAdding(TCustomRVItemInfo* Item);
+    void CheckItemClass(Integer ItemNo, TRVItemClass RequiredClass) const;
+    void CheckItemNo(Integer ItemNo) const;
+    // Resolves MaxInt and style templates for the number N of Item and writes the result back.
+    Integer ResolveItemStyle(TCustomRVItemInfo* Item, bool TextStyle);
+    // The text style of a text item, or -1 (checks the range of the style sheet).
+    TFontInfo* TextStyleOf(Integer StyleNo);
+    // Notifies and destroys Item (number ItemNo) without touching the list.
+    void FreeItemObject(TCustomRVItemInfo* Item, Integer ItemNo, bool Clearing);
+    // Moves the checkpoint of From to To (To has none).
+    static void MoveCheckpoint(TCustomRVItemInfo* From, TCustomRVItemInfo* To);
+    // A new empty text item (style 0) that continues the paragraph ParaNo.
+    TCustomRVItemInfo* NewEmptyContinuation(Integer ParaNo);
+    // Steps of Clear that free the items and checkpoints.
+    void ClearItems();
+    bool ReadThroughRTFReader(const std::function<bool(TRVRTFReaderProperties*)>& Read);
+
+    Integer FFirstJumpNo = 0;
+    TRVItemList* FItems = nullptr;
+    bool FOwnsItems = true;
+    bool FAllowNewPara = true;
+};
+
+// The message texts of the document container.
+namespace rvmsg {
+inline constexpr std::string_view ItemClassError = "Can't get or set this kind of information for this item";
+inline constexpr std::string_view ItemIndexError = "Item index is out of bounds";
+inline constexpr std::string_view CheckpointIndexError = "Invalid checkpoint index - %d";
+inline constexpr std::string_view NilParameter = "Parameter can't be NIL";
+inline constexpr std::string_view InvalidCheckpointData = "Invalid checkpoint data";
+inline constexpr std::string_view CheckpointExists = "Checkpoint already exists";
+inline constexpr std::string_view ComparePositionsError = "Error when comparing positions in the document";
+}  // namespace rvmsg
+
+// ---------------------------------------------------------------- sub-documents
+
+// A document owned by an item (notes, sidenotes, text boxes). Everything that belongs to the
+// control (style sheet, options, root properties, events) is the outermost document's.
+class TRVSubData : public TCustomRVData {
+public:
+    TRVSubData(TCustomRVItemInfo* AOwner, TCustomRVData* AMainRVData);
+    ~TRVSubData() override { Clear(); }
+    String ClassName() const override { return u"TRVSubData"; }
+    TRVFlags GetFlags() const override { return FFlags; }
+    void SetFlags(TRVFlags Value) override { FFlags = Value; }
+    TCustomRVData* GetParentData() override { return MainRVData->GetAbsoluteRootData(); }
+    TCustomRVData* GetRootData() override { return MainRVData->GetAbsoluteRootData(); }
+    TCustomRVData* GetAbsoluteParentData() override { return MainRVData->GetAbsoluteRootData(); }
+    TCustomRVData* GetAbsoluteRootData() override { return MainRVData->GetAbsoluteRootData(); }
+    TCustomRVItemInfo* GetOwnerItem() override { return FOwner; }
+    TRVColor GetColor() override { return FOwner ? FOwner->GetSubDocColor() : 0; }
+    TCustomRVItemInfo* Owner() const { return FOwner; }
+    void MovingToUndoList(rtl::TObject* AContainerUndoItem);
+    void MovingFromUndoList();
+
+    TCustomRVData* MainRVData;
+
+private:
+    TRVFlags FFlags{rvflTrim, rvflMouseXYAlwaysCorrect, rvflCanUseCustomPPI};
+    TCustomRVItemInfo* FOwner;
+};

@@ -1,0 +1,408 @@
+#include "document/fmxRVFMisc.h"
+
+#include <climits>
+
+#include "document/fmxCRVData.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVStrFuncs.h"
+
+using rtl::TStream;
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) { return rtl::HexDigitValue(static_cast<unsigned char>(c)); }
+
+// Writes Count (bytes after the placeholder at PlaceholderPos) into the placeholder and returns
+// to the end of the block.
+void PatchPlaceholder(TStream* Stream, Int64 PlaceholderPos) {
+    Int64 endPos = Stream->Position();
+    Integer count = static_cast<Integer>(endPos - PlaceholderPos - 4);
+    Stream->SetPosition(PlaceholderPos);
+    Stream->WriteValue<Integer>(count);
+    Stream->SetPosition(endPos);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- stream writers
+
+void RVWriteUnicodeString(TStream* Stream, const TRVUnicodeString& s) {
+    std::string bytes;
+    bytes.reserve(s.size() * 2);
+    for (Char c : s) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    Stream->WriteBytes(bytes);
+}
+
+void RVWriteRVFTextLine(TStream* Stream, const TRVRawByteString& s, bool Unicode, bool Hex) {
+    TRVRawByteString copy = s;
+    if (Unicode) {
+        for (size_t i = 0; i + 1 < copy.size(); i += 2)
+            if (copy[i] == 0 && copy[i + 1] == 0) copy[i] = '?';
+    } else {
+        for (char& c : copy)
+            if (c == 0) c = '?';
+    }
+    if (Unicode && Hex)
+        Stream->WriteBytes(RVEncodeBytesToHex(copy));
+    else
+        Stream->WriteBytes(copy);
+    if (Unicode && !Hex)
+        Stream->WriteBytes(std::string_view("\x29\x20", 2));
+    else
+        Stream->WriteBytes("\r\n");
+}
+
+void RVWriteStreamBlock(rtl::TCustomMemoryStream* Source, TStream* Stream) {
+    Int64 size = Source->Size();
+    Stream->WriteValue<Integer>(static_cast<Integer>(size));
+    if (size > 0) Stream->WriteBuffer(Source->Memory(), size);
+}
+
+std::unique_ptr<TRVMemoryStream> RVBytesToMemoryStream(const TRVRawByteString& s) {
+    auto stream = std::make_unique<TRVMemoryStream>();
+    if (!s.empty()) stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+    stream->SetPosition(0);
+    return stream;
+}
+
+void RVWriteGraphicBlock(TStream* Stream, TRVGraphicFM* Graphic) {
+    bool atEnd = Stream->Position() >= Stream->Size();
+    Int64 placeholder = Stream->Position();
+    Stream->WriteValue<Integer>(0);
+    if (Graphic) Graphic->SaveToStream(Stream, true);
+    if (atEnd) Stream->Seek(0, rtl::soEnd);
+    PatchPlaceholder(Stream, placeholder);
+}
+
+void RVWriteControlBlock(TStream* Stream, rtl::TComponent* Component) {
+    Int64 placeholder = Stream->Position();
+    Stream->WriteValue<Integer>(0);
+    {
+        TRVWriter writer(Stream, 4096);
+        writer.WriteDescendent(Component, nullptr);
+    }
+    PatchPlaceholder(Stream, placeholder);
+}
+
+// ---------------------------------------------------------------- hexadecimal
+
+static TRVRawByteString EncodeHex(const Byte* p, size_t n) {
+    TRVRawByteString r;
+    r.resize(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        r[2 * i] = kHexDigits[p[i] >> 4];
+        r[2 * i + 1] = kHexDigits[p[i] & 15];
+    }
+    return r;
+}
+
+TRVRawByteString RVEncodeStreamToHex(rtl::TCustomMemoryStream* Stream) {
+    return EncodeHex(static_cast<const Byte*>(Stream->Memory()), static_cast<size_t>(Stream->Size()));
+}
+
+TRVRawByteString RVEncodeBytesToHex(const TRVRawByteString& s) {
+    return EncodeHex(reinterpret_cast<const Byte*>(s.data()), s.size());
+}
+
+template <class TStreamT>
+static bool DecodeHexToStream(const TRVRawByteString& Hex, TStreamT* Stream) {
+    if (Hex.size() % 2 != 0) return false;
+    Stream->SetSize(static_cast<Int64>(Hex.size() / 2));
+    Byte* p = static_cast<Byte*>(Stream->Memory());
+    for (size_t i = 0; i < Hex.size(); i += 2) {
+        int h = HexValue(Hex[i]), l = HexValue(Hex[i + 1]);
+        if (h < 0 || l < 0) return false;
+        p[i / 2] = static_cast<Byte>(h * 16 + l);
+    }
+    return true;
+}
+
+bool RVDecodeHexToStream(const TRVRawByteString& Hex, rtl::TMemoryStream* Stream) { return DecodeHexToStream(Hex, Stream); }
+bool RVDecodeHexToStream(const TRVRawByteString& Hex, TRVMemoryStream* Stream) { return DecodeHexToStream(Hex, Stream); }
+
+bool RVDecodeHexToString(const TRVRawByteString& Hex, TRVRawByteString& Result) {
+    Result.clear();
+    if (Hex.size() % 2 != 0) return false;
+    Result.resize(Hex.size() / 2);
+    for (size_t i = 0; i < Hex.size(); i += 2) {
+        int h = HexValue(Hex[i]), l = HexValue(Hex[i + 1]);
+        if (h < 0 || l < 0) return false;
+        Result[i / 2] = static_cast<char>(h * 16 + l);
+    }
+    return true;
+}
+
+void RVEncodeUnicodeToHex(const TRVUnicodeString& s, TRVRawByteString& Result) {
+    Result.resize(s.size() * 4);
+    for (size_t i = 0; i < s.size(); ++i)
+        for (int k = 0; k < 4; ++k) Result[4 * i + k] = kHexDigits[(s[i] >> (12 - 4 * k)) & 15];
+}
+
+void RVEncodeUnicodeToHexW(const TRVUnicodeString& s, TRVUnicodeString& Result) {
+    TRVRawByteString r;
+    RVEncodeUnicodeToHex(s, r);
+    Result.assign(r.begin(), r.end());
+}
+
+bool RVDecodeHexToUnicode(const TRVRawByteString& Hex, TRVUnicodeString& Result) {
+    Result.clear();
+    if (Hex.size() % 4 != 0) return false;
+    Result.resize(Hex.size() / 4);
+    for (size_t i = 0; i < Result.size(); ++i) {
+        unsigned v = 0;
+        for (int k = 0; k < 4; ++k) {
+            int d = HexValue(Hex[4 * i + k]);
+            if (d < 0) {
+                Result.clear();
+                return false;
+            }
+            v = v * 16 + static_cast<unsigned>(d);
+        }
+        Result[i] = static_cast<Char>(v);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- pictures
+
+TRVRawByteString RVGraphicToBytes(TRVGraphicFM* Graphic) {
+    if (!Graphic) return {};
+    rtl::TMemoryStream s;
+    Graphic->SaveToStream(&s, true);
+    return TRVRawByteString(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+TRVRawByteString RVGraphicToHex(TRVGraphicFM* Graphic) { return RVEncodeBytesToHex(RVGraphicToBytes(Graphic)); }
+
+bool RVLoadGraphicFromHex(const TRVRawByteString& Hex, TRVGraphicFM* Graphic) {
+    TRVMemoryStream s;
+    if (!RVDecodeHexToStream(Hex, &s)) return false;
+    s.SetPosition(0);
+    Graphic->LoadFromStream(&s, false);
+    return true;
+}
+
+std::unique_ptr<TRVGraphicFM> RVCreateGraphicFromBytes(const TRVRawByteString& s) {
+    auto stream = RVBytesToMemoryStream(s);
+    return RVGetGraphicHandler()->LoadFromStream(stream.get());
+}
+
+std::unique_ptr<TRVGraphicFM> RVCreateGraphicFromHex(const TRVRawByteString& Hex) {
+    TRVRawByteString bytes;
+    if (!RVDecodeHexToString(Hex, bytes)) return nullptr;
+    return RVCreateGraphicFromBytes(bytes);
+}
+
+void RVLoadGraphicFromBytes(const TRVRawByteString& s, TRVGraphicFM* Graphic) {
+    auto stream = RVBytesToMemoryStream(s);
+    Graphic->LoadFromStream(stream.get(), false);
+}
+
+std::unique_ptr<TRVGraphicFM> RVReadGraphicBlock(TStream* Stream) {
+    Integer size = Stream->ReadValue<Integer>();
+    if (size < 0 || size > Stream->Remaining()) throw rtl::EReadError(rtl::msg::ReadError);
+    TRVRawByteString bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) Stream->ReadBuffer(bytes.data(), size);
+    return RVCreateGraphicFromBytes(bytes);
+}
+
+// ---------------------------------------------------------------- components
+
+TRVRawByteString RVSaveControlToHex(rtl::TComponent* Component) {
+    TRVMemoryStream s;
+    {
+        TRVWriter writer(&s, 4096);
+        writer.WriteDescendent(Component, nullptr);
+    }
+    return RVEncodeStreamToHex(&s);
+}
+
+bool RVLoadControlFromBytes(const TRVRawByteString& s, rtl::TComponent*& Component, const String& ClassName,
+    bool FreeOnError, const TRVReaderErrorEvent& OnError, rtl::TComponent* Parent) {
+    (void)Parent;
+    if (!ClassName.empty()) {
+        rtl::TPersistentClass cls = rtl::GetClass(ClassName);
+        if (!cls) return false;
+        std::unique_ptr<rtl::TPersistent> obj = cls->Create();
+        auto* comp = dynamic_cast<rtl::TComponent*>(obj.get());
+        if (!comp) return false;
+        obj.release();
+        Component = comp;
+    }
+    if (!Component) return false;
+    auto stream = RVBytesToMemoryStream(s);
+    try {
+        rtl::TReader reader(stream.get(), 4096);
+        reader.OnError = OnError;
+        reader.ReadRootComponent(Component);
+    } catch (const std::exception&) {
+        if (FreeOnError) {
+            delete Component;
+            Component = nullptr;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool RVLoadControlFromHex(const TRVRawByteString& Hex, rtl::TComponent*& Component, const String& ClassName,
+    bool FreeOnError, const TRVReaderErrorEvent& OnError, rtl::TComponent* Parent) {
+    TRVRawByteString bytes;
+    if (!RVDecodeHexToString(Hex, bytes)) return false;
+    return RVLoadControlFromBytes(bytes, Component, ClassName, FreeOnError, OnError, Parent);
+}
+
+// ---------------------------------------------------------------- header-field encoders
+
+TRVRawByteString RVEscapeLineBreaks(const TRVRawByteString& s) {
+    TRVRawByteString r = s;
+    for (char& c : r) {
+        if (c == '\r') c = '\x01';
+        else if (c == '\n') c = '\x02';
+    }
+    return r;
+}
+
+TRVRawByteString RVUnescapeLineBreaks(const TRVRawByteString& s) {
+    TRVRawByteString r = s;
+    for (char& c : r) {
+        if (c == '\x01') c = '\r';
+        else if (c == '\x02') c = '\n';
+    }
+    return r;
+}
+
+TRVRawByteString RVEncodeStringField(const TRVUnicodeString& s) { return RVEscapeLineBreaks(RVUnicodeToUTF8(s)); }
+
+TRVUnicodeString RVDecodeStringField(const TRVRawByteString& s, bool UTF8, TRVCodePage CodePage) {
+    TRVRawByteString u = RVUnescapeLineBreaks(s);
+    if (UTF8) return RVUTF8ToUnicode(u);
+    return RVAnsiToUnicode(CodePage, u);
+}
+
+void RVDecodeStringField(const TRVRawByteString& s, bool UTF8, TRVCodePage CodePage, TRVUnicodeString& Result) {
+    Result = RVDecodeStringField(s, UTF8, CodePage);
+}
+
+static TRVRawByteString QuoteUTF8(const TRVUnicodeString& s) {
+    return RVUnicodeToUTF8(RVQuotedStrW(s, u'"'));
+}
+
+TRVRawByteString RVEncodeTagField(const TRVTag& Tag) {
+    if (Tag.empty()) return "0";
+    return RVEscapeLineBreaks(QuoteUTF8(Tag));
+}
+
+TRVRawByteString RVEncodeTextStyleField(TRVStyle* RVStyle, bool UseNames, Integer Index) {
+    if (UseNames && RVStyle && Index >= 0 && Index != INT_MAX && Index < RVStyle->TextStyles()->Count())
+        return QuoteUTF8(RVStyle->TextStyles()->Info(Index)->StyleName());
+    return RVIntToStrA(Index);
+}
+
+TRVRawByteString RVEncodeParaStyleField(TRVStyle* RVStyle, bool UseNames, Integer Index) {
+    if (UseNames && RVStyle && Index >= 0 && Index < RVStyle->ParaStyles()->Count())
+        return QuoteUTF8(RVStyle->ParaStyles()->Info(Index)->StyleName());
+    return RVIntToStrA(Index);
+}
+
+TRVRawByteString RVEncodeItemParaField(Integer ParaNo, TCustomRVData* RVData, bool ContinuesPara) {
+    if (ContinuesPara) ParaNo = -1;
+    bool useNames = RVData && RVData->GetRootProperties() &&
+                    RVData->GetRootProperties()->RVFOptions.Contains(rvfoUseStyleNames);
+    return RVEncodeParaStyleField(RVData ? RVData->GetRVStyle() : nullptr, useNames, ParaNo);
+}
+
+// ---------------------------------------------------------------- header-field parsers
+
+template <class C>
+static bool ParseInteger(const C*& P, Integer& Value) {
+    const C* p = P;
+    bool neg = false;
+    if (*p == C('-')) {
+        neg = true;
+        ++p;
+    } else if (!(*p >= C('0') && *p <= C('9'))) {
+        return false;
+    }
+    Int64 v = 0;
+    bool any = false;
+    while (*p != 0 && *p != C(' ')) {
+        if (!(*p >= C('0') && *p <= C('9'))) return false;
+        v = v * 10 + (*p - C('0'));
+        // A number beyond the 32-bit range is not a valid field.
+        if (v > Int64(INT_MAX) + (neg ? 1 : 0)) return false;
+        any = true;
+        ++p;
+    }
+    if (!any) return false;
+    if (*p == C(' ')) ++p;
+    Value = static_cast<Integer>(neg ? -v : v);
+    P = p;
+    return true;
+}
+
+bool RVParseInteger(const char*& P, Integer& Value) { return ParseInteger(P, Value); }
+bool RVParseIntegerW(const Char*& P, Integer& Value) { return ParseInteger(P, Value); }
+
+bool RVParseToken(const char*& P, TRVRawByteString& Token) {
+    const char* p = P;
+    while (*p != 0 && *p != ' ') ++p;
+    Token.assign(P, p);
+    if (Token.empty()) return false;
+    if (*p == ' ') ++p;
+    P = p;
+    return true;
+}
+
+bool RVParseQuotedField(const char*& P, TRVRawByteString& Value) {
+    Value = RVExtractQuotedStrRaw(P, '"');
+    if (*P == ' ') ++P;
+    return true;
+}
+
+bool RVParseTagField(const char*& P, bool Quoted, bool UTF8Strings, TRVCodePage CodePage, TRVTag& Tag) {
+    TRVRawByteString raw;
+    if (Quoted && *P == '"') {
+        raw = UTF8Strings ? RVExtractQuotedStrRaw(P, '"') : RVExtractQuotedStrA(P, '"');
+        if (*P == ' ') ++P;
+    } else {
+        if (!RVParseToken(P, raw)) return false;
+        if (raw == "0") {
+            Tag.clear();
+            return true;
+        }
+    }
+    Tag = RVDecodeStringField(raw, UTF8Strings, CodePage);
+    return true;
+}
+
+static bool ParseStyleField(const char*& P, TCustomRVInfos* Styles, TRVStyle* RVStyle, bool UTF8Strings,
+    Integer& No, bool& NameUsed) {
+    NameUsed = false;
+    if (*P != '"') return RVParseInteger(P, No);
+    TRVRawByteString raw;
+    RVParseQuotedField(P, raw);
+    TRVUnicodeString name = RVDecodeStringField(raw, UTF8Strings, RVStyle ? RVStyle->DefCodePage() : 0);
+    NameUsed = true;
+    No = 0;
+    if (Styles)
+        for (Integer i = 0; i < Styles->Count(); ++i)
+            if (Styles->Info(i)->StyleName() == name) {
+                No = i;
+                break;
+            }
+    return true;
+}
+
+bool RVParseTextStyleField(const char*& P, TRVStyle* RVStyle, bool UTF8Strings, Integer& StyleNo, bool& NameUsed) {
+    return ParseStyleField(P, RVStyle ? RVStyle->TextStyles() : nullptr, RVStyle, UTF8Strings, StyleNo, NameUsed);
+}
+
+bool RVParseParaStyleField(const char*& P, TRVStyle* RVStyle, bool UTF8Strings, Integer& ParaNo, bool& NameUsed) {
+    return ParseStyleField(P, RVStyle ? RVStyle->ParaStyles() : nullptr, RVStyle, UTF8Strings, ParaNo, NameUsed);
+}

@@ -1,0 +1,538 @@
+// Items: the base class of every piece of a document (TCustomRVItemInfo) with its options, tag,
+// hint, checkpoint and word marks; the RVF side of items (options numbers and extra-property
+// lines); the text item class; the item list of a document and the process-wide item factory
+// that turns a style number into a new item of the right class.
+#pragma once
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+#include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVTypes.h"
+#include "rtl/Classes.h"
+#include "style/fmxRVStyle.h"
+
+class TCustomRVData;
+class TCustomRVItemInfo;
+class TRVCPInfo;
+class TRVFMXCanvas;
+class TRVGraphicInterface;
+struct TRVScreenAndDevice;
+// Classes of the layout, export and printing subsystems that items receive.
+class TRVDrawLineInfo;
+class TRVHTMLSavingData;
+class TRVMarkdownSavingData;
+class TRVRTFSavingData;
+class TRVDocXSavingData;
+class TCustomRVRTFTables;
+class TRVTextSavingData;
+
+// ---------------------------------------------------------------- kinds
+
+// Style numbers of the built-in kinds (0 or more is a text style; MaxInt is the default text
+// style of the paragraph).
+inline constexpr Integer rvsDefStyle = INT_MAX;
+inline constexpr Integer rvsBreak = -1;
+inline constexpr Integer rvsPicture = -3;
+inline constexpr Integer rvsHotspot = -4;
+inline constexpr Integer rvsComponent = -5;
+inline constexpr Integer rvsBullet = -6;
+inline constexpr Integer rvsHotPicture = -10;
+inline constexpr Integer rvsListMarker = -11;
+inline constexpr Integer rvsTab = -12;
+inline constexpr Integer rvsTable = -60;
+inline constexpr Integer rvsLabel = -200;
+inline constexpr Integer rvsSequence = -202;
+inline constexpr Integer rvsFootnote = -203;
+inline constexpr Integer rvsEndnote = -204;
+inline constexpr Integer rvsNoteReference = -205;
+inline constexpr Integer rvsSidenote = -206;
+inline constexpr Integer rvsTextBox = -207;
+inline constexpr Integer rvsPageNumber = -208;
+inline constexpr Integer rvsPageCount = -209;
+
+// Paragraph-layout flags of an item; the set is one byte, bit n = member n.
+enum TRVItemOption : Byte {
+    rvioSameAsPrev, rvioPageBreakBefore, rvioBR, rvioUnicode, rvioClearLeft, rvioClearRight, rvioGroupWithNext
+};
+using TRVItemOptions = rtl::TSet<TRVItemOption, 8>;
+
+enum TRVItemState : Byte { rvisSpellChecked };
+using TRVItemStates = rtl::TSet<TRVItemState, 8>;
+
+enum TRVItemBoolProperty : Byte {
+    rvbpIgnorePara, rvbpFullWidth, rvbpSpecialPrintImageWidth, rvbpValid, rvbpRequiresRVFLines,
+    rvbpDrawingChangesFont, rvbpAlwaysInText, rvbpImmediateControlOwner, rvbpResizable,
+    rvbpResizeHandlesOutside, rvbpHasSubRVData, rvbpClickSelect, rvbpNoHTML_P, rvbpSwitchToAssStyleNo,
+    rvbpFloating, rvbpKeepWithPrior, rvbpDocXInRun, rvbpDocXOnlyBeforeAfter, rvbpPlaceholder, rvbpIsNote,
+    rvbpIsPrintField, rvbpItemPrintsBackground, rvbpNeedFormatForRTFSaving, rvbpIntegerCoords,
+    rvbpSavesHintToHTML
+};
+
+enum TRVItemBoolPropertyEx : Byte {
+    rvbpDisplayActiveState, rvbpPrintToBMP, rvbpPrintToBMPIfNoMetafiles, rvbpPrintSupportsMetafiles, rvbpJump,
+    rvbpAllowsFocus, rvbpHotColdJump, rvbpXORFocus, rvbpActualPrintSize, rvbpHasPrintingWidth,
+    rvbpImageSizeInDocDPI
+};
+
+// Numbered integer properties of items (0..25) with their RVF names.
+enum TRVExtraItemProperty : Byte {
+    rvepUnknown, rvepVShift, rvepVShiftAbs, rvepImageWidth, rvepImageHeight, rvepTransparent,
+    rvepTransparentMode, rvepTransparentColor, rvepMinHeightOnPage, rvepSpacing, rvepResizable,
+    rvepDeleteProtect, rvepNoHTMLImageSize, rvepAnimationInterval, rvepVisible, rvepHidden, rvepShared,
+    rvepBorderWidth, rvepColor, rvepBorderColor, rvepOuterHSpacing, rvepOuterVSpacing, rvepVAlign,
+    rvepColorOpacity, rvepBorderColorOpacity, rvepSmoothScaling
+};
+inline constexpr Integer RVExtraItemPropertyCount = 26;
+
+// Numbered string properties of items (0..4) with their RVF names.
+enum TRVExtraItemStrProperty : Byte { rvespUnknown, rvespHint, rvespAlt, rvespImageFileName, rvespTag };
+inline constexpr Integer RVExtraItemStrPropertyCount = 5;
+
+// What a changed property needs.
+enum TRVReformatType : Byte { rvrfNone, rvrfNormal, rvrfFull, rvrfRepaint, rvrfSRVRepaint, rvrfSRVReformat };
+
+// Events of the item store (TCustomRVData.ItemAction).
+enum TRVItemAction : Byte { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
+
+// Which sub-document GetSubRVData answers.
+enum TRVSubRVDataPos : Byte { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
+
+// Drawing styles of a break (horizontal line) item.
+enum TRVBreakStyle : Byte { rvbsLine, rvbsRectangle, rvbs3d, rvbsDotted, rvbsDashed };
+// Numbered properties of breaks: line width, style and colour.
+inline constexpr Integer rvepBreakLineWidth = 200;
+inline constexpr Integer rvepBreakStyle = 201;
+inline constexpr Integer rvepBreakColor = 202;
+
+// What the RVF reader hands to ReadRVFLine (the encoding of the data lines).
+enum TRVFReadMode : Byte { rmText, rmBeforeBinary, rmBinary, rmBeforeUnicode, rmUnicode, rmAfterUnicode };
+enum TRVFReadState : Byte { rstHeader, rstData, rstSkip };
+
+// ---------------------------------------------------------------- item classes
+
+// The class of an item: its name and its constructor with the owning document. Factories and
+// CreateCopy create items through it, and two items are of the same class when their class
+// references are equal.
+struct TRVItemClassInfo {
+    String Name;
+    std::function<TCustomRVItemInfo*(TCustomRVData* ARVData)> Create;
+};
+using TRVItemClass = const TRVItemClassInfo*;
+
+template <class T>
+TRVItemClass RVItemClassOf() {
+    static const TRVItemClassInfo info{T::StaticClassName(), [](TCustomRVData* d) -> TCustomRVItemInfo* { return new T(d); }};
+    return &info;
+}
+
+// Declares the class name and the class reference of an item class.
+#define RV_ITEM_CLASS(T)                                                       \
+    static String StaticClassName() { return u"" #T; }                         \
+    String ClassName() const override { return StaticClassName(); }            \
+    TRVItemClass ItemClass() const override { return RVItemClassOf<T>(); }
+
+// ---------------------------------------------------------------- word marks
+
+// A mark drawn over Length characters of an item's text from StartOffs (1-based).
+class TRVWordPainter : public rtl::TObject {
+public:
+    TRVWordPainter(Integer AStartOffs, Integer ALength) : StartOffs(AStartOffs), Length(ALength) {}
+    String ClassName() const override { return u"TRVWordPainter"; }
+    virtual bool IsMisspelling() const { return false; }
+    Integer StartOffs;
+    Integer Length;
+};
+
+// The live-spelling mark.
+class TRVWordMisspellPainter : public TRVWordPainter {
+public:
+    using TRVWordPainter::TRVWordPainter;
+    String ClassName() const override { return u"TRVWordMisspellPainter"; }
+    bool IsMisspelling() const override { return true; }
+};
+
+// The owning list of an item's marks.
+class TRVWordPainterList : public TRVList {
+public:
+    String ClassName() const override { return u"TRVWordPainterList"; }
+    TRVWordPainter* GetItem(Integer Index) const { return static_cast<TRVWordPainter*>(Get(Index)); }
+};
+
+// ---------------------------------------------------------------- positions in sub-documents
+
+// A position inside an item's sub-documents, kept while the document changes; tables fill it.
+class TRVStoreSubRVData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVStoreSubRVData"; }
+    virtual std::unique_ptr<TRVStoreSubRVData> Duplicate() const { return nullptr; }
+    // Negative, 0 or positive by the order of the two positions; 0 here.
+    virtual Integer Compare(const TRVStoreSubRVData* StoreSub) const { (void)StoreSub; return 0; }
+};
+
+// ---------------------------------------------------------------- TCustomRVItemInfo
+
+class TCustomRVItemInfo : public rtl::TPersistent {
+public:
+    explicit TCustomRVItemInfo(TCustomRVData* ARVData);
+    ~TCustomRVItemInfo() override;
+    String ClassName() const override { return u"TCustomRVItemInfo"; }
+    virtual TRVItemClass ItemClass() const = 0;
+
+    // ---- fields
+    TRVUnicodeString ItemText;
+    Integer StyleNo = 0;
+    Integer ParaNo = 0;
+    TRVItemOptions ItemOptions{rvioUnicode};
+    TRVItemStates ItemState;
+    TRVWordPainterList* WordPaintList = nullptr;  // owned; created on the first mark
+    TRVCPInfo* Checkpoint = nullptr;              // freed by the document, not by the item
+    Integer JumpID = 0;
+    TRVTag Tag;
+    Integer DrawItemNo = -1;
+    TRVUnicodeString Hint;
+
+    // ---- option properties (the writers keep the rules between the bits)
+    bool SameAsPrev() const { return ItemOptions.Contains(rvioSameAsPrev); }
+    void SetSameAsPrev(bool Value);
+    bool BR() const { return ItemOptions.Contains(rvioBR); }
+    void SetBR(bool Value);
+    bool PageBreakBefore() const { return ItemOptions.Contains(rvioPageBreakBefore); }
+    void SetPageBreakBefore(bool Value);
+    bool ClearLeft() const { return ItemOptions.Contains(rvioClearLeft); }
+    void SetClearLeft(bool Value);
+    bool ClearRight() const { return ItemOptions.Contains(rvioClearRight); }
+    void SetClearRight(bool Value);
+
+    // ---- virtual operations
+    virtual bool IsColorProperty(TRVExtraItemProperty Prop) const;
+    // The text style tied to a non-text item; -1 and writes ignored in the base.
+    virtual Integer AssociatedTextStyleNo() const { return -1; }
+    virtual void SetAssociatedTextStyleNo(Integer Value) { (void)Value; }
+    virtual TCustomRVData* GetSubRVDataAt(TRVCoord X, TRVCoord Y, bool ReturnClosest) { (void)X; (void)Y; (void)ReturnClosest; return nullptr; }
+    // 5 screen pixels; with a screen-and-device record, in device pixels.
+    virtual TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData);
+    virtual TRVGraphicFM* AsImage() { return nullptr; }
+    virtual void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;
+    }
+    virtual TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) {
+        (void)ARVData; (void)ItemNo; (void)AText; return {};
+    }
+    // Accepts and reads nothing in the base. P is a cursor into the zero-terminated header line.
+    virtual void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+        (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData; S.clear(); ShouldEncode = false;
+    }
+    virtual bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed);
+    virtual bool GetBoolValue(TRVItemBoolProperty Prop) const;
+    virtual bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const;
+    // Base: the line is an extra-property line.
+    virtual bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
+        Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
+        bool& AssStyleNameUsed);
+    virtual void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+        const TRVRawByteString& Name, bool ForceSameAsPrev) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)AParaNo; (void)Name; (void)ForceSameAsPrev;
+    }
+    virtual void SaveTextSelectionW(rtl::TStream* Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) {
+        (void)Stream; (void)ARVData; (void)SavingData;
+    }
+    virtual void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType; (void)HiddenParent;
+    }
+    virtual void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) {
+        (void)RTFTables; (void)ListOverrideCountList; (void)ARVData;
+    }
+    virtual void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    }
+    virtual void SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData, bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    }
+    virtual void SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData, bool HiddenParent) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    }
+    virtual TRVRawByteString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData) {
+        (void)ARVData; (void)ItemNo; (void)SavingData; return {};
+    }
+    virtual void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
+        TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) {
+        (void)X; (void)Y; (void)RVCanvas; (void)State; (void)dli; (void)ARVData; (void)ForMetafile; (void)NoMetafiles;
+    }
+    virtual Integer GetImageWidth(TRVStyle* RVStyle, float PixelsPerInch) { (void)RVStyle; (void)PixelsPerInch; return 0; }
+    virtual Integer GetImageHeight(TRVStyle* RVStyle, float PixelsPerInch) { (void)RVStyle; (void)PixelsPerInch; return 0; }
+    // GetImageWidth / GetImageHeight, converted to device pixels with a screen-and-device record.
+    virtual Integer GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch);
+    virtual Integer GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch);
+    virtual TRVStyleLength GetBorderWidth() const { return 0; }
+    virtual TRVStyleLength GetBorderHeight() const { return 0; }
+    virtual TRVStyleLength GetPadding() const { return 0; }
+    virtual void BeforeLoading(TRVLoadFormat FileFormat) { (void)FileFormat; }
+    virtual void AfterLoading(TRVLoadFormat FileFormat) { (void)FileFormat; }
+    virtual bool PartiallySelected() const { return false; }
+    virtual bool ApplyStyleConversionToSubRVDatas(void* UserData, bool SelectedOnly, Integer ConvType) {
+        (void)UserData; (void)SelectedOnly; (void)ConvType; return false;
+    }
+    virtual void StartExport() {}
+    virtual void EndExport() {}
+    // Reports rviaInserting with the item and its text to the document's ItemAction (the text may
+    // be changed there).
+    virtual void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe);
+    // UpdateAnimator, then rviaInserted.
+    virtual void Inserted(TCustomRVData* ARVData, Integer ItemNo);
+    virtual TCursor GetHypertextCursor(TRVStyle* RVStyle) const;
+    virtual void ChooseSubRVData(Integer StoreState) { (void)StoreState; }
+    virtual void CleanUpChosen() {}
+    virtual void ResetSubCoords() {}
+    virtual void UpdateAnimator(TCustomRVData* ARVData) { (void)ARVData; }
+    virtual void RemoveLinkToAnimator() {}
+    virtual TRVCoord GetSoftPageBreakDY(Integer Data) { return static_cast<TRVCoord>(Data); }
+    virtual TRVColor GetSubDocColor() const { return 0; }
+
+    // ---- hooks that few kinds override
+    virtual TRVRawByteString GetRVFHeaderTail(TCustomRVData* ARVData) { (void)ARVData; return {}; }
+    virtual Integer GetRVFExtraPropertyCount() const;
+    virtual void SaveRVFExtraProperties(rtl::TStream* Stream);
+    // Copies StyleNo (only from an item of the same class), ParaNo, ItemOptions and Hint.
+    void Assign(const rtl::TPersistent* Source) override;
+    virtual void TransferProperties(TCustomRVItemInfo* Source, TCustomRVData* ARVData) { (void)Source; (void)ARVData; }
+    virtual bool OwnsControl(const rtl::TObject* AControl) const { (void)AControl; return false; }
+    virtual bool OwnsInplaceEditor(const rtl::TObject* AEditor) const { (void)AEditor; return false; }
+    virtual void SaveRVFSelection(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)AParaNo;
+    }
+    // Reports rviaMovingToUndoList, then removes every word mark.
+    virtual void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem);
+    virtual void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) { (void)ItemNo; (void)ARVData; }
+    virtual void Hiding(TCustomRVData* ARVData) { (void)ARVData; }
+    virtual void Unhiding(TCustomRVData* ARVData) { (void)ARVData; }
+    virtual void FinalizeUndoGroup() {}
+    virtual void DeselectPartial() {}
+    virtual bool CanDeletePartiallySelected(bool IsBackspace) { (void)IsBackspace; return false; }
+    virtual void DeletePartiallySelected(bool IsBackspace) { (void)IsBackspace; }
+    // Converts the associated text style through the formatted document's current conversion.
+    virtual bool ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo, void* UserData, Integer ConvType,
+        bool Recursive);
+    virtual void BeforeUndoChangeProperty() {}
+    virtual void AfterUndoChangeProperty() {}
+    virtual void BuildJumps(Integer& StartJumpNo) { (void)StartJumpNo; }
+    virtual void Focusing() {}
+    virtual void ClearFocus() {}
+    virtual void Execute(TCustomRVData* ARVData) { (void)ARVData; }
+    // The sub-document at Position (first, last, next or previous after CurRVData); none in the base.
+    virtual TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) {
+        (void)Position; (void)CurRVData; StoreState = 0; return nullptr;
+    }
+    virtual bool SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) { (void)Prop; (void)Value; return false; }
+    virtual bool GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) { (void)Prop; (void)Value; return false; }
+    virtual bool SetExtraIntPropertyEx(Integer Prop, Integer Value);
+    virtual bool GetExtraIntPropertyEx(Integer Prop, Integer& Value);
+    virtual bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+    virtual bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+    virtual bool SetExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value);
+    virtual bool GetExtraStrPropertyEx(Integer Prop, TRVUnicodeString& Value);
+    virtual TRVReformatType GetExtraIntPropertyReformat(Integer Prop) const { (void)Prop; return rvrfNormal; }
+    virtual TRVReformatType GetExtraStrPropertyReformat(Integer Prop) const { (void)Prop; return rvrfNone; }
+    // RVF property lines with names no item knows end here; the answer is ignored.
+    virtual bool SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) {
+        (void)PropName; (void)Value; return false;
+    }
+    virtual void ClearSoftPageBreaks() {}
+    virtual void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool Recursive) {
+        (void)RVStyle; (void)OldUnits; (void)NewUnits; (void)Recursive;
+    }
+    // Renumbering after the style lists changed (Index runs over the items that take part).
+    virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index);
+    virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index);
+    virtual void MouseLeave() {}
+    // Shows the item's hint when the document's options ask for item hints; answers false.
+    virtual bool MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData);
+    virtual bool MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
+        (void)Button; (void)Shift; (void)X; (void)Y; (void)ItemNo; (void)ARVData; return false;
+    }
+    virtual bool MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
+        (void)Button; (void)Shift; (void)X; (void)Y; (void)ItemNo; (void)ARVData; return false;
+    }
+    virtual void KeyDown(Word Key, Integer Shift) { (void)Key; (void)Shift; }
+    virtual bool EnterItem(Integer From, TRVCoord Coord) { (void)From; (void)Coord; return false; }
+    virtual bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) {
+        (void)GoForward; (void)TopLevelRVData; (void)TopLevelItemNo; return false;
+    }
+    virtual bool AdjustFocusToControl(const rtl::TObject* Control, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) {
+        (void)Control; (void)TopLevelRVData; (void)TopLevelItemNo; return false;
+    }
+
+    // ---- non-virtual methods
+    // An item of the same class with the same properties and Tag; the checkpoint on request.
+    TCustomRVItemInfo* CreateCopy(TCustomRVData* ARVData, bool CopyCheckpoint) const;
+    void AssignParaProperties(const TCustomRVItemInfo* Source);
+    bool CanBeBorderStart() const { return !ItemOptions.Contains(rvioSameAsPrev) && !ItemOptions.Contains(rvioBR); }
+    bool ParaStart(bool CountBR) const;
+    Integer GetActualTextStyleNo() const;
+    Integer GetActualTextStyleNo(TCustomRVData* RVData) const;
+    Integer GetActualTextStyleNo(const TRVStyle* RVStyle) const;
+
+    // ---- word marks
+    void ClearLiveSpellingResult();
+    void ClearWordPainters(Integer Index);
+    bool AdjustWordPaintersOnInsert(Integer Index, const TRVUnicodeString& AText, Char ch, TCustomRVData* ARVData);
+    bool AdjustWordPaintersOnDelete(Integer Index, Integer Count);
+    bool GetMisspelling(Integer Offs, Integer& MisOffs, Integer& MisLength) const;
+    void AddMisspelling(Integer StartOffs, Integer Length);
+    bool IsMisspelled(Integer Index) const;
+    bool ValidateMisspelledWord(const TRVUnicodeString& AItemText, const TRVUnicodeString& AWord);
+
+    // Splits s at its first "=" and hands the value to the matching property setter.
+    void ReadExtraPropertyLine(const TRVRawByteString& s, bool UTF8Strings, TRVCodePage CodePage);
+
+private:
+    void FreeEmptyWordPaintList();
+};
+
+// ---------------------------------------------------------------- text items
+
+// A run of text in a text style (StyleNo >= 0, or MaxInt for the paragraph's default style).
+class TRVTextItemInfo : public TCustomRVItemInfo {
+public:
+    explicit TRVTextItemInfo(TCustomRVData* ARVData) : TCustomRVItemInfo(ARVData) {}
+    RV_ITEM_CLASS(TRVTextItemInfo)
+
+    // An empty tail is accepted; "+" and a quoted string give the additional properties; any
+    // remaining quoted string is the hint.
+    bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
+    bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+    bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
+    void Execute(TCustomRVData* ARVData) override;
+
+    // Text items of this system carry no additional properties; descendants that do take part
+    // in merging and RVF through these.
+    virtual bool AreAllAdditionalPropertiesEqual(const TCustomRVItemInfo* Item) const { (void)Item; return true; }
+    virtual TRVUnicodeString GetAdditionalPropertiesAsString() const { return {}; }
+    virtual bool ReadAdditionalPropertiesFromString(const TRVUnicodeString& s) { (void)s; return true; }
+};
+
+// ---------------------------------------------------------------- checkpoints
+
+// A named anchor attached to an item, linked in document order.
+class TRVCPInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVCPInfo"; }
+    TRVUnicodeString Name;
+    TRVCPInfo* Next = nullptr;
+    TRVCPInfo* Prev = nullptr;
+    bool RaiseEvent = false;
+    bool Persistent = false;
+    TCustomRVItemInfo* ItemInfo = nullptr;
+    Integer ItemNo = -1;
+    TRVTag Tag;
+    // Copies Name, RaiseEvent, Tag and Persistent (not the links, item or number). Tags are
+    // strings either way; TagsArePChars is kept for the callers.
+    void Assign(const TRVCPInfo* Source, bool TagsArePChars);
+    TRVCPInfo* CreateCopy(bool TagsArePChars) const;
+};
+using TCheckpointData = TRVCPInfo*;
+
+// ---------------------------------------------------------------- RVF routines of items
+
+// The options number of an RVF header: RVAdjustRVFItemOptions, then the six low bits.
+Integer RVGetRVFItemOptions(TRVItemOptions Options, bool ForceSameAsPrev, bool NoUnicode);
+void RVAdjustRVFItemOptions(TRVItemOptions& Options, bool ForceSameAsPrev, bool NoUnicode);
+// All eight bits of the number read.
+TRVItemOptions RVReadRVFItemOptions(Integer Value);
+void RVWriteExtraIntProperty(rtl::TStream* Stream, TRVExtraItemProperty Prop, Integer Value);
+void RVWriteExtraStrProperty(rtl::TStream* Stream, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+void RVWriteCustomIntProperty(rtl::TStream* Stream, const TRVRawByteString& Name, Integer Value);
+void RVWriteCustomStrProperty(rtl::TStream* Stream, const TRVRawByteString& Name, const TRVUnicodeString& Value);
+TRVExtraItemProperty RVGetExtraIntPropertyByName(const TRVRawByteString& Name);
+TRVExtraItemStrProperty RVGetExtraStrPropertyByName(const TRVRawByteString& Name);
+TRVRawByteString RVGetExtraIntPropertyName(TRVExtraItemProperty Prop);
+TRVRawByteString RVGetExtraStrPropertyName(TRVExtraItemStrProperty Prop);
+
+// ---------------------------------------------------------------- item list
+
+// The items of a document; each text is kept in its item's ItemText. The list frees nothing.
+class TRVItemList : public rtl::TList {
+public:
+    String ClassName() const override { return u"TRVItemList"; }
+    void AddObject(const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item);
+    void InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item);
+    Integer IndexOfObject(const TCustomRVItemInfo* Item) const { return IndexOf(Item); }
+    const TRVUnicodeString& GetItem(Integer Index) const { return GetObject(Index)->ItemText; }
+    void SetItem(Integer Index, const TRVUnicodeString& Value) { GetObject(Index)->ItemText = Value; }
+    TCustomRVItemInfo* GetObject(Integer Index) const { return static_cast<TCustomRVItemInfo*>(Get(Index)); }
+    void SetObject(Integer Index, TCustomRVItemInfo* Item) { Put(Index, Item); }
+};
+
+// ---------------------------------------------------------------- item factory
+
+// One registration.
+class TRodoVudaItemTypeInfo : public rtl::TObject {
+public:
+    TRodoVudaItemTypeInfo(Integer AStyleNo, TRVItemClass AItemClass) : StyleNo(AStyleNo), ItemClass(AItemClass) {}
+    String ClassName() const override { return u"TRodoVudaItemTypeInfo"; }
+    Integer StyleNo;
+    TRVItemClass ItemClass;
+};
+
+// Turns a style number into a new item. The class fields are public so that a program can put
+// its own descendants in place of the built-in kinds. A kind whose class is not set (its unit is
+// not part of the program) gives no item.
+class TRVItemFactory : public rtl::TObject {
+public:
+    TRVItemFactory();
+    ~TRVItemFactory() override;
+    String ClassName() const override { return u"TRVItemFactory"; }
+
+    TCustomRVItemInfo* CreateItem(Integer StyleNo, TCustomRVData* ARVData) const;
+    // Raises ERodoVudaError for StyleNo -9 and above and for a number taken by another class.
+    void RegisterItemClass(Integer StyleNo, TRVItemClass ItemClass);
+    void UnregisterItemClass(TRVItemClass ItemClass);
+    void RegisterTableClass(Integer StyleNo, TRVItemClass ItemClass);
+    void UnregisterTableClass(TRVItemClass ItemClass);
+    Integer RegisteredCount() const { return FItemClassesList ? FItemClassesList->Count() : 0; }
+
+    TRVItemClass TextItemClass = nullptr;
+    TRVItemClass GraphicItemClass = nullptr;
+    TRVItemClass HotGraphicItemClass = nullptr;
+    TRVItemClass ControlItemClass = nullptr;
+    TRVItemClass TabItemClass = nullptr;
+    TRVItemClass BulletItemClass = nullptr;
+    TRVItemClass HotspotItemClass = nullptr;
+    TRVItemClass BreakItemClass = nullptr;
+    TRVItemClass MarkerItemClass = nullptr;
+    TRVItemClass TableItemClass = nullptr;
+    Integer TableStyleNo = 0;
+
+private:
+    std::unique_ptr<TRVList> FItemClassesList;
+};
+
+// Built-in classes of the kinds defined by other units; each such unit sets its entry at
+// start-up (before the factory is first created) and the factory's constructor copies them.
+struct TRVBuiltInItemClasses {
+    TRVItemClass Graphic = nullptr, HotGraphic = nullptr, Control = nullptr, Tab = nullptr, Bullet = nullptr,
+                 Hotspot = nullptr, Break = nullptr, Marker = nullptr;
+};
+TRVBuiltInItemClasses& RVBuiltInItemClasses();
+
+TRVItemFactory* RVGetItemFactory();
+// The factory, or null when it was never created (for shutdown).
+TRVItemFactory* RVGetExistingItemFactory();
+void RVRegisterItemClass(Integer StyleNo, TRVItemClass ItemClass);
+void RVUnregisterItemClass(TRVItemClass ItemClass);
+TCustomRVItemInfo* RVCreateItem(Integer StyleNo, TCustomRVData* ARVData);
+// Unit shutdown: frees the factory.
+void fmxRVItemFinalization();
+
+inline constexpr std::string_view RVErrRegisterItemType =
+    "Can't register TRodoVuda item type - this StyleNo is already registered";

@@ -1,0 +1,69 @@
+// A plain-text dump of a document for tests, and a root document to build documents in.
+//
+// One line per item:  <kind> s<StyleNo> p<ParaNo> <para|br|cont>[ pb] [tag="..."] [cp="..."] "text"
+//   kind: text (StyleNo >= 0; MaxInt shows as "s*"), break, picture, hotspot, control, bullet,
+//   hotpicture, marker, tab, table, or "item" for any other kind.
+//   para: the item starts a paragraph; br: it starts a new line in the paragraph; cont: it
+//   continues the line; pb: a page break comes before it.
+// Sub-documents of an item follow it, indented by two more spaces per level.
+// Example:
+//     text s0 p0 para "Hello"
+//     text s1 p0 cont tag="http://x" "world"
+//     marker s-11 p2 para ""
+#pragma once
+
+#include <string>
+
+#include "document/fmxCRVData.h"
+
+namespace rvtest {
+
+std::string DumpDocument(TCustomRVData* RVData);
+
+// A root document: its own root properties and events, a style sheet it does not own, and the
+// flag rvflRoot. RTF reader properties may be given.
+class TRVTestRootData : public TCustomRVData {
+public:
+    explicit TRVTestRootData(TRVStyle* AStyle = nullptr) : FStyle(AStyle) {}
+    ~TRVTestRootData() override { Clear(); }
+    String ClassName() const override { return u"TRVTestRootData"; }
+    TRVFlags GetFlags() const override { return FFlags; }
+    void SetFlags(TRVFlags Value) override { FFlags = Value; }
+    TRVDataRootProperties* GetRootProperties() override { return &Props; }
+    TRVDataRootEvents* GetRootEvents() override { return &Events; }
+    TRVStyle* GetRVStyle() override { return FStyle; }
+    void SetRVStyle(TRVStyle* Value) { FStyle = Value; }
+    TRVOptions GetOptions() override { return Options; }
+    void SetOptions(TRVOptions Value) override { Options = Value; }
+    TRVRTFReaderProperties* GetRTFProperties() override { return RTFProperties; }
+    TRVBiDiMode GetBiDiMode() override { return BiDiMode; }
+    TRVDocRotation GetRotation() override { return Rotation; }
+    void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData) override;
+    void AfterAddStyle(TCustomRVInfo* StyleInfo) override { (void)StyleInfo; ++AddedStyles; }
+    // Hints: "<upper>|<item hint>" for an item, "doc" for the document itself.
+    TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& Upper) override {
+        return ItemNo < 0 ? TRVUnicodeString(u"doc") : Upper + u"|" + RVData->GetItem(ItemNo)->Hint;
+    }
+    void SetControlHint(const TRVUnicodeString& Hint) override { ShownHint = Hint; }
+    // The text style conversion of the editor: adds ConversionDelta to the style number.
+    void DoCurrentTextStyleConversion(Integer& StyleNo, Integer, Integer, void*, bool) override { StyleNo += ConversionDelta; }
+    TRVUnicodeString ShownHint;
+    Integer ConversionDelta = 0;
+
+    TRVDataRootProperties Props;
+    TRVDataRootEvents Events;
+    TRVOptions Options;
+    TRVRTFReaderProperties* RTFProperties = nullptr;
+    TRVBiDiMode BiDiMode = rvbdUnspecified;
+    TRVDocRotation Rotation = rvrotNone;
+    // Every ItemAction as "<action> <text>", one per line.
+    std::string ActionLog;
+    bool LogActions = false;
+    Integer AddedStyles = 0;
+
+private:
+    TRVStyle* FStyle;
+    TRVFlags FFlags{rvflRoot};
+};
+
+}  // namespace rvtest
