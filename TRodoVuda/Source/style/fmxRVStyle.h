@@ -29,6 +29,7 @@
 
 class TRVStyle;
 class TRVPictureFM;
+class TRVGraphicFM;
 class TCustomRVInfos;
 class TFontInfo;
 class TFontInfos;
@@ -1030,26 +1031,216 @@ private:
     TRVStyleSearchIndex FIndex;
 };
 
-// ---------------------------------------------------------------- list styles and templates
-// The collections the sheet owns for list styles and style templates. Their items (levels,
-// numbering, template properties) are built on top of these.
+// ---------------------------------------------------------------- list styles
 
+// A fresh identity for a list style or a style template: 0..2147483646, from a generator seeded
+// once per run from the system's entropy source, so that lists and templates made in different
+// runs do not share identities.
+Integer RVRandomStyleId();
+
+enum TRVListType : Byte {
+    rvlstBullet, rvlstPicture, rvlstImageList, rvlstDecimal, rvlstDecimalLeadingZero, rvlstLowerAlpha,
+    rvlstUpperAlpha, rvlstLowerRoman, rvlstUpperRoman, rvlstLowerGreek, rvlstImageListCounter, rvlstUnicodeBullet
+};
+enum TRVMarkerAlignment : Byte { rvmaLeft = 0, rvmaRight = 1, rvmaCenter = 2 };
+enum TRVListLevelOption : Byte { rvloContinuous = 0, rvloLevelReset = 1, rvloLegalStyleNumbering = 2 };
+using TRVListLevelOptions = rtl::TSet<TRVListLevelOption, 3>;
+
+// The display word of a list type ("bullet", "1,2,3", ...).
+String RVListTypeDisplayWord(TRVListType Value);
+
+// A small font description. The Def* values are the creation values; they decide what a
+// component stream stores.
+class TRVFont : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    TRVFont() : TRVFont(u"Arial", 8, fmx::TFontStyles(), rvclBlack) {}
+    TRVFont(const String& AName, float ASize, fmx::TFontStyles AStyle, TRVColor AColor);
+    String ClassName() const override { return u"TRVFont"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    // From a TRVFont or a text style; anything else as the base class.
+    void Assign(const rtl::TPersistent* Source) override;
+    // Family, size (points × 96 / 72) and style to a framework font.
+    void AssignToFont(fmx::TFont& Font) const;
+    void AssignFromFont(const fmx::TFont& Font);
+
+    bool IsEqual(const TRVFont* Font) const;
+    // Arial, 8 pt, no style, opaque black, charset 1.
+    bool IsDefault() const;
+
+    const String& Name() const { return FName; }
+    void SetName(const String& V) { FName = V; }
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor V) { FColor = V; }
+    TRVColor AlphaColor() const { return FColor; }
+    void SetAlphaColor(TRVColor V) { FColor = V; }
+    TRVFontCharset Charset() const { return FCharset; }
+    void SetCharset(TRVFontCharset V) { FCharset = V; }
+    float FontSize() const { return FFontSize; }
+    void SetFontSize(float V) { FFontSize = V; }
+    fmx::TFontStyles Style() const { return FStyle; }
+    void SetStyle(fmx::TFontStyles V) { FStyle = V; }
+    // -(FontSize × 96 / 72); writing sets FontSize = -(Height × 72 / 96).
+    float Height() const { return -(FFontSize * 96 / 72); }
+    void SetHeight(float V) { FFontSize = -(V * 72 / 96); }
+
+protected:
+    String FName, FDefName;
+    TRVColor FColor, FDefColor;
+    TRVFontCharset FCharset = 1;
+    float FFontSize, FDefSize;
+    fmx::TFontStyles FStyle, FDefStyle;
+};
+
+// The font of a list level: Arial, 8 pt, opaque black.
+class TRVMarkerFont : public TRVFont {
+public:
+    TRVMarkerFont() : TRVFont(u"Arial", 8, fmx::TFontStyles(), rvclBlack) {}
+    String ClassName() const override { return u"TRVMarkerFont"; }
+};
+
+class TRVListInfos;
+
+// One level of a list style: what the marker looks like and where marker and text start.
+class TRVListLevel : public rtl::TCollectionItem {
+public:
+    TRVListLevel();
+    ~TRVListLevel() override;
+    String ClassName() const override { return u"TRVListLevel"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    void Assign(const rtl::TPersistent* Source) override;
+    String GetDisplayName() const;
+
+    bool HasPicture() const;
+    bool UsesFont() const;
+    bool HasNumbering() const { return FListType >= rvlstDecimal && FListType <= rvlstImageListCounter; }
+    bool HasVariableWidth() const { return FListType >= rvlstDecimal && FListType <= rvlstLowerGreek; }
+    bool IsSimpleEqual(const TRVListLevel* Value, bool IgnoreStartFrom) const;
+    // Similarity of two levels (5000 for the same type, 100 for each other equal property).
+    Integer SimilarityValue(const TRVListLevel* Value) const;
+    bool IsTheSamePicture(const TRVGraphicFM* AGraphic) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+    // The marker text of a counting level: FormatString with "%0:s" ... replaced by Numbers
+    // (the number texts of levels 0, 1, ...), through the checked formatter. A pattern that asks
+    // for more than it is given, or is malformed, gives the pattern itself.
+    String FormatMarkerText(const std::vector<String>& Numbers) const;
+
+    TRVListType ListType() const { return FListType; }
+    void SetListType(TRVListType V) { FListType = V; }
+    // Created empty on first read.
+    TRVPictureFM* Picture() const;
+    // The level's own object: nothing; a picture with a graphic: copied; else the picture is freed.
+    void SetPicture(const TRVPictureFM* V);
+    bool HasPictureObject() const { return FPicture != nullptr; }
+    fmx::TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(fmx::TCustomImageList* V) { FImageList = V; }
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer V) { FImageIndex = V; }
+    const String& FormatString() const { return FFormatString; }
+    void SetFormatString(const String& V) { FFormatString = V; }
+    const String& FormatStringW() const { return FFormatStringW; }
+    void SetFormatStringW(const String& V) { FFormatStringW = V; }
+    TRVStyleLength LeftIndent() const { return FLeftIndent; }
+    void SetLeftIndent(TRVStyleLength V) { FLeftIndent = V; }
+    TRVStyleLength FirstIndent() const { return FFirstIndent; }
+    void SetFirstIndent(TRVStyleLength V) { FFirstIndent = V; }
+    TRVStyleLength MarkerIndent() const { return FMarkerIndent; }
+    void SetMarkerIndent(TRVStyleLength V) { FMarkerIndent = V; }
+    TRVMarkerAlignment MarkerAlignment() const { return FMarkerAlignment; }
+    void SetMarkerAlignment(TRVMarkerAlignment V) { FMarkerAlignment = V; }
+    // Created (Arial 8 pt black) on first read.
+    TRVMarkerFont* Font() const;
+    // The level's own object: nothing; non-null: copied; null: the font is freed.
+    void SetFont(const TRVFont* V);
+    bool HasFontObject() const { return FFont != nullptr; }
+    TRVListLevelOptions Options() const { return FOptions; }
+    void SetOptions(TRVListLevelOptions V) { FOptions = V; }
+    Integer StartFrom() const { return FStartFrom; }
+    void SetStartFrom(Integer V) { FStartFrom = V; }
+    TRVStyleLength ImageWidth() const { return FImageWidth; }
+    void SetImageWidth(TRVStyleLength V) { FImageWidth = V; }
+    TRVStyleLength ImageHeight() const { return FImageHeight; }
+    void SetImageHeight(TRVStyleLength V) { FImageHeight = V; }
+
+private:
+    TRVListInfos* ListInfos() const;
+    bool FontsAgree(const TRVListLevel* Value) const;
+    bool TextsAgree(const TRVListLevel* Value) const;
+    bool PicturesAgree(const TRVListLevel* Value) const;
+
+    TRVListType FListType = rvlstBullet;
+    mutable std::unique_ptr<TRVPictureFM> FPicture;
+    fmx::TCustomImageList* FImageList = nullptr;
+    Integer FImageIndex = 0;
+    String FFormatString = u"\u00B7";
+    String FFormatStringW;
+    TRVStyleLength FLeftIndent = 0, FFirstIndent = 10, FMarkerIndent = 0;
+    TRVMarkerAlignment FMarkerAlignment = rvmaLeft;
+    mutable std::unique_ptr<TRVMarkerFont> FFont;
+    TRVListLevelOptions FOptions = TRVListLevelOptions{rvloContinuous, rvloLevelReset};
+    Integer FStartFrom = 1;
+    TRVStyleLength FImageWidth = 0, FImageHeight = 0;
+};
+
+// The levels of one list style (its owner); level n is item n.
+class TRVListLevelCollection : public rtl::TCollection {
+public:
+    explicit TRVListLevelCollection(rtl::TPersistent* AOwner = nullptr)
+        : rtl::TCollection(rtl::ClassOf<TRVListLevel>()), FOwner(AOwner) {}
+    String ClassName() const override { return u"TRVListLevelCollection"; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+    TRVListLevel* Add() { return static_cast<TRVListLevel*>(rtl::TCollection::Add()); }
+    TRVListLevel* Insert(Integer Index) { return static_cast<TRVListLevel*>(rtl::TCollection::Insert(Index)); }
+    TRVListLevel* GetItem(Integer Index) const { return static_cast<TRVListLevel*>(rtl::TCollection::Items(Index)); }
+    TRVListLevel* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVListLevel* Value) { GetItem(Index)->Assign(Value); }
+    bool IsSimpleEqual(const TRVListLevelCollection* Value) const;
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+
+private:
+    rtl::TPersistent* FOwner;
+};
+
+// A list style: its levels and the identity of the list.
 class TRVListInfo : public TCustomRVInfo {
 public:
-    TRVListInfo() { FStyleName = GetDefaultStyleName(); }
+    TRVListInfo();
+    ~TRVListInfo() override;
     String ClassName() const override { return u"TRVListInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
     String GetDefaultStyleName() const override { return u"List Style"; }
+    // Levels and OneLevelPreview; the identity only into a collection that allows it.
     void Assign(const rtl::TPersistent* Source) override;
     bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
     bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+    Integer SimilarityValue(const TCustomRVInfo* Value) const override;
     void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) override;
-    // The identity of the list (numbering continues across lists with the same identity).
-    Integer ListID() const { return FListID; }
-    void SetListID(Integer V) { FListID = V; }
-    virtual bool HasNumbering() const { return false; }
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    // The identity of the list (numbering continues across lists with the same identity):
+    // drawn on the first read and then fixed.
+    Integer ListID() const;
+    void SetListID(Integer V) { FListID = V; StyleChanged(); }
+    // The stored identity, 0 while none was drawn.
+    Integer StoredListID() const { return FListID; }
+    virtual bool HasNumbering() const;
+    bool AllNumbered() const;
+    bool HasVariableWidth() const;
+
+    TRVListLevelCollection* Levels() const { return FLevels.get(); }
+    void SetLevels(const TRVListLevelCollection* V) { FLevels->Assign(V); }
+    bool OneLevelPreview() const { return FOneLevelPreview; }
+    void SetOneLevelPreview(bool V) { FOneLevelPreview = V; StyleChanged(); }
 
 protected:
-    Integer FListID = 0;
+    std::unique_ptr<TRVListLevelCollection> FLevels;
+    bool FOneLevelPreview = false;
+    mutable Integer FListID = 0;
 };
 
 class TRVListInfos : public TCustomRVInfos {
@@ -1057,13 +1248,34 @@ public:
     explicit TRVListInfos(rtl::TPersistent* AOwner = nullptr);
     String ClassName() const override { return u"TRVListInfos"; }
     TRVListInfo* Add() { return static_cast<TRVListInfo*>(rtl::TCollection::Add()); }
+    TRVListInfo* Insert(Integer Index) { return static_cast<TRVListInfo*>(rtl::TCollection::Insert(Index)); }
     TRVListInfo* GetItem(Integer Index) const { return static_cast<TRVListInfo*>(rtl::TCollection::Items(Index)); }
+    TRVListInfo* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVListInfo* Value) { GetItem(Index)->Assign(Value); }
+
+    // The first style equal to Style with the identity ignored; appended when none and asked.
+    Integer FindSuchStyle(const TRVListInfo* Style, bool AddIfNotFound);
+    Integer FindStyleWithLevels(const TRVListLevelCollection* Levels, const String& StyleNameForAdding,
+        bool AddIfNotFound);
+    void ClearImageListReferences(fmx::TCustomImageList* ImageList);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section) const;
+
+    // Set by the RVF reader for the duration of a load: the document being read (image lists
+    // are then stored by tag) and whether assigning a list style copies its identity.
+    rtl::TPersistent* FRVData = nullptr;
+    bool FRodoVudaAllowAssignListID = false;
+    // Set by the document layer: the tag of an image list, and the image list of a tag.
+    std::function<Integer(fmx::TCustomImageList*)> OnGetImageListTag;
+    std::function<fmx::TCustomImageList*(rtl::TPersistent* RVData, Integer Tag)> OnImageListNeeded;
 
 protected:
     bool MergeKeepsTakenList() const override { return true; }
     bool StyleHasNumbering(const TCustomRVInfo* Style) const override;
     void AfterSmartMergeAdd(TCustomRVInfo* NewStyle, const TCustomRVInfo* Source) override;
 };
+
+// ---------------------------------------------------------------- style templates
 
 class TRVStyleTemplate : public rtl::TCollectionItem {
 public:

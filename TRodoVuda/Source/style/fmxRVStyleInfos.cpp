@@ -413,36 +413,3 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
         }
     }
 }
-
-// ---------------------------------------------------------------- list styles
-
-void TRVListInfo::Assign(const TPersistent* Source) {
-    // The list identity is not copied: a copied list is a new list.
-    TCustomRVInfo::Assign(Source);
-}
-
-bool TRVListInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const {
-    (void)IgnoreReferences;
-    auto* v = dynamic_cast<const TRVListInfo*>(Value);
-    return v && (IgnoreID || v->FListID == FListID);
-}
-
-bool TRVListInfo::IsSimpleEqualEx(TCustomRVInfo* Value, const TRVIntegerList* Mapping) const {
-    (void)Mapping;
-    return IsSimpleEqual(Value, true, false);
-}
-
-void TRVListInfo::ConvertToDifferentUnits(TRVStyle*, TRVStyleUnits, TRVStyleUnits) {}
-
-TRVListInfos::TRVListInfos(TPersistent* AOwner) : TCustomRVInfos(ClassOf<TRVListInfo>(), AOwner) {}
-
-bool TRVListInfos::StyleHasNumbering(const TCustomRVInfo* Style) const {
-    auto* l = dynamic_cast<const TRVListInfo*>(Style);
-    return l && l->HasNumbering();
-}
-
-void TRVListInfos::AfterSmartMergeAdd(TCustomRVInfo* NewStyle, const TCustomRVInfo* Source) {
-    auto* n = dynamic_cast<TRVListInfo*>(NewStyle);
-    auto* s = dynamic_cast<const TRVListInfo*>(Source);
-    if (n && s) n->SetListID(s->ListID());
-}
