@@ -8,7 +8,7 @@
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
 // fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds) and
 // fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS
-// fragments of text and paragraph styles).
+// fragments of text and paragraph styles), fmxRVStyleDraw.cpp (drawing with text styles).
 #pragma once
 
 #include <memory>
