@@ -274,7 +274,7 @@ std::unique_ptr<TRVGraphicInterface> TRVStyle::CreateSystemGraphicInterface() {
     return std::make_unique<TRVFMXGraphicInterface>();
 }
 
-void TRVStyle::Loaded() {}
+void TRVStyle::Loaded() { StyleTemplates()->UpdateReferences(); }
 
 void TRVStyle::ResetTextStyles() {
     FTextStyles->Clear();

@@ -6,9 +6,10 @@
 // The unit is implemented in several files of this folder: fmxRVStyle.cpp (the sheet, its
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
-// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds) and
-// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS
-// fragments of text and paragraph styles), fmxRVStyleDraw.cpp (drawing with text styles).
+// fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds),
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles),
+// fmxRVStyleTemplates.cpp (style templates), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS fragments
+// of text and paragraph styles) and fmxRVStyleDraw.cpp (drawing with text styles).
 #pragma once
 
 #include <memory>
@@ -1277,17 +1278,212 @@ protected:
 
 // ---------------------------------------------------------------- style templates
 
-class TRVStyleTemplate : public rtl::TCollectionItem {
+class TRVStyleTemplate;
+class TRVStyleTemplateCollection;
+
+inline constexpr std::string_view rvmsgPropertyNotValidHere = "This property is not valid here";
+inline constexpr std::string_view rvmsgWrongStyleTemplateParent = "Wrong kind of StyleTemplate parent";
+inline constexpr std::string_view rvmsgStyleTemplateCycle = "Circular references in StyleTemplates are not allowed";
+
+// The style entries a style template owns. Their identity properties (BaseStyleNo, Standard,
+// StyleName, StyleTemplateId) are not valid here: setting one raises.
+class TRVSTFontInfo : public TCustomRVFontInfo {
 public:
-    String ClassName() const override { return u"TRVStyleTemplate"; }
+    explicit TRVSTFontInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    String ClassName() const override { return u"TRVSTFontInfo"; }
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleTemplateId(TRVStyleTemplateId) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
 };
 
+class TRVSTParaInfo : public TCustomRVParaInfo {
+public:
+    explicit TRVSTParaInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    String ClassName() const override { return u"TRVSTParaInfo"; }
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleTemplateId(TRVStyleTemplateId) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
+};
+
+class TRVSTListInfo : public TRVListInfo {
+public:
+    explicit TRVSTListInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    String ClassName() const override { return u"TRVSTListInfo"; }
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
+};
+
+enum TRVStyleTemplateKind : Byte { rvstkParaText = 0, rvstkPara = 1, rvstkText = 2 };
+using TRVStyleTemplateKinds = rtl::TSet<TRVStyleTemplateKind, 3>;
+using TRVStyleTemplateName = String;
+
+// A named, inheritable style: the text and paragraph properties it defines (its valid
+// properties), its parent and the template of the paragraph that follows.
+class TRVStyleTemplate : public rtl::TCollectionItem {
+public:
+    TRVStyleTemplate();
+    ~TRVStyleTemplate() override;
+    String ClassName() const override { return u"TRVStyleTemplate"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    String GetDisplayName() const { return FName; }
+    void Assign(const rtl::TPersistent* Source) override;
+    // To a text style: ApplyToTextStyle(Dest, null); to a paragraph style: ApplyToParaStyle.
+    void AssignTo(rtl::TPersistent* Dest) const override;
+
+    // These may be given a null template (no template).
+    static void ApplyToTextStyle(const TRVStyleTemplate* T, TCustomRVFontInfo* ATextStyle,
+        const TRVStyleTemplate* ParaStyleTemplate);
+    static void ApplyToParaStyle(const TRVStyleTemplate* T, TCustomRVParaInfo* AParaStyle);
+    static void UpdateModifiedTextStyleProperties(const TRVStyleTemplate* T, TFontInfo* ATextStyle,
+        const TRVStyleTemplate* ParaStyleTemplate);
+    static void UpdateModifiedParaStyleProperties(const TRVStyleTemplate* T, TParaInfo* AParaStyle);
+    // The tab stops that apply: null for null or a text-only template.
+    static TRVTabInfos* GetTabs(const TRVStyleTemplate* T);
+
+    // True when this template is StyleTemplate or one of its ancestors.
+    bool IsAncestorFor(const TRVStyleTemplate* StyleTemplate) const;
+    // True when this template or one of its ancestors has exactly that name.
+    bool IsInheritedFrom(const TRVStyleTemplateName& AName) const;
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
+
+    const TRVStyleTemplateName& Name() const { return FName; }
+    void SetName(const TRVStyleTemplateName& Value);
+    // Drawn on the first read: positive and unique within the collection.
+    TRVStyleTemplateId Id() const;
+    TRVStyleTemplateId ParentId() const { return FParentId; }
+    // Raises "Wrong kind of StyleTemplate parent" or "Circular references in StyleTemplates are
+    // not allowed" (leaving -1 and no parent).
+    void SetParentId(TRVStyleTemplateId Value);
+    TRVStyleTemplateId NextId() const { return FNextId; }
+    void SetNextId(TRVStyleTemplateId Value);
+    TRVStyleTemplateKind Kind() const { return FKind; }
+    void SetKind(TRVStyleTemplateKind Value);
+    bool QuickAccess() const { return FQuickAccess; }
+    void SetQuickAccess(bool V) { FQuickAccess = V; }
+    TRVSTFontInfo* TextStyle() const { return FTextStyle.get(); }
+    void SetTextStyle(const TCustomRVFontInfo* V) { FTextStyle->Assign(V); }
+    TRVSTParaInfo* ParaStyle() const { return FParaStyle.get(); }
+    void SetParaStyle(const TCustomRVParaInfo* V) { FParaStyle->Assign(V); }
+    TRVSTListInfo* ListStyle() const { return FListStyle.get(); }
+    TRVFontInfoProperties ValidTextProperties() const { return FValidTextProperties; }
+    void SetValidTextProperties(const TRVFontInfoProperties& V) { FValidTextProperties = V; }
+    TRVParaInfoProperties ValidParaProperties() const { return FValidParaProperties; }
+    void SetValidParaProperties(const TRVParaInfoProperties& V) { FValidParaProperties = V; }
+    TRVStyleTemplate* Parent() const { return FParent; }
+    TRVStyleTemplate* Next() const { return FNext; }
+    const std::vector<TRVStyleTemplate*>& Children() const { return FChildren; }
+    TRVStyleTemplateCollection* Templates() const;
+
+private:
+    friend class TRVStyleTemplateCollection;
+    void UpdateKindByName();
+    bool MaintainsReferences() const;
+    void RemoveChild(TRVStyleTemplate* Child);
+    void AddChild(TRVStyleTemplate* Child);
+
+    TRVStyleTemplateName FName;
+    mutable TRVStyleTemplateId FId = 0;
+    TRVStyleTemplateId FParentId = -1;
+    bool FQuickAccess = true;
+    TRVStyleTemplateId FNextId = -1;
+    std::unique_ptr<TRVSTFontInfo> FTextStyle;
+    std::unique_ptr<TRVSTParaInfo> FParaStyle;
+    std::unique_ptr<TRVSTListInfo> FListStyle;
+    TRVFontInfoProperties FValidTextProperties;
+    TRVParaInfoProperties FValidParaProperties;
+    TRVStyleTemplate* FParent = nullptr;
+    TRVStyleTemplate* FNext = nullptr;
+    std::vector<TRVStyleTemplate*> FChildren;
+    TRVStyleTemplateKind FKind = rvstkParaText;
+};
+
+// The style templates of a style sheet.
 class TRVStyleTemplateCollection : public rtl::TOwnedCollection {
 public:
-    explicit TRVStyleTemplateCollection(rtl::TPersistent* AOwner = nullptr)
-        : rtl::TOwnedCollection(AOwner, rtl::ClassOf<TRVStyleTemplate>()) {}
+    explicit TRVStyleTemplateCollection(rtl::TPersistent* AOwner = nullptr);
+    ~TRVStyleTemplateCollection() override;
     String ClassName() const override { return u"TRVStyleTemplateCollection"; }
-    void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) { (void)OldUnits; (void)NewUnits; }
+    const rtl::TPropList& PublishedProperties() const;
+    // A new template with a unique default name ("Style 1" when it is the only one).
+    TRVStyleTemplate* Add();
+    TRVStyleTemplate* GetItem(Integer Index) const { return static_cast<TRVStyleTemplate*>(rtl::TCollection::Items(Index)); }
+    TRVStyleTemplate* Items(Integer Index) const { return GetItem(Index); }
+    void SetItem(Integer Index, const TRVStyleTemplate* Value) { GetItem(Index)->Assign(Value); }
+    void ResetNameCounter() { FNameCounter = 0; }
+    void Assign(const rtl::TPersistent* Source) override;
+    void AssignStyleTemplates(const TRVStyleTemplateCollection* Source, bool CopyIds);
+
+    Integer FindById(TRVStyleTemplateId Id) const;
+    TRVStyleTemplate* FindItemById(TRVStyleTemplateId Id) const;
+    Integer FindByName(const TRVStyleTemplateName& Name) const;
+    TRVStyleTemplate* FindItemByName(const TRVStyleTemplateName& Name) const;
+    TRVStyleTemplateId GetNormalStyleTemplateId() const;
+    TRVStyleTemplate* NormalStyleTemplate() const { return FNormalStyleTemplate; }
+    TRVIntegerList* GetForbiddenIds();
+    void Sort();
+    // Names of the templates whose kind is in Kinds; without ExcludeThisStyle and its descendants.
+    void AssignToStrings(std::vector<String>& Strings, std::vector<TRVStyleTemplateId>* Ids,
+        const TRVStyleTemplateKinds& Kinds, const TRVStyleTemplate* ExcludeThisStyle = nullptr) const;
+
+    void ClearTextFormat(TCustomRVFontInfo* ATextStyle) const;
+    void ClearParaFormat(TCustomRVParaInfo* AParaStyle) const;
+    Integer MakeParaStyle(Integer ParaNo, const TRVStyleTemplateName& StyleTemplateName,
+        TRVStyleTemplateId DefaultStyleTemplateId) const;
+    Integer MakeTextStyle(Integer StyleNo, Integer ParaNo, const TRVStyleTemplateName& StyleTemplateName) const;
+    void MergeWith(const TRVStyleTemplateCollection* Value, TRVIntegerList* Map);
+    void UpdateReferences();
+    void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    // With the owning style sheet.
+    void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+    TRVStyleTemplateName GetUniqueName(const TRVStyleTemplate* IgnoreItem);
+    TRVStyleTemplateName MakeNameUnique(const TRVStyleTemplateName& Name) const;
+
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
+    void SaveToINIEx(rtl::TCustomIniFile* ini, const String& Section, TRVStyleUnits Units);
+    void LoadFromINIEx(rtl::TCustomIniFile* ini, const String& Section, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    bool SaveToRVST(const String& FileName, TRVStyleUnits Units);
+    // False, with the templates unchanged, for a file that is missing, unreadable or damaged.
+    bool LoadFromRVST(const String& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    bool InsertFromRVST(const String& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    bool SaveToStreamRVST(rtl::TStream* Stream, TRVStyleUnits Units);
+    bool LoadFromStreamRVST(rtl::TStream* Stream, TRVStyleUnits Units, TRVStyle* ARVStyle);
+
+    const String& DefStyleName() const { return FDefStyleName; }
+    void SetDefStyleName(const String& V) { FDefStyleName = V; }
+
+private:
+    friend class TRVStyleTemplate;
+    // After templates were removed: links to templates that are gone are dropped.
+    void Update(rtl::TCollectionItem* Item) override;
+    // Loads the RVST INI text into a fresh collection and takes it over only when all went well.
+    bool LoadFromIniReplacing(rtl::TCustomIniFile* ini, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    Integer FNameCounter = 0;
+    String FDefStyleName = u"Style %d";
+    TRVStyleTemplate* FNormalStyleTemplate = nullptr;
+    std::unique_ptr<TRVIntegerList> FForbiddenIds;
+    bool FLoading = false;
+    Integer FLastCount = 0;
 };
 
 // ---------------------------------------------------------------- the style sheet
