@@ -7,8 +7,9 @@
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
 // fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds),
-// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles) and
-// fmxRVStyleTemplates.cpp (style templates).
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles),
+// fmxRVStyleTemplates.cpp (style templates), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS fragments
+// of text and paragraph styles) and fmxRVStyleDraw.cpp (drawing with text styles).
 #pragma once
 
 #include <memory>
@@ -25,6 +26,7 @@
 #include "rtl/Classes.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Persistence.h"
+#include "export/fmxRVHtmlSaveProps.h"
 
 class TRVStyle;
 class TRVPictureFM;
@@ -36,6 +38,7 @@ class TParaInfo;
 class TParaInfos;
 class TRVListInfos;
 class TRVStyleTemplateCollection;
+class TCustomRVRTFTables;
 
 // ---------------------------------------------------------------- basic types
 
@@ -121,6 +124,27 @@ inline constexpr int RVFontInfoPropertyCount = 38;
 using TRVFontInfoProperties = rtl::TSet<TRVFontInfoProperty, RVFontInfoPropertyCount>;
 // Every text-style property.
 TRVFontInfoProperties RVAllFontInfoProperties();
+
+// ---------------------------------------------------------------- drawing of text styles
+
+// How a piece of text is being drawn.
+enum TRVTextDrawState : Byte {
+    rvtsSelected, rvtsHover, rvtsItemStart, rvtsItemEnd, rvtsDrawItemStart, rvtsDrawItemEnd,
+    rvtsControlFocused, rvtsSpecialCharacters, rvtstControlDisabled
+};
+using TRVTextDrawStates = rtl::TSet<TRVTextDrawState, 9>;
+
+// Font facts the layout measured for an item: the size of sub- and superscript text.
+struct TRVExtraFontInfo {
+    TRVCoord ScriptHeight = 0;
+};
+
+// A hand-drawn underline of UnderlineType from Left to Right, Thickness thick, centred on Y.
+void RVDrawUnderline(TRVFMXCanvas* RVCanvas, TRVUnderlineType UnderlineType, TRVColor Color,
+    TRVGraphicInterface* GraphicInterface, TRVCoord Thickness, TRVCoord Y, TRVCoord Right, TRVCoord Left);
+// The mark of hidden text: square dots, one unit wide.
+void RVDrawHiddenUnderline(TRVFMXCanvas* RVCanvas, TRVColor Color, TRVCoord Left, TRVCoord Right, TRVCoord Y,
+    TRVGraphicInterface* GraphicInterface);
 
 // ---- paragraph-style types
 enum TRVTabAlign : Byte { rvtaLeft = 0, rvtaRight = 1, rvtaCenter = 2, rvtaDecimal = 3 };
@@ -402,6 +426,43 @@ public:
     TRVStyleTemplateId ParaStyleTemplateId() const { return FParaStyleTemplateId; }
     void SetParaStyleTemplateId(TRVStyleTemplateId V) { FParaStyleTemplateId = V; StyleChanged(); }
 
+    // ---- output fragments (fmxRVStyleOutput.cpp): what the CSS, RTF and DOCX writers put
+    // into their output for this style; the writers own the surrounding markup.
+    // The CSS font size: the size in points, two thirds of it for sub- and superscript.
+    TRVAnsiString GetCSSTextSizeStr() const;
+    // The CSS declarations of the style, only those that differ from BaseStyle when one is given.
+    virtual void SaveCSSToStream(rtl::TStream* Stream, const TCustomRVFontInfo* BaseStyle, bool Multiline,
+        bool Jump, TRVHTMLEncoding Encoding, const TRVAnsiString& Indent) const;
+    // The RTF character formatting (not the font, which the caller writes). StyleToFont is not used.
+    virtual void SaveRTFToStream(rtl::TStream* Stream, const TRVIntegerList* StyleToFont,
+        TCustomRVRTFTables* RTFTables, const TRVStyle* ARVStyle, bool InheritedStyle) const;
+    // The WordprocessingML run properties for the members of Properties.
+    virtual TRVAnsiString GetOOXMLStr(const TRVStyle* ARVStyle, const TRVFontInfoProperties& Properties) const;
+    // ---- end of output fragments
+
+    // ---- drawing (fmxRVStyleDraw.cpp)
+    // Selects the style's font into the canvas; a size of 0 or less is first repaired to 10
+    // points in the style itself. CanUseCustomPPI and CanUseFontQuality have no effect.
+    void Apply(TRVFMXCanvas* RVCanvas, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI, bool CanUseFontQuality,
+        const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript, bool ToFormatCanvas, bool UseVerticalFont,
+        const TRVScreenAndDevice* PSaD, const TRVStyle* ARVStyle, float PixelsPerInch);
+    // Character spacing and text direction.
+    void ApplyBiDiMode(TRVFMXCanvas* RVCanvas, TRVBiDiMode DefBiDiMode, bool ToFormatCanvas,
+        const TRVScreenAndDevice* PSaD, const TRVStyle* ARVStyle, float PixelsPerInch) const;
+    // The text colour, then the background.
+    void ApplyColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    void ApplyTextColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVTextDrawStates DrawState,
+        bool Printing, TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    void ApplyBackColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVStyle, TRVTextDrawStates DrawState,
+        bool Printing, TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    // The font colour ApplyTextColor would set, and the brush colour of ApplyBackColor (0: none).
+    TRVColor GetTextColor(const TRVStyle* ARVStyle, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    TRVColor GetBackColor(const TRVStyle* ARVStyle, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* Control) const;
+    // ---- end of drawing
+
 protected:
     // Stream and INI helpers shared with TFontInfo.
     static void CheckModifiedPropsValue(rtl::TReader* Reader);
@@ -453,6 +514,17 @@ public:
     TRVFontInfoProperties CalculateModifiedProperties2(const TRVFontInfoProperties& PossibleProps) const override;
     void IncludeModifiedProperties(const TCustomRVFontInfo* Source, const TRVFontInfoProperties& PossibleProps);
     void IncludeModifiedProperties2(const TRVFontInfoProperties& PossibleProps);
+
+    // ---- drawing (fmxRVStyleDraw.cpp)
+    // Draws a piece of text with hand-drawn underlines, hidden-text marks, overlines and visible
+    // special characters; leaves the canvas font as it found it and the brush cleared.
+    virtual void Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo, TRVCoord SpaceAtLeft,
+        TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height, TRVCoord DrawOffsY, TRVCoord TextWidth,
+        Integer SpaceCount, const TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+        bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode, bool DarkMode, TRVBiDiMode DefBiDiMode,
+        TRVFMXCanvas* RefCanvas, TRVGraphicInterface* GraphicInterface, Integer LeftNoExpIndex,
+        Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD, const rtl::TObject* Control);
+    // ---- end of drawing
 
     bool Unicode() const { return FUnicode; }
     void SetUnicode(bool V) { FUnicode = V; StyleChanged(); }
@@ -862,6 +934,21 @@ public:
     void SetOutlineLevel(Integer V) { FOutlineLevel = V; StyleChanged(); }
     TRVTabInfos* Tabs() const { return FTabs.get(); }
     void SetTabs(const TRVTabInfos* V) { FTabs->Assign(V); }
+
+    // ---- output fragments (fmxRVStyleOutput.cpp)
+    // The RTF paragraph control words; FILIText, when not empty, replaces the indents; tab stops
+    // at or before MinAllowedTabPos are left out.
+    virtual void SaveRTFToStream(rtl::TStream* Stream, TCustomRVRTFTables* RTFTables,
+        TRVStyleLength MinAllowedTabPos, const TRVAnsiString& FILIText, const TRVStyle* ARVStyle) const;
+    // The children of w:pPr for the members of Properties. ParentTabs (may be null): the tab
+    // stops inherited from the template's parent; those the style lacks are cleared.
+    virtual TRVAnsiString GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleLength MinAllowedTabPos,
+        const TRVTabInfos* ParentTabs, const TRVParaInfoProperties& Properties) const;
+    // The CSS declarations, only those that differ from BaseStyle when one is given.
+    virtual void SaveCSSToStream(rtl::TStream* Stream, const TCustomRVParaInfo* BaseStyle, bool Multiline,
+        bool IgnoreLeftAlignment, bool IgnoreStartIndents, TRVBiDiMode MainBiDiMode,
+        const TRVAnsiString& Indent) const;
+    // ---- end of output fragments
 
 protected:
     TRVStyleLength FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0, FSpaceBefore = 0, FSpaceAfter = 0;
@@ -1495,6 +1582,13 @@ public:
     TRVListInfos* ListStyles() const { return FListStyles.get(); }
     void SetListStyles(const TRVListInfos* Value) { FListStyles->Assign(Value); }
     TRVStyleTemplateCollection* StyleTemplates() const;
+
+    // ---- drawing hooks (fmxRVStyleDraw.cpp)
+    // The selection colour: SelColor / SelTextColor when focused, InactiveSelColor /
+    // InactiveSelTextColor otherwise.
+    TRVColor GetSelectionColor(bool Focused, bool Background) const;
+    // ---- end of drawing hooks
+
     // Raises when MainRVStyle is set (unless Value is the active collection itself).
     void SetStyleTemplates(const TRVStyleTemplateCollection* Value);
 

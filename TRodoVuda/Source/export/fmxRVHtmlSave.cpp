@@ -1,0 +1,100 @@
+#include "export/fmxRVHtmlSave.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "rtl/SysUtils.h"
+
+TRVAnsiString RVGetHTMLColor(TRVColor Color, bool Quoted) {
+    if (Color == rvclNone) return TRVAnsiString();
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", unsigned((Color >> 16) & 0xFF), unsigned((Color >> 8) & 0xFF),
+        unsigned(Color & 0xFF));
+    return Quoted ? "\"" + TRVAnsiString(buf) + "\"" : TRVAnsiString(buf);
+}
+
+TRVAnsiString RVGetCSSColor(TRVColor Color) {
+    return Color == rvclNone ? TRVAnsiString("transparent") : RVGetHTMLColor(Color, false);
+}
+
+TRVAnsiString RVGetCSSNumber(long double Value) {
+    if (!std::isfinite(Value) || std::fabs(Value) > 9e15L) Value = 0;
+    bool neg = Value < 0;
+    long double a = std::fabs(Value);
+    long double ip = std::floor(a);
+    long double h = std::nearbyint((a - ip) * 100 + 1e-19L);
+    UInt64 whole = static_cast<UInt64>(ip);
+    unsigned frac = static_cast<unsigned>(h);
+    if (frac >= 100) { ++whole; frac = 0; }
+    TRVAnsiString s;
+    if (neg && (whole != 0 || frac != 0)) s += '-';
+    s += std::to_string(whole);
+    if (frac != 0) {
+        s += '.';
+        s += static_cast<char>('0' + frac / 10);
+        if (frac % 10 != 0) s += static_cast<char>('0' + frac % 10);
+    }
+    return s;
+}
+
+TRVAnsiString RVGetCSSPointSize(long double Value) { return RVGetCSSNumber(Value) + "pt"; }
+
+TRVAnsiString RVGetCSSRGBA(TRVColor Color, TRVOpacity Opacity) {
+    long double alpha = (long double)Opacity / 100000 * ((Color >> 24) & 0xFF) / 255;
+    return "rgba(" + std::to_string((Color >> 16) & 0xFF) + "," + std::to_string((Color >> 8) & 0xFF) + "," +
+           std::to_string(Color & 0xFF) + "," + RVGetCSSNumber(alpha) + ")";
+}
+
+TRVAnsiString RVGetCSSColorWithOpacity(TRVColor Color, TRVOpacity Opacity) {
+    if (Color == rvclNone) return "transparent";
+    if (Opacity == 100000 && ((Color >> 24) & 0xFF) == 0xFF) return RVGetCSSColor(Color);
+    return RVGetCSSRGBA(Color, Opacity);
+}
+
+String RVEscapeCSSString(const String& S) {
+    String r;
+    r.reserve(S.size());
+    for (char16_t c : S) {
+        if (c < 0x20 || c == 0x7F || c == u'\'' || c == u'"' || c == u'\\' || c == u'*' || c == u'<' ||
+            c == u'>' || c == u'&') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%X ", unsigned(c));
+            for (const char* p = buf; *p; ++p) r += static_cast<char16_t>(*p);
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+String RVGetCSSFontFamily(const String& FontName) {
+    static const struct { const char16_t* Name; const char16_t* Value; } table[] = {
+        {u"Arial", u"'Arial', 'Helvetica', sans-serif"},
+        {u"Trebuchet MS", u"'Trebuchet MS', 'Helvetica', sans-serif"},
+        {u"Times New Roman", u"'Times New Roman', 'Times', serif"},
+        {u"Verdana", u"'Verdana', 'Geneva', sans-serif"},
+        {u"Tahoma", u"'Tahoma', 'Geneva', sans-serif"},
+        {u"MS Sans Serif", u"'MS Sans Serif', 'Geneva', sans-serif"},
+        {u"Arial Black", u"'Arial Black', 'Gadget', sans-serif"},
+        {u"MS Serif", u"'MS Serif', 'New York', serif"},
+        {u"Book Antiqua", u"'Book Antiqua', 'Palatino', serif"},
+        {u"Palatino Linotype", u"'Palatino Linotype', 'Palatino', serif"},
+        {u"Georgia", u"'Georgia', serif"},
+        {u"Lucida Console", u"'Lucida Console', 'Monaco', monospace"},
+        {u"Courier New", u"'Courier New', 'Courier', monospace"},
+        {u"Comic Sans MS", u"'Comic Sans MS', cursive"},
+        {u"Impact", u"'Impact', 'Charcoal', fantasy"},
+        {u"Arial Unicode MS", u"'Arial Unicode MS', 'Arial', 'Helvetica', sans-serif"},
+    };
+    for (const auto& e : table)
+        if (rtl::SameText(FontName, e.Name)) return e.Value;
+    return u"'" + RVEscapeCSSString(FontName) + u"'";
+}
+
+TRVAnsiString RVGetCSSDirection(TRVBiDiMode BiDiMode) {
+    switch (BiDiMode) {
+        case rvbdLeftToRight: return "ltr";
+        case rvbdRightToLeft: return "rtl";
+        default: return "inherit";
+    }
+}
