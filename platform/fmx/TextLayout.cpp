@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -63,6 +64,24 @@ bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (S[K - 1] == u' ')
         return OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base);
     return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
+}
+
+// Whether a piece may end before unit K of a stretch that has no clean cut (a long word, text
+// of a script written without spaces, right-to-left letters with nothing between them): K
+// starts a grapheme (checked by the caller), it is a letter and the unit before it is no surrogate, joiner or
+// other format character, nor a virama or lam (whose conjunct or ligature reaches into the
+// next letter); where directions mix, both are letters of the reading direction. The cut is
+// not clean (the text from K on alone would lose the joining and reordering of its first
+// letter), but with one unit of context on either side the piece measures as in the whole
+// text.
+bool IsLetterCut(const String& S, std::size_t K, int Base, bool OneDirection) {
+    if (K < 2 || K >= S.size()) return false;
+    const Char a = S[K - 1], b = S[K];
+    if ((a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF) || a == 0x0644) return false;
+    const QChar qa(a), qb(b);
+    if (!qb.isLetter() || qa.category() == QChar::Other_Format || qa.combiningClass() == 9) return false;
+    if (!OneDirection && (StrongDirection(a) != Base || StrongDirection(b) != Base)) return false;
+    return true;
 }
 
 // The shaped text is made of pieces of at least this many units, cut at clean cuts: Qt answers
@@ -241,7 +260,7 @@ void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
 // come out as in the whole text. Pieces follow each other in the reading direction.
-bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
+bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const std::vector<bool>& LetterCut) {
     const std::size_t n = D.Text.size();
     struct TPiece {
         std::size_t From, To;
@@ -253,8 +272,16 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
     float ascent = 0, descent = 0;
     std::size_t from = 0;
     while (from < n) {
+        // The first clean cut after ChunkLength units; failing one within as many units
+        // again, the first letter cut there; failing that too, the next clean cut.
         std::size_t to = std::min(n, from + ChunkLength);
-        while (to < n && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+        const std::size_t reach = std::min(n, from + 2 * ChunkLength);
+        while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+        if (to == reach && to < n) {
+            to = std::min(n, from + ChunkLength);
+            while (to < reach && !LetterCut[to]) ++to;
+            while (to < n && !(D.Flags[to] & TShapeData::CleanCut) && !LetterCut[to]) ++to;
+        }
         const std::size_t ctxFrom = from > 0 ? from - 1 : 0;
         const std::size_t ctxTo = to < n ? to + 1 : n;
         QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);
@@ -321,7 +348,11 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
             if (IsCleanCut(Text, k, base, !D->HasRTL && !RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
     bool done = false;
     if (cuttable && n > ChunkLength) {
-        done = ShapeInPieces(*D, Font.Font, q);
+        std::vector<bool> letterCut(n, false);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
+        for (qsizetype k = graphemes.toNextBoundary(); k > 0 && std::size_t(k) < n; k = graphemes.toNextBoundary())
+            letterCut[std::size_t(k)] = IsLetterCut(Text, std::size_t(k), base, !D->HasRTL && !RightToLeft);
+        done = ShapeInPieces(*D, Font.Font, q, letterCut);
         if (!done) std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
     }
     if (!done) ShapeWhole(*D, Font.Font, q);
