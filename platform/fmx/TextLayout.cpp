@@ -260,8 +260,25 @@ void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
 // come out as in the whole text. Pieces follow each other in the reading direction.
-bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const std::vector<bool>& LetterCut) {
+bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
     const std::size_t n = D.Text.size();
+    const int base = D.RightToLeft ? 2 : 1;
+    const bool oneDirection = !D.HasRTL && !D.RightToLeft;
+    // The first letter cut in [A, B), or B. Graphemes are found in that stretch only (with a
+    // few units before it, all a boundary depends on here): Qt's finder runs the dictionary
+    // word breaking of some scripts over all the text it is given, which costs more than
+    // linear time in one long stretch.
+    auto letterCutIn = [&](std::size_t A, std::size_t B) {
+        if (A >= B) return B;
+        const std::size_t s0 = A >= 8 ? A - 8 : 0;
+        const std::size_t e0 = std::min(n, B + 1);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Q.constData() + s0, qsizetype(e0 - s0));
+        for (std::size_t k = A; k < B; ++k) {
+            graphemes.setPosition(qsizetype(k - s0));
+            if (graphemes.isAtBoundary() && IsLetterCut(D.Text, k, base, oneDirection)) return k;
+        }
+        return B;
+    };
     struct TPiece {
         std::size_t From, To;
         float Width;
@@ -275,12 +292,17 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const std
         // The first clean cut after ChunkLength units; failing one within as many units
         // again, the first letter cut there; failing that too, the next clean cut.
         std::size_t to = std::min(n, from + ChunkLength);
-        const std::size_t reach = std::min(n, from + 2 * ChunkLength);
+        std::size_t reach = std::min(n, from + 2 * ChunkLength);
         while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
-        if (to == reach && to < n) {
-            to = std::min(n, from + ChunkLength);
-            while (to < reach && !LetterCut[to]) ++to;
-            while (to < n && !(D.Flags[to] & TShapeData::CleanCut) && !LetterCut[to]) ++to;
+        for (std::size_t w = from + ChunkLength; to == reach && to < n;) {
+            // No clean cut in [w, reach): the first letter cut there or the next clean cut.
+            to = letterCutIn(w, reach);
+            if (to < reach) break;
+            w = reach;
+            reach = std::min(n, w + ChunkLength);
+            to = w;
+            while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+            if (to < reach) break;
         }
         const std::size_t ctxFrom = from > 0 ? from - 1 : 0;
         const std::size_t ctxTo = to < n ? to + 1 : n;
@@ -348,11 +370,7 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
             if (IsCleanCut(Text, k, base, !D->HasRTL && !RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
     bool done = false;
     if (cuttable && n > ChunkLength) {
-        std::vector<bool> letterCut(n, false);
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, q);
-        for (qsizetype k = graphemes.toNextBoundary(); k > 0 && std::size_t(k) < n; k = graphemes.toNextBoundary())
-            letterCut[std::size_t(k)] = IsLetterCut(Text, std::size_t(k), base, !D->HasRTL && !RightToLeft);
-        done = ShapeInPieces(*D, Font.Font, q, letterCut);
+        done = ShapeInPieces(*D, Font.Font, q);
         if (!done) std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
     }
     if (!done) ShapeWhole(*D, Font.Font, q);
