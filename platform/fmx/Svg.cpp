@@ -124,6 +124,18 @@ void FitIntoSquare(Integer& W, Integer& H, Integer M) {
     H = static_cast<Integer>(std::nearbyint(H * k));
 }
 
+void FitIntoArea(Integer& W, Integer& H, Int64 MaxArea) {
+    if (W <= 0 || H <= 0 || Int64(W) * H <= MaxArea) return;
+    const double k = std::sqrt(double(MaxArea) / (double(W) * double(H)));
+    W = std::max<Integer>(1, static_cast<Integer>(std::floor(W * k)));
+    H = std::max<Integer>(1, static_cast<Integer>(std::floor(H * k)));
+    // A side held at 1 leaves the other to take the whole area.
+    if (Int64(W) * H > MaxArea) {
+        if (W >= H) W = static_cast<Integer>(MaxArea / H);
+        else H = static_cast<Integer>(MaxArea / W);
+    }
+}
+
 TSvgDocument::TSvgDocument() = default;
 TSvgDocument::~TSvgDocument() = default;
 
@@ -172,6 +184,7 @@ void TSvgDocument::Render(TCanvas* Canvas, const TRectF& Dst, double Opacity) co
 QImage RasterizeSvg(const TSvgDocument& Svg, Integer Width, Integer Height, double Opacity) {
     if (Width <= 0 || Height <= 0) return {};
     FitIntoSquare(Width, Height, MaxBitmapSize);
+    FitIntoArea(Width, Height, MaxBitmapArea);
     if (Width <= 0 || Height <= 0) return {};
     QImage img(Width, Height, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) return {};

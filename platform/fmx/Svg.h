@@ -47,5 +47,8 @@ private:
 // Fits W x H into a square of side M keeping the proportions (sizes rounded half-to-even);
 // unchanged when both already fit.
 void FitIntoSquare(Integer& W, Integer& H, Integer M);
+// Shrinks W x H (both above 0) keeping the proportions until it has at most MaxArea pixels
+// (MaxArea at least 1; sizes rounded down, at least 1); unchanged when it already has.
+void FitIntoArea(Integer& W, Integer& H, Int64 MaxArea);
 
 }  // namespace fmx

@@ -928,19 +928,13 @@ void TReader::CheckValue(TValueType Value) {
 Integer TReader::ReadInteger() {
     switch (ReadValue()) {
     case vaInt8: {
-        int8_t v;
-        Read(&v, 1);
-        return v;
+        return ReadNumber<int8_t>();
     }
     case vaInt16: {
-        int16_t v;
-        Read(&v, 2);
-        return v;
+        return ReadNumber<int16_t>();
     }
     case vaInt32: {
-        int32_t v;
-        Read(&v, 4);
-        return v;
+        return ReadNumber<int32_t>();
     }
     default: throw EReadError(msg::InvalidPropertyValue);
     }
@@ -949,9 +943,7 @@ Integer TReader::ReadInteger() {
 Int64 TReader::ReadInt64() {
     if (NextValue() == vaInt64) {
         ReadValue();
-        int64_t v;
-        Read(&v, 8);
-        return v;
+        return ReadNumber<int64_t>();
     }
     return ReadInteger();
 }
@@ -978,14 +970,11 @@ String TReader::ReadString() {
         return DecodeStreamText(bytes);
     }
     case vaWString: {
-        int32_t n;
-        Read(&n, 4);
+        const int32_t n = ReadNumber<int32_t>();
         if (n < 0 || Int64(n) * 2 > Remaining()) throw EReadError(msg::ReadError);
         String s(static_cast<std::size_t>(n), u'\0');
         for (int32_t i = 0; i < n; ++i) {
-            uint16_t c;
-            Read(&c, 2);
-            s[static_cast<std::size_t>(i)] = static_cast<Char>(c);
+            s[static_cast<std::size_t>(i)] = static_cast<Char>(ReadNumber<uint16_t>());
         }
         return s;
     }
@@ -1015,15 +1004,11 @@ long double TReader::ReadFloat() {
     case vaDouble:
     case vaDate: {
         ReadValue();
-        double v;
-        Read(&v, 8);
-        return v;
+        return ReadNumber<double>();
     }
     case vaSingle: {
         ReadValue();
-        float v;
-        Read(&v, 4);
-        return v;
+        return ReadNumber<float>();
     }
     case vaCurrency: return ReadCurrency();
     default: return static_cast<long double>(ReadInt64());
@@ -1047,9 +1032,7 @@ double TReader::ReadDate() { return NarrowFloat<double>(ReadFloat()); }
 long double TReader::ReadCurrency() {
     if (NextValue() != vaCurrency) return ReadFloat();
     ReadValue();
-    int64_t v;
-    Read(&v, 8);
-    return static_cast<long double>(v) / 10000;
+    return static_cast<long double>(ReadNumber<int64_t>()) / 10000;
 }
 
 String TReader::ReadStr() {
@@ -1100,8 +1083,7 @@ void TReader::SkipValue() {
     case vaInt64:
     case vaDouble: SkipBytes(8); return;
     case vaWString: {
-        int32_t n;
-        Read(&n, 4);
+        const int32_t n = ReadNumber<int32_t>();
         if (n < 0) throw EReadError(msg::ReadError);
         SkipBytes(Int64(n) * 2);
         return;
@@ -1129,8 +1111,7 @@ Byte TReader::ReadByte() {
 }
 
 Integer TReader::ReadLength() {
-    int32_t n;
-    Read(&n, 4);
+    const int32_t n = ReadNumber<int32_t>();
     if (n < 0 || n > Remaining()) throw EReadError(msg::ReadError);
     return n;
 }

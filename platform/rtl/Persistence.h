@@ -493,6 +493,13 @@ public:
     void SkipValue();
     // Reads Count bytes (checked against what is left).
     void Read(void* Buf, Integer Count);
+    // Reads a number stored little-endian (checked against what is left).
+    template <class T>
+    T ReadNumber() {
+        Byte b[sizeof(T)];
+        Read(b, sizeof(T));
+        return LittleEndian::Decode<T>(b);
+    }
     // Position in the stream.
     Int64 Position() const { return FPos; }
     Int64 Remaining() const { return FSize - FPos; }

@@ -375,15 +375,18 @@ TEST_F(GrHandler, ToBitmapCopiesRastersAndDrawsOthers) {
     EXPECT_EQ(raster->GetBitmap()->Pixel(50, 10), 0xFF0000FFu);
 }
 
-// An SVG claiming an enormous size is rasterised at most at the largest bitmap size.
+// An SVG claiming an enormous size is rasterised at most at the largest bitmap size and within
+// the largest bitmap area (256 MB), keeping its proportions.
 TEST_F(GrHandler, ToBitmapOfAHugeSvgIsCapped) {
     auto svg = h->CreateGraphicByType(rvgtSVG);
     rtl::TBytesStream s("<svg xmlns='http://www.w3.org/2000/svg' width='1e7' height='5e6'/>");
     svg->LoadFromStream(&s, false);
     EXPECT_EQ(svg->Width(), 10000000);
     auto r = h->ToBitmap(svg.get(), 0, false);
-    EXPECT_EQ(r->Width(), fmx::MaxBitmapSize);
-    EXPECT_EQ(r->Height(), 8192);  // 8191.5, half to even
+    // 16383 x 8192 (8191.5, half to even) by the side limit, then by the area limit:
+    EXPECT_EQ(r->Width(), 11584);
+    EXPECT_EQ(r->Height(), 5792);
+    EXPECT_LE(Int64(r->Width()) * r->Height(), fmx::MaxBitmapArea);
 }
 
 TEST_F(GrHandler, SaveAndLoadFileHelpersLetErrorsPass) {

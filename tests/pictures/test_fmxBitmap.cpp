@@ -297,6 +297,20 @@ TEST(FmxSvg, RasterizingIsFittedIntoTheMaximumBitmapSize) {
     w = 10, h = 10;
     FitIntoSquare(w, h, 1000);
     EXPECT_EQ(w, 10);
+    // The area limit: proportions kept, sizes rounded down so that the area stays within it.
+    const struct {
+        Integer w, h;
+        Int64 area;
+        Integer ew, eh;
+    } cases[] = {{100, 100, 10000, 100, 100}, {1234, 5678, 1000000, 466, 2145}, {1000, 1, 10, 10, 1},
+                 {1, 1000000, 1000, 1, 1000}};
+    for (const auto& c : cases) {
+        Integer cw = c.w, ch = c.h;
+        FitIntoArea(cw, ch, c.area);
+        EXPECT_EQ(cw, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(ch, c.eh) << c.w << "x" << c.h;
+        EXPECT_LE(Int64(cw) * ch, c.area);
+    }
 }
 
 // A picture inside the document that points to a file is not loaded; inline data is.

@@ -339,8 +339,10 @@ void TRVGraphicHandler::AssignToBitmap(TRVGraphicFM* Graphic, TRVRasterGraphicFM
         }
     }
     Integer w = Graphic->Width(), h = Graphic->Height();
-    // A vector picture may claim any size: it is rasterised at most at the largest bitmap size.
+    // A vector picture may claim any size: it is rasterised at most at the largest bitmap size
+    // and area.
     fmx::FitIntoSquare(w, h, fmx::MaxBitmapSize);
+    fmx::FitIntoArea(w, h, fmx::MaxBitmapArea);
     fmx::TBitmap* b = bmp->GetBitmap();
     b->SetSize(w, h);
     b->Clear(BackColor);
