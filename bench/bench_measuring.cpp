@@ -6,7 +6,8 @@
 //   warm (the run is in the cache) and cold (shaped afresh), beside one bare QTextLayout;
 // - fitting and breaking a paragraph of 1,000 to 16,000 characters into lines of 400 px by
 //   repeated MaxFit on the rest of the paragraph, from empty caches, beside shaping the
-//   paragraph once with a bare QTextLayout.
+//   paragraph once with a bare QTextLayout;
+// - per-character geometry of runs of 1,000 to 16,000 units with no space to cut after.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -199,6 +200,58 @@ void BM_BreakParagraphByFits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BreakParagraphByFits)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- runs with no space to cut after
+
+// Runs of 1,000 to 16,000 units of text that has no space to cut after: Hebrew letters read
+// right to left, Thai, a URL-like word, and text with tabs (shaped in one piece); per-character
+// geometry from empty caches (time per unit should stay flat), beside one bare QTextLayout.
+struct TLongRun {
+    const char16_t* Pattern;
+    bool Rtl;
+};
+const TLongRun LongRuns[] = {
+    {u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05D0\u05D1\u05D2", true},
+    {u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E40\u0E02\u0E35\u0E22\u0E19\u0E15\u0E34\u0E14\u0E01", false},
+    {u"https://example.org/path/to/some_file-name.html?query=value&other=thing#frag/", false},
+    {u"ab\tcd\tefficient\t", false},
+};
+const char* const LongRunNames[] = {"hebrew", "thai", "url", "tabs"};
+
+String MakeLongRun(int Kind, size_t N) {
+    String s;
+    while (s.size() < N) s += LongRuns[Kind].Pattern;
+    s.resize(N);
+    return s;
+}
+
+void LongRunArgs(benchmark::internal::Benchmark* b) {
+    for (int kind = 0; kind < 4; ++kind)
+        for (int n : {1000, 4000, 16000}) b->Args({kind, n});
+    b->ArgNames({"kind", "units"})->Unit(benchmark::kMicrosecond);
+}
+
+void BM_Qt_BareLayoutLongRun(benchmark::State& state) {
+    const QString s = QString::fromStdU16String(MakeLongRun(int(state.range(0)), size_t(state.range(1))));
+    for (auto _ : state) benchmark::DoNotOptimize(BareLayoutWidth(s, Font()));
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+    state.SetLabel(LongRunNames[state.range(0)]);
+}
+BENCHMARK(BM_Qt_BareLayoutLongRun)->Apply(LongRunArgs);
+
+void BM_GlyphDXLongRunCold(benchmark::State& state) {
+    TMeasuring m;
+    const String s = MakeLongRun(int(state.range(0)), size_t(state.range(1)));
+    if (LongRuns[state.range(0)].Rtl) m.RV->SetTextAlignOptions({rvtaoTop, rvtaoLeft, rvtaoRTLReading});
+    for (auto _ : state) {
+        fmx::ClearFontCaches();
+        benchmark::DoNotOptimize(
+            m.GI.GetGlyphDX(m.RV.get(), s.c_str(), Integer(s.size()), 0, 0, true, false, true, true, -1, -1));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+    state.SetLabel(LongRunNames[state.range(0)]);
+}
+BENCHMARK(BM_GlyphDXLongRunCold)->Apply(LongRunArgs);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -63,6 +64,24 @@ bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (S[K - 1] == u' ')
         return OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base);
     return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
+}
+
+// Whether a piece may end before unit K of a stretch that has no clean cut (a long word, text
+// of a script written without spaces, right-to-left letters with nothing between them): K
+// starts a grapheme (checked by the caller), it is a letter and the unit before it is no surrogate, joiner or
+// other format character, nor a virama or lam (whose conjunct or ligature reaches into the
+// next letter); where directions mix, both are letters of the reading direction. The cut is
+// not clean (the text from K on alone would lose the joining and reordering of its first
+// letter), but with one unit of context on either side the piece measures as in the whole
+// text.
+bool IsLetterCut(const String& S, std::size_t K, int Base, bool OneDirection) {
+    if (K < 2 || K >= S.size()) return false;
+    const Char a = S[K - 1], b = S[K];
+    if ((a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF) || a == 0x0644) return false;
+    const QChar qa(a), qb(b);
+    if (!qb.isLetter() || qa.category() == QChar::Other_Format || qa.combiningClass() == 9) return false;
+    if (!OneDirection && (StrongDirection(a) != Base || StrongDirection(b) != Base)) return false;
+    return true;
 }
 
 // The shaped text is made of pieces of at least this many units, cut at clean cuts: Qt answers
@@ -243,6 +262,23 @@ void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
 // come out as in the whole text. Pieces follow each other in the reading direction.
 bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
     const std::size_t n = D.Text.size();
+    const int base = D.RightToLeft ? 2 : 1;
+    const bool oneDirection = !D.HasRTL && !D.RightToLeft;
+    // The first letter cut in [A, B), or B. Graphemes are found in that stretch only (with a
+    // few units before it, all a boundary depends on here): Qt's finder runs the dictionary
+    // word breaking of some scripts over all the text it is given, which costs more than
+    // linear time in one long stretch.
+    auto letterCutIn = [&](std::size_t A, std::size_t B) {
+        if (A >= B) return B;
+        const std::size_t s0 = A >= 8 ? A - 8 : 0;
+        const std::size_t e0 = std::min(n, B + 1);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Q.constData() + s0, qsizetype(e0 - s0));
+        for (std::size_t k = A; k < B; ++k) {
+            graphemes.setPosition(qsizetype(k - s0));
+            if (graphemes.isAtBoundary() && IsLetterCut(D.Text, k, base, oneDirection)) return k;
+        }
+        return B;
+    };
     struct TPiece {
         std::size_t From, To;
         float Width;
@@ -253,8 +289,21 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
     float ascent = 0, descent = 0;
     std::size_t from = 0;
     while (from < n) {
+        // The first clean cut after ChunkLength units; failing one within as many units
+        // again, the first letter cut there; failing that too, the next clean cut.
         std::size_t to = std::min(n, from + ChunkLength);
-        while (to < n && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+        std::size_t reach = std::min(n, from + 2 * ChunkLength);
+        while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+        for (std::size_t w = from + ChunkLength; to == reach && to < n;) {
+            // No clean cut in [w, reach): the first letter cut there or the next clean cut.
+            to = letterCutIn(w, reach);
+            if (to < reach) break;
+            w = reach;
+            reach = std::min(n, w + ChunkLength);
+            to = w;
+            while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+            if (to < reach) break;
+        }
         const std::size_t ctxFrom = from > 0 ? from - 1 : 0;
         const std::size_t ctxTo = to < n ? to + 1 : n;
         QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);

@@ -267,3 +267,65 @@ TEST(MeasuringCache, FontsResolveOncePerStyleAndAgainAfterTheFontsChange) {
     for (int i = 0; i < 600; ++i) GetFontMetrics(TFont(u"DejaVu Sans", 10 + i * 0.25f));
     EXPECT_EQ(GetFontMetrics(TFont(u"DejaVu Sans", 10)).Ascent, first.Ascent);
 }
+
+TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
+    // Text with no space to cut after within hundreds of units is shaped in pieces cut between
+    // letters (right-to-left letters, scripts written without spaces, long words); text with
+    // tabs or embeddings in one piece. Either way the advances add up to the
+    // width, coordinates run the way of their direction run, and text of one direction measures
+    // as the whole text laid out by Qt, cluster for cluster.
+    auto repeat = [](const String& s, std::size_t n) {
+        String r;
+        while (r.size() < n) r += s;
+        r.resize(n);
+        while (!r.empty() && (r.back() >= 0xD800 && r.back() <= 0xDBFF)) r.pop_back();
+        return r;
+    };
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+        bool OneDirection;
+    } cases[] = {
+        {"Hebrew letters", repeat(u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05D0\u05D1\u05D2", 1200), true, true},
+        {"Arabic letters", repeat(u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629\u0643\u062A\u0627\u0628", 1200), true, true},
+        {"Thai", repeat(u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E40\u0E02\u0E35\u0E22\u0E19\u0E15\u0E34\u0E14\u0E01\u0E31\u0E19\u0E01\u0E33", 1200), false, true},
+        {"Devanagari", repeat(u"\u0928\u092E\u0938\u094D\u0924\u0947\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F\u0930\u094D\u0915", 1200), false, true},
+        {"Hangul jamo", repeat(u"\u1100\u1161\u11A8\u1102\u1162", 1200), false, true},
+        {"URL-like word", repeat(u"https://example.org/path/to/office_file-AVATAR.html?query=Wave&fly=T#frag/", 1200), false, true},
+        {"tabs", repeat(u"ab\tcd\tefficient\t", 600), false, true},
+        {"embedding", u"\u202B" + repeat(u"\u05E9\u05DC\u05D5\u05DD abc ", 600) + u"\u202C", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScene sc(c.Rtl);
+        const String& s = c.Text;
+        const Integer n = Integer(s.size());
+        auto d = sc.GI.GetGlyphDX(sc.RV.get(), s.c_str(), n, 0, 0, true, false, true, true, -1, -1);
+        ASSERT_EQ(Integer(d->PDX.size()), n);
+        double sum = 0;
+        for (TRVCoord x : d->PDX) sum += x;
+        EXPECT_NEAR(sum, sc.Width(s), 0.01);
+        std::vector<Word> classes(std::size_t(n), 0);
+        RVGetCharBiDiClasses(s, std::span<Word>(classes));
+        Integer prev = -1;
+        for (Integer p = 0; p < n; ++p) {
+            ASSERT_LE(d->PXL[p], d->PXR[p] + 0.001f) << p;
+            if (d->PDX[p] <= 0) continue;
+            if (prev >= 0 && classes[std::size_t(prev)] == classes[std::size_t(p)]) {
+                if (classes[std::size_t(p)] == 1) {
+                    ASSERT_GE(d->PXL[p], d->PXR[prev] - 0.01f) << p;
+                } else if (classes[std::size_t(p)] == 2) {
+                    ASSERT_LE(d->PXR[p], d->PXL[prev] + 0.01f) << p;
+                }
+            }
+            prev = p;
+        }
+        if (!c.OneDirection) continue;
+        const TFont& font = sc.Canvas.Font();
+        const TShapedText sh = ShapeText(font, s, c.Rtl);
+        TQtLine qt(s, font, c.Rtl);
+        EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
+        for (Integer i = 0; i < sh.Length(); ++i) ASSERT_EQ(sh.IsClusterStart(i), qt.Layout.isValidCursorPosition(i)) << i;
+    }
+}
