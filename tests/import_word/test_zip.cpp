@@ -652,7 +652,9 @@ TEST(ZipUnpacker, ArchivesFromAnotherWriter) {
         ASSERT_TRUE(u.OpenZipFile(rtl::S(std::string(RV_TEST_DATA_DIR) + "/fuzz/zip_unpacker/" + c.File))) << c.File;
         std::string got = Extract(u, c.Name);
         EXPECT_EQ(got.substr(0, c.Want.size()), c.Want) << c.File << " " << c.Name;
-        if (c.Want.empty()) EXPECT_EQ(got, "") << c.File << " " << c.Name;
+        if (c.Want.empty()) {
+            EXPECT_EQ(got, "") << c.File << " " << c.Name;
+        }
     }
     TRVZipUnpacker u;
     ASSERT_TRUE(u.OpenZipFile(rtl::S(std::string(RV_TEST_DATA_DIR) + "/fuzz/zip_unpacker/descriptor.zip")));
