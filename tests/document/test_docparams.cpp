@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -67,6 +68,9 @@ TEST(DocParams, TwipsConversions) {
     p.Units = rvuPoints;  // 20 twips per point
     EXPECT_EQ(p.ToTwips(0.025L), 0);   // 0.5 twip
     EXPECT_EQ(p.ToTwips(0.075L), 2);   // 1.5 twips
+    // Lengths from a damaged file are held inside the Integer range.
+    EXPECT_EQ(p.ToTwips(6.7e115L), std::numeric_limits<Integer>::max());
+    EXPECT_EQ(p.ToTwips(-6.7e115L), std::numeric_limits<Integer>::min());
     // Pixels follow the style sheet's pixels per inch, 96 without one.
     p.Units = rvuPixels;
     EXPECT_EQ(p.ToTwips(96), 1440);

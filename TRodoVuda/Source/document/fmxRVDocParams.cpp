@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/fmxRVFMisc.h"
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
@@ -131,7 +132,8 @@ void TRVDocParameters::ConvertToUnits(TRVUnits AUnits) {
 }
 
 Integer TRVDocParameters::ToTwips(TRVLength Value) const {
-    return static_cast<Integer>(std::nearbyintl(Value * 1440 / UnitsPerInch(Units)));
+    // Held inside the Integer range: lengths read from a file can be any size.
+    return RVUnitsToTwips(Units, FRVStyle ? FRVStyle->UnitsPixelsPerInch() : 96, Value);
 }
 
 TRVLength TRVDocParameters::FromTwips(Integer Value) const {

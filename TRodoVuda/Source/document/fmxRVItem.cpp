@@ -80,13 +80,13 @@ TRVCoord TCustomRVItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCan
 Integer TCustomRVItemInfo::GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) {
     Integer w = GetImageWidth(RVStyle, PixelsPerInch);
     if (!sad) return w;
-    return static_cast<Integer>(std::nearbyint(RVScreenToDeviceX(*sad, static_cast<TRVCoord>(w))));
+    return RVRoundCoord(RVScreenToDeviceX(*sad, static_cast<TRVCoord>(w)));
 }
 
 Integer TCustomRVItemInfo::GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) {
     Integer h = GetImageHeight(RVStyle, PixelsPerInch);
     if (!sad) return h;
-    return static_cast<Integer>(std::nearbyint(RVScreenToDeviceY(*sad, static_cast<TRVCoord>(h))));
+    return RVRoundCoord(RVScreenToDeviceY(*sad, static_cast<TRVCoord>(h)));
 }
 
 bool TCustomRVItemInfo::IsColorProperty(TRVExtraItemProperty Prop) const {
