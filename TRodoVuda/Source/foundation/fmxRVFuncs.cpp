@@ -7,15 +7,6 @@
 
 namespace {
 
-// Nearest integer with halves to even, kept inside the Integer range.
-Integer RoundHalfEven(long double V) {
-    if (std::isnan(V)) return 0;
-    const long double R = std::nearbyint(V);  // the default rounding mode rounds halves to even
-    if (R >= static_cast<long double>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
-    if (R <= static_cast<long double>(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
-    return static_cast<Integer>(R);
-}
-
 bool IsControlW(Char C) { return C < 32 || C == 0xFFFE || C == 0xFFFF; }
 
 // Appends the escape of an XML or HTML special character and answers true, or answers false.
@@ -77,8 +68,16 @@ Integer RVMulDiv(Integer A, Integer B, Integer C) {
     return static_cast<Integer>(R);
 }
 
-Integer RVRoundCoord(TRVCoord V) { return RoundHalfEven(V); }
-Integer RVRoundFloat(double V) { return RoundHalfEven(V); }
+Integer RVRoundToInteger(long double V) {
+    if (std::isnan(V)) return 0;
+    const long double R = std::nearbyint(V);  // the default rounding mode rounds halves to even
+    if (R >= static_cast<long double>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
+    if (R <= static_cast<long double>(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
+    return static_cast<Integer>(R);
+}
+
+Integer RVRoundCoord(TRVCoord V) { return RVRoundToInteger(V); }
+Integer RVRoundFloat(double V) { return RVRoundToInteger(V); }
 
 bool RVCoordEqual(TRVCoord A, TRVCoord B) { return std::fabs(double(A) - double(B)) <= RVCoordTolerance; }
 bool RVCoordGreater(TRVCoord A, TRVCoord B) { return double(A) > double(B) + RVCoordTolerance; }
@@ -134,11 +133,11 @@ TRVLength RVUnitsPerInch(TRVUnits Units, TRVLength PPI) {
 }
 
 Integer RVUnitsToTwips(TRVUnits Units, TRVLength PPI, TRVLength V) {
-    return RoundHalfEven(V * 1440 / RVUnitsPerInch(Units, PPI));
+    return RVRoundToInteger(V * 1440 / RVUnitsPerInch(Units, PPI));
 }
 
 Integer RVUnitsToEMU(TRVUnits Units, TRVLength PPI, TRVLength V) {
-    return RoundHalfEven(V * 914400 / RVUnitsPerInch(Units, PPI));
+    return RVRoundToInteger(V * 914400 / RVUnitsPerInch(Units, PPI));
 }
 
 TRVLength RVTwipsToUnits(TRVLength Twips, TRVUnits Units, TRVLength PPI) {

@@ -42,7 +42,9 @@ inline TRVCoord RVDivCoord(TRVCoord V, TRVCoord D) { return V / D; }
 inline double RVDivFloat(double V, double D) { return V / D; }
 inline TRVCoord RVFloatToCoord(double V) { return static_cast<TRVCoord>(V); }
 inline float RVFloatToFontSize(double V) { return static_cast<float>(V); }
-// Nearest integer, halves to even.
+// Nearest integer, halves to even; values beyond the Integer range are held at its ends and NaN
+// gives 0, so lengths from a damaged file never overflow.
+Integer RVRoundToInteger(long double V);
 Integer RVRoundCoord(TRVCoord V);
 Integer RVRoundFloat(double V);
 inline TRVCoord RVNonNegativeF(TRVCoord V) { return V < 0 ? 0 : V; }

@@ -5,18 +5,14 @@
 
 #include "style/fmxRVStyle.h"
 
+#include "foundation/fmxRVFuncs.h"
+
 namespace {
 
 using LD = long double;
 
-// Round half to even; values beyond the Integer range are held at its ends, NaN gives 0.
-Integer RoundInt(LD V) {
-    if (std::isnan(V)) return 0;
-    LD r = std::nearbyint(V);
-    if (r >= static_cast<LD>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
-    if (r <= static_cast<LD>(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
-    return static_cast<Integer>(r);
-}
+// Round half to even, held inside the Integer range (NaN gives 0).
+Integer RoundInt(LD V) { return RVRoundToInteger(V); }
 
 // Minimum rule for float results: a result below M in magnitude becomes ±M by the input's sign.
 float MinRule(float Result, LD Input, float M) {
