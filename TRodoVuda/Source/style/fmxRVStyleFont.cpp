@@ -6,6 +6,7 @@
 
 #include "foundation/fmxRVUtilsFM.h"
 #include "style/fmxRVStyle.h"
+#include "style/fmxRVStyleSearch.h"
 
 using namespace rtl;
 
@@ -829,18 +830,9 @@ Integer TFontInfos::FindSuchStyle(Integer BaseStyle, const TFontInfo* Style, con
     if (ignore.Empty() && UpdateCount() == 0) {
         // A full comparison: only styles with the same key can match. The index is rebuilt
         // when the collection changed since it was made.
-        if (FIndex.Version != FVersion) {
-            FIndex.Map.clear();
-            FIndex.Map.reserve(static_cast<std::size_t>(Count()));
-            for (Integer i = 0; i < Count(); ++i)
-                FIndex.Map.emplace(FontSearchKey(static_cast<TFontInfo*>(TCollection::Items(i))), i);
-            FIndex.Version = FVersion;
-        }
-        Integer best = -1;
-        auto range = FIndex.Map.equal_range(FontSearchKey(Style));
-        for (auto it = range.first; it != range.second; ++it)
-            if ((best < 0 || it->second < best) && it->second != BaseStyle && matches(it->second)) best = it->second;
-        return best;
+        return RVFindInSearchIndex(
+            FIndex, FVersion, Count(), BaseStyle, FontSearchKey(Style),
+            [&](Integer i) { return FontSearchKey(static_cast<TFontInfo*>(TCollection::Items(i))); }, matches);
     }
     for (Integer i = 0; i < Count(); ++i)
         if (i != BaseStyle && matches(i)) return i;

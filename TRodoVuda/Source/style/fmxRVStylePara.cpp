@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "style/fmxRVStyle.h"
+#include "style/fmxRVStyleSearch.h"
 
 using namespace rtl;
 
@@ -716,18 +717,9 @@ Integer TParaInfos::FindSuchStyle(Integer BaseStyle, const TParaInfo* Style, con
     auto matches = [&](Integer i) { return Style->IsEqual(static_cast<TParaInfo*>(TCollection::Items(i)), ignore); };
     if (BaseStyle >= 0 && BaseStyle < Count() && matches(BaseStyle)) return BaseStyle;
     if (ignore.Empty() && UpdateCount() == 0) {
-        if (FIndex.Version != FVersion) {
-            FIndex.Map.clear();
-            FIndex.Map.reserve(static_cast<std::size_t>(Count()));
-            for (Integer i = 0; i < Count(); ++i)
-                FIndex.Map.emplace(ParaSearchKey(static_cast<TParaInfo*>(TCollection::Items(i))), i);
-            FIndex.Version = FVersion;
-        }
-        Integer best = -1;
-        auto range = FIndex.Map.equal_range(ParaSearchKey(Style));
-        for (auto it = range.first; it != range.second; ++it)
-            if ((best < 0 || it->second < best) && it->second != BaseStyle && matches(it->second)) best = it->second;
-        return best;
+        return RVFindInSearchIndex(
+            FIndex, FVersion, Count(), BaseStyle, ParaSearchKey(Style),
+            [&](Integer i) { return ParaSearchKey(static_cast<TParaInfo*>(TCollection::Items(i))); }, matches);
     }
     for (Integer i = 0; i < Count(); ++i)
         if (i != BaseStyle && matches(i)) return i;
