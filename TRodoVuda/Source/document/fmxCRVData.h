@@ -678,3 +678,18 @@ private:
     TRVFlags FFlags{rvflTrim, rvflMouseXYAlwaysCorrect, rvflCanUseCustomPPI};
     TCustomRVItemInfo* FOwner;
 };
+
+// ---------------------------------------------------------------- export unit routines
+
+// Raises ERodoVudaError "Can't perform Unicode operation".
+[[noreturn]] void RVRaiseUnicodeError();
+// Raw bytes read as UTF-16 must come in pairs: an odd Count raises the Unicode error.
+void RVCheckEvenByteCount(Int64 Count);
+// The text of s for an 8-bit output: UTF-8, or, when ANSI is true, s in the style sheet's
+// DefCodePage (code page 0, the system page, without a sheet) or in CodePage.
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle);
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage);
+// Splits a hyperlink target into the address and the bookmark after "#". A target that starts
+// with "#" is a bookmark only; otherwise the split is at the first "#" whose preceding part
+// (since the previous "#") contains a dot, and earlier "#" characters stay in the address.
+void RVSplitTargetAndBookmark(String& Target, String& Bookmark);
