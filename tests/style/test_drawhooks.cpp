@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 #include "StyleTestUtil.h"
 #include "fmx/Canvas.h"
