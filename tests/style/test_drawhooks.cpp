@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -458,6 +459,57 @@ TEST(DrawHooksRendered, CheckpointAndPageBreakMarks) {
     EXPECT_TRUE(grey(image.pixel(212, 44)));
     EXPECT_EQ(image.pixel(214, 46), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(100, 50), qRgb(255, 255, 255));
+}
+
+// A selection drawn over a line of text on a real canvas: the selected characters again, in the
+// selection colours and clipped to their extents.
+TEST(DrawHooksRendered, OpaqueSelectionRepaintsOnlyTheSelectedCharacters) {
+    styletest::Init();
+    TRVStyle sheet;
+    QImage image(220, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    TRVGraphicInterface* gi = sheet.GraphicInterface();
+    auto rv = gi->InitDrawing(&canvas, false);
+    ASSERT_NE(rv, nullptr);
+    const String s = u"Hello, wide world";
+    const Integer len = Integer(s.size());
+    sheet.ApplyStyle(rv.get(), 0, rvbdUnspecified, false, false, nullptr, false, false, false, nullptr, 96);
+    const TRVCoord w = gi->TextWidth(rv.get(), s, false, false);
+    const TRVCoord h = gi->TextHeight(rv.get(), s, false, false);
+    auto dx = gi->GetGlyphDX(rv.get(), s.data(), len, 0, 0, false, false, true, true, -1, -1);
+    sheet.ApplyStyleColor(rv.get(), 0, {}, false, rvcmColor, false, nullptr);
+    sheet.DrawStyleText(s, rv.get(), 0, 1, 0, nullptr, 0, 10, 10, w, h, 0, w, 0, {}, false, false, false, rvcmColor,
+        false, rvbdUnspecified, nullptr, -1, -1, nullptr, nullptr);
+    // "wide" is characters 8..11.
+    const TRVTextDrawStates selected{rvtsSelected, rvtsControlFocused};
+    sheet.ApplyStyleColor(rv.get(), 0, selected, false, rvcmColor, false, nullptr);
+    sheet.DrawSelectedStyleText(s, rv.get(), 0, 1, 0, nullptr, 0, 10, 10, w, h, 0, w, 0, selected, false, false,
+        false, rvcmColor, false, rvbdUnspecified, nullptr, 8, 11, -1, -1, nullptr, true);
+    gi->DoneDrawing(rv, false);
+
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/style");
+    QDir().mkpath(dir);
+    image.save(dir + "/drawhooks_selection.png");
+
+    const int selLeft = int(std::ceil(10 + dx->PXL[7])) + 1;
+    const int selRight = int(std::floor(10 + dx->PXR[10])) - 1;
+    ASSERT_LT(selLeft, selRight);
+    auto blue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60; };
+    // The top row of the text cell is background: the selection colour inside, white outside.
+    const int y = 11;
+    EXPECT_TRUE(blue(image.pixel((selLeft + selRight) / 2, y)));
+    EXPECT_EQ(image.pixel(selLeft - 4, y), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(selRight + 4, y), qRgb(255, 255, 255));
+    // Both sides of the selection keep dark text.
+    auto inked = [&](int x1, int x2) {
+        for (int x = x1; x < x2; ++x)
+            for (int yy = 10; yy < 10 + int(h); ++yy)
+                if (qRed(image.pixel(x, yy)) < 100 && qBlue(image.pixel(x, yy)) < 100) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(10, selLeft - 2));
+    EXPECT_TRUE(inked(selRight + 2, 10 + int(w)));
 }
 
 // ---------------------------------------------------------------- colour getters
