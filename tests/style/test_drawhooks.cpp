@@ -228,6 +228,10 @@ TEST_F(SelectedTextTest, OpaqueSelectionDrawsTheTextClippedToTheSelectedCharacte
     GI->ClearLog();
     DrawSelected(4, 3);
     EXPECT_EQ(GI->LogText(), "SaveCanvasState 3\nRestoreCanvasState 3\n");
+    // A range past the end of the text stops at its last character.
+    GI->ClearLog();
+    DrawSelected(3, 99);
+    EXPECT_NE(GI->LogText().find("IntersectClipRect 30,20,70,37\n"), std::string::npos) << GI->LogText();
 }
 
 TEST_F(SelectedTextTest, UnderlineBelowTheTextWidensTheClip) {
