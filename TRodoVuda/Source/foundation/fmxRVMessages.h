@@ -64,8 +64,9 @@ private:
 
 // The queue. Messages posted before the queue next wakes form one batch, delivered on the UI
 // thread in posting order; a message posted while a batch is delivered goes into the next one.
-// The waking is a queued call into the UI thread's event loop (rtl::TMainThreadQueue), which
-// stands for the worker thread of the design: it keeps the same order and the same rules.
+// The waking is a queued call into the UI thread's event loop (rtl::TMainThreadQueue) rather than
+// a worker thread that hands batches over: the order and the rules are the same, and no thread
+// has to be stopped at shutdown.
 class TRVMessagingSystem : public rtl::TObject {
 public:
     // Made suspended, on the UI thread: messages are collected but not delivered before Start.
