@@ -30,11 +30,44 @@ bool IsRTLUnit(Char c) {
            (c >= 0xD802 && c <= 0xD803) || (c >= 0xD83A && c <= 0xD83B);
 }
 
-// Units after which Qt starts a new line, and units whose width depends on where on the line
-// they stand (tabs) or that change the direction of what follows (embeddings, overrides and
-// isolates): text holding them is shaped in one piece.
-bool IsLineSeparator(Char c) { return c == 0x2028 || c == 0x2029; }
-bool BreaksChunking(Char c) { return c == u'\t' || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// Qt starts a new line after a line separator (not after a paragraph separator, which only
+// ends the bidirectional paragraph). A tab's width depends on where on the line it stands.
+bool IsLineSeparator(Char c) { return c == 0x2028; }
+bool IsTab(Char c) { return c == u'\t'; }
+
+// Per unit (and one past the end): whether an embedding, override or isolate opened before the
+// unit is still open there, by the stack rules of the bidirectional algorithm (a terminator of
+// an embedding closes nothing past an open isolate; a terminator of an isolate closes it and
+// every embedding opened inside it; a paragraph separator closes everything). Text is cut
+// only where nothing is open, so that every piece holds whole embeddings.
+std::vector<uint8_t> OpenEmbeddings(const String& S) {
+    std::vector<uint8_t> open(S.size() + 1, 0);
+    std::vector<bool> stack;  // true for an isolate
+    std::size_t isolates = 0;
+    for (std::size_t k = 0; k < S.size(); ++k) {
+        open[k] = !stack.empty();
+        const Char c = S[k];
+        if ((c >= 0x202A && c <= 0x202B) || (c >= 0x202D && c <= 0x202E)) {
+            stack.push_back(false);
+        } else if (c >= 0x2066 && c <= 0x2068) {
+            stack.push_back(true);
+            ++isolates;
+        } else if (c == 0x202C) {
+            if (!stack.empty() && !stack.back()) stack.pop_back();
+        } else if (c == 0x2069) {
+            if (isolates > 0) {
+                while (!stack.back()) stack.pop_back();
+                stack.pop_back();
+                --isolates;
+            }
+        } else if (c == 0x2029) {
+            stack.clear();
+            isolates = 0;
+        }
+    }
+    open[S.size()] = !stack.empty();
+    return open;
+}
 
 // The strong direction of a unit: 1 left-to-right, 2 right-to-left, 0 neither (surrogates
 // included: a cut is never made next to them).
@@ -77,7 +110,7 @@ bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
 bool IsLetterCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (K < 2 || K >= S.size()) return false;
     const Char a = S[K - 1], b = S[K];
-    if ((a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF) || a == 0x0644) return false;
+    if ((a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF) || a == 0x0644 || IsTab(a)) return false;
     const QChar qa(a), qb(b);
     if (!qb.isLetter() || qa.category() == QChar::Other_Format || qa.combiningClass() == 9) return false;
     if (!OneDirection && (StrongDirection(a) != Base || StrongDirection(b) != Base)) return false;
@@ -236,8 +269,9 @@ void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std:
     }
 }
 
-// Shapes Text in one piece, on as many lines as its line separators make.
-void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
+// Shapes Text in one piece, on as many lines as its line separators make; answers the advance
+// of the (widest) line.
+double ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
     const std::size_t n = D.Text.size();
     QTextLayout L(Q, Font);
     LayOut(L, D.RightToLeft);
@@ -254,13 +288,15 @@ void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
         D.Ascent = float(L.lineAt(0).ascent());
     }
     ReadClusters(D, L, 0, 0, n, !D.MultiLine && !D.HasRTL && !D.RightToLeft, 0);
+    return w;
 }
 
 // Shapes Text in pieces cut at clean cuts; false when a piece would not stay on one line.
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
-// come out as in the whole text. Pieces follow each other in the reading direction.
-bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
+// come out as in the whole text. Pieces follow each other in the reading direction. Open
+// tells where an embedding is open (no cut there); Advance receives the text's advance.
+bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open, double& Advance) {
     const std::size_t n = D.Text.size();
     const int base = D.RightToLeft ? 2 : 1;
     const bool oneDirection = !D.HasRTL && !D.RightToLeft;
@@ -275,7 +311,7 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Q.constData() + s0, qsizetype(e0 - s0));
         for (std::size_t k = A; k < B; ++k) {
             graphemes.setPosition(qsizetype(k - s0));
-            if (graphemes.isAtBoundary() && IsLetterCut(D.Text, k, base, oneDirection)) return k;
+            if (!Open[k] && graphemes.isAtBoundary() && IsLetterCut(D.Text, k, base, oneDirection)) return k;
         }
         return B;
     };
@@ -332,9 +368,10 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
     }
     D.Ascent = ascent;
     D.Height = ascent + descent;
-    float total = 0;
+    double total = 0;
     for (const TPiece& p : pieces) total += p.Width;
-    float x = D.RightToLeft ? total : 0;
+    Advance = total;
+    float x = D.RightToLeft ? float(total) : 0;
     for (const TPiece& p : pieces) {
         if (D.RightToLeft) x -= p.Width;
         for (std::size_t i = p.From; i < p.To; ++i)
@@ -347,34 +384,269 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
     return true;
 }
 
-std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
+std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool RightToLeft) {
     auto D = std::make_shared<TShapeData>();
-    D->Text = Text;
-    D->FontId = Font.Id;
-    D->RightToLeft = RightToLeft;
     const std::size_t n = Text.size();
-    D->Height = Font.Ascent + Font.Descent;
-    D->Ascent = Font.Ascent;
+    D->Text = std::move(Text);
+    D->FontId = FontId;
+    D->RightToLeft = RightToLeft;
     D->Flags.assign(n, 0);
     D->Left.assign(n, 0);
     D->Right.assign(n, 0);
     D->Advance.assign(n + 1, 0);
-    if (n == 0) return D;
-    D->HasRTL = std::any_of(Text.begin(), Text.end(), IsRTLUnit);
-    const QString q = ToQString(Text.data(), n);
-    const bool oneLine = std::none_of(Text.begin(), Text.end(), IsLineSeparator);
-    const bool cuttable = oneLine && std::none_of(Text.begin(), Text.end(), BreaksChunking);
-    const int base = RightToLeft ? 2 : 1;
+    D->HasRTL = std::any_of(D->Text.begin(), D->Text.end(), IsRTLUnit);
+    return D;
+}
+
+// Shapes text with no tab and no line separator (or text that must be shaped in one piece):
+// long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
+double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open) {
+    const String& text = D.Text;
+    const std::size_t n = text.size();
+    const bool cuttable = std::none_of(text.begin(), text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
+    const int base = D.RightToLeft ? 2 : 1;
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
-            if (IsCleanCut(Text, k, base, !D->HasRTL && !RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
-    bool done = false;
+            if (!Open[k] && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
     if (cuttable && n > ChunkLength) {
-        done = ShapeInPieces(*D, Font.Font, q);
-        if (!done) std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
+        double advance = 0;
+        if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
+        std::fill(D.Flags.begin(), D.Flags.end(), uint8_t(0));
+        std::fill(D.Left.begin(), D.Left.end(), 0.0f);
+        std::fill(D.Right.begin(), D.Right.end(), 0.0f);
     }
-    if (!done) ShapeWhole(*D, Font.Font, q);
-    // Units inside a cluster share its extent; the running sums add each cluster once.
+    return ShapeWhole(D, Font, Q);
+}
+
+// The strong direction of the code point at K for the bidirectional rules: 1 left-to-right,
+// 2 right-to-left, 3 a number or an explicit direction control, 0 neutral or weak otherwise.
+int BidiKind(const String& S, std::size_t K) {
+    char32_t c = S[K];
+    if (c >= 0xD800 && c <= 0xDBFF && K + 1 < S.size() && S[K + 1] >= 0xDC00 && S[K + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (S[K + 1] - 0xDC00);
+    else if (c >= 0xDC00 && c <= 0xDFFF)
+        return 0;  // the second half of a pair: its first half speaks for it
+    switch (QChar::direction(c)) {
+        case QChar::DirL: return 1;
+        case QChar::DirR:
+        case QChar::DirAL: return 2;
+        case QChar::DirEN:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return 3;
+        default: return 0;
+    }
+}
+
+// The width of the tab stops of a font: Qt puts a tab's end on the next multiple of it,
+// counted from the line's start along the logical order of the text before the tab.
+double TabStopDistance(const TResolvedFont& Font) {
+    if (Font.TabStop <= 0) {
+        QTextLayout L(QStringLiteral("\t"), Font.Font);
+        LayOut(L, false);
+        Font.TabStop = L.lineCount() > 0 ? L.lineAt(0).horizontalAdvance() : 0;
+        if (!(Font.TabStop > 0)) Font.TabStop = 80;
+    }
+    return Font.TabStop;
+}
+
+// Shapes text that holds tabs or line separators line by line, each line in segments between
+// its tabs. Qt shapes no glyph across a tab or a line separator, a tab takes the room up to
+// the next tab stop after the text logically before it on its line, and a tab (a segment
+// separator of the bidirectional algorithm) returns to the reading direction, so the
+// segments of a line follow each other in the reading direction with the tabs between them;
+// each segment is shaped as text of its own (in pieces if it is long), and each question on
+// the whole text stays linear. Where the direction of the letters around a tab or line
+// separator could reach across it (text of both directions, or an open embedding), the text
+// on the line before it stays in one segment; false when a line separator cannot be cut, and
+// the text is then shaped whole.
+bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q, const std::vector<uint8_t>& Open) {
+    const String& text = D.Text;
+    const std::size_t n = text.size();
+    if (std::find(text.begin(), text.end(), Char(0x2029)) != text.end()) return false;
+    const bool oneDirection = !D.HasRTL && !D.RightToLeft;
+    const int base = D.RightToLeft ? 2 : 1;
+    // Where directions mix, a tab or line separator at K separates freely when nothing is open
+    // there, when the text after it looks back to nothing of another direction (it starts
+    // with a strong letter, or the nearest strong letter before K, with no number or direction
+    // control between, is of the reading direction or there is none), and when the text
+    // before it looks ahead to nothing of another direction (it ends with a strong letter and
+    // spaces, which go back to the reading direction, or the nearest strong letter after K is
+    // of the reading direction or there is none).
+    std::vector<uint8_t> before, after;
+    if (!oneDirection) {
+        before.assign(n, base);
+        after.assign(n, base);
+        int last = base;
+        for (std::size_t k = 0; k < n; ++k) {
+            before[k] = uint8_t(last);
+            if (IsLineSeparator(text[k])) last = base;
+            else if (const int d = BidiKind(text, k)) last = d;
+        }
+        last = base;
+        for (std::size_t k = n; k-- > 0;) {
+            after[k] = uint8_t(last);
+            if (IsLineSeparator(text[k])) last = base;
+            else if (const int d = BidiKind(text, k)) last = d;
+        }
+    }
+    auto separates = [&](std::size_t K) {
+        if (oneDirection) return true;
+        if (Open[K]) return false;
+        std::size_t j = K + 1;
+        while (j < n && IsTab(text[j])) ++j;
+        const int next = j < n && !IsLineSeparator(text[j]) ? BidiKind(text, j) : base;
+        if (before[K] != base && next != 1 && next != 2) return false;
+        j = K;
+        while (j > 0 && (IsTab(text[j - 1]) || QChar(text[j - 1]).direction() == QChar::DirWS)) --j;
+        const int prev = j > 0 && !IsLineSeparator(text[j - 1]) ? BidiKind(text, j - 1) : base;
+        return after[K] == base || prev == 1 || prev == 2;
+    };
+    // Lines: each ends after its line separator.
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t k = 0; k < n; ++k)
+        if (IsLineSeparator(text[k])) {
+            if (!separates(k)) return false;
+            lineStarts.push_back(k + 1);
+        }
+    const std::size_t lineCount = lineStarts.size();
+    std::unique_ptr<QTextLayout> whole;
+    if (lineCount > 1) {
+        // The lines' metrics and the line separators' places come from the whole text laid
+        // out: its lines and their widths are read once, and each separator's position costs
+        // the length of its own line.
+        whole = std::make_unique<QTextLayout>(Q, Font.Font);
+        LayOut(*whole, D.RightToLeft);
+        if (std::size_t(whole->lineCount()) != lineCount) return false;
+        D.MultiLine = true;
+        float w = 0, h = 0;
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            QTextLine line = whole->lineAt(int(i));
+            if (std::size_t(line.textStart()) != lineStarts[i]) return false;
+            w = std::max(w, float(line.horizontalAdvance()));
+            h += float(line.ascent() + line.descent());
+        }
+        D.Width = w;
+        D.Height = h;
+        D.Ascent = float(whole->lineAt(0).ascent());
+    }
+    const double stop = TabStopDistance(Font);
+    float ascent = Font.Ascent, descent = Font.Descent;
+    struct TElement {
+        std::size_t From, To;  // a segment, or a tab when To == From + 1 and the unit is a tab
+        bool Tab;
+        double Width;
+        std::shared_ptr<TShapeData> Data;
+    };
+    std::vector<TElement> elements;
+    for (std::size_t li = 0; li < lineCount; ++li) {
+        const std::size_t a = lineStarts[li];
+        const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
+        // The text up to the last tab that cannot separate stays together: its tabs are then
+        // measured by Qt from the line's start, as in the whole text.
+        std::size_t from = a;
+        for (std::size_t k = a; k < b; ++k)
+            if (IsTab(text[k]) && !separates(k)) from = k + 1;
+        elements.clear();
+        double x = 0;  // the logical advance so far on the line
+        auto addSegment = [&](std::size_t From, std::size_t To) {
+            if (To <= From) return;
+            auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
+            sub->Height = Font.Ascent + Font.Descent;
+            sub->Ascent = Font.Ascent;
+            const double w = ShapeRun(*sub, Font.Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open.data() + From);
+            ascent = std::max(ascent, sub->Ascent);
+            descent = std::max(descent, sub->Height - sub->Ascent);
+            elements.push_back({From, To, false, w, std::move(sub)});
+            x += w;
+        };
+        addSegment(a, from);
+        for (std::size_t k = from; k < b;) {
+            if (IsTab(text[k])) {
+                // The next stop after x, as Qt counts it (in its fixed point of 1/64 px both x
+                // and the stop are exact).
+                const double w = (std::floor(x / stop) + 1) * stop - x;
+                elements.push_back({k, k + 1, true, w, nullptr});
+                x += w;
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < b && !IsTab(text[e])) ++e;
+            addSegment(k, e);
+            k = e;
+        }
+        // Place the elements in the reading direction from the line's left edge.
+        double pos = D.RightToLeft ? x : 0;
+        for (const TElement& el : elements) {
+            if (D.RightToLeft) pos -= el.Width;
+            const float left = float(pos);
+            if (el.Tab) {
+                D.Flags[el.From] |= TShapeData::ClusterStart;
+                D.Left[el.From] = left;
+                D.Right[el.From] = float(pos + el.Width);
+            } else {
+                const TShapeData& sub = *el.Data;
+                for (std::size_t i = el.From; i < el.To; ++i) {
+                    const std::size_t j = i - el.From;
+                    if (!(j == 0 || (sub.Flags[j] & TShapeData::ClusterStart))) continue;
+                    D.Flags[i] |= TShapeData::ClusterStart;
+                    D.Left[i] = sub.Left[j] + left;
+                    D.Right[i] = sub.Right[j] + left;
+                }
+            }
+            if (!D.RightToLeft) pos += el.Width;
+        }
+        if (b < n) {
+            // The line separator: where the whole text's cursor stands before it.
+            D.Flags[b] |= TShapeData::ClusterStart;
+            QTextLine line = whole->lineAt(int(li));
+            int p = int(b);
+            const float xs = float(line.cursorToX(&p));
+            D.Left[b] = D.Right[b] = xs;
+        }
+    }
+    if (!D.MultiLine) {
+        D.Ascent = ascent;
+        D.Height = ascent + descent;
+    }
+    return true;
+}
+
+void FinishShape(TShapeData& D);
+
+std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
+    auto D = NewShapeData(Font.Id, Text, RightToLeft);
+    const std::size_t n = Text.size();
+    D->Height = Font.Ascent + Font.Descent;
+    D->Ascent = Font.Ascent;
+    if (n == 0) return D;
+    const QString q = ToQString(Text.data(), n);
+    const std::vector<uint8_t> open = OpenEmbeddings(Text);
+    const bool segmented = std::any_of(Text.begin(), Text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
+    if (!segmented || !ShapeInSegments(*D, Font, q, open)) {
+        if (segmented) {
+            std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
+            D->MultiLine = false;
+        }
+        ShapeRun(*D, Font.Font, q, open.data());
+    }
+    FinishShape(*D);
+    return D;
+}
+
+// Units inside a cluster share its extent; the running sums add each cluster once.
+void FinishShape(TShapeData& Data) {
+    TShapeData* D = &Data;
+    const std::size_t n = D->Text.size();
+    if (n == 0) return;
     std::size_t cluster = 0;
     D->Flags[0] |= TShapeData::ClusterStart;
     for (std::size_t i = 0; i < n; ++i) {
@@ -389,7 +661,6 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
     }
     // The advances add up to the width of the text (of a line, the widest of several).
     if (!D->MultiLine) D->Width = float(D->Advance[n]);
-    return D;
 }
 
 // ---------------------------------------------------------------- the shaped-text cache
@@ -473,6 +744,16 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
     }
     return TShapedText(data, 0, Integer(n), 0);
+}
+
+TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
+    const TResolvedFont& font = Font.Resolved();
+    auto D = NewShapeData(font.Id, String(Text), RightToLeft);
+    D->Height = font.Ascent + font.Descent;
+    D->Ascent = font.Ascent;
+    if (!Text.empty()) ShapeWhole(*D, font.Font, ToQString(Text.data(), Text.size()));
+    FinishShape(*D);
+    return TShapedText(D, 0, Integer(Text.size()), 0);
 }
 
 // ---------------------------------------------------------------- TShapedText

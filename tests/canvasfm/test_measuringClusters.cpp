@@ -294,6 +294,7 @@ TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
         {"Hangul jamo", repeat(u"\u1100\u1161\u11A8\u1102\u1162", 1200), false, true},
         {"URL-like word", repeat(u"https://example.org/path/to/office_file-AVATAR.html?query=Wave&fly=T#frag/", 1200), false, true},
         {"tabs", repeat(u"ab\tcd\tefficient\t", 600), false, true},
+        {"Hebrew with tabs", repeat(u"\u05E9\u05DC\u05D5\u05DD abc\t", 1200), true, false},
         {"embedding", u"\u202B" + repeat(u"\u05E9\u05DC\u05D5\u05DD abc ", 600) + u"\u202C", false, false},
     };
     for (const TCase& c : cases) {
@@ -327,5 +328,125 @@ TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
         TQtLine qt(s, font, c.Rtl);
         EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
         for (Integer i = 0; i < sh.Length(); ++i) ASSERT_EQ(sh.IsClusterStart(i), qt.Layout.isValidCursorPosition(i)) << i;
+    }
+}
+
+namespace {
+
+String Repeat(const String& S, std::size_t N) {
+    String r;
+    while (r.size() < N) r += S;
+    r.resize(N);
+    return r;
+}
+
+// Every unit of A and B: the same cluster starts and extents; the same width.
+void ExpectSameShape(const TShapedText& A, const TShapedText& B) {
+    ASSERT_EQ(A.Length(), B.Length());
+    EXPECT_NEAR(A.Width(), B.Width(), 0.01);
+    EXPECT_NEAR(A.Height(), B.Height(), 0.01);
+    EXPECT_NEAR(A.Ascent(), B.Ascent(), 0.01);
+    EXPECT_EQ(A.MultiLine(), B.MultiLine());
+    for (Integer i = 0; i < A.Length(); ++i) {
+        ASSERT_EQ(A.IsClusterStart(i), B.IsClusterStart(i)) << i;
+        ASSERT_NEAR(A.ClusterLeft(i), B.ClusterLeft(i), 0.01) << i;
+        ASSERT_NEAR(A.ClusterRight(i), B.ClusterRight(i), 0.01) << i;
+        ASSERT_NEAR(A.AdvanceBefore(i), B.AdvanceBefore(i), 0.01) << i;
+    }
+}
+
+}  // namespace
+
+TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBefore) {
+    // Text with tabs or line separators is shaped line by line in segments between its tabs;
+    // text with embeddings is cut only outside them. Short runs answer what the text shaped
+    // whole by one Qt layout answers.
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {"tabs", u"ab\tcd\tefficient\t", false},
+        {"tab after spaces", u"Name:  \tAVATAR Ty\t\t1.5", false},
+        {"tab at the start and the end", u"\tWave\t", false},
+        {"tabs only", u"\t\t\t", false},
+        {"line separators", u"first line\u2028second, longer line\u2028", false},
+        {"embedding", u"abc \u202Bdef ghi\u202C jkl", false},
+        {"isolate", u"abc \u2067def\u2069 jkl \u2066x\u2069", false},
+        {"override", u"abc \u202Edef\u202C ghi", false},
+        {"Hebrew line separators", u"\u05E9\u05DC\u05D5\u05DD\u2028\u05E2\u05D5\u05DC\u05DD", true},
+        {"paragraph separator", u"ab\u2029cd\tef", false},
+    };
+    for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
+        const TFont font(family, 13);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << rtl::ToUTF8(family) << ": " << c.Name);
+            ClearFontCaches();
+            ExpectSameShape(ShapeText(font, c.Text, c.Rtl), ShapeTextInOnePiece(font, c.Text, c.Rtl));
+        }
+    }
+}
+
+TEST(MeasuringSegments, TabsTakeTheRoomUpToTheNextStopAsTheShaperPutsThem) {
+    // Mixed text with tabs: each tab reaches from the text before it to the next tab stop
+    // (counted along the logical order from the line's start, also when read right to left),
+    // and the advances add up to the shaper's width. (Shaped whole, such text gave its tabs no
+    // room.)
+    const TFont font(u"DejaVu Sans", 13);
+    struct TCase {
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {u"a\t\u05D0\u05D1\tb", false},
+        {u"abc \u05E9\u05DC\u05D5\u05DD \tdef", false},
+        {u"abc\t\u05E9\u05DC\u05D5\u05DD\tdef 12\t", true},
+        {u"a\t\u05D0\u05D1\tb", true},
+        {u"\u05E9\u05DC\u05D5\u05DD abc\t\u05E2\u05D5\u05DC\u05DD\t\t\u05D0", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(rtl::ToUTF8(c.Text));
+        ClearFontCaches();
+        const TShapedText sh = ShapeText(font, c.Text, c.Rtl);
+        TQtLine qt(c.Text, font, c.Rtl);
+        EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
+        EXPECT_NEAR(sh.AdvanceBefore(sh.Length()), qt.Line.horizontalAdvance(), 0.01);
+        double logical = 0;
+        for (Integer i = 0; i < sh.Length(); ++i) {
+            if (c.Text[std::size_t(i)] == u'\t') {
+                const double next = (std::floor(logical / 80) + 1) * 80;
+                EXPECT_NEAR(sh.ClusterRight(i) - sh.ClusterLeft(i), next - logical, 0.01) << i;
+            }
+            logical += sh.ClusterRight(i) - sh.ClusterLeft(i);
+            if (!sh.IsClusterStart(i)) logical -= sh.ClusterRight(i) - sh.ClusterLeft(i);
+        }
+        // The glyphs Qt draws after the last tab start where the measured text puts them.
+        const Integer last = Integer(c.Text.rfind(u'\t')) + 1;
+        if (last >= sh.Length()) continue;
+        int p = last;
+        const float qx = float(qt.Line.cursorToX(&p));
+        EXPECT_NEAR(c.Rtl ? sh.ClusterRight(last) : sh.ClusterLeft(last), qx, 0.01);
+    }
+}
+
+TEST(MeasuringSegments, LongRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsShapedWhole) {
+    // Thousands of units: tabs between long segments (themselves cut in pieces), embeddings
+    // between words, lines: every cluster where the whole text puts it.
+    const String words = u"Yes, AVATAR Type Wave office fly. ";
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {"long segments between tabs", Repeat(Repeat(words, 600) + u"\t", 2000), false},
+        {"short segments between tabs", Repeat(u"ab\tcd\tefficient\t", 2000), false},
+        {"embeddings", Repeat(u"word \u202Aleft\u202C \u2067\u05D0\u05D1\u2069 ", 2000), false},
+        {"lines", Repeat(Repeat(words, 500) + u"\u2028", 2000), false},
+        {"Hebrew lines", Repeat(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05D0\u2028", 1500), true},
+    };
+    const TFont font(u"Liberation Sans", 13);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearFontCaches();
+        ExpectSameShape(ShapeText(font, c.Text, c.Rtl), ShapeTextInOnePiece(font, c.Text, c.Rtl));
     }
 }
