@@ -119,8 +119,10 @@ bool IsLetterCut(const String& S, std::size_t K, int Base, bool OneDirection) {
 
 // The shaped text is made of pieces of at least this many units, cut at clean cuts: Qt answers
 // the caret position of a unit in time proportional to the units before it on its line, so
-// pieces keep the whole text linear.
+// pieces keep the whole text linear. Text with right-to-left units asks Qt several questions
+// per unit, each also proportional to the direction runs before it: its pieces are shorter.
 constexpr std::size_t ChunkLength = 256;
+constexpr std::size_t MixedChunkLength = 64;
 
 QTextOption LayoutOption(bool RightToLeft) {
     QTextOption opt;
@@ -269,6 +271,44 @@ void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std:
     }
 }
 
+// Qt's two cursor edges of a tab coincide where directions mix: at the start of the room the
+// tab takes in the reading direction. The room reaches from there to the nearest edge of
+// another cluster (or tab) of its line in the reading direction, or to the line's end.
+void WidenTabs(TShapeData& D, const QTextLayout& L) {
+    const std::size_t n = D.Text.size();
+    struct TEdge {
+        int Line;
+        float X;
+        bool operator<(const TEdge& o) const { return Line != o.Line ? Line < o.Line : X < o.X; }
+    };
+    std::vector<TEdge> edges;
+    std::vector<int> lineOf(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(i == 0 || (D.Flags[i] & TShapeData::ClusterStart))) continue;
+        const int line = D.MultiLine ? L.lineForTextPosition(int(i)).lineNumber() : 0;
+        lineOf[i] = line;
+        edges.push_back({line, D.Left[i]});
+        if (D.Right[i] - D.Left[i] > Eps) edges.push_back({line, D.Right[i]});
+    }
+    for (int k = 0; k < L.lineCount(); ++k) {
+        edges.push_back({k, 0});
+        edges.push_back({k, float(L.lineAt(k).horizontalAdvance())});
+    }
+    std::sort(edges.begin(), edges.end());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!IsTab(D.Text[i]) || !(D.Flags[i] & TShapeData::ClusterStart) || D.Right[i] - D.Left[i] > Eps) continue;
+        const float x = D.Left[i];
+        const int line = lineOf[i];
+        if (!D.RightToLeft) {
+            auto it = std::upper_bound(edges.begin(), edges.end(), TEdge{line, x + Eps});
+            if (it != edges.end() && it->Line == line) D.Right[i] = it->X;
+        } else {
+            auto it = std::lower_bound(edges.begin(), edges.end(), TEdge{line, x - Eps});
+            if (it != edges.begin() && (it - 1)->Line == line) D.Left[i] = (it - 1)->X;
+        }
+    }
+}
+
 // Shapes Text in one piece, on as many lines as its line separators make; answers the advance
 // of the (widest) line.
 double ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
@@ -287,7 +327,9 @@ double ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
         D.Height = h;
         D.Ascent = float(L.lineAt(0).ascent());
     }
-    ReadClusters(D, L, 0, 0, n, !D.MultiLine && !D.HasRTL && !D.RightToLeft, 0);
+    const bool simple = !D.MultiLine && !D.HasRTL && !D.RightToLeft;
+    ReadClusters(D, L, 0, 0, n, simple, 0);
+    if (!simple && std::any_of(D.Text.begin(), D.Text.end(), IsTab)) WidenTabs(D, L);
     return w;
 }
 
@@ -320,6 +362,7 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
         float Width;
     };
     std::vector<TPiece> pieces;
+    const std::size_t chunk = (!D.HasRTL && !D.RightToLeft) ? ChunkLength : MixedChunkLength;
     std::vector<float> localLeft;  // per piece: the x of its content's left edge in its layout
     const bool simple = !D.HasRTL && !D.RightToLeft;
     float ascent = 0, descent = 0;
@@ -327,15 +370,15 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
     while (from < n) {
         // The first clean cut after ChunkLength units; failing one within as many units
         // again, the first letter cut there; failing that too, the next clean cut.
-        std::size_t to = std::min(n, from + ChunkLength);
-        std::size_t reach = std::min(n, from + 2 * ChunkLength);
+        std::size_t to = std::min(n, from + chunk);
+        std::size_t reach = std::min(n, from + 2 * chunk);
         while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
-        for (std::size_t w = from + ChunkLength; to == reach && to < n;) {
+        for (std::size_t w = from + chunk; to == reach && to < n;) {
             // No clean cut in [w, reach): the first letter cut there or the next clean cut.
             to = letterCutIn(w, reach);
             if (to < reach) break;
             w = reach;
-            reach = std::min(n, w + ChunkLength);
+            reach = std::min(n, w + chunk);
             to = w;
             while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
             if (to < reach) break;
@@ -419,7 +462,7 @@ double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_
 }
 
 // The strong direction of the code point at K for the bidirectional rules: 1 left-to-right,
-// 2 right-to-left, 3 a number or an explicit direction control, 0 neutral or weak otherwise.
+// 2 right-to-left, 3 a number, 4 an explicit direction control, 0 neutral or weak otherwise.
 int BidiKind(const String& S, std::size_t K) {
     char32_t c = S[K];
     if (c >= 0xD800 && c <= 0xDBFF && K + 1 < S.size() && S[K + 1] >= 0xDC00 && S[K + 1] <= 0xDFFF)
@@ -431,7 +474,7 @@ int BidiKind(const String& S, std::size_t K) {
         case QChar::DirR:
         case QChar::DirAL: return 2;
         case QChar::DirEN:
-        case QChar::DirAN:
+        case QChar::DirAN: return 3;
         case QChar::DirLRE:
         case QChar::DirLRO:
         case QChar::DirRLE:
@@ -440,7 +483,7 @@ int BidiKind(const String& S, std::size_t K) {
         case QChar::DirLRI:
         case QChar::DirRLI:
         case QChar::DirFSI:
-        case QChar::DirPDI: return 3;
+        case QChar::DirPDI: return 4;
         default: return 0;
     }
 }
@@ -477,9 +520,9 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     // there, when the text after it looks back to nothing of another direction (it starts
     // with a strong letter, or the nearest strong letter before K, with no number or direction
     // control between, is of the reading direction or there is none), and when the text
-    // before it looks ahead to nothing of another direction (it ends with a strong letter and
-    // spaces, which go back to the reading direction, or the nearest strong letter after K is
-    // of the reading direction or there is none).
+    // before it looks ahead to nothing of another direction (it ends with a strong letter or a
+    // number and spaces, which go back to the reading direction, or the nearest strong letter
+    // after K is of the reading direction or there is none).
     std::vector<uint8_t> before, after;
     if (!oneDirection) {
         before.assign(n, base);
@@ -507,7 +550,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         j = K;
         while (j > 0 && (IsTab(text[j - 1]) || QChar(text[j - 1]).direction() == QChar::DirWS)) --j;
         const int prev = j > 0 && !IsLineSeparator(text[j - 1]) ? BidiKind(text, j - 1) : base;
-        return after[K] == base || prev == 1 || prev == 2;
+        return after[K] == base || prev == 1 || prev == 2 || prev == 3;
     };
     // Lines: each ends after its line separator.
     std::vector<std::size_t> lineStarts{0};

@@ -371,6 +371,9 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"tab at the start and the end", u"\tWave\t", false},
         {"tabs only", u"\t\t\t", false},
         {"line separators", u"first line\u2028second, longer line\u2028", false},
+        {"separator then tab", u"a\u2028\tb\tc", false},
+        {"Hebrew with tabs, read right to left", u"\u05E9\u05DC\u05D5\u05DD\t\u05E2\u05D5\u05DC\u05DD\t\u05D0", true},
+        {"Hebrew and Latin between tabs", u"abc \u05E9\u05DC\u05D5\u05DD \tdef\t\u05D0", false},
         {"embedding", u"abc \u202Bdef ghi\u202C jkl", false},
         {"isolate", u"abc \u2067def\u2069 jkl \u2066x\u2069", false},
         {"override", u"abc \u202Edef\u202C ghi", false},
@@ -400,6 +403,8 @@ TEST(MeasuringSegments, TabsTakeTheRoomUpToTheNextStopAsTheShaperPutsThem) {
         {u"a\t\u05D0\u05D1\tb", false},
         {u"abc \u05E9\u05DC\u05D5\u05DD \tdef", false},
         {u"abc\t\u05E9\u05DC\u05D5\u05DD\tdef 12\t", true},
+        {u"\u05E9\u05DC\u05D5\u05DD def 12\t\u05E2\u05D5\u05DC\u05DD", true},
+        {u"abc 12\t\u05E9\u05DC\u05D5\u05DD\t(x)", false},
         {u"a\t\u05D0\u05D1\tb", true},
         {u"\u05E9\u05DC\u05D5\u05DD abc\t\u05E2\u05D5\u05DC\u05DD\t\t\u05D0", true},
     };
@@ -410,6 +415,7 @@ TEST(MeasuringSegments, TabsTakeTheRoomUpToTheNextStopAsTheShaperPutsThem) {
         TQtLine qt(c.Text, font, c.Rtl);
         EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
         EXPECT_NEAR(sh.AdvanceBefore(sh.Length()), qt.Line.horizontalAdvance(), 0.01);
+        EXPECT_NEAR(ShapeTextInOnePiece(font, c.Text, c.Rtl).Width(), qt.Line.horizontalAdvance(), 0.01);
         double logical = 0;
         for (Integer i = 0; i < sh.Length(); ++i) {
             if (c.Text[std::size_t(i)] == u'\t') {
