@@ -211,7 +211,8 @@ BENCHMARK(BM_BreakParagraphByFits)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(bench
 
 // Runs of 1,000 to 16,000 units of text that has no space to cut after (Hebrew letters read
 // right to left, Thai, a URL-like word) or that holds tabs, embeddings and isolates, or line
-// separators (left-to-right text, and text of both directions with tabs read right to left);
+// separators (left-to-right text, and text of both directions with tabs read right to left),
+// or a long run of Hebrew letters inside left-to-right text;
 // per-character geometry from empty caches (time per unit should stay flat), beside one bare
 // QTextLayout.
 struct TLongRun {
@@ -226,14 +227,18 @@ const TLongRun LongRuns[] = {
     {u"word \u202Aleft\u202C \u2067\u05D0\u05D1\u2069 ", false},
     {u"Yes, AVATAR Type Wave office fly.\u2028", false},
     {u"abc\t\u05E9\u05DC\u05D5\u05DD\tdef 12\t", true},
+    {u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05D0\u05D1\u05D2", false},
 };
-const char* const LongRunNames[] = {"hebrew", "thai", "url", "tabs", "embeddings", "lines", "rtl-tabs"};
+const char* const LongRunNames[] = {"hebrew", "thai", "url", "tabs", "embeddings", "lines", "rtl-tabs", "hebrew-in-ltr"};
 constexpr int LongRunKinds = int(std::size(LongRunNames));
 
 String MakeLongRun(int Kind, size_t N) {
     String s;
-    while (s.size() < N) s += LongRuns[Kind].Pattern;
-    s.resize(N);
+    // Hebrew letters without a space inside left-to-right text.
+    if (Kind == 7) s = u"abc ";
+    while (s.size() < N - (Kind == 7 ? 4 : 0)) s += LongRuns[Kind].Pattern;
+    s.resize(N - (Kind == 7 ? 4 : 0));
+    if (Kind == 7) s += u" def";
     return s;
 }
 

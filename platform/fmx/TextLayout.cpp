@@ -333,6 +333,23 @@ double ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
     return w;
 }
 
+// Whether a glyph starts where unit K does when the two units on either side of it are shaped
+// together (in direction Rtl): false where a ligature ("ffi") joins the letters on both sides
+// of K into one glyph, which a cut at K would take apart.
+bool GlyphStartsAt(const QFont& Font, const QString& Q, std::size_t K, bool Rtl) {
+    const std::size_t a = K >= 2 ? K - 2 : 0;
+    const std::size_t b = std::min(std::size_t(Q.size()), K + 2);
+    QTextLayout L(Q.mid(qsizetype(a), qsizetype(b - a)), Font);
+    LayOut(L, Rtl);
+    if (L.lineCount() != 1) return false;
+    int p = int(K - a);
+    const qreal x = L.lineAt(0).cursorToX(&p);
+    for (const QGlyphRun& run : L.lineAt(0).glyphRuns())
+        for (const QPointF& pos : run.positions())
+            if (std::fabs(pos.x() - x) <= 0.01) return true;
+    return false;
+}
+
 // Shapes Text in pieces cut at clean cuts; false when a piece would not stay on one line.
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
@@ -340,53 +357,121 @@ double ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
 // tells where an embedding is open (no cut there); Advance receives the text's advance.
 bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open, double& Advance) {
     const std::size_t n = D.Text.size();
+    const String& S = D.Text;
     const int base = D.RightToLeft ? 2 : 1;
+    const int opposite = 3 - base;
     const bool oneDirection = !D.HasRTL && !D.RightToLeft;
-    // The first letter cut in [A, B), or B. Graphemes are found in that stretch only (with a
-    // few units before it, all a boundary depends on here): Qt's finder runs the dictionary
-    // word breaking of some scripts over all the text it is given, which costs more than
-    // linear time in one long stretch.
-    auto letterCutIn = [&](std::size_t A, std::size_t B) {
+    const std::size_t chunk = oneDirection ? ChunkLength : MixedChunkLength;
+    // The first letter cut in [A, B) between letters of direction Base, or B. Graphemes are
+    // found in that stretch only (with a few units before it, all a boundary depends on here):
+    // Qt's finder runs the dictionary word breaking of some scripts over all the text it is
+    // given, which costs more than linear time in one long stretch.
+    auto letterCutIn = [&](std::size_t A, std::size_t B, int Base, bool OneDirection) {
         if (A >= B) return B;
         const std::size_t s0 = A >= 8 ? A - 8 : 0;
         const std::size_t e0 = std::min(n, B + 1);
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Q.constData() + s0, qsizetype(e0 - s0));
         for (std::size_t k = A; k < B; ++k) {
             graphemes.setPosition(qsizetype(k - s0));
-            if (!Open[k] && graphemes.isAtBoundary() && IsLetterCut(D.Text, k, base, oneDirection)) return k;
+            if (!Open[k] && graphemes.isAtBoundary() && IsLetterCut(S, k, Base, OneDirection) &&
+                GlyphStartsAt(Font, Q, k, Base == 2))
+                return k;
         }
         return B;
     };
+    // Long stretches of letters of the other direction (with their marks and joiners) whose
+    // ends border on the reading direction: a letter of it, or a space next to one, both of
+    // which stay in the reading direction. Such a stretch is one direction run, read the
+    // other way, and a piece of its own; inside it, pieces are cut between its letters, laid
+    // out in its direction and placed the other way round.
+    struct TStretch {
+        std::size_t From, To;
+    };
+    std::vector<TStretch> stretches;
+    if (!oneDirection) {
+        auto inStretch = [&](std::size_t k) {
+            const int d = StrongDirection(S[k]);
+            if (d != 0) return d == opposite;
+            const QChar::Category cat = QChar(S[k]).category();
+            return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+                   cat == QChar::Mark_Enclosing || S[k] == 0x200C || S[k] == 0x200D;
+        };
+        auto bordersBefore = [&](std::size_t p) {
+            if (p == 0) return true;
+            if (StrongDirection(S[p - 1]) == base) return true;
+            return S[p - 1] == u' ' && (p == 1 || StrongDirection(S[p - 2]) == base);
+        };
+        auto bordersAfter = [&](std::size_t q) {
+            if (q == n) return true;
+            if (StrongDirection(S[q]) == base) return true;
+            return S[q] == u' ' && (q + 1 == n || StrongDirection(S[q + 1]) == base);
+        };
+        for (std::size_t k = 0; k < n;) {
+            if (StrongDirection(S[k]) != opposite) {
+                ++k;
+                continue;
+            }
+            std::size_t q = k + 1;
+            while (q < n && inStretch(q)) ++q;
+            if (q - k > 2 * chunk && !Open[k] && !Open[q] && bordersBefore(k) && bordersAfter(q))
+                stretches.push_back({k, q});
+            k = q;
+        }
+    }
     struct TPiece {
         std::size_t From, To;
         float Width;
+        int Stretch;  // the stretch it is a piece of, or -1
     };
     std::vector<TPiece> pieces;
-    const std::size_t chunk = (!D.HasRTL && !D.RightToLeft) ? ChunkLength : MixedChunkLength;
-    std::vector<float> localLeft;  // per piece: the x of its content's left edge in its layout
-    const bool simple = !D.HasRTL && !D.RightToLeft;
+    const bool simple = oneDirection;
     float ascent = 0, descent = 0;
     std::size_t from = 0;
+    std::size_t nextStretch = 0;
     while (from < n) {
-        // The first clean cut after ChunkLength units; failing one within as many units
-        // again, the first letter cut there; failing that too, the next clean cut.
-        std::size_t to = std::min(n, from + chunk);
-        std::size_t reach = std::min(n, from + 2 * chunk);
-        while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
-        for (std::size_t w = from + chunk; to == reach && to < n;) {
-            // No clean cut in [w, reach): the first letter cut there or the next clean cut.
-            to = letterCutIn(w, reach);
-            if (to < reach) break;
-            w = reach;
-            reach = std::min(n, w + chunk);
-            to = w;
+        const bool inside = nextStretch < stretches.size() && from >= stretches[nextStretch].From;
+        const std::size_t limit = nextStretch < stretches.size()
+                                      ? (inside ? stretches[nextStretch].To : stretches[nextStretch].From)
+                                      : n;
+        std::size_t to;
+        if (inside) {
+            // Inside a stretch: a letter cut of its direction after ChunkLength units, or its end.
+            // (Searched a window at a time: the grapheme finder reads all it is given.)
+            to = limit;
+            if (limit - from > 2 * chunk)
+                for (std::size_t w = from + chunk; w < limit - chunk; w += chunk) {
+                    const std::size_t e = std::min(limit - chunk, w + chunk);
+                    to = letterCutIn(w, e, opposite, false);
+                    if (to < e) break;
+                    to = limit;
+                }
+        } else {
+            // The first clean cut after ChunkLength units; failing one within as many units
+            // again, the first letter cut there; failing that too, the next clean cut (or
+            // where a stretch begins).
+            to = std::min(limit, from + chunk);
+            std::size_t reach = std::min(limit, from + 2 * chunk);
             while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
-            if (to < reach) break;
+            for (std::size_t w = from + chunk; to == reach && to < limit;) {
+                to = letterCutIn(w, reach, base, oneDirection);
+                if (to < reach) break;
+                w = reach;
+                reach = std::min(limit, w + chunk);
+                to = w;
+                while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+                if (to < reach) break;
+            }
         }
-        const std::size_t ctxFrom = from > 0 ? from - 1 : 0;
-        const std::size_t ctxTo = to < n ? to + 1 : n;
+        // One unit of context on either side, except across the border of a stretch (where
+        // the direction changes, Qt shapes nothing across).
+        const bool startsRun = !inside && nextStretch > 0 && from == stretches[nextStretch - 1].To;
+        const bool startsStretch = inside && from == stretches[nextStretch].From;
+        const bool endsAtStretch = to == limit && nextStretch < stretches.size();
+        const std::size_t ctxFrom = from > 0 && !startsRun && !startsStretch ? from - 1 : from;
+        const std::size_t ctxTo = to < n && !endsAtStretch ? to + 1 : to;
+        const bool rtl = inside ? !D.RightToLeft : D.RightToLeft;
         QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);
-        LayOut(L, D.RightToLeft);
+        LayOut(L, rtl);
         if (L.lineCount() != 1) return false;
         QTextLine line = L.lineAt(0);
         ascent = std::max(ascent, float(line.ascent()));
@@ -397,32 +482,50 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
         };
         const float advance = float(line.horizontalAdvance());
         float left, right;
-        if (!D.RightToLeft) {
-            left = from > 0 ? xAt(from - ctxFrom) : 0;
-            right = to < n ? xAt(to - ctxFrom) : advance;
+        if (!rtl) {
+            left = from > ctxFrom ? xAt(from - ctxFrom) : 0;
+            right = to < ctxTo ? xAt(to - ctxFrom) : advance;
         } else {
-            right = from > 0 ? xAt(from - ctxFrom) : advance;
-            left = to < n ? xAt(to - ctxFrom) : 0;
+            right = from > ctxFrom ? xAt(from - ctxFrom) : advance;
+            left = to < ctxTo ? xAt(to - ctxFrom) : 0;
         }
         // Extents relative to the piece's own left edge; placed below.
-        ReadClusters(D, L, ctxFrom, from, to, simple, -left);
-        pieces.push_back({from, to, right - left});
+        ReadClusters(D, L, ctxFrom, from, to, inside ? !rtl : simple, -left);
+        pieces.push_back({from, to, right - left, inside ? int(nextStretch) : -1});
         from = to;
+        if (inside && to == limit) ++nextStretch;
     }
     D.Ascent = ascent;
     D.Height = ascent + descent;
     double total = 0;
     for (const TPiece& p : pieces) total += p.Width;
     Advance = total;
-    float x = D.RightToLeft ? float(total) : 0;
-    for (const TPiece& p : pieces) {
-        if (D.RightToLeft) x -= p.Width;
-        for (std::size_t i = p.From; i < p.To; ++i)
-            if (D.Flags[i] & TShapeData::ClusterStart) {
-                D.Left[i] += x;
-                D.Right[i] += x;
-            }
-        if (!D.RightToLeft) x += p.Width;
+    // Pieces follow each other in the reading direction; the pieces of a stretch take its
+    // room together and follow each other the other way inside it.
+    double x = D.RightToLeft ? total : 0;
+    for (std::size_t k = 0; k < pieces.size();) {
+        std::size_t e = k + 1;
+        if (pieces[k].Stretch >= 0)
+            while (e < pieces.size() && pieces[e].Stretch == pieces[k].Stretch) ++e;
+        double room = 0;
+        for (std::size_t j = k; j < e; ++j) room += pieces[j].Width;
+        const double groupLeft = D.RightToLeft ? x - room : x;
+        // Within the group, from the side its own direction starts on.
+        const bool groupRtl = pieces[k].Stretch >= 0 ? !D.RightToLeft : D.RightToLeft;
+        double g = groupRtl ? groupLeft + room : groupLeft;
+        for (std::size_t j = k; j < e; ++j) {
+            const TPiece& p = pieces[j];
+            if (groupRtl) g -= p.Width;
+            const float shift = float(g);
+            for (std::size_t i = p.From; i < p.To; ++i)
+                if (D.Flags[i] & TShapeData::ClusterStart) {
+                    D.Left[i] += shift;
+                    D.Right[i] += shift;
+                }
+            if (!groupRtl) g += p.Width;
+        }
+        x = D.RightToLeft ? x - room : x + room;
+        k = e;
     }
     return true;
 }

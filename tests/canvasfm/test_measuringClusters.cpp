@@ -294,6 +294,7 @@ TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
         {"Hangul jamo", repeat(u"\u1100\u1161\u11A8\u1102\u1162", 1200), false, true},
         {"URL-like word", repeat(u"https://example.org/path/to/office_file-AVATAR.html?query=Wave&fly=T#frag/", 1200), false, true},
         {"tabs", repeat(u"ab\tcd\tefficient\t", 600), false, true},
+        {"ligatures in a long word", repeat(u"officeffigyafflictfjord", 1200), false, true},
         {"Hebrew with tabs", repeat(u"\u05E9\u05DC\u05D5\u05DD abc\t", 1200), true, false},
         {"embedding", u"\u202B" + repeat(u"\u05E9\u05DC\u05D5\u05DD abc ", 600) + u"\u202C", false, false},
     };
@@ -454,5 +455,47 @@ TEST(MeasuringSegments, LongRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsShap
         SCOPED_TRACE(c.Name);
         ClearFontCaches();
         ExpectSameShape(ShapeText(font, c.Text, c.Rtl), ShapeTextInOnePiece(font, c.Text, c.Rtl));
+    }
+}
+
+TEST(MeasuringSegments, LongRunsOfTheOtherDirectionAreCutBetweenTheirLetters) {
+    // A long run of letters of the other direction (no space in it) is one direction run read
+    // the other way: it is shaped in pieces cut between its letters and placed the other way
+    // round, and measures as the text shaped whole.
+    const String hebrew = Repeat(u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05D0\u05D1\u05D2", 1100);
+    const String arabic = Repeat(u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629\u0643\u062A\u0627\u0628", 1100);
+    const String pointed = Repeat(u"\u05E9\u05B8\u05DC\u05D5\u05B9\u05DD", 1100);
+    const String latin = Repeat(u"AVATARofficeTypeWave", 1100);
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {"Hebrew between spaces", u"abc " + hebrew + u" def", false},
+        {"Hebrew between letters", u"abc" + hebrew + u"def", false},
+        {"Hebrew at both ends", hebrew + u" def " + hebrew, false},
+        {"Arabic between spaces", u"abc " + arabic + u" def", false},
+        {"pointed Hebrew", u"abc " + pointed + u" def", false},
+        {"Latin in right-to-left text", u"\u05D0\u05D1 " + latin + u" \u05D2\u05D3", true},
+        {"Latin between right-to-left letters", u"\u05D0\u05D1" + latin + u"\u05D2\u05D3", true},
+    };
+    const TFont font(u"DejaVu Sans", 13);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearFontCaches();
+        const TShapedText sh = ShapeText(font, c.Text, c.Rtl);
+        TQtLine qt(c.Text, font, c.Rtl);
+        EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
+        if (!c.Rtl) {
+            ExpectSameShape(sh, ShapeTextInOnePiece(font, c.Text, c.Rtl));
+            continue;
+        }
+        // Left-to-right text read right to left: shaped whole, the units next to the borders
+        // of the Latin run measured from Qt's cursor edges fall short of Qt's own width; inside
+        // the run every cluster's left edge is Qt's leading cursor edge.
+        for (Integer i = 8; i + 8 < sh.Length(); i += 97) {
+            if (!QChar(c.Text[std::size_t(i)]).isLetter() || c.Text[std::size_t(i)] > 0x7F) continue;
+            ASSERT_NEAR(sh.ClusterLeft(i), qt.X(i), 0.01) << i;
+        }
     }
 }
