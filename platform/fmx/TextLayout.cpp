@@ -354,7 +354,8 @@ bool GlyphStartsAt(const QFont& Font, const QString& Q, std::size_t K, bool Rtl)
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
 // come out as in the whole text. Pieces follow each other in the reading direction. Open
-// tells where an embedding is open (no cut there); Advance receives the text's advance.
+// tells where an embedding is open (no cut there; null where none is); Advance receives the
+// text's advance.
 bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open, double& Advance) {
     const std::size_t n = D.Text.size();
     const String& S = D.Text;
@@ -373,7 +374,7 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Q.constData() + s0, qsizetype(e0 - s0));
         for (std::size_t k = A; k < B; ++k) {
             graphemes.setPosition(qsizetype(k - s0));
-            if (!Open[k] && graphemes.isAtBoundary() && IsLetterCut(S, k, Base, OneDirection) &&
+            if (!(Open && Open[k]) && graphemes.isAtBoundary() && IsLetterCut(S, k, Base, OneDirection) &&
                 GlyphStartsAt(Font, Q, k, Base == 2))
                 return k;
         }
@@ -413,7 +414,7 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
             }
             std::size_t q = k + 1;
             while (q < n && inStretch(q)) ++q;
-            if (q - k > 2 * chunk && !Open[k] && !Open[q] && bordersBefore(k) && bordersAfter(q))
+            if (q - k > 2 * chunk && !(Open && (Open[k] || Open[q])) && bordersBefore(k) && bordersAfter(q))
                 stretches.push_back({k, q});
             k = q;
         }
@@ -553,7 +554,7 @@ double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_
     const int base = D.RightToLeft ? 2 : 1;
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
-            if (!Open[k] && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
+            if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -613,7 +614,7 @@ double TabStopDistance(const TResolvedFont& Font) {
 // separator could reach across it (text of both directions, or an open embedding), the text
 // on the line before it stays in one segment; false when a line separator cannot be cut, and
 // the text is then shaped whole.
-bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q, const std::vector<uint8_t>& Open) {
+bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q, const uint8_t* Open) {
     const String& text = D.Text;
     const std::size_t n = text.size();
     if (std::find(text.begin(), text.end(), Char(0x2029)) != text.end()) return false;
@@ -645,7 +646,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     }
     auto separates = [&](std::size_t K) {
         if (oneDirection) return true;
-        if (Open[K]) return false;
+        if (Open && Open[K]) return false;
         std::size_t j = K + 1;
         while (j < n && IsTab(text[j])) ++j;
         const int next = j < n && !IsLineSeparator(text[j]) ? BidiKind(text, j) : base;
@@ -707,7 +708,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
-            const double w = ShapeRun(*sub, Font.Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open.data() + From);
+            const double w = ShapeRun(*sub, Font.Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
@@ -775,14 +776,18 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
     D->Ascent = Font.Ascent;
     if (n == 0) return D;
     const QString q = ToQString(Text.data(), n);
-    const std::vector<uint8_t> open = OpenEmbeddings(Text);
+    // Where embeddings are open (none in most text).
+    std::vector<uint8_t> open;
+    if (std::any_of(Text.begin(), Text.end(), [](Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }))
+        open = OpenEmbeddings(Text);
+    const uint8_t* openAt = open.empty() ? nullptr : open.data();
     const bool segmented = std::any_of(Text.begin(), Text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
-    if (!segmented || !ShapeInSegments(*D, Font, q, open)) {
+    if (!segmented || !ShapeInSegments(*D, Font, q, openAt)) {
         if (segmented) {
             std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
             D->MultiLine = false;
         }
-        ShapeRun(*D, Font.Font, q, open.data());
+        ShapeRun(*D, Font.Font, q, openAt);
     }
     FinishShape(*D);
     return D;

@@ -10,6 +10,7 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
+#include "fmx/LruCache.h"
 #include "fmx/TextLayout.h"
 #include "foundation/fmxRVGrInFM.h"
 #include "foundation/fmxRVLineBreak.h"
@@ -498,4 +499,37 @@ TEST(MeasuringSegments, LongRunsOfTheOtherDirectionAreCutBetweenTheirLetters) {
             ASSERT_NEAR(sh.ClusterLeft(i), qt.X(i), 0.01) << i;
         }
     }
+}
+
+namespace {
+std::string_view ViewOfStringKey(const std::string& K) { return K; }
+using TStringCache = TLruCache<std::string, std::string_view, int, std::hash<std::string_view>,
+                               std::equal_to<std::string_view>, &ViewOfStringKey>;
+}  // namespace
+
+TEST(MeasuringCache, AnEntryStoredAgainReplacesTheOldOneAndEvictionFollowsUse) {
+    TStringCache cache(3, 100);
+    cache.Insert("a", 1, 10);
+    cache.Insert("b", 2, 10);
+    cache.Insert("a", 3, 30);  // replaces: one entry, the new value and cost
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(cache.Cost(), 40u);
+    ASSERT_NE(cache.Find("a"), nullptr);
+    EXPECT_EQ(*cache.Find("a"), 3);
+    cache.Insert("c", 4, 10);
+    cache.Insert("d", 5, 10);  // four entries: the least recently used ("b") goes
+    EXPECT_EQ(cache.Find("b"), nullptr);
+    EXPECT_EQ(cache.Count(), 3u);
+    cache.Insert("e", 6, 60);  // four entries again: the oldest ("a") goes; 80 fits the cost
+    EXPECT_EQ(cache.Find("a"), nullptr);
+    EXPECT_EQ(cache.Cost(), 80u);
+    cache.Insert("f", 7, 35);  // over the count and the cost: the oldest ("c", then "d") go
+    EXPECT_EQ(cache.Find("c"), nullptr);
+    EXPECT_EQ(cache.Find("d"), nullptr);
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(cache.Cost(), 95u);
+    cache.Insert("e", 8, 200);  // dearer than the whole cache: not kept, the old entry gone
+    EXPECT_EQ(cache.Find("e"), nullptr);
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_EQ(cache.Cost(), 35u);
 }
