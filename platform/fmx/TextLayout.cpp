@@ -644,7 +644,18 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             else if (const int d = BidiKind(text, k)) last = d;
         }
     }
+    // A mark right after a tab or line separator is shaped on its own (on a dotted circle)
+    // when it starts a text, but not after them: the tab or separator stays with what follows.
+    auto markAfter = [&](std::size_t K) {
+        if (K + 1 >= n) return false;
+        char32_t c = text[K + 1];
+        if (c >= 0xD800 && c <= 0xDBFF && K + 2 < n && text[K + 2] >= 0xDC00 && text[K + 2] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[K + 2] - 0xDC00);
+        const QChar::Category cat = QChar::category(c);
+        return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+    };
     auto separates = [&](std::size_t K) {
+        if (markAfter(K)) return false;
         if (oneDirection) return true;
         if (Open && Open[K]) return false;
         std::size_t j = K + 1;
@@ -696,11 +707,15 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     for (std::size_t li = 0; li < lineCount; ++li) {
         const std::size_t a = lineStarts[li];
         const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
-        // The text up to the last tab that cannot separate stays together: its tabs are then
-        // measured by Qt from the line's start, as in the whole text.
+        // The text up to the segment after the last tab that cannot separate stays together:
+        // its tabs are then measured by Qt from the line's start, as in the whole text.
         std::size_t from = a;
         for (std::size_t k = a; k < b; ++k)
-            if (IsTab(text[k]) && !separates(k)) from = k + 1;
+            if (IsTab(text[k]) && !separates(k)) {
+                from = k + 1;
+                while (from < b && !IsTab(text[from])) ++from;
+                k = from - 1;
+            }
         elements.clear();
         double x = 0;  // the logical advance so far on the line
         auto addSegment = [&](std::size_t From, std::size_t To) {

@@ -374,6 +374,8 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"tabs only", u"\t\t\t", false},
         {"line separators", u"first line\u2028second, longer line\u2028", false},
         {"separator then tab", u"a\u2028\tb\tc", false},
+        {"a mark after a tab", u"ab\t\u093Fcd\tef\t\u0301x", false},
+        {"a mark after a line separator", u"ab\u2028\u0301cd", false},
         {"Hebrew with tabs, read right to left", u"\u05E9\u05DC\u05D5\u05DD\t\u05E2\u05D5\u05DC\u05DD\t\u05D0", true},
         {"Hebrew and Latin between tabs", u"abc \u05E9\u05DC\u05D5\u05DD \tdef\t\u05D0", false},
         {"embedding", u"abc \u202Bdef ghi\u202C jkl", false},
