@@ -604,6 +604,16 @@ double TabStopDistance(const TResolvedFont& Font) {
     return Font.TabStop;
 }
 
+// The room of a tab that stands at the logical advance X of its line: up to the next stop, as
+// Qt counts in its fixed point of 1/64 px, where the number of stops passed is X / Stop rounded
+// to 1/64 and then truncated (a tab less than 1/128 of a stop before a stop goes on to the one
+// after it).
+double TabWidth(double X, double Stop) {
+    const int64_t x = std::llround(X * 64), stop = std::max<int64_t>(1, std::llround(Stop * 64));
+    const int64_t passed = ((x * 64 + stop / 2) / stop) >> 6;
+    return double((passed + 1) * stop - x) / 64;
+}
+
 // Shapes text that holds tabs or line separators line by line, each line in segments between
 // its tabs. Qt shapes no glyph across a tab or a line separator, a tab takes the room up to
 // the next tab stop after the text logically before it on its line, and a tab (a segment
@@ -732,9 +742,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         addSegment(a, from);
         for (std::size_t k = from; k < b;) {
             if (IsTab(text[k])) {
-                // The next stop after x, as Qt counts it (in its fixed point of 1/64 px both x
-                // and the stop are exact).
-                const double w = (std::floor(x / stop) + 1) * stop - x;
+                const double w = TabWidth(x, stop);
                 elements.push_back({k, k + 1, true, w, nullptr});
                 x += w;
                 ++k;

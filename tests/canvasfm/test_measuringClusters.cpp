@@ -423,7 +423,8 @@ TEST(MeasuringSegments, TabsTakeTheRoomUpToTheNextStopAsTheShaperPutsThem) {
         double logical = 0;
         for (Integer i = 0; i < sh.Length(); ++i) {
             if (c.Text[std::size_t(i)] == u'\t') {
-                const double next = (std::floor(logical / 80) + 1) * 80;
+                // (Qt counts the stops passed as logical / 80 rounded to 1/64, then truncated.)
+                const double next = (std::floor(std::round(logical / 80 * 64) / 64) + 1) * 80;
                 EXPECT_NEAR(sh.ClusterRight(i) - sh.ClusterLeft(i), next - logical, 0.01) << i;
             }
             logical += sh.ClusterRight(i) - sh.ClusterLeft(i);
@@ -534,4 +535,22 @@ TEST(MeasuringCache, AnEntryStoredAgainReplacesTheOldOneAndEvictionFollowsUse) {
     EXPECT_EQ(cache.Find("e"), nullptr);
     EXPECT_EQ(cache.Count(), 1u);
     EXPECT_EQ(cache.Cost(), 35u);
+}
+
+TEST(MeasuringSegments, ATabJustBeforeAStopGoesOnToTheNextAsTheShaperPutsIt) {
+    // Text of every width around a tab stop, then a tab: where the tab ends is where Qt puts
+    // the text after it, whether the line is shaped whole or in segments.
+    const TFont font(u"DejaVu Sans", 11);
+    ClearFontCaches();
+    int checked = 0;
+    for (int k = 0; k < 40; ++k)
+        for (int m = 0; m < 8; ++m) {
+            const String s = String(std::size_t(k), u'i') + String(std::size_t(m), u'.') + u"W\tX";
+            const TShapedText sh = ShapeText(font, s, false);
+            TQtLine qt(s, font, false);
+            const Integer tab = Integer(s.size()) - 2;
+            ASSERT_NEAR(sh.ClusterRight(tab), qt.X(tab + 1), 0.001) << k << " " << m;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 320);
 }
