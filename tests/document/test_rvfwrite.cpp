@@ -11,6 +11,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "document/fmxRVFFormat.h"
 #include "rtl/SysUtils.h"
+#include "support/RVTestDocGen.h"
 
 using namespace doctest;
 using namespace std::string_literals;
@@ -587,4 +588,56 @@ TEST(RVFWrite, SaveToFileIsWholeOrNothing) {
     }
     std::remove(path.c_str());
     EXPECT_FALSE(d.Data.SaveRVF(u"/nonexistent-dir/x/y.rvf", false, 0, nullptr, nullptr, true));
+}
+
+// ---------------------------------------------------------------- a generated document
+
+TEST(RVFWrite, GeneratedDocumentRecordsFrameEveryLineAndKeepEveryCharacter) {
+    TRVStyle style;
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = 3;
+    rvtest::RVTestFillStyles(&style, o);
+    TRVTestRootData data(&style);
+    data.Props.RVFOptions.Exclude(rvfoSaveBinary);
+    int64_t chars = rvtest::RVTestGenerateDocument(&data, o);
+    data.AddNamedCheckpoint(u"end");
+    ASSERT_GT(chars, 9000);
+    rtl::TBytesStream s;
+    ASSERT_TRUE(data.SaveRVFToStream(&s, false, 0, nullptr, nullptr, true));
+    const std::string out = s.Bytes();
+    // Every line ends in CR LF, the records' line counts cover the stream exactly, and the text
+    // lines hold the items' texts in order.
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < out.size();) {
+        size_t e = out.find("\r\n", pos);
+        ASSERT_NE(e, std::string::npos);
+        lines.push_back(out.substr(pos, e - pos));
+        pos = e + 2;
+    }
+    std::u16string expected, written;
+    for (Integer i = 0; i < data.ItemCount(); ++i) expected += data.GetItemTextW(i);
+    size_t i = 0;
+    int textRecords = 0, checkpoints = 0;
+    while (i < lines.size()) {
+        const char* p = lines[i].c_str();
+        Integer styleNo = 0, count = 0;
+        ASSERT_TRUE(RVParseInteger(p, styleNo)) << lines[i];
+        ASSERT_TRUE(RVParseInteger(p, count)) << lines[i];
+        if (styleNo == rvfrVersion) count = 0;  // its numbers are the version, not a line count
+        ASSERT_LE(i + 1 + count, lines.size());
+        if (styleNo == rvfrCheckpoint) ++checkpoints;
+        if (styleNo >= 0) {
+            ++textRecords;
+            for (Integer k = 1; k <= count; ++k) {
+                std::string bytes;
+                ASSERT_TRUE(RVDecodeHexToString(lines[i + k], bytes));
+                for (size_t b = 0; b + 1 < bytes.size(); b += 2)
+                    written.push_back(static_cast<char16_t>(static_cast<Byte>(bytes[b]) | static_cast<Byte>(bytes[b + 1]) << 8));
+            }
+        }
+        i += 1 + count;
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_LT(textRecords, data.ItemCount());  // paragraphs of one style share records
+    EXPECT_GT(checkpoints, 0);
 }
