@@ -75,6 +75,18 @@ int64_t RVTestGenerateDocument(TCustomRVData* Data, const TRVTestDocGenOptions& 
     int cp = 0;
     std::u16string run;
     while (chars < target) {
+        if (rnd.Below(8) == 0) {
+            // Two to six short paragraphs of one run each, all in one text and paragraph style.
+            const int styleNo = rnd.Below(nText), paraNo = rnd.Below(nPara);
+            for (int n = 2 + rnd.Below(5); n > 0 && chars < target; --n) {
+                run = kWords[rnd.Below(kWordCount)];
+                run += u' ';
+                run += kWords[rnd.Below(kWordCount)];
+                Data->AddNLW(run, styleNo, paraNo, TRVTag(), false);
+                chars += static_cast<int64_t>(run.size());
+            }
+            continue;
+        }
         // A paragraph: 200 to 700 characters in runs of 10 to 90.
         const int paraNo = rnd.Below(nPara);
         const int paraLen = 200 + rnd.Below(500);

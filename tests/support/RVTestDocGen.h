@@ -1,5 +1,6 @@
 // A generator of large, varied documents for benchmarks and fuzz seeds: a style sheet with many
-// text, paragraph and list styles, and pages of paragraphs made of runs in those styles, with
+// text, paragraph and list styles, and pages of paragraphs made of runs in those styles (and
+// now and then a few one-run paragraphs in one style, as in a list of short lines), with
 // tabs and breaks (where their item kinds exist), tags, hints and checkpoints. Deterministic
 // for a given seed. It uses only the engine (no test framework), so benchmarks can link it.
 #pragma once
