@@ -641,3 +641,45 @@ TEST(RVFWrite, GeneratedDocumentRecordsFrameEveryLineAndKeepEveryCharacter) {
     EXPECT_LT(textRecords, data.ItemCount());  // paragraphs of one style share records
     EXPECT_GT(checkpoints, 0);
 }
+
+namespace {
+
+class TObjectsRoot : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    rtl::TCollection* GetDocObjects() override { return Objects.get(); }
+    std::unique_ptr<rtl::TCollection> Objects;
+};
+
+}  // namespace
+
+TEST(RVFWrite, DocumentObjectsAreWrittenWithTheirClassNames) {
+    auto style = MakeStyle();
+    TObjectsRoot data(style.get());
+    data.Props.RVFOptions = Opts({rvfoSaveDocObjects});
+    data.AddNL(u"a", 0, 0);
+    rtl::TBytesStream none;
+    ASSERT_TRUE(data.SaveRVFToStream(&none, false, 0, nullptr, nullptr, true));
+    EXPECT_EQ(none.Bytes(), kHead + "0 1 0 8 3 0\r\n6100\r\n");  // no collection
+    data.Objects = std::make_unique<rtl::TCollection>(rtl::ClassOf<rtl::TCollectionItem>());
+    rtl::TBytesStream empty;
+    ASSERT_TRUE(data.SaveRVFToStream(&empty, false, 0, nullptr, nullptr, true));
+    EXPECT_EQ(empty.Bytes(), kHead + "0 1 0 8 3 0\r\n6100\r\n");  // an empty collection
+    data.Objects->Add();
+    std::string stream;
+    {
+        TRVCollectionBuilder builder(nullptr, data.Objects.get());
+        rtl::TBytesStream s;
+        TRVWriter w(&s, 4096);
+        w.WriteCollection(&builder);
+        stream = s.Bytes();
+    }
+    EXPECT_NE(stream.find("TCollectionItem"), std::string::npos);
+    rtl::TBytesStream text;
+    ASSERT_TRUE(data.SaveRVFToStream(&text, false, 0, nullptr, nullptr, true));
+    EXPECT_EQ(text.Bytes(), kHead + "-9 2 0 0 0 0 12\r\n\r\n" + RVEncodeBytesToHex(stream) + "\r\n0 1 0 8 3 0\r\n6100\r\n");
+    // Not for a page.
+    rtl::TBytesStream page;
+    ASSERT_TRUE(data.SaveRVFToStreamEx(&page, rvfss_Page, 0, nullptr, nullptr, true));
+    EXPECT_EQ(page.Bytes().find("-9 2 0 0 0 0 12"), std::string::npos);
+}
