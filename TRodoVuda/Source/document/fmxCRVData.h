@@ -74,8 +74,7 @@ enum TRVLongOperation : Byte {
 };
 enum TRVProgressStage : Byte { rvpstgStarting, rvpstgRunning, rvpstgEnding };
 
-// What a save covers.
-enum TRVFSaveScope : Byte { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage, rvfss_ItemRange };
+// What a save covers: TRVFSaveScope (document/fmxRVFFormat.h).
 
 // The identifier and name of an exported object, supplied by the application's hook.
 struct TRVObjectExportProperties {
@@ -553,9 +552,7 @@ public:
     bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
         TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
         Integer FromItemNo = 0, Integer ToItemNo = -1);
-    // The scope of SelectionOnly: rvfss_Selection, else rvfss_FullInPage while the absolute root
-    // is saving a page, else rvfss_Full.
-    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
+    // With the scope of GetRVFSaveScope(SelectionOnly), no item range and no screen record.
     bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
         TRVLayoutInfo* Layout, bool Root);
     // Creates (or truncates) the file; False when it cannot be written.
