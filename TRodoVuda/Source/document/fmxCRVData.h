@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "document/fmxRVDocParams.h"
+#include "document/fmxRVFFormat.h"
 #include "document/fmxRVItem.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -18,6 +20,7 @@
 #include "style/fmxRVStyle.h"
 
 class TCustomRVData;
+class TRVBackgroundProperties;
 
 // ---------------------------------------------------------------- shared types
 
@@ -44,13 +47,14 @@ using TRVFlags = rtl::TSet<TRVFlag, 32>;
 enum TRVOption : Byte { rvoShowItemHints, rvoTagsArePChars };
 using TRVOptions = rtl::TSet<TRVOption, 64>;
 
-// Options of RVF saving and loading.
+// Options of RVF saving and loading; bit n = member n (a new document's options are the mask
+// 0x199883).
 enum TRVFOption : Byte {
     rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt, rvfoIgnoreUnknownCtrls,
-    rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary, rvfoUseStyleNames,
-    rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
-    rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits, rvfoIgnoreUnknownCtrlProperties,
-    rvfoSaveDocObjects, rvfoLoadDocObjects
+    rvfoIgnoreUnknownCtrlProperties, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
+    rvfoUseStyleNames, rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout,
+    rvfoLoadLayout, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits,
+    rvfoSaveStyleTemplatesOnlyNames, rvfoSaveDocObjects, rvfoLoadDocObjects, rvfoIgnoreGraphicClasses
 };
 using TRVFOptions = rtl::TSet<TRVFOption, 32>;
 
@@ -71,8 +75,7 @@ enum TRVLongOperation : Byte {
 };
 enum TRVProgressStage : Byte { rvpstgStarting, rvpstgRunning, rvpstgEnding };
 
-// What a save covers.
-enum TRVFSaveScope : Byte { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage, rvfss_ItemRange };
+// What a save covers: TRVFSaveScope (document/fmxRVFFormat.h).
 
 // The identifier and name of an exported object, supplied by the application's hook.
 struct TRVObjectExportProperties {
@@ -157,6 +160,13 @@ public:
     float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
+    // The page set-up and document information of the root document; created on request
+    // (TCustomRVData::GetDocParameters).
+    std::unique_ptr<TRVDocParameters> DocParameters;
+    // Named documents saved with the root (headers, footers, ...): names with TCustomRVData
+    // objects, or null. Not owned.
+    TRVStringList* ExtraDocuments = nullptr;
+    TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
     // The picture caches of the root document, each created on the first request and freed
     // with these properties.
     TRVGraphicCache* GetGraphicCache();
@@ -542,6 +552,29 @@ public:
     TRVColorMode GetScreenColorMode();
     TRVColor GetActualColor(TRVColor Color);
     float GetPixelsPerInch();
+
+    // ---- RVF writing (fmxCRVDataRVFSave.cpp)
+    // The page set-up of the absolute root document: null when it has none and AllowCreate is
+    // false. The root keeps it in its root properties.
+    virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
+    // Writes the document (or the part SaveScope names) as RVF from the stream's position.
+    // Color and Background make the background record (Background null: none), Layout the layout
+    // record (null: none); Root adds the records of a root document (units, resolution, styles,
+    // templates, document properties, parameters and objects). FromItemNo..ToItemNo is the range
+    // of rvfss_ItemRange. False when anything raised while writing (what was written stays);
+    // True for an empty document, which writes nothing.
+    bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
+        Integer FromItemNo = 0, Integer ToItemNo = -1);
+    // With the scope of GetRVFSaveScope(SelectionOnly), no item range and no screen record.
+    bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // Creates (or truncates) the file; False when it cannot be written.
+    bool SaveRVF(const String& FileName, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // A sub-document block: a 32-bit count, then the RVF of GetRVData() without root-level
+    // records and without a background; the stream is left at the end of the block.
+    virtual void SaveRVFSubDocument(rtl::TStream* Stream);
 
     // ---- lists of markers, sequences and print fields
     // A root document owns the three lists and a sub-document its own marker and sequence
