@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "document/fmxRVDocParams.h"
+#include "document/fmxRVFFormat.h"
 #include "document/fmxRVFReader.h"
 #include "document/fmxRVItem.h"
 #include "foundation/fmxRVClasses.h"
@@ -45,13 +46,14 @@ using TRVFlags = rtl::TSet<TRVFlag, 32>;
 enum TRVOption : Byte { rvoShowItemHints, rvoTagsArePChars };
 using TRVOptions = rtl::TSet<TRVOption, 64>;
 
-// Options of RVF saving and loading.
+// Options of RVF saving and loading; bit n = member n (a new document's options are the mask
+// 0x199883).
 enum TRVFOption : Byte {
     rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt, rvfoIgnoreUnknownCtrls,
-    rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary, rvfoUseStyleNames,
-    rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
-    rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits, rvfoIgnoreUnknownCtrlProperties,
-    rvfoSaveDocObjects, rvfoLoadDocObjects
+    rvfoIgnoreUnknownCtrlProperties, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
+    rvfoUseStyleNames, rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout,
+    rvfoLoadLayout, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits,
+    rvfoSaveStyleTemplatesOnlyNames, rvfoSaveDocObjects, rvfoLoadDocObjects, rvfoIgnoreGraphicClasses
 };
 using TRVFOptions = rtl::TSet<TRVFOption, 32>;
 
@@ -84,28 +86,25 @@ public:
     float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
+    // The page set-up and document information of the root document; created on request
+    // (TCustomRVData::GetDocParameters).
+    std::unique_ptr<TRVDocParameters> DocParameters;
+    // Named documents saved with the root (headers, footers, ...): names with TCustomRVData
+    // objects, or null. Not owned.
+    TRVStringList* ExtraDocuments = nullptr;
+    TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
 
     // ---- RVF reading
     TRVFWarnings RVFWarnings;
     TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge;
     TRVFReaderStyleMode RVFParaStylesReadMode = rvf_sInsertMerge;
     TRVStyleTemplateInsertMode StyleTemplateInsertMode = rvstimUseTargetFormatting;
-    // Names of extra documents with the documents (TCustomRVData, not owned) as objects; null
-    // when the control keeps none.
-    TRVStringList* ExtraDocuments = nullptr;
-    TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
-    // The page set-up of the root document, created on request.
-    TRVDocParameters* GetDocParameters(bool AllowCreate) {
-        if (!FDocParameters && AllowCreate) FDocParameters = std::make_unique<TRVDocParameters>();
-        return FDocParameters.get();
-    }
     // The style mappings shared by the readers of one load (see TCustomRVData::InitStyleMappings).
     std::unique_ptr<TRVFGlobalReadData> RVFReadData;
     Integer RVFReadDataRefs = 0;
 
 private:
     TRVStringList FDocProperties;
-    std::unique_ptr<TRVDocParameters> FDocParameters;
 };
 
 // The root document's event hooks; no hook is assigned in the document model itself.
@@ -434,8 +433,6 @@ public:
     // by reference; the first call creates them, the last DoneStyleMappings frees them.
     virtual TRVFGlobalReadData* InitStyleMappings();
     virtual void DoneStyleMappings();
-    // Parameters of the absolute root document (null when it keeps none and AllowCreate is off).
-    TRVDocParameters* GetDocParameters(bool AllowCreate);
     friend class TRVFReader;
 
     // ---- merging and repairs
@@ -477,6 +474,31 @@ public:
     TRVColorMode GetScreenColorMode();
     TRVColor GetActualColor(TRVColor Color);
     float GetPixelsPerInch();
+
+    // ---- RVF writing (fmxCRVDataRVFSave.cpp)
+    // The page set-up of the absolute root document: null when it has none and AllowCreate is
+    // false. The root keeps it in its root properties.
+    virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
+    // Writes the document (or the part SaveScope names) as RVF from the stream's position.
+    // Color and Background make the background record (Background null: none), Layout the layout
+    // record (null: none); Root adds the records of a root document (units, resolution, styles,
+    // templates, document properties, parameters and objects). FromItemNo..ToItemNo is the range
+    // of rvfss_ItemRange. False when anything raised while writing (what was written stays);
+    // True for an empty document, which writes nothing.
+    bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
+        Integer FromItemNo = 0, Integer ToItemNo = -1);
+    // The scope of SelectionOnly: rvfss_Selection, else rvfss_FullInPage while the absolute root
+    // is saving a page, else rvfss_Full.
+    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
+    bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // Creates (or truncates) the file; False when it cannot be written.
+    bool SaveRVF(const String& FileName, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // A sub-document block: a 32-bit count, then the RVF of GetRVData() without root-level
+    // records and without a background; the stream is left at the end of the block.
+    virtual void SaveRVFSubDocument(rtl::TStream* Stream);
 
     // ---- lists of markers, sequences and print fields (the document keeps none yet)
     void AddSeqInList(Integer ItemNo) { (void)ItemNo; }

@@ -228,13 +228,6 @@ void TCustomRVData::DoneStyleMappings() {
     }
 }
 
-TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
-    TRVDataRootProperties* props = GetRootProperties();
-    if (!props) return nullptr;
-    TRVDocParameters* params = props->GetDocParameters(AllowCreate);
-    return params;
-}
-
 // ---------------------------------------------------------------- TRVFReader
 
 TRVFReader::TRVFReader(TCustomRVData* RVData, TRVStringList* ReadStyleTemplateNames,

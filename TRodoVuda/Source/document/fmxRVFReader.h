@@ -1,7 +1,6 @@
 // Types of the RVF reader: the warning bits a read collects, how the styles of a stream are
 // brought into the document (ignored, mapped, merged), how its style templates are treated, the
-// style mappings shared by every reader working under one root document, and the layout record
-// (TRVLayoutInfo) that a load hands to the viewer. The reader itself is TCustomRVData's
+// style mappings shared by every reader working under one root document. The reader itself is TCustomRVData's
 // (document/fmxCRVDataRVFLoad.cpp); the style records are read in fmxRVFStyleRecords.cpp.
 #pragma once
 
@@ -36,30 +35,6 @@ struct TRVFGlobalReadData {
     std::unique_ptr<TRVIntegerList> ListStylesMapping;
     TRVStyleUnits Units = rvstuPixels;
     Integer PixelsPerInch = 0;
-};
-
-// The layout record of an RVF stream.
-class TRVLayoutInfo : public rtl::TObject {
-public:
-    String ClassName() const override { return u"TRVLayoutInfo"; }
-    bool Loaded = false;
-    Integer LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
-    Integer MinTextWidth = 0, MaxTextWidth = 0;
-    TRVBiDiMode BiDiMode = rvbdUnspecified;
-    Integer LastParaAborted = 0;
-    Integer FirstParaAborted = 0;
-    Integer FirstMarkerListNo = -1;
-    Integer FirstMarkerLevel = 0;
-
-    // Reads the block: with IncludeSize a leading count is skipped; then the kind and the size;
-    // a full layout (kind 0) whose size is below 25 raises ERodoVudaError "Invalid RVF format";
-    // the four paragraph fields are read when at least 16 bytes remain; the rest is skipped.
-    // A block shorter than its fields raises rtl::EReadError. Loaded becomes true.
-    void LoadFromStream(rtl::TStream* Stream, bool IncludeSize);
-    // The block from hexadecimal (a malformed line raises ERodoVudaError "Invalid RVF format").
-    void LoadText(const TRVRawByteString& s);
-    // The block from its raw bytes (no count).
-    void LoadBinary(const TRVRawByteString& s);
 };
 
 namespace rvmsg {
