@@ -569,8 +569,8 @@ bool TRVFReader::ReadHeader(const TRVRawByteString& Line) {
     } else {
         FState = rstSkip;
     }
-    // A skipped record whose only line is a block.
-    if (FState == rstSkip && FReadType == 2 && FDataCount == 1) FMode = rmBeforeBinary;
+    // An item record whose only line is a block (a sub-document, or a skipped payload).
+    if (!FDocRecord && !FTextRecord && FReadType == 2 && FDataCount == 1) FMode = rmBeforeBinary;
     return true;
 }
 
