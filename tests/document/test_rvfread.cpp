@@ -146,7 +146,7 @@ TEST(RVFRead, TextRecordsMakeParagraphsLinesAndContinuations) {
     std::string s = kHead +
                     "0 3 1 8 3 0\r\n" + HexLE(u"a") + "\r\n" + HexLE(u"b") + "\r\n" + HexLE(u"c") + "\r\n" +
                     "2 1 -1 9 3 \"q\"\"x\"\r\n" + HexLE(u"d") + "\r\n" +   // continues, tag with a quote
-                    "1 2 2 12 3 0\r\n" + HexLE(u"e") + "\r\n" + HexLE(u"f") + "\r\n" +  // BR lines
+                    "1 2 2 12 3 0\r\n" + HexLE(u"e") + "\r\n" + HexLE(u"f") + "\r\n" +  // BR lines, in p1
                     "0 1 0 10 3 0\r\n" + HexLE(u"g") + "\r\n" +    // page break before
                     "2147483647 1 1 8 3 \"a\x01\x02\"\r\n" + HexLE(u"h\u00e9") + "\r\n";
     EXPECT_TRUE(d.Load(s));
@@ -155,8 +155,8 @@ TEST(RVFRead, TextRecordsMakeParagraphsLinesAndContinuations) {
         "text s0 p1 para \"b\"\n"
         "text s0 p1 para \"c\"\n"
         "text s2 p1 cont tag=\"q\"x\" \"d\"\n"
-        "text s1 p2 br \"e\"\n"
-        "text s1 p2 br \"f\"\n"
+        "text s1 p1 br \"e\"\n"
+        "text s1 p1 br \"f\"\n"
         "text s0 p0 para pb \"g\"\n"
         "text s* p1 para tag=\"a\r\n\" \"h\xC3\xA9\"\n");
 }

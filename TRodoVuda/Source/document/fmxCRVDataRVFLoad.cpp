@@ -728,7 +728,14 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         Item->SetSameAsPrev(false);
         if (Item->ParaNo < 0) Item->ParaNo = 0;
     }
-    if (FIndex == 0) Item->SetBR(false);
+    // A new line belongs to the paragraph it is in; there is none to be in at the start of the
+    // document or after a full-width item.
+    if (Item->BR()) {
+        if (before && !before->GetBoolValue(rvbpFullWidth))
+            Item->ParaNo = before->ParaNo;
+        else
+            Item->SetBR(false);
+    }
     // 1. The effective text style through the style templates.
     {
         Integer stored = text ? Item->StyleNo : Item->AssociatedTextStyleNo();
