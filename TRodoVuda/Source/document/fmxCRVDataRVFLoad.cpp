@@ -1,6 +1,7 @@
 // The RVF reader: loading, inserting and appending RVF streams into a document container, the
 // layout record, sub-document blocks and the shared style mappings of one load.
 #include <cstring>
+#include <vector>
 
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVFReaderImpl.h"
@@ -278,6 +279,17 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     TRVFGlobalReadData localGlobal;
     if (!FGlobal) FGlobal = &localGlobal;
     FIndex = Index;
+    // The items after the insertion point wait aside while the stream is read, so that each
+    // inserted item is appended instead of shifting them all (inserting N items before M others
+    // costs N + M, not N × M). The editor's first-item insertion looks at its neighbours, so an
+    // edit keeps them in place.
+    std::vector<TCustomRVItemInfo*> tail;
+    if (!FEdit && Index < FData->ItemCount()) {
+        tail.reserve(static_cast<size_t>(FData->ItemCount() - Index));
+        for (Integer i = Index; i < FData->ItemCount(); ++i) tail.push_back(FData->GetItem(i));
+        FData->Items()->SetCapacity(FData->ItemCount());
+        FData->Items()->SetCount(Index);
+    }
     bool ok = false;
     try {
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
@@ -298,12 +310,21 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
             if (ok && FPos == before) ok = false;
         }
         if (ok && FState != rstHeader) ok = false;
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Any failure inside the loop (a field, an item, a short block, an odd Unicode line, a
+        // nested read) ends the read; what was inserted stays.
         ok = false;
     }
     FItem.reset();
+    if (!tail.empty()) {
+        try {
+            FData->Items()->SetCapacity(FData->ItemCount() + static_cast<Integer>(tail.size()));
+        } catch (...) {
+            // Adding one by one below may still succeed.
+        }
+        for (TCustomRVItemInfo* item : tail) FData->Items()->Add(item);
+        tail.clear();
+    }
 
     // Finishing: a list marker that ends its paragraph gets an empty text item after it.
     try {
@@ -789,9 +810,10 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         FIndex = index + 1;
         Item = item;
     } else {
-        TCustomRVItemInfo* item = owned.release();
+        TCustomRVItemInfo* item = owned.get();
         item->Inserting(FData, s, true);
         FData->Items()->InsertObject(FIndex, s, item);
+        owned.release();
         item->Inserted(FData, FIndex);
         FData->DoOnAddSpecialItem(FIndex);
         ++FIndex;
