@@ -81,6 +81,30 @@ void BM_LoadBinary(benchmark::State& state) { Load(state, true, true); }
 void BM_LoadBinaryItemsOnly(benchmark::State& state) { Load(state, true, false); }
 void BM_LoadText(benchmark::State& state) { Load(state, false, true); }
 
+// Inserting the 30-page stream into the middle of a document of N pages: the cost must grow with
+// the document only by one pass over the items after the insertion point.
+void BM_InsertMiddle(benchmark::State& state) {
+    const std::string& bytes = Saved(30, true, false);
+    TRVStyle style;
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = static_cast<int>(state.range(0));
+    rvtest::RVTestFillStyles(&style, o);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<BenchRoot>(&style);
+        rvtest::RVTestGenerateDocument(doc.get(), o);
+        Integer index = doc->ItemCount() / 2;
+        rtl::TBytesStream s(bytes);
+        state.ResumeTiming();
+        TRVColor color = 0;
+        if (!doc->InsertRVFFromStream(&s, index, color, nullptr, nullptr, false)) state.SkipWithError("insert failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
 // Baseline: copying as many bytes as the load read, into a new buffer each time.
 void Copy(benchmark::State& state, bool Binary) {
     const std::string& bytes = Saved(static_cast<int>(state.range(0)), Binary, true);
@@ -101,4 +125,5 @@ BENCHMARK(BM_LoadBinary)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinaryItemsOnly)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBinaryBytes)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadText)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertMiddle)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyTextBytes)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
