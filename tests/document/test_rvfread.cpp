@@ -805,3 +805,27 @@ TEST(RVFRead, ParagraphStylesLinkToTemplatesByName) {
     EXPECT_TRUE(linkedToHeading);
     EXPECT_TRUE(linkedToNormal || d.Style->StyleTemplates()->NormalStyleTemplate() == nullptr);
 }
+
+TEST(RVFRead, StyleRecordsOnlyReplaceStylesBeforeAnyItemAndOnlyAtTheRoot) {
+    SubDocKind kind;
+    auto source = ExactStyle(1, 1);
+    std::string rec = "-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex(CollectionBytes(source->TextStyles())) + "\r\n";
+    // After an item that uses style 2, a record of one style would leave the item without it.
+    Doc d(3, 3);
+    EXPECT_TRUE(d.Load(kHead + "2 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" + rec));
+    EXPECT_EQ(d.Style->TextStyles()->Count(), 3);
+    EXPECT_EQ(d.Dump(), "text s2 p0 para \"a\"\n");
+    // Inside a sub-document the record is ignored too.
+    Doc e(3, 3);
+    EXPECT_TRUE(e.Load(kHead + SubDocRecord("-8 1 3 2\r\n" + rec + "0 1 0 8 3 0\r\n" + HexLE(u"n") + "\r\n") +
+                       "2 1 0 8 3 0\r\n" + HexLE(u"b") + "\r\n"));
+    EXPECT_EQ(e.Style->TextStyles()->Count(), 3);
+    EXPECT_EQ(e.Dump(), "item s-78 p0 para \"\"\n  text s0 p0 para \"n\"\ntext s2 p0 para \"b\"\n");
+}
+
+TEST(RVFRead, ANewLineAfterAFullWidthItemStartsAParagraph) {
+    FactoryScope factory;
+    Doc d;
+    EXPECT_TRUE(d.Load(kHead + "-1 0 0 0 0 0\r\n0 1 2 12 3 0\r\n" + HexLE(u"a") + "\r\n"));
+    EXPECT_EQ(d.Dump(), "break s-1 p0 para \"\"\ntext s0 p2 para \"a\"\n");
+}
