@@ -829,3 +829,28 @@ TEST(RVFRead, ANewLineAfterAFullWidthItemStartsAParagraph) {
     EXPECT_TRUE(d.Load(kHead + "-1 0 0 0 0 0\r\n0 1 2 12 3 0\r\n" + HexLE(u"a") + "\r\n"));
     EXPECT_EQ(d.Dump(), "break s-1 p0 para \"\"\ntext s0 p2 para \"a\"\n");
 }
+
+TEST(RVFRead, ProgressOfLongReadsIsReportedWhenThePercentageChanges) {
+    Doc d;
+    std::string s = kHead;
+    const std::string record = "0 1 0 8 3 0\r\n" + HexLE(std::u16string(500, u'x')) + "\r\n";
+    while (s.size() <= 1000000) s += record;
+    std::vector<std::pair<int, int>> calls;
+    d.Data.Events.OnProgress = [&calls](TRVLongOperation Op, TRVProgressStage Stage, Byte Percent) {
+        EXPECT_EQ(Op, rvloRVFRead);
+        calls.emplace_back(Stage, Percent);
+    };
+    ASSERT_TRUE(d.Load(s));
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), std::make_pair(int(rvpstgStarting), 0));
+    EXPECT_EQ(calls.back().first, int(rvpstgEnding));
+    for (size_t i = 1; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].first, int(rvpstgRunning));
+        if (i > 1) EXPECT_GT(calls[i].second, calls[i - 1].second);
+    }
+    EXPECT_EQ(calls[calls.size() - 2].second, 100);
+    // A short stream reports nothing.
+    calls.clear();
+    ASSERT_TRUE(d.Load(kHead + record));
+    EXPECT_TRUE(calls.empty());
+}

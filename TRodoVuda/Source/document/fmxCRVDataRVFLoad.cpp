@@ -290,12 +290,18 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         FData->Items()->SetCapacity(FData->ItemCount());
         FData->Items()->SetCount(Index);
     }
-    bool ok = false;
+    bool ok = false, progress = false;
     try {
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
         // 4. The rest of the stream, once.
         FBuf = Stream->ReadRemainingBytes();
         FPos = 0;
+        // Progress of long reads (not of sub-documents), only when the percentage changes.
+        TRVDataRootEvents* events = FData->GetRootEvents();
+        progress = events && events->IsOnProgressAssigned() && FBuf.size() > 1000000 &&
+                   !FData->State.Contains(rvstLoadingAsSubDoc);
+        Byte percent = 0;
+        if (progress) events->DoProgress(rvloRVFRead, rvpstgStarting, 0);
         ok = true;
         while (ok && FPos < FBuf.size()) {
             size_t before = FPos;
@@ -308,6 +314,13 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
             ok = StepOverLineEnd(wasBlock);
             // Every line consumes at least one byte; anything else is a damaged stream.
             if (ok && FPos == before) ok = false;
+            if (progress) {
+                Byte now = static_cast<Byte>(static_cast<uint64_t>(FPos) * 100 / FBuf.size());
+                if (now != percent) {
+                    percent = now;
+                    events->DoProgress(rvloRVFRead, rvpstgRunning, percent);
+                }
+            }
         }
         if (ok && FState != rstHeader) ok = false;
     } catch (...) {
@@ -316,6 +329,13 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         ok = false;
     }
     FItem.reset();
+    if (progress) {
+        try {
+            FData->GetRootEvents()->DoProgress(rvloRVFRead, rvpstgEnding, 100);
+        } catch (...) {
+            ok = false;
+        }
+    }
     if (!tail.empty()) {
         try {
             FData->Items()->SetCapacity(FData->ItemCount() + static_cast<Integer>(tail.size()));
