@@ -10,6 +10,7 @@
 
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVFFormat.h"
+#include "document/fmxRVFReader.h"
 #include "document/fmxRVItem.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -31,7 +32,7 @@ enum TRVState : Byte {
     rvstKeyPress, rvstIgnoreNextChar, rvstDoNotClearCurTag, rvstForceStyleChangeEvent, rvstNoKillFocusEvents,
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
-    rvstSavingPage, rvstUpdatingIME
+    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
@@ -167,6 +168,15 @@ public:
     // objects, or null. Not owned.
     TRVStringList* ExtraDocuments = nullptr;
     TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
+
+    // ---- RVF reading
+    TRVFWarnings RVFWarnings;
+    TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge;
+    TRVFReaderStyleMode RVFParaStylesReadMode = rvf_sInsertMerge;
+    TRVStyleTemplateInsertMode StyleTemplateInsertMode = rvstimUseTargetFormatting;
+    // The style mappings shared by the readers of one load (see TCustomRVData::InitStyleMappings).
+    std::unique_ptr<TRVFGlobalReadData> RVFReadData;
+    Integer RVFReadDataRefs = 0;
     // The picture caches of the root document, each created on the first request and freed
     // with these properties.
     TRVGraphicCache* GetGraphicCache();
@@ -512,6 +522,41 @@ public:
     bool LoadMarkdown(const String& FileName);
     bool LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path);
     static bool IsXHTMLExtension(const String& FileName);
+
+    // ---- RVF reading (fmxCRVDataRVFLoad.cpp, style records in fmxRVFStyleRecords.cpp)
+    // Opens the file (others may read it too) and loads it; any error gives false.
+    bool LoadRVF(const String& FileName, TRVColor& Color, TRVBackgroundProperties* Background, TRVLayoutInfo* Layout);
+    // Clear, then InsertRVFFromStream at 0 in load mode (the stream's styles may replace the
+    // document's).
+    bool LoadRVFFromStream(rtl::TStream* Stream, TRVColor& Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, TRVStyleTemplateCollection* ReadStyleTemplates = nullptr,
+        TRVStringList* ReadStyleTemplateNames = nullptr);
+    bool InsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVColor& Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool AllowReplaceStyles, TRVStyleTemplateCollection* ReadStyleTemplates = nullptr,
+        TRVStringList* ReadStyleTemplateNames = nullptr);
+    // Reads at the end; the first item starts a paragraph of style ParaNo, or with -1 continues
+    // the last paragraph (unless it ends with a full-width item).
+    bool AppendRVFFromStream(rtl::TStream* Stream, Integer ParaNo, TRVColor& Color, TRVBackgroundProperties* Background);
+    // The reader. Index: in, where to insert (clipped); out, where the first item went.
+    bool DoInsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVStringList* ReadStyleTemplateNames,
+        TRVStyleTemplateCollection* ReadStyleTemplates, bool& FullReformat, bool& RVFInserted,
+        bool& FailedBecauseOfProtect, Integer& ItemsAdded, TRVLayoutInfo* Layout, TRVBackgroundProperties* Background,
+        TRVColor& Color, bool EditFlag, bool AppendMode, bool AllowReplaceStyles, Integer ParaNo);
+    // Inserts the first item read (the editor merges it into its paragraph, or refuses it).
+    virtual bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCustomRVItemInfo*& item, bool EditFlag,
+        bool& FullReformat, Integer& NewListNo);
+    // Reads a sub-document block (32-bit count, then that many bytes of RVF) into this document;
+    // a failed read raises rtl::EReadError "Error in reading RVF subdocument".
+    void LoadRVFSubDocument(rtl::TStream* Stream);
+    void ApplyRVFLayoutInfo(const TRVLayoutInfo* Layout);
+    // Component reader errors: the property is skipped and the warning noted.
+    void DoOnStyleReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);
+    void DoOnCtrlReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);
+    // The mappings, units and resolution shared by every reader under the absolute root, counted
+    // by reference; the first call creates them, the last DoneStyleMappings frees them.
+    virtual TRVFGlobalReadData* InitStyleMappings();
+    virtual void DoneStyleMappings();
+    friend class TRVFReader;
 
     // ---- merging and repairs
     bool CanMergeItems(TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2, const TRVUnicodeString& Text1,

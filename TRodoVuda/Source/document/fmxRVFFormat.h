@@ -92,4 +92,12 @@ public:
     void SaveToStream(rtl::TStream* Stream, bool IncludeSize, bool OnlyPageInfo) const;
     // The block without the count, as one line of hexadecimal ended by CR LF.
     void SaveTextToStream(rtl::TStream* Stream, bool OnlyPageInfo) const;
+    // Reading (fmxCRVDataRVFLoad.cpp): with IncludeSize a leading count is skipped; then the
+    // kind and Size; a full layout (kind 0) with Size below 25 raises ERodoVudaError "Invalid RVF
+    // format"; the four paragraph fields are read when at least 16 bytes remain; the rest of Size
+    // is skipped. A block shorter than its fields raises rtl::EReadError. Loaded becomes true.
+    void LoadFromStream(rtl::TStream* Stream, bool IncludeSize);
+    // The block from hexadecimal (malformed: ERodoVudaError "Invalid RVF format") or raw bytes.
+    void LoadText(const TRVRawByteString& s);
+    void LoadBinary(const TRVRawByteString& s);
 };
