@@ -168,11 +168,13 @@ void TRVStyle::SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, TRVH
     auto hoverColor = [&](const TCustomRVFontInfo* F) {
         return F->HoverColor() != rvclNone ? F->HoverColor() : GetColorProperty(rvscpHoverColor);
     };
-    // The decoration of a link under the mouse: an underline from the hover effect, unless the
-    // underline is drawn as a border below (a kind or colour that text-decoration cannot show).
+    // The decoration that the underline hover effect gives a link under the mouse (empty without
+    // the effect): an underline, unless the underline is drawn as a border below (a kind or colour
+    // that text-decoration cannot show), with the style's other lines.
     auto hoverDecoration = [](const TCustomRVFontInfo* F) {
         TRVAnsiString v;
-        bool underline = F->Style().Contains(fmx::fsUnderline) || F->HoverEffects().Contains(rvheUnderline);
+        if (!F->HoverEffects().Contains(rvheUnderline)) return v;
+        bool underline = true;
         bool asBorder = F->UnderlineType() != rvutNormal || F->UnderlineColor() != rvclNone ||
                         F->HoverUnderlineColor() != rvclNone;
         if (underline && !asBorder) RVAppendWithSpaceA(v, "underline");
