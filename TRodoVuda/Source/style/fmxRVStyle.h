@@ -7,7 +7,8 @@
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
 // fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds),
-// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles),
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles, their
+// HTML tags and CSS), fmxRVStyleFiles.cpp (the sheet as INI and CSS files),
 // fmxRVStyleTemplates.cpp (style templates), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS fragments
 // of text and paragraph styles) and fmxRVStyleDraw.cpp (drawing with text styles).
 #pragma once
