@@ -373,6 +373,8 @@ TEST(HTMLListClasses, MarkersAsTextGiveSpanClasses) {
         "color: #ff0000; display: inline-block; text-indent: 0px; min-width: 34px;}\r\n"
         "span.bullet1 {font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000;}\r\n"
         "li.noindent { margin-left: 0; padding-left: 0; }\r\n");
+    // Writing CSS gave the bullet level no font object of its own.
+    EXPECT_FALSE(list->Levels()->Items(2)->HasFontObject());
 }
 
 TEST(HTMLListCSS, MarkerFontDeclarations) {

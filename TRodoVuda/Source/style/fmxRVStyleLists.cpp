@@ -883,7 +883,10 @@ void TRVListInfo::SaveCSSToStream(TStream* Stream, TRVHTMLListCSSList* Bullets, 
         TRVAnsiString css;
         if (asText) {
             if (!level->UsesFont()) continue;
-            css = RVEncodeOutputString(RVGetMarkerFontCSS(level->Font(), true), Encoding == rvhtmleANSI, rvs);
+            // A level without a font object uses the default font; writing CSS creates none.
+            const TRVMarkerFont defaultFont;
+            const TRVFont* font = level->HasFontObject() ? level->Font() : &defaultFont;
+            css = RVEncodeOutputString(RVGetMarkerFontCSS(font, true), Encoding == rvhtmleANSI, rvs);
             const Int64 w = Int64(level->LeftIndent()) + level->FirstIndent() - level->MarkerIndent();
             if (w > 0)
                 css += " display: inline-block; text-indent: " + CSSLength(rvs, 0) + "; min-width: " +
