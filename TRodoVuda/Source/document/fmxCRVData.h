@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "document/fmxRVDocParams.h"
+#include "document/fmxRVFFormat.h"
+#include "document/fmxRVFReader.h"
 #include "document/fmxRVItem.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -18,6 +21,7 @@
 #include "style/fmxRVStyle.h"
 
 class TCustomRVData;
+class TRVBackgroundProperties;
 
 // ---------------------------------------------------------------- shared types
 
@@ -28,7 +32,7 @@ enum TRVState : Byte {
     rvstKeyPress, rvstIgnoreNextChar, rvstDoNotClearCurTag, rvstForceStyleChangeEvent, rvstNoKillFocusEvents,
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
-    rvstSavingPage, rvstUpdatingIME
+    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
@@ -44,13 +48,14 @@ using TRVFlags = rtl::TSet<TRVFlag, 32>;
 enum TRVOption : Byte { rvoShowItemHints, rvoTagsArePChars };
 using TRVOptions = rtl::TSet<TRVOption, 64>;
 
-// Options of RVF saving and loading.
+// Options of RVF saving and loading; bit n = member n (a new document's options are the mask
+// 0x199883).
 enum TRVFOption : Byte {
     rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt, rvfoIgnoreUnknownCtrls,
-    rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary, rvfoUseStyleNames,
-    rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
-    rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits, rvfoIgnoreUnknownCtrlProperties,
-    rvfoSaveDocObjects, rvfoLoadDocObjects
+    rvfoIgnoreUnknownCtrlProperties, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
+    rvfoUseStyleNames, rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout,
+    rvfoLoadLayout, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits,
+    rvfoSaveStyleTemplatesOnlyNames, rvfoSaveDocObjects, rvfoLoadDocObjects, rvfoIgnoreGraphicClasses
 };
 using TRVFOptions = rtl::TSet<TRVFOption, 32>;
 
@@ -71,8 +76,7 @@ enum TRVLongOperation : Byte {
 };
 enum TRVProgressStage : Byte { rvpstgStarting, rvpstgRunning, rvpstgEnding };
 
-// What a save covers.
-enum TRVFSaveScope : Byte { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage, rvfss_ItemRange };
+// What a save covers: TRVFSaveScope (document/fmxRVFFormat.h).
 
 // The identifier and name of an exported object, supplied by the application's hook.
 struct TRVObjectExportProperties {
@@ -157,6 +161,22 @@ public:
     float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
+    // The page set-up and document information of the root document; created on request
+    // (TCustomRVData::GetDocParameters).
+    std::unique_ptr<TRVDocParameters> DocParameters;
+    // Named documents saved with the root (headers, footers, ...): names with TCustomRVData
+    // objects, or null. Not owned.
+    TRVStringList* ExtraDocuments = nullptr;
+    TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
+
+    // ---- RVF reading
+    TRVFWarnings RVFWarnings;
+    TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge;
+    TRVFReaderStyleMode RVFParaStylesReadMode = rvf_sInsertMerge;
+    TRVStyleTemplateInsertMode StyleTemplateInsertMode = rvstimUseTargetFormatting;
+    // The style mappings shared by the readers of one load (see TCustomRVData::InitStyleMappings).
+    std::unique_ptr<TRVFGlobalReadData> RVFReadData;
+    Integer RVFReadDataRefs = 0;
     // The picture caches of the root document, each created on the first request and freed
     // with these properties.
     TRVGraphicCache* GetGraphicCache();
@@ -503,6 +523,41 @@ public:
     bool LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path);
     static bool IsXHTMLExtension(const String& FileName);
 
+    // ---- RVF reading (fmxCRVDataRVFLoad.cpp, style records in fmxRVFStyleRecords.cpp)
+    // Opens the file (others may read it too) and loads it; any error gives false.
+    bool LoadRVF(const String& FileName, TRVColor& Color, TRVBackgroundProperties* Background, TRVLayoutInfo* Layout);
+    // Clear, then InsertRVFFromStream at 0 in load mode (the stream's styles may replace the
+    // document's).
+    bool LoadRVFFromStream(rtl::TStream* Stream, TRVColor& Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, TRVStyleTemplateCollection* ReadStyleTemplates = nullptr,
+        TRVStringList* ReadStyleTemplateNames = nullptr);
+    bool InsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVColor& Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool AllowReplaceStyles, TRVStyleTemplateCollection* ReadStyleTemplates = nullptr,
+        TRVStringList* ReadStyleTemplateNames = nullptr);
+    // Reads at the end; the first item starts a paragraph of style ParaNo, or with -1 continues
+    // the last paragraph (unless it ends with a full-width item).
+    bool AppendRVFFromStream(rtl::TStream* Stream, Integer ParaNo, TRVColor& Color, TRVBackgroundProperties* Background);
+    // The reader. Index: in, where to insert (clipped); out, where the first item went.
+    bool DoInsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVStringList* ReadStyleTemplateNames,
+        TRVStyleTemplateCollection* ReadStyleTemplates, bool& FullReformat, bool& RVFInserted,
+        bool& FailedBecauseOfProtect, Integer& ItemsAdded, TRVLayoutInfo* Layout, TRVBackgroundProperties* Background,
+        TRVColor& Color, bool EditFlag, bool AppendMode, bool AllowReplaceStyles, Integer ParaNo);
+    // Inserts the first item read (the editor merges it into its paragraph, or refuses it).
+    virtual bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCustomRVItemInfo*& item, bool EditFlag,
+        bool& FullReformat, Integer& NewListNo);
+    // Reads a sub-document block (32-bit count, then that many bytes of RVF) into this document;
+    // a failed read raises rtl::EReadError "Error in reading RVF subdocument".
+    void LoadRVFSubDocument(rtl::TStream* Stream);
+    void ApplyRVFLayoutInfo(const TRVLayoutInfo* Layout);
+    // Component reader errors: the property is skipped and the warning noted.
+    void DoOnStyleReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);
+    void DoOnCtrlReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);
+    // The mappings, units and resolution shared by every reader under the absolute root, counted
+    // by reference; the first call creates them, the last DoneStyleMappings frees them.
+    virtual TRVFGlobalReadData* InitStyleMappings();
+    virtual void DoneStyleMappings();
+    friend class TRVFReader;
+
     // ---- merging and repairs
     bool CanMergeItems(TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2, const TRVUnicodeString& Text1,
         const TRVUnicodeString& Text2, bool IgnoreParaBreak, bool AcceptNonTextItems, bool IgnoreTags);
@@ -542,6 +597,29 @@ public:
     TRVColorMode GetScreenColorMode();
     TRVColor GetActualColor(TRVColor Color);
     float GetPixelsPerInch();
+
+    // ---- RVF writing (fmxCRVDataRVFSave.cpp)
+    // The page set-up of the absolute root document: null when it has none and AllowCreate is
+    // false. The root keeps it in its root properties.
+    virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
+    // Writes the document (or the part SaveScope names) as RVF from the stream's position.
+    // Color and Background make the background record (Background null: none), Layout the layout
+    // record (null: none); Root adds the records of a root document (units, resolution, styles,
+    // templates, document properties, parameters and objects). FromItemNo..ToItemNo is the range
+    // of rvfss_ItemRange. False when anything raised while writing (what was written stays);
+    // True for an empty document, which writes nothing.
+    bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
+        Integer FromItemNo = 0, Integer ToItemNo = -1);
+    // With the scope of GetRVFSaveScope(SelectionOnly), no item range and no screen record.
+    bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // Creates (or truncates) the file; False when it cannot be written.
+    bool SaveRVF(const String& FileName, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // A sub-document block: a 32-bit count, then the RVF of GetRVData() without root-level
+    // records and without a background; the stream is left at the end of the block.
+    virtual void SaveRVFSubDocument(rtl::TStream* Stream);
 
     // ---- lists of markers, sequences and print fields
     // A root document owns the three lists and a sub-document its own marker and sequence
