@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/SysUtils.h"
 
 TRVAnsiString RVGetHTMLColor(TRVColor Color, bool Quoted) {
@@ -97,4 +99,30 @@ TRVAnsiString RVGetCSSDirection(TRVBiDiMode BiDiMode) {
         case rvbdRightToLeft: return "rtl";
         default: return "inherit";
     }
+}
+
+String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName) {
+    String r;
+    auto add = [&r](const String& Decl) {
+        if (!r.empty()) r += u' ';
+        r += Decl;
+    };
+    const fmx::TFontStyles st = Font->Style();
+    if (st.Contains(fmx::fsBold)) add(u"font-weight: bold;");
+    if (st.Contains(fmx::fsItalic)) add(u"font-style: italic;");
+    add(u"font-size: " + rtl::IntToStr(RVRoundToInteger(Font->FontSize())) + u"pt;");
+    if (UseFontName) {
+        Integer idx = -1;
+        add(u"font-family: " +
+            (RVIsSymbolFont(Font->Name(), idx) ? String(u"Symbola, 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif")
+                                               : RVGetCSSFontFamily(Font->Name())) +
+            u";");
+    }
+    String deco;
+    if (st.Contains(fmx::fsUnderline)) deco = u"underline";
+    if (st.Contains(fmx::fsStrikeOut)) deco += deco.empty() ? u"line-through" : u" line-through";
+    if (!deco.empty()) add(u"text-decoration: " + deco + u";");
+    const TRVAnsiString color = RVGetCSSColor(Font->Color());  // ASCII
+    add(u"color: " + String(color.begin(), color.end()) + u";");
+    return r;
 }

@@ -26,3 +26,7 @@ TRVAnsiString RVGetCSSDirection(TRVBiDiMode BiDiMode);
 // ">", "&" and control characters become CSS hexadecimal escapes, so the text can end neither
 // the string nor the comment nor a surrounding style element or attribute.
 String RVEscapeCSSString(const String& S);
+// The declarations of a list-marker font, joined by blanks: weight and style when set, the size
+// in whole points, with UseFontName the family (a Unicode font for symbol fonts), the
+// decoration when underlined or struck out, and always the colour.
+String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName);

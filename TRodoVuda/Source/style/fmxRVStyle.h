@@ -7,7 +7,8 @@
 // property storage and the graphic-interface factory), fmxRVStyleUnits.cpp (unit conversions),
 // fmxRVStyleInfos.cpp (style entries, collections, merging, similarity and the INI encodings),
 // fmxRVStyleFont.cpp (text styles), fmxRVStyleRects.cpp (rectangles, borders, backgrounds),
-// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles),
+// fmxRVStylePara.cpp (paragraph styles and tab stops), fmxRVStyleLists.cpp (list styles, their
+// HTML tags and CSS), fmxRVStyleFiles.cpp (the sheet as INI and CSS files),
 // fmxRVStyleTemplates.cpp (style templates), fmxRVStyleOutput.cpp (the RTF, DOCX and CSS fragments
 // of text and paragraph styles) and fmxRVStyleDraw.cpp (drawing with text styles).
 #pragma once
@@ -1102,6 +1103,34 @@ public:
 
 class TRVListInfos;
 
+// ---- HTML list CSS (fmxRVStyleLists.cpp)
+// One distinct CSS declaration list of a list level or marker.
+class TRVHTMLListCSSItem : public rtl::TObject {
+public:
+    explicit TRVHTMLListCSSItem(const TRVAnsiString& AText) : Text(AText) {}
+    String ClassName() const override { return u"TRVHTMLListCSSItem"; }
+    TRVAnsiString Text;
+};
+
+// The distinct CSS texts of one HTML save in order of first use (owns its items). The index of
+// a text is its class number: "list<n>" for list elements, "bullet<n>" for marker spans.
+class TRVHTMLListCSSList : public TRVList {
+public:
+    String ClassName() const override { return u"TRVHTMLListCSSList"; }
+    TRVHTMLListCSSItem* Items(Integer Index) const { return static_cast<TRVHTMLListCSSItem*>(Get(Index)); }
+    // The index of the item whose Text equals Text exactly, or -1.
+    Integer Find(const TRVAnsiString& Text) const;
+    // Appends a new item when Find fails; true when it appended.
+    bool Add(const TRVAnsiString& Text);
+    void Clear() override;
+
+private:
+    // Text to index, kept in step with the items so that Find does not scan the list.
+    mutable std::unordered_map<TRVAnsiString, Integer> FIndex;
+    mutable Integer FIndexedCount = 0;
+};
+// ---- end of HTML list CSS
+
 // One level of a list style: what the marker looks like and where marker and text start.
 class TRVListLevel : public rtl::TCollectionItem {
 public:
@@ -1128,6 +1157,22 @@ public:
     // (the number texts of levels 0, 1, ...), through the checked formatter. A pattern that asks
     // for more than it is given, or is malformed, gives the pattern itself.
     String FormatMarkerText(const std::vector<String>& Numbers) const;
+
+    // ---- HTML list tags and CSS (fmxRVStyleLists.cpp)
+    // "ol" for counting levels, else "ul".
+    TRVAnsiString GetHTMLOpenTagForCSS() const;
+    // "<ol ...>" or "<ul ...>" and CR LF; HTMLVersion is not used.
+    void HTMLOpenTag(rtl::TStream* Stream, TRVHTMLSavingType HTMLSaveType, TRVHTMLVersion HTMLVersion, bool UseCSS,
+        const TRVStyle* ARVStyle, TRVHTMLEncoding Encoding, const TRVHTMLListCSSList* ListBullets,
+        TRVBiDiMode BiDiMode) const;
+    // "</ol>" or "</ul>" and CR LF.
+    void HTMLCloseTag(rtl::TStream* Stream) const;
+    // The CSS of the level's list element (only the list-style-type with OnlyListType).
+    TRVAnsiString GetHTMLOpenCSS(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode, bool OnlyListType,
+        TRVHTMLEncoding Encoding) const;
+    // The indentation CSS of a list paragraph whose marker is saved as text.
+    TRVAnsiString GetIndentCSSForTextVersion(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode) const;
+    // ---- end of HTML list tags and CSS
 
     TRVListType ListType() const { return FListType; }
     void SetListType(TRVListType V) { FListType = V; }
@@ -1232,6 +1277,10 @@ public:
     virtual bool HasNumbering() const;
     bool AllNumbered() const;
     bool HasVariableWidth() const;
+    // The CSS classes of the levels (fmxRVStyleLists.cpp): each distinct text is added to Bullets
+    // and, with a Stream, written as a class numbered by AIndex (Title before the first one).
+    void SaveCSSToStream(rtl::TStream* Stream, TRVHTMLListCSSList* Bullets, TRVSaveCSSOptions SaveOptions,
+        TRVHTMLEncoding Encoding, Integer& AIndex, const TRVAnsiString& Title, TRVBiDiMode BiDiMode) const;
 
     TRVListLevelCollection* Levels() const { return FLevels.get(); }
     void SetLevels(const TRVListLevelCollection* V) { FLevels->Assign(V); }
@@ -1261,6 +1310,10 @@ public:
     void ClearImageListReferences(fmx::TCustomImageList* ImageList);
     void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
     void SaveToINI(rtl::TCustomIniFile* ini, const String& Section) const;
+    // The CSS classes of every list style with one numbering, then "li.noindent" (fmxRVStyleLists.cpp).
+    // A null Stream only fills Bullets.
+    void SaveCSSToStream(rtl::TStream* Stream, TRVHTMLListCSSList* Bullets, TRVSaveCSSOptions SaveOptions,
+        TRVHTMLEncoding Encoding, const TRVAnsiString& Title) const;
 
     // Set by the RVF reader for the duration of a load: the document being read (image lists
     // are then stored by tag) and whether assigning a list style copies its identity.
@@ -1825,6 +1878,20 @@ public:
     TRVAnsiString GetCSSSize(TRVStyleLength Value) const;
     String GetCSSSizeW(TRVStyleLength Value) const;
     TRVAnsiString GetCSSSizeInPoints(TRVStyleLength Value) const;
+
+    // ---- sheet INI and CSS files (fmxRVStyleFiles.cpp)
+    // The settings, styles and templates as one INI section (the section is erased first).
+    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section);
+    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section);
+    // The same on an INI file opened for the call; the file's errors pass to the caller.
+    void SaveINI(const String& FileName, const String& Section);
+    void LoadINI(const String& FileName, const String& Section);
+    // The CSS of every text, paragraph and list style.
+    void SaveCSSToStream(rtl::TStream* Stream, TRVSaveCSSOptions AOptions, TRVHTMLEncoding Encoding,
+        const TRVAnsiString& Indent);
+    // The CSS as a file (complete or none); false when anything failed.
+    bool SaveCSS(const String& FileName, TRVSaveCSSOptions AOptions, TRVHTMLEncoding Encoding);
+    // ---- end of sheet INI and CSS files
 
     // Public fields read by event handlers and the painter.
     Integer ItemNo = -1;

@@ -1,11 +1,14 @@
 // List styles: the marker font, list levels, the level collection, list styles and the
-// list-style collection, with comparison, similarity, component-stream and INI persistence.
+// list-style collection, with comparison, similarity, component-stream and INI persistence, and
+// the HTML list tags and list CSS of levels and list styles.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 
+#include "document/fmxCRVData.h"
+#include "export/fmxRVHtmlSave.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
@@ -675,4 +678,235 @@ void TRVListInfos::LoadFromINI(TCustomIniFile* ini, const String& Section) {
     n = std::clamp<Integer>(n, 0, RVINIStyleCountLimit(ini, Section));
     Clear();
     for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, u"List%s" + IntToStr(i));
+}
+
+// ---------------------------------------------------------------- HTML list CSS
+
+Integer TRVHTMLListCSSList::Find(const TRVAnsiString& Text) const {
+    if (FIndexedCount != Count()) {
+        FIndex.clear();
+        for (Integer i = 0; i < Count(); ++i) FIndex.emplace(Items(i)->Text, i);
+        FIndexedCount = Count();
+    }
+    auto it = FIndex.find(Text);
+    return it == FIndex.end() ? -1 : it->second;
+}
+
+bool TRVHTMLListCSSList::Add(const TRVAnsiString& Text) {
+    if (Find(Text) >= 0) return false;
+    TRVList::Add(new TRVHTMLListCSSItem(Text));
+    FIndex.emplace(Text, Count() - 1);
+    FIndexedCount = Count();
+    return true;
+}
+
+void TRVHTMLListCSSList::Clear() {
+    TRVList::Clear();
+    FIndex.clear();
+    FIndexedCount = 0;
+}
+
+namespace {
+
+// The room a browser gives an outside list marker, in pixels at 96 per inch (the marker indent
+// of the default load settings).
+constexpr Integer ListMarkerIndentPix = 24;
+
+// A CSS length of the sheet's units; pixels without a sheet. Arithmetic on lengths from files
+// is done in 64 bits and held inside the Integer range here.
+TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
+    Value = std::clamp<Int64>(Value, -2147483647 - 1, 2147483647);
+    Integer v = static_cast<Integer>(Value);
+    return ARVStyle ? ARVStyle->GetCSSSize(v) : std::to_string(v) + "px";
+}
+
+enum TBulletShape { bsNone, bsDisc, bsSquare, bsCircle };
+
+bool HasCode(const TRVAnsiString& Code, std::initializer_list<unsigned char> Codes) {
+    return Code.size() == 1 && std::find(Codes.begin(), Codes.end(), static_cast<unsigned char>(Code[0])) != Codes.end();
+}
+
+bool HasChar(const String& Text, std::initializer_list<char16_t> Chars) {
+    return Text.size() == 1 && std::find(Chars.begin(), Chars.end(), Text[0]) != Chars.end();
+}
+
+// The shape of a one-character bullet, tested in the order disc, square, circle.
+TBulletShape BulletShape(const String& Text, const String& FontName) {
+    if (SameText(FontName, u"Wingdings")) {
+        TRVAnsiString c = RVUnicodeToAnsiKeepSymbols(Text, true);
+        if (HasCode(c, {0x6C, 0xAD, 0xAE})) return bsDisc;
+        if (HasCode(c, {0x6E, 0xA7})) return bsSquare;
+        if (HasCode(c, {0x6D, 0xA1, 0xA2, 0xA3, 0xA6})) return bsCircle;
+        return bsNone;
+    }
+    if (SameText(FontName, u"Symbol")) {
+        TRVAnsiString c = RVUnicodeToAnsiKeepSymbols(Text, true);
+        return HasCode(c, {0xB7}) ? bsDisc : bsNone;
+    }
+    if (HasChar(Text, {0x00B7, 0x2022, 0x2219, 0x25CF, 0x2B24, 0x2B2C, 0x2B2E})) return bsDisc;
+    if (HasChar(Text, {0x2B1B, 0x2B1D, 0x25A0, 0x25AA, 0x25AC, 0x25AE, 0x25FC, 0x25FE})) return bsSquare;
+    if (HasChar(Text, {0x006F, 0x004F, 0x0030, 0x25EF, 0x25E6, 0x25CB, 0x2B2D, 0x2B2F, 0x2B55, 0x2B58}))
+        return bsCircle;
+    return bsNone;
+}
+
+const char* ShapeWord(TBulletShape Shape) {
+    switch (Shape) {
+        case bsDisc: return "disc";
+        case bsSquare: return "square";
+        case bsCircle: return "circle";
+        default: return "";
+    }
+}
+
+bool IsBulletLevel(const TRVListLevel* L) {
+    return L->ListType() == rvlstBullet || L->ListType() == rvlstUnicodeBullet;
+}
+
+const String& BulletText(const TRVListLevel* L) {
+    return L->ListType() == rvlstUnicodeBullet ? L->FormatStringW() : L->FormatString();
+}
+
+String LevelFontName(const TRVListLevel* L) { return L->HasFontObject() ? L->Font()->Name() : String(u"Arial"); }
+
+// The list-style-type value of a level, or empty.
+TRVAnsiString ListStyleTypeValue(const TRVListLevel* L, const TRVStyle* ARVStyle, TRVHTMLEncoding Encoding) {
+    switch (L->ListType()) {
+        case rvlstBullet:
+        case rvlstUnicodeBullet: {
+            const String fontName = LevelFontName(L);
+            const String& text = BulletText(L);
+            TBulletShape shape = BulletShape(text, fontName);
+            if (shape != bsNone) return ShapeWord(shape);
+            const bool ansi = Encoding == rvhtmleANSI;
+            // The text cannot end the quoted string, the rule or a surrounding attribute early.
+            String plain = RVEscapeCSSString(RVGetSymbolFontPlainText(text, ansi, fontName));
+            return "'" + RVEncodeOutputString(plain, ansi, ARVStyle) + " '";
+        }
+        case rvlstDecimalLeadingZero: return "decimal-leading-zero";
+        case rvlstLowerAlpha: return "lower-alpha";
+        case rvlstUpperAlpha: return "upper-alpha";
+        case rvlstLowerRoman: return "lower-roman";
+        case rvlstUpperRoman: return "upper-roman";
+        case rvlstLowerGreek: return "lower-greek";
+        default: return TRVAnsiString();
+    }
+}
+
+// Where the content of a list element of this level starts.
+Int64 ContentStart(const TRVListLevel* L, const TRVStyle* ARVStyle) {
+    const Int64 left = L->LeftIndent(), marker = L->MarkerIndent();
+    if (marker >= left) return left;
+    const Int64 m = ARVStyle ? ARVStyle->HTMLPixelsToUnits(ListMarkerIndentPix) : ListMarkerIndentPix;
+    return left - marker - m > 0 ? marker + m : left;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- list level tags and CSS
+
+TRVAnsiString TRVListLevel::GetHTMLOpenTagForCSS() const { return HasNumbering() ? "ol" : "ul"; }
+
+void TRVListLevel::HTMLCloseTag(TStream* Stream) const {
+    RVWriteLine(Stream, "</" + GetHTMLOpenTagForCSS() + ">");
+}
+
+TRVAnsiString TRVListLevel::GetHTMLOpenCSS(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode, bool OnlyListType,
+    TRVHTMLEncoding Encoding) const {
+    TRVAnsiString t = ListStyleTypeValue(this, ARVStyle, Encoding);
+    if (!t.empty()) t = "list-style-type: " + t + ";";
+    if (OnlyListType) return t;
+    if (!t.empty()) t = " " + t;
+    Int64 d = ContentStart(this, ARVStyle);
+    auto* levels = dynamic_cast<const TRVListLevelCollection*>(Collection());
+    const Integer index = levels ? Index() : 0;
+    if (index > 0) d -= ContentStart(levels->GetItem(index - 1), ARVStyle);
+    TRVAnsiString startMargin = CSSLength(ARVStyle, d), otherMargin = "0";
+    const bool rtl = BiDiMode == rvbdRightToLeft;
+    const TRVAnsiString& right = rtl ? startMargin : otherMargin;
+    const TRVAnsiString& left = rtl ? otherMargin : startMargin;
+    if (FLeftIndent > FMarkerIndent)
+        return "text-indent: " + CSSLength(ARVStyle, FFirstIndent) + "; padding: 0; margin: 0 " + right + " 0 " +
+               left + "; list-style-position: outside;" + t;
+    return "text-indent: " + CSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent) + "; padding: 0; margin: 0 " +
+           right + " 0 " + left + "; list-style-position: inside;" + t;
+}
+
+void TRVListLevel::HTMLOpenTag(TStream* Stream, TRVHTMLSavingType HTMLSaveType, TRVHTMLVersion HTMLVersion,
+    bool UseCSS, const TRVStyle* ARVStyle, TRVHTMLEncoding Encoding, const TRVHTMLListCSSList* ListBullets,
+    TRVBiDiMode BiDiMode) const {
+    (void)HTMLVersion;
+    TRVAnsiString typeAttr, styleAttr;
+    if (HTMLSaveType == rvhtmlstSimplified) {
+        if (UseCSS) {
+            TRVAnsiString css = GetHTMLOpenCSS(ARVStyle, BiDiMode, true, Encoding);
+            if (!css.empty()) styleAttr = "style=\"" + css + "\"";
+        } else {
+            const char* type = "";
+            if (IsBulletLevel(this))
+                type = ShapeWord(BulletShape(BulletText(this), LevelFontName(this)));
+            else if (FListType == rvlstLowerAlpha) type = "a";
+            else if (FListType == rvlstUpperAlpha) type = "A";
+            else if (FListType == rvlstLowerRoman) type = "i";
+            else if (FListType == rvlstUpperRoman) type = "I";
+            if (*type) typeAttr = TRVAnsiString("type=\"") + type + "\"";
+        }
+    } else {
+        TRVAnsiString css = GetHTMLOpenCSS(ARVStyle, BiDiMode, false, Encoding);
+        Integer n = ListBullets ? ListBullets->Find(css) : -1;
+        styleAttr = n >= 0 ? "class=\"list" + std::to_string(n) + "\"" : "style=\"" + css + "\"";
+    }
+    TRVAnsiString attrs = typeAttr;
+    RVAppendWithSpaceA(attrs, styleAttr);
+    RVWriteLine(Stream, "<" + GetHTMLOpenTagForCSS() + (attrs.empty() ? "" : " " + attrs) + ">");
+}
+
+TRVAnsiString TRVListLevel::GetIndentCSSForTextVersion(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode) const {
+    const TRVAnsiString side = BiDiMode == rvbdRightToLeft ? "right" : "left";
+    const TRVAnsiString indent = CSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent);
+    if (FMarkerIndent >= FLeftIndent)
+        return "text-indent: " + indent + "; margin-" + side + ": " + CSSLength(ARVStyle, FLeftIndent) + ";";
+    return "text-indent: " + indent + "; padding-" + side + ": " + CSSLength(ARVStyle, Int64(FLeftIndent) - FMarkerIndent) +
+           "; margin-" + side + ": " + CSSLength(ARVStyle, FMarkerIndent) + ";";
+}
+
+// ---------------------------------------------------------------- list style CSS classes
+
+void TRVListInfo::SaveCSSToStream(TStream* Stream, TRVHTMLListCSSList* Bullets, TRVSaveCSSOptions SaveOptions,
+    TRVHTMLEncoding Encoding, Integer& AIndex, const TRVAnsiString& Title, TRVBiDiMode BiDiMode) const {
+    TRVHTMLListCSSList own;
+    if (!Bullets) Bullets = &own;
+    const TRVStyle* rvs = GetRVStyle();
+    const bool asText = SaveOptions.Contains(rvcssMarkersAsText);
+    for (Integer i = 0; i < FLevels->Count(); ++i) {
+        const TRVListLevel* level = FLevels->GetItem(i);
+        TRVAnsiString css;
+        if (asText) {
+            if (!level->UsesFont()) continue;
+            // A level without a font object uses the default font; writing CSS creates none.
+            const TRVMarkerFont defaultFont;
+            const TRVFont* font = level->HasFontObject() ? level->Font() : &defaultFont;
+            css = RVEncodeOutputString(RVGetMarkerFontCSS(font, true), Encoding == rvhtmleANSI, rvs);
+            const Int64 w = Int64(level->LeftIndent()) + level->FirstIndent() - level->MarkerIndent();
+            if (w > 0)
+                css += " display: inline-block; text-indent: " + CSSLength(rvs, 0) + "; min-width: " +
+                       CSSLength(rvs, w) + ";";
+        } else {
+            css = level->GetHTMLOpenCSS(rvs, BiDiMode, false, Encoding);
+        }
+        if (!Bullets->Add(css) || !Stream) continue;
+        if (AIndex == 0) RVWriteLine(Stream, Title);
+        RVWriteLine(Stream, (asText ? "span.bullet" : ".list") + std::to_string(AIndex) + " {" + css + "}");
+        ++AIndex;
+    }
+}
+
+void TRVListInfos::SaveCSSToStream(TStream* Stream, TRVHTMLListCSSList* Bullets, TRVSaveCSSOptions SaveOptions,
+    TRVHTMLEncoding Encoding, const TRVAnsiString& Title) const {
+    TRVHTMLListCSSList own;
+    if (!Bullets) Bullets = &own;
+    Integer index = 0;
+    for (Integer i = 0; i < Count(); ++i)
+        GetItem(i)->SaveCSSToStream(Stream, Bullets, SaveOptions, Encoding, index, Title, rvbdUnspecified);
+    if (Stream) RVWriteLine(Stream, "li.noindent { margin-left: 0; padding-left: 0; }");
 }
