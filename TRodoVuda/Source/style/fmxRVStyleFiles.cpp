@@ -166,7 +166,7 @@ void TRVStyle::SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, TRVH
         return " /* " + RVEncodeOutputString(RVEscapeCSSString(S->StyleName()), ansi, this) + " */";
     };
     auto hoverColor = [&](const TCustomRVFontInfo* F) {
-        return F->HoverColor() != rvclNone ? F->HoverColor() : GetColorProperty(rvscpHoverColor);
+        return GetHoverColorByColor(F->HoverColor());
     };
     // The decoration that the underline hover effect gives a link under the mouse (empty without
     // the effect): an underline, unless the underline is drawn as a border below (a kind or colour
