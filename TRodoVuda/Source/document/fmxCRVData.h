@@ -9,7 +9,10 @@
 #include <memory>
 
 #include "document/fmxRVItem.h"
+#include "document/fmxRVItemRects.h"
+#include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
@@ -52,6 +55,13 @@ enum TRVFOption : Byte {
 };
 using TRVFOptions = rtl::TSet<TRVFOption, 32>;
 
+// Non-fatal problems found while RVF is read.
+enum TRVFWarning : Byte {
+    rvfwUnknownPicFmt, rvfwUnknownCtrls, rvfwConvUnknownStyles, rvfwConvLargeImageIdx, rvfwConvToUnicode,
+    rvfwConvFromUnicode, rvfwInvalidPicture, rvfwUnknownStyleProperties, rvfwUnknownCtrlProperties, rvfwConvUnits
+};
+using TRVFWarnings = rtl::TSet<TRVFWarning, 16>;
+
 enum TRVControlAction : Byte {
     rvcaAfterRVFLoad, rvcaDestroy, rvcaMoveToUndoList, rvcaMoveFromUndoList, rvcaDestroyInUndoList,
     rvcaBeforeRVFSave, rvcaAfterRVFSave
@@ -82,14 +92,47 @@ public:
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
 
+    // ---- pictures: the caches of the control (created on first use) and the RVF warnings
+    TRVGraphicCache* GetGraphicCache();
+    TRVThumbnailCache* GetThumbnailCache();
+    // Empties the thumbnail cache's list without freeing the thumbnails.
+    void ClearThumbnailCache();
+    TRVFWarnings RVFWarnings;
+    TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
+
 private:
     TRVStringList FDocProperties;
+    std::unique_ptr<TRVGraphicCache> FGraphicCache;
+    std::unique_ptr<TRVThumbnailCache> FThumbnailCache;
 };
 
 // The root document's event hooks; no hook is assigned in the document model itself.
 class TRVDataRootEvents : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVDataRootEvents"; }
+
+    // ---- pictures
+    // The picture of an RVF picture record saved without its body; the caller owns the result.
+    std::function<TRVGraphicFM*(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item)> OnRVFPictureNeeded;
+    TRVGraphicFM* RVFPictureNeeded(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item, Integer Width,
+        Integer Height) {
+        (void)Width; (void)Height;
+        return OnRVFPictureNeeded ? OnRVFPictureNeeded(ItemName, Item) : nullptr;
+    }
+    // After a picture item was drawn on screen.
+    std::function<void(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
+        Integer State)> OnAfterDrawImage;
+    void AfterDrawImage(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
+        Integer State) {
+        if (OnAfterDrawImage) OnAfterDrawImage(RVData, Item, Canvas, Rect, State);
+    }
+    // Before a picture is saved for HTML: a handler may give Location and clear DoDefault.
+    std::function<void(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
+        TRVUnicodeString& Location, bool& DoDefault)> OnHTMLSaveImage;
+    void HTMLSaveImage(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
+        TRVUnicodeString& Location, bool& DoDefault) {
+        if (OnHTMLSaveImage) OnHTMLSaveImage(RVData, ItemNo, Path, BackgroundColor, Location, DoDefault);
+    }
 };
 
 // The RTF and DOCX reader settings of a control: what the document's RTF and DOCX loaders call.
@@ -424,6 +467,34 @@ public:
     void AddPrintFieldInList(Integer ItemNo) { (void)ItemNo; }
     void DoOnAddSpecialItem(Integer ItemNo) { (void)ItemNo; }
     void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) { (void)Item; }
+
+    // ---- pictures (fmxCRVDataPictures.cpp). The item takes gr (it owns it unless it is made
+    // shared); nothing is added while the factory has no picture class, and gr is then freed.
+    void AddPicture(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddPictureEx(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign) {
+        AddPicture(Name, gr, ParaNo, VAlign, TRVTag(), 0, 0);
+    }
+    void AddPictureExTag(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag) {
+        AddPicture(Name, gr, ParaNo, VAlign, Tag, 0, 0);
+    }
+    void AddHotPicture(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddHotPictureTag(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag) {
+        AddHotPicture(Name, gr, ParaNo, VAlign, Tag, 0, 0);
+    }
+    // Raise "Can't get or set this kind of information for this item" for an item that is not a
+    // picture (hot pictures are pictures).
+    void GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TRVGraphicFM*& Agr, TRVVAlign& AVAlign,
+        TRVTag& ATag);
+    // True when the picture's width or height or the alignment changed (the caller reformats).
+    bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    // For rectangle items only (else the same error).
+    TRVVAlign GetItemVAlign(Integer ItemNo);
+    void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
 
 protected:
     // The paragraph rule of an added item, then the checkpoint and the list entry.
