@@ -7,6 +7,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "os/Sound.h"
 #include "rtl/FileUtils.h"
 
 namespace {
@@ -14,6 +15,22 @@ namespace {
 bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 }  // namespace
+
+// ---------------------------------------------------------------- root properties
+
+TRVGraphicCache* TRVDataRootProperties::GetGraphicCache() {
+    if (!FGraphicCache) FGraphicCache = std::make_unique<TRVGraphicCache>();
+    return FGraphicCache.get();
+}
+
+TRVThumbnailCache* TRVDataRootProperties::GetThumbnailCache() {
+    if (!FThumbnailCache) FThumbnailCache = std::make_unique<TRVThumbnailCache>();
+    return FThumbnailCache.get();
+}
+
+void TRVDataRootProperties::ClearThumbnailCache() {
+    if (FThumbnailCache) FThumbnailCache->Clear();
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -135,9 +152,14 @@ void TCustomRVData::ChangeTextStyles(const TRVIntegerList* TextMapList, const TR
 // ---------------------------------------------------------------- destroying and clearing
 
 void TCustomRVData::DestroyItem(TCustomRVItemInfo* Item, bool Clearing) {
-    (void)Clearing;
-    DoOnDeleteSpecialItem(Item);
+    DoOnDeleteSpecialItem(Item, Clearing);
     FreeCheckpoint(Item->Checkpoint, true, true);
+    // A picture that keeps a thumbnail leaves the root's thumbnail cache, which would otherwise
+    // ask a freed item to drop its thumbnail.
+    if (!IsTextItem(Item))
+        if (auto* owner = dynamic_cast<IRVThumbnailOwner*>(Item))
+            if (TRVDataRootProperties* props = GetRootProperties())
+                if (TRVThumbnailCache* cache = props->ExistingThumbnailCache()) cache->RemoveThumbnail(owner);
     delete Item;
 }
 
@@ -278,8 +300,8 @@ void TCustomRVData::SetParagraphStyleToAll(Integer ParaNo) {
 }
 
 void TCustomRVData::Beep() {
-    // The system sound is not available to the engine; a style sheet that asks for sound gets
-    // silence.
+    TRVStyle* style = GetRVStyle();
+    if (style && style->UseSound()) os::MessageBeep();
 }
 
 // ---------------------------------------------------------------- adding items
@@ -555,12 +577,21 @@ Integer TCustomRVData::GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo
     if (t->ParaStyleTemplateId() == p->StyleTemplateId() &&
         !(t->StyleTemplateId() >= 1 && t->StyleTemplateId() == t->ParaStyleTemplateId()))
         return StyleNo;
+    // A copy of T learns which of its properties are its own (those that differ from what its
+    // current templates give), is moved to the paragraph's template, and gets the templates'
+    // properties again; its own properties survive the move.
+    const TRVStyleTemplateCollection* templates = style->StyleTemplates();
+    auto templateById = [templates](TRVStyleTemplateId Id) -> const TRVStyleTemplate* {
+        return templates && Id >= 0 ? templates->FindItemById(Id) : nullptr;
+    };
     TFontInfo tmp;
     tmp.Assign(t);
-    // The style sheet does not apply template properties yet: the text style keeps its own
-    // properties and only its link to the paragraph's template changes.
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(templateById(tmp.StyleTemplateId()), &tmp,
+        templateById(tmp.ParaStyleTemplateId()));
     tmp.SetParaStyleTemplateId(p->StyleTemplateId());
     if (tmp.ParaStyleTemplateId() == tmp.StyleTemplateId()) tmp.SetStyleTemplateId(-1);
+    TRVStyleTemplate::ApplyToTextStyle(templateById(tmp.StyleTemplateId()), &tmp,
+        templateById(tmp.ParaStyleTemplateId()));
     return GetOrAddTextStyle(&tmp);
 }
 
@@ -1496,4 +1527,76 @@ TRVColor TCustomRVData::GetActualColor(TRVColor Color) {
 float TCustomRVData::GetPixelsPerInch() {
     TRVDataRootProperties* props = GetRootProperties();
     return props ? props->GetRealDocumentPixelsPerInch() : 96.0f;
+}
+
+// ---------------------------------------------------------------- lists of special items
+
+TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent && parent != this ? parent->GetSeqList(AllowCreate) : nullptr;
+}
+
+TRVMarkerList* TCustomRVData::GetMarkers(bool AllowCreate) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent && parent != this ? parent->GetMarkers(AllowCreate) : nullptr;
+}
+
+rtl::TList* TCustomRVData::GetPrintFieldList(bool AllowCreate) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent && parent != this ? parent->GetPrintFieldList(AllowCreate) : nullptr;
+}
+
+void TCustomRVData::DestroySeqList() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this) parent->DestroySeqList();
+}
+
+void TCustomRVData::DestroyMarkers() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this) parent->DestroyMarkers();
+}
+
+void TCustomRVData::DestroyPrintFieldList() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this) parent->DestroyPrintFieldList();
+}
+
+void TCustomRVData::DoOnAddSpecialItem(Integer ItemNo) {
+    AddSeqInList(ItemNo);
+    AddMarkerInList(ItemNo);
+    AddPrintFieldInList(ItemNo);
+}
+
+void TCustomRVData::DoOnDeleteSpecialItem(TCustomRVItemInfo* Item, bool Clearing) {
+    DeleteSeqFromList(Item, Clearing);
+    DeleteMarkerFromList(Item, Clearing);
+    DeletePrintFieldFromList(Item);
+}
+
+// Sequence items and list markers are kinds that do not exist yet: no item is one, so there is
+// nothing to register or to unregister.
+void TCustomRVData::AddSeqInList(Integer ItemNo) { (void)ItemNo; }
+
+void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) { (void)Item; (void)Clearing; }
+
+void TCustomRVData::AddMarkerInList(Integer ItemNo) { (void)ItemNo; }
+
+void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) { (void)Item; (void)Clearing; }
+
+void TCustomRVData::AddPrintFieldInList(Integer ItemNo) {
+    TCustomRVItemInfo* item = GetItem(ItemNo);
+    if (!item || !item->GetBoolValue(rvbpIsPrintField)) return;
+    rtl::TList* list = GetPrintFieldList(true);
+    if (list && list->IndexOf(item) < 0) list->Add(item);
+}
+
+void TCustomRVData::DeletePrintFieldFromList(TCustomRVItemInfo* Item) {
+    if (!Item->GetBoolValue(rvbpIsPrintField)) return;
+    rtl::TList* list = GetPrintFieldList(false);
+    if (!list) return;
+    // An item the list does not hold (added without registration) leaves the list as it is.
+    Integer i = list->IndexOf(Item);
+    if (i < 0) return;
+    list->Delete(i);
+    if (list->Count() == 0) DestroyPrintFieldList();
 }

@@ -14,6 +14,7 @@
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
@@ -72,6 +73,9 @@ enum TRVDocRotation : Byte { rvrotNone, rvrot90, rvrot180, rvrot270 };
 // ---------------------------------------------------------------- root settings and readers
 
 class TRVHTMLLoader;
+// The ordered lists of sequence items and list markers of a document tree.
+class TRVSeqList;
+class TRVMarkerList;
 
 // The root document's shared settings (the members the document model reads or changes).
 class TRVDataRootProperties : public rtl::TObject {
@@ -91,6 +95,14 @@ public:
     float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
+    // The picture caches of the root document, each created on the first request and freed
+    // with these properties.
+    TRVGraphicCache* GetGraphicCache();
+    TRVThumbnailCache* GetThumbnailCache();
+    // The thumbnail cache when it exists (none otherwise): releasing items never creates one.
+    TRVThumbnailCache* ExistingThumbnailCache() const { return FThumbnailCache.get(); }
+    // Empties the thumbnail cache's list; the owners keep their thumbnails.
+    void ClearThumbnailCache();
 
     // ---- pictures: the caches of the control (created on first use) and the RVF warnings
     TRVGraphicCache* GetGraphicCache();
@@ -462,11 +474,30 @@ public:
     TRVColor GetActualColor(TRVColor Color);
     float GetPixelsPerInch();
 
-    // ---- lists of markers, sequences and print fields (the document keeps none yet)
-    void AddSeqInList(Integer ItemNo) { (void)ItemNo; }
-    void AddPrintFieldInList(Integer ItemNo) { (void)ItemNo; }
-    void DoOnAddSpecialItem(Integer ItemNo) { (void)ItemNo; }
-    void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) { (void)Item; }
+    // ---- lists of markers, sequences and print fields
+    // A root document owns the three lists and a sub-document its own marker and sequence
+    // lists; every other document uses those of its absolute parent (the base forwards there
+    // and answers none at the top). Items are registered when added and unregistered when
+    // released. The sequence and marker lists come with their item kinds: until then no
+    // document keeps one, and registering sequences and markers does nothing.
+    virtual TRVSeqList* GetSeqList(bool AllowCreate);
+    virtual TRVMarkerList* GetMarkers(bool AllowCreate);
+    virtual rtl::TList* GetPrintFieldList(bool AllowCreate);
+    virtual void DestroySeqList();
+    virtual void DestroyMarkers();
+    virtual void DestroyPrintFieldList();
+    // The marker list that precedes a newly created one (none in the base).
+    virtual TRVMarkerList* GetPrevMarkers() { return nullptr; }
+    void DoOnAddSpecialItem(Integer ItemNo);
+    void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item, bool Clearing);
+    void AddSeqInList(Integer ItemNo);
+    void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+    void AddMarkerInList(Integer ItemNo);
+    void DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing);
+    // A print field (rvbpIsPrintField) not yet in the list is appended; the list is created
+    // when missing. Removing the last one destroys the list.
+    void AddPrintFieldInList(Integer ItemNo);
+    void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
 
     // ---- pictures (fmxCRVDataPictures.cpp). The item takes gr (it owns it unless it is made
     // shared); nothing is added while the factory has no picture class, and gr is then freed.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "document/fmxRVFMisc.h"
+#include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVRTFSave.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
@@ -22,32 +24,13 @@ constexpr int LengthKeys[8] = {5, 6, 7, 8, 9, 10, 11, 12};
 // The order in which the lengths are written: the page height comes before the width.
 constexpr int LengthWriteOrder[8] = {1, 0, 2, 3, 4, 5, 6, 7};
 
-// ---- Minimal text encoders of the RTF and DOCX fragments (local to this unit).
-
-// RTF text: backslash and braces escaped; bytes outside printable ASCII as \'hh.
-TRVAnsiString RTFEscapeBytes(const TRVAnsiString& s) {
-    static const char Hex[] = "0123456789abcdef";
-    TRVAnsiString r;
-    for (unsigned char c : s) {
-        if (c == '\\' || c == '{' || c == '}') {
-            r += '\\';
-            r += static_cast<char>(c);
-        } else if (c < 0x20 || c > 0x7E) {
-            r += "\\'";
-            r += Hex[c >> 4];
-            r += Hex[c & 15];
-        } else
-            r += static_cast<char>(c);
-    }
-    return r;
-}
-
-// RTF Unicode text: ASCII as above, every other unit as \uN? (N signed 16-bit).
+// RTF Unicode text: ASCII escaped as RTF text, every other UTF-16 unit as \uN? (N signed
+// 16-bit; the "?" is the one-character fallback that RTF readers skip).
 TRVAnsiString RTFUnicodeText(const TRVUnicodeString& s) {
     TRVAnsiString r;
     for (Char ch : s) {
         if (ch < 0x80)
-            r += RTFEscapeBytes(TRVAnsiString(1, static_cast<char>(ch)));
+            r += RVEscapeRTFString(TRVAnsiString(1, static_cast<char>(ch)));
         else {
             r += "\\u";
             r += RVIntToStrA(static_cast<int16_t>(ch));
@@ -61,28 +44,6 @@ bool HasNonAscii(const TRVUnicodeString& s) {
     for (Char ch : s)
         if (ch > 0x7F) return true;
     return false;
-}
-
-// XML text in UTF-8: &, <, > (and quotes unless MultiLine) escaped; control characters other
-// than TAB, CR, LF written as _xHHHH_.
-TRVAnsiString OOXMLText(const TRVUnicodeString& s, bool MultiLine) {
-    TRVUnicodeString e;
-    for (Char ch : s) {
-        switch (ch) {
-        case u'&': e += u"&amp;"; break;
-        case u'<': e += u"&lt;"; break;
-        case u'>': e += u"&gt;"; break;
-        case u'"':
-            if (MultiLine) e += ch; else e += u"&quot;";
-            break;
-        default:
-            if (ch < 0x20 && !(MultiLine && (ch == 9 || ch == 10 || ch == 13)))
-                e += u"_x" + RVIntToHexW(ch, 4) + u"_";
-            else
-                e += ch;
-        }
-    }
-    return RVUnicodeToUTF8OrAnsi(e, true);
 }
 
 void WriteKeyLine(rtl::TStream* Stream, int Key, const TRVAnsiString& Value) {
@@ -263,11 +224,11 @@ void TRVDocParameters::SaveToRTF(rtl::TStream* Stream, bool SaveAnsi) const {
             if (text.empty()) return;
             TRVAnsiString k(keyword);
             if (HasNonAscii(text))
-                r += "{\\upr{\\" + k + " " + RTFEscapeBytes(RVUnicodeToAnsi(0, text)) + "}{\\*\\ud{\\" + k + " " +
+                r += "{\\upr{\\" + k + " " + RVEscapeRTFString(RVUnicodeToAnsi(0, text)) + "}{\\*\\ud{\\" + k + " " +
                      RTFUnicodeText(text) + "}}}";
             else
                 r += "{\\" + k + " " +
-                     (SaveAnsi ? RTFEscapeBytes(RVUnicodeToAnsi(0, text)) : RTFUnicodeText(text)) + "}";
+                     (SaveAnsi ? RVEscapeRTFString(RVUnicodeToAnsi(0, text)) : RTFUnicodeText(text)) + "}";
         };
         r += "{\\info";
         entry("author", Author);
@@ -306,8 +267,8 @@ bool TRVDocParameters::HasOOXMLCoreProperties() const {
 void TRVDocParameters::SaveOOXMLCoreProperties(rtl::TStream* Stream) const {
     if (!HasOOXMLCoreProperties()) return;
     TRVAnsiString r;
-    if (!Author.empty()) r += "<dc:creator>" + OOXMLText(Author, false) + "</dc:creator>";
-    if (!Title.empty()) r += "<dc:title>" + OOXMLText(Title, false) + "</dc:title>";
+    if (!Author.empty()) r += "<dc:creator>" + RVEncodeOOXMLStr(Author) + "</dc:creator>";
+    if (!Title.empty()) r += "<dc:title>" + RVEncodeOOXMLStr(Title) + "</dc:title>";
     if (!Comments.empty()) {
         // A literal "_x" must not be read back as the start of an escaped character.
         TRVUnicodeString c = RVAdjustLineBreaksW(Comments), e;
@@ -315,7 +276,50 @@ void TRVDocParameters::SaveOOXMLCoreProperties(rtl::TStream* Stream) const {
             e += c[i];
             if (c[i] == u'_' && i + 1 < c.size() && c[i + 1] == u'x') e += u"x005f_";
         }
-        r += "<dc:description>" + OOXMLText(e, true) + "</dc:description>";
+        r += "<dc:description>" + RVEncodeOOXMLMultiLineStr(e) + "</dc:description>";
     }
     RVWriteAnsiString(Stream, r);
+}
+
+// ---------------------------------------------------------------- document objects
+
+void TRVDocObject::Assign(const rtl::TPersistent* Source) {
+    if (dynamic_cast<const TRVDocObject*>(Source)) return;
+    rtl::TCollectionItem::Assign(Source);
+}
+
+TRVDocObjectCollection::TRVDocObjectCollection(rtl::TPersistent* AOwner)
+    : rtl::TOwnedCollection(AOwner, rtl::ClassOf<TRVDocObject>()) {}
+
+void TRVDocObjectCollection::Assign(const rtl::TPersistent* Source) {
+    auto* src = dynamic_cast<const TRVDocObjectCollection*>(Source);
+    if (!src) {
+        rtl::TOwnedCollection::Assign(Source);
+        return;
+    }
+    if (src == this) return;
+    BeginUpdate();
+    try {
+        Clear();
+        for (Integer i = 0; i < src->Count(); ++i) {
+            const rtl::TCollectionItem* from = src->Items(i);
+            std::unique_ptr<rtl::TPersistent> made = rtl::FindClass(from->ClassName())->Create();
+            auto* item = dynamic_cast<rtl::TCollectionItem*>(made.get());
+            if (!item) throw rtl::EClassNotFound(rtl::Format(rtl::msg::ClassNotFound, {from->ClassName()}));
+            item->Assign(from);
+            made.release();
+            item->SetCollection(this);
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void RVRegisterDocObjectClassGroup() {
+    static bool registered = false;
+    if (registered) return;
+    rtl::RegisterClass<TRVDocObject>();
+    registered = true;
 }

@@ -1,12 +1,17 @@
 // Document parameters: the page set-up (size, margins, header and footer positions,
 // orientation), zoom, mirror margins, facing pages, a distinct title page and the document
 // information (author, title, comments) of a root document. Stored in RVF as name=value lines;
-// gives the fragments the RTF and DOCX writers put into their output.
+// gives the fragments the RTF and DOCX writers put into their output. The unit also declares
+// the document objects: objects of any registered class kept with a root document and stored
+// in RVF with their class names.
 #pragma once
+
+#include <memory>
 
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/Persistence.h"
 
 class TRVStyle;
 
@@ -66,3 +71,43 @@ private:
     const TRVLength& Length(int I) const { return const_cast<TRVDocParameters*>(this)->Length(I); }
     bool IsLengthStored(int I) const;
 };
+
+// ---------------------------------------------------------------- document objects
+
+// The base of objects kept with a document and stored in RVF (the RVF writer streams each with
+// its class name through TRVCollectionBuilder, so a descendant must be registered with
+// rtl::RegisterClass to be read back). It adds nothing of its own.
+class TRVDocObject : public rtl::TCollectionItem {
+public:
+    String ClassName() const override { return u"TRVDocObject"; }
+    // From another document object: nothing to copy here; descendants copy their own data and
+    // call this.
+    void Assign(const rtl::TPersistent* Source) override;
+};
+
+// The root document's collection of document objects (items of TRVDocObject or descendants).
+class TRVDocObjectCollection : public rtl::TOwnedCollection {
+public:
+    explicit TRVDocObjectCollection(rtl::TPersistent* AOwner = nullptr);
+    String ClassName() const override { return u"TRVDocObjectCollection"; }
+    TRVDocObject* GetItem(Integer Index) const { return static_cast<TRVDocObject*>(Items(Index)); }
+    // The first object that is a T (or of a class derived from T); when there is none and
+    // AllowCreate, a new T added to the collection; otherwise none.
+    template <class T>
+    T* GetFirstObject(bool AllowCreate) {
+        for (Integer i = 0; i < Count(); ++i)
+            if (auto* obj = dynamic_cast<T*>(Items(i))) return obj;
+        if (!AllowCreate) return nullptr;
+        auto obj = std::make_unique<T>();
+        obj->SetCollection(this);
+        return obj.release();
+    }
+    // From another document-object collection: cleared, then, inside one update, a new object
+    // of each source object's class (looked up among the registered classes: an unregistered
+    // one raises rtl::EClassNotFound) assigned from it. Otherwise the inherited behaviour.
+    void Assign(const rtl::TPersistent* Source) override;
+};
+
+// Makes document-object classes creatable by name while a collection is read back: registers
+// TRVDocObject once per run (descendants register themselves with rtl::RegisterClass).
+void RVRegisterDocObjectClassGroup();

@@ -6,6 +6,13 @@
 
 class TCustomRVFontInfo;
 
+// An 8-bit string made safe as RTF text. Unless Raw or HexSpecials, "\\", "{" and "}" get a
+// backslash in front; with EscapeQuotes (and not Raw) a double quote gets two. Bytes 0x20..0x7F stay (with
+// HexSpecials the three specials become \'5c, \'7b, \'7d); 0xA0 is "\~" with AllowNBSP; every
+// other byte is \'hh (lower-case digits), also with Raw.
+TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw = false, bool AllowNBSP = false,
+    bool HexSpecials = false, bool EscapeQuotes = false);
+
 // The fonts and colours of the RTF save in progress. The writer fills the tables in a pre-pass,
 // before anything refers to them; style fragments and items then ask for indexes.
 class TCustomRVRTFTables : public rtl::TObject {
