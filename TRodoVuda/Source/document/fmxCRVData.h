@@ -104,11 +104,7 @@ public:
     // Empties the thumbnail cache's list; the owners keep their thumbnails.
     void ClearThumbnailCache();
 
-    // ---- pictures: the caches of the control (created on first use) and the RVF warnings
-    TRVGraphicCache* GetGraphicCache();
-    TRVThumbnailCache* GetThumbnailCache();
-    // Empties the thumbnail cache's list without freeing the thumbnails.
-    void ClearThumbnailCache();
+    // ---- pictures: warnings of RVF reading, options of RTF pictures
     TRVFWarnings RVFWarnings;
     TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
 

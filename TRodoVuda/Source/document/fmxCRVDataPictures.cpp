@@ -1,26 +1,9 @@
 // The container's picture operations: adding pictures and hot pictures, reading and changing a
-// picture item's name, picture, alignment and tag, the alignment of any rectangle item, and the
-// graphic and thumbnail caches of the root properties.
+// picture item's name, picture, alignment and tag, and the alignment of any rectangle item.
 #include <memory>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemGraphic.h"
-
-// ---------------------------------------------------------------- root properties
-
-TRVGraphicCache* TRVDataRootProperties::GetGraphicCache() {
-    if (!FGraphicCache) FGraphicCache = std::make_unique<TRVGraphicCache>();
-    return FGraphicCache.get();
-}
-
-TRVThumbnailCache* TRVDataRootProperties::GetThumbnailCache() {
-    if (!FThumbnailCache) FThumbnailCache = std::make_unique<TRVThumbnailCache>();
-    return FThumbnailCache.get();
-}
-
-void TRVDataRootProperties::ClearThumbnailCache() {
-    if (FThumbnailCache) FThumbnailCache->Clear();
-}
 
 // ---------------------------------------------------------------- adding
 
