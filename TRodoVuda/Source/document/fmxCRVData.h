@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 
+#include "document/fmxRVDocParams.h"
+#include "document/fmxRVFFormat.h"
+#include "document/fmxRVFReader.h"
 #include "document/fmxRVItem.h"
 #include "document/fmxRVItemRects.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVClasses.h"
-#include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVTypes.h"
@@ -20,6 +22,7 @@
 #include "style/fmxRVStyle.h"
 
 class TCustomRVData;
+class TRVBackgroundProperties;
 
 // ---------------------------------------------------------------- shared types
 
@@ -30,7 +33,7 @@ enum TRVState : Byte {
     rvstKeyPress, rvstIgnoreNextChar, rvstDoNotClearCurTag, rvstForceStyleChangeEvent, rvstNoKillFocusEvents,
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
-    rvstSavingPage, rvstUpdatingIME
+    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
@@ -46,22 +49,17 @@ using TRVFlags = rtl::TSet<TRVFlag, 32>;
 enum TRVOption : Byte { rvoShowItemHints, rvoTagsArePChars };
 using TRVOptions = rtl::TSet<TRVOption, 64>;
 
-// Options of RVF saving and loading.
+// Options of RVF saving and loading; bit n = member n (a new document's options are the mask
+// 0x199883).
 enum TRVFOption : Byte {
     rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt, rvfoIgnoreUnknownCtrls,
-    rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary, rvfoUseStyleNames,
-    rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
-    rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits, rvfoIgnoreUnknownCtrlProperties,
-    rvfoSaveDocObjects, rvfoLoadDocObjects
+    rvfoIgnoreUnknownCtrlProperties, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
+    rvfoUseStyleNames, rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout,
+    rvfoLoadLayout, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoCanChangeUnits,
+    rvfoSaveStyleTemplatesOnlyNames, rvfoSaveDocObjects, rvfoLoadDocObjects, rvfoIgnoreGraphicClasses
 };
 using TRVFOptions = rtl::TSet<TRVFOption, 32>;
 
-// Non-fatal problems found while RVF is read.
-enum TRVFWarning : Byte {
-    rvfwUnknownPicFmt, rvfwUnknownCtrls, rvfwConvUnknownStyles, rvfwConvLargeImageIdx, rvfwConvToUnicode,
-    rvfwConvFromUnicode, rvfwInvalidPicture, rvfwUnknownStyleProperties, rvfwUnknownCtrlProperties, rvfwConvUnits
-};
-using TRVFWarnings = rtl::TSet<TRVFWarning, 16>;
 
 enum TRVControlAction : Byte {
     rvcaAfterRVFLoad, rvcaDestroy, rvcaMoveToUndoList, rvcaMoveFromUndoList, rvcaDestroyInUndoList,
@@ -104,9 +102,25 @@ public:
     // Empties the thumbnail cache's list; the owners keep their thumbnails.
     void ClearThumbnailCache();
 
-    // ---- pictures: warnings of RVF reading, options of RTF pictures
-    TRVFWarnings RVFWarnings;
+    // ---- pictures: options of RTF pictures
     TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
+
+    // The page set-up and document information of the root document; created on request
+    // (TCustomRVData::GetDocParameters).
+    std::unique_ptr<TRVDocParameters> DocParameters;
+    // Named documents saved with the root (headers, footers, ...): names with TCustomRVData
+    // objects, or null. Not owned.
+    TRVStringList* ExtraDocuments = nullptr;
+    TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
+
+    // ---- RVF reading
+    TRVFWarnings RVFWarnings;
+    TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge;
+    TRVFReaderStyleMode RVFParaStylesReadMode = rvf_sInsertMerge;
+    TRVStyleTemplateInsertMode StyleTemplateInsertMode = rvstimUseTargetFormatting;
+    // The style mappings shared by the readers of one load (see TCustomRVData::InitStyleMappings).
+    std::unique_ptr<TRVFGlobalReadData> RVFReadData;
+    Integer RVFReadDataRefs = 0;
 
 private:
     TRVStringList FDocProperties;
@@ -430,6 +444,41 @@ public:
     bool LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path);
     static bool IsXHTMLExtension(const String& FileName);
 
+    // ---- RVF reading (fmxCRVDataRVFLoad.cpp, style records in fmxRVFStyleRecords.cpp)
+    // Opens the file (others may read it too) and loads it; any error gives false.
+    bool LoadRVF(const String& FileName, TRVColor& Color, TRVBackgroundProperties* Background, TRVLayoutInfo* Layout);
+    // Clear, then InsertRVFFromStream at 0 in load mode (the stream's styles may replace the
+    // document's).
+    bool LoadRVFFromStream(rtl::TStream* Stream, TRVColor& Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, TRVStyleTemplateCollection* ReadStyleTemplates = nullptr,
+        TRVStringList* ReadStyleTemplateNames = nullptr);
+    bool InsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVColor& Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool AllowReplaceStyles, TRVStyleTemplateCollection* ReadStyleTemplates = nullptr,
+        TRVStringList* ReadStyleTemplateNames = nullptr);
+    // Reads at the end; the first item starts a paragraph of style ParaNo, or with -1 continues
+    // the last paragraph (unless it ends with a full-width item).
+    bool AppendRVFFromStream(rtl::TStream* Stream, Integer ParaNo, TRVColor& Color, TRVBackgroundProperties* Background);
+    // The reader. Index: in, where to insert (clipped); out, where the first item went.
+    bool DoInsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVStringList* ReadStyleTemplateNames,
+        TRVStyleTemplateCollection* ReadStyleTemplates, bool& FullReformat, bool& RVFInserted,
+        bool& FailedBecauseOfProtect, Integer& ItemsAdded, TRVLayoutInfo* Layout, TRVBackgroundProperties* Background,
+        TRVColor& Color, bool EditFlag, bool AppendMode, bool AllowReplaceStyles, Integer ParaNo);
+    // Inserts the first item read (the editor merges it into its paragraph, or refuses it).
+    virtual bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCustomRVItemInfo*& item, bool EditFlag,
+        bool& FullReformat, Integer& NewListNo);
+    // Reads a sub-document block (32-bit count, then that many bytes of RVF) into this document;
+    // a failed read raises rtl::EReadError "Error in reading RVF subdocument".
+    void LoadRVFSubDocument(rtl::TStream* Stream);
+    void ApplyRVFLayoutInfo(const TRVLayoutInfo* Layout);
+    // Component reader errors: the property is skipped and the warning noted.
+    void DoOnStyleReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);
+    void DoOnCtrlReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);
+    // The mappings, units and resolution shared by every reader under the absolute root, counted
+    // by reference; the first call creates them, the last DoneStyleMappings frees them.
+    virtual TRVFGlobalReadData* InitStyleMappings();
+    virtual void DoneStyleMappings();
+    friend class TRVFReader;
+
     // ---- merging and repairs
     bool CanMergeItems(TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2, const TRVUnicodeString& Text1,
         const TRVUnicodeString& Text2, bool IgnoreParaBreak, bool AcceptNonTextItems, bool IgnoreTags);
@@ -469,6 +518,31 @@ public:
     TRVColorMode GetScreenColorMode();
     TRVColor GetActualColor(TRVColor Color);
     float GetPixelsPerInch();
+
+    // ---- RVF writing (fmxCRVDataRVFSave.cpp)
+    // The page set-up of the absolute root document: null when it has none and AllowCreate is
+    // false. The root keeps it in its root properties.
+    virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
+    // Writes the document (or the part SaveScope names) as RVF from the stream's position.
+    // Color and Background make the background record (Background null: none), Layout the layout
+    // record (null: none); Root adds the records of a root document (units, resolution, styles,
+    // templates, document properties, parameters and objects). FromItemNo..ToItemNo is the range
+    // of rvfss_ItemRange. False when anything raised while writing (what was written stays);
+    // True for an empty document, which writes nothing.
+    bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
+        Integer FromItemNo = 0, Integer ToItemNo = -1);
+    // The scope of SelectionOnly: rvfss_Selection, else rvfss_FullInPage while the absolute root
+    // is saving a page, else rvfss_Full.
+    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
+    bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // Creates (or truncates) the file; False when it cannot be written.
+    bool SaveRVF(const String& FileName, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVLayoutInfo* Layout, bool Root);
+    // A sub-document block: a 32-bit count, then the RVF of GetRVData() without root-level
+    // records and without a background; the stream is left at the end of the block.
+    virtual void SaveRVFSubDocument(rtl::TStream* Stream);
 
     // ---- lists of markers, sequences and print fields
     // A root document owns the three lists and a sub-document its own marker and sequence

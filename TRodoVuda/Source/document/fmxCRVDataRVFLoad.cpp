@@ -1,0 +1,952 @@
+// The RVF reader: loading, inserting and appending RVF streams into a document container, the
+// layout record, sub-document blocks and the shared style mappings of one load.
+#include <cstring>
+
+#include "document/fmxRVFMisc.h"
+#include "document/fmxRVFReaderImpl.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVUtilsFM.h"
+#include "rtl/Persistence.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+// Reads in progress on this thread, so that nested sub-documents stop at a bounded depth.
+thread_local Integer gReadDepth = 0;
+
+struct TDepthGuard {
+    TDepthGuard() { ++gReadDepth; }
+    ~TDepthGuard() { --gReadDepth; }
+};
+
+Integer ReadInt32LE(const TRVRawByteString& s, size_t Pos) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[Pos + i]);
+    return static_cast<Integer>(v);
+}
+
+bool IsDocRecord(Integer StyleNo) { return StyleNo == -2 || StyleNo == -7 || StyleNo == -9 || StyleNo == -13; }
+
+// The rest of the line after a header field has been read: a number when present.
+bool ParseOptionalInteger(const char*& P, Integer& Value, bool& Present) {
+    Present = *P != 0;
+    if (!Present) return true;
+    return RVParseInteger(P, Value);
+}
+
+bool ReadHexOrBytes(const TRVRawByteString& Line, Integer ReadType, TRVRawByteString& Bytes) {
+    if (ReadType == 2) {
+        Bytes = Line;
+        return true;
+    }
+    return RVDecodeHexToString(Line, Bytes);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TRVLayoutInfo
+
+void TRVLayoutInfo::LoadFromStream(rtl::TStream* Stream, bool IncludeSize) {
+    if (IncludeSize) (void)Stream->ReadValue<Integer>();
+    Integer kind = Stream->ReadValue<Integer>();
+    Integer size = Stream->ReadValue<Integer>();
+    Int64 left = Stream->Size() - Stream->Position();
+    if (size < 0 || size > left) size = static_cast<Integer>(left < 0 ? 0 : left);
+    if (kind == 0) {
+        if (size < 25) throw ERodoVudaError(rvmsg::InvalidRVFFormat);
+        LeftMargin = Stream->ReadValue<Integer>();
+        RightMargin = Stream->ReadValue<Integer>();
+        TopMargin = Stream->ReadValue<Integer>();
+        BottomMargin = Stream->ReadValue<Integer>();
+        MinTextWidth = Stream->ReadValue<Integer>();
+        MaxTextWidth = Stream->ReadValue<Integer>();
+        Byte bidi = Stream->ReadValue<Byte>();
+        BiDiMode = bidi <= rvbdRightToLeft ? static_cast<TRVBiDiMode>(bidi) : rvbdUnspecified;
+        size -= 25;
+    }
+    if (size >= 16) {
+        FirstParaAborted = Stream->ReadValue<Integer>();
+        LastParaAborted = Stream->ReadValue<Integer>();
+        FirstMarkerListNo = Stream->ReadValue<Integer>();
+        FirstMarkerLevel = Stream->ReadValue<Integer>();
+        size -= 16;
+    }
+    if (size > 0) Stream->Seek(size, rtl::soCurrent);
+    Loaded = true;
+}
+
+void TRVLayoutInfo::LoadText(const TRVRawByteString& s) {
+    TRVRawByteString bytes;
+    if (!RVDecodeHexToString(s, bytes)) throw ERodoVudaError(rvmsg::InvalidRVFFormat);
+    LoadBinary(bytes);
+}
+
+void TRVLayoutInfo::LoadBinary(const TRVRawByteString& s) {
+    auto stream = RVBytesToMemoryStream(s);
+    LoadFromStream(stream.get(), false);
+}
+
+// ---------------------------------------------------------------- TCustomRVData: entry points
+
+bool TCustomRVData::LoadRVF(const String& FileName, TRVColor& Color, TRVBackgroundProperties* Background,
+    TRVLayoutInfo* Layout) {
+    try {
+        rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        return LoadRVFFromStream(&stream, Color, Background, Layout);
+    } catch (const rtl::Exception&) {
+        return false;
+    }
+}
+
+bool TCustomRVData::LoadRVFFromStream(rtl::TStream* Stream, TRVColor& Color, TRVBackgroundProperties* Background,
+    TRVLayoutInfo* Layout, TRVStyleTemplateCollection* ReadStyleTemplates, TRVStringList* ReadStyleTemplateNames) {
+    Clear();
+    Integer index = 0;
+    return InsertRVFFromStream(Stream, index, Color, Background, Layout, true, ReadStyleTemplates,
+        ReadStyleTemplateNames);
+}
+
+bool TCustomRVData::InsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVColor& Color,
+    TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool AllowReplaceStyles,
+    TRVStyleTemplateCollection* ReadStyleTemplates, TRVStringList* ReadStyleTemplateNames) {
+    bool fullReformat = false, inserted = false, failedProtect = false;
+    Integer added = 0;
+    return DoInsertRVFFromStream(Stream, Index, ReadStyleTemplateNames, ReadStyleTemplates, fullReformat, inserted,
+        failedProtect, added, Layout, Background, Color, false, false, AllowReplaceStyles, 0);
+}
+
+bool TCustomRVData::AppendRVFFromStream(rtl::TStream* Stream, Integer ParaNo, TRVColor& Color,
+    TRVBackgroundProperties* Background) {
+    Integer index = ItemCount();
+    bool fullReformat = false, inserted = false, failedProtect = false;
+    Integer added = 0;
+    return DoInsertRVFFromStream(Stream, index, nullptr, nullptr, fullReformat, inserted, failedProtect, added, nullptr,
+        Background, Color, false, true, false, ParaNo);
+}
+
+bool TCustomRVData::DoInsertRVFFromStream(rtl::TStream* Stream, Integer& Index, TRVStringList* ReadStyleTemplateNames,
+    TRVStyleTemplateCollection* ReadStyleTemplates, bool& FullReformat, bool& RVFInserted,
+    bool& FailedBecauseOfProtect, Integer& ItemsAdded, TRVLayoutInfo* Layout, TRVBackgroundProperties* Background,
+    TRVColor& Color, bool EditFlag, bool AppendMode, bool AllowReplaceStyles, Integer ParaNo) {
+    TRVFReader reader(this, ReadStyleTemplateNames, ReadStyleTemplates, Layout, Background, Color, EditFlag, AppendMode,
+        AllowReplaceStyles, ParaNo);
+    return reader.Read(Stream, Index, FullReformat, RVFInserted, FailedBecauseOfProtect, ItemsAdded);
+}
+
+bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCustomRVItemInfo*& item, bool EditFlag,
+    bool& FullReformat, Integer& NewListNo) {
+    (void)EditFlag;
+    FullReformat = false;
+    NewListNo = -1;
+    item->Inserting(this, s, false);
+    FItems->InsertObject(Index, s, item);
+    item->Inserted(this, Index);
+    DoOnAddSpecialItem(Index);
+    return true;
+}
+
+void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream) {
+    Integer size = Stream->ReadValue<Integer>();
+    Int64 left = Stream->Size() - Stream->Position();
+    if (size < 0 || size > left) throw rtl::EReadError(rvmsg::RVFSubDocError);
+    TRVRawByteString bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) Stream->ReadBuffer(bytes.data(), size);
+    auto sub = RVBytesToMemoryStream(bytes);
+    TRVLayoutInfo layout;
+    TRVColor color = 0;
+    State.Include(rvstLoadingAsPartOfItem);
+    State.Include(rvstLoadingAsSubDoc);
+    bool ok = false;
+    try {
+        ok = LoadRVFFromStream(sub.get(), color, nullptr, &layout);
+    } catch (...) {
+        State.Exclude(rvstLoadingAsPartOfItem);
+        State.Exclude(rvstLoadingAsSubDoc);
+        throw;
+    }
+    State.Exclude(rvstLoadingAsPartOfItem);
+    State.Exclude(rvstLoadingAsSubDoc);
+    if (!ok) throw rtl::EReadError(rvmsg::RVFSubDocError);
+    if (layout.Loaded) ApplyRVFLayoutInfo(&layout);
+}
+
+void TCustomRVData::ApplyRVFLayoutInfo(const TRVLayoutInfo* Layout) {
+    if (Layout->FirstParaAborted != 0) {
+        State.Include(rvstFirstParaAborted);
+        FFirstParaListNo = Layout->FirstMarkerListNo;
+        FFirstParaLevel = Layout->FirstMarkerLevel;
+    } else {
+        State.Exclude(rvstFirstParaAborted);
+        FFirstParaListNo = -1;
+        FFirstParaLevel = -1;
+    }
+    if (Layout->LastParaAborted != 0)
+        State.Include(rvstLastParaAborted);
+    else
+        State.Exclude(rvstLastParaAborted);
+}
+
+void TCustomRVData::DoOnStyleReaderError(rtl::TReader* Reader, const String& Message, bool& Handled) {
+    (void)Reader; (void)Message;
+    if (TRVDataRootProperties* props = GetRootProperties()) props->RVFWarnings.Include(rvfwUnknownStyleProperties);
+    Handled = true;
+}
+
+void TCustomRVData::DoOnCtrlReaderError(rtl::TReader* Reader, const String& Message, bool& Handled) {
+    (void)Reader; (void)Message;
+    if (TRVDataRootProperties* props = GetRootProperties()) props->RVFWarnings.Include(rvfwUnknownCtrlProperties);
+    Handled = true;
+}
+
+TRVFGlobalReadData* TCustomRVData::InitStyleMappings() {
+    TCustomRVData* root = GetAbsoluteRootData();
+    if (root && root != this) return root->InitStyleMappings();
+    TRVDataRootProperties* props = GetRootProperties();
+    if (!props) return nullptr;
+    if (!props->RVFReadData) {
+        props->RVFReadData = std::make_unique<TRVFGlobalReadData>();
+        TRVStyle* style = GetRVStyle();
+        props->RVFReadData->Units = style && State.Contains(rvstRVFUsesUnits) ? style->Units() : rvstuPixels;
+        props->RVFReadDataRefs = 0;
+    }
+    ++props->RVFReadDataRefs;
+    return props->RVFReadData.get();
+}
+
+void TCustomRVData::DoneStyleMappings() {
+    TCustomRVData* root = GetAbsoluteRootData();
+    if (root && root != this) {
+        root->DoneStyleMappings();
+        return;
+    }
+    TRVDataRootProperties* props = GetRootProperties();
+    if (!props || !props->RVFReadData) return;
+    if (--props->RVFReadDataRefs <= 0) {
+        props->RVFReadData.reset();
+        props->RVFReadDataRefs = 0;
+    }
+}
+
+// ---------------------------------------------------------------- TRVFReader
+
+TRVFReader::TRVFReader(TCustomRVData* RVData, TRVStringList* ReadStyleTemplateNames,
+    TRVStyleTemplateCollection* ReadStyleTemplates, TRVLayoutInfo* Layout, TRVBackgroundProperties* Background,
+    TRVColor& Color, bool EditFlag, bool AppendMode, bool AllowReplaceStyles, Integer ParaNo)
+    : FData(RVData), FStyle(RVData->GetRVStyle()), FProps(RVData->GetRootProperties()), FLayout(Layout),
+      FBackground(Background), FColor(Color), FEdit(EditFlag), FAppend(AppendMode), FLoadMode(AllowReplaceStyles),
+      FRootDoc(RVData->GetFlags().Contains(rvflRoot)), FAppendParaNo(ParaNo), FState(rstHeader), FMode(rmText),
+      FTemplates(ReadStyleTemplates), FTemplateNames(ReadStyleTemplateNames) {
+    if (FProps) FOptions = FProps->RVFOptions;
+}
+
+TRVFReader::~TRVFReader() {
+    // A checkpoint read from the stream that no item took.
+    if (FPendingCP && FPendingCP != FData->NotAddedCP) delete FPendingCP;
+}
+
+bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, bool& RVFInserted,
+    bool& FailedBecauseOfProtect, Integer& ItemsAdded) {
+    TDepthGuard depth;
+    RVFInserted = false;
+    FailedBecauseOfProtect = false;
+    ItemsAdded = 0;
+    // 1. The insertion point and the checkpoints around it.
+    if (Index < 0) Index = 0;
+    if (Index > FData->ItemCount()) Index = FData->ItemCount();
+    Integer startIndex = Index;
+    if (Index == FData->ItemCount()) {
+        FPrecedingCP = FData->LastCP;
+        FPendingCP = FEdit ? nullptr : FData->NotAddedCP;
+    } else {
+        FPrecedingCP = FData->FindCPBeforeItem(Index);
+        FPendingCP = nullptr;
+    }
+    // 2. Warnings; what a load replaces.
+    if (FProps) {
+        // A nested read (a sub-document) keeps what the enclosing read has collected.
+        if (!FData->State.Contains(rvstLoadingAsSubDoc)) FProps->RVFWarnings = TRVFWarnings();
+        if (FLoadMode && FRootDoc) {
+            FProps->ClearDocProperties();
+            if (TRVStringList* extra = FProps->GetExtraDocuments())
+                for (Integer i = 0; i < extra->Count(); ++i)
+                    if (auto* doc = dynamic_cast<TCustomRVData*>(extra->Objects(i))) doc->Clear();
+        }
+    }
+    // 3. The shared mappings.
+    FGlobal = FData->InitStyleMappings();
+    TRVFGlobalReadData localGlobal;
+    if (!FGlobal) FGlobal = &localGlobal;
+    FIndex = Index;
+    bool ok = false;
+    try {
+        if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
+        // 4. The rest of the stream, once.
+        FBuf = Stream->ReadRemainingBytes();
+        FPos = 0;
+        ok = true;
+        while (ok && FPos < FBuf.size()) {
+            size_t before = FPos;
+            TRVRawByteString line;
+            bool wasBlock = false;
+            ok = NextLine(line, wasBlock);
+            if (!ok) break;
+            ok = FState == rstHeader ? ReadHeader(line) : ReadDataLine(line);
+            if (!ok) break;
+            ok = StepOverLineEnd(wasBlock);
+            // Every line consumes at least one byte; anything else is a damaged stream.
+            if (ok && FPos == before) ok = false;
+        }
+        if (ok && FState != rstHeader) ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    FItem.reset();
+
+    // Finishing: a list marker that ends its paragraph gets an empty text item after it.
+    try {
+        if (FLastInserted && FLastInserted->StyleNo == rvsListMarker) {
+            Integer n = FData->GetItemNo(FLastInserted);
+            if (n >= 0 && (n == FData->ItemCount() - 1 || FData->GetItem(n + 1)->CanBeBorderStart())) {
+                TCustomRVItemInfo* empty = FData->NewEmptyContinuation(FLastInserted->ParaNo);
+                TRVUnicodeString s;
+                empty->Inserting(FData, s, false);
+                FData->Items()->InsertObject(n + 1, s, empty);
+                empty->Inserted(FData, n + 1);
+                if (FIndex == n + 1) ++FIndex;
+                ++FInsertedAfterFirst;
+            }
+        }
+        // The paragraphs at both ends of the inserted items are made consistent.
+        if (!FEdit && FData->ItemCount() > 0) {
+            FData->UnifyParagraphParaNo(startIndex);
+            if (FIndex > startIndex) FData->UnifyParagraphParaNo(FIndex - 1);
+            if (FIndex < FData->ItemCount()) FData->UnifyParagraphParaNo(FIndex);
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    RVFInserted = FRVFInserted;
+    FailedBecauseOfProtect = FFailedBecauseOfProtect;
+    FullReformat = FFullReformat;
+    ItemsAdded = FInsertedAfterFirst;
+    if (FFirstIndex >= 0) Index = FFirstIndex;
+    if (FGlobal != &localGlobal) FData->DoneStyleMappings();
+    FGlobal = nullptr;
+    // The end checkpoint.
+    if (FPendingCP && FPendingCP != FData->NotAddedCP) {
+        if (ok && FIndex == FData->ItemCount() && !FData->NotAddedCP) {
+            FData->NotAddedCP = FPendingCP;
+            FPendingCP->Prev = FPendingCP->Next = nullptr;
+            FPendingCP->ItemInfo = nullptr;
+            ++FData->CPCount;
+        } else {
+            delete FPendingCP;
+        }
+    }
+    FPendingCP = nullptr;
+    // Style templates read here change the document's.
+    if (FTemplatesRead && FProps && FProps->UseStyleTemplates &&
+        FProps->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates &&
+        !FData->State.Contains(rvstLoadingAsSubDoc)) {
+        try {
+            FData->DoStyleTemplatesChange();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- lines
+
+bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
+    WasBlock = false;
+    const size_t n = FBuf.size();
+    if (FMode == rmBinary) {
+        if (n - FPos < 4) return false;
+        Integer count = ReadInt32LE(FBuf, FPos);
+        if (count < 0 || static_cast<size_t>(count) > n - FPos - 4) return false;
+        Line.assign(FBuf, FPos + 4, static_cast<size_t>(count));
+        FPos += 4 + static_cast<size_t>(count);
+        FMode = rmText;
+        WasBlock = true;
+        return true;
+    }
+    if (FMode == rmUnicode) {
+        size_t p = FPos;
+        while (n - p >= 2) {
+            unsigned char lo = static_cast<unsigned char>(FBuf[p]), hi = static_cast<unsigned char>(FBuf[p + 1]);
+            if ((lo == 0x29 && hi == 0x20) || (lo == 0 && hi == 0)) break;
+            p += 2;
+        }
+        // A single byte left at the end belongs to the line (and makes its count odd).
+        if (n - p == 1) p = n;
+        Line.assign(FBuf, FPos, p - FPos);
+        FPos = p;
+        return true;
+    }
+    size_t p = FPos;
+    while (p < n && FBuf[p] != '\r' && FBuf[p] != '\n' && FBuf[p] != 0) ++p;
+    Line.assign(FBuf, FPos, p - FPos);
+    FPos = p;
+    return true;
+}
+
+bool TRVFReader::StepOverLineEnd(bool WasBlock) {
+    const size_t n = FBuf.size();
+    switch (FMode) {
+    case rmText:
+        if (FPos < n && FBuf[FPos] == 0) {
+            // A zero byte ends a line like a line break (else the cursor would never move on).
+            ++FPos;
+            return true;
+        }
+        if (FPos < n && FBuf[FPos] == '\r') ++FPos;
+        if (FPos < n && FBuf[FPos] == '\n') ++FPos;
+        return true;
+    case rmBeforeBinary:
+    case rmBeforeUnicode:
+        if (!WasBlock) {
+            if (n - FPos < 2 || FBuf[FPos] != '\r' || FBuf[FPos + 1] != '\n') return false;
+            FPos += 2;
+        }
+        FMode = FMode == rmBeforeBinary ? rmBinary : rmUnicode;
+        return true;
+    case rmUnicode:
+    case rmAfterUnicode:
+        if (n - FPos >= 2 && ((FBuf[FPos] == 0x29 && FBuf[FPos + 1] == 0x20) || (FBuf[FPos] == 0 && FBuf[FPos + 1] == 0)))
+            FPos += 2;
+        if (FMode == rmAfterUnicode) FMode = rmText;
+        return true;
+    case rmBinary:
+        return true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- header lines
+
+bool TRVFReader::ReadHeader(const TRVRawByteString& Line) {
+    const char* P = Line.c_str();
+    FItem.reset();
+    FName.clear();
+    FKind.clear();
+    FDataRead = 0;
+    FDataCount = 0;
+    FReadType = 0;
+    FSubtype = 0;
+    FAssStyleNameUsed = false;
+    bool styleByName = false, paraByName = false;
+    // 1. The record kind or text style.
+    if (!RVParseTextStyleField(P, FStyle, FUTF8Strings, FStyleNo, styleByName)) return false;
+    // 2. The version record.
+    if (FStyleNo == -8) {
+        if (!RVParseInteger(P, FVersion) || !RVParseInteger(P, FSubVersion)) return false;
+        Integer level = 0;
+        bool present = false;
+        if (!ParseOptionalInteger(P, level, present)) return false;
+        FUTF8Strings = present && level > 0;
+        FUTF8Complete = present && level > 1;
+        return true;
+    }
+    // 3. DataCount and the paragraph.
+    if (!RVParseInteger(P, FDataCount) || FDataCount < 0) return false;
+    if (!RVParseParaStyleField(P, FStyle, FUTF8Strings, FParaNo, paraByName)) return false;
+    FDocRecord = IsDocRecord(FStyleNo);
+    FTextRecord = FStyleNo >= 0;
+    // 4. The item.
+    if (!FDocRecord) {
+        FItem.reset(RVCreateItem(FStyleNo, FData));
+        if (FItem) {
+            if (FTextRecord) FItem->ItemOptions.Exclude(rvioUnicode);
+            FItem->BeforeLoading(rvlfRVF);
+        }
+    }
+    // 5. Item options.
+    if (FVersion > 0 && FSubVersion > 1) {
+        Integer options = 0;
+        if (!RVParseInteger(P, options)) return false;
+        if (FItem) {
+            FItem->ItemOptions = RVReadRVFItemOptions(options);
+            if (FStyleNo < 0) FItem->ItemOptions.Include(rvioUnicode);
+        }
+    }
+    // 6. ReadType.
+    if (!RVParseInteger(P, FReadType)) return false;
+    // 7. The tag.
+    TRVTag tag;
+    TRVCodePage cp = FStyle ? FStyle->DefCodePage() : 0;
+    if (!RVParseTagField(P, FVersion > 1 || FSubVersion > 2, FUTF8Strings, cp, tag)) return false;
+    if (FStyleNo == -2)
+        FCheckpointTag = tag;
+    else if (FItem)
+        FItem->Tag = tag;
+    // 8. The subtype of a document-level record.
+    if (FStyleNo == -9) {
+        if (!RVParseInteger(P, FSubtype)) return false;
+        if (FSubtype == 7 && FLoadMode && FOptions.Contains(rvfoLoadDocProperties) && FRootDoc)
+            if (TRVDocParameters* params = FData->GetDocParameters(false)) params->Reset();
+    }
+    // 9. The text style.
+    if (FTextRecord && FItem) {
+        Integer styleNo = FStyleNo;
+        const Integer count = FStyle ? FStyle->TextStyles()->Count() : 0;
+        if (!styleByName && FGlobal->TextStylesMapping && styleNo != rvsDefStyle) {
+            TRVIntegerList* map = FGlobal->TextStylesMapping.get();
+            if (styleNo >= map->Count()) {
+                if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+                if (!FOptions.Contains(rvfoConvUnknownStylesToZero)) return false;
+                styleNo = 0;
+            } else {
+                styleNo = map->Get(styleNo);
+            }
+        }
+        if (styleNo != rvsDefStyle && styleNo >= count) {
+            if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+            if (!FOptions.Contains(rvfoConvUnknownStylesToZero)) return false;
+            styleNo = 0;
+        }
+        FItem->StyleNo = styleNo;
+    }
+    // 10. The paragraph style.
+    if (FParaNo >= 0 && !FDocRecord) {
+        const Integer count = FStyle ? FStyle->ParaStyles()->Count() : 0;
+        if (!paraByName && FGlobal->ParaStylesMapping) {
+            TRVIntegerList* map = FGlobal->ParaStylesMapping.get();
+            if (FParaNo >= map->Count()) {
+                if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+                return false;
+            }
+            FParaNo = map->Get(FParaNo);
+        }
+        if (FParaNo >= count) {
+            if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+            if (!FOptions.Contains(rvfoConvUnknownStylesToZero)) return false;
+            FParaNo = 0;
+        }
+    }
+    if (FItem) FItem->ParaNo = FParaNo;
+    // 11, 12. Background colours.
+    if (FStyleNo == -13 || FStyleNo == -7) {
+        Integer bkStyle = 0, color = 0, alpha = 0;
+        if (FStyleNo == -7 && !RVParseInteger(P, bkStyle)) return false;
+        if (!RVParseInteger(P, color)) return false;
+        bool hasAlpha = false;
+        if (!ParseOptionalInteger(P, alpha, hasAlpha)) return false;
+        if (FLoadMode && FOptions.Contains(rvfoLoadBack)) {
+            TRVColor c = RVLegacyColorToAlphaColor(static_cast<uint32_t>(color));
+            if (hasAlpha) c = (c & 0x00FFFFFFu) | (static_cast<TRVColor>(static_cast<Byte>(alpha)) << 24);
+            FColor = c;
+            if (FBackground) {
+                FBackground->ResetProperties();
+                FBackground->FreeImage();
+                if (FStyleNo == -7 && bkStyle >= 0 && bkStyle <= static_cast<Integer>(bsBottomRight))
+                    FBackground->SetBackgroundStyle(static_cast<TBackgroundStyle>(bkStyle));
+            }
+        }
+    }
+    // 13. Checkpoint flags.
+    if (FStyleNo == -2) {
+        FRaiseEvent = 0;
+        FPersistent = 0;
+        bool present = false;
+        if (!ParseOptionalInteger(P, FRaiseEvent, present)) return false;
+        if (!ParseOptionalInteger(P, FPersistent, present)) return false;
+    }
+    // 14. The item's own tail.
+    if (FItem && !FItem->ReadRVFHeaderTail(P, FData, FUTF8Strings, FAssStyleNameUsed)) return false;
+
+    if (FDataCount == 0) {
+        CompleteRecord();
+        return true;
+    }
+    if (FDocRecord || (FItem && FItem->GetBoolValue(rvbpRequiresRVFLines))) {
+        FState = rstData;
+        if (FTextRecord && FItem && FItem->ItemOptions.Contains(rvioUnicode) && FReadType != 3) FMode = rmBeforeUnicode;
+    } else {
+        FState = rstSkip;
+    }
+    // An item record whose only line is a block (a sub-document, or a skipped payload).
+    if (!FDocRecord && !FTextRecord && FReadType == 2 && FDataCount == 1) FMode = rmBeforeBinary;
+    return true;
+}
+
+// ---------------------------------------------------------------- data lines
+
+bool TRVFReader::ReadDataLine(const TRVRawByteString& Line) {
+    const Integer lineNo = FDataRead;
+    bool ok = true;
+    if (FState == rstSkip) {
+        ++FDataRead;
+        if (FReadType == 2 && FDataRead == FDataCount - 1) FMode = rmBeforeBinary;
+    } else {
+        if (FStyleNo == -9)
+            ok = ReadDocRecordLine(Line, lineNo);
+        else if (FStyleNo == -13)
+            ok = ReadBackgroundLine(Line, lineNo);
+        else if (FStyleNo == -7)
+            ok = ReadLegacyBackgroundLine(Line, lineNo);
+        else if (FStyleNo == -2) {
+            if (!FPendingCP) {
+                FPendingCP = new TRVCPInfo();
+                FPendingCP->Name = RVDecodeStringField(Line, FUTF8Strings, FStyle ? FStyle->DefCodePage() : 0);
+                FPendingCP->Tag = FCheckpointTag;
+                FPendingCP->RaiseEvent = FRaiseEvent != 0;
+                FPendingCP->Persistent = FPersistent != 0;
+            }
+        } else if (FTextRecord)
+            ok = ReadTextLine(Line);
+        else if (FItem) {
+            TRVFReadState state = FState;
+            ok = FItem->ReadRVFLine(Line, FData, static_cast<TRVFReadMode>(FReadType), lineNo, FDataCount, FName, FMode,
+                state, FUTF8Strings, FAssStyleNameUsed);
+            FState = state;
+        }
+        if (!ok) return false;
+        ++FDataRead;
+    }
+    if (FDataRead >= FDataCount) {
+        CompleteRecord();
+        if (FMode == rmUnicode) FMode = rmAfterUnicode;
+    }
+    return true;
+}
+
+void TRVFReader::CompleteRecord() {
+    FState = rstHeader;
+    if (!FItem) return;
+    if (FTextRecord) {
+        FItem.reset();
+        return;
+    }
+    TCustomRVItemInfo* item = FItem.release();
+    InsertItem(item, RVUTF8OrAnsiToUnicode(FName, true));
+}
+
+bool TRVFReader::LineToBytes(const TRVRawByteString& Line, TRVRawByteString& Bytes) const {
+    if (FReadType == 3) return RVDecodeHexToString(Line, Bytes);
+    Bytes = Line;
+    return true;
+}
+
+bool TRVFReader::ReadTextLine(const TRVRawByteString& Line) {
+    if (!FItem) return true;
+    TRVRawByteString bytes;
+    // A malformed hexadecimal line fails the read.
+    if (!LineToBytes(Line, bytes)) return false;
+    TRVUnicodeString text;
+    if (FItem->ItemOptions.Contains(rvioUnicode)) {
+        text = RVRawBytesToUnicode(bytes);  // raises on an odd byte count
+    } else {
+        Integer styleNo = FItem->StyleNo;
+        if (styleNo == rvsDefStyle) {
+            styleNo = 0;
+            if (FStyle && FParaNo >= 0 && FParaNo < FStyle->ParaStyles()->Count()) {
+                Integer def = FStyle->ParaStyles()->GetItem(FParaNo)->DefStyleNo();
+                styleNo = def < 0 ? 0 : def;
+            }
+        }
+        styleNo = FData->GetStyleFromStyleTemplate(styleNo, FParaNo);
+        if (styleNo != FItem->StyleNo && FItem->StyleNo != rvsDefStyle) FData->ModifyStyleNoByTemplate(FItem.get(), styleNo);
+        TFontInfo* font = FStyle && styleNo >= 0 && styleNo < FStyle->TextStyles()->Count()
+            ? FStyle->TextStyles()->GetItem(styleNo) : nullptr;
+        if (font && font->Charset() == 2)
+            text = RVAnsiToSymbolUnicode(bytes);
+        else
+            text = RVAnsiToUnicode(FData->GetStyleCodePage(styleNo), bytes);
+        if (FProps) FProps->RVFWarnings.Include(rvfwConvToUnicode);
+    }
+    // 3. One new text item from the template.
+    if (FEdit && FStyle && FItem->StyleNo >= 0 && FItem->StyleNo < FStyle->TextStyles()->Count() &&
+        FStyle->TextStyles()->GetItem(FItem->StyleNo)->Protection().Contains(rvprRVFInsertProtect))
+        return true;
+    TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(FData);
+    item->BeforeLoading(rvlfRVF);
+    item->Assign(FItem.get());
+    item->ItemOptions.Include(rvioUnicode);
+    item->Tag = FItem->Tag;
+    InsertItem(item, text);
+    return true;
+}
+
+// ---------------------------------------------------------------- inserting
+
+void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Text) {
+    std::unique_ptr<TCustomRVItemInfo> owned(Item);
+    const bool text = Item->StyleNo >= 0;
+    // 2. Non-text items: units and the associated text style.
+    if (!text) {
+        if (FStyle && FStyle->Units() != FGlobal->Units) {
+            Item->ConvertToDifferentUnits(FStyle, FGlobal->Units, FStyle->Units(), true);
+            if (FProps) FProps->RVFWarnings.Include(rvfwConvUnits);
+        }
+        Integer ass = Item->AssociatedTextStyleNo();
+        if (ass >= 0 && ass != rvsDefStyle) {
+            const bool toZero = FOptions.Contains(rvfoConvUnknownStylesToZero);
+            if (!FAssStyleNameUsed && FGlobal->TextStylesMapping) {
+                TRVIntegerList* map = FGlobal->TextStylesMapping.get();
+                if (ass >= map->Count()) {
+                    if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+                    if (!toZero) return;  // dropped
+                    ass = map->Count() > 0 ? map->Get(0) : 0;
+                } else {
+                    ass = map->Get(ass);
+                }
+            }
+            if (ass >= (FStyle ? FStyle->TextStyles()->Count() : 0)) {
+                if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+                if (!toZero) return;
+                ass = 0;
+            }
+            Item->SetAssociatedTextStyleNo(ass);
+        }
+        if (!Item->GetBoolValue(rvbpValid)) return;
+    }
+    // 4. The paragraph.
+    const bool first = FFirstItem;
+    const Integer count = FData->ItemCount();
+    TCustomRVItemInfo* before = FIndex > 0 && FIndex <= count ? FData->GetItem(FIndex - 1) : nullptr;
+    if (first && FAppend) {
+        if (FAppendParaNo >= 0) {
+            Item->SetSameAsPrev(false);
+            Item->ParaNo = FAppendParaNo;
+        } else if (before && !before->GetBoolValue(rvbpFullWidth) && !Item->GetBoolValue(rvbpFullWidth)) {
+            Item->SetSameAsPrev(true);
+            Item->ParaNo = before->ParaNo;
+        } else {
+            Item->SetSameAsPrev(false);
+            Item->ParaNo = 0;
+        }
+    } else if (Item->ParaNo == -1 && ((first && FEdit) || (before && !before->GetBoolValue(rvbpFullWidth))) &&
+               !Item->GetBoolValue(rvbpFullWidth)) {
+        Item->SetSameAsPrev(true);
+        Item->ParaNo = FEdit ? FData->GetCurParaStyleNo() : (before ? before->ParaNo : 0);
+    } else {
+        Item->SetSameAsPrev(false);
+        if (Item->ParaNo < 0) Item->ParaNo = 0;
+    }
+    if (FIndex == 0) Item->SetBR(false);
+    // 1. The effective text style through the style templates.
+    {
+        Integer stored = text ? Item->StyleNo : Item->AssociatedTextStyleNo();
+        Integer eff = stored;
+        if (eff == rvsDefStyle) {
+            eff = 0;
+            if (FStyle && Item->ParaNo >= 0 && Item->ParaNo < FStyle->ParaStyles()->Count()) {
+                Integer def = FStyle->ParaStyles()->GetItem(Item->ParaNo)->DefStyleNo();
+                eff = def < 0 ? 0 : def;
+            }
+        }
+        if (eff >= 0 && (text || stored >= 0)) {
+            Integer r = FData->GetStyleFromStyleTemplate(eff, Item->ParaNo);
+            if (r != eff) {
+                TCustomRVData* root = FData->GetAbsoluteRootData();
+                bool had = root->State.Contains(rvstNoStyleTemplateAdjustment);
+                root->State.Include(rvstNoStyleTemplateAdjustment);
+                try {
+                    FData->ModifyStyleNoByTemplate(Item, r);
+                } catch (...) {
+                    if (!had) root->State.Exclude(rvstNoStyleTemplateAdjustment);
+                    throw;
+                }
+                if (!had) root->State.Exclude(rvstNoStyleTemplateAdjustment);
+            }
+        }
+    }
+    // 7, 8. Into the list.
+    TRVUnicodeString s = Text;
+    if (first) {
+        Integer newListNo = -1;
+        TCustomRVItemInfo* item = owned.release();
+        Integer index = FIndex;
+        if (!FData->InsertFirstRVFItem(index, s, item, FEdit, FFullReformat, newListNo)) {
+            delete item;
+            FFailedBecauseOfProtect = true;
+            throw ERodoVudaError(rvmsg::InvalidRVFFormat);
+        }
+        FFirstItem = false;
+        FRVFInserted = true;
+        FFirstIndex = index;
+        if (!item) {
+            // The editor took the item into its own paragraph.
+            if (FPendingCP && FPendingCP != FData->NotAddedCP) {
+                delete FPendingCP;
+                FPendingCP = nullptr;
+            }
+            FIndex = index;
+            return;
+        }
+        FIndex = index + 1;
+        Item = item;
+    } else {
+        TCustomRVItemInfo* item = owned.release();
+        item->Inserting(FData, s, true);
+        FData->Items()->InsertObject(FIndex, s, item);
+        item->Inserted(FData, FIndex);
+        FData->DoOnAddSpecialItem(FIndex);
+        ++FIndex;
+        ++FInsertedAfterFirst;
+    }
+    FLastInserted = Item;
+    // 5. The pending checkpoint.
+    AttachPendingCheckpoint(Item);
+    // 9.
+    FData->ControlAction(FData, rvcaAfterRVFLoad, FIndex - 1, Item);
+    if (!FData->State.Contains(rvstLoadingAsPartOfItem)) Item->AfterLoading(rvlfRVF);
+}
+
+void TRVFReader::AttachPendingCheckpoint(TCustomRVItemInfo* Item) {
+    if (!FPendingCP || Item->Checkpoint) return;
+    TRVCPInfo* cp = FPendingCP;
+    if (cp == FData->NotAddedCP) {
+        FData->NotAddedCP = nullptr;
+        --FData->CPCount;
+    }
+    FPendingCP = nullptr;
+    if (FEdit) {
+        cp->ItemInfo = Item;
+        Item->Checkpoint = cp;
+    } else {
+        FData->SetCP(Item, FPrecedingCP, cp);
+        ++FData->CPCount;
+    }
+    FPrecedingCP = Item->Checkpoint;
+}
+
+// ---------------------------------------------------------------- document-level records
+
+bool TRVFReader::ReadDocRecordLine(const TRVRawByteString& Line, Integer LineNo) {
+    const TRVCodePage cp = FStyle ? FStyle->DefCodePage() : 0;
+    const bool docProps = FLoadMode && FOptions.Contains(rvfoLoadDocProperties) && FRootDoc && FProps;
+    if (FSubtype == 5 || FSubtype == 7) {
+        if (!docProps) return true;
+        if (FSubtype == 5)
+            FProps->GetDocProperties()->Add(RVDecodeStringField(Line, FUTF8Strings, cp));
+        else
+            FData->GetDocParameters(true)->ReadProperyFromString(Line, FUTF8Strings, cp);
+        return true;
+    }
+    if (FSubtype == 11) return ReadStyleTemplateName(Line, LineNo);
+    if (LineNo == 0) {
+        if (FSubtype == 8 && FLoadMode && FRootDoc)
+            FName = Line;
+        else if (FSubtype == 9) {
+            Integer units = 0;
+            const char* P = Line.c_str();
+            if (!RVParseInteger(P, units) || units < rvstuPixels || units > rvstuEMU) return false;
+            FGlobal->Units = static_cast<TRVStyleUnits>(units);
+        } else if (FSubtype == 13) {
+            Integer ppi = 0;
+            const char* P = Line.c_str();
+            if (!RVParseInteger(P, ppi)) return false;
+            FGlobal->PixelsPerInch = ppi;
+        }
+        if (FReadType == 2 && FDataCount > 1) FMode = rmBeforeBinary;
+        return true;
+    }
+    if (LineNo != 1) return true;
+    switch (FSubtype) {
+    case 1: case 2: case 4:
+        return ReadStyleCollection(Line, FSubtype);
+    case 10:
+        return ReadStyleTemplates(Line);
+    case 3:
+        if (FLayout && FLoadMode && FOptions.Contains(rvfoLoadLayout)) {
+            if (FReadType == 2)
+                FLayout->LoadBinary(Line);
+            else
+                FLayout->LoadText(Line);
+            if (FLayout->FirstParaAborted != 0 && FLayout->FirstMarkerListNo >= 0 && FGlobal->ListStylesMapping) {
+                TRVIntegerList* map = FGlobal->ListStylesMapping.get();
+                FLayout->FirstMarkerListNo =
+                    FLayout->FirstMarkerListNo < map->Count() ? map->Get(FLayout->FirstMarkerListNo) : 0;
+            }
+        }
+        return true;
+    case 8: {
+        if (!FLoadMode || !FRootDoc || !FProps) return true;
+        TRVStringList* extra = FProps->GetExtraDocuments();
+        if (!extra) return true;
+        TRVUnicodeString name = RVDecodeStringField(FName, FUTF8Strings, cp);
+        Integer i = extra->IndexOf(name);
+        auto* doc = i >= 0 ? dynamic_cast<TCustomRVData*>(extra->Objects(i)) : nullptr;
+        if (!doc || doc == FData) return true;
+        TRVRawByteString bytes;
+        if (FReadType == 0) {
+            if (!RVDecodeHexToString(Line, bytes)) return false;
+        } else if (FReadType == 2) {
+            bytes = Line;
+        } else {
+            return false;
+        }
+        auto stream = RVBytesToMemoryStream(bytes);
+        TRVColor color = 0;
+        return doc->LoadRVFFromStream(stream.get(), color, nullptr, nullptr, FTemplates, FTemplateNames);
+    }
+    case 12: {
+        if (!FLoadMode || !FOptions.Contains(rvfoLoadDocObjects)) return true;
+        rtl::TCollection* objects = FData->GetDocObjects();
+        if (!objects) return true;
+        TRVRawByteString bytes;
+        if (!ReadHexOrBytes(Line, FReadType, bytes)) return false;
+        objects->Clear();
+        TRVCollectionBuilder builder(nullptr, objects);
+        if (!ReadCollectionFromBytes(bytes, &builder)) return false;
+        builder.BuildCollection();
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- backgrounds
+
+bool TRVFReader::ReadBackgroundLine(const TRVRawByteString& Line, Integer LineNo) {
+    if (LineNo == 0) {
+        FKind = RVAnsiToUnicode(0, Line);
+        if (FReadType == 2 && FKind != u"none" && FDataCount == 2) FMode = rmBeforeBinary;
+        return true;
+    }
+    const bool picture = FKind != u"none" && LineNo == FDataCount - 1;
+    if (FReadType == 2 && FKind != u"none" && LineNo == FDataCount - 2) FMode = rmBeforeBinary;
+    if (!FOptions.Contains(rvfoLoadBack) || !FBackground) {
+        // The picture's hexadecimal is still checked: a malformed line fails the read.
+        TRVRawByteString bytes;
+        return !picture || FReadType == 2 || RVDecodeHexToString(Line, bytes);
+    }
+    if (picture) {
+        TRVRawByteString bytes;
+        if (!ReadHexOrBytes(Line, FReadType, bytes)) return false;
+        std::unique_ptr<TRVGraphicFM> graphic = RVCreateGraphicFromBytes(bytes);
+        if (!graphic) {
+            if (FProps) FProps->RVFWarnings.Include(rvfwUnknownPicFmt);
+            return true;
+        }
+        FBackground->AssignImage(graphic.get(), FData, true, nullptr);
+        return true;
+    }
+    FBackground->ReadProperyFromString(Line);
+    return true;
+}
+
+bool TRVFReader::ReadLegacyBackgroundLine(const TRVRawByteString& Line, Integer LineNo) {
+    if (LineNo == 0) {
+        if (FReadType == 2 && FDataCount > 1) FMode = rmBeforeBinary;
+        return true;
+    }
+    if (LineNo != 1) return true;
+    TRVRawByteString bytes;
+    if (!ReadHexOrBytes(Line, FReadType, bytes)) return false;
+    if (!FOptions.Contains(rvfoLoadBack) || !FBackground) return true;
+    std::unique_ptr<TRVGraphicFM> graphic = RVCreateGraphicFromBytes(bytes);
+    if (!graphic) {
+        if (FProps) FProps->RVFWarnings.Include(rvfwUnknownPicFmt);
+        return true;
+    }
+    FBackground->AssignImage(graphic.get(), FData, true, nullptr);
+    return true;
+}

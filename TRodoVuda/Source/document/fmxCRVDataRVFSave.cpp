@@ -1,0 +1,670 @@
+// The RVF writer of the document container: SaveRVFToStreamEx with its wrappers, and the
+// sub-document block. docs/RVF.md describes the records it writes.
+#include <climits>
+#include <string>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVBack.h"
+#include "document/fmxRVFMisc.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "rtl/FileUtils.h"
+
+namespace {
+
+// ---------------------------------------------------------------- small encoders
+
+void AppendInt(std::string& s, Int64 v) {
+    char buf[24];
+    char* p = buf + sizeof buf;
+    bool neg = v < 0;
+    uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (neg) *--p = '-';
+    s.append(p, static_cast<size_t>(buf + sizeof buf - p));
+}
+
+// Numbers separated by single spaces.
+std::string Numbers(std::initializer_list<Int64> Values) {
+    std::string s;
+    for (Int64 v : Values) {
+        if (!s.empty()) s.push_back(' ');
+        AppendInt(s, v);
+    }
+    return s;
+}
+
+// A quoted string field: inner quotes doubled, UTF-8, CR and LF as 0x01 and 0x02.
+TRVRawByteString QuotedField(const TRVUnicodeString& s) {
+    return RVEscapeLineBreaks(RVUnicodeToUTF8(RVQuotedStrW(s, u'"')));
+}
+
+// The colour field: the legacy BGR value, 536870911 for no colour; the alpha suffix (a space
+// and the alpha byte) for a colour that is neither absent nor opaque.
+std::string ColorField(TRVColor Color) {
+    std::string s;
+    AppendInt(s, Color == 0 ? RVFNoColor : RVAlphaColorToTColor(Color));
+    Byte alpha = static_cast<Byte>(Color >> 24);
+    if (Color != 0 && alpha != 255) {
+        s.push_back(' ');
+        AppendInt(s, alpha);
+    }
+    return s;
+}
+
+// The header of a document-level record: -9 DataCount 0 0 ReadType 0 Subtype.
+void WriteDocRecordHeader(rtl::TStream* Stream, Integer DataCount, Integer ReadType, TRVFDocRecordSubtype Subtype) {
+    RVWriteLine(Stream, Numbers({rvfrDocument, DataCount, 0, 0, ReadType, 0, Subtype}));
+}
+
+// Restores a value when the scope ends, also when the scope is left by an exception.
+template <class T>
+class TRestore {
+public:
+    explicit TRestore(T& Ref) : FRef(Ref), FSaved(Ref) {}
+    ~TRestore() { FRef = FSaved; }
+    TRestore(const TRestore&) = delete;
+    TRestore& operator=(const TRestore&) = delete;
+
+private:
+    T& FRef;
+    T FSaved;
+};
+
+// Writes a 32-bit placeholder on construction and patches it with the number of bytes written
+// after it on Finish; the stream is left at the end of the block.
+class TBlock {
+public:
+    explicit TBlock(rtl::TStream* Stream) : FStream(Stream), FPos(Stream->Position()) { Stream->WriteValue<Integer>(0); }
+    void Finish() {
+        Int64 endPos = FStream->Position();
+        Int64 count = endPos - FPos - 4;
+        if (count > INT_MAX) throw rtl::EWriteError("Stream write error");
+        FStream->SetPosition(FPos);
+        FStream->WriteValue<Integer>(static_cast<Integer>(count));
+        FStream->SetPosition(endPos);
+    }
+
+private:
+    rtl::TStream* FStream;
+    Int64 FPos;
+};
+
+// The component stream of a collection: one hexadecimal line, or a block in place.
+void WriteCollectionLine(rtl::TStream* Stream, rtl::TCollection* Collection, bool Binary) {
+    if (Binary) {
+        TBlock block(Stream);
+        {
+            TRVWriter writer(Stream, 4096);
+            writer.WriteCollection(Collection);
+        }
+        block.Finish();
+    } else {
+        TRVMemoryStream mem;
+        {
+            TRVWriter writer(&mem, 4096);
+            writer.WriteCollection(Collection);
+        }
+        RVWriteLine(Stream, RVEncodeStreamToHex(&mem));
+    }
+}
+
+// The style sheet's component name, each character narrowed to its low byte.
+TRVAnsiString NarrowName(const String& Name) {
+    TRVAnsiString s;
+    s.reserve(Name.size());
+    for (Char c : Name) s.push_back(static_cast<char>(c & 0xFF));
+    return s;
+}
+
+// Recomputes the modified-property sets of the styles against their templates (templates are
+// looked up by id; an id that matches none gives no template).
+void UpdateModifiedProperties(TRVStyle* RVStyle) {
+    TRVStyleTemplateCollection* templates = RVStyle->StyleTemplates();
+    if (!templates) return;
+    for (Integer i = 0; i < RVStyle->ParaStyles()->Count(); ++i) {
+        TParaInfo* para = RVStyle->ParaStyles()->Items(i);
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(templates->FindItemById(para->StyleTemplateId()), para);
+    }
+    for (Integer i = 0; i < RVStyle->TextStyles()->Count(); ++i) {
+        TFontInfo* text = RVStyle->TextStyles()->Items(i);
+        TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates->FindItemById(text->StyleTemplateId()), text,
+            templates->FindItemById(text->ParaStyleTemplateId()));
+    }
+}
+
+bool IsPageScope(TRVFSaveScope Scope) { return Scope == rvfss_Page || Scope == rvfss_FromPage; }
+
+bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
+
+// ---------------------------------------------------------------- the writer
+
+// The state of one SaveRVFToStreamEx call.
+class TRVFWriter {
+public:
+    TRVFWriter(TCustomRVData* AData, rtl::TStream* AStream, TRVFSaveScope AScope, TRVFOptions AOptions)
+        : Data(AData), Stream(AStream), Scope(AScope), Options(AOptions), RVStyle(AData->GetRVStyle()),
+          Binary(AOptions.Contains(rvfoSaveBinary)), UseNames(AOptions.Contains(rvfoUseStyleNames)) {}
+
+    void WriteVersion() {
+        std::string s = Numbers({rvfrVersion, RVFVersion, RVFSubVersion});
+        s += ' ';
+        AppendInt(s, RVFStringEncodingLevel);
+        RVWriteLine(Stream, s);
+    }
+
+    void WriteUnitsAndResolution() {
+        if (RVStyle && RVStyle->Units() != rvstuPixels) {
+            WriteDocRecordHeader(Stream, 1, rvfrtLines, rvfdrUnits);
+            RVWriteLine(Stream, RVIntToStrA(static_cast<Integer>(RVStyle->Units())));
+        }
+        WriteDocRecordHeader(Stream, 1, rvfrtLines, rvfdrPixelsPerInch);
+        RVWriteLine(Stream, RVIntToStrA(RVRoundToInteger(Data->GetPixelsPerInch())));
+    }
+
+    void WriteBackground(TRVColor Color, TRVBackgroundProperties* Background) {
+        std::string colorField = ColorField(Color);
+        if (Background->AreAllPropertiesDefault()) {
+            RVWriteLine(Stream, Numbers({rvfrBackground, 0, -1, 0, 0, 0}) + ' ' + colorField);
+            return;
+        }
+        TRVGraphicFM* image = Background->IsEmptyImage() ? nullptr : Background->GetImage();
+        Integer dataCount = Background->GetRVFLineCount() + 1 + (image ? 1 : 0);
+        Integer readType = Binary && image ? rvfrtBinary : rvfrtLines;
+        RVWriteLine(Stream, Numbers({rvfrBackground, dataCount, 0, 0, readType, 0}) + ' ' + colorField);
+        if (image)
+            RVWriteLine(Stream, RVUnicodeToUTF8(TRVGraphicHandler::GetGraphicExtByType(
+                                    RVGetGraphicHandler()->GetWritableGraphicType(image))));
+        else
+            RVWriteLine(Stream, "none");
+        Background->SaveToRVF(Stream);
+        if (image) {
+            if (Binary)
+                RVWriteGraphicBlock(Stream, image);
+            else
+                RVWriteLine(Stream, RVGraphicToHex(image));
+        }
+    }
+
+    // A style collection (subtypes 1, 2, 4, 10): the sheet's name, then the component stream.
+    void WriteStyleCollection(rtl::TCollection* Collection, TRVFDocRecordSubtype Subtype) {
+        TRestore<bool> restoreIgnore(RVStyle->IgnoreStyleTemplates);
+        RVStyle->IgnoreStyleTemplates = !(Options.Contains(rvfoSaveTextStyles) &&
+                                          Options.Contains(rvfoSaveParaStyles) && UseStyleTemplates());
+        WriteDocRecordHeader(Stream, 2, Binary ? rvfrtBinary : rvfrtLines, Subtype);
+        RVWriteLine(Stream, NarrowName(RVStyle->Name()));
+        WriteCollectionLine(Stream, Collection, Binary);
+    }
+
+    void WriteStyleTemplateNames() {
+        TRVStyleTemplateCollection* templates = RVStyle->StyleTemplates();
+        Integer count = templates ? templates->Count() : 0;
+        WriteDocRecordHeader(Stream, 2 * count, rvfrtLines, rvfdrStyleTemplateNames);
+        for (Integer i = 0; i < count; ++i) {
+            RVWriteLine(Stream, RVEncodeStringField(templates->Items(i)->Name()));
+            RVWriteLine(Stream, RVIntToStrA(templates->Items(i)->Id()));
+        }
+    }
+
+    void WriteStyles() {
+        if (!RVStyle) return;
+        bool textStyles = Options.Contains(rvfoSaveTextStyles);
+        bool paraStyles = Options.Contains(rvfoSaveParaStyles);
+        if (textStyles && paraStyles && UseStyleTemplates() &&
+            (!RVStyle->MainRVStyle() || RVStyle->SaveStyleTemplatesForNonMain())) {
+            if (Options.Contains(rvfoSaveStyleTemplatesOnlyNames))
+                WriteStyleTemplateNames();
+            else
+                WriteStyleCollection(RVStyle->StyleTemplates(), rvfdrStyleTemplates);
+            UpdateModifiedProperties(RVStyle);
+        }
+        if (textStyles) WriteStyleCollection(RVStyle->TextStyles(), rvfdrTextStyles);
+        if (paraStyles) {
+            WriteStyleCollection(RVStyle->ParaStyles(), rvfdrParaStyles);
+            TRVListInfos* lists = RVStyle->ListStyles();
+            TRestore<rtl::TPersistent*> restoreData(lists->FRVData);
+            lists->FRVData = Data;
+            WriteStyleCollection(lists, rvfdrListStyles);
+        }
+    }
+
+    void WriteDocPropertiesAndParameters() {
+        TRVDataRootProperties* props = Data->GetRootProperties();
+        TRVStringList* docProps = props ? props->GetDocProperties() : nullptr;
+        if (Data->GetFlags().Contains(rvflRoot) && docProps && docProps->Count() > 0) {
+            WriteDocRecordHeader(Stream, docProps->Count(), rvfrtLines, rvfdrDocProperties);
+            for (Integer i = 0; i < docProps->Count(); ++i) RVWriteLine(Stream, RVEncodeStringField(docProps->Strings(i)));
+        }
+        TRVDocParameters* params = Data->GetDocParameters(false);
+        WriteDocRecordHeader(Stream, params ? params->GetRVFLineCount() : 0, rvfrtLines, rvfdrDocParameters);
+        if (params) params->SaveToRVF(Stream);
+    }
+
+    void WriteDocObjects() {
+        rtl::TCollection* objects = Data->GetDocObjects();
+        if (!objects || objects->Count() == 0) return;
+        WriteDocRecordHeader(Stream, 2, Binary ? rvfrtBinary : rvfrtLines, rvfdrDocObjects);
+        RVWriteLine(Stream, "");
+        TRVCollectionBuilder builder(nullptr, objects);
+        WriteCollectionLine(Stream, &builder, Binary);
+    }
+
+    void WriteExtraDocuments() {
+        TRVDataRootProperties* props = Data->GetRootProperties();
+        TRVStringList* docs = props ? props->GetExtraDocuments() : nullptr;
+        if (!docs || !Data->GetFlags().Contains(rvflRoot)) return;
+        for (Integer i = 0; i < docs->Count(); ++i) {
+            auto* doc = dynamic_cast<TCustomRVData*>(docs->Objects(i));
+            if (!doc) continue;
+            TRVMemoryStream mem;
+            {
+                TRVDataRootProperties* docProps = doc->GetRootProperties();
+                // The extra document follows this document's choice of template form.
+                TRVFOptions saved = docProps ? docProps->RVFOptions : TRVFOptions();
+                if (docProps) {
+                    if (Options.Contains(rvfoSaveStyleTemplatesOnlyNames))
+                        docProps->RVFOptions.Include(rvfoSaveStyleTemplatesOnlyNames);
+                    else
+                        docProps->RVFOptions.Exclude(rvfoSaveStyleTemplatesOnlyNames);
+                }
+                bool ok = false;
+                try {
+                    ok = doc->SaveRVFToStream(&mem, false, 0, nullptr, nullptr, true);
+                } catch (...) {
+                    if (docProps) docProps->RVFOptions = saved;
+                    throw;
+                }
+                if (docProps) docProps->RVFOptions = saved;
+                if (!ok) throw rtl::EWriteError("Stream write error");
+            }
+            WriteDocRecordHeader(Stream, 2, Binary ? rvfrtBinary : rvfrtLines, rvfdrExtraDocument);
+            RVWriteLine(Stream, RVEncodeStringField(docs->Strings(i)));
+            if (Binary)
+                RVWriteStreamBlock(&mem, Stream);
+            else
+                RVWriteLine(Stream, RVEncodeStreamToHex(&mem));
+        }
+    }
+
+    void WriteLayout(TRVLayoutInfo* Layout, bool Root) {
+        WriteDocRecordHeader(Stream, 2, Binary ? rvfrtBinary : rvfrtLines, rvfdrLayout);
+        RVWriteLine(Stream, "");
+        if (Binary)
+            Layout->SaveToStream(Stream, true, !Root);
+        else
+            Layout->SaveTextToStream(Stream, !Root);
+    }
+
+    // ---- items
+
+    void WriteCheckpoint(const TRVCPInfo* cp) {
+        if (!cp) return;
+        std::string s = Numbers({rvfrCheckpoint, 1, 0, 0, 0});
+        s += ' ';
+        s += RVEncodeTagField(cp->Tag);
+        s += cp->RaiseEvent ? " 1" : " 0";
+        s += cp->Persistent ? " 1" : " 0";
+        RVWriteLine(Stream, s);
+        RVWriteLine(Stream, RVEncodeStringField(cp->Name));
+    }
+
+    // The header of a text record. ParaNo -1 is always written as a number; Tail adds the
+    // additional properties and the hint of Item.
+    void WriteTextHeader(const TCustomRVItemInfo* Item, Integer StyleNo, Integer DataCount, Integer ParaNo,
+        bool ForceSameAsPrev, bool Tail) {
+        std::string& s = FLine;
+        s.clear();
+        s += RVEncodeTextStyleField(RVStyle, UseNames, StyleNo);
+        s += ' ';
+        AppendInt(s, DataCount);
+        s += ' ';
+        if (ParaNo < 0)
+            AppendInt(s, -1);
+        else
+            s += RVEncodeParaStyleField(RVStyle, UseNames, ParaNo);
+        s += ' ';
+        // Text of this system is always UTF-16: the Unicode bit is always stored.
+        TRVItemOptions options = Item->ItemOptions;
+        options.Include(rvioUnicode);
+        AppendInt(s, RVGetRVFItemOptions(options, ForceSameAsPrev, false));
+        s += ' ';
+        AppendInt(s, Binary ? rvfrtLines : rvfrtUnicodeHex);
+        s += ' ';
+        s += RVEncodeTagField(Item->Tag);
+        if (Tail) {
+            if (const auto* text = dynamic_cast<const TRVTextItemInfo*>(Item)) {
+                TRVUnicodeString props = text->GetAdditionalPropertiesAsString();
+                if (!props.empty()) {
+                    s += " +";
+                    s += QuotedField(props);
+                }
+            }
+            if (!Item->Hint.empty()) {
+                s += ' ';
+                s += QuotedField(Item->Hint);
+            }
+        }
+        RVWriteLine(Stream, s);
+    }
+
+    // One text line: Count code units of Text from Start. The text variant writes UTF-16LE as
+    // hexadecimal with U+0000 as "?"; the binary variant writes the code units with U+0000 as
+    // "?" and U+2029 (its line end) as U+2028, then U+2029.
+    void WriteTextLine(const TRVUnicodeString& Text, size_t Start, size_t Count) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string& b = FBuf;
+        b.clear();
+        const Char* p = Text.data() + Start;
+        if (Binary) {
+            b.resize(Count * 2 + 2);
+            char* out = b.data();
+            for (size_t i = 0; i < Count; ++i) {
+                Char c = p[i];
+                if (c == 0) c = u'?';
+                else if (c == 0x2029) c = 0x2028;
+                *out++ = static_cast<char>(c & 0xFF);
+                *out++ = static_cast<char>(c >> 8);
+            }
+            *out++ = 0x29;
+            *out++ = 0x20;
+        } else {
+            b.resize(Count * 4 + 2);
+            char* out = b.data();
+            for (size_t i = 0; i < Count; ++i) {
+                Char c = p[i];
+                if (c == 0) c = u'?';
+                Byte lo = static_cast<Byte>(c & 0xFF), hi = static_cast<Byte>(c >> 8);
+                *out++ = kHex[lo >> 4];
+                *out++ = kHex[lo & 15];
+                *out++ = kHex[hi >> 4];
+                *out++ = kHex[hi & 15];
+            }
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        Stream->WriteBytes(b);
+    }
+
+    // Items First..First+Count-1 as one record (their checkpoints: only the first may have one).
+    void WriteGroup(Integer First, Integer Count, Integer ParaNo) {
+        TCustomRVItemInfo* item = Data->GetItem(First);
+        WriteCheckpoint(item->Checkpoint);
+        if (MarkerPending) {
+            // The first item continues the paragraph of the list marker written ahead of it.
+            MarkerPending = false;
+            WriteTextHeader(item, item->StyleNo, 1, -1, true, false);
+            WriteTextLine(item->ItemText, 0, item->ItemText.size());
+            ++First;
+            --Count;
+            if (Count == 0) return;
+            item = Data->GetItem(First);
+        }
+        WriteTextHeader(item, item->StyleNo, Count, ParaNo, false, true);
+        for (Integer i = First; i < First + Count; ++i) {
+            const TRVUnicodeString& text = Data->GetItemTextW(i);
+            WriteTextLine(text, 0, text.size());
+        }
+    }
+
+    // A text record of one item holding the characters StartOffs..EndOffs-1 (counted from 1);
+    // a non-text item standing for text gives an empty record of its associated text style.
+    void WritePartial(Integer ItemNo, Integer StartOffs, Integer EndOffs) {
+        TCustomRVItemInfo* item = Data->GetItem(ItemNo);
+        bool atStart = IsTextItem(item) ? StartOffs <= 1 : StartOffs <= 0;
+        bool continues = !atStart || item->SameAsPrev();
+        Integer paraNo = continues && !IsPageScope(Scope) ? -1 : item->ParaNo;
+        if (atStart) WriteCheckpoint(item->Checkpoint);
+        bool force = paraNo < 0 && !item->SameAsPrev();
+        if (IsTextItem(item)) {
+            const TRVUnicodeString& text = item->ItemText;
+            Integer len = static_cast<Integer>(text.size());
+            Integer from = std::max<Integer>(StartOffs, 1) - 1;
+            Integer to = std::min<Integer>(std::max<Integer>(EndOffs, 1) - 1, len);
+            if (to < from) to = from;
+            WriteTextHeader(item, item->StyleNo, 1, paraNo, force, true);
+            WriteTextLine(text, static_cast<size_t>(from), static_cast<size_t>(to - from));
+        } else {
+            Integer styleNo = std::max<Integer>(item->AssociatedTextStyleNo(), 0);
+            WriteTextHeader(item, styleNo, 1, paraNo, force, false);
+            WriteTextLine(TRVUnicodeString(), 0, 0);
+        }
+        MarkerPending = false;
+    }
+
+    void WriteNonText(Integer ItemNo, bool ForceSameAsPrev) {
+        TCustomRVItemInfo* item = Data->GetItem(ItemNo);
+        WriteCheckpoint(item->Checkpoint);
+        bool continues = ForceSameAsPrev || item->SameAsPrev();
+        item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),
+            ForceSameAsPrev);
+        MarkerPending = false;
+    }
+
+    // A non-text item that stands for text: its associated text style is a style and it asks
+    // to switch to it.
+    bool StandsForText(const TCustomRVItemInfo* Item) const {
+        return !IsTextItem(Item) && Item->AssociatedTextStyleNo() >= 0 && Item->GetBoolValue(rvbpSwitchToAssStyleNo);
+    }
+
+    bool CanJoinGroup(Integer GroupFirst, Integer GroupParaNo, Integer ItemNo) const {
+        if (GroupParaNo < 0) return false;
+        const TCustomRVItemInfo* g = Data->GetItem(GroupFirst);
+        const TCustomRVItemInfo* item = Data->GetItem(ItemNo);
+        if (!IsTextItem(item) || item->SameAsPrev() || item->Checkpoint) return false;
+        if (item->StyleNo != g->StyleNo || item->ParaNo != g->ParaNo) return false;
+        if (RVGetRVFItemOptions(item->ItemOptions, false, false) != RVGetRVFItemOptions(g->ItemOptions, false, false))
+            return false;
+        if (item->Tag != g->Tag || item->Hint != g->Hint) return false;
+        const auto* gt = dynamic_cast<const TRVTextItemInfo*>(g);
+        return !gt || gt->AreAllAdditionalPropertiesEqual(item);
+    }
+
+    // The item loop over StartItemNo..EndItemNo (steps of the range, groups, partial ends).
+    void WriteItems(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs) {
+        TCustomRVItemInfo* first = Data->GetItem(StartItemNo);
+        // A range of one item that is only partly included.
+        if (StartItemNo == EndItemNo) {
+            bool whole = StartOffs <= Data->GetOffsBeforeItem(StartItemNo) &&
+                         EndOffs >= Data->GetOffsAfterItem(StartItemNo);
+            if (!whole) {
+                WritePartial(StartItemNo, StartOffs, EndOffs);
+                return;
+            }
+        }
+        // A selection starting inside a paragraph that begins with a list marker: the marker first.
+        bool forceFirst = false;
+        if (Scope == rvfss_Selection) {
+            Integer paraStart = Data->GetFirstParaItem(StartItemNo);
+            if (paraStart != StartItemNo && Data->GetItem(paraStart)->StyleNo == rvsListMarker) {
+                TCustomRVItemInfo* marker = Data->GetItem(paraStart);
+                WriteCheckpoint(marker->Checkpoint);
+                marker->SaveRVF(Stream, Data, paraStart, marker->ParaNo, RVEncodeStringField(marker->ItemText), false);
+                MarkerPending = true;
+                forceFirst = !IsTextItem(first);
+            }
+        }
+        TCustomRVItemInfo* last = Data->GetItem(EndItemNo);
+        bool lastPartial = IsTextItem(last) && EndItemNo > StartItemNo && EndOffs < Data->GetOffsAfterItem(EndItemNo);
+        Integer groupFirst = -1, groupCount = 0, groupParaNo = 0;
+        auto flush = [&] {
+            if (groupCount > 0) WriteGroup(groupFirst, groupCount, groupParaNo);
+            groupCount = 0;
+        };
+        for (Integer i = StartItemNo; i <= EndItemNo; ++i) {
+            TCustomRVItemInfo* item = Data->GetItem(i);
+            if (i == StartItemNo) {
+                if (IsTextItem(item) && (StartOffs > Data->GetOffsBeforeItem(i) || IsPageScope(Scope))) {
+                    WritePartial(i, StartOffs, i == EndItemNo ? EndOffs : Data->GetOffsAfterItem(i));
+                    continue;
+                }
+                if (!IsTextItem(item) && StartOffs >= 1) {
+                    bool nextContinues = i + 1 < Data->ItemCount() && Data->GetItem(i + 1)->SameAsPrev();
+                    if (Scope == rvfss_Selection && StandsForText(item) && !nextContinues) WritePartial(i, 1, 1);
+                    continue;
+                }
+            }
+            if (i == EndItemNo && lastPartial) break;
+            if (groupCount > 0 && CanJoinGroup(groupFirst, groupParaNo, i)) {
+                ++groupCount;
+                continue;
+            }
+            flush();
+            if (!IsTextItem(item)) {
+                if (!(i == EndItemNo && EndOffs <= 0)) WriteNonText(i, i == StartItemNo && forceFirst);
+            } else {
+                groupFirst = i;
+                groupCount = 1;
+                groupParaNo = item->SameAsPrev() ? -1 : item->ParaNo;
+            }
+        }
+        flush();
+        if (lastPartial) {
+            WritePartial(EndItemNo, Data->GetOffsBeforeItem(EndItemNo), EndOffs);
+        } else if (Scope == rvfss_Selection && EndItemNo > StartItemNo && !IsTextItem(last) && EndOffs <= 0 &&
+                   StandsForText(last) && last->CanBeBorderStart()) {
+            WritePartial(EndItemNo, 0, 0);
+        }
+    }
+
+    bool UseStyleTemplates() const {
+        TRVDataRootProperties* props = Data->GetRootProperties();
+        return props && props->UseStyleTemplates;
+    }
+
+    TCustomRVData* Data;
+    rtl::TStream* Stream;
+    TRVFSaveScope Scope;
+    TRVFOptions Options;
+    TRVStyle* RVStyle;
+    bool Binary;
+    bool UseNames;
+    // A list marker was written ahead of the selection and no record has followed it yet.
+    bool MarkerPending = false;
+
+private:
+    std::string FLine;
+    std::string FBuf;
+};
+
+}  // namespace
+
+// ================================================================ TCustomRVData
+
+TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
+    TCustomRVData* root = GetAbsoluteRootData();
+    if (root && root != this) return root->GetDocParameters(AllowCreate);
+    TRVDataRootProperties* props = GetRootProperties();
+    if (!props) return nullptr;
+    if (!props->DocParameters && AllowCreate) props->DocParameters = std::make_unique<TRVDocParameters>();
+    return props->DocParameters.get();
+}
+
+TRVFSaveScope TCustomRVData::GetRVFSaveScope(bool SelectionOnly) {
+    if (SelectionOnly) return rvfss_Selection;
+    TCustomRVData* root = GetAbsoluteRootData();
+    if (root && root->State.Contains(rvstSavingPage)) return rvfss_FullInPage;
+    return rvfss_Full;
+}
+
+bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
+    TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad,
+    Integer FromItemNo, Integer ToItemNo) {
+    (void)sad;  // items of this system take no screen-and-device record in their RVF writers
+    if (ItemCount() == 0) return true;
+    TRVDataRootProperties* props = GetRootProperties();
+    TRVFOptions options = props ? props->RVFOptions : TRVFOptions();
+    try {
+        TRVFWriter w(this, Stream, SaveScope, options);
+        w.WriteVersion();
+        if (Root) w.WriteUnitsAndResolution();
+        if (SaveScope != rvfss_Selection && options.Contains(rvfoSaveBack) && Background)
+            w.WriteBackground(Color, Background);
+        bool pageScope = IsPageScope(SaveScope);
+        if (Root) {
+            w.WriteStyles();
+            if (options.Contains(rvfoSaveDocProperties) && !pageScope) w.WriteDocPropertiesAndParameters();
+            if (options.Contains(rvfoSaveDocObjects) && !pageScope) w.WriteDocObjects();
+        }
+
+        // The range. The base document has no selection and no pages: every scope but the item
+        // range covers the whole document.
+        Integer startItemNo = 0, endItemNo = ItemCount() - 1;
+        if (SaveScope == rvfss_ItemRange) {
+            startItemNo = std::max<Integer>(FromItemNo, 0);
+            endItemNo = std::min<Integer>(ToItemNo, ItemCount() - 1);
+        }
+        if (SaveScope == rvfss_Selection) {
+            if (TCustomRVData* chosen = GetChosenRVData())
+                if (chosen != this) return chosen->SaveRVFToStreamEx(Stream, rvfss_Selection, 0, nullptr, nullptr, false, sad);
+        }
+        bool emptyRange = startItemNo > endItemNo;
+        Integer startOffs = emptyRange ? 0 : GetOffsBeforeItem(startItemNo);
+        Integer endOffs = emptyRange ? 0 : GetOffsAfterItem(endItemNo);
+
+        if (pageScope && Layout && !emptyRange) {
+            TCustomRVItemInfo* firstItem = GetItem(startItemNo);
+            if (startOffs > GetOffsBeforeItem(startItemNo) || !firstItem->CanBeBorderStart()) {
+                Layout->FirstParaAborted = 1;
+                // FirstMarkerListNo and FirstMarkerLevel stay -1 and 0: the list-marker kind
+                // that would supply them does not exist yet.
+            }
+            if (endOffs < GetOffsAfterItem(endItemNo) ||
+                (endItemNo + 1 < ItemCount() && !GetItem(endItemNo + 1)->CanBeBorderStart()))
+                Layout->LastParaAborted = 1;
+        }
+        if (SaveScope != rvfss_Selection) w.WriteExtraDocuments();
+        if (SaveScope != rvfss_Selection && options.Contains(rvfoSaveLayout) && Layout) w.WriteLayout(Layout, Root);
+        if (emptyRange) return true;
+
+        w.WriteItems(startItemNo, startOffs, endItemNo, endOffs);
+
+        // The end checkpoint follows when the range ends with the last item saved whole.
+        if (endItemNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endItemNo) && NotAddedCP)
+            w.WriteCheckpoint(NotAddedCP);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TCustomRVData::SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color,
+    TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root) {
+    return SaveRVFToStreamEx(Stream, GetRVFSaveScope(SelectionOnly), Color, Background, Layout, Root, nullptr, 0, -1);
+}
+
+bool TCustomRVData::SaveRVF(const String& FileName, bool SelectionOnly, TRVColor Color,
+    TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root) {
+    // Written whole or not at all: a failed save leaves an existing file as it was.
+    TRVMemoryStream mem;
+    if (!SaveRVFToStream(&mem, SelectionOnly, Color, Background, Layout, Root)) return false;
+    std::string_view bytes(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size()));
+    try {
+        return rtl::WriteFileSafely(FileName, bytes);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TCustomRVData::SaveRVFSubDocument(rtl::TStream* Stream) {
+    TCustomRVData* doc = GetRVData();
+    TRVDataRootProperties* props = GetRootProperties();
+    bool hadSaveBack = props && props->RVFOptions.Contains(rvfoSaveBack);
+    TBlock block(Stream);
+    if (hadSaveBack) props->RVFOptions.Exclude(rvfoSaveBack);
+    bool ok = false;
+    try {
+        ok = doc->SaveRVFToStream(Stream, false, 0, nullptr, nullptr, false);
+    } catch (...) {
+        if (hadSaveBack) props->RVFOptions.Include(rvfoSaveBack);
+        throw;
+    }
+    if (hadSaveBack) props->RVFOptions.Include(rvfoSaveBack);
+    block.Finish();
+    // A sub-document that could not be written makes the whole save fail.
+    if (!ok) throw rtl::EWriteError("Stream write error");
+}

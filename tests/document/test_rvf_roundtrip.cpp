@@ -1,0 +1,319 @@
+// RVF round trips: what the writer saves, the reader loads back, in both variants: items,
+// paragraphs, tags, checkpoints, styles, templates, layout, document properties and parameters,
+// background, nested documents; and insertion of a saved document into another with mapped or
+// merged styles.
+#include "DocTestUtil.h"
+
+#include "document/fmxRVBack.h"
+#include "document/fmxRVFFormat.h"
+#include "rtl/SysUtils.h"
+#include "support/RVTestDocGen.h"
+
+using namespace doctest;
+
+namespace {
+
+// A full-width item that writes its own record: the common header and its extra properties.
+class TRTBreak : public TTestBreakItem {
+public:
+    using TTestBreakItem::TTestBreakItem;
+    RV_ITEM_CLASS(TRTBreak)
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
+        bool ForceSameAsPrev) override {
+        RVWriteLine(Stream, std::to_string(StyleNo) + " " + std::to_string(GetRVFExtraPropertyCount()) + " " +
+                                std::to_string(AParaNo) + " " +
+                                std::to_string(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " 0 " +
+                                RVEncodeTagField(Tag));
+        SaveRVFExtraProperties(Stream);
+    }
+};
+
+// An item owning one sub-document, written and read as a block.
+class TRTNote : public TCustomRVItemInfo {
+public:
+    explicit TRTNote(TCustomRVData* d) : TCustomRVItemInfo(d), Sub(this, d) { StyleNo = -81; }
+    RV_ITEM_CLASS(TRTNote)
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
+        bool ForceSameAsPrev) override {
+        RVWriteLine(Stream, "-81 1 " + std::to_string(AParaNo) + " " +
+                                std::to_string(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " 2 " +
+                                RVEncodeTagField(Tag));
+        Sub.SaveRVFSubDocument(Stream);
+    }
+    bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData*, TRVFReadMode, Integer, Integer, TRVRawByteString&,
+        TRVFReadMode&, TRVFReadState&, bool, bool&) override {
+        std::string block(4, '\0');
+        const uint32_t n = static_cast<uint32_t>(s.size());
+        for (int i = 0; i < 4; ++i) block[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        rtl::TBytesStream stream(block + s);
+        try {
+            Sub.LoadRVFSubDocument(&stream);
+        } catch (const rtl::EReadError&) {
+            return false;
+        }
+        return true;
+    }
+    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData*) override {
+        StoreState = 0;
+        return Position == rvdFirst ? &Sub : nullptr;
+    }
+    TRVSubData Sub;
+};
+
+struct Kinds {
+    Kinds() {
+        TRVItemFactory* f = RVGetItemFactory();
+        saved = f->BreakItemClass;
+        f->BreakItemClass = RVItemClassOf<TRTBreak>();
+        RVRegisterItemClass(-81, RVItemClassOf<TRTNote>());
+    }
+    ~Kinds() {
+        RVGetItemFactory()->BreakItemClass = saved;
+        RVUnregisterItemClass(RVItemClassOf<TRTNote>());
+    }
+    TRVItemClass saved;
+};
+
+struct Doc {
+    explicit Doc(int NText = 4, int NPara = 3) : Style(MakeStyle(NText, NPara)), Data(Style.get()) {}
+    std::string Save(bool Binary, TRVBackgroundProperties* Back = nullptr, TRVLayoutInfo* Layout = nullptr,
+        TRVColor Color = 0) {
+        if (Binary)
+            Data.Props.RVFOptions.Include(rvfoSaveBinary);
+        else
+            Data.Props.RVFOptions.Exclude(rvfoSaveBinary);
+        rtl::TBytesStream s;
+        EXPECT_TRUE(Data.SaveRVFToStreamEx(&s, rvfss_Full, Color, Back, Layout, true));
+        return s.Bytes();
+    }
+    bool Load(const std::string& Bytes, TRVBackgroundProperties* Back = nullptr, TRVLayoutInfo* Layout = nullptr) {
+        rtl::TBytesStream s(Bytes);
+        return Data.LoadRVFFromStream(&s, Color, Back, Layout);
+    }
+    bool Insert(const std::string& Bytes, Integer Index) {
+        rtl::TBytesStream s(Bytes);
+        TRVColor c = 0;
+        return Data.InsertRVFFromStream(&s, Index, c, nullptr, nullptr, false);
+    }
+    std::string Dump() { return DumpDocument(&Data); }
+    std::unique_ptr<TRVStyle> Style;
+    TRVTestRootData Data;
+    TRVColor Color = 0;
+};
+
+// The items of the fixture: paragraphs in one record, a continuation, tags with a quote and a
+// line break, U+0000, a break, checkpoints (a linked one and the end one), a nested document.
+void BuildFixture(Doc& d) {
+    TRVCPInfo* unused = nullptr;
+    (void)unused;
+    d.Data.AddNL(u"one", 1, 1);
+    d.Data.AddNL(u"two", 1, 1);
+    d.Data.AddNL(u"three", 1, 1);
+    d.Data.AddNL(u" more", 2, -1);
+    d.Data.AddNL(u"quote", 0, 2, u"say \"hi\"");
+    d.Data.AddNL(u"lines", 0, 2, u"a\r\nb");
+    d.Data.AddNL(TRVUnicodeString(u"z\0ro", 4), 3, 0);
+    d.Data.AddNamedCheckpointExTag(u"mark", true, u"cptag");
+    d.Data.AddBreak(2, rvbsDashed, 0, u"brk");
+    d.Data.AddNL(u"after \u00e9\u2028x", 0, 0);
+    auto* note = new TRTNote(&d.Data);
+    note->ParaNo = -1;
+    note->Sub.AddNL(u"inside", 2, 1);
+    note->Sub.AddNL(u" too", 3, -1);
+    d.Data.AddItem(u"", note);
+    d.Data.AddNL(u"last", rvsDefStyle, 0);
+    d.Data.AddNamedCheckpoint(u"end");
+}
+
+const char* const kFixtureDump =
+    "text s1 p1 para \"one\"\n"
+    "text s1 p1 para \"two\"\n"
+    "text s1 p1 para \"three\"\n"
+    "text s2 p1 cont \" more\"\n"
+    "text s0 p2 para tag=\"say \"hi\"\" \"quote\"\n"
+    "text s0 p2 para tag=\"a\r\nb\" \"lines\"\n"
+    "text s3 p0 para \"z?ro\"\n"
+    "break s-1 p0 para tag=\"brk\" cp=\"mark\" \"\"\n"
+    "text s0 p0 para \"after \xC3\xA9\xE2\x80\xA8x\"\n"
+    "item s-81 p0 cont \"\"\n"
+    "  text s2 p1 para \"inside\"\n"
+    "  text s3 p1 cont \" too\"\n"
+    "text s* p0 para \"last\"\n";
+
+}  // namespace
+
+TEST(RVFRoundTrip, FixtureInBothVariants) {
+    Kinds kinds;
+    for (bool binary : {false, true}) {
+        Doc src;
+        BuildFixture(src);
+        std::string bytes = src.Save(binary);
+        Doc dst(1, 1);
+        ASSERT_TRUE(dst.Load(bytes)) << binary;
+        std::string dump = dst.Dump();
+        // U+0000 is written as "?" in both variants.
+        EXPECT_EQ(dump, kFixtureDump) << binary;
+        ASSERT_NE(dst.Data.NotAddedCP, nullptr);
+        EXPECT_EQ(dst.Data.NotAddedCP->Name, TRVUnicodeString(u"end"));
+        EXPECT_EQ(dst.Data.CPCount, 2);
+        TRVCPInfo* cp = dst.Data.GetItemCheckpoint(7);
+        ASSERT_NE(cp, nullptr);
+        EXPECT_TRUE(cp->RaiseEvent);
+        EXPECT_EQ(cp->Tag, TRVTag(u"cptag"));
+        auto* brk = static_cast<TTestBreakItem*>(dst.Data.GetItem(7));
+        // The styles came with the stream.
+        EXPECT_EQ(dst.Style->TextStyles()->Count(), src.Style->TextStyles()->Count());
+        EXPECT_EQ(dst.Style->ParaStyles()->Count(), src.Style->ParaStyles()->Count());
+        EXPECT_EQ(rtl::ToUTF8(dst.Style->TextStyles()->GetItem(3)->StyleName()), "T3");
+        (void)brk;
+        // Saving what was loaded gives the same bytes.
+        EXPECT_EQ(dst.Save(binary), bytes) << binary;
+    }
+}
+
+TEST(RVFRoundTrip, DocumentSettingsInBothVariants) {
+    for (bool binary : {false, true}) {
+        Doc src;
+        src.Data.Props.RVFOptions.Include(rvfoSaveBack);
+        src.Data.Props.RVFOptions.Include(rvfoSaveLayout);
+        src.Data.AddNL(u"a", 0, 0);
+        src.Data.Props.GetDocProperties()->Add(u"Company=X");
+        src.Data.Props.GetDocProperties()->Add(u"Note=line\r\nbreak");
+        TRVDocParameters* params = src.Data.GetDocParameters(true);
+        params->Units = rvuMillimeters;
+        params->LeftMargin = 12.5L;
+        params->Title = u"T\u00edtulo";
+        TRVBackgroundProperties back(false, nullptr);
+        back.SetItemBackgroundStyle(rvbsCentered);
+        TRVLayoutInfo layout;
+        layout.LeftMargin = 11;
+        layout.MaxTextWidth = 600;
+        layout.BiDiMode = rvbdLeftToRight;
+        std::string bytes = src.Save(binary, &back, &layout, 0x800000FF);
+
+        Doc dst;
+        dst.Data.Props.RVFOptions.Include(rvfoLoadBack);
+        dst.Data.Props.RVFOptions.Include(rvfoLoadLayout);
+        TRVBackgroundProperties back2(false, nullptr);
+        TRVLayoutInfo layout2;
+        ASSERT_TRUE(dst.Load(bytes, &back2, &layout2)) << binary;
+        EXPECT_EQ(dst.Color, 0x800000FFu);
+        EXPECT_TRUE(back2.IsEqual(back));
+        EXPECT_TRUE(layout2.Loaded);
+        EXPECT_EQ(layout2.LeftMargin, 11);
+        EXPECT_EQ(layout2.MaxTextWidth, 600);
+        EXPECT_EQ(layout2.BiDiMode, rvbdLeftToRight);
+        ASSERT_EQ(dst.Data.Props.GetDocProperties()->Count(), 2);
+        EXPECT_EQ(dst.Data.Props.GetDocProperties()->Strings(1), TRVUnicodeString(u"Note=line\r\nbreak"));
+        TRVDocParameters* p2 = dst.Data.GetDocParameters(false);
+        ASSERT_NE(p2, nullptr);
+        EXPECT_EQ(p2->Units, rvuMillimeters);
+        EXPECT_EQ(static_cast<double>(p2->LeftMargin), 12.5);
+        EXPECT_EQ(p2->Title, params->Title);
+        EXPECT_EQ(dst.Dump(), "text s0 p0 para \"a\"\n");
+        EXPECT_TRUE(dst.Data.Props.RVFWarnings.Empty());
+    }
+}
+
+TEST(RVFRoundTrip, StyleTemplatesAndUnits) {
+    for (bool onlyNames : {false, true}) {
+        Doc src;
+        src.Data.Props.UseStyleTemplates = true;
+        if (onlyNames) src.Data.Props.RVFOptions.Include(rvfoSaveStyleTemplatesOnlyNames);
+        TRVStyleTemplate* normal = src.Style->StyleTemplates()->Add();
+        normal->SetName(u"Normal");
+        TRVStyleTemplate* heading = src.Style->StyleTemplates()->Add();
+        heading->SetName(u"heading 1");
+        src.Style->StyleTemplates()->UpdateReferences();
+        src.Style->ParaStyles()->GetItem(1)->SetStyleTemplateId(heading->Id());
+        src.Style->ConvertToDifferentUnits(rvstuTwips);
+        src.Data.AddNL(u"h", 0, 1);
+        // Resolving the item's style through the template may add a style: done before saving,
+        // so that the stream's style record holds it.
+        src.Data.GetItemStyle(0);
+        const Integer countBefore = src.Style->TextStyles()->Count();
+        std::string bytes = src.Save(false);
+        EXPECT_EQ(src.Style->TextStyles()->Count(), countBefore) << src.Dump();
+
+        Doc dst;
+        dst.Data.Props.UseStyleTemplates = true;
+        dst.Data.Props.RVFOptions.Include(rvfoCanChangeUnits);
+        if (onlyNames) {
+            // Only names: the document's own templates of those names are used.
+            dst.Style->StyleTemplates()->Add()->SetName(u"Normal");
+            dst.Style->StyleTemplates()->Add()->SetName(u"heading 1");
+            dst.Style->StyleTemplates()->UpdateReferences();
+        }
+        ASSERT_TRUE(dst.Load(bytes)) << onlyNames;
+        EXPECT_EQ(dst.Style->Units(), rvstuTwips);
+        TRVStyleTemplate* h = dst.Style->StyleTemplates()->FindItemByName(u"heading 1");
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(dst.Style->ParaStyles()->GetItem(1)->StyleTemplateId(), h->Id()) << onlyNames;
+        EXPECT_EQ(dst.Style->StyleTemplates()->Count(), 2);
+        EXPECT_EQ(dst.Dump(), src.Dump());
+    }
+}
+
+TEST(RVFRoundTrip, GeneratedDocumentInBothVariants) {
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = 3;
+    o.TextStyles = 40;
+    o.ParaStyles = 20;
+    o.ListStyles = 4;
+    o.NonTextItems = false;
+    for (bool binary : {false, true}) {
+        Doc src(1, 1);
+        rvtest::RVTestFillStyles(src.Style.get(), o);
+        rvtest::RVTestGenerateDocument(&src.Data, o);
+        std::string bytes = src.Save(binary);
+        Doc dst(1, 1);
+        ASSERT_TRUE(dst.Load(bytes)) << binary;
+        EXPECT_EQ(dst.Dump(), src.Dump()) << binary;
+        EXPECT_EQ(dst.Data.CPCount, src.Data.CPCount);
+        EXPECT_EQ(dst.Style->ListStyles()->Count(), src.Style->ListStyles()->Count());
+        EXPECT_EQ(dst.Save(binary), bytes) << binary;
+    }
+}
+
+TEST(RVFRoundTrip, InsertionWithMappedAndMergedStyles) {
+    // The source uses styles the target does not have (a size of 31) and one it has.
+    Doc src(3, 2);
+    src.Style->TextStyles()->GetItem(2)->SetSize(31);
+    src.Style->ParaStyles()->GetItem(1)->SetSpaceBefore(17);
+    src.Data.AddNL(u"same", 0, 0);
+    src.Data.AddNL(u"big", 2, 1);
+    const std::string bytes = src.Save(true);
+
+    struct Case {
+        TRVFReaderStyleMode Mode;
+        bool AddsStyles;
+    } cases[] = {{rvf_sInsertMerge, true}, {rvf_sInsertMap, false}};
+    for (const Case& c : cases) {
+        Doc dst(3, 2);
+        dst.Data.Props.RVFTextStylesReadMode = c.Mode;
+        dst.Data.Props.RVFParaStylesReadMode = c.Mode;
+        dst.Data.AddNL(u"x", 1, 0);
+        const Integer textBefore = dst.Style->TextStyles()->Count();
+        ASSERT_TRUE(dst.Insert(bytes, 1)) << c.Mode;
+        ASSERT_EQ(dst.Data.ItemCount(), 3);
+        TCustomRVItemInfo* same = dst.Data.GetItem(1);
+        TCustomRVItemInfo* big = dst.Data.GetItem(2);
+        EXPECT_EQ(same->StyleNo, 0);
+        TFontInfo* bigStyle = dst.Style->TextStyles()->GetItem(big->StyleNo);
+        TParaInfo* bigPara = dst.Style->ParaStyles()->GetItem(big->ParaNo);
+        if (c.AddsStyles) {
+            EXPECT_EQ(dst.Style->TextStyles()->Count(), textBefore + 1);
+            EXPECT_EQ(bigStyle->Size(), 31);
+            EXPECT_EQ(bigPara->SpaceBefore(), 17);
+        } else {
+            // Mapping adds nothing and picks the most similar existing style.
+            EXPECT_EQ(dst.Style->TextStyles()->Count(), textBefore);
+            EXPECT_LT(big->StyleNo, textBefore);
+        }
+        // A second insertion of the same stream merges into the styles added by the first.
+        const Integer afterFirst = dst.Style->TextStyles()->Count();
+        ASSERT_TRUE(dst.Insert(bytes, 0));
+        EXPECT_EQ(dst.Style->TextStyles()->Count(), afterFirst);
+        EXPECT_EQ(dst.Data.GetItem(1)->StyleNo, big->StyleNo);
+    }
+}
