@@ -511,3 +511,50 @@ TEST_F(Pictures, RenderedImage) {
     EXPECT_EQ(out.Pixel(10 + 5 + 30, 5 + 5 + 20), 0xFF2040C0u);  // the picture, stretched
     EXPECT_EQ(out.Pixel(80, 60), 0xFFFFFFFFu);             // outside
 }
+
+TEST_F(Pictures, DocumentRoundTripWithPicturesOfEveryKind) {
+    const std::vector<std::string> kinds = {"tiny.png", "tiny.jpg", "tiny.bmp", "tiny.gif", "tiny.svg",
+                                            "tiny.webp", "tiny.ico", "tiny.tif"};
+    doc->AddNL(u"before", 0, 0);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        TRVGraphicFM* gr = LoadPicture(kinds[i]);
+        ASSERT_NE(gr, nullptr) << kinds[i];
+        if (i % 2)
+            doc->AddHotPicture(rtl::S(kinds[i]), gr, -1, static_cast<TRVVAlign>(i % 7), rtl::S("t" + kinds[i]), 0, 0);
+        else
+            doc->AddPicture(rtl::S(kinds[i]), gr, 1, rvvaAbsBottom, {}, static_cast<TRVStyleLength>(10 + i), 0);
+        auto* p = static_cast<TRVGraphicItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
+        p->Alt = rtl::S("alt " + kinds[i]);
+        p->BorderWidth = static_cast<TRVStyleLength>(i);
+        p->BorderColor = 0x80FF0000;
+    }
+    doc->AddNL(u"after", 0, -1);
+    const std::string dump = doctest::DumpDocument(doc.get());
+    for (bool binary : {false, true}) {
+        if (binary) doc->Props.RVFOptions.Include(rvfoSaveBinary);
+        else doc->Props.RVFOptions.Exclude(rvfoSaveBinary);
+        rtl::TBytesStream saved;
+        ASSERT_TRUE(doc->SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+        doctest::TRVTestRootData back(style.get());
+        back.Props.RVFOptions = doc->Props.RVFOptions;
+        TRVColor color = 0;
+        rtl::TBytesStream in(saved.Bytes());
+        ASSERT_TRUE(back.LoadRVFFromStream(&in, color, nullptr, nullptr)) << binary;
+        EXPECT_TRUE(back.Props.RVFWarnings.Empty());
+        EXPECT_EQ(doctest::DumpDocument(&back), dump) << binary;
+        for (Integer i = 1; i <= static_cast<Integer>(kinds.size()); ++i) {
+            auto* a = static_cast<TRVGraphicItemInfo*>(doc->GetItem(i));
+            auto* b = dynamic_cast<TRVGraphicItemInfo*>(back.GetItem(i));
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(HolderBytes(*b), HolderBytes(*a)) << kinds[i - 1] << (binary ? " binary" : " text");
+            EXPECT_EQ(HolderBytes(*b), Fixture(kinds[i - 1])) << kinds[i - 1];
+            EXPECT_EQ(b->Alt, a->Alt);
+            EXPECT_EQ(b->VAlign, a->VAlign);
+            EXPECT_EQ(b->ImageWidth, a->ImageWidth);
+            EXPECT_EQ(b->BorderColor, a->BorderColor);
+        }
+        rtl::TBytesStream again;
+        ASSERT_TRUE(back.SaveRVFToStream(&again, false, 0, nullptr, nullptr, false));
+        EXPECT_EQ(again.Bytes(), saved.Bytes()) << binary;
+    }
+}
