@@ -12,6 +12,8 @@
 #include "document/fmxRVFFormat.h"
 #include "document/fmxRVFReader.h"
 #include "document/fmxRVItem.h"
+#include "document/fmxRVItemRects.h"
+#include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
@@ -161,6 +163,9 @@ public:
     float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
+    // ---- pictures: options of RTF pictures
+    TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
+
     // The page set-up and document information of the root document; created on request
     // (TCustomRVData::GetDocParameters).
     std::unique_ptr<TRVDocParameters> DocParameters;
@@ -233,6 +238,29 @@ public:
     bool SaveItemToFile(const String& Path, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat, bool Unicode,
         TRVUnicodeString& Text) {
         return OnSaveItemToFile && OnSaveItemToFile(Path, RVData, ItemNo, SaveFormat, Unicode, Text);
+    }
+
+    // ---- pictures
+    // The picture of an RVF picture record saved without its body; the caller owns the result.
+    std::function<TRVGraphicFM*(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item)> OnRVFPictureNeeded;
+    TRVGraphicFM* RVFPictureNeeded(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item, Integer Width,
+        Integer Height) {
+        (void)Width; (void)Height;
+        return OnRVFPictureNeeded ? OnRVFPictureNeeded(ItemName, Item) : nullptr;
+    }
+    // After a picture item was drawn on screen.
+    std::function<void(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
+        Integer State)> OnAfterDrawImage;
+    void AfterDrawImage(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
+        Integer State) {
+        if (OnAfterDrawImage) OnAfterDrawImage(RVData, Item, Canvas, Rect, State);
+    }
+    // Before a picture is saved for HTML: a handler may give Location and clear DoDefault.
+    std::function<void(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
+        TRVUnicodeString& Location, bool& DoDefault)> OnHTMLSaveImage;
+    void HTMLSaveImage(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
+        TRVUnicodeString& Location, bool& DoDefault) {
+        if (OnHTMLSaveImage) OnHTMLSaveImage(RVData, ItemNo, Path, BackgroundColor, Location, DoDefault);
     }
 };
 
@@ -645,6 +673,34 @@ public:
     // when missing. Removing the last one destroys the list.
     void AddPrintFieldInList(Integer ItemNo);
     void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
+
+    // ---- pictures (fmxCRVDataPictures.cpp). The item takes gr (it owns it unless it is made
+    // shared); nothing is added while the factory has no picture class, and gr is then freed.
+    void AddPicture(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddPictureEx(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign) {
+        AddPicture(Name, gr, ParaNo, VAlign, TRVTag(), 0, 0);
+    }
+    void AddPictureExTag(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag) {
+        AddPicture(Name, gr, ParaNo, VAlign, Tag, 0, 0);
+    }
+    void AddHotPicture(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddHotPictureTag(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag) {
+        AddHotPicture(Name, gr, ParaNo, VAlign, Tag, 0, 0);
+    }
+    // Raise "Can't get or set this kind of information for this item" for an item that is not a
+    // picture (hot pictures are pictures).
+    void GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TRVGraphicFM*& Agr, TRVVAlign& AVAlign,
+        TRVTag& ATag);
+    // True when the picture's width or height or the alignment changed (the caller reformats).
+    bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    // For rectangle items only (else the same error).
+    TRVVAlign GetItemVAlign(Integer ItemNo);
+    void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
 
     // ---- plain text (fmxCRVDataText.cpp)
     // Imports UTF-16 text: CR, LF, CR LF and LF CR start a paragraph (a line with

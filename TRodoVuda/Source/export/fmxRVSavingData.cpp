@@ -1,0 +1,187 @@
+#include "export/fmxRVSavingData.h"
+
+#include <algorithm>
+
+#include "export/fmxRVOOXMLFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "rtl/SysUtils.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
+
+void Write(rtl::TStream* Stream, const TRVAnsiString& S) {
+    if (!S.empty()) Stream->WriteBuffer(S.data(), static_cast<Int64>(S.size()));
+}
+
+// Blanks and control characters only (an alternative text that says nothing).
+bool IsBlankText(const TRVUnicodeString& S) {
+    return std::all_of(S.begin(), S.end(), [](Char c) { return c <= 0x20; });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- HTML
+
+TRVAnsiString TRVHTMLSavingData::GetIntAttrVal(Integer Value) const {
+    return HTMLVersion == rvhtmlvXHTML ? "\"" + Dec(Value) + "\"" : Dec(Value);
+}
+
+// ---------------------------------------------------------------- Markdown
+
+void TRVMarkdownSavingData::ChangeSpaces(TRVUnicodeString& S) { std::replace(S.begin(), S.end(), u' ', u'\x0001'); }
+
+TRVUnicodeString TRVMarkdownSavingData::Encode(const TRVUnicodeString& S, bool EncodeDblQuotes) {
+    static const TRVUnicodeString kSpecial = u"!&*<>[\\]^_`|";
+    TRVUnicodeString r;
+    r.reserve(S.size());
+    for (Char c : S) {
+        if (kSpecial.find(c) != TRVUnicodeString::npos || (EncodeDblQuotes && c == u'"')) r += u'\\';
+        r += c;
+    }
+    return r;
+}
+
+TRVUnicodeString TRVMarkdownSavingData::GetImageStr(const TRVUnicodeString& Location, const TRVUnicodeString& Alt,
+    const TRVUnicodeString& Title) {
+    if (Location.empty()) return {};
+    TRVUnicodeString loc = Encode(RVEncodeURLChars(Location), false);
+    TRVUnicodeString alt = Encode(IsBlankText(Alt) ? TRVUnicodeString(u"Image") : Alt, true);
+    ChangeSpaces(alt);
+    TRVUnicodeString r = u"![" + alt + u"](<" + loc + u">";
+    if (!Title.empty()) {
+        TRVUnicodeString title = Encode(Title, true);
+        ChangeSpaces(title);
+        r += u"\x0001\"" + title + u"\"";
+    }
+    return r + u")";
+}
+
+// ---------------------------------------------------------------- DOCX
+
+void TRVDocXSavingData::AddGraphic(TRVGraphicFM* Graphic, const TRVRawByteString& FileName) {
+    if (!Graphic) return;
+    rtl::TMemoryStream data;
+    Graphic->SaveToStream(&data, true);
+    TRVDocXMediaFile f;
+    f.FileName = FileName;
+    f.Data.assign(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
+    FMedia.push_back(std::move(f));
+}
+
+TRVAnsiString RVEncodeOOXMLDrawingAttr(const String& S) { return RVEncodeOOXMLStr(S); }
+
+void RVWriteOOXMLDrawing(rtl::TStream* Stream, const TRVAnsiString& FileNameAttr, const TRVAnsiString& RelId,
+    bool IsSvg, TRVColor FillColor, Integer BorderWidth, Integer DocPrId, Integer DistLR, Integer DistTB,
+    Integer VAlign, Integer Height, Integer Width, const String& Name, const String& Title) {
+    const TRVAnsiString ext = "<wp:effectExtent l=\"" + Dec(BorderWidth) + "\" t=\"" + Dec(BorderWidth) + "\" r=\"" +
+                              Dec(BorderWidth) + "\" b=\"" + Dec(BorderWidth) + "\"/>";
+    const TRVAnsiString dist = "distT=\"" + Dec(DistTB) + "\" distB=\"" + Dec(DistTB) + "\" distL=\"" + Dec(DistLR) +
+                               "\" distR=\"" + Dec(DistLR) + "\"";
+    const TRVAnsiString extent = "<wp:extent cx=\"" + Dec(Width) + "\" cy=\"" + Dec(Height) + "\"/>";
+    TRVAnsiString head, tail;
+    if (VAlign == 5 || VAlign == 6) {  // floating at the left or right side
+        const bool left = VAlign == 5;
+        head = "<wp:anchor " + dist +
+               " behindDoc=\"0\" locked=\"0\" simplePos=\"0\" layoutInCell=\"1\" allowOverlap=\"0\" relativeHeight=\"1\">"
+               "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:align>" +
+               (left ? "left" : "right") +
+               "</wp:align></wp:positionH><wp:positionV relativeFrom=\"line\"><wp:posOffset>0</wp:posOffset>"
+               "</wp:positionV>" +
+               extent + ext + "<wp:wrapSquare wrapText=\"" + (left ? "right" : "left") + "\"/>";
+        tail = "</wp:anchor>";
+    } else {
+        head = "<wp:inline " + dist + ">" + extent + ext;
+        tail = "</wp:inline>";
+    }
+    TRVAnsiString blip;
+    if (IsSvg)
+        blip = "<a:blip r:embed=\"" + RelId +
+               "\"><a:extLst><a:ext uri=\"{28A0092B-C50C-407E-A947-70E740481C1C}\"><a14:useLocalDpi xmlns:a14=\""
+               "http://schemas.microsoft.com/office/drawing/2010/main\" val=\"0\"/></a:ext>"
+               "<a:ext uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\"><asvg:svgBlip xmlns:asvg=\""
+               "http://schemas.microsoft.com/office/drawing/2016/SVG/main\" r:embed=\"" +
+               RelId + "\"/></a:ext></a:extLst></a:blip>";
+    else
+        blip = "<a:blip r:embed=\"" + RelId + "\" cstate=\"print\"/>";
+    const TRVAnsiString fill =
+        FillColor != 0 ? "<a:solidFill><a:srgbClr val=\"" + RVGetOOXMLColor(FillColor, false) + "\"/></a:solidFill>" : "";
+    const TRVAnsiString ns = "http://schemas.openxmlformats.org/drawingml/2006/";
+    const TRVAnsiString title = Title.empty() ? "" : " title=\"" + RVEncodeOOXMLDrawingAttr(Title) + "\"";
+    const TRVAnsiString nameAttr = FileNameAttr.empty() ? "" : " name=\"" + FileNameAttr + "\"";
+    Write(Stream, "<w:drawing>" + head + "<wp:docPr id=\"" + Dec(DocPrId) + "\" name=\"" + RVEncodeOOXMLDrawingAttr(Name) +
+                      "\" " + title + "/><wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"" + ns +
+                      "main\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic xmlns:a=\"" + ns +
+                      "main\"><a:graphicData uri=\"" + ns + "picture\"><pic:pic xmlns:pic=\"" + ns +
+                      "picture\"><pic:nvPicPr><pic:cNvPr id=\"0\"" + nameAttr +
+                      "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>" + blip +
+                      "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                      "<a:ext cx=\"" + Dec(Width) + "\" cy=\"" + Dec(Height) +
+                      "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + fill +
+                      "</pic:spPr></pic:pic></a:graphicData></a:graphic>" + tail + "</w:drawing>");
+}
+
+// ---------------------------------------------------------------- RTF
+
+namespace {
+
+void WriteRTFData(rtl::TStream* Stream, const TRVRawByteString& Bytes, bool Binary) {
+    if (Bytes.empty()) return;
+    if (Binary) {
+        Write(Stream, "{\\bin" + Dec(static_cast<Int64>(Bytes.size())) + " ");
+        Write(Stream, Bytes);
+        Write(Stream, "}");
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    TRVAnsiString hex;
+    hex.reserve(Bytes.size() * 2);
+    for (unsigned char b : Bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    Write(Stream, hex);
+}
+
+TRVRawByteString SaveBytes(TRVGraphicFM* Graphic) {
+    rtl::TMemoryStream data;
+    Graphic->SaveToStream(&data, true);
+    return TRVRawByteString(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
+}
+
+}  // namespace
+
+void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, bool HasBlipTag, Integer BlipTag) {
+    if (!Graphic) return;
+    TRVGraphicHandler* handler = RVGetGraphicHandler();
+    const Integer pw = Graphic->Width(), ph = Graphic->Height();
+    Int64 gw = RVStyle ? RVStyle->StandardPixelsToTwips(pw) : Int64(pw) * 15;
+    Int64 gh = RVStyle ? RVStyle->StandardPixelsToTwips(ph) : Int64(ph) * 15;
+    if (Width > 0 && gw > 0) gw = RVStyle ? RVStyle->GetAsTwips(Width) : Int64(Width) * 15;
+    if (Height > 0 && gh > 0) gh = RVStyle ? RVStyle->GetAsTwips(Height) : Int64(Height) * 15;
+    const Int64 larger = std::max(gw, gh);
+    if (larger >= 31682) {
+        gw = gw * 31681 / larger;
+        gh = gh * 31681 / larger;
+    }
+    Write(Stream, "{\\pict\\picwgoal" + Dec(gw) + "\\pichgoal" + Dec(gh));
+    if (HasBlipTag) Write(Stream, "\\bliptag" + Dec(BlipTag));
+    const bool binary = RTFOptions.Contains(rvrtfSavePicturesBinary);
+    const TRVGraphicType type = handler->GetWritableGraphicType(Graphic);
+    if (type == rvgtJPEG && RTFOptions.Contains(rvrtfSaveJpegAsJpeg)) {
+        Write(Stream, "\\jpegblip\\picw" + Dec(pw) + "\\pich" + Dec(ph) + " ");
+        WriteRTFData(Stream, SaveBytes(Graphic), binary);
+    } else if (type == rvgtPNG) {
+        Write(Stream, "\\pngblip\\picw" + Dec(pw) + "\\pich" + Dec(ph) + " ");
+        WriteRTFData(Stream, SaveBytes(Graphic), binary);
+    } else if (std::unique_ptr<TRVRasterGraphicFM> png = handler->GraphicToPng(Graphic)) {
+        // Every other picture goes as PNG, the one raster form every reader of RTF knows.
+        Write(Stream, "\\pngblip\\picw" + Dec(png->Width()) + "\\pich" + Dec(png->Height()) + " ");
+        png->SetGraphicType(rvgtPNG);
+        WriteRTFData(Stream, SaveBytes(png.get()), binary);
+    }
+    Write(Stream, "}");
+}

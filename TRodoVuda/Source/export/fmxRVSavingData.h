@@ -1,0 +1,134 @@
+// The state of one HTML, Markdown, DOCX or RTF save as items see it: the settings they read,
+// the counters they advance and the places their pictures go. The document writers own these
+// objects and fill them; items only read and advance them. Also the two picture writers that
+// items hand their pictures to: the DOCX drawing element and the RTF picture group.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "export/fmxRVHtmlSaveProps.h"
+#include "export/fmxRVRTFSave.h"
+#include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVTypes.h"
+#include "rtl/Classes.h"
+
+class TRVStyle;
+
+// ---------------------------------------------------------------- HTML
+
+enum TRVHTMLSaveImageOption : Byte {
+    rvhtmlsioInlineImages, rvhtmlsioUseItemImageFileNames, rvhtmlsioImageSizes, rvhtmlsioImageSizeAttributes,
+    rvhtmlsioOverrideImages, rvhtmlsioSuppressLinkUnderline
+};
+using TRVHTMLSaveImageOptions = rtl::TSet<TRVHTMLSaveImageOption, 8>;
+
+enum TRVHTMLVersion : Byte { rvhtmlvHTML, rvhtmlvXHTML };
+enum TRVHTMLSavingType : Byte { rvhtmlstNormal, rvhtmlstSimplified };
+
+class TRVHTMLSavingData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVHTMLSavingData"; }
+    String Path;
+    String ImagesPrefix;
+    TRVHTMLSaveImageOptions ImageOptions;
+    Integer ImgSaveNo = 0;
+    TRVColor CurrentFileColor = 0;
+    TRVHTMLVersion HTMLVersion = rvhtmlvHTML;
+    TRVHTMLSavingType HTMLSavingType = rvhtmlstNormal;
+    TRVHTMLEncoding Encoding = rvhtmleUTF8;
+    bool UseCSS = true;
+    // The integer as an attribute value: quoted in XHTML.
+    TRVAnsiString GetIntAttrVal(Integer Value) const;
+    // " /" in XHTML, else empty.
+    TRVAnsiString GetEndingSlash() const { return HTMLVersion == rvhtmlvXHTML ? " /" : ""; }
+};
+
+// ---------------------------------------------------------------- Markdown
+
+enum TRVMarkdownSaveOption : Byte {
+    rvmdsoUseSetextHeadings, rvmdsoCompact, rvmdsoListInBlockQuote, rvmdsoUseBR, rvmdsoOverrideImages,
+    rvmdsoUseItemImageFileNames, rvmdsoInlineImages
+};
+using TRVMarkdownSaveOptions = rtl::TSet<TRVMarkdownSaveOption, 8>;
+
+class TRVMarkdownSavingData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVMarkdownSavingData"; }
+    String Path;
+    TRVMarkdownSaveOptions Options;
+    String imgSavePrefix;
+    Integer imgSaveNo = 0;
+    // Every blank becomes U+0001, which the writer turns back into a blank after wrapping lines.
+    static void ChangeSpaces(TRVUnicodeString& S);
+    // Markdown escaping of text (backslash before the characters Markdown would read as marks).
+    static TRVUnicodeString Encode(const TRVUnicodeString& S, bool EncodeDblQuotes);
+    // "![" alt "](<" location ">" [U+0001 "title"] ")"; an empty alternative text becomes "Image";
+    // an empty location gives empty text.
+    static TRVUnicodeString GetImageStr(const TRVUnicodeString& Location, const TRVUnicodeString& Alt,
+        const TRVUnicodeString& Title);
+};
+
+// ---------------------------------------------------------------- DOCX
+
+// The relationships of one package part: the names of the images it refers to.
+class TRVDocXRelCatalog : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDocXRelCatalog"; }
+    TRVStringList* GetImages() { return &FImages; }
+
+private:
+    TRVStringList FImages;
+};
+
+// One file of the package below "word/media/".
+struct TRVDocXMediaFile {
+    TRVRawByteString FileName;  // UTF-8
+    TRVRawByteString Data;
+};
+
+class TRVDocXSavingData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDocXSavingData"; }
+    Integer ImageIndex = 0;
+    Integer DrawingIndex = 0;
+    Integer BreakIndex = 0;
+    TRVDocXRelCatalog* GetCurCatalog() { return &FMainCatalog; }
+    // Saves Graphic in its own format as "word/media/" + FileName (UTF-8).
+    void AddGraphic(TRVGraphicFM* Graphic, const TRVRawByteString& FileName);
+    // The package files added so far, in order.
+    const std::vector<TRVDocXMediaFile>& Media() const { return FMedia; }
+
+private:
+    TRVDocXRelCatalog FMainCatalog;
+    std::vector<TRVDocXMediaFile> FMedia;
+};
+
+// Escapes a drawing attribute (name, title): XML text with quotes escaped.
+TRVAnsiString RVEncodeOOXMLDrawingAttr(const String& S);
+// The w:drawing element of a picture: inline, or anchored at the left or right of the column
+// with square wrapping (VAlign 5 and 6 are left and right). Lengths in EMU.
+void RVWriteOOXMLDrawing(rtl::TStream* Stream, const TRVAnsiString& FileNameAttr, const TRVAnsiString& RelId,
+    bool IsSvg, TRVColor FillColor, Integer BorderWidth, Integer DocPrId, Integer DistLR, Integer DistTB,
+    Integer VAlign, Integer Height, Integer Width, const String& Name, const String& Title);
+
+// ---------------------------------------------------------------- RTF
+
+enum TRVRTFOption : Byte {
+    rvrtfSaveStyleSheet, rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng, rvrtfSaveBitmapDefault,
+    rvrtfSavePicturesBinary, rvrtfPNGInsteadOfBitmap, rvrtfSaveDocParameters, rvrtfSaveHeaderFooter
+};
+using TRVRTFOptions = rtl::TSet<TRVRTFOption, 16>;
+
+class TRVRTFSavingData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVRTFSavingData"; }
+    TCustomRVRTFTables* RTFTables = nullptr;
+};
+
+// A "{\pict" group: goal size in twips (Width and Height in style units when positive, else the
+// picture's own size), "\bliptag" when HasBlipTag, then JPEG (with rvrtfSaveJpegAsJpeg) or PNG
+// data; other pictures are converted to PNG. Nothing for null.
+void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, bool HasBlipTag, Integer BlipTag);

@@ -1,0 +1,115 @@
+// Fuzz target: the RVF lines of a picture item. The first byte chooses the read type (0 text,
+// 1 without the picture, 2 binary), the second the header tail; the rest is split at LF into the
+// record's lines (the last one being the picture). Reading must never crash; whatever was read
+// must save as a text record that reads back and saves to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzQt.h"
+#include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "document/fmxRVItemGraphic.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "rtl/Classes.h"
+
+namespace {
+
+class TFuzzRoot : public TCustomRVData {
+public:
+    explicit TFuzzRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
+    ~TFuzzRoot() override { Clear(); }
+    TRVFlags GetFlags() const override { return {rvflRoot}; }
+    void SetFlags(TRVFlags) override {}
+    TRVDataRootProperties* GetRootProperties() override { return &Props; }
+    TRVDataRootEvents* GetRootEvents() override { return &Events; }
+    TRVStyle* GetRVStyle() override { return FStyle; }
+    TRVDataRootProperties Props;
+    TRVDataRootEvents Events;
+
+private:
+    TRVStyle* FStyle;
+};
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> r;
+    size_t pos = 0;
+    while (pos <= s.size() && r.size() < 64) {
+        size_t e = s.find('\n', pos);
+        if (e == std::string::npos) e = s.size();
+        r.push_back(s.substr(pos, e - pos));
+        pos = e + 1;
+    }
+    return r;
+}
+
+// Reads the record's data lines into Item; false when a line was refused.
+bool Read(TRVGraphicItemInfo& Item, TCustomRVData* Doc, int ReadType, const std::vector<std::string>& L) {
+    TRVRawByteString name;
+    TRVFReadMode mode = rmText;
+    TRVFReadState state = rstData;
+    bool used = false;
+    const int n = static_cast<int>(L.size());
+    for (int i = 0; i < n; ++i)
+        if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, used))
+            return false;
+    return true;
+}
+
+std::string Save(TRVGraphicItemInfo& Item, TCustomRVData* Doc) {
+    rtl::TBytesStream s;
+    Item.SaveRVF(&s, Doc, 0, 0, "", false);
+    return s.Bytes();
+}
+
+// The data lines of a text record (after the header).
+std::vector<std::string> DataLines(const std::string& rec) {
+    std::vector<std::string> r;
+    size_t pos = rec.find("\r\n") + 2;
+    while (pos < rec.size()) {
+        size_t e = rec.find("\r\n", pos);
+        r.push_back(rec.substr(pos, e - pos));
+        pos = e + 2;
+    }
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    RVFuzzStartQt(argc, argv);
+    fmxRVItemGraphicInitialization();
+    RVRegisterSvgGraphicClass();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    if (Size < 2) return 0;
+    const int readType = Data[0] % 3;
+    const std::string tail(1, static_cast<char>(Data[1]));
+    TRVStyle style;
+    TFuzzRoot doc(&style);
+    doc.Props.RVFOptions.Include(rvfoIgnoreUnknownPicFmt);
+    doc.Props.RVFOptions.Exclude(rvfoSaveBinary);
+    TRVGraphicItemInfo item(&doc);
+    const char* p = tail.c_str();
+    bool used = false;
+    if (!item.ReadRVFHeaderTail(p, &doc, true, used)) return 0;
+    if (!Read(item, &doc, readType, Lines(std::string(reinterpret_cast<const char*>(Data) + 2, Size - 2)))) return 0;
+    // What was read saves and reads back to the same record.
+    const std::string first = Save(item, &doc);
+    TRVGraphicItemInfo again(&doc);
+    const std::string header = first.substr(0, first.find("\r\n"));
+    const char* q = header.c_str();
+    for (int i = 0; i < 6; ++i) {
+        TRVRawByteString tok;
+        RVParseToken(q, tok);
+    }
+    if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
+    if (!Read(again, &doc, 0, DataLines(first))) abort();
+    if (Save(again, &doc) != first) abort();
+    return 0;
+}
