@@ -39,6 +39,8 @@ public:
     TRVHTMLSavingType HTMLSavingType = rvhtmlstNormal;
     TRVHTMLEncoding Encoding = rvhtmleUTF8;
     bool UseCSS = true;
+    // The indentation written before block elements of the current level.
+    TRVAnsiString Indent;
     // The integer as an attribute value: quoted in XHTML.
     TRVAnsiString GetIntAttrVal(Integer Value) const;
     // " /" in XHTML, else empty.
@@ -60,6 +62,10 @@ public:
     TRVMarkdownSaveOptions Options;
     String imgSavePrefix;
     Integer imgSaveNo = 0;
+    // The width of the output's lines in characters, and whether the text goes on one line
+    // (a table cell): block marks such as rules are then left out.
+    Integer LineWidth = 80;
+    bool SingleLine = false;
     // Every blank becomes U+0001, which the writer turns back into a blank after wrapping lines.
     static void ChangeSpaces(TRVUnicodeString& S);
     // Markdown escaping of text (backslash before the characters Markdown would read as marks).
@@ -68,6 +74,15 @@ public:
     // an empty location gives empty text.
     static TRVUnicodeString GetImageStr(const TRVUnicodeString& Location, const TRVUnicodeString& Alt,
         const TRVUnicodeString& Title);
+};
+
+// ---------------------------------------------------------------- plain text
+
+class TRVTextSavingData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVTextSavingData"; }
+    // The width of the output's lines in characters (rules are drawn this long).
+    Integer LineWidth = 80;
 };
 
 // ---------------------------------------------------------------- DOCX
