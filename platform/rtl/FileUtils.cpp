@@ -148,6 +148,72 @@ bool WriteFileSafely(const String& FileName, std::string_view Bytes) {
     return true;
 }
 
+bool FileEntryExists(const String& FileName) {
+    std::string path;
+    struct stat st {};
+    return SysPath(FileName, path) && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool FileIsWritableRegular(const String& FileName) {
+    std::string path;
+    struct stat st {};
+    if (!SysPath(FileName, path) || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The permission bits count even for a process that may write anything: a file marked
+    // read-only stays untouched.
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+namespace {
+bool WriteAll(int fd, std::string_view Bytes) {
+    for (size_t done = 0; done < Bytes.size();) {
+        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += size_t(w);
+    }
+    return true;
+}
+}  // namespace
+
+bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Overwrite) {
+    std::string path;
+    if (!SysPath(FileName, path)) return false;
+    if (!Overwrite) {
+        // O_EXCL with O_CREAT fails on any existing entry, a symbolic link included.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = WriteAll(fd, Bytes) && ::fsync(fd) == 0;
+        ok = (::close(fd) == 0) && ok;
+        if (!ok) ::unlink(path.c_str());
+        return ok;
+    }
+    struct stat st {};
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return false;
+    static std::atomic<unsigned> counter{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.%u.tmp", int(::getpid()), counter.fetch_add(1),
+                      unsigned(std::random_device{}()));
+        tmp = path + suffix;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, Bytes);
+    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    // rename replaces the entry itself: a link that appeared meanwhile is replaced, not followed.
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
 String GetTempFileName(const String& Dir, const String& Prefix) {
     std::string templ;
     if (!SysPath(IncludeTrailingPathDelimiter(Dir.empty() ? String(u".") : Dir) + Prefix, templ)) return String();

@@ -46,6 +46,19 @@ String GetTempFileName(const String& Dir, const String& Prefix);
 // temporary file is left behind.
 bool WriteFileSafely(const String& FileName, std::string_view Bytes);
 
+// True when a folder entry of that name exists, of any kind; a symbolic link is not followed
+// (a dangling link exists too).
+bool FileEntryExists(const String& FileName);
+// True when FileName is a regular file itself (not a symbolic link) that may be written: it has
+// a write permission bit and the process may write it.
+bool FileIsWritableRegular(const String& FileName);
+// Writes Bytes as the whole content of FileName without ever writing through a symbolic link.
+// Without Overwrite the file is created only when no entry of that name exists; with Overwrite an
+// existing entry is replaced only when it is a regular file (a new file beside it is renamed over
+// it, so a link put there meanwhile is replaced, never followed). False when anything fails; no
+// partial file is left behind.
+bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Overwrite);
+
 // Reads the whole content of a regular file of at most MaxSize bytes into Bytes. Anything else
 // (missing file, folder, device, FIFO, socket, a larger file, a read error) gives false at once:
 // the file is opened without blocking and checked after opening, so a FIFO or a device put in

@@ -232,9 +232,7 @@ void TMemIniFile::Clear() {
 
 void TMemIniFile::LoadFromStream(TStream* Stream) {
     std::string bytes = ReadAll(Stream);
-    std::string_view view(bytes);
-    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    SetStrings(SplitLines(UTF8DecodeLenient(view)));
+    SetStrings(SplitLines(DecodeTextFileBytes(bytes)));
 }
 
 void TMemIniFile::SaveToStream(TStream* Stream) const {

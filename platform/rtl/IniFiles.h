@@ -84,7 +84,8 @@ public:
     bool ValueExists(const String& Section, const String& Ident) override;
 
     void Clear();
-    // Replaces the content with the UTF-8 text read from the stream's position to its end.
+    // Replaces the content with the text read from the stream's position to its end: UTF-16 in
+    // either byte order after its byte-order mark, else UTF-8 (a byte-order mark skipped).
     void LoadFromStream(TStream* Stream);
     // Writes the content as UTF-8 text at the stream's position.
     void SaveToStream(TStream* Stream) const;

@@ -301,9 +301,7 @@ void TStringList::AddStrings(const TStringList* Strings) {
 
 void TStringList::LoadFromStream(TStream* Stream) {
     const std::string bytes = Stream->ReadRemainingBytes();
-    std::string_view view(bytes);
-    if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    SetText(UTF8DecodeLenient(view));
+    SetText(DecodeTextFileBytes(bytes));
 }
 
 void TStringList::SaveToStream(TStream* Stream) const {

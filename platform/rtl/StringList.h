@@ -98,8 +98,8 @@ public:
     // Adds every entry of Strings (through AddObject).
     void AddStrings(const TStringList* Strings);
 
-    // Reads the rest of Stream as UTF-8 text (a byte-order mark is skipped; malformed bytes
-    // become U+FFFD) and sets it as Text.
+    // Reads the rest of Stream as text (UTF-16 in either byte order after its byte-order mark,
+    // else UTF-8 with a byte-order mark skipped and malformed bytes as U+FFFD) and sets it as Text.
     void LoadFromStream(TStream* Stream);
     // Writes Text as UTF-8 without a byte-order mark (unless the text starts with U+FEFF, which
     // a byte-order mark then protects from being taken for one).

@@ -106,6 +106,22 @@ bool TryUTF8Decode(std::string_view b, String& out) {
 
 // UTF-8 to UTF-16; a byte that does not start a valid sequence becomes U+FFFD, as the run-time's
 // decoder does, so that a damaged file still yields its readable lines.
+String DecodeTextFileBytes(std::string_view bytes) {
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+        const bool little = at(0) == 0xFF;
+        String out;
+        out.reserve((bytes.size() - 1) / 2);
+        size_t i = 2;
+        for (; i + 1 < bytes.size(); i += 2)
+            out += static_cast<Char>(little ? at(i) | (at(i + 1) << 8) : (at(i) << 8) | at(i + 1));
+        if (i < bytes.size()) out += u'\uFFFD';
+        return out;
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return UTF8DecodeLenient(bytes);
+}
+
 String UTF8DecodeLenient(std::string_view b) {
     String out;
     if (TryUTF8Decode(b, out)) return out;

@@ -162,6 +162,10 @@ bool TryUTF8Decode(std::string_view bytes, String& out);
 // UTF-8 decoding for text files that may be damaged: valid text exactly, and each byte that
 // does not start a well-formed sequence as U+FFFD, so that the readable rest still loads.
 String UTF8DecodeLenient(std::string_view bytes);
+// The text of a text file: UTF-16 (little- or big-endian) when it starts with that byte-order
+// mark, else UTF-8 as UTF8DecodeLenient, a UTF-8 byte-order mark skipped. The mark is not part of
+// the text; a last odd byte of UTF-16 becomes U+FFFD.
+String DecodeTextFileBytes(std::string_view bytes);
 // UTF-8 encoding without byte-order mark; a lone surrogate becomes U+FFFD.
 std::string UTF8Encode(const String& s);
 // True for a UTF-16 high (lead) / low (trail) surrogate unit.

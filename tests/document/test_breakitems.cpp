@@ -170,12 +170,12 @@ TEST_F(Breaks, PaintingByStyle) {
 
 TEST_F(Breaks, TextAndMarkdown) {
     TRVBreakItemInfo thin(doc.get(), 1, rvbsLine, 0), thick(doc.get(), 2, rvbsLine, 0);
-    EXPECT_EQ(thin.AsText(doc.get(), 0, {}), TRVUnicodeString(80, u'-'));
+    EXPECT_EQ(thin.AsText(doc.get(), 0, {}, nullptr), TRVUnicodeString(80, u'-'));
     TRVTextSavingData td;
     td.LineWidth = 5;
-    EXPECT_EQ(thick.AsTextLine(doc.get(), &td), u"=====");
+    EXPECT_EQ(thick.AsText(doc.get(), 0, {}, &td), u"=====");
     td.LineWidth = 0;
-    EXPECT_EQ(thick.AsTextLine(doc.get(), &td), u"=");
+    EXPECT_EQ(thick.AsText(doc.get(), 0, {}, &td), u"=");
 
     TRVMarkdownSavingData md;
     TRVUnicodeString s;

@@ -4,6 +4,8 @@
 // one rendered image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -557,4 +559,231 @@ TEST_F(Pictures, DocumentRoundTripWithPicturesOfEveryKind) {
         ASSERT_TRUE(back.SaveRVFToStream(&again, false, 0, nullptr, nullptr, false));
         EXPECT_EQ(again.Bytes(), saved.Bytes()) << binary;
     }
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+
+std::string HTMLOf(TRVGraphicItemInfo* p, TCustomRVData* d, TRVHTMLSavingData& sd) {
+    rtl::TBytesStream s;
+    p->SaveToHTML(&s, d, d->GetItemNo(p), p->ItemText, &sd);
+    return s.Bytes();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A folder of its own below the system's temporary folder, removed afterwards.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/rvpicXXXXXX";
+        path = std::string(mkdtemp(tmpl)) + "/";
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+class TTestRTFTables : public TCustomRVRTFTables {
+public:
+    void ClearColors() override { Colors.clear(); }
+    void ClearFonts() override {}
+    void AddColor(TRVColor Color) override {
+        if (std::find(Colors.begin(), Colors.end(), Color) == Colors.end()) Colors.push_back(Color);
+    }
+    Integer AddFontFromStyle(const TCustomRVFontInfo*) override { return 0; }
+    Integer GetColorIndex(TRVColor Color) override {
+        auto it = std::find(Colors.begin(), Colors.end(), Color);
+        return it == Colors.end() ? 0 : static_cast<Integer>(it - Colors.begin()) + 1;
+    }
+    std::vector<TRVColor> Colors;
+};
+
+}  // namespace
+
+TEST_F(Pictures, HTMLLocationFromTheApplication) {
+    TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"));
+    p->Alt = u"a<b";
+    TRVHTMLSavingData sd;
+    int asked = 0;
+    doc->Events.OnHTMLSaveImage = [&](TCustomRVData*, Integer ItemNo, const String&, TRVColor, TRVUnicodeString& Location,
+                                      bool& DoDefault) {
+        ++asked;
+        EXPECT_EQ(ItemNo, 0);
+        Location = u"pics\\given one.png";
+        DoDefault = false;
+    };
+    EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"a&lt;b\" style=\"padding : 1px;\" src=\"pics/given%20one.png\">");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sd.ImgSaveNo, 0) << "no file written";
+    // no location: nothing at all
+    doc->Events.OnHTMLSaveImage = [&](TCustomRVData*, Integer, const String&, TRVColor, TRVUnicodeString&,
+                                      bool& DoDefault) { DoDefault = false; };
+    EXPECT_EQ(HTMLOf(p, doc.get(), sd), "");
+}
+
+TEST_F(Pictures, HTMLFilesInlineAndItemFileNames) {
+    TempDir dir;
+    TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"));
+    p->Spacing = 0;
+    p->SetSmoothScaling(false, doc.get());
+    TRVHTMLSavingData sd;
+    sd.Path = rtl::S(dir.path);
+    sd.ImagesPrefix = u"img";
+    EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"\" style=\"image-rendering : pixelated;\" src=\"img1.png\">");
+    EXPECT_EQ(ReadFile(dir.path + "img1.png"), Fixture("tiny.png")) << "the picture's own bytes";
+    EXPECT_EQ(sd.ImgSaveNo, 1);
+    // inline
+    sd.ImageOptions.Include(rvhtmlsioInlineImages);
+    const std::string inl = HTMLOf(p, doc.get(), sd);
+    EXPECT_EQ(inl.rfind("<img alt=\"\" style=\"image-rendering : pixelated;\" src=\"data:image/png;base64,", 0), 0u) << inl;
+    EXPECT_EQ(sd.ImgSaveNo, 1);
+    // the item's own file, relative to the document's folder
+    sd.ImageOptions.Include(rvhtmlsioUseItemImageFileNames);
+    p->ImageFileName = rtl::S(dir.path + "my pics/a.png");
+    EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"\" style=\"image-rendering : pixelated;\" src=\"my%20pics/a.png\">");
+    // without CSS, sizes of a resized picture
+    sd.UseCSS = false;
+    p->ImageWidth = 12;
+    EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"\" width=12 height=4 src=\"my%20pics/a.png\">");
+    // a picture the application hands over through SaveImage2
+    sd.ImageOptions = {};
+    p->ImageFileName.clear();
+    doc->Events.OnSaveImage2 = [](TCustomRVData*, Integer, TRVGraphicFM*, TRVSaveFormat Format, const String&,
+                                  const String&, Integer&, String& Location, bool& DoDefault) {
+        Location = Format == rvsfHTML ? u"hooked.png" : u"md.png";
+        DoDefault = false;
+    };
+    EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"\" width=12 height=4 src=\"hooked.png\">");
+}
+
+TEST_F(Pictures, Markdown) {
+    TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"));
+    TRVMarkdownSavingData sd;
+    TRVUnicodeString s;
+    bool encode = true;
+    doc->Events.OnSaveImage2 = [](TCustomRVData*, Integer, TRVGraphicFM*, TRVSaveFormat Format, const String&,
+                                  const String&, Integer&, String& Location, bool& DoDefault) {
+        EXPECT_EQ(Format, rvsfMarkdown);
+        Location = u"dir\\my pic.png";
+        DoDefault = false;
+    };
+    p->AsMarkdown(doc.get(), 0, p->ItemText, &sd, s, encode);
+    EXPECT_FALSE(encode);
+    EXPECT_EQ(s, u"![Image](<dir/my%20pic.png>)");
+    p->Alt = u"two words";
+    p->Hint = u"a title";
+    p->AsMarkdown(doc.get(), 0, p->ItemText, &sd, s, encode);
+    EXPECT_EQ(s, u"![two\x0001words](<dir/my%20pic.png>\x0001\"a\x0001title\")");
+    sd.Options.Include(rvmdsoUseItemImageFileNames);
+    sd.Path = u"/docs/";
+    p->ImageFileName = u"/docs/img/x_y.png";
+    p->Hint.clear();
+    p->AsMarkdown(doc.get(), 0, p->ItemText, &sd, s, encode);
+    EXPECT_EQ(s, u"![two\x0001words](<img/x\\_y.png>)");
+}
+
+TEST_F(Pictures, DocXDrawingsAndPackage) {
+    TRVGraphicItemInfo* a = Add(LoadPicture("tiny.bmp"));
+    TRVGraphicItemInfo* b = Add(LoadPicture("tiny.bmp"), rvvaRight);
+    b->Alt = u"second \"one\"";
+    b->OuterHSpacing = 2;
+    b->BackgroundColor = 0xFF112233;
+    TRVDocXSavingData sd;
+    rtl::TBytesStream s1, s2;
+    a->SaveOOXML(&s1, doc.get(), 0, &sd, false);
+    b->SaveOOXML(&s2, doc.get(), 1, &sd, false);
+    const std::string x1 = s1.Bytes(), x2 = s2.Bytes();
+    EXPECT_NE(x1.find("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"57150\" "
+                      "cy=\"38100\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"1\" name=\"Pic 1\" />"),
+        std::string::npos) << x1;
+    EXPECT_NE(x1.find("<pic:cNvPr id=\"0\" name=\"img1.png\"/>"), std::string::npos) << x1;
+    EXPECT_NE(x1.find("<a:blip r:embed=\"prId1\" cstate=\"print\"/>"), std::string::npos);
+    EXPECT_NE(x1.find("</wp:inline></w:drawing>"), std::string::npos);
+    EXPECT_NE(x2.find("<wp:anchor distT=\"0\" distB=\"0\" distL=\"19050\" distR=\"19050\""), std::string::npos) << x2;
+    EXPECT_NE(x2.find("<wp:align>right</wp:align>"), std::string::npos);
+    EXPECT_NE(x2.find("<wp:wrapSquare wrapText=\"left\"/>"), std::string::npos);
+    EXPECT_NE(x2.find("<wp:docPr id=\"2\" name=\"Pic 2\"  title=\"second &quot;one&quot;\"/>"), std::string::npos) << x2;
+    EXPECT_NE(x2.find("name=\"img2.png\""), std::string::npos);
+    EXPECT_NE(x2.find("r:embed=\"prId2\""), std::string::npos);
+    EXPECT_NE(x2.find("<a:solidFill><a:srgbClr val=\"112233\"/></a:solidFill>"), std::string::npos);
+    EXPECT_NE(x2.find("</wp:anchor></w:drawing>"), std::string::npos);
+    // the package: two PNG files converted from the bitmaps
+    ASSERT_EQ(sd.Media().size(), 2u);
+    EXPECT_EQ(sd.Media()[0].FileName, "img1.png");
+    EXPECT_EQ(sd.Media()[1].FileName, "img2.png");
+    for (const TRVDocXMediaFile& f : sd.Media()) EXPECT_EQ(f.Data.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(sd.GetCurCatalog()->GetImages()->Count(), 2);
+    EXPECT_EQ(a->GraphicHolder->GetGraphicType(), rvgtBitmap) << "the item keeps its picture";
+    // the application's identifiers; one that is not a number stops the export
+    doc->Events.OnWriteObjectProperties = [](TCustomRVData*, Integer, TRVSaveFormat, TRVObjectExportProperties& Props) {
+        Props.Id = u"77";
+        Props.Name = u"Logo";
+    };
+    rtl::TBytesStream s3;
+    a->SaveOOXML(&s3, doc.get(), 0, &sd, false);
+    EXPECT_NE(s3.Bytes().find("<wp:docPr id=\"77\" name=\"Logo\" />"), std::string::npos);
+    EXPECT_EQ(sd.DrawingIndex, 77);
+    doc->Events.OnWriteObjectProperties = [](TCustomRVData*, Integer, TRVSaveFormat, TRVObjectExportProperties& Props) {
+        Props.Id = u"x1";
+    };
+    rtl::TBytesStream s4;
+    EXPECT_THROW(a->SaveOOXML(&s4, doc.get(), 0, &sd, false), ERodoVudaError);
+}
+
+TEST_F(Pictures, DocXSvgAndRunBorder) {
+    TRVGraphicItemInfo* p = Add(LoadPicture("tiny.svg"));
+    TRVDocXSavingData sd;
+    rtl::TBytesStream s;
+    p->SaveOOXML(&s, doc.get(), 0, &sd, false);
+    EXPECT_NE(s.Bytes().find("<asvg:svgBlip"), std::string::npos);
+    EXPECT_EQ(sd.Media()[0].FileName, "img1.svg");
+    EXPECT_EQ(sd.Media()[0].Data, Fixture("tiny.svg"));
+    EXPECT_EQ(p->GetAdditionalOOXMLRunProperties(doc.get(), 0, &sd), "");
+    p->BorderWidth = 2;  // 19050 EMU: 12 eighths of a point
+    EXPECT_EQ(p->GetAdditionalOOXMLRunProperties(doc.get(), 0, &sd),
+        "<w:bdr w:val=\"single\" w:sz=\"12\" w:space=\"1\" w:color=\"auto\"/>");
+    p->BorderColor = 0xFFFF0000;
+    p->Spacing = 4;
+    EXPECT_EQ(p->GetAdditionalOOXMLRunProperties(doc.get(), 0, &sd),
+        "<w:bdr w:val=\"single\" w:sz=\"12\" w:space=\"3\" w:color=\"FF0000\"/>");
+}
+
+TEST_F(Pictures, RTFGroups) {
+    TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"));
+    TTestRTFTables tables;
+    TRVRTFSavingData sd;
+    sd.RTFTables = &tables;
+    p->FillRTFTables(&tables, nullptr, doc.get());
+    EXPECT_TRUE(tables.Colors.empty());
+    rtl::TBytesStream plain;
+    p->SaveRTF(&plain, doc.get(), 0, 0, &sd, 0, false);
+    std::string hex = RVEncodeBytesToHex(Fixture("tiny.png"));
+    EXPECT_EQ(plain.Bytes(), "{\\pict\\picwgoal90\\pichgoal60\\pngblip\\picw6\\pich4 " + hex + "}");
+    p->Hidden = true;
+    p->BorderWidth = 2;
+    p->BorderColor = 0xFF00FF00;
+    p->ImageWidth = 12;
+    p->FillRTFTables(&tables, nullptr, doc.get());
+    ASSERT_EQ(tables.Colors.size(), 1u);
+    doc->Events.OnWriteObjectProperties = [](TCustomRVData*, Integer, TRVSaveFormat, TRVObjectExportProperties& Props) {
+        Props.Id = u"5";
+    };
+    rtl::TBytesStream framed;
+    p->SaveRTF(&framed, doc.get(), 0, 0, &sd, 0, false);
+    EXPECT_EQ(framed.Bytes(), "{\\v{\\chbrdr\\brdrs\\brdrw30\\brsp15\\brdrcf1{\\pict\\picwgoal180\\pichgoal60\\bliptag5"
+                              "\\pngblip\\picw6\\pich4 " + hex + "}}}");
+    // a hidden parent hides a visible picture too
+    p->Hidden = false;
+    p->BorderWidth = 0;
+    rtl::TBytesStream parent;
+    p->SaveRTF(&parent, doc.get(), 0, 0, &sd, 0, true);
+    EXPECT_EQ(parent.Bytes().rfind("{\\v{\\pict", 0), 0u);
+    // JPEG stays JPEG
+    TRVGraphicItemInfo* j = Add(LoadPicture("tiny.jpg"));
+    rtl::TBytesStream jpeg;
+    j->SaveRTF(&jpeg, doc.get(), 1, 0, &sd, 0, false);
+    EXPECT_NE(jpeg.Bytes().find("\\jpegblip"), std::string::npos);
 }

@@ -184,7 +184,7 @@ TEST_F(Tabs, Exports) {
     t->AsMarkdown(doc.get(), 0, {}, nullptr, md, enc);
     EXPECT_EQ(md, u"ababab");
 
-    EXPECT_EQ(t->AsText(doc.get(), 0, {}), u"\t");
+    EXPECT_EQ(t->AsText(doc.get(), 0, {}, nullptr), u"\t");
     rtl::TBytesStream r1, r2, x;
     t->SaveRTF(&r1, doc.get(), 0, 0, nullptr, 0, false);
     EXPECT_EQ(r1.Bytes(), "{\\v\\tab}");

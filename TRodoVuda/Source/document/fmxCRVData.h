@@ -17,6 +17,7 @@
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVGrCache.h"
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
@@ -67,6 +68,76 @@ enum TRVControlAction : Byte {
 };
 
 enum TRVDocRotation : Byte { rvrotNone, rvrot90, rvrot180, rvrot270 };
+
+// ---------------------------------------------------------------- export support types
+
+// Long operations that report progress, and the stages of a report.
+enum TRVLongOperation : Byte {
+    rvloRTFRead, rvloRTFWrite, rvloRVFRead, rvloRVFWrite, rvloHTMLRead, rvloHTMLWrite, rvloTextRead, rvloTextWrite,
+    rvloConvertImport, rvloConvertExport, rvloXMLRead, rvloXMLWrite, rvloDocXRead, rvloDocXWrite, rvloMarkdownRead,
+    rvloMarkdownWrite, rvloOtherRead, rvloOtherWrite
+};
+enum TRVProgressStage : Byte { rvpstgStarting, rvpstgRunning, rvpstgEnding };
+
+// What a save covers: TRVFSaveScope (document/fmxRVFFormat.h).
+
+// The identifier and name of an exported object, supplied by the application's hook.
+struct TRVObjectExportProperties {
+    String Id;
+    String Name;
+};
+
+// A part of an item drawn in several parts (printing); the base document has none.
+class TRVMultiDrawItemPart;
+
+// The options of one plain-text export, handed to every item's AsText and SaveTextSelectionW.
+class TRVTextSavingData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVTextSavingData"; }
+    Integer LineWidth = 80;       // characters items use for text drawings; sizes the endnote line
+    bool TextOnly = false;        // leave out hidden text and hidden or non-text items
+    bool ForANSI = false;         // converted to a code page afterwards: symbol fonts as ASCII
+    bool WriteSignature = false;  // start with the byte-order mark
+    TRVUnicodeString Path;        // folder of the target file
+};
+
+// ---------------------------------------------------------------- unused styles
+
+// The working data of one deletion of unused styles. Each list has one entry per style: first a
+// used flag (0 or 1); after ConvertFlagsToShifts, for a kept style with old index i, 1 + the
+// number of deleted styles before i (new index = i - entry + 1), and 0 for a deleted style.
+// Init and ConvertFlagsToShifts run once each, so several documents sharing one style sheet can
+// be marked into one object before the styles are deleted once.
+class TRVDeleteUnusedStylesData : public rtl::TObject {
+public:
+    TRVDeleteUnusedStylesData(bool ATextStyles, bool AParaStyles, bool AListStyles)
+        : FTextStyles(ATextStyles), FParaStyles(AParaStyles), FListStyles(AListStyles) {}
+    String ClassName() const override { return u"TRVDeleteUnusedStylesData"; }
+    void Init(TRVStyle* ARVStyle);
+    // Deletes the unused styles of the chosen kinds and renumbers the references between styles.
+    void ConvertFlagsToShifts(TRVStyle* ARVStyle);
+    // Marks the style at Index of a list as used (nothing outside the list).
+    static void MarkUsed(TRVIntegerList& List, Integer Index);
+    // The new index of an old one after the conversion; -1 outside the list.
+    static Integer Renumbered(const TRVIntegerList& List, Integer Index);
+
+    bool Initialized() const { return FInitialized; }
+    bool ConvertedToShifts() const { return FConvertedToShifts; }
+    TRVIntegerList& UsedTextStyles() { return FUsedTextStyles; }
+    TRVIntegerList& UsedParaStyles() { return FUsedParaStyles; }
+    TRVIntegerList& UsedListStyles() { return FUsedListStyles; }
+    bool TextStyles() const { return FTextStyles; }
+    bool ParaStyles() const { return FParaStyles; }
+    bool ListStyles() const { return FListStyles; }
+
+private:
+    bool FInitialized = false;
+    bool FConvertedToShifts = false;
+    TRVIntegerList FUsedTextStyles;
+    TRVIntegerList FUsedParaStyles;
+    TRVIntegerList FUsedListStyles;
+    bool FTextStyles, FParaStyles, FListStyles;
+};
 
 // ---------------------------------------------------------------- root settings and readers
 
@@ -132,6 +203,44 @@ private:
 class TRVDataRootEvents : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVDataRootEvents"; }
+
+    // ---- export hooks: without a handler each leaves its outputs unchanged
+    using TProgressHandler = std::function<void(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone)>;
+    using TSaveImageHandler = std::function<void(TCustomRVData* RVData, Integer ItemNo, TRVGraphicFM* Graphic,
+        TRVSaveFormat SaveFormat, const String& Path, const String& ImagePrefix, Integer& ImageSaveNo, String& Location,
+        bool& DoDefault)>;
+    using TParaHTMLCodeHandler = std::function<void(TCustomRVData* RVData, Integer ItemNo, bool ParaStart,
+        bool CSSVersion, String& Code)>;
+    using TObjectPropertiesHandler = std::function<void(TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
+        TRVObjectExportProperties& Props)>;
+    using TSaveItemHandler = std::function<bool(const String& Path, TCustomRVData* RVData, Integer ItemNo,
+        TRVSaveFormat SaveFormat, bool Unicode, TRVUnicodeString& Text)>;
+    TProgressHandler OnProgress;
+    TSaveImageHandler OnSaveImage2;
+    TParaHTMLCodeHandler OnSaveParaToHTML;
+    TObjectPropertiesHandler OnWriteObjectProperties;
+    TSaveItemHandler OnSaveItemToFile;
+
+    bool IsOnProgressAssigned() const { return static_cast<bool>(OnProgress); }
+    void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) {
+        if (OnProgress) OnProgress(Operation, Stage, PercentDone);
+    }
+    void SaveImage2(TCustomRVData* RVData, Integer ItemNo, TRVGraphicFM* Graphic, TRVSaveFormat SaveFormat,
+        const String& Path, const String& ImagePrefix, Integer& ImageSaveNo, String& Location, bool& DoDefault) {
+        if (OnSaveImage2) OnSaveImage2(RVData, ItemNo, Graphic, SaveFormat, Path, ImagePrefix, ImageSaveNo, Location, DoDefault);
+    }
+    void GetParaHTMLCode(TCustomRVData* RVData, Integer ItemNo, String& Code, bool ParaStart, bool CSSVersion) {
+        if (OnSaveParaToHTML) OnSaveParaToHTML(RVData, ItemNo, ParaStart, CSSVersion, Code);
+    }
+    void GetObjectPropertiesForSaving(TCustomRVData* RVData, Integer ItemNo, TRVObjectExportProperties& Props,
+        TRVSaveFormat SaveFormat) {
+        if (OnWriteObjectProperties) OnWriteObjectProperties(RVData, ItemNo, SaveFormat, Props);
+    }
+    // True when the handler supplied Text for the item.
+    bool SaveItemToFile(const String& Path, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat, bool Unicode,
+        TRVUnicodeString& Text) {
+        return OnSaveItemToFile && OnSaveItemToFile(Path, RVData, ItemNo, SaveFormat, Unicode, Text);
+    }
 
     // ---- pictures
     // The picture of an RVF picture record saved without its body; the caller owns the result.
@@ -639,6 +748,84 @@ public:
         fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth,
         TRVStyleLength AImageHeight);
 
+    // ---- plain text (fmxCRVDataText.cpp)
+    // Imports UTF-16 text: CR, LF, CR LF and LF CR start a paragraph (a line with
+    // DefAsSingleParagraph), U+2029 a paragraph, VT and U+2028 a line, FF a page; TAB becomes a tab
+    // item while the style sheet's SpacesInTab is below 1. The first paragraph gets FirstParaNo
+    // (-1: continue the last paragraph), the others OtherParaNo.
+    void AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool DefAsSingleParagraph, const TRVTag& Tag = {});
+    void AddTextNL(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph, const TRVTag& Tag = {}) {
+        AddTextNLW(s, StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph, Tag);
+    }
+    // Converts from CodePage (0: the document's default code page), then AddTextNLW.
+    void AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool DefAsSingleParagraph, const TRVTag& Tag, TRVCodePage CodePage);
+    void AddTextBlockNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag, TRVCodePage CodePage) {
+        AddTextNLA(s, StyleNo, ParaNo, ParaNo, true, Tag, CodePage);
+    }
+    // The rest of the stream as UTF-16LE; false for an odd byte count or a read error.
+    bool LoadTextFromStreamW(rtl::TStream* Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+    bool LoadTextW(const String& FileName, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+    // The rest of the stream as 8-bit text of CodePage (zero bytes become "?").
+    void LoadTextFromStream(rtl::TStream* Stream, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph, TRVCodePage CodePage);
+    bool LoadText(const String& FileName, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph, TRVCodePage CodePage);
+    // Writes the items (or the selection) as UTF-16LE text; false when anything raised.
+    bool DoSaveTextToStreamW(rtl::TStream* Stream, bool SelectionOnly, bool Root, TRVTextSavingData* SaveData);
+    bool SaveTextToStreamW(const String& Path, rtl::TStream* Stream, Integer LineWidth, bool SelectionOnly, bool TextOnly,
+        bool ForANSI, bool UnicodeWriteSignature, bool Root);
+    // UTF-16 first, then converted to CodePage (-1: the system's ANSI code page).
+    bool SaveTextToStreamA(const String& Path, rtl::TStream* Stream, Integer LineWidth, bool SelectionOnly, bool TextOnly,
+        TRVCodePage CodePage, bool Root);
+    bool SaveText(const String& FileName, Integer LineWidth, bool Unicode, TRVCodePage CodePage);
+    // True when text style Index carries no raw-code option, or exactly the one Option names.
+    bool TextStyleBelongsToFormat(Integer Index, TRVTextOption Option);
+
+    // ---- export support (fmxCRVDataExport.cpp)
+    // Writes picture gr for an export and answers the reference to it (a file name relative to
+    // the exported document, or a "data:" URI for inline HTML and Markdown pictures).
+    String SavePicture(TRVSaveFormat DocumentSaveFormat, const String& imgSavePrefix, const String& Path,
+        Integer& imgSaveNo, bool OverrideFiles, bool InlineImage, TRVColor CurrentFileColor, TRVGraphicFM* gr,
+        bool IsBackgroundImage);
+    // The application's SaveImage2 hook first; SavePicture when it asks for default processing.
+    virtual String DoSavePicture(TRVSaveFormat DocumentSaveFormat, TCustomRVData* RVData, Integer ItemNo,
+        const String& imgSavePrefix, const String& Path, Integer& imgSaveNo, bool OverrideFiles, bool InlineImages,
+        TRVColor CurrentFileColor, TRVGraphicFM* gr, bool IsBackgroundImage);
+    // The next free picture file name: base + number + Ext. Only folder entries that do not exist
+    // are taken, or, with OverrideFiles, writable regular files (never a symbolic link).
+    virtual String GetNextFileName(const String& ImagesPrefix, const String& Path, const String& Ext,
+        Integer& imgSaveNo, bool OverrideFiles);
+    String GetAsBase64StringForHTML(TRVGraphicFM* gr, TRVColor CurrentFileColor, bool IsBackgroundImage);
+    // Progress of saving: reported only above 1000 steps and with a progress handler.
+    bool SaveProgressInit(Integer& Progress, Integer Max, TRVLongOperation Operation);
+    void SaveProgressRun(Integer& Progress, Integer Position, Integer Max, TRVLongOperation Operation);
+    void SaveProgressDone(TRVLongOperation Operation);
+    // The range a save covers: the whole document in the base.
+    virtual void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
+        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
+        TCustomRVItemInfo*& SelectedItem);
+    // GetRVFSaveScope: with the RVF writing operations.
+    // The application's code for the start or end of a paragraph, encoded for the output.
+    TRVRawByteString GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
+        TRVHTMLEncoding Encoding, TRVStyle* ARVStyle);
+    // The hook's identifiers; DOCX (and RTF when given) require a decimal integer Id.
+    void GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format, TRVObjectExportProperties& Props);
+    bool GetRTFObjectId(Integer ItemNo, Integer& Id);
+    bool NeedFormatForRTFSaving();
+    // Notifies an external host of a root document before saving (none in this system).
+    virtual void DoBeforeSaving() {}
+
+    // ---- styles in use (fmxCRVDataStyles.cpp)
+    void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+    // Init, the items' marks, then the closure over base and next-style references.
+    virtual void MarkStylesInUse(TRVDeleteUnusedStylesData* Data);
+    void DeleteMarkedStyles(TRVDeleteUnusedStylesData* Data);
+    virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData* Data) { (void)Data; }
+    void DoMarkStylesInUse(TRVDeleteUnusedStylesData* Data);
+    void DoUpdateStyles(TRVDeleteUnusedStylesData* Data);
+    virtual void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems);
+
 protected:
     // The paragraph rule of an added item, then the checkpoint and the list entry.
     void DoAddItem(const TRVUnicodeString& Text, TCustomRVItemInfo* Item);
@@ -674,6 +861,7 @@ inline constexpr std::string_view NilParameter = "Parameter can't be NIL";
 inline constexpr std::string_view InvalidCheckpointData = "Invalid checkpoint data";
 inline constexpr std::string_view CheckpointExists = "Checkpoint already exists";
 inline constexpr std::string_view ComparePositionsError = "Error when comparing positions in the document";
+inline constexpr std::string_view IntegerIdExpected = "Integer identifier is expected";
 }  // namespace rvmsg
 
 // ---------------------------------------------------------------- sub-documents
@@ -703,3 +891,18 @@ private:
     TRVFlags FFlags{rvflTrim, rvflMouseXYAlwaysCorrect, rvflCanUseCustomPPI};
     TCustomRVItemInfo* FOwner;
 };
+
+// ---------------------------------------------------------------- export unit routines
+
+// Raises ERodoVudaError "Can't perform Unicode operation".
+[[noreturn]] void RVRaiseUnicodeError();
+// Raw bytes read as UTF-16 must come in pairs: an odd Count raises the Unicode error.
+void RVCheckEvenByteCount(Int64 Count);
+// The text of s for an 8-bit output: UTF-8, or, when ANSI is true, s in the style sheet's
+// DefCodePage (code page 0, the system page, without a sheet) or in CodePage.
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle);
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage);
+// Splits a hyperlink target into the address and the bookmark after "#". A target that starts
+// with "#" is a bookmark only; otherwise the split is at the first "#" whose preceding part
+// (since the previous "#") contains a dot, and earlier "#" characters stay in the address.
+void RVSplitTargetAndBookmark(String& Target, String& Bookmark);

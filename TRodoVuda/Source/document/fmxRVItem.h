@@ -27,6 +27,7 @@ class TRVRTFSavingData;
 class TRVDocXSavingData;
 class TCustomRVRTFTables;
 class TRVTextSavingData;
+class TRVDeleteUnusedStylesData;
 
 // ---------------------------------------------------------------- kinds
 
@@ -218,8 +219,10 @@ public:
         TRVHTMLSavingData* SavingData) {
         (void)Stream; (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;
     }
-    virtual TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) {
-        (void)ARVData; (void)ItemNo; (void)AText; return {};
+    // The item as plain text (export); empty in the base.
+    virtual TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVTextSavingData* SavingData) {
+        (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData; return {};
     }
     // Accepts and reads nothing in the base. P is a cursor into the zero-terminated header line.
     virtual void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
@@ -354,6 +357,10 @@ public:
         TRVIntegerList* OldIndices, Integer& Index);
     virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
         TRVIntegerList* OldIndices, Integer& Index);
+    // Deleting unused styles: the base marks ParaNo and the associated text style as used, and
+    // renumbers them after the deletion.
+    virtual void MarkStylesInUse(TRVDeleteUnusedStylesData* Data);
+    virtual void UpdateStyles(TRVDeleteUnusedStylesData* Data);
     virtual void MouseLeave() {}
     // Shows the item's hint when the document's options ask for item hints; answers false.
     virtual bool MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData);
@@ -413,6 +420,9 @@ public:
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
     bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
     void Execute(TCustomRVData* ARVData) override;
+    // The base handling, then StyleNo as a text style.
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
+    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
 
     // Text items of this system carry no additional properties; descendants that do take part
     // in merging and RVF through these.

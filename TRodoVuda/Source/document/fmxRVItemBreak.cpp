@@ -268,16 +268,13 @@ void TRVBreakItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
 
 // ---------------------------------------------------------------- export
 
-TRVUnicodeString TRVBreakItemInfo::AsTextLine(TCustomRVData* ARVData, const TRVTextSavingData* SavingData) {
+TRVUnicodeString TRVBreakItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVTextSavingData* SavingData) {
+    (void)ItemNo; (void)AText;
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
     const float px = style ? style->GetAsPixels(LineWidth, 96, 0) : static_cast<float>(LineWidth);
     const Integer n = std::max<Integer>(1, SavingData ? SavingData->LineWidth : 80);
     return TRVUnicodeString(static_cast<size_t>(n), px > 1 ? u'=' : u'-');
-}
-
-TRVUnicodeString TRVBreakItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) {
-    (void)ItemNo; (void)AText;
-    return AsTextLine(ARVData, nullptr);
 }
 
 void TRVBreakItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,

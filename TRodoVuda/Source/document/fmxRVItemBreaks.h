@@ -6,8 +6,6 @@
 
 #include "document/fmxRVItemRects.h"
 
-class TRVTextSavingData;
-
 // The 3D frame of breaks and boxes: dark left and top edges, light right and bottom ones, Width
 // thick (0 or less counts as 1).
 void RVDraw3DFrame(TRVFMXCanvas* RVCanvas, const fmx::TRectF& Rect, TRVColor DarkColor, TRVCoord Width,
@@ -49,8 +47,8 @@ public:
         const TRVRawByteString& Name, bool ForceSameAsPrev) override;
 
     // The line as text with the saving data's line width (80 without saving data).
-    TRVUnicodeString AsTextLine(TCustomRVData* ARVData, const TRVTextSavingData* SavingData);
-    TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) override;
+    TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVTextSavingData* SavingData) override;
     void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
     void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
@@ -123,7 +121,8 @@ public:
     // damaged stream.
     bool LoadFormattingFromStream(rtl::TStream* Stream);
 
-    TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) override;
+    TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVTextSavingData* SavingData) override;
     void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
     void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,

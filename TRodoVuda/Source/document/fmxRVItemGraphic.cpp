@@ -4,7 +4,10 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
+#include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVThumbMaker.h"
@@ -607,6 +610,165 @@ bool TRVGraphicItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Intege
     }
     release();
     return true;
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+
+// Holds the picture for one export and lets it go again, also when the export raises.
+class TTemporaryGraphic {
+public:
+    explicit TTemporaryGraphic(TRVGraphicHolder* Holder) : FHolder(Holder) { FGraphic = Holder->GetGraphicTemporary(FWasActive); }
+    ~TTemporaryGraphic() { FHolder->FinalizeGetGraphicTemporary(FWasActive); }
+    TTemporaryGraphic(const TTemporaryGraphic&) = delete;
+    TTemporaryGraphic& operator=(const TTemporaryGraphic&) = delete;
+    TRVGraphicFM* Get() const { return FGraphic; }
+
+private:
+    TRVGraphicHolder* FHolder;
+    TRVGraphicFM* FGraphic = nullptr;
+    bool FWasActive = false;
+};
+
+TRVDataRootEvents* RootEventsOf(TCustomRVData* ARVData) {
+    TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
+    return root ? root->GetRootEvents() : nullptr;
+}
+
+}  // namespace
+
+void TRVGraphicItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiString& CSS,
+    TRVHTMLSavingData* SavingData, bool NoVAlign, bool ANoHTMLImageSize, bool NoColor) {
+    TRVRectItemInfo::GetCSS(ARVData, NoPadding, CSS, SavingData, NoVAlign, ANoHTMLImageSize, NoColor);
+    if (!FSmoothScaling) {
+        if (!CSS.empty()) CSS += ' ';
+        CSS += "image-rendering : pixelated;";
+    }
+}
+
+void TRVGraphicItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+    (void)AText;
+    if (!ARVData || !SavingData) return;
+    TTemporaryGraphic gr(GraphicHolder.get());
+    TRVUnicodeString location;
+    bool doDefault = true;
+    if (TRVDataRootEvents* events = RootEventsOf(ARVData))
+        events->HTMLSaveImage(ARVData, ItemNo, SavingData->Path, SavingData->CurrentFileColor, location, doDefault);
+    if (doDefault) {
+        if (!ImageFileName.empty() && SavingData->ImageOptions.Contains(rvhtmlsioUseItemImageFileNames)) {
+            location = RVExtractRelativePath(SavingData->Path, ImageFileName);
+        } else if (gr.Get()) {
+            location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix, SavingData->Path,
+                SavingData->ImgSaveNo, SavingData->ImageOptions.Contains(rvhtmlsioOverrideImages),
+                SavingData->ImageOptions.Contains(rvhtmlsioInlineImages),
+                BackgroundColor != 0 ? BackgroundColor : SavingData->CurrentFileColor, gr.Get(), false);
+        }
+    }
+    if (location.empty()) return;
+    TRVAnsiString tag;
+    GetHTMLImageTag(ARVData, ItemNo, tag, SavingData, NoHTMLImageSize, Alt, location);
+    RVWriteAnsiString(Stream, tag);
+}
+
+void TRVGraphicItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+    (void)AText;
+    S.clear();
+    ShouldEncode = false;
+    if (!ARVData || !SavingData) return;
+    TTemporaryGraphic gr(GraphicHolder.get());
+    TRVUnicodeString location;
+    if (!ImageFileName.empty() && SavingData->Options.Contains(rvmdsoUseItemImageFileNames)) {
+        location = RVExtractRelativePath(SavingData->Path, ImageFileName);
+    } else if (gr.Get()) {
+        // The location is not given ChangeSpaces here: GetImageStr percent-encodes it, which
+        // turns every blank into %20 and would turn the placeholder into a broken "%01".
+        location = ARVData->DoSavePicture(rvsfMarkdown, ARVData, ItemNo, SavingData->imgSavePrefix, SavingData->Path,
+            SavingData->imgSaveNo, SavingData->Options.Contains(rvmdsoOverrideImages),
+            SavingData->Options.Contains(rvmdsoInlineImages), rvclWhite, gr.Get(), false);
+    }
+    S = TRVMarkdownSavingData::GetImageStr(RVConvertBackslashesToSlashes(location), Alt, Hint);
+}
+
+void TRVGraphicItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)HiddenParent;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (!style || !SavingData) return;
+    TTemporaryGraphic gr(GraphicHolder.get());
+    if (!gr.Get()) return;
+    TRVGraphicHandler* handler = RVGetGraphicHandler();
+    handler->PrepareGraphic(gr.Get());
+    TRVGraphicFM* stored = gr.Get();
+    std::unique_ptr<TRVGraphicFM> converted;
+    if (stored->GraphicType() == rvgtBitmap && handler->IsPngClassAssigned()) {
+        converted = handler->GraphicToPng(stored);
+    } else if (stored->GraphicType() == rvgtIcon) {
+        converted = handler->IconToPng(stored);
+    }
+    if (converted) {
+        converted->SetGraphicType(rvgtPNG);
+        stored = converted.get();
+    }
+    const TRVStyleLength w = ImageWidth >= 1 ? ImageWidth : style->StandardPixelsToUnits(stored->Width());
+    const TRVStyleLength h = ImageHeight >= 1 ? ImageHeight : style->StandardPixelsToUnits(stored->Height());
+    ++SavingData->ImageIndex;
+    ++SavingData->DrawingIndex;
+    const String fileName = u"img" + rtl::IntToStr(SavingData->ImageIndex) + u"." + handler->GetGraphicExt(stored);
+    TRVStringList* images = SavingData->GetCurCatalog()->GetImages();
+    images->Add(fileName);
+    SavingData->AddGraphic(stored, rtl::ToUTF8(fileName));
+    const TRVAnsiString relId = "prId" + std::to_string(images->Count());
+    TRVObjectExportProperties props;
+    props.Id = rtl::IntToStr(SavingData->DrawingIndex);
+    props.Name = u"Pic " + rtl::IntToStr(SavingData->DrawingIndex);
+    ARVData->GetObjectPropertiesForSaving(ItemNo, rvsfDocX, props);
+    SavingData->DrawingIndex = rtl::StrToInt(props.Id);
+    RVWriteOOXMLDrawing(Stream, RVEncodeOOXMLAttr(fileName), relId, stored->GraphicType() == rvgtSVG, BackgroundColor,
+        style->GetAsEMU(BorderWidth), SavingData->DrawingIndex, style->GetAsEMU(OuterHSpacing),
+        style->GetAsEMU(OuterVSpacing), VAlign, style->GetAsEMU(h), style->GetAsEMU(w), props.Name, Alt);
+}
+
+TRVRawByteString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData) {
+    (void)ItemNo; (void)SavingData;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (!style || BorderWidth <= 0 || BorderColor == 0) return {};
+    const Integer sz = RVRoundToInteger(static_cast<long double>(style->GetAsEMU(BorderWidth)) * 8 / 12700);
+    const Integer space = RVRoundToInteger(style->GetAsPoints(Spacing));
+    return "<w:bdr w:val=\"single\" w:sz=\"" + std::to_string(sz) + "\" w:space=\"" + std::to_string(space) +
+           "\" w:color=\"" + RVGetOOXMLColor(BorderColor, true) + "\"/>";
+}
+
+void TRVGraphicItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    (void)ALevel; (void)DocType;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (!style) return;
+    TTemporaryGraphic gr(GraphicHolder.get());
+    const bool hidden = HiddenParent || Hidden;
+    const bool border = BorderWidth > 0 && BorderColor != 0;
+    if (hidden) RVWriteAnsiString(Stream, "{\\v");
+    if (border) {
+        const Integer color = SavingData && SavingData->RTFTables ? SavingData->RTFTables->GetColorIndex(BorderColor) : 0;
+        RVWriteAnsiString(Stream, "{\\chbrdr\\brdrs\\brdrw" + std::to_string(style->GetAsTwips(BorderWidth)) + "\\brsp" +
+                                      std::to_string(style->GetAsTwips(Spacing)) + "\\brdrcf" + std::to_string(color));
+    }
+    Integer id = 0;
+    const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
+    TRVDataRootProperties* props = RootPropsOf(ARVData);
+    RVWriteRTFPicture(Stream, style, gr.Get(), ImageWidth, ImageHeight,
+        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, hasId, id);
+    if (border) RVWriteAnsiString(Stream, "}");
+    if (hidden) RVWriteAnsiString(Stream, "}");
+}
+
+void TRVGraphicItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+    TCustomRVData* ARVData) {
+    (void)ListOverrideCountList; (void)ARVData;
+    if (RTFTables && BorderWidth > 0 && BorderColor != 0) RTFTables->AddColor(BorderColor);
 }
 
 // ---------------------------------------------------------------- TRVHotGraphicItemInfo

@@ -45,7 +45,10 @@ public:
     // ---- item operations
     TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;
     TRVGraphicFM* AsImage() override { return GraphicHolder->GetGraphic(); }
-//EXPORT1
+    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) override;
+    void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
     bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
     bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
@@ -53,7 +56,13 @@ public:
         bool& AssStyleNameUsed) override;
     void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
         const TRVRawByteString& Name, bool ForceSameAsPrev) override;
-//EXPORT2
+    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
+    void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) override;
+    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) override;
+    TRVRawByteString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
+        TRVDocXSavingData* SavingData) override;
     void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
     // Paints the picture into Bkgnd (printing without metafiles); PartIndex < 0 is the whole
@@ -76,7 +85,9 @@ public:
     float GetWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* PSaD, TRVCoord MinLineWidth, float PixelsPerInch) override;
     void DoFreeThumbnail() override;
     bool HasThumbnail() const override { return ImageCopy && FHasThumbnail; }
-//EXPORT3
+    void GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiString& CSS, TRVHTMLSavingData* SavingData,
+        bool NoVAlign, bool ANoHTMLImageSize, bool NoColor) override;
+
     void Assign(const rtl::TPersistent* Source) override;
     void TransferProperties(TCustomRVItemInfo* Source, TCustomRVData* ARVData) override;
     void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;

@@ -314,8 +314,9 @@ bool TRVTabItemInfo::LoadFormattingFromStream(rtl::TStream* Stream) {
 
 // ---------------------------------------------------------------- export
 
-TRVUnicodeString TRVTabItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText) {
-    (void)ARVData; (void)ItemNo; (void)AText;
+TRVUnicodeString TRVTabItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVTextSavingData* SavingData) {
+    (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;
     return u"\t";
 }
 

@@ -76,15 +76,6 @@ public:
         const TRVUnicodeString& Title);
 };
 
-// ---------------------------------------------------------------- plain text
-
-class TRVTextSavingData : public rtl::TObject {
-public:
-    String ClassName() const override { return u"TRVTextSavingData"; }
-    // The width of the output's lines in characters (rules are drawn this long).
-    Integer LineWidth = 80;
-};
-
 // ---------------------------------------------------------------- DOCX
 
 // The relationships of one package part: the names of the images it refers to.

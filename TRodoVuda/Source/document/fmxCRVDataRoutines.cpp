@@ -1,0 +1,44 @@
+// Text routines of the document container that the writers share: the Unicode error, the output
+// encoding of 8-bit formats and the split of hyperlink targets.
+#include "document/fmxCRVData.h"
+
+#include "foundation/fmxRVStrFuncs.h"
+
+void RVRaiseUnicodeError() { throw ERodoVudaError("Can't perform Unicode operation"); }
+
+void RVCheckEvenByteCount(Int64 Count) {
+    if (Count % 2 != 0) RVRaiseUnicodeError();
+}
+
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle) {
+    return RVEncodeOutputString(s, ANSI, ARVStyle ? ARVStyle->DefCodePage() : TRVCodePage(0));
+}
+
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage) {
+    if (ANSI) return RVUnicodeToAnsi(CodePage, s);
+    return RVUnicodeToUTF8(s);
+}
+
+void RVSplitTargetAndBookmark(String& Target, String& Bookmark) {
+    Bookmark.clear();
+    if (!Target.empty() && Target[0] == u'#') {
+        Bookmark = Target.substr(1);
+        Target.clear();
+        return;
+    }
+    // One pass: the part before each "#" runs from the previous "#"; the first part that holds
+    // a dot ends the address.
+    bool dotInPart = false;
+    for (size_t i = 0; i < Target.size(); ++i) {
+        if (Target[i] == u'.') {
+            dotInPart = true;
+        } else if (Target[i] == u'#') {
+            if (dotInPart) {
+                Bookmark = Target.substr(i + 1);
+                Target.resize(i);
+                return;
+            }
+            dotInPart = false;
+        }
+    }
+}
