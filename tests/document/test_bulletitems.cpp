@@ -9,6 +9,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
+#include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
 #include "support/RVTestGraphicInterface.h"
@@ -305,4 +306,71 @@ TEST_F(Bullets, DocumentRoundTripWithEveryKind) {
         ASSERT_TRUE(back.SaveRVFToStream(&again, false, 0, nullptr, nullptr, false));
         EXPECT_EQ(again.Bytes(), saved.Bytes()) << binary;
     }
+}
+
+TEST_F(Bullets, HtmlAndMarkdownSaveEachImageOnce) {
+    doc->AddBulletEx(u"a", 1, &list, 0);
+    doc->AddBulletEx(u"b", 1, &list, 0);
+    doc->AddBulletEx(u"c", 2, &list, 0);
+    auto* a = static_cast<TRVBulletItemInfo*>(doc->GetItem(0));
+    a->Alt = u"first";
+    TRVHTMLSavingData sd;
+    sd.ImageOptions.Include(rvhtmlsioInlineImages);
+    std::vector<std::string> html;
+    for (Integer i = 0; i < 3; ++i) {
+        rtl::TBytesStream s;
+        doc->GetItem(i)->SaveToHTML(&s, doc.get(), i, {}, &sd);
+        html.push_back(s.Bytes());
+    }
+    EXPECT_EQ(sd.SharedImages.size(), 2u);
+    EXPECT_EQ(html[0].rfind("<img alt=\"first\" ", 0), 0u) << html[0];
+    EXPECT_NE(html[0].find("src=\"data:image/"), std::string::npos) << html[0];
+    const auto src = [](const std::string& h) { return h.substr(h.find("src=")); };
+    EXPECT_EQ(src(html[1]), src(html[0]));
+    EXPECT_NE(html[2].find("src=\"data:image/"), std::string::npos);
+
+    // The application's location wins, with its backslashes turned into slashes.
+    doc->Events.OnHTMLSaveImage = [](TCustomRVData*, Integer, const String&, TRVColor, TRVUnicodeString& loc,
+                                      bool& def) {
+        loc = u"img\\b.png";
+        def = false;
+    };
+    rtl::TBytesStream s;
+    doc->GetItem(1)->SaveToHTML(&s, doc.get(), 1, {}, &sd);
+    EXPECT_NE(s.Bytes().find("src=\"img/b.png\""), std::string::npos) << s.Bytes();
+
+    TRVMarkdownSavingData md;
+    md.Options.Include(rvmdsoInlineImages);
+    TRVUnicodeString m1, m2;
+    bool enc = true;
+    doc->GetItem(0)->AsMarkdown(doc.get(), 0, {}, &md, m1, enc);
+    doc->GetItem(1)->AsMarkdown(doc.get(), 1, {}, &md, m2, enc);
+    EXPECT_FALSE(enc);
+    EXPECT_EQ(rtl::ToUTF8(m1).rfind("![first](<data:image/", 0), 0u) << rtl::ToUTF8(m1);
+    EXPECT_EQ(md.SharedImages.size(), 1u);
+}
+
+TEST_F(Bullets, DocxAndRtf) {
+    doc->AddBulletEx(u"a", 1, &list, 0);
+    doc->AddHotspotEx(u"h", 1, 2, &list, 0);
+    doc->AddBulletEx(u"none", 0, nullptr, 0);
+    TRVDocXSavingData sd;
+    std::vector<std::string> x;
+    for (Integer i = 0; i < 3; ++i) {
+        rtl::TBytesStream s;
+        doc->GetItem(i)->SaveOOXML(&s, doc.get(), i, &sd, false);
+        x.push_back(s.Bytes());
+    }
+    EXPECT_EQ(sd.Media().size(), 1u);  // one file for the image shown twice
+    EXPECT_EQ(sd.DrawingIndex, 3);
+    EXPECT_NE(x[0].find("prId1"), std::string::npos) << x[0];
+    EXPECT_NE(x[1].find("prId1"), std::string::npos) << x[1];
+    EXPECT_EQ(x[2], "<w:t/>");
+
+    auto* b = static_cast<TRVBulletItemInfo*>(doc->GetItem(0));
+    b->Hidden = true;
+    rtl::TBytesStream r;
+    b->SaveRTF(&r, doc.get(), 0, 0, nullptr, 0, false);
+    EXPECT_EQ(r.Bytes().rfind("{\\v{\\pict", 0), 0u) << r.Bytes().substr(0, 40);
+    EXPECT_EQ(r.Bytes().back(), '}');
 }

@@ -185,6 +185,17 @@ public:
     // The image over the whole bitmap (a background colour fills it first).
     bool PrintToBitmap(fmx::TBitmap* Bkgnd, TCustomRVData* ARVData);
 
+    // Export: the image is saved (HTML, Markdown) or stored (DOCX) once per list and index.
+    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) override;
+    void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
+    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) override;
+    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
+    void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) override;
+
     TRVRawByteString GetRVFHeaderTail(TCustomRVData* ARVData) override;
     bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
     bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,

@@ -10,11 +10,32 @@
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
+#include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
 TRVRawByteString Dec(Integer V) { return std::to_string(V); }
+
+// Image Index of List drawn W x H over Back (0: transparent) as a picture for export; null for
+// an image the list does not have.
+std::unique_ptr<TRVRasterGraphicFM> RenderListImage(fmx::TCustomImageList* List, Integer Index, Integer W, Integer H,
+    TRVColor Back) {
+    if (!List || !List->Bitmap(Index) || W <= 0 || H <= 0 || W > fmx::MaxBitmapSize || H > fmx::MaxBitmapSize)
+        return nullptr;
+    auto bmp = std::make_unique<fmx::TBitmap>(W, H);
+    bmp->Clear(Back);
+    fmx::TCanvas* c = bmp->Canvas();
+    if (c && c->BeginScene()) {
+        List->Draw(c, fmx::TRectF{0, 0, float(W), float(H)}, Index, 1.0f);
+        c->EndScene();
+    }
+    return TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
+}
 
 }  // namespace
 
@@ -324,6 +345,145 @@ void TRVBulletItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, In
                             RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
     RVWriteLine(Stream, RVEncodeStringField(ItemText));
     SaveRVFExtraProperties(Stream);
+}
+
+// ---------------------------------------------------------------- export
+
+void TRVBulletItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+    (void)AText;
+    if (!ARVData || !SavingData) return;
+    TRVUnicodeString location;
+    bool doDefault = true;
+    TCustomRVData* root = ARVData->GetAbsoluteRootData();
+    if (TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr)
+        events->HTMLSaveImage(ARVData, ItemNo, SavingData->Path, SavingData->CurrentFileColor, location, doDefault);
+    if (doDefault) {
+        const auto key = std::make_pair(static_cast<const void*>(ImageList), ImageIndex);
+        auto it = SavingData->SharedImages.find(key);
+        if (it != SavingData->SharedImages.end()) {
+            location = it->second;
+        } else {
+            TRVStyle* style = ARVData->GetRVStyle();
+            Integer w = 0, h = 0;
+            GetImageSize(style, 96, w, h);
+            const TRVColor back = BackgroundColor != 0 ? BackgroundColor : SavingData->CurrentFileColor;
+            std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, back);
+            if (gr) {
+                location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix,
+                    SavingData->Path, SavingData->ImgSaveNo, SavingData->ImageOptions.Contains(rvhtmlsioOverrideImages),
+                    SavingData->ImageOptions.Contains(rvhtmlsioInlineImages), back, gr.get(), false);
+                SavingData->SharedImages[key] = location;
+            }
+        }
+    } else {
+        location = RVConvertBackslashesToSlashes(location);
+    }
+    // The element is written even without a location.
+    TRVAnsiString tag;
+    GetHTMLImageTag(ARVData, ItemNo, tag, SavingData, NoHTMLImageSize, Alt, location);
+    RVWriteAnsiString(Stream, tag);
+}
+
+void TRVBulletItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+    (void)AText;
+    S.clear();
+    ShouldEncode = false;
+    if (!ARVData || !SavingData) return;
+    const auto key = std::make_pair(static_cast<const void*>(ImageList), ImageIndex);
+    TRVUnicodeString location;
+    auto it = SavingData->SharedImages.find(key);
+    if (it != SavingData->SharedImages.end()) {
+        location = it->second;
+    } else {
+        Integer w = 0, h = 0;
+        GetImageSize(ARVData->GetRVStyle(), ARVData->GetPixelsPerInch(), w, h);
+        std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, 0);
+        if (gr) {
+            location = ARVData->DoSavePicture(rvsfMarkdown, ARVData, ItemNo, SavingData->imgSavePrefix,
+                SavingData->Path, SavingData->imgSaveNo, SavingData->Options.Contains(rvmdsoOverrideImages),
+                SavingData->Options.Contains(rvmdsoInlineImages), rvclWhite, gr.get(), false);
+            SavingData->SharedImages[key] = location;
+        }
+    }
+    S = TRVMarkdownSavingData::GetImageStr(RVConvertBackslashesToSlashes(location), Alt, Hint);
+    TRVMarkdownSavingData::ChangeSpaces(S);
+}
+
+void TRVBulletItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)HiddenParent;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (!style || !SavingData) return;
+    const float ppi = ARVData->GetPixelsPerInch();
+    Integer w = 0, h = 0;
+    GetImageSize(style, ppi, w, h);
+    ++SavingData->DrawingIndex;
+    const auto key = std::make_pair(static_cast<const void*>(ImageList), ImageIndex);
+    String fileName;
+    TRVAnsiString relId;
+    auto it = SavingData->SharedImageListImages.find(key);
+    if (it != SavingData->SharedImageListImages.end()) {
+        fileName = it->second.first;
+        relId = it->second.second;
+    } else if (std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, 0)) {
+        std::unique_ptr<TRVGraphicFM> png = RVGetGraphicHandler()->GraphicToPng(gr.get());
+        TRVGraphicFM* stored = png ? png.get() : gr.get();
+        if (png) png->SetGraphicType(rvgtPNG);
+        ++SavingData->ImageIndex;
+        fileName = u"img" + rtl::IntToStr(SavingData->ImageIndex) + u"." + RVGetGraphicHandler()->GetGraphicExt(stored);
+        TRVStringList* images = SavingData->GetCurCatalog()->GetImages();
+        images->Add(fileName);
+        SavingData->AddGraphic(stored, rtl::ToUTF8(fileName));
+        relId = "prId" + std::to_string(images->Count());
+        SavingData->SharedImageListImages[key] = {fileName, relId};
+    }
+    if (relId.empty()) {
+        RVWriteAnsiString(Stream, "<w:t/>");
+        return;
+    }
+    TRVObjectExportProperties props;
+    props.Id = rtl::IntToStr(SavingData->DrawingIndex);
+    props.Name = u"Pic " + rtl::IntToStr(SavingData->DrawingIndex);
+    ARVData->GetObjectPropertiesForSaving(ItemNo, rvsfDocX, props);
+    SavingData->DrawingIndex = rtl::StrToInt(props.Id);
+    RVWriteOOXMLDrawing(Stream, RVEncodeOOXMLAttr(fileName), relId, false, 0, 0, SavingData->DrawingIndex,
+        style->GetAsEMU(OuterHSpacing), style->GetAsEMU(OuterVSpacing), VAlign,
+        style->GetAsEMUEx(style->PixelsToUnitsEx(static_cast<float>(h), ppi, rvstuEMU), rvstuEMU),
+        style->GetAsEMUEx(style->PixelsToUnitsEx(static_cast<float>(w), ppi, rvstuEMU), rvstuEMU), props.Name, Alt);
+}
+
+void TRVBulletItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    (void)ALevel; (void)DocType;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (!style) return;
+    const bool hidden = HiddenParent || Hidden;
+    const bool border = BorderWidth > 0 && BorderColor != 0;
+    if (hidden) RVWriteAnsiString(Stream, "{\\v");
+    if (border) {
+        const Integer color = SavingData && SavingData->RTFTables ? SavingData->RTFTables->GetColorIndex(BorderColor) : 0;
+        RVWriteAnsiString(Stream, "{\\chbrdr\\brdrs\\brdrw" + std::to_string(style->GetAsTwips(BorderWidth)) +
+                                      "\\brsp" + std::to_string(style->GetAsTwips(Spacing)) + "\\brdrcf" +
+                                      std::to_string(color));
+    }
+    Integer id = 0;
+    const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
+    Integer w = 0, h = 0;
+    GetImageSize(style, static_cast<float>(style->UnitsPixelsPerInch()), w, h);
+    std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, 0);
+    TRVDataRootProperties* props = ARVData->GetRootProperties();
+    RVWriteRTFPicture(Stream, style, gr.get(), style->StandardPixelsToUnits(w), style->StandardPixelsToUnits(h),
+        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, hasId, id);
+    if (border) RVWriteAnsiString(Stream, "}");
+    if (hidden) RVWriteAnsiString(Stream, "}");
+}
+
+void TRVBulletItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+    TCustomRVData* ARVData) {
+    TRVRectItemInfo::FillRTFTables(RTFTables, ListOverrideCountList, ARVData);
+    if (RTFTables && BorderWidth > 0 && BorderColor != 0) RTFTables->AddColor(BorderColor);
 }
 
 // ---------------------------------------------------------------- hotspots
