@@ -129,8 +129,9 @@ TEST_F(Breaks, RVFEmptyShortTailsAndExtraLines) {
     h->Hint = u"rule";
     h->Hidden = true;
     h->DeleteProtect = true;
-    const std::string rec = Save(h, true);
-    EXPECT_EQ(rec, "-1 3 0 0 0 0 536870911 0 1\r\nhint=rule\r\nunremovable=1\r\nhidden=1\r\n");
+    rtl::TBytesStream forced;
+    h->SaveRVF(&forced, doc.get(), doc->GetItemNo(h), -1, "", true);
+    EXPECT_EQ(forced.Bytes(), "-1 3 0 0 0 0 536870911 0 1\r\nhint=rule\r\nunremovable=1\r\nhidden=1\r\n");
 }
 
 TEST_F(Breaks, DrawItemSizes) {

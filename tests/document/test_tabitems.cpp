@@ -62,6 +62,14 @@ TEST_F(Tabs, RVFRecord) {
     EXPECT_EQ(Save(t), "-12 0 0 0 0 0 2\r\n");
     // The options carry the forced continuation; the paragraph field does not.
     EXPECT_EQ(Save(t, true), "-12 0 0 1 0 0 2\r\n");
+    rtl::TBytesStream forced;
+    t->SaveRVF(&forced, doc.get(), 0, -1, "", true);
+    EXPECT_EQ(forced.Bytes(), "-12 0 0 1 0 0 2\r\n");
+    t->SetSameAsPrev(true);
+    rtl::TBytesStream own;
+    t->SaveRVF(&own, doc.get(), 0, -1, "", false);
+    EXPECT_EQ(own.Bytes(), "-12 0 -1 1 0 0 2\r\n");
+    t->SetSameAsPrev(false);
     doc->Props.RVFOptions.Include(rvfoUseStyleNames);
     EXPECT_EQ(Save(t), "-12 0 \"P0\" 0 0 0 \"T2\"\r\n");
     doc->Props.RVFOptions.Exclude(rvfoUseStyleNames);

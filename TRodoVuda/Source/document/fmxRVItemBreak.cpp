@@ -190,8 +190,7 @@ void TRVBreakItemInfo::PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord To
     const TRVCoord x1 = GI->AlignToPixelHorizontally(RVCanvas, Left - ExtraX);
     const TRVCoord x2 = GI->AlignToPixelHorizontally(RVCanvas, Left - ExtraX + DrawWidth);
     TRVCoord cy = Top - ExtraY + DrawHeight / 2;
-    const TRVCoord pen = GI->AlignToPixelVertically(RVCanvas, std::max<TRVCoord>(mlw, style->GetAsPixels(
-        style->StandardPixelsToUnits(1), ppi, mlw)));
+    const TRVCoord pen = GI->AlignToPixelVertically(RVCanvas, std::max<TRVCoord>(mlw, style->GetAsPixels(1, ppi, mlw)));
     auto themed = [&](TRVColor c) { return dark ? RVInvertColorLightness(c) : c; };
     DrawLine(RVCanvas, GI, clr, x1, x2, cy, lw, pen, themed(0xFFA9A9A9), themed(0xFFD3D3D3));
     if ((State & rvidsSelected) && style->SelOpacity() > 99999) {
@@ -259,8 +258,9 @@ bool TRVBreakItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData,
 void TRVBreakItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
     const TRVRawByteString& Name, bool ForceSameAsPrev) {
     (void)ItemNo; (void)Name; (void)ForceSameAsPrev;  // a break never continues a paragraph
+    const Integer para = AParaNo < 0 && !SameAsPrev() ? ParaNo : AParaNo;
     RVWriteLine(Stream, Dec(StyleNo) + " " + Dec(GetRVFExtraPropertyCount()) + " " +
-                            RVEncodeItemParaField(AParaNo, ARVData, AParaNo < 0) + " " +
+                            RVEncodeItemParaField(para, ARVData, para < 0) + " " +
                             Dec(RVGetRVFItemOptions(ItemOptions, false, true)) + " 0 " + RVEncodeTagField(Tag) + " " +
                             GetRVFHeaderTail(ARVData));
     SaveRVFExtraProperties(Stream);

@@ -275,8 +275,10 @@ void TRVTabItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integ
     (void)ItemNo; (void)Name;
     // Hidden, DeleteProtect and Hint are kept as property lines, counted in the header like those
     // of every other non-text item.
+    // The paragraph field ignores the continuation forced on the first item of a saved range.
+    const Integer para = AParaNo < 0 && !SameAsPrev() ? ParaNo : AParaNo;
     RVWriteLine(Stream, Dec(StyleNo) + " " + Dec(GetRVFExtraPropertyCount()) + " " +
-                            RVEncodeItemParaField(AParaNo, ARVData, false) + " " +
+                            RVEncodeItemParaField(para, ARVData, para < 0) + " " +
                             Dec(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " 0 " +
                             RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
     SaveRVFExtraProperties(Stream);
