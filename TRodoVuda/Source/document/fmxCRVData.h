@@ -648,6 +648,9 @@ public:
     bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
         TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
         Integer FromItemNo = 0, Integer ToItemNo = -1);
+    // The scope of SelectionOnly: rvfss_Selection, else rvfss_FullInPage while the absolute root
+    // is saving a page, else rvfss_Full.
+    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
     // With the scope of GetRVFSaveScope(SelectionOnly), no item range and no screen record.
     bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
         TRVLayoutInfo* Layout, bool Root);
