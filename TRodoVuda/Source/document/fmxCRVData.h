@@ -262,6 +262,13 @@ public:
         TRVUnicodeString& Location, bool& DoDefault) {
         if (OnHTMLSaveImage) OnHTMLSaveImage(RVData, ItemNo, Path, BackgroundColor, Location, DoDefault);
     }
+
+    // ---- image lists (bullets and hotspots)
+    // The application's image list of the tag stored in an RVF record; null when it has none.
+    std::function<fmx::TCustomImageList*(TCustomRVData* RVData, Integer ImageListTag)> OnRVFImageListNeeded;
+    fmx::TCustomImageList* RVFImageListNeeded(TCustomRVData* RVData, Integer ImageListTag) {
+        return OnRVFImageListNeeded ? OnRVFImageListNeeded(RVData, ImageListTag) : nullptr;
+    }
 };
 
 // The RTF and DOCX reader settings of a control: what the document's RTF and DOCX loaders call.
@@ -639,6 +646,9 @@ public:
     bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
         TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
         Integer FromItemNo = 0, Integer ToItemNo = -1);
+    // The scope of SelectionOnly: rvfss_Selection, else rvfss_FullInPage while the absolute root
+    // is saving a page, else rvfss_Full.
+    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
     // With the scope of GetRVFSaveScope(SelectionOnly), no item range and no screen record.
     bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
         TRVLayoutInfo* Layout, bool Root);
@@ -701,6 +711,41 @@ public:
     // For rectangle items only (else the same error).
     TRVVAlign GetItemVAlign(Integer ItemNo);
     void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
+
+    // ---- breaks, bullets and hotspots (fmxCRVDataBreaks.cpp). Each Get/Set raises "Can't get
+    // or set this kind of information for this item" for an item of another class (a hotspot
+    // is a bullet). The setters leave the image list as it is.
+    void AddBullet(const TRVUnicodeString& Name, Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo,
+        TRVVAlign VAlign, const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddBulletEx(const TRVUnicodeString& Name, Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo) {
+        AddBullet(Name, ImageIndex, ImageList, ParaNo, rvvaBaseline, TRVTag(), 16, 16);
+    }
+    void AddBulletExTag(const TRVUnicodeString& Name, Integer ImageIndex, fmx::TCustomImageList* ImageList,
+        Integer ParaNo, const TRVTag& Tag) {
+        AddBullet(Name, ImageIndex, ImageList, ParaNo, rvvaBaseline, Tag, 16, 16);
+    }
+    void AddHotspot(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddHotspotEx(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo) {
+        AddHotspot(Name, ImageIndex, HotImageIndex, ImageList, ParaNo, rvvaBaseline, TRVTag(), 16, 16);
+    }
+    void AddHotspotExTag(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo, const TRVTag& Tag) {
+        AddHotspot(Name, ImageIndex, HotImageIndex, ImageList, ParaNo, rvvaBaseline, Tag, 16, 16);
+    }
+    void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TRVColor& AColor, TRVTag& ATag);
+    void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    void GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex,
+        fmx::TCustomImageList*& AImageList, TRVTag& ATag, TRVStyleLength& AImageWidth, TRVStyleLength& AImageHeight);
+    void SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth, TRVStyleLength AImageHeight);
+    void GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+        fmx::TCustomImageList*& AImageList, TRVTag& ATag, TRVStyleLength& AImageWidth, TRVStyleLength& AImageHeight);
+    void SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth,
+        TRVStyleLength AImageHeight);
 
     // ---- plain text (fmxCRVDataText.cpp)
     // Imports UTF-16 text: CR, LF, CR LF and LF CR start a paragraph (a line with

@@ -4,7 +4,9 @@
 // items hand their pictures to: the DOCX drawing element and the RTF picture group.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "export/fmxRVHtmlSaveProps.h"
@@ -39,6 +41,10 @@ public:
     TRVHTMLSavingType HTMLSavingType = rvhtmlstNormal;
     TRVHTMLEncoding Encoding = rvhtmleUTF8;
     bool UseCSS = true;
+    // The indentation written before block elements of the current level.
+    TRVAnsiString Indent;
+    // Images of image lists saved so far (list, index) and their locations: each is saved once.
+    std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
     // The integer as an attribute value: quoted in XHTML.
     TRVAnsiString GetIntAttrVal(Integer Value) const;
     // " /" in XHTML, else empty.
@@ -60,6 +66,12 @@ public:
     TRVMarkdownSaveOptions Options;
     String imgSavePrefix;
     Integer imgSaveNo = 0;
+    // The width of the output's lines in characters, and whether the text goes on one line
+    // (a table cell): block marks such as rules are then left out.
+    Integer LineWidth = 80;
+    bool SingleLine = false;
+    // Images of image lists saved so far (list, index) and their locations: each is saved once.
+    std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
     // Every blank becomes U+0001, which the writer turns back into a blank after wrapping lines.
     static void ChangeSpaces(TRVUnicodeString& S);
     // Markdown escaping of text (backslash before the characters Markdown would read as marks).
@@ -94,6 +106,8 @@ public:
     Integer ImageIndex = 0;
     Integer DrawingIndex = 0;
     Integer BreakIndex = 0;
+    // Images of image lists stored so far (list, index): their file names and relationship ids.
+    std::map<std::pair<const void*, Integer>, std::pair<String, TRVAnsiString>> SharedImageListImages;
     TRVDocXRelCatalog* GetCurCatalog() { return &FMainCatalog; }
     // Saves Graphic in its own format as "word/media/" + FileName (UTF-8).
     void AddGraphic(TRVGraphicFM* Graphic, const TRVRawByteString& FileName);

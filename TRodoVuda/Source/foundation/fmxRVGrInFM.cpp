@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "fmx/ImageList.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVLineBreak.h"
@@ -599,12 +600,20 @@ void TRVFMXGraphicInterface::StretchDrawGraphic(TRVFMXCanvas* RVCanvas, const fm
     Graphic->Draw(c, R, 1, !SmoothScaling);
 }
 
-void TRVFMXGraphicInterface::DrawImageList(TRVFMXCanvas*, fmx::TCustomImageList*, Integer, TRVCoord, TRVCoord,
-                                           TRVCoord, TRVCoord, TRVColor, Integer) {
-    // Image lists are not part of the framework layer yet.
+// The list's best size of the image within the box, drawn centred in it; the blend colour and the
+// resolution are not used.
+void TRVFMXGraphicInterface::DrawImageList(TRVFMXCanvas* RVCanvas, fmx::TCustomImageList* Images, Integer ImageIndex,
+                                           TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height, TRVColor,
+                                           Integer) {
+    fmx::TCanvas* canvas = GetCanvas(RVCanvas);
+    if (!Images || !canvas) return;
+    Images->Draw(canvas, fmx::TRectF{X, Y, X + Width, Y + Height}, ImageIndex, 1.0f);
 }
 
-void TRVFMXGraphicInterface::GetImageListSize(fmx::TCustomImageList*, Integer, Integer, Integer&, Integer&) {}
+void TRVFMXGraphicInterface::GetImageListSize(fmx::TCustomImageList* Images, Integer ImageIndex, Integer,
+                                              Integer& Width, Integer& Height) {
+    if (Images) Images->BestSize(ImageIndex, Width, Height);
+}
 
 void TRVFMXGraphicInterface::CopyRect(TRVRasterGraphicFM* DestBitmap, Integer DestX, Integer DestY,
                                       TRVRasterGraphicFM* SourceBitmap, const fmx::TRect& Source) {

@@ -1,0 +1,147 @@
+// Fuzz target: the RVF records of breaks, tabs, bullets and hotspots, and the stored formatting
+// of tabs. The first byte chooses the kind; the first LF-separated line is the header tail, the
+// others the record's data lines. Reading must never crash; whatever was read must save as a
+// record that reads back and saves to the same bytes. For tabs, the bytes after the first line
+// are also read as stored formatting, which must save and load back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzQt.h"
+#include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "document/fmxRVItemBreaks.h"
+#include "fmx/Bitmap.h"
+#include "fmx/ImageList.h"
+#include "rtl/Classes.h"
+
+namespace {
+
+class TFuzzRoot : public TCustomRVData {
+public:
+    explicit TFuzzRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
+    ~TFuzzRoot() override { Clear(); }
+    TRVFlags GetFlags() const override { return {rvflRoot}; }
+    void SetFlags(TRVFlags) override {}
+    TRVDataRootProperties* GetRootProperties() override { return &Props; }
+    TRVDataRootEvents* GetRootEvents() override { return &Events; }
+    TRVStyle* GetRVStyle() override { return FStyle; }
+    TRVDataRootProperties Props;
+    TRVDataRootEvents Events;
+
+private:
+    TRVStyle* FStyle;
+};
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> r;
+    size_t pos = 0;
+    while (pos <= s.size() && r.size() < 64) {
+        size_t e = s.find('\n', pos);
+        if (e == std::string::npos) e = s.size();
+        r.push_back(s.substr(pos, e - pos));
+        pos = e + 1;
+    }
+    return r;
+}
+
+const Integer Kinds[] = {rvsBreak, rvsTab, rvsBullet, rvsHotspot};
+
+std::unique_ptr<TCustomRVItemInfo> Make(Integer StyleNo, TCustomRVData* Doc) {
+    return std::unique_ptr<TCustomRVItemInfo>(RVCreateItem(StyleNo, Doc));
+}
+
+bool ReadRecord(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& Tail,
+    const std::vector<std::string>& L) {
+    const char* p = Tail.c_str();
+    bool used = false;
+    if (!Item.ReadRVFHeaderTail(p, Doc, true, used)) return false;
+    TRVRawByteString name;
+    TRVFReadMode mode = rmText;
+    TRVFReadState state = rstData;
+    const int n = static_cast<int>(L.size());
+    for (int i = 0; i < n; ++i)
+        if (!Item.ReadRVFLine(L[i], Doc, rmText, i, n, name, mode, state, true, used)) return false;
+    return true;
+}
+
+std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
+    rtl::TBytesStream s;
+    Item.SaveRVF(&s, Doc, 0, 0, "", false);
+    return s.Bytes();
+}
+
+// The header tail (after the six fixed fields) and the data lines of a saved record.
+void SplitRecord(const std::string& rec, std::string& Tail, std::vector<std::string>& L) {
+    const std::string header = rec.substr(0, rec.find("\r\n"));
+    const char* q = header.c_str();
+    for (int i = 0; i < 6; ++i) {
+        TRVRawByteString tok;
+        RVParseToken(q, tok);
+    }
+    Tail = q;
+    size_t pos = rec.find("\r\n") + 2;
+    while (pos < rec.size()) {
+        size_t e = rec.find("\r\n", pos);
+        L.push_back(rec.substr(pos, e - pos));
+        pos = e + 2;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    RVFuzzStartQt(argc, argv);
+    fmxRVItemBreaksInitialization();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    if (Size < 1) return 0;
+    const Integer kind = Kinds[Data[0] % 4];
+    const bool toZero = (Data[0] & 4) != 0;
+    TRVStyle style;
+    style.TextStyles()->Add();
+    style.TextStyles()->Add();
+    style.ParaStyles()->Add();
+    TFuzzRoot doc(&style);
+    doc.Props.RVFOptions.Exclude(rvfoSaveBinary);
+    if (toZero) doc.Props.RVFOptions.Include(rvfoConvLargeImageIdxToZero);
+    fmx::TCustomImageList list;
+    list.Tag = 7;
+    list.Add(fmx::TBitmap(2, 2));
+    list.Add(fmx::TBitmap(3, 1));
+    doc.Events.OnRVFImageListNeeded = [&list](TCustomRVData*, Integer tag) -> fmx::TCustomImageList* {
+        return tag == 7 ? &list : nullptr;
+    };
+    std::vector<std::string> lines = Lines(std::string(reinterpret_cast<const char*>(Data) + 1, Size - 1));
+    const std::string tail = lines.front();
+    lines.erase(lines.begin());
+
+    if (kind == rvsTab) {
+        const size_t off = std::min(Size, tail.size() + 2);
+        rtl::TBytesStream fs(std::string(reinterpret_cast<const char*>(Data) + off, Size - off));
+        TRVTabItemInfo tab(&doc);
+        if (tab.LoadFormattingFromStream(&fs)) {
+            rtl::TBytesStream out;
+            tab.SaveFormattingToStream(&out);
+            TRVTabItemInfo back(&doc);
+            rtl::TBytesStream in(out.Bytes().substr(4));
+            if (!back.LoadFormattingFromStream(&in) || back.Leader != tab.Leader || back.Align != tab.Align) abort();
+        }
+    }
+
+    std::unique_ptr<TCustomRVItemInfo> item = Make(kind, &doc);
+    if (!item || !ReadRecord(*item, &doc, tail, lines)) return 0;
+    const std::string first = Save(*item, &doc);
+    std::string tail2;
+    std::vector<std::string> lines2;
+    SplitRecord(first, tail2, lines2);
+    std::unique_ptr<TCustomRVItemInfo> again = Make(kind, &doc);
+    if (!ReadRecord(*again, &doc, tail2, lines2)) abort();
+    if (Save(*again, &doc) != first) abort();
+    return 0;
+}
