@@ -804,7 +804,6 @@ public:
     virtual void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
         Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
         TCustomRVItemInfo*& SelectedItem);
-    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
     // The application's code for the start or end of a paragraph, encoded for the output.
     TRVRawByteString GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
         TRVHTMLEncoding Encoding, TRVStyle* ARVStyle);

@@ -26,8 +26,6 @@ enum TRVHTMLSaveImageOption : Byte {
 };
 using TRVHTMLSaveImageOptions = rtl::TSet<TRVHTMLSaveImageOption, 8>;
 
-enum TRVHTMLVersion : Byte { rvhtmlvHTML, rvhtmlvXHTML };
-enum TRVHTMLSavingType : Byte { rvhtmlstNormal, rvhtmlstSimplified };
 
 class TRVHTMLSavingData : public rtl::TObject {
 public:
