@@ -787,3 +787,50 @@ TEST_F(Pictures, RTFGroups) {
     j->SaveRTF(&jpeg, doc.get(), 1, 0, &sd, 0, false);
     EXPECT_NE(jpeg.Bytes().find("\\jpegblip"), std::string::npos);
 }
+
+TEST_F(Pictures, RenderedSvgAndThumbnail) {
+    // An SVG picture shown larger than its own size, and a large striped picture shown through
+    // its thumbnail, side by side on a real canvas.
+    RVCreateThumbnailMaker();
+    TRVStyle realStyle;
+    while (realStyle.TextStyles()->Count() < 1) realStyle.TextStyles()->Add();
+    doctest::TRVTestRootData rdoc(&realStyle);
+    rdoc.AddPictureEx(u"svg", LoadPicture("tiny.svg"), 0, rvvaBaseline);
+    auto* svg = static_cast<TRVGraphicItemInfo*>(rdoc.GetItem(0));
+    svg->ImageWidth = 201;
+    svg->ImageHeight = 41;
+    auto stripes = std::make_unique<fmx::TBitmap>(400, 400);
+    stripes->Clear(0xFFFFFFFF);
+    {
+        fmx::TCanvas* c = stripes->Canvas();
+        ASSERT_TRUE(c->BeginScene());
+        c->Fill().SetColor(0xFF008000);
+        for (int y = 0; y < 400; y += 40) c->FillRect(fmx::TRectF{0, float(y), 400, float(y + 20)}, 1);
+        c->EndScene();
+    }
+    rdoc.AddPictureEx(u"big", TRVRasterGraphicFM::CreateFromBitmap(std::move(stripes)).release(), 0, rvvaBaseline);
+    auto* big = static_cast<TRVGraphicItemInfo*>(rdoc.GetItem(1));
+    big->ImageWidth = 80;
+    big->ImageHeight = 80;
+    big->Spacing = 0;
+    fmx::TBitmap out(320, 100);
+    out.Clear(0xFFFFFFFF);
+    TRVGraphicInterface* gi = realStyle.GraphicInterface();
+    ASSERT_TRUE(out.Canvas()->BeginScene());
+    auto cv = gi->InitDrawing(out.Canvas(), true);
+    svg->Paint(5, 5, cv.get(), rvidsUseWordPainters, nullptr, &rdoc, false, false);
+    big->Paint(230, 5, cv.get(), rvidsUseWordPainters, nullptr, &rdoc, false, false);
+    gi->DoneDrawing(cv, true);
+    out.Canvas()->EndScene();
+    {
+        rtl::TBytesStream png;
+        out.SaveToStream(&png, u".png");
+        std::ofstream(std::string("/tmp/pictures_rendered2.png"), std::ios::binary) << png.Bytes();
+    }
+    EXPECT_TRUE(big->HasThumbnail());
+    EXPECT_EQ(big->ImageCopy->Width(), 80);
+    EXPECT_EQ(out.Pixel(100, 25), 0xFF0000FFu);   // inside the SVG's blue rectangle
+    EXPECT_EQ(out.Pixel(210, 25), 0xFFFFFFFFu);   // past its right edge (6 + 201)
+    EXPECT_EQ(out.Pixel(260, 7), 0xFF008000u);    // first green stripe, scaled to 4 pixels
+    EXPECT_EQ(out.Pixel(260, 12), 0xFFFFFFFFu);   // first white stripe
+}

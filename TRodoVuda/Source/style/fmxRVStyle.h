@@ -520,7 +520,7 @@ public:
     // special characters; leaves the canvas font as it found it and the brush cleared.
     virtual void Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo, TRVCoord SpaceAtLeft,
         TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height, TRVCoord DrawOffsY, TRVCoord TextWidth,
-        Integer SpaceCount, const TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+        Integer SpaceCount, TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
         bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode, bool DarkMode, TRVBiDiMode DefBiDiMode,
         TRVFMXCanvas* RefCanvas, TRVGraphicInterface* GraphicInterface, Integer LeftNoExpIndex,
         Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD, const rtl::TObject* Control);
@@ -1550,6 +1550,31 @@ private:
     std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
 };
 
+// ---- events of the drawing hooks (fmxRVStyleHooks.cpp); DoDefault enters true, and a handler
+// that clears it takes the work over.
+using TRVApplyStyleEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, Integer StyleNo,
+    const TRVScreenAndDevice* PSaD, bool& DoDefault)>;
+using TRVAfterApplyStyleEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, Integer StyleNo)>;
+using TRVApplyStyleColorEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, Integer StyleNo,
+    TRVTextDrawStates DrawState, TRVColoredParts ApplyTo, bool Printing, TRVColorMode ColorMode, bool DarkMode,
+    bool& DoDefault)>;
+using TRVDrawStyleTextEvent = std::function<void(TRVStyle* Sender, const String& s, TRVFMXCanvas* Canvas,
+    Integer StyleNo, TRVCoord SpaceAtLeft, TRVCoord ALeft, TRVCoord ATop, TRVCoord AWidth, TRVCoord AHeight,
+    TRVCoord DrawOffsY, TRVCoord TextWidth, Integer SpaceCount, TRVTextDrawStates DrawState, bool Printing,
+    bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode, bool DarkMode, TRVBiDiMode DefBiDiMode,
+    TRVFMXCanvas* RefCanvas, Integer LeftNoExpIndex, Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD,
+    bool& DoDefault)>;
+using TRVStyleHoverSensitiveEvent = std::function<void(TRVStyle* Sender, Integer StyleNo, bool& Sensitive)>;
+using TRVDrawTextBackEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, Integer StyleNo,
+    TRVCoord ALeft, TRVCoord ATop, TRVCoord AWidth, TRVCoord AHeight, TRVTextDrawStates DrawState,
+    bool& DoDefault)>;
+using TRVDrawCheckpointEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, TRVCoord X, TRVCoord Y,
+    Integer ItemNo, TRVCoord XShift, bool RaiseEvent, const rtl::TObject* AControl, bool& DoDefault)>;
+using TRVDrawPageBreakEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, TRVCoord Y,
+    TRVCoord XShift, TRVPageBreakType PageBreakType, const rtl::TObject* AControl, bool& DoDefault)>;
+using TRVDrawParaBackEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, Integer ParaNo,
+    const fmx::TRectF& ARect, bool& DoDefault)>;
+
 // The style sheet component.
 class TRVStyle : public rtl::TComponent {
 public:
@@ -1583,10 +1608,78 @@ public:
     void SetListStyles(const TRVListInfos* Value) { FListStyles->Assign(Value); }
     TRVStyleTemplateCollection* StyleTemplates() const;
 
-    // ---- drawing hooks (fmxRVStyleDraw.cpp)
+    // ---- drawing hooks (fmxRVStyleHooks.cpp; GetSelectionColor in fmxRVStyleDraw.cpp)
+    // Each hook offers its work to its event first. ARVData is the document drawn (a
+    // TCustomRVData; the page break needs a TCustomRVFormattedData for the document's width);
+    // the hooks set ItemNo, OffsetInItem and RVData for a handler before they call it.
+    // Selects the font of text style StyleNo (TCustomRVFontInfo::Apply), then OnAfterApplyStyle.
+    void ApplyStyle(TRVFMXCanvas* RVCanvas, Integer StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
+        bool CanUseFontQuality, const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript,
+        bool ToFormatCanvas, bool UseVerticalFont, const TRVScreenAndDevice* PSaD, float PixelsPerInch);
+    // Both colours of text style StyleNo; a translucent selection (SelOpacity below 100000) leaves
+    // the text in its normal colours.
+    void ApplyStyleColor(TRVFMXCanvas* RVCanvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* AControl);
+    void ApplyStyleBackColor(TRVFMXCanvas* RVCanvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* AControl);
+    void ApplyStyleTextColor(TRVFMXCanvas* RVCanvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* AControl);
+    // One piece of text in text style StyleNo (TFontInfo::Draw with the sheet's graphic interface).
+    void DrawStyleText(const String& s, TRVFMXCanvas* RVCanvas, Integer AItemNo, Integer AOffsetInItem,
+        Integer StyleNo, rtl::TPersistent* ARVData, TRVCoord SpaceAtLeft, TRVCoord Left, TRVCoord Top,
+        TRVCoord Width, TRVCoord Height, TRVCoord DrawOffsY, TRVCoord TextWidth, Integer SpaceCount,
+        TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode,
+        bool DarkMode, TRVBiDiMode DefBiDiMode, TRVFMXCanvas* RefCanvas, Integer LeftNoExpIndex,
+        Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD, const rtl::TObject* AControl);
+    // The selected characters Index1..Index2 (1-based, within s): a translucent fill of the
+    // selection colour over them, or the whole text drawn clipped to them.
+    void DrawSelectedStyleText(const String& s, TRVFMXCanvas* RVCanvas, Integer AItemNo, Integer AOffsetInItem,
+        Integer StyleNo, rtl::TPersistent* ARVData, TRVCoord SpaceAtLeft, TRVCoord Left, TRVCoord Top,
+        TRVCoord Width, TRVCoord Height, TRVCoord DrawOffsY, TRVCoord TextWidth, Integer SpaceCount,
+        TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode,
+        bool DarkMode, TRVBiDiMode DefBiDiMode, TRVFMXCanvas* RefCanvas, Integer Index1, Integer Index2,
+        Integer LeftNoExpIndex, Integer RightNoExpIndex, const rtl::TObject* AControl, bool SelectionColorApplied);
+    // The background of a piece of text; with TextBackgroundKind rvtbkSimple a handler cannot
+    // suppress it.
+    void DrawTextBack(TRVFMXCanvas* RVCanvas, Integer AItemNo, Integer StyleNo, rtl::TPersistent* ARVData,
+        TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height, TRVTextDrawStates DrawState, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* AControl);
+    // The background of paragraph style ParaNo over Rect (already widened by the caller).
+    void DrawParaBack(TRVFMXCanvas* RVCanvas, Integer ParaNo, const fmx::TRectF& Rect, bool Printing,
+        TRVColorMode ColorMode, bool DarkMode, bool UseOpacity, const rtl::TObject* AControl);
+    // A checkpoint mark: a small circle at (X, Y) for an item's checkpoint, and a dotted line
+    // Width long from AreaLeft - XShift.
+    void DrawCheckpoint(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord AreaLeft, TRVCoord Width,
+        rtl::TPersistent* ARVData, Integer AItemNo, TRVCoord XShift, bool RaiseEvent, const rtl::TObject* Control);
+    // A page-break mark at Y: a line across the document and a small triangle at its right end.
+    void DrawPageBreak(TRVFMXCanvas* RVCanvas, TRVCoord Y, TRVCoord XShift, TRVPageBreakType PageBreakType,
+        const rtl::TObject* Control, rtl::TPersistent* ARVData, Integer AItemNo);
+    // True when text style StyleNo looks different under the mouse.
+    bool StyleHoverSensitive(Integer StyleNo);
+    // The style's HoverColor, or the sheet's when the style has none.
+    TRVColor GetHoverColor(Integer StyleNo) const;
+    // Color, or the sheet's HoverColor when Color is 0.
+    TRVColor GetHoverColorByColor(TRVColor Color) const;
     // The selection colour: SelColor / SelTextColor when focused, InactiveSelColor /
     // InactiveSelTextColor otherwise.
     TRVColor GetSelectionColor(bool Focused, bool Background) const;
+    // GridColor and GridStyle while editing, else GridReadOnlyColor and GridReadOnlyStyle.
+    void GetGridAttributes(bool AEditing, TRVColor& AGridColor, TRVPenStyle& AGridStyle) const;
+    // The next tab stop after X (device pixels) in paragraph style ParaNo: a tab stop, the
+    // indent, or the next multiple of DefTabWidth counted from LeftMargin.
+    void GetNextTab(Integer ParaNo, TRVCoord X, const TRVScreenAndDevice& sad, TRVCoord& Position, String& Leader,
+        TRVTabAlign& Align, TRVBiDiMode DefBiDiMode, TRVCoord LeftIndent, TRVCoord RightIndent,
+        TRVCoord LeftMargin);
+
+    TRVApplyStyleEvent OnApplyStyle;
+    TRVAfterApplyStyleEvent OnAfterApplyStyle;
+    TRVApplyStyleColorEvent OnApplyStyleColor;
+    TRVDrawStyleTextEvent OnDrawStyleText;
+    TRVStyleHoverSensitiveEvent OnStyleHoverSensitive;
+    TRVDrawTextBackEvent OnDrawTextBack;
+    TRVDrawCheckpointEvent OnDrawCheckpoint;
+    TRVDrawPageBreakEvent OnDrawPageBreak;
+    TRVDrawParaBackEvent OnDrawParaBack;
     // ---- end of drawing hooks
 
     // Raises when MainRVStyle is set (unless Value is the active collection itself).

@@ -214,11 +214,10 @@ void TCustomRVFontInfo::ApplyColor(TRVFMXCanvas* RVCanvas, const TRVStyle* ARVSt
 
 void TFontInfo::Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo, TRVCoord SpaceAtLeft,
     TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height, TRVCoord DrawOffsY, TRVCoord TextWidth,
-    Integer SpaceCount, const TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+    Integer SpaceCount, TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
     bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode, bool DarkMode, TRVBiDiMode DefBiDiMode,
     TRVFMXCanvas* RefCanvas, TRVGraphicInterface* GI, Integer LeftNoExpIndex, Integer RightNoExpIndex,
     const TRVScreenAndDevice* PSaD, const rtl::TObject* Control) {
-    (void)ThisStyleNo;
     (void)PSaD;
     if (RefCanvas == Canvas) RefCanvas = nullptr;
     fmx::TFont* font = GI->GetFont(Canvas);
@@ -301,10 +300,12 @@ void TFontInfo::Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo,
     }
 
     if (SpaceAtLeft != 0 && (!Printing || RefCanvas)) {
+        // An empty selected piece fills its leading space in the normal colours, through the
+        // sheet so that the colour event sees it.
         if (S.empty() && DrawState.Contains(rvtsSelected)) {
             TRVTextDrawStates ds = DrawState;
             ds.Exclude(rvtsSelected);
-            ApplyColor(Canvas, RVStyle, ds, Printing, ColorMode, DarkMode, Control);
+            RVStyle->ApplyStyleColor(Canvas, ThisStyleNo, ds, Printing, ColorMode, DarkMode, Control);
         }
         if (GI->IsBrushVisible(Canvas)) GI->FillRect(Canvas, fmx::TRectF{Left, Top, Left + SpaceAtLeft, Top + Height});
     }

@@ -1,0 +1,147 @@
+#include "foundation/fmxRVStartup.h"
+
+#include <exception>
+
+#include "document/fmxRVDocParams.h"
+#include "document/fmxRVItem.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVMessages.h"
+#include "foundation/fmxRVThumbMaker.h"
+#include "foundation/fmxRVUtilsFM.h"
+#include "rtl/Threads.h"
+#include "style/fmxRVStyle.h"
+
+// ---------------------------------------------------------------- TRVStartupSequence
+
+TRVStartupSequence::TRVStartupSequence(std::vector<TRVStartupUnit> Units)
+    : FUnits(std::move(Units)), FCounters(FUnits.size(), 0) {}
+
+void TRVStartupSequence::Initialize() {
+    std::vector<size_t> done;
+    try {
+        for (size_t i = 0; i < FUnits.size(); ++i) {
+            if (FCounters[i] != 0) continue;
+            if (FUnits[i].Initialization) FUnits[i].Initialization();
+            FCounters[i] = 1;
+            done.push_back(i);
+        }
+    } catch (...) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            FCounters[*it] = 0;
+            try {
+                if (FUnits[*it].Finalization) FUnits[*it].Finalization();
+            } catch (...) {
+                // The first failure is the one reported.
+            }
+        }
+        throw;
+    }
+}
+
+void TRVStartupSequence::Finalize() {
+    std::exception_ptr first;
+    for (size_t i = FUnits.size(); i-- > 0;) {
+        if (FCounters[i] == 0) continue;
+        FCounters[i] = 0;
+        try {
+            if (FUnits[i].Finalization) FUnits[i].Finalization();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+// ---------------------------------------------------------------- the engine's table
+
+namespace {
+
+void InitGraphicHandler() { RVGetGraphicHandler(); }  // makes it and registers the standard classes
+void InitCanvasSkiaClass() { RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia; }
+void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
+
+}  // namespace
+
+// The engine's units in start-up order; finalizations run from the bottom up. A unit that joins
+// the engine puts its row at its number below, in place of the comment that names it. Units
+// whose start-up is only the release of constant string tables have no row: C++ keeps such
+// tables as static data. Rows that the present relies on:
+// - the message queue exists before any control is made (4);
+// - the item factory and the graphic handler exist before any document is loaded: the factory
+//   is made on first use (the first item-class registration or the first item created), the
+//   handler at 24; a unit that sets an entry of RVBuiltInItemClasses does so in a row above the
+//   first row that registers an item class, because the factory copies the entries when made;
+// - the item factory is freed at 19, so the item-kind units finalized after it (8 to 13) find
+//   no factory and unregister nothing;
+// - the SVG class (29) goes before the graphic handler that holds it is freed (24).
+const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
+    static const std::vector<TRVStartupUnit> units = {
+        {1, "fmxRVThumbMaker", RVCreateThumbnailMaker, RVFreeThumbnailMaker},
+        // 2 fmxRVAnimate: its finalization frees the animators manager if one was made.
+        {3, "fmxRVDocParams", RVRegisterDocObjectClassGroup, nullptr},
+        {4, "fmxRVMessages", fmxRVMessagesInitialization, fmxRVMessagesFinalization},
+        // 5 fmxRVRTF, 6 fmxRVDocXReader, 7 fmxRVMarkdownSave: constant tables only.
+        // 8 fmxRVSidenote: registers item classes -206 TRVSidenoteItemInfo and -207
+        //   TRVTextBoxItemInfo (RVRegisterItemClass); unregisters both.
+        {9, "fmxRVUtilsFM", fmxRVUtilsFMInitialization, fmxRVUtilsFMFinalization},  // charset names
+        // 10 fmxRVTable: registers TRVTableItemInfo as the table class of -60 with the item
+        //   factory; unregisters it while the factory exists.
+        // 11 fmxPtblRV: registers TCustomRVPrint and its descendants for streaming by name.
+        // 12 fmxRVNote: registers -204 TRVEndnoteItemInfo, -203 TRVFootnoteItemInfo and -205
+        //   TRVNoteReferenceItemInfo; unregisters them.
+        // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209
+        //   TRVPageCountItemInfo; unregisters them.
+        // 14 fmxRVDefReadProps: makes the default load properties TRVDefaultLoadProperties;
+        //   frees them.
+        // 15 fmxRVClipboardWinFM: makes the clipboard wrapper TRVFMXWinClipboard; frees it.
+        // 16 and 18's live-binding declarations have no counterpart here. 18 fmxRodoVuda: sets
+        //   the live-spelling thread class to TRVWordEnumThread and makes the global
+        //   TRVDocumentPropertyAssignerList; frees it.
+        // 17 the HTML and CSS reader units: constant tables only.
+        {19, "fmxRVItem", nullptr, fmxRVItemFinalization},  // frees the item factory
+        // 20 fmxRVLabelItem: registers -200 TRVLabelItemInfo; unregisters it.
+        // 21 fmxRVSeqItem: registers -202 TRVSeqItemInfo; unregisters it.
+        // 23 the character-handling switches of the Unicode unit are constants, always on.
+        {24, "fmxRVGrHandler", InitGraphicHandler, RVFreeGraphicHandler},
+        // 25 fmxRVGraphicsFM: the picture classes become creatable by name when the graphic
+        //   handler registers them (24).
+        {26, "fmxRVStyle", fmxRVStyleInitialization, fmxRVStyleFinalization},
+        {28, "fmxRVCanvasSkiaFM", InitCanvasSkiaClass, FiniCanvasSkiaClass},  // in fmxRVCanvasFM
+        {29, "fmxRVSvgSkiaFM", RVRegisterSvgGraphicClass, RVUnregisterSvgGraphicClass},  // in fmxRVGrHandler
+        // 30 fmxRVPDFSaveSkiaFM: puts a new TRVSkiaPDFSaver in place of the global PDF saver;
+        //   frees it.
+        // 31 fmxRVSpellCheckerWin: its finalization unloads the system spell-checking library.
+        // 32 fmxRVSpellCheckerServiceFM: installs the spell-checker service
+        //   (RVInstallSpellCheckerService); removes it.
+        // 33 fmxRVSpellChecker: registers TRVSpellChecker and its descendants for streaming by
+        //   name.
+    };
+    return units;
+}
+
+namespace {
+TRVStartupSequence& EngineSequence() {
+    static TRVStartupSequence sequence(RVEngineStartupUnits());
+    return sequence;
+}
+Integer gEngineInitCount = 0;
+}  // namespace
+
+void rv_engine_init() {
+    rtl::CheckMainThread("engine start-up");
+    if (gEngineInitCount > 0) {
+        ++gEngineInitCount;
+        return;
+    }
+    EngineSequence().Initialize();
+    gEngineInitCount = 1;
+}
+
+void rv_engine_fini() {
+    rtl::CheckMainThread("engine shutdown");
+    if (gEngineInitCount == 0 || --gEngineInitCount != 0) return;
+    EngineSequence().Finalize();
+}
+
+bool rv_engine_initialized() { return gEngineInitCount > 0; }
