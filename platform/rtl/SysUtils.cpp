@@ -116,6 +116,12 @@ String DecodeTextFileBytes(std::string_view bytes) {
         for (; i + 1 < bytes.size(); i += 2)
             out += static_cast<Char>(little ? at(i) | (at(i + 1) << 8) : (at(i) << 8) | at(i + 1));
         if (i < bytes.size()) out += u'\uFFFD';
+        // A surrogate without its partner is damage, as a malformed UTF-8 sequence is.
+        for (size_t k = 0; k < out.size(); ++k) {
+            const bool high = out[k] >= 0xD800 && out[k] <= 0xDBFF, low = out[k] >= 0xDC00 && out[k] <= 0xDFFF;
+            if (high && k + 1 < out.size() && out[k + 1] >= 0xDC00 && out[k + 1] <= 0xDFFF) ++k;
+            else if (high || low) out[k] = u'\uFFFD';
+        }
         return out;
     }
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

@@ -164,7 +164,7 @@ bool TryUTF8Decode(std::string_view bytes, String& out);
 String UTF8DecodeLenient(std::string_view bytes);
 // The text of a text file: UTF-16 (little- or big-endian) when it starts with that byte-order
 // mark, else UTF-8 as UTF8DecodeLenient, a UTF-8 byte-order mark skipped. The mark is not part of
-// the text; a last odd byte of UTF-16 becomes U+FFFD.
+// the text; a last odd byte of UTF-16 and a surrogate without its partner become U+FFFD.
 String DecodeTextFileBytes(std::string_view bytes);
 // UTF-8 encoding without byte-order mark; a lone surrogate becomes U+FFFD.
 std::string UTF8Encode(const String& s);
