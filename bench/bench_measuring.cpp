@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "fmx/Canvas.h"
@@ -61,15 +63,19 @@ QTextOption BareOption() {
     return opt;
 }
 
-// One bare QTextLayout of S laid out on one line: what shaping once costs.
+// One bare QTextLayout of S laid out on one line (on as many as its line separators make):
+// what shaping once costs.
 qreal BareLayoutWidth(const QString& S, const QFont& F) {
     QTextLayout l(S, F);
     l.setTextOption(BareOption());
     l.beginLayout();
-    QTextLine line = l.createLine();
-    line.setLineWidth(65535);
+    qreal w = 0;
+    for (QTextLine line = l.createLine(); line.isValid(); line = l.createLine()) {
+        line.setLineWidth(65535);
+        w = std::max(w, line.horizontalAdvance());
+    }
     l.endLayout();
-    return line.horizontalAdvance();
+    return w;
 }
 
 QFont Font() { return fmx::ToQFont(fmx::TFont(FontFamily, FontSize)); }
@@ -203,9 +209,12 @@ BENCHMARK(BM_BreakParagraphByFits)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(bench
 
 // ---------------------------------------------------------------- runs with no space to cut after
 
-// Runs of 1,000 to 16,000 units of text that has no space to cut after: Hebrew letters read
-// right to left, Thai, a URL-like word, and text with tabs (shaped in one piece); per-character
-// geometry from empty caches (time per unit should stay flat), beside one bare QTextLayout.
+// Runs of 1,000 to 16,000 units of text that has no space to cut after (Hebrew letters read
+// right to left, Thai, a URL-like word) or that holds tabs, embeddings and isolates, or line
+// separators (left-to-right text, and text of both directions with tabs read right to left),
+// or a long run of Hebrew letters inside left-to-right text;
+// per-character geometry from empty caches (time per unit should stay flat), beside one bare
+// QTextLayout.
 struct TLongRun {
     const char16_t* Pattern;
     bool Rtl;
@@ -215,18 +224,26 @@ const TLongRun LongRuns[] = {
     {u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E40\u0E02\u0E35\u0E22\u0E19\u0E15\u0E34\u0E14\u0E01", false},
     {u"https://example.org/path/to/some_file-name.html?query=value&other=thing#frag/", false},
     {u"ab\tcd\tefficient\t", false},
+    {u"word \u202Aleft\u202C \u2067\u05D0\u05D1\u2069 ", false},
+    {u"Yes, AVATAR Type Wave office fly.\u2028", false},
+    {u"abc\t\u05E9\u05DC\u05D5\u05DD\tdef 12\t", true},
+    {u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05D0\u05D1\u05D2", false},
 };
-const char* const LongRunNames[] = {"hebrew", "thai", "url", "tabs"};
+const char* const LongRunNames[] = {"hebrew", "thai", "url", "tabs", "embeddings", "lines", "rtl-tabs", "hebrew-in-ltr"};
+constexpr int LongRunKinds = int(std::size(LongRunNames));
 
 String MakeLongRun(int Kind, size_t N) {
     String s;
-    while (s.size() < N) s += LongRuns[Kind].Pattern;
-    s.resize(N);
+    // Hebrew letters without a space inside left-to-right text.
+    if (Kind == 7) s = u"abc ";
+    while (s.size() < N - (Kind == 7 ? 4 : 0)) s += LongRuns[Kind].Pattern;
+    s.resize(N - (Kind == 7 ? 4 : 0));
+    if (Kind == 7) s += u" def";
     return s;
 }
 
 void LongRunArgs(benchmark::internal::Benchmark* b) {
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = 0; kind < LongRunKinds; ++kind)
         for (int n : {1000, 4000, 16000}) b->Args({kind, n});
     b->ArgNames({"kind", "units"})->Unit(benchmark::kMicrosecond);
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <cstdint>
+#include <string_view>
 
 #include "fmx/Font.h"
 
@@ -22,6 +23,8 @@ struct TResolvedFont {
     float Descent = 0;
     mutable bool HaveMetrics = false;
     mutable TFontMetrics Metrics;
+    // The distance between the default tab stops of a text layout, measured on first demand.
+    mutable double TabStop = 0;
 };
 
 // The Qt font of Font, resolved at the fixed 96 dpi (a copy: the resolved font may be released
@@ -33,5 +36,11 @@ uint64_t FontCacheGeneration();
 
 // Empties the shaped-text cache (defined with the text layout).
 void ClearShapedTextCache();
+
+// Text shaped whole by one Qt layout and read unit by unit, past the cache (defined with the
+// text layout): what pieces and segments must agree with. For tests; its cost grows with the
+// square of the text.
+class TShapedText;
+TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
 }  // namespace fmx

@@ -9,6 +9,7 @@
 // Not thread-safe: the caches of this layer belong to the UI thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <list>
 #include <unordered_map>
@@ -19,7 +20,9 @@ namespace fmx {
 template <class TKey, class TView, class TValue, class THash, class TEqual, TView (*ViewOf)(const TKey&)>
 class TLruCache {
 public:
-    TLruCache(std::size_t MaxCount, std::size_t MaxCost) : FMaxCount(MaxCount), FMaxCost(MaxCost) {}
+    TLruCache(std::size_t MaxCount, std::size_t MaxCost) : FMaxCount(MaxCount), FMaxCost(MaxCost) {
+        FMap.reserve(std::min<std::size_t>(MaxCount, 1u << 16) + 1);
+    }
     TLruCache(const TLruCache&) = delete;
     TLruCache& operator=(const TLruCache&) = delete;
 
@@ -35,10 +38,21 @@ public:
     // entry, then evicts the least recently used entries beyond the bounds. An entry dearer
     // than the whole cache is not kept.
     void Insert(TKey Key, TValue Value, std::size_t Cost) {
-        if (auto it = FMap.find(ViewOf(Key)); it != FMap.end()) Erase(it);
-        if (Cost > FMaxCost || FMaxCount == 0) return;
+        if (Cost > FMaxCost || FMaxCount == 0) {
+            if (auto it = FMap.find(ViewOf(Key)); it != FMap.end()) Erase(it);
+            return;
+        }
         FList.push_front(TNode{std::move(Key), std::move(Value), Cost});
-        FMap.emplace(ViewOf(FList.front().Key), FList.begin());
+        // One look-up: the new node takes the place of an entry with the same key.
+        auto [it, added] = FMap.try_emplace(ViewOf(FList.front().Key), FList.begin());
+        if (!added) {
+            // The entry's key views the old node's key: the entry is made again for the new one.
+            auto old = it->second;
+            FCost -= old->Cost;
+            FMap.erase(it);
+            FList.erase(old);
+            FMap.emplace(ViewOf(FList.front().Key), FList.begin());
+        }
         FCost += Cost;
         while (FList.size() > FMaxCount || FCost > FMaxCost) Erase(FMap.find(ViewOf(FList.back().Key)));
     }

@@ -30,11 +30,44 @@ bool IsRTLUnit(Char c) {
            (c >= 0xD802 && c <= 0xD803) || (c >= 0xD83A && c <= 0xD83B);
 }
 
-// Units after which Qt starts a new line, and units whose width depends on where on the line
-// they stand (tabs) or that change the direction of what follows (embeddings, overrides and
-// isolates): text holding them is shaped in one piece.
-bool IsLineSeparator(Char c) { return c == 0x2028 || c == 0x2029; }
-bool BreaksChunking(Char c) { return c == u'\t' || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// Qt starts a new line after a line separator (not after a paragraph separator, which only
+// ends the bidirectional paragraph). A tab's width depends on where on the line it stands.
+bool IsLineSeparator(Char c) { return c == 0x2028; }
+bool IsTab(Char c) { return c == u'\t'; }
+
+// Per unit (and one past the end): whether an embedding, override or isolate opened before the
+// unit is still open there, by the stack rules of the bidirectional algorithm (a terminator of
+// an embedding closes nothing past an open isolate; a terminator of an isolate closes it and
+// every embedding opened inside it; a paragraph separator closes everything). Text is cut
+// only where nothing is open, so that every piece holds whole embeddings.
+std::vector<uint8_t> OpenEmbeddings(const String& S) {
+    std::vector<uint8_t> open(S.size() + 1, 0);
+    std::vector<bool> stack;  // true for an isolate
+    std::size_t isolates = 0;
+    for (std::size_t k = 0; k < S.size(); ++k) {
+        open[k] = !stack.empty();
+        const Char c = S[k];
+        if ((c >= 0x202A && c <= 0x202B) || (c >= 0x202D && c <= 0x202E)) {
+            stack.push_back(false);
+        } else if (c >= 0x2066 && c <= 0x2068) {
+            stack.push_back(true);
+            ++isolates;
+        } else if (c == 0x202C) {
+            if (!stack.empty() && !stack.back()) stack.pop_back();
+        } else if (c == 0x2069) {
+            if (isolates > 0) {
+                while (!stack.back()) stack.pop_back();
+                stack.pop_back();
+                --isolates;
+            }
+        } else if (c == 0x2029) {
+            stack.clear();
+            isolates = 0;
+        }
+    }
+    open[S.size()] = !stack.empty();
+    return open;
+}
 
 // The strong direction of a unit: 1 left-to-right, 2 right-to-left, 0 neither (surrogates
 // included: a cut is never made next to them).
@@ -77,7 +110,7 @@ bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
 bool IsLetterCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (K < 2 || K >= S.size()) return false;
     const Char a = S[K - 1], b = S[K];
-    if ((a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF) || a == 0x0644) return false;
+    if ((a >= 0xD800 && a <= 0xDFFF) || (b >= 0xD800 && b <= 0xDFFF) || a == 0x0644 || IsTab(a)) return false;
     const QChar qa(a), qb(b);
     if (!qb.isLetter() || qa.category() == QChar::Other_Format || qa.combiningClass() == 9) return false;
     if (!OneDirection && (StrongDirection(a) != Base || StrongDirection(b) != Base)) return false;
@@ -86,8 +119,10 @@ bool IsLetterCut(const String& S, std::size_t K, int Base, bool OneDirection) {
 
 // The shaped text is made of pieces of at least this many units, cut at clean cuts: Qt answers
 // the caret position of a unit in time proportional to the units before it on its line, so
-// pieces keep the whole text linear.
+// pieces keep the whole text linear. Text with right-to-left units asks Qt several questions
+// per unit, each also proportional to the direction runs before it: its pieces are shorter.
 constexpr std::size_t ChunkLength = 256;
+constexpr std::size_t MixedChunkLength = 64;
 
 QTextOption LayoutOption(bool RightToLeft) {
     QTextOption opt;
@@ -236,8 +271,47 @@ void ReadClusters(TShapeData& D, const QTextLayout& L, std::size_t Context, std:
     }
 }
 
-// Shapes Text in one piece, on as many lines as its line separators make.
-void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
+// Qt's two cursor edges of a tab coincide where directions mix: at the start of the room the
+// tab takes in the reading direction. The room reaches from there to the nearest edge of
+// another cluster (or tab) of its line in the reading direction, or to the line's end.
+void WidenTabs(TShapeData& D, const QTextLayout& L) {
+    const std::size_t n = D.Text.size();
+    struct TEdge {
+        int Line;
+        float X;
+        bool operator<(const TEdge& o) const { return Line != o.Line ? Line < o.Line : X < o.X; }
+    };
+    std::vector<TEdge> edges;
+    std::vector<int> lineOf(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(i == 0 || (D.Flags[i] & TShapeData::ClusterStart))) continue;
+        const int line = D.MultiLine ? L.lineForTextPosition(int(i)).lineNumber() : 0;
+        lineOf[i] = line;
+        edges.push_back({line, D.Left[i]});
+        if (D.Right[i] - D.Left[i] > Eps) edges.push_back({line, D.Right[i]});
+    }
+    for (int k = 0; k < L.lineCount(); ++k) {
+        edges.push_back({k, 0});
+        edges.push_back({k, float(L.lineAt(k).horizontalAdvance())});
+    }
+    std::sort(edges.begin(), edges.end());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!IsTab(D.Text[i]) || !(D.Flags[i] & TShapeData::ClusterStart) || D.Right[i] - D.Left[i] > Eps) continue;
+        const float x = D.Left[i];
+        const int line = lineOf[i];
+        if (!D.RightToLeft) {
+            auto it = std::upper_bound(edges.begin(), edges.end(), TEdge{line, x + Eps});
+            if (it != edges.end() && it->Line == line) D.Right[i] = it->X;
+        } else {
+            auto it = std::lower_bound(edges.begin(), edges.end(), TEdge{line, x - Eps});
+            if (it != edges.begin() && (it - 1)->Line == line) D.Left[i] = (it - 1)->X;
+        }
+    }
+}
+
+// Shapes Text in one piece, on as many lines as its line separators make; answers the advance
+// of the (widest) line.
+double ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
     const std::size_t n = D.Text.size();
     QTextLayout L(Q, Font);
     LayOut(L, D.RightToLeft);
@@ -253,61 +327,152 @@ void ShapeWhole(TShapeData& D, const QFont& Font, const QString& Q) {
         D.Height = h;
         D.Ascent = float(L.lineAt(0).ascent());
     }
-    ReadClusters(D, L, 0, 0, n, !D.MultiLine && !D.HasRTL && !D.RightToLeft, 0);
+    const bool simple = !D.MultiLine && !D.HasRTL && !D.RightToLeft;
+    ReadClusters(D, L, 0, 0, n, simple, 0);
+    if (!simple && std::any_of(D.Text.begin(), D.Text.end(), IsTab)) WidenTabs(D, L);
+    return w;
+}
+
+// Whether a glyph starts where unit K does when the two units on either side of it are shaped
+// together (in direction Rtl): false where a ligature ("ffi") joins the letters on both sides
+// of K into one glyph, which a cut at K would take apart.
+bool GlyphStartsAt(const QFont& Font, const QString& Q, std::size_t K, bool Rtl) {
+    const std::size_t a = K >= 2 ? K - 2 : 0;
+    const std::size_t b = std::min(std::size_t(Q.size()), K + 2);
+    QTextLayout L(Q.mid(qsizetype(a), qsizetype(b - a)), Font);
+    LayOut(L, Rtl);
+    if (L.lineCount() != 1) return false;
+    int p = int(K - a);
+    const qreal x = L.lineAt(0).cursorToX(&p);
+    for (const QGlyphRun& run : L.lineAt(0).glyphRuns())
+        for (const QPointF& pos : run.positions())
+            if (std::fabs(pos.x() - x) <= 0.01) return true;
+    return false;
 }
 
 // Shapes Text in pieces cut at clean cuts; false when a piece would not stay on one line.
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
-// come out as in the whole text. Pieces follow each other in the reading direction.
-bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
+// come out as in the whole text. Pieces follow each other in the reading direction. Open
+// tells where an embedding is open (no cut there; null where none is); Advance receives the
+// text's advance.
+bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open, double& Advance) {
     const std::size_t n = D.Text.size();
+    const String& S = D.Text;
     const int base = D.RightToLeft ? 2 : 1;
+    const int opposite = 3 - base;
     const bool oneDirection = !D.HasRTL && !D.RightToLeft;
-    // The first letter cut in [A, B), or B. Graphemes are found in that stretch only (with a
-    // few units before it, all a boundary depends on here): Qt's finder runs the dictionary
-    // word breaking of some scripts over all the text it is given, which costs more than
-    // linear time in one long stretch.
-    auto letterCutIn = [&](std::size_t A, std::size_t B) {
+    const std::size_t chunk = oneDirection ? ChunkLength : MixedChunkLength;
+    // The first letter cut in [A, B) between letters of direction Base, or B. Graphemes are
+    // found in that stretch only (with a few units before it, all a boundary depends on here):
+    // Qt's finder runs the dictionary word breaking of some scripts over all the text it is
+    // given, which costs more than linear time in one long stretch.
+    auto letterCutIn = [&](std::size_t A, std::size_t B, int Base, bool OneDirection) {
         if (A >= B) return B;
         const std::size_t s0 = A >= 8 ? A - 8 : 0;
         const std::size_t e0 = std::min(n, B + 1);
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Q.constData() + s0, qsizetype(e0 - s0));
         for (std::size_t k = A; k < B; ++k) {
             graphemes.setPosition(qsizetype(k - s0));
-            if (graphemes.isAtBoundary() && IsLetterCut(D.Text, k, base, oneDirection)) return k;
+            if (!(Open && Open[k]) && graphemes.isAtBoundary() && IsLetterCut(S, k, Base, OneDirection) &&
+                GlyphStartsAt(Font, Q, k, Base == 2))
+                return k;
         }
         return B;
     };
+    // Long stretches of letters of the other direction (with their marks and joiners) whose
+    // ends border on the reading direction: a letter of it, or a space next to one, both of
+    // which stay in the reading direction. Such a stretch is one direction run, read the
+    // other way, and a piece of its own; inside it, pieces are cut between its letters, laid
+    // out in its direction and placed the other way round.
+    struct TStretch {
+        std::size_t From, To;
+    };
+    std::vector<TStretch> stretches;
+    if (!oneDirection) {
+        auto inStretch = [&](std::size_t k) {
+            const int d = StrongDirection(S[k]);
+            if (d != 0) return d == opposite;
+            const QChar::Category cat = QChar(S[k]).category();
+            return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+                   cat == QChar::Mark_Enclosing || S[k] == 0x200C || S[k] == 0x200D;
+        };
+        auto bordersBefore = [&](std::size_t p) {
+            if (p == 0) return true;
+            if (StrongDirection(S[p - 1]) == base) return true;
+            return S[p - 1] == u' ' && (p == 1 || StrongDirection(S[p - 2]) == base);
+        };
+        auto bordersAfter = [&](std::size_t q) {
+            if (q == n) return true;
+            if (StrongDirection(S[q]) == base) return true;
+            return S[q] == u' ' && (q + 1 == n || StrongDirection(S[q + 1]) == base);
+        };
+        for (std::size_t k = 0; k < n;) {
+            if (StrongDirection(S[k]) != opposite) {
+                ++k;
+                continue;
+            }
+            std::size_t q = k + 1;
+            while (q < n && inStretch(q)) ++q;
+            if (q - k > 2 * chunk && !(Open && (Open[k] || Open[q])) && bordersBefore(k) && bordersAfter(q))
+                stretches.push_back({k, q});
+            k = q;
+        }
+    }
     struct TPiece {
         std::size_t From, To;
         float Width;
+        int Stretch;  // the stretch it is a piece of, or -1
     };
     std::vector<TPiece> pieces;
-    std::vector<float> localLeft;  // per piece: the x of its content's left edge in its layout
-    const bool simple = !D.HasRTL && !D.RightToLeft;
+    const bool simple = oneDirection;
     float ascent = 0, descent = 0;
     std::size_t from = 0;
+    std::size_t nextStretch = 0;
     while (from < n) {
-        // The first clean cut after ChunkLength units; failing one within as many units
-        // again, the first letter cut there; failing that too, the next clean cut.
-        std::size_t to = std::min(n, from + ChunkLength);
-        std::size_t reach = std::min(n, from + 2 * ChunkLength);
-        while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
-        for (std::size_t w = from + ChunkLength; to == reach && to < n;) {
-            // No clean cut in [w, reach): the first letter cut there or the next clean cut.
-            to = letterCutIn(w, reach);
-            if (to < reach) break;
-            w = reach;
-            reach = std::min(n, w + ChunkLength);
-            to = w;
+        const bool inside = nextStretch < stretches.size() && from >= stretches[nextStretch].From;
+        const std::size_t limit = nextStretch < stretches.size()
+                                      ? (inside ? stretches[nextStretch].To : stretches[nextStretch].From)
+                                      : n;
+        std::size_t to;
+        if (inside) {
+            // Inside a stretch: a letter cut of its direction after ChunkLength units, or its end.
+            // (Searched a window at a time: the grapheme finder reads all it is given.)
+            to = limit;
+            if (limit - from > 2 * chunk)
+                for (std::size_t w = from + chunk; w < limit - chunk; w += chunk) {
+                    const std::size_t e = std::min(limit - chunk, w + chunk);
+                    to = letterCutIn(w, e, opposite, false);
+                    if (to < e) break;
+                    to = limit;
+                }
+        } else {
+            // The first clean cut after ChunkLength units; failing one within as many units
+            // again, the first letter cut there; failing that too, the next clean cut (or
+            // where a stretch begins).
+            to = std::min(limit, from + chunk);
+            std::size_t reach = std::min(limit, from + 2 * chunk);
             while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
-            if (to < reach) break;
+            for (std::size_t w = from + chunk; to == reach && to < limit;) {
+                to = letterCutIn(w, reach, base, oneDirection);
+                if (to < reach) break;
+                w = reach;
+                reach = std::min(limit, w + chunk);
+                to = w;
+                while (to < reach && !(D.Flags[to] & TShapeData::CleanCut)) ++to;
+                if (to < reach) break;
+            }
         }
-        const std::size_t ctxFrom = from > 0 ? from - 1 : 0;
-        const std::size_t ctxTo = to < n ? to + 1 : n;
+        // One unit of context on either side, except across the border of a stretch (where
+        // the direction changes, Qt shapes nothing across).
+        const bool startsRun = !inside && nextStretch > 0 && from == stretches[nextStretch - 1].To;
+        const bool startsStretch = inside && from == stretches[nextStretch].From;
+        const bool endsAtStretch = to == limit && nextStretch < stretches.size();
+        const std::size_t ctxFrom = from > 0 && !startsRun && !startsStretch ? from - 1 : from;
+        const std::size_t ctxTo = to < n && !endsAtStretch ? to + 1 : to;
+        const bool rtl = inside ? !D.RightToLeft : D.RightToLeft;
         QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);
-        LayOut(L, D.RightToLeft);
+        LayOut(L, rtl);
         if (L.lineCount() != 1) return false;
         QTextLine line = L.lineAt(0);
         ascent = std::max(ascent, float(line.ascent()));
@@ -318,63 +483,344 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q) {
         };
         const float advance = float(line.horizontalAdvance());
         float left, right;
-        if (!D.RightToLeft) {
-            left = from > 0 ? xAt(from - ctxFrom) : 0;
-            right = to < n ? xAt(to - ctxFrom) : advance;
+        if (!rtl) {
+            left = from > ctxFrom ? xAt(from - ctxFrom) : 0;
+            right = to < ctxTo ? xAt(to - ctxFrom) : advance;
         } else {
-            right = from > 0 ? xAt(from - ctxFrom) : advance;
-            left = to < n ? xAt(to - ctxFrom) : 0;
+            right = from > ctxFrom ? xAt(from - ctxFrom) : advance;
+            left = to < ctxTo ? xAt(to - ctxFrom) : 0;
         }
         // Extents relative to the piece's own left edge; placed below.
-        ReadClusters(D, L, ctxFrom, from, to, simple, -left);
-        pieces.push_back({from, to, right - left});
+        ReadClusters(D, L, ctxFrom, from, to, inside ? !rtl : simple, -left);
+        pieces.push_back({from, to, right - left, inside ? int(nextStretch) : -1});
         from = to;
+        if (inside && to == limit) ++nextStretch;
     }
     D.Ascent = ascent;
     D.Height = ascent + descent;
-    float total = 0;
+    double total = 0;
     for (const TPiece& p : pieces) total += p.Width;
-    float x = D.RightToLeft ? total : 0;
-    for (const TPiece& p : pieces) {
-        if (D.RightToLeft) x -= p.Width;
-        for (std::size_t i = p.From; i < p.To; ++i)
-            if (D.Flags[i] & TShapeData::ClusterStart) {
-                D.Left[i] += x;
-                D.Right[i] += x;
-            }
-        if (!D.RightToLeft) x += p.Width;
+    Advance = total;
+    // Pieces follow each other in the reading direction; the pieces of a stretch take its
+    // room together and follow each other the other way inside it.
+    double x = D.RightToLeft ? total : 0;
+    for (std::size_t k = 0; k < pieces.size();) {
+        std::size_t e = k + 1;
+        if (pieces[k].Stretch >= 0)
+            while (e < pieces.size() && pieces[e].Stretch == pieces[k].Stretch) ++e;
+        double room = 0;
+        for (std::size_t j = k; j < e; ++j) room += pieces[j].Width;
+        const double groupLeft = D.RightToLeft ? x - room : x;
+        // Within the group, from the side its own direction starts on.
+        const bool groupRtl = pieces[k].Stretch >= 0 ? !D.RightToLeft : D.RightToLeft;
+        double g = groupRtl ? groupLeft + room : groupLeft;
+        for (std::size_t j = k; j < e; ++j) {
+            const TPiece& p = pieces[j];
+            if (groupRtl) g -= p.Width;
+            const float shift = float(g);
+            for (std::size_t i = p.From; i < p.To; ++i)
+                if (D.Flags[i] & TShapeData::ClusterStart) {
+                    D.Left[i] += shift;
+                    D.Right[i] += shift;
+                }
+            if (!groupRtl) g += p.Width;
+        }
+        x = D.RightToLeft ? x - room : x + room;
+        k = e;
     }
     return true;
 }
 
-std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
+std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool RightToLeft) {
     auto D = std::make_shared<TShapeData>();
-    D->Text = Text;
-    D->FontId = Font.Id;
-    D->RightToLeft = RightToLeft;
     const std::size_t n = Text.size();
-    D->Height = Font.Ascent + Font.Descent;
-    D->Ascent = Font.Ascent;
+    D->Text = std::move(Text);
+    D->FontId = FontId;
+    D->RightToLeft = RightToLeft;
     D->Flags.assign(n, 0);
     D->Left.assign(n, 0);
     D->Right.assign(n, 0);
     D->Advance.assign(n + 1, 0);
-    if (n == 0) return D;
-    D->HasRTL = std::any_of(Text.begin(), Text.end(), IsRTLUnit);
-    const QString q = ToQString(Text.data(), n);
-    const bool oneLine = std::none_of(Text.begin(), Text.end(), IsLineSeparator);
-    const bool cuttable = oneLine && std::none_of(Text.begin(), Text.end(), BreaksChunking);
-    const int base = RightToLeft ? 2 : 1;
+    D->HasRTL = std::any_of(D->Text.begin(), D->Text.end(), IsRTLUnit);
+    return D;
+}
+
+// Shapes text with no tab and no line separator (or text that must be shaped in one piece):
+// long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
+double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open) {
+    const String& text = D.Text;
+    const std::size_t n = text.size();
+    const bool cuttable = std::none_of(text.begin(), text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
+    const int base = D.RightToLeft ? 2 : 1;
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
-            if (IsCleanCut(Text, k, base, !D->HasRTL && !RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
-    bool done = false;
+            if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
     if (cuttable && n > ChunkLength) {
-        done = ShapeInPieces(*D, Font.Font, q);
-        if (!done) std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
+        double advance = 0;
+        if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
+        std::fill(D.Flags.begin(), D.Flags.end(), uint8_t(0));
+        std::fill(D.Left.begin(), D.Left.end(), 0.0f);
+        std::fill(D.Right.begin(), D.Right.end(), 0.0f);
     }
-    if (!done) ShapeWhole(*D, Font.Font, q);
-    // Units inside a cluster share its extent; the running sums add each cluster once.
+    return ShapeWhole(D, Font, Q);
+}
+
+// The strong direction of the code point at K for the bidirectional rules: 1 left-to-right,
+// 2 right-to-left, 3 a number, 4 an explicit direction control, 0 neutral or weak otherwise.
+int BidiKind(const String& S, std::size_t K) {
+    char32_t c = S[K];
+    if (c >= 0xD800 && c <= 0xDBFF && K + 1 < S.size() && S[K + 1] >= 0xDC00 && S[K + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (S[K + 1] - 0xDC00);
+    else if (c >= 0xDC00 && c <= 0xDFFF)
+        return 0;  // the second half of a pair: its first half speaks for it
+    switch (QChar::direction(c)) {
+        case QChar::DirL: return 1;
+        case QChar::DirR:
+        case QChar::DirAL: return 2;
+        case QChar::DirEN:
+        case QChar::DirAN: return 3;
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return 4;
+        default: return 0;
+    }
+}
+
+// The width of the tab stops of a font: Qt puts a tab's end on the next multiple of it,
+// counted from the line's start along the logical order of the text before the tab.
+double TabStopDistance(const TResolvedFont& Font) {
+    if (Font.TabStop <= 0) {
+        QTextLayout L(QStringLiteral("\t"), Font.Font);
+        LayOut(L, false);
+        Font.TabStop = L.lineCount() > 0 ? L.lineAt(0).horizontalAdvance() : 0;
+        if (!(Font.TabStop > 0)) Font.TabStop = 80;
+    }
+    return Font.TabStop;
+}
+
+// The room of a tab that stands at the logical advance X of its line: up to the next stop, as
+// Qt counts in its fixed point of 1/64 px, where the number of stops passed is X / Stop rounded
+// to 1/64 and then truncated (a tab less than 1/128 of a stop before a stop goes on to the one
+// after it).
+double TabWidth(double X, double Stop) {
+    const int64_t x = std::llround(X * 64), stop = std::max<int64_t>(1, std::llround(Stop * 64));
+    const int64_t passed = ((x * 64 + stop / 2) / stop) >> 6;
+    return double((passed + 1) * stop - x) / 64;
+}
+
+// Shapes text that holds tabs or line separators line by line, each line in segments between
+// its tabs. Qt shapes no glyph across a tab or a line separator, a tab takes the room up to
+// the next tab stop after the text logically before it on its line, and a tab (a segment
+// separator of the bidirectional algorithm) returns to the reading direction, so the
+// segments of a line follow each other in the reading direction with the tabs between them;
+// each segment is shaped as text of its own (in pieces if it is long), and each question on
+// the whole text stays linear. Where the direction of the letters around a tab or line
+// separator could reach across it (text of both directions, or an open embedding), the text
+// on the line before it stays in one segment; false when a line separator cannot be cut, and
+// the text is then shaped whole.
+bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q, const uint8_t* Open) {
+    const String& text = D.Text;
+    const std::size_t n = text.size();
+    if (std::find(text.begin(), text.end(), Char(0x2029)) != text.end()) return false;
+    const bool oneDirection = !D.HasRTL && !D.RightToLeft;
+    const int base = D.RightToLeft ? 2 : 1;
+    // Where directions mix, a tab or line separator at K separates freely when nothing is open
+    // there, when the text after it looks back to nothing of another direction (it starts
+    // with a strong letter, or the nearest strong letter before K, with no number or direction
+    // control between, is of the reading direction or there is none), and when the text
+    // before it looks ahead to nothing of another direction (it ends with a strong letter or a
+    // number and spaces, which go back to the reading direction, or the nearest strong letter
+    // after K is of the reading direction or there is none).
+    std::vector<uint8_t> before, after;
+    if (!oneDirection) {
+        before.assign(n, base);
+        after.assign(n, base);
+        int last = base;
+        for (std::size_t k = 0; k < n; ++k) {
+            before[k] = uint8_t(last);
+            if (IsLineSeparator(text[k])) last = base;
+            else if (const int d = BidiKind(text, k)) last = d;
+        }
+        last = base;
+        for (std::size_t k = n; k-- > 0;) {
+            after[k] = uint8_t(last);
+            if (IsLineSeparator(text[k])) last = base;
+            else if (const int d = BidiKind(text, k)) last = d;
+        }
+    }
+    // A mark right after a tab or line separator is shaped on its own (on a dotted circle)
+    // when it starts a text, but not after them: the tab or separator stays with what follows.
+    auto markAfter = [&](std::size_t K) {
+        if (K + 1 >= n) return false;
+        char32_t c = text[K + 1];
+        if (c >= 0xD800 && c <= 0xDBFF && K + 2 < n && text[K + 2] >= 0xDC00 && text[K + 2] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[K + 2] - 0xDC00);
+        const QChar::Category cat = QChar::category(c);
+        return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+    };
+    auto separates = [&](std::size_t K) {
+        if (markAfter(K)) return false;
+        if (oneDirection) return true;
+        if (Open && Open[K]) return false;
+        std::size_t j = K + 1;
+        while (j < n && IsTab(text[j])) ++j;
+        const int next = j < n && !IsLineSeparator(text[j]) ? BidiKind(text, j) : base;
+        if (before[K] != base && next != 1 && next != 2) return false;
+        j = K;
+        while (j > 0 && (IsTab(text[j - 1]) || QChar(text[j - 1]).direction() == QChar::DirWS)) --j;
+        const int prev = j > 0 && !IsLineSeparator(text[j - 1]) ? BidiKind(text, j - 1) : base;
+        return after[K] == base || prev == 1 || prev == 2 || prev == 3;
+    };
+    // Lines: each ends after its line separator.
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t k = 0; k < n; ++k)
+        if (IsLineSeparator(text[k])) {
+            if (!separates(k)) return false;
+            lineStarts.push_back(k + 1);
+        }
+    const std::size_t lineCount = lineStarts.size();
+    std::unique_ptr<QTextLayout> whole;
+    if (lineCount > 1) {
+        // The lines' metrics and the line separators' places come from the whole text laid
+        // out: its lines and their widths are read once, and each separator's position costs
+        // the length of its own line.
+        whole = std::make_unique<QTextLayout>(Q, Font.Font);
+        LayOut(*whole, D.RightToLeft);
+        if (std::size_t(whole->lineCount()) != lineCount) return false;
+        D.MultiLine = true;
+        float w = 0, h = 0;
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            QTextLine line = whole->lineAt(int(i));
+            if (std::size_t(line.textStart()) != lineStarts[i]) return false;
+            w = std::max(w, float(line.horizontalAdvance()));
+            h += float(line.ascent() + line.descent());
+        }
+        D.Width = w;
+        D.Height = h;
+        D.Ascent = float(whole->lineAt(0).ascent());
+    }
+    const double stop = TabStopDistance(Font);
+    float ascent = Font.Ascent, descent = Font.Descent;
+    struct TElement {
+        std::size_t From, To;  // a segment, or a tab when To == From + 1 and the unit is a tab
+        bool Tab;
+        double Width;
+        std::shared_ptr<TShapeData> Data;
+    };
+    std::vector<TElement> elements;
+    for (std::size_t li = 0; li < lineCount; ++li) {
+        const std::size_t a = lineStarts[li];
+        const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
+        // The text up to the segment after the last tab that cannot separate stays together:
+        // its tabs are then measured by Qt from the line's start, as in the whole text.
+        std::size_t from = a;
+        for (std::size_t k = a; k < b; ++k)
+            if (IsTab(text[k]) && !separates(k)) {
+                from = k + 1;
+                while (from < b && !IsTab(text[from])) ++from;
+                k = from - 1;
+            }
+        elements.clear();
+        double x = 0;  // the logical advance so far on the line
+        auto addSegment = [&](std::size_t From, std::size_t To) {
+            if (To <= From) return;
+            auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
+            sub->Height = Font.Ascent + Font.Descent;
+            sub->Ascent = Font.Ascent;
+            const double w = ShapeRun(*sub, Font.Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
+            ascent = std::max(ascent, sub->Ascent);
+            descent = std::max(descent, sub->Height - sub->Ascent);
+            elements.push_back({From, To, false, w, std::move(sub)});
+            x += w;
+        };
+        addSegment(a, from);
+        for (std::size_t k = from; k < b;) {
+            if (IsTab(text[k])) {
+                const double w = TabWidth(x, stop);
+                elements.push_back({k, k + 1, true, w, nullptr});
+                x += w;
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < b && !IsTab(text[e])) ++e;
+            addSegment(k, e);
+            k = e;
+        }
+        // Place the elements in the reading direction from the line's left edge.
+        double pos = D.RightToLeft ? x : 0;
+        for (const TElement& el : elements) {
+            if (D.RightToLeft) pos -= el.Width;
+            const float left = float(pos);
+            if (el.Tab) {
+                D.Flags[el.From] |= TShapeData::ClusterStart;
+                D.Left[el.From] = left;
+                D.Right[el.From] = float(pos + el.Width);
+            } else {
+                const TShapeData& sub = *el.Data;
+                for (std::size_t i = el.From; i < el.To; ++i) {
+                    const std::size_t j = i - el.From;
+                    if (!(j == 0 || (sub.Flags[j] & TShapeData::ClusterStart))) continue;
+                    D.Flags[i] |= TShapeData::ClusterStart;
+                    D.Left[i] = sub.Left[j] + left;
+                    D.Right[i] = sub.Right[j] + left;
+                }
+            }
+            if (!D.RightToLeft) pos += el.Width;
+        }
+        if (b < n) {
+            // The line separator: where the whole text's cursor stands before it.
+            D.Flags[b] |= TShapeData::ClusterStart;
+            QTextLine line = whole->lineAt(int(li));
+            int p = int(b);
+            const float xs = float(line.cursorToX(&p));
+            D.Left[b] = D.Right[b] = xs;
+        }
+    }
+    if (!D.MultiLine) {
+        D.Ascent = ascent;
+        D.Height = ascent + descent;
+    }
+    return true;
+}
+
+void FinishShape(TShapeData& D);
+
+std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
+    auto D = NewShapeData(Font.Id, Text, RightToLeft);
+    const std::size_t n = Text.size();
+    D->Height = Font.Ascent + Font.Descent;
+    D->Ascent = Font.Ascent;
+    if (n == 0) return D;
+    const QString q = ToQString(Text.data(), n);
+    // Where embeddings are open (none in most text).
+    std::vector<uint8_t> open;
+    if (std::any_of(Text.begin(), Text.end(), [](Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }))
+        open = OpenEmbeddings(Text);
+    const uint8_t* openAt = open.empty() ? nullptr : open.data();
+    const bool segmented = std::any_of(Text.begin(), Text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
+    if (!segmented || !ShapeInSegments(*D, Font, q, openAt)) {
+        if (segmented) {
+            std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
+            D->MultiLine = false;
+        }
+        ShapeRun(*D, Font.Font, q, openAt);
+    }
+    FinishShape(*D);
+    return D;
+}
+
+// Units inside a cluster share its extent; the running sums add each cluster once.
+void FinishShape(TShapeData& Data) {
+    TShapeData* D = &Data;
+    const std::size_t n = D->Text.size();
+    if (n == 0) return;
     std::size_t cluster = 0;
     D->Flags[0] |= TShapeData::ClusterStart;
     for (std::size_t i = 0; i < n; ++i) {
@@ -389,7 +835,6 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
     }
     // The advances add up to the width of the text (of a line, the widest of several).
     if (!D->MultiLine) D->Width = float(D->Advance[n]);
-    return D;
 }
 
 // ---------------------------------------------------------------- the shaped-text cache
@@ -473,6 +918,16 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
     }
     return TShapedText(data, 0, Integer(n), 0);
+}
+
+TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
+    const TResolvedFont& font = Font.Resolved();
+    auto D = NewShapeData(font.Id, String(Text), RightToLeft);
+    D->Height = font.Ascent + font.Descent;
+    D->Ascent = font.Ascent;
+    if (!Text.empty()) ShapeWhole(*D, font.Font, ToQString(Text.data(), Text.size()));
+    FinishShape(*D);
+    return TShapedText(D, 0, Integer(Text.size()), 0);
 }
 
 // ---------------------------------------------------------------- TShapedText

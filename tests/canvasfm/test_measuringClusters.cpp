@@ -10,6 +10,7 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
+#include "fmx/LruCache.h"
 #include "fmx/TextLayout.h"
 #include "foundation/fmxRVGrInFM.h"
 #include "foundation/fmxRVLineBreak.h"
@@ -294,6 +295,8 @@ TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
         {"Hangul jamo", repeat(u"\u1100\u1161\u11A8\u1102\u1162", 1200), false, true},
         {"URL-like word", repeat(u"https://example.org/path/to/office_file-AVATAR.html?query=Wave&fly=T#frag/", 1200), false, true},
         {"tabs", repeat(u"ab\tcd\tefficient\t", 600), false, true},
+        {"ligatures in a long word", repeat(u"officeffigyafflictfjord", 1200), false, true},
+        {"Hebrew with tabs", repeat(u"\u05E9\u05DC\u05D5\u05DD abc\t", 1200), true, false},
         {"embedding", u"\u202B" + repeat(u"\u05E9\u05DC\u05D5\u05DD abc ", 600) + u"\u202C", false, false},
     };
     for (const TCase& c : cases) {
@@ -328,4 +331,226 @@ TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
         EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
         for (Integer i = 0; i < sh.Length(); ++i) ASSERT_EQ(sh.IsClusterStart(i), qt.Layout.isValidCursorPosition(i)) << i;
     }
+}
+
+namespace {
+
+String Repeat(const String& S, std::size_t N) {
+    String r;
+    while (r.size() < N) r += S;
+    r.resize(N);
+    return r;
+}
+
+// Every unit of A and B: the same cluster starts and extents; the same width.
+void ExpectSameShape(const TShapedText& A, const TShapedText& B) {
+    ASSERT_EQ(A.Length(), B.Length());
+    EXPECT_NEAR(A.Width(), B.Width(), 0.01);
+    EXPECT_NEAR(A.Height(), B.Height(), 0.01);
+    EXPECT_NEAR(A.Ascent(), B.Ascent(), 0.01);
+    EXPECT_EQ(A.MultiLine(), B.MultiLine());
+    for (Integer i = 0; i < A.Length(); ++i) {
+        ASSERT_EQ(A.IsClusterStart(i), B.IsClusterStart(i)) << i;
+        ASSERT_NEAR(A.ClusterLeft(i), B.ClusterLeft(i), 0.01) << i;
+        ASSERT_NEAR(A.ClusterRight(i), B.ClusterRight(i), 0.01) << i;
+        ASSERT_NEAR(A.AdvanceBefore(i), B.AdvanceBefore(i), 0.01) << i;
+    }
+}
+
+}  // namespace
+
+TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBefore) {
+    // Text with tabs or line separators is shaped line by line in segments between its tabs;
+    // text with embeddings is cut only outside them. Short runs answer what the text shaped
+    // whole by one Qt layout answers.
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {"tabs", u"ab\tcd\tefficient\t", false},
+        {"tab after spaces", u"Name:  \tAVATAR Ty\t\t1.5", false},
+        {"tab at the start and the end", u"\tWave\t", false},
+        {"tabs only", u"\t\t\t", false},
+        {"line separators", u"first line\u2028second, longer line\u2028", false},
+        {"separator then tab", u"a\u2028\tb\tc", false},
+        {"a mark after a tab", u"ab\t\u093Fcd\tef\t\u0301x", false},
+        {"a mark after a line separator", u"ab\u2028\u0301cd", false},
+        {"Hebrew with tabs, read right to left", u"\u05E9\u05DC\u05D5\u05DD\t\u05E2\u05D5\u05DC\u05DD\t\u05D0", true},
+        {"Hebrew and Latin between tabs", u"abc \u05E9\u05DC\u05D5\u05DD \tdef\t\u05D0", false},
+        {"embedding", u"abc \u202Bdef ghi\u202C jkl", false},
+        {"isolate", u"abc \u2067def\u2069 jkl \u2066x\u2069", false},
+        {"override", u"abc \u202Edef\u202C ghi", false},
+        {"Hebrew line separators", u"\u05E9\u05DC\u05D5\u05DD\u2028\u05E2\u05D5\u05DC\u05DD", true},
+        {"paragraph separator", u"ab\u2029cd\tef", false},
+    };
+    for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
+        const TFont font(family, 13);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << rtl::ToUTF8(family) << ": " << c.Name);
+            ClearFontCaches();
+            ExpectSameShape(ShapeText(font, c.Text, c.Rtl), ShapeTextInOnePiece(font, c.Text, c.Rtl));
+        }
+    }
+}
+
+TEST(MeasuringSegments, TabsTakeTheRoomUpToTheNextStopAsTheShaperPutsThem) {
+    // Mixed text with tabs: each tab reaches from the text before it to the next tab stop
+    // (counted along the logical order from the line's start, also when read right to left),
+    // and the advances add up to the shaper's width. (Shaped whole, such text gave its tabs no
+    // room.)
+    const TFont font(u"DejaVu Sans", 13);
+    struct TCase {
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {u"a\t\u05D0\u05D1\tb", false},
+        {u"abc \u05E9\u05DC\u05D5\u05DD \tdef", false},
+        {u"abc\t\u05E9\u05DC\u05D5\u05DD\tdef 12\t", true},
+        {u"\u05E9\u05DC\u05D5\u05DD def 12\t\u05E2\u05D5\u05DC\u05DD", true},
+        {u"abc 12\t\u05E9\u05DC\u05D5\u05DD\t(x)", false},
+        {u"a\t\u05D0\u05D1\tb", true},
+        {u"\u05E9\u05DC\u05D5\u05DD abc\t\u05E2\u05D5\u05DC\u05DD\t\t\u05D0", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(rtl::ToUTF8(c.Text));
+        ClearFontCaches();
+        const TShapedText sh = ShapeText(font, c.Text, c.Rtl);
+        TQtLine qt(c.Text, font, c.Rtl);
+        EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
+        EXPECT_NEAR(sh.AdvanceBefore(sh.Length()), qt.Line.horizontalAdvance(), 0.01);
+        EXPECT_NEAR(ShapeTextInOnePiece(font, c.Text, c.Rtl).Width(), qt.Line.horizontalAdvance(), 0.01);
+        double logical = 0;
+        for (Integer i = 0; i < sh.Length(); ++i) {
+            if (c.Text[std::size_t(i)] == u'\t') {
+                // (Qt counts the stops passed as logical / 80 rounded to 1/64, then truncated.)
+                const double next = (std::floor(std::round(logical / 80 * 64) / 64) + 1) * 80;
+                EXPECT_NEAR(sh.ClusterRight(i) - sh.ClusterLeft(i), next - logical, 0.01) << i;
+            }
+            logical += sh.ClusterRight(i) - sh.ClusterLeft(i);
+            if (!sh.IsClusterStart(i)) logical -= sh.ClusterRight(i) - sh.ClusterLeft(i);
+        }
+        // The glyphs Qt draws after the last tab start where the measured text puts them.
+        const Integer last = Integer(c.Text.rfind(u'\t')) + 1;
+        if (last >= sh.Length()) continue;
+        int p = last;
+        const float qx = float(qt.Line.cursorToX(&p));
+        EXPECT_NEAR(c.Rtl ? sh.ClusterRight(last) : sh.ClusterLeft(last), qx, 0.01);
+    }
+}
+
+TEST(MeasuringSegments, LongRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsShapedWhole) {
+    // Thousands of units: tabs between long segments (themselves cut in pieces), embeddings
+    // between words, lines: every cluster where the whole text puts it.
+    const String words = u"Yes, AVATAR Type Wave office fly. ";
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {"long segments between tabs", Repeat(Repeat(words, 600) + u"\t", 2000), false},
+        {"short segments between tabs", Repeat(u"ab\tcd\tefficient\t", 2000), false},
+        {"embeddings", Repeat(u"word \u202Aleft\u202C \u2067\u05D0\u05D1\u2069 ", 2000), false},
+        {"lines", Repeat(Repeat(words, 500) + u"\u2028", 2000), false},
+        {"Hebrew lines", Repeat(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05D0\u2028", 1500), true},
+    };
+    const TFont font(u"Liberation Sans", 13);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearFontCaches();
+        ExpectSameShape(ShapeText(font, c.Text, c.Rtl), ShapeTextInOnePiece(font, c.Text, c.Rtl));
+    }
+}
+
+TEST(MeasuringSegments, LongRunsOfTheOtherDirectionAreCutBetweenTheirLetters) {
+    // A long run of letters of the other direction (no space in it) is one direction run read
+    // the other way: it is shaped in pieces cut between its letters and placed the other way
+    // round, and measures as the text shaped whole.
+    const String hebrew = Repeat(u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05D0\u05D1\u05D2", 1100);
+    const String arabic = Repeat(u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629\u0643\u062A\u0627\u0628", 1100);
+    const String pointed = Repeat(u"\u05E9\u05B8\u05DC\u05D5\u05B9\u05DD", 1100);
+    const String latin = Repeat(u"AVATARofficeTypeWave", 1100);
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool Rtl;
+    } cases[] = {
+        {"Hebrew between spaces", u"abc " + hebrew + u" def", false},
+        {"Hebrew between letters", u"abc" + hebrew + u"def", false},
+        {"Hebrew at both ends", hebrew + u" def " + hebrew, false},
+        {"Arabic between spaces", u"abc " + arabic + u" def", false},
+        {"pointed Hebrew", u"abc " + pointed + u" def", false},
+        {"Latin in right-to-left text", u"\u05D0\u05D1 " + latin + u" \u05D2\u05D3", true},
+        {"Latin between right-to-left letters", u"\u05D0\u05D1" + latin + u"\u05D2\u05D3", true},
+    };
+    const TFont font(u"DejaVu Sans", 13);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearFontCaches();
+        const TShapedText sh = ShapeText(font, c.Text, c.Rtl);
+        TQtLine qt(c.Text, font, c.Rtl);
+        EXPECT_NEAR(sh.Width(), qt.Line.horizontalAdvance(), 0.01);
+        if (!c.Rtl) {
+            ExpectSameShape(sh, ShapeTextInOnePiece(font, c.Text, c.Rtl));
+            continue;
+        }
+        // Left-to-right text read right to left: shaped whole, the units next to the borders
+        // of the Latin run measured from Qt's cursor edges fall short of Qt's own width; inside
+        // the run every cluster's left edge is Qt's leading cursor edge.
+        for (Integer i = 8; i + 8 < sh.Length(); i += 97) {
+            if (!QChar(c.Text[std::size_t(i)]).isLetter() || c.Text[std::size_t(i)] > 0x7F) continue;
+            ASSERT_NEAR(sh.ClusterLeft(i), qt.X(i), 0.01) << i;
+        }
+    }
+}
+
+namespace {
+std::string_view ViewOfStringKey(const std::string& K) { return K; }
+using TStringCache = TLruCache<std::string, std::string_view, int, std::hash<std::string_view>,
+                               std::equal_to<std::string_view>, &ViewOfStringKey>;
+}  // namespace
+
+TEST(MeasuringCache, AnEntryStoredAgainReplacesTheOldOneAndEvictionFollowsUse) {
+    TStringCache cache(3, 100);
+    cache.Insert("a", 1, 10);
+    cache.Insert("b", 2, 10);
+    cache.Insert("a", 3, 30);  // replaces: one entry, the new value and cost
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(cache.Cost(), 40u);
+    ASSERT_NE(cache.Find("a"), nullptr);
+    EXPECT_EQ(*cache.Find("a"), 3);
+    cache.Insert("c", 4, 10);
+    cache.Insert("d", 5, 10);  // four entries: the least recently used ("b") goes
+    EXPECT_EQ(cache.Find("b"), nullptr);
+    EXPECT_EQ(cache.Count(), 3u);
+    cache.Insert("e", 6, 60);  // four entries again: the oldest ("a") goes; 80 fits the cost
+    EXPECT_EQ(cache.Find("a"), nullptr);
+    EXPECT_EQ(cache.Cost(), 80u);
+    cache.Insert("f", 7, 35);  // over the count and the cost: the oldest ("c", then "d") go
+    EXPECT_EQ(cache.Find("c"), nullptr);
+    EXPECT_EQ(cache.Find("d"), nullptr);
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(cache.Cost(), 95u);
+    cache.Insert("e", 8, 200);  // dearer than the whole cache: not kept, the old entry gone
+    EXPECT_EQ(cache.Find("e"), nullptr);
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_EQ(cache.Cost(), 35u);
+}
+
+TEST(MeasuringSegments, ATabJustBeforeAStopGoesOnToTheNextAsTheShaperPutsIt) {
+    // Text of every width around a tab stop, then a tab: where the tab ends is where Qt puts
+    // the text after it, whether the line is shaped whole or in segments.
+    const TFont font(u"DejaVu Sans", 11);
+    ClearFontCaches();
+    int checked = 0;
+    for (int k = 0; k < 40; ++k)
+        for (int m = 0; m < 8; ++m) {
+            const String s = String(std::size_t(k), u'i') + String(std::size_t(m), u'.') + u"W\tX";
+            const TShapedText sh = ShapeText(font, s, false);
+            TQtLine qt(s, font, false);
+            const Integer tab = Integer(s.size()) - 2;
+            ASSERT_NEAR(sh.ClusterRight(tab), qt.X(tab + 1), 0.001) << k << " " << m;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 320);
 }

@@ -317,3 +317,46 @@ TEST(RVFRoundTrip, InsertionWithMappedAndMergedStyles) {
         EXPECT_EQ(dst.Data.GetItem(1)->StyleNo, big->StyleNo);
     }
 }
+
+namespace {
+
+class TObjectsRoot : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    rtl::TCollection* GetDocObjects() override { return &Objects; }
+    rtl::TCollection Objects{rtl::ClassOf<rtl::TCollectionItem>()};
+};
+
+}  // namespace
+
+TEST(RVFRoundTrip, DocumentObjectsComeBackInLoadModeOnly) {
+    // Objects are created by their registered class names.
+    rtl::RegisterClass<rtl::TCollectionItem>();
+    auto style = MakeStyle();
+    TObjectsRoot src(style.get());
+    src.AddNL(u"a", 0, 0);
+    src.Objects.Add();
+    src.Objects.Add();
+    for (bool binary : {false, true}) {
+        if (binary)
+            src.Props.RVFOptions.Include(rvfoSaveBinary);
+        else
+            src.Props.RVFOptions.Exclude(rvfoSaveBinary);
+        rtl::TBytesStream saved;
+        ASSERT_TRUE(src.SaveRVFToStream(&saved, false, 0, nullptr, nullptr, true));
+        auto style2 = MakeStyle();
+        TObjectsRoot dst(style2.get());
+        dst.Objects.Add();
+        TRVColor color = 0;
+        rtl::TBytesStream in(saved.Bytes());
+        ASSERT_TRUE(dst.LoadRVFFromStream(&in, color, nullptr, nullptr)) << binary;
+        EXPECT_EQ(dst.Objects.Count(), 2) << binary;
+        // Inserting leaves the objects alone.
+        rtl::TBytesStream again(saved.Bytes());
+        Integer index = 0;
+        ASSERT_TRUE(dst.InsertRVFFromStream(&again, index, color, nullptr, nullptr, false));
+        EXPECT_EQ(dst.Objects.Count(), 2);
+        EXPECT_EQ(DumpDocument(&dst), "text s0 p0 para \"a\"\ntext s0 p0 para \"a\"\n");
+    }
+    rtl::UnRegisterClass(rtl::ClassOf<rtl::TCollectionItem>());
+}

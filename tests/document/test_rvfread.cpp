@@ -146,7 +146,7 @@ TEST(RVFRead, TextRecordsMakeParagraphsLinesAndContinuations) {
     std::string s = kHead +
                     "0 3 1 8 3 0\r\n" + HexLE(u"a") + "\r\n" + HexLE(u"b") + "\r\n" + HexLE(u"c") + "\r\n" +
                     "2 1 -1 9 3 \"q\"\"x\"\r\n" + HexLE(u"d") + "\r\n" +   // continues, tag with a quote
-                    "1 2 2 12 3 0\r\n" + HexLE(u"e") + "\r\n" + HexLE(u"f") + "\r\n" +  // BR lines
+                    "1 2 2 12 3 0\r\n" + HexLE(u"e") + "\r\n" + HexLE(u"f") + "\r\n" +  // BR lines, in p1
                     "0 1 0 10 3 0\r\n" + HexLE(u"g") + "\r\n" +    // page break before
                     "2147483647 1 1 8 3 \"a\x01\x02\"\r\n" + HexLE(u"h\u00e9") + "\r\n";
     EXPECT_TRUE(d.Load(s));
@@ -155,8 +155,8 @@ TEST(RVFRead, TextRecordsMakeParagraphsLinesAndContinuations) {
         "text s0 p1 para \"b\"\n"
         "text s0 p1 para \"c\"\n"
         "text s2 p1 cont tag=\"q\"x\" \"d\"\n"
-        "text s1 p2 br \"e\"\n"
-        "text s1 p2 br \"f\"\n"
+        "text s1 p1 br \"e\"\n"
+        "text s1 p1 br \"f\"\n"
         "text s0 p0 para pb \"g\"\n"
         "text s* p1 para tag=\"a\r\n\" \"h\xC3\xA9\"\n");
 }
@@ -804,4 +804,53 @@ TEST(RVFRead, ParagraphStylesLinkToTemplatesByName) {
     }
     EXPECT_TRUE(linkedToHeading);
     EXPECT_TRUE(linkedToNormal || d.Style->StyleTemplates()->NormalStyleTemplate() == nullptr);
+}
+
+TEST(RVFRead, StyleRecordsOnlyReplaceStylesBeforeAnyItemAndOnlyAtTheRoot) {
+    SubDocKind kind;
+    auto source = ExactStyle(1, 1);
+    std::string rec = "-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex(CollectionBytes(source->TextStyles())) + "\r\n";
+    // After an item that uses style 2, a record of one style would leave the item without it.
+    Doc d(3, 3);
+    EXPECT_TRUE(d.Load(kHead + "2 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" + rec));
+    EXPECT_EQ(d.Style->TextStyles()->Count(), 3);
+    EXPECT_EQ(d.Dump(), "text s2 p0 para \"a\"\n");
+    // Inside a sub-document the record is ignored too.
+    Doc e(3, 3);
+    EXPECT_TRUE(e.Load(kHead + SubDocRecord("-8 1 3 2\r\n" + rec + "0 1 0 8 3 0\r\n" + HexLE(u"n") + "\r\n") +
+                       "2 1 0 8 3 0\r\n" + HexLE(u"b") + "\r\n"));
+    EXPECT_EQ(e.Style->TextStyles()->Count(), 3);
+    EXPECT_EQ(e.Dump(), "item s-78 p0 para \"\"\n  text s0 p0 para \"n\"\ntext s2 p0 para \"b\"\n");
+}
+
+TEST(RVFRead, ANewLineAfterAFullWidthItemStartsAParagraph) {
+    FactoryScope factory;
+    Doc d;
+    EXPECT_TRUE(d.Load(kHead + "-1 0 0 0 0 0\r\n0 1 2 12 3 0\r\n" + HexLE(u"a") + "\r\n"));
+    EXPECT_EQ(d.Dump(), "break s-1 p0 para \"\"\ntext s0 p2 para \"a\"\n");
+}
+
+TEST(RVFRead, ProgressOfLongReadsIsReportedWhenThePercentageChanges) {
+    Doc d;
+    std::string s = kHead;
+    const std::string record = "0 1 0 8 3 0\r\n" + HexLE(std::u16string(500, u'x')) + "\r\n";
+    while (s.size() <= 1000000) s += record;
+    std::vector<std::pair<int, int>> calls;
+    d.Data.Events.OnProgress = [&calls](TRVLongOperation Op, TRVProgressStage Stage, Byte Percent) {
+        EXPECT_EQ(Op, rvloRVFRead);
+        calls.emplace_back(Stage, Percent);
+    };
+    ASSERT_TRUE(d.Load(s));
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), std::make_pair(int(rvpstgStarting), 0));
+    EXPECT_EQ(calls.back().first, int(rvpstgEnding));
+    for (size_t i = 1; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].first, int(rvpstgRunning));
+        if (i > 1) EXPECT_GT(calls[i].second, calls[i - 1].second);
+    }
+    EXPECT_EQ(calls[calls.size() - 2].second, 100);
+    // A short stream reports nothing.
+    calls.clear();
+    ASSERT_TRUE(d.Load(kHead + record));
+    EXPECT_TRUE(calls.empty());
 }

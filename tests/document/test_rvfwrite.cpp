@@ -641,3 +641,216 @@ TEST(RVFWrite, GeneratedDocumentRecordsFrameEveryLineAndKeepEveryCharacter) {
     EXPECT_LT(textRecords, data.ItemCount());  // paragraphs of one style share records
     EXPECT_GT(checkpoints, 0);
 }
+
+namespace {
+
+class TObjectsRoot : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    rtl::TCollection* GetDocObjects() override { return Objects.get(); }
+    std::unique_ptr<rtl::TCollection> Objects;
+};
+
+}  // namespace
+
+TEST(RVFWrite, DocumentObjectsAreWrittenWithTheirClassNames) {
+    auto style = MakeStyle();
+    TObjectsRoot data(style.get());
+    data.Props.RVFOptions = Opts({rvfoSaveDocObjects});
+    data.AddNL(u"a", 0, 0);
+    rtl::TBytesStream none;
+    ASSERT_TRUE(data.SaveRVFToStream(&none, false, 0, nullptr, nullptr, true));
+    EXPECT_EQ(none.Bytes(), kHead + "0 1 0 8 3 0\r\n6100\r\n");  // no collection
+    data.Objects = std::make_unique<rtl::TCollection>(rtl::ClassOf<rtl::TCollectionItem>());
+    rtl::TBytesStream empty;
+    ASSERT_TRUE(data.SaveRVFToStream(&empty, false, 0, nullptr, nullptr, true));
+    EXPECT_EQ(empty.Bytes(), kHead + "0 1 0 8 3 0\r\n6100\r\n");  // an empty collection
+    data.Objects->Add();
+    std::string stream;
+    {
+        TRVCollectionBuilder builder(nullptr, data.Objects.get());
+        rtl::TBytesStream s;
+        TRVWriter w(&s, 4096);
+        w.WriteCollection(&builder);
+        stream = s.Bytes();
+    }
+    EXPECT_NE(stream.find("TCollectionItem"), std::string::npos);
+    rtl::TBytesStream text;
+    ASSERT_TRUE(data.SaveRVFToStream(&text, false, 0, nullptr, nullptr, true));
+    EXPECT_EQ(text.Bytes(), kHead + "-9 2 0 0 0 0 12\r\n\r\n" + RVEncodeBytesToHex(stream) + "\r\n0 1 0 8 3 0\r\n6100\r\n");
+    // Not for a page.
+    rtl::TBytesStream page;
+    ASSERT_TRUE(data.SaveRVFToStreamEx(&page, rvfss_Page, 0, nullptr, nullptr, true));
+    EXPECT_EQ(page.Bytes().find("-9 2 0 0 0 0 12"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- selections, pages, progress
+
+namespace {
+
+// A root whose range for saving is set by the test, with a chosen sub-document on request.
+class TRangeRoot : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    void GetRangeForSaving(TRVFSaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
+        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
+        TCustomRVItemInfo*& SelectedItem) override {
+        StartItemNo = Range[0]; StartOffs = Range[1]; EndItemNo = Range[2]; EndOffs = Range[3];
+        StartPart = nullptr; EndPart = nullptr;
+        SelectedItem = Selected;
+    }
+    TCustomRVData* GetChosenRVData() override { return Chosen; }
+    void DoBeforeSaving() override { ++BeforeSaving; }
+    Integer Range[4] = {0, 0, 0, 0};
+    TCustomRVItemInfo* Selected = nullptr;
+    TCustomRVData* Chosen = nullptr;
+    int BeforeSaving = 0;
+
+    std::string Save(TRVFSaveScope Scope, TRVLayoutInfo* Layout = nullptr) {
+        rtl::TBytesStream s;
+        Ok = SaveRVFToStreamEx(&s, Scope, 0, nullptr, Layout, true);
+        return s.Bytes();
+    }
+    bool Ok = false;
+};
+
+// A list-marker kind that writes a one-line record.
+class TMarkerItem : public TCustomRVItemInfo {
+public:
+    explicit TMarkerItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsListMarker; }
+    RV_ITEM_CLASS(TMarkerItem)
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&, bool) override {
+        RVWriteLine(Stream, "-11 0 " + std::to_string(AParaNo) + " 0 0 0");
+    }
+};
+
+// An item that saves its own partial selection.
+class TSelfSavingItem : public TCustomRVItemInfo {
+public:
+    explicit TSelfSavingItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = -79; }
+    RV_ITEM_CLASS(TSelfSavingItem)
+    void SaveRVFSelection(rtl::TStream* Stream, TCustomRVData*, Integer ItemNo, Integer AParaNo) override {
+        RVWriteLine(Stream, "own selection " + std::to_string(ItemNo) + " " + std::to_string(AParaNo));
+    }
+};
+
+}  // namespace
+
+TEST(RVFWrite, SelectionsWriteTheSelectedCharacters) {
+    auto style = MakeStyle();
+    struct Case {
+        const char* name;
+        Integer range[4];
+        std::string items;
+    } cases[] = {
+        {"inside one item: characters 2 and 3, continuing the paragraph", {0, 2, 0, 4},
+         "0 1 -1 9 3 0\r\n62006300\r\n"},
+        {"from the middle of the first to the middle of the last", {0, 5, 2, 2},
+         "0 1 -1 9 3 0\r\n65006600\r\n0 1 1 8 3 \"t\"\r\n6700\r\n-2 1 0 0 0 0 0 0\r\nc\r\n0 1 1 8 3 0\r\n6800\r\n"},
+        {"whole items", {1, 1, 2, 3}, "0 1 1 8 3 \"t\"\r\n6700\r\n-2 1 0 0 0 0 0 0\r\nc\r\n0 1 1 8 3 0\r\n68006900\r\n"},
+    };
+    for (const auto& c : cases) {
+        TRangeRoot d(style.get());
+        d.Props.RVFOptions = Opts();
+        d.AddNL(u"abcdef", 0, 0);
+        d.AddNLTag(u"g", 0, 1, u"t");
+        d.AddNamedCheckpoint(u"c");
+        d.AddNL(u"hi", 0, 1);
+        std::copy(std::begin(c.range), std::end(c.range), d.Range);
+        EXPECT_EQ(d.Save(rvfss_Selection), kHead + c.items) << c.name;
+        EXPECT_TRUE(d.Ok);
+        EXPECT_EQ(d.BeforeSaving, 0) << c.name;  // not for a selection
+    }
+}
+
+TEST(RVFWrite, SelectionInsideAListParagraphWritesTheMarkerFirst) {
+    auto style = MakeStyle();
+    TRangeRoot d(style.get());
+    d.Props.RVFOptions = Opts();
+    auto* marker = new TMarkerItem(&d);
+    marker->ParaNo = 2;
+    d.AddItem(u"", marker);
+    d.AddNL(u"ab", 0, -1);
+    d.AddNLTag(u"c", 1, -1, u"x");
+    d.GetItem(2)->Hint = u"h";
+    d.Range[0] = 2; d.Range[1] = 1; d.Range[2] = 2; d.Range[3] = 2;
+    // The first selected item continues the marker's paragraph and has no tail.
+    EXPECT_EQ(d.Save(rvfss_Selection), kHead + "-11 0 2 0 0 0\r\n1 1 -1 9 3 \"x\"\r\n6300\r\n");
+    // Starting at the marker's paragraph start: no marker ahead.
+    d.Range[0] = 0; d.Range[1] = 0;
+    std::string out = d.Save(rvfss_Selection);
+    EXPECT_EQ(out, kHead + "-11 0 2 0 0 0\r\n0 1 -1 9 3 0\r\n61006200\r\n1 1 -1 9 3 \"x\" \"h\"\r\n6300\r\n");
+}
+
+TEST(RVFWrite, AnItemThatSavesItsOwnSelectionEndsTheWriter) {
+    auto style = MakeStyle();
+    TRangeRoot d(style.get());
+    d.Props.RVFOptions = Opts();
+    d.AddNL(u"a", 0, 0);
+    auto* item = new TSelfSavingItem(&d);
+    item->ParaNo = 2;
+    d.AddItem(u"", item);
+    d.Selected = item;
+    d.Range[0] = 1; d.Range[2] = 1; d.Range[3] = 1;
+    EXPECT_EQ(d.Save(rvfss_Selection), kHead + "own selection -1 2\r\n");
+    EXPECT_TRUE(d.Ok);
+}
+
+TEST(RVFWrite, ASelectionInASubDocumentIsWrittenByIt) {
+    auto style = MakeStyle();
+    TRangeRoot d(style.get());
+    d.Props.RVFOptions = Opts({rvfoSaveTextStyles});
+    auto* owner = new TSubDocItem(&d);
+    owner->Sub.AddNL(u"in", 1, 0);
+    d.AddItem(u"", owner);
+    d.Chosen = &owner->Sub;
+    std::string out = d.Save(rvfss_Selection);
+    // The root's own records, then the sub-document's: its version record and items, as no root.
+    const std::string tail = "-8 1 3 2\r\n1 1 0 8 3 0\r\n69006E00\r\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(0, kHead.size()), kHead);
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_NE(out.find("-9 2 0 0 0 0 1\r\n"), std::string::npos);
+}
+
+TEST(RVFWrite, PageRangeInsideParagraphsMarksTheLayout) {
+    auto style = MakeStyle();
+    TRangeRoot d(style.get());
+    d.Props.RVFOptions = Opts({rvfoSaveLayout});
+    d.AddNL(u"abc", 0, 0);
+    d.AddNL(u"def", 0, -1);
+    d.AddNL(u"gh", 0, -1);
+    d.Range[0] = 1; d.Range[1] = 2; d.Range[2] = 2; d.Range[3] = 2;
+    TRVLayoutInfo l;
+    std::string out = d.Save(rvfss_Page, &l);
+    EXPECT_EQ(l.FirstParaAborted, 1);
+    EXPECT_EQ(l.LastParaAborted, 1);
+    EXPECT_EQ(d.BeforeSaving, 1);
+    // Page scopes keep the item's own ParaNo on the partial records.
+    EXPECT_NE(out.find("0 1 0 9 3 0\r\n65006600\r\n0 1 0 9 3 0\r\n6700\r\n"), std::string::npos) << out;
+}
+
+TEST(RVFWrite, ProgressIsReportedForLongDocumentsOnly) {
+    for (int n : {1000, 1002}) {
+        Doc d;
+        std::vector<int> stages;
+        std::vector<int> percents;
+        d.Data.Events.OnProgress = [&](TRVLongOperation Op, TRVProgressStage Stage, Byte Percent) {
+            EXPECT_EQ(Op, rvloRVFWrite);
+            stages.push_back(Stage);
+            if (Stage == rvpstgRunning) percents.push_back(Percent);
+        };
+        for (int i = 0; i < n; ++i) d.Data.AddNL(u"x", i % 2, 0);
+        d.Save();
+        ASSERT_TRUE(d.Ok);
+        if (n == 1000) {
+            EXPECT_TRUE(stages.empty());  // 999 steps
+        } else {
+            ASSERT_GE(stages.size(), 3u);
+            EXPECT_EQ(stages.front(), rvpstgStarting);
+            EXPECT_EQ(stages.back(), rvpstgEnding);
+            EXPECT_EQ(percents.size(), 100u);  // once per whole percent
+            EXPECT_EQ(percents.back(), 100);
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/fmxRVItem.h"
+#include "document/fmxRVItemGraphic.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -152,6 +153,11 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_NE(rtl::GetClass(u"TRVListInfo"), nullptr);
     EXPECT_NE(rtl::GetClass(u"TRVDocObject"), nullptr);
     EXPECT_NE(RVFMXCanvasSkiaClass, nullptr);
+    // The factory makes picture items.
+    std::unique_ptr<TCustomRVItemInfo> pic(RVCreateItem(rvsPicture, nullptr));
+    std::unique_ptr<TCustomRVItemInfo> hot(RVCreateItem(rvsHotPicture, nullptr));
+    EXPECT_NE(dynamic_cast<TRVGraphicItemInfo*>(pic.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TRVHotGraphicItemInfo*>(hot.get()), nullptr);
     // The queue runs: a posted message arrives.
     rtl::TObject target;
     int got = 0;

@@ -61,7 +61,6 @@ enum TRVFOption : Byte {
 };
 using TRVFOptions = rtl::TSet<TRVFOption, 32>;
 
-
 enum TRVControlAction : Byte {
     rvcaAfterRVFLoad, rvcaDestroy, rvcaMoveToUndoList, rvcaMoveFromUndoList, rvcaDestroyInUndoList,
     rvcaBeforeRVFSave, rvcaAfterRVFSave
@@ -167,15 +166,6 @@ public:
     float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
     TRVStringList* GetDocProperties() { return &FDocProperties; }
     void ClearDocProperties() { FDocProperties.Clear(); }
-    // The picture caches of the root document, each created on the first request and freed
-    // with these properties.
-    TRVGraphicCache* GetGraphicCache();
-    TRVThumbnailCache* GetThumbnailCache();
-    // The thumbnail cache when it exists (none otherwise): releasing items never creates one.
-    TRVThumbnailCache* ExistingThumbnailCache() const { return FThumbnailCache.get(); }
-    // Empties the thumbnail cache's list; the owners keep their thumbnails.
-    void ClearThumbnailCache();
-
     // ---- pictures: options of RTF pictures
     TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
 
@@ -195,6 +185,14 @@ public:
     // The style mappings shared by the readers of one load (see TCustomRVData::InitStyleMappings).
     std::unique_ptr<TRVFGlobalReadData> RVFReadData;
     Integer RVFReadDataRefs = 0;
+    // The picture caches of the root document, each created on the first request and freed
+    // with these properties.
+    TRVGraphicCache* GetGraphicCache();
+    TRVThumbnailCache* GetThumbnailCache();
+    // The thumbnail cache when it exists (none otherwise): releasing items never creates one.
+    TRVThumbnailCache* ExistingThumbnailCache() const { return FThumbnailCache.get(); }
+    // Empties the thumbnail cache's list; the owners keep their thumbnails.
+    void ClearThumbnailCache();
 
 private:
     TRVStringList FDocProperties;
@@ -664,9 +662,7 @@ public:
     bool SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
         TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad = nullptr,
         Integer FromItemNo = 0, Integer ToItemNo = -1);
-    // The scope of SelectionOnly: rvfss_Selection, else rvfss_FullInPage while the absolute root
-    // is saving a page, else rvfss_Full.
-    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
+    // With the scope of GetRVFSaveScope(SelectionOnly), no item range and no screen record.
     bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background,
         TRVLayoutInfo* Layout, bool Root);
     // Creates (or truncates) the file; False when it cannot be written.
@@ -804,7 +800,7 @@ public:
     virtual void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
         Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
         TCustomRVItemInfo*& SelectedItem);
-    // GetRVFSaveScope: with the RVF writing operations.
+    TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
     // The application's code for the start or end of a paragraph, encoded for the output.
     TRVRawByteString GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
         TRVHTMLEncoding Encoding, TRVStyle* ARVStyle);

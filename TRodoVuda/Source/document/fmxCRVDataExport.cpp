@@ -180,7 +180,12 @@ void TCustomRVData::GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartIte
     EndOffs = GetOffsAfterItem(EndItemNo);
 }
 
-// GetRVFSaveScope is defined with the RVF writer (fmxCRVDataRVFSave.cpp).
+TRVFSaveScope TCustomRVData::GetRVFSaveScope(bool SelectionOnly) {
+    if (SelectionOnly) return rvfss_Selection;
+    TCustomRVData* root = GetAbsoluteRootData();
+    if (root && root->State.Contains(rvstSavingPage)) return rvfss_FullInPage;
+    return rvfss_Full;
+}
 
 // ---------------------------------------------------------------- hooks and object identifiers
 

@@ -1,6 +1,7 @@
 // The RVF reader: loading, inserting and appending RVF streams into a document container, the
 // layout record, sub-document blocks and the shared style mappings of one load.
 #include <cstring>
+#include <vector>
 
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVFReaderImpl.h"
@@ -279,12 +280,29 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     TRVFGlobalReadData localGlobal;
     if (!FGlobal) FGlobal = &localGlobal;
     FIndex = Index;
-    bool ok = false;
+    // The items after the insertion point wait aside while the stream is read, so that each
+    // inserted item is appended instead of shifting them all (inserting N items before M others
+    // costs N + M, not N × M). The editor's first-item insertion looks at its neighbours, so an
+    // edit keeps them in place.
+    std::vector<TCustomRVItemInfo*> tail;
+    if (!FEdit && Index < FData->ItemCount()) {
+        tail.reserve(static_cast<size_t>(FData->ItemCount() - Index));
+        for (Integer i = Index; i < FData->ItemCount(); ++i) tail.push_back(FData->GetItem(i));
+        FData->Items()->SetCapacity(FData->ItemCount());
+        FData->Items()->SetCount(Index);
+    }
+    bool ok = false, progress = false;
     try {
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
         // 4. The rest of the stream, once.
         FBuf = Stream->ReadRemainingBytes();
         FPos = 0;
+        // Progress of long reads (not of sub-documents), only when the percentage changes.
+        TRVDataRootEvents* events = FData->GetRootEvents();
+        progress = events && events->IsOnProgressAssigned() && FBuf.size() > 1000000 &&
+                   !FData->State.Contains(rvstLoadingAsSubDoc);
+        Byte percent = 0;
+        if (progress) events->DoProgress(rvloRVFRead, rvpstgStarting, 0);
         ok = true;
         while (ok && FPos < FBuf.size()) {
             size_t before = FPos;
@@ -297,14 +315,37 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
             ok = StepOverLineEnd(wasBlock);
             // Every line consumes at least one byte; anything else is a damaged stream.
             if (ok && FPos == before) ok = false;
+            if (progress) {
+                Byte now = static_cast<Byte>(static_cast<uint64_t>(FPos) * 100 / FBuf.size());
+                if (now != percent) {
+                    percent = now;
+                    events->DoProgress(rvloRVFRead, rvpstgRunning, percent);
+                }
+            }
         }
         if (ok && FState != rstHeader) ok = false;
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Any failure inside the loop (a field, an item, a short block, an odd Unicode line, a
+        // nested read) ends the read; what was inserted stays.
         ok = false;
     }
     FItem.reset();
+    if (progress) {
+        try {
+            FData->GetRootEvents()->DoProgress(rvloRVFRead, rvpstgEnding, 100);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (!tail.empty()) {
+        try {
+            FData->Items()->SetCapacity(FData->ItemCount() + static_cast<Integer>(tail.size()));
+        } catch (...) {
+            // Adding one by one below may still succeed.
+        }
+        for (TCustomRVItemInfo* item : tail) FData->Items()->Add(item);
+        tail.clear();
+    }
 
     // Finishing: a list marker that ends its paragraph gets an empty text item after it.
     try {
@@ -729,7 +770,14 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         Item->SetSameAsPrev(false);
         if (Item->ParaNo < 0) Item->ParaNo = 0;
     }
-    if (FIndex == 0) Item->SetBR(false);
+    // A new line belongs to the paragraph it is in; there is none to be in at the start of the
+    // document or after a full-width item.
+    if (Item->BR()) {
+        if (before && !before->GetBoolValue(rvbpFullWidth))
+            Item->ParaNo = before->ParaNo;
+        else
+            Item->SetBR(false);
+    }
     // 1. The effective text style through the style templates.
     {
         Integer stored = text ? Item->StyleNo : Item->AssociatedTextStyleNo();
@@ -783,9 +831,10 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         FIndex = index + 1;
         Item = item;
     } else {
-        TCustomRVItemInfo* item = owned.release();
+        TCustomRVItemInfo* item = owned.get();
         item->Inserting(FData, s, true);
         FData->Items()->InsertObject(FIndex, s, item);
+        owned.release();
         item->Inserted(FData, FIndex);
         FData->DoOnAddSpecialItem(FIndex);
         ++FIndex;

@@ -1,6 +1,7 @@
 // The RVF writer of the document container: SaveRVFToStreamEx with its wrappers, and the
 // sub-document block. docs/RVF.md describes the records it writes.
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "document/fmxCRVData.h"
@@ -496,6 +497,7 @@ public:
             groupCount = 0;
         };
         for (Integer i = StartItemNo; i <= EndItemNo; ++i) {
+            if (OnItemDone && i > StartItemNo) OnItemDone(i - 1);
             TCustomRVItemInfo* item = Data->GetItem(i);
             if (i == StartItemNo) {
                 if (IsTextItem(item) && (StartOffs > Data->GetOffsBeforeItem(i) || IsPageScope(Scope))) {
@@ -523,6 +525,7 @@ public:
             }
         }
         flush();
+        if (OnItemDone) OnItemDone(EndItemNo);
         if (lastPartial) {
             WritePartial(EndItemNo, Data->GetOffsBeforeItem(EndItemNo), EndOffs);
         } else if (Scope == rvfss_Selection && EndItemNo > StartItemNo && !IsTextItem(last) && EndOffs <= 0 &&
@@ -545,6 +548,8 @@ public:
     bool UseNames;
     // A list marker was written ahead of the selection and no record has followed it yet.
     bool MarkerPending = false;
+    // Called after each item of the loop (progress reporting).
+    std::function<void(Integer ItemNo)> OnItemDone;
 
 private:
     std::string FLine;
@@ -564,21 +569,15 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
     return props->DocParameters.get();
 }
 
-TRVFSaveScope TCustomRVData::GetRVFSaveScope(bool SelectionOnly) {
-    if (SelectionOnly) return rvfss_Selection;
-    TCustomRVData* root = GetAbsoluteRootData();
-    if (root && root->State.Contains(rvstSavingPage)) return rvfss_FullInPage;
-    return rvfss_Full;
-}
-
 bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
     TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad,
     Integer FromItemNo, Integer ToItemNo) {
-    (void)sad;  // items of this system take no screen-and-device record in their RVF writers
     if (ItemCount() == 0) return true;
     TRVDataRootProperties* props = GetRootProperties();
     TRVFOptions options = props ? props->RVFOptions : TRVFOptions();
+    bool reporting = false;
     try {
+        if (SaveScope != rvfss_Selection) DoBeforeSaving();
         TRVFWriter w(this, Stream, SaveScope, options);
         w.WriteVersion();
         if (Root) w.WriteUnitsAndResolution();
@@ -591,22 +590,32 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
             if (options.Contains(rvfoSaveDocObjects) && !pageScope) w.WriteDocObjects();
         }
 
-        // The range. The base document has no selection and no pages: every scope but the item
-        // range covers the whole document.
-        Integer startItemNo = 0, endItemNo = ItemCount() - 1;
-        if (SaveScope == rvfss_ItemRange) {
-            startItemNo = std::max<Integer>(FromItemNo, 0);
-            endItemNo = std::min<Integer>(ToItemNo, ItemCount() - 1);
+        // The range: a selection inside a sub-document is written by that document; an item
+        // range is whole items; otherwise the document says (the whole document in the base).
+        TCustomRVData* chosen = SaveScope == rvfss_Selection ? GetChosenRVData() : nullptr;
+        if (chosen == this) chosen = nullptr;
+        Integer startItemNo = 0, endItemNo = -1, startOffs = 0, endOffs = 0;
+        TRVMultiDrawItemPart* startPart = nullptr;
+        TRVMultiDrawItemPart* endPart = nullptr;
+        TCustomRVItemInfo* selectedItem = nullptr;
+        if (!chosen) {
+            if (SaveScope == rvfss_ItemRange) {
+                startItemNo = std::max<Integer>(FromItemNo, 0);
+                endItemNo = std::min<Integer>(ToItemNo, ItemCount() - 1);
+                if (startItemNo <= endItemNo) {
+                    startOffs = GetOffsBeforeItem(startItemNo);
+                    endOffs = GetOffsAfterItem(endItemNo);
+                }
+            } else {
+                GetRangeForSaving(SaveScope, startItemNo, startOffs, endItemNo, endOffs, startPart, endPart, selectedItem);
+            }
         }
-        if (SaveScope == rvfss_Selection) {
-            if (TCustomRVData* chosen = GetChosenRVData())
-                if (chosen != this) return chosen->SaveRVFToStreamEx(Stream, rvfss_Selection, 0, nullptr, nullptr, false, sad);
-        }
-        bool emptyRange = startItemNo > endItemNo;
-        Integer startOffs = emptyRange ? 0 : GetOffsBeforeItem(startItemNo);
-        Integer endOffs = emptyRange ? 0 : GetOffsAfterItem(endItemNo);
+        // Items of this system are never drawn in parts, so startPart and endPart stay unused.
+        (void)startPart;
+        (void)endPart;
+        bool emptyRange = startItemNo < 0 || endItemNo >= ItemCount() || startItemNo > endItemNo;
 
-        if (pageScope && Layout && !emptyRange) {
+        if (pageScope && Layout && !chosen && !selectedItem && !emptyRange) {
             TCustomRVItemInfo* firstItem = GetItem(startItemNo);
             if (startOffs > GetOffsBeforeItem(startItemNo) || !firstItem->CanBeBorderStart()) {
                 Layout->FirstParaAborted = 1;
@@ -619,15 +628,34 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
         }
         if (SaveScope != rvfss_Selection) w.WriteExtraDocuments();
         if (SaveScope != rvfss_Selection && options.Contains(rvfoSaveLayout) && Layout) w.WriteLayout(Layout, Root);
+
+        if (chosen) return chosen->SaveRVFToStreamEx(Stream, rvfss_Selection, 0, nullptr, nullptr, false, sad);
+        if (selectedItem) {
+            selectedItem->SaveRVFSelection(Stream, this, -1, selectedItem->ParaNo);
+            return true;
+        }
         if (emptyRange) return true;
 
+        Integer progress = 0;
+        const Integer progressMax = endItemNo - startItemNo;
+        if (Root) reporting = SaveProgressInit(progress, progressMax, rvloRVFWrite);
+        if (reporting)
+            w.OnItemDone = [&](Integer ItemNo) { SaveProgressRun(progress, ItemNo - startItemNo, progressMax, rvloRVFWrite); };
         w.WriteItems(startItemNo, startOffs, endItemNo, endOffs);
 
         // The end checkpoint follows when the range ends with the last item saved whole.
         if (endItemNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endItemNo) && NotAddedCP)
             w.WriteCheckpoint(NotAddedCP);
+        if (reporting) SaveProgressDone(rvloRVFWrite);
         return true;
     } catch (const std::exception&) {
+        if (reporting) {
+            try {
+                SaveProgressDone(rvloRVFWrite);
+            } catch (const std::exception&) {
+                // the save has failed already; a failing progress handler changes nothing
+            }
+        }
         return false;
     }
 }

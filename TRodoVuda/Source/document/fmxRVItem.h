@@ -236,6 +236,8 @@ public:
     virtual bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
         Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
         bool& AssStyleNameUsed);
+    // Writes the item's record. AParaNo is -1 when the item continues a paragraph; Name is the
+    // item's text as a string field (UTF-8, CR and LF escaped), ready for the name line.
     virtual void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
         const TRVRawByteString& Name, bool ForceSameAsPrev) {
         (void)Stream; (void)ARVData; (void)ItemNo; (void)AParaNo; (void)Name; (void)ForceSameAsPrev;

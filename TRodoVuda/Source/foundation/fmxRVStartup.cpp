@@ -4,6 +4,7 @@
 
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVItem.h"
+#include "document/fmxRVItemGraphic.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -99,7 +100,9 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         //   the live-spelling thread class to TRVWordEnumThread and makes the global
         //   TRVDocumentPropertyAssignerList; frees it.
         // 17 the HTML and CSS reader units: constant tables only.
-        {19, "fmxRVItem", nullptr, fmxRVItemFinalization},  // frees the item factory
+        // The picture classes become the factory's graphic classes (also of a factory made
+        // earlier by a registration); the finalization frees the item factory.
+        {19, "fmxRVItem", fmxRVItemGraphicInitialization, fmxRVItemFinalization},
         // 20 fmxRVLabelItem: registers -200 TRVLabelItemInfo; unregisters it.
         // 21 fmxRVSeqItem: registers -202 TRVSeqItemInfo; unregisters it.
         // 23 the character-handling switches of the Unicode unit are constants, always on.

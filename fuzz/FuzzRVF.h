@@ -1,0 +1,342 @@
+// Shared by the RVF reader fuzz targets (fuzz_rvf_text, fuzz_rvf_binary, fuzz_rvf_insert): a root
+// document with its own style sheet, item kinds that write and read their own records (a
+// full-width break, a list marker, a note that owns a sub-document), the reader's options taken
+// from a flag byte, checks of a document's consistency after a read, and the seed documents.
+//
+// Seeds: run a target's replay program with RV_FUZZ_WRITE_SEEDS=<folder> to write its seeds
+// there (tests/data/fuzz/<name>/ holds the ones made so).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "FuzzQt.h"
+#include "document/fmxCRVData.h"
+#include "document/fmxRVBack.h"
+#include "document/fmxRVFMisc.h"
+
+namespace rvfuzz {
+
+// ---------------------------------------------------------------- documents and kinds
+
+class Root : public TCustomRVData {
+public:
+    explicit Root(TRVStyle* AStyle) : FStyle(AStyle) {}
+    ~Root() override { Clear(); }
+    TRVFlags GetFlags() const override { return {rvflRoot}; }
+    void SetFlags(TRVFlags) override {}
+    TRVDataRootProperties* GetRootProperties() override { return &Props; }
+    TRVStyle* GetRVStyle() override { return FStyle; }
+    TRVDataRootProperties Props;
+
+private:
+    TRVStyle* FStyle;
+};
+
+inline std::string OptionsNumber(const TCustomRVItemInfo* Item, bool ForceSameAsPrev) {
+    return std::to_string(RVGetRVFItemOptions(Item->ItemOptions, ForceSameAsPrev, true));
+}
+
+// A horizontal line: full width, its record is the header and its extra properties.
+class Break : public TCustomRVItemInfo {
+public:
+    explicit Break(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsBreak; }
+    RV_ITEM_CLASS(Break)
+    bool GetBoolValue(TRVItemBoolProperty Prop) const override {
+        return Prop == rvbpFullWidth || TCustomRVItemInfo::GetBoolValue(Prop);
+    }
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
+        bool ForceSameAsPrev) override {
+        RVWriteLine(Stream, "-1 " + std::to_string(GetRVFExtraPropertyCount()) + " " + std::to_string(AParaNo) + " " +
+                                OptionsNumber(this, ForceSameAsPrev) + " 0 " + RVEncodeTagField(Tag));
+        SaveRVFExtraProperties(Stream);
+    }
+};
+
+// A list marker: no lines; its header tail is the list number (mapped by nothing here).
+class Marker : public TCustomRVItemInfo {
+public:
+    explicit Marker(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsListMarker; }
+    RV_ITEM_CLASS(Marker)
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
+        bool ForceSameAsPrev) override {
+        RVWriteLine(Stream, "-11 0 " + std::to_string(AParaNo) + " " + OptionsNumber(this, ForceSameAsPrev) + " 0 " +
+                                RVEncodeTagField(Tag));
+    }
+};
+
+// A note: one sub-document, written as a block and read back through LoadRVFSubDocument.
+class Note : public TCustomRVItemInfo {
+public:
+    static constexpr Integer Kind = -81;
+    explicit Note(TCustomRVData* d) : TCustomRVItemInfo(d), Sub(this, d) { StyleNo = Kind; }
+    RV_ITEM_CLASS(Note)
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
+        bool ForceSameAsPrev) override {
+        RVWriteLine(Stream, std::to_string(Kind) + " 1 " + std::to_string(AParaNo) + " " +
+                                OptionsNumber(this, ForceSameAsPrev) + " 2 " + RVEncodeTagField(Tag));
+        Sub.SaveRVFSubDocument(Stream);
+    }
+    bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData*, TRVFReadMode, Integer, Integer, TRVRawByteString&,
+        TRVFReadMode&, TRVFReadState&, bool, bool&) override {
+        std::string block(4, '\0');
+        const uint32_t n = static_cast<uint32_t>(s.size());
+        for (int i = 0; i < 4; ++i) block[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        block += s;
+        rtl::TBytesStream stream(block);
+        try {
+            Sub.LoadRVFSubDocument(&stream);
+        } catch (const rtl::EReadError&) {
+            return false;
+        }
+        return true;
+    }
+    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData*) override {
+        StoreState = 0;
+        return Position == rvdFirst ? &Sub : nullptr;
+    }
+    TRVSubData Sub;
+};
+
+inline void RegisterKinds() {
+    static bool done = [] {
+        TRVItemFactory* f = RVGetItemFactory();
+        f->BreakItemClass = RVItemClassOf<Break>();
+        f->MarkerItemClass = RVItemClassOf<Marker>();
+        RVRegisterItemClass(Note::Kind, RVItemClassOf<Note>());
+        return true;
+    }();
+    (void)done;
+}
+
+// A style sheet with NText text styles and NPara paragraph styles, each a little different.
+inline std::unique_ptr<TRVStyle> MakeStyle(int NText, int NPara, int NList) {
+    auto style = std::make_unique<TRVStyle>();
+    while (style->TextStyles()->Count() < NText) style->TextStyles()->Add();
+    while (style->ParaStyles()->Count() < NPara) style->ParaStyles()->Add();
+    while (style->ListStyles()->Count() < NList) style->ListStyles()->Add()->Levels()->Add();
+    for (int i = 0; i < style->TextStyles()->Count(); ++i) {
+        style->TextStyles()->GetItem(i)->SetStyleName(u"T" + rtl::IntToStr(i));
+        style->TextStyles()->GetItem(i)->SetSize(static_cast<float>(8 + i));
+    }
+    for (int i = 0; i < style->ParaStyles()->Count(); ++i) {
+        style->ParaStyles()->GetItem(i)->SetStyleName(u"P" + rtl::IntToStr(i));
+        style->ParaStyles()->GetItem(i)->SetSpaceBefore(i * 3);
+    }
+    return style;
+}
+
+// ---------------------------------------------------------------- options
+
+// Flag byte of an input: bit 0 styles out of range become 0; bit 1 the background is read; bit 2
+// the layout is read; bit 3 the style sheet may change units; bit 4 the document uses style
+// templates; bit 5 (insertion) styles are mapped instead of merged, (load) text styles are
+// ignored; bit 6 document properties are not read; bit 7 a loaded document is saved and read
+// back.
+struct Flags {
+    explicit Flags(uint8_t b) : Bits(b) {}
+    bool Has(int Bit) const { return (Bits >> Bit) & 1; }
+    void Apply(TRVDataRootProperties& P, bool Insert) const {
+        if (Has(0)) P.RVFOptions.Include(rvfoConvUnknownStylesToZero);
+        if (Has(1)) P.RVFOptions.Include(rvfoLoadBack);
+        if (Has(2)) P.RVFOptions.Include(rvfoLoadLayout);
+        if (Has(3)) P.RVFOptions.Include(rvfoCanChangeUnits);
+        P.UseStyleTemplates = Has(4);
+        if (Has(5)) {
+            if (Insert) {
+                P.RVFTextStylesReadMode = rvf_sInsertMap;
+                P.RVFParaStylesReadMode = rvf_sInsertMap;
+            } else {
+                P.RVFTextStylesReadMode = rvf_sIgnore;
+            }
+        }
+        if (Has(6)) P.RVFOptions.Exclude(rvfoLoadDocProperties);
+    }
+    uint8_t Bits;
+};
+
+// ---------------------------------------------------------------- consistency
+
+[[noreturn]] inline void Fail(const char* What) {
+    std::fprintf(stderr, "RVF document check failed: %s\n", What);
+    std::abort();
+}
+
+// What every read must leave: style references inside the style sheet, paragraphs that start
+// where they should and share one paragraph style, and a checkpoint chain that matches the items.
+inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
+    if (Depth > 100) Fail("nesting");
+    const Integer nText = Style->TextStyles()->Count(), nPara = Style->ParaStyles()->Count();
+    Integer paraNo = -1;
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = D->GetItem(i);
+        if (!item) Fail("null item");
+        if (item->StyleNo >= 0 && item->StyleNo != rvsDefStyle && item->StyleNo >= nText) Fail("text style");
+        if (item->ParaNo < 0 || item->ParaNo >= nPara) Fail("paragraph style");
+        if (i == 0 && (item->SameAsPrev() || item->BR())) Fail("first item continues nothing");
+        if (item->CanBeBorderStart())
+            paraNo = item->ParaNo;
+        else if (item->ParaNo != paraNo)
+            Fail("paragraph style inside a paragraph");
+        Integer ass = item->AssociatedTextStyleNo();
+        if (item->StyleNo < 0 && ass >= nText && ass != rvsDefStyle) Fail("associated text style");
+    }
+    // Checkpoints: in item order, each on its own item, counted.
+    Integer count = 0, lastIndex = -1;
+    TRVCPInfo* prev = nullptr;
+    for (TRVCPInfo* cp = D->FirstCP; cp; cp = cp->Next) {
+        if (++count > D->ItemCount()) Fail("checkpoint chain longer than the items");
+        if (cp->Prev != prev) Fail("checkpoint back link");
+        if (!cp->ItemInfo || cp->ItemInfo->Checkpoint != cp) Fail("checkpoint item");
+        Integer index = D->GetItemNo(cp->ItemInfo);
+        if (index <= lastIndex) Fail("checkpoint order");
+        lastIndex = index;
+        prev = cp;
+    }
+    if (D->LastCP != prev) Fail("last checkpoint");
+    if (D->NotAddedCP) {
+        ++count;
+        if (D->NotAddedCP->ItemInfo) Fail("end checkpoint on an item");
+    }
+    if (count != D->CPCount) Fail("checkpoint count");
+    Integer withCP = 0;
+    for (Integer i = 0; i < D->ItemCount(); ++i)
+        if (D->GetItem(i)->Checkpoint) ++withCP;
+    if (withCP + (D->NotAddedCP ? 1 : 0) != count) Fail("checkpoints outside the chain");
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        Integer state = 0;
+        if (TCustomRVData* sub = D->GetItem(i)->GetSubRVData(state, rvdFirst, nullptr)) CheckDocument(sub, Style, Depth + 1);
+    }
+}
+
+inline std::string Save(TCustomRVData* D, bool Binary, TRVBackgroundProperties* Back = nullptr,
+    TRVLayoutInfo* Layout = nullptr, TRVColor Color = 0) {
+    TRVDataRootProperties* p = D->GetRootProperties();
+    if (Binary)
+        p->RVFOptions.Include(rvfoSaveBinary);
+    else
+        p->RVFOptions.Exclude(rvfoSaveBinary);
+    rtl::TBytesStream s;
+    if (!D->SaveRVFToStreamEx(&s, rvfss_Full, Color, Back, Layout, true)) return {};
+    return s.Bytes();
+}
+
+// ---------------------------------------------------------------- seeds
+
+// A document with every kind this harness knows: paragraphs of several styles in shared records,
+// continuations, line breaks, tags, hints, checkpoints (the last one ends the document), a
+// break, a list marker, notes nested two deep; with document properties and parameters.
+inline void BuildSeedDocument(Root& D, int Variant) {
+    auto text = [&D](TCustomRVData* Into, const char16_t* s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {}) {
+        Into->AddNLW(s, StyleNo, ParaNo, Tag, false);
+    };
+    text(&D, u"First paragraph", 0, 0);
+    text(&D, u"second", 1, 1);
+    text(&D, u"third", 1, 1);
+    text(&D, u" continues \u00e9\u4e2d", 2, -1, u"http://x/?a=\"b\"");
+    D.AddNamedCheckpointExTag(u"mark", true, u"cp tag");
+    auto* br = RVCreateItem(rvsBreak, &D);
+    br->ParaNo = 0;
+    br->Hint = u"a line";
+    D.AddItem(u"", br);
+    auto* marker = RVCreateItem(rvsListMarker, &D);
+    marker->ParaNo = 2;
+    D.AddItem(u"", marker);
+    text(&D, u"item text", 3, -1);
+    auto* line = RVCreateItem(0, &D);
+    line->StyleNo = 4;
+    line->ParaNo = 2;
+    line->SetBR(true);
+    D.AddItem(u"new line", line);
+    auto* note = new Note(&D);
+    note->ParaNo = -1;
+    text(&note->Sub, u"in the note", 5, 3);
+    auto* inner = new Note(&note->Sub);
+    inner->ParaNo = -1;
+    text(&inner->Sub, u"deeper", 1, 0);
+    note->Sub.AddItem(u"", inner);
+    D.AddItem(u"", note);
+    text(&D, u"default style", rvsDefStyle, 3);
+    if (Variant > 0) {
+        for (int i = 0; i < 5 * Variant; ++i) text(&D, u"more text", i % 6, i % 4);
+        D.Props.GetDocProperties()->Add(u"Author=Someone");
+        TRVDocParameters* p = D.GetDocParameters(true);
+        p->Units = rvuCentimeters;
+        p->Title = u"Seed";
+    }
+    D.AddNamedCheckpoint(u"end");
+}
+
+// Writes the seeds of a target into the folder named by RV_FUZZ_WRITE_SEEDS: the flag byte (and
+// for insertion an index byte), then the RVF of the seed documents in the given variants.
+inline void WriteSeeds(bool Text, bool Binary, bool IndexByte = false) {
+    const char* dir = std::getenv("RV_FUZZ_WRITE_SEEDS");
+    if (!dir) return;
+    RegisterKinds();
+    const uint8_t flagSets[] = {0x00, 0x86, 0x13, 0x21};
+    int n = 0;
+    for (int variant = 0; variant < 3; ++variant)
+        for (bool binary : {false, true}) {
+            if ((binary && !Binary) || (!binary && !Text)) continue;
+            auto style = MakeStyle(8, 5, 2);
+            Root d(style.get());
+            d.Props.RVFOptions.Include(rvfoSaveBack);
+            d.Props.RVFOptions.Include(rvfoSaveLayout);
+            if (variant == 2) {
+                d.Props.UseStyleTemplates = true;
+                style->StyleTemplates()->Add()->SetName(u"Normal");
+                style->StyleTemplates()->Add()->SetName(u"heading 1");
+                style->StyleTemplates()->UpdateReferences();
+                style->ParaStyles()->GetItem(1)->SetStyleTemplateId(style->StyleTemplates()->GetItem(1)->Id());
+            }
+            BuildSeedDocument(d, variant);
+            for (Integer i = 0; i < d.ItemCount(); ++i) d.GetItemStyle(i);
+            TRVBackgroundProperties back(false, nullptr);
+            back.SetItemBackgroundStyle(variant == 1 ? rvbsCentered : rvbsTiled);
+            TRVLayoutInfo layout;
+            layout.LeftMargin = 5;
+            layout.MaxTextWidth = 700;
+            std::string bytes = Save(&d, binary, &back, &layout, variant == 1 ? 0x80FF0000 : 0xFFFFFFFF);
+            std::ofstream f(std::string(dir) + "/seed" + std::to_string(n) + (binary ? ".bin" : ".txt"),
+                std::ios::binary);
+            f.put(static_cast<char>(flagSets[n % 4]));
+            if (IndexByte) f.put(static_cast<char>(n * 5));
+            f << bytes;
+            ++n;
+        }
+}
+
+// ---------------------------------------------------------------- the load targets
+
+// Loads the input (after its flag byte) into a new document; on success the document is checked
+// and, with flag bit 7, saved in the given variant and read back, which must succeed.
+inline void RunLoad(const uint8_t* Data, size_t Size, bool Binary) {
+    RegisterKinds();
+    if (Size == 0) return;
+    Flags flags(Data[0]);
+    std::string bytes(reinterpret_cast<const char*>(Data) + 1, Size - 1);
+    auto style = MakeStyle(6, 4, 1);
+    Root d(style.get());
+    flags.Apply(d.Props, false);
+    TRVBackgroundProperties back(false, nullptr);
+    TRVLayoutInfo layout;
+    TRVColor color = 0;
+    rtl::TBytesStream stream(bytes);
+    bool ok = d.LoadRVFFromStream(&stream, color, flags.Has(1) ? &back : nullptr, flags.Has(2) ? &layout : nullptr);
+    CheckDocument(&d, style.get());
+    if (!ok || !flags.Has(7) || flags.Has(4)) return;
+    std::string again = Save(&d, Binary);
+    if (d.ItemCount() > 0 && again.empty()) Fail("saving what was read");
+    auto style2 = MakeStyle(6, 4, 1);
+    Root e(style2.get());
+    rtl::TBytesStream stream2(again);
+    TRVColor color2 = 0;
+    if (!e.LoadRVFFromStream(&stream2, color2, nullptr, nullptr)) Fail("reading back what was saved");
+    CheckDocument(&e, style2.get());
+    if (e.ItemCount() != d.ItemCount()) Fail("item count after a round trip");
+}
+
+}  // namespace rvfuzz
