@@ -569,6 +569,27 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
     return props->DocParameters.get();
 }
 
+namespace {
+
+// With style templates in use, asking an item for its style can move it to a text style made for
+// its paragraph's template, adding that style to the sheet. The style record is written before
+// the items, so every item of the document and of its sub-documents is resolved first: the record
+// then holds every style the items will name. Nesting is bounded like reading.
+void ResolveStylesBeforeSaving(TCustomRVData* Data, int Depth) {
+    if (Depth > 64) return;
+    for (Integer i = 0; i < Data->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = Data->GetItem(i);
+        Data->GetActualStyle(item);
+        if (!IsTextItem(item)) Data->GetActualTextStyle(item);
+        Integer storeState = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(storeState, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(storeState, rvdNext, sub))
+            ResolveStylesBeforeSaving(sub, Depth + 1);
+    }
+}
+
+} // namespace
+
 bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveScope, TRVColor Color,
     TRVBackgroundProperties* Background, TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad,
     Integer FromItemNo, Integer ToItemNo) {
@@ -585,6 +606,7 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
             w.WriteBackground(Color, Background);
         bool pageScope = IsPageScope(SaveScope);
         if (Root) {
+            if (props && props->UseStyleTemplates) ResolveStylesBeforeSaving(this, 0);
             w.WriteStyles();
             if (options.Contains(rvfoSaveDocProperties) && !pageScope) w.WriteDocPropertiesAndParameters();
             if (options.Contains(rvfoSaveDocObjects) && !pageScope) w.WriteDocObjects();
