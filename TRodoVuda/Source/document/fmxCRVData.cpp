@@ -121,11 +121,7 @@ TRVUnicodeString TCustomRVData::GetItemHint(TCustomRVData* RVData, Integer ItemN
     return parent && parent != this ? parent->GetItemHint(RVData, ItemNo, UpperRVDataHint) : TRVUnicodeString();
 }
 
-void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo, TCustomRVItemInfo* Item) {
-    // Only control items carry a control; there is no control kind in the document model yet,
-    // so the items that own one answer it through OwnsControl when they exist.
-    (void)RVData; (void)Action; (void)ItemNo; (void)Item;
-}
+// ControlAction: fmxCRVDataControls.cpp.
 
 void TCustomRVData::DoStyleTemplatesChange() {
     TCustomRVData* root = GetAbsoluteRootData();

@@ -34,7 +34,7 @@ enum TRVState : Byte {
     rvstKeyPress, rvstIgnoreNextChar, rvstDoNotClearCurTag, rvstForceStyleChangeEvent, rvstNoKillFocusEvents,
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
-    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc
+    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc, rvstControlHiding
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
@@ -88,6 +88,9 @@ struct TRVObjectExportProperties {
 
 // A part of an item drawn in several parts (printing); the base document has none.
 class TRVMultiDrawItemPart;
+namespace fmx {
+class TControl;
+}  // namespace fmx
 
 // The options of one plain-text export, handed to every item's AsText and SaveTextSelectionW.
 class TRVTextSavingData : public rtl::TObject {
@@ -268,6 +271,26 @@ public:
     std::function<fmx::TCustomImageList*(TCustomRVData* RVData, Integer ImageListTag)> OnRVFImageListNeeded;
     fmx::TCustomImageList* RVFImageListNeeded(TCustomRVData* RVData, Integer ImageListTag) {
         return OnRVFImageListNeeded ? OnRVFImageListNeeded(RVData, ImageListTag) : nullptr;
+    }
+
+    // ---- embedded controls
+    // The control of an RVF control record saved without its body; the item owns the result
+    // unless the record says it is shared.
+    std::function<fmx::TControl*(const TRVUnicodeString& ItemName, const TRVTag& ItemTag)> OnRVFControlNeeded;
+    fmx::TControl* RVFControlNeeded(const TRVUnicodeString& ItemName, const TRVTag& ItemTag) {
+        return OnRVFControlNeeded ? OnRVFControlNeeded(ItemName, ItemTag) : nullptr;
+    }
+    // A control item is being inserted.
+    std::function<void(fmx::TControl* Control)> OnInsertControl;
+    void DoOnInsertControl(fmx::TControl* Control) {
+        if (OnInsertControl) OnInsertControl(Control);
+    }
+    // Export of a control: the handler may give the text that stands for it.
+    std::function<void(const String& Path, fmx::TControl* Control, TRVUnicodeString& Text, TRVSaveFormat SaveFormat,
+        Integer ItemNo)> OnSaveComponentToFile;
+    void SaveComponentToFile(const String& Path, fmx::TControl* Control, TRVUnicodeString& Text,
+        TRVSaveFormat SaveFormat, Integer ItemNo) {
+        if (OnSaveComponentToFile) OnSaveComponentToFile(Path, Control, Text, SaveFormat, ItemNo);
     }
 };
 
@@ -708,6 +731,24 @@ public:
     // True when the picture's width or height or the alignment changed (the caller reformats).
     bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
         const TRVTag& ATag);
+    // ---- embedded controls (fmxCRVDataControls.cpp). The item owns ctrl; the control gets the
+    // parent for child controls. Nothing is added while the factory has no control class, and
+    // ctrl is then freed.
+    void AddControl(const TRVUnicodeString& Name, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag);
+    void AddControlEx(const TRVUnicodeString& Name, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign VAlign) {
+        AddControl(Name, ctrl, ParaNo, VAlign, TRVTag());
+    }
+    void AddControlExTag(const TRVUnicodeString& Name, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign VAlign,
+        const TRVTag& Tag) {
+        AddControl(Name, ctrl, ParaNo, VAlign, Tag);
+    }
+    // Raise "Can't get or set this kind of information for this item" for another kind.
+    void GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, fmx::TControl*& actrl, TRVVAlign& AVAlign,
+        TRVTag& ATag);
+    // True when the alignment changed (the caller reformats).
+    bool SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+
     // For rectangle items only (else the same error).
     TRVVAlign GetItemVAlign(Integer ItemNo);
     void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);

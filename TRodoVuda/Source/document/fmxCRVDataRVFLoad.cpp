@@ -140,7 +140,8 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCus
     (void)EditFlag;
     FullReformat = false;
     NewListNo = -1;
-    item->Inserting(this, s, false);
+    // Safe as for every later item of the read: an embedded control takes its parent here.
+    item->Inserting(this, s, true);
     FItems->InsertObject(Index, s, item);
     item->Inserted(this, Index);
     DoOnAddSpecialItem(Index);

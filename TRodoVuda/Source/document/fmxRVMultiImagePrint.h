@@ -1,0 +1,77 @@
+// Printing tall items across pages: an item that prints through a bitmap (an embedded control)
+// with MinHeightOnPage above 0 may be cut horizontally into parts, one per page, each at least
+// MinHeightOnPage screen pixels high. TRVMultiImagePrintInfo is the printing draw item of such an
+// item: the paginator calls InitSplit once, CanSplitFirst for the page on which the item starts
+// and SplitAt on each page while the last part is too tall.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "document/fmxRVItem.h"
+
+class TRVRectItemInfo;
+class TRVMultiDrawItemInfo;
+
+// One page part of a draw item that spans pages. Height is in device units.
+class TRVMultiDrawItemPart : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVMultiDrawItemPart"; }
+    TRVMultiDrawItemInfo* DrawItem = nullptr;
+    TRVCoord Height = 0;
+    virtual Integer GetImageHeight() { return 0; }
+    // The value stored with a soft page break before this part.
+    virtual Integer GetSoftPageBreakInfo() { return -1; }
+};
+
+// A printing draw item made of page parts (owned, in page order).
+class TRVMultiDrawItemInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVMultiDrawItemInfo"; }
+    std::vector<std::unique_ptr<TRVMultiDrawItemPart>> PartsList;
+};
+
+// A part of a tall item: ImgHeight screen pixels of its image starting at ImgTop.
+class TRVImagePrintPart : public TRVMultiDrawItemPart {
+public:
+    String ClassName() const override { return u"TRVImagePrintPart"; }
+    Integer ImgTop = 0;
+    Integer ImgHeight = 0;
+    Integer GetImageHeight() override { return ImgHeight; }
+    Integer GetSoftPageBreakInfo() override { return ImgTop; }
+};
+
+class TRVMultiImagePrintInfo : public TRVMultiDrawItemInfo {
+public:
+    TRVMultiImagePrintInfo(TRVRectItemInfo* AItem, TCustomRVData* ARVData) : FItem(AItem), FRVData(ARVData) {}
+    String ClassName() const override { return u"TRVMultiImagePrintInfo"; }
+
+    // The size of the parts comes from splitting: nothing to do.
+    virtual void SetSize(TRVCoord AWidth, TRVCoord AHeight) { (void)AWidth; (void)AHeight; }
+    // Starts splitting: one part holding the whole image. False (no part) when the item has no
+    // MinHeightOnPage.
+    virtual bool InitSplit(const TRVScreenAndDevice& sad, bool IgnorePageBreaks, TRVCoord MinLineWidth);
+    // Whether a first part fits in the Y device units left on the page.
+    virtual bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, bool PageHasFootnotes,
+        bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth);
+    // Cuts the last part so that its first piece fits in Y device units; answers whether a cut
+    // was made. Raises ERodoVudaError "Internal printing error" when there is no part.
+    virtual bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, rtl::TList* FootnoteRVDataList,
+        TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth);
+
+    TRVImagePrintPart* Part(Integer Index) const {
+        return static_cast<TRVImagePrintPart*>(PartsList.at(static_cast<size_t>(Index)).get());
+    }
+    TRVRectItemInfo* Item() const { return FItem; }
+
+private:
+    Integer MinHeight() const;
+    // The item's vertical border in screen pixels.
+    TRVCoord BorderHeight(const TRVScreenAndDevice& sad, TRVCoord MinLineWidth) const;
+    Integer ImageHeight(const TRVScreenAndDevice& sad) const;
+    TRVImagePrintPart* AddPart(Integer ImgTop, Integer ImgHeight, const TRVScreenAndDevice& sad, TRVCoord B);
+    void UpdateHeight(TRVImagePrintPart* Part, const TRVScreenAndDevice& sad, TRVCoord B);
+
+    TRVRectItemInfo* FItem;
+    TCustomRVData* FRVData;
+};

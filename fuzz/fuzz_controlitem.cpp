@@ -1,0 +1,122 @@
+// Fuzz target: the RVF lines of an embedded control item. The first byte chooses the read type
+// (0 text, 1 without the control, 2 binary) and the options (bit 2: ignore unknown controls, bit
+// 3: ignore unknown control properties), the second is the header tail; the rest is split at LF
+// into the record's lines (the class name second, the control last). Reading must never crash
+// nor create a class that is not a registered control; whatever was read must save as a text
+// record that reads back and saves to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzQt.h"
+#include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "document/fmxRVItemControl.h"
+#include "fmx/Controls.h"
+#include "rtl/Classes.h"
+
+namespace {
+
+class TFuzzRoot : public TCustomRVData {
+public:
+    explicit TFuzzRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
+    ~TFuzzRoot() override { Clear(); }
+    TRVFlags GetFlags() const override { return {rvflRoot}; }
+    void SetFlags(TRVFlags) override {}
+    TRVDataRootProperties* GetRootProperties() override { return &Props; }
+    TRVDataRootEvents* GetRootEvents() override { return &Events; }
+    TRVStyle* GetRVStyle() override { return FStyle; }
+    rtl::TObject* GetParentControl() override { return &Host; }
+    TRVDataRootProperties Props;
+    TRVDataRootEvents Events;
+    fmx::TControl Host;
+
+private:
+    TRVStyle* FStyle;
+};
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> r;
+    size_t pos = 0;
+    while (pos <= s.size() && r.size() < 64) {
+        size_t e = s.find('\n', pos);
+        if (e == std::string::npos) e = s.size();
+        r.push_back(s.substr(pos, e - pos));
+        pos = e + 1;
+    }
+    return r;
+}
+
+bool Read(TRVControlItemInfo& Item, TCustomRVData* Doc, int ReadType, const std::vector<std::string>& L) {
+    TRVRawByteString name;
+    TRVFReadMode mode = rmText;
+    TRVFReadState state = rstData;
+    bool used = false;
+    const int n = static_cast<int>(L.size());
+    for (int i = 0; i < n; ++i)
+        if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, used))
+            return false;
+    return true;
+}
+
+std::string Save(TRVControlItemInfo& Item, TCustomRVData* Doc) {
+    rtl::TBytesStream s;
+    Item.SaveRVF(&s, Doc, 0, 0, "", false);
+    return s.Bytes();
+}
+
+std::vector<std::string> DataLines(const std::string& rec) {
+    std::vector<std::string> r;
+    size_t pos = rec.find("\r\n") + 2;
+    while (pos < rec.size()) {
+        size_t e = rec.find("\r\n", pos);
+        r.push_back(rec.substr(pos, e - pos));
+        pos = e + 2;
+    }
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    RVFuzzStartQt(argc, argv);
+    fmxRVItemControlInitialization();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    if (Size < 2) return 0;
+    const int readType = Data[0] % 3;
+    const std::string tail(1, static_cast<char>(Data[1]));
+    TRVStyle style;
+    TFuzzRoot doc(&style);
+    if (Data[0] & 4) doc.Props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
+    if (Data[0] & 8) doc.Props.RVFOptions.Include(rvfoIgnoreUnknownCtrlProperties);
+    doc.Props.RVFOptions.Exclude(rvfoSaveBinary);
+    doc.Props.RVFOptions.Include(rvfoSaveControlsBody);
+    TRVControlItemInfo item(&doc);
+    const char* p = tail.c_str();
+    bool used = false;
+    if (!item.ReadRVFHeaderTail(p, &doc, true, used)) return 0;
+    const bool ok = Read(item, &doc, readType, Lines(std::string(reinterpret_cast<const char*>(Data) + 2, Size - 2)));
+    // Only registered controls are ever created, and they live under the document's host.
+    if (item.Control && !rtl::GetClass(item.Control->ClassName())) abort();
+    if (!ok) return 0;
+    if (item.Shared() && item.Control) item.SetExtraIntProperty(rvepShared, 0);
+    const std::string first = Save(item, &doc);
+    TRVControlItemInfo again(&doc);
+    const std::string header = first.substr(0, first.find("\r\n"));
+    const char* q = header.c_str();
+    for (int i = 0; i < 6; ++i) {
+        TRVRawByteString tok;
+        RVParseToken(q, tok);
+    }
+    doc.Props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
+    if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
+    if (!Read(again, &doc, 0, DataLines(first))) abort();
+    if (Save(again, &doc) != first) abort();
+    return 0;
+}
