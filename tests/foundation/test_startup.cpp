@@ -158,6 +158,13 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     std::unique_ptr<TCustomRVItemInfo> hot(RVCreateItem(rvsHotPicture, nullptr));
     EXPECT_NE(dynamic_cast<TRVGraphicItemInfo*>(pic.get()), nullptr);
     EXPECT_NE(dynamic_cast<TRVHotGraphicItemInfo*>(hot.get()), nullptr);
+    // ... and the other built-in kinds of the item unit.
+    for (Integer styleNo : {rvsBreak, rvsTab, rvsBullet, rvsHotspot, rvsComponent}) {
+        std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(styleNo, nullptr));
+        ASSERT_NE(item, nullptr) << styleNo;
+        EXPECT_EQ(item->StyleNo, styleNo);
+    }
+    EXPECT_NE(rtl::GetClass(u"TButton"), nullptr);
     // The queue runs: a posted message arrives.
     rtl::TObject target;
     int got = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/fmxRVItemRects.h"
+#include "fmx/Bitmap.h"
 
 // The 3D frame of breaks and boxes: dark left and top edges, light right and bottom ones, Width
 // thick (0 or less counts as 1).

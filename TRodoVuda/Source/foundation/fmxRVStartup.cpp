@@ -4,6 +4,8 @@
 
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVItem.h"
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -58,6 +60,14 @@ void TRVStartupSequence::Finalize() {
 
 namespace {
 
+// The item unit's built-in kinds: pictures, breaks, tabs, bullets, hotspots and controls (with
+// the framework controls they host) become the factory's classes.
+void InitItemUnit() {
+    fmxRVItemGraphicInitialization();
+    fmxRVItemBreaksInitialization();
+    fmxRVItemControlInitialization();
+}
+
 void InitGraphicHandler() { RVGetGraphicHandler(); }  // makes it and registers the standard classes
 void InitCanvasSkiaClass() { RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia; }
 void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
@@ -100,9 +110,9 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         //   the live-spelling thread class to TRVWordEnumThread and makes the global
         //   TRVDocumentPropertyAssignerList; frees it.
         // 17 the HTML and CSS reader units: constant tables only.
-        // The picture classes become the factory's graphic classes (also of a factory made
-        // earlier by a registration); the finalization frees the item factory.
-        {19, "fmxRVItem", fmxRVItemGraphicInitialization, fmxRVItemFinalization},
+        // The built-in item classes become the factory's (also of a factory made earlier by a
+        // registration); the finalization frees the item factory.
+        {19, "fmxRVItem", InitItemUnit, fmxRVItemFinalization},
         // 20 fmxRVLabelItem: registers -200 TRVLabelItemInfo; unregisters it.
         // 21 fmxRVSeqItem: registers -202 TRVSeqItemInfo; unregisters it.
         // 23 the character-handling switches of the Unicode unit are constants, always on.
