@@ -191,3 +191,31 @@ TEST_F(DrawTest, SpecialCharactersAreMarked) {
 }
 
 }  // namespace
+
+TEST_F(DrawTest, MarkerFontAppliesToCanvas) {
+    TRVFont marker(u"Courier New", 12, fmx::TFontStyles{fmx::fsItalic}, rvclBlack);
+    fmx::TFont* font = GI->GetFont(Cv());
+    struct Case {
+        const TRVScreenAndDevice* sad;
+        float target, standard, expected;
+    };
+    TRVScreenAndDevice printer;
+    printer.ppiyScreen = 96;
+    printer.ppiyDevice = 600;
+    TRVScreenAndDevice unset;
+    unset.ppiyScreen = 0;
+    const Case cases[] = {
+        {nullptr, 96, 96, 16},            // 12 pt at 96 pixels per inch
+        {nullptr, 192, 96, 32},           // a document at twice the sheet's resolution
+        {nullptr, 96, 1440, 16 * 96.0f / 1440},  // a sheet in twips
+        {&printer, 96, 96, 100},          // the device's resolution wins over the two others
+        {&unset, 96, 96, 16},             // no screen resolution: unscaled
+        {nullptr, 96, 0, 16},             // no standard resolution: unscaled
+    };
+    for (const Case& c : cases) {
+        marker.ApplyToCanvas(Cv(), GI, c.sad, c.target, c.standard);
+        EXPECT_NEAR(font->Size(), c.expected, 1e-3) << c.target << " " << c.standard;
+        EXPECT_EQ(font->Family(), u"Courier New");
+        EXPECT_TRUE(font->Style().Contains(fmx::fsItalic));
+    }
+}

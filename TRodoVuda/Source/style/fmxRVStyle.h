@@ -1065,6 +1065,11 @@ public:
     // Family, size (points × 96 / 72) and style to a framework font.
     void AssignToFont(fmx::TFont& Font) const;
     void AssignFromFont(const fmx::TFont& Font);
+    // Selects Name, Style and the size into the canvas's font through the drawing interface: the
+    // point size in pixels at the device's resolution when PSaD is given (device over screen),
+    // else scaled from StandardPixelsPerInch to TargetPixelsPerInch.
+    void ApplyToCanvas(TRVFMXCanvas* ARVCanvas, TRVGraphicInterface* AGraphicInterface, const TRVScreenAndDevice* PSaD,
+        float TargetPixelsPerInch, float StandardPixelsPerInch) const;
 
     bool IsEqual(const TRVFont* Font) const;
     // Arial, 8 pt, no style, opaque black, charset 1.
@@ -1433,6 +1438,12 @@ public:
     void SetKind(TRVStyleTemplateKind Value);
     bool QuickAccess() const { return FQuickAccess; }
     void SetQuickAccess(bool V) { FQuickAccess = V; }
+    // Two properties kept for a property editor of a design tool: they read as empty, ignore
+    // writes and are never stored.
+    String ValidParaPropertiesEditor() const { return String(); }
+    void SetValidParaPropertiesEditor(const String&) {}
+    String ValidTextPropertiesEditor() const { return String(); }
+    void SetValidTextPropertiesEditor(const String&) {}
     TRVSTFontInfo* TextStyle() const { return FTextStyle.get(); }
     void SetTextStyle(const TCustomRVFontInfo* V) { FTextStyle->Assign(V); }
     TRVSTParaInfo* ParaStyle() const { return FParaStyle.get(); }

@@ -182,6 +182,21 @@ void TRVFont::AssignToFont(fmx::TFont& Font) const {
     Font.SetSize(FFontSize * 96 / 72);
 }
 
+void TRVFont::ApplyToCanvas(TRVFMXCanvas* ARVCanvas, TRVGraphicInterface* AGraphicInterface,
+    const TRVScreenAndDevice* PSaD, float TargetPixelsPerInch, float StandardPixelsPerInch) const {
+    fmx::TFont* font = AGraphicInterface->GetFont(ARVCanvas);
+    long double size = (long double)FFontSize * 96 / 72;
+    // A zero resolution (not set up) leaves the size unscaled instead of dividing by it.
+    if (PSaD) {
+        if (PSaD->ppiyScreen != 0) size = size * PSaD->ppiyDevice / PSaD->ppiyScreen;
+    } else if (StandardPixelsPerInch != 0) {
+        size = size * TargetPixelsPerInch / StandardPixelsPerInch;
+    }
+    font->SetFamily(FName);
+    font->SetStyle(FStyle);
+    font->SetSize(static_cast<float>(size));
+}
+
 void TRVFont::AssignFromFont(const fmx::TFont& Font) {
     FFontSize = Font.Size();
     FStyle = Font.Style();
