@@ -74,14 +74,16 @@ std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
     return s.Bytes();
 }
 
-// The header tail (after the six fixed fields) and the data lines of a saved record.
-void SplitRecord(const std::string& rec, std::string& Tail, std::vector<std::string>& L) {
+// The tag (the sixth fixed field, quoted when set), the header tail (after the six fixed
+// fields) and the data lines of a saved record.
+void SplitRecord(const std::string& rec, TRVTag& Tag, std::string& Tail, std::vector<std::string>& L) {
     const std::string header = rec.substr(0, rec.find("\r\n"));
     const char* q = header.c_str();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         TRVRawByteString tok;
         RVParseToken(q, tok);
     }
+    RVParseTagField(q, true, true, 0, Tag);
     Tail = q;
     size_t pos = rec.find("\r\n") + 2;
     while (pos < rec.size()) {
@@ -139,8 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string first = Save(*item, &doc);
     std::string tail2;
     std::vector<std::string> lines2;
-    SplitRecord(first, tail2, lines2);
+    TRVTag tag2;
+    SplitRecord(first, tag2, tail2, lines2);
     std::unique_ptr<TCustomRVItemInfo> again = Make(kind, &doc);
+    again->Tag = tag2;
     if (!ReadRecord(*again, &doc, tail2, lines2)) abort();
     if (Save(*again, &doc) != first) abort();
     return 0;

@@ -110,10 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TRVControlItemInfo again(&doc);
     const std::string header = first.substr(0, first.find("\r\n"));
     const char* q = header.c_str();
-    for (int i = 0; i < 6; ++i) {
+    // Five fixed fields, then the tag (quoted when set), as the document reader takes them.
+    for (int i = 0; i < 5; ++i) {
         TRVRawByteString tok;
         RVParseToken(q, tok);
     }
+    RVParseTagField(q, true, true, 0, again.Tag);
     doc.Props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
     if (!Read(again, &doc, 0, DataLines(first))) abort();
