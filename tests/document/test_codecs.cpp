@@ -57,6 +57,9 @@ TEST(Codecs, StringFieldsKeepLineBreaksOutOfLines) {
     EXPECT_EQ(RVEncodeStringField(u"a\r\nb"), "a\x01\x02" "b");
     EXPECT_EQ(RVDecodeStringField("a\x01\x02" "b", true, 0), u"a\r\nb");
     EXPECT_EQ(RVEncodeStringField(u"\u00E9"), "\xC3\xA9");
+    // A zero would end the line for the reader: it is written as "?", in tags too.
+    EXPECT_EQ(RVEncodeStringField(std::u16string(u"a\0b", 3)), "a?b");
+    EXPECT_EQ(RVEncodeTagField(std::u16string(u"t\0", 2)), "\"t?\"");
     // Invalid UTF-8 decodes to nothing; 8-bit text goes through its code page.
     EXPECT_EQ(RVDecodeStringField("\xC3(", true, 0), u"");
     EXPECT_EQ(RVDecodeStringField("\xE9", false, 1252), u"\u00E9");

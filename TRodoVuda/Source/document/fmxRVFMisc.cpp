@@ -264,6 +264,9 @@ TRVRawByteString RVEscapeLineBreaks(const TRVRawByteString& s) {
     for (char& c : r) {
         if (c == '\r') c = '\x01';
         else if (c == '\n') c = '\x02';
+        // A zero byte would end the line for the reader and break the record: written as "?",
+        // as text items write U+0000.
+        else if (c == '\0') c = '?';
     }
     return r;
 }
