@@ -44,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (again.size() != line.size()) __builtin_trap();
     }
     TRVUnicodeString field = RVDecodeStringField(line, true, 0);
-    if (RVDecodeStringField(RVEncodeStringField(field), true, 0) != field) __builtin_trap();
+    // A string field survives its field form, except that U+0000 (which would end the line) is
+    // written as "?".
+    TRVUnicodeString expected = field;
+    for (char16_t& c : expected)
+        if (c == u'\0') c = u'?';
+    if (RVDecodeStringField(RVEncodeStringField(field), true, 0) != expected) __builtin_trap();
     // A tag survives its field form (lines are zero-terminated, so a tag cannot hold U+0000).
     TRVTag tag = field;
     if (tag.find(u'\0') == TRVTag::npos) {

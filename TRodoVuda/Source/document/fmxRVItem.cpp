@@ -685,3 +685,11 @@ void RVUnregisterItemClass(TRVItemClass ItemClass) {
 TCustomRVItemInfo* RVCreateItem(Integer StyleNo, TCustomRVData* ARVData) { return RVGetItemFactory()->CreateItem(StyleNo, ARVData); }
 
 void fmxRVItemFinalization() { gFactory.reset(); }
+
+void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* ARVData, Integer LineCount,
+    Integer AParaNo, bool ForceSameAsPrev, Integer ReadType) {
+    RVWriteLine(Stream, std::to_string(StyleNo) + " " + std::to_string(LineCount) + " " +
+                            RVEncodeItemParaField(AParaNo, ARVData, AParaNo < 0) + " " +
+                            std::to_string(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " " +
+                            std::to_string(ReadType) + " " + RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
+}

@@ -306,6 +306,10 @@ public:
     virtual TRVRawByteString GetRVFHeaderTail(TCustomRVData* ARVData) { (void)ARVData; return {}; }
     virtual Integer GetRVFExtraPropertyCount() const;
     virtual void SaveRVFExtraProperties(rtl::TStream* Stream);
+    // The header line of a non-text item's record: kind, LineCount, the paragraph field (-1 when
+    // AParaNo is negative), the options, ReadType, the tag and GetRVFHeaderTail.
+    void SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* ARVData, Integer LineCount, Integer AParaNo,
+        bool ForceSameAsPrev, Integer ReadType);
     // Copies StyleNo (only from an item of the same class), ParaNo, ItemOptions and Hint.
     void Assign(const rtl::TPersistent* Source) override;
     virtual void TransferProperties(TCustomRVItemInfo* Source, TCustomRVData* ARVData) { (void)Source; (void)ARVData; }

@@ -259,10 +259,7 @@ void TRVBreakItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
     const TRVRawByteString& Name, bool ForceSameAsPrev) {
     (void)ItemNo; (void)Name; (void)ForceSameAsPrev;  // a break never continues a paragraph
     const Integer para = AParaNo < 0 && !SameAsPrev() ? ParaNo : AParaNo;
-    RVWriteLine(Stream, Dec(StyleNo) + " " + Dec(GetRVFExtraPropertyCount()) + " " +
-                            RVEncodeItemParaField(para, ARVData, para < 0) + " " +
-                            Dec(RVGetRVFItemOptions(ItemOptions, false, true)) + " 0 " + RVEncodeTagField(Tag) + " " +
-                            GetRVFHeaderTail(ARVData));
+    SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount(), para, false, 0);
     SaveRVFExtraProperties(Stream);
 }
 

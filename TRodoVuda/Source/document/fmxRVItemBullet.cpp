@@ -339,10 +339,7 @@ void TRVBulletItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
 void TRVBulletItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
     const TRVRawByteString& Name, bool ForceSameAsPrev) {
     (void)ItemNo; (void)Name;  // the name line is the item's own text
-    RVWriteLine(Stream, Dec(StyleNo) + " " + Dec(GetRVFExtraPropertyCount() + 1) + " " +
-                            RVEncodeItemParaField(AParaNo, ARVData, AParaNo < 0) + " " +
-                            Dec(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " 0 " +
-                            RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
+    SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount() + 1, AParaNo, ForceSameAsPrev, 0);
     RVWriteLine(Stream, RVEncodeStringField(ItemText));
     SaveRVFExtraProperties(Stream);
 }

@@ -283,10 +283,7 @@ void TRVControlItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     const bool binary = options.Contains(rvfoSaveBinary);
     const Integer readType = !body ? 1 : binary ? 2 : 0;
     const Integer extras = GetRVFExtraPropertyCount();
-    RVWriteLine(Stream, Dec(StyleNo) + " " + Dec(body ? extras + 3 : extras + 1) + " " +
-                            RVEncodeItemParaField(AParaNo, ARVData, AParaNo < 0) + " " +
-                            Dec(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " " + Dec(readType) + " " +
-                            RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
+    SaveRVFHeaderLine(Stream, ARVData, body ? extras + 3 : extras + 1, AParaNo, ForceSameAsPrev, readType);
     RVWriteLine(Stream, RVEncodeStringField(ItemText));
     if (!body) {
         SaveRVFExtraProperties(Stream);

@@ -277,10 +277,7 @@ void TRVTabItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integ
     // of every other non-text item.
     // The paragraph field ignores the continuation forced on the first item of a saved range.
     const Integer para = AParaNo < 0 && !SameAsPrev() ? ParaNo : AParaNo;
-    RVWriteLine(Stream, Dec(StyleNo) + " " + Dec(GetRVFExtraPropertyCount()) + " " +
-                            RVEncodeItemParaField(para, ARVData, para < 0) + " " +
-                            Dec(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " 0 " +
-                            RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
+    SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount(), para, ForceSameAsPrev, 0);
     SaveRVFExtraProperties(Stream);
 }
 
