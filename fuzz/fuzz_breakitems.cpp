@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzItems.h"
 #include "FuzzQt.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -20,33 +21,8 @@
 
 namespace {
 
-class TFuzzRoot : public TCustomRVData {
-public:
-    explicit TFuzzRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
-    ~TFuzzRoot() override { Clear(); }
-    TRVFlags GetFlags() const override { return {rvflRoot}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Props; }
-    TRVDataRootEvents* GetRootEvents() override { return &Events; }
-    TRVStyle* GetRVStyle() override { return FStyle; }
-    TRVDataRootProperties Props;
-    TRVDataRootEvents Events;
-
-private:
-    TRVStyle* FStyle;
-};
-
-std::vector<std::string> Lines(const std::string& s) {
-    std::vector<std::string> r;
-    size_t pos = 0;
-    while (pos <= s.size() && r.size() < 64) {
-        size_t e = s.find('\n', pos);
-        if (e == std::string::npos) e = s.size();
-        r.push_back(s.substr(pos, e - pos));
-        pos = e + 1;
-    }
-    return r;
-}
+using rvfuzz::Lines;
+using rvfuzz::TFuzzRoot;
 
 const Integer Kinds[] = {rvsBreak, rvsTab, rvsBullet, rvsHotspot};
 

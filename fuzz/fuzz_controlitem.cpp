@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzItems.h"
 #include "FuzzQt.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -20,35 +21,15 @@
 
 namespace {
 
-class TFuzzRoot : public TCustomRVData {
+// The document's host control: controls made by the reader live under it.
+class TFuzzRoot : public rvfuzz::TFuzzRoot {
 public:
-    explicit TFuzzRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
-    ~TFuzzRoot() override { Clear(); }
-    TRVFlags GetFlags() const override { return {rvflRoot}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Props; }
-    TRVDataRootEvents* GetRootEvents() override { return &Events; }
-    TRVStyle* GetRVStyle() override { return FStyle; }
+    using rvfuzz::TFuzzRoot::TFuzzRoot;
     rtl::TObject* GetParentControl() override { return &Host; }
-    TRVDataRootProperties Props;
-    TRVDataRootEvents Events;
     fmx::TControl Host;
-
-private:
-    TRVStyle* FStyle;
 };
 
-std::vector<std::string> Lines(const std::string& s) {
-    std::vector<std::string> r;
-    size_t pos = 0;
-    while (pos <= s.size() && r.size() < 64) {
-        size_t e = s.find('\n', pos);
-        if (e == std::string::npos) e = s.size();
-        r.push_back(s.substr(pos, e - pos));
-        pos = e + 1;
-    }
-    return r;
-}
+using rvfuzz::Lines;
 
 bool Read(TRVControlItemInfo& Item, TCustomRVData* Doc, int ReadType, const std::vector<std::string>& L) {
     TRVRawByteString name;
