@@ -81,7 +81,7 @@ public:
         Sub.SaveRVFSubDocument(Stream);
     }
     bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData*, TRVFReadMode, Integer, Integer, TRVRawByteString&,
-        TRVFReadMode&, TRVFReadState&, bool, bool&) override {
+        TRVFReadMode&, TRVFReadState&, bool, bool, bool&, Integer) override {
         std::string block(4, '\0');
         const uint32_t n = static_cast<uint32_t>(s.size());
         for (int i = 0; i < 4; ++i) block[i] = static_cast<char>((n >> (8 * i)) & 0xFF);

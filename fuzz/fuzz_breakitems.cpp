@@ -40,7 +40,7 @@ bool ReadRecord(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& 
     TRVFReadState state = rstData;
     const int n = static_cast<int>(L.size());
     for (int i = 0; i < n; ++i)
-        if (!Item.ReadRVFLine(L[i], Doc, rmText, i, n, name, mode, state, true, used)) return false;
+        if (!Item.ReadRVFLine(L[i], Doc, rmText, i, n, name, mode, state, true, true, used, 96)) return false;
     return true;
 }
 

@@ -30,7 +30,7 @@ bool Read(TRVGraphicItemInfo& Item, TCustomRVData* Doc, int ReadType, const std:
     bool used = false;
     const int n = static_cast<int>(L.size());
     for (int i = 0; i < n; ++i)
-        if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, used))
+        if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, true, used, 96))
             return false;
     return true;
 }

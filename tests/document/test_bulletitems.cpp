@@ -90,7 +90,7 @@ protected:
         TRVFReadState state = rstData;
         const int n = static_cast<int>(r.lines.size());
         for (int i = 0; i < n; ++i)
-            EXPECT_TRUE(out->ReadRVFLine(r.lines[i], doc.get(), rmText, i, n, name, mode, state, true, used));
+            EXPECT_TRUE(out->ReadRVFLine(r.lines[i], doc.get(), rmText, i, n, name, mode, state, true, true, used, 96));
         return true;
     }
 

@@ -430,7 +430,7 @@ TEST(Items, PropertiesRoundTripThroughRVFLines) {
     while (pos < all.size()) {
         size_t eol = all.find("\r\n", pos);
         ASSERT_NE(eol, std::string::npos);
-        EXPECT_TRUE(dst.ReadRVFLine(all.substr(pos, eol - pos), nullptr, rmText, 0, 0, name, mode, st, true, used));
+        EXPECT_TRUE(dst.ReadRVFLine(all.substr(pos, eol - pos), nullptr, rmText, 0, 0, name, mode, st, true, true, used, 96));
         pos = eol + 2;
     }
     EXPECT_EQ(dst.Hint, src.Hint);

@@ -123,7 +123,7 @@ protected:
         for (int i = 0; i < n && ok; ++i) {
             if (readType == 2 && i == n - 1) EXPECT_EQ(mode, rmBeforeBinary);
             ok = out->ReadRVFLine(r.lines[i], doc.get(), static_cast<TRVFReadMode>(readType), i, n, name, mode, state,
-                true, used);
+                true, true, used, 96);
         }
         return ok;
     }

@@ -57,7 +57,7 @@ public:
     explicit TSubDocItem(TCustomRVData* d) : TCustomRVItemInfo(d), Sub(this, d) { StyleNo = -78; }
     RV_ITEM_CLASS(TSubDocItem)
     bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData*, TRVFReadMode, Integer, Integer, TRVRawByteString&,
-        TRVFReadMode&, TRVFReadState&, bool, bool&) override {
+        TRVFReadMode&, TRVFReadState&, bool, bool, bool&, Integer) override {
         rtl::TBytesStream block(Int32LE(static_cast<int32_t>(s.size())) + s);
         try {
             Sub.LoadRVFSubDocument(&block);

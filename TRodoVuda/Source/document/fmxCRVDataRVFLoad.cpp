@@ -644,7 +644,7 @@ bool TRVFReader::ReadDataLine(const TRVRawByteString& Line) {
         else if (FItem) {
             TRVFReadState state = FState;
             ok = FItem->ReadRVFLine(Line, FData, static_cast<TRVFReadMode>(FReadType), lineNo, FDataCount, FName, FMode,
-                state, FUTF8Strings, FAssStyleNameUsed);
+                state, FUTF8Strings, FUTF8Complete, FAssStyleNameUsed, FGlobal ? FGlobal->PixelsPerInch : 0);
             FState = state;
         }
         if (!ok) return false;

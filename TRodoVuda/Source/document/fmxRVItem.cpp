@@ -122,8 +122,9 @@ bool TCustomRVItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVS
 
 bool TCustomRVItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,
     Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
-    bool UTF8Strings, bool& AssStyleNameUsed) {
+    bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     (void)ReadType; (void)LineNo; (void)LineCount; (void)Name; (void)ReadMode; (void)ReadState; (void)AssStyleNameUsed;
+    (void)UTF8Complete; (void)PixelsPerInch;
     ReadExtraPropertyLine(s, UTF8Strings, ARVData ? ARVData->GetDefaultCodePage() : 0);
     return true;
 }

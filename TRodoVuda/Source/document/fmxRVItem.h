@@ -235,7 +235,7 @@ public:
     // Base: the line is an extra-property line.
     virtual bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
         Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
-        bool& AssStyleNameUsed);
+        bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch);
     // Writes the item's record. AParaNo is -1 when the item continues a paragraph; Name is the
     // item's text as a string field (UTF-8, CR and LF escaped), ready for the name line.
     virtual void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,

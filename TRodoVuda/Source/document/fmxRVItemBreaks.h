@@ -201,7 +201,7 @@ public:
     bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
     bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
         Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
-        bool& AssStyleNameUsed) override;
+        bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) override;
     void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
         const TRVRawByteString& Name, bool ForceSameAsPrev) override;
     Integer GetRVFExtraPropertyCount() const override;

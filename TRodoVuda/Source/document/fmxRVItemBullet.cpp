@@ -308,13 +308,13 @@ bool TRVBulletItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData
 
 bool TRVBulletItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,
     Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
-    bool UTF8Strings, bool& AssStyleNameUsed) {
+    bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     if (LineNo == 0) {
         Name = s;
         ItemText = RVDecodeStringField(s, UTF8Strings, ARVData ? ARVData->GetDefaultCodePage() : 0);
     } else {
         TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-            AssStyleNameUsed);
+            UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     }
     return true;
 }

@@ -306,7 +306,7 @@ void TRVControlItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
 
 bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,
     Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
-    bool UTF8Strings, bool& AssStyleNameUsed) {
+    bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     const Integer readType = static_cast<Integer>(ReadType);
     const TRVCodePage cp = ARVData ? ARVData->GetDefaultCodePage() : 0;
     const bool last = LineNo == LineCount - 1;
@@ -328,7 +328,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
             }
         } else {
             TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
-                UTF8Strings, AssStyleNameUsed);
+                UTF8Strings, UTF8Complete, AssStyleNameUsed, PixelsPerInch);
         }
         if (last) ReadState = rstHeader;
         return true;
@@ -352,7 +352,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         }
     } else if (!last) {
         TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-            AssStyleNameUsed);
+            UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     } else {
         ReadState = rstSkip;
         if (!LoadRVFControl(s, ARVData, readType == 2)) return false;

@@ -77,7 +77,7 @@ public:
     bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
     bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
         Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
-        bool& AssStyleNameUsed) override;
+        bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) override;
     void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
         const TRVRawByteString& Name, bool ForceSameAsPrev) override;
     void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,

@@ -386,7 +386,7 @@ void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
 
 bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,
     Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
-    bool UTF8Strings, bool& AssStyleNameUsed) {
+    bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     const Integer readType = static_cast<Integer>(ReadType);
     const TRVCodePage cp = ARVData ? ARVData->GetDefaultCodePage() : 0;
     const bool last = LineNo == LineCount - 1;
@@ -397,7 +397,7 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     if (readType == 1) {  // saved without the picture: the application supplies it
         if (LineNo > 0)
             TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
-                UTF8Strings, AssStyleNameUsed);
+                UTF8Strings, UTF8Complete, AssStyleNameUsed, PixelsPerInch);
         if (last) {
             TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
             TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr;
@@ -411,7 +411,7 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         // line 1 names the format, which is found from the bytes instead
     } else if (!last) {
         TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-            AssStyleNameUsed);
+            UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     } else {
         ReadState = rstHeader;
         if (!LoadRVFPicture(s, ARVData, readType == 2)) return false;
