@@ -529,9 +529,26 @@ String withThousands(const String& num) {
 }
 }  // namespace
 
+namespace {
+String FormatArgs(const String& pattern, const std::vector<const TVarRec*>& av);
+}
+
 String Format(const String& pattern, std::initializer_list<TVarRec> args) {
     std::vector<const TVarRec*> av;
+    av.reserve(args.size());
     for (auto& a : args) av.push_back(&a);
+    return FormatArgs(pattern, av);
+}
+
+String Format(const String& pattern, const std::vector<TVarRec>& args) {
+    std::vector<const TVarRec*> av;
+    av.reserve(args.size());
+    for (auto& a : args) av.push_back(&a);
+    return FormatArgs(pattern, av);
+}
+
+namespace {
+String FormatArgs(const String& pattern, const std::vector<const TVarRec*>& av) {
     String out;
     size_t argIndex = 0, i = 0, n = pattern.size();
     auto takeArg = [&](size_t idx) -> const TVarRec& {
@@ -676,6 +693,7 @@ String Format(const String& pattern, std::initializer_list<TVarRec> args) {
     }
     return out;
 }
+}  // namespace
 
 String Format(std::string_view pattern, std::initializer_list<TVarRec> args) {
     return Format(S(pattern), args);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rtl/Types.h"
 
@@ -119,6 +120,8 @@ private:
 // Numbers use '.' as decimal separator and ',' as thousands separator (type n).
 String Format(const String& pattern, std::initializer_list<TVarRec> args);
 String Format(std::string_view pattern, std::initializer_list<TVarRec> args);
+// The same with an argument array built at run time (for patterns that index many arguments).
+String Format(const String& pattern, const std::vector<TVarRec>& args);
 
 // ---------------------------------------------------------------- numbers
 String IntToStr(Int64 v);

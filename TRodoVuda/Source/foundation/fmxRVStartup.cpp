@@ -7,6 +7,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVMarker.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -60,12 +61,14 @@ void TRVStartupSequence::Finalize() {
 
 namespace {
 
-// The item unit's built-in kinds: pictures, breaks, tabs, bullets, hotspots and controls (with
-// the framework controls they host) become the factory's classes.
+// The item unit's built-in kinds: pictures, breaks, tabs, bullets, hotspots, controls (with the
+// framework controls they host) and list markers become the factory's classes. List markers
+// are one of the factory's fixed kinds (-11), so their class is set with the others here.
 void InitItemUnit() {
     fmxRVItemGraphicInitialization();
     fmxRVItemBreaksInitialization();
     fmxRVItemControlInitialization();
+    fmxRVMarkerInitialization();
 }
 
 void InitGraphicHandler() { RVGetGraphicHandler(); }  // makes it and registers the standard classes

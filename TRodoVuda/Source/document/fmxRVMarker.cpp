@@ -1,0 +1,505 @@
+// List markers: the item's data, numbering, display strings, RVF fields and the marker list with
+// its stored forms. Measuring and painting are in fmxRVMarkerDraw.cpp, the export formats in
+// fmxRVMarkerOutput.cpp.
+#include "document/fmxRVMarker.h"
+
+#include <algorithm>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "rtl/SysUtils.h"
+
+using rtl::Format;
+
+// ---------------------------------------------------------------- routines
+
+String RVGetMarkerNumberText(Integer Value, TRVListType ListType) {
+    switch (ListType) {
+    case rvlstDecimal:
+    case rvlstImageListCounter: return rtl::IntToStr(Value);
+    case rvlstDecimalLeadingZero: {
+        // The absolute value in 64 bits: the most negative Integer has no 32-bit opposite.
+        const Int64 a = Value < 0 ? -static_cast<Int64>(Value) : static_cast<Int64>(Value);
+        String s = rtl::IntToStr(a);
+        if (s.size() == 1) s.insert(s.begin(), u'0');
+        if (Value < 0) s.insert(s.begin(), u'-');
+        return s;
+    }
+    case rvlstUpperAlpha: return RVIntToAlpha(Value);
+    case rvlstLowerAlpha: return rtl::LowerCase(RVIntToAlpha(Value));
+    case rvlstUpperRoman: return RVIntToRoman(Value);
+    case rvlstLowerRoman: return rtl::LowerCase(RVIntToRoman(Value));
+    case rvlstLowerGreek: return RVIntToGreek(Value);
+    default: return String();
+    }
+}
+
+TRVListLevel* RVGetListLevelInfo(TRVStyle* ARVStyle, Integer ListNo, Integer Level) {
+    if (!ARVStyle || ListNo < 0 || Level < 0) return nullptr;
+    TRVListInfos* lists = ARVStyle->ListStyles();
+    if (!lists || ListNo >= lists->Count()) return nullptr;
+    TRVListLevelCollection* levels = lists->GetItem(ListNo)->Levels();
+    if (!levels || levels->Count() == 0) return nullptr;
+    return levels->GetItem(std::min(Level, levels->Count() - 1));
+}
+
+// ---------------------------------------------------------------- TRVMarkerItemInfo
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* ARVData) : TRVSimpleRectItemInfo(ARVData) {
+    StyleNo = rvsListMarker;
+    SetSameAsPrev(false);
+}
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* ARVData, Integer AListNo, Integer ALevel, Integer AStartFrom,
+    bool AReset)
+    : TRVMarkerItemInfo(ARVData) {
+    ListNo = AListNo;
+    Level = ALevel;
+    StartFrom = AStartFrom;
+    Reset = AReset;
+}
+
+TRVMarkerItemInfo* RVCreateMarkerItem(TCustomRVData* ARVData, Integer ListNo, Integer Level, Integer StartFrom,
+    bool Reset) {
+    TRVItemClass cls = RVGetItemFactory()->MarkerItemClass;
+    if (!cls) cls = RVItemClassOf<TRVMarkerItemInfo>();
+    TCustomRVItemInfo* item = cls->Create(ARVData);
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+    if (!marker) {
+        // A replacement class that is not a marker cannot carry the list fields.
+        delete item;
+        marker = new TRVMarkerItemInfo(ARVData);
+    }
+    marker->StyleNo = rvsListMarker;
+    marker->ListNo = ListNo;
+    marker->Level = Level;
+    marker->StartFrom = StartFrom;
+    marker->Reset = Reset;
+    marker->Counter = 1;
+    marker->FCachedIndexInList = -1;
+    marker->SetSameAsPrev(false);
+    return marker;
+}
+
+TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(TRVStyle* ARVStyle) const {
+    return RVGetListLevelInfo(ARVStyle, ListNo, Level);
+}
+
+TRVListLevel* TRVMarkerItemInfo::GetListLevel(TRVStyle* ARVStyle, Integer LevelNo) const {
+    return RVGetListLevelInfo(ARVStyle, ListNo, LevelNo);
+}
+
+Integer TRVMarkerItemInfo::GetIndexInList(TRVMarkerList* List) {
+    if (!List) return -1;
+    if (FCachedIndexInList >= 0 && FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this)
+        return FCachedIndexInList;
+    FCachedIndexInList = List->IndexOf(this);
+    return FCachedIndexInList;
+}
+
+namespace {
+
+bool IsAlphaOrRoman(TRVListType t) {
+    return t == rvlstLowerAlpha || t == rvlstUpperAlpha || t == rvlstLowerRoman || t == rvlstUpperRoman ||
+           t == rvlstLowerGreek;
+}
+
+// The bullet pattern takes twenty empty arguments; a pattern that asks for more, or for a
+// number, fails and is shown as it is.
+const std::vector<rtl::TVarRec>& BulletArguments() {
+    static const std::vector<rtl::TVarRec> args(20, rtl::TVarRec(String()));
+    return args;
+}
+
+}  // namespace
+
+void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, Integer Index) {
+    TRVListLevel* V = GetLevelInfo(ARVStyle);
+    if (!V) {
+        DisplayString.clear();
+        return;
+    }
+    switch (V->ListType()) {
+    case rvlstBullet:
+        try {
+            DisplayString = Format(V->FormatString(), BulletArguments());
+        } catch (const rtl::Exception&) {
+            DisplayString = V->FormatString();
+        }
+        return;
+    case rvlstPicture:
+    case rvlstImageList:
+    case rvlstImageListCounter:
+    case rvlstUnicodeBullet: DisplayString.clear(); return;
+    default: break;
+    }
+    // One number text per level, indexed by the level number in the pattern ("%1:s" is level 1).
+    std::vector<String> A(RVMaxMarkerLevel + 1);
+    TRVMarkerItemInfo* current = this;
+    TRVMarkerList* curList = List;
+    Integer curIndex = Index;
+    // Levels outside 0..255 have no slot: the marker's own level is taken at most as the last.
+    const Integer myLevel = std::min(Level, RVMaxMarkerLevel);
+    bool legal = V->Options().Contains(rvloLegalStyleNumbering);
+    // Each parent has a smaller level than its child, so the walk ends after at most 256 steps.
+    for (Integer guard = 0; guard <= RVMaxMarkerLevel + 1; ++guard) {
+        const Integer n = std::clamp(current->Level, 0, myLevel);
+        TRVListLevel* cl = current->GetLevelInfo(ARVStyle);
+        TRVListType t = cl ? cl->ListType() : rvlstDecimal;
+        if (n < myLevel && legal && IsAlphaOrRoman(t)) t = rvlstDecimal;
+        A[static_cast<size_t>(n)] = RVGetMarkerNumberText(current->Counter, t);
+        if (n == 0) break;
+        TRVMarkerList* parentList = nullptr;
+        Integer parentIndex = -1;
+        bool found = curList && curIndex >= 0 && curList->FindParentMarker(curIndex, current, parentList, parentIndex);
+        TRVMarkerItemInfo* parent = found ? parentList->GetItem(parentIndex) : nullptr;
+        // A parent without a level (negative) ends the chain like no parent.
+        if (parent && parent->Level < 0) parent = nullptr;
+        const Integer p = parent ? std::min(parent->Level, n - 1) : -1;
+        for (Integer k = n - 1; k >= p + 1; --k) {
+            TRVListLevel* lk = GetListLevel(ARVStyle, k);
+            A[static_cast<size_t>(k)] = lk ? RVGetMarkerNumberText(lk->StartFrom(), lk->ListType()) : String();
+        }
+        if (!parent) break;
+        current = parent;
+        curList = parentList;
+        curIndex = parentIndex;
+    }
+    std::vector<rtl::TVarRec> args;
+    args.reserve(A.size());
+    for (const String& s : A) args.emplace_back(s);
+    try {
+        DisplayString = Format(V->FormatString(), args);
+    } catch (const rtl::Exception&) {
+        DisplayString = u"?";
+    }
+}
+
+void TRVMarkerItemInfo::Assign(const rtl::TPersistent* Source) {
+    if (auto* src = dynamic_cast<const TRVMarkerItemInfo*>(Source)) {
+        ListNo = src->ListNo;
+        Level = src->Level;
+        StartFrom = src->StartFrom;
+        Reset = src->Reset;
+        NoHTMLImageSize = src->NoHTMLImageSize;
+    }
+    TRVSimpleRectItemInfo::Assign(Source);
+}
+
+bool TRVMarkerItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
+    switch (Prop) {
+    case rvbpDrawingChangesFont:
+    case rvbpAlwaysInText:
+    case rvbpDocXOnlyBeforeAfter: return true;
+    default: return TRVSimpleRectItemInfo::GetBoolValue(Prop);
+    }
+}
+
+bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
+    switch (Prop) {
+    case rvbpPrintToBMP: return false;
+    case rvbpActualPrintSize: {
+        TRVListLevel* l = GetLevelInfo(RVStyle);
+        return !l || (l->ListType() != rvlstImageList && l->ListType() != rvlstImageListCounter);
+    }
+    case rvbpImageSizeInDocDPI: {
+        TRVListLevel* l = GetLevelInfo(RVStyle);
+        return l && (l->ListType() == rvlstImageList || l->ListType() == rvlstImageListCounter);
+    }
+    default: return TRVSimpleRectItemInfo::GetBoolValueEx(Prop, RVStyle);
+    }
+}
+
+bool TRVMarkerItemInfo::GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) {
+    if (Prop == rvepNoHTMLImageSize) {
+        Value = NoHTMLImageSize ? 1 : 0;
+        return true;
+    }
+    return TRVSimpleRectItemInfo::GetExtraIntProperty(Prop, Value);
+}
+
+bool TRVMarkerItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) {
+    if (Prop == rvepNoHTMLImageSize) {
+        NoHTMLImageSize = Value != 0;
+        return true;
+    }
+    return TRVSimpleRectItemInfo::SetExtraIntProperty(Prop, Value);
+}
+
+void TRVMarkerItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) {
+    TRVSimpleRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
+    if (ARVData) ARVData->DeleteMarkerFromList(this, false);
+}
+
+void TRVMarkerItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
+    TRVSimpleRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
+    if (ARVData) ARVData->AddMarkerInList(ItemNo);
+}
+
+void TRVMarkerItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
+    TRVSimpleRectItemInfo::MarkStylesInUse(Data);
+    if (ListNo >= 0 && ListNo < Data->UsedListStyles().Count())
+        TRVDeleteUnusedStylesData::MarkUsed(Data->UsedListStyles(), ListNo);
+}
+
+void TRVMarkerItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
+    TRVSimpleRectItemInfo::UpdateStyles(Data);
+    const TRVIntegerList& lists = Data->UsedListStyles();
+    if (ListNo >= 0 && ListNo < lists.Count())
+        ListNo = std::max(0, TRVDeleteUnusedStylesData::Renumbered(lists, ListNo));
+}
+
+// ---------------------------------------------------------------- RVF
+
+TRVRawByteString TRVMarkerItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr;
+    TRVRawByteString list;
+    if (props && props->RVFOptions.Contains(rvfoUseStyleNames) && style && ListNo >= 0 &&
+        ListNo < style->ListStyles()->Count()) {
+        // The name as a string field: quoted, inner quotes doubled, line breaks escaped.
+        list = RVEscapeLineBreaks(RVUnicodeToUTF8(RVQuotedStrW(style->ListStyles()->GetItem(ListNo)->StyleName(), u'"')));
+    } else {
+        list = RVIntToStrA(ListNo);
+    }
+    return list + " " + RVIntToStrA(Level) + " " + RVIntToStrA(StartFrom) + " " + (Reset ? "1" : "0");
+}
+
+bool TRVMarkerItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings,
+    bool& AssStyleNameUsed) {
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (*P == '"') {
+        TRVRawByteString raw;
+        RVParseQuotedField(P, raw);
+        const TRVUnicodeString name = RVDecodeStringField(raw, UTF8Strings, style ? style->DefCodePage() : 0);
+        // A name no list style has selects list style 0.
+        ListNo = 0;
+        if (style)
+            for (Integer i = 0; i < style->ListStyles()->Count(); ++i)
+                if (style->ListStyles()->GetItem(i)->StyleName() == name) {
+                    ListNo = i;
+                    break;
+                }
+        AssStyleNameUsed = true;
+    } else if (!RVParseInteger(P, ListNo)) {
+        return false;
+    }
+    Integer lvl = 0, start = 0, reset = 0;
+    if (!RVParseInteger(P, lvl) || !RVParseInteger(P, start) || !RVParseInteger(P, reset)) return false;
+    // A level from a file never goes beyond the deepest level a list style can have.
+    Level = std::min(lvl, RVMaxMarkerLevel);
+    StartFrom = start;
+    Reset = reset != 0;
+    return true;
+}
+
+Integer TRVMarkerItemInfo::GetRVFExtraPropertyCount() const {
+    return TRVSimpleRectItemInfo::GetRVFExtraPropertyCount() + (NoHTMLImageSize ? 1 : 0);
+}
+
+void TRVMarkerItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
+    TRVSimpleRectItemInfo::SaveRVFExtraProperties(Stream);
+    if (NoHTMLImageSize) RVWriteExtraIntProperty(Stream, rvepNoHTMLImageSize, 1);
+}
+
+void TRVMarkerItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+    const TRVRawByteString& Name, bool ForceSameAsPrev) {
+    (void)ItemNo; (void)Name; (void)ForceSameAsPrev;
+    // A marker always starts its paragraph: its own paragraph style stands even where the range
+    // being saved asks the first item to continue; the continuation is never forced on it.
+    const Integer para = AParaNo < 0 ? ParaNo : AParaNo;
+    SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount(), para, false, 0);
+    SaveRVFExtraProperties(Stream);
+}
+
+// ---------------------------------------------------------------- TRVMarkerList
+
+TRVMarkerList::~TRVMarkerList() { Clear(); }
+
+void TRVMarkerList::Clear() {
+    rtl::TList::Clear();
+    FOwned.clear();
+}
+
+Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe) {
+    Integer index = 0;
+    if (AfterMe) {
+        const Integer a = AfterMe->GetIndexInList(this);
+        index = a + 1;  // an AfterMe outside the list inserts at 0
+    }
+    Insert(index, InsertMe);
+    InsertMe->FCachedIndexInList = index;
+    return index;
+}
+
+bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList,
+    Integer& ParentIndex) {
+    ParentList = nullptr;
+    ParentIndex = -1;
+    if (!Marker) {
+        if (Index < 0 || Index >= Count()) return false;
+        Marker = GetItem(Index);
+    }
+    TRVMarkerList* list = this;
+    Integer from = std::min(Index, Count()) - 1;
+    // Each list is searched once: a chain of preceding lists that leads back is not followed.
+    std::vector<const TRVMarkerList*> seen;
+    while (list) {
+        for (Integer i = from; i >= 0; --i) {
+            TRVMarkerItemInfo* m = list->GetItem(i);
+            if (m->ListNo == Marker->ListNo && m->Level < Marker->Level) {
+                ParentList = list;
+                ParentIndex = i;
+                return true;
+            }
+        }
+        seen.push_back(list);
+        list = list->PrevMarkerList;
+        if (list && std::find(seen.begin(), seen.end(), list) != seen.end()) break;
+        if (list) from = list->Count() - 1;
+    }
+    return false;
+}
+
+void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllLists) {
+    if (StartFrom < 0) StartFrom = 0;
+    if (StartFrom >= Count()) return;
+    if (FLockCount >= 1) {
+        FNeedRecalc = true;
+        return;
+    }
+    Integer L = GetItem(StartFrom)->ListNo;
+    if (L < 0) return;
+    for (Integer i = StartFrom; i < Count(); ++i) {
+        TRVMarkerItemInfo* M = GetItem(i);
+        if (ForAllLists)
+            L = M->ListNo;
+        else if (M->ListNo != L)
+            continue;
+        M->FCachedIndexInList = i;
+        if (M->Reset) {
+            M->Counter = M->StartFrom;
+        } else if (TRVListLevel* V = M->GetLevelInfo(ARVStyle)) {
+            const bool levelReset = V->Options().Contains(rvloLevelReset);
+            Integer counter = V->StartFrom();
+            for (Integer j = i - 1; j >= 0; --j) {
+                TRVMarkerItemInfo* P = GetItem(j);
+                if (P->ListNo != L) continue;
+                if (P->Level == M->Level) {
+                    counter = P->Counter + 1;
+                    break;
+                }
+                if (P->Level < M->Level) {
+                    if (levelReset) {
+                        counter = V->StartFrom();
+                        break;
+                    }
+                    continue;
+                }
+                counter = V->StartFrom() + 1;
+            }
+            M->Counter = counter;
+        } else {
+            M->Counter = 0;
+        }
+        M->CalcDisplayString(ARVStyle, this, i);
+    }
+}
+
+void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
+    for (Integer i = 0; i < Count(); ++i) GetItem(i)->CalcDisplayString(ARVStyle, this, i);
+}
+
+void TRVMarkerList::LockRecalc() {
+    if (FLockCount == 0) FNeedRecalc = false;
+    ++FLockCount;
+}
+
+void TRVMarkerList::UnlockRecalc(TRVStyle* ARVStyle) {
+    if (FLockCount <= 0) return;
+    --FLockCount;
+    if (FLockCount == 0 && FNeedRecalc) {
+        FNeedRecalc = false;
+        RecalcCounters(0, ARVStyle, true);
+    }
+}
+
+namespace {
+constexpr Integer kMarkerRecordSize = 17;  // ListNo, Level, Reset byte, StartFrom, Counter
+}
+
+void TRVMarkerList::SaveToStream(rtl::TStream* Stream, Integer ACount, bool IncludeSize) {
+    ACount = std::clamp(ACount, 0, Count());
+    if (IncludeSize) Stream->WriteValue<int32_t>(ACount * kMarkerRecordSize + 8);
+    Stream->WriteValue<int32_t>(0);
+    Stream->WriteValue<int32_t>(ACount);
+    for (Integer i = 0; i < ACount; ++i) {
+        TRVMarkerItemInfo* m = GetItem(i);
+        Stream->WriteValue<int32_t>(m->ListNo);
+        Stream->WriteValue<int32_t>(m->Level);
+        Stream->WriteValue<uint8_t>(m->Reset ? 1 : 0);
+        Stream->WriteValue<int32_t>(m->StartFrom);
+        Stream->WriteValue<int32_t>(m->Counter);
+    }
+}
+
+bool TRVMarkerList::LoadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool IncludeSize) {
+    Clear();
+    const Int64 head = IncludeSize ? 12 : 8;
+    if (Stream->Remaining() < head) return false;
+    Int64 size = -1;
+    if (IncludeSize) size = Stream->ReadValue<int32_t>();
+    (void)Stream->ReadValue<int32_t>();  // reserved
+    const Int64 count = Stream->ReadValue<int32_t>();
+    // The count is checked against the bytes that remain (and the stored size) before anything
+    // is made.
+    if (count < 0 || count * kMarkerRecordSize > Stream->Remaining()) return false;
+    if (IncludeSize && size != count * kMarkerRecordSize + 8) return false;
+    FOwned.reserve(static_cast<size_t>(count));
+    for (Int64 i = 0; i < count; ++i) {
+        const Integer listNo = Stream->ReadValue<int32_t>();
+        const Integer level = Stream->ReadValue<int32_t>();
+        const bool reset = Stream->ReadValue<uint8_t>() != 0;
+        const Integer startFrom = Stream->ReadValue<int32_t>();
+        const Integer counter = Stream->ReadValue<int32_t>();
+        auto m = std::make_unique<TRVMarkerItemInfo>(ARVData, listNo, std::min(level, RVMaxMarkerLevel), startFrom, reset);
+        m->Counter = counter;
+        m->FCachedIndexInList = static_cast<Integer>(i);
+        Add(m.get());
+        FOwned.push_back(std::move(m));
+    }
+    return true;
+}
+
+void TRVMarkerList::SaveTextToStream(rtl::TStream* Stream, Integer ACount) {
+    rtl::TMemoryStream tmp;
+    SaveToStream(&tmp, ACount, false);
+    RVWriteLine(Stream, RVEncodeStreamToHex(&tmp));
+}
+
+bool TRVMarkerList::LoadText(const TRVRawByteString& s, TCustomRVData* ARVData) {
+    Clear();
+    rtl::TMemoryStream tmp;
+    if (!RVDecodeHexToStream(s, &tmp)) return false;
+    tmp.SetPosition(0);
+    return LoadFromStream(&tmp, ARVData, false);
+}
+
+bool TRVMarkerList::LoadBinary(const TRVRawByteString& s, TCustomRVData* ARVData) {
+    Clear();
+    rtl::TMemoryStream tmp;
+    tmp.WriteBytes(s);
+    tmp.SetPosition(0);
+    return LoadFromStream(&tmp, ARVData, false);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void fmxRVMarkerInitialization() {
+    TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
+    b.Marker = RVItemClassOf<TRVMarkerItemInfo>();
+    if (TRVItemFactory* f = RVGetExistingItemFactory())
+        if (!f->MarkerItemClass) f->MarkerItemClass = b.Marker;
+}

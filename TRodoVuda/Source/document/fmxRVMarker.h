@@ -1,0 +1,193 @@
+// List markers: the item that starts a list paragraph (StyleNo -11). It names a list style of the
+// style sheet and a level of it, and carries its counter and the text shown for it. All markers
+// of a document tree stand in document order in a TRVMarkerList, over which the numbering is
+// computed. The marker measures and paints itself in the draw item of its paragraph's first line
+// and writes itself to RVF, RTF, HTML and plain text.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "document/fmxRVItemRects.h"
+
+class TRVMarkerList;
+class TRVJustifyDrawLineInfo;
+class TRVListLevel;
+namespace fmx { class TBitmap; }
+
+// The deepest level a marker can name: a level read from a file or given to the numbering is
+// never taken beyond it (the display string keeps one number per level).
+inline constexpr Integer RVMaxMarkerLevel = 255;
+
+// The resource text raised when a marker is given a draw item of another kind.
+inline constexpr std::string_view RVErrIncorrectMarkerDrawItem = "Incorrect drawing item type for a marker";
+
+// The number text of Value in a list type: decimal (also for image-list counters), decimal with a
+// leading zero for one digit ("07", "-03"), letters, Roman numerals, Greek letters; empty for
+// types that show no number.
+String RVGetMarkerNumberText(Integer Value, TRVListType ListType);
+// Level Level of list style ListNo, clamped to the style's last level; null for a negative ListNo
+// or Level, a ListNo that is not a list style, or a style without levels.
+TRVListLevel* RVGetListLevelInfo(TRVStyle* ARVStyle, Integer ListNo, Integer Level);
+
+// ---------------------------------------------------------------- TRVMarkerItemInfo
+
+class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
+public:
+    explicit TRVMarkerItemInfo(TCustomRVData* ARVData);
+    TRVMarkerItemInfo(TCustomRVData* ARVData, Integer AListNo, Integer ALevel, Integer AStartFrom, bool AReset);
+    RV_ITEM_CLASS(TRVMarkerItemInfo)
+
+    // ---- layout results (pixels of the target device)
+    float FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0, FDrawOffsY = 0;
+    // Last known index in the marker list; -1 = none. Only a hint, checked on every use.
+    Integer FCachedIndexInList = -1;
+
+    Integer ListNo = 0;      // index of the list style; negative = no list
+    Integer Level = 0;       // 0 = outermost
+    Integer Counter = 1;     // computed
+    bool Reset = false;      // numbering restarts here
+    Integer StartFrom = 0;   // Counter of a Reset marker
+    TRVUnicodeString DisplayString;  // computed
+    bool NoHTMLImageSize = false;
+
+    // ---- level
+    TRVListLevel* GetLevelInfo(TRVStyle* ARVStyle) const;
+    TRVListLevel* GetListLevel(TRVStyle* ARVStyle, Integer LevelNo) const;
+
+    // ---- marker list
+    Integer GetIndexInList(TRVMarkerList* List);
+    // Sets DisplayString from the counters of this marker and its parents; Index is the
+    // marker's position in List.
+    void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, Integer Index);
+
+    // ---- item answers
+    void Assign(const rtl::TPersistent* Source) override;
+    bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+    bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
+    bool GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) override;
+    bool SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) override;
+    void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;
+    void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
+    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
+
+    // ---- RVF
+    TRVRawByteString GetRVFHeaderTail(TCustomRVData* ARVData) override;
+    bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
+    Integer GetRVFExtraPropertyCount() const override;
+    void SaveRVFExtraProperties(rtl::TStream* Stream) override;
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+        const TRVRawByteString& Name, bool ForceSameAsPrev) override;
+
+    // ---- measuring and painting (fmxRVMarkerDraw.cpp)
+    // The common measuring routine: sizes of the picture, image or text, placed around the
+    // marker position by the level's MarkerAlignment. PSaD is null on screen.
+    void MeasureMarker(TRVFMXCanvas* Canvas, TCustomRVData* ARVData, TRVCoord& MarkerOffset, TRVCoord& HShift,
+        bool RightToLeft, bool ForMinWidth, const TRVScreenAndDevice* PSaD, TRVCoord& DrawOffsY,
+        TRVCoord& Overhang, TRVCoord& Descent, TRVCoord& Height, TRVCoord& Width);
+    TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;
+    // dli must be a TRVJustifyDrawLineInfo (ERodoVudaError otherwise). Unless Printing, the
+    // results are also kept in the item.
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, bool Printing);
+    void DrawMarker(TRVFMXCanvas* Canvas, Integer State, const TRVScreenAndDevice* PSaD, bool Printing,
+        float PixelsPerInch, bool RightToLeft, bool ForMetafile, bool DarkMode, TRVColorMode ColorMode,
+        TRVDrawLineInfo* dli, TRVStyle* ARVStyle, TRVCoord Y, TRVCoord X);
+    void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
+        TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
+    void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const TRVScreenAndDevice* sad, TRVColorMode ColorMode,
+        TCustomRVData* ARVData, TRVDrawLineInfo* dli, bool ForMetafile);
+    bool PrintToBitmap(fmx::TBitmap* Bkgnd, TCustomRVData* ARVData, TRVDrawLineInfo* dli, TRVColorMode ColorMode,
+        bool DarkMode);
+    Integer GetImageWidth(TRVStyle* RVStyle, float PixelsPerInch) override;
+    Integer GetImageHeight(TRVStyle* RVStyle, float PixelsPerInch) override;
+    // The image of an image-list level: ImageWidth/ImageHeight in device pixels (or pixels at
+    // PixelsPerInch), 16 when not positive, then as the image list adjusts them.
+    void GetImageListImageSize(TRVStyle* ARVStyle, const TRVScreenAndDevice* PSaD, Integer& Height, Integer& Width,
+        TRVListLevel* ALevel, float PixelsPerInch) const;
+    // ImageIndex, plus Counter - 1 for an image-list counter.
+    Integer GetImageListIndex(TRVListLevel* ALevel) const;
+    float GetWidth(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
+    float GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
+    TRVCoord GetLeftOverhang() override { return FOverhang; }
+
+    // ---- output (fmxRVMarkerOutput.cpp)
+    void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) override;
+    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
+    void HTMLOpenOrCloseTags(rtl::TStream* Stream, Integer OldLevelNo, Integer NewLevelNo, TRVStyle* ARVStyle,
+        TRVHTMLSavingData* SavingData);
+    void SaveHTMLSpecial(rtl::TStream* Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle,
+        TRVHTMLSavingData* SavingData);
+    TRVUnicodeString GetLICSS(TCustomRVData* ARVData, Integer ItemNo, TRVHTMLSavingData* SavingData,
+        TRVBiDiMode BiDiMode, bool& UseLINoIndentClass);
+    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) override;
+    void GetImageSizeForHTML(TCustomRVData* ARVData, bool& IsResized, TRVStyleLength& W, TRVStyleLength& H) override;
+    TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVTextSavingData* SavingData) override;
+
+private:
+    // The location of the picture or image of a picture/image-list level for HTML (empty when
+    // there is none).
+    TRVUnicodeString GetHTMLImageLocation(TCustomRVData* ARVData, Integer ItemNo, TRVHTMLSavingData* SavingData,
+        TRVListLevel* ALevel);
+};
+
+// Creates a marker of the class the item factory has for markers (TRVMarkerItemInfo when none
+// replaced it).
+TRVMarkerItemInfo* RVCreateMarkerItem(TCustomRVData* ARVData, Integer ListNo, Integer Level, Integer StartFrom,
+    bool Reset);
+
+// ---------------------------------------------------------------- TRVMarkerList
+
+// The markers of a document tree in document order. The list does not own the markers a
+// document holds; markers it reads from a stream (the markers that precede a saved fragment)
+// belong to it and are freed with it.
+class TRVMarkerList : public rtl::TList {
+public:
+    TRVMarkerList() = default;
+    ~TRVMarkerList() override;
+    String ClassName() const override { return u"TRVMarkerList"; }
+
+    TRVMarkerItemInfo* GetItem(Integer Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
+    // Inserts InsertMe right after AfterMe (at 0 when AfterMe is null); answers the index.
+    Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
+    // The nearest marker before Index of the same list with a smaller level (Marker: the one at
+    // Index when null), continuing into PrevMarkerList.
+    bool FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList,
+        Integer& ParentIndex);
+    void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllLists);
+    void RecalcDisplayStrings(TRVStyle* ARVStyle);
+    void LockRecalc();
+    void UnlockRecalc(TRVStyle* ARVStyle);
+    bool Locked() const { return FLockCount > 0; }
+    bool NeedRecalc() const { return FNeedRecalc; }
+
+    // Byte form: [size,] reserved 0, count, then 17 bytes per marker (ListNo, Level, Reset,
+    // StartFrom, Counter), little-endian, for the first ACount markers.
+    void SaveToStream(rtl::TStream* Stream, Integer ACount, bool IncludeSize);
+    // Empties the list and reads markers of that form; false (the list left empty) when the
+    // counts do not fit the bytes that remain.
+    bool LoadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool IncludeSize);
+    // The byte form without the size as one RVF text line of hexadecimal digits.
+    void SaveTextToStream(rtl::TStream* Stream, Integer ACount);
+    bool LoadText(const TRVRawByteString& s, TCustomRVData* ARVData);
+    bool LoadBinary(const TRVRawByteString& s, TCustomRVData* ARVData);
+
+    // Removes every marker (freeing those the list owns).
+    void Clear() override;
+
+    // The markers that logically precede this list (for example those stored with a pasted
+    // fragment); searched for parent markers. Not owned.
+    TRVMarkerList* PrevMarkerList = nullptr;
+
+private:
+    Integer FLockCount = 0;
+    bool FNeedRecalc = false;
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+};
+
+// Unit start-up: the marker class becomes the factory's built-in class of -11.
+void fmxRVMarkerInitialization();

@@ -1,0 +1,449 @@
+// List markers: counters across levels and lists, display strings of every kind of level, the
+// lock of recalculation, the byte and hexadecimal forms of a marker list and the marker's RVF
+// header tail.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DocTestUtil.h"
+#include "document/fmxRVMarker.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+using doctest::U;
+
+// A list style whose levels have the given types and patterns (StartFrom 1, LevelReset on).
+TRVListInfo* AddList(TRVStyle* style, const std::vector<std::pair<TRVListType, const char*>>& levels,
+    const char* name = "List") {
+    TRVListInfo* li = style->ListStyles()->Add();
+    li->SetStyleName(U(name));
+    for (const auto& [t, fmt] : levels) {
+        TRVListLevel* l = li->Levels()->Add();
+        l->SetListType(t);
+        l->SetFormatString(U(fmt));
+    }
+    return li;
+}
+
+class Markers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fmxRVMarkerInitialization();
+        style = doctest::MakeStyle();
+        doc = std::make_unique<doctest::TRVTestRootData>(style.get());
+    }
+    // Appends a marker to the free-standing list (owned by the test).
+    TRVMarkerItemInfo* Push(Integer listNo, Integer level, bool reset = false, Integer startFrom = 0) {
+        owned.push_back(std::make_unique<TRVMarkerItemInfo>(doc.get(), listNo, level, startFrom, reset));
+        list.Add(owned.back().get());
+        return owned.back().get();
+    }
+    std::vector<Integer> Counters() const {
+        std::vector<Integer> r;
+        for (Integer i = 0; i < list.Count(); ++i) r.push_back(list.GetItem(i)->Counter);
+        return r;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> r;
+        for (Integer i = 0; i < list.Count(); ++i) r.push_back(rtl::ToUTF8(list.GetItem(i)->DisplayString));
+        return r;
+    }
+
+    std::unique_ptr<TRVStyle> style;
+    std::unique_ptr<doctest::TRVTestRootData> doc;
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+    TRVMarkerList list;
+};
+
+}  // namespace
+
+TEST(MarkerNumbers, TextOfEachListType) {
+    struct Case {
+        Integer value;
+        TRVListType type;
+        const char* expected;
+    } cases[] = {
+        {7, rvlstDecimal, "7"},           {7, rvlstDecimalLeadingZero, "07"},
+        {12, rvlstDecimalLeadingZero, "12"}, {-3, rvlstDecimalLeadingZero, "-03"},
+        {0, rvlstDecimalLeadingZero, "00"}, {3, rvlstImageListCounter, "3"},
+        {28, rvlstUpperAlpha, "AB"},      {28, rvlstLowerAlpha, "ab"},
+        {0, rvlstLowerAlpha, "0"},        {14, rvlstUpperRoman, "XIV"},
+        {14, rvlstLowerRoman, "xiv"},     {-2, rvlstUpperRoman, "-2"},
+        {5, rvlstBullet, ""},             {5, rvlstPicture, ""},
+        {INT32_MIN, rvlstDecimalLeadingZero, "-2147483648"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rtl::ToUTF8(RVGetMarkerNumberText(c.value, c.type)), c.expected) << c.value << " " << int(c.type);
+    EXPECT_EQ(RVGetMarkerNumberText(1, rvlstLowerGreek), String(u"\u03B1"));
+}
+
+TEST_F(Markers, LevelLookupClampsToTheLastLevelAndRefusesWhatDoesNotExist) {
+    TRVListInfo* li = AddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}});
+    style->ListStyles()->Add();  // a style without levels
+    TRVMarkerItemInfo m(doc.get(), 0, 7, 0, false);
+    EXPECT_EQ(m.GetLevelInfo(style.get()), li->Levels()->GetItem(1));
+    EXPECT_EQ(m.GetListLevel(style.get(), 0), li->Levels()->GetItem(0));
+    EXPECT_EQ(RVGetListLevelInfo(style.get(), 1, 0), nullptr);
+    EXPECT_EQ(RVGetListLevelInfo(style.get(), 2, 0), nullptr);
+    EXPECT_EQ(RVGetListLevelInfo(style.get(), -1, 0), nullptr);
+    EXPECT_EQ(RVGetListLevelInfo(style.get(), 0, -1), nullptr);
+    EXPECT_EQ(RVGetListLevelInfo(nullptr, 0, 0), nullptr);
+}
+
+TEST_F(Markers, NewMarkersStartAParagraphWithCounterOne) {
+    TRVMarkerItemInfo a(doc.get());
+    EXPECT_EQ(a.StyleNo, rvsListMarker);
+    EXPECT_EQ(a.Counter, 1);
+    EXPECT_EQ(a.FCachedIndexInList, -1);
+    EXPECT_FALSE(a.SameAsPrev());
+    TRVMarkerItemInfo* b = RVCreateMarkerItem(doc.get(), 2, 1, 5, true);
+    EXPECT_EQ(b->ListNo, 2);
+    EXPECT_EQ(b->Level, 1);
+    EXPECT_EQ(b->StartFrom, 5);
+    EXPECT_TRUE(b->Reset);
+    // Assign copies the list fields, not the computed ones.
+    b->Counter = 9;
+    b->DisplayString = u"x";
+    b->NoHTMLImageSize = true;
+    a.Assign(b);
+    EXPECT_EQ(a.ListNo, 2);
+    EXPECT_EQ(a.Level, 1);
+    EXPECT_EQ(a.StartFrom, 5);
+    EXPECT_TRUE(a.Reset);
+    EXPECT_TRUE(a.NoHTMLImageSize);
+    EXPECT_EQ(a.Counter, 1);
+    EXPECT_TRUE(a.DisplayString.empty());
+    delete b;
+    // The factory makes markers for -11.
+    std::unique_ptr<TCustomRVItemInfo> f(RVCreateItem(rvsListMarker, doc.get()));
+    EXPECT_NE(dynamic_cast<TRVMarkerItemInfo*>(f.get()), nullptr);
+}
+
+TEST_F(Markers, CountersAcrossLevels) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."}});
+    Push(0, 0);
+    Push(0, 0);
+    Push(0, 1);
+    Push(0, 0);
+    list.RecalcCounters(0, style.get(), true);
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2, 1, 3}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"1.", "2.", "2.1.", "3."}));
+}
+
+TEST_F(Markers, CountersTableOfLevelsResetsAndLists) {
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<Integer, Integer, bool, Integer>> markers;  // list, level, reset, start
+        bool levelReset;
+        std::vector<Integer> expected;
+    } cases[] = {
+        // A list that starts at level 1: the level-0 marker after it gets StartFrom + 1.
+        {"deeper first", {{0, 1, false, 0}, {0, 0, false, 0}}, true, {1, 2}},
+        // Without LevelReset a lower level does not restart the deeper one.
+        {"no level reset", {{0, 1, false, 0}, {0, 0, false, 0}, {0, 1, false, 0}}, false, {1, 2, 2}},
+        {"level reset", {{0, 1, false, 0}, {0, 0, false, 0}, {0, 1, false, 0}}, true, {1, 2, 1}},
+        // A restart takes its own StartFrom; the next one continues from it.
+        {"reset", {{0, 0, false, 0}, {0, 0, true, 10}, {0, 0, false, 0}}, true, {1, 10, 11}},
+        // Other lists are skipped by the scan.
+        {"two lists", {{0, 0, false, 0}, {1, 0, false, 0}, {0, 0, false, 0}, {1, 0, false, 0}}, true, {1, 1, 2, 2}},
+        // No level: counter 0 (a negative list, a list style that does not exist, a negative level).
+        {"no level", {{5, 0, false, 0}, {0, -1, false, 0}, {0, 0, false, 0}}, true, {0, 0, 1}},
+        // Levels are compared as stored: level 7 of a two-level style is deeper than level 1,
+        // although both use the style's last level.
+        {"stored levels", {{0, 1, false, 0}, {0, 7, false, 0}, {0, 1, false, 0}}, true, {1, 1, 2}},
+    };
+    TRVListInfo* li = AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%1:s"}});
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    for (const Case& c : cases) {
+        for (Integer i = 0; i < li->Levels()->Count(); ++i) {
+            TRVListLevel* l = li->Levels()->GetItem(i);
+            TRVListLevelOptions o = l->Options();
+            if (c.levelReset) o.Include(rvloLevelReset); else o.Exclude(rvloLevelReset);
+            l->SetOptions(o);
+        }
+        list.Clear();
+        owned.clear();
+        for (const auto& [l, lv, r, s] : c.markers) Push(l, lv, r, s);
+        list.GetItem(0)->Counter = 77;
+        list.RecalcCounters(0, style.get(), true);
+        EXPECT_EQ(Counters(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Markers, RecalcFromOneListOnlyAndNotFromANegativeList) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    Push(0, 0);
+    Push(1, 0);
+    Push(0, 0);
+    for (Integer i = 0; i < 3; ++i) list.GetItem(i)->Counter = 50;
+    list.RecalcCounters(0, style.get(), false);
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 50, 2}));
+    list.Clear();
+    owned.clear();
+    Push(-1, 0);
+    Push(0, 0);
+    list.GetItem(1)->Counter = 50;
+    list.RecalcCounters(0, style.get(), true);
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 50}));  // nothing happens from a negative list
+    list.RecalcCounters(7, style.get(), true);              // beyond the end: nothing
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 50}));
+}
+
+TEST_F(Markers, DisplayStringsOfNestedLevels) {
+    TRVListInfo* li = AddList(style.get(), {{rvlstUpperRoman, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."},
+                                               {rvlstDecimal, "%0:s.%1:s.%2:s"}});
+    Push(0, 0);
+    Push(0, 0);
+    Push(0, 0);
+    Push(0, 2);
+    list.RecalcCounters(0, style.get(), true);
+    // Level 1 has no marker between: it shows its StartFrom.
+    EXPECT_EQ(Texts().back(), "III.1.1");
+    TRVListLevelOptions o = li->Levels()->GetItem(2)->Options();
+    o.Include(rvloLegalStyleNumbering);
+    li->Levels()->GetItem(2)->SetOptions(o);
+    list.RecalcDisplayStrings(style.get());
+    EXPECT_EQ(Texts().back(), "3.1.1");
+    EXPECT_EQ(Texts()[2], "III.");  // legal numbering is a matter of the deeper level only
+}
+
+TEST_F(Markers, DisplayStringsOfBulletsPicturesAndBadPatterns) {
+    AddList(style.get(), {{rvlstBullet, "\xE2\x80\xA2"}, {rvlstBullet, "%d stray"}, {rvlstPicture, "x"},
+                             {rvlstUnicodeBullet, "y"}, {rvlstDecimal, "%d."}, {rvlstDecimal, "(%5:s%%)"}});
+    for (Integer lv = 0; lv < 6; ++lv) Push(0, lv);
+    list.RecalcCounters(0, style.get(), true);
+    std::vector<std::string> t = Texts();
+    EXPECT_EQ(t[0], "\xE2\x80\xA2");
+    EXPECT_EQ(t[1], "%d stray");  // a bullet pattern that does not format shows as it is
+    EXPECT_EQ(t[2], "");
+    EXPECT_EQ(t[3], "");
+    EXPECT_EQ(t[4], "?");         // a counting pattern that does not format shows "?"
+    EXPECT_EQ(t[5], "(1%)");
+}
+
+TEST_F(Markers, DeepLevelsAreClampedAndNeverIndexOutside) {
+    // Level numbers far beyond 255, as an application or a damaged file may give them.
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%255:s.%256:s"}});
+    Push(0, 0);
+    Push(0, 5000);
+    Push(0, 300);
+    list.RecalcCounters(0, style.get(), true);
+    EXPECT_EQ(Texts()[1], "?");  // there is no argument 256
+    std::vector<std::string> t = Texts();
+    EXPECT_EQ(Counters()[1], 1);
+}
+
+TEST_F(Markers, ParentsContinueIntoThePrecedingList) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%1:s"}});
+    TRVMarkerList prev;
+    TRVMarkerItemInfo p0(doc.get(), 0, 0, 0, false);
+    p0.Counter = 4;
+    prev.Add(&p0);
+    list.PrevMarkerList = &prev;
+    Push(0, 1);
+    TRVMarkerList* pl = nullptr;
+    Integer pi = -1;
+    ASSERT_TRUE(list.FindParentMarker(0, nullptr, pl, pi));
+    EXPECT_EQ(pl, &prev);
+    EXPECT_EQ(pi, 0);
+    list.RecalcCounters(0, style.get(), true);
+    EXPECT_EQ(Texts()[0], "4.1");  // the counter scan stays in the list
+    // A chain of preceding lists that leads back is searched once.
+    prev.PrevMarkerList = &list;
+    list.GetItem(0)->ListNo = 1;
+    EXPECT_FALSE(list.FindParentMarker(0, nullptr, pl, pi));
+    EXPECT_EQ(pl, nullptr);
+    EXPECT_EQ(pi, -1);
+    prev.Clear();
+}
+
+TEST_F(Markers, NestedLockRecalculatesOnceAtTheOuterUnlock) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    Push(0, 0);
+    Push(0, 0);
+    list.LockRecalc();
+    list.LockRecalc();
+    list.RecalcCounters(0, style.get(), true);
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 1}));
+    EXPECT_TRUE(list.NeedRecalc());
+    list.UnlockRecalc(style.get());
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 1}));
+    list.UnlockRecalc(style.get());
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2}));
+    // Nothing asked while locked: nothing done at the unlock.
+    list.GetItem(1)->Counter = 9;
+    list.LockRecalc();
+    list.UnlockRecalc(style.get());
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 9}));
+    list.UnlockRecalc(style.get());  // an extra unlock is harmless
+    EXPECT_FALSE(list.Locked());
+}
+
+TEST_F(Markers, InsertAfterAndTheCachedIndex) {
+    TRVMarkerItemInfo* a = Push(0, 0);
+    TRVMarkerItemInfo* b = Push(0, 0);
+    TRVMarkerItemInfo c(doc.get()), d(doc.get());
+    EXPECT_EQ(list.InsertAfter(&c, a), 1);
+    EXPECT_EQ(c.FCachedIndexInList, 1);
+    EXPECT_EQ(list.InsertAfter(&d, nullptr), 0);
+    EXPECT_EQ(b->GetIndexInList(&list), 3);
+    EXPECT_EQ(b->FCachedIndexInList, 3);
+    b->FCachedIndexInList = 1;  // a stale hint is checked
+    EXPECT_EQ(b->GetIndexInList(&list), 3);
+    EXPECT_EQ(b->GetIndexInList(nullptr), -1);
+    list.Delete(list.IndexOf(&c));
+    list.Delete(list.IndexOf(&d));
+}
+
+TEST_F(Markers, ByteFormOfTwoMarkersIs46Bytes) {
+    TRVMarkerItemInfo* a = Push(1, 2, true, 5);
+    a->Counter = 5;
+    TRVMarkerItemInfo* b = Push(-1, 0);
+    b->Counter = -7;
+    rtl::TBytesStream s;
+    list.SaveToStream(&s, 2, true);
+    const std::string bytes = s.Bytes();
+    ASSERT_EQ(bytes.size(), 46u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x2A\0\0\0", 4));
+    EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0'));
+    EXPECT_EQ(bytes.substr(8, 4), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(bytes.substr(12, 17), std::string("\x01\0\0\0\x02\0\0\0\x01\x05\0\0\0\x05\0\0\0", 17));
+    // Fewer than all, and no size.
+    rtl::TBytesStream one;
+    list.SaveToStream(&one, 1, false);
+    EXPECT_EQ(one.Bytes().size(), 8u + 17u);
+
+    s.SetPosition(0);
+    TRVMarkerList back;
+    ASSERT_TRUE(back.LoadFromStream(&s, doc.get(), true));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.GetItem(0)->ListNo, 1);
+    EXPECT_EQ(back.GetItem(0)->Level, 2);
+    EXPECT_TRUE(back.GetItem(0)->Reset);
+    EXPECT_EQ(back.GetItem(0)->StartFrom, 5);
+    EXPECT_EQ(back.GetItem(0)->Counter, 5);
+    EXPECT_EQ(back.GetItem(1)->ListNo, -1);
+    EXPECT_EQ(back.GetItem(1)->Counter, -7);
+}
+
+TEST_F(Markers, HexFormRoundTripsAndDamageIsRefused) {
+    Push(3, 1, false, 0)->Counter = 2;
+    Push(0, 0, true, 9)->Counter = 9;
+    rtl::TBytesStream s;
+    list.SaveTextToStream(&s, 2);
+    std::string line = s.Bytes();
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    line.resize(line.size() - 2);
+    EXPECT_EQ(line.size(), (8u + 34u) * 2);
+    TRVMarkerList back;
+    ASSERT_TRUE(back.LoadText(line, doc.get()));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.GetItem(0)->ListNo, 3);
+    EXPECT_EQ(back.GetItem(1)->StartFrom, 9);
+    rtl::TBytesStream again;
+    back.SaveTextToStream(&again, back.Count());
+    EXPECT_EQ(again.Bytes(), s.Bytes());
+
+    // Damaged forms: bad hexadecimal, a count beyond the bytes, a negative count, a short
+    // stream, a size that disagrees.
+    EXPECT_FALSE(back.LoadText("0G", doc.get()));
+    EXPECT_FALSE(back.LoadBinary(std::string("\0\0\0\0\xFF\xFF\xFF\x7F", 8), doc.get()));
+    EXPECT_FALSE(back.LoadBinary(std::string("\0\0\0\0\xFF\xFF\xFF\xFF", 8), doc.get()));
+    EXPECT_FALSE(back.LoadBinary(std::string("\0\0\0", 3), doc.get()));
+    rtl::TBytesStream sized(std::string("\x09\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_FALSE(back.LoadFromStream(&sized, doc.get(), true));
+    EXPECT_EQ(back.Count(), 0);
+    EXPECT_TRUE(back.LoadBinary(std::string(8, '\0'), doc.get()));
+    EXPECT_EQ(back.Count(), 0);
+    // A level beyond 255 in the bytes is clamped.
+    std::string deep("\0\0\0\0\x01\0\0\0", 8);
+    deep += std::string("\0\0\0\0\x88\x13\0\0\0\0\0\0\0\x01\0\0\0", 17);
+    ASSERT_TRUE(back.LoadBinary(deep, doc.get()));
+    EXPECT_EQ(back.GetItem(0)->Level, RVMaxMarkerLevel);
+}
+
+TEST_F(Markers, RVFTailByNumberAndByName) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}}, "First");
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}}, "Say \"hi\"");
+    TRVMarkerItemInfo m(doc.get(), 1, 2, 3, true);
+    EXPECT_EQ(m.GetRVFHeaderTail(doc.get()), "1 2 3 1");
+    doc->Props.RVFOptions.Include(rvfoUseStyleNames);
+    EXPECT_EQ(m.GetRVFHeaderTail(doc.get()), "\"Say \"\"hi\"\"\" 2 3 1");
+    m.ListNo = 9;  // not a list style: the number
+    EXPECT_EQ(m.GetRVFHeaderTail(doc.get()), "9 2 3 1");
+
+    struct Case {
+        const char* tail;
+        bool ok;
+        Integer listNo, level, startFrom;
+        bool reset, nameUsed;
+    } cases[] = {
+        {"1 2 3 1", true, 1, 2, 3, true, false},
+        {"\"Say \"\"hi\"\"\" 0 -4 0", true, 1, 0, -4, false, true},
+        {"\"First\" 1 1 7", true, 0, 1, 1, true, true},
+        {"\"Nobody\" 0 1 0", true, 0, 0, 1, false, true},  // an unknown name selects list 0
+        {"-1 0 0 0", true, -1, 0, 0, false, false},
+        {"0 5000 1 0", true, 0, RVMaxMarkerLevel, 1, false, false},
+        {"0 1 2", false, 0, 0, 0, false, false},
+        {"x 1 2 3", false, 0, 0, 0, false, false},
+        {"", false, 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        TRVMarkerItemInfo r(doc.get());
+        const char* p = c.tail;
+        bool used = false;
+        EXPECT_EQ(r.ReadRVFHeaderTail(p, doc.get(), true, used), c.ok) << c.tail;
+        if (!c.ok) continue;
+        EXPECT_EQ(r.ListNo, c.listNo) << c.tail;
+        EXPECT_EQ(r.Level, c.level) << c.tail;
+        EXPECT_EQ(r.StartFrom, c.startFrom) << c.tail;
+        EXPECT_EQ(r.Reset, c.reset) << c.tail;
+        EXPECT_EQ(used, c.nameUsed) << c.tail;
+    }
+}
+
+TEST_F(Markers, RVFRecordHasNoNameLineAndCountsNoHTMLImageSize) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    TRVMarkerItemInfo m(doc.get(), 0, 1, 2, false);
+    m.ParaNo = 2;
+    m.Tag = u"t";
+    {
+        rtl::TBytesStream s;
+        m.SaveRVF(&s, doc.get(), 0, -1, "ignored", true);
+        // Options 0: no Unicode bit, no continuation forced; ParaNo kept for a forced start.
+        EXPECT_EQ(s.Bytes(), "-11 0 2 0 0 \"t\" 0 1 2 0\r\n");
+    }
+    m.NoHTMLImageSize = true;
+    m.Hidden = true;
+    rtl::TBytesStream s;
+    m.SaveRVF(&s, doc.get(), 0, 1, "", false);
+    EXPECT_EQ(s.Bytes(), "-11 2 1 0 0 \"t\" 0 1 2 0\r\nhidden=1\r\nnohtmlsize=1\r\n");
+    Integer v = 0;
+    EXPECT_TRUE(m.GetExtraIntProperty(rvepNoHTMLImageSize, v));
+    EXPECT_EQ(v, 1);
+    EXPECT_TRUE(m.SetExtraIntProperty(rvepNoHTMLImageSize, 0));
+    EXPECT_FALSE(m.NoHTMLImageSize);
+}
+
+TEST_F(Markers, BooleanAnswers) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstImageList, ""}, {rvlstImageListCounter, ""}});
+    TRVMarkerItemInfo m(doc.get(), 0, 0, 0, false);
+    EXPECT_TRUE(m.GetBoolValue(rvbpDrawingChangesFont));
+    EXPECT_TRUE(m.GetBoolValue(rvbpAlwaysInText));
+    EXPECT_TRUE(m.GetBoolValue(rvbpDocXOnlyBeforeAfter));
+    EXPECT_FALSE(m.GetBoolValueEx(rvbpPrintToBMP, style.get()));
+    EXPECT_TRUE(m.GetBoolValueEx(rvbpActualPrintSize, style.get()));
+    EXPECT_FALSE(m.GetBoolValueEx(rvbpImageSizeInDocDPI, style.get()));
+    for (Integer lv : {1, 2}) {
+        m.Level = lv;
+        EXPECT_FALSE(m.GetBoolValueEx(rvbpActualPrintSize, style.get()));
+        EXPECT_TRUE(m.GetBoolValueEx(rvbpImageSizeInDocDPI, style.get()));
+    }
+    m.ListNo = 4;
+    EXPECT_TRUE(m.GetBoolValueEx(rvbpActualPrintSize, style.get()));
+}
