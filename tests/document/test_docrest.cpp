@@ -279,6 +279,7 @@ public:
     ~TListlessRoot() override { Clear(); }
     TRVSeqList* GetSeqList(bool) override { return nullptr; }
     rtl::TList* GetPrintFieldList(bool) override { return nullptr; }
+    TRVMarkerList* GetMarkers(bool) override { return nullptr; }
 };
 
 TEST(PrintFieldList, DocumentsWithoutAnOwnerOfTheListRegisterNothing) {

@@ -447,3 +447,187 @@ TEST_F(Markers, BooleanAnswers) {
     m.ListNo = 4;
     EXPECT_TRUE(m.GetBoolValueEx(rvbpActualPrintSize, style.get()));
 }
+
+// ---------------------------------------------------------------- markers in documents
+
+namespace {
+
+class MarkerDocs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fmxRVMarkerInitialization();
+        style = doctest::MakeStyle();
+        AddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}}, "A");
+        AddList(style.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
+        doc = std::make_unique<doctest::TRVTestRootData>(style.get());
+    }
+    // Adds a marker paragraph and registers the marker, as the readers do (AddItem registers
+    // sequence fields and print fields only).
+    TRVMarkerItemInfo* AddMarker(TCustomRVData& d, Integer listNo, Integer level, Integer para = 0) {
+        TRVMarkerItemInfo* m = RVCreateMarkerItem(&d, listNo, level, 0, false);
+        m->ParaNo = para;
+        d.AddItem(TRVUnicodeString(), m);
+        d.DoOnAddSpecialItem(d.ItemCount() - 1);
+        return m;
+    }
+    void AddText(TCustomRVData& d, const char* s, Integer para = 0, bool newPara = false) {
+        d.AddNLW(U(s), 0, newPara ? para : -1, TRVTag(), false);
+    }
+    // The list as "<list>.<level>=<counter>:<text>" in order.
+    std::string ListDump(TRVMarkerList* list) const {
+        if (!list) return "(none)";
+        std::string r;
+        for (Integer i = 0; i < list->Count(); ++i) {
+            TRVMarkerItemInfo* m = list->GetItem(i);
+            if (!r.empty()) r += " ";
+            r += std::to_string(m->ListNo) + "." + std::to_string(m->Level) + "=" + std::to_string(m->Counter) + ":" +
+                 rtl::ToUTF8(m->DisplayString);
+        }
+        return r;
+    }
+
+    std::unique_ptr<TRVStyle> style;
+    std::unique_ptr<doctest::TRVTestRootData> doc;
+};
+
+}  // namespace
+
+TEST_F(MarkerDocs, MarkersRegisterInDocumentOrderWhenAdded) {
+    AddMarker(*doc, 0, 0);
+    AddText(*doc, "one");
+    AddMarker(*doc, 1, 0);
+    AddText(*doc, "other");
+    AddMarker(*doc, 0, 1);
+    AddText(*doc, "sub");
+    AddMarker(*doc, 0, 0);
+    AddText(*doc, "two");
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1. 1.0=1:[1] 0.1=1:a) 0.0=2:2.");
+    // A marker put before the others is inserted first and renumbers its list.
+    doc->SetListMarkerInfo(0, 0, 0, 0, 0, false);  // the same values: nothing changes
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1. 1.0=1:[1] 0.1=1:a) 0.0=2:2.");
+    // Deleting a marker renumbers the rest of its list, even when another list follows it (the
+    // list now starts at level 1, so its level-0 marker counts StartFrom + 1).
+    doc->GetMarkers(false)->GetItem(2)->Counter = 9;
+    doc->DeleteItems(0, 1);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "1.0=1:[1] 0.1=1:a) 0.0=2:2.");
+    doc->Clear();
+    EXPECT_EQ(doc->GetMarkers(false), nullptr);  // the clearing document lets the whole list go
+}
+
+TEST_F(MarkerDocs, TheLastMarkerGoneTakesTheListAlong) {
+    AddMarker(*doc, 0, 0);
+    AddText(*doc, "a");
+    ASSERT_NE(doc->GetMarkers(false), nullptr);
+    doc->DeleteItems(0, 1);
+    EXPECT_EQ(doc->GetMarkers(false), nullptr);
+    AddMarker(*doc, 0, 0);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1.");
+}
+
+TEST_F(MarkerDocs, SetListMarkerInfoOnTheSecondItemOfAParagraph) {
+    AddText(*doc, "first", 2, true);
+    AddText(*doc, "second");
+    doc->GetItem(0)->SetPageBreakBefore(true);
+    const Integer m = doc->SetListMarkerInfo(1, 1, 0, 5, -1, true);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(DumpDocument(doc.get()),
+        "marker s-11 p2 para pb \"\"\n"
+        "text s0 p2 cont \"first\"\n"
+        "text s0 p2 cont \"second\"\n");
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "1.0=5:[5]");
+    Integer l = -1, lv = -1, sf = -1;
+    bool reset = false;
+    EXPECT_EQ(doc->GetListMarkerInfo(2, l, lv, sf, reset), 0);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(lv, 0);
+    EXPECT_EQ(sf, 5);
+    EXPECT_TRUE(reset);
+    // Another level: the marker is updated in place and renumbered.
+    EXPECT_EQ(doc->SetListMarkerInfo(2, 0, 1, 0, -1, false), 0);
+    EXPECT_EQ(doc->ItemCount(), 3);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.1=1:a)");
+    // Removing it gives the page break back to the paragraph's first item.
+    doc->RemoveListMarker(2);
+    EXPECT_EQ(DumpDocument(doc.get()),
+        "text s0 p2 para pb \"first\"\n"
+        "text s0 p2 cont \"second\"\n");
+    EXPECT_EQ(doc->GetMarkers(false), nullptr);
+    l = 42;
+    EXPECT_EQ(doc->GetListMarkerInfo(0, l, lv, sf, reset), -1);
+    EXPECT_EQ(l, 42);  // untouched
+}
+
+TEST_F(MarkerDocs, SetListMarkerInfoAppendsAndRefusesFullWidthParagraphs) {
+    EXPECT_EQ(doc->SetListMarkerInfo(doc->ItemCount(), 0, 0, 0, -1, false), 0);
+    EXPECT_EQ(DumpDocument(doc.get()), "marker s-11 p0 para \"\"\n");
+    EXPECT_EQ(doc->SetListMarkerInfo(99, 1, 0, 0, 2, false), 1);
+    EXPECT_EQ(doc->GetItem(1)->ParaNo, 2);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1. 1.0=1:[1]");
+    doctest::FactoryScope scope;
+    doctest::AddKind(*doc, rvsBreak, 0);  // after an empty item that ends the marker's paragraph
+    const Integer n = doc->ItemCount();
+    EXPECT_EQ(doc->SetListMarkerInfo(n - 1, 0, 0, 0, -1, false), -1);
+    EXPECT_EQ(doc->ItemCount(), n);
+}
+
+TEST_F(MarkerDocs, AMarkerAfterAnUnregisteredOneIsNotRegistered) {
+    AddMarker(*doc, 0, 0);
+    // A marker that entered the document without registration.
+    TRVMarkerItemInfo* loose = RVCreateMarkerItem(doc.get(), 0, 0, 0, false);
+    doc->Items()->AddObject(TRVUnicodeString(), loose);
+    TRVMarkerItemInfo* after = AddMarker(*doc, 0, 0);
+    TRVMarkerList* list = doc->GetMarkers(false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(after->GetIndexInList(list), -1);
+    // Releasing markers the list does not hold leaves it alone.
+    doc->DeleteItems(1, 2);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1.");
+}
+
+TEST_F(MarkerDocs, SubDocumentsNumberTheirOwnMarkers) {
+    AddMarker(*doc, 0, 0);
+    AddText(*doc, "a");
+    auto* note = new doctest::TTestNoteItem(doc.get());
+    doc->AddItem(TRVUnicodeString(), note);
+    AddMarker(note->Doc, 0, 0);
+    AddText(note->Doc, "in note");
+    AddMarker(note->Doc, 0, 0);
+    AddMarker(*doc, 0, 0);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1. 0.0=2:2.");
+    EXPECT_EQ(ListDump(note->Doc.GetMarkers(false)), "0.0=1:1. 0.0=2:2.");
+    // A table cell uses the list of the document that holds the table.
+    auto* table = new doctest::TTestTableItem(doc.get());
+    doctest::TTestCell* cell = table->AddCell();
+    doc->AddItem(TRVUnicodeString(), table);
+    AddMarker(*cell, 0, 0);
+    AddMarker(*doc, 0, 0);
+    EXPECT_EQ(ListDump(doc->GetMarkers(false)), "0.0=1:1. 0.0=2:2. 0.0=3:3. 0.0=4:4.");
+    EXPECT_EQ(cell->GetMarkers(false), doc->GetMarkers(false));
+}
+
+TEST_F(MarkerDocs, UndoListLockAndSearches) {
+    TRVMarkerItemInfo* a = AddMarker(*doc, 0, 0);
+    AddMarker(*doc, 1, 0);
+    TRVMarkerItemInfo* c = AddMarker(*doc, 0, 0);
+    TRVMarkerList* list = doc->GetMarkers(false);
+    EXPECT_EQ(ListDump(list), "0.0=1:1. 1.0=1:[1] 0.0=2:2.");
+    a->MovingToUndoList(0, doc.get(), nullptr);
+    EXPECT_EQ(ListDump(list), "1.0=1:[1] 0.0=1:1.");
+    a->MovingFromUndoList(0, doc.get());
+    EXPECT_EQ(ListDump(list), "0.0=1:1. 1.0=1:[1] 0.0=2:2.");
+
+    TRVIntegerList lists;
+    lists.Add(1);
+    EXPECT_EQ(doc->FindPrevMarkerByListNos(-1, &lists), 1);
+    EXPECT_EQ(doc->FindPrevMarkerByListNos(1, &lists), -1);
+    lists.Add(0);
+    EXPECT_EQ(doc->FindPrevMarkerByListNos(0, &lists), 2);
+
+    doc->LockRecalcMarkers();
+    c->Level = 1;
+    doc->RecalcMarker(2, false);
+    EXPECT_EQ(c->Counter, 2);
+    doc->UnlockRecalcMarkers();
+    EXPECT_EQ(ListDump(list), "0.0=1:1. 1.0=1:[1] 0.1=1:a)");
+}

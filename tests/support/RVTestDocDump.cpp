@@ -1,5 +1,6 @@
 #include "support/RVTestDocDump.h"
 
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "rtl/SysUtils.h"
 
@@ -67,6 +68,11 @@ void TRVTestRootData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, 
 TRVSeqList* TRVTestRootData::GetSeqList(bool AllowCreate) {
     if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
     return FSeqList.get();
+}
+
+TRVMarkerList* TRVTestRootData::GetMarkers(bool AllowCreate) {
+    if (!FMarkers && AllowCreate) FMarkers.reset(new TRVMarkerList());
+    return FMarkers.get();
 }
 
 rtl::TList* TRVTestRootData::GetPrintFieldList(bool AllowCreate) {

@@ -57,6 +57,9 @@ public:
     void DestroySeqList() override { FSeqList.reset(); }
     rtl::TList* GetPrintFieldList(bool AllowCreate) override;
     void DestroyPrintFieldList() override { FPrintFields.reset(); }
+    // ... and its marker list.
+    TRVMarkerList* GetMarkers(bool AllowCreate) override;
+    void DestroyMarkers() override { FMarkers.reset(); }
 
     TRVDataRootProperties Props;
     TRVDataRootEvents Events;
@@ -74,6 +77,7 @@ private:
     TRVFlags FFlags{rvflRoot};
     std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
     std::unique_ptr<rtl::TList> FPrintFields;
+    std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
 };
 
 }  // namespace rvtest

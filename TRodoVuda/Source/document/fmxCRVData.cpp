@@ -1544,10 +1544,5 @@ float TCustomRVData::GetPixelsPerInch() {
 }
 
 // ---------------------------------------------------------------- lists of special items
-// The lists and the registration of sequences and print fields: fmxCRVDataLists.cpp.
-
-// List markers are a kind that does not exist yet: no item is one, so there is nothing to
-// register or to unregister.
-void TCustomRVData::AddMarkerInList(Integer ItemNo) { (void)ItemNo; }
-
-void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) { (void)Item; (void)Clearing; }
+// The lists and the registration of sequences and print fields: fmxCRVDataLists.cpp; of list
+// markers: fmxCRVDataMarkers.cpp.

@@ -152,6 +152,10 @@ class TRVMarkerList;
 struct TRVSeqListDeleter {
     void operator()(TRVSeqList* List) const;
 };
+// Frees a marker list (document/fmxCRVDataMarkers.cpp).
+struct TRVMarkerListDeleter {
+    void operator()(TRVMarkerList* List) const;
+};
 
 // The root document's shared settings (the members the document model reads or changes).
 class TRVDataRootProperties : public rtl::TObject {
@@ -728,8 +732,35 @@ public:
     // Renumbers every name from the field's index in the sequence list (after its start, reset
     // or name changed); nothing for a field that is not in the list.
     void RecalcSeqItem(TRVSeqItemInfo* Item);
+    // ---- list markers (fmxCRVDataMarkers.cpp)
+    // A list marker not yet in the marker list (created when missing) is inserted after the
+    // nearest earlier marker of the list and the counters are recalculated from there; when
+    // that earlier marker was itself never registered, nothing is registered.
     void AddMarkerInList(Integer ItemNo);
+    // Removes a list marker; an emptied list is destroyed; otherwise, unless Clearing, the
+    // counters of its list are recalculated from the next marker of that list.
     void DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing);
+    // Makes the paragraph of AItemNo a list paragraph (AItemNo outside the document appends a
+    // marker paragraph); answers the marker's item number, or -1 when the paragraph starts with
+    // a full-width item. An existing marker is updated in place; a new one goes before the
+    // paragraph's first item, which keeps its paragraph style and hands its page break to it.
+    Integer SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom,
+        Integer AParaNo, bool AUseStartFrom);
+    // The marker fields of the paragraph of AItemNo and the marker's item number; -1 (outputs
+    // untouched) when the paragraph does not start with a marker.
+    Integer GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel, Integer& AStartFrom,
+        bool& AUseStartFrom);
+    // Deletes the marker that starts the paragraph of ItemNo; the next item starts the
+    // paragraph and takes back the marker's page break.
+    void RemoveListMarker(Integer ItemNo);
+    // Recalculates the counters from the marker AItemNo (all lists, since its list may have
+    // changed); the list is created first when missing and AllowCreateList.
+    void RecalcMarker(Integer AItemNo, bool AllowCreateList);
+    // Walking the marker list from its end down to Index + 1: the index of the first marker
+    // whose ListNo is in ListNos; -1 when none or without a list.
+    Integer FindPrevMarkerByListNos(Integer Index, const TRVIntegerList* ListNos);
+    void LockRecalcMarkers();
+    void UnlockRecalcMarkers();
     // A print field (rvbpIsPrintField) not yet in the list is appended; the list is created
     // when missing. Removing the last one destroys the list.
     void AddPrintFieldInList(Integer ItemNo);
@@ -955,11 +986,15 @@ public:
     // (fmxCRVDataLists.cpp).
     TRVSeqList* GetSeqList(bool AllowCreate) override;
     void DestroySeqList() override;
+    // So are its list markers (fmxCRVDataMarkers.cpp).
+    TRVMarkerList* GetMarkers(bool AllowCreate) override;
+    void DestroyMarkers() override;
 
     TCustomRVData* MainRVData;
 
 private:
     std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
+    std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
     TRVFlags FFlags{rvflTrim, rvflMouseXYAlwaysCorrect, rvflCanUseCustomPPI};
     TCustomRVItemInfo* FOwner;
 };

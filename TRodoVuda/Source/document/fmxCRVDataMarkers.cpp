@@ -1,0 +1,197 @@
+// List markers in the document container: registering markers in the marker list of their
+// document tree in document order, and the paragraph operations that put a marker before a
+// paragraph, read it, change it or remove it.
+#include <algorithm>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVMarker.h"
+
+void TRVMarkerListDeleter::operator()(TRVMarkerList* List) const { delete List; }
+
+// ---------------------------------------------------------------- who holds the list
+
+TRVMarkerList* TRVSubData::GetMarkers(bool AllowCreate) {
+    if (!FMarkers && AllowCreate) FMarkers.reset(new TRVMarkerList());
+    return FMarkers.get();
+}
+
+void TRVSubData::DestroyMarkers() { FMarkers.reset(); }
+
+namespace {
+
+TRVMarkerItemInfo* AsMarker(TCustomRVItemInfo* Item) {
+    return Item && Item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(Item) : nullptr;
+}
+
+// The marker's index in List, or -1. The cached index is checked first; a marker that never
+// entered a list (or left it) has -1 and is not searched for. A marker found elsewhere in List
+// gets its cache mended; one that List does not hold keeps its cache, which may belong to the
+// list of another document.
+Integer IndexInList(const TRVMarkerItemInfo* Marker, TRVMarkerList* List) {
+    const Integer c = Marker->FCachedIndexInList;
+    if (c < 0 || !List) return -1;
+    if (c < List->Count() && List->Get(c) == Marker) return c;
+    const Integer i = List->IndexOf(Marker);
+    if (i >= 0) const_cast<TRVMarkerItemInfo*>(Marker)->FCachedIndexInList = i;
+    return i;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- registration
+
+void TCustomRVData::AddMarkerInList(Integer ItemNo) {
+    if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+    TRVMarkerItemInfo* item = AsMarker(GetItem(ItemNo));
+    if (!item) return;
+    TRVMarkerList* list = GetMarkers(true);
+    if (!list || IndexInList(item, list) >= 0) return;
+    // The nearest earlier marker that this list holds or that was never registered anywhere;
+    // markers of documents that keep a list of their own (notes) are passed over.
+    TCustomRVItemInfo* prev = FindPrevItemOfClass(ItemNo - 1, [list](const TCustomRVItemInfo* It) {
+        auto* m = AsMarker(const_cast<TCustomRVItemInfo*>(It));
+        return m && (m->FCachedIndexInList < 0 || IndexInList(m, list) >= 0);
+    });
+    auto* after = static_cast<TRVMarkerItemInfo*>(prev);
+    // An earlier marker that is not registered itself: this one is not registered either, so
+    // that the list never holds markers out of document order.
+    if (after && IndexInList(after, list) < 0) return;
+    const Integer index = list->InsertAfter(item, after);
+    list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {
+    TRVMarkerItemInfo* item = AsMarker(Item);
+    if (!item) return;
+    TRVMarkerList* list = GetMarkers(false);
+    if (!list) return;
+    // A document that owns the list and is being cleared releases every marker of the list: the
+    // list goes at once instead of entry by entry.
+    if (Clearing && State.Contains(rvstClearing)) {
+        TCustomRVData* parent = GetAbsoluteParentData();
+        TRVMarkerList* parentList = parent && parent != this ? parent->GetMarkers(false) : nullptr;
+        if (parentList != list) {
+            DestroyMarkers();
+            item->FCachedIndexInList = -1;
+            return;
+        }
+    }
+    // A marker the list does not hold (it was never registered) leaves the list alone.
+    const Integer index = IndexInList(item, list);
+    if (index < 0) return;
+    list->Delete(index);
+    item->FCachedIndexInList = -1;
+    if (list->Count() == 0) {
+        DestroyMarkers();
+        return;
+    }
+    if (Clearing) return;
+    // The markers of the removed one's list are renumbered from the next one of that list (the
+    // marker now at the index may belong to another list).
+    for (Integer i = index; i < list->Count(); ++i)
+        if (list->GetItem(i)->ListNo == item->ListNo) {
+            list->RecalcCounters(i, GetRVStyle(), false);
+            break;
+        }
+}
+
+void TCustomRVData::LockRecalcMarkers() {
+    if (TRVMarkerList* list = GetMarkers(false)) list->LockRecalc();
+}
+
+void TCustomRVData::UnlockRecalcMarkers() {
+    if (TRVMarkerList* list = GetMarkers(false)) list->UnlockRecalc(GetRVStyle());
+}
+
+void TCustomRVData::RecalcMarker(Integer AItemNo, bool AllowCreateList) {
+    if (AItemNo < 0 || AItemNo >= ItemCount()) return;
+    TRVMarkerItemInfo* item = AsMarker(GetItem(AItemNo));
+    if (!item) return;
+    TRVMarkerList* list = GetMarkers(AllowCreateList);
+    if (!list) return;
+    const Integer index = IndexInList(item, list);
+    if (index >= 0) list->RecalcCounters(index, GetRVStyle(), true);
+}
+
+Integer TCustomRVData::FindPrevMarkerByListNos(Integer Index, const TRVIntegerList* ListNos) {
+    TRVMarkerList* list = GetMarkers(false);
+    if (!list || !ListNos) return -1;
+    for (Integer i = list->Count() - 1; i > Index && i >= 0; --i)
+        if (ListNos->IndexOf(list->GetItem(i)->ListNo) >= 0) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- paragraph markers
+
+Integer TCustomRVData::SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom,
+    Integer AParaNo, bool AUseStartFrom) {
+    Integer P = ItemCount();
+    if (AItemNo >= 0 && AItemNo < ItemCount()) {
+        P = GetFirstParaItem(AItemNo);
+        if (GetItem(P)->GetBoolValue(rvbpFullWidth)) return -1;
+    }
+    if (P < ItemCount()) {
+        if (TRVMarkerItemInfo* m = AsMarker(GetItem(P))) {
+            if (m->ListNo != AListNo || m->Level != AListLevel || m->StartFrom != AStartFrom ||
+                m->Reset != AUseStartFrom) {
+                m->ListNo = AListNo;
+                m->Level = AListLevel;
+                m->StartFrom = AStartFrom;
+                m->Reset = AUseStartFrom;
+                // The old list and the new one both change: every list is renumbered from here.
+                if (TRVMarkerList* list = GetMarkers(false)) {
+                    const Integer index = IndexInList(m, list);
+                    if (index >= 0) list->RecalcCounters(index, GetRVStyle(), true);
+                }
+            }
+            return P;
+        }
+    }
+    TRVMarkerItemInfo* marker = RVCreateMarkerItem(this, AListNo, AListLevel, AStartFrom, AUseStartFrom);
+    TRVUnicodeString text;
+    marker->Inserting(this, text, true);
+    if (P < ItemCount()) {
+        TCustomRVItemInfo* first = GetItem(P);
+        marker->ParaNo = first->ParaNo;
+        // The paragraph keeps its page break: the flag moves to the marker that now starts it.
+        const bool pageBreak = first->PageBreakBefore();
+        first->SetSameAsPrev(true);
+        marker->SetPageBreakBefore(pageBreak);
+    } else if (AParaNo >= 0) {
+        marker->ParaNo = AParaNo;
+    } else {
+        marker->ParaNo = ItemCount() > 0 ? GetItem(ItemCount() - 1)->ParaNo : 0;
+    }
+    Items()->InsertObject(P, TRVUnicodeString(), marker);
+    marker->Inserted(this, P);
+    AddMarkerInList(P);
+    return P;
+}
+
+Integer TCustomRVData::GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel,
+    Integer& AStartFrom, bool& AUseStartFrom) {
+    if (AItemNo < 0 || AItemNo >= ItemCount()) return -1;
+    const Integer P = GetFirstParaItem(AItemNo);
+    TRVMarkerItemInfo* m = AsMarker(GetItem(P));
+    if (!m) return -1;
+    AListNo = m->ListNo;
+    AListLevel = m->Level;
+    AStartFrom = m->StartFrom;
+    AUseStartFrom = m->Reset;
+    return P;
+}
+
+void TCustomRVData::RemoveListMarker(Integer ItemNo) {
+    if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+    const Integer P = GetFirstParaItem(ItemNo);
+    TRVMarkerItemInfo* m = AsMarker(GetItem(P));
+    if (!m) return;
+    const bool pageBreak = m->PageBreakBefore();
+    DeleteItems(P, 1);
+    if (P < ItemCount()) {
+        TCustomRVItemInfo* next = GetItem(P);
+        next->SetSameAsPrev(false);
+        // The page break the marker carried for the paragraph goes back to its first item.
+        if (pageBreak) next->SetPageBreakBefore(true);
+    }
+}
