@@ -9,6 +9,8 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVMarker.h"
+#include "layout/fmxDLines.h"
+#include "support/RVTestGraphicInterface.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -630,4 +632,189 @@ TEST_F(MarkerDocs, UndoListLockAndSearches) {
     EXPECT_EQ(c->Counter, 2);
     doc->UnlockRecalcMarkers();
     EXPECT_EQ(ListDump(list), "0.0=1:1. 1.0=1:[1] 0.1=1:a)");
+}
+
+// ---------------------------------------------------------------- measuring and painting
+
+namespace {
+
+std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+
+class MarkerLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fmxRVMarkerInitialization();
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        style = doctest::MakeStyle();
+        GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+        ASSERT_NE(GI, nullptr);
+        style->SetUnits(rvstuPixels);
+        style->SetUnitsPixelsPerInch(96);
+        TRVListInfo* li = AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstImageList, ""},
+                                                   {rvlstImageListCounter, ""}, {rvlstPicture, ""}});
+        level = li->Levels()->GetItem(0);
+        doc = std::make_unique<doctest::TRVTestRootData>(style.get());
+        marker = std::make_unique<TRVMarkerItemInfo>(doc.get(), 0, 0, 0, false);
+        marker->DisplayString = u"1";  // 10 pixels wide with the fixture's characters
+    }
+    void SetLevel(TRVStyleLength markerIndent, TRVStyleLength leftIndent, TRVStyleLength firstIndent,
+        TRVMarkerAlignment align) {
+        level->SetMarkerIndent(markerIndent);
+        level->SetLeftIndent(leftIndent);
+        level->SetFirstIndent(firstIndent);
+        level->SetMarkerAlignment(align);
+    }
+    std::unique_ptr<TRVStyle> style;
+    TRVTestGraphicInterface* GI = nullptr;
+    TRVListLevel* level = nullptr;
+    std::unique_ptr<doctest::TRVTestRootData> doc;
+    std::unique_ptr<TRVMarkerItemInfo> marker;
+    TRVFMXCanvas* canvas = TRVTestGraphicInterface::FakeCanvas(0);
+};
+
+}  // namespace
+
+TEST_F(MarkerLayout, MeasureMarkerTable) {
+    struct Case {
+        const char* name;
+        TRVStyleLength mi, li, fi;
+        TRVMarkerAlignment align;
+        bool rtl, minWidth;
+        TRVCoord width, offset, hshift, overhang;
+    } cases[] = {
+        {"left, G 0", 0, 24, -24, rvmaLeft, false, false, 10, 0, 0, 0},
+        {"left, G 24", 0, 24, 0, rvmaLeft, false, false, 24, 0, 0, 0},
+        {"right", 0, 24, -24, rvmaRight, false, false, 10, -10, 0, -10},
+        {"right, G 24", 0, 24, 0, rvmaRight, false, false, 34, -10, 0, -10},
+        {"center", 0, 24, -24, rvmaCenter, false, false, 10, -5, 0, -5},
+        {"marker indent", 10, 24, 0, rvmaLeft, false, false, 14, 0, 0, 0},
+        {"rtl left", 0, 24, 0, rvmaLeft, true, false, 24, 0, 14, 0},
+        {"rtl right", 0, 24, -24, rvmaRight, true, false, 10, 10, 0, 10},
+        {"min width", 0, 24, 0, rvmaRight, false, true, 24, 7, 0, 0},
+        {"min width, after", 0, 24, -24, rvmaLeft, false, true, 10, 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetLevel(c.mi, c.li, c.fi, c.align);
+        TRVCoord offset = 7, hshift = 3, dy = 1, overhang = 1, desc = 1, h = 0, w = 0;
+        marker->MeasureMarker(canvas, doc.get(), offset, hshift, c.rtl, c.minWidth, nullptr, dy, overhang, desc, h, w);
+        EXPECT_FLOAT_EQ(w, c.width) << c.name;
+        EXPECT_FLOAT_EQ(offset, c.offset) << c.name;
+        EXPECT_FLOAT_EQ(hshift, c.hshift) << c.name;
+        EXPECT_FLOAT_EQ(overhang, c.overhang) << c.name;
+        EXPECT_FLOAT_EQ(h, 16) << c.name;
+        EXPECT_FLOAT_EQ(desc, 4) << c.name;
+        EXPECT_FLOAT_EQ(dy, 0) << c.name;
+    }
+}
+
+TEST_F(MarkerLayout, TypographicMetricsAndMissingLevels) {
+    SetLevel(0, 24, -24, rvmaLeft);
+    GI->OutlineMetrics.otmfsSelection = 0x80;
+    GI->OutlineMetrics.otmAscent = 11;
+    GI->OutlineMetrics.otmDescent = -3;
+    GI->OutlineMetrics.otmLineGap = 2;
+    TRVCoord offset = 0, hshift = 0, dy = 0, overhang = 0, desc = 0, h = 0, w = 0;
+    marker->MeasureMarker(canvas, doc.get(), offset, hshift, false, false, nullptr, dy, overhang, desc, h, w);
+    EXPECT_FLOAT_EQ(h, 16);      // 11 + 3 + 2
+    EXPECT_FLOAT_EQ(desc, 3);
+    EXPECT_FLOAT_EQ(dy, -1);     // 12 - 11 - 2
+    // No level: everything 0, the offset too.
+    for (auto [l, lv] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{9, 0}}) {
+        marker->ListNo = l;
+        marker->Level = lv;
+        offset = 5;
+        marker->MeasureMarker(canvas, doc.get(), offset, hshift, false, false, nullptr, dy, overhang, desc, h, w);
+        EXPECT_EQ(offset, 0);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+    }
+    // Image levels without an image list, a picture level without a picture: no size.
+    for (Integer lv : {1, 2, 3}) {
+        marker->ListNo = 0;
+        marker->Level = lv;
+        style->ListStyles()->GetItem(0)->Levels()->GetItem(lv)->SetLeftIndent(0);
+        style->ListStyles()->GetItem(0)->Levels()->GetItem(lv)->SetFirstIndent(0);
+        marker->MeasureMarker(canvas, doc.get(), offset, hshift, false, false, nullptr, dy, overhang, desc, h, w);
+        EXPECT_EQ(w, 0) << lv;
+        EXPECT_EQ(h, 0) << lv;
+        EXPECT_EQ(marker->GetImageWidth(style.get(), 96), 0) << lv;
+    }
+}
+
+TEST_F(MarkerLayout, ImageListSizesAndCounterIndexes) {
+    TRVListLevel* img = style->ListStyles()->GetItem(0)->Levels()->GetItem(2);
+    Integer h = 0, w = 0;
+    marker->GetImageListImageSize(style.get(), nullptr, h, w, img, 96);
+    EXPECT_EQ(w, 16);  // 0 x 0 asks for 16 x 16
+    EXPECT_EQ(h, 16);
+    img->SetImageWidth(20);
+    img->SetImageHeight(10);
+    marker->GetImageListImageSize(style.get(), nullptr, h, w, img, 192);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 20);
+    img->SetImageIndex(3);
+    marker->Counter = 4;
+    EXPECT_EQ(marker->GetImageListIndex(img), 6);
+    EXPECT_EQ(marker->GetImageListIndex(style->ListStyles()->GetItem(0)->Levels()->GetItem(1)), 0);
+    marker->Counter = INT32_MIN;
+    EXPECT_EQ(marker->GetImageListIndex(img), -1);  // out of any list, never wrapped around
+}
+
+TEST_F(MarkerLayout, DocWidthChangeWritesTheDrawItemAndKeepsScreenResults) {
+    SetLevel(0, 24, 0, rvmaLeft);
+    TRVJustifyDrawLineInfo dli;
+    TRVCoord hshift = 0, desc = 0;
+    marker->OnDocWidthChange(500, &dli, canvas, doc.get(), nullptr, hshift, desc, false);
+    EXPECT_FLOAT_EQ(dli.Width, 24);
+    EXPECT_FLOAT_EQ(dli.Height, 16);
+    EXPECT_FLOAT_EQ(dli.GetMarkerOffset(), 0);
+    EXPECT_FLOAT_EQ(marker->GetWidth(style.get(), 1, 96), 24);
+    EXPECT_FLOAT_EQ(marker->GetHeight(style.get(), 1, 96), 16);
+    EXPECT_FLOAT_EQ(desc, 4);
+    // Formatting for a printer writes the draw item only.
+    SetLevel(0, 24, -24, rvmaRight);
+    TRVScreenAndDevice sad{96, 96, 192, 192, 96};
+    TRVJustifyDrawLineInfo pdli;
+    marker->OnDocWidthChange(500, &pdli, canvas, doc.get(), &sad, hshift, desc, true);
+    EXPECT_FLOAT_EQ(pdli.GetMarkerOffset(), -10);
+    EXPECT_FLOAT_EQ(marker->GetWidth(style.get(), 1, 96), 24);
+    EXPECT_FLOAT_EQ(marker->GetLeftOverhang(), 0);
+    // Another kind of draw item is refused, in measuring and in drawing.
+    TRVDrawLineInfo plain;
+    try {
+        marker->OnDocWidthChange(500, &plain, canvas, doc.get(), nullptr, hshift, desc, false);
+        FAIL() << "no error";
+    } catch (const ERodoVudaError& e) {
+        EXPECT_EQ(rtl::ToUTF8(e.Message()), "Incorrect drawing item type for a marker");
+    }
+    EXPECT_THROW(marker->Paint(0, 0, canvas, 0, &plain, doc.get(), false, false), ERodoVudaError);
+    // A marker without a level draws nothing and does not look at the draw item.
+    marker->ListNo = -1;
+    EXPECT_NO_THROW(marker->Paint(0, 0, canvas, 0, &plain, doc.get(), false, false));
+}
+
+TEST_F(MarkerLayout, PaintWritesTheTextAtTheMarkerOffset) {
+    SetLevel(0, 24, -24, rvmaRight);
+    level->Font()->SetColor(0xFF112233);
+    TRVJustifyDrawLineInfo dli;
+    TRVCoord hshift = 0, desc = 0;
+    marker->OnDocWidthChange(500, &dli, canvas, doc.get(), nullptr, hshift, desc, false);
+    dli.DrawOffsY = 2;
+    GI->ClearLog();
+    marker->Paint(100, 50, canvas, 0, &dli, doc.get(), false, false);
+    ASSERT_EQ(GI->Log.size(), 1u);
+    EXPECT_EQ(GI->Log[0], "TextOut 90,48 \"1\" font=FF112233");
+    // Disabled controls use the sheet's disabled colour when it is set.
+    style->SetColorProperty(rvscpDisabledFontColor, 0xFF808080);
+    GI->ClearLog();
+    marker->Paint(100, 50, canvas, rvidsControlDisabled, &dli, doc.get(), false, false);
+    ASSERT_EQ(GI->Log.size(), 1u);
+    EXPECT_EQ(GI->Log[0], "TextOut 90,48 \"1\" font=FF808080");
+    // Printing draws the same text with the given colour mode.
+    GI->ClearLog();
+    TRVScreenAndDevice sad;
+    marker->Print(canvas, 100, 50, &sad, rvcmBlackAndWhite, doc.get(), &dli, false);
+    ASSERT_EQ(GI->Log.size(), 1u);
+    EXPECT_EQ(GI->Log[0].substr(0, 14), "TextOut 90,48 ");
 }

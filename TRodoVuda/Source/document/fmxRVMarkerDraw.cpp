@@ -251,8 +251,8 @@ void TRVMarkerItemInfo::DrawMarker(TRVFMXCanvas* Canvas, Integer State, const TR
         GI->SetTextAlign(Canvas, align);
         GI->SetBrush(Canvas, TRVColor(0), 0);  // transparent text background
         const TRVUnicodeString& s = MarkerText(this, L);
-        GI->TextOut(Canvas, X, Y - j->DrawOffsY, j->Width, j->Height, s.data(), static_cast<Integer>(s.size()),
-            ForMetafile, nullptr);
+        // No box is given: the text is drawn without a background.
+        GI->TextOut(Canvas, X, Y - j->DrawOffsY, 0, 0, s.data(), static_cast<Integer>(s.size()), ForMetafile, nullptr);
         return;
     }
     }
