@@ -9,6 +9,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVMarker.h"
+#include "export/fmxRVSavingData.h"
 #include "layout/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 #include "rtl/SysUtils.h"
@@ -817,4 +818,163 @@ TEST_F(MarkerLayout, PaintWritesTheTextAtTheMarkerOffset) {
     marker->Print(canvas, 100, 50, &sad, rvcmBlackAndWhite, doc.get(), &dli, false);
     ASSERT_EQ(GI->Log.size(), 1u);
     EXPECT_EQ(GI->Log[0].substr(0, 14), "TextOut 90,48 ");
+}
+
+// ---------------------------------------------------------------- output
+
+namespace {
+
+class MarkerOutput : public MarkerDocs {
+protected:
+    std::string Rtf(TRVMarkerItemInfo* m, TRVRTFSavingData* sd) {
+        rtl::TBytesStream s;
+        m->SaveRTF(&s, doc.get(), doc->GetItemNo(m), 0, sd, 0, false);
+        return s.Bytes();
+    }
+    static size_t Count(const std::string& s, const std::string& what) {
+        size_t n = 0;
+        for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(MarkerOutput, RTFOverridesOfARestartedList) {
+    AddMarker(*doc, 0, 0);
+    TRVMarkerItemInfo* restart = AddMarker(*doc, 0, 0);
+    restart->Reset = true;
+    restart->StartFrom = 1;
+    TRVMarkerItemInfo* after = AddMarker(*doc, 0, 0);
+    doc->GetMarkers(false)->RecalcCounters(0, style.get(), true);
+    // The pre-pass: one more override for the list for each restart of a counting level.
+    TRVIntegerList counts(2, 0);
+    for (Integer i = 0; i < doc->ItemCount(); ++i) doc->GetItem(i)->FillRTFTables(nullptr, &counts, doc.get());
+    EXPECT_EQ(counts.Get(0), 1);
+    EXPECT_EQ(counts.Get(1), 0);
+    TRVIntegerList l1(2, 1), l2(2, 1);
+    TRVRTFSavingData sd;
+    sd.ListOverrideOffsetsList1 = &l1;
+    sd.ListOverrideOffsetsList2 = &l2;
+    EXPECT_EQ(Rtf(restart, &sd), "{\\listtext\\pard\\plain\\fs16 1.\\tab}\\ls2\\ilvl0 ");
+    EXPECT_EQ(l1.Get(0), 2);
+    EXPECT_EQ(Rtf(after, &sd), "{\\listtext\\pard\\plain\\fs16 2.\\tab}\\ls1\\ilvl0 ");
+    // Without override lists: a plain paragraph group and no list reference.
+    TRVRTFSavingData plain;
+    EXPECT_EQ(Rtf(after, &plain), "{\\pard\\plain\\fs16 2.\\tab}");
+    // A bullet never restarts an override; no level, no output.
+    TRVMarkerItemInfo* none = AddMarker(*doc, 7, 0);
+    none->Reset = true;
+    none->FillRTFTables(nullptr, &counts, doc.get());
+    EXPECT_EQ(counts.Get(0), 1);
+    EXPECT_EQ(Rtf(none, &sd), "");
+}
+
+TEST_F(MarkerOutput, HTMLListElementsMoveBetweenLevelsAndLists) {
+    TRVListInfo* deep = AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstBullet, "o"}, {rvlstDecimal, "%2:s"}}, "C");
+    (void)deep;
+    TRVMarkerItemInfo* prev = AddMarker(*doc, 2, 2);
+    TRVMarkerItemInfo* next = AddMarker(*doc, 1, 0);
+    TRVHTMLSavingData sd;
+    rtl::TBytesStream open;
+    prev->SaveHTMLSpecial(&open, nullptr, style.get(), &sd);
+    EXPECT_EQ(Count(open.Bytes(), "<ol"), 2u);
+    EXPECT_EQ(Count(open.Bytes(), "<ul"), 1u);
+    EXPECT_EQ(sd.ListIndexes.size(), 3u);
+    EXPECT_EQ(sd.Indent, "    ");
+    rtl::TBytesStream s;
+    next->SaveHTMLSpecial(&s, prev, style.get(), &sd);
+    const std::string out = s.Bytes();
+    EXPECT_EQ(Count(out, "</"), 3u);  // closing three
+    EXPECT_EQ(Count(out, "<ol"), 1u);  // opening one
+    EXPECT_LT(out.find("</ol>"), out.find("<ol"));
+    EXPECT_EQ(sd.ListIndexes.size(), 1u);
+    EXPECT_EQ(sd.Indent, "");
+    // Within one list only the difference of levels moves.
+    TRVMarkerItemInfo* sub = AddMarker(*doc, 1, 0);
+    rtl::TBytesStream same;
+    sub->SaveHTMLSpecial(&same, next, style.get(), &sd);
+    EXPECT_EQ(same.Bytes(), "");
+    // Damaged levels never open more than the deepest possible level.
+    TRVMarkerItemInfo huge(doc.get(), 2, INT32_MAX, 0, false);
+    TRVHTMLSavingData sd2;
+    rtl::TBytesStream h;
+    huge.HTMLOpenOrCloseTags(&h, -1, INT32_MAX, style.get(), &sd2);
+    EXPECT_EQ(sd2.ListIndexes.size(), size_t(RVMaxMarkerLevel) + 1);
+}
+
+TEST_F(MarkerOutput, LiCSS) {
+    style->SetUnits(rvstuPixels);
+    TRVListLevel* l = style->ListStyles()->GetItem(0)->Levels()->GetItem(0);
+    l->SetMarkerIndent(0);
+    l->SetLeftIndent(24);
+    l->SetFirstIndent(-24);
+    TRVMarkerItemInfo* m = AddMarker(*doc, 0, 0);
+    TRVHTMLSavingData sd;
+    bool noIndent = false;
+    EXPECT_EQ(rtl::ToUTF8(m->GetLICSS(doc.get(), 0, &sd, rvbdLeftToRight, noIndent)), "text-indent: -24px");
+    EXPECT_TRUE(noIndent);
+    EXPECT_EQ(rtl::ToUTF8(m->GetLICSS(doc.get(), 0, &sd, rvbdRightToLeft, noIndent)),
+        "margin-right: 0; padding-right: 0px; text-indent: -24px");
+    EXPECT_FALSE(noIndent);
+    // Room beyond the marker's: padding; a marker beyond the left indent: a text indent of the
+    // difference; a hidden marker hides its element.
+    l->SetLeftIndent(60);
+    l->SetFirstIndent(0);
+    m->Hidden = true;
+    EXPECT_EQ(rtl::ToUTF8(m->GetLICSS(doc.get(), 0, &sd, rvbdLeftToRight, noIndent)),
+        "margin-left: 0; padding-left: 36px; display : none");
+    l->SetMarkerIndent(70);
+    EXPECT_EQ(rtl::ToUTF8(m->GetLICSS(doc.get(), 0, &sd, rvbdLeftToRight, noIndent)),
+        "text-indent: 10px; display : none");
+}
+
+TEST_F(MarkerOutput, MarkersAsHTMLText) {
+    style->SetUnits(rvstuPixels);
+    TRVListLevel* l = style->ListStyles()->GetItem(0)->Levels()->GetItem(0);
+    l->SetMarkerIndent(0);
+    l->SetLeftIndent(24);
+    l->SetFirstIndent(0);
+    TRVMarkerItemInfo* m = AddMarker(*doc, 0, 0);
+    TRVHTMLSavingData sd;
+    rtl::TBytesStream none;
+    m->SaveToHTML(&none, doc.get(), 0, {}, &sd);
+    EXPECT_EQ(none.Bytes(), "");  // the list elements carry the marker
+    sd.ListMarkerSavingType = rvhtmlmstAsText;
+    const std::string css =
+        "font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000; display: inline-block; "
+        "text-indent: 0px; min-width: 24px;";
+    rtl::TBytesStream s;
+    m->SaveToHTML(&s, doc.get(), 0, {}, &sd);
+    EXPECT_EQ(s.Bytes(), "<span style=\"" + css + "\">1.</span>");
+    TRVHTMLListCSSList bullets;
+    bullets.Add("other");
+    bullets.Add(css);
+    sd.ListBullets = &bullets;
+    m->Hidden = true;
+    rtl::TBytesStream c;
+    m->SaveToHTML(&c, doc.get(), 0, {}, &sd);
+    EXPECT_EQ(c.Bytes(), "<span class=\"bullet1\" style=\"display: none;\">1.</span>");
+    sd.ListBullets = nullptr;
+    rtl::TBytesStream h;
+    m->SaveToHTML(&h, doc.get(), 0, {}, &sd);
+    EXPECT_EQ(h.Bytes(),
+        "<span style=\"font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000; "
+        "text-indent: 0px; min-width: 24px;display: none;\">1.</span>");
+}
+
+TEST_F(MarkerOutput, PlainText) {
+    AddList(style.get(), {{rvlstBullet, "\xE2\x80\xA2"}, {rvlstPicture, ""}, {rvlstUnicodeBullet, ""}}, "D");
+    style->ListStyles()->GetItem(2)->Levels()->GetItem(2)->SetFormatStringW(u"\u25CF");
+    TRVMarkerItemInfo* a = AddMarker(*doc, 0, 0);
+    TRVMarkerItemInfo* b = AddMarker(*doc, 2, 0);
+    TRVMarkerItemInfo* c = AddMarker(*doc, 2, 1);
+    TRVMarkerItemInfo* d = AddMarker(*doc, 2, 2);
+    TRVMarkerItemInfo e(doc.get(), -1, 0, 0, false);
+    TRVTextSavingData sd;
+    EXPECT_EQ(rtl::ToUTF8(a->AsText(doc.get(), 0, {}, &sd)), "1. ");
+    EXPECT_EQ(rtl::ToUTF8(b->AsText(doc.get(), 0, {}, &sd)), "\xE2\x80\xA2 ");
+    EXPECT_EQ(rtl::ToUTF8(c->AsText(doc.get(), 0, {}, &sd)), "* ");
+    EXPECT_EQ(rtl::ToUTF8(d->AsText(doc.get(), 0, {}, nullptr)), "\xE2\x97\x8F ");
+    EXPECT_EQ(rtl::ToUTF8(e.AsText(doc.get(), 0, {}, &sd)), "");
 }

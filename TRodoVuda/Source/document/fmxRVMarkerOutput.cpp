@@ -1,57 +1,371 @@
 // List markers in the export formats: RTF list text with its list-override reference, HTML list
 // elements, li CSS and markers written as text, and the plain-text prefix.
 #include <algorithm>
+#include <cmath>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "export/fmxRVHtmlSave.h"
+#include "export/fmxRVRTFSave.h"
+#include "export/fmxRVSavingData.h"
+#include "fmx/Bitmap.h"
+#include "fmx/Canvas.h"
+#include "fmx/ImageList.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVSymbolFonts.h"
+
+namespace {
+
+// The room list elements leave for their markers, in 96-dpi pixels (as the list CSS has it).
+constexpr Integer ListMarkerIndentPix = 24;
+
+bool IsCountingType(TRVListType t) { return t >= rvlstDecimal && t <= rvlstLowerGreek; }
+bool IsImageType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
+
+TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
+
+TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
+    const Integer v = static_cast<Integer>(std::clamp<Int64>(Value, INT32_MIN, INT32_MAX));
+    return ARVStyle ? ARVStyle->GetCSSSize(v) : Dec(v) + "px";
+}
+
+// The marker text of a text-type level.
+const TRVUnicodeString& MarkerText(const TRVMarkerItemInfo* M, TRVListLevel* L) {
+    return L->ListType() == rvlstUnicodeBullet ? L->FormatStringW() : M->DisplayString;
+}
+
+// HTML text: the five specials as entities; UTF-8, or character references above 127 for 8-bit
+// output.
+TRVAnsiString EncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encoding) {
+    TRVAnsiString r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        switch (c) {
+        case u'&': r += "&amp;"; continue;
+        case u'<': r += "&lt;"; continue;
+        case u'>': r += "&gt;"; continue;
+        case u'"': r += "&quot;"; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+            continue;
+        }
+        size_t n = 1;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) n = 2;
+        if (Encoding == rvhtmleUTF8) {
+            r += rtl::ToUTF8(s.substr(i, n));
+        } else {
+            const uint32_t cp = n == 2 ? 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) +
+                                             (static_cast<uint32_t>(s[i + 1]) - 0xDC00u)
+                                       : c;
+            r += "&#" + Dec(cp) + ";";
+        }
+        i += n - 1;
+    }
+    return r;
+}
+
+// The character formatting of a marker font in RTF: size, styles and colour.
+TRVAnsiString RTFMarkerFontProps(const TRVFont* Font, TRVRTFSavingData* SavingData) {
+    TRVAnsiString r = "\\fs" + Dec(std::llround(static_cast<double>(Font->FontSize()) * 2));
+    const fmx::TFontStyles st = Font->Style();
+    if (st.Contains(fmx::TFontStyle::fsBold)) r += "\\b";
+    if (st.Contains(fmx::TFontStyle::fsItalic)) r += "\\i";
+    if (st.Contains(fmx::TFontStyle::fsUnderline)) r += "\\ul";
+    if (st.Contains(fmx::TFontStyle::fsStrikeOut)) r += "\\strike";
+    if (SavingData && SavingData->RTFTables && Font->Color() != 0)
+        r += "\\cf" + Dec(SavingData->RTFTables->GetColorIndex(Font->Color()));
+    return r;
+}
+
+// The image of an image-list level, rendered at W x H over Back (null without one).
+std::unique_ptr<TRVRasterGraphicFM> RenderLevelImage(fmx::TCustomImageList* List, Integer Index, Integer W, Integer H,
+    TRVColor Back) {
+    if (!List || Index < 0 || Index >= List->Count() || !List->Bitmap(Index) || W <= 0 || H <= 0 ||
+        W > fmx::MaxBitmapSize || H > fmx::MaxBitmapSize)
+        return nullptr;
+    auto bmp = std::make_unique<fmx::TBitmap>(W, H);
+    bmp->Clear(Back);
+    fmx::TCanvas* c = bmp->Canvas();
+    if (c && c->BeginScene()) {
+        List->Draw(c, fmx::TRectF{0, 0, float(W), float(H)}, Index, 1.0f);
+        c->EndScene();
+    }
+    return TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RTF
 
 void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
     TCustomRVData* ARVData) {
-    (void)RTFTables; (void)ListOverrideCountList; (void)ARVData;
+    (void)RTFTables;
+    if (!Reset || ListNo < 0 || Level < 0 || !ListOverrideCountList || !ARVData) return;
+    TRVListLevel* L = GetLevelInfo(ARVData->GetRVStyle());
+    // Each restart of a counting level needs one more override of its list.
+    if (L && IsCountingType(L->ListType()) && ListNo < ListOverrideCountList->Count())
+        ListOverrideCountList->Put(ListNo, ListOverrideCountList->Get(ListNo) + 1);
 }
 
 void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
     TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
-    (void)Stream; (void)ARVData; (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType; (void)HiddenParent;
+    (void)ALevel; (void)DocType; (void)HiddenParent;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    TRVListLevel* L = GetLevelInfo(style);
+    if (!L) return;
+    TRVDataRootProperties* props = ARVData->GetRootProperties();
+    const TRVRTFOptions options = props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
+    switch (L->ListType()) {
+    case rvlstPicture: {
+        if (!L->HasPictureObject() || !L->Picture()->Graphic()) return;
+        Integer id = 0;
+        const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
+        RVWriteRTFPicture(Stream, style, L->Picture()->Graphic(), 0, 0, options, hasId, id);
+        return;
+    }
+    case rvlstImageList:
+    case rvlstImageListCounter: {
+        Integer w = 0, h = 0;
+        GetImageListImageSize(style, nullptr, h, w, L, static_cast<float>(style->UnitsPixelsPerInch()));
+        std::unique_ptr<TRVRasterGraphicFM> gr = RenderLevelImage(L->ImageList(), GetImageListIndex(L), w, h, 0);
+        if (!gr) return;
+        Integer id = 0;
+        const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
+        RVWriteRTFPicture(Stream, style, gr.get(), style->StandardPixelsToUnits(w), style->StandardPixelsToUnits(h),
+            options, hasId, id);
+        return;
+    }
+    default: break;
+    }
+    TRVIntegerList* l1 = SavingData ? SavingData->ListOverrideOffsetsList1 : nullptr;
+    TRVIntegerList* l2 = SavingData ? SavingData->ListOverrideOffsetsList2 : nullptr;
+    const bool overrides = l1 && l2;
+    TRVAnsiString out = overrides ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
+    out += RTFMarkerFontProps(L->Font(), SavingData) + " ";
+    TRVUnicodeString text = MarkerText(this, L);
+    // Without duplicated 8-bit forms the text is written as Unicode only where the code page
+    // has no byte for a character; the writer's routine always gives one fallback byte.
+    out += RVMakeRTFText(text, style->DefCodePage());
+    out += "\\tab}";
+    if (overrides && ListNo >= 0 && ListNo < l1->Count() && ListNo < l2->Count()) {
+        Integer number;
+        if (Reset && IsCountingType(L->ListType())) {
+            number = l1->Get(ListNo) + 1;
+            l1->Put(ListNo, number);
+        } else {
+            number = l2->Get(ListNo);
+        }
+        out += "\\ls" + Dec(number) + "\\ilvl" + Dec(Level) + " ";
+    }
+    RVWriteAnsiString(Stream, out);
 }
+
+// ---------------------------------------------------------------- HTML list elements
 
 void TRVMarkerItemInfo::HTMLOpenOrCloseTags(rtl::TStream* Stream, Integer OldLevelNo, Integer NewLevelNo,
     TRVStyle* ARVStyle, TRVHTMLSavingData* SavingData) {
-    (void)Stream; (void)OldLevelNo; (void)NewLevelNo; (void)ARVStyle; (void)SavingData;
+    if (!SavingData) return;
+    // One element per level: never more than the deepest level a marker can have.
+    OldLevelNo = std::clamp(OldLevelNo, -1, RVMaxMarkerLevel);
+    NewLevelNo = std::clamp(NewLevelNo, -1, RVMaxMarkerLevel);
+    for (Integer n = OldLevelNo; n > NewLevelNo; --n) {
+        RVWriteAnsiString(Stream, SavingData->Indent);
+        if (n != 0) SavingData->DecIndent();
+        if (TRVListLevel* L = GetListLevel(ARVStyle, n)) L->HTMLCloseTag(Stream);
+        if (!SavingData->ListIndexes.empty()) SavingData->ListIndexes.pop_back();
+    }
+    TRVBiDiMode bidi = rvbdUnspecified;
+    if (ARVStyle && ParaNo >= 0 && ParaNo < ARVStyle->ParaStyles()->Count())
+        bidi = ARVStyle->ParaStyles()->GetItem(ParaNo)->BiDiMode();
+    for (Integer n = OldLevelNo + 1; n <= NewLevelNo; ++n) {
+        if (n != 0) SavingData->IncIndent();
+        RVWriteAnsiString(Stream, SavingData->Indent);
+        if (TRVListLevel* L = GetListLevel(ARVStyle, n))
+            L->HTMLOpenTag(Stream, SavingData->HTMLSavingType, SavingData->HTMLVersion, SavingData->UseCSS, ARVStyle,
+                SavingData->Encoding, SavingData->ListBullets, bidi);
+        SavingData->ListIndexes.push_back(0);
+    }
 }
 
 void TRVMarkerItemInfo::SaveHTMLSpecial(rtl::TStream* Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle,
     TRVHTMLSavingData* SavingData) {
-    (void)Stream; (void)Prev; (void)ARVStyle; (void)SavingData;
-}
-
-TRVUnicodeString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer ItemNo, TRVHTMLSavingData* SavingData,
-    TRVBiDiMode BiDiMode, bool& UseLINoIndentClass) {
-    (void)ARVData; (void)ItemNo; (void)SavingData; (void)BiDiMode;
-    UseLINoIndentClass = false;
-    return {};
-}
-
-void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-    (void)Stream; (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;
+    if (Prev && Prev->ListNo == ListNo) {
+        Prev->HTMLOpenOrCloseTags(Stream, Prev->Level, Level, ARVStyle, SavingData);
+    } else {
+        if (Prev) Prev->HTMLOpenOrCloseTags(Stream, Prev->Level, -1, ARVStyle, SavingData);
+        HTMLOpenOrCloseTags(Stream, -1, Level, ARVStyle, SavingData);
+    }
 }
 
 TRVUnicodeString TRVMarkerItemInfo::GetHTMLImageLocation(TCustomRVData* ARVData, Integer ItemNo,
     TRVHTMLSavingData* SavingData, TRVListLevel* ALevel) {
-    (void)ARVData; (void)ItemNo; (void)SavingData; (void)ALevel;
-    return {};
+    if (!ARVData || !SavingData || !ALevel) return {};
+    const bool picture = ALevel->ListType() == rvlstPicture;
+    if (!picture && !IsImageType(ALevel->ListType())) return {};
+    TRVUnicodeString location;
+    bool doDefault = true;
+    TCustomRVData* root = ARVData->GetAbsoluteRootData();
+    if (TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr)
+        events->HTMLSaveImage(ARVData, ItemNo, SavingData->Path, SavingData->CurrentFileColor, location, doDefault);
+    if (!doDefault) return RVConvertBackslashesToSlashes(location);
+    if (picture) {
+        TRVGraphicFM* gr = ALevel->HasPictureObject() ? ALevel->Picture()->Graphic() : nullptr;
+        if (!gr) return {};
+        return ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix, SavingData->Path,
+            SavingData->ImgSaveNo, SavingData->ImageOptions.Contains(rvhtmlsioOverrideImages),
+            SavingData->ImageOptions.Contains(rvhtmlsioInlineImages), SavingData->CurrentFileColor, gr, false);
+    }
+    fmx::TCustomImageList* list = ALevel->ImageList();
+    const Integer index = GetImageListIndex(ALevel);
+    if (!list || index < 0 || index >= list->Count()) return {};
+    const auto key = std::make_pair(static_cast<const void*>(list), index);
+    auto it = SavingData->SharedImages.find(key);
+    if (it != SavingData->SharedImages.end()) return it->second;
+    Integer w = 0, h = 0;
+    GetImageListImageSize(ARVData->GetRVStyle(), nullptr, h, w, ALevel, 96);
+    std::unique_ptr<TRVRasterGraphicFM> gr = RenderLevelImage(list, index, w, h, SavingData->CurrentFileColor);
+    if (!gr) return {};
+    location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix, SavingData->Path,
+        SavingData->ImgSaveNo, SavingData->ImageOptions.Contains(rvhtmlsioOverrideImages),
+        SavingData->ImageOptions.Contains(rvhtmlsioInlineImages), SavingData->CurrentFileColor, gr.get(), false);
+    SavingData->SharedImages[key] = location;
+    return location;
+}
+
+TRVUnicodeString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer ItemNo, TRVHTMLSavingData* SavingData,
+    TRVBiDiMode BiDiMode, bool& UseLINoIndentClass) {
+    UseLINoIndentClass = false;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    TRVListLevel* L = GetLevelInfo(style);
+    if (!L) return {};
+    std::vector<TRVAnsiString> decl;
+    if (L->ListType() == rvlstPicture || IsImageType(L->ListType())) {
+        const TRVUnicodeString location = GetHTMLImageLocation(ARVData, ItemNo, SavingData, L);
+        if (!location.empty())
+            decl.push_back("list-style-image: url('" + RVEncodeOutputString(location, false, style) + "')");
+    }
+    const TRVAnsiString side = BiDiMode == rvbdRightToLeft ? "right" : "left";
+    const Int64 M = style->HTMLPixelsToUnits(static_cast<float>(ListMarkerIndentPix));
+    Int64 P, T;
+    if (L->MarkerIndent() < L->LeftIndent()) {
+        P = std::max<Int64>(0, Int64(L->LeftIndent()) - L->MarkerIndent() - M);
+        T = L->FirstIndent();
+    } else {
+        P = 0;
+        T = Int64(L->MarkerIndent()) - L->LeftIndent();
+    }
+    if (P != 0 || BiDiMode == rvbdRightToLeft) {
+        decl.push_back("margin-" + side + ": 0");
+        decl.push_back("padding-" + side + ": " + CSSLength(style, P));
+    } else {
+        UseLINoIndentClass = true;
+    }
+    Int64 paraFirst = 0;
+    if (ParaNo >= 0 && ParaNo < style->ParaStyles()->Count()) paraFirst = style->ParaStyles()->GetItem(ParaNo)->FirstIndent();
+    if (T != paraFirst) decl.push_back("text-indent: " + CSSLength(style, T));
+    if (Hidden) decl.push_back("display : none");
+    TRVAnsiString r;
+    for (const TRVAnsiString& d : decl) {
+        if (!r.empty()) r += "; ";
+        r += d;
+    }
+    return rtl::S(r);
+}
+
+void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+    (void)AText;
+    if (!SavingData || SavingData->ListMarkerSavingType != rvhtmlmstAsText) return;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    TRVListLevel* L = GetLevelInfo(style);
+    if (!L) return;
+    const bool simplified = SavingData->HTMLSavingType == rvhtmlstSimplified;
+    const Int64 W = Int64(L->LeftIndent()) + L->FirstIndent() - L->MarkerIndent();
+    TRVAnsiString out;
+    if (L->ListType() == rvlstPicture || IsImageType(L->ListType())) {
+        const TRVUnicodeString location = GetHTMLImageLocation(ARVData, ItemNo, SavingData, L);
+        const bool span = !simplified && W > 0;
+        if (span)
+            out += "<span style=\"width : " + CSSLength(style, W) + "; text-indent : 0;" +
+                   (Hidden ? " display : none;" : " display : inline-block;") + "\">";
+        if (!location.empty()) {
+            TRVAnsiString tag;
+            GetHTMLImageTag(ARVData, ItemNo, tag, SavingData, NoHTMLImageSize, TRVUnicodeString(), location);
+            out += tag;
+        }
+        if (span) out += "</span>";
+        RVWriteAnsiString(Stream, out);
+        return;
+    }
+    TRVMarkerFont* font = L->Font();
+    const TRVAnsiString text =
+        EncodeHTMLText(RVNormalizeSymbolFontText(MarkerText(this, L), font->Name()), SavingData->Encoding);
+    if (simplified) {
+        // Font tags of the marker font where it differs from text style 0.
+        TRVAnsiString open, close;
+        const fmx::TFontStyles st = font->Style();
+        open = "<font face=\"" + EncodeHTMLText(font->Name(), SavingData->Encoding) + "\"";
+        if (font->Color() != 0) open += " color=" + RVGetHTMLColor(font->Color(), true);
+        open += ">";
+        close = "</font>";
+        if (st.Contains(fmx::TFontStyle::fsBold)) { open += "<b>"; close = "</b>" + close; }
+        if (st.Contains(fmx::TFontStyle::fsItalic)) { open += "<i>"; close = "</i>" + close; }
+        RVWriteAnsiString(Stream, open + text + close + " ");
+        return;
+    }
+    TRVAnsiString C = RVEncodeOutputString(RVGetMarkerFontCSS(font, true), SavingData->Encoding == rvhtmleANSI, style);
+    if (W > 0)
+        C += " display: inline-block; text-indent: " + CSSLength(style, 0) + "; min-width: " + CSSLength(style, W) + ";";
+    const Integer n = SavingData->ListBullets ? SavingData->ListBullets->Find(C) : -1;
+    if (n >= 0) {
+        out += "<span class=\"bullet" + Dec(n) + "\"";
+        if (Hidden) out += " style=\"display: none;\"";
+        out += ">";
+    } else {
+        if (Hidden) {
+            const TRVAnsiString ib = "display: inline-block; ";
+            const size_t p = C.find(ib);
+            if (p != TRVAnsiString::npos) C.erase(p, ib.size());
+            C += "display: none;";
+        }
+        out += "<span style=\"" + C + "\">";
+    }
+    out += text + "</span>";
+    RVWriteAnsiString(Stream, out);
 }
 
 void TRVMarkerItemInfo::GetImageSizeForHTML(TCustomRVData* ARVData, bool& IsResized, TRVStyleLength& W,
     TRVStyleLength& H) {
-    (void)ARVData;
     IsResized = false;
     W = H = 0;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    TRVListLevel* L = GetLevelInfo(style);
+    if (!L) return;
+    if (L->ListType() == rvlstPicture) {
+        if (TRVGraphicFM* gr = L->HasPictureObject() ? L->Picture()->Graphic() : nullptr) {
+            W = style->StandardPixelsToUnits(static_cast<float>(gr->Width()));
+            H = style->StandardPixelsToUnits(static_cast<float>(gr->Height()));
+        }
+    } else if (IsImageType(L->ListType()) && L->ImageList()) {
+        Integer w = 0, h = 0;
+        GetImageListImageSize(style, nullptr, h, w, L, 96);
+        W = style->HTMLPixelsToUnits(static_cast<float>(w));
+        H = style->HTMLPixelsToUnits(static_cast<float>(h));
+    }
 }
+
+// ---------------------------------------------------------------- plain text
 
 TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
     TRVTextSavingData* SavingData) {
-    (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;
-    return {};
+    (void)ItemNo; (void)AText;
+    TRVListLevel* L = GetLevelInfo(ARVData ? ARVData->GetRVStyle() : nullptr);
+    if (!L) return {};
+    if (L->ListType() == rvlstPicture || IsImageType(L->ListType())) return u"* ";
+    return RVGetSymbolFontPlainText(MarkerText(this, L), SavingData && SavingData->ForANSI, L->Font()->Name()) + u" ";
 }

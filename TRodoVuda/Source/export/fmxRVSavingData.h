@@ -17,6 +17,7 @@
 #include "rtl/Classes.h"
 
 class TRVStyle;
+class TRVHTMLListCSSList;
 
 // ---------------------------------------------------------------- HTML
 
@@ -26,6 +27,9 @@ enum TRVHTMLSaveImageOption : Byte {
 };
 using TRVHTMLSaveImageOptions = rtl::TSet<TRVHTMLSaveImageOption, 8>;
 
+
+// How list markers go to HTML: carried by the list elements, or written as text (spans).
+enum TRVHTMLListMarkerSavingType : Byte { rvhtmlmstNormal, rvhtmlmstAsText };
 
 class TRVHTMLSavingData : public rtl::TObject {
 public:
@@ -43,6 +47,16 @@ public:
     TRVAnsiString Indent;
     // Images of image lists saved so far (list, index) and their locations: each is saved once.
     std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
+    // ---- list markers
+    TRVHTMLListMarkerSavingType ListMarkerSavingType = rvhtmlmstNormal;
+    // The list CSS classes shared by the whole file (filled before the body; not owned).
+    TRVHTMLListCSSList* ListBullets = nullptr;
+    // One entry per open list element (pushed when opened, removed when closed).
+    std::vector<Integer> ListIndexes;
+    // Two blanks deeper or shallower.
+    void IncIndent() { Indent += "  "; }
+    void DecIndent() { Indent.resize(Indent.size() >= 2 ? Indent.size() - 2 : 0); }
+    // ---- end of list markers
     // The integer as an attribute value: quoted in XHTML.
     TRVAnsiString GetIntAttrVal(Integer Value) const;
     // " /" in XHTML, else empty.
@@ -137,6 +151,10 @@ class TRVRTFSavingData : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVRTFSavingData"; }
     TCustomRVRTFTables* RTFTables = nullptr;
+    // List overrides of the file, one entry per list style (not owned; either may be null): the
+    // last override number used by restarting markers, and the number of the others.
+    TRVIntegerList* ListOverrideOffsetsList1 = nullptr;
+    TRVIntegerList* ListOverrideOffsetsList2 = nullptr;
 };
 
 // A "{\pict" group: goal size in twips (Width and Height in style units when positive, else the
