@@ -978,3 +978,206 @@ TEST_F(MarkerOutput, PlainText) {
     EXPECT_EQ(rtl::ToUTF8(d->AsText(doc.get(), 0, {}, nullptr)), "\xE2\x97\x8F ");
     EXPECT_EQ(rtl::ToUTF8(e.AsText(doc.get(), 0, {}, &sd)), "");
 }
+
+// ---------------------------------------------------------------- RVF
+
+namespace {
+
+// A root whose range for saving a page is set by the test.
+class TPageRoot : public doctest::TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    void GetRangeForSaving(TRVFSaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
+        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
+        TCustomRVItemInfo*& SelectedItem) override {
+        StartItemNo = Range[0]; StartOffs = Range[1]; EndItemNo = Range[2]; EndOffs = Range[3];
+        StartPart = nullptr; EndPart = nullptr; SelectedItem = nullptr;
+    }
+    Integer Range[4] = {0, 0, 0, 0};
+};
+
+class MarkerRVF : public MarkerDocs {
+protected:
+    std::string Save(TCustomRVData& d, bool binary, TRVFSaveScope scope = rvfss_Full, TRVLayoutInfo* layout = nullptr,
+        bool styles = true) {
+        auto& props = *d.GetRootProperties();
+        if (styles) props.RVFOptions.Include(rvfoSaveParaStyles);
+        if (binary) props.RVFOptions.Include(rvfoSaveBinary); else props.RVFOptions.Exclude(rvfoSaveBinary);
+        rtl::TBytesStream s;
+        EXPECT_TRUE(d.SaveRVFToStreamEx(&s, scope, 0, nullptr, layout, true));
+        return s.Bytes();
+    }
+    // A list document: "1." "2." then "a)" under it, then a list B paragraph.
+    void Build(TCustomRVData& d) {
+        AddMarker(d, 0, 0);
+        AddText(d, "one");
+        AddMarker(d, 0, 0);
+        AddText(d, "two");
+        AddMarker(d, 0, 1);
+        AddText(d, "sub");
+        AddText(d, " more");
+        TRVMarkerItemInfo* b = AddMarker(d, 1, 0);
+        b->NoHTMLImageSize = true;
+        b->Reset = true;
+        b->StartFrom = 7;
+        d.RecalcMarker(d.GetItemNo(b), false);
+        AddText(d, "other");
+    }
+};
+
+}  // namespace
+
+TEST_F(MarkerRVF, RoundTripInBothVariantsByNumberAndByName) {
+    Build(*doc);
+    const std::string dump = DumpDocument(doc.get());
+    const std::string list = ListDump(doc->GetMarkers(false));
+    EXPECT_EQ(list, "0.0=1:1. 0.0=2:2. 0.1=1:a) 1.0=7:[7]");
+    for (bool names : {false, true}) {
+        if (names) doc->Props.RVFOptions.Include(rvfoUseStyleNames); else doc->Props.RVFOptions.Exclude(rvfoUseStyleNames);
+        for (bool binary : {false, true}) {
+            const std::string bytes = Save(*doc, binary);
+            EXPECT_NE(bytes.find(names ? "-11 0 \"P0\" 0 0 0 \"A\" 0 0 0" : "-11 0 0 0 0 0 0 0 0 0"), std::string::npos);
+            EXPECT_NE(bytes.find(names ? "-11 1 \"P0\" 0 0 0 \"B\" 0 7 1\r\nnohtmlsize=1"
+                                       : "-11 1 0 0 0 0 1 0 7 1\r\nnohtmlsize=1"),
+                std::string::npos);
+            auto style2 = doctest::MakeStyle();
+            AddList(style2.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}}, "A");
+            AddList(style2.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
+            doctest::TRVTestRootData dst(style2.get());
+            rtl::TBytesStream in(bytes);
+            TRVColor color = 0;
+            ASSERT_TRUE(dst.LoadRVFFromStream(&in, color, nullptr, nullptr)) << names << binary;
+            EXPECT_EQ(DumpDocument(&dst), dump) << names << binary;
+            EXPECT_EQ(ListDump(dst.GetMarkers(false)), list) << names << binary;
+            EXPECT_TRUE(static_cast<TRVMarkerItemInfo*>(dst.GetItem(7))->NoHTMLImageSize);
+            dst.Props.RVFOptions = doc->Props.RVFOptions;
+            EXPECT_EQ(Save(dst, binary), bytes) << names << binary;
+        }
+    }
+}
+
+TEST_F(MarkerRVF, InsertionMapsListNumbers) {
+    Build(*doc);
+    const std::string bytes = Save(*doc, false);
+    // The target has list B first and no A: B maps onto its B, A is added.
+    auto style2 = doctest::MakeStyle();
+    AddList(style2.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
+    doctest::TRVTestRootData dst(style2.get());
+    AddMarker(dst, 0, 0);
+    AddText(dst, "first");
+    rtl::TBytesStream in(bytes);
+    TRVColor color = 0;
+    Integer index = dst.ItemCount();
+    ASSERT_TRUE(dst.InsertRVFFromStream(&in, index, color, nullptr, nullptr, false));
+    TRVMarkerList* list = dst.GetMarkers(false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 5);
+    const Integer a = list->GetItem(1)->ListNo;
+    EXPECT_NE(a, 0);
+    EXPECT_LT(a, style2->ListStyles()->Count());
+    EXPECT_EQ(rtl::ToUTF8(style2->ListStyles()->GetItem(a)->StyleName()), "A");
+    EXPECT_EQ(list->GetItem(3)->ListNo, a);
+    const Integer b = list->GetItem(4)->ListNo;
+    EXPECT_EQ(rtl::ToUTF8(style2->ListStyles()->GetItem(b)->StyleName()), "B");
+    EXPECT_NE(b, a);
+    const std::string A = std::to_string(a), B = std::to_string(b);
+    EXPECT_EQ(ListDump(list), "0.0=1:[1] " + A + ".0=1:1. " + A + ".0=2:2. " + A + ".1=1:a) " + B + ".0=7:[7]");
+}
+
+TEST_F(MarkerRVF, ListNumbersOutsideTheSheetBecomeZeroOrNone) {
+    doc->Props.RVFOptions = TRVFOptions{};
+    AddMarker(*doc, 1, 0);
+    AddText(*doc, "x");
+    const std::string bytes = Save(*doc, false, rvfss_Full, nullptr, false);  // no list styles in the stream
+    struct Case {
+        Integer lists;
+        Integer expected;
+    } cases[] = {{1, 0}, {0, -1}, {2, 1}};
+    for (const Case& c : cases) {
+        auto style2 = std::make_unique<TRVStyle>();
+        style2->TextStyles()->Add();
+        style2->ParaStyles()->Add();
+        for (Integer i = 0; i < c.lists; ++i) AddList(style2.get(), {{rvlstDecimal, "%0:s"}});
+        doctest::TRVTestRootData dst(style2.get());
+        rtl::TBytesStream in(bytes);
+        TRVColor color = 0;
+        ASSERT_TRUE(dst.LoadRVFFromStream(&in, color, nullptr, nullptr));
+        auto* m = dynamic_cast<TRVMarkerItemInfo*>(dst.GetItem(0));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->ListNo, c.expected) << c.lists;
+        EXPECT_EQ(dst.Props.RVFWarnings.Contains(rvfwConvUnknownStyles), c.lists < 2) << c.lists;
+    }
+}
+
+TEST_F(MarkerRVF, PagesCarryThePrecedingMarkersAndRestartWhereTheyShow) {
+    TPageRoot page(style.get());
+    Build(page);
+    page.Props.RVFOptions.Include(rvfoSaveLayout);
+    // The page starts inside "sub" (item 5, offset 2) and ends after "other".
+    page.Range[0] = 5; page.Range[1] = 2; page.Range[2] = 8; page.Range[3] = 6;
+    for (bool binary : {false, true}) {
+        TRVLayoutInfo layout;
+        const std::string bytes = Save(page, binary, rvfss_Page, &layout);
+        EXPECT_EQ(layout.FirstParaAborted, 1);
+        EXPECT_EQ(layout.FirstMarkerListNo, 0);
+        EXPECT_EQ(layout.FirstMarkerLevel, 1);
+        // The three markers up to "a)" go with the page.
+        const std::string head = binary ? "-9 2 0 0 2 0 6\r\n\r\n" : "-9 2 0 0 0 0 6\r\n\r\n";
+        ASSERT_NE(bytes.find(head), std::string::npos) << binary;
+        // The list B marker of the page restarts at the number it shows; its own settings stay.
+        EXPECT_NE(bytes.find(binary ? "-11 1 0 0 0 0 1 0 7 1" : "-11 1 0 0 0 0 1 0 7 1"), std::string::npos);
+        auto* b = static_cast<TRVMarkerItemInfo*>(page.GetItem(7));
+        b->Reset = false;
+        page.GetMarkers(false)->RecalcCounters(0, style.get(), true);
+        EXPECT_EQ(b->Counter, 1);
+        const std::string bytes2 = Save(page, binary, rvfss_Page, &layout);
+        EXPECT_NE(bytes2.find("-11 1 0 0 0 0 1 0 1 1"), std::string::npos) << binary;
+        EXPECT_FALSE(b->Reset);
+        EXPECT_EQ(b->StartFrom, 7);
+        b->Reset = true;
+        page.GetMarkers(false)->RecalcCounters(0, style.get(), true);
+
+        // Loading the page: the preceding markers go to the document's list of them, and its
+        // markers find their parents there.
+        TRVMarkerList prev;
+        doctest::TRVTestRootData dst(style.get());
+        dst.PrevMarkers = &prev;
+        dst.Props.RVFOptions.Include(rvfoLoadLayout);
+        rtl::TBytesStream in(bytes);
+        TRVColor color = 0;
+        TRVLayoutInfo loaded;
+        ASSERT_TRUE(dst.LoadRVFFromStream(&in, color, nullptr, &loaded)) << binary;
+        EXPECT_EQ(ListDump(&prev), "0.0=1: 0.0=2: 0.1=1:") << binary;  // counters are stored, texts are not
+        EXPECT_EQ(loaded.FirstMarkerListNo, 0);
+        EXPECT_EQ(loaded.FirstMarkerLevel, 1);
+        EXPECT_EQ(ListDump(dst.GetMarkers(false)), "1.0=7:[7]");
+        dst.Clear();
+    }
+}
+
+TEST_F(MarkerRVF, DamagedMarkerRecordsFailTheRead) {
+    TRVMarkerList prev;
+    doctest::TRVTestRootData dst(style.get());
+    dst.PrevMarkers = &prev;
+    dst.Props.RVFOptions.Include(rvfoLoadLayout);
+    const std::string head = "-8 1 3 2\r\n";
+    struct Case {
+        const char* body;
+        bool ok;
+    } cases[] = {
+        {"-9 2 0 0 0 0 6\r\n\r\n00000000010000000000000002000000000100000000000000\r\n", true},
+        {"-9 2 0 0 0 0 6\r\n\r\n0000000005000000\r\n", false},  // five markers announced, none there
+        {"-9 2 0 0 0 0 6\r\n\r\nZZ\r\n", false},
+        {"-11 0 0 0 0 0 0 1\r\n", false},
+        {"-11 0 0 0 0 0 0 9999 1 0\r\n", true},
+    };
+    for (const Case& c : cases) {
+        rtl::TBytesStream in(head + c.body);
+        TRVColor color = 0;
+        EXPECT_EQ(dst.LoadRVFFromStream(&in, color, nullptr, nullptr), c.ok) << c.body;
+    }
+    ASSERT_EQ(prev.Count(), 0);  // the last damaged record left it empty
+    auto* m = dynamic_cast<TRVMarkerItemInfo*>(dst.GetItem(0));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Level, RVMaxMarkerLevel);
+}

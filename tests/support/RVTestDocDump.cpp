@@ -71,7 +71,10 @@ TRVSeqList* TRVTestRootData::GetSeqList(bool AllowCreate) {
 }
 
 TRVMarkerList* TRVTestRootData::GetMarkers(bool AllowCreate) {
-    if (!FMarkers && AllowCreate) FMarkers.reset(new TRVMarkerList());
+    if (!FMarkers && AllowCreate) {
+        FMarkers.reset(new TRVMarkerList());
+        FMarkers->PrevMarkerList = GetPrevMarkers();
+    }
     return FMarkers.get();
 }
 

@@ -57,9 +57,11 @@ public:
     void DestroySeqList() override { FSeqList.reset(); }
     rtl::TList* GetPrintFieldList(bool AllowCreate) override;
     void DestroyPrintFieldList() override { FPrintFields.reset(); }
-    // ... and its marker list.
+    // ... and its marker list, which gets PrevMarkers (set by a test) as the markers before it.
     TRVMarkerList* GetMarkers(bool AllowCreate) override;
     void DestroyMarkers() override { FMarkers.reset(); }
+    TRVMarkerList* GetPrevMarkers() override { return PrevMarkers; }
+    TRVMarkerList* PrevMarkers = nullptr;
 
     TRVDataRootProperties Props;
     TRVDataRootEvents Events;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVFReaderImpl.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -291,6 +292,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         FData->Items()->SetCapacity(FData->ItemCount());
         FData->Items()->SetCount(Index);
     }
+    // Markers inserted by the read are numbered once at its end, not each from its own place.
+    TRVMarkerList* lockedMarkers = FData->GetMarkers(false);
+    if (lockedMarkers) lockedMarkers->LockRecalc();
     bool ok = false, progress = false;
     try {
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
@@ -369,6 +373,14 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
     } catch (const std::exception&) {
         ok = false;
+    }
+    // The list the read locked is numbered now (unless an enclosing operation still holds it).
+    if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
+        try {
+            lockedMarkers->UnlockRecalc(FData->GetRVStyle());
+        } catch (const std::exception&) {
+            ok = false;
+        }
     }
     RVFInserted = FRVFInserted;
     FailedBecauseOfProtect = FFailedBecauseOfProtect;
@@ -805,6 +817,24 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
             }
         }
     }
+    // 6. A list marker's list style through the mapping of the stream's list styles.
+    Integer mappedListNo = -1;  // the stream's list index that was mapped
+    if (auto* marker = Item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(Item) : nullptr) {
+        if (TRVIntegerList* map = FGlobal->ListStylesMapping.get(); map && !FAssStyleNameUsed && marker->ListNo >= 0) {
+            if (marker->ListNo < map->Count()) {
+                mappedListNo = marker->ListNo;
+                marker->ListNo = map->Get(marker->ListNo);
+            } else {
+                if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+                marker->ListNo = 0;
+            }
+        }
+        const Integer lists = FStyle ? FStyle->ListStyles()->Count() : 0;
+        if (marker->ListNo >= lists) {
+            if (FProps) FProps->RVFWarnings.Include(rvfwConvUnknownStyles);
+            marker->ListNo = lists > 0 ? 0 : -1;
+        }
+    }
     // 7, 8. Into the list.
     TRVUnicodeString s = Text;
     if (first) {
@@ -816,6 +846,11 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
             FFailedBecauseOfProtect = true;
             throw ERodoVudaError(rvmsg::InvalidRVFFormat);
         }
+        // The editor put the first marker into another list: later markers of the same stream
+        // list follow it there.
+        if (newListNo >= 0 && mappedListNo >= 0)
+            if (TRVIntegerList* map = FGlobal->ListStylesMapping.get(); map && mappedListNo < map->Count())
+                map->Put(mappedListNo, newListNo);
         FFirstItem = false;
         FRVFInserted = true;
         FFirstIndex = index;
@@ -916,6 +951,19 @@ bool TRVFReader::ReadDocRecordLine(const TRVRawByteString& Line, Integer LineNo)
             }
         }
         return true;
+    case 6: {
+        // The markers before a saved page: the document's list of preceding markers, when it
+        // keeps one. A line that does not decode fails the read.
+        TRVMarkerList* prev = FLoadMode && FOptions.Contains(rvfoLoadLayout) ? FData->GetPrevMarkers() : nullptr;
+        if (!prev) return true;
+        if (!(FReadType == 2 ? prev->LoadBinary(Line, FData) : prev->LoadText(Line, FData))) return false;
+        if (TRVIntegerList* map = FGlobal->ListStylesMapping.get())
+            for (Integer i = 0; i < prev->Count(); ++i) {
+                TRVMarkerItemInfo* m = prev->GetItem(i);
+                if (m->ListNo >= 0) m->ListNo = m->ListNo < map->Count() ? map->Get(m->ListNo) : 0;
+            }
+        return true;
+    }
     case 8: {
         if (!FLoadMode || !FRootDoc || !FProps) return true;
         TRVStringList* extra = FProps->GetExtraDocuments();

@@ -7,6 +7,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVMarker.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -292,6 +293,17 @@ public:
         }
     }
 
+    // The markers of the document up to the last one before the saved page (document record 6):
+    // the first Count markers of the list.
+    void WritePrevMarkers(TRVMarkerList* List, Integer Count) {
+        WriteDocRecordHeader(Stream, 2, Binary ? rvfrtBinary : rvfrtLines, rvfdrPrevMarkers);
+        RVWriteLine(Stream, "");
+        if (Binary)
+            List->SaveToStream(Stream, Count, true);
+        else
+            List->SaveTextToStream(Stream, Count);
+    }
+
     void WriteLayout(TRVLayoutInfo* Layout, bool Root) {
         WriteDocRecordHeader(Stream, 2, Binary ? rvfrtBinary : rvfrtLines, rvfdrLayout);
         RVWriteLine(Stream, "");
@@ -441,8 +453,20 @@ public:
         TCustomRVItemInfo* item = Data->GetItem(ItemNo);
         WriteCheckpoint(item->Checkpoint);
         bool continues = ForceSameAsPrev || item->SameAsPrev();
-        item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),
-            ForceSameAsPrev);
+        // A list marker of a saved page restarts at the number it shows, so that the page numbers
+        // on from there; its own settings come back afterwards, also when writing fails.
+        auto* marker = item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr;
+        if (marker && (IsPageScope(Scope) || Scope == rvfss_FullInPage)) {
+            TRestore<bool> reset(marker->Reset);
+            TRestore<Integer> startFrom(marker->StartFrom);
+            marker->Reset = true;
+            marker->StartFrom = marker->Counter;
+            item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),
+                ForceSameAsPrev);
+        } else {
+            item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),
+                ForceSameAsPrev);
+        }
         MarkerPending = false;
     }
 
@@ -641,12 +665,29 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
             TCustomRVItemInfo* firstItem = GetItem(startItemNo);
             if (startOffs > GetOffsBeforeItem(startItemNo) || !firstItem->CanBeBorderStart()) {
                 Layout->FirstParaAborted = 1;
-                // FirstMarkerListNo and FirstMarkerLevel stay -1 and 0: the list-marker kind
-                // that would supply them does not exist yet.
+                // The page starts inside a list paragraph: its list and level go with the layout.
+                const Integer paraStart = GetFirstParaItem(startItemNo);
+                if (paraStart != startItemNo)
+                    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(paraStart));
+                        m && m->StyleNo == rvsListMarker) {
+                        Layout->FirstMarkerListNo = m->ListNo;
+                        Layout->FirstMarkerLevel = m->Level;
+                    }
             }
             if (endOffs < GetOffsAfterItem(endItemNo) ||
                 (endItemNo + 1 < ItemCount() && !GetItem(endItemNo + 1)->CanBeBorderStart()))
                 Layout->LastParaAborted = 1;
+            // The markers before the page, so that its list paragraphs number on (only the
+            // document that owns the list writes them).
+            if (GetAbsoluteRootData() == this)
+                if (TRVMarkerList* markers = GetMarkers(false)) {
+                    auto* prev = static_cast<TRVMarkerItemInfo*>(FindPrevItemOfClass(startItemNo - 1,
+                        [](const TCustomRVItemInfo* It) {
+                            return It->StyleNo == rvsListMarker && dynamic_cast<const TRVMarkerItemInfo*>(It);
+                        }));
+                    const Integer k = prev ? prev->GetIndexInList(markers) : -1;
+                    if (k >= 0) w.WritePrevMarkers(markers, k + 1);
+                }
         }
         if (SaveScope != rvfss_Selection) w.WriteExtraDocuments();
         if (SaveScope != rvfss_Selection && options.Contains(rvfoSaveLayout) && Layout) w.WriteLayout(Layout, Root);
