@@ -1,12 +1,13 @@
 // Shared by the RVF reader fuzz targets (fuzz_rvf_text, fuzz_rvf_binary, fuzz_rvf_insert): a root
 // document with its own style sheet, item kinds that write and read their own records (a
-// full-width break, a list marker, a note that owns a sub-document), the reader's options taken
+// full-width break, a note that owns a sub-document; list markers are the engine's own), the reader's options taken
 // from a flag byte, checks of a document's consistency after a read, and the seed documents.
 //
 // Seeds: run a target's replay program with RV_FUZZ_WRITE_SEEDS=<folder> to write its seeds
 // there (tests/data/fuzz/<name>/ holds the ones made so).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVMarker.h"
 
 namespace rvfuzz {
 
@@ -30,10 +32,34 @@ public:
     void SetFlags(TRVFlags) override {}
     TRVDataRootProperties* GetRootProperties() override { return &Props; }
     TRVStyle* GetRVStyle() override { return FStyle; }
+    // The root numbers its list markers, and keeps the markers that precede a loaded page.
+    TRVMarkerList* GetMarkers(bool AllowCreate) override {
+        if (!FMarkers && AllowCreate) {
+            FMarkers = std::make_unique<TRVMarkerList>();
+            FMarkers->PrevMarkerList = &PrevMarkers;
+        }
+        return FMarkers.get();
+    }
+    void DestroyMarkers() override { FMarkers.reset(); }
+    TRVMarkerList* GetPrevMarkers() override { return &PrevMarkers; }
+    // A saved page runs from item PageFrom to the end (the whole document while it is -1).
+    void GetRangeForSaving(TRVFSaveScope Scope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
+        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
+        TCustomRVItemInfo*& SelectedItem) override {
+        TCustomRVData::GetRangeForSaving(Scope, StartItemNo, StartOffs, EndItemNo, EndOffs, StartPart, EndPart,
+            SelectedItem);
+        if (PageFrom >= 0 && PageFrom < ItemCount()) {
+            StartItemNo = PageFrom;
+            StartOffs = GetOffsBeforeItem(PageFrom);
+        }
+    }
     TRVDataRootProperties Props;
+    TRVMarkerList PrevMarkers;
+    Integer PageFrom = -1;
 
 private:
     TRVStyle* FStyle;
+    std::unique_ptr<TRVMarkerList> FMarkers;
 };
 
 inline std::string OptionsNumber(const TCustomRVItemInfo* Item, bool ForceSameAsPrev) {
@@ -53,18 +79,6 @@ public:
         RVWriteLine(Stream, "-1 " + std::to_string(GetRVFExtraPropertyCount()) + " " + std::to_string(AParaNo) + " " +
                                 OptionsNumber(this, ForceSameAsPrev) + " 0 " + RVEncodeTagField(Tag));
         SaveRVFExtraProperties(Stream);
-    }
-};
-
-// A list marker: no lines; its header tail is the list number (mapped by nothing here).
-class Marker : public TCustomRVItemInfo {
-public:
-    explicit Marker(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = rvsListMarker; }
-    RV_ITEM_CLASS(Marker)
-    void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
-        bool ForceSameAsPrev) override {
-        RVWriteLine(Stream, "-11 0 " + std::to_string(AParaNo) + " " + OptionsNumber(this, ForceSameAsPrev) + " 0 " +
-                                RVEncodeTagField(Tag));
     }
 };
 
@@ -105,7 +119,8 @@ inline void RegisterKinds() {
     static bool done = [] {
         TRVItemFactory* f = RVGetItemFactory();
         f->BreakItemClass = RVItemClassOf<Break>();
-        f->MarkerItemClass = RVItemClassOf<Marker>();
+        fmxRVMarkerInitialization();
+        f->MarkerItemClass = RVItemClassOf<TRVMarkerItemInfo>();
         RVRegisterItemClass(Note::Kind, RVItemClassOf<Note>());
         return true;
     }();
@@ -183,6 +198,20 @@ inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
             Fail("paragraph style inside a paragraph");
         Integer ass = item->AssociatedTextStyleNo();
         if (item->StyleNo < 0 && ass >= nText && ass != rvsDefStyle) Fail("associated text style");
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            if (m->ListNo >= Style->ListStyles()->Count()) Fail("list style of a marker");
+            if (m->Level > RVMaxMarkerLevel) Fail("marker level");
+        }
+    }
+    // The registered markers stand in document order (only those of this document are checked).
+    if (TRVMarkerList* markers = Depth == 0 ? D->GetMarkers(false) : nullptr) {
+        Integer last = -1;
+        for (Integer i = 0; i < markers->Count(); ++i) {
+            Integer at = D->GetItemNo(markers->GetItem(i));
+            if (at < 0) continue;  // a marker inside a nested document
+            if (at <= last) Fail("marker list order");
+            last = at;
+        }
     }
     // Checkpoints: in item order, each on its own item, counted.
     Integer count = 0, lastIndex = -1;
@@ -213,14 +242,14 @@ inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
 }
 
 inline std::string Save(TCustomRVData* D, bool Binary, TRVBackgroundProperties* Back = nullptr,
-    TRVLayoutInfo* Layout = nullptr, TRVColor Color = 0) {
+    TRVLayoutInfo* Layout = nullptr, TRVColor Color = 0, TRVFSaveScope Scope = rvfss_Full) {
     TRVDataRootProperties* p = D->GetRootProperties();
     if (Binary)
         p->RVFOptions.Include(rvfoSaveBinary);
     else
         p->RVFOptions.Exclude(rvfoSaveBinary);
     rtl::TBytesStream s;
-    if (!D->SaveRVFToStreamEx(&s, rvfss_Full, Color, Back, Layout, true)) return {};
+    if (!D->SaveRVFToStreamEx(&s, Scope, Color, Back, Layout, true)) return {};
     return s.Bytes();
 }
 
@@ -242,9 +271,12 @@ inline void BuildSeedDocument(Root& D, int Variant) {
     br->ParaNo = 0;
     br->Hint = u"a line";
     D.AddItem(u"", br);
-    auto* marker = RVCreateItem(rvsListMarker, &D);
+    const Integer lists = D.GetRVStyle()->ListStyles()->Count();
+    auto* marker = RVCreateMarkerItem(&D, std::min<Integer>(1, lists - 1), 1, 3, Variant == 1);
     marker->ParaNo = 2;
+    marker->NoHTMLImageSize = Variant == 2;
     D.AddItem(u"", marker);
+    D.DoOnAddSpecialItem(D.ItemCount() - 1);
     text(&D, u"item text", 3, -1);
     auto* line = RVCreateItem(0, &D);
     line->StyleNo = 4;
@@ -307,6 +339,27 @@ inline void WriteSeeds(bool Text, bool Binary, bool IndexByte = false) {
             f << bytes;
             ++n;
         }
+    // A page that starts inside a list paragraph: the layout names the marker's list and level,
+    // and the markers before the page come first (document record 6); read with the layout.
+    for (bool binary : {false, true}) {
+        if ((binary && !Binary) || (!binary && !Text)) continue;
+        auto style = MakeStyle(8, 5, 2);
+        Root d(style.get());
+        d.Props.RVFOptions.Include(rvfoSaveLayout);
+        BuildSeedDocument(d, 0);
+        auto* second = RVCreateMarkerItem(&d, 0, 0, 0, false);
+        second->ParaNo = 1;
+        d.AddItem(u"", second);
+        d.DoOnAddSpecialItem(d.ItemCount() - 1);
+        d.AddNLW(u"on the page", 1, -1, TRVTag(), false);
+        d.PageFrom = d.ItemCount() - 1;
+        TRVLayoutInfo layout;
+        std::string bytes = Save(&d, binary, nullptr, &layout, 0, rvfss_Page);
+        std::ofstream f(std::string(dir) + "/seed_page" + (binary ? ".bin" : ".txt"), std::ios::binary);
+        f.put(static_cast<char>(0x04));
+        if (IndexByte) f.put(static_cast<char>(3));
+        f << bytes;
+    }
 }
 
 // ---------------------------------------------------------------- the load targets
