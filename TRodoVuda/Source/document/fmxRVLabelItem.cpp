@@ -676,6 +676,7 @@ bool TRVLabelItemInfo::LoadFormattingFromStream(rtl::TStream* Stream) {
 
 Integer TRVLabelItemInfo::GetRVFExtraPropertyCount() const {
     Integer n = TRVRectItemInfo::GetRVFExtraPropertyCount();
+    if (Spacing == 1) ++n;
     if (FRemoveInternalLeading) ++n;
     if (FRemoveSpaceBelow) ++n;
     if (!FUseTypoMetric) ++n;
@@ -684,6 +685,9 @@ Integer TRVLabelItemInfo::GetRVFExtraPropertyCount() const {
 
 void TRVLabelItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
     TRVRectItemInfo::SaveRVFExtraProperties(Stream);
+    // The rectangle leaves out a spacing of 1, its own default; a label starts with 0, so a
+    // label with spacing 1 says so or it would come back with 0.
+    if (Spacing == 1) RVWriteExtraIntProperty(Stream, rvepSpacing, 1);
     if (FRemoveInternalLeading) RVWriteCustomIntProperty(Stream, "removeinternalleading", 1);
     if (FRemoveSpaceBelow) RVWriteCustomIntProperty(Stream, "removespacebelow", 1);
     if (!FUseTypoMetric) RVWriteCustomIntProperty(Stream, "usetypometric", 0);
