@@ -530,7 +530,7 @@ bool TRVLabelItemInfo::MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer 
 
 void TRVLabelItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
     if (ARVData) {
-        FParentRVData = ARVData;
+        SetParentRVData(ARVData);
         FCanUseCustomPPI = ARVData->GetFlags().Contains(rvflCanUseCustomPPI);
     }
     TRVRectItemInfo::Inserted(ARVData, ItemNo);
@@ -540,12 +540,12 @@ void TRVLabelItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, 
     TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
     // The undo list belongs to the root editor's document, which outlives the container the
     // label leaves (a table cell may be deleted while the label waits in the undo list).
-    if (ARVData) FParentRVData = ARVData->GetAbsoluteRootData();
+    if (ARVData) SetParentRVData(ARVData->GetAbsoluteRootData());
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
     TRVRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
-    if (ARVData) FParentRVData = ARVData;
+    if (ARVData) SetParentRVData(ARVData);
 }
 
 bool TRVLabelItemInfo::ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo, void* UserData, Integer ConvType,
@@ -748,7 +748,7 @@ bool TRVLabelItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
     case 1: case 2: case 3: case 4: ReadLabelRVFLine(s, ARVData, LineNo - 1, UTF8Strings, AssStyleNameUsed); break;
     case 5:
         Name = s;
-        FParentRVData = ARVData;
+        SetParentRVData(ARVData);
         break;
     default:
         TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
