@@ -18,7 +18,9 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVSeqItem.h"
 
 namespace rvfuzz {
 
@@ -53,6 +55,12 @@ public:
             StartOffs = GetOffsBeforeItem(PageFrom);
         }
     }
+    // The root numbers the sequence fields of its tree.
+    TRVSeqList* GetSeqList(bool AllowCreate) override {
+        if (!FSeqList && AllowCreate) FSeqList = std::make_unique<TRVSeqList>();
+        return FSeqList.get();
+    }
+    void DestroySeqList() override { FSeqList.reset(); }
     TRVDataRootProperties Props;
     TRVMarkerList PrevMarkers;
     Integer PageFrom = -1;
@@ -60,6 +68,7 @@ public:
 private:
     TRVStyle* FStyle;
     std::unique_ptr<TRVMarkerList> FMarkers;
+    std::unique_ptr<TRVSeqList> FSeqList;
 };
 
 inline std::string OptionsNumber(const TCustomRVItemInfo* Item, bool ForceSameAsPrev) {
@@ -122,6 +131,8 @@ inline void RegisterKinds() {
         fmxRVMarkerInitialization();
         f->MarkerItemClass = RVItemClassOf<TRVMarkerItemInfo>();
         RVRegisterItemClass(Note::Kind, RVItemClassOf<Note>());
+        fmxRVLabelItemInitialization();
+        fmxRVSeqItemInitialization();
         return true;
     }();
     (void)done;
@@ -291,6 +302,16 @@ inline void BuildSeedDocument(Root& D, int Variant) {
     text(&inner->Sub, u"deeper", 1, 0);
     note->Sub.AddItem(u"", inner);
     D.AddItem(u"", note);
+    // A label and two sequence fields (one restarting, in Roman numerals with a pattern).
+    auto* label = new TRVLabelItemInfo(&D, 2, u"label \u00e9");
+    label->ParaNo = -1;
+    label->SetMinWidth(30);
+    label->SetUseTypoMetric(false);
+    D.AddItem(u"lbl", label);
+    D.AddItem(u"", new TRVSeqItemInfo(&D, u"Figure", rvseqDecimal, 1, 0, false));
+    auto* seq = new TRVSeqItemInfo(&D, u"figure", rvseqUpperRoman, 3, 5, true);
+    seq->FormatString = u"(%s)";
+    D.AddItem(u"", seq);
     text(&D, u"default style", rvsDefStyle, 3);
     if (Variant > 0) {
         for (int i = 0; i < 5 * Variant; ++i) text(&D, u"more text", i % 6, i % 4);
