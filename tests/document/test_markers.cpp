@@ -1181,3 +1181,19 @@ TEST_F(MarkerRVF, DamagedMarkerRecordsFailTheRead) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Level, RVMaxMarkerLevel);
 }
+
+TEST_F(MarkerDocs, DeletingUnusedListStylesRenumbersMarkers) {
+    AddList(style.get(), {{rvlstDecimal, "(%0:s)"}}, "C");  // list 2, used
+    for (Integer i = 0; i < style->ListStyles()->Count(); ++i) style->ListStyles()->GetItem(i)->SetStandard(false);
+    AddMarker(*doc, 2, 0);
+    AddText(*doc, "x");
+    TRVMarkerItemInfo loose(doc.get(), 7, 0, 0, false);  // outside the lists: marks nothing
+    TRVDeleteUnusedStylesData data(false, false, true);
+    data.Init(style.get());
+    loose.MarkStylesInUse(&data);
+    EXPECT_EQ(data.UsedListStyles().Get(0), 0);
+    doc->DeleteUnusedStyles(false, false, true);
+    ASSERT_EQ(style->ListStyles()->Count(), 1);
+    EXPECT_EQ(rtl::ToUTF8(style->ListStyles()->GetItem(0)->StyleName()), "C");
+    EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(doc->GetItem(0))->ListNo, 0);
+}
