@@ -1197,3 +1197,62 @@ TEST_F(MarkerDocs, DeletingUnusedListStylesRenumbersMarkers) {
     EXPECT_EQ(rtl::ToUTF8(style->ListStyles()->GetItem(0)->StyleName()), "C");
     EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(doc->GetItem(0))->ListNo, 0);
 }
+
+// The counters and display strings of random lists against the rules applied literally: the
+// counter scans every earlier marker, and parents are searched marker by marker (outside a
+// recalculation RecalcDisplayStrings finds them so).
+TEST_F(Markers, RandomListsAgreeWithTheLiteralRules) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstLowerAlpha, "%0:s.%1:s"}, {rvlstUpperRoman, "%0:s.%1:s.%2:s"},
+                             {rvlstDecimal, "%0:s.%1:s.%2:s.%3:s"}});
+    TRVListInfo* other = AddList(style.get(), {{rvlstDecimal, "<%0:s>"}, {rvlstDecimal, "<%0:s.%1:s>"}});
+    TRVListLevelOptions o = other->Levels()->GetItem(1)->Options();
+    o.Exclude(rvloLevelReset);
+    other->Levels()->GetItem(1)->SetOptions(o);
+    uint32_t seed = 12345;
+    auto rnd = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto literal = [&](Integer i) {
+        TRVMarkerItemInfo* M = list.GetItem(i);
+        if (M->Reset) return M->StartFrom;
+        TRVListLevel* V = M->GetLevelInfo(style.get());
+        if (!V) return 0;
+        Integer c = V->StartFrom();
+        for (Integer j = i - 1; j >= 0; --j) {
+            TRVMarkerItemInfo* P = list.GetItem(j);
+            if (P->ListNo != M->ListNo) continue;
+            if (P->Level == M->Level) return P->Counter + 1;
+            if (P->Level < M->Level) {
+                if (V->Options().Contains(rvloLevelReset)) return V->StartFrom();
+                continue;
+            }
+            c = V->StartFrom() + 1;
+        }
+        return c;
+    };
+    for (int round = 0; round < 40; ++round) {
+        list.Clear();
+        owned.clear();
+        const Integer n = 1 + static_cast<Integer>(rnd(60));
+        for (Integer i = 0; i < n; ++i) Push(rnd(5) == 0 ? 1 : 0, static_cast<Integer>(rnd(4)), rnd(9) == 0, 5);
+        list.RecalcCounters(static_cast<Integer>(rnd(static_cast<uint32_t>(n))), style.get(), true);
+        list.RecalcCounters(0, style.get(), true);
+        for (Integer i = 0; i < n; ++i) EXPECT_EQ(list.GetItem(i)->Counter, literal(i)) << round << " " << i;
+        const std::vector<std::string> pass = Texts();
+        list.RecalcDisplayStrings(style.get());
+        EXPECT_EQ(pass, Texts()) << round;
+    }
+}
+
+TEST_F(Markers, LongSubListsNumberInOnePass) {
+    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%1:s"}});
+    const Integer n = 20000;
+    Push(0, 0);
+    for (Integer i = 0; i < n; ++i) Push(0, 1);
+    Push(0, 0);
+    list.RecalcCounters(0, style.get(), true);
+    EXPECT_EQ(list.GetItem(n)->Counter, n);
+    EXPECT_EQ(rtl::ToUTF8(list.GetItem(n)->DisplayString), "1." + std::to_string(n));
+    EXPECT_EQ(list.GetItem(n + 1)->Counter, 2);
+}

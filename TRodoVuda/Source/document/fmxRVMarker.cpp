@@ -136,7 +136,8 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     default: break;
     }
     // One number text per level, indexed by the level number in the pattern ("%1:s" is level 1).
-    std::vector<String> A(RVMaxMarkerLevel + 1);
+    // Only the levels up to this marker's can be filled; the others stay empty.
+    std::vector<String> A(static_cast<size_t>(std::clamp(Level, 0, RVMaxMarkerLevel)) + 1);
     TRVMarkerItemInfo* current = this;
     TRVMarkerList* curList = List;
     Integer curIndex = Index;
@@ -167,9 +168,15 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
         curList = parentList;
         curIndex = parentIndex;
     }
-    std::vector<rtl::TVarRec> args;
-    args.reserve(A.size());
-    for (const String& s : A) args.emplace_back(s);
+    // The pattern always gets all 256 arguments (the empty ones are kept from call to call).
+    static thread_local std::vector<rtl::TVarRec> args(RVMaxMarkerLevel + 1, rtl::TVarRec(String()));
+    struct TClear {
+        size_t N;
+        ~TClear() {
+            for (size_t k = 0; k < N; ++k) args[k] = rtl::TVarRec(String());
+        }
+    } clear{A.size()};
+    for (size_t k = 0; k < A.size(); ++k) args[k] = rtl::TVarRec(A[k]);
     try {
         DisplayString = Format(V->FormatString(), args);
     } catch (const rtl::Exception&) {
@@ -334,6 +341,24 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
     return index;
 }
 
+Integer TRVMarkerList::FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker) const {
+    Integer i = std::min(Index, Count()) - 1;
+    while (i >= 0) {
+        const TRVMarkerItemInfo* m = GetItem(i);
+        if (m->ListNo == Marker->ListNo) {
+            if (m->Level < Marker->Level) return i;
+            // m is at Marker's level or deeper: every marker of the list between m's parent and m
+            // is at m's level or deeper, so the search goes on from m's parent when it is known.
+            if (static_cast<size_t>(i) < FPassParents.size() && FPassParents[static_cast<size_t>(i)] != kParentUnknown) {
+                i = FPassParents[static_cast<size_t>(i)];
+                continue;
+            }
+        }
+        --i;
+    }
+    return -1;
+}
+
 bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList,
     Integer& ParentIndex) {
     ParentList = nullptr;
@@ -343,22 +368,20 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, T
         Marker = GetItem(Index);
     }
     TRVMarkerList* list = this;
-    Integer from = std::min(Index, Count()) - 1;
+    Integer from = Index;
     // Each list is searched once: a chain of preceding lists that leads back is not followed.
     std::vector<const TRVMarkerList*> seen;
     while (list) {
-        for (Integer i = from; i >= 0; --i) {
-            TRVMarkerItemInfo* m = list->GetItem(i);
-            if (m->ListNo == Marker->ListNo && m->Level < Marker->Level) {
-                ParentList = list;
-                ParentIndex = i;
-                return true;
-            }
+        const Integer i = list->FindParentInList(from, Marker);
+        if (i >= 0) {
+            ParentList = list;
+            ParentIndex = i;
+            return true;
         }
         seen.push_back(list);
         list = list->PrevMarkerList;
         if (list && std::find(seen.begin(), seen.end(), list) != seen.end()) break;
-        if (list) from = list->Count() - 1;
+        if (list) from = list->Count();
     }
     return false;
 }
@@ -372,6 +395,14 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
     }
     Integer L = GetItem(StartFrom)->ListNo;
     if (L < 0) return;
+    // The parents found in this pass let later searches skip whole runs of deeper markers, so a
+    // long sub-list costs no search back through its items for each of them. They hold only
+    // while the list does not change: they are dropped at the end of the pass.
+    FPassParents.assign(static_cast<size_t>(Count()), kParentUnknown);
+    struct TDrop {
+        std::vector<Integer>& P;
+        ~TDrop() { P.clear(); }
+    } drop{FPassParents};
     for (Integer i = StartFrom; i < Count(); ++i) {
         TRVMarkerItemInfo* M = GetItem(i);
         if (ForAllLists)
@@ -384,9 +415,12 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
         } else if (TRVListLevel* V = M->GetLevelInfo(ARVStyle)) {
             const bool levelReset = V->Options().Contains(rvloLevelReset);
             Integer counter = V->StartFrom();
-            for (Integer j = i - 1; j >= 0; --j) {
+            for (Integer j = i - 1; j >= 0;) {
                 TRVMarkerItemInfo* P = GetItem(j);
-                if (P->ListNo != L) continue;
+                if (P->ListNo != L) {
+                    --j;
+                    continue;
+                }
                 if (P->Level == M->Level) {
                     counter = P->Counter + 1;
                     break;
@@ -396,14 +430,19 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
                         counter = V->StartFrom();
                         break;
                     }
+                    --j;
                     continue;
                 }
                 counter = V->StartFrom() + 1;
+                // Between a deeper marker and its parent the list holds only deeper markers.
+                const Integer hint = FPassParents[static_cast<size_t>(j)];
+                j = hint != kParentUnknown ? hint : j - 1;
             }
             M->Counter = counter;
         } else {
             M->Counter = 0;
         }
+        FPassParents[static_cast<size_t>(i)] = FindParentInList(i, M);
         M->CalcDisplayString(ARVStyle, this, i);
     }
 }

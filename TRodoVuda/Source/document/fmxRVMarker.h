@@ -184,9 +184,16 @@ public:
     TRVMarkerList* PrevMarkerList = nullptr;
 
 private:
+    static constexpr Integer kParentUnknown = -2;
+    // The index of the nearest earlier marker of the same list with a smaller level, or -1.
+    Integer FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker) const;
+
     Integer FLockCount = 0;
     bool FNeedRecalc = false;
     std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+    // During RecalcCounters: the parent (in this list) of each marker recalculated so far,
+    // kParentUnknown for the others.
+    std::vector<Integer> FPassParents;
 };
 
 // Unit start-up: the marker class becomes the factory's built-in class of -11.
