@@ -1199,8 +1199,8 @@ TEST_F(MarkerDocs, DeletingUnusedListStylesRenumbersMarkers) {
 }
 
 // The counters and display strings of random lists against the rules applied literally: the
-// counter scans every earlier marker, and parents are searched marker by marker (outside a
-// recalculation RecalcDisplayStrings finds them so).
+// counter scans every earlier marker, and each marker's display string is made again on its own
+// (outside a recalculation, where parents are searched marker by marker).
 TEST_F(Markers, RandomListsAgreeWithTheLiteralRules) {
     AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstLowerAlpha, "%0:s.%1:s"}, {rvlstUpperRoman, "%0:s.%1:s.%2:s"},
                              {rvlstDecimal, "%0:s.%1:s.%2:s.%3:s"}});
@@ -1240,6 +1240,8 @@ TEST_F(Markers, RandomListsAgreeWithTheLiteralRules) {
         list.RecalcCounters(0, style.get(), true);
         for (Integer i = 0; i < n; ++i) EXPECT_EQ(list.GetItem(i)->Counter, literal(i)) << round << " " << i;
         const std::vector<std::string> pass = Texts();
+        for (Integer i = 0; i < n; ++i) list.GetItem(i)->CalcDisplayString(style.get(), &list, i);
+        EXPECT_EQ(pass, Texts()) << round;
         list.RecalcDisplayStrings(style.get());
         EXPECT_EQ(pass, Texts()) << round;
     }

@@ -448,7 +448,17 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
 }
 
 void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
-    for (Integer i = 0; i < Count(); ++i) GetItem(i)->CalcDisplayString(ARVStyle, this, i);
+    // Parents are remembered through the pass, as in RecalcCounters.
+    FPassParents.assign(static_cast<size_t>(Count()), kParentUnknown);
+    struct TDrop {
+        std::vector<Integer>& P;
+        ~TDrop() { P.clear(); }
+    } drop{FPassParents};
+    for (Integer i = 0; i < Count(); ++i) {
+        TRVMarkerItemInfo* M = GetItem(i);
+        FPassParents[static_cast<size_t>(i)] = FindParentInList(i, M);
+        M->CalcDisplayString(ARVStyle, this, i);
+    }
 }
 
 void TRVMarkerList::LockRecalc() {
