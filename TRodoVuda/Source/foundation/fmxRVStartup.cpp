@@ -7,6 +7,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVNote.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -99,8 +100,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // 10 fmxRVTable: registers TRVTableItemInfo as the table class of -60 with the item
         //   factory; unregisters it while the factory exists.
         // 11 fmxPtblRV: registers TCustomRVPrint and its descendants for streaming by name.
-        // 12 fmxRVNote: registers -204 TRVEndnoteItemInfo, -203 TRVFootnoteItemInfo and -205
-        //   TRVNoteReferenceItemInfo; unregisters them.
+        // Endnotes (-204), footnotes (-203) and note references (-205).
+        {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
         // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209
         //   TRVPageCountItemInfo; unregisters them.
         // 14 fmxRVDefReadProps: makes the default load properties TRVDefaultLoadProperties;
