@@ -17,6 +17,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVNote.h"
 
 namespace rvfuzz {
 
@@ -107,6 +108,8 @@ inline void RegisterKinds() {
         f->BreakItemClass = RVItemClassOf<Break>();
         f->MarkerItemClass = RVItemClassOf<Marker>();
         RVRegisterItemClass(Note::Kind, RVItemClassOf<Note>());
+        // Footnotes, endnotes and note references read their nested documents themselves.
+        fmxRVNoteInitialization();
         return true;
     }();
     (void)done;
@@ -209,6 +212,7 @@ inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         Integer state = 0;
         if (TCustomRVData* sub = D->GetItem(i)->GetSubRVData(state, rvdFirst, nullptr)) CheckDocument(sub, Style, Depth + 1);
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(D->GetItem(i))) CheckDocument(note->Document(), Style, Depth + 1);
     }
 }
 
