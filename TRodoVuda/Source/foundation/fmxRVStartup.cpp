@@ -7,7 +7,9 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVLabelItem.h"
 #include "document/fmxRVNote.h"
+#include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -114,8 +116,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // The built-in item classes become the factory's (also of a factory made earlier by a
         // registration); the finalization frees the item factory.
         {19, "fmxRVItem", InitItemUnit, fmxRVItemFinalization},
-        // 20 fmxRVLabelItem: registers -200 TRVLabelItemInfo; unregisters it.
-        // 21 fmxRVSeqItem: registers -202 TRVSeqItemInfo; unregisters it.
+        {20, "fmxRVLabelItem", fmxRVLabelItemInitialization, fmxRVLabelItemFinalization},  // -200
+        {21, "fmxRVSeqItem", fmxRVSeqItemInitialization, fmxRVSeqItemFinalization},  // -202
         // 23 the character-handling switches of the Unicode unit are constants, always on.
         {24, "fmxRVGrHandler", InitGraphicHandler, RVFreeGraphicHandler},
         // 25 fmxRVGraphicsFM: the picture classes become creatable by name when the graphic
