@@ -683,3 +683,26 @@ TEST_F(Fixture, InsertedNotesFollowTheStyleMapping) {
         EXPECT_EQ(dst.Props.RVFReadData, nullptr) << "the shared mappings are released";
     }
 }
+
+namespace {
+// An item whose record cannot be written.
+class TFailingItem : public TCustomRVItemInfo {
+public:
+    explicit TFailingItem(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = -399; }
+    RV_ITEM_CLASS(TFailingItem)
+    void SaveRVF(rtl::TStream*, TCustomRVData*, Integer, Integer, const TRVRawByteString&, bool) override {
+        throw rtl::EWriteError("Stream write error");
+    }
+};
+}  // namespace
+
+TEST_F(Fixture, ANoteThatCannotBeSavedFailsTheSave) {
+    root.AddNLW(u"a", 0, 0);
+    TRVEndnoteItemInfo* en = AddNote<TRVEndnoteItemInfo>(root, u"x");
+    en->Document()->AddItem(u"", new TFailingItem(en->Document()));
+    for (bool binary : {false, true}) {
+        if (binary) root.Props.RVFOptions.Include(rvfoSaveBinary);
+        TRVMemoryStream m;
+        EXPECT_FALSE(root.SaveRVFToStream(&m, false, 0, nullptr, nullptr, false)) << binary;
+    }
+}

@@ -344,7 +344,8 @@ bool TCustomRVNoteItemInfo::LoadFormattingFromStream(rtl::TStream* Stream) {
 
 std::unique_ptr<TRVMemoryStream> TCustomRVNoteItemInfo::SaveDocumentRVF() {
     auto stream = std::make_unique<TRVMemoryStream>();
-    FDocument->SaveRVFToStreamNote(stream.get(), false);
+    // A note whose document could not be written makes the whole save fail.
+    if (!FDocument->SaveRVFToStreamNote(stream.get(), false)) throw rtl::EWriteError("Stream write error");
     return stream;
 }
 
