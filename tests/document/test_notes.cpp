@@ -706,3 +706,20 @@ TEST_F(Fixture, ANoteThatCannotBeSavedFailsTheSave) {
         EXPECT_FALSE(root.SaveRVFToStream(&m, false, 0, nullptr, nullptr, false)) << binary;
     }
 }
+
+TEST_F(Fixture, MovingToTheUndoListTakesTheDocumentAlong) {
+    root.AddNLW(u"a", 0, 0);
+    TRVFootnoteItemInfo* f1 = AddNote<TRVFootnoteItemInfo>(root, u"one");
+    TRVFootnoteItemInfo* inner = AddNote<TRVFootnoteItemInfo>(*f1->Document(), u"inner");
+    TRVFootnoteItemInfo* f2 = AddNote<TRVFootnoteItemInfo>(root, u"two");
+    ASSERT_EQ(RVGetFirstFootnote(&root, true), f1);
+    ASSERT_EQ(RVGetFirstFootnote(f1->Document(), true), inner);
+    f1->MovingToUndoList(1, &root, nullptr);
+    EXPECT_EQ(RVGetFirstFootnote(&root, true), f2);
+    EXPECT_EQ(RVGetFirstFootnote(f1->Document(), true), nullptr);
+    f1->MovingFromUndoList(1, &root);
+    EXPECT_EQ(RVGetFirstFootnote(&root, true), f1);
+    EXPECT_EQ(RVGetFirstFootnote(f1->Document(), true), inner);
+    EXPECT_EQ(f1->Document()->MainRVData, &root);
+    EXPECT_EQ(f2->Text(), u"2");
+}
