@@ -417,7 +417,7 @@ void TRVLabelItemInfo::DrawLabelText(const fmx::TRectF& Rect, TRVFMXCanvas* Canv
                      (State & rvidsControlFocused))
                 highlight = true;
         }
-        if (highlight && !printing)
+        if (highlight)
             gi->FillColorRect(Canvas, Rect, ARVData->GetActualColor(style->GetColorProperty(rvscpFieldHighlightColor)));
         else if (gi->IsBrushVisible(Canvas))
             gi->FillRect(Canvas, Rect);
