@@ -17,6 +17,9 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVLabelItem.h"
+#include "document/fmxRVNote.h"
+#include "document/fmxRVSeqItem.h"
 
 namespace rvfuzz {
 
@@ -30,10 +33,17 @@ public:
     void SetFlags(TRVFlags) override {}
     TRVDataRootProperties* GetRootProperties() override { return &Props; }
     TRVStyle* GetRVStyle() override { return FStyle; }
+    // The root numbers the sequence fields of its tree.
+    TRVSeqList* GetSeqList(bool AllowCreate) override {
+        if (!FSeqList && AllowCreate) FSeqList = std::make_unique<TRVSeqList>();
+        return FSeqList.get();
+    }
+    void DestroySeqList() override { FSeqList.reset(); }
     TRVDataRootProperties Props;
 
 private:
     TRVStyle* FStyle;
+    std::unique_ptr<TRVSeqList> FSeqList;
 };
 
 inline std::string OptionsNumber(const TCustomRVItemInfo* Item, bool ForceSameAsPrev) {
@@ -107,6 +117,10 @@ inline void RegisterKinds() {
         f->BreakItemClass = RVItemClassOf<Break>();
         f->MarkerItemClass = RVItemClassOf<Marker>();
         RVRegisterItemClass(Note::Kind, RVItemClassOf<Note>());
+        fmxRVLabelItemInitialization();
+        fmxRVSeqItemInitialization();
+        // Footnotes, endnotes and note references read their nested documents themselves.
+        fmxRVNoteInitialization();
         return true;
     }();
     (void)done;
@@ -209,6 +223,7 @@ inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         Integer state = 0;
         if (TCustomRVData* sub = D->GetItem(i)->GetSubRVData(state, rvdFirst, nullptr)) CheckDocument(sub, Style, Depth + 1);
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(D->GetItem(i))) CheckDocument(note->Document(), Style, Depth + 1);
     }
 }
 
@@ -259,6 +274,16 @@ inline void BuildSeedDocument(Root& D, int Variant) {
     text(&inner->Sub, u"deeper", 1, 0);
     note->Sub.AddItem(u"", inner);
     D.AddItem(u"", note);
+    // A label and two sequence fields (one restarting, in Roman numerals with a pattern).
+    auto* label = new TRVLabelItemInfo(&D, 2, u"label \u00e9");
+    label->ParaNo = -1;
+    label->SetMinWidth(30);
+    label->SetUseTypoMetric(false);
+    D.AddItem(u"lbl", label);
+    D.AddItem(u"", new TRVSeqItemInfo(&D, u"Figure", rvseqDecimal, 1, 0, false));
+    auto* seq = new TRVSeqItemInfo(&D, u"figure", rvseqUpperRoman, 3, 5, true);
+    seq->FormatString = u"(%s)";
+    D.AddItem(u"", seq);
     text(&D, u"default style", rvsDefStyle, 3);
     if (Variant > 0) {
         for (int i = 0; i < 5 * Variant; ++i) text(&D, u"more text", i % 6, i % 4);

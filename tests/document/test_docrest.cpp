@@ -273,8 +273,16 @@ TEST(PrintFieldList, AddedFieldsAreListedInOrderAndTheLastOneDestroysTheList) {
     EXPECT_EQ(doc.Created, 1);
 }
 
+// A root that owns no lists (the base answers none at the top).
+class TListlessRoot : public TRVTestRootData {
+public:
+    ~TListlessRoot() override { Clear(); }
+    TRVSeqList* GetSeqList(bool) override { return nullptr; }
+    rtl::TList* GetPrintFieldList(bool) override { return nullptr; }
+};
+
 TEST(PrintFieldList, DocumentsWithoutAnOwnerOfTheListRegisterNothing) {
-    TRVTestRootData doc;
+    TListlessRoot doc;
     doc.AddItem(u"", new TPrintField(&doc));
     EXPECT_EQ(doc.GetPrintFieldList(true), nullptr);
     EXPECT_EQ(doc.GetSeqList(true), nullptr);

@@ -121,6 +121,8 @@ TEST(EngineStartup, TheTableIsInStartupOrder) {
     };
     EXPECT_EQ(orderOf("fmxRVMessages"), 4);
     EXPECT_EQ(orderOf("fmxRVItem"), 19);
+    EXPECT_EQ(orderOf("fmxRVLabelItem"), 20);
+    EXPECT_EQ(orderOf("fmxRVSeqItem"), 21);
     EXPECT_EQ(orderOf("fmxRVGrHandler"), 24);
     EXPECT_EQ(orderOf("fmxRVSvgSkiaFM"), 29);
 }
@@ -159,7 +161,7 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_NE(dynamic_cast<TRVGraphicItemInfo*>(pic.get()), nullptr);
     EXPECT_NE(dynamic_cast<TRVHotGraphicItemInfo*>(hot.get()), nullptr);
     // ... and the other built-in kinds of the item unit.
-    for (Integer styleNo : {rvsBreak, rvsTab, rvsBullet, rvsHotspot, rvsComponent}) {
+    for (Integer styleNo : {rvsBreak, rvsTab, rvsBullet, rvsHotspot, rvsComponent, rvsLabel, rvsSequence}) {
         std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(styleNo, nullptr));
         ASSERT_NE(item, nullptr) << styleNo;
         EXPECT_EQ(item->StyleNo, styleNo);

@@ -1,5 +1,6 @@
 #include "support/RVTestDocDump.h"
 
+#include "document/fmxRVSeqItem.h"
 #include "rtl/SysUtils.h"
 
 namespace rvtest {
@@ -18,6 +19,8 @@ std::string KindName(Integer StyleNo) {
     case rvsListMarker: return "marker";
     case rvsTab: return "tab";
     case rvsTable: return "table";
+    case rvsLabel: return "label";
+    case rvsSequence: return "seq";
     default: return "item";
     }
 }
@@ -32,7 +35,11 @@ void DumpInto(TCustomRVData* RVData, const std::string& Indent, std::string& Out
         if (item->PageBreakBefore()) Out += " pb";
         if (!item->Tag.empty()) Out += " tag=\"" + rtl::ToUTF8(item->Tag) + "\"";
         if (item->Checkpoint) Out += " cp=\"" + rtl::ToUTF8(item->Checkpoint->Name) + "\"";
-        Out += " \"" + rtl::ToUTF8(item->ItemText) + "\"\n";
+        Out += " \"" + rtl::ToUTF8(item->ItemText) + "\"";
+        // Labels and sequence fields show the text they display.
+        if (item->StyleNo == rvsLabel || item->StyleNo == rvsSequence)
+            if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) Out += " text=\"" + rtl::ToUTF8(label->Text()) + "\"";
+        Out += "\n";
         if (Depth > 50) continue;
         Integer storeState = 0;
         for (TCustomRVData* sub = item->GetSubRVData(storeState, rvdFirst, nullptr); sub;
@@ -55,6 +62,16 @@ void TRVTestRootData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, 
     if (!LogActions) return;
     static const char* const names[] = {"inserting", "inserted", "textmodifying", "destroying", "movingtoundo"};
     ActionLog += std::string(names[Action]) + " " + rtl::ToUTF8(Text) + "\n";
+}
+
+TRVSeqList* TRVTestRootData::GetSeqList(bool AllowCreate) {
+    if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
+    return FSeqList.get();
+}
+
+rtl::TList* TRVTestRootData::GetPrintFieldList(bool AllowCreate) {
+    if (!FPrintFields && AllowCreate) FPrintFields = std::make_unique<rtl::TList>();
+    return FPrintFields.get();
 }
 
 }  // namespace rvtest

@@ -2,7 +2,8 @@
 //
 // One line per item:  <kind> s<StyleNo> p<ParaNo> <para|br|cont>[ pb] [tag="..."] [cp="..."] "text"
 //   kind: text (StyleNo >= 0; MaxInt shows as "s*"), break, picture, hotspot, control, bullet,
-//   hotpicture, marker, tab, table, or "item" for any other kind.
+//   hotpicture, marker, tab, table, label, seq, or "item" for any other kind. Labels and
+//   sequence fields add text="..." (the text they display) after the item text.
 //   para: the item starts a paragraph; br: it starts a new line in the paragraph; cont: it
 //   continues the line; pb: a page break comes before it.
 // Sub-documents of an item follow it, indented by two more spaces per level.
@@ -12,6 +13,7 @@
 //     marker s-11 p2 para ""
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "document/fmxCRVData.h"
@@ -49,6 +51,12 @@ public:
     void DoCurrentTextStyleConversion(Integer& StyleNo, Integer, Integer, void*, bool) override { StyleNo += ConversionDelta; }
     TRVUnicodeString ShownHint;
     Integer ConversionDelta = 0;
+    // The root owns the sequence and print-field lists of its tree, as the viewer's document
+    // does in the program.
+    TRVSeqList* GetSeqList(bool AllowCreate) override;
+    void DestroySeqList() override { FSeqList.reset(); }
+    rtl::TList* GetPrintFieldList(bool AllowCreate) override;
+    void DestroyPrintFieldList() override { FPrintFields.reset(); }
 
     TRVDataRootProperties Props;
     TRVDataRootEvents Events;
@@ -64,6 +72,8 @@ public:
 private:
     TRVStyle* FStyle;
     TRVFlags FFlags{rvflRoot};
+    std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
+    std::unique_ptr<rtl::TList> FPrintFields;
 };
 
 }  // namespace rvtest

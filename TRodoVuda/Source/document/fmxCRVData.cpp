@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVLineBreak.h"
@@ -453,8 +454,15 @@ bool TCustomRVData::SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Inte
     bool result = item->SetExtraIntPropertyEx(Prop, Value);
     if (Prop == rvepImageWidth || Prop == rvepImageHeight || (Prop == rvepAnimationInterval && result))
         item->UpdateAnimator(this);
-    // Sequence fields (300..302) recalculate their counters through the sequence list, which
-    // the documents do not keep yet.
+    // Sequence fields renumber after a start or reset change and redraw their number after a
+    // type change.
+    if (result)
+        if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+            if (Prop == rvepSeqStartFrom || Prop == rvepSeqReset)
+                RecalcSeqItem(seq);
+            else if (Prop == rvepSeqNumberType)
+                seq->CalcDisplayString(GetSeqList(false));
+        }
     return result;
 }
 
@@ -473,7 +481,17 @@ bool TCustomRVData::SetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrPrope
 }
 
 bool TCustomRVData::SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value) {
-    return GetItem(ItemNo)->SetExtraStrPropertyEx(Prop, Value);
+    TCustomRVItemInfo* item = GetItem(ItemNo);
+    const bool result = item->SetExtraStrPropertyEx(Prop, Value);
+    // A renamed sequence field renumbers; a new format string redraws the number.
+    if (result)
+        if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+            if (Prop == rvespSeqName)
+                RecalcSeqItem(seq);
+            else if (Prop == rvespSeqFormatString)
+                seq->CalcDisplayString(GetSeqList(false));
+        }
+    return result;
 }
 
 bool TCustomRVData::PageBreaksBeforeItems(Integer Index) {
@@ -1526,73 +1544,10 @@ float TCustomRVData::GetPixelsPerInch() {
 }
 
 // ---------------------------------------------------------------- lists of special items
+// The lists and the registration of sequences and print fields: fmxCRVDataLists.cpp.
 
-TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {
-    TCustomRVData* parent = GetAbsoluteParentData();
-    return parent && parent != this ? parent->GetSeqList(AllowCreate) : nullptr;
-}
-
-TRVMarkerList* TCustomRVData::GetMarkers(bool AllowCreate) {
-    TCustomRVData* parent = GetAbsoluteParentData();
-    return parent && parent != this ? parent->GetMarkers(AllowCreate) : nullptr;
-}
-
-rtl::TList* TCustomRVData::GetPrintFieldList(bool AllowCreate) {
-    TCustomRVData* parent = GetAbsoluteParentData();
-    return parent && parent != this ? parent->GetPrintFieldList(AllowCreate) : nullptr;
-}
-
-void TCustomRVData::DestroySeqList() {
-    TCustomRVData* parent = GetAbsoluteParentData();
-    if (parent && parent != this) parent->DestroySeqList();
-}
-
-void TCustomRVData::DestroyMarkers() {
-    TCustomRVData* parent = GetAbsoluteParentData();
-    if (parent && parent != this) parent->DestroyMarkers();
-}
-
-void TCustomRVData::DestroyPrintFieldList() {
-    TCustomRVData* parent = GetAbsoluteParentData();
-    if (parent && parent != this) parent->DestroyPrintFieldList();
-}
-
-void TCustomRVData::DoOnAddSpecialItem(Integer ItemNo) {
-    AddSeqInList(ItemNo);
-    AddMarkerInList(ItemNo);
-    AddPrintFieldInList(ItemNo);
-}
-
-void TCustomRVData::DoOnDeleteSpecialItem(TCustomRVItemInfo* Item, bool Clearing) {
-    DeleteSeqFromList(Item, Clearing);
-    DeleteMarkerFromList(Item, Clearing);
-    DeletePrintFieldFromList(Item);
-}
-
-// Sequence items and list markers are kinds that do not exist yet: no item is one, so there is
-// nothing to register or to unregister.
-void TCustomRVData::AddSeqInList(Integer ItemNo) { (void)ItemNo; }
-
-void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) { (void)Item; (void)Clearing; }
-
+// List markers are a kind that does not exist yet: no item is one, so there is nothing to
+// register or to unregister.
 void TCustomRVData::AddMarkerInList(Integer ItemNo) { (void)ItemNo; }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) { (void)Item; (void)Clearing; }
-
-void TCustomRVData::AddPrintFieldInList(Integer ItemNo) {
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    if (!item || !item->GetBoolValue(rvbpIsPrintField)) return;
-    rtl::TList* list = GetPrintFieldList(true);
-    if (list && list->IndexOf(item) < 0) list->Add(item);
-}
-
-void TCustomRVData::DeletePrintFieldFromList(TCustomRVItemInfo* Item) {
-    if (!Item->GetBoolValue(rvbpIsPrintField)) return;
-    rtl::TList* list = GetPrintFieldList(false);
-    if (!list) return;
-    // An item the list does not hold (added without registration) leaves the list as it is.
-    Integer i = list->IndexOf(Item);
-    if (i < 0) return;
-    list->Delete(i);
-    if (list->Count() == 0) DestroyPrintFieldList();
-}

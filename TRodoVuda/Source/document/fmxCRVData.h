@@ -146,7 +146,12 @@ private:
 class TRVHTMLLoader;
 // The ordered lists of sequence items and list markers of a document tree.
 class TRVSeqList;
+class TRVSeqItemInfo;
 class TRVMarkerList;
+// Frees a sequence list (document/fmxCRVDataLists.cpp), so that holders need not see its class.
+struct TRVSeqListDeleter {
+    void operator()(TRVSeqList* List) const;
+};
 
 // The root document's shared settings (the members the document model reads or changes).
 class TRVDataRootProperties : public rtl::TObject {
@@ -686,8 +691,7 @@ public:
     // A root document owns the three lists and a sub-document its own marker and sequence
     // lists; every other document uses those of its absolute parent (the base forwards there
     // and answers none at the top). Items are registered when added and unregistered when
-    // released. The sequence and marker lists come with their item kinds: until then no
-    // document keeps one, and registering sequences and markers does nothing.
+    // released (fmxCRVDataLists.cpp).
     virtual TRVSeqList* GetSeqList(bool AllowCreate);
     virtual TRVMarkerList* GetMarkers(bool AllowCreate);
     virtual rtl::TList* GetPrintFieldList(bool AllowCreate);
@@ -698,8 +702,32 @@ public:
     virtual TRVMarkerList* GetPrevMarkers() { return nullptr; }
     void DoOnAddSpecialItem(Integer ItemNo);
     void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item, bool Clearing);
+    // A sequence field not yet in the list is inserted after the nearest earlier field of the
+    // list (FindPrevItemOfClass) and the fields of its name are renumbered from there.
     void AddSeqInList(Integer ItemNo);
+    // Removes a sequence field; an emptied list is destroyed; otherwise, unless Clearing, the
+    // name now at the removed index is renumbered from there. A document that owns its list
+    // and is being cleared destroys the whole list at once.
     void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+    // The nearest item for which IsOfClass answers true at or before ItemNo in document order:
+    // this document backwards (each item's sub-documents searched from the last, backwards,
+    // before the item before it), then out through GetParentInfo: the earlier sub-documents of
+    // the parent item, and the parent document from the item before it, and so on. The walk
+    // keeps its own stack (no recursion). FoundRVData, when given, receives the document of
+    // the answer. Null when there is none.
+    TCustomRVItemInfo* FindPrevItemOfClass(Integer ItemNo,
+        const std::function<bool(const TCustomRVItemInfo*)>& IsOfClass, TCustomRVData** FoundRVData = nullptr);
+    template <class T>
+    T* FindPrevItemOfClass(Integer ItemNo) {
+        return static_cast<T*>(FindPrevItemOfClass(ItemNo,
+            [](const TCustomRVItemInfo* Item) { return dynamic_cast<const T*>(Item) != nullptr; }));
+    }
+    // Walking the sequence list from its end down to Index + 1: the index of the first field
+    // whose name is in Names (compared as the list compares); -1 when none or without a list.
+    Integer FindPrevSeqItemByNames(Integer Index, const TRVStringList* Names);
+    // Renumbers every name from the field's index in the sequence list (after its start, reset
+    // or name changed); nothing for a field that is not in the list.
+    void RecalcSeqItem(TRVSeqItemInfo* Item);
     void AddMarkerInList(Integer ItemNo);
     void DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing);
     // A print field (rvbpIsPrintField) not yet in the list is appended; the list is created
@@ -855,6 +883,32 @@ public:
     // Notifies an external host of a root document before saving (none in this system).
     virtual void DoBeforeSaving() {}
 
+    // ---- format writers (fmxCRVDataWriters.cpp). What exists so far is the body of a
+    // document written inside another one (the text of a note, sidenote or text box); the
+    // complete-document writers of RTF, DOCX and Markdown build on these later.
+    // RTF: for rvrtfdtNote, rvrtfdtSidenote and rvrtfdtTextBox the body only: each paragraph's
+    // items (text as RTF text, hidden text in "{\v ...}", other items through their SaveRTF),
+    // "\par " between paragraphs. Other document types write nothing and answer false (the
+    // complete-document writer does not exist yet). False when anything raised.
+    virtual bool SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, Integer Level, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType,
+        bool CompleteDocument, bool HiddenParent, TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
+        TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
+        TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr);
+    // The writer's pre-pass: every item adds its fonts, colours and list overrides.
+    void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
+    // DOCX body content: one "<w:p>" per paragraph (an empty document gives one empty
+    // paragraph), text runs "<w:r><w:t xml:space="preserve">...</w:t></w:r>", other items as
+    // SaveOOXMLBeforeRun, a run with their additional run properties and SaveOOXML, then
+    // SaveOOXMLAfterRun. Hidden text (or everything, with Hidden) gets "<w:vanish/>".
+    virtual bool SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
+        TRVDocXSavingData* SavingData, bool Hidden);
+    // Markdown as UTF-16LE: text escaped, other items through AsMarkdown; paragraphs are
+    // separated by an empty line (by a blank in single-line mode), line breaks inside a
+    // paragraph end with a backslash. At level 0 outside single-line mode the collected footnote
+    // definitions follow the text, sorted. Hidden items only with SaveHiddenText.
+    virtual bool DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavingData* SavingData, bool SelectionOnly);
+
     // ---- styles in use (fmxCRVDataStyles.cpp)
     void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
     // Init, the items' marks, then the closure over base and next-style references.
@@ -923,10 +977,15 @@ public:
     TCustomRVItemInfo* Owner() const { return FOwner; }
     void MovingToUndoList(rtl::TObject* AContainerUndoItem);
     void MovingFromUndoList();
+    // The sequence fields inside this document are numbered in a list of its own
+    // (fmxCRVDataLists.cpp).
+    TRVSeqList* GetSeqList(bool AllowCreate) override;
+    void DestroySeqList() override;
 
     TCustomRVData* MainRVData;
 
 private:
+    std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
     TRVFlags FFlags{rvflTrim, rvflMouseXYAlwaysCorrect, rvflCanUseCustomPPI};
     TCustomRVItemInfo* FOwner;
 };

@@ -7,6 +7,9 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVLabelItem.h"
+#include "document/fmxRVNote.h"
+#include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -99,8 +102,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // 10 fmxRVTable: registers TRVTableItemInfo as the table class of -60 with the item
         //   factory; unregisters it while the factory exists.
         // 11 fmxPtblRV: registers TCustomRVPrint and its descendants for streaming by name.
-        // 12 fmxRVNote: registers -204 TRVEndnoteItemInfo, -203 TRVFootnoteItemInfo and -205
-        //   TRVNoteReferenceItemInfo; unregisters them.
+        // Endnotes (-204), footnotes (-203) and note references (-205).
+        {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
         // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209
         //   TRVPageCountItemInfo; unregisters them.
         // 14 fmxRVDefReadProps: makes the default load properties TRVDefaultLoadProperties;
@@ -113,8 +116,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // The built-in item classes become the factory's (also of a factory made earlier by a
         // registration); the finalization frees the item factory.
         {19, "fmxRVItem", InitItemUnit, fmxRVItemFinalization},
-        // 20 fmxRVLabelItem: registers -200 TRVLabelItemInfo; unregisters it.
-        // 21 fmxRVSeqItem: registers -202 TRVSeqItemInfo; unregisters it.
+        {20, "fmxRVLabelItem", fmxRVLabelItemInitialization, fmxRVLabelItemFinalization},  // -200
+        {21, "fmxRVSeqItem", fmxRVSeqItemInitialization, fmxRVSeqItemFinalization},  // -202
         // 23 the character-handling switches of the Unicode unit are constants, always on.
         {24, "fmxRVGrHandler", InitGraphicHandler, RVFreeGraphicHandler},
         // 25 fmxRVGraphicsFM: the picture classes become creatable by name when the graphic

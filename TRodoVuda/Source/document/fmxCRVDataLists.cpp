@@ -1,0 +1,250 @@
+// The document lists of special items: which document holds the sequence, marker and
+// print-field lists, the registration of sequence fields and print fields when items are added
+// and released, and the searches for earlier items in document order. List markers register
+// through the marker unit.
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVSeqItem.h"
+
+void TRVSeqListDeleter::operator()(TRVSeqList* List) const { delete List; }
+
+// ---------------------------------------------------------------- who holds the lists
+
+TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent && parent != this ? parent->GetSeqList(AllowCreate) : nullptr;
+}
+
+TRVMarkerList* TCustomRVData::GetMarkers(bool AllowCreate) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent && parent != this ? parent->GetMarkers(AllowCreate) : nullptr;
+}
+
+rtl::TList* TCustomRVData::GetPrintFieldList(bool AllowCreate) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent && parent != this ? parent->GetPrintFieldList(AllowCreate) : nullptr;
+}
+
+void TCustomRVData::DestroySeqList() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this) parent->DestroySeqList();
+}
+
+void TCustomRVData::DestroyMarkers() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this) parent->DestroyMarkers();
+}
+
+void TCustomRVData::DestroyPrintFieldList() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this) parent->DestroyPrintFieldList();
+}
+
+TRVSeqList* TRVSubData::GetSeqList(bool AllowCreate) {
+    if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
+    return FSeqList.get();
+}
+
+void TRVSubData::DestroySeqList() { FSeqList.reset(); }
+
+// ---------------------------------------------------------------- registration
+
+void TCustomRVData::DoOnAddSpecialItem(Integer ItemNo) {
+    AddSeqInList(ItemNo);
+    AddMarkerInList(ItemNo);
+    AddPrintFieldInList(ItemNo);
+}
+
+void TCustomRVData::DoOnDeleteSpecialItem(TCustomRVItemInfo* Item, bool Clearing) {
+    DeleteSeqFromList(Item, Clearing);
+    DeleteMarkerFromList(Item, Clearing);
+    DeletePrintFieldFromList(Item);
+}
+
+namespace {
+
+// True when Item is in List. The cached index is trusted only after checking; an item that
+// never entered a list (cached index -1) is not searched for, so registering a new field costs
+// no search of the list.
+bool InSeqList(TRVSeqItemInfo* Item, TRVSeqList* List) {
+    return Item->CachedIndexInList() >= 0 && Item->GetIndexInList(List) >= 0;
+}
+
+}  // namespace
+
+void TCustomRVData::AddSeqInList(Integer ItemNo) {
+    if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+    auto* item = dynamic_cast<TRVSeqItemInfo*>(GetItem(ItemNo));
+    if (!item) return;
+    TRVSeqList* list = GetSeqList(true);
+    if (!list || InSeqList(item, list)) return;
+    // Only fields of this list count as the one before: fields inside documents that number
+    // themselves, and fields that entered without registration, would misplace the new one.
+    TCustomRVItemInfo* prev = FindPrevItemOfClass(ItemNo - 1, [list](const TCustomRVItemInfo* It) {
+        auto* seq = dynamic_cast<TRVSeqItemInfo*>(const_cast<TCustomRVItemInfo*>(It));
+        return seq && InSeqList(seq, list);
+    });
+    const Integer index = list->InsertAfter(item, static_cast<TRVSeqItemInfo*>(prev));
+    list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
+    auto* item = dynamic_cast<TRVSeqItemInfo*>(Item);
+    if (!item) return;
+    TRVSeqList* list = GetSeqList(false);
+    if (!list) return;
+    // A document that owns the list and is being cleared releases every field of the list: the
+    // list goes at once instead of entry by entry.
+    if (Clearing && State.Contains(rvstClearing)) {
+        TCustomRVData* parent = GetAbsoluteParentData();
+        TRVSeqList* parentList = parent && parent != this ? parent->GetSeqList(false) : nullptr;
+        if (parentList != list) {
+            DestroySeqList();
+            item->SetCachedIndexInList(-1);
+            return;
+        }
+    }
+    // A field the list does not hold (it entered without registration) leaves the list alone.
+    Integer index = item->CachedIndexInList() >= 0 ? item->GetIndexInList(list) : -1;
+    if (index < 0) return;
+    list->Delete(index);
+    item->SetCachedIndexInList(-1);
+    if (list->Count() == 0) {
+        DestroySeqList();
+        return;
+    }
+    if (!Clearing && index < list->Count()) list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::RecalcSeqItem(TRVSeqItemInfo* Item) {
+    TRVSeqList* list = GetSeqList(false);
+    if (!list || !Item) return;
+    const Integer index = Item->GetIndexInList(list);
+    if (index >= 0) list->RecalcCounters(index, GetRVStyle(), true);
+}
+
+void TCustomRVData::AddPrintFieldInList(Integer ItemNo) {
+    if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+    TCustomRVItemInfo* item = GetItem(ItemNo);
+    if (!item || !item->GetBoolValue(rvbpIsPrintField)) return;
+    rtl::TList* list = GetPrintFieldList(true);
+    if (list && list->IndexOf(item) < 0) list->Add(item);
+}
+
+void TCustomRVData::DeletePrintFieldFromList(TCustomRVItemInfo* Item) {
+    if (!Item->GetBoolValue(rvbpIsPrintField)) return;
+    rtl::TList* list = GetPrintFieldList(false);
+    if (!list) return;
+    // An item the list does not hold (added without registration) leaves the list as it is.
+    Integer i = list->IndexOf(Item);
+    if (i < 0) return;
+    list->Delete(i);
+    if (list->Count() == 0) DestroyPrintFieldList();
+}
+
+// ---------------------------------------------------------------- searches
+
+namespace {
+
+// The sub-documents of Item in their order (none for text items).
+std::vector<TCustomRVData*> SubDocuments(TCustomRVItemInfo* Item) {
+    std::vector<TCustomRVData*> subs;
+    if (!Item || Item->StyleNo >= 0) return subs;
+    std::unordered_set<TCustomRVData*> seen;
+    Integer state = 0;
+    for (TCustomRVData* sub = Item->GetSubRVData(state, rvdFirst, nullptr); sub;
+         sub = Item->GetSubRVData(state, rvdNext, sub)) {
+        // An item that answers the same document again would never end the walk.
+        if (!seen.insert(sub).second) break;
+        subs.push_back(sub);
+    }
+    return subs;
+}
+
+// A backwards search in document order with an explicit stack: each entry says "search Doc
+// from item From down to 0". The top entry is searched first.
+struct TBackwardSearch {
+    struct Entry {
+        TCustomRVData* Doc;
+        Integer From;
+    };
+    std::vector<Entry> Stack;
+    const std::function<bool(const TCustomRVItemInfo*)>& IsOfClass;
+    TCustomRVData* FoundDoc = nullptr;
+
+    explicit TBackwardSearch(const std::function<bool(const TCustomRVItemInfo*)>& Pred) : IsOfClass(Pred) {}
+
+    // Schedules the documents so that the last is searched first (each from its last item).
+    void PushDocuments(const std::vector<TCustomRVData*>& Docs) {
+        for (TCustomRVData* d : Docs) Stack.push_back({d, d->ItemCount() - 1});
+    }
+
+    TCustomRVItemInfo* Run() {
+        while (!Stack.empty()) {
+            Entry e = Stack.back();
+            Stack.pop_back();
+            for (Integer i = std::min(e.From, e.Doc->ItemCount() - 1); i >= 0; --i) {
+                TCustomRVItemInfo* item = e.Doc->GetItem(i);
+                if (!item) continue;
+                if (IsOfClass(item)) {
+                    FoundDoc = e.Doc;
+                    return item;
+                }
+                std::vector<TCustomRVData*> subs = SubDocuments(item);
+                if (subs.empty()) continue;
+                // The sub-documents come before the items before this one.
+                Stack.push_back({e.Doc, i - 1});
+                PushDocuments(subs);
+                break;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Document trees are shallow; a parent chain longer than this is a cycle.
+constexpr Integer MaxParentLevels = 10000;
+
+}  // namespace
+
+TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo,
+    const std::function<bool(const TCustomRVItemInfo*)>& IsOfClass, TCustomRVData** FoundRVData) {
+    if (FoundRVData) *FoundRVData = nullptr;
+    TBackwardSearch search(IsOfClass);
+    search.Stack.push_back({this, std::min(ItemNo, ItemCount() - 1)});
+    TCustomRVData* cur = this;
+    for (Integer level = 0; level <= MaxParentLevels; ++level) {
+        if (TCustomRVItemInfo* found = search.Run()) {
+            if (FoundRVData) *FoundRVData = search.FoundDoc;
+            return found;
+        }
+        // Out to the parent: the sub-documents of the owning item before this one, then the
+        // parent document from the item before the owner.
+        Integer parentNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        cur->GetParentInfo(parentNo, location);
+        if (parentNo < 0) return nullptr;
+        TCustomRVData* parent = cur->GetAbsoluteParentData();
+        if (!parent || parent == cur || parentNo >= parent->ItemCount()) return nullptr;
+        std::vector<TCustomRVData*> before;
+        for (TCustomRVData* sub : SubDocuments(parent->GetItem(parentNo))) {
+            if (sub == cur || sub->GetRVData() == cur) break;
+            before.push_back(sub);
+        }
+        search.Stack.push_back({parent, parentNo - 1});
+        search.PushDocuments(before);
+        cur = parent;
+    }
+    return nullptr;
+}
+
+Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList* Names) {
+    TRVSeqList* list = GetSeqList(false);
+    if (!list || !Names) return -1;
+    for (Integer i = list->Count() - 1; i > Index && i >= 0; --i)
+        if (Names->IndexOf(list->GetItem(i)->SeqName) >= 0) return i;
+    return -1;
+}
