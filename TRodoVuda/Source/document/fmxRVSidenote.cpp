@@ -1,11 +1,13 @@
 #include "document/fmxRVSidenote.h"
 
+#include <cstring>
 #include <string>
 
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "layout/fmxDLines.h"
 
 namespace {
 
@@ -454,4 +456,331 @@ void RVWriteOOXMLBoxTextBox(rtl::TStream* Stream, const TRVBoxProperties* P, con
     W(shape);
     WriteContent(Stream);
     W("</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>");
+}
+
+// ---------------------------------------------------------------- TRVSidenoteItemInfo
+
+namespace {
+
+TRVRawByteString Dec(Integer V) { return std::to_string(V); }
+
+// The UTF-16LE content of a memory stream as a string (an odd last byte is dropped).
+TRVUnicodeString StreamToUnicode(TRVMemoryStream& Stream) {
+    TRVUnicodeString s(static_cast<size_t>(Stream.Size() / 2), u'\0');
+    if (!s.empty()) std::memcpy(s.data(), Stream.Memory(), s.size() * sizeof(Char));
+    return s;
+}
+
+}  // namespace
+
+TRVSidenoteItemInfo::TRVSidenoteItemInfo(TCustomRVData* RVData) : TCustomRVNoteItemInfo(RVData) { InitSidenote(); }
+
+TRVSidenoteItemInfo::TRVSidenoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
+    : TCustomRVNoteItemInfo(RVData, ATextStyleNo, AStartFrom, AReset) {
+    InitSidenote();
+}
+
+TRVSidenoteItemInfo::~TRVSidenoteItemInfo() = default;
+
+void TRVSidenoteItemInfo::InitSidenote() {
+    StyleNo = rvsSidenote;
+    SeqName = RVSidenoteSeqName;
+    SRVCounter = -1;
+}
+
+TRVSeqType TRVSidenoteItemInfo::GetNumberType() const {
+    TRVStyle* style = Style();
+    return style ? style->GetNumberingTypeProperty(rvsntpSidenote)
+                 : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpSidenote);
+}
+
+TRVAnsiString TRVSidenoteItemInfo::GetHTMLAnchorName() { return "_sidenote" + Dec(FCachedIndexInList); }
+
+TRVColor TRVSidenoteItemInfo::GetSubDocColor() const {
+    const TRVColor c = FBoxProperties->Background()->Color();
+    return c != 0 ? c : TCustomRVNoteItemInfo::GetSubDocColor();
+}
+
+void TRVSidenoteItemInfo::Assign(const rtl::TPersistent* Source) {
+    if (auto* src = dynamic_cast<const TRVSidenoteItemInfo*>(Source); src && src != this) {
+        FBoxProperties->Assign(src->FBoxProperties.get());
+        FBoxPosition->Assign(src->FBoxPosition.get());
+    }
+    TCustomRVNoteItemInfo::Assign(Source);
+}
+
+void TRVSidenoteItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+    bool Recursive) {
+    TCustomRVNoteItemInfo::ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits, Recursive);
+    FBoxProperties->ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits);
+    FBoxPosition->ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits);
+}
+
+bool TRVSidenoteItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
+    return FBoxProperties->SetExtraIntPropertyEx(Prop, Value) || FBoxPosition->SetExtraIntPropertyEx(Prop, Value) ||
+           TCustomRVNoteItemInfo::SetExtraIntPropertyEx(Prop, Value);
+}
+
+bool TRVSidenoteItemInfo::GetExtraIntPropertyEx(Integer Prop, Integer& Value) {
+    return FBoxProperties->GetExtraIntPropertyEx(Prop, Value) || FBoxPosition->GetExtraIntPropertyEx(Prop, Value) ||
+           TCustomRVNoteItemInfo::GetExtraIntPropertyEx(Prop, Value);
+}
+
+TRVReformatType TRVSidenoteItemInfo::GetExtraIntPropertyReformat(Integer Prop) const {
+    TRVReformatType r = rvrfNone;
+    if (FBoxPosition->GetExtraIntPropertyReformat(Prop, r) || FBoxProperties->GetExtraIntPropertyReformat(Prop, r))
+        return r;
+    return TCustomRVNoteItemInfo::GetExtraIntPropertyReformat(Prop);
+}
+
+bool TRVSidenoteItemInfo::SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) {
+    return FBoxProperties->SetExtraCustomProperty(PropName, Value) ||
+           FBoxPosition->SetExtraCustomProperty(PropName, Value) ||
+           TCustomRVNoteItemInfo::SetExtraCustomProperty(PropName, Value);
+}
+
+Integer TRVSidenoteItemInfo::GetRVFExtraPropertyCount() const {
+    return TCustomRVNoteItemInfo::GetRVFExtraPropertyCount() + FBoxProperties->GetChangedPropertyCount() +
+           FBoxPosition->GetChangedPropertyCount();
+}
+
+void TRVSidenoteItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
+    TCustomRVNoteItemInfo::SaveRVFExtraProperties(Stream);
+    FBoxProperties->SaveRVFExtraProperties(Stream);
+    FBoxPosition->SaveRVFExtraProperties(Stream);
+}
+
+Integer TRVSidenoteItemInfo::IndexInContainerList() {
+    TCustomRVData* data = ParentRVData();
+    return GetIndexInList(data ? data->GetSeqList(false) : nullptr);
+}
+
+void TRVSidenoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    // A box inside a note or another box has no RTF form.
+    if (DocType != rvrtfdtMain && DocType != rvrtfdtHeaderFooter) return;
+    TCustomRVData* data = ARVData ? ARVData : ParentRVData();
+    TRVStyle* style = data ? data->GetRVStyle() : nullptr;
+    if (!style) return;
+    const bool hidden = Hidden || HiddenParent;
+    if (GetNoteType() == rvntSidenote) {
+        const TRVAnsiString n = Dec(IndexInContainerList());
+        RVWriteAnsiString(Stream, "{\\*\\bkmkstart _sidenote" + n + "}");
+        TRVSeqItemInfo::SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
+        RVWriteAnsiString(Stream, "{\\*\\bkmkend _sidenote" + n + "}");
+    }
+    RVWriteAnsiString(Stream, RVGetRTFBoxShapeHead(FBoxProperties.get(), FBoxPosition.get(), style,
+                                  DocType == rvrtfdtHeaderFooter));
+    RVWriteAnsiString(Stream, "{\\shptxt ");
+    FDocument->SaveRTFToStream(Stream, false, ALevel, 0, nullptr, SavingData, GetSubDocRTFDocType(), false, hidden);
+    RVWriteAnsiString(Stream, "\\par}}{\\shprslt}}");
+}
+
+bool TRVSidenoteItemInfo::CanSaveOOXML(const TRVDocXSavingData* SavingData) {
+    if (!SavingData || SavingData->CurInTextBox) return false;
+    const TRVDocXPart part = SavingData->CurPart;
+    return part == rvdocxpMain || (part >= rvdocxpHeader && part <= rvdocxpFooterEven);
+}
+
+void TRVSidenoteItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    if (GetNoteType() != rvntSidenote || !CanSaveOOXML(SavingData)) return;
+    RVWriteAnsiString(Stream, "<w:bookmarkStart w:id=\"" + Dec(SavingData->BookmarkIndex) + "\" w:name=\"_sidenote" +
+                                  Dec(IndexInContainerList()) + "\"/>");
+    SavingData->NoteBookmarkIndex = SavingData->BookmarkIndex++;
+    TRVSeqItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
+
+void TRVSidenoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    if (GetNoteType() != rvntSidenote || !CanSaveOOXML(SavingData)) return;
+    TCustomRVNoteItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
+
+void TRVSidenoteItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    if (!CanSaveOOXML(SavingData)) return;
+    TCustomRVData* data = ARVData ? ARVData : ParentRVData();
+    TRVStyle* style = data ? data->GetRVStyle() : nullptr;
+    if (!style) return;
+    if (GetNoteType() == rvntSidenote) {
+        TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+        RVWriteAnsiString(Stream, "<w:bookmarkEnd w:id=\"" + Dec(SavingData->NoteBookmarkIndex) + "\"/>");
+    }
+    const Integer d = ++SavingData->DrawingIndex;
+    const bool hidden = Hidden || HiddenParent;
+    RVWriteAnsiString(Stream, "<w:r>");
+    if (hidden) RVWriteAnsiString(Stream, "<w:rPr><w:vanish/></w:rPr>");
+    // Boxes do not nest: a box met while this one's text is written writes nothing.
+    SavingData->CurInTextBox = true;
+    try {
+        RVWriteOOXMLBoxTextBox(Stream, FBoxProperties.get(), FBoxPosition.get(), style, d, [&](rtl::TStream* S) {
+            FDocument->SaveOOXMLDocumentToStream(S, u"", false, SavingData, hidden);
+        });
+    } catch (...) {
+        SavingData->CurInTextBox = false;
+        throw;
+    }
+    SavingData->CurInTextBox = false;
+    RVWriteAnsiString(Stream, "</w:r>");
+}
+
+void TRVSidenoteItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+    RVWriteAnsiString(Stream, "<a href=\"#" + GetHTMLAnchorName() + "\">");
+    TCustomRVNoteItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, SavingData);
+    RVWriteAnsiString(Stream, "</a>");
+}
+
+void TRVSidenoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+    (void)ARVData; (void)ItemNo; (void)AText;
+    S.clear();
+    ShouldEncode = false;
+    // The text of a note being written in place holds no further notes.
+    if (!SavingData || SavingData->SingleLine) return;
+    const TRVUnicodeString savedRef = SavingData->CurNoteRefStr;
+    const Integer savedLevel = SavingData->Level;
+    const TRVNoteType type = GetNoteType();
+    const bool footnotes = SavingData->Extensions.Contains(rvmdeFootnotes);
+    const bool counts = type != rvntTextBox || (SavingData->NotesAsReferences.Contains(rvntTextBox) && footnotes);
+    const bool asReference = footnotes && SavingData->NotesAsReferences.Contains(type);
+    auto restore = [&] {
+        SavingData->SingleLine = false;
+        SavingData->Level = savedLevel;
+        SavingData->CurNoteRefStr = savedRef;
+    };
+    SavingData->SingleLine = true;
+    SavingData->Level = savedLevel + 1;
+    try {
+        SavingData->CurNoteRefStr = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
+        TRVMemoryStream body;
+        FDocument->DoSaveMarkdownToStream(&body, SavingData, false);
+        const TRVUnicodeString text = StreamToUnicode(body);
+        if (asReference) {
+            SavingData->References.Add(u"[^" + SavingData->CurNoteRefStr + u"]:" + text);
+            S = u"[^" + SavingData->CurNoteRefStr + u"]";
+        } else {
+            S = u"\\[" + text + u"\\]";
+        }
+        if (counts) ++SavingData->NoteIndex;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+TRVUnicodeString TRVSidenoteItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVTextSavingData* SavingData) {
+    (void)ARVData; (void)ItemNo; (void)AText;
+    if (!SavingData || SavingData->TextOnly) return {};
+    // The note's text continues the same text: no byte-order mark of its own.
+    TRVTextSavingData data;
+    data.LineWidth = SavingData->LineWidth;
+    data.TextOnly = SavingData->TextOnly;
+    data.ForANSI = SavingData->ForANSI;
+    data.Path = SavingData->Path;
+    TRVMemoryStream stream;
+    FDocument->DoSaveTextToStreamW(&stream, false, false, &data);
+    const TRVUnicodeString text = u"[" + StreamToUnicode(stream) + u"]";
+    return GetNoteType() == rvntSidenote ? u" " + text : text;
+}
+
+// ---------------------------------------------------------------- TRVTextBoxItemInfo
+
+TRVTextBoxItemInfo::TRVTextBoxItemInfo(TCustomRVData* RVData) : TRVSidenoteItemInfo(RVData) {
+    StyleNo = rvsTextBox;
+    SeqName = RVTextBoxSeqName;
+}
+
+TRVTextBoxItemInfo::TRVTextBoxItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
+    : TRVSidenoteItemInfo(RVData, 0, AStartFrom, AReset) {
+    (void)ATextStyleNo;
+    StyleNo = rvsTextBox;
+    SeqName = RVTextBoxSeqName;
+}
+
+bool TRVTextBoxItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
+    if (Prop == rvbpDocXOnlyBeforeAfter || Prop == rvbpPlaceholder) return true;
+    return TRVSidenoteItemInfo::GetBoolValue(Prop);
+}
+
+bool TRVTextBoxItemInfo::ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo, void* UserData, Integer ConvType,
+    bool Recursive) {
+    (void)ARVData; (void)ItemNo; (void)UserData; (void)ConvType; (void)Recursive;
+    return false;
+}
+
+void TRVTextBoxItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
+    TCustomRVItemInfo::MarkStylesInUse(Data);  // the paragraph style; there is no text style
+    FDocument->DoMarkStylesInUse(Data);
+}
+
+void TRVTextBoxItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
+    TCustomRVItemInfo::UpdateStyles(Data);
+    FDocument->DoUpdateStyles(Data);
+}
+
+void TRVTextBoxItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing,
+    TRVFMXCanvas* Canvas, TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc,
+    bool OnReferenceCanvas) {
+    (void)DocWidth; (void)Printing; (void)Canvas; (void)ARVData; (void)PSaD; (void)OnReferenceCanvas;
+    Desc = 0;
+    if (!dli) return;
+    dli->SetSize(0, RVMinLineHeight);
+    dli->DrawOffsY = 0;
+}
+
+void TRVTextBoxItemInfo::Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
+    TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) {
+    (void)ForMetafile; (void)NoMetafiles;
+    TCustomRVData* data = ARVData ? ARVData : ParentRVData();
+    TRVStyle* style = data ? data->GetRVStyle() : nullptr;
+    if (!style) return;
+    TRVColor color = style->GetColorProperty(rvscpSpecialCharactersColor);
+    if (color == 0) color = style->GetColorProperty(rvscpFloatingLineColor);
+    if (color == 0) color = 0xFFA9A9A9u;
+    if ((State & rvidsCurrent) != 0 && style->GetColorProperty(rvscpCurrentItemColor) != 0)
+        color = style->GetColorProperty(rvscpCurrentItemColor);
+    color = data->GetActualColor(color);
+    TRVGraphicInterface* gi = style->GraphicInterface();
+    const float ppi = data->GetPixelsPerInch();
+    const TRVCoord mlw = gi->MinLineWidth(RVCanvas);
+    const TRVCoord size = style->GetAsPixels(5, ppi, mlw);
+    const TRVCoord height = dli ? dli->Height : RVMinLineHeight;
+    gi->SetBrush(RVCanvas, RVScaleColorLightness(color, 1.2), 255);
+    gi->SetPen(RVCanvas, color, style->StandardPixelsToPixels(1, ppi), rvpsInsideFrame);
+    gi->Line(RVCanvas, X, Y - size, X, Y + height);
+    gi->Rectangle(RVCanvas, X - size, Y - size, X, Y);
+}
+
+void TRVTextBoxItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVDrawLineInfo* dli,
+    const TRVScreenAndDevice* PSaD, TRVColorMode ColorMode, Integer PageCount, Integer PageNo, TCustomRVData* ARVData) {
+    (void)RVCanvas; (void)X; (void)Y; (void)dli; (void)PSaD; (void)ColorMode; (void)PageCount; (void)PageNo;
+    (void)ARVData;
+}
+
+// ---------------------------------------------------------------- lookup and start-up
+
+TRVSidenoteItemInfo* RVGetFirstSidenote(TCustomRVData* RVData, bool AllowHidden) {
+    return static_cast<TRVSidenoteItemInfo*>(
+        RVGetNextNote(RVData, nullptr, RVIsNoteOfClass<TRVSidenoteItemInfo>, AllowHidden));
+}
+
+TRVSidenoteItemInfo* RVGetNextSidenote(TCustomRVData* RVData, TRVSidenoteItemInfo* Sidenote, bool AllowHidden) {
+    return static_cast<TRVSidenoteItemInfo*>(
+        RVGetNextNote(RVData, Sidenote, RVIsNoteOfClass<TRVSidenoteItemInfo>, AllowHidden));
+}
+
+void fmxRVSidenoteInitialization() {
+    RVRegisterItemClass(rvsSidenote, RVItemClassOf<TRVSidenoteItemInfo>());
+    RVRegisterItemClass(rvsTextBox, RVItemClassOf<TRVTextBoxItemInfo>());
+}
+
+void fmxRVSidenoteFinalization() {
+    if (TRVItemFactory* f = RVGetExistingItemFactory()) {
+        f->UnregisterItemClass(RVItemClassOf<TRVSidenoteItemInfo>());
+        f->UnregisterItemClass(RVItemClassOf<TRVTextBoxItemInfo>());
+    }
 }
