@@ -895,3 +895,4 @@ TEST(SidenoteStartup, RowEightRegistersBothKinds) {
     std::unique_ptr<TCustomRVItemInfo> gone(RVCreateItem(rvsTextBox, nullptr));
     EXPECT_EQ(gone, nullptr);
 }
+
