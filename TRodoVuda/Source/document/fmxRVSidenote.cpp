@@ -600,13 +600,14 @@ void TRVSidenoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData
 void TRVSidenoteItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
     if (!CanSaveOOXML(SavingData)) return;
-    TCustomRVData* data = ARVData ? ARVData : ParentRVData();
-    TRVStyle* style = data ? data->GetRVStyle() : nullptr;
-    if (!style) return;
+    // The field and the bookmark opened before the run are closed whatever follows.
     if (GetNoteType() == rvntSidenote) {
         TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
         RVWriteAnsiString(Stream, "<w:bookmarkEnd w:id=\"" + Dec(SavingData->NoteBookmarkIndex) + "\"/>");
     }
+    TCustomRVData* data = ARVData ? ARVData : ParentRVData();
+    TRVStyle* style = data ? data->GetRVStyle() : nullptr;
+    if (!style) return;
     const Integer d = ++SavingData->DrawingIndex;
     const bool hidden = Hidden || HiddenParent;
     RVWriteAnsiString(Stream, "<w:r>");
