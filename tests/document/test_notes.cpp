@@ -523,3 +523,129 @@ TEST_F(Fixture, FormattingStreamCarriesIdentifierZero) {
     shortIn.SetPosition(4);
     EXPECT_FALSE(other.LoadFormattingFromStream(&shortIn));
 }
+
+// ---------------------------------------------------------------- numbering and lookup
+
+TEST_F(Fixture, FootnotesAndEndnotesNumberApart) {
+    root.AddNLW(u"a", 0, 0);
+    TRVFootnoteItemInfo* f1 = AddNote<TRVFootnoteItemInfo>(root, u"one");
+    TRVEndnoteItemInfo* e1 = AddNote<TRVEndnoteItemInfo>(root, u"end");
+    TRVFootnoteItemInfo* f2 = AddNote<TRVFootnoteItemInfo>(root, u"two");
+    EXPECT_EQ(f1->Text(), u"1");
+    EXPECT_EQ(f2->Text(), u"2");
+    // Endnotes number in the style sheet's endnote type (lower Roman by default).
+    EXPECT_EQ(e1->Text(), u"i");
+    EXPECT_EQ(e1->NumberType(), rvseqLowerRoman);
+    // The number type cannot be set; it follows the style sheet.
+    f1->SetNumberType(rvseqUpperRoman);
+    EXPECT_EQ(f1->NumberType(), rvseqDecimal);
+    style->SetNumberingTypeProperty(rvsntpFootnote, rvseqUpperAlpha);
+    root.GetSeqList(false)->RecalcDisplayStrings(style.get());
+    EXPECT_EQ(f2->Text(), u"B");
+    // A one-character pattern is a custom mark; other patterns wrap the number.
+    f1->FormatString = u"*";
+    f2->FormatString = u"(%s)";
+    root.GetSeqList(false)->RecalcDisplayStrings(style.get());
+    EXPECT_EQ(f1->Text(), u"*");
+    EXPECT_EQ(f2->Text(), u"(B)");
+    // A note's document numbers its own fields: a footnote inside a footnote starts at 1.
+    TRVFootnoteItemInfo* inner = AddNote<TRVFootnoteItemInfo>(*f2->Document(), u"inner");
+    EXPECT_EQ(inner->Text(), u"A");
+    EXPECT_NE(f2->Document()->GetSeqList(false), root.GetSeqList(false));
+}
+
+TEST_F(Fixture, ReferenceFollowsRenumbering) {
+    TRVFootnoteItemInfo* f1 = AddNote<TRVFootnoteItemInfo>(root, u"one");
+    TRVFootnoteItemInfo* f2 = AddNote<TRVFootnoteItemInfo>(root, nullptr);
+    auto* ref = new TRVNoteReferenceItemInfo(f2->Document(), 1);
+    f2->Document()->AddItem(u"", ref);
+    EXPECT_EQ(ref->Text(), u"2");
+    EXPECT_EQ(ref->TextStyleNo(), 1);
+    EXPECT_EQ(ref->GetOwnerNote(), f2);
+    root.DeleteItems(root.GetItemNo(f1), 1);
+    EXPECT_EQ(f2->Text(), u"1");
+    EXPECT_EQ(ref->Text(), u"2") << "until the next formatting pass";
+    ref->RefreshText();
+    EXPECT_EQ(ref->Text(), u"1");
+    // The plain text of a reference is the owner's number.
+    TRVTextSavingData sd;
+    EXPECT_EQ(ref->AsText(f2->Document(), 0, u"", &sd), u"1");
+    // Read from RVF, the reference takes its text from the document it is read into.
+    const std::string rvf = SaveRVF(false);
+    TRVTestRootData back(style.get());
+    ASSERT_TRUE(LoadRVF(back, rvf));
+    auto* f = dynamic_cast<TRVFootnoteItemInfo*>(back.GetItem(0));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Text(), u"1");
+    auto* r = dynamic_cast<TRVNoteReferenceItemInfo*>(f->Document()->GetItem(0));
+    ASSERT_NE(r, nullptr);
+    // The note is numbered when it enters the document, after its text was read: the
+    // reference shows the number from its next formatting pass.
+    r->RefreshText();
+    EXPECT_EQ(r->Text(), u"1");
+    EXPECT_EQ(r->TextStyleNo(), 1);
+    EXPECT_EQ(r->GetOwnerNote(), f);
+}
+
+TEST_F(Fixture, NoteReferenceRecordHasFiveLines) {
+    TRVFootnoteItemInfo* fn = AddNote<TRVFootnoteItemInfo>(root, nullptr);
+    auto* ref = new TRVNoteReferenceItemInfo(fn->Document());
+    fn->Document()->AddItem(u"name", ref);
+    TRVMemoryStream m;
+    ref->SaveRVF(&m, fn->Document(), 0, 0, "", false);
+    std::vector<std::string> lines = Lines(Bytes(m));
+    const Integer count = 5 + ref->GetRVFExtraPropertyCount();
+    ASSERT_EQ(static_cast<Integer>(lines.size()), count + 1);
+    const std::string prefix = "-205 " + std::to_string(count) + " ";
+    EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix);
+    EXPECT_EQ(lines[5], "name");
+}
+
+TEST_F(Fixture, LookupWalksTheSequenceList) {
+    root.AddNLW(u"a", 0, 0);
+    TRVEndnoteItemInfo* e1 = AddNote<TRVEndnoteItemInfo>(root, u"e1");
+    TRVFootnoteItemInfo* f1 = AddNote<TRVFootnoteItemInfo>(root, u"f1");
+    TRVEndnoteItemInfo* e2 = AddNote<TRVEndnoteItemInfo>(root, u"e2");
+    TRVEndnoteItemInfo* e3 = AddNote<TRVEndnoteItemInfo>(root, u"e3");
+    e2->Hidden = true;
+    EXPECT_EQ(RVGetFirstFootnote(&root, false), f1);
+    EXPECT_EQ(RVGetNextFootnote(&root, f1, false), nullptr);
+    EXPECT_EQ(RVGetFirstEndnote(&root, false), e1);
+    EXPECT_EQ(RVGetNextEndnote(&root, e1, false), e3);
+    EXPECT_EQ(RVGetNextEndnote(&root, e1, true), e2);
+    EXPECT_EQ(RVGetNextNote(&root, e1, RVIsNoteOfClass<TCustomRVNoteItemInfo>, true), f1);
+    TRVTestRootData empty(style.get());
+    EXPECT_EQ(RVGetFirstEndnote(&empty, true), nullptr);
+    // A note that is not in the list has no next one.
+    TRVEndnoteItemInfo stray(&root);
+    EXPECT_EQ(RVGetNextEndnote(&root, &stray, true), nullptr);
+}
+
+// ---------------------------------------------------------------- HTML and plain text
+
+TEST_F(Fixture, HtmlLinksToTheNoteText) {
+    root.AddNLW(u"a", 0, 0);
+    TRVFootnoteItemInfo* f1 = AddNote<TRVFootnoteItemInfo>(root, u"x");
+    TRVFootnoteItemInfo* f2 = AddNote<TRVFootnoteItemInfo>(root, u"y");
+    TRVEndnoteItemInfo* e1 = AddNote<TRVEndnoteItemInfo>(root, u"z");
+    TRVHTMLSavingData sd;
+    sd.HTMLSavingType = rvhtmlstSimplified;
+    TRVMemoryStream m;
+    f2->SaveToHTML(&m, &root, 2, u"", &sd);
+    e1->SaveToHTML(&m, &root, 3, u"", &sd);
+    EXPECT_EQ(Bytes(m), "<a href=\"#_footnote1\">2</a><a href=\"#_endnote2\">i</a>");
+    EXPECT_EQ(f1->GetHTMLAnchorName(), "_footnote0");
+}
+
+TEST_F(Fixture, PlainTextOfNotes) {
+    root.AddNLW(u"main", 0, 0);
+    TRVFootnoteItemInfo* fn = AddNote<TRVFootnoteItemInfo>(root, u"foot");
+    fn->Document()->AddNLW(u"second", 0, 0);
+    AddNote<TRVEndnoteItemInfo>(root, u"end text");
+    TRVMemoryStream m;
+    ASSERT_TRUE(root.SaveTextToStreamW(u"", &m, 9, false, false, false, true, true));
+    EXPECT_EQ(Utf16(m), "\xEF\xBB\xBFmain [foot\r\nsecond][i]\r\n---\r\nend text");
+    TRVMemoryStream t;
+    ASSERT_TRUE(root.SaveTextToStreamW(u"", &t, 9, false, true, false, false, true));
+    EXPECT_EQ(Utf16(t), "main");
+}
