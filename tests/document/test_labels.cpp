@@ -405,6 +405,13 @@ TEST_F(Labels, RVFRecord) {
         "removeinternalleading=1\r\nremovespacebelow=1\r\nusetypometric=0\r\n");
     doc->Props.RVFOptions.Include(rvfoUseStyleNames);
     EXPECT_NE(Save(l).find("\r\n\"T1\"\r\n12\r\n"), std::string::npos);
+    doc->Props.RVFOptions.Exclude(rvfoUseStyleNames);
+    // A spacing of 1 is the rectangle's default but not the label's: it is written after the
+    // rectangle's lines.
+    l->Spacing = 1;
+    EXPECT_EQ(Save(l),
+        "-200 10 0 0 0 0 4\r\na\x01\x02" "b\r\n1\r\n12\r\n1\r\nprotect\r\nnm\r\nspacing=1\r\n"
+        "removeinternalleading=1\r\nremovespacebelow=1\r\nusetypometric=0\r\n");
 }
 
 TEST_F(Labels, RVFRoundTripThroughTheDocument) {
@@ -424,6 +431,7 @@ TEST_F(Labels, RVFRoundTripThroughTheDocument) {
         b->ParaNo = 1;
         b->ProtectTextStyleNo = true;
         b->SetRemoveInternalLeading(true);
+        b->Spacing = 1;  // the rectangle's default, not the label's
         src.AddItem(u"", b);
         if (binary) src.Props.RVFOptions.Include(rvfoSaveBinary);
         rtl::TBytesStream s;
@@ -453,6 +461,8 @@ TEST_F(Labels, RVFRoundTripThroughTheDocument) {
         EXPECT_TRUE(rb->ProtectTextStyleNo);
         EXPECT_TRUE(rb->RemoveInternalLeading());
         EXPECT_TRUE(rb->UseTypoMetric());
+        EXPECT_EQ(rb->Spacing, 1);
+        EXPECT_EQ(ra->Spacing, 0);
     }
 }
 

@@ -649,3 +649,37 @@ TEST_F(Fixture, PlainTextOfNotes) {
     ASSERT_TRUE(root.SaveTextToStreamW(u"", &t, 9, false, true, false, false, true));
     EXPECT_EQ(Utf16(t), "main");
 }
+
+TEST_F(Fixture, InsertedNotesFollowTheStyleMapping) {
+    // The source's text style 1 is one the target does not have: merged, it gets a new index,
+    // and the note's text (read by the nested reader) follows the same mapping as the main text.
+    auto srcStyle = MakeStyle(3, 2);
+    srcStyle->TextStyles()->GetItem(1)->SetSize(31);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        TRVTestRootData src(srcStyle.get());
+        if (binary) src.Props.RVFOptions.Include(rvfoSaveBinary);
+        src.AddNLW(u"styled", 1, 0);
+        TRVFootnoteItemInfo* fn = AddNote<TRVFootnoteItemInfo>(src, nullptr);
+        fn->Document()->AddNLW(u"note", 1, 0);
+        TRVMemoryStream saved;
+        ASSERT_TRUE(src.SaveRVFToStream(&saved, false, 0, nullptr, nullptr, true));
+        auto dstStyle = MakeStyle(3, 2);
+        TRVTestRootData dst(dstStyle.get());
+        dst.AddNLW(u"x", 0, 0);
+        saved.SetPosition(0);
+        Integer index = 1;
+        TRVColor color = 0;
+        ASSERT_TRUE(dst.InsertRVFFromStream(&saved, index, color, nullptr, nullptr, false));
+        ASSERT_EQ(dst.ItemCount(), 3);
+        const Integer mapped = dst.GetItem(1)->StyleNo;
+        EXPECT_GE(mapped, 3);
+        EXPECT_FLOAT_EQ(dstStyle->TextStyles()->GetItem(mapped)->Size(), 31);
+        auto* note = dynamic_cast<TRVFootnoteItemInfo*>(dst.GetItem(2));
+        ASSERT_NE(note, nullptr);
+        ASSERT_EQ(note->Document()->ItemCount(), 1);
+        EXPECT_EQ(note->Document()->GetItem(0)->StyleNo, mapped);
+        EXPECT_EQ(note->Document()->MainRVData, &dst);
+        EXPECT_EQ(dst.Props.RVFReadData, nullptr) << "the shared mappings are released";
+    }
+}

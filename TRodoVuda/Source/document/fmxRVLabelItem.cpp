@@ -530,7 +530,7 @@ bool TRVLabelItemInfo::MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer 
 
 void TRVLabelItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
     if (ARVData) {
-        FParentRVData = ARVData;
+        SetParentRVData(ARVData);
         FCanUseCustomPPI = ARVData->GetFlags().Contains(rvflCanUseCustomPPI);
     }
     TRVRectItemInfo::Inserted(ARVData, ItemNo);
@@ -540,12 +540,12 @@ void TRVLabelItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, 
     TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
     // The undo list belongs to the root editor's document, which outlives the container the
     // label leaves (a table cell may be deleted while the label waits in the undo list).
-    if (ARVData) FParentRVData = ARVData->GetAbsoluteRootData();
+    if (ARVData) SetParentRVData(ARVData->GetAbsoluteRootData());
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
     TRVRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
-    if (ARVData) FParentRVData = ARVData;
+    if (ARVData) SetParentRVData(ARVData);
 }
 
 bool TRVLabelItemInfo::ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo, void* UserData, Integer ConvType,
@@ -676,6 +676,7 @@ bool TRVLabelItemInfo::LoadFormattingFromStream(rtl::TStream* Stream) {
 
 Integer TRVLabelItemInfo::GetRVFExtraPropertyCount() const {
     Integer n = TRVRectItemInfo::GetRVFExtraPropertyCount();
+    if (Spacing == 1) ++n;
     if (FRemoveInternalLeading) ++n;
     if (FRemoveSpaceBelow) ++n;
     if (!FUseTypoMetric) ++n;
@@ -684,6 +685,9 @@ Integer TRVLabelItemInfo::GetRVFExtraPropertyCount() const {
 
 void TRVLabelItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
     TRVRectItemInfo::SaveRVFExtraProperties(Stream);
+    // The rectangle leaves out a spacing of 1, its own default; a label starts with 0, so a
+    // label with spacing 1 says so or it would come back with 0.
+    if (Spacing == 1) RVWriteExtraIntProperty(Stream, rvepSpacing, 1);
     if (FRemoveInternalLeading) RVWriteCustomIntProperty(Stream, "removeinternalleading", 1);
     if (FRemoveSpaceBelow) RVWriteCustomIntProperty(Stream, "removespacebelow", 1);
     if (!FUseTypoMetric) RVWriteCustomIntProperty(Stream, "usetypometric", 0);
@@ -744,7 +748,7 @@ bool TRVLabelItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
     case 1: case 2: case 3: case 4: ReadLabelRVFLine(s, ARVData, LineNo - 1, UTF8Strings, AssStyleNameUsed); break;
     case 5:
         Name = s;
-        FParentRVData = ARVData;
+        SetParentRVData(ARVData);
         break;
     default:
         TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,

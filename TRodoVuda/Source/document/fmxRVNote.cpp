@@ -235,6 +235,55 @@ void TCustomRVNoteItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVInte
     FDocument->FillRTFTables(RTFTables, ListOverrideCountList);
 }
 
+// ---------------------------------------------------------------- HTML and Markdown
+
+void TCustomRVNoteItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+    WriteA(Stream, "<a href=\"#" + GetHTMLAnchorName() + "\">");
+    TRVSeqItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, SavingData);
+    WriteA(Stream, "</a>");
+}
+
+void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+    (void)ARVData; (void)ItemNo; (void)AText;
+    S.clear();
+    ShouldEncode = false;
+    // The text of a note being written in place holds no further notes.
+    if (!SavingData || SavingData->SingleLine) return;
+    const TRVUnicodeString savedRef = SavingData->CurNoteRefStr;
+    const Integer savedLevel = SavingData->Level;
+    const TRVNoteType type = GetNoteType();
+    const bool counts =
+        type != rvntTextBox ||
+        (SavingData->NotesAsReferences.Contains(rvntTextBox) && SavingData->Extensions.Contains(rvmdeFootnotes));
+    const bool asReference =
+        SavingData->Extensions.Contains(rvmdeFootnotes) && SavingData->NotesAsReferences.Contains(type);
+    SavingData->SingleLine = true;
+    SavingData->Level = savedLevel + 1;
+    try {
+        SavingData->CurNoteRefStr = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
+        TRVMemoryStream body;
+        FDocument->DoSaveMarkdownToStream(&body, SavingData, false);
+        const TRVUnicodeString text = StreamToUnicode(body);
+        if (asReference) {
+            SavingData->References.Add(u"[^" + SavingData->CurNoteRefStr + u"]:" + text);
+            S = u"[^" + SavingData->CurNoteRefStr + u"]";
+        } else {
+            S = u"\\[" + text + u"\\]";
+        }
+        if (counts) ++SavingData->NoteIndex;
+    } catch (...) {
+        SavingData->SingleLine = false;
+        SavingData->Level = savedLevel;
+        SavingData->CurNoteRefStr = savedRef;
+        throw;
+    }
+    SavingData->SingleLine = false;
+    SavingData->Level = savedLevel;
+    SavingData->CurNoteRefStr = savedRef;
+}
+
 // ---------------------------------------------------------------- replacing the document
 
 void TCustomRVNoteItemInfo::ReplaceDocument(TRVMemoryStream* Stream, Integer ItemNo) {
@@ -421,53 +470,6 @@ void TRVFootOrEndnoteItemInfo::SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData
     WriteA(&element, TRVAnsiString("</w:") + Element + ">");
     NotesStream->Seek(0, rtl::soEnd);
     NotesStream->WriteBuffer(element.Memory(), element.Size());
-}
-
-void TRVFootOrEndnoteItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-    WriteA(Stream, "<a href=\"#" + GetHTMLAnchorName() + "\">");
-    TRVSeqItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, SavingData);
-    WriteA(Stream, "</a>");
-}
-
-void TRVFootOrEndnoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
-    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
-    (void)ARVData; (void)ItemNo; (void)AText;
-    S.clear();
-    ShouldEncode = false;
-    // The text of a note being written in place holds no further notes.
-    if (!SavingData || SavingData->SingleLine) return;
-    const TRVUnicodeString savedRef = SavingData->CurNoteRefStr;
-    const Integer savedLevel = SavingData->Level;
-    const TRVNoteType type = GetNoteType();
-    const bool counts =
-        type != rvntTextBox ||
-        (SavingData->NotesAsReferences.Contains(rvntTextBox) && SavingData->Extensions.Contains(rvmdeFootnotes));
-    const bool asReference =
-        SavingData->Extensions.Contains(rvmdeFootnotes) && SavingData->NotesAsReferences.Contains(type);
-    SavingData->SingleLine = true;
-    SavingData->Level = savedLevel + 1;
-    try {
-        SavingData->CurNoteRefStr = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
-        TRVMemoryStream body;
-        FDocument->DoSaveMarkdownToStream(&body, SavingData, false);
-        const TRVUnicodeString text = StreamToUnicode(body);
-        if (asReference) {
-            SavingData->References.Add(u"[^" + SavingData->CurNoteRefStr + u"]:" + text);
-            S = u"[^" + SavingData->CurNoteRefStr + u"]";
-        } else {
-            S = u"\\[" + text + u"\\]";
-        }
-        if (counts) ++SavingData->NoteIndex;
-    } catch (...) {
-        SavingData->SingleLine = false;
-        SavingData->Level = savedLevel;
-        SavingData->CurNoteRefStr = savedRef;
-        throw;
-    }
-    SavingData->SingleLine = false;
-    SavingData->Level = savedLevel;
-    SavingData->CurNoteRefStr = savedRef;
 }
 
 // ---- footnotes

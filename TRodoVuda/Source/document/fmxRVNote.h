@@ -165,6 +165,15 @@ public:
     void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
         TRVIntegerList* OldIndices, Integer& Index) override;
     void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) override;
+    // The label's HTML inside a link to the note's text (GetHTMLAnchorName).
+    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) override;
+    // Outside single-line mode: the note's text written in single-line mode, as a footnote
+    // reference "[^n]" with its definition in the writer's references (the footnote extension
+    // on and the note's type among the notes written as references), else in place between
+    // "\[" and "\]". Notes count (n) unless they are text boxes not written as references.
+    void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
 
     // Replaces the document by the RVF in Stream (empty when Stream is null). In an editor's
     // container the old document is recorded for undo first (ItemNo < 0: the item's own index).
@@ -209,8 +218,7 @@ private:
     void SyncMainRVData();
 };
 
-// Footnotes and endnotes: RTF "{\footnote", DOCX note parts, HTML links to the notes' texts,
-// Markdown footnotes and plain text.
+// Footnotes and endnotes: RTF "{\footnote", DOCX note parts and plain text.
 class TRVFootOrEndnoteItemInfo : public TCustomRVNoteItemInfo {
 public:
     using TCustomRVNoteItemInfo::TCustomRVNoteItemInfo;
@@ -222,10 +230,6 @@ public:
     // Nothing before or after the run.
     void SaveOOXMLBeforeRun(rtl::TStream*, TCustomRVData*, Integer, TRVDocXSavingData*, bool) override {}
     void SaveOOXMLAfterRun(rtl::TStream*, TCustomRVData*, Integer, TRVDocXSavingData*, bool) override {}
-    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
-        TRVHTMLSavingData* SavingData) override;
-    void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
-        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
 
 protected:
     // The DOCX reference and note element: Reference is "footnoteReference" or

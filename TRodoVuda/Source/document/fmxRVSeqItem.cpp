@@ -186,7 +186,7 @@ bool TRVSeqItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVDa
     case 4: case 5: case 6: case 7: ReadLabelRVFLine(s, ARVData, LineNo - 4, UTF8Strings, AssStyleNameUsed); break;
     case 8:
         Name = s;
-        FParentRVData = ARVData;
+        SetParentRVData(ARVData);
         break;
     case 9: FormatString = RVDecodeStringField(s, UTF8Strings, cp); break;
     default:
