@@ -20,6 +20,7 @@
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
+#include "document/fmxRVSidenote.h"
 
 namespace rvfuzz {
 
@@ -121,6 +122,8 @@ inline void RegisterKinds() {
         fmxRVSeqItemInitialization();
         // Footnotes, endnotes and note references read their nested documents themselves.
         fmxRVNoteInitialization();
+        // Sidenotes and text boxes: notes with their box lines.
+        fmxRVSidenoteInitialization();
         return true;
     }();
     (void)done;

@@ -10,6 +10,7 @@
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
+#include "document/fmxRVSidenote.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -96,8 +97,7 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {3, "fmxRVDocParams", RVRegisterDocObjectClassGroup, nullptr},
         {4, "fmxRVMessages", fmxRVMessagesInitialization, fmxRVMessagesFinalization},
         // 5 fmxRVRTF, 6 fmxRVDocXReader, 7 fmxRVMarkdownSave: constant tables only.
-        // 8 fmxRVSidenote: registers item classes -206 TRVSidenoteItemInfo and -207
-        //   TRVTextBoxItemInfo (RVRegisterItemClass); unregisters both.
+        {8, "fmxRVSidenote", fmxRVSidenoteInitialization, fmxRVSidenoteFinalization},  // -206, -207
         {9, "fmxRVUtilsFM", fmxRVUtilsFMInitialization, fmxRVUtilsFMFinalization},  // charset names
         // 10 fmxRVTable: registers TRVTableItemInfo as the table class of -60 with the item
         //   factory; unregisters it while the factory exists.
