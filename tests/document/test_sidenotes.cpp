@@ -771,6 +771,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
     sn->SaveToHTML(&h, root.get(), 1, {}, &html);
     const std::string link = Bytes(h);
     EXPECT_EQ(link.rfind("<a href=\"#_sidenote0\">", 0), 0u) << link;
+    EXPECT_EQ(link.find("<a ", 1), std::string::npos) << "one link only: " << link;
     EXPECT_NE(link.find(">1<"), std::string::npos) << link;
     EXPECT_EQ(link.substr(link.size() - 4), "</a>");
 

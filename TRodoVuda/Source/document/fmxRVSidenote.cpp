@@ -626,52 +626,6 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData*
     RVWriteAnsiString(Stream, "</w:r>");
 }
 
-void TRVSidenoteItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-    RVWriteAnsiString(Stream, "<a href=\"#" + GetHTMLAnchorName() + "\">");
-    TCustomRVNoteItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, SavingData);
-    RVWriteAnsiString(Stream, "</a>");
-}
-
-void TRVSidenoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
-    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
-    (void)ARVData; (void)ItemNo; (void)AText;
-    S.clear();
-    ShouldEncode = false;
-    // The text of a note being written in place holds no further notes.
-    if (!SavingData || SavingData->SingleLine) return;
-    const TRVUnicodeString savedRef = SavingData->CurNoteRefStr;
-    const Integer savedLevel = SavingData->Level;
-    const TRVNoteType type = GetNoteType();
-    const bool footnotes = SavingData->Extensions.Contains(rvmdeFootnotes);
-    const bool counts = type != rvntTextBox || (SavingData->NotesAsReferences.Contains(rvntTextBox) && footnotes);
-    const bool asReference = footnotes && SavingData->NotesAsReferences.Contains(type);
-    auto restore = [&] {
-        SavingData->SingleLine = false;
-        SavingData->Level = savedLevel;
-        SavingData->CurNoteRefStr = savedRef;
-    };
-    SavingData->SingleLine = true;
-    SavingData->Level = savedLevel + 1;
-    try {
-        SavingData->CurNoteRefStr = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
-        TRVMemoryStream body;
-        FDocument->DoSaveMarkdownToStream(&body, SavingData, false);
-        const TRVUnicodeString text = StreamToUnicode(body);
-        if (asReference) {
-            SavingData->References.Add(u"[^" + SavingData->CurNoteRefStr + u"]:" + text);
-            S = u"[^" + SavingData->CurNoteRefStr + u"]";
-        } else {
-            S = u"\\[" + text + u"\\]";
-        }
-        if (counts) ++SavingData->NoteIndex;
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-}
-
 TRVUnicodeString TRVSidenoteItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
     TRVTextSavingData* SavingData) {
     (void)ARVData; (void)ItemNo; (void)AText;

@@ -88,12 +88,6 @@ public:
         bool HiddenParent) override;
     void SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
         TRVDocXSavingData* SavingData, bool HiddenParent) override;
-    // HTML: a link to the note's anchor around the number. Markdown: a footnote reference or the
-    // text in place, as a note.
-    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
-        TRVHTMLSavingData* SavingData) override;
-    void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
-        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
     // " [" + the note's text + "]" (a text box without the blank); nothing with text only.
     TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVTextSavingData* SavingData) override;
@@ -135,13 +129,13 @@ public:
 
     // Formatting: no width, the minimum line height, no descent.
     void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing, TRVFMXCanvas* Canvas,
-        TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc, bool OnReferenceCanvas = false);
+        TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc, bool OnReferenceCanvas = false) override;
     // A small mark where the box is anchored: a vertical line and a square ending at the item.
     void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
     // Prints nothing.
     void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVDrawLineInfo* dli, const TRVScreenAndDevice* PSaD,
-        TRVColorMode ColorMode, Integer PageCount, Integer PageNo, TCustomRVData* ARVData);
+        TRVColorMode ColorMode, Integer PageCount, Integer PageNo, TCustomRVData* ARVData) override;
 };
 
 // The engine's minimum line height in screen pixels (the height of a text box's mark).
