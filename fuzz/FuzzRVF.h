@@ -20,7 +20,9 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
+#include "document/fmxRVSidenote.h"
 
 namespace rvfuzz {
 
@@ -133,6 +135,10 @@ inline void RegisterKinds() {
         RVRegisterItemClass(Note::Kind, RVItemClassOf<Note>());
         fmxRVLabelItemInitialization();
         fmxRVSeqItemInitialization();
+        // Footnotes, endnotes and note references read their nested documents themselves.
+        fmxRVNoteInitialization();
+        // Sidenotes and text boxes: notes with their box lines.
+        fmxRVSidenoteInitialization();
         return true;
     }();
     (void)done;
@@ -249,6 +255,7 @@ inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         Integer state = 0;
         if (TCustomRVData* sub = D->GetItem(i)->GetSubRVData(state, rvdFirst, nullptr)) CheckDocument(sub, Style, Depth + 1);
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(D->GetItem(i))) CheckDocument(note->Document(), Style, Depth + 1);
     }
 }
 

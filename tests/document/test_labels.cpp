@@ -588,3 +588,89 @@ TEST_F(Labels, FactoryAndCopies) {
     EXPECT_TRUE(c->RemoveSpaceBelow());
     EXPECT_EQ(c->BorderWidth, 4);
 }
+
+namespace {
+
+// A label whose printed text is the page number, as page fields are.
+class TPageLabel : public TRVLabelItemInfo {
+public:
+    using TRVLabelItemInfo::TRVLabelItemInfo;
+    TRVUnicodeString GetTextForPrinting(TCustomRVData*, TRVDrawLineInfo*, Integer PageCount, Integer PageNo) override {
+        return rtl::IntToStr(PageNo) + u"/" + rtl::IntToStr(PageCount);
+    }
+    TRVUnicodeString GetTextForPrintMeasuring(TCustomRVData*) override { return u"00/00"; }
+};
+
+// Colour tables that number colours in the order they were added, from 1.
+class TColorTables : public TCustomRVRTFTables {
+public:
+    void ClearColors() override { Colors.clear(); }
+    void ClearFonts() override {}
+    void AddColor(TRVColor Color) override {
+        if (GetColorIndex(Color) == 0) Colors.push_back(Color);
+    }
+    Integer AddFontFromStyle(const TCustomRVFontInfo*) override { return 0; }
+    Integer GetColorIndex(TRVColor Color) override {
+        for (size_t i = 0; i < Colors.size(); ++i)
+            if (Colors[i] == Color) return static_cast<Integer>(i) + 1;
+        return 0;
+    }
+    std::vector<TRVColor> Colors;
+};
+
+}  // namespace
+
+TEST_F(Labels, PrintingUsesThePrintTexts) {
+    GI->OutlineMetricsSize = 0;
+    auto* l = new TPageLabel(doc.get(), 0, u"screen");
+    doc->AddItem(u"", l);
+    TRVScreenAndDevice sad;
+    TRVDrawLineInfo dli;
+    TRVCoord desc = 0;
+    l->OnDocWidthChange(500, &dli, true, Canvas(), doc.get(), &sad, desc);
+    EXPECT_EQ(dli.Width, 50);  // "00/00", not the screen text
+    // The page's own text gives the final width, which the draw item takes before printing.
+    EXPECT_EQ(l->GetFinalPrintingWidth(Canvas(), &dli, &sad, 12, 3, doc.get()), 40);
+    dli.Width = 40;
+    GI->ClearLog();
+    l->Print(Canvas(), 100, 200, &dli, &sad, rvcmColor, 12, 3, doc.get());
+    std::vector<std::string> outs = Lines("TextOut");
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(outs[0].rfind("TextOut 100,200 \"3/12\"", 0), 0u) << outs[0];
+    // Printed into the wider measured box, the text is spread over it.
+    dli.Width = 50;
+    GI->ClearLog();
+    l->Print(Canvas(), 100, 200, &dli, &sad, rvcmColor, 12, 3, doc.get());
+    EXPECT_EQ(Lines("TextOutWithDX").size(), 1u);
+}
+
+TEST_F(Labels, HiddenLabelsGetTheHiddenMark) {
+    GI->OutlineMetricsSize = 0;
+    TRVLabelItemInfo* l = Add(u"abc");
+    auto drawCalls = [&]() {
+        GI->ClearLog();
+        l->DrawLabelText(fmx::TRectF{0, 0, 30, 20}, Canvas(), nullptr, 0, 0, false, doc.get(), u"abc", false,
+            rvcmColor, nullptr, 0);
+        return GI->Log.size();
+    };
+    const size_t shown = drawCalls();
+    l->Hidden = true;
+    EXPECT_GT(drawCalls(), shown);
+}
+
+TEST_F(Labels, RTFBorderColourComesFromTheColourTable) {
+    TRVLabelItemInfo* l = Add(u"abc");
+    TColorTables tables;
+    tables.AddColor(0xFF00FF00);
+    l->FillRTFTables(&tables, nullptr, doc.get());
+    EXPECT_EQ(tables.Colors.size(), 1u);  // no border: nothing added
+    l->BorderWidth = 1;
+    l->BorderColor = 0xFF0000FF;
+    l->FillRTFTables(&tables, nullptr, doc.get());
+    ASSERT_EQ(tables.Colors.size(), 2u);
+    TRVRTFSavingData sd;
+    sd.RTFTables = &tables;
+    rtl::TBytesStream s;
+    l->SaveRTF(&s, doc.get(), 0, 0, &sd, 0, false);
+    EXPECT_EQ(s.Bytes(), "{\\chbrdr\\brdrs\\brdrw15\\brsp0\\brdrcf2 abc}");
+}

@@ -2,6 +2,7 @@
 // breaks; export as UTF-16LE or in a code page with the endnote tail; round trips through files
 // in UTF-8, UTF-16 (both byte orders) and 8-bit code pages.
 #include "DocTestUtil.h"
+#include "document/fmxRVNote.h"
 
 #include <unistd.h>
 
@@ -15,21 +16,6 @@
 using namespace doctest;
 
 namespace {
-
-// An endnote: a sub-document owned by an item of the endnote kind.
-class TTestEndnoteItem : public TCustomRVItemInfo {
-public:
-    explicit TTestEndnoteItem(TCustomRVData* d) : TCustomRVItemInfo(d), Doc(this, d) { StyleNo = rvsEndnote; }
-    RV_ITEM_CLASS(TTestEndnoteItem)
-    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData*) override {
-        StoreState = 0;
-        return Position == rvdFirst ? &Doc : nullptr;
-    }
-    TRVUnicodeString AsText(TCustomRVData*, Integer, const TRVUnicodeString&, TRVTextSavingData* SavingData) override {
-        return SavingData->TextOnly ? TRVUnicodeString() : TRVUnicodeString(u"[1]");
-    }
-    TRVSubData Doc;
-};
 
 // A non-text item with a fixed plain-text form, optionally always in text and hidden.
 class TTestTextyItem : public TCustomRVItemInfo {
@@ -264,14 +250,15 @@ TEST_F(TextFixture, SymbolFontTextIsConverted) {
 
 TEST_F(TextFixture, EndnotesAreAppended) {
     doc.AddNL(u"main", 0, 0);
-    auto* n1 = new TTestEndnoteItem(&doc);
-    n1->Doc.AddNL(u"first note", 0, 0);
+    auto* n1 = new TRVEndnoteItemInfo(&doc);
+    n1->Document()->AddNL(u"first note", 0, 0);
     Add(n1, -1);
-    auto* n2 = new TTestEndnoteItem(&doc);
-    n2->Doc.AddNL(u"second", 0, 0);
-    n2->Doc.AddNL(u"note", 0, 0);
+    auto* n2 = new TRVEndnoteItemInfo(&doc);
+    n2->Document()->AddNL(u"second", 0, 0);
+    n2->Document()->AddNL(u"note", 0, 0);
+    n2->Hidden = true;  // hidden endnotes are written too
     Add(n2, -1);
-    const TRVUnicodeString body = u"main[1][1]";
+    const TRVUnicodeString body = u"main[i][ii]";
     EXPECT_EQ(ExportW(80), body + u"\r\n" + TRVUnicodeString(26, u'-') + u"\r\nfirst note\r\nsecond\r\nnote");
     EXPECT_EQ(ExportW(2), body + u"\r\n\r\nfirst note\r\nsecond\r\nnote");
     EXPECT_EQ(ExportW(80, true), u"main") << "no endnotes with text only";

@@ -914,6 +914,32 @@ public:
     // Notifies an external host of a root document before saving (none in this system).
     virtual void DoBeforeSaving() {}
 
+    // ---- format writers (fmxCRVDataWriters.cpp). What exists so far is the body of a
+    // document written inside another one (the text of a note, sidenote or text box); the
+    // complete-document writers of RTF, DOCX and Markdown build on these later.
+    // RTF: for rvrtfdtNote, rvrtfdtSidenote and rvrtfdtTextBox the body only: each paragraph's
+    // items (text as RTF text, hidden text in "{\v ...}", other items through their SaveRTF),
+    // "\par " between paragraphs. Other document types write nothing and answer false (the
+    // complete-document writer does not exist yet). False when anything raised.
+    virtual bool SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, Integer Level, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType,
+        bool CompleteDocument, bool HiddenParent, TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
+        TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
+        TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr);
+    // The writer's pre-pass: every item adds its fonts, colours and list overrides.
+    void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
+    // DOCX body content: one "<w:p>" per paragraph (an empty document gives one empty
+    // paragraph), text runs "<w:r><w:t xml:space="preserve">...</w:t></w:r>", other items as
+    // SaveOOXMLBeforeRun, a run with their additional run properties and SaveOOXML, then
+    // SaveOOXMLAfterRun. Hidden text (or everything, with Hidden) gets "<w:vanish/>".
+    virtual bool SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
+        TRVDocXSavingData* SavingData, bool Hidden);
+    // Markdown as UTF-16LE: text escaped, other items through AsMarkdown; paragraphs are
+    // separated by an empty line (by a blank in single-line mode), line breaks inside a
+    // paragraph end with a backslash. At level 0 outside single-line mode the collected footnote
+    // definitions follow the text, sorted. Hidden items only with SaveHiddenText.
+    virtual bool DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavingData* SavingData, bool SelectionOnly);
+
     // ---- styles in use (fmxCRVDataStyles.cpp)
     void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
     // Init, the items' marks, then the closure over base and next-style references.

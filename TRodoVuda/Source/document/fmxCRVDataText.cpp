@@ -10,6 +10,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVNote.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/FileUtils.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr Char CR = 0x000D, LF = 0x000A, TAB = 0x0009, VT = 0x000B, FF = 0x000C;
 constexpr Char LineSeparator = 0x2028, ParagraphSeparator = 0x2029;
-// Sub-documents are searched for endnotes to this depth.
-constexpr int MaxNoteSearchDepth = 64;
 
 // Keeps the add mode of a document and restores it, also when an import fails.
 class AddModeKeeper {
@@ -33,27 +32,6 @@ private:
     TCustomRVData* FData;
     bool FAllowNewPara;
 };
-
-// The documents of the endnotes of RVData and of its sub-documents, in document order.
-void CollectEndnotes(TCustomRVData* RVData, std::vector<TCustomRVData*>& Notes, int Depth) {
-    if (Depth > MaxNoteSearchDepth) return;
-    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
-        TCustomRVItemInfo* item = RVData->GetItem(i);
-        Integer state = 0;
-        if (item->StyleNo == rvsEndnote) {
-            if (TCustomRVData* doc = item->GetSubRVData(state, rvdFirst, nullptr)) Notes.push_back(doc);
-            continue;
-        }
-        if (!item->GetBoolValue(rvbpHasSubRVData)) continue;
-        TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr);
-        while (sub) {
-            CollectEndnotes(sub, Notes, Depth + 1);
-            TCustomRVData* next = item->GetSubRVData(state, rvdNext, sub);
-            if (next == sub) break;
-            sub = next;
-        }
-    }
-}
 
 void WriteCRLF(rtl::TStream* Stream) { RVWriteUnicodeString(Stream, u"\r\n"); }
 
@@ -276,8 +254,10 @@ bool TCustomRVData::DoSaveTextToStreamW(rtl::TStream* Stream, bool SelectionOnly
         }
 
         if (!SelectionOnly && !SaveData->TextOnly && GetFlags().Contains(rvflRoot)) {
+            // The endnotes of the document in order (hidden ones too), from its sequence list.
             std::vector<TCustomRVData*> notes;
-            CollectEndnotes(this, notes, 0);
+            for (TRVEndnoteItemInfo* n = RVGetFirstEndnote(this, true); n; n = RVGetNextEndnote(this, n, true))
+                notes.push_back(n->Document());
             if (!notes.empty()) {
                 WriteCRLF(Stream);
                 if (SaveData->LineWidth > 2)

@@ -112,7 +112,7 @@ public:
     // Sizes the draw item for the document: on screen (Printing false) the measurement plus the
     // borders and DrawOffsY; for printing, GetTextForPrintMeasuring measured in device pixels,
     // raised to MinWidth, plus the device borders. Desc receives the descent.
-    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing, TRVFMXCanvas* Canvas,
+    virtual void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing, TRVFMXCanvas* Canvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc, bool OnReferenceCanvas = false);
     // The printed width: GetTextForPrinting measured with MinWidth, plus the device borders.
     TRVCoord GetFinalPrintingWidth(TRVFMXCanvas* Canvas, TRVDrawLineInfo* dli, const TRVScreenAndDevice* PSaD,
@@ -120,7 +120,7 @@ public:
     void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
     // Prints the text of GetTextForPrinting in the draw item at X, Y (device pixels).
-    void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVDrawLineInfo* dli, const TRVScreenAndDevice* PSaD,
+    virtual void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVDrawLineInfo* dli, const TRVScreenAndDevice* PSaD,
         TRVColorMode ColorMode, Integer PageCount, Integer PageNo, TCustomRVData* ARVData);
     // Draws AText into Rect: clipped, in the effective style and colours, with the field
     // highlight, aligned (or spread over the rectangle when MinWidth is 0 and the widths

@@ -63,6 +63,12 @@ public:
     TRVAnsiString GetEndingSlash() const { return HTMLVersion == rvhtmlvXHTML ? " /" : ""; }
 };
 
+// ---------------------------------------------------------------- notes
+
+// The kinds of notes (the order is the one the note items answer by GetNoteType).
+enum TRVNoteType : Byte { rvntFootnote, rvntEndnote, rvntSidenote, rvntTextBox };
+using TRVNoteTypes = rtl::TSet<TRVNoteType, 8>;
+
 // ---------------------------------------------------------------- Markdown
 
 enum TRVMarkdownSaveOption : Byte {
@@ -70,6 +76,10 @@ enum TRVMarkdownSaveOption : Byte {
     rvmdsoUseItemImageFileNames, rvmdsoInlineImages
 };
 using TRVMarkdownSaveOptions = rtl::TSet<TRVMarkdownSaveOption, 8>;
+
+// Markdown syntax beyond CommonMark that a save may use.
+enum TRVMarkdownExtension : Byte { rvmdeTables, rvmdeFootnotes };
+using TRVMarkdownExtensions = rtl::TSet<TRVMarkdownExtension, 8>;
 
 class TRVMarkdownSavingData : public rtl::TObject {
 public:
@@ -82,6 +92,20 @@ public:
     // (a table cell): block marks such as rules are then left out.
     Integer LineWidth = 80;
     bool SingleLine = false;
+    // Nesting depth of the document being written: 0 for the saved document, deeper for the
+    // text of a note written in place of its mark.
+    Integer Level = 0;
+    // Hidden text and hidden items are written.
+    bool SaveHiddenText = false;
+    // Notes: the number of the next counted note (from 1), the reference text of the note being
+    // written (note references inside its text show it), the syntax extensions in use, the kinds
+    // of notes written as footnote references, and the footnote definitions collected so far
+    // (written after the text of the saved document).
+    Integer NoteIndex = 1;
+    TRVUnicodeString CurNoteRefStr;
+    TRVMarkdownExtensions Extensions{rvmdeTables, rvmdeFootnotes};
+    TRVNoteTypes NotesAsReferences{rvntFootnote, rvntEndnote, rvntSidenote};
+    TRVStringList References;
     // Images of image lists saved so far (list, index) and their locations: each is saved once.
     std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
     // Every blank becomes U+0001, which the writer turns back into a blank after wrapping lines.
@@ -112,12 +136,31 @@ struct TRVDocXMediaFile {
     TRVRawByteString Data;
 };
 
+// The package parts that own relationships, in the package writer's order.
+enum TRVDocXPart : Byte {
+    rvdocxpMain, rvdocxpNumbering, rvdocxpFootnotes, rvdocxpEndnotes, rvdocxpHeader, rvdocxpFooter, rvdocxpHeader1,
+    rvdocxpFooter1, rvdocxpHeaderEven, rvdocxpFooterEven
+};
+
 class TRVDocXSavingData : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVDocXSavingData"; }
+    // The part being written, and whether the content of a text box is being written.
+    TRVDocXPart CurPart = rvdocxpMain;
+    bool CurInTextBox = false;
     Integer ImageIndex = 0;
     Integer DrawingIndex = 0;
     Integer BreakIndex = 0;
+    // Next bookmark id, and the counter of the bookmarks that note references point to.
+    Integer BookmarkIndex = 0;
+    Integer NoteBookmarkIndex = 0;
+    // Footnotes and endnotes written so far (each note increments its counter before writing),
+    // and their w:footnote / w:endnote elements: null until the first note of the kind; the
+    // package writer puts them into the footnotes and endnotes parts.
+    Integer FootnoteIndex = 0;
+    Integer EndnoteIndex = 0;
+    std::unique_ptr<TRVMemoryStream> FootnotesStream;
+    std::unique_ptr<TRVMemoryStream> EndnotesStream;
     // Images of image lists stored so far (list, index): their file names and relationship ids.
     std::map<std::pair<const void*, Integer>, std::pair<String, TRVAnsiString>> SharedImageListImages;
     TRVDocXRelCatalog* GetCurCatalog() { return &FMainCatalog; }

@@ -9,7 +9,9 @@
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
+#include "document/fmxRVSidenote.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -98,14 +100,13 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {3, "fmxRVDocParams", RVRegisterDocObjectClassGroup, nullptr},
         {4, "fmxRVMessages", fmxRVMessagesInitialization, fmxRVMessagesFinalization},
         // 5 fmxRVRTF, 6 fmxRVDocXReader, 7 fmxRVMarkdownSave: constant tables only.
-        // 8 fmxRVSidenote: registers item classes -206 TRVSidenoteItemInfo and -207
-        //   TRVTextBoxItemInfo (RVRegisterItemClass); unregisters both.
+        {8, "fmxRVSidenote", fmxRVSidenoteInitialization, fmxRVSidenoteFinalization},  // -206, -207
         {9, "fmxRVUtilsFM", fmxRVUtilsFMInitialization, fmxRVUtilsFMFinalization},  // charset names
         // 10 fmxRVTable: registers TRVTableItemInfo as the table class of -60 with the item
         //   factory; unregisters it while the factory exists.
         // 11 fmxPtblRV: registers TCustomRVPrint and its descendants for streaming by name.
-        // 12 fmxRVNote: registers -204 TRVEndnoteItemInfo, -203 TRVFootnoteItemInfo and -205
-        //   TRVNoteReferenceItemInfo; unregisters them.
+        // Endnotes (-204), footnotes (-203) and note references (-205).
+        {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
         // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209
         //   TRVPageCountItemInfo; unregisters them.
         // 14 fmxRVDefReadProps: makes the default load properties TRVDefaultLoadProperties;
