@@ -1,8 +1,11 @@
 #include "document/fmxCRVData.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 #include <vector>
 
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
@@ -208,13 +211,93 @@ void TCustomRVData::ClearItems() {
     LastCP = nullptr;
 }
 
+namespace {
+
+// A batch removal on the sequence and marker lists of a document tree, open for the lifetime of
+// the object: the items released meanwhile (also those of their sub-documents that sit in the
+// same lists) leave the lists in one pass each, which renumbers once, instead of shifting the
+// list and renumbering for every item. Closing destroys a list that became empty, as a single
+// removal does. The lists are closed (compact and consistent) also when the object goes out of
+// scope through an exception.
+class TSpecialListsRemoval {
+public:
+    explicit TSpecialListsRemoval(TCustomRVData* Doc)
+        : FDoc(Doc), FSeq(Doc->GetSeqList(false)), FMarkers(Doc->GetMarkers(false)) {
+        if (FSeq) FSeq->BeginRemoval();
+        if (FMarkers) FMarkers->BeginRemoval();
+    }
+    TSpecialListsRemoval(const TSpecialListsRemoval&) = delete;
+    TSpecialListsRemoval& operator=(const TSpecialListsRemoval&) = delete;
+    ~TSpecialListsRemoval() {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+    // Closes both batches; the first failure of a renumbering propagates after both are closed.
+    void Close() {
+        std::exception_ptr failure;
+        if (TRVSeqList* seq = std::exchange(FSeq, nullptr)) {
+            try {
+                seq->EndRemoval(FDoc->GetRVStyle());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!seq->Removing() && seq->Count() == 0 && FDoc->GetSeqList(false) == seq) FDoc->DestroySeqList();
+        }
+        if (TRVMarkerList* markers = std::exchange(FMarkers, nullptr)) {
+            try {
+                markers->EndRemoval(FDoc->GetRVStyle());
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+            if (!markers->Removing() && markers->Count() == 0 && FDoc->GetMarkers(false) == markers)
+                FDoc->DestroyMarkers();
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    TCustomRVData* FDoc;
+    TRVSeqList* FSeq;
+    TRVMarkerList* FMarkers;
+};
+
+}  // namespace
+
 void TCustomRVData::DeleteItems(Integer FirstItemNo, Integer Count) {
     if (SharesItems() || FirstItemNo < 0 || FirstItemNo >= ItemCount() || Count <= 0) return;
     Count = std::min(Count, ItemCount() - FirstItemNo);
-    for (Integer i = FirstItemNo; i < FirstItemNo + Count; ++i) FreeItem(i, false);
+    TSpecialListsRemoval batch(this);
+    // Every item of the range is released and leaves the document even when the notification
+    // or the release of one fails; the first failure propagates once the document and its lists
+    // are consistent again.
+    std::exception_ptr failure;
+    for (Integer i = FirstItemNo; i < FirstItemNo + Count; ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (!item) continue;
+        try {
+            TRVUnicodeString text = item->ItemText;
+            ItemAction(rviaDestroying, item, text, this);
+            ControlAction(this, rvcaDestroy, i, item);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        try {
+            DestroyItem(item, false);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
     void** p = FItems->List();
     std::move(p + FirstItemNo + Count, p + ItemCount(), p + FirstItemNo);
     FItems->SetCount(ItemCount() - Count);
+    try {
+        batch.Close();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TCustomRVData::DeleteSection(const TRVUnicodeString& CpName) {

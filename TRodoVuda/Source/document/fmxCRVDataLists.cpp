@@ -96,6 +96,11 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
     if (!item) return;
     TRVSeqList* list = GetSeqList(false);
     if (!list) return;
+    // Inside a batch removal the entry is only blanked; the batch compacts and renumbers.
+    if (list->Removing()) {
+        list->RemoveInBatch(item);
+        return;
+    }
     // A document that owns the list and is being cleared releases every field of the list: the
     // list goes at once instead of entry by entry.
     if (Clearing && State.Contains(rvstClearing)) {

@@ -389,12 +389,23 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, T
 void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllLists) {
     if (StartFrom < 0) StartFrom = 0;
     if (StartFrom >= Count()) return;
+    if (Removing()) {
+        // The list holds blanks: every list is renumbered from here when the batch closes.
+        FLowIndex = std::min(FLowIndex, StartFrom);
+        FRecalcAll = true;
+        return;
+    }
     if (FLockCount >= 1) {
         FNeedRecalc = true;
         return;
     }
-    Integer L = GetItem(StartFrom)->ListNo;
+    const Integer L = GetItem(StartFrom)->ListNo;
     if (L < 0) return;
+    RecalcPass(StartFrom, ARVStyle, L, ForAllLists, nullptr);
+}
+
+void TRVMarkerList::RecalcPass(Integer StartFrom, TRVStyle* ARVStyle, Integer L, bool ForAllLists,
+    const std::vector<Integer>* Lists) {
     // The parents found in this pass let later searches skip whole runs of deeper markers, so a
     // long sub-list costs no search back through its items for each of them. They hold only
     // while the list does not change: they are dropped at the end of the pass.
@@ -405,7 +416,10 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
     } drop{FPassParents};
     for (Integer i = StartFrom; i < Count(); ++i) {
         TRVMarkerItemInfo* M = GetItem(i);
-        if (ForAllLists)
+        if (Lists) {
+            if (!std::binary_search(Lists->begin(), Lists->end(), M->ListNo)) continue;
+            L = M->ListNo;
+        } else if (ForAllLists)
             L = M->ListNo;
         else if (M->ListNo != L)
             continue;
@@ -448,6 +462,10 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
 }
 
 void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
+    if (Removing()) {
+        FRedisplay = true;
+        return;
+    }
     // Parents are remembered through the pass, as in RecalcCounters.
     FPassParents.assign(static_cast<size_t>(Count()), kParentUnknown);
     struct TDrop {
@@ -473,6 +491,57 @@ void TRVMarkerList::UnlockRecalc(TRVStyle* ARVStyle) {
         FNeedRecalc = false;
         RecalcCounters(0, ARVStyle, true);
     }
+}
+
+bool TRVMarkerList::RemoveInBatch(TRVMarkerItemInfo* Marker) {
+    if (!Marker || Marker->FCachedIndexInList < 0) return false;
+    const Integer index = Marker->GetIndexInList(this);
+    if (index < 0) return false;
+    List()[index] = nullptr;
+    Marker->FCachedIndexInList = -1;
+    FLowIndex = std::min(FLowIndex, index);
+    // Markers of no list are never renumbered (as a removal outside a batch leaves them).
+    if (Marker->ListNo >= 0) {
+        auto it = std::lower_bound(FRemovedLists.begin(), FRemovedLists.end(), Marker->ListNo);
+        if (it == FRemovedLists.end() || *it != Marker->ListNo) FRemovedLists.insert(it, Marker->ListNo);
+    }
+    return true;
+}
+
+void TRVMarkerList::Compact() {
+    if (FLowIndex >= Count()) return;
+    void** p = List();
+    Integer w = FLowIndex;
+    for (Integer r = FLowIndex; r < Count(); ++r) {
+        if (!p[r]) continue;
+        p[w] = p[r];
+        static_cast<TRVMarkerItemInfo*>(p[w])->FCachedIndexInList = w;
+        ++w;
+    }
+    SetCount(w);
+}
+
+void TRVMarkerList::EndRemoval(TRVStyle* ARVStyle) {
+    if (FRemovalLevel <= 0) return;
+    if (--FRemovalLevel > 0) return;
+    const Integer low = FLowIndex;
+    const bool all = FRecalcAll;
+    const bool redisplay = FRedisplay;
+    std::vector<Integer> lists;
+    lists.swap(FRemovedLists);
+    Compact();
+    FLowIndex = std::numeric_limits<Integer>::max();
+    FRecalcAll = false;
+    FRedisplay = false;
+    if (all)
+        RecalcCounters(low, ARVStyle, true);
+    else if (!lists.empty() && low < Count()) {
+        if (FLockCount >= 1)
+            FNeedRecalc = true;
+        else
+            RecalcPass(low, ARVStyle, lists.front(), false, &lists);
+    }
+    if (redisplay) RecalcDisplayStrings(ARVStyle);
 }
 
 namespace {

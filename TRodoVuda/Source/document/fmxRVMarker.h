@@ -5,6 +5,7 @@
 // and writes itself to RVF, RTF, HTML and plain text.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,22 @@ public:
     // Removes every marker (freeing those the list owns).
     void Clear() override;
 
+    // Batch removal, for deleting many markers at once in linear time. While a batch is open a
+    // removal only blanks the marker's entry, and renumbering requests are put off; closing the
+    // outermost batch drops the blanks in one pass (mending the cached indices) and renumbers
+    // once, from the lowest index touched, the lists the removed markers belonged to (every list
+    // when a renumbering of all was asked meanwhile). Batches nest. While one is open the list
+    // holds blank entries: only the removal operations, InsertAfter and the renumbering requests
+    // may be used.
+    void BeginRemoval() { ++FRemovalLevel; }
+    // Blanks Marker's entry (found through its checked cached index, else by a search) and
+    // clears its cached index; false when the list does not hold Marker.
+    bool RemoveInBatch(TRVMarkerItemInfo* Marker);
+    // Closes a batch. Compacting never fails; when the renumbering fails the list is still
+    // compact and the failure propagates.
+    void EndRemoval(TRVStyle* ARVStyle);
+    bool Removing() const { return FRemovalLevel > 0; }
+
     // The markers that logically precede this list (for example those stored with a pasted
     // fragment); searched for parent markers. Not owned.
     TRVMarkerList* PrevMarkerList = nullptr;
@@ -188,8 +205,21 @@ private:
     // The index of the nearest earlier marker of the same list with a smaller level, or -1.
     Integer FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker) const;
 
+    // The pass of RecalcCounters from StartFrom: the markers of list L only, of every list
+    // (ForAllLists), or of the lists in Lists (sorted) when given.
+    void RecalcPass(Integer StartFrom, TRVStyle* ARVStyle, Integer L, bool ForAllLists,
+        const std::vector<Integer>* Lists);
+    void Compact();
+
     Integer FLockCount = 0;
     bool FNeedRecalc = false;
+    // Of the open batch: its depth, the lowest index touched, the lists of the removed markers
+    // (sorted, no repeats), whether every list or every display string must be recalculated.
+    Integer FRemovalLevel = 0;
+    Integer FLowIndex = std::numeric_limits<Integer>::max();
+    std::vector<Integer> FRemovedLists;
+    bool FRecalcAll = false;
+    bool FRedisplay = false;
     std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
     // During RecalcCounters: the parent (in this list) of each marker recalculated so far,
     // kParentUnknown for the others.

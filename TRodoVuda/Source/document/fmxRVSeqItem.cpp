@@ -2,6 +2,7 @@
 // numbered properties, the RVF record, the RTF field and the DOCX simple field.
 #include "document/fmxRVSeqItem.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "document/fmxCRVData.h"
@@ -258,6 +259,12 @@ Integer TRVSeqList::InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterM
 void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames) {
     (void)ARVStyle;
     if (StartFrom < 0 || StartFrom >= Count()) return;
+    if (Removing()) {
+        // The list holds blanks: everything from here is renumbered when the batch closes.
+        FLowIndex = std::min(FLowIndex, StartFrom);
+        FRecalcAll = true;
+        return;
+    }
     String current = SeqKey(GetItem(StartFrom)->SeqName);
     // The counter of the nearest earlier field of each name: fields numbered in this pass are
     // remembered as they go, earlier ones are looked up once per name, so the pass is linear.
@@ -297,7 +304,52 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
 
 void TRVSeqList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
     (void)ARVStyle;
+    if (Removing()) {
+        FRedisplay = true;
+        return;
+    }
     for (Integer i = 0; i < Count(); ++i) GetItem(i)->CalcDisplayString(this);
+}
+
+bool TRVSeqList::RemoveInBatch(TRVSeqItemInfo* Item) {
+    if (!Item || Item->CachedIndexInList() < 0) return false;
+    const Integer index = Item->GetIndexInList(this);
+    if (index < 0) return false;
+    List()[index] = nullptr;
+    Item->SetCachedIndexInList(-1);
+    ++FRemoved;
+    FLowIndex = std::min(FLowIndex, index);
+    return true;
+}
+
+void TRVSeqList::Compact() {
+    if (FLowIndex >= Count()) return;
+    void** p = List();
+    Integer w = FLowIndex;
+    for (Integer r = FLowIndex; r < Count(); ++r) {
+        if (!p[r]) continue;
+        p[w] = p[r];
+        static_cast<TRVSeqItemInfo*>(p[w])->SetCachedIndexInList(w);
+        ++w;
+    }
+    SetCount(w);
+}
+
+void TRVSeqList::EndRemoval(TRVStyle* ARVStyle) {
+    if (FRemovalLevel <= 0) return;
+    if (--FRemovalLevel > 0) return;
+    const Integer removed = FRemoved;
+    const Integer low = FLowIndex;
+    const bool all = FRecalcAll || removed > 1;
+    const bool redisplay = FRedisplay;
+    Compact();
+    FRemoved = 0;
+    FLowIndex = std::numeric_limits<Integer>::max();
+    FRecalcAll = false;
+    FRedisplay = false;
+    // One removal alone renumbers as it would outside a batch: the name now at its index.
+    if (all || removed == 1) RecalcCounters(low, ARVStyle, all);
+    if (redisplay) RecalcDisplayStrings(ARVStyle);
 }
 
 // ---------------------------------------------------------------- unit start-up

@@ -5,6 +5,8 @@
 // reserved names and derive from TRVSeqItemInfo.
 #pragma once
 
+#include <limits>
+
 #include "document/fmxRVLabelItem.h"
 #include "rtl/Classes.h"
 
@@ -119,6 +121,33 @@ public:
     void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
     // The display string of every field from its counter, counters untouched.
     void RecalcDisplayStrings(TRVStyle* ARVStyle);
+
+    // Batch removal, for deleting many fields at once in linear time. While a batch is open a
+    // removal only blanks the field's entry, and renumbering requests are put off; closing the
+    // outermost batch drops the blanks in one pass (mending the cached indices) and renumbers
+    // once: a single removal the way a removal outside a batch does (the name now at its index),
+    // more than one every name from the lowest index touched. Batches nest. While one is open
+    // the list holds blank entries: only the removal operations, InsertAfter and the renumbering
+    // requests may be used.
+    void BeginRemoval() { ++FRemovalLevel; }
+    // Blanks Item's entry (found through its checked cached index, else by a search) and clears
+    // its cached index; false when the list does not hold Item.
+    bool RemoveInBatch(TRVSeqItemInfo* Item);
+    // Closes a batch. Compacting never fails; when the renumbering fails the list is still
+    // compact and the failure propagates.
+    void EndRemoval(TRVStyle* ARVStyle);
+    bool Removing() const { return FRemovalLevel > 0; }
+
+private:
+    void Compact();
+
+    Integer FRemovalLevel = 0;
+    // Of the open batch: removals so far, the lowest index touched (removed or asked to be
+    // renumbered; the largest Integer for none), and whether a renumbering of every name was asked.
+    Integer FRemoved = 0;
+    Integer FLowIndex = std::numeric_limits<Integer>::max();
+    bool FRecalcAll = false;
+    bool FRedisplay = false;
 };
 
 // Start-up and shutdown of the unit: registers the sequence field with the item factory (-202).
