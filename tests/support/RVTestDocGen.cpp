@@ -127,10 +127,13 @@ void RVTestFillStyles(TRVStyle* Style, const TRVTestDocGenOptions& Options) {
     for (int i = lists->Count(); i < Options.ListStyles; ++i) {
         TRVListInfo* l = lists->Add();
         l->SetStyleName(u"List " + rtl::IntToStr(i));
+        // Outline numbering: level n shows the numbers of levels 0 to n ("%0:s.%1:s.").
+        std::u16string format;
         for (int lev = 0; lev < 1 + i % 3; ++lev) {
             TRVListLevel* level = l->Levels()->Add();
             level->SetListType(i % 2 ? rvlstDecimal : rvlstLowerRoman);
-            level->SetFormatString(u"%" + rtl::IntToStr(lev) + u".");
+            format += u"%" + rtl::IntToStr(lev) + u":s.";
+            level->SetFormatString(format);
         }
     }
 }
