@@ -1,5 +1,8 @@
 // Saving a generated document as RVF in memory: 30 and 300 pages (about 100,000 and 1,000,000
 // characters, 200 text styles, 100 paragraph styles, 10 list styles), binary and text variant.
+// The plain documents hold text, tabs, breaks, tags, hints and checkpoints; the rich ones
+// ("Rich") add list paragraphs, footnotes with their own documents, captions with sequence
+// fields and small pictures.
 // Each figure is reported in MB/s of RVF written; the baseline copies the same number of bytes
 // from one buffer into a new one. The time per item must stay flat from 30 to 300 pages.
 #include <benchmark/benchmark.h>
@@ -10,10 +13,15 @@
 #include <string>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVSeqItem.h"
 #include "support/RVTestDocGen.h"
 
 namespace {
 
+// A root document that owns the sequence list and the marker list of its tree, as the viewer's
+// document does, so that sequence fields, notes and list markers register and number as in the
+// program.
 class BenchRoot : public TCustomRVData {
 public:
     explicit BenchRoot(TRVStyle* Style) : FStyle(Style) {}
@@ -22,10 +30,22 @@ public:
     void SetFlags(TRVFlags) override {}
     TRVDataRootProperties* GetRootProperties() override { return &Props; }
     TRVStyle* GetRVStyle() override { return FStyle; }
+    TRVSeqList* GetSeqList(bool AllowCreate) override {
+        if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
+        return FSeqList.get();
+    }
+    void DestroySeqList() override { FSeqList.reset(); }
+    TRVMarkerList* GetMarkers(bool AllowCreate) override {
+        if (!FMarkers && AllowCreate) FMarkers.reset(new TRVMarkerList());
+        return FMarkers.get();
+    }
+    void DestroyMarkers() override { FMarkers.reset(); }
     TRVDataRootProperties Props;
 
 private:
     TRVStyle* FStyle;
+    std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
+    std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
 };
 
 struct Fixture {
@@ -34,13 +54,14 @@ struct Fixture {
     int64_t Chars = 0;
 };
 
-// One document per page count, built on first use.
-Fixture& Document(int Pages) {
-    static std::map<int, std::unique_ptr<Fixture>> docs;
-    auto& f = docs[Pages];
+// One document per page count and content, built on first use.
+Fixture& Document(int Pages, bool Rich) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Fixture>> docs;
+    auto& f = docs[{Pages, Rich}];
     if (!f) {
+        rvtest::RVTestRegisterItemKinds();
         f = std::make_unique<Fixture>();
-        rvtest::TRVTestDocGenOptions o;
+        rvtest::TRVTestDocGenOptions o = Rich ? rvtest::RVTestRichDocGenOptions(Pages) : rvtest::TRVTestDocGenOptions{};
         o.Pages = Pages;
         rvtest::RVTestFillStyles(&f->Style, o);
         f->Doc = std::make_unique<BenchRoot>(&f->Style);
@@ -49,8 +70,8 @@ Fixture& Document(int Pages) {
     return *f;
 }
 
-void Save(benchmark::State& state, bool Binary) {
-    Fixture& f = Document(static_cast<int>(state.range(0)));
+void Save(benchmark::State& state, bool Binary, bool Rich) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
     if (Binary)
         f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
     else
@@ -69,22 +90,26 @@ void Save(benchmark::State& state, bool Binary) {
     state.counters["rvf_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_SaveBinary(benchmark::State& state) { Save(state, true); }
+void BM_SaveBinary(benchmark::State& state) { Save(state, true, false); }
+void BM_SaveBinaryRich(benchmark::State& state) { Save(state, true, true); }
 
 // Items alone (no style, property or parameter records): the cost per item, flat from 30 to 300
 // pages.
-void BM_SaveBinaryItemsOnly(benchmark::State& state) {
-    Fixture& f = Document(static_cast<int>(state.range(0)));
+void ItemsOnly(benchmark::State& state, bool Rich) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
     TRVFOptions saved = f.Doc->Props.RVFOptions;
-    f.Doc->Props.RVFOptions = TRVFOptions{rvfoSaveBinary};
-    Save(state, true);
+    f.Doc->Props.RVFOptions = TRVFOptions{rvfoSaveBinary, rvfoSavePicturesBody};
+    Save(state, true, Rich);
     f.Doc->Props.RVFOptions = saved;
 }
-void BM_SaveText(benchmark::State& state) { Save(state, false); }
+void BM_SaveBinaryItemsOnly(benchmark::State& state) { ItemsOnly(state, false); }
+void BM_SaveBinaryItemsOnlyRich(benchmark::State& state) { ItemsOnly(state, true); }
+void BM_SaveText(benchmark::State& state) { Save(state, false, false); }
+void BM_SaveTextRich(benchmark::State& state) { Save(state, false, true); }
 
 // Baseline: copying as many bytes as the save wrote, into a new buffer each time.
-void Copy(benchmark::State& state, bool Binary) {
-    Fixture& f = Document(static_cast<int>(state.range(0)));
+void Copy(benchmark::State& state, bool Binary, bool Rich) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
     if (Binary)
         f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
     else
@@ -100,8 +125,10 @@ void Copy(benchmark::State& state, bool Binary) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-void BM_CopyBinaryBytes(benchmark::State& state) { Copy(state, true); }
-void BM_CopyTextBytes(benchmark::State& state) { Copy(state, false); }
+void BM_CopyBinaryBytes(benchmark::State& state) { Copy(state, true, false); }
+void BM_CopyBinaryBytesRich(benchmark::State& state) { Copy(state, true, true); }
+void BM_CopyTextBytes(benchmark::State& state) { Copy(state, false, false); }
+void BM_CopyTextBytesRich(benchmark::State& state) { Copy(state, false, true); }
 
 }  // namespace
 
@@ -110,3 +137,8 @@ BENCHMARK(BM_SaveBinaryItemsOnly)->Arg(30)->Arg(300)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_CopyBinaryBytes)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveText)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyTextBytes)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBinaryRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBinaryItemsOnlyRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBinaryBytesRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTextRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTextBytesRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);

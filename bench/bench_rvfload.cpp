@@ -2,7 +2,9 @@
 // characters, 200 text styles, 100 paragraph styles, 10 list styles), binary and text variant,
 // with the style records (replacing the style sheet) and items only. Each figure is reported in
 // MB/s of RVF read; the baseline copies the same number of bytes from one buffer into a new one.
-// The time per item must stay flat from 30 to 300 pages.
+// The time per item must stay flat from 30 to 300 pages. The plain documents hold text, tabs,
+// breaks, tags, hints and checkpoints; the rich ones ("Rich") add list paragraphs, footnotes with
+// their own documents, captions with sequence fields and small pictures.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,10 +14,15 @@
 #include <tuple>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVSeqItem.h"
 #include "support/RVTestDocGen.h"
 
 namespace {
 
+// A root document that owns the sequence list and the marker list of its tree, as the viewer's
+// document does, so that sequence fields, notes and list markers register and number as in the
+// program.
 class BenchRoot : public TCustomRVData {
 public:
     explicit BenchRoot(TRVStyle* Style) : FStyle(Style) {}
@@ -24,24 +31,44 @@ public:
     void SetFlags(TRVFlags) override {}
     TRVDataRootProperties* GetRootProperties() override { return &Props; }
     TRVStyle* GetRVStyle() override { return FStyle; }
+    TRVSeqList* GetSeqList(bool AllowCreate) override {
+        if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
+        return FSeqList.get();
+    }
+    void DestroySeqList() override { FSeqList.reset(); }
+    TRVMarkerList* GetMarkers(bool AllowCreate) override {
+        if (!FMarkers && AllowCreate) FMarkers.reset(new TRVMarkerList());
+        return FMarkers.get();
+    }
+    void DestroyMarkers() override { FMarkers.reset(); }
     TRVDataRootProperties Props;
 
 private:
     TRVStyle* FStyle;
+    std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
+    std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
 };
 
-// The saved bytes of a generated document, per page count, variant and whether styles are saved.
-const std::string& Saved(int Pages, bool Binary, bool Styles, int64_t* Items = nullptr) {
-    static std::map<std::tuple<int, bool, bool>, std::pair<std::string, int64_t>> cache;
-    auto& entry = cache[{Pages, Binary, Styles}];
+rvtest::TRVTestDocGenOptions Options(int Pages, bool Rich) {
+    rvtest::TRVTestDocGenOptions o = Rich ? rvtest::RVTestRichDocGenOptions(Pages) : rvtest::TRVTestDocGenOptions{};
+    o.Pages = Pages;
+    return o;
+}
+
+// The saved bytes of a generated document, per page count, variant, whether styles are saved and
+// content.
+const std::string& Saved(int Pages, bool Binary, bool Styles, bool Rich, int64_t* Items = nullptr) {
+    static std::map<std::tuple<int, bool, bool, bool>, std::pair<std::string, int64_t>> cache;
+    auto& entry = cache[{Pages, Binary, Styles, Rich}];
     if (entry.first.empty()) {
+        rvtest::RVTestRegisterItemKinds();
         TRVStyle style;
-        rvtest::TRVTestDocGenOptions o;
-        o.Pages = Pages;
+        rvtest::TRVTestDocGenOptions o = Options(Pages, Rich);
         rvtest::RVTestFillStyles(&style, o);
         BenchRoot doc(&style);
         rvtest::RVTestGenerateDocument(&doc, o);
         doc.Props.RVFOptions = Styles ? TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles} : TRVFOptions{};
+        doc.Props.RVFOptions.Include(rvfoSavePicturesBody);
         if (Binary) doc.Props.RVFOptions.Include(rvfoSaveBinary);
         TRVMemoryStream s;
         doc.SaveRVFToStream(&s, false, 0, nullptr, nullptr, true);
@@ -52,13 +79,12 @@ const std::string& Saved(int Pages, bool Binary, bool Styles, int64_t* Items = n
     return entry.first;
 }
 
-void Load(benchmark::State& state, bool Binary, bool Styles) {
+void Load(benchmark::State& state, bool Binary, bool Styles, bool Rich = false) {
     int64_t items = 0;
-    const std::string& bytes = Saved(static_cast<int>(state.range(0)), Binary, Styles, &items);
+    const std::string& bytes = Saved(static_cast<int>(state.range(0)), Binary, Styles, Rich, &items);
     // Items only: the style sheet must already hold the styles the items refer to.
     TRVStyle style;
-    rvtest::TRVTestDocGenOptions o;
-    rvtest::RVTestFillStyles(&style, o);
+    rvtest::RVTestFillStyles(&style, Options(1, Rich));
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<BenchRoot>(&style);
@@ -67,6 +93,7 @@ void Load(benchmark::State& state, bool Binary, bool Styles) {
         TRVColor color = 0;
         if (!doc->LoadRVFFromStream(&s, color, nullptr, nullptr)) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(doc->ItemCount());
+        if (doc->ItemCount() != items) state.SkipWithError("wrong number of items loaded");
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
@@ -80,11 +107,14 @@ void Load(benchmark::State& state, bool Binary, bool Styles) {
 void BM_LoadBinary(benchmark::State& state) { Load(state, true, true); }
 void BM_LoadBinaryItemsOnly(benchmark::State& state) { Load(state, true, false); }
 void BM_LoadText(benchmark::State& state) { Load(state, false, true); }
+void BM_LoadBinaryRich(benchmark::State& state) { Load(state, true, true, true); }
+void BM_LoadBinaryItemsOnlyRich(benchmark::State& state) { Load(state, true, false, true); }
+void BM_LoadTextRich(benchmark::State& state) { Load(state, false, true, true); }
 
 // Inserting the 30-page stream into the middle of a document of N pages: the cost must grow with
 // the document only by one pass over the items after the insertion point.
 void BM_InsertMiddle(benchmark::State& state) {
-    const std::string& bytes = Saved(30, true, false);
+    const std::string& bytes = Saved(30, true, false, false);
     TRVStyle style;
     rvtest::TRVTestDocGenOptions o;
     o.Pages = static_cast<int>(state.range(0));
@@ -106,8 +136,8 @@ void BM_InsertMiddle(benchmark::State& state) {
 }
 
 // Baseline: copying as many bytes as the load read, into a new buffer each time.
-void Copy(benchmark::State& state, bool Binary) {
-    const std::string& bytes = Saved(static_cast<int>(state.range(0)), Binary, true);
+void Copy(benchmark::State& state, bool Binary, bool Rich) {
+    const std::string& bytes = Saved(static_cast<int>(state.range(0)), Binary, true, Rich);
     for (auto _ : state) {
         std::string copy(bytes.size(), '\0');
         std::memcpy(copy.data(), bytes.data(), bytes.size());
@@ -116,8 +146,10 @@ void Copy(benchmark::State& state, bool Binary) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-void BM_CopyBinaryBytes(benchmark::State& state) { Copy(state, true); }
-void BM_CopyTextBytes(benchmark::State& state) { Copy(state, false); }
+void BM_CopyBinaryBytes(benchmark::State& state) { Copy(state, true, false); }
+void BM_CopyTextBytes(benchmark::State& state) { Copy(state, false, false); }
+void BM_CopyBinaryBytesRich(benchmark::State& state) { Copy(state, true, true); }
+void BM_CopyTextBytesRich(benchmark::State& state) { Copy(state, false, true); }
 
 }  // namespace
 
@@ -127,3 +159,8 @@ BENCHMARK(BM_CopyBinaryBytes)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadText)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertMiddle)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyTextBytes)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinaryRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinaryItemsOnlyRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBinaryBytesRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTextRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTextBytesRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);

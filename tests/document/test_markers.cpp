@@ -1258,3 +1258,16 @@ TEST_F(Markers, LongSubListsNumberInOnePass) {
     EXPECT_EQ(rtl::ToUTF8(list.GetItem(n)->DisplayString), "1." + std::to_string(n));
     EXPECT_EQ(list.GetItem(n + 1)->Counter, 2);
 }
+
+// A read into an empty document locks a list made for it; a stream without markers leaves no
+// list behind.
+TEST_F(MarkerRVF, AReadWithoutMarkersLeavesNoList) {
+    AddText(*doc, "plain");
+    const std::string bytes = Save(*doc, true);
+    doctest::TRVTestRootData dst(style.get());
+    rtl::TBytesStream in(bytes);
+    TRVColor color = 0;
+    ASSERT_TRUE(dst.LoadRVFFromStream(&in, color, nullptr, nullptr));
+    EXPECT_EQ(dst.ItemCount(), 1);
+    EXPECT_EQ(dst.GetMarkers(false), nullptr);
+}

@@ -11,6 +11,7 @@
 
 #include "document/fmxRVItem.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVMarker.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
@@ -161,11 +162,16 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_NE(dynamic_cast<TRVGraphicItemInfo*>(pic.get()), nullptr);
     EXPECT_NE(dynamic_cast<TRVHotGraphicItemInfo*>(hot.get()), nullptr);
     // ... and the other built-in kinds of the item unit.
-    for (Integer styleNo : {rvsBreak, rvsTab, rvsBullet, rvsHotspot, rvsComponent, rvsLabel, rvsSequence}) {
+    for (Integer styleNo : {rvsBreak, rvsTab, rvsBullet, rvsHotspot, rvsComponent, rvsLabel, rvsSequence,
+             rvsFootnote, rvsEndnote, rvsNoteReference, rvsSidenote, rvsTextBox}) {
         std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(styleNo, nullptr));
         ASSERT_NE(item, nullptr) << styleNo;
         EXPECT_EQ(item->StyleNo, styleNo);
     }
+    // The marker is the engine's although item kinds were registered (row 8) before the
+    // built-in kinds were set (row 19).
+    std::unique_ptr<TCustomRVItemInfo> marker(RVCreateItem(rvsListMarker, nullptr));
+    EXPECT_NE(dynamic_cast<TRVMarkerItemInfo*>(marker.get()), nullptr);
     EXPECT_NE(rtl::GetClass(u"TButton"), nullptr);
     // The queue runs: a posted message arrives.
     rtl::TObject target;

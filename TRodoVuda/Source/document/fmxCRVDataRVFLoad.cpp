@@ -293,7 +293,10 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         FData->Items()->SetCount(Index);
     }
     // Markers inserted by the read are numbered once at its end, not each from its own place.
-    TRVMarkerList* lockedMarkers = FData->GetMarkers(false);
+    // The list is made now when the document tree keeps one, so that a read into an empty
+    // document is locked too; a list still empty at the end goes again.
+    const bool hadMarkers = FData->GetMarkers(false) != nullptr;
+    TRVMarkerList* lockedMarkers = FData->GetMarkers(true);
     if (lockedMarkers) lockedMarkers->LockRecalc();
     bool ok = false, progress = false;
     try {
@@ -381,6 +384,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         } catch (const std::exception&) {
             ok = false;
         }
+        if (!hadMarkers && lockedMarkers->Count() == 0) FData->DestroyMarkers();
     }
     RVFInserted = FRVFInserted;
     FailedBecauseOfProtect = FFailedBecauseOfProtect;
