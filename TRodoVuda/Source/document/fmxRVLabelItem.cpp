@@ -25,40 +25,6 @@ bool IsSymbolFont(TRVStyle* Style, Integer StyleNo) {
            Style->TextStyles()->GetItem(StyleNo)->Charset() == 2;
 }
 
-// HTML text: the five specials as entities; UTF-8, or character references for everything
-// above 127 when the output is 8-bit.
-TRVAnsiString EncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encoding) {
-    TRVAnsiString r;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i];
-        switch (c) {
-        case u'&': r += "&amp;"; continue;
-        case u'<': r += "&lt;"; continue;
-        case u'>': r += "&gt;"; continue;
-        case u'"': r += "&quot;"; continue;
-        default: break;
-        }
-        if (c < 0x80) {
-            r += static_cast<char>(c);
-            continue;
-        }
-        // A whole character (a surrogate pair together).
-        size_t n = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) n = 2;
-        const TRVUnicodeString ch = s.substr(i, n);
-        if (Encoding == rvhtmleUTF8) {
-            r += rtl::ToUTF8(ch);
-        } else {
-            const uint32_t cp = n == 2 ? 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) +
-                                             (static_cast<uint32_t>(s[i + 1]) - 0xDC00u)
-                                       : c;
-            r += "&#" + std::to_string(cp) + ";";
-        }
-        i += n - 1;
-    }
-    return r;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- RTF text
@@ -842,7 +808,7 @@ void TRVLabelItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, 
     const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
     (void)ItemNo; (void)AText;
     const TRVHTMLEncoding enc = SavingData ? SavingData->Encoding : rvhtmleUTF8;
-    const TRVAnsiString text = EncodeHTMLText(FText, enc);
+    const TRVAnsiString text = RVEncodeHTMLText(FText, enc);
     if (SavingData && SavingData->HTMLSavingType == rvhtmlstSimplified) {
         RVWriteAnsiString(Stream, text);
         return;

@@ -37,37 +37,6 @@ const TRVUnicodeString& MarkerText(const TRVMarkerItemInfo* M, TRVListLevel* L) 
     return L->ListType() == rvlstUnicodeBullet ? L->FormatStringW() : M->DisplayString;
 }
 
-// HTML text: the five specials as entities; UTF-8, or character references above 127 for 8-bit
-// output.
-TRVAnsiString EncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encoding) {
-    TRVAnsiString r;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i];
-        switch (c) {
-        case u'&': r += "&amp;"; continue;
-        case u'<': r += "&lt;"; continue;
-        case u'>': r += "&gt;"; continue;
-        case u'"': r += "&quot;"; continue;
-        default: break;
-        }
-        if (c < 0x80) {
-            r += static_cast<char>(c);
-            continue;
-        }
-        size_t n = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) n = 2;
-        if (Encoding == rvhtmleUTF8) {
-            r += rtl::ToUTF8(s.substr(i, n));
-        } else {
-            const uint32_t cp = n == 2 ? 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) +
-                                             (static_cast<uint32_t>(s[i + 1]) - 0xDC00u)
-                                       : c;
-            r += "&#" + Dec(cp) + ";";
-        }
-        i += n - 1;
-    }
-    return r;
-}
 
 // The character formatting of a marker font in RTF: size, styles and colour.
 TRVAnsiString RTFMarkerFontProps(const TRVFont* Font, TRVRTFSavingData* SavingData) {
@@ -304,12 +273,12 @@ void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData,
     }
     TRVMarkerFont* font = L->Font();
     const TRVAnsiString text =
-        EncodeHTMLText(RVNormalizeSymbolFontText(MarkerText(this, L), font->Name()), SavingData->Encoding);
+        RVEncodeHTMLText(RVNormalizeSymbolFontText(MarkerText(this, L), font->Name()), SavingData->Encoding);
     if (simplified) {
         // Font tags of the marker font where it differs from text style 0.
         TRVAnsiString open, close;
         const fmx::TFontStyles st = font->Style();
-        open = "<font face=\"" + EncodeHTMLText(font->Name(), SavingData->Encoding) + "\"";
+        open = "<font face=\"" + RVEncodeHTMLText(font->Name(), SavingData->Encoding) + "\"";
         if (font->Color() != 0) open += " color=" + RVGetHTMLColor(font->Color(), true);
         open += ">";
         close = "</font>";

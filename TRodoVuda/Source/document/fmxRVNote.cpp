@@ -515,7 +515,10 @@ TRVUnicodeString TRVFootnoteItemInfo::AsText(TCustomRVData* ARVData, Integer Ite
     TRVTextSavingData* SavingData) {
     (void)ARVData; (void)ItemNo; (void)AText;
     if (!SavingData || SavingData->TextOnly) return {};
-    // The note's text continues the same text: no byte-order mark of its own.
+    return u" [" + DocumentAsText(SavingData) + u"]";
+}
+
+TRVUnicodeString TCustomRVNoteItemInfo::DocumentAsText(const TRVTextSavingData* SavingData) {
     TRVTextSavingData data;
     data.LineWidth = SavingData->LineWidth;
     data.TextOnly = SavingData->TextOnly;
@@ -523,7 +526,7 @@ TRVUnicodeString TRVFootnoteItemInfo::AsText(TCustomRVData* ARVData, Integer Ite
     data.Path = SavingData->Path;
     TRVMemoryStream stream;
     FDocument->DoSaveTextToStreamW(&stream, false, false, &data);
-    return u" [" + StreamToUnicode(stream) + u"]";
+    return StreamToUnicode(stream);
 }
 
 // ---- endnotes

@@ -209,6 +209,9 @@ protected:
     std::unique_ptr<TRVMemoryStream> SaveDocumentRVF();
     // The style sheet of the note's container.
     TRVStyle* ContainerStyle() const;
+    // The note's document as plain text with the options of SavingData, as a continuation of
+    // the text being written (no byte-order mark of its own).
+    TRVUnicodeString DocumentAsText(const TRVTextSavingData* SavingData);
 
     std::unique_ptr<TRVNoteData> FDocument;
 

@@ -464,12 +464,6 @@ namespace {
 
 TRVRawByteString Dec(Integer V) { return std::to_string(V); }
 
-// The UTF-16LE content of a memory stream as a string (an odd last byte is dropped).
-TRVUnicodeString StreamToUnicode(TRVMemoryStream& Stream) {
-    TRVUnicodeString s(static_cast<size_t>(Stream.Size() / 2), u'\0');
-    if (!s.empty()) std::memcpy(s.data(), Stream.Memory(), s.size() * sizeof(Char));
-    return s;
-}
 
 }  // namespace
 
@@ -630,15 +624,7 @@ TRVUnicodeString TRVSidenoteItemInfo::AsText(TCustomRVData* ARVData, Integer Ite
     TRVTextSavingData* SavingData) {
     (void)ARVData; (void)ItemNo; (void)AText;
     if (!SavingData || SavingData->TextOnly) return {};
-    // The note's text continues the same text: no byte-order mark of its own.
-    TRVTextSavingData data;
-    data.LineWidth = SavingData->LineWidth;
-    data.TextOnly = SavingData->TextOnly;
-    data.ForANSI = SavingData->ForANSI;
-    data.Path = SavingData->Path;
-    TRVMemoryStream stream;
-    FDocument->DoSaveTextToStreamW(&stream, false, false, &data);
-    const TRVUnicodeString text = u"[" + StreamToUnicode(stream) + u"]";
+    const TRVUnicodeString text = u"[" + DocumentAsText(SavingData) + u"]";
     return GetNoteType() == rvntSidenote ? u" " + text : text;
 }
 

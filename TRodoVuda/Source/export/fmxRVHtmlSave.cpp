@@ -126,3 +126,35 @@ String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName) {
     add(u"color: " + String(color.begin(), color.end()) + u";");
     return r;
 }
+
+TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encoding) {
+    TRVAnsiString r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        switch (c) {
+        case u'&': r += "&amp;"; continue;
+        case u'<': r += "&lt;"; continue;
+        case u'>': r += "&gt;"; continue;
+        case u'"': r += "&quot;"; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+            continue;
+        }
+        // A whole character (a surrogate pair together).
+        size_t n = 1;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) n = 2;
+        const TRVUnicodeString ch = s.substr(i, n);
+        if (Encoding == rvhtmleUTF8) {
+            r += rtl::ToUTF8(ch);
+        } else {
+            const uint32_t cp = n == 2 ? 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) +
+                                             (static_cast<uint32_t>(s[i + 1]) - 0xDC00u)
+                                       : c;
+            r += "&#" + std::to_string(cp) + ";";
+        }
+        i += n - 1;
+    }
+    return r;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/fmxRVTypes.h"
+#include "export/fmxRVHtmlSaveProps.h"
 #include "style/fmxRVStyle.h"
 
 // "#rrggbb" (lower case), in double quotes when Quoted; empty for no colour.
@@ -30,3 +31,7 @@ String RVEscapeCSSString(const String& S);
 // in whole points, with UseFontName the family (a Unicode font for symbol fonts), the
 // decoration when underlined or struck out, and always the colour.
 String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName);
+
+// Text as HTML text: the five specials ("&", "<", ">", '"') as entities; then UTF-8, or for
+// 8-bit output character references for everything above 127 (a surrogate pair as one).
+TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& Text, TRVHTMLEncoding Encoding);
