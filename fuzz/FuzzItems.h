@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
 
 namespace rvfuzz {
 
@@ -35,6 +36,23 @@ inline std::vector<std::string> Lines(const std::string& s) {
         pos = e + 1;
     }
     return r;
+}
+
+// Reads the fixed fields of a saved record's header line as the document reader does (the tag,
+// the sixth field, is quoted and may hold blanks): Fields gets the first five, Tag the tag, and
+// the answer is the header tail after them.
+inline std::string HeaderTail(const std::string& Header, std::vector<TRVRawByteString>* Fields = nullptr,
+    TRVTag* Tag = nullptr) {
+    const char* q = Header.c_str();
+    for (int i = 0; i < 5; ++i) {
+        TRVRawByteString tok;
+        RVParseToken(q, tok);
+        if (Fields) Fields->push_back(tok);
+    }
+    TRVTag tag;
+    RVParseTagField(q, true, true, 0, tag);
+    if (Tag) *Tag = tag;
+    return q;
 }
 
 }  // namespace rvfuzz

@@ -54,13 +54,7 @@ std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
 // fields) and the data lines of a saved record.
 void SplitRecord(const std::string& rec, TRVTag& Tag, std::string& Tail, std::vector<std::string>& L) {
     const std::string header = rec.substr(0, rec.find("\r\n"));
-    const char* q = header.c_str();
-    for (int i = 0; i < 5; ++i) {
-        TRVRawByteString tok;
-        RVParseToken(q, tok);
-    }
-    RVParseTagField(q, true, true, 0, Tag);
-    Tail = q;
+    Tail = rvfuzz::HeaderTail(header, nullptr, &Tag);
     size_t pos = rec.find("\r\n") + 2;
     while (pos < rec.size()) {
         size_t e = rec.find("\r\n", pos);

@@ -59,14 +59,8 @@ std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
 // record; in the binary form the last line is a counted block.
 void SplitRecord(const std::string& rec, Integer& ReadType, std::string& Tail, std::vector<std::string>& L) {
     const std::string header = rec.substr(0, rec.find("\r\n"));
-    const char* q = header.c_str();
     std::vector<TRVRawByteString> fields;
-    for (int i = 0; i < 6; ++i) {
-        TRVRawByteString tok;
-        RVParseToken(q, tok);
-        fields.push_back(tok);
-    }
-    Tail = q;
+    Tail = rvfuzz::HeaderTail(header, &fields);
     ReadType = fields[4] == "2" ? 2 : 0;
     const Integer count = static_cast<Integer>(std::atoi(fields[1].c_str()));
     size_t pos = rec.find("\r\n") + 2;

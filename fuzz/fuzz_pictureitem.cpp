@@ -79,11 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string first = Save(item, &doc);
     TRVGraphicItemInfo again(&doc);
     const std::string header = first.substr(0, first.find("\r\n"));
-    const char* q = header.c_str();
-    for (int i = 0; i < 6; ++i) {
-        TRVRawByteString tok;
-        RVParseToken(q, tok);
-    }
+    const std::string savedTail = rvfuzz::HeaderTail(header);
+    const char* q = savedTail.c_str();
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
     if (!Read(again, &doc, 0, DataLines(first))) abort();
     if (Save(again, &doc) != first) abort();
