@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string first = Save(item, &doc);
     TRVGraphicItemInfo again(&doc);
     const std::string header = first.substr(0, first.find("\r\n"));
-    const std::string savedTail = rvfuzz::HeaderTail(header);
+    // The document reader gives the item the header's tag (a "tag=" line may have set it).
+    const std::string savedTail = rvfuzz::HeaderTail(header, nullptr, &again.Tag);
     const char* q = savedTail.c_str();
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
     if (!Read(again, &doc, 0, DataLines(first))) abort();
