@@ -30,37 +30,12 @@ std::unique_ptr<TCustomRVItemInfo> Make(Integer StyleNo, TCustomRVData* Doc) {
     return std::unique_ptr<TCustomRVItemInfo>(RVCreateItem(StyleNo, Doc));
 }
 
-bool ReadRecord(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& Tail,
-    const std::vector<std::string>& L) {
-    const char* p = Tail.c_str();
-    bool used = false;
-    if (!Item.ReadRVFHeaderTail(p, Doc, true, used)) return false;
-    TRVRawByteString name;
-    TRVFReadMode mode = rmText;
-    TRVFReadState state = rstData;
-    const int n = static_cast<int>(L.size());
-    for (int i = 0; i < n; ++i)
-        if (!Item.ReadRVFLine(L[i], Doc, rmText, i, n, name, mode, state, true, true, used, 96)) return false;
-    return true;
-}
-
-std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
-    rtl::TBytesStream s;
-    Item.SaveRVF(&s, Doc, 0, 0, "", false);
-    return s.Bytes();
-}
-
 // The tag (the sixth fixed field, quoted when set), the header tail (after the six fixed
 // fields) and the data lines of a saved record.
 void SplitRecord(const std::string& rec, TRVTag& Tag, std::string& Tail, std::vector<std::string>& L) {
     const std::string header = rec.substr(0, rec.find("\r\n"));
     Tail = rvfuzz::HeaderTail(header, nullptr, &Tag);
-    size_t pos = rec.find("\r\n") + 2;
-    while (pos < rec.size()) {
-        size_t e = rec.find("\r\n", pos);
-        L.push_back(rec.substr(pos, e - pos));
-        pos = e + 2;
-    }
+    L = rvfuzz::DataLines(rec);
 }
 
 }  // namespace
@@ -107,15 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
 
     std::unique_ptr<TCustomRVItemInfo> item = Make(kind, &doc);
-    if (!item || !ReadRecord(*item, &doc, tail, lines)) return 0;
-    const std::string first = Save(*item, &doc);
+    if (!item || !rvfuzz::ReadRecord(*item, &doc, tail, lines)) return 0;
+    const std::string first = rvfuzz::SaveRecord(*item, &doc);
     std::string tail2;
     std::vector<std::string> lines2;
     TRVTag tag2;
     SplitRecord(first, tag2, tail2, lines2);
     std::unique_ptr<TCustomRVItemInfo> again = Make(kind, &doc);
     again->Tag = tag2;
-    if (!ReadRecord(*again, &doc, tail2, lines2)) abort();
-    if (Save(*again, &doc) != first) abort();
+    if (!rvfuzz::ReadRecord(*again, &doc, tail2, lines2)) abort();
+    if (rvfuzz::SaveRecord(*again, &doc) != first) abort();
     return 0;
 }

@@ -29,36 +29,8 @@ public:
     fmx::TControl Host;
 };
 
+using rvfuzz::DataLines;
 using rvfuzz::Lines;
-
-bool Read(TRVControlItemInfo& Item, TCustomRVData* Doc, int ReadType, const std::vector<std::string>& L) {
-    TRVRawByteString name;
-    TRVFReadMode mode = rmText;
-    TRVFReadState state = rstData;
-    bool used = false;
-    const int n = static_cast<int>(L.size());
-    for (int i = 0; i < n; ++i)
-        if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, true, used, 96))
-            return false;
-    return true;
-}
-
-std::string Save(TRVControlItemInfo& Item, TCustomRVData* Doc) {
-    rtl::TBytesStream s;
-    Item.SaveRVF(&s, Doc, 0, 0, "", false);
-    return s.Bytes();
-}
-
-std::vector<std::string> DataLines(const std::string& rec) {
-    std::vector<std::string> r;
-    size_t pos = rec.find("\r\n") + 2;
-    while (pos < rec.size()) {
-        size_t e = rec.find("\r\n", pos);
-        r.push_back(rec.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return r;
-}
 
 }  // namespace
 
@@ -82,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const char* p = tail.c_str();
     bool used = false;
     if (!item.ReadRVFHeaderTail(p, &doc, true, used)) return 0;
-    const bool ok = Read(item, &doc, readType, Lines(std::string(reinterpret_cast<const char*>(Data) + 2, Size - 2)));
+    const bool ok = rvfuzz::ReadDataLines(item, &doc, readType,
+        Lines(std::string(reinterpret_cast<const char*>(Data) + 2, Size - 2)));
     // Only registered controls are ever created, and they live under the document's host.
     if (item.Control && !rtl::GetClass(item.Control->ClassName())) abort();
     if (!ok) return 0;
     if (item.Shared() && item.Control) item.SetExtraIntProperty(rvepShared, 0);
-    const std::string first = Save(item, &doc);
+    const std::string first = rvfuzz::SaveRecord(item, &doc);
     TRVControlItemInfo again(&doc);
     const std::string header = first.substr(0, first.find("\r\n"));
     const char* q = header.c_str();
@@ -99,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     RVParseTagField(q, true, true, 0, again.Tag);
     doc.Props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
-    if (!Read(again, &doc, 0, DataLines(first))) abort();
-    if (Save(again, &doc) != first) abort();
+    if (!rvfuzz::ReadDataLines(again, &doc, 0, DataLines(first))) abort();
+    if (rvfuzz::SaveRecord(again, &doc) != first) abort();
     return 0;
 }

@@ -26,40 +26,21 @@ namespace {
 using rvfuzz::Lines;
 using rvfuzz::TFuzzRoot;
 
-bool ReadRecord(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& Tail,
-    const std::vector<std::string>& L) {
-    const char* p = Tail.c_str();
-    bool used = false;
-    if (!Item.ReadRVFHeaderTail(p, Doc, true, used)) return false;
-    TRVRawByteString name;
-    TRVFReadMode mode = rmText;
-    TRVFReadState state = rstData;
-    const int n = static_cast<int>(L.size());
+// The shared reader; a malformed number fails the record, as in the document reader.
+bool ReadRecordOrFail(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& Tail,
+    const std::vector<std::string>& L, Integer ReadType = 0) {
     try {
-        for (int i = 0; i < n; ++i)
-            if (!Item.ReadRVFLine(L[i], Doc, rmText, i, n, name, mode, state, true, true, used, 96)) return false;
+        return rvfuzz::ReadRecord(Item, Doc, Tail, L, ReadType);
     } catch (const rtl::Exception&) {
-        return false;  // a malformed number: the reader fails the record
+        return false;
     }
-    return true;
-}
-
-std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
-    rtl::TBytesStream s;
-    Item.SaveRVF(&s, Doc, 0, 0, "", false);
-    return s.Bytes();
 }
 
 // The tail (after the six fixed header fields) and the data lines of a saved record.
 void SplitRecord(const std::string& rec, std::string& Tail, std::vector<std::string>& L) {
     const std::string header = rec.substr(0, rec.find("\r\n"));
     Tail = rvfuzz::HeaderTail(header);
-    size_t pos = rec.find("\r\n") + 2;
-    while (pos < rec.size()) {
-        size_t e = rec.find("\r\n", pos);
-        L.push_back(rec.substr(pos, e - pos));
-        pos = e + 2;
-    }
+    L = rvfuzz::DataLines(rec);
 }
 
 std::unique_ptr<TRVLabelItemInfo> Make(bool Seq, TCustomRVData* Doc) {
@@ -108,14 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
 
     std::unique_ptr<TRVLabelItemInfo> item = Make(seq, &doc);
-    if (!ReadRecord(*item, &doc, tail, lines)) return 0;
-    const std::string first = Save(*item, &doc);
+    if (!ReadRecordOrFail(*item, &doc, tail, lines)) return 0;
+    const std::string first = rvfuzz::SaveRecord(*item, &doc);
     std::string tail2;
     std::vector<std::string> lines2;
     SplitRecord(first, tail2, lines2);
     std::unique_ptr<TRVLabelItemInfo> again = Make(seq, &doc);
-    if (!ReadRecord(*again, &doc, tail2, lines2)) abort();
-    if (Save(*again, &doc) != first) abort();
+    if (!ReadRecordOrFail(*again, &doc, tail2, lines2)) abort();
+    if (rvfuzz::SaveRecord(*again, &doc) != first) abort();
 
     // Numbering and the export forms of what was read.
     if (auto* s = dynamic_cast<TRVSeqItemInfo*>(item.get())) {

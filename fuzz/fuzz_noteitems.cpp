@@ -29,30 +29,14 @@ namespace {
 using rvfuzz::Lines;
 using rvfuzz::TFuzzRoot;
 
-bool ReadRecord(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& Tail, const std::vector<std::string>& L,
-    Integer ReadType) {
-    const char* p = Tail.c_str();
-    bool used = false;
-    if (!Item.ReadRVFHeaderTail(p, Doc, true, used)) return false;
-    TRVRawByteString name;
-    TRVFReadMode mode = rmText;
-    TRVFReadState state = rstData;
-    const int n = static_cast<int>(L.size());
+// The shared reader; a malformed number fails the record, as in the document reader.
+bool ReadRecordOrFail(TCustomRVItemInfo& Item, TCustomRVData* Doc, const std::string& Tail,
+    const std::vector<std::string>& L, Integer ReadType = 0) {
     try {
-        for (int i = 0; i < n; ++i)
-            if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, true,
-                    used, 96))
-                return false;
+        return rvfuzz::ReadRecord(Item, Doc, Tail, L, ReadType);
     } catch (const rtl::Exception&) {
-        return false;  // a malformed number: the reader fails the record
+        return false;
     }
-    return true;
-}
-
-std::string Save(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
-    rtl::TBytesStream s;
-    Item.SaveRVF(&s, Doc, 0, 0, "", false);
-    return s.Bytes();
 }
 
 // The read type, the tail (after the six fixed header fields) and the data lines of a saved
@@ -156,14 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return std::make_unique<TRVFootnoteItemInfo>(d);
     };
     std::unique_ptr<TRVLabelItemInfo> item = make(into);
-    if (!ReadRecord(*item, into, tail, lines, 0)) return 0;
-    const std::string first = Save(*item, into);
+    if (!ReadRecordOrFail(*item, into, tail, lines, 0)) return 0;
+    const std::string first = rvfuzz::SaveRecord(*item, into);
     Integer readType = 0;
     std::string tail2;
     std::vector<std::string> lines2;
     SplitRecord(first, readType, tail2, lines2);
     std::unique_ptr<TRVLabelItemInfo> back = make(into);
-    if (!ReadRecord(*back, into, tail2, lines2, readType)) abort();
+    if (!ReadRecordOrFail(*back, into, tail2, lines2, readType)) abort();
     auto* n1 = dynamic_cast<TCustomRVNoteItemInfo*>(item.get());
     auto* n2 = dynamic_cast<TCustomRVNoteItemInfo*>(back.get());
     if ((n1 == nullptr) != (n2 == nullptr)) abort();

@@ -20,38 +20,8 @@
 namespace {
 
 using rvfuzz::Lines;
+using rvfuzz::DataLines;
 using rvfuzz::TFuzzRoot;
-
-// Reads the record's data lines into Item; false when a line was refused.
-bool Read(TRVGraphicItemInfo& Item, TCustomRVData* Doc, int ReadType, const std::vector<std::string>& L) {
-    TRVRawByteString name;
-    TRVFReadMode mode = rmText;
-    TRVFReadState state = rstData;
-    bool used = false;
-    const int n = static_cast<int>(L.size());
-    for (int i = 0; i < n; ++i)
-        if (!Item.ReadRVFLine(L[i], Doc, static_cast<TRVFReadMode>(ReadType), i, n, name, mode, state, true, true, used, 96))
-            return false;
-    return true;
-}
-
-std::string Save(TRVGraphicItemInfo& Item, TCustomRVData* Doc) {
-    rtl::TBytesStream s;
-    Item.SaveRVF(&s, Doc, 0, 0, "", false);
-    return s.Bytes();
-}
-
-// The data lines of a text record (after the header).
-std::vector<std::string> DataLines(const std::string& rec) {
-    std::vector<std::string> r;
-    size_t pos = rec.find("\r\n") + 2;
-    while (pos < rec.size()) {
-        size_t e = rec.find("\r\n", pos);
-        r.push_back(rec.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return r;
-}
 
 }  // namespace
 
@@ -74,16 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const char* p = tail.c_str();
     bool used = false;
     if (!item.ReadRVFHeaderTail(p, &doc, true, used)) return 0;
-    if (!Read(item, &doc, readType, Lines(std::string(reinterpret_cast<const char*>(Data) + 2, Size - 2)))) return 0;
+    if (!rvfuzz::ReadDataLines(item, &doc, readType,
+        Lines(std::string(reinterpret_cast<const char*>(Data) + 2, Size - 2)))) return 0;
     // What was read saves and reads back to the same record.
-    const std::string first = Save(item, &doc);
+    const std::string first = rvfuzz::SaveRecord(item, &doc);
     TRVGraphicItemInfo again(&doc);
     const std::string header = first.substr(0, first.find("\r\n"));
     // The document reader gives the item the header's tag (a "tag=" line may have set it).
     const std::string savedTail = rvfuzz::HeaderTail(header, nullptr, &again.Tag);
     const char* q = savedTail.c_str();
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
-    if (!Read(again, &doc, 0, DataLines(first))) abort();
-    if (Save(again, &doc) != first) abort();
+    if (!rvfuzz::ReadDataLines(again, &doc, 0, DataLines(first))) abort();
+    if (rvfuzz::SaveRecord(again, &doc) != first) abort();
     return 0;
 }
