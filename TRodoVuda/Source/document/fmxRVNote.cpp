@@ -504,9 +504,7 @@ bool TRVFootnoteItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* R
 void TRVFootnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
     (void)ItemNo;
-    if (!SavingData || SavingData->CurInTextBox) return;
-    const TRVDocXPart part = SavingData->CurPart;
-    if (part != rvdocxpMain && (part < rvdocxpHeader || part > rvdocxpFooterEven)) return;
+    if (!SavingData || !SavingData->InMainOrHeaderFooter()) return;
     SaveOOXMLNote(Stream, ARVData, SavingData, Hidden || HiddenParent, SavingData->FootnotesStream,
         SavingData->FootnoteIndex, "footnoteReference", "footnote", rvdocxpFootnotes);
 }

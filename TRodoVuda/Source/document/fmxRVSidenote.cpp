@@ -571,9 +571,7 @@ void TRVSidenoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, 
 }
 
 bool TRVSidenoteItemInfo::CanSaveOOXML(const TRVDocXSavingData* SavingData) {
-    if (!SavingData || SavingData->CurInTextBox) return false;
-    const TRVDocXPart part = SavingData->CurPart;
-    return part == rvdocxpMain || (part >= rvdocxpHeader && part <= rvdocxpFooterEven);
+    return SavingData && SavingData->InMainOrHeaderFooter();
 }
 
 void TRVSidenoteItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,

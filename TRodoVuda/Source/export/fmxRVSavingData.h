@@ -148,6 +148,11 @@ public:
     // The part being written, and whether the content of a text box is being written.
     TRVDocXPart CurPart = rvdocxpMain;
     bool CurInTextBox = false;
+    // Footnotes, sidenotes and text boxes are written only here: outside text boxes, in the
+    // main document or a header or footer.
+    bool InMainOrHeaderFooter() const {
+        return !CurInTextBox && (CurPart == rvdocxpMain || (CurPart >= rvdocxpHeader && CurPart <= rvdocxpFooterEven));
+    }
     Integer ImageIndex = 0;
     Integer DrawingIndex = 0;
     Integer BreakIndex = 0;
