@@ -9,8 +9,8 @@
 
 namespace {
 
-void AddPictureOfClass(TCustomRVData* RVData, TRVItemClass Class, Integer StyleNo, const TRVUnicodeString& Name,
-    TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag, TRVStyleLength ImageWidth,
+void AddPictureOfClass(TCustomRVData* RVData, TRVItemClass Class, Integer StyleNo, TRVGraphicFM* gr,
+    Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag, TRVStyleLength ImageWidth,
     TRVStyleLength ImageHeight, const std::function<void(TCustomRVItemInfo*)>& Add) {
     std::unique_ptr<TRVGraphicFM> owned(gr);
     if (!Class) return;
@@ -31,13 +31,13 @@ void AddPictureOfClass(TCustomRVData* RVData, TRVItemClass Class, Integer StyleN
 
 void TCustomRVData::AddPicture(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
     const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
-    AddPictureOfClass(this, RVGetItemFactory()->GraphicItemClass, rvsPicture, Name, gr, ParaNo, VAlign, Tag,
+    AddPictureOfClass(this, RVGetItemFactory()->GraphicItemClass, rvsPicture, gr, ParaNo, VAlign, Tag,
         ImageWidth, ImageHeight, [&](TCustomRVItemInfo* item) { DoAddItem(Name, item); });
 }
 
 void TCustomRVData::AddHotPicture(const TRVUnicodeString& Name, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign VAlign,
     const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
-    AddPictureOfClass(this, RVGetItemFactory()->HotGraphicItemClass, rvsHotPicture, Name, gr, ParaNo, VAlign, Tag,
+    AddPictureOfClass(this, RVGetItemFactory()->HotGraphicItemClass, rvsHotPicture, gr, ParaNo, VAlign, Tag,
         ImageWidth, ImageHeight, [&](TCustomRVItemInfo* item) { DoAddItem(Name, item); });
 }
 

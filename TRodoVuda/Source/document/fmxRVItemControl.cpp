@@ -15,8 +15,6 @@
 
 namespace {
 
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
 TRVDataRootEvents* RootEventsOf(TCustomRVData* ARVData) {
     TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
     return root ? root->GetRootEvents() : nullptr;

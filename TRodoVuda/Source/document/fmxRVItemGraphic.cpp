@@ -17,8 +17,6 @@ namespace {
 
 TRVDataRootProperties* RootPropsOf(TCustomRVData* ARVData) { return ARVData ? ARVData->GetRootProperties() : nullptr; }
 
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction

@@ -14,8 +14,6 @@
 
 namespace {
 
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
 constexpr float Tolerance = 0.001f;
 
 // HTML text with blanks kept as they are.
