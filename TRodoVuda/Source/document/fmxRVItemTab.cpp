@@ -9,27 +9,13 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
+#include "export/fmxRVHtmlSave.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Classes.h"
 
 namespace {
 
 constexpr float Tolerance = 0.001f;
-
-// HTML text with blanks kept as they are.
-TRVAnsiString EscapeHTMLText(const TRVUnicodeString& s) {
-    TRVAnsiString r;
-    for (char c : rtl::ToUTF8(s)) {
-        switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '"': r += "&quot;"; break;
-        default: r += c;
-        }
-    }
-    return r;
-}
 
 TRVUnicodeString Repeat(const TRVUnicodeString& unit, Integer times) {
     TRVUnicodeString r;
@@ -341,7 +327,7 @@ void TRVTabItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, In
         unit = " &nbsp;";
         count = 2;
     } else {
-        unit = EscapeHTMLText(Leader);
+        unit = RVEncodeHTMLText(Leader, rvhtmleUTF8);
         count = static_cast<Integer>(Leader.size());
     }
     const bool wrap = Hidden && SavingData && SavingData->UseCSS;
