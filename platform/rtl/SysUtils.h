@@ -55,6 +55,8 @@ RTL_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException)
 RTL_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 RTL_DECLARE_EXCEPTION(EInvalidPointer, Exception)
 RTL_DECLARE_EXCEPTION(EEncodingError, Exception)
+// A broken internal rule (a misused operation or an impossible state), with the unit and line.
+RTL_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
 // Fixed texts of the run-time layer's errors.
 namespace msg {
@@ -75,6 +77,7 @@ inline constexpr std::string_view AssignError = "Cannot assign a %s to a %s";
 inline constexpr std::string_view AbstractError = "Abstract Error";
 inline constexpr std::string_view NotImplemented = "The method is not implemented";
 inline constexpr std::string_view OutOfMemory = "Out of memory";
+inline constexpr std::string_view AssertionFailed = "Assertion failed (%s, line %d)";
 inline constexpr std::string_view NoUnicodeTranslation = "No mapping for the Unicode character exists in the target multi-byte code page";
 }  // namespace msg
 

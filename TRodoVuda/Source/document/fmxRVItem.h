@@ -301,6 +301,15 @@ public:
     virtual void RemoveLinkToAnimator() {}
     virtual TRVCoord GetSoftPageBreakDY(Integer Data) { return static_cast<TRVCoord>(Data); }
     virtual TRVColor GetSubDocColor() const { return 0; }
+    // The formatting results that a formatted document's snapshot keeps for this item, written
+    // after the item's first draw item (DrawItem): an item that has any writes -1, then its data.
+    // The base has none and writes nothing.
+    virtual void SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem = nullptr) {
+        (void)Stream; (void)DrawItem;
+    }
+    // Reads what follows the -1 (which the document has consumed); false for short or damaged
+    // data, and in the base, which has no formatting data (a -1 for it is a damaged snapshot).
+    virtual bool LoadFormattingFromStream(rtl::TStream* Stream) { (void)Stream; return false; }
 
     // ---- hooks that few kinds override
     virtual TRVRawByteString GetRVFHeaderTail(TCustomRVData* ARVData) { (void)ARVData; return {}; }

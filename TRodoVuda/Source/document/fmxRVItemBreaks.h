@@ -117,10 +117,10 @@ public:
     void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
         const TRVRawByteString& Name, bool ForceSameAsPrev) override;
     // The formatting results (alignment and leader) of a formatted document's stored layout.
-    void SaveFormattingToStream(rtl::TStream* Stream);
+    void SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem = nullptr) override;
     // Reads what follows the -1 marker (which the document has consumed); false for a short or
     // damaged stream.
-    bool LoadFormattingFromStream(rtl::TStream* Stream);
+    bool LoadFormattingFromStream(rtl::TStream* Stream) override;
 
     TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVTextSavingData* SavingData) override;

@@ -265,7 +265,8 @@ void TRVTabItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integ
     SaveRVFExtraProperties(Stream);
 }
 
-void TRVTabItemInfo::SaveFormattingToStream(rtl::TStream* Stream) {
+void TRVTabItemInfo::SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem) {
+    (void)DrawItem;
     const int32_t marker = -1;
     Stream->WriteBuffer(&marker, 4);
     const Byte a = static_cast<Byte>(Align);

@@ -615,7 +615,8 @@ bool TRVLabelItemInfo::SetExtraCustomProperty(const TRVRawByteString& PropName, 
 
 // ---------------------------------------------------------------- stored formatting
 
-void TRVLabelItemInfo::SaveFormattingToStream(rtl::TStream* Stream) {
+void TRVLabelItemInfo::SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem) {
+    (void)DrawItem;
     const int32_t marker = -1;
     Stream->WriteBuffer(&marker, 4);
     for (float v : {Width, Height, Descend, YOffs, DrawOffsY}) Stream->WriteBuffer(&v, 4);

@@ -160,9 +160,9 @@ public:
     bool SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) override;
 
     // ---- stored formatting: -1, five singles, the measured flag
-    void SaveFormattingToStream(rtl::TStream* Stream);
+    void SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem = nullptr) override;
     // Reads what follows the -1 (consumed by the caller); false for a short stream.
-    bool LoadFormattingFromStream(rtl::TStream* Stream);
+    bool LoadFormattingFromStream(rtl::TStream* Stream) override;
 
     // ---- RVF
     void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,

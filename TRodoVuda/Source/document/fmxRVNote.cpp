@@ -323,8 +323,8 @@ void TCustomRVNoteItemInfo::ReplaceDocumentEd(TRVMemoryStream* Stream) {
 
 // ---------------------------------------------------------------- formatting streams
 
-void TCustomRVNoteItemInfo::SaveFormattingToStream(rtl::TStream* Stream) {
-    TRVSeqItemInfo::SaveFormattingToStream(Stream);
+void TCustomRVNoteItemInfo::SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem) {
+    TRVSeqItemInfo::SaveFormattingToStream(Stream, DrawItem);
     if (SRVFormattingData)
         SRVFormattingData->SaveToStream(Stream);
     else

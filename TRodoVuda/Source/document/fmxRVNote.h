@@ -182,10 +182,10 @@ public:
     void ReplaceDocumentEd(TRVMemoryStream* Stream);
 
     // Stored formatting: the label's, then the host's formatting data or the identifier 0.
-    void SaveFormattingToStream(rtl::TStream* Stream);
+    void SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem = nullptr) override;
     // After the -1 the caller consumed; false for a short stream or an identifier other than 0
     // (no host can read formatting data).
-    bool LoadFormattingFromStream(rtl::TStream* Stream);
+    bool LoadFormattingFromStream(rtl::TStream* Stream) override;
 
     // RVF: the label lines, Reset, StartFrom, the name, the extra lines ("format" after the
     // label's), then the document: a block in the binary form, one hexadecimal line in the text
