@@ -16,6 +16,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrInFM.h"
 #include "layout/fmxCRVFData.h"
+#include "support/RVTestFormattedData.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {
@@ -33,15 +34,14 @@ public:
 
 std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TScalingTestGI>(); }
 
-// A laid-out document of a fixed width with root properties of its own.
-class TTestFormattedData : public TCustomRVFormattedData {
+// A laid-out document of a fixed width with root properties of its own, without a style sheet
+// and without root flags.
+class TTestFormattedData : public rvtest::TRVTestFormattedData {
 public:
-    TRVFlags GetFlags() const override { return {}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Root; }
-    TRVCoord GetWidth() override { return Width; }
-    TRVDataRootProperties Root;
-    TRVCoord Width = 200;
+    TTestFormattedData() : rvtest::TRVTestFormattedData(false) {
+        SetFlags({});
+        Width = 200;
+    }
 };
 
 class DrawHooksTest : public ::testing::Test {
@@ -364,10 +364,10 @@ TEST_F(DrawHooksTest, MarkColoursFollowTheThemeAndDarkMode) {
         {false, true, 0xFF008000, RVInvertColorLightness(0xFF008000)},      // dark mode
         {false, false, rvclBlack, rvclBlack},
     };
-    doc.Root.TextColor = 0xFF336699;
+    doc.Props.TextColor = 0xFF336699;
     for (const auto& c : cases) {
-        doc.Root.UseThemes = c.Themes;
-        doc.Root.DarkMode = c.Dark;
+        doc.Props.UseThemes = c.Themes;
+        doc.Props.DarkMode = c.Dark;
         Sheet->SetColorProperty(rvscpCheckpointColor, c.Setting);
         Sheet->SetColorProperty(rvscpPageBreakColor, c.Setting);
         TRVColor pen;
@@ -391,7 +391,7 @@ TEST_F(DrawHooksTest, PageBreakIsALineWithATriangleAtTheDocumentsRightEdge) {
         "Polygon (182,50) (190,58) (182,58) pen=FFA9A9A9 w=1 solid brush=FFFFFFFF\n");
     // A soft page break in dark mode: its own colour, and the triangle filled dark.
     GI->ClearLog();
-    doc.Root.DarkMode = true;
+    doc.Props.DarkMode = true;
     Sheet->DrawPageBreak(Cv(), 50, 0, rvpbSoftPageBreak, nullptr, &doc, 2);
     const std::string pen = "pen=" + [] {
         char b[9];

@@ -46,9 +46,24 @@ enum TRVFlag : Byte {
 };
 using TRVFlags = rtl::TSet<TRVFlag, 32>;
 
-// Options of the viewer control that the document model reads.
-enum TRVOption : Byte { rvoShowItemHints, rvoTagsArePChars };
+// Options of the viewer control (bit n = member n).
+enum TRVOption : Byte {
+    rvoAllowSelection, rvoSingleClick, rvoScrollToEnd, rvoClientTextWidth, rvoShowCheckpoints, rvoShowPageBreaks,
+    rvoShowSpecialCharacters, rvoShowHiddenText, rvoTagsArePChars, rvoAutoCopyText, rvoAutoCopyUnicodeText,
+    rvoAssignImageFileNames, rvoAutoCopyRVF, rvoAutoCopyImage, rvoAutoCopyRTF, rvoFormatInvalidate,
+    rvoDblClickSelectsWord, rvoRClickDeselects, rvoDisallowDrag, rvoShowItemHints, rvoShowGridLines,
+    rvoFastFormatting, rvoPercentEncodedURL, rvoDefaultSelectionFill
+};
 using TRVOptions = rtl::TSet<TRVOption, 64>;
+
+// What an item is told when the document width changes (it adapts its size to it): printing,
+// no caching of measurements, a partial reformatting, measuring on the reference canvas, only
+// this level of nested documents, and the metafile modes of printing.
+enum TRVDocWidthChangeState : Byte {
+    rvdwcsPrinting, rvdwcsNoCaching, rvdwcsReformatting, rvdwcsUseFormatCanvas, rvdwcsThisLevelOnly,
+    rvdwcsNoMetafiles, rvdwcsMetafileCompatibility
+};
+using TRVDocWidthChangeStates = rtl::TSet<TRVDocWidthChangeState, 8>;
 
 // Options of RVF saving and loading; bit n = member n (a new document's options are the mask
 // 0x199883).
@@ -505,6 +520,13 @@ public:
     void SetClearLeft(Integer Index, bool Value);
     bool ClearRight(Integer Index);
     void SetClearRight(Integer Index, bool Value);
+    // The accessor names the viewer uses; each raises "Item index is out of bounds" for a bad
+    // index.
+    bool GetPageBreaksBeforeItems(Integer Index) { return PageBreaksBeforeItems(Index); }
+    bool GetClearLeft(Integer Index) { return ClearLeft(Index); }
+    bool GetClearRight(Integer Index) { return ClearRight(Index); }
+    // The scaled-view interface of a host; this system has none.
+    virtual rtl::TObject* GetScaleRodoVudaInterface() { return nullptr; }
     bool IsParaStart(Integer ItemNo) const { return GetItem(ItemNo)->CanBeBorderStart(); }
     bool IsFromNewLine(Integer ItemNo) const { return !GetItem(ItemNo)->SameAsPrev(); }
     bool IsLineEnd(Integer ItemNo) const { return ItemNo == ItemCount() - 1 || !GetItem(ItemNo + 1)->SameAsPrev(); }

@@ -1,13 +1,449 @@
-// The formatted document: a document laid out in lines and painted, the base of the viewer's
-// document data. Only what the units below the layout call exists yet: the style sheet's
-// page-break mark asks for the width of the document area. The formatter fills in the rest.
+// The formatted document: a document container with a layout. TCustomRVFormattedData holds the
+// draw items that formatting produced (grouped in lines), the formatted size, the selection in
+// draw-item positions and the temporary state of mouse interaction. It is the base of every
+// document that is shown or printed (the control's root document, table cells, printable
+// documents, the editing data).
+//
+// This file declares the class with its fields and its virtual interface, the record a
+// formatting pass carries from item to item (TRVFormattingState), the "as displayed" queries
+// over hidden items that every layout, hit-testing, search and painting step goes through, and
+// the conversions between item positions and draw-item positions.
+//
+// Nested documents (cells, notes, headers) own no settings and raise no events: the operations
+// marked "root" below forward to the absolute root document when that is a formatted document;
+// the root itself answers the neutral value here and its own class supplies the real answer.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "document/fmxCRVData.h"
+#include "fmx/Types.h"
+#include "foundation/fmxRVGrIn.h"
+#include "layout/fmxDLines.h"
+
+class TRVFontInfoCache;
+class TRVFMXCanvas;
+class TRVFMXCoordList;
+class TRVBackgroundProperties;
+class TRVFMXSelectionHandles;
+class TCustomRVFormattedData;
+namespace fmx {
+class TCanvas;
+}  // namespace fmx
+
+// ---------------------------------------------------------------- shared types
+
+// What to do when an item position lies in an item that is hidden and has no draw item: no
+// position, the nearest shown item before it (at its end; else the nearest after, at its
+// start), or the nearest shown item after it (at its start; else the nearest before, at its end).
+enum TRVDrawItemPosition : Byte { rvdpStrict = 0, rvdpBetterAbove = 1, rvdpBetterBelow = 2 };
+
+// Vertical placement of a document inside its area (table cells align their content).
+enum TRVVerticalAlign : Byte { rvveraTop = 0, rvveraMiddle = 1, rvveraBottom = 2 };
+
+// A mouse button of a press or release.
+enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
+
+// The state of one end of a word-wise mouse selection.
+enum TRVSelectingState : Byte { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
+
+// Draws resize feedback (a table border being dragged) so that drawing it twice erases it.
+using TRVXorDrawingEvent = std::function<void(rtl::TObject* Sender, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y,
+    TRVFMXCanvas* RVCanvas, bool PostPaint)>;
+
+// Word-wise selection state while the mouse selects: the start (S) and end (E) positions and
+// the bounds of the word at each. Its operations come with mouse selection.
+class TRVSelectingInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVSelectingInfo"; }
+    Integer DrawItemSOffs = 0, DrawItemEOffs = 0;
+    Integer DrawItemSWordOffs1 = 0, DrawItemSWordOffs2 = 0;
+    Integer DrawItemEWordOffs1 = 0, DrawItemEWordOffs2 = 0;
+    Integer DrawItemSNo = 0, DrawItemENo = 0;
+    TRVSelectingState SWordState = rvsesInWord, EWordState = rvsesInWord;
+};
+
+// The one drop caret of a control while something is dragged over it. Rectangle is the visual
+// marker of the caret; the platform layer has no rectangle shape yet, so it stays null until the
+// drag-and-drop caret is drawn (it is owned when set).
+class TRVDragDropCaretInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDragDropCaretInfo"; }
+    TRVCoord X = 0, Y = 0, Height = 0;
+    Integer ItemNo = 0, ItemOffs = 0;
+    TCustomRVData* RVData = nullptr;  // the document that holds the caret
+    Integer RefCount = 0;
+    std::unique_ptr<rtl::TObject> Rectangle;
+};
+
+// A page start for display: the item and item offset where the page starts, and the part of a
+// multi-page item (-1 when the page does not start inside one).
+class TRVSoftPageBreakInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVSoftPageBreakInfo"; }
+    Integer ItemNo = 0, Offset = 0, ExtraData = -1;
+};
+// Page starts in page order (page 2 first); owns its entries.
+class TRVSoftPageBreakList : public TRVList {
+public:
+    String ClassName() const override { return u"TRVSoftPageBreakList"; }
+    TRVSoftPageBreakInfo* Info(Integer Index) const { return static_cast<TRVSoftPageBreakInfo*>(Get(Index)); }
+};
+
+// ---------------------------------------------------------------- formatting state
+
+// The record one formatting pass (full or partial) carries from item to item; line breaking
+// and line finishing read and write it. Coordinates are in the format canvas's units.
+class TRVFormattingState {
+public:
+    TRVFormattingState() = default;
+    TRVFormattingState(const TRVFormattingState&) = delete;
+    TRVFormattingState& operator=(const TRVFormattingState&) = delete;
+
+    // Horizontal position of the next draw item, relative to the line's left edge.
+    TRVCoord X = 0;
+    // The line's baseline once it holds a draw item; before that, its top (the caller sets it:
+    // the top margin, or the bottom of the line above for a partial pass).
+    TRVCoord Y = 0;
+    // Vertical space still to add below the baseline (descent, paragraph spacing).
+    TRVCoord PendingSpace = 0;
+    TRVCoord Ascent = 0;
+    // Thinnest line of the format canvas: the smallest non-zero result of unit conversions.
+    TRVCoord MinLineWidth = 0;
+    Integer ParaNo = -1;
+    // The text style whose font is selected on the canvas (-1: none).
+    Integer TextStyleNo = -1;
+    // Where the next draw item is inserted (the caller sets the number of draw items).
+    Integer DrawItemIndex = 0;
+    // The next line starts because of a paragraph start or line break, not because of wrapping.
+    bool StructuralBreak = true;
+    TRVCoord LineWidth = -1;
+    TRVCoord LineLeft = 0;
+    TRVCoord LineTop = 0;
+    TRVCoord Leading = 0;
+    TRVCoord LeftIndent = 0, RightIndent = 0, FirstIndent = 0;
+    // Edges of the line before floating boxes narrow it.
+    TRVCoord AreaLeft = 0, AreaRight = 0;
+    Integer ParaStartItemNo = -1;
+    TRVBiDiMode BiDiMode = rvbdUnspecified;
+    // At-least and exact line heights: the height split above and below the baseline.
+    TRVCoord FixedAscent = 0, FixedDescent = 0;
+    // Characters placed on the line (a non-text item counts 1); the limit (0 or less: none).
+    Integer LineCharCount = 0;
+    Integer MaxLength = 0;
+    bool NoCaching = false, Reformatting = false;
+    // The first line-finishing call of the pass has not happened yet (it finishes nothing).
+    bool FirstLine = true;
+    bool NeedsVAlign = false;
+    bool FloatPlaced = false, PlaceholderPlaced = false;
+    // The pending right, center or decimal tab of the line (-1: none).
+    Integer TabDrawItemNo = -1;
+    TRVTabAlign TabAlign = rvtaLeft;
+    TRVCoord TabPosition = -1;
+    // The space at the line break has been consumed already.
+    bool TrailingSpaceDone = false;
+    TRVFontInfoCache* FontCache = nullptr;  // not owned
+    TRVFMXCanvas* Canvas = nullptr;         // not owned
+    // Metrics of the selected text style, copied from the font cache.
+    TRVFMXTextMetric FontMetrics;
+    bool WordWrap = true;
+    bool IgnoreSpecialChars = false;
+    bool LineOnlyFloats = false;
+    bool MovedByFloats = false;
+    // Measuring goes to a separate reference canvas (sizes come back at 100 times scale).
+    bool UseFormatCanvas = false;
+    bool ThisLevelOnly = false;
+    TRVCoord LeftMargin = 0, RightMargin = 0;
+    float PixelsPerInch = 96;
+
+    // The floating boxes crossing the current line, and the boxes placed in the current
+    // paragraph that clearing ignores; each is created on first use and owned here.
+    TRVFloatingDrawItems* Floats() const { return FFloats.get(); }
+    TRVFloatingDrawItems* GetFloats();
+    TRVFloatingDrawItems* ClearIgnore() const { return FClearIgnore.get(); }
+    TRVFloatingDrawItems* GetClearIgnore();
+    void FreeFloats() { FFloats.reset(); }
+    void FreeClearIgnore() { FClearIgnore.reset(); }
+
+    // An at-least or exact line height H (at least 4): 80 % of it, rounded to the nearest
+    // integer with ties to even, above the baseline, the rest below.
+    void SetFixedLineHeight(TRVCoord H);
+
+private:
+    std::unique_ptr<TRVFloatingDrawItems> FFloats;
+    std::unique_ptr<TRVFloatingDrawItems> FClearIgnore;
+};
+
+// ---------------------------------------------------------------- the formatted document
 
 class TCustomRVFormattedData : public TCustomRVData {
 public:
+    TCustomRVFormattedData();
+    ~TCustomRVFormattedData() override;
     String ClassName() const override { return u"TCustomRVFormattedData"; }
-    // The width of the document area in pixels; the viewer's document data answers it.
+
+    // ---- fields
+    TRVCPInfo* LastRaisedCP = nullptr;  // the checkpoint last reported as visible
+    TCustomRVItemInfo* FCaptureMouseItem = nullptr;
+    std::unique_ptr<TRVSelectingInfo> FSelectingInfo;
+    TRVXorDrawingEvent FXORDrawing;
+    bool XorImageDrawn = false;
+    TRVCoord MouseX = 0, MouseY = 0;
+    // Hypertext jumps numbered so far (each jump item gets JumpID = the value, then it grows).
+    Integer nJmps = 0;
+    Integer LastJumpDIDowned = -1;
+    TCustomRVItemInfo* FPartialSelectedItem = nullptr;
+    // Skips the formatting request of the resize that follows formatting, once.
+    bool AlreadyFormatted = false;
+    std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
+    TCustomRVItemInfo* FActiveItem = nullptr;
+    TRVCoord DocumentWidth = -1;
+    TRVCoord DocumentHeight = 0;  // including the top and bottom margins
+    TRVCoord TextWidth = -1;      // the width lines are wrapped in
+    Integer LastItemFormatted = -1;
+    Integer FocusedItemNo = -1;
+    std::unique_ptr<TRVDrawLines> DrawItems;
+    Integer FSelStartNo = -1, FSelEndNo = -1;
+    Integer FSelStartOffs = 0, FSelEndOffs = 0;
+    Integer LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1;
+    Integer LastDIMovedAbove = -1;
+    Integer FClickedDrawItemNo = -1;
+
+    TCustomRVItemInfo* PartialSelectedItem() const { return FPartialSelectedItem; }
+    TCustomRVItemInfo* CaptureMouseItem() const { return FCaptureMouseItem; }
+
+    // ---- virtual operations ("root": asks the absolute root document)
+    // Tells a scaled view about reformatted paragraphs; this system has none.
+    virtual void NotifyFormatParas() {}
+    virtual TRVSoftPageBreakList* GetSoftPageBreaks() { return FSoftPageBreaks.get(); }
+    virtual rtl::TObject* GetInplaceEditor() { return nullptr; }
+    virtual void DestroyInplace() {}
+    virtual void DrawCaretAndResizer(TRVFMXCanvas* RVCanvas, Integer FirstDrawItemNo, TRVCoord XShift, TRVCoord YShift,
+        Integer LastDrawItemNo, bool PrintMode, TRVCoord StrictTop, TRVCoord StrictBottom,
+        TRVFMXCoordList* TransformedY) {
+        (void)RVCanvas; (void)FirstDrawItemNo; (void)XShift; (void)YShift; (void)LastDrawItemNo; (void)PrintMode;
+        (void)StrictTop; (void)StrictBottom; (void)TransformedY;
+    }
+    // Deselects keeping Value, stores it and raises the selection event; nothing when unchanged.
+    virtual void SetPartialSelectedItem(TCustomRVItemInfo* Value);
+    virtual TRVDocWidthChangeStates GetDocWidthChangeState(const TRVFormattingState& State);
+    // Screen resolution: the style sheet's UnitsPixelsPerInch (96 without a sheet) on both
+    // axes; device and document resolution: the document's pixels per inch, rounded to the
+    // nearest integer with ties to even.
+    virtual void InitScreenAndDevice(TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD);
+    virtual void AfterFormat() {}
+    // -1, -1, false (a printed page reports a list continued from the previous page).
+    virtual bool GetFirstParaListInfo(Integer& ListNo, Integer& Level) {
+        ListNo = -1;
+        Level = -1;
+        return false;
+    }
+    // Root (a nested document passes it up; the root's own class acts).
+    virtual void BeforeSelectionChange();
+    virtual bool HasAutoHideScrollBars() { return false; }
+    virtual bool OnlyVScrollBarVisible() { return false; }
+    virtual void DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVCoord YShift) {
+        (void)RVCanvas; (void)XShift; (void)YShift;
+    }
+    // The root document creates the cache; nothing here.
+    virtual void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) {
+        (void)AToFormatCanvas; (void)AFormatRVCanvas;
+    }
+    // Root: the root document's cache for RVData.
+    virtual TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
+        TCustomRVFormattedData* RVData);
+    virtual void ClearTemporal();
+    // Root; the root answers false here (no animators exist in this system).
+    virtual bool AllowAnimation();
+    virtual void ResetAniBackground();
+    virtual void GetOrigin(TRVCoord& ALeft, TRVCoord& ATop) { ALeft = 0; ATop = 0; }
+    virtual void GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) { ALeft = 0; ATop = 0; }
+    virtual void GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) { ALeft = 0; ATop = 0; }
+    // GetAreaHeight for vertical text (rotation 90 or 270), else GetAreaWidth.
+    virtual TRVCoord GetAreaWidthRot();
+    // The area available to the document, its margins (whole pixels), the minimal and maximal
+    // text width (whole pixels, 0: none) and the visible size.
+    virtual TRVCoord GetAreaWidth() = 0;
+    virtual TRVCoord GetAreaHeight() = 0;
+    virtual Integer GetLeftMargin() = 0;
+    virtual Integer GetRightMargin() = 0;
+    virtual Integer GetTopMargin() = 0;
+    virtual Integer GetBottomMargin() = 0;
+    virtual Integer GetMinTextWidth() = 0;
+    virtual Integer GetMaxTextWidth() = 0;
+    // The width of the document area; the style sheet's page-break mark is drawn across it.
     virtual TRVCoord GetWidth() = 0;
+    virtual TRVCoord GetHeight() = 0;
+    virtual TRVCoord GetFullDocumentHeight() { return DocumentHeight; }
+    // Width and height exchanged for vertical text.
+    virtual TRVCoord GetWidthRot();
+    virtual TRVCoord GetHeightRot();
+    virtual void GetPrerotatedSize(TRVCoord& W, TRVCoord& H) {
+        W = GetWidth();
+        H = GetHeight();
+    }
+    // The owner resizes its scrollable area.
+    virtual void SetDocumentAreaSize(TRVCoord AWidth, TRVCoord AHeight, bool UpdateH, bool AllowEvents) = 0;
+    virtual void ResetSubCoords() {}
+    virtual TRVVerticalAlign GetVerticalAlign() { return rvveraTop; }
+    virtual void AdjustSpecialControlsCoords(TCustomRVFormattedData* RVData) { (void)RVData; }
+    virtual void AdjustVScrollUnits() = 0;
+    virtual TRVCoord GetHOffs() { return 0; }
+    virtual TRVCoord GetVOffs() { return 0; }
+    virtual TRVCoord GetRVDataExtraVOffs() { return 0; }
+    virtual void ScrollTo(TRVCoord Y, bool Redraw) = 0;
+    virtual void HScrollTo(TRVCoord X) = 0;
+    virtual TRVCoord GetVSmallStep() = 0;
+    virtual void AfterHScroll() {}
+    // Whether the matching event of the control is handled. Right click and double click ask
+    // the root (the root answers false here).
+    virtual bool IsAssignedRVMouseUp() = 0;
+    virtual bool IsAssignedRVMouseDown() = 0;
+    virtual bool IsAssignedRVRightClick();
+    virtual bool IsAssignedJump() = 0;
+    virtual bool IsAssignedRVDblClick();
+    virtual bool IsAssignedCheckpointVisible() = 0;
+    // Root: the cursor for an item (Cursor stays as given at the root here).
+    virtual void DoGetItemCursor(TCustomRVFormattedData* RVData, Integer ItemNo, TCursor& Cursor);
+    virtual void DoCheckpointVisible(TCheckpointData CheckpointData) = 0;
+    // A nested document passes it to the absolute root.
+    void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, void* UserData,
+        bool ToWholeParagraphs) override;
+    virtual TRVBackgroundProperties* GetBackground() = 0;
+    // Root: the framework canvas the document is shown on (none at the root here).
+    virtual fmx::TCanvas* GetCanvas();
+    virtual rtl::TObject* GetEditor() { return nullptr; }
+    virtual void AdjustFromClientCoordinates(TRVCoord& X, TRVCoord& Y) { (void)X; (void)Y; }
+    virtual void AdjustToClientCoordinates(TRVCoord& X, TRVCoord& Y) { (void)X; (void)Y; }
+    // Root: the drop caret and the touch selection handles of the control.
+    virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
+    virtual TRVFMXSelectionHandles* GetFMXSelectionHandles();
+    // Root: the canvas to format on, given the canvas the document is shown on (DefCanvas at
+    // the root here).
+    virtual fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas);
+    virtual TRVCoord GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) {
+        (void)LineTopY; (void)LineBottomY;
+        return Y;
+    }
+    virtual TRVCoord GetTransformedDItemTop(Integer DrawItemNo) { return DrawItems->Get(DrawItemNo)->Top; }
+    virtual TRVCoord GetTransformedDItemObjectTop(Integer DrawItemNo) {
+        return DrawItems->Get(DrawItemNo)->GetObjectTop();
+    }
+    virtual bool IsLineOrderReversed() { return false; }
+    virtual void StartPartialFormatting() {}
+    // The chosen sub-document: nothing here, except that unassigning asks for a style-change
+    // event (the control's document handles all three).
+    virtual void AssignChosenRVData(TCustomRVFormattedData* RVData, TCustomRVItemInfo* Item) { (void)RVData; (void)Item; }
+    virtual void SilentReplaceChosenRVData(TCustomRVFormattedData* RVData) { (void)RVData; }
+    virtual void UnassignChosenRVData(TCustomRVData* RVData) {
+        (void)RVData;
+        State.Include(rvstForceStyleChangeEvent);
+    }
+    virtual void DoOnSelection(bool AllowScrolling);
+    // False for a root document or when the absolute root is not a formatted document;
+    // otherwise the absolute root's answer.
+    virtual bool AllowChanging();
+    virtual bool IgnorePageBreaks() { return false; }
+
+    // ---- further virtual operations
+    // Ends the inner selection of the partially selected item (unless it is Item) and
+    // unassigns the chosen sub-document (unless Item is the chosen item).
+    virtual void DeselectPartiallySelectedItem(TCustomRVItemInfo* Item);
+    // Root; the root answers false here.
+    virtual bool CanResizeItems();
+    // Records the focused item.
+    virtual void AdjustFocus(Integer NewFocusedItemNo, TCustomRVFormattedData* TopLevelRVData, Integer TopLevelItemNo) {
+        (void)TopLevelRVData; (void)TopLevelItemNo;
+        FocusedItemNo = NewFocusedItemNo;
+    }
+    virtual void DoRVMouseUp(TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
+    virtual void DoRVMouseDown(TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
+    // Root.
+    virtual void DoRVRightClick(const TRVUnicodeString& ClickedWord, Integer StyleNo, TRVCoord X, TRVCoord Y);
+    virtual void DoJump(Integer id) = 0;
+    // The hypertext id under the mouse, -1 when it leaves hypertext.
+    virtual void DoRVMouseMove(Integer id) = 0;
+    // Root.
+    virtual void DoRVDblClick(const TRVUnicodeString& ClickedWord, Integer StyleNo);
+    // The selection changed: the absolute root raises the control's selection event.
+    virtual void DoSelect();
+    virtual TCursor GetNormalCursor() = 0;
+    virtual bool GetForceFieldHighlight() { return false; }
+    // Root.
+    virtual void CreateSelectionHandlesAfterMultiTap();
+    // Removes the selection: nothing while already deselecting (a handler of this call may call
+    // it again). Drops the item focus, ends the partial selection (keeping NewPartiallySelected)
+    // and, with MakeEvent, raises the selection event.
+    virtual void Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent);
+
+    // ---- construction and clearing
+    // Frees the selecting state and clears the mouse and hover markers.
+    void ResetTemporalMouseFields();
+    // Ends the highlight of a hovered jump (with CallEvent, the mouse-move event for -1).
+    void ClearJumps(bool CallEvent);
+    // Soft page breaks, the selection, the layout, then the items.
+    void Clear() override;
+    // Selects everything (nothing and no event for an empty document).
+    void SelectAll();
+    void Normalize();
+    void Hiding();
+    // The canvas to format on: the root's choice for the canvas the document is shown on.
+    fmx::TCanvas* GetFormatCanvas();
+    std::unique_ptr<TRVFMXCanvas> InitCanvasForFormatting(fmx::TCanvas* ACanvas);
+    void DoneCanvasForFormatting(std::unique_ptr<TRVFMXCanvas>& ARVCanvas);
+    bool IsItemSelectedOnSingleClick(Integer ItemNo);
+    // Grows the highlighted jump range over neighbouring draw items with the same tag.
+    void ExtendHoverJumpRange();
+    // The formatted document above in the tree (the absolute root) when it is one; null for
+    // the root itself.
+    TCustomRVFormattedData* GetAbsoluteRootFormattedData();
+
+    // ---- draw-item positions
+    Integer GetOffsBeforeDrawItem(Integer DrawItemNo);
+    Integer GetOffsAfterDrawItem(Integer DrawItemNo);
+    // Item -1 for a draw item outside the list; a text offset counts from the draw item's
+    // first character.
+    void DrawItem2Item(Integer DrawItemNo, Integer DrawItemOffs, Integer& ItemNo, Integer& ItemOffs);
+    void Item2DrawItem(Integer ItemNo, Integer ItemOffs, Integer& DrawItemNo, Integer& DrawItemOffs,
+        TRVDrawItemPosition PosIfHidden);
+    void Item2FirstDrawItem(Integer ItemNo, Integer& DrawItemNo);
+    void Item2LastDrawItem(Integer ItemNo, Integer& DrawItemNo);
+
+    // ---- items as displayed (hidden items skipped unless rvoShowHiddenText)
+    bool IsItemSkippedAsHidden(Integer ItemNo);
+    bool IsItemObjectHidden(TCustomRVItemInfo* Item);
+    bool IsHiddenUpToLineEnd(Integer ItemNo);
+    bool AreSpecialCharactersShown();
+    Integer GetNonHiddenParaNo(Integer ItemNo);
+    Integer GetNonHiddenParaNoEx(Integer ItemNo, Integer DefParaNo);
+    bool IsNonHiddenParaStart(Integer ItemNo);
+    bool IsNonHiddenFromNewLine(Integer ItemNo);
+    bool IsNextItemFromNewLine(Integer ItemNo);
+    bool IsNextItemParaStart(Integer ItemNo);
+    Integer GetNonHiddenParaStart(Integer ItemNo);
+    Integer GetNonHiddenLineStart(Integer ItemNo);
+    Integer GetFirstNonHiddenItemNo();
+    Integer GetLastNonHiddenItemNo();
+    Integer GetPrevNonHiddenItemNo(Integer ItemNo);
+    Integer GetNextNonHiddenItemNo(Integer ItemNo);
+    void ExpandToNonHiddenParas(Integer& StartItemNo, Integer& EndItemNo);
+    void ExpandToNonHiddenLines(Integer& StartItemNo, Integer& EndItemNo);
+    // The whole lines (as draw items) that hold the range of item positions; a leading list
+    // marker stays out of the range.
+    void ExpandToLines(Integer ItemNo1, Integer Offs1, Integer ItemNo2, Integer Offs2, Integer& DItemNo1,
+        Integer& DItemNo2);
+
+private:
+    bool ShowsHiddenText();
+    // The raw hidden test (style or flag) without the options and the list-marker rule.
+    bool IsItemHiddenRaw(TCustomRVItemInfo* Item);
+    // Whether every item after ItemNo up to the next line start is skipped (list markers on the
+    // way are skipped exactly when what follows them is, so they do not decide).
+    bool IsRestOfLineHidden(Integer ItemNo);
+    bool IsSkipped(Integer ItemNo, bool ShowHidden);
+    Integer PrevShown(Integer ItemNo, bool ShowHidden);
+    // The displayed-start test; Para chooses paragraph starts over line starts.
+    bool IsNonHiddenStart(Integer ItemNo, bool Para);
+    void ExpandToNonHidden(Integer& StartItemNo, Integer& EndItemNo, bool Para);
 };

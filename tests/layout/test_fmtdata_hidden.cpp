@@ -1,0 +1,235 @@
+// Items as displayed: which items are skipped as hidden, and the paragraph and line starts,
+// paragraph styles and item neighbours that layout sees once they are skipped.
+#include <chrono>
+
+#include "FmtTestUtil.h"
+
+using namespace fmttest;
+
+namespace {
+
+// The skipped items of a document as a string: "S" skipped, "." shown.
+std::string Skips(TDoc& doc) {
+    std::string s;
+    for (Integer i = 0; i < doc.ItemCount(); ++i) s += doc.IsItemSkippedAsHidden(i) ? 'S' : '.';
+    return s;
+}
+
+}  // namespace
+
+TEST(FmtHidden, SkippedItemsTable) {
+    const struct {
+        const char* Items;
+        bool ShowHidden;
+        const char* Want;
+    } cases[] = {
+        {"Tth", false, "..S"},
+        {"Mh", false, "SS"},        // a marker whose whole line is hidden
+        {"Mhx", false, "SSS"},      // hidden text and a hidden tab
+        {"Mht", false, ".S."},      // something shown on the line keeps the marker
+        {"MhB", false, "SS."},      // the rest of the line is hidden; the next line does not count
+        {"TtM", false, "..S"},      // a marker that is the last item
+        {"MhMt", false, "SS.."},
+        {"Tx", false, ".S"},        // a hidden non-text item
+        {"To", false, ".."},
+        {"Mhxh", true, "...."},     // rvoShowHiddenText shows everything
+        {"TtM", true, "..."},
+        {"HhMh", false, "SSSS"},
+    };
+    for (const auto& c : cases) {
+        TDoc doc;
+        doc.Build(c.Items);
+        if (c.ShowHidden) doc.Options.Include(rvoShowHiddenText);
+        EXPECT_EQ(Skips(doc), c.Want) << c.Items;
+    }
+}
+
+TEST(FmtHidden, ObjectTestHasNoMarkerRule) {
+    TDoc doc;
+    doc.Build("Mhx");
+    EXPECT_FALSE(doc.IsItemObjectHidden(doc.GetItem(0)));  // the marker itself is not hidden
+    EXPECT_TRUE(doc.IsItemObjectHidden(doc.GetItem(1)));
+    EXPECT_TRUE(doc.IsItemObjectHidden(doc.GetItem(2)));
+    doc.Options.Include(rvoShowHiddenText);
+    EXPECT_FALSE(doc.IsItemObjectHidden(doc.GetItem(1)));
+    EXPECT_FALSE(doc.IsItemObjectHidden(doc.GetItem(2)));
+}
+
+TEST(FmtHidden, HiddenUpToLineEnd) {
+    TDoc doc;
+    doc.Build("ThxBhtMh");
+    // items: 0 T, 1 h, 2 x, 3 B, 4 h, 5 t, 6 M, 7 h
+    EXPECT_FALSE(doc.IsHiddenUpToLineEnd(0));
+    EXPECT_TRUE(doc.IsHiddenUpToLineEnd(1));
+    EXPECT_TRUE(doc.IsHiddenUpToLineEnd(2));
+    EXPECT_FALSE(doc.IsHiddenUpToLineEnd(4));  // shown text follows on the line
+    EXPECT_TRUE(doc.IsHiddenUpToLineEnd(6));   // a marker with a hidden line
+    EXPECT_TRUE(doc.IsHiddenUpToLineEnd(7));
+    doc.Options.Include(rvoShowHiddenText);
+    EXPECT_FALSE(doc.IsHiddenUpToLineEnd(1));
+}
+
+TEST(FmtHidden, SpecialCharactersShown) {
+    TDoc doc;
+    EXPECT_FALSE(doc.AreSpecialCharactersShown());
+    doc.Options.Include(rvoShowSpecialCharacters);
+    EXPECT_TRUE(doc.AreSpecialCharactersShown());
+    doc.State.Include(rvstNoSpecialCharacters);
+    EXPECT_FALSE(doc.AreSpecialCharactersShown());
+}
+
+TEST(FmtHidden, NeighbourQueries) {
+    TDoc doc;
+    doc.Build("hThth");  // 0 h, 1 T, 2 h, 3 t, 4 h
+    EXPECT_EQ(doc.GetFirstNonHiddenItemNo(), 1);
+    EXPECT_EQ(doc.GetLastNonHiddenItemNo(), 3);
+    EXPECT_EQ(doc.GetPrevNonHiddenItemNo(3), 1);
+    EXPECT_EQ(doc.GetPrevNonHiddenItemNo(1), -1);
+    EXPECT_EQ(doc.GetNextNonHiddenItemNo(1), 3);
+    EXPECT_EQ(doc.GetNextNonHiddenItemNo(3), -1);
+    doc.Options.Include(rvoShowHiddenText);
+    EXPECT_EQ(doc.GetFirstNonHiddenItemNo(), 0);
+    EXPECT_EQ(doc.GetLastNonHiddenItemNo(), 4);
+    EXPECT_EQ(doc.GetPrevNonHiddenItemNo(3), 2);
+
+    TDoc hiddenOnly;
+    hiddenOnly.Build("Mh");
+    EXPECT_EQ(hiddenOnly.GetFirstNonHiddenItemNo(), -1);
+    EXPECT_EQ(hiddenOnly.GetLastNonHiddenItemNo(), -1);
+    TDoc empty;
+    EXPECT_EQ(empty.GetFirstNonHiddenItemNo(), -1);
+    EXPECT_EQ(empty.GetLastNonHiddenItemNo(), -1);
+}
+
+TEST(FmtHidden, DisplayedParagraphAndLineStarts) {
+    const struct {
+        const char* Items;
+        Integer ItemNo;
+        bool ParaStart, LineStart;
+    } cases[] = {
+        {"Tt", 1, false, false},
+        {"TH2t2", 2, true, true},     // the item after the shown one starts a paragraph
+        {"Thh", 2, false, false},     // hidden, not a raw start
+        {"ThHht", 4, false, false},   // the item after the shown one continues its line
+        {"Tbt", 2, false, true},      // a hidden line break: a line start, not a paragraph start
+        {"Hht", 2, true, true},       // only skipped items before it
+        {"Lt", 1, true, true},        // after a full-width item
+        {"Mht", 2, false, false},     // the marker stays shown and is the item before
+        {"TH", 1, true, true},        // a raw paragraph start counts even when hidden
+    };
+    for (const auto& c : cases) {
+        TDoc doc;
+        doc.Build(c.Items);
+        EXPECT_EQ(doc.IsNonHiddenParaStart(c.ItemNo), c.ParaStart) << c.Items;
+        EXPECT_EQ(doc.IsNonHiddenFromNewLine(c.ItemNo), c.LineStart) << c.Items;
+    }
+    // With hidden text shown only the raw flags count.
+    TDoc doc;
+    doc.Build("TH2t2");
+    doc.Options.Include(rvoShowHiddenText);
+    EXPECT_FALSE(doc.IsNonHiddenParaStart(2));
+}
+
+TEST(FmtHidden, NextItemStarts) {
+    TDoc doc;
+    doc.Build("Tbtht");  // 0 T, 1 b, 2 t, 3 h, 4 t
+    EXPECT_TRUE(doc.IsNextItemFromNewLine(0));   // the hidden line break before item 2
+    EXPECT_FALSE(doc.IsNextItemParaStart(0));
+    EXPECT_FALSE(doc.IsNextItemFromNewLine(2));
+    EXPECT_TRUE(doc.IsNextItemFromNewLine(4));   // no next item
+    EXPECT_TRUE(doc.IsNextItemParaStart(4));
+    // Only the item right after the shown one decides: a hidden break behind another hidden
+    // item does not start a line on screen.
+    TDoc late;
+    late.Build("Thbt");
+    EXPECT_FALSE(late.IsNextItemFromNewLine(0));
+}
+
+TEST(FmtHidden, ParagraphStylesAsDisplayed) {
+    // 0 T1, 1 h1, 2 H2, 3 h2, 4 t2: item 4 continues the paragraph of item 0 on screen.
+    TDoc a;
+    a.Build("T1h1H2h2t2");
+    EXPECT_EQ(a.GetNonHiddenParaNo(4), 1);
+    EXPECT_EQ(a.GetNonHiddenParaNoEx(4, 7), 7);  // the walk meets item 0, whose successor continues
+    EXPECT_EQ(a.GetNonHiddenParaNo(2), 2);       // a skipped item keeps its own
+    EXPECT_EQ(a.GetNonHiddenParaNoEx(2, 7), 2);
+    EXPECT_EQ(a.GetNonHiddenParaStart(4), 2);    // walking back stops at the raw start of item 2
+    a.Options.Include(rvoShowHiddenText);
+    EXPECT_EQ(a.GetNonHiddenParaNo(4), 2);
+
+    // 0 T1, 1 H2, 2 t2: the hidden item after the shown one starts a paragraph.
+    TDoc b;
+    b.Build("T1H2t2");
+    EXPECT_EQ(b.GetNonHiddenParaNo(2), 2);
+    EXPECT_EQ(b.GetNonHiddenParaNoEx(2, 7), 2);
+
+    // 0 H2, 1 t2, 2 t3: preceded only by hidden items, the first shown item of the paragraph
+    // gives the style.
+    TDoc c;
+    c.Build("H2t2t3");
+    EXPECT_EQ(c.GetNonHiddenParaNo(2), 2);
+    EXPECT_EQ(c.GetNonHiddenParaNoEx(2, 7), 7);
+    EXPECT_EQ(c.GetNonHiddenParaNoEx(1, 7), 2);
+    EXPECT_EQ(c.GetNonHiddenParaStart(2), 1);
+    EXPECT_EQ(c.GetNonHiddenLineStart(2), 1);
+
+    // A raw paragraph start keeps its own style.
+    TDoc d;
+    d.Build("T1h1T3");
+    EXPECT_EQ(d.GetNonHiddenParaNo(2), 3);
+    EXPECT_EQ(d.GetNonHiddenParaNoEx(2, 7), 3);
+}
+
+TEST(FmtHidden, ExpandToDisplayedParagraphsAndLines) {
+    const struct {
+        const char* Items;
+        bool Lines;
+        Integer Start, End, WantStart, WantEnd;
+    } cases[] = {
+        // 0 T, 1 t, 2 H, 3 t, 4 T, 5 t
+        {"TtHtTt", false, 3, 3, 3, 3},
+        {"TtHtTt", false, 1, 1, 0, 2},
+        {"TtHtTt", false, 5, 5, 4, 5},
+        {"TtHtTt", false, 2, 2, 0, 2},  // a skipped start moves back to a shown paragraph start
+        // 0 T, 1 t, 2 b, 3 t, 4 B, 5 t
+        {"TtbtBt", true, 3, 3, 3, 3},
+        {"TtbtBt", true, 5, 5, 4, 5},
+        {"TtbtBt", false, 3, 3, 0, 5},
+        // 0 M, 1 h, 2 T, 3 h: the end takes the hidden tail of the last paragraph.
+        {"MhTh", false, 2, 2, 2, 3},
+    };
+    for (const auto& c : cases) {
+        TDoc doc;
+        doc.Build(c.Items);
+        Integer s = c.Start, e = c.End;
+        if (c.Lines)
+            doc.ExpandToNonHiddenLines(s, e);
+        else
+            doc.ExpandToNonHiddenParas(s, e);
+        EXPECT_EQ(s, c.WantStart) << c.Items << " " << c.Start;
+        EXPECT_EQ(e, c.WantEnd) << c.Items << " " << c.Start;
+    }
+}
+
+TEST(FmtHidden, LongHiddenRunsStayLinear) {
+    // 20000 paragraphs of a marker and hidden text, then one shown paragraph: every item is
+    // asked once, as layout does; a walk per item over the run would take minutes here.
+    TDoc doc;
+    for (int i = 0; i < 20000; ++i) doc.Build("Mhh");
+    doc.Build("Tt");
+    const auto start = std::chrono::steady_clock::now();
+    Integer skipped = 0;
+    for (Integer i = 0; i < doc.ItemCount(); ++i) skipped += doc.IsItemSkippedAsHidden(i) ? 1 : 0;
+    EXPECT_EQ(skipped, 60000);
+    EXPECT_EQ(doc.GetFirstNonHiddenItemNo(), 60000);
+    EXPECT_EQ(doc.GetPrevNonHiddenItemNo(60000), -1);
+    Integer s = 60001, e = 60001;
+    doc.ExpandToNonHiddenParas(s, e);
+    EXPECT_EQ(s, 60000);
+    EXPECT_EQ(e, 60001);
+    doc.LayoutByItems();
+    EXPECT_EQ(rvtest::DumpDrawItems(&doc),
+        "L0 [0] item 60000 1+2 (0,0 20x10) para\n"
+        "   [1] item 60001 1+2 (20,0 20x10)\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
