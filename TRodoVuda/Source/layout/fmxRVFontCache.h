@@ -75,7 +75,8 @@ public:
     void Clear() override;
 
     // The entry of text style Index, made or refreshed, with the style's font selected into
-    // the canvas. Never null.
+    // the canvas. Never null. (GetItems is the accessor of Items.)
+    virtual TRVFontInfoCacheItem* GetItems(Integer Index) = 0;
     TRVFontInfoCacheItem* Items(Integer Index) { return GetItems(Index); }
     TRVFontInfoCacheItem* operator[](Integer Index) { return GetItems(Index); }
 
@@ -98,8 +99,6 @@ public:
     PRVScreenAndDevice PSaD = nullptr;
 
 protected:
-    virtual TRVFontInfoCacheItem* GetItems(Integer Index) = 0;
-
     TRVFMXCanvas* FRVCanvas;
     bool FToFormatCanvas;
     TRVStyle* FRVStyle;
@@ -114,8 +113,6 @@ class TRVFontInfoCacheLowResource : public TRVFontInfoCache {
 public:
     using TRVFontInfoCache::TRVFontInfoCache;
     String ClassName() const override { return u"TRVFontInfoCacheLowResource"; }
-
-protected:
     TRVFontInfoCacheItem* GetItems(Integer Index) override;
 
 private:
