@@ -4,6 +4,7 @@
 
 #include "FmtTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
+#include "layout/fmxRVFontCache.h"
 #include "support/RVTestDocDump.h"
 
 using namespace fmttest;
@@ -389,6 +390,8 @@ TEST(FmtCore, NestedDocumentsAskTheRoot) {
     cell.DoCurrentTextStyleConversion(style, 0, 0, nullptr, false);
     EXPECT_EQ(style, 7);
     EXPECT_EQ(cell.GetDragDropCaretInfo(), &root.DragDropCaret);
+    root.CPEventKind = cpeWhenVisible;
+    EXPECT_EQ(cell.GetCPEventKind(), cpeWhenVisible);
     EXPECT_EQ(cell.GetRVStyle(), root.GetRVStyle());
 }
 
@@ -525,4 +528,21 @@ TEST(FmtCore, ItemAccessByIndexChecksTheIndex) {
         EXPECT_THROW(doc.SetPageBreaksBeforeItems(bad, true), ERodoVudaError);
     }
     EXPECT_EQ(doc.GetScaleRodoVudaInterface(), nullptr);
+}
+
+TEST(FmtCore, FontCacheIsFreedOnlyByItsOwner) {
+    TDoc doc;
+    TDoc other;
+    TRVFontInfoCache* mine = new TRVFontInfoCacheLowResource(&doc, doc.GetRVStyle(), nullptr, false, false);
+    TRVFontInfoCache* theirs = new TRVFontInfoCacheLowResource(&other, doc.GetRVStyle(), nullptr, false, false);
+    TRVFontInfoCache* keep = theirs;
+    doc.DestroyFontInfoCache(theirs);
+    EXPECT_EQ(theirs, keep);  // not this document's: left alone
+    doc.DestroyFontInfoCache(mine);
+    EXPECT_EQ(mine, nullptr);
+    other.DestroyFontInfoCache(theirs);
+    EXPECT_EQ(theirs, nullptr);
+    TRVFontInfoCache* none = nullptr;
+    doc.DestroyFontInfoCache(none);
+    EXPECT_EQ(none, nullptr);
 }

@@ -86,6 +86,7 @@ public:
     void DoOnSelection(bool AllowScrolling) override;
     void ResetAniBackground() override { Log("resetani"); }
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return &DragDropCaret; }
+    TCPEventKind GetCPEventKind() override { return CPEventKind; }
 
     // ---- building items
     // A text item of text style StyleNo; answers its number.
@@ -118,6 +119,7 @@ public:
     Integer ConversionDelta = 0;
     TRVUnicodeString ShownHint;
     TRVDragDropCaretInfo DragDropCaret;
+    TCPEventKind CPEventKind = cpeNone;
     // A chosen sub-document and its item (the base answers none).
     TCustomRVData* ChosenRVData = nullptr;
     TCustomRVItemInfo* ChosenItem = nullptr;
@@ -169,6 +171,7 @@ public:
     void DoOnSelection(bool AllowScrolling) override { TCustomRVFormattedData::DoOnSelection(AllowScrolling); }
     void ResetAniBackground() override { TCustomRVFormattedData::ResetAniBackground(); }
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return TCustomRVFormattedData::GetDragDropCaretInfo(); }
+    TCPEventKind GetCPEventKind() override { return TCustomRVFormattedData::GetCPEventKind(); }
     TRVTestFormattedData* Root;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/fmxRVCanvasFM.h"
+#include "layout/fmxRVFontCache.h"
 
 namespace {
 
@@ -140,6 +141,18 @@ TRVFontInfoCache* TCustomRVFormattedData::GetFontInfoCache(bool AToFormatCanvas,
     TCustomRVFormattedData* RVData) {
     TCustomRVFormattedData* root = RootFormatted(this);
     return root ? root->GetFontInfoCache(AToFormatCanvas, AFormatRVCanvas, RVData) : nullptr;
+}
+
+void TCustomRVFormattedData::DestroyFontInfoCache(TRVFontInfoCache*& Cache) {
+    if (Cache && Cache->Owner() == this) {
+        delete Cache;
+        Cache = nullptr;
+    }
+}
+
+TCPEventKind TCustomRVFormattedData::GetCPEventKind() {
+    TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();
+    return root ? root->GetCPEventKind() : cpeNone;
 }
 
 bool TCustomRVFormattedData::AllowAnimation() {

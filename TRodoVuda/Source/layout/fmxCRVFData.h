@@ -45,6 +45,10 @@ enum TRVVerticalAlign : Byte { rvveraTop = 0, rvveraMiddle = 1, rvveraBottom = 2
 // A mouse button of a press or release.
 enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
 
+// When the control raises checkpoint events: never, for a checkpoint that starts the visible
+// section, or whenever one comes into view.
+enum TCPEventKind : Byte { cpeNone, cpeAsSectionStart, cpeWhenVisible };
+
 // The state of one end of a word-wise mouse selection.
 enum TRVSelectingState : Byte { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
 
@@ -250,6 +254,8 @@ public:
     virtual void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) {
         (void)AToFormatCanvas; (void)AFormatRVCanvas;
     }
+    // Frees Cache and leaves null when this document owns it; another owner's cache stays.
+    virtual void DestroyFontInfoCache(TRVFontInfoCache*& Cache);
     // Root: the root document's cache for RVData.
     virtual TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
         TCustomRVFormattedData* RVData);
@@ -307,6 +313,8 @@ public:
     // Root: the cursor for an item (Cursor stays as given at the root here).
     virtual void DoGetItemCursor(TCustomRVFormattedData* RVData, Integer ItemNo, TCursor& Cursor);
     virtual void DoCheckpointVisible(TCheckpointData CheckpointData) = 0;
+    // Root: when checkpoint events fire (cpeNone at the root here).
+    virtual TCPEventKind GetCPEventKind();
     // A nested document passes it to the absolute root.
     void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, void* UserData,
         bool ToWholeParagraphs) override;
