@@ -546,3 +546,33 @@ TEST(FmtCore, FontCacheIsFreedOnlyByItsOwner) {
     doc.DestroyFontInfoCache(none);
     EXPECT_EQ(none, nullptr);
 }
+
+TEST(FmtCore, ItemsSelectedOnASingleClick) {
+    // An item that answers the three capabilities as told.
+    struct TCapItem : TRVTabItemInfo {
+        TCapItem(TCustomRVData* D, bool R, bool F, bool C) : TRVTabItemInfo(D), Resizable(R), Floating(F), Click(C) {}
+        bool GetBoolValue(TRVItemBoolProperty Prop) const override {
+            if (Prop == rvbpResizable) return Resizable;
+            if (Prop == rvbpFloating) return Floating;
+            if (Prop == rvbpClickSelect) return Click;
+            return TRVTabItemInfo::GetBoolValue(Prop);
+        }
+        bool Resizable, Floating, Click;
+    };
+    const struct {
+        bool Resizable, Floating, Click, CanResize, Want;
+    } cases[] = {
+        {false, false, false, true, false},
+        {true, false, false, false, false},  // resizable, but resizing is off
+        {true, false, false, true, true},
+        {false, true, false, false, true},
+        {false, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        TDoc doc;
+        doc.ResizeItems = c.CanResize;
+        doc.AddItemAsIs(u"", new TCapItem(&doc, c.Resizable, c.Floating, c.Click));
+        EXPECT_EQ(doc.IsItemSelectedOnSingleClick(0), c.Want)
+            << c.Resizable << c.Floating << c.Click << c.CanResize;
+    }
+}

@@ -1,5 +1,7 @@
 // Positions: item positions to draw-item positions and back, with wrapped text, dropped
 // spaces, hidden items and their policies, and the widening of a range to whole lines.
+#include <random>
+
 #include "FmtTestUtil.h"
 
 using namespace fmttest;
@@ -186,4 +188,45 @@ TEST(FmtPos, ExpandToLinesWithHiddenItems) {
     doc.ExpandToLines(1, 1, 2, 1, d1, d2);
     EXPECT_EQ(d1, -1);
     EXPECT_EQ(d2, 1);
+}
+
+TEST(FmtPos, RandomDocumentsConvertBothWays) {
+    // Documents of random items laid out one displayed line per line: every draw-item position
+    // converts to an item position and back to itself, and every position in a hidden item
+    // lands in a shown item on the side its policy prefers.
+    std::mt19937 rng(1234);
+    const char kinds[] = "TBtHbhxoMLe";
+    for (int round = 0; round < 300; ++round) {
+        TDoc doc;
+        std::string items = "T";
+        const int n = 1 + static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i) items += kinds[rng() % (sizeof kinds - 1)];
+        doc.Build(items);
+        doc.LayoutByItems();
+        for (Integer d = 0; d < doc.DrawItems->Count(); ++d) {
+            for (Integer o = doc.GetOffsBeforeDrawItem(d); o <= doc.GetOffsAfterDrawItem(d); ++o) {
+                Integer itemNo = -1, itemOffs = -1;
+                doc.DrawItem2Item(d, o, itemNo, itemOffs);
+                ASSERT_GE(itemNo, 0) << items;
+                EXPECT_EQ(ToDrawItem(doc, itemNo, itemOffs, rvdpStrict), (TPos{d, o})) << items << " " << d;
+            }
+        }
+        for (Integer i = 0; i < doc.ItemCount(); ++i) {
+            if (!doc.IsItemSkippedAsHidden(i)) continue;
+            EXPECT_EQ(ToDrawItem(doc, i, 1, rvdpStrict).No, -1) << items << " " << i;
+            const Integer prev = doc.GetPrevNonHiddenItemNo(i), next = doc.GetNextNonHiddenItemNo(i);
+            const TPos above = ToDrawItem(doc, i, 1, rvdpBetterAbove);
+            const TPos below = ToDrawItem(doc, i, 1, rvdpBetterBelow);
+            if (prev < 0 && next < 0) {
+                EXPECT_EQ(above.No, -1) << items;
+                EXPECT_EQ(below.No, -1) << items;
+                continue;
+            }
+            const Integer wantAbove = prev >= 0 ? prev : next, wantBelow = next >= 0 ? next : prev;
+            ASSERT_GE(above.No, 0) << items << " " << i;
+            ASSERT_GE(below.No, 0) << items << " " << i;
+            EXPECT_EQ(doc.DrawItems->Get(above.No)->ItemNo, wantAbove) << items << " " << i;
+            EXPECT_EQ(doc.DrawItems->Get(below.No)->ItemNo, wantBelow) << items << " " << i;
+        }
+    }
 }

@@ -378,6 +378,7 @@ public:
     virtual void DoSelect();
     virtual TCursor GetNormalCursor() = 0;
     virtual bool GetForceFieldHighlight() { return false; }
+    virtual void AdjustMouseUpSelection() {}
     // Root.
     virtual void CreateSelectionHandlesAfterMultiTap();
     // Removes the selection: nothing while already deselecting (a handler of this call may call
