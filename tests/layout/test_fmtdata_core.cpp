@@ -4,6 +4,9 @@
 
 #include "FmtTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
+#include "fmx/Bitmap.h"
+#include "fmx/Canvas.h"
+#include "foundation/fmxRVCanvasFM.h"
 #include "layout/fmxRVFontCache.h"
 #include "support/RVTestDocDump.h"
 
@@ -575,4 +578,25 @@ TEST(FmtCore, ItemsSelectedOnASingleClick) {
         EXPECT_EQ(doc.IsItemSelectedOnSingleClick(0), c.Want)
             << c.Resizable << c.Floating << c.Click << c.CanResize;
     }
+}
+
+TEST(FmtCore, CanvasesComeFromTheRoot) {
+    fmx::TBitmap screen(10, 10), reference(10, 10);
+    TDoc root;
+    TRVTestNestedFormattedData cell(&root);
+    root.Canvas = screen.Canvas();
+    EXPECT_EQ(cell.GetCanvas(), screen.Canvas());
+    EXPECT_EQ(cell.GetFormatCanvas(), screen.Canvas());  // no separate canvas to format on
+    root.FormatCanvas = reference.Canvas();
+    EXPECT_EQ(cell.GetFormatCanvas(), reference.Canvas());
+    EXPECT_EQ(cell.GetFormatCanvasEx(nullptr), reference.Canvas());
+
+    // The formatting canvas wraps the framework canvas through the style sheet's interface.
+    std::unique_ptr<TRVFMXCanvas> rv = root.InitCanvasForFormatting(screen.Canvas());
+    ASSERT_NE(rv, nullptr);
+    EXPECT_EQ(root.GetRVStyle()->GraphicInterface()->GetCanvas(rv.get()), screen.Canvas());
+    root.DoneCanvasForFormatting(rv);
+    EXPECT_EQ(rv, nullptr);
+    TRVTestFormattedData bare(false);  // without a style sheet: none
+    EXPECT_EQ(bare.InitCanvasForFormatting(screen.Canvas()), nullptr);
 }

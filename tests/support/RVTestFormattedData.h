@@ -87,6 +87,9 @@ public:
     void ResetAniBackground() override { Log("resetani"); }
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return &DragDropCaret; }
     TCPEventKind GetCPEventKind() override { return CPEventKind; }
+    fmx::TCanvas* GetCanvas() override { return Canvas; }
+    // FormatCanvas when set, else the canvas given.
+    fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas) override { return FormatCanvas ? FormatCanvas : DefCanvas; }
 
     // ---- building items
     // A text item of text style StyleNo; answers its number.
@@ -120,6 +123,8 @@ public:
     TRVUnicodeString ShownHint;
     TRVDragDropCaretInfo DragDropCaret;
     TCPEventKind CPEventKind = cpeNone;
+    fmx::TCanvas* Canvas = nullptr;        // not owned
+    fmx::TCanvas* FormatCanvas = nullptr;  // not owned
     // A chosen sub-document and its item (the base answers none).
     TCustomRVData* ChosenRVData = nullptr;
     TCustomRVItemInfo* ChosenItem = nullptr;
@@ -172,6 +177,10 @@ public:
     void ResetAniBackground() override { TCustomRVFormattedData::ResetAniBackground(); }
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return TCustomRVFormattedData::GetDragDropCaretInfo(); }
     TCPEventKind GetCPEventKind() override { return TCustomRVFormattedData::GetCPEventKind(); }
+    fmx::TCanvas* GetCanvas() override { return TCustomRVFormattedData::GetCanvas(); }
+    fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas) override {
+        return TCustomRVFormattedData::GetFormatCanvasEx(DefCanvas);
+    }
     TRVTestFormattedData* Root;
 };
 
