@@ -391,6 +391,9 @@ TEST(DrawLinesBatch, MisuseWhileMarkedIsAnAssertionFailureNamingTheUnit) {
         TRVIntegerList r;
         L.AssignFloatingCrossingY(0, 6, &r);
         EXPECT_EQ(L.FindFirstFloatingAboveDrawItem(5, 0, 0, true), -1);
+        EXPECT_EQ(L.FindFirstFloatingAboveDrawItem(2, 0, 0, false), -1);  // an empty slot has no top
+        L.AssignFloatingAboveDrawItem(2, &r);
+        EXPECT_EQ(r.Count(), 0);
         EXPECT_EQ(L.GetString(2, nullptr), u"");
         // The list is destroyed with its run still marked.
     }
