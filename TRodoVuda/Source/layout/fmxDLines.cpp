@@ -321,7 +321,9 @@ void TRVDrawLines::LoadFromStream(rtl::TStream* Stream, const TRVItemList* AItem
 
 Integer TRVDrawLines::FindFirstFloatingAboveDrawItem(Integer Index, Integer MinIndex, TRVCoord Bottom,
     bool UseBottom) const {
-    const TRVCoord y = UseBottom ? Bottom : Get(Index)->Top;
+    const TRVDrawLineInfo* at = UseBottom ? nullptr : Get(Index);
+    if (!UseBottom && !at) return -1;  // an empty slot of a marked run has no top
+    const TRVCoord y = UseBottom ? Bottom : at->Top;
     Integer result = -1;
     for (Integer i = Index - 1; i >= MinIndex && i >= 0; --i) {
         const TRVDrawLineInfo* d = Get(i);
@@ -333,7 +335,7 @@ Integer TRVDrawLines::FindFirstFloatingAboveDrawItem(Integer Index, Integer MinI
 }
 
 void TRVDrawLines::AssignFloatingAboveDrawItem(Integer DItemNo, TRVIntegerList* ResultList) const {
-    AssignFloatingCrossingY(Get(DItemNo)->Top, DItemNo, ResultList);
+    if (const TRVDrawLineInfo* d = Get(DItemNo)) AssignFloatingCrossingY(d->Top, DItemNo, ResultList);
 }
 
 void TRVDrawLines::AssignFloatingCrossingY(TRVCoord Y, Integer DItemNo, TRVIntegerList* ResultList) const {
@@ -355,7 +357,7 @@ TRVFloatingDrawLineInfo* TRVFloatingDrawItems::GetFloating(Integer Index) const 
 }
 
 void TRVFloatingDrawItems::FillFloatingAboveDrawItem(Integer DItemNo, const TRVDrawLines* Source) {
-    FillFloatingCrossingY(Source->Get(DItemNo)->Top, DItemNo, Source);
+    if (const TRVDrawLineInfo* d = Source->Get(DItemNo)) FillFloatingCrossingY(d->Top, DItemNo, Source);
 }
 
 void TRVFloatingDrawItems::FillFloatingCrossingY(TRVCoord Y, Integer DItemNo, const TRVDrawLines* Source) {
