@@ -443,6 +443,16 @@ public:
     void ExpandToLines(Integer ItemNo1, Integer Offs1, Integer ItemNo2, Integer Offs2, Integer& DItemNo1,
         Integer& DItemNo2);
 
+    // ---- line breaking and placing items on lines (fmxCRVFDataFormat.cpp)
+
+    // ---- end of line breaking and placing items
+
+
+
+    // ---- finishing lines, tab stops and paragraph indents (fmxCRVFDataLines.cpp)
+
+    // ---- end of finishing lines, tab stops and paragraph indents
+
 private:
     bool ShowsHiddenText();
     // The raw hidden test (style or flag) without the options and the list-marker rule.
