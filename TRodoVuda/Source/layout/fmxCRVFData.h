@@ -450,7 +450,50 @@ public:
 
 
     // ---- finishing lines, tab stops and paragraph indents (fmxCRVFDataLines.cpp)
-
+    // The smallest height of a line box that holds floating boxes or placeholders.
+    static constexpr TRVCoord MinFloatLineHeight = 5;
+    // Gives the line that ends with draw item State.DrawItemIndex - 1 its final form: vertical
+    // alignment of absolutely aligned items, line spacing, alignment or justification,
+    // right-to-left order, floating boxes and placeholders. LastLine: the line ends its
+    // paragraph section. ExtraHeight receives the height the line adds below itself. The first
+    // call of a pass (State.FirstLine) only clears the flag.
+    void FinishLine(const TRVScreenAndDevice& SaD, bool LastLine, TRVFMXCanvas* RVCanvas, TRVFormattingState& State,
+        TRVCoord& ExtraHeight);
+    // Gives the pending right, center or decimal tab of the line its width and moves the draw
+    // items after it; nothing without a pending tab.
+    void FinishPendingTab(TRVFormattingState& State, const TRVScreenAndDevice& SaD);
+    // Tab items, first step: finishes a pending tab, then answers the width the tab item of
+    // ItemNo takes for the wrap test when it is placed at State.X.
+    TRVCoord FormatItem_MeasureTab(Integer ItemNo, TRVFormattingState& State, const TRVScreenAndDevice& SaD);
+    // Tab items, second step: DrawItem (about to be inserted at State.DrawItemIndex, its Left
+    // final) gets its width from the next tab stop; the item stores the stop's leader and
+    // alignment; right, center and decimal tabs become the line's pending tab.
+    void FormatItem_PlaceTab(Integer ItemNo, TRVDrawLineInfo* DrawItem, TRVFormattingState& State,
+        const TRVScreenAndDevice& SaD);
+    // The first decimal separator in draw items FromDrawItemNo..ToDrawItemNo: its 1-based
+    // character index inside the draw item and the draw item (false when there is none).
+    bool FindDecimalSeparator(Integer FromDrawItemNo, Integer ToDrawItemNo, Integer& CharIndex, Integer& DrawItemNo);
+    // Horizontal offset (format canvas units) of the 1-based character CharIndex from the start
+    // of text draw item DrawItemNo, as painted.
+    TRVCoord GetCharOffsetInDrawItem(Integer DrawItemNo, Integer CharIndex, TRVFormattingState& State,
+        const TRVScreenAndDevice& SaD);
+    // Indents (style units) of the line that starts with ItemNo (IsParaStart: the paragraph's
+    // first line). ParaStartItemNo: the paragraph's first shown item, found when -1.
+    void GetParaIndents(Integer ItemNo, bool IsParaStart, TRVStyleLength& FirstIndent, TRVStyleLength& LeftIndent,
+        TRVStyleLength& RightIndent, Integer& ParaStartItemNo);
+    // The list level of the paragraph of ItemNo, or null.
+    TRVListLevel* GetParaListLevel(Integer ItemNo);
+    // Horizontal space (device units with PSaD, else document units) the indents of a line of
+    // the paragraph of ItemNo take, list marker included.
+    TRVCoord GetParaIndentsWidth(Integer ItemNo, Integer& ParaStartItemNo, bool IsParaStart, TRVFMXCanvas* RVCanvas,
+        const TRVScreenAndDevice* PSaD);
+    // Sets the width of draw item DItemNo and realigns its finished line (tabs first, then the
+    // alignment or justification).
+    void ChangeDItemWidth(Integer DItemNo, TRVCoord NewWidth);
+    // Gives draw items of non-text items their printed widths (and their sub-documents theirs).
+    void AdjustItemsPrintingWidth(Integer FirstDrawItemNo, Integer LastDrawItemNo, Integer FirstItemPart,
+        Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+    void AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
     // ---- end of finishing lines, tab stops and paragraph indents
 
 private:
