@@ -145,6 +145,9 @@ public:
         Integer SpaceCount, TRVCoord ExtraSpaceWidth, bool BiDi, bool IgnoreSpecialChars,
         TRVCoord* PCP, Integer LeftNoExpIndex, Integer RightNoExpIndex) override;
     bool DoesTextOutSupportSpacing(Integer Length, bool BiDi) override;
+    // Whether line breaking should ask MaxFit (the framework's interface says no).
+    bool MaxFitPreferred = false;
+    bool PreferMaxFit(bool, bool, Integer, Integer) override { return MaxFitPreferred; }
     // Each wrapper handle has a font of its own, made on first use.
     fmx::TFont* GetFont(TRVFMXCanvas* RVCanvas) override;
     void SetFontColor(TRVFMXCanvas* RVCanvas, TRVColor Color) override;

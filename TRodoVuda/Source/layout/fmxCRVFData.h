@@ -444,6 +444,38 @@ public:
         Integer& DItemNo2);
 
     // ---- line breaking and placing items on lines (fmxCRVFDataFormat.cpp)
+    // Appends the draw items of the shown item ItemNo (Text: its text) to the current line of
+    // the pass State, starting new lines as needed: a text item is cut into pieces at the break
+    // positions that fit, a non-text item is placed inline, a full-width item takes a line of
+    // its own.
+    void FormatItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State,
+        const TRVScreenAndDevice& SaD, TRVFMXCanvas* RVCanvas);
+    // Makes StyleNo the text style selected on the canvas (font, metrics, leading) unless it is
+    // selected already; BiDiMode is the reading direction the text is measured with.
+    void SelectTextStyle(TRVFormattingState& State, const TRVScreenAndDevice& SaD, TRVBiDiMode BiDiMode,
+        Integer StyleNo);
+    // The same for the resolved text style of ItemNo, when it differs from the selected one.
+    void SelectItemTextStyle(TRVFormattingState& State, const TRVScreenAndDevice& SaD, TRVBiDiMode BiDiMode,
+        Integer ItemNo);
+    // The draw-item class of Item in paragraph style ParaNo: floating boxes get theirs, line
+    // spacing decides between the plain, justifying, simple and complex line-height classes.
+    TRVDrawLineInfoClass GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, Integer ParaNo);
+    // Finishes the current line and starts the next for ItemNo (FromWrap: the line ends by
+    // wrapping, not by a paragraph start or line break): trailing space and soft hyphen of a
+    // wrapped line, the pending tab, FinishLine, indents, paragraph spacing, the line's width
+    // and left edge, floating boxes, fixed line heights.
+    void FormatItem_NewLine(Integer ItemNo, bool FromWrap, TRVFormattingState& State, const TRVScreenAndDevice& SaD,
+        TRVFMXCanvas* RVCanvas);
+    // Fits the new line whose top is LineTop around the floating boxes crossing it (LineTop
+    // may move down), then takes the first indent off the width and sets the left edge.
+    void FormatItem_NarrowLine(Integer ItemNo, TRVCoord& LineTop, TRVFormattingState& State,
+        const TRVScreenAndDevice& SaD, TRVFMXCanvas* RVCanvas);
+    // Makes room above the baseline for an item NewAscent high on the current line: the line's
+    // draw items and the baseline move down (not for exact line heights).
+    void FormatItem_RaiseLine(TRVCoord NewAscent, TRVFormattingState& State);
+    // Where the run of characters that no break opportunity separates, starting at the end of
+    // item ItemNo, ends: ItemNo and Offs become that item and the offset in it.
+    void FindUnbreakableRunEnd(Integer& ItemNo, Integer& Offs);
 
     // ---- end of line breaking and placing items
 
