@@ -132,6 +132,14 @@ TEST_F(LineBreak, MaxLengthLimitsCharactersPerLineAndAPictureCountsOne) {
     // Without wrapping there is no limit.
     o.WordWrap = false;
     EXPECT_EQ(Format(1000, o), "L0 [0] item 0 1+12 (0,0 120x16) para\n");
+    // A combining sequence that the limit would cut is kept whole.
+    Doc->Clear();
+    Doc->AddText(u"ae\u0301b");
+    o.MaxLength = 2;
+    o.WordWrap = true;
+    EXPECT_EQ(Format(1000, o),
+        "L0 [0] item 0 1+3 (0,0 20x16) para\n"
+        "L1 [1] item 0 4+1 (0,16 10x16)\n");
 }
 
 TEST_F(LineBreak, NormalWrapKeepsTextWithTheItemItRunsInto) {

@@ -202,6 +202,16 @@ TEST_F(LineStarts, VerticalAlignmentOfInlineItems) {
         EXPECT_EQ(pass.State.NeedsVAlign, c.NeedsVAlign);
         EXPECT_EQ(pass.State.LineCharCount, 3);
     }
+    // An absolutely aligned item that wraps to a new line still asks for the alignment.
+    box->VAlign = rvvaAbsBottom;
+    box->VShift = 0;
+    box->W = 200;
+    TRVTestFormatPass pass(*Doc, 100);
+    pass.Item(0);
+    pass.Item(1);
+    EXPECT_TRUE(DI(1)->FromNewLine);
+    EXPECT_TRUE(pass.State.NeedsVAlign);
+    EXPECT_EQ(pass.State.PendingSpace, 0);
 }
 
 TEST_F(LineStarts, ABoxThatStartsAParagraphOrWraps) {

@@ -243,7 +243,9 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
         if (C == L) break;
         C = std::min(C * 2, L);
     }
-    if (hi < 0) return L;  // every probe fitted, the last one all L characters
+    // Every probe fitted, the last one all L characters. L may end inside a cluster when the
+    // line length limit cut it: it is snapped like any other count.
+    if (hi < 0) return snap(L);
 
     while (lo + 1 < hi) {
         if (RVCoordEqual(wlo, whi)) whi += 1;
@@ -296,7 +298,7 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                 result = false;
                 break;
             }
-            std::unique_ptr<TRVDrawLineInfo> dli(RVDrawLineInfoClassOf<TRVDrawLineInfo>()->Create());
+            std::unique_ptr<TRVDrawLineInfo> dli(D.GetStandardDrawLineInfoClass(next, S.ParaNo)->Create());
             dli->ItemNo = i;
             TRVCoord hshift = 0, desc = 0;
             const TRVCoord docWidth = itemsWidth - ParaIndentsWidth(D.GetNonHiddenParaNo(i));
@@ -748,7 +750,6 @@ void TItemFormatter::AddNonTextItem(TRVDrawLineInfo* dli) {
             default: break;
         }
     }
-    if (absolute) S.NeedsVAlign = true;
 
     if (!wrap && !FromNewLine) {
         D.FormatItem_RaiseLine(ascent + vshift, S);
@@ -776,6 +777,9 @@ void TItemFormatter::AddNonTextItem(TRVDrawLineInfo* dli) {
         ++S.LineCharCount;
     }
     ApplyFixedDescent();
+    // After the new line (which clears it): absolutely aligned items are placed when the line
+    // is finished.
+    if (absolute) S.NeedsVAlign = true;
 
     dli->Left = S.LineLeft + S.X + hshift;
     dli->ItemNo = ItemNo;
