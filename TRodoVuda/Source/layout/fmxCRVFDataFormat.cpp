@@ -679,9 +679,9 @@ void TItemFormatter::FormatNonText() {
         S.StructuralBreak = true;
         S.TrailingSpaceDone = false;
     }
-    if (Item->GetBoolValueEx(rvbpJump, Style)) Item->JumpID = D.nJmps++;
     if (Item->GetBoolValue(rvbpDrawingChangesFont)) S.TextStyleNo = -1;
     if (dynamic_cast<TRVSimpleRectItemInfo*>(Item)) {
+        if (Item->GetBoolValueEx(rvbpJump, Style)) Item->JumpID = D.nJmps++;
         AddNonTextItem(CreateDrawItem(S.ParaNo));
     } else {
         AddFullWidthItem(nullptr);
