@@ -811,9 +811,12 @@ TRVCoord TCustomRVFormattedData::GetParaIndentsWidth(Integer ItemNo, Integer& Pa
         w = conv(level->LeftIndent());
         if (IsParaStart || level->FirstIndent() > 0) w += conv(level->FirstIndent());
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(ParaStartItemNo))) {
-            TRVCoord mw = marker->GetMinWidth(PSaD, RVCanvas, this);
-            if (level->MarkerAlignment() == rvmaCenter) mw /= 2;
-            else if (level->MarkerAlignment() == rvmaRight) mw = 0;
+            // The marker's own width counts in full when it is aligned left, half when centred.
+            TRVCoord mw = 0;
+            if (level->MarkerAlignment() != rvmaRight && RVCanvas) {
+                mw = marker->GetMinWidth(PSaD, RVCanvas, this);
+                if (level->MarkerAlignment() == rvmaCenter) mw /= 2;
+            }
             w = std::max(w, conv(level->MarkerIndent()) + mw);
         }
         if (GetParaBiDiMode(paraNo) == rvbdRightToLeft) w += conv(para->LeftIndent());
