@@ -6,10 +6,16 @@
 // formatting state as line breaking leaves it, and compares a dump of the draw items.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <string>
+
+#include "fmx/Canvas.h"
+#include "fmx/GraphicsQt.h"
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
+#include "document/fmxRVLabelItem.h"
+#include "support/RVTestGraphicInterface.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestLayoutDump.h"
 
@@ -328,6 +334,23 @@ TEST(LineFinish, RightToLeftParagraphRunsFromTheRight) {
         "   [3] item 3 1+1 (30,0 10x10) t1\n");
 }
 
+TEST(LineFinish, RightToLeftFirstLineKeepsItsFirstIndentOnTheRight) {
+    // Line breaking put the first indent (15) on the left; the paragraph's first line ends
+    // that far from the right edge instead. A wrapped line (not starting the item) does not move.
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        TLineDoc doc;
+        doc.Para->SetBiDiMode(rvbdRightToLeft);
+        doc.Para->SetAlignment(rvaRight);
+        doc.Put(doc.Text(u"\u05D0\u05D1", TRVTestStart::Para), 15, 0, 10, 10, true, first ? 1 : 2, 1);
+        doc.Ready(85);
+        doc.St.LineLeft = 15;
+        doc.St.FirstIndent = 15;
+        doc.Finish(true);
+        EXPECT_EQ(doc.DrawItems->Get(0)->Left, first ? 75 : 90);
+    }
+}
+
 TEST(LineFinish, NeutralTextBeforeAnOppositeRunTakesTheParagraphDirection) {
     // "1 " has no strong character; the Hebrew that follows it differs from the running
     // left-to-right direction, so "1 " reads in the paragraph's direction and stays before it.
@@ -499,4 +522,43 @@ TEST(LineFinish, ChangeDItemWidthToTheSameWidthChangesNothing) {
     doc.ChangeDItemWidth(1, 20);
     doc.ChangeDItemWidth(7, 50);  // no such draw item
     EXPECT_EQ(doc.Dump(), before);
+}
+
+// ---------------------------------------------------------------- printed widths
+
+namespace {
+// A label whose printed text names the page ("p1", "p10", ...).
+class TPageLabel : public TRVLabelItemInfo {
+public:
+    explicit TPageLabel(TCustomRVData* AData) : TRVLabelItemInfo(AData, 0, u"p0") {}
+    bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override {
+        return Prop == rvbpHasPrintingWidth || TRVLabelItemInfo::GetBoolValueEx(Prop, RVStyle);
+    }
+    TRVUnicodeString GetTextForPrinting(TCustomRVData*, TRVDrawLineInfo*, Integer, Integer PageNo) override {
+        return u"p" + rtl::IntToStr(PageNo);
+    }
+};
+std::unique_ptr<TRVGraphicInterface> MakeFixedGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+}  // namespace
+
+TEST(LineFinish, PrintedWidthOfAPageLabelRealignsItsLine) {
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeFixedGI);
+    TLineDoc doc;
+    doc.GetRVStyle()->GraphicInterface();
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    doc.Canvas = &canvas;
+    doc.Para->SetAlignment(rvaRight);
+    doc.Put(doc.Text(u"ab", TRVTestStart::Para), 60, 0, 20, 10, true);
+    auto* label = new TPageLabel(&doc);
+    label->ParaNo = doc.ParaNo();
+    label->SetSameAsPrev(true);
+    doc.AddItemAsIs(u"", label);
+    doc.Put(1, 80, 0, 20, 10);
+    doc.AdjustAllItemsPrintingWidth(123, 200, nullptr);
+    // "p123" is 40 wide: the right-aligned line grows to the left.
+    EXPECT_EQ(doc.Dump(),
+        "L0 [0] item 0 1+2 (40,0 20x10) para t1\n"
+        "   [1] item 1 0+0 (60,0 40x10) t1\n");
 }

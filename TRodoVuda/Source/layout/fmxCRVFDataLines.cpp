@@ -10,7 +10,9 @@
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
+#include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "layout/fmxRVFontCache.h"
@@ -201,10 +203,9 @@ TRVCoord ApplyLineSpacing(TCustomRVFormattedData* Data, Integer First, Integer L
 // weighted by their height; without spaces the draw items move right by SB.
 void JustifyLine(TCustomRVFormattedData* Data, Integer First, Integer Last, TRVCoord F, TRVCoord SB) {
     TRVDrawLines* items = Data->DrawItems.get();
-    Integer from = Last;
+    Integer from = Last + 1;
     while (from > First && !IsTabItem(Data->GetItem(items->Get(from - 1)->ItemNo))) --from;
-    if (IsTabItem(Data->GetItem(items->Get(from)->ItemNo))) ++from;  // the line's last draw item is a tab
-    if (from > Last) return;
+    if (from > Last) return;  // the line ends with a tab
     std::vector<Integer> spaces(static_cast<size_t>(Last - from + 1), 0);
     double w = 0;
     for (Integer i = from; i <= Last; ++i) {
@@ -568,9 +569,24 @@ void TCustomRVFormattedData::ChangeDItemWidth(Integer DItemNo, TRVCoord NewWidth
 
 void TCustomRVFormattedData::AdjustItemsPrintingWidth(Integer FirstDrawItemNo, Integer LastDrawItemNo,
     Integer FirstItemPart, Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD) {
-    // Items of this system have no printed width that differs from their formatted one, and no
-    // sub-documents whose draw items would follow it, so there is nothing to apply yet.
-    (void)FirstDrawItemNo; (void)LastDrawItemNo; (void)FirstItemPart; (void)PageNo; (void)PageCount; (void)PSaD;
+    (void)FirstItemPart;
+    if (FirstDrawItemNo < 0) FirstDrawItemNo = 0;
+    if (LastDrawItemNo >= DrawItems->Count()) LastDrawItemNo = DrawItems->Count() - 1;
+    std::unique_ptr<TRVFMXCanvas> canvas;
+    for (Integer i = FirstDrawItemNo; i <= LastDrawItemNo; ++i) {
+        TRVDrawLineInfo* d = DrawItems->Get(i);
+        TCustomRVItemInfo* item = GetItem(d->ItemNo);
+        if (IsTextItem(item) || !item->GetBoolValueEx(rvbpHasPrintingWidth, GetRVStyle())) continue;
+        // Labels (page numbers, note references) are the items whose printed width depends on
+        // the page; any other item prints as wide as it was formatted.
+        auto* label = dynamic_cast<TRVLabelItemInfo*>(item);
+        if (!label) continue;
+        if (!canvas) canvas = InitCanvasForFormatting(GetFormatCanvas());
+        ChangeDItemWidth(i, label->GetFinalPrintingWidth(canvas.get(), d, PSaD, PageCount, PageNo, this));
+    }
+    // Items with sub-documents (tables) would adjust their own draw items here, given
+    // FirstItemPart for the first draw item; no item of this system has them yet.
+    if (canvas) DoneCanvasForFormatting(canvas);
 }
 
 void TCustomRVFormattedData::AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount,
