@@ -774,7 +774,8 @@ void TCustomRVFormattedData::GetParaIndents(Integer ItemNo, bool IsParaStart, TR
     FirstIndent = LeftIndent = RightIndent = 0;
     TRVStyle* style = GetRVStyle();
     if (!style || ItemNo < 0 || ItemNo >= ItemCount()) return;
-    if (ParaStartItemNo < 0) ParaStartItemNo = GetNonHiddenParaStart(ItemNo);
+    if (ParaStartItemNo < 0 || ParaStartItemNo >= ItemCount()) ParaStartItemNo = GetNonHiddenParaStart(ItemNo);
+    if (ParaStartItemNo < 0) ParaStartItemNo = ItemNo;
     const Integer paraNo = GetItemPara(ParaStartItemNo);
     const TParaInfo* para = style->ParaStyles()->Items(paraNo);
     const bool rtl = GetParaBiDiMode(paraNo) == rvbdRightToLeft;
@@ -802,7 +803,8 @@ void TCustomRVFormattedData::GetParaIndents(Integer ItemNo, bool IsParaStart, TR
 
 TRVListLevel* TCustomRVFormattedData::GetParaListLevel(Integer ItemNo) {
     if (!GetRVStyle() || ItemNo < 0 || ItemNo >= ItemCount()) return nullptr;
-    const Integer start = GetNonHiddenParaStart(ItemNo);
+    Integer start = GetNonHiddenParaStart(ItemNo);
+    if (start < 0) start = ItemNo;
     TRVMarkerItemInfo* marker = nullptr;
     if (TRVListLevel* level = MarkerLevel(this, start, &marker)) return level;
     if (State.Contains(rvstFirstParaAborted) && start == GetFirstNonHiddenItemNo()) {
@@ -816,7 +818,8 @@ TRVCoord TCustomRVFormattedData::GetParaIndentsWidth(Integer ItemNo, Integer& Pa
     TRVFMXCanvas* RVCanvas, const TRVScreenAndDevice* PSaD) {
     TRVStyle* style = GetRVStyle();
     if (!style || ItemNo < 0 || ItemNo >= ItemCount()) return 0;
-    if (ParaStartItemNo < 0) ParaStartItemNo = GetNonHiddenParaStart(ItemNo);
+    if (ParaStartItemNo < 0 || ParaStartItemNo >= ItemCount()) ParaStartItemNo = GetNonHiddenParaStart(ItemNo);
+    if (ParaStartItemNo < 0) ParaStartItemNo = ItemNo;
     const Integer paraNo = GetItemPara(ParaStartItemNo);
     const TParaInfo* para = style->ParaStyles()->Items(paraNo);
     const TRVCoord minWidth = style->GraphicInterface() ? style->GraphicInterface()->MinLineWidth(RVCanvas) : 0;
