@@ -82,6 +82,8 @@ struct TRectF {
 // Keys and buttons held during a keyboard or mouse event.
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand, ssHorizontal };
 using TShiftState = rtl::TSet<TShiftStateItem, 11>;
+// The mouse button of a press or release.
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
 // The run-time's rectangle intersection: R is the common part of A and B; when that is empty,
 // R becomes all zeros and the result is false.

@@ -39,11 +39,11 @@ void TRVTestFormattedData::DoCheckpointVisible(TCheckpointData CheckpointData) {
     Log("checkpoint " + (CheckpointData ? rtl::ToUTF8(CheckpointData->Name) : std::string("nil")));
 }
 
-void TRVTestFormattedData::DoRVMouseUp(TMouseButton Button, fmx::TShiftState, Integer ItemNo, TRVCoord X, TRVCoord Y) {
+void TRVTestFormattedData::DoRVMouseUp(fmx::TMouseButton Button, fmx::TShiftState, Integer ItemNo, TRVCoord X, TRVCoord Y) {
     Log("mouseup " + std::to_string(Button) + " " + std::to_string(ItemNo) + " " + RVTestNum(X) + "," + RVTestNum(Y));
 }
 
-void TRVTestFormattedData::DoRVMouseDown(TMouseButton Button, fmx::TShiftState, Integer ItemNo, TRVCoord X, TRVCoord Y) {
+void TRVTestFormattedData::DoRVMouseDown(fmx::TMouseButton Button, fmx::TShiftState, Integer ItemNo, TRVCoord X, TRVCoord Y) {
     Log("mousedown " + std::to_string(Button) + " " + std::to_string(ItemNo) + " " + RVTestNum(X) + "," + RVTestNum(Y));
 }
 

@@ -66,8 +66,8 @@ public:
     bool IsAssignedCheckpointVisible() override { return AssignedCheckpointVisible; }
     void DoCheckpointVisible(TCheckpointData CheckpointData) override;
     TRVBackgroundProperties* GetBackground() override { return nullptr; }
-    void DoRVMouseUp(TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
-    void DoRVMouseDown(TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
+    void DoRVMouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
+    void DoRVMouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
     void DoJump(Integer id) override { Log("jump " + std::to_string(id)); }
     void DoRVMouseMove(Integer id) override { Log("mousemove " + std::to_string(id)); }
     TCursor GetNormalCursor() override { return NormalCursor; }

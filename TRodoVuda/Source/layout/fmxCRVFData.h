@@ -42,9 +42,6 @@ enum TRVDrawItemPosition : Byte { rvdpStrict = 0, rvdpBetterAbove = 1, rvdpBette
 // Vertical placement of a document inside its area (table cells align their content).
 enum TRVVerticalAlign : Byte { rvveraTop = 0, rvveraMiddle = 1, rvveraBottom = 2 };
 
-// A mouse button of a press or release.
-enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
-
 // When the control raises checkpoint events: never, for a checkpoint that starts the visible
 // section, or whenever one comes into view.
 enum TCPEventKind : Byte { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -365,8 +362,8 @@ public:
         (void)TopLevelRVData; (void)TopLevelItemNo;
         FocusedItemNo = NewFocusedItemNo;
     }
-    virtual void DoRVMouseUp(TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
-    virtual void DoRVMouseDown(TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
+    virtual void DoRVMouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
+    virtual void DoRVMouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
     // Root.
     virtual void DoRVRightClick(const TRVUnicodeString& ClickedWord, Integer StyleNo, TRVCoord X, TRVCoord Y);
     virtual void DoJump(Integer id) = 0;
