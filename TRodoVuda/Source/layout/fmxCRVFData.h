@@ -523,6 +523,16 @@ public:
     void AdjustItemsPrintingWidth(Integer FirstDrawItemNo, Integer LastDrawItemNo, Integer FirstItemPart,
         Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
     void AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+    // Root: the application may change the indents (style units) of the line that starts with
+    // ItemNo of RVData; a nested document passes it up, the root changes nothing here.
+    virtual void AdjustIndentsOnFormatting(TCustomRVFormattedData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
+        TRVStyleLength& RightIndent);
+    // A floating box that follows other draw items of its line is positioned once the line is
+    // finished, with its anchor at AnchorY (below the line). Positioning floating boxes is not
+    // built yet: the box stays where it is.
+    virtual void FinishLine_PositionFloatingBox(Integer DrawItemNo, TRVCoord AnchorY, TRVFormattingState& State) {
+        (void)DrawItemNo; (void)AnchorY; (void)State;
+    }
     // ---- end of finishing lines, tab stops and paragraph indents
 
 private:
