@@ -357,3 +357,31 @@ TEST_F(LineStarts, UnbreakableRunsAcrossItems) {
     EXPECT_EQ(item, 0);
     EXPECT_EQ(offs, 3);
 }
+
+TEST_F(LineStarts, FormattedLinesAreFinishedWithTabsAndAlignment) {
+    // Line breaking hands its lines to line finishing: a tab item reaches the next default
+    // stop (48), a centred line moves by half its free space, a justified line is stretched
+    // except the paragraph's last one.
+    Doc->AddText(u"ab");
+    Doc->AddTab();
+    Same(u"cd");
+    EXPECT_EQ(Format(400),
+        "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+        "   [1] item 1 0+0 (20,0 28x16)\n"
+        "   [2] item 2 1+2 (48,0 20x16)\n");
+    Para(0)->SetAlignment(rvaCenter);
+    EXPECT_EQ(Format(400),
+        "L0 [0] item 0 1+2 (166,0 20x16) para\n"
+        "   [1] item 1 0+0 (186,0 28x16)\n"
+        "   [2] item 2 1+2 (214,0 20x16)\n");
+    Para(0)->SetAlignment(rvaJustify);
+    Doc->AddText(u"aaa bbb ccc ddd");
+    EXPECT_EQ(Format(100),
+        "L0 [0] item 0 1+2 (0,0 20x16) para t1\n"
+        "   [1] item 1 0+0 (20,0 28x16) t1\n"
+        "   [2] item 2 1+2 (48,0 20x16) t1\n"
+        "L1 [3] item 3 1+7 (0,16 100x16) para t1\n"
+        "L2 [4] item 3 9+7 (0,32 70x16) t1\n");
+    EXPECT_EQ(DI(3)->GetTextWidth(), 70);
+    EXPECT_EQ(DI(3)->GetSpaceCount(), 1);
+}
