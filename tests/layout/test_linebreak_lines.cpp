@@ -4,6 +4,8 @@
 // end of an unbreakable run across items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LineBreakTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
 
@@ -384,4 +386,35 @@ TEST_F(LineStarts, FormattedLinesAreFinishedWithTabsAndAlignment) {
         "L2 [4] item 3 9+7 (0,32 70x16) t1\n");
     EXPECT_EQ(DI(3)->GetTextWidth(), 70);
     EXPECT_EQ(DI(3)->GetSpaceCount(), 1);
+}
+
+TEST_F(LineStarts, TheFirstPieceAfterAListMarkerCountsAsALineStart) {
+    TRVListInfo* li = Sheet()->ListStyles()->Add();
+    TRVListLevel* l = li->Levels()->Add();
+    l->SetListType(rvlstBullet);
+    l->SetFormatString(u"\u2022");
+    l->SetLeftIndent(20);
+    Doc->AddListMarker();
+    Same(u"aaaaaa");
+    // However little room the marker leaves, the text after it is not moved to a line of its
+    // own: what fits (at least one character) stays beside the marker.
+    Format(40);
+    ASSERT_GE(Doc->DrawItems->Count(), 3);
+    const TRVCoord markerRight = DI(0)->Left + DI(0)->Width;
+    EXPECT_FALSE(DI(1)->FromNewLine);
+    EXPECT_EQ(DI(1)->ItemNo, 1);
+    EXPECT_EQ(DI(1)->Offs, 1);
+    EXPECT_EQ(DI(1)->Left, markerRight);
+    EXPECT_EQ(DI(1)->TextLength, std::max(1, static_cast<Integer>((40 - markerRight) / 10)));
+    // The following lines start at the level's left indent.
+    EXPECT_TRUE(DI(2)->FromNewLine);
+    EXPECT_EQ(DI(2)->Left, 20);
+
+    // A picture wider than the line does not wrap away from the marker either.
+    Doc->Clear();
+    Doc->AddListMarker();
+    AddBox(500, 20);
+    Format(40);
+    ASSERT_EQ(Doc->DrawItems->Count(), 2);
+    EXPECT_FALSE(DI(1)->FromNewLine);
 }
