@@ -33,8 +33,15 @@ public:
     bool GetBoolValueEx(TRVItemBoolPropertyEx P, TRVStyle* S) const override {
         return P == rvbpJump ? Jump : TRVRectItemInfo::GetBoolValueEx(P, S);
     }
+    // Inner links are numbered from the document's counter; Links of them.
+    void BuildJumps(Integer& StartJumpNo) override {
+        FirstLink = StartJumpNo;
+        StartJumpNo += Links;
+    }
+    void Unhiding(TCustomRVData*) override { ++Shown; }
     float W = 20, H = 20;
     bool Keep = false, Jump = false;
+    Integer Links = 0, FirstLink = -1, Shown = 0;
 };
 
 inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }

@@ -418,3 +418,23 @@ TEST_F(LineStarts, TheFirstPieceAfterAListMarkerCountsAsALineStart) {
     ASSERT_EQ(Doc->DrawItems->Count(), 2);
     EXPECT_FALSE(DI(1)->FromNewLine);
 }
+
+TEST_F(LineStarts, ItemsWithInnerLinksNumberThemWhenTheRootUsesJumps) {
+    const Integer jump = Doc->AddTextStyle({});
+    Sheet()->TextStyles()->GetItem(jump)->SetJump(true);
+    Doc->AddText(u"a", jump);
+    TBoxItem* box = AddBox();
+    box->Links = 3;
+    Same(u"b", jump);
+    Format(1000);
+    EXPECT_EQ(box->FirstLink, -1);  // without rvflUseJumps the item keeps its links unnumbered
+    EXPECT_EQ(Doc->GetItem(2)->JumpID, 1);
+    EXPECT_EQ(box->Shown, 1);       // told that it is shown
+    TRVFlags f = Doc->GetFlags();
+    f.Include(rvflUseJumps);
+    Doc->SetFlags(f);
+    Format(1000);
+    EXPECT_EQ(box->FirstLink, 1);
+    EXPECT_EQ(Doc->GetItem(2)->JumpID, 4);
+    EXPECT_EQ(Doc->nJmps, 5);
+}
