@@ -480,6 +480,39 @@ TEST(LineFinish, ChangeDItemWidthLetsTabsAbsorbTheChange) {
     }
 }
 
+TEST(LineFinish, ChangeDItemWidthAfterACenterTabKeepsTheTextCentred) {
+    // The text after a center tab spans 50..80 (centred on 65); the box grows by 10, the tab
+    // gives 5 and the text spans 45..85.
+    TLineDoc doc;
+    const Integer t = doc.Tab();
+    doc.Put(t, 0, 0, 50, 10, true);
+    dynamic_cast<TRVTabItemInfo*>(doc.GetItem(t))->Align = rvtaCenter;
+    doc.Put(doc.Box(rvvaBaseline), 50, 0, 20, 10);
+    doc.Put(doc.Text(u"x"), 70, 0, 10, 10);
+    doc.ChangeDItemWidth(1, 30);
+    EXPECT_EQ(doc.Dump(),
+        "L0 [0] item 0 0+0 (0,0 45x10) para t1\n"
+        "   [1] item 1 0+0 (45,0 30x10) t1\n"
+        "   [2] item 2 1+1 (75,0 10x10) t1\n");
+}
+
+TEST(LineFinish, ChangeDItemWidthBeyondTheStretchMovesTheLineByTheFallback) {
+    // "a a" was stretched by 2 only; the box grows by 10: the stretch goes and the remaining 8
+    // move the line left (the last-line alignment is right), so the line still ends at 62.
+    TLineDoc doc;
+    doc.Para->SetAlignment(rvaJustify);
+    doc.Para->SetLastLineAlignment(rvllaRight);
+    auto* a = doc.Put(doc.Text(u"a a", TRVTestStart::Para), 10, 0, 32, 10, true);
+    a->SetTextWidth(30);
+    a->SetSpaceCount(1);
+    doc.Put(doc.Box(rvvaBaseline), 42, 0, 20, 10);
+    doc.Put(doc.Text(u"next"), 0, 10, 40, 10, true);
+    doc.ChangeDItemWidth(1, 30);
+    EXPECT_EQ(rvtest::DumpDrawItems(&doc, 0, 1),
+        "L0 [0] item 0 1+3 (2,0 30x10) para t1\n"
+        "   [1] item 1 0+0 (32,0 30x10) t1\n");
+}
+
 TEST(LineFinish, ChangeDItemWidthTakesTheWidthFromJustifiedSpaces) {
     // "a a" and "b b" were each stretched by 10; the box grows by 10 and each gives up 5.
     TLineDoc doc;

@@ -1216,10 +1216,8 @@ void TCustomRVData::MassSimpleConcateSubDocs(Integer ItemNo, bool CleanSingleSpa
     }
 }
 
-void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, bool CleanSingleSpaces) {
-    if (FirstItemNo < 0) FirstItemNo = 0;
-    if (LastItemNo >= ItemCount()) LastItemNo = ItemCount() - 1;
-    if (FirstItemNo > LastItemNo) return;
+void TCustomRVData::MergeItemsBackward(Integer FirstItemNo, Integer LastItemNo, bool AcceptNonTextItems,
+    const std::function<void(Integer Cur, Integer Left, Integer Next, bool Pending)>& BeforeTest) {
     // Items removed on the way leave an empty slot that is closed up once at the end, so the pass
     // stays linear however many items merge. cur is the item compared with its left neighbour
     // e-1; next is the item after cur (-1 when none).
@@ -1229,7 +1227,9 @@ void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, b
     Integer next = LastItemNo + 1 < ItemCount() ? LastItemNo + 1 : -1;
     bool removedAny = false;
     // Texts joined onto the item at cur wait here (last piece first) and are written once when
-    // the run ends, so a long run of merges does not copy the growing text again and again.
+    // the run ends, so a long run of merges does not copy the growing text again and again. The
+    // text at cur is never empty while pieces wait (an empty left neighbour is removed, not
+    // joined onto), so the emptiness tests below see the true state.
     std::vector<TRVUnicodeString> pieces;
     auto flush = [&] {
         if (pieces.empty()) return;
@@ -1241,14 +1241,11 @@ void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, b
         pieces.clear();
     };
     for (Integer e = LastItemNo; e > FirstItemNo; --e) {
+        if (BeforeTest) BeforeTest(cur, e - 1, next, !pieces.empty());
         TCustomRVItemInfo* item = at(cur);
         TCustomRVItemInfo* left = at(e - 1);
-        if (CleanSingleSpaces && pieces.empty() && (!item->SameAsPrev() || left->StyleNo == rvsListMarker) &&
-            (next < 0 || !at(next)->SameAsPrev()) && IsTextItem(item) && item->ItemText == u"\u00A0")
-            item->ItemText.clear();
-        MassSimpleConcateSubDocs(cur, true);
         bool merged = false;
-        if (CanMergeItems(left, item, left->ItemText, item->ItemText, false, true, false)) {
+        if (CanMergeItems(left, item, left->ItemText, item->ItemText, false, AcceptNonTextItems, false)) {
             if (IsTextItem(item) && item->ItemText.empty()) {
                 if (item->Checkpoint && !left->Checkpoint) MoveCheckpoint(item, left);
                 FreeItemObject(item, cur, false);
@@ -1284,6 +1281,21 @@ void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, b
             if (cells[r]) cells[w++] = cells[r];
         FItems->SetCount(w);
     }
+}
+
+void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, bool CleanSingleSpaces) {
+    if (FirstItemNo < 0) FirstItemNo = 0;
+    if (LastItemNo >= ItemCount()) LastItemNo = ItemCount() - 1;
+    if (FirstItemNo > LastItemNo) return;
+    // Before each pair is tested: a lone no-break space that forms a paragraph of its own empties
+    // (when asked), and the item's sub-documents are merged in turn.
+    MergeItemsBackward(FirstItemNo, LastItemNo, true, [&](Integer Cur, Integer Left, Integer Next, bool Pending) {
+        TCustomRVItemInfo* item = GetItem(Cur);
+        if (CleanSingleSpaces && !Pending && (!item->SameAsPrev() || GetItem(Left)->StyleNo == rvsListMarker) &&
+            (Next < 0 || !GetItem(Next)->SameAsPrev()) && IsTextItem(item) && item->ItemText == u"\u00A0")
+            item->ItemText.clear();
+        MassSimpleConcateSubDocs(Cur, true);
+    });
     if (FirstItemNo < ItemCount()) MassSimpleConcateSubDocs(FirstItemNo, true);
 }
 

@@ -984,6 +984,13 @@ protected:
     TFontInfo* TextStyleOf(Integer StyleNo);
     // Notifies and destroys Item (number ItemNo) without touching the list.
     void FreeItemObject(TCustomRVItemInfo* Item, Integer ItemNo, bool Clearing);
+    // Merges, from LastItemNo down to FirstItemNo + 1, each item into its left neighbour when
+    // CanMergeItems allows it (an empty text item goes away, two texts join), in one linear pass.
+    // BeforeTest, when given, runs before each pair is tested with the index of the item, of its
+    // left neighbour, of the item after it (-1: none) and whether joined texts wait to be written
+    // onto the item.
+    void MergeItemsBackward(Integer FirstItemNo, Integer LastItemNo, bool AcceptNonTextItems,
+        const std::function<void(Integer Cur, Integer Left, Integer Next, bool Pending)>& BeforeTest);
     // Moves the checkpoint of From to To (To has none).
     static void MoveCheckpoint(TCustomRVItemInfo* From, TCustomRVItemInfo* To);
     // A new empty text item (style 0) that continues the paragraph ParaNo.

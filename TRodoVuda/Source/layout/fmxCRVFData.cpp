@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
-
 // Removes a state flag at the end of a scope (also when an exception passes) unless it was set
 // before the scope began.
 class TStateFlagScope {
@@ -331,62 +329,9 @@ void TCustomRVFormattedData::SelectAll() {
 
 void TCustomRVFormattedData::Normalize() {
     // From the last item down to item 1, each item merges into its predecessor when the merge
-    // test allows it. Merged texts wait in a list and are written once per run, and freed
-    // entries are closed up once at the end, so the pass stays linear in the document size.
+    // test allows it.
     if (ItemCount() < 2) return;
-    void** cells = FItems->List();
-    auto at = [&](Integer i) { return static_cast<TCustomRVItemInfo*>(cells[i]); };
-    Integer cur = ItemCount() - 1;  // the item compared with its left neighbour
-    std::vector<TRVUnicodeString> pieces;
-    auto flush = [&] {
-        if (pieces.empty()) return;
-        TRVUnicodeString& t = at(cur)->ItemText;
-        size_t len = t.size();
-        for (const auto& p : pieces) len += p.size();
-        t.reserve(len);
-        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) t += *it;
-        pieces.clear();
-    };
-    bool removedAny = false;
-    for (Integer e = ItemCount() - 1; e > 0; --e) {
-        TCustomRVItemInfo* item = at(cur);
-        TCustomRVItemInfo* left = at(e - 1);
-        bool merged = false;
-        if (CanMergeItems(left, item, left->ItemText, item->ItemText, false, false, false)) {
-            if (IsTextItem(item) && item->ItemText.empty() && pieces.empty()) {
-                if (item->Checkpoint && !left->Checkpoint) MoveCheckpoint(item, left);
-                FreeItemObject(item, cur, false);
-                cells[cur] = nullptr;
-                cur = e - 1;
-                merged = true;
-            } else if (IsTextItem(left) && left->ItemText.empty()) {
-                item->AssignParaProperties(left);
-                if (!item->Checkpoint && left->Checkpoint) MoveCheckpoint(left, item);
-                FreeItemObject(left, e - 1, false);
-                cells[e - 1] = nullptr;
-                merged = true;
-            } else if (IsTextItem(left) && IsTextItem(item)) {
-                pieces.push_back(std::move(item->ItemText));
-                FreeItemObject(item, cur, false);
-                cells[cur] = nullptr;
-                cur = e - 1;
-                merged = true;
-            }
-        }
-        if (merged) {
-            removedAny = true;
-        } else {
-            flush();
-            cur = e - 1;
-        }
-    }
-    flush();
-    if (removedAny) {
-        Integer w = 0;
-        for (Integer r = 0; r < ItemCount(); ++r)
-            if (cells[r]) cells[w++] = cells[r];
-        FItems->SetCount(w);
-    }
+    MergeItemsBackward(0, ItemCount() - 1, false, nullptr);
 }
 
 void TCustomRVFormattedData::Hiding() {
