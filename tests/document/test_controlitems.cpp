@@ -323,6 +323,19 @@ TEST_F(Controls, PrintsFromAScreenshotAndRestoresTheWidth) {
     EXPECT_FALSE(item->PrintToBitmap(&wide, false, -1, nullptr, doc.get()));
 }
 
+TEST_F(Controls, PrintingDrawItemSplitsOnlyWhenAMinimumHeightOnAPageIsSet) {
+    TRVControlItemInfo* item = Add(Button("", 30, 100));
+    TCustomRVItemInfo* asItem = item;
+    TRVScreenAndDevice sad;
+    // Without a minimum height on a page the control prints whole: a plain draw item.
+    std::unique_ptr<TRVDrawLineInfo> plain = asItem->CreatePrintingDrawItem(doc.get(), 0, sad, 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<TRVMultiDrawItemInfo*>(plain.get()), nullptr);
+    item->SetMinHeightOnPage(20);
+    std::unique_ptr<TRVDrawLineInfo> split = asItem->CreatePrintingDrawItem(doc.get(), 0, sad, 1);
+    EXPECT_NE(dynamic_cast<TRVMultiImagePrintInfo*>(split.get()), nullptr);
+}
+
 TEST_F(Controls, PrintsTheSliceOfAPage) {
     TRVControlItemInfo* item = Add(Button("", 30, 100));
     item->SetMinHeightOnPage(20);
@@ -332,7 +345,8 @@ TEST_F(Controls, PrintsTheSliceOfAPage) {
     ASSERT_NE(info, nullptr);
     ASSERT_TRUE(info->InitSplit(sad, false, 1));
     TRVCoord maxH = 0;
-    ASSERT_TRUE(info->SplitAt(50, sad, true, nullptr, maxH, false, false, 1));
+    rtl::TList* footnotes = nullptr;
+    ASSERT_TRUE(info->SplitAt(50, sad, true, footnotes, maxH, false, false, 1));
     // The control's frame line is at its bottom row (99): only the second page shows it.
     fmx::TBitmap page1(30, 50), page2(30, 50);
     EXPECT_TRUE(item->PrintToBitmap(&page1, false, 0, info.get(), doc.get()));

@@ -28,6 +28,7 @@ protected:
         item->SetMinHeightOnPage(200);
         item->Spacing = 0;  // no border unless a test sets one
     }
+    rtl::TList* noFootnotes = nullptr;
     std::unique_ptr<TRVMultiImagePrintInfo> Info() { return item->CreatePrintingDrawItem(doc.get(), sad); }
     bool CanStart(TRVCoord Y) {
         auto info = Info();
@@ -72,15 +73,15 @@ TEST_F(TallItems, SplitTable) {
     ASSERT_TRUE(info->InitSplit(sad, false, 1));
     EXPECT_EQ(Parts(*info), "0+1000=1000 ");
     TRVCoord maxH = 0;
-    EXPECT_TRUE(info->SplitAt(300, sad, true, nullptr, maxH, false, false, 1));
+    EXPECT_TRUE(info->SplitAt(300, sad, true, noFootnotes, maxH, false, false, 1));
     EXPECT_EQ(Parts(*info), "0+300=300 300+700=700 ");
-    EXPECT_FALSE(info->SplitAt(600, sad, true, nullptr, maxH, false, false, 1)) << "the rest would be 100";
-    EXPECT_FALSE(info->SplitAt(150, sad, true, nullptr, maxH, false, false, 1)) << "the cut would be 150";
-    EXPECT_TRUE(info->SplitAt(300, sad, true, nullptr, maxH, false, false, 1));
+    EXPECT_FALSE(info->SplitAt(600, sad, true, noFootnotes, maxH, false, false, 1)) << "the rest would be 100";
+    EXPECT_FALSE(info->SplitAt(150, sad, true, noFootnotes, maxH, false, false, 1)) << "the cut would be 150";
+    EXPECT_TRUE(info->SplitAt(300, sad, true, noFootnotes, maxH, false, false, 1));
     EXPECT_EQ(Parts(*info), "0+300=300 300+300=300 600+400=400 ");
-    EXPECT_TRUE(info->SplitAt(200, sad, true, nullptr, maxH, false, false, 1));
+    EXPECT_TRUE(info->SplitAt(200, sad, true, noFootnotes, maxH, false, false, 1));
     EXPECT_EQ(Parts(*info), "0+300=300 300+300=300 600+200=200 800+200=200 ");
-    EXPECT_FALSE(info->SplitAt(100, sad, true, nullptr, maxH, false, false, 1)) << "200 is not above the minimum";
+    EXPECT_FALSE(info->SplitAt(100, sad, true, noFootnotes, maxH, false, false, 1)) << "200 is not above the minimum";
     EXPECT_EQ(info->Part(3)->GetSoftPageBreakInfo(), 800);
     EXPECT_EQ(info->Part(3)->GetImageHeight(), 200);
 }
@@ -91,7 +92,7 @@ TEST_F(TallItems, CutsRoundHalvesToEven) {
         auto info = Info();
         ASSERT_TRUE(info->InitSplit(sad, false, 1));
         TRVCoord maxH = 0;
-        ASSERT_TRUE(info->SplitAt(c.y, sad, true, nullptr, maxH, false, false, 1));
+        ASSERT_TRUE(info->SplitAt(c.y, sad, true, noFootnotes, maxH, false, false, 1));
         EXPECT_EQ(info->Part(0)->ImgHeight, c.first) << c.y;
         EXPECT_EQ(info->Part(1)->ImgTop, c.first);
         EXPECT_EQ(info->Part(1)->ImgHeight, 1000 - c.first);
@@ -109,7 +110,7 @@ TEST_F(TallItems, BordersAndDeviceUnits) {
     ASSERT_TRUE(info->InitSplit(sad, false, 1));
     EXPECT_EQ(Parts(*info), "0+1000=2020 ");
     TRVCoord maxH = 0;
-    ASSERT_TRUE(info->SplitAt(620, sad, true, nullptr, maxH, false, false, 1));
+    ASSERT_TRUE(info->SplitAt(620, sad, true, noFootnotes, maxH, false, false, 1));
     EXPECT_EQ(Parts(*info), "0+300=620 300+700=1420 ");
 }
 
@@ -123,7 +124,7 @@ TEST_F(TallItems, ItemsThatAreNeverCut) {
     EXPECT_FALSE(direct.InitSplit(sad, false, 1));
     EXPECT_FALSE(direct.CanSplitFirst(300, sad, false, false, false, false, 1));
     TRVCoord maxH = 0;
-    EXPECT_FALSE(direct.SplitAt(300, sad, true, nullptr, maxH, false, false, 1));
+    EXPECT_FALSE(direct.SplitAt(300, sad, true, noFootnotes, maxH, false, false, 1));
 
     // A picture prints whole whatever its minimum height.
     doc->AddPictureEx(u"pic", TRVRasterGraphicFM::CreateFromBitmap(fmx::TBitmap(10, 1000)).release(), 0, rvvaBaseline);
@@ -137,7 +138,7 @@ TEST_F(TallItems, SplittingBeforeStartingIsAnError) {
     auto info = Info();
     TRVCoord maxH = 0;
     try {
-        info->SplitAt(300, sad, true, nullptr, maxH, false, false, 1);
+        info->SplitAt(300, sad, true, noFootnotes, maxH, false, false, 1);
         FAIL() << "no error";
     } catch (const ERodoVudaError& e) {
         EXPECT_STREQ(e.what(), "Internal printing error");

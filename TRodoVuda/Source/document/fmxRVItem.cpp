@@ -2,6 +2,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "layout/fmxCRVFData.h"
 #include <cmath>
 
 #include "foundation/fmxRVFuncs.h"
@@ -707,4 +708,12 @@ void TCustomRVItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli
     }
     const TRVCoord mlw = RVCanvas ? style->GraphicInterface()->MinLineWidth(RVCanvas) : 1;
     Desc = style->GetAsPixels(GetBorderWidth(), ARVData->GetPixelsPerInch(), mlw);
+}
+
+std::unique_ptr<TRVDrawLineInfo> TCustomRVItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
+    const TRVScreenAndDevice& sad, TRVCoord MinLineWidth) {
+    (void)sad; (void)MinLineWidth;
+    if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(ARVData))
+        return std::unique_ptr<TRVDrawLineInfo>(formatted->GetStandardDrawLineInfoClass(this, ParaStyle)->Create());
+    return std::make_unique<TRVDrawLineInfo>();
 }

@@ -294,6 +294,12 @@ public:
     virtual void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
         TRVDocWidthChangeStates State);
+    // The draw item of the item when a document is formatted for printing: in the base a new
+    // draw item of the standard class the formatted document ARVData chooses for the item in
+    // paragraph style ParaStyle (a plain draw item when ARVData is not formatted). Items that
+    // can be split across pages answer their own kind.
+    virtual std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
+        const TRVScreenAndDevice& sad, TRVCoord MinLineWidth);
     virtual TRVStyleLength GetBorderHeight() const { return 0; }
     virtual TRVStyleLength GetPadding() const { return 0; }
     virtual void BeforeLoading(TRVLoadFormat FileFormat) { (void)FileFormat; }

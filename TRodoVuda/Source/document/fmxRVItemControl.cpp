@@ -501,6 +501,12 @@ std::unique_ptr<TRVMultiImagePrintInfo> TRVControlItemInfo::CreatePrintingDrawIt
     return info;
 }
 
+std::unique_ptr<TRVDrawLineInfo> TRVControlItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
+    const TRVScreenAndDevice& sad, TRVCoord MinLineWidth) {
+    if (std::unique_ptr<TRVMultiImagePrintInfo> info = CreatePrintingDrawItem(ARVData, sad)) return info;
+    return TRVRectItemInfo::CreatePrintingDrawItem(ARVData, ParaStyle, sad, MinLineWidth);
+}
+
 bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Integer PartIndex,
     TRVMultiImagePrintInfo* DrawItem, TCustomRVData* ARVData) {
     (void)Preview; (void)ARVData;

@@ -100,6 +100,10 @@ public:
     // the caller then uses the ordinary printing item.
     std::unique_ptr<TRVMultiImagePrintInfo> CreatePrintingDrawItem(TCustomRVData* ARVData,
         const TRVScreenAndDevice& PSaD);
+    // The draw item formatting for printing uses: the splitting one above when the control can
+    // be split across pages, else the standard one.
+    std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
+        const TRVScreenAndDevice& sad, TRVCoord MinLineWidth) override;
     void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
     void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
     // Sizing for a new document width: with a percent width the item becomes DocWidth x

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/fmxRVItem.h"
+#include "layout/fmxDLines.h"
 
 class TRVRectItemInfo;
 class TRVMultiDrawItemInfo;
@@ -24,8 +25,9 @@ public:
     virtual Integer GetSoftPageBreakInfo() { return -1; }
 };
 
-// A printing draw item made of page parts (owned, in page order).
-class TRVMultiDrawItemInfo : public rtl::TObject {
+// A printing draw item made of page parts (owned, in page order). Formatting tests for this
+// class (a multi-page draw item never wraps) and reads the number of its parts.
+class TRVMultiDrawItemInfo : public TRVComplexLineHeightDrawLineInfo {
 public:
     String ClassName() const override { return u"TRVMultiDrawItemInfo"; }
     std::vector<std::unique_ptr<TRVMultiDrawItemPart>> PartsList;
@@ -47,17 +49,17 @@ public:
     String ClassName() const override { return u"TRVMultiImagePrintInfo"; }
 
     // The size of the parts comes from splitting: nothing to do.
-    virtual void SetSize(TRVCoord AWidth, TRVCoord AHeight) { (void)AWidth; (void)AHeight; }
+    void SetSize(TRVCoord AWidth, TRVCoord AHeight) override { (void)AWidth; (void)AHeight; }
     // Starts splitting: one part holding the whole image. False (no part) when the item has no
     // MinHeightOnPage.
-    virtual bool InitSplit(const TRVScreenAndDevice& sad, bool IgnorePageBreaks, TRVCoord MinLineWidth);
+    bool InitSplit(const TRVScreenAndDevice& sad, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
     // Whether a first part fits in the Y device units left on the page.
-    virtual bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, bool PageHasFootnotes,
-        bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth);
+    bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, bool PageHasFootnotes,
+        bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
     // Cuts the last part so that its first piece fits in Y device units; answers whether a cut
     // was made. Raises ERodoVudaError "Internal printing error" when there is no part.
-    virtual bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, rtl::TList* FootnoteRVDataList,
-        TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth);
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, rtl::TList*& FootnoteRVDataList,
+        TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
 
     TRVImagePrintPart* Part(Integer Index) const {
         return static_cast<TRVImagePrintPart*>(PartsList.at(static_cast<size_t>(Index)).get());

@@ -639,7 +639,11 @@ void TItemFormatter::SizeNonText(TCustomRVItemInfo* AItem, TRVDrawLineInfo* dli)
     }
 }
 
+// When printing, a non-text item makes its own draw item (items that can be split across pages
+// make one that can).
 TRVDrawLineInfo* TItemFormatter::CreateDrawItem(Integer ParaNo) {
+    if (D.GetFlags().Contains(rvflPrinting) && Item->StyleNo < 0)
+        return Item->CreatePrintingDrawItem(&D, ParaNo, SaD, S.MinLineWidth).release();
     return D.GetStandardDrawLineInfoClass(Item, ParaNo)->Create();
 }
 
@@ -701,7 +705,7 @@ void TItemFormatter::AddNonTextItem(TRVDrawLineInfo* dli) {
     // Wrap test.
     bool wrap = false;
     const TRVCoord avail = S.LineWidth - S.X;
-    if (!FromNewLine && !dynamic_cast<TRVMultiDrawItemInfo*>(static_cast<rtl::TObject*>(dli))) {
+    if (!FromNewLine && !dynamic_cast<TRVMultiDrawItemInfo*>(dli)) {
         if (Style->LineWrapMode() == rvWrapNormal) {
             Avail = avail;
             wrap = !FitsWithFollowing(width, 1, false);
