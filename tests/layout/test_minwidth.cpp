@@ -307,6 +307,15 @@ TEST_F(MinWidth, TheDocumentMinimumTreatsEqualResolutionsAsNone) {
     EXPECT_EQ(Doc->CalculateMinDocWidthPlus(0, &twice, nullptr), 2 * (96 + 3 + 5) + 40);
 }
 
+TEST_F(MinWidth, WithoutAnyCanvasTextMeasuresNothingAndNothingBreaks) {
+    Doc->Canvas = nullptr;
+    Para(1)->SetFirstIndent(0);
+    Doc->AddText(u"abc def", 0, TRVTestStart::Para, 1);
+    Doc->AddText(u"abc", 0, TRVTestStart::Para, 2);
+    EXPECT_EQ(Doc->CalculateMinDocWidthPlus(0, nullptr, nullptr), 10);  // the indents only
+    EXPECT_EQ(Doc->CalculateMinLineWidth(1, nullptr, nullptr), 0);
+}
+
 // ---------------------------------------------------------------- ranges and insertion
 
 TEST_F(MinWidth, ARangeCountsItsEndSectionsPartlyAndTheSectionsBetweenWholly) {
@@ -338,4 +347,56 @@ TEST_F(MinWidth, InsertingAnItemNeedsItsOwnWidthAndInNoWrapTheSection) {
     EXPECT_EQ(Doc->CalculateMinWidthAfterInsert(box.get(), 1), 25 + 20);
     box->Hidden = true;
     EXPECT_EQ(Doc->CalculateMinWidthAfterInsert(box.get(), 1), 0);
+}
+
+// ---------------------------------------------------------------- controls
+
+namespace {
+
+// A non-text item that records where it is asked to move its control.
+class TControlLike : public TRVRectItemInfo {
+public:
+    explicit TControlLike(TCustomRVData* D) : TRVRectItemInfo(D) { StyleNo = rvsComponent; }
+    RV_ITEM_CLASS(TControlLike)
+    void AdjustInserted(TRVCoord, TCustomRVData*, TRVFMXCanvas*, TRVCoord X, TRVCoord Y) override {
+        Moves += std::to_string(static_cast<int>(X)) + "," + std::to_string(static_cast<int>(Y)) + ";";
+    }
+    std::string Moves;
+};
+
+struct TControlDoc : TMinDoc {
+    rtl::TObject* GetParentControl() override { return Parent; }
+    void GetOriginForInsertedControls(TRVCoord& L, TRVCoord& T) override {
+        L = 100;
+        T = 1000;
+    }
+    void AdjustSpecialControlsCoords(TCustomRVFormattedData* D) override { Log(D == this ? "special" : "special?"); }
+    rtl::TObject* Parent = nullptr;
+};
+
+}  // namespace
+
+TEST(MinWidthControls, ControlsMoveToTheirDrawItemsPlusTheOrigin) {
+    TControlDoc doc;
+    rtl::TObject parent;
+    doc.AddText(u"ab", 0, TRVTestStart::Para, 0);
+    auto* c = new TControlLike(&doc);
+    c->SetSameAsPrev(true);
+    doc.AddItemAsIs(u"", c);
+    doc.Layout("0 1");  // the control follows "ab" on line 0 (x 20, top 0)
+    doc.AdjustChildrenCoords(nullptr);
+    EXPECT_EQ(c->Moves, "");  // no parent control: nothing moves
+    EXPECT_TRUE(doc.Events.empty());
+    doc.Parent = &parent;
+    doc.AdjustChildrenCoords(nullptr);
+    EXPECT_EQ(c->Moves, "120,1000;");
+    ASSERT_EQ(doc.Events.size(), 1u);
+    EXPECT_EQ(doc.Events[0], "special");
+    // A document sharing its contents moves nothing.
+    c->Moves.clear();
+    TRVFlags f = doc.GetFlags();
+    f.Include(rvflShareContents);
+    doc.SetFlags(f);
+    doc.AdjustChildrenCoords(nullptr);
+    EXPECT_EQ(c->Moves, "");
 }

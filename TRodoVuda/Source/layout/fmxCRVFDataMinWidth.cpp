@@ -91,6 +91,7 @@ TRVCoord MeasureRun(TRVGraphicInterface* GI, TRVFMXCanvas* Canvas, const Char* S
 // The width of the whole display text of text item ItemNo.
 TRVCoord TextItemWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScreenAndDevice* PSaD,
     TRVFMXCanvas* Canvas, bool ToFormatCanvas) {
+    if (!Canvas) return 0;  // a document without any canvas cannot measure text
     bool bidi = false;
     const TRVUnicodeString s = PrepareText(D, ItemNo, PSaD, Canvas, ToFormatCanvas, bidi);
     return MeasureRun(D->GetRVStyle()->GraphicInterface(), Canvas, s.data(), static_cast<Integer>(s.size()), bidi,
@@ -102,6 +103,7 @@ TRVCoord TextItemWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScree
 // the opportunity it finds, so the text is read and measured once.
 TRVCoord TextItemMinWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScreenAndDevice* PSaD,
     TRVFMXCanvas* Canvas, bool ToFormatCanvas) {
+    if (!Canvas) return 0;
     bool bidi = false;
     const TRVUnicodeString s = PrepareText(D, ItemNo, PSaD, Canvas, ToFormatCanvas, bidi);
     TRVGraphicInterface* gi = D->GetRVStyle()->GraphicInterface();
