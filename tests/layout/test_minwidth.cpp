@@ -38,7 +38,9 @@ public:
 // A test document whose control may turn wrapping off.
 struct TMinDoc : TRVTestFormattedData {
     bool GetWordWrap() override { return WordWrap; }
+    bool SharesItems() const override { return Shares; }
     bool WordWrap = true;
+    bool Shares = false;
 };
 
 class MinWidth : public ::testing::Test {
@@ -235,6 +237,10 @@ TEST_F(MinWidth, HiddenItemsCountNothingAndLoseTheirDrawItem) {
     const Integer h = Doc->AddText(u"zzzzzzzz", hidden, TRVTestStart::Same, 2);
     Doc->AddText(u"cd", 0, TRVTestStart::Same, 2);
     Doc->GetItem(h)->DrawItemNo = 7;
+    Doc->Shares = true;  // the items belong to another document's layout too: left alone
+    EXPECT_EQ(NoWrap(0, 2), 40);
+    EXPECT_EQ(Doc->GetItem(h)->DrawItemNo, 7);
+    Doc->Shares = false;
     EXPECT_EQ(NoWrap(0, 2), 40);
     EXPECT_EQ(Doc->GetItem(h)->DrawItemNo, -1);
     // Shown hidden text counts.

@@ -400,11 +400,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinDocWidthPlus(Integer FirstItemNo, c
 
 TRVCoord TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo) {
     if (!Item || IsItemObjectHidden(Item)) return 0;
-    TRVCoord w = 0;
-    {
-        TMinWidthCanvas canvas(this, nullptr);
-        w = Item->GetMinWidth(nullptr, canvas.Canvas, this);
-    }
+    TRVCoord w = Item->GetMinWidth(nullptr, nullptr, this);
     if (InsertItemNo >= 0 && InsertItemNo < ItemCount() && IsNoWrapPara(this, InsertItemNo))
         w += CalculateParaSectionMinWidthDef(InsertItemNo);
     return w;
