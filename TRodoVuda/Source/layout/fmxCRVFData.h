@@ -535,6 +535,55 @@ public:
     }
     // ---- end of finishing lines, tab stops and paragraph indents
 
+    // ---- minimum widths (fmxCRVFDataMinWidth.cpp)
+    // Widths in device pixels (screen pixels when PSaD is null), hidden items skipped. A null
+    // canvas makes each call measure on a canvas of its own over the format canvas.
+    // FirstParaItemNo carries the shown paragraph start of the section being measured from one
+    // call to the next (-1: not known yet).
+    //
+    // The minimal width of the line that starts with FirstItemNo, for fitting it beside
+    // floating boxes: in a no-wrap paragraph its items side by side, else its first item (the
+    // item after a list marker); a plain paragraph's first line adds the first indent.
+    TRVCoord CalculateMinLineWidth(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
+    // The largest section minimum over the whole lines that cover StartItemNo..EndItemNo.
+    TRVCoord CalculateParaSectionsMinWidth(Integer StartItemNo, Integer EndItemNo, Integer& FirstParaItemNo,
+        const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
+    TRVCoord CalculateParaSectionsMinWidthDef(Integer StartItemNo, Integer EndItemNo);
+    // The width the indents of the line holding ItemNo take (0 when the whole line is hidden).
+    // EventNegativeFirstIndent: a first indent below 1 counts too.
+    TRVCoord CalculateEmptyParaSectionWidth(Integer ItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* PSaD,
+        TRVFMXCanvas* RVCanvas, bool EventNegativeFirstIndent);
+    // The minimum of the section that holds StartItemNo: indents plus the items side by side in
+    // a no-wrap paragraph, else the widest item plus the indents of its line.
+    TRVCoord CalculateParaSectionMinWidth(Integer StartItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* PSaD,
+        TRVFMXCanvas* ARVCanvas);
+    TRVCoord CalculateParaSectionMinWidthDef(Integer StartItemNo);
+    // The width of the items side by side with tabs resolved (a right or decimal tab pulls the
+    // text after it back by its width, a center tab by half, never more than the tab's own
+    // width); floating items only raise the result to their width. Hidden items get DrawItemNo
+    // -1 unless the items are shared.
+    TRVCoord CalculateMinItemsWidthNoWrap(Integer StartItemNo, Integer EndItemNo, const TRVScreenAndDevice* PSaD,
+        TRVFMXCanvas* RVCanvas, bool IgnoreFloating, bool IgnoreMarkers);
+    // The minimum of one item in a wrapping paragraph (text: its widest unbreakable piece); an
+    // item that follows its paragraph's list marker adds the marker's width unless IgnoreMarkers.
+    TRVCoord CalculateMinItemWidthWrap(Integer ItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas,
+        bool IgnoreFloating, bool IgnoreMarkers);
+    // The largest need (indent of its line + its minimum) of the items of a wrapping range.
+    TRVCoord CalculateMinItemsWidthPlusWrap(Integer StartItemNo, Integer EndItemNo, Integer& FirstParaItemNo,
+        const TRVScreenAndDevice* PSaD, TRVFMXCanvas* ARVCanvas);
+    TRVCoord CalculateMinItemWidthPlusEx(Integer ItemNo);
+    // What the items StartItemNo..EndItemNo need: the two end sections partly (wholly when they
+    // do not wrap), the sections between wholly.
+    TRVCoord CalculateMinItemsWidthPlusEx(Integer StartItemNo, Integer EndItemNo);
+    // The minimal width of the document from FirstItemNo on.
+    TRVCoord CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
+    // What inserting Item at InsertItemNo needs: its own minimum (0 when hidden), in a no-wrap
+    // paragraph plus the section it goes into.
+    TRVCoord CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo);
+    // Moves the platform controls of control items to their draw items.
+    void AdjustChildrenCoords(TRVFMXCanvas* RVCanvas);
+    // ---- end of minimum widths
+
 private:
     bool ShowsHiddenText();
     // The raw hidden test (style or flag) without the options and the list-marker rule.

@@ -39,18 +39,6 @@ bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 bool IsFixedHeight(TRVLineSpacingType T) { return T == rvlsLineHeightAtLeast || T == rvlsLineHeightExact; }
 
-// Stand-in for the minimal width of the line that starts with an item (used only to narrow
-// lines around floating boxes): the item's own minimal width; the full computation belongs to
-// the minimal-width unit.
-TRVCoord MinLineWidthStandIn(TCustomRVFormattedData* D, Integer ItemNo, const TRVScreenAndDevice& SaD,
-    TRVFMXCanvas* RVCanvas) {
-    if (ItemNo < 0 || ItemNo >= D->ItemCount()) return 0;
-    TCustomRVItemInfo* item = D->GetItem(ItemNo);
-    if (item->GetBoolValue(rvbpFloating)) return 0;
-    if (IsText(item) && D->GetItemTextW(ItemNo).empty()) return 0;
-    return item->GetMinWidth(&SaD, RVCanvas, D);
-}
-
 }  // namespace
 
 // ================================================================ text styles
@@ -806,7 +794,7 @@ void TItemFormatter::AddFullWidthItem(TRVDrawLineInfo* Unused) {
     S.AreaRight = S.AreaLeft + S.LineWidth;
     if (S.Floats()) {
         TRVCoord leftEdge = left + S.LeftMargin;
-        S.Floats()->AdjustLineSize(S.AreaLeft, MinLineWidthStandIn(&D, ItemNo, SaD, RVCanvas), S.AreaRight, lineTop,
+        S.Floats()->AdjustLineSize(S.AreaLeft, D.CalculateMinLineWidth(ItemNo, &SaD, RVCanvas), S.AreaRight, lineTop,
             leftEdge, S.LineWidth, true, Item->ClearLeft() || Item->PageBreakBefore(),
             Item->ClearRight() || Item->PageBreakBefore(), S.ClearIgnore());
         left = leftEdge - S.LeftMargin;
@@ -969,7 +957,7 @@ void TCustomRVFormattedData::FormatItem_NarrowLine(Integer ItemNo, TRVCoord& Lin
         TRVCoord leftEdge = State.LeftIndent + State.LeftMargin;
         TRVCoord width = State.LineWidth + State.FirstIndent;
         const bool pageBreak = item->PageBreakBefore();
-        floats->AdjustLineSize(State.AreaLeft, MinLineWidthStandIn(this, ItemNo, SaD, RVCanvas), State.AreaRight,
+        floats->AdjustLineSize(State.AreaLeft, CalculateMinLineWidth(ItemNo, &SaD, RVCanvas), State.AreaRight,
             LineTop, leftEdge, width, true, item->ClearLeft() || pageBreak, item->ClearRight() || pageBreak,
             State.ClearIgnore());
         State.TextStyleNo = -1;
