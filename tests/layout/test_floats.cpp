@@ -210,3 +210,15 @@ TEST_F(Floats, ClearFlagsAndPageBreakOfThePlacedBox) {
         EXPECT_EQ(state.ClearIgnore()->Get(0), dli);
     }
 }
+
+// Boxes that begin a line are placed one after the other at its top; each time the line is
+// narrowed again, and the placeholders already on it move to the new left edge.
+TEST_F(Floats, PlaceholdersOfALineOfBoxesTakeTheNewLeftEdge) {
+    AddFloat(rvvaLeft, 30, 40, TRVTestStart::Para);
+    AddFloat(rvvaLeft, 20, 40);
+    Same(u"aa");
+    EXPECT_EQ(Format(100),
+        "L0 [0] item 0 0+0 (50,0 0x16) para t4 float (0,0 30x40)\n"
+        "   [1] item 1 0+0 (50,0 0x16) t4 float (30,0 20x40)\n"
+        "   [2] item 2 1+2 (50,0 20x16)\n");
+}
