@@ -23,7 +23,11 @@ using rvtest::TRVTestStart;
 // A picture-like item of a fixed size; KeepWithPrior keeps it with the text before it.
 class TBoxItem : public TRVRectItemInfo {
 public:
-    explicit TBoxItem(TCustomRVData* D) : TRVRectItemInfo(D) { StyleNo = rvsPicture; }
+    // No spacing around the box by default, so that its bottom sits on the baseline.
+    explicit TBoxItem(TCustomRVData* D) : TRVRectItemInfo(D) {
+        StyleNo = rvsPicture;
+        Spacing = 0;
+    }
     RV_ITEM_CLASS(TBoxItem)
     float GetWidth(TRVStyle*, TRVCoord, float) override { return W; }
     float GetHeight(TRVStyle*, TRVCoord, float) override { return H; }

@@ -163,6 +163,22 @@ TEST_F(LineStarts, ATallerItemRaisesTheLine) {
     EXPECT_EQ(Doc->DocumentHeight, 30 + 4);
 }
 
+TEST_F(LineStarts, ABoxReachesBelowTheBaselineByItsBorderWidth) {
+    // The spacing, border and outer spacing of a rectangle item go below the baseline (the
+    // item's descent), so the box's content stands on it.
+    Doc->AddText(u"ab");
+    TBoxItem* box = AddBox(20, 40);
+    box->Spacing = 2;
+    box->BorderWidth = 1;
+    TRVTestFormatPass pass(*Doc, 1000);
+    pass.Item(0);
+    pass.Item(1);
+    // 40 high with 3 below the baseline: the line rises to 37 above it.
+    EXPECT_EQ(pass.State.Y, 37);
+    EXPECT_EQ(DI(1)->Top, 0);
+    EXPECT_EQ(pass.State.PendingSpace, 4);
+}
+
 TEST_F(LineStarts, VerticalAlignmentOfInlineItems) {
     struct Case {
         TRVVAlign Align;

@@ -56,15 +56,6 @@ enum TRVOption : Byte {
 };
 using TRVOptions = rtl::TSet<TRVOption, 64>;
 
-// What an item is told when the document width changes (it adapts its size to it): printing,
-// no caching of measurements, a partial reformatting, measuring on the reference canvas, only
-// this level of nested documents, and the metafile modes of printing.
-enum TRVDocWidthChangeState : Byte {
-    rvdwcsPrinting, rvdwcsNoCaching, rvdwcsReformatting, rvdwcsUseFormatCanvas, rvdwcsThisLevelOnly,
-    rvdwcsNoMetafiles, rvdwcsMetafileCompatibility
-};
-using TRVDocWidthChangeStates = rtl::TSet<TRVDocWidthChangeState, 8>;
-
 // Options of RVF saving and loading; bit n = member n (a new document's options are the mask
 // 0x199883).
 enum TRVFOption : Byte {

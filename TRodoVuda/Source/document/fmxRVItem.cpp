@@ -694,3 +694,17 @@ void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* A
                             std::to_string(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " " +
                             std::to_string(ReadType) + " " + RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
 }
+
+void TCustomRVItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    (void)DocWidth; (void)dli; (void)sad; (void)State;
+    HShift = 0;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    if (!style) {
+        Desc = 0;
+        return;
+    }
+    const TRVCoord mlw = RVCanvas ? style->GraphicInterface()->MinLineWidth(RVCanvas) : 1;
+    Desc = style->GetAsPixels(GetBorderWidth(), ARVData->GetPixelsPerInch(), mlw);
+}

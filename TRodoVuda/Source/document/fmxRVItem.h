@@ -21,6 +21,15 @@ class TRVGraphicInterface;
 struct TRVScreenAndDevice;
 // Classes of the layout, export and printing subsystems that items receive.
 class TRVDrawLineInfo;
+
+// What an item is told when the document width changes (it adapts its size to it): printing,
+// no caching of measurements, a partial reformatting, measuring on the reference canvas, only
+// this level of nested documents, and the metafile modes of printing.
+enum TRVDocWidthChangeState : Byte {
+    rvdwcsPrinting, rvdwcsNoCaching, rvdwcsReformatting, rvdwcsUseFormatCanvas, rvdwcsThisLevelOnly,
+    rvdwcsNoMetafiles, rvdwcsMetafileCompatibility
+};
+using TRVDocWidthChangeStates = rtl::TSet<TRVDocWidthChangeState, 8>;
 class TRVHTMLSavingData;
 class TRVMarkdownSavingData;
 class TRVRTFSavingData;
@@ -278,6 +287,13 @@ public:
     virtual Integer GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch);
     virtual Integer GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch);
     virtual TRVStyleLength GetBorderWidth() const { return 0; }
+    // Lets the item adapt to the width DocWidth it is laid out in: items that size themselves
+    // set their draw item's size; every item answers a horizontal shift and a descent. The
+    // base: no shift, and the border width in pixels at the document's real resolution as the
+    // descent.
+    virtual void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+        TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+        TRVDocWidthChangeStates State);
     virtual TRVStyleLength GetBorderHeight() const { return 0; }
     virtual TRVStyleLength GetPadding() const { return 0; }
     virtual void BeforeLoading(TRVLoadFormat FileFormat) { (void)FileFormat; }

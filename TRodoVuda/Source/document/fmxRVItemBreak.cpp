@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
+#include "layout/fmxDLines.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -362,4 +363,13 @@ void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerLi
     TCustomRVData* ARVData) {
     TRVFullLineItemInfo::FillRTFTables(RTFTables, ListOverrideCountList, ARVData);
     if (RTFTables && Color != 0) RTFTables->AddColor(Color);
+}
+
+void TRVBreakItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    (void)State;
+    TRVCoord w = 0, h = 0;
+    OnDocWidthChange(DocWidth, w, h, RVCanvas, ARVData, sad, HShift, Desc);
+    dli->SetSize(w, h);
 }

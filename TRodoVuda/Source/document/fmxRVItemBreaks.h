@@ -35,6 +35,9 @@ public:
     // each side, and a height that leaves 5 screen pixels (or half the line) above and below.
     void OnDocWidthChange(TRVCoord DocWidth, TRVCoord& Width, TRVCoord& Height, TRVFMXCanvas* RVCanvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& HShift, TRVCoord& Desc);
+    // The same, written into the draw item.
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
     // Draws the line of a draw item DrawWidth x DrawHeight placed at Left, Top.
     void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVCoord DrawWidth, TRVCoord DrawHeight,
         TRVFMXCanvas* RVCanvas, Integer State, TCustomRVData* ARVData, TRVCoord ExtraX, TRVCoord ExtraY);
@@ -94,6 +97,10 @@ public:
     void OnDocWidthChange(TRVCoord DocWidth, TRVCoord& Width, TRVCoord& Height, TRVFMXCanvas* RVCanvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& HShift, TRVCoord& Desc,
         bool UseFormatCanvas);
+    // The same, written into the draw item (measured on the reference canvas when the state
+    // says so).
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
     // The tab of a draw item Width x Height at X, Y: background, underline or hidden mark,
     // overline, leader and (with special characters) the arrow.
     void DrawTab(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height,

@@ -6,6 +6,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVMultiImagePrint.h"
+#include "layout/fmxDLines.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrIn.h"
@@ -594,4 +595,15 @@ void fmxRVItemControlInitialization() {
     b.Control = RVItemClassOf<TRVControlItemInfo>();
     if (TRVItemFactory* f = RVGetExistingItemFactory())
         if (!f->ControlItemClass) f->ControlItemClass = b.Control;
+}
+
+void TRVControlItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    TRVRectItemInfo::OnDocWidthChange(DocWidth, dli, RVCanvas, ARVData, sad, HShift, Desc, State);
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    const TRVCoord mlw = style && RVCanvas ? style->GraphicInterface()->MinLineWidth(RVCanvas) : 1;
+    TRVCoord w = dli->Width, h = dli->Height;
+    OnDocWidthChange(DocWidth, w, h, ARVData, sad, mlw, State.Contains(rvdwcsPrinting));
+    dli->SetSize(w, h);
 }

@@ -107,6 +107,10 @@ public:
     // control's width becomes that width less the borders. Without one nothing changes.
     void OnDocWidthChange(TRVCoord DocWidth, TRVCoord& ItemWidth, TRVCoord& ItemHeight, TCustomRVData* ARVData,
         const TRVScreenAndDevice* PSaD, TRVCoord MinLineWidth, bool Printing);
+    // The base sizing (no shift, the border as the descent), then the sizing above on the draw
+    // item.
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
     void AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y) override;
     float GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     float GetWidth(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;

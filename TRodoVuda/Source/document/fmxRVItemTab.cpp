@@ -6,6 +6,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
+#include "layout/fmxDLines.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
@@ -349,4 +350,12 @@ void TRVTabItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integ
     TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
     (void)ARVData; (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType;
     RVWriteAnsiString(Stream, HiddenParent || Hidden ? "{\\v\\tab}" : "\\tab ");
+}
+
+void TRVTabItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    TRVCoord w = 0, h = 0;
+    OnDocWidthChange(DocWidth, w, h, RVCanvas, ARVData, sad, HShift, Desc, State.Contains(rvdwcsUseFormatCanvas));
+    dli->SetSize(w, h);
 }

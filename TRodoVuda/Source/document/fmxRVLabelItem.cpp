@@ -846,3 +846,11 @@ void fmxRVLabelItemInitialization() { RVRegisterItemClass(rvsLabel, RVItemClassO
 void fmxRVLabelItemFinalization() {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) f->UnregisterItemClass(RVItemClassOf<TRVLabelItemInfo>());
 }
+
+void TRVLabelItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    HShift = 0;
+    OnDocWidthChange(DocWidth, dli, State.Contains(rvdwcsPrinting), RVCanvas, ARVData, sad, Desc,
+        State.Contains(rvdwcsUseFormatCanvas));
+}

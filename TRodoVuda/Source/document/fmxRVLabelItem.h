@@ -114,6 +114,9 @@ public:
     // raised to MinWidth, plus the device borders. Desc receives the descent.
     virtual void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing, TRVFMXCanvas* Canvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc, bool OnReferenceCanvas = false);
+    // The same from the document-width-change state (no horizontal shift).
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
     // The printed width: GetTextForPrinting measured with MinWidth, plus the device borders.
     TRVCoord GetFinalPrintingWidth(TRVFMXCanvas* Canvas, TRVDrawLineInfo* dli, const TRVScreenAndDevice* PSaD,
         Integer PageCount, Integer PageNo, TCustomRVData* ARVData);

@@ -92,6 +92,8 @@ public:
     // results are also kept in the item.
     void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
         const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, bool Printing);
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
     void DrawMarker(TRVFMXCanvas* Canvas, Integer State, const TRVScreenAndDevice* PSaD, bool Printing,
         float PixelsPerInch, bool RightToLeft, bool ForMetafile, bool DarkMode, TRVColorMode ColorMode,
         TRVDrawLineInfo* dli, TRVStyle* ARVStyle, TRVCoord Y, TRVCoord X);

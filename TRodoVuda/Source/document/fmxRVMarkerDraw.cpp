@@ -328,3 +328,9 @@ float TRVMarkerItemInfo::GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, flo
     (void)RVStyle; (void)MinLineWidth; (void)PixelsPerInch;
     return FHeight;
 }
+
+void TRVMarkerItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    OnDocWidthChange(DocWidth, dli, RVCanvas, ARVData, sad, HShift, Desc, State.Contains(rvdwcsPrinting));
+}

@@ -293,6 +293,7 @@ public:
     // Takes the text of ParentRVData's GetNoteText when it differs (the label is measured again).
     void RefreshText();
     // RefreshText, then the label's formatting.
+    using TRVLabelItemInfo::OnDocWidthChange;
     void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing, TRVFMXCanvas* Canvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc, bool OnReferenceCanvas = false) override;
     TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli, Integer PageCount,

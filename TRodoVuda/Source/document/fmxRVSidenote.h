@@ -128,6 +128,7 @@ public:
     void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
 
     // Formatting: no width, the minimum line height, no descent.
+    using TRVLabelItemInfo::OnDocWidthChange;
     void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing, TRVFMXCanvas* Canvas,
         TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc, bool OnReferenceCanvas = false) override;
     // A small mark where the box is anchored: a vertical line and a square ending at the item.

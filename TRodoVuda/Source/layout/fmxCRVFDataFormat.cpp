@@ -606,40 +606,16 @@ TRVCoord TItemFormatter::ParaIndentsWidth(Integer ParaNo) {
         false);
 }
 
-// The item's own reaction to the document width: each item class sizes itself its own way; the
-// horizontal shift and the descent come back.
+// The item's own reaction to the document width: items that size themselves size their draw
+// item; the horizontal shift and the descent come back. Measuring items measure on the canvas
+// of the selected text style (the reference canvas when measuring happens there).
 void TItemFormatter::DocWidthChange(TCustomRVItemInfo* AItem, TRVCoord DocWidth, TRVDrawLineInfo* dli,
     TRVCoord& HShift, TRVCoord& Desc) {
     HShift = 0;
     Desc = 0;
     const bool printing = D.GetFlags().Contains(rvflPrinting);
-    const TRVScreenAndDevice* psad = printing ? &SaD : nullptr;
-    if (auto* label = dynamic_cast<TRVLabelItemInfo*>(AItem)) {
-        label->OnDocWidthChange(DocWidth, dli, printing, S.Canvas ? S.Canvas : RVCanvas, &D, psad, Desc,
-            S.UseFormatCanvas);
-    } else if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(AItem)) {
-        if (dynamic_cast<TRVJustifyDrawLineInfo*>(dli))
-            marker->OnDocWidthChange(DocWidth, dli, RVCanvas, &D, psad, HShift, Desc, printing);
-    } else if (auto* tab = dynamic_cast<TRVTabItemInfo*>(AItem)) {
-        TRVCoord w = 0, h = 0;
-        tab->OnDocWidthChange(DocWidth, w, h, S.Canvas ? S.Canvas : RVCanvas, &D, psad, HShift, Desc,
-            S.UseFormatCanvas);
-        dli->Width = w;
-        dli->Height = h;
-    } else if (auto* brk = dynamic_cast<TRVBreakItemInfo*>(AItem)) {
-        TRVCoord w = 0, h = 0;
-        brk->OnDocWidthChange(DocWidth, w, h, RVCanvas, &D, psad, HShift, Desc);
-        dli->Width = w;
-        dli->Height = h;
-    } else if (auto* control = dynamic_cast<TRVControlItemInfo*>(AItem)) {
-        TRVCoord w = dli->Width, h = dli->Height;
-        control->OnDocWidthChange(DocWidth, w, h, &D, psad, S.MinLineWidth, printing);
-        dli->Width = w;
-        dli->Height = h;
-    } else if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(AItem)) {
-        Desc = psad ? nonText->GetDescendEx(Style, psad, S.MinLineWidth, D.GetPixelsPerInch())
-                    : nonText->GetDescend(Style, S.MinLineWidth, D.GetPixelsPerInch());
-    }
+    AItem->OnDocWidthChange(DocWidth, dli, S.Canvas ? S.Canvas : RVCanvas, &D, printing ? &SaD : nullptr, HShift,
+        Desc, D.GetDocWidthChangeState(S));
 }
 
 // Size of a placed non-text item: kept from the draw item for items whose draw item holds their
