@@ -528,11 +528,10 @@ public:
     virtual void AdjustIndentsOnFormatting(TCustomRVFormattedData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
         TRVStyleLength& RightIndent);
     // A floating box that follows other draw items of its line is positioned once the line is
-    // finished, with its anchor at AnchorY (below the line). Positioning floating boxes is not
-    // built yet: the box stays where it is.
-    virtual void FinishLine_PositionFloatingBox(Integer DrawItemNo, TRVCoord AnchorY, TRVFormattingState& State) {
-        (void)DrawItemNo; (void)AnchorY; (void)State;
-    }
+    // finished, with its anchor at AnchorY (below the line): PlaceFloatingDrawItem
+    // (fmxCRVFDataFloats.cpp).
+    virtual void FinishLine_PositionFloatingBox(Integer DrawItemNo, TRVCoord AnchorY, TRVFormattingState& State,
+        const TRVScreenAndDevice& SaD);
     // ---- end of finishing lines, tab stops and paragraph indents
 
     // ---- minimum widths (fmxCRVFDataMinWidth.cpp)
@@ -583,6 +582,21 @@ public:
     // Moves the platform controls of control items to their draw items.
     void AdjustChildrenCoords(TRVFMXCanvas* RVCanvas);
     // ---- end of minimum widths
+
+    // ---- floating boxes (fmxCRVFDataFloats.cpp)
+    // Positions the box of floating draw item DrawItemNo whose anchor is at Y: the box goes
+    // down from Y past earlier boxes (and below the boxes its clear flags name) until a strip as
+    // wide as the box is free beside them; a left box takes the strip's left end, a right box
+    // its right end. Y receives the box's top. The box joins State's Floats and ClearIgnore
+    // lists (created on first use).
+    void PlaceFloatingDrawItem(TRVFormattingState& State, const TRVScreenAndDevice& SaD, TRVCoord& Y,
+        Integer DrawItemNo);
+    // A floating item ItemNo met while its line holds only floating boxes, its draw item just
+    // inserted at State.DrawItemIndex: the box is positioned at the line's top, the line is
+    // narrowed again beside it and the draw items of the line so far take the new left edge.
+    void FormatItem_PlaceFloatAtLineTop(Integer ItemNo, TRVFormattingState& State, const TRVScreenAndDevice& SaD,
+        TRVFMXCanvas* RVCanvas);
+    // ---- end of floating boxes
 
 private:
     bool ShowsHiddenText();

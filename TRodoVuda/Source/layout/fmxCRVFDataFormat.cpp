@@ -760,7 +760,11 @@ void TItemFormatter::AddNonTextItem(TRVDrawLineInfo* dli) {
     NumberJumps();
     if (Item->GetBoolValue(rvbpPlaceholder)) S.PlaceholderPlaced = true;
     if (!floating) S.LineOnlyFloats = false;
-    if (floating) S.FloatPlaced = true;
+    if (floating) {
+        // The first boxes of a line are positioned at once, at the line's top.
+        if (S.LineOnlyFloats) D.FormatItem_PlaceFloatAtLineTop(ItemNo, S, SaD, RVCanvas);
+        S.FloatPlaced = true;
+    }
     ++S.DrawItemIndex;
 }
 

@@ -373,7 +373,7 @@ void ReorderLine(TCustomRVFormattedData* Data, Integer First, Integer Last, TRVB
 // Gives the floating boxes and placeholders of the line First..Last the line's height, and
 // positions floating boxes that follow other draw items of the line below it.
 void PlaceFloatsAndPlaceholders(TCustomRVFormattedData* Data, Integer First, Integer Last, TRVCoord ExtraHeight,
-    TRVFormattingState& State) {
+    TRVFormattingState& State, const TRVScreenAndDevice& SaD) {
     TRVDrawLines* items = Data->DrawItems.get();
     TRVDrawLineInfo* f = items->Get(First);
     TRVCoord t = f->Top, b = f->Top + f->Height, bs = b + f->GetExtraSpaceBelow();
@@ -392,7 +392,7 @@ void PlaceFloatsAndPlaceholders(TCustomRVFormattedData* Data, Integer First, Int
         if (dynamic_cast<TRVFloatingDrawLineInfo*>(d)) {
             d->Top = t;
             d->Height = b - t;
-            if (afterOther) Data->FinishLine_PositionFloatingBox(i, bs, State);
+            if (afterOther) Data->FinishLine_PositionFloatingBox(i, bs, State, SaD);
             continue;
         }
         afterOther = true;
@@ -440,7 +440,7 @@ void TCustomRVFormattedData::FinishLine(const TRVScreenAndDevice& SaD, bool Last
         JustifyLine(this, first, last, s, sb);
     }
     if (dir != rvbdUnspecified) ReorderLine(this, first, last, dir, State);
-    if (State.FloatPlaced || State.PlaceholderPlaced) PlaceFloatsAndPlaceholders(this, first, last, ExtraHeight, State);
+    if (State.FloatPlaced || State.PlaceholderPlaced) PlaceFloatsAndPlaceholders(this, first, last, ExtraHeight, State, SaD);
 }
 
 // ---------------------------------------------------------------- realigning a finished line
