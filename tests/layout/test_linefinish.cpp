@@ -15,6 +15,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "support/RVTestGraphicInterface.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestLayoutDump.h"
@@ -594,4 +595,44 @@ TEST(LineFinish, PrintedWidthOfAPageLabelRealignsItsLine) {
     EXPECT_EQ(doc.Dump(),
         "L0 [0] item 0 1+2 (40,0 20x10) para t1\n"
         "   [1] item 1 0+0 (60,0 40x10) t1\n");
+}
+
+namespace {
+// A box with sub-documents: records the page part each AdjustSubitemsDIWidth call is given.
+class TPartsBox : public TRVRectItemInfo {
+public:
+    explicit TPartsBox(TCustomRVData* AData) : TRVRectItemInfo(AData) { StyleNo = rvsPicture; }
+    RV_ITEM_CLASS(TPartsBox)
+    void AdjustSubitemsDIWidth(Integer, Integer, Integer Part, TRVDrawLineInfo*, const TRVScreenAndDevice*) override {
+        Parts.push_back(Part);
+    }
+    std::vector<Integer> Parts;
+};
+}  // namespace
+
+TEST(LineFinish, PrintedPageGivesItsPartToTheFirstDrawItemAndTheFirstPartToAMultiPageLast) {
+    TLineDoc doc;
+    std::vector<TPartsBox*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        auto* box = new TPartsBox(&doc);
+        box->ParaNo = doc.ParaNo();
+        doc.AddItemAsIs(u"", box);
+        boxes.push_back(box);
+    }
+    doc.Put(0, 0, 0, 20, 10, true);
+    doc.Put(1, 0, 10, 20, 10, true);
+    // The last one is split across pages.
+    auto* multi = new TRVMultiImagePrintInfo(nullptr, &doc);
+    multi->ItemNo = 2;
+    multi->FromNewLine = true;
+    multi->PartsList.push_back(std::make_unique<TRVImagePrintPart>());
+    doc.DrawItems->Add(multi);
+    doc.AdjustItemsPrintingWidth(0, 2, 3, 1, 5, nullptr);
+    EXPECT_EQ(boxes[0]->Parts, std::vector<Integer>{3});
+    EXPECT_EQ(boxes[1]->Parts, std::vector<Integer>{-1});
+    EXPECT_EQ(boxes[2]->Parts, std::vector<Integer>{0});
+    // A range of one draw item keeps the part it is given.
+    boxes[2]->Parts.clear();
+    doc.AdjustItemsPrintingWidth(2, 2, 4, 1, 5, nullptr);
+    EXPECT_EQ(boxes[2]->Parts, std::vector<Integer>{4});
 }

@@ -3,6 +3,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxDLines.h"
 #include <cmath>
 
 #include "foundation/fmxRVFuncs.h"
@@ -716,4 +717,10 @@ std::unique_ptr<TRVDrawLineInfo> TCustomRVItemInfo::CreatePrintingDrawItem(TCust
     if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(ARVData))
         return std::unique_ptr<TRVDrawLineInfo>(formatted->GetStandardDrawLineInfoClass(this, ParaStyle)->Create());
     return std::make_unique<TRVDrawLineInfo>();
+}
+
+TRVCoord TCustomRVItemInfo::GetFinalPrintingWidth(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
+    Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD) {
+    (void)RVCanvas; (void)ARVData; (void)PageNo; (void)PageCount; (void)PSaD;
+    return dli->GetObjectWidth();
 }

@@ -300,6 +300,16 @@ public:
     // can be split across pages answer their own kind.
     virtual std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
         const TRVScreenAndDevice& sad, TRVCoord MinLineWidth);
+    // The item's width on printed page PageNo of PageCount (items whose printed text depends on
+    // the page measure it); the base: the draw item's object width.
+    virtual TRVCoord GetFinalPrintingWidth(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
+        Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+    // Lets an item with sub-documents adapt their draw items to the page (Part: the page part of
+    // a multi-page draw item, -1 for none); nothing in the base.
+    virtual void AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, Integer Part, TRVDrawLineInfo* DrawItem,
+        const TRVScreenAndDevice* PSaD) {
+        (void)PageNo; (void)PageCount; (void)Part; (void)DrawItem; (void)PSaD;
+    }
     virtual TRVStyleLength GetBorderHeight() const { return 0; }
     virtual TRVStyleLength GetPadding() const { return 0; }
     virtual void BeforeLoading(TRVLoadFormat FileFormat) { (void)FileFormat; }

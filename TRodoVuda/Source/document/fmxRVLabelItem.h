@@ -120,6 +120,10 @@ public:
     // The printed width: GetTextForPrinting measured with MinWidth, plus the device borders.
     TRVCoord GetFinalPrintingWidth(TRVFMXCanvas* Canvas, TRVDrawLineInfo* dli, const TRVScreenAndDevice* PSaD,
         Integer PageCount, Integer PageNo, TCustomRVData* ARVData);
+    TRVCoord GetFinalPrintingWidth(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
+        Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD) override {
+        return GetFinalPrintingWidth(RVCanvas, dli, PSaD, PageCount, PageNo, ARVData);
+    }
     void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
     // Prints the text of GetTextForPrinting in the draw item at X, Y (device pixels).

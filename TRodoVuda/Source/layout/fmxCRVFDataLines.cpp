@@ -12,6 +12,7 @@
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVLineBreak.h"
@@ -569,24 +570,33 @@ void TCustomRVFormattedData::ChangeDItemWidth(Integer DItemNo, TRVCoord NewWidth
 
 void TCustomRVFormattedData::AdjustItemsPrintingWidth(Integer FirstDrawItemNo, Integer LastDrawItemNo,
     Integer FirstItemPart, Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD) {
-    (void)FirstItemPart;
     if (FirstDrawItemNo < 0) FirstDrawItemNo = 0;
     if (LastDrawItemNo >= DrawItems->Count()) LastDrawItemNo = DrawItems->Count() - 1;
     std::unique_ptr<TRVFMXCanvas> canvas;
+    struct TCanvasRelease {
+        TCustomRVFormattedData* Data;
+        std::unique_ptr<TRVFMXCanvas>& Canvas;
+        ~TCanvasRelease() {
+            if (Canvas) Data->DoneCanvasForFormatting(Canvas);
+        }
+    } release{this, canvas};
     for (Integer i = FirstDrawItemNo; i <= LastDrawItemNo; ++i) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
         TCustomRVItemInfo* item = GetItem(d->ItemNo);
-        if (IsTextItem(item) || !item->GetBoolValueEx(rvbpHasPrintingWidth, GetRVStyle())) continue;
-        // Labels (page numbers, note references) are the items whose printed width depends on
-        // the page; any other item prints as wide as it was formatted.
-        auto* label = dynamic_cast<TRVLabelItemInfo*>(item);
-        if (!label) continue;
-        if (!canvas) canvas = InitCanvasForFormatting(GetFormatCanvas());
-        ChangeDItemWidth(i, label->GetFinalPrintingWidth(canvas.get(), d, PSaD, PageCount, PageNo, this));
+        if (IsTextItem(item)) continue;
+        // Items whose printed width depends on the page (page numbers, note references) are
+        // measured again and realign their line.
+        if (item->GetBoolValueEx(rvbpHasPrintingWidth, GetRVStyle())) {
+            if (!canvas) canvas = InitCanvasForFormatting(GetFormatCanvas());
+            ChangeDItemWidth(i, item->GetFinalPrintingWidth(canvas.get(), d, this, PageNo, PageCount, PSaD));
+        }
+        // The part given applies to the first draw item of the range; the last of several starts
+        // at its first part when it is a multi-page draw item with parts.
+        Integer part = i == FirstDrawItemNo ? FirstItemPart : -1;
+        if (i == LastDrawItemNo && i > FirstDrawItemNo)
+            if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(d); multi && !multi->PartsList.empty()) part = 0;
+        item->AdjustSubitemsDIWidth(PageNo, PageCount, part, d, PSaD);
     }
-    // Items with sub-documents (tables) would adjust their own draw items here, given
-    // FirstItemPart for the first draw item; no item of this system has them yet.
-    if (canvas) DoneCanvasForFormatting(canvas);
 }
 
 void TCustomRVFormattedData::AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount,
