@@ -598,6 +598,19 @@ public:
         TRVFMXCanvas* RVCanvas);
     // ---- end of floating boxes
 
+    // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
+    // Writes the formatted layout: LastItemFormatted (32-bit integer), DocumentWidth,
+    // DocumentHeight and TextWidth (32-bit floats), all little-endian, then the draw-item list
+    // with the items' own formatting data. Unless printing, the selection is collapsed to the
+    // start of item 0 while writing and put back afterwards, also when writing fails.
+    virtual void SaveFormattingToStream(rtl::TStream* Stream);
+    // Reads a snapshot written for the same items. LastItemFormatted must lie in
+    // -1..ItemCount-1 and the three sizes must be finite; a damaged or short snapshot raises
+    // rtl::EReadError (a wrong end marker of the draw-item list rtl::EAssertionFailed) and
+    // leaves the document unformatted (ClearTemporal).
+    virtual void LoadFormattingFromStream(rtl::TStream* Stream);
+    // ---- end of formatting snapshot
+
 private:
     bool ShowsHiddenText();
     // The raw hidden test (style or flag) without the options and the list-marker rule.
