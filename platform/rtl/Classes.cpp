@@ -95,7 +95,10 @@ void* TList::Last() const {
     if (items_.empty()) Error(msg::ListIndexError, -1);
     return items_.back();
 }
-void TList::Pack() { items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end()); }
+void TList::Pack(Integer From) {
+    const auto first = items_.begin() + std::clamp<std::ptrdiff_t>(From, 0, static_cast<std::ptrdiff_t>(items_.size()));
+    items_.erase(std::remove(first, items_.end(), nullptr), items_.end());
+}
 void TList::Sort(const TListSortCompare& Compare) {
     // Bottom-up merge sort: every index stays inside its run whatever Compare answers.
     size_t n = items_.size();

@@ -72,7 +72,8 @@ public:
     void Move(Integer CurIndex, Integer NewIndex);
     void* First() const;
     void* Last() const;
-    void Pack();
+    // Removes the null entries from From on (all of them by default), keeping the order.
+    void Pack(Integer From = 0);
     // A stable merge sort; a Compare that is not a consistent order gives some order of the same
     // entries, never an access outside the list.
     void Sort(const TListSortCompare& Compare);

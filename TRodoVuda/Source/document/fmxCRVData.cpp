@@ -1275,12 +1275,7 @@ void TCustomRVData::MergeItemsBackward(Integer FirstItemNo, Integer LastItemNo, 
         }
     }
     flush();
-    if (removedAny) {
-        Integer w = FirstItemNo;
-        for (Integer r = FirstItemNo; r < ItemCount(); ++r)
-            if (cells[r]) cells[w++] = cells[r];
-        FItems->SetCount(w);
-    }
+    if (removedAny) FItems->Pack(FirstItemNo);
 }
 
 void TCustomRVData::MassSimpleConcate(Integer FirstItemNo, Integer LastItemNo, bool CleanSingleSpaces) {

@@ -510,15 +510,8 @@ bool TRVMarkerList::RemoveInBatch(TRVMarkerItemInfo* Marker) {
 
 void TRVMarkerList::Compact() {
     if (FLowIndex >= Count()) return;
-    void** p = List();
-    Integer w = FLowIndex;
-    for (Integer r = FLowIndex; r < Count(); ++r) {
-        if (!p[r]) continue;
-        p[w] = p[r];
-        static_cast<TRVMarkerItemInfo*>(p[w])->FCachedIndexInList = w;
-        ++w;
-    }
-    SetCount(w);
+    Pack(FLowIndex);
+    for (Integer i = FLowIndex; i < Count(); ++i) static_cast<TRVMarkerItemInfo*>(Get(i))->FCachedIndexInList = i;
 }
 
 void TRVMarkerList::EndRemoval(TRVStyle* ARVStyle) {

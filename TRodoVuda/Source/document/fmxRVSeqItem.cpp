@@ -324,15 +324,8 @@ bool TRVSeqList::RemoveInBatch(TRVSeqItemInfo* Item) {
 
 void TRVSeqList::Compact() {
     if (FLowIndex >= Count()) return;
-    void** p = List();
-    Integer w = FLowIndex;
-    for (Integer r = FLowIndex; r < Count(); ++r) {
-        if (!p[r]) continue;
-        p[w] = p[r];
-        static_cast<TRVSeqItemInfo*>(p[w])->SetCachedIndexInList(w);
-        ++w;
-    }
-    SetCount(w);
+    Pack(FLowIndex);
+    for (Integer i = FLowIndex; i < Count(); ++i) static_cast<TRVSeqItemInfo*>(Get(i))->SetCachedIndexInList(i);
 }
 
 void TRVSeqList::EndRemoval(TRVStyle* ARVStyle) {
