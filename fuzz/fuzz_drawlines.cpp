@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "FuzzItems.h"
+#include "FuzzLayout.h"
 #include "FuzzQt.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemBreaks.h"
@@ -29,17 +29,9 @@ struct Fixture {
     TRVStyle Style;
     std::unique_ptr<TFuzzRoot> Doc;
     Fixture() {
-        Style.TextStyles()->Add();
-        Style.TextStyles()->Add();
-        Style.ParaStyles()->Add();
+        fuzzlayout::AddSampleStyles(Style);
         Doc = std::make_unique<TFuzzRoot>(&Style);
-        Doc->AddNL(u"Hello world", 0, 0);
-        Doc->AddTab(0, -1);
-        Doc->AddNL(u"xyz", 1, -1);
-        auto* label = new TRVLabelItemInfo(Doc.get(), 0, u"L1");
-        label->SetSameAsPrev(true);
-        Doc->AddItem(u"", label);
-        Doc->AddNL(u"second paragraph", 0, 0);
+        fuzzlayout::AddSampleItems(Doc.get());
     }
 };
 
@@ -61,11 +53,8 @@ TRVFloatingDrawLineInfo* Float(TRVDItemFloatingType Side, TRVCoord L, TRVCoord T
 }
 
 void WriteSeeds() {
-    const char* dir = std::getenv("RV_FUZZ_WRITE_SEEDS");
-    if (!dir) return;
-    auto write = [dir](const char* Name, const std::string& Bytes) {
-        std::ofstream(std::string(dir) + "/" + Name, std::ios::binary) << Bytes;
-    };
+    if (!fuzzlayout::WritingSeeds()) return;
+    const auto write = fuzzlayout::WriteSeed;
     Fixture fx;
     const TRVItemList* items = fx.Doc->Items();
     {

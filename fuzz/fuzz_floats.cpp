@@ -12,22 +12,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-
-#include <QImage>
 
 #include "FuzzLayout.h"
 #include "FuzzQt.h"
 #include "document/fmxRVItemRects.h"
-#include "fmx/Canvas.h"
-#include "foundation/fmxRVCanvasFM.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxRVFontCache.h"
 
 namespace {
 
+using fuzzlayout::Check;
 using TDoc = fuzzlayout::TDoc;
 
 // A picture-like item of a fixed size; VAlign rvvaLeft or rvvaRight makes it a floating box.
@@ -40,33 +35,8 @@ public:
     float W = 10, H = 10;
 };
 
-struct TSetup {
-    TRVStyle Style;
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    fmx::TCanvas Canvas{&Image, fmx::ckImage};
-    std::unique_ptr<TRVFMXCanvas> RV;
-    TSetup() {
-        fmxRVStyleInitialization();
-        RV = Style.GraphicInterface()->InitDrawing(&Canvas, true);
-    }
-    ~TSetup() { Style.GraphicInterface()->DoneDrawing(RV, true); }
-};
-
-TSetup& Setup() {
-    static TSetup* s = new TSetup();  // lives as long as the process
-    return *s;
-}
-
-void Check(bool Condition) {
-    if (!Condition) abort();
-}
-
 void WriteSeeds() {
-    const char* dir = std::getenv("RV_FUZZ_WRITE_SEEDS");
-    if (!dir) return;
-    auto write = [dir](const char* Name, const std::string& Bytes) {
-        std::ofstream(std::string(dir) + "/" + Name, std::ios::binary) << Bytes;
-    };
+    const auto write = fuzzlayout::WriteSeed;
     // Tokens (byte % 12): 0-3 letters, 4 space, 5 paragraph, 6 line break, 7 same line, 8 left
     // box, 9 right box, 10 clear flags (bits 4-5) for the next item, 11 page break before it.
     write("stack", std::string("\x01\x64\x00", 3) + std::string("\x14\x00\x01\x05\x20\x02\x04\x03\x05\x00", 10));
@@ -85,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size < 3 || Size > 400) return 0;
-    TSetup& s = Setup();
+    fuzzlayout::TCanvasSetup& s = fuzzlayout::CanvasSetup();
     TRVStyle& style = s.Style;
     const uint8_t flags = Data[0], width = Data[1], para = Data[2];
     style.SetLineWrapMode(static_cast<TRVLineWrapMode>(((flags >> 1) & 3) % 3));
@@ -146,19 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     if (!text.empty() || doc.ItemCount() == 0) flush();
 
-    TRVFontInfoCacheLowResource cache(&doc, &style, s.RV.get(), false, false);
-    TRVScreenAndDevice sad;
-    doc.InitScreenAndDevice(s.RV.get(), sad);
-    doc.TextWidth = doc.DocumentWidth = width;
-    TRVFormattingState st;
-    st.FontCache = &cache;
-    st.Canvas = s.RV.get();
-    st.MinLineWidth = 1;
-    st.DrawItemIndex = 0;
-    for (Integer i = 0; i < doc.ItemCount(); ++i) doc.FormatItem(doc.GetItemTextW(i), i, st, sad, s.RV.get());
-    doc.FinishPendingTab(st, sad);
-    TRVCoord extra = 0;
-    doc.FinishLine(sad, true, s.RV.get(), st, extra);
+    fuzzlayout::FormatAll(doc, s, width);
 
     const Integer count = doc.DrawItems->Count();
     Check(count > 0 && doc.DrawItems->Get(0)->FromNewLine);

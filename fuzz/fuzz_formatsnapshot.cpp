@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,27 +22,16 @@
 
 namespace {
 
+using fuzzlayout::Check;
 using TDoc = fuzzlayout::TDoc;
-
-void Check(bool Condition) {
-    if (!Condition) abort();
-}
 
 struct Fixture {
     TRVStyle Style;
     std::unique_ptr<TDoc> Doc;
     Fixture() {
-        Style.TextStyles()->Add();
-        Style.TextStyles()->Add();
-        Style.ParaStyles()->Add();
+        fuzzlayout::AddSampleStyles(Style);
         Doc = std::make_unique<TDoc>(&Style);
-        Doc->AddNL(u"Hello world", 0, 0);
-        Doc->AddTab(0, -1);
-        Doc->AddNL(u"xyz", 1, -1);
-        auto* label = new TRVLabelItemInfo(Doc.get(), 0, u"L1");
-        label->SetSameAsPrev(true);
-        Doc->AddItem(u"", label);
-        Doc->AddNL(u"second paragraph", 0, 0);
+        fuzzlayout::AddSampleItems(Doc.get());
     }
 };
 
@@ -75,11 +63,8 @@ void Lay(TDoc& Doc, Integer Last, TRVCoord Width, TRVCoord Height, TRVCoord Text
 }
 
 void WriteSeeds() {
-    const char* dir = std::getenv("RV_FUZZ_WRITE_SEEDS");
-    if (!dir) return;
-    auto write = [dir](const char* Name, const std::string& Bytes) {
-        std::ofstream(std::string(dir) + "/" + Name, std::ios::binary) << Bytes;
-    };
+    if (!fuzzlayout::WritingSeeds()) return;
+    const auto write = fuzzlayout::WriteSeed;
     {
         Fixture fx;
         write("unformatted", SaveBytes(*fx.Doc));

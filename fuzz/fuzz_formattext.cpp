@@ -11,22 +11,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-
-#include <QImage>
 
 #include "FuzzLayout.h"
 #include "FuzzQt.h"
 #include "document/fmxRVItemRects.h"
-#include "fmx/Canvas.h"
-#include "foundation/fmxRVCanvasFM.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxRVFontCache.h"
 
 namespace {
 
+using fuzzlayout::Check;
 using TDoc = fuzzlayout::TDoc;
 
 class TBox : public TRVRectItemInfo {
@@ -42,36 +37,11 @@ public:
     bool Keep = false;
 };
 
-struct TSetup {
-    TRVStyle Style;
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    fmx::TCanvas Canvas{&Image, fmx::ckImage};
-    std::unique_ptr<TRVFMXCanvas> RV;
-    TSetup() {
-        fmxRVStyleInitialization();
-        RV = Style.GraphicInterface()->InitDrawing(&Canvas, true);
-    }
-    ~TSetup() { Style.GraphicInterface()->DoneDrawing(RV, true); }
-};
-
-TSetup& Setup() {
-    static TSetup* s = new TSetup();  // lives as long as the process
-    return *s;
-}
-
 bool IsHigh(Char C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLow(Char C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
-void Check(bool Condition) {
-    if (!Condition) abort();
-}
-
 void WriteSeeds() {
-    const char* dir = std::getenv("RV_FUZZ_WRITE_SEEDS");
-    if (!dir) return;
-    auto write = [dir](const char* Name, const std::string& Bytes) {
-        std::ofstream(std::string(dir) + "/" + Name, std::ios::binary) << Bytes;
-    };
+    const auto write = fuzzlayout::WriteSeed;
     // Tokens: 0-5 letters, 6-7 space, 8 soft hyphen, 9 pair, 10 combining, 11 '-', 12 '(',
     // 13 paragraph, 14 line break, 15 same line, 16 box.
     write("words", std::string("\x01\x50\x00", 3) + std::string("\x00\x01\x02\x06\x03\x04\x06\x05\x00\x01", 10));
@@ -90,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size < 3 || Size > 400) return 0;
-    TSetup& s = Setup();
+    fuzzlayout::TCanvasSetup& s = fuzzlayout::CanvasSetup();
     TRVStyle& style = s.Style;
     const uint8_t flags = Data[0], width = Data[1], para = Data[2];
     style.SetLineWrapMode(static_cast<TRVLineWrapMode>(((flags >> 1) & 3) % 3));
@@ -134,20 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     flush();
 
-    TRVFontInfoCacheLowResource cache(&doc, &style, s.RV.get(), false, false);
-    TRVScreenAndDevice sad;
-    doc.InitScreenAndDevice(s.RV.get(), sad);
-    doc.TextWidth = doc.DocumentWidth = width;
-    TRVFormattingState st;
-    st.FontCache = &cache;
-    st.Canvas = s.RV.get();
-    st.MaxLength = (flags >> 3) & 7;
-    st.MinLineWidth = 1;
-    st.DrawItemIndex = 0;
-    for (Integer i = 0; i < doc.ItemCount(); ++i) doc.FormatItem(doc.GetItemTextW(i), i, st, sad, s.RV.get());
-    doc.FinishPendingTab(st, sad);
-    TRVCoord extra = 0;
-    doc.FinishLine(sad, true, s.RV.get(), st, extra);
+    fuzzlayout::FormatAll(doc, s, width, (flags >> 3) & 7);
 
     Integer d = 0;
     const Integer count = doc.DrawItems->Count();
