@@ -5,7 +5,8 @@
 // - cold: a new cache each time, so every style is measured once (what the cache saves).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "BenchSupport.h"
+
 #include <QImage>
 #include <cstdlib>
 #include <memory>
@@ -88,12 +89,4 @@ BENCHMARK(BM_FontCacheColdRoundRobin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RVBenchQtMain(argc, argv); }

@@ -7,7 +7,8 @@
 // search measures prefixes of each line a few times, so a small multiple of it is expected.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "BenchSupport.h"
+
 #include <QImage>
 #include <cstdlib>
 #include <memory>
@@ -108,12 +109,4 @@ BENCHMARK(BM_FormatDocument_RealFonts)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RVBenchQtMain(argc, argv); }

@@ -10,7 +10,8 @@
 // - per-character geometry of runs of 1,000 to 16,000 units with no space to cut after.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "BenchSupport.h"
+
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
@@ -272,12 +273,4 @@ BENCHMARK(BM_GlyphDXLongRunCold)->Apply(LongRunArgs);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RVBenchQtMain(argc, argv); }

@@ -7,6 +7,8 @@
 // their own documents, captions with sequence fields and small pictures.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,32 +25,6 @@ namespace {
 // A root document that owns the sequence list and the marker list of its tree, as the viewer's
 // document does, so that sequence fields, notes and list markers register and number as in the
 // program.
-class BenchRoot : public TCustomRVData {
-public:
-    explicit BenchRoot(TRVStyle* Style) : FStyle(Style) {}
-    ~BenchRoot() override { Clear(); }
-    TRVFlags GetFlags() const override { return {rvflRoot}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Props; }
-    TRVStyle* GetRVStyle() override { return FStyle; }
-    TRVSeqList* GetSeqList(bool AllowCreate) override {
-        if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
-        return FSeqList.get();
-    }
-    void DestroySeqList() override { FSeqList.reset(); }
-    TRVMarkerList* GetMarkers(bool AllowCreate) override {
-        if (!FMarkers && AllowCreate) FMarkers.reset(new TRVMarkerList());
-        return FMarkers.get();
-    }
-    void DestroyMarkers() override { FMarkers.reset(); }
-    TRVDataRootProperties Props;
-
-private:
-    TRVStyle* FStyle;
-    std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
-    std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
-};
-
 rvtest::TRVTestDocGenOptions Options(int Pages, bool Rich) {
     rvtest::TRVTestDocGenOptions o = Rich ? rvtest::RVTestRichDocGenOptions(Pages) : rvtest::TRVTestDocGenOptions{};
     o.Pages = Pages;

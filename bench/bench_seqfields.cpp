@@ -8,6 +8,8 @@
 // the smaller documents only, as the contrast: each call shifts the list and renumbers the rest.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <memory>
 
 #include "document/fmxCRVData.h"
@@ -15,32 +17,6 @@
 #include "document/fmxRVSeqItem.h"
 
 namespace {
-
-class BenchRoot : public TCustomRVData {
-public:
-    explicit BenchRoot(TRVStyle* Style) : FStyle(Style) {}
-    ~BenchRoot() override { Clear(); }
-    TRVFlags GetFlags() const override { return {rvflRoot}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Props; }
-    TRVStyle* GetRVStyle() override { return FStyle; }
-    TRVSeqList* GetSeqList(bool AllowCreate) override {
-        if (!FList && AllowCreate) FList = std::make_unique<TRVSeqList>();
-        return FList.get();
-    }
-    void DestroySeqList() override { FList.reset(); }
-    TRVMarkerList* GetMarkers(bool AllowCreate) override {
-        if (!FMarkers && AllowCreate) FMarkers = std::make_unique<TRVMarkerList>();
-        return FMarkers.get();
-    }
-    void DestroyMarkers() override { FMarkers.reset(); }
-    TRVDataRootProperties Props;
-
-private:
-    TRVStyle* FStyle;
-    std::unique_ptr<TRVSeqList> FList;
-    std::unique_ptr<TRVMarkerList> FMarkers;
-};
 
 const char16_t* const Names[] = {u"Figure", u"Table", u"Equation", u"figure"};
 
