@@ -190,20 +190,9 @@ void TCustomRVData::ClearItems() {
     if (FOwnsItems && !SharesItems() && FItems) {
         // Every item is freed even when the notification or the destruction of one fails, so
         // that none is left behind in the special lists or in memory.
-        for (Integer i = 0; i < FItems->Count(); ++i) {
-            TCustomRVItemInfo* item = GetItem(i);
-            if (!item) continue;
-            try {
-                TRVUnicodeString text = item->ItemText;
-                ItemAction(rviaDestroying, item, text, this);
-                ControlAction(this, rvcaDestroy, i, item);
-            } catch (...) {
-            }
-            try {
-                DestroyItem(item, true);
-            } catch (...) {
-            }
-        }
+        std::exception_ptr ignored;
+        for (Integer i = 0; i < FItems->Count(); ++i)
+            if (TCustomRVItemInfo* item = GetItem(i)) FreeItemObjectThroughFailures(item, i, true, ignored);
         FItems->Clear();
     }
     FreeCheckpoint(NotAddedCP, false, true);
@@ -273,22 +262,8 @@ void TCustomRVData::DeleteItems(Integer FirstItemNo, Integer Count) {
     // or the release of one fails; the first failure propagates once the document and its lists
     // are consistent again.
     std::exception_ptr failure;
-    for (Integer i = FirstItemNo; i < FirstItemNo + Count; ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (!item) continue;
-        try {
-            TRVUnicodeString text = item->ItemText;
-            ItemAction(rviaDestroying, item, text, this);
-            ControlAction(this, rvcaDestroy, i, item);
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-        try {
-            DestroyItem(item, false);
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    }
+    for (Integer i = FirstItemNo; i < FirstItemNo + Count; ++i)
+        if (TCustomRVItemInfo* item = GetItem(i)) FreeItemObjectThroughFailures(item, i, false, failure);
     void** p = FItems->List();
     std::move(p + FirstItemNo + Count, p + ItemCount(), p + FirstItemNo);
     FItems->SetCount(ItemCount() - Count);
@@ -1299,6 +1274,22 @@ void TCustomRVData::FreeItemObject(TCustomRVItemInfo* Item, Integer ItemNo, bool
     ItemAction(rviaDestroying, Item, text, this);
     ControlAction(this, rvcaDestroy, ItemNo, Item);
     DestroyItem(Item, Clearing);
+}
+
+void TCustomRVData::FreeItemObjectThroughFailures(TCustomRVItemInfo* Item, Integer ItemNo, bool Clearing,
+    std::exception_ptr& Failure) {
+    try {
+        TRVUnicodeString text = Item->ItemText;
+        ItemAction(rviaDestroying, Item, text, this);
+        ControlAction(this, rvcaDestroy, ItemNo, Item);
+    } catch (...) {
+        if (!Failure) Failure = std::current_exception();
+    }
+    try {
+        DestroyItem(Item, Clearing);
+    } catch (...) {
+        if (!Failure) Failure = std::current_exception();
+    }
 }
 
 TCustomRVItemInfo* TCustomRVData::NewEmptyContinuation(Integer ParaNo) {

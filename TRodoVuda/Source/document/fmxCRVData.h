@@ -5,6 +5,7 @@
 // repairs paragraph flags, walks the tree of documents and compares positions in it.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -975,6 +976,10 @@ protected:
     TFontInfo* TextStyleOf(Integer StyleNo);
     // Notifies and destroys Item (number ItemNo) without touching the list.
     void FreeItemObject(TCustomRVItemInfo* Item, Integer ItemNo, bool Clearing);
+    // The same, but the item is destroyed even when a notification fails, and a failure does not
+    // propagate: the first one is kept in Failure (when it holds none yet).
+    void FreeItemObjectThroughFailures(TCustomRVItemInfo* Item, Integer ItemNo, bool Clearing,
+        std::exception_ptr& Failure);
     // Merges, from LastItemNo down to FirstItemNo + 1, each item into its left neighbour when
     // CanMergeItems allows it (an empty text item goes away, two texts join), in one linear pass.
     // BeforeTest, when given, runs before each pair is tested with the index of the item, of its
