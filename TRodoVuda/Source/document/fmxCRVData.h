@@ -237,6 +237,12 @@ public:
     TParaHTMLCodeHandler OnSaveParaToHTML;
     TObjectPropertiesHandler OnWriteObjectProperties;
     TSaveItemHandler OnSaveItemToFile;
+    // ---- formatting hook: after a full or partial formatting of items FirstItemNo..LastItemNo
+    using TAfterFormattingHandler = std::function<void(TCustomRVData* RVData, Integer FirstItemNo, Integer LastItemNo)>;
+    TAfterFormattingHandler OnAfterFormatting;
+    void AfterFormatting(TCustomRVData* RVData, Integer FirstItemNo, Integer LastItemNo) {
+        if (OnAfterFormatting) OnAfterFormatting(RVData, FirstItemNo, LastItemNo);
+    }
 
     bool IsOnProgressAssigned() const { return static_cast<bool>(OnProgress); }
     void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) {

@@ -42,6 +42,27 @@ enum TRVDrawItemPosition : Byte { rvdpStrict = 0, rvdpBetterAbove = 1, rvdpBette
 // Vertical placement of a document inside its area (table cells align their content).
 enum TRVVerticalAlign : Byte { rvveraTop = 0, rvveraMiddle = 1, rvveraBottom = 2 };
 
+// How far up a coordinate conversion or canvas transformation goes: the document's own
+// rotation, its real rotation relative to its root or to the absolute root, the parents'
+// transformations first and then its own, or the background of an in-place editor (the
+// absolute parent's rotation, no vertical alignment).
+enum TRVTransformBase : Byte {
+    rvtrbLocal = 0,
+    rvtrbRoot = 1,
+    rvtrbAbsRoot = 2,
+    rvtrbRecursive = 3,
+    rvtrbInplaceBackground = 4
+};
+
+// The canvas transformation saved before a rotated or vertically aligned document is drawn or
+// measured: whether one was applied (and must be restored), whether the canvas was already in
+// advanced graphics mode, and its world transformation then.
+struct TRVStoreDocTransform {
+    bool Used = false;
+    bool AdvancedMode = false;
+    fmx::TMatrix XForm;
+};
+
 // When the control raises checkpoint events: never, for a checkpoint that starts the visible
 // section, or whenever one comes into view.
 enum TCPEventKind : Byte { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -597,6 +618,50 @@ public:
     void FormatItem_PlaceFloatAtLineTop(Integer ItemNo, TRVFormattingState& State, const TRVScreenAndDevice& SaD,
         TRVFMXCanvas* RVCanvas);
     // ---- end of floating boxes
+
+    // ---- formatting driver (fmxCRVFDataDriver.cpp)
+    // ---- end of formatting driver
+
+    // ---- selection bounds and vertical lookups (fmxCRVFDataCoords.cpp)
+    // The selection as draw-item positions; with ANormalize the earlier bound comes first.
+    void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
+    // The selection as item positions (kept across a rebuild of the draw items).
+    void StoreSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
+    // Sets the selection from item positions; with PreferLineBeginning a bound at a wrap
+    // boundary goes to the start of the next line.
+    void RestoreSelBounds(Integer StartNo, Integer EndNo, Integer StartOffs, Integer EndOffs,
+        bool PreferLineBeginning);
+    // The draw item at the vertical position BoundLine (binary search): Option 1 answers the
+    // first draw item of the line two lines above (first visible), 3 the last draw item that
+    // starts at or above it (last visible).
+    Integer GetDrawItemNo(TRVCoord BoundLine, Integer Option);
+    // ---- end of selection bounds and vertical lookups
+
+    // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
+    // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
+    // paragraph on each side).
+    void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
+    // ---- end of draw-item queries, protection, drag and drop
+
+    // ---- words and items under a point (fmxCRVFDataWords.cpp)
+    // ---- end of words and items under a point
+
+    // ---- document services (fmxCRVFDataServices.cpp)
+    // Applies the rotation and vertical alignment of the document (relative to Base) to the
+    // canvas, saving what must be restored in OldState; DocHeight < 0 means DocumentHeight.
+    void PrepareTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState, TRVCoord ExtraX, TRVCoord ExtraY,
+        TRVTransformBase Base, TRVCoord DocHeight);
+    void DoPrepareTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState, TRVCoord ExtraX, TRVCoord ExtraY,
+        TRVCoord HOffs, TRVCoord VOffs, TRVCoord Width, TRVCoord Height, TRVCoord DocHeight, TRVVerticalAlign VAlign,
+        TRVTransformBase Base);
+    void RestoreTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState);
+    // Bracket a full formatting: rvstSkipFormatting and rvstFormatting on, then off.
+    void EnterFormattingState();
+    void LeaveFormattingState();
+    // After (partial) formatting of items FirstItemNo..LastItemNo: the after-formatting event
+    // of the root, unless Suppress.
+    virtual void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress);
+    // ---- end of document services
 
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
     // Writes the formatted layout: LastItemFormatted (32-bit integer), DocumentWidth,
