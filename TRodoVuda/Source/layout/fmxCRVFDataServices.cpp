@@ -1,7 +1,11 @@
-// Document services of the formatted document: repainting, the canvas transformation of rotated
-// and vertically aligned documents, the formatting state bracket and the after-formatting hook.
+// Document services of the formatted document: repainting its control, the canvas
+// transformation of rotated and vertically aligned documents, the point conversions through the
+// control, deleting items and whole paragraphs, numbering the hypertext, the formatting state
+// bracket and the after-formatting hook.
 #include "layout/fmxCRVFData.h"
 
+#include "document/fmxRVBack.h"
+#include "fmx/Controls.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "style/fmxRVStyle.h"
 
@@ -114,4 +118,102 @@ void TCustomRVFormattedData::DoAfterFormatting(Integer FirstItemNo, Integer Last
     (void)Partial;  // a partial reformatting reports its item range like a full one
     if (Suppress) return;
     if (TRVDataRootEvents* events = GetRootEvents()) events->AfterFormatting(this, FirstItemNo, LastItemNo);
+}
+
+// ---------------------------------------------------------------- repainting
+
+void TCustomRVFormattedData::Invalidate() {
+    if (GetParentControl()) RepaintParentControl();
+}
+
+void TCustomRVFormattedData::Refresh() { Invalidate(); }
+
+void TCustomRVFormattedData::InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) {
+    (void)FromLiveSpelling;  // only a scaled view would care
+    rtl::TObject* control = GetParentControl();
+    if (!control) return;
+    // R is in unrotated document coordinates: on a rotated or reversed document it may lie
+    // anywhere on the control.
+    if (IsRotationUsed() || IsLineOrderReversed()) {
+        RepaintParentControl();
+        return;
+    }
+    auto* fcontrol = dynamic_cast<fmx::TControl*>(control);
+    TRVStyle* style = GetRVStyle();
+    if (fcontrol && fcontrol->Visible() && style) style->GraphicInterface()->InvalidateRect(fcontrol, &R);
+}
+
+// ---------------------------------------------------------------- the control
+
+void TCustomRVFormattedData::RepaintParentControl() {
+    if (TCustomRVFormattedData* root = GetAbsoluteRootFormattedData()) root->RepaintParentControl();
+}
+
+fmx::TPointF TCustomRVFormattedData::ParentControlClientToScreen(const fmx::TPointF& P) {
+    TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();
+    return root ? root->ParentControlClientToScreen(P) : P;
+}
+
+fmx::TPointF TCustomRVFormattedData::ParentControlScreenToClient(const fmx::TPointF& P) {
+    TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();
+    return root ? root->ParentControlScreenToClient(P) : P;
+}
+
+fmx::TPointF TCustomRVFormattedData::ClientToScreen(const fmx::TPointF& P) {
+    return GetParentControl() ? ParentControlClientToScreen(P) : P;
+}
+
+fmx::TPointF TCustomRVFormattedData::ScreenToClient(const fmx::TPointF& P) {
+    return GetParentControl() ? ParentControlScreenToClient(P) : P;
+}
+
+// ---------------------------------------------------------------- deleting
+
+void TCustomRVFormattedData::DeleteItems(Integer FirstItemNo, Integer Count) {
+    Deselect(nullptr, false);
+    TCustomRVData::DeleteItems(FirstItemNo, Count);
+}
+
+void TCustomRVFormattedData::ShiftIndexAfterDeletion(Integer& Index, Integer First, Integer Last) {
+    if (Index < First) return;
+    if (Index <= Last)
+        Index = -1;
+    else
+        Index -= Last - First + 1;
+}
+
+// ---------------------------------------------------------------- hypertext
+
+void TCustomRVFormattedData::BuildJumps(Integer& StartJumpNo) {
+    TRVStyle* style = GetRVStyle();
+    if (!style || !DrawItems) return;
+    nJmps = 0;
+    Integer lastJumpItemNo = -1;  // the item of the previous hypertext draw item
+    const Integer count = DrawItems->Count();
+    for (Integer i = 0; i < count; ++i) {
+        TRVDrawLineInfo* d = DrawItems->Get(i);
+        if (!d || d->ItemNo < 0 || d->ItemNo >= ItemCount()) continue;
+        TCustomRVItemInfo* item = GetItem(d->ItemNo);
+        if (item->GetBoolValueEx(rvbpJump, style)) {
+            if (lastJumpItemNo == d->ItemNo) {
+                item->JumpID = nJmps + StartJumpNo - 1;
+            } else {
+                item->JumpID = nJmps + StartJumpNo;
+                ++nJmps;
+            }
+            lastJumpItemNo = d->ItemNo;
+        } else if (item->StyleNo < 0) {
+            Integer next = nJmps + StartJumpNo;
+            item->BuildJumps(next);
+            nJmps = next - StartJumpNo;
+        }
+    }
+    StartJumpNo += nJmps;
+}
+
+// ---------------------------------------------------------------- default hooks
+
+void TCustomRVFormattedData::FreeBackgroundThumbnail() {
+    TRVBackgroundProperties* background = GetBackground();
+    if (background && background->HasThumbnail()) background->FreeThumbnail();
 }
