@@ -620,6 +620,34 @@ public:
     // ---- end of floating boxes
 
     // ---- formatting driver (fmxCRVFDataDriver.cpp)
+    // Formats the whole document for the current width on its format canvas (ARVCanvas: an
+    // already prepared drawing canvas to use instead; it is not released).
+    void Format(bool NoCaching, bool AbsRotation, TRVFMXCanvas* ARVCanvas);
+    // Full formatting; answers whether the draw items were rebuilt. OnlyResized: the control
+    // was resized (rebuild only when the wrapping width changed; the view and the selection are
+    // kept). ForceFormat: rebuild in any case. NoScroll: leave the scroll position alone.
+    // depth: nesting of the call (0 from outside; the one nested pass after the visible size
+    // changed is 1). Canvas: the framework canvas to prepare (null: the format canvas), or
+    // ARVCanvas, a prepared one. OnlyTail: format the items after LastItemFormatted below the
+    // formatted part. AbsRotation: the canvas transform relative to the absolute root.
+    // CallOnFormat is not used. Refused (false) at depth > 1, without a style sheet, while
+    // rvstSkipFormatting is set, and for a tail with nothing after LastItemFormatted; a request
+    // made by the area resize that follows formatting (AlreadyFormatted) is skipped once.
+    virtual bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, fmx::TCanvas* Canvas,
+        TRVFMXCanvas* ARVCanvas, bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat,
+        bool AbsRotation);
+    // Reformats the paragraphs that hold draw items StartDrawItemNo..EndDrawItemNo (numbers from
+    // before the edit); ItemsInserted: items added (negative: removed) inside them since.
+    void FormatParas(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool ThisLevelOnly);
+    // Widens a draw-item range to whole paragraphs (the adjacent ones not included).
+    void AdjustDrawItemsForFormatParas(Integer& StartDrawItemNo, Integer& EndDrawItemNo, Integer ItemsInserted);
+    // Reformats exactly the draw items StartDrawItemNo..EndDrawItemNo (whole paragraphs, made
+    // before ItemsInserted items were added or, negative, removed inside them), plus following
+    // lines while floating boxes are involved, and moves what follows by the change in height.
+    // When the top and the counts of what follows are unchanged, nothing after is touched. The
+    // changed area is invalidated; a root whose client width changed is formatted again fully.
+    void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
+        bool ThisLevelOnly);
     // ---- end of formatting driver
 
     // ---- selection bounds and vertical lookups (fmxCRVFDataCoords.cpp)
