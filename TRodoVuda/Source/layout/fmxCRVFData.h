@@ -639,7 +639,8 @@ public:
 
     // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
     // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
-    // paragraph on each side).
+    // paragraph on each side). A paragraph runs from a draw item with FromNewPara (also set
+    // after a line break) to the draw item before the next one; an empty list answers 0, -1.
     void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
     // ---- end of draw-item queries, protection, drag and drop
 
