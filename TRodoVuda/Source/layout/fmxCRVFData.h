@@ -655,19 +655,29 @@ public:
     void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
     // The selection as item positions (kept across a rebuild of the draw items).
     void StoreSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
-    // Sets the selection from item positions; with PreferLineBeginning a bound at a wrap
-    // boundary goes to the start of the next line.
+    // Sets the selection from item positions (a hidden item stands for the nearest shown one
+    // after it); with PreferLineBeginning a bound at a wrap boundary goes to the start of the
+    // next line. A bound without a draw item becomes -1 with offset 0.
     void RestoreSelBounds(Integer StartNo, Integer EndNo, Integer StartOffs, Integer EndOffs,
         bool PreferLineBeginning);
-    // The draw item at the vertical position BoundLine (binary search): Option 1 answers the
-    // first draw item of the line two lines above (first visible), 3 the last draw item that
-    // starts at or above it (last visible).
+    // A position at the end of a draw item whose item continues directly in the next draw item
+    // moves to the start of that next draw item (the same place, shown at the next line start).
+    void ShiftPosToTheNewLine(Integer& DItemNo, Integer& DOffs);
+    // The draw item at the vertical position BoundLine (document coordinates), by binary search
+    // for the first draw item from 1 on whose top is at or below it: Option 1 answers the last
+    // draw item of the line two lines above that one (the first visible draw item for a window
+    // whose top is BoundLine), Option 3 the first draw item whose top is not above BoundLine
+    // (the last one a window whose bottom is BoundLine shows), or the last draw item when
+    // BoundLine lies below every top. -1 without draw items; 0 when the first draw item starts
+    // at or below BoundLine. Option 4 also steps back over up to two lines reaching across
+    // BoundLine; Option 2 answers 1 (the last draw item when there is only one).
     Integer GetDrawItemNo(TRVCoord BoundLine, Integer Option);
     // ---- end of selection bounds and vertical lookups
 
     // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
     // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
-    // paragraph on each side).
+    // paragraph on each side). A paragraph runs from a draw item with FromNewPara (also set
+    // after a line break) to the draw item before the next one; an empty list answers 0, -1.
     void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
     // ---- end of draw-item queries, protection, drag and drop
 
@@ -682,6 +692,9 @@ public:
     void DoPrepareTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState, TRVCoord ExtraX, TRVCoord ExtraY,
         TRVCoord HOffs, TRVCoord VOffs, TRVCoord Width, TRVCoord Height, TRVCoord DocHeight, TRVVerticalAlign VAlign,
         TRVTransformBase Base);
+    // Undoes what PrepareTransform applied (nothing unless OldState.Used): the saved world
+    // transformation comes back when the canvas was in advanced mode before, else the canvas
+    // returns to the normal mode (no world transformation).
     void RestoreTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState);
     // Bracket a full formatting: rvstSkipFormatting and rvstFormatting on, then off.
     void EnterFormattingState();
