@@ -648,6 +648,12 @@ public:
     // changed area is invalidated; a root whose client width changed is formatted again fully.
     void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
         bool ThisLevelOnly);
+    // Repaints the rectangle R (client coordinates) of the control that shows the document;
+    // nothing here (the control's document repaints).
+    virtual void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) {
+        (void)R;
+        (void)FromLiveSpelling;
+    }
     // ---- end of formatting driver
 
     // ---- selection bounds and vertical lookups (fmxCRVFDataCoords.cpp)

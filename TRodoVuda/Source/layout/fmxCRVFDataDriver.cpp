@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
@@ -508,7 +509,8 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             };
             firstItem = start > 0 ? DrawItems->Get(start - 1)->ItemNo + 1 : 0;
             lastItem = std::max(lastItemBefore(end), lastItemBefore(end2));
-            firstItem = std::clamp(firstItem, 0, std::max(ItemCount() - 1, 0));
+            // An empty item range (a deleted last section) stays empty: first may be one past the end.
+            firstItem = std::clamp(firstItem, 0, ItemCount());
             lastItem = std::clamp(lastItem, -1, ItemCount() - 1);
 
             // Where the range starts, and where what follows it starts now.
