@@ -649,12 +649,6 @@ public:
     // changed area is invalidated; a root whose client width changed is formatted again fully.
     void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
         bool ThisLevelOnly);
-    // Repaints the rectangle R (client coordinates) of the control that shows the document;
-    // nothing here (the control's document repaints).
-    virtual void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) {
-        (void)R;
-        (void)FromLiveSpelling;
-    }
     // ---- end of formatting driver
 
     // ---- selection bounds and vertical lookups (fmxCRVFDataCoords.cpp)
@@ -734,6 +728,11 @@ public:
     // Deselects (without an event), then deletes the items. The draw items are not touched:
     // the caller reformats.
     void DeleteItems(Integer FirstItemNo, Integer Count) override;
+    // Deletes the whole paragraphs that hold FirstItemNo..LastItemNo and reformats the shown
+    // paragraphs around them; the focused item and the mouse markers follow the deletion (-1
+    // when they were inside it) and the hypertext is numbered again. Nothing for an invalid
+    // range or a document that shares another's items.
+    virtual void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
     // An index into a list from which First..Last were deleted: unchanged before First, -1
     // inside, moved down by the count after Last.
     static void ShiftIndexAfterDeletion(Integer& Index, Integer First, Integer Last);

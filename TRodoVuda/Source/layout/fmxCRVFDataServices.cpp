@@ -4,6 +4,8 @@
 // bracket and the after-formatting hook.
 #include "layout/fmxCRVFData.h"
 
+#include <exception>
+
 #include "document/fmxRVBack.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVDrawFuncs.h"
@@ -172,6 +174,42 @@ fmx::TPointF TCustomRVFormattedData::ScreenToClient(const fmx::TPointF& P) {
 void TCustomRVFormattedData::DeleteItems(Integer FirstItemNo, Integer Count) {
     Deselect(nullptr, false);
     TCustomRVData::DeleteItems(FirstItemNo, Count);
+}
+
+void TCustomRVFormattedData::DeleteParas(Integer FirstItemNo, Integer LastItemNo) {
+    if (SharesItems() || FirstItemNo < 0 || LastItemNo < FirstItemNo || LastItemNo >= ItemCount()) return;
+    Integer first = 0, last = -1;
+    ExpandToPara(FirstItemNo, LastItemNo, first, last);
+    // The shown paragraphs around the deleted ones are formatted again.
+    Integer first2 = first > 0 ? first - 1 : first;
+    Integer last2 = last < ItemCount() - 1 ? last + 1 : last;
+    ExpandToNonHiddenParas(first2, last2);
+    Integer d1 = -1, d2 = -1, d3 = -1, d4 = -1;
+    Item2FirstDrawItem(first, d1);
+    Item2LastDrawItem(last, d2);
+    Item2FirstDrawItem(first2, d3);
+    Item2LastDrawItem(last2, d4);
+    const bool formatted = DrawItems && DrawItems->Count() > 0;
+
+    // Deleting deselects, which also drops the focus; the focused item is followed through the
+    // deletion instead, so that a focus after the deleted paragraphs stays on its item.
+    Integer focused = FocusedItemNo;
+    std::exception_ptr failure;
+    try {
+        DeleteItems(first, last - first + 1);
+    } catch (...) {
+        // The items are gone even when releasing one failed: the layout still has to follow.
+        failure = std::current_exception();
+    }
+    ShiftIndexAfterDeletion(focused, first, last);
+    FocusedItemNo = focused;
+    ShiftIndexAfterDeletion(LastDIMovedAbove, d1, d2);
+    ShiftIndexAfterDeletion(FClickedDrawItemNo, d1, d2);
+    if (formatted) FormatParasExact(d3, d4, first - last - 1, false, false);
+    ClearJumps(true);
+    Integer startJumpNo = 0;
+    BuildJumps(startJumpNo);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TCustomRVFormattedData::ShiftIndexAfterDeletion(Integer& Index, Integer First, Integer Last) {
