@@ -84,6 +84,7 @@ void TControl::SetParent(TControl* Value) {
 }
 
 void TControl::SetBounds(float ALeft, float ATop, float AWidth, float AHeight) {
+    const float oldWidth = FWidth, oldHeight = FHeight;
     FLeft = std::isfinite(ALeft) ? ALeft : 0;
     FTop = std::isfinite(ATop) ? ATop : 0;
     FWidth = std::isfinite(AWidth) ? std::clamp(AWidth, 0.f, float(MaxBitmapSize)) : 0;
@@ -91,11 +92,19 @@ void TControl::SetBounds(float ALeft, float ATop, float AWidth, float AHeight) {
     if (QWidget* w = FImpl->Widget.data())
         w->setGeometry(int(std::lround(FLeft)), int(std::lround(FTop)), int(std::lround(FWidth)),
                        int(std::lround(FHeight)));
+    if (FWidth != oldWidth || FHeight != oldHeight) Resize();
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
 }
 
 void TControl::SetVisible(bool Value) {
     FVisible = Value;
-    if (!Value && FocusedControl == this) FocusedControl = nullptr;
+    if (!Value && FocusedControl == this) {
+        FocusedControl = nullptr;
+        DoExit();
+    }
     if (QWidget* w = FImpl->Widget.data()) w->setVisible(Value && w->parentWidget());
 }
 
@@ -104,20 +113,79 @@ void TControl::SetEnabled(bool Value) {
     if (QWidget* w = FImpl->Widget.data()) w->setEnabled(Value);
 }
 
+void TControl::SetCanFocus(bool Value) {
+    FCanFocus = Value;
+    if (QWidget* w = FImpl->Widget.data()) w->setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 bool TControl::CanFocus() const {
-    if (!FEnabled) return false;
+    if (!FEnabled || !FCanFocus) return false;
     for (const TControl* c = this; c; c = c->FParent)
         if (!c->FVisible) return false;
     return true;
 }
 
 void TControl::SetFocus() {
-    if (!CanFocus()) return;
+    if (!CanFocus() || FocusedControl == this) return;
+    TControl* previous = FocusedControl;
     FocusedControl = this;
     if (QWidget* w = FImpl->Widget.data()) w->setFocus();
+    if (previous) previous->DoExit();
+    // The previous owner's DoExit may have moved the focus on; then this control never got it.
+    if (FocusedControl == this) DoEnter();
 }
 
 bool TControl::IsFocused() const { return FocusedControl == this; }
+
+TControl* TControl::Focused() { return FocusedControl; }
+
+TPointF TControl::LocalToAbsolute(const TPointF& P) const {
+    TPointF r = P;
+    for (const TControl* c = this; c->FParent; c = c->FParent) {
+        r.X += c->FLeft;
+        r.Y += c->FTop;
+    }
+    return r;
+}
+
+TPointF TControl::AbsoluteToLocal(const TPointF& P) const {
+    const TPointF origin = LocalToAbsolute({0, 0});
+    return {P.X - origin.X, P.Y - origin.Y};
+}
+
+namespace {
+
+const TControl* TopLevel(const TControl* Control) {
+    while (Control->Parent()) Control = Control->Parent();
+    return Control;
+}
+
+// Where the top-level control's (0, 0) lies on the screen.
+TPointF ScreenOrigin(const TControl* Top) {
+    if (QWidget* w = Top->Impl()->Widget.data())
+        if (w->isVisible()) {
+            const QPoint g = w->mapToGlobal(QPoint(0, 0));
+            return {float(g.x()), float(g.y())};
+        }
+    return {Top->Left(), Top->Top()};
+}
+
+}  // namespace
+
+TPointF TControl::LocalToScreen(const TPointF& P) const {
+    const TPointF a = LocalToAbsolute(P);
+    const TPointF o = ScreenOrigin(TopLevel(this));
+    return {a.X + o.X, a.Y + o.Y};
+}
+
+TPointF TControl::ScreenToLocal(const TPointF& P) const {
+    const TPointF o = ScreenOrigin(TopLevel(this));
+    return AbsoluteToLocal({P.X - o.X, P.Y - o.Y});
+}
+
+void TControl::Repaint() {
+    if (QWidget* w = FImpl->Widget.data()) w->update();
+}
 
 std::unique_ptr<TBitmap> TControl::MakeScreenshot() {
     const int w = int(std::lround(FWidth)), h = int(std::lround(FHeight));
