@@ -26,6 +26,16 @@ bool WidgetsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::i
 
 TControl* FocusedControl = nullptr;
 
+// Widgets take whole pixels within Qt's widget size limit; a document area may be taller.
+int WidgetCoord(float V) {
+    constexpr float limit = 16777215.f;  // QWIDGETSIZE_MAX
+    return int(std::lround(std::clamp(V, -limit, limit)));
+}
+
+void SetWidgetGeometry(QWidget* W, float Left, float Top, float Width, float Height) {
+    W->setGeometry(WidgetCoord(Left), WidgetCoord(Top), WidgetCoord(Width), WidgetCoord(Height));
+}
+
 }  // namespace
 
 struct TControl::TImpl {
@@ -77,8 +87,7 @@ void TControl::SetParent(TControl* Value) {
     if (QWidget* w = FImpl->Widget.data()) {
         QWidget* pw = FParent ? FParent->FImpl->Widget.data() : nullptr;
         w->setParent(pw);
-        w->setGeometry(int(std::lround(FLeft)), int(std::lround(FTop)), int(std::lround(FWidth)),
-                       int(std::lround(FHeight)));
+        SetWidgetGeometry(w, FLeft, FTop, FWidth, FHeight);
         w->setVisible(FVisible && pw);
     }
 }
@@ -87,11 +96,11 @@ void TControl::SetBounds(float ALeft, float ATop, float AWidth, float AHeight) {
     const float oldWidth = FWidth, oldHeight = FHeight;
     FLeft = std::isfinite(ALeft) ? ALeft : 0;
     FTop = std::isfinite(ATop) ? ATop : 0;
-    FWidth = std::isfinite(AWidth) ? std::clamp(AWidth, 0.f, float(MaxBitmapSize)) : 0;
-    FHeight = std::isfinite(AHeight) ? std::clamp(AHeight, 0.f, float(MaxBitmapSize)) : 0;
+    const float limit = MaxExtent();
+    FWidth = std::isfinite(AWidth) ? std::clamp(AWidth, 0.f, limit) : 0;
+    FHeight = std::isfinite(AHeight) ? std::clamp(AHeight, 0.f, limit) : 0;
     if (QWidget* w = FImpl->Widget.data())
-        w->setGeometry(int(std::lround(FLeft)), int(std::lround(FTop)), int(std::lround(FWidth)),
-                       int(std::lround(FHeight)));
+        SetWidgetGeometry(w, FLeft, FTop, FWidth, FHeight);
     if (FWidth != oldWidth || FHeight != oldHeight) Resize();
 }
 
@@ -188,8 +197,9 @@ void TControl::Repaint() {
 }
 
 std::unique_ptr<TBitmap> TControl::MakeScreenshot() {
-    const int w = int(std::lround(FWidth)), h = int(std::lround(FHeight));
-    if (w <= 0 || h <= 0) return nullptr;
+    const int w = int(std::lround(std::min(FWidth, float(MaxBitmapSize + 1)))),
+              h = int(std::lround(std::min(FHeight, float(MaxBitmapSize + 1))));
+    if (w <= 0 || h <= 0 || w > MaxBitmapSize || h > MaxBitmapSize) return nullptr;
     auto bmp = std::make_unique<TBitmap>();
     if (QWidget* widget = FImpl->Widget.data()) {
         QImage img = widget->grab().toImage();

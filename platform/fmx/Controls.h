@@ -132,8 +132,9 @@ public:
 
     // Applies the control's look before a screenshot; nothing to do for these controls.
     virtual void ApplyStyleLookup() {}
-    // A picture of the control at its size (null when it has no area): the widget's own
-    // rendering when a widget application runs, else the control's painting.
+    // A picture of the control at its size (null when it has no area or is larger than a
+    // bitmap may be): the widget's own rendering when a widget application runs, else the
+    // control's painting.
     std::unique_ptr<TBitmap> MakeScreenshot();
 
     struct TImpl;  // the Qt side (platform only)
@@ -142,6 +143,10 @@ public:
 protected:
     // The caption painted by the headless screenshot (empty for the base).
     virtual String PaintCaption() const { return {}; }
+    // The largest width and height SetBounds keeps: a hosted control is at most a bitmap's
+    // size (it may be read from a file and screenshotted); the content of a scroll box is
+    // larger.
+    virtual float MaxExtent() const { return float(MaxBitmapSize); }
     // Called first thing by the destructor of a class whose destruction others must see.
     void MarkDestroying() { FDestroying = true; }
     std::unique_ptr<TImpl> FImpl;

@@ -20,6 +20,9 @@ class TCustomScrollBox;
 
 enum TOrientation : uint8_t { orHorizontal, orVertical };
 
+// The largest size of scrolled content (and of the controls that carry a document's size).
+inline constexpr float MaxScrollExtent = 1e9f;
+
 // A scroll bar of a scroll box: a value between Min and Max - ViewportSize.
 class TScrollBar : public rtl::TObject {
 public:
@@ -58,6 +61,7 @@ public:
     String ClassName() const override { return u"TScrollContent"; }
     TCustomScrollBox* ScrollBox() const { return FScrollBox; }
     TRectF GetClipRect() const override;
+    float MaxExtent() const override { return MaxScrollExtent; }
 
 private:
     TCustomScrollBox* FScrollBox;

@@ -94,6 +94,17 @@ TEST(FmxScrollBox, BarsSpanTheContentAndTheViewport) {
     EXPECT_EQ(box.ViewportPosition(), (TPointF{0, 0}));
 }
 
+TEST(FmxScrollBox, ContentMayBeLargerThanAHostedControl) {
+    TBox box;
+    // A hosted control stays within a bitmap's size (it is screenshotted for printing).
+    box.Child.SetHeight(1e6f);
+    EXPECT_FLOAT_EQ(box.Child.Height(), float(MaxBitmapSize));
+    box.Content()->SetHeight(1e6f);
+    EXPECT_FLOAT_EQ(box.Content()->Height(), 1e6f);
+    box.Content()->SetHeight(1e12f);
+    EXPECT_FLOAT_EQ(box.Content()->Height(), MaxScrollExtent);
+}
+
 TEST(FmxScrollBox, ScrollingMovesTheContentAndNotifiesEachDirection) {
     TBox box;
     box.Log.clear();

@@ -3,6 +3,7 @@
 // through the chain of in-place editors and the chosen sub-document.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,21 @@ TEST(Scroller, UpdateScrollBarsSizesTheDocumentAreaAndTheBars) {
     s.UpdateScrollBars(10, 10, true, false);
     EXPECT_FLOAT_EQ(s.AreaHeight(), 900);
     EXPECT_FLOAT_EQ(s.VScrollMax(), 500);
+}
+
+TEST(Scroller, ADocumentFarTallerThanABitmapScrollsToItsEnd) {
+    TTestScroller s;
+    s.UpdateScrollBars(1000, 250000, true, false);
+    EXPECT_FLOAT_EQ(s.AreaHeight(), 250000);
+    EXPECT_FLOAT_EQ(s.VScrollMax(), 249600);
+    Press(s, vkEnd);
+    EXPECT_FLOAT_EQ(s.VScrollPos(), 249600);
+    EXPECT_EQ(s.DocumentArea()->GetClipRect(), (TRectF{0, 249600, 300, 250000}));
+    // Sizes that are not numbers count as 0.
+    s.UpdateScrollBars(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), true, false);
+    EXPECT_FLOAT_EQ(s.AreaHeight(), 0);
+    EXPECT_FLOAT_EQ(s.VScrollMax(), 0);
+    EXPECT_FLOAT_EQ(s.VScrollPos(), 0);
 }
 
 TEST(Scroller, SmallChangeIsTenAfterEveryRecalculation) {

@@ -67,6 +67,8 @@ public:
     TCustomRVControl* RVControl() const { return FRVControl; }
     // The parent's clip rectangle (the local rectangle without a parent).
     fmx::TRectF GetClipRect() const override;
+    // As tall and wide as a document gets.
+    float MaxExtent() const override { return fmx::MaxScrollExtent; }
 
 protected:
     TCustomRVControl* FRVControl = nullptr;
