@@ -1,17 +1,23 @@
 #include "fmx/Controls.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "fmx/GraphicsQt.h"
+#include "fmx/InputQt.h"
 
 namespace fmx {
 
@@ -38,6 +44,148 @@ void SetWidgetGeometry(QWidget* W, float Left, float Top, float Width, float Hei
 
 }  // namespace
 
+// ---------------------------------------------------------------- Qt input
+
+Word VirtualKeyFromQt(int QtKey) {
+    if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
+        return Word(QtKey);  // the same codes as the framework's
+    switch (QtKey) {
+        case Qt::Key_Backspace: return vkBack;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return vkTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return vkReturn;
+        case Qt::Key_Shift: return vkShift;
+        case Qt::Key_Control: return vkControl;
+        case Qt::Key_Alt: return vkMenu;
+        case Qt::Key_Escape: return vkEscape;
+        case Qt::Key_Space: return vkSpace;
+        case Qt::Key_PageUp: return vkPrior;
+        case Qt::Key_PageDown: return vkNext;
+        case Qt::Key_End: return vkEnd;
+        case Qt::Key_Home: return vkHome;
+        case Qt::Key_Left: return vkLeft;
+        case Qt::Key_Up: return vkUp;
+        case Qt::Key_Right: return vkRight;
+        case Qt::Key_Down: return vkDown;
+        case Qt::Key_Insert: return vkInsert;
+        case Qt::Key_Delete: return vkDelete;
+        default: return 0;
+    }
+}
+
+TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons, bool Touch, bool Double) {
+    TShiftState s;
+    if (Modifiers & Qt::ShiftModifier) s.Include(ssShift);
+    if (Modifiers & Qt::AltModifier) s.Include(ssAlt);
+    if (Modifiers & Qt::ControlModifier) s.Include(ssCtrl);
+    if (Modifiers & Qt::MetaModifier) s.Include(ssCommand);
+    if (Buttons & Qt::LeftButton) s.Include(ssLeft);
+    if (Buttons & Qt::RightButton) s.Include(ssRight);
+    if (Buttons & Qt::MiddleButton) s.Include(ssMiddle);
+    if (Touch) s.Include(ssTouch);
+    if (Double) s.Include(ssDouble);
+    return s;
+}
+
+bool MouseButtonFromQt(Qt::MouseButton Button, TMouseButton& Result) {
+    switch (Button) {
+        case Qt::LeftButton: Result = mbLeft; return true;
+        case Qt::RightButton: Result = mbRight; return true;
+        case Qt::MiddleButton: Result = mbMiddle; return true;
+        default: return false;
+    }
+}
+
+namespace {
+
+// The widget of a plain control inside a widget application: hands Qt's input and focus events
+// to the control. The widget of a control that is not hit-testable ignores the mouse, which Qt
+// then offers to the parent widget (a widget attribute would hide the children from the mouse
+// too, and embedded controls live inside the document area).
+class TControlWidget : public QWidget {
+public:
+    explicit TControlWidget(TControl* AOwner) : FOwner(AOwner) {}
+
+protected:
+    bool event(QEvent* Event) override {
+        // Tab and Shift+Tab are keys of the control (tab navigation inside a document), not
+        // Qt's focus chain.
+        if (Event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(Event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+        return QWidget::event(Event);
+    }
+    void mousePressEvent(QMouseEvent* Event) override { Press(Event, false); }
+    void mouseDoubleClickEvent(QMouseEvent* Event) override { Press(Event, true); }
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        if (!FOwner->HitTest()) return Event->ignore();
+        const QPointF p = Event->position();
+        FOwner->MouseMove(Shift(Event, false), float(p.x()), float(p.y()));
+    }
+    void mouseReleaseEvent(QMouseEvent* Event) override {
+        if (!FOwner->HitTest()) return Event->ignore();
+        TMouseButton button;
+        if (!MouseButtonFromQt(Event->button(), button)) return;
+        const QPointF p = Event->position();
+        FOwner->MouseUp(button, Shift(Event, false), float(p.x()), float(p.y()));
+    }
+    void wheelEvent(QWheelEvent* Event) override {
+        if (!FOwner->HitTest()) return Event->ignore();
+        const QPoint delta = Event->angleDelta();
+        TShiftState shift = ShiftStateFromQt(Event->modifiers(), Event->buttons());
+        Integer steps = delta.y();
+        if (delta.y() == 0 && delta.x() != 0) {
+            shift.Include(ssHorizontal);
+            steps = delta.x();
+        }
+        bool handled = false;
+        if (steps != 0) FOwner->MouseWheel(shift, steps, handled);
+        Event->setAccepted(handled);
+    }
+    void keyPressEvent(QKeyEvent* Event) override {
+        Word key = VirtualKeyFromQt(Event->key());
+        const QString text = Event->text();
+        char16_t ch = text.size() == 1 && text.at(0).unicode() >= 0x20 ? char16_t(text.at(0).unicode()) : 0;
+        TShiftState shift = ShiftStateFromQt(Event->modifiers(), Qt::NoButton);
+        if (Event->key() == Qt::Key_Backtab) shift.Include(ssShift);
+        const Word keyBefore = key;
+        const char16_t chBefore = ch;
+        FOwner->KeyDown(key, ch, shift);
+        // A key the control left as it was goes on to the parent widget.
+        Event->setAccepted(key != keyBefore || ch != chBefore);
+    }
+    void focusInEvent(QFocusEvent* Event) override {
+        QWidget::focusInEvent(Event);
+        if (!FOwner->IsFocused()) FOwner->SetFocus();
+    }
+
+private:
+    static bool IsTouch(const QMouseEvent* Event) {
+        const QInputDevice* device = Event->device();
+        return device && device->type() == QInputDevice::DeviceType::TouchScreen;
+    }
+    static TShiftState Shift(const QMouseEvent* Event, bool Double) {
+        return ShiftStateFromQt(Event->modifiers(), Event->buttons(), IsTouch(Event), Double);
+    }
+    void Press(QMouseEvent* Event, bool Double) {
+        if (!FOwner->HitTest()) return Event->ignore();
+        TMouseButton button;
+        if (!MouseButtonFromQt(Event->button(), button)) return;
+        // A press focuses the control, as the framework does, before the control sees it.
+        FOwner->SetFocus();
+        const QPointF p = Event->position();
+        FOwner->MouseDown(button, Shift(Event, Double), float(p.x()), float(p.y()));
+    }
+    TControl* FOwner;
+};
+
+}  // namespace
+
 struct TControl::TImpl {
     QPointer<QWidget> Widget;  // null without a widget application
 };
@@ -46,7 +194,8 @@ struct TControl::TImpl {
 
 TControl::TControl() : FImpl(std::make_unique<TImpl>()) {
     if (WidgetsAvailable()) {
-        FImpl->Widget = new QWidget();
+        FImpl->Widget = new TControlWidget(this);
+        FImpl->Widget->setFocusPolicy(Qt::StrongFocus);
         FImpl->Widget->setGeometry(0, 0, int(FWidth), int(FHeight));
     }
 }

@@ -75,7 +75,7 @@ public:
     bool IsFocused() const;
     // The control that has the focus (null for none).
     static TControl* Focused();
-    // Whether mouse events reach the control (true by default).
+    // Whether mouse events reach the control (true by default); without, they reach its parent.
     bool HitTest() const { return FHitTest; }
     void SetHitTest(bool Value) { FHitTest = Value; }
     // Kept out of component streams / protected from moving in a designer (flags only).

@@ -45,6 +45,8 @@ void TScrollBar::Clamp() { SetValue(FValue); }
 TScrollContent::TScrollContent(TCustomScrollBox* AScrollBox) : FScrollBox(AScrollBox) {
     SetCanFocus(false);
     SetStored(false);
+    // The mouse reaches the scroll box through its content.
+    SetHitTest(false);
     SetParent(AScrollBox);
 }
 
