@@ -257,7 +257,11 @@ std::unique_ptr<fmx::TScrollCalculations> TRVScroller::CreateAniCalculations() {
     return std::make_unique<TRVScrollCalculations>(this);
 }
 
-fmx::TRectF TRVScroller::DoCalcContentBounds() { return DocumentArea()->LocalRect(); }
+fmx::TRectF TRVScroller::DoCalcContentBounds() {
+    // A realign while the control is being freed must not make the area again.
+    if (Destroying() && !FDocumentArea) return {};
+    return DocumentArea()->LocalRect();
+}
 
 void TRVScroller::DoEnter() {
     TCustomRVControl::DoEnter();
