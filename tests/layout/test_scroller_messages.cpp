@@ -129,3 +129,18 @@ TEST(ScrollerMessages, AMessageHeldByItsTimerIsDroppedWhenItsControlIsFreed) {
     EXPECT_EQ(f.Freed, 1);
     f.Queue.UnRegister(&f.Helper);
 }
+
+TEST(ScrollerMessages, UnregisteringOnAnotherThreadDropsTheQueuedMessagesAtOnce) {
+    TFixture f;
+    f.Control.emplace(f.Queue);
+    rtl::TObject* target = &*f.Control;
+    for (int i = 0; i < 3; ++i)
+        f.Queue.PostMessage(target, 1039, i, std::make_unique<TCountedData>(&f.Freed), false);
+    std::thread([&] { f.Queue.UnRegister(target); }).join();
+    EXPECT_EQ(f.Freed, 3);
+    EXPECT_EQ(f.Queue.PendingCount(), 0);
+    // The control registers again (as a new control at this address would): nothing arrives.
+    f.Queue.RegisterMessageHandler(target, 1039, [&](TRVMessage&) { ++f.Control->Received; });
+    PumpFor(30);
+    EXPECT_EQ(f.Control->Received, 0);
+}
