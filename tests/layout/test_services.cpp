@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/fmxRVItemBreaks.h"
 #include "fmx/Controls.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVScroll.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestGraphicInterface.h"
 
@@ -30,16 +32,22 @@ public:
 
 std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TInvalidatingGI>(); }
 
-// A control's document: it has (or has not) a control, and answers the control seam by
-// logging the repaint and moving points by (100, 200).
+// A document control that logs its repaints into its document's event log.
+class TLoggingControl : public TCustomRVControl {
+public:
+    std::vector<std::string>* Events = nullptr;
+    void RepaintControl(bool OnlyInvalidate) override {
+        if (Events) Events->push_back(OnlyInvalidate ? "repaint" : "repaint now");
+        TCustomRVControl::RepaintControl(OnlyInvalidate);
+    }
+};
+
+// A control's document: it has (or has not) a control.
 struct TControlDoc : TRVTestFormattedData {
     fmx::TControl* Control = nullptr;
     bool Reversed = false;
     rtl::TObject* GetParentControl() override { return Control; }
     bool IsLineOrderReversed() override { return Reversed; }
-    void RepaintParentControl() override { Log("repaint"); }
-    fmx::TPointF ParentControlClientToScreen(const fmx::TPointF& P) override { return {P.X + 100, P.Y + 200}; }
-    fmx::TPointF ParentControlScreenToClient(const fmx::TPointF& P) override { return {P.X - 100, P.Y - 200}; }
 };
 
 class Services : public ::testing::Test {
@@ -50,6 +58,9 @@ protected:
         GI = dynamic_cast<TInvalidatingGI*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         ASSERT_NE(GI, nullptr);
+        Control.Events = &Doc->Events;
+        // A top-level control at (100, 200) on the screen (no widget application runs here).
+        Control.SetBounds(100, 200, 300, 250);
     }
     std::string Happened() {
         std::string s = Doc->EventsText();
@@ -61,7 +72,7 @@ protected:
 
     std::unique_ptr<TControlDoc> Doc;
     TInvalidatingGI* GI = nullptr;
-    fmx::TControl Control;
+    TLoggingControl Control;
 };
 
 // An item with inner documents: numbers two links of its own from the number it is given.
@@ -136,7 +147,7 @@ TEST(ServicesNoStyle, InvalidateRectWithoutAStyleSheetDoesNothing) {
         fmx::TControl* Control = nullptr;
         rtl::TObject* GetParentControl() override { return Control; }
     } doc;
-    fmx::TControl control;
+    TCustomRVControl control;
     doc.Control = &control;
     doc.InvalidateRect(fmx::TRectF{0, 0, 5, 5}, false);  // no drawing interface to ask: no crash
     SUCCEED();
@@ -146,6 +157,11 @@ TEST_F(Services, PointsConvertThroughTheControl) {
     const fmx::TPointF p{3, 4};
     EXPECT_EQ(Doc->ClientToScreen(p), p) << "no control: unchanged";
     EXPECT_EQ(Doc->ScreenToClient(p), p);
+    fmx::TControl plain;  // not a document control: nothing to ask
+    Doc->Control = &plain;
+    EXPECT_EQ(Doc->ClientToScreen(p), p);
+    Doc->Invalidate();
+    EXPECT_EQ(Happened(), "");
     Doc->Control = &Control;
     EXPECT_EQ(Doc->ClientToScreen(p), (fmx::TPointF{103, 204}));
     EXPECT_EQ(Doc->ScreenToClient(fmx::TPointF{103, 204}), p);

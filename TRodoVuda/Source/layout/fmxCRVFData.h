@@ -704,8 +704,8 @@ public:
     // of the root, unless Suppress.
     virtual void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress);
 
-    // Repainting the control that shows the document (GetParentControl); nothing without one.
-    // Invalidate and Refresh repaint the whole control.
+    // Repainting the control that shows the document (GetParentControl, a TCustomRVControl);
+    // nothing without one. Invalidate and Refresh repaint the whole control (RepaintControl).
     void Invalidate();
     void Refresh();
     // Repaints R (client coordinates): the whole control when the document is rotated or its
@@ -718,12 +718,6 @@ public:
     // Client and screen coordinates, converted through the control (unchanged without one).
     virtual fmx::TPointF ClientToScreen(const fmx::TPointF& P);
     virtual fmx::TPointF ScreenToClient(const fmx::TPointF& P);
-    // What the document asks of its control: a full repaint and the point conversions. A
-    // nested document asks its absolute root document; the root answers nothing here (no
-    // repaint, the point unchanged) and the control's document answers through its control.
-    virtual void RepaintParentControl();
-    virtual fmx::TPointF ParentControlClientToScreen(const fmx::TPointF& P);
-    virtual fmx::TPointF ParentControlScreenToClient(const fmx::TPointF& P);
 
     // Deselects (without an event), then deletes the items. The draw items are not touched:
     // the caller reformats.

@@ -9,11 +9,17 @@
 #include "document/fmxRVBack.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVDrawFuncs.h"
+#include "layout/fmxRVScroll.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
 
 TCustomRVFormattedData* AsFormatted(TCustomRVData* Data) { return dynamic_cast<TCustomRVFormattedData*>(Data); }
+
+// The document control that shows Data (its root's), or null.
+TCustomRVControl* ParentRVControl(TCustomRVData* Data) {
+    return dynamic_cast<TCustomRVControl*>(Data->GetParentControl());
+}
 
 }  // namespace
 
@@ -125,7 +131,7 @@ void TCustomRVFormattedData::DoAfterFormatting(Integer FirstItemNo, Integer Last
 // ---------------------------------------------------------------- repainting
 
 void TCustomRVFormattedData::Invalidate() {
-    if (GetParentControl()) RepaintParentControl();
+    if (auto* control = ParentRVControl(this)) control->RepaintControl(true);
 }
 
 void TCustomRVFormattedData::Refresh() { Invalidate(); }
@@ -137,7 +143,7 @@ void TCustomRVFormattedData::InvalidateRect(const fmx::TRectF& R, bool FromLiveS
     // R is in unrotated document coordinates: on a rotated or reversed document it may lie
     // anywhere on the control.
     if (IsRotationUsed() || IsLineOrderReversed()) {
-        RepaintParentControl();
+        Invalidate();
         return;
     }
     auto* fcontrol = dynamic_cast<fmx::TControl*>(control);
@@ -145,28 +151,16 @@ void TCustomRVFormattedData::InvalidateRect(const fmx::TRectF& R, bool FromLiveS
     if (fcontrol && fcontrol->Visible() && style) style->GraphicInterface()->InvalidateRect(fcontrol, &R);
 }
 
-// ---------------------------------------------------------------- the control
-
-void TCustomRVFormattedData::RepaintParentControl() {
-    if (TCustomRVFormattedData* root = GetAbsoluteRootFormattedData()) root->RepaintParentControl();
-}
-
-fmx::TPointF TCustomRVFormattedData::ParentControlClientToScreen(const fmx::TPointF& P) {
-    TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();
-    return root ? root->ParentControlClientToScreen(P) : P;
-}
-
-fmx::TPointF TCustomRVFormattedData::ParentControlScreenToClient(const fmx::TPointF& P) {
-    TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();
-    return root ? root->ParentControlScreenToClient(P) : P;
-}
+// ---------------------------------------------------------------- coordinates
 
 fmx::TPointF TCustomRVFormattedData::ClientToScreen(const fmx::TPointF& P) {
-    return GetParentControl() ? ParentControlClientToScreen(P) : P;
+    auto* control = ParentRVControl(this);
+    return control ? control->ClientToScreen(P) : P;
 }
 
 fmx::TPointF TCustomRVFormattedData::ScreenToClient(const fmx::TPointF& P) {
-    return GetParentControl() ? ParentControlScreenToClient(P) : P;
+    auto* control = ParentRVControl(this);
+    return control ? control->ScreenToClient(P) : P;
 }
 
 // ---------------------------------------------------------------- deleting
