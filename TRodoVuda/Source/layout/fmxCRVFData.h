@@ -708,7 +708,7 @@ public:
     // nothing without one. Invalidate and Refresh repaint the whole control (RepaintControl).
     void Invalidate();
     void Refresh();
-    // Repaints R (client coordinates): the whole control when the document is rotated or its
+    // Repaints R of the control: the whole control when the document is rotated or its
     // lines run in reverse order, else R through the drawing interface while the control is
     // visible and a style sheet exists. FromLiveSpelling only matters to a scaled view, which
     // this system does not have.

@@ -140,7 +140,7 @@ void TCustomRVFormattedData::InvalidateRect(const fmx::TRectF& R, bool FromLiveS
     (void)FromLiveSpelling;  // only a scaled view would care
     rtl::TObject* control = GetParentControl();
     if (!control) return;
-    // R is in unrotated document coordinates: on a rotated or reversed document it may lie
+    // R does not follow the rotation or the reversed line order: what it covers may be shown
     // anywhere on the control.
     if (IsRotationUsed() || IsLineOrderReversed()) {
         Invalidate();
