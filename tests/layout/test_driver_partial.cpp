@@ -333,3 +333,101 @@ TEST_F(PartialTest, ClientWidthChangeFormatsTheRootAgain) {
     full->Format(false, false, nullptr);
     EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
 }
+
+// A box placed in the reformatted paragraph reaches lines after it: those lines are formatted
+// too, one displayed line at a time while the box reaches them; what follows the box stays the
+// same objects, moved.
+TEST_F(PartialTest, ABoxPlacedInTheRangeReformatsTheLinesItReaches) {
+    const std::vector<TSpec> specs = {
+        {'T', u"aaaa", TRVTestStart::Para, 0},
+        {'T', u"bb cc", TRVTestStart::Para, 0},
+        {'T', u"dd", TRVTestStart::Para, 0},
+        {'T', u"ee", TRVTestStart::Para, 0},
+        {'T', u"ff", TRVTestStart::Para, 0},
+        {'T', u"gg", TRVTestStart::Para, 0},
+    };
+    Doc = Build(specs, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 0, first, last);
+    const TEdit edit{TEdit::Insert, 0, {'L', u"", TRVTestStart::Para, 0}};
+    Apply(*Doc, edit);
+    Doc->GetItem(1)->SetSameAsPrev(true);  // "aaaa" now follows the box on its line
+    Doc->FormatParas(first, last, 1, false);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 0+0 (40,0 0x16) para t4 float (0,0 40x50)\n"
+        "   [1] item 1 1+4 (40,0 40x16)\n"
+        "L1 [2] item 2 1+5 (40,16 50x16) para floatabove\n"
+        "L2 [3] item 3 1+2 (40,32 20x16) para floatabove\n"
+        "L3 [4] item 4 1+2 (40,48 20x16) para floatabove\n"
+        "L4 [5] item 5 1+2 (0,64 20x16) para\n"
+        "L5 [6] item 6 1+2 (0,80 20x16) para\n");
+    // The lines beside the box are new, and so is the first line below it (the pass lets the
+    // box go only when a line starts below it); the last line is the old draw item, moved.
+    const auto after = DrawItemObjects(*Doc);
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[6], before[5]);
+    EXPECT_NE(after[5], before[4]);
+    EXPECT_NE(after[2], before[1]);
+    auto specsAfter = Edited(specs, edit);
+    specsAfter[1].Start = TRVTestStart::Same;
+    auto full = Build(specsAfter, 100);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+    EXPECT_EQ(ItemDrawItems(*Doc), ItemDrawItems(*full));
+    EXPECT_EQ(Doc->DocumentHeight, full->DocumentHeight);
+}
+
+// A paragraph beside a box is reformatted with the boxes above it that still reach it, and the
+// lines after it follow while the box reaches them.
+TEST_F(PartialTest, RangeBesideABoxStartsWithTheBoxesReachingIt) {
+    Doc = Build(WithFloats, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 3, first, last);  // "ee ee", the first line below the box's anchor line
+    Doc->SetItemTextW(3, u"ee ee ee ee");
+    Doc->FormatParas(first, last, 0, false);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+9 (0,0 90x16) para\n"
+        "L1 [1] item 0 11+4 (0,16 40x16)\n"
+        "L2 [2] item 1 0+0 (40,32 0x16) para t4 float (0,32 40x50)\n"
+        "   [3] item 2 1+2 (40,32 20x16)\n"
+        "L3 [4] item 3 1+5 (40,48 50x16) para floatabove\n"
+        "L4 [5] item 3 7+5 (40,64 50x16) floatabove\n"
+        "L5 [6] item 4 1+2 (40,80 20x16) para floatabove\n"
+        "L6 [7] item 5 1+2 (0,96 20x16) para\n"
+        "L7 [8] item 6 1+2 (0,112 20x16) para\n");
+    const auto after = DrawItemObjects(*Doc);
+    EXPECT_EQ(after[3], before[3]) << "the line above the range is kept";
+    EXPECT_EQ(after[8], before[7]) << "below the box: the old draw item, moved";
+}
+
+// Inserting items in a paragraph followed by a paragraph whose lines a box narrowed reformats
+// that paragraph too (the range grows over the lines marked as placed by boxes).
+TEST_F(PartialTest, LinesNarrowedByABoxJoinTheRange) {
+    Doc = Build(WithFloats, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 2, first, last);  // the box's paragraph
+    Apply(*Doc, {TEdit::Insert, 3, {'T', u" zzzz zzzz", TRVTestStart::Same, 0}});
+    Doc->FormatParas(first, last, 1, false);
+    auto full = Build(Edited(WithFloats, {TEdit::Insert, 3, {'T', u" zzzz zzzz", TRVTestStart::Same, 0}}), 100);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+9 (0,0 90x16) para\n"
+        "L1 [1] item 0 11+4 (0,16 40x16)\n"
+        "L2 [2] item 1 0+0 (40,32 0x16) para t4 float (0,32 40x50)\n"
+        "   [3] item 2 1+2 (40,32 20x16)\n"
+        "L3 [4] item 3 2+4 (40,48 40x16) floatabove\n"
+        "L4 [5] item 3 7+4 (40,64 40x16) floatabove\n"
+        "L5 [6] item 4 1+5 (40,80 50x16) para floatabove\n"
+        "L6 [7] item 5 1+2 (0,96 20x16) para\n"
+        "L7 [8] item 6 1+2 (0,112 20x16) para\n"
+        "L8 [9] item 7 1+2 (0,128 20x16) para\n");
+    const auto after = DrawItemObjects(*Doc);
+    EXPECT_NE(after[6], before[4]) << "the narrowed paragraph was formatted again";
+}

@@ -228,9 +228,18 @@ TRVCoord LineTopFrom(const TRVDrawLines& L, Integer First) {
     return top;
 }
 
+// The draw item as a floating box, or null; the type code is asked first, as it is far cheaper
+// than the cast over long lists.
+const TRVFloatingDrawLineInfo* AsFloating(const TRVDrawLineInfo* D) {
+    return D->GetTypeCode() == 4 ? dynamic_cast<const TRVFloatingDrawLineInfo*>(D) : nullptr;
+}
+TRVFloatingDrawLineInfo* AsFloating(TRVDrawLineInfo* D) {
+    return D->GetTypeCode() == 4 ? dynamic_cast<TRVFloatingDrawLineInfo*>(D) : nullptr;
+}
+
 bool HasFloatingDrawItem(const TRVDrawLines& L, Integer From, Integer To) {
     for (Integer i = From; i < To; ++i)
-        if (dynamic_cast<const TRVFloatingDrawLineInfo*>(L.Get(i))) return true;
+        if (AsFloating(L.Get(i))) return true;
     return false;
 }
 
@@ -578,26 +587,34 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             const bool unchanged = ItemsInserted == 0 && newCount == oldCount && hasNext &&
                                    RVCoordEqual(newTop, oldNextTop);
             if (!unchanged) {
-                // Move what follows and correct its item numbers; each item's first draw item
-                // becomes its DrawItemNo.
+                // Move what follows. Its item numbers are corrected and each item's first draw
+                // item becomes its DrawItemNo (both are right already when no item and no draw
+                // item was added or removed).
                 const TRVCoord dy = hasNext ? newTop - oldNextTop : 0;
+                const bool renumber = ItemsInserted != 0 || newCount != oldCount;
                 const bool shares = SharesItems();
+                TRVCoord contentBottom = newTop;
+                for (Integer i = start; i < after; ++i) {
+                    const TRVDrawLineInfo* d = DrawItems->Get(i);
+                    contentBottom = std::max(contentBottom, d->Top + d->Height);
+                    if (const TRVFloatingDrawLineInfo* f = AsFloating(d))
+                        contentBottom = std::max(contentBottom, f->FloatBottom() + d->Height);
+                }
                 Integer prevItemNo = after > 0 ? DrawItems->Get(after - 1)->ItemNo : -1;
                 for (Integer i = after; i < newCount; ++i) {
                     TRVDrawLineInfo* d = DrawItems->Get(i);
                     d->Top += dy;
-                    d->ItemNo += ItemsInserted;
-                    if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d)) f->FloatTop += dy;
-                    if (d->ItemNo != prevItemNo && !shares && d->ItemNo >= 0 && d->ItemNo < ItemCount())
-                        GetItem(d->ItemNo)->DrawItemNo = i;
-                    prevItemNo = d->ItemNo;
-                }
-                TRVCoord contentBottom = newTop;
-                for (Integer i = start; i < newCount; ++i) {
-                    const TRVDrawLineInfo* d = DrawItems->Get(i);
+                    if (renumber) {
+                        d->ItemNo += ItemsInserted;
+                        if (d->ItemNo != prevItemNo && !shares && d->ItemNo >= 0 && d->ItemNo < ItemCount())
+                            GetItem(d->ItemNo)->DrawItemNo = i;
+                        prevItemNo = d->ItemNo;
+                    }
                     contentBottom = std::max(contentBottom, d->Top + d->Height);
-                    if (const auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>(d))
+                    if (TRVFloatingDrawLineInfo* f = AsFloating(d)) {
+                        f->FloatTop += dy;
                         contentBottom = std::max(contentBottom, f->FloatBottom() + d->Height);
+                    }
                 }
                 if (lastItem < ItemCount() - 1) {
                     const Integer lastShown = GetLastNonHiddenItemNo();
