@@ -3,6 +3,8 @@
 // last paragraph, paragraphs inserted and deleted, texts changed, with floating boxes above and
 // beside); an edit that keeps the paragraph's height leaves everything after it untouched and
 // repaints the paragraph 10 above and below; deleting text above a box moves the box up.
+#include <random>
+
 #include "test_driver_fixture.h"
 
 using namespace drivertest;
@@ -123,6 +125,24 @@ const std::vector<TSpec> WithRightFloat = {
     {'T', u"dd", TRVTestStart::Para, 0},
     {'T', u"ee", TRVTestStart::Para, 0},
 };
+// A paragraph of nothing but a box (its line is stretched upwards to the smallest line
+// height), one whose box reaches below the last line with space after, and lines spaced 150 %.
+const std::vector<TSpec> BoxOnly = {
+    {'T', u"aaaa", TRVTestStart::Para, 0},
+    {'R', u"", TRVTestStart::Para, 0},
+    {'T', u"bb", TRVTestStart::Para, 0},
+};
+const std::vector<TSpec> BoxLowest = {
+    {'T', u"aaaa", TRVTestStart::Para, 1},
+    {'L', u"", TRVTestStart::Para, 1},
+    {'T', u"b", TRVTestStart::Same, 1},
+};
+const std::vector<TSpec> Spaced = {
+    {'T', u"aaaa", TRVTestStart::Para, 2},
+    {'T', u"x", TRVTestStart::Para, 0},
+    {'T', u"y", TRVTestStart::Para, 0},
+    {'T', u"bbbb bbbb cc", TRVTestStart::Para, 2},
+};
 const std::vector<TSpec> WithHidden = {
     {'T', u"aa", TRVTestStart::Para, 0},
     {'H', u"hh", TRVTestStart::Same, 0},
@@ -165,6 +185,9 @@ TEST_F(PartialTest, EqualsAFullPassAfterAnEdit) {
         {"edit after hidden text", &WithHidden, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
         {"insert before a hidden paragraph start", &WithHidden, {TEdit::Insert, 3, {'T', u"zz", TRVTestStart::Same, 1}}},
         {"delete after hidden text", &WithHidden, {TEdit::Delete, 4, {}}},
+        {"edit above a paragraph of a box", &BoxOnly, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"edit above the lowest box", &BoxLowest, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"edit above spaced lines", &Spaced, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -430,4 +453,86 @@ TEST_F(PartialTest, LinesNarrowedByABoxJoinTheRange) {
         "L8 [9] item 7 1+2 (0,128 20x16) para\n");
     const auto after = DrawItemObjects(*Doc);
     EXPECT_NE(after[6], before[4]) << "the narrowed paragraph was formatted again";
+}
+
+// Random documents (paragraphs of words, line breaks, hidden text, boxes on both sides) and a
+// random edit each: reformatting the paragraphs around the edit gives what a full pass gives.
+TEST_F(PartialTest, RandomEditsEqualAFullPass) {
+    std::mt19937 rng(20);
+    auto pick = [&](int N) { return static_cast<int>(rng() % static_cast<unsigned>(N)); };
+    auto words = [&]() {
+        std::u16string t;
+        const int n = 1 + pick(4);
+        for (int w = 0; w < n; ++w) {
+            if (w) t += u' ';
+            t += std::u16string(static_cast<size_t>(1 + pick(7)), static_cast<char16_t>(u'a' + pick(5)));
+        }
+        return t;
+    };
+    auto randomItem = [&](bool First) {
+        TSpec s{'T', words(), TRVTestStart::Same, pick(2)};
+        const int k = pick(20);
+        if (k < 2) s.Kind = 'L', s.Text.clear();
+        else if (k < 3) s.Kind = 'R', s.Text.clear();
+        else if (k < 5) s.Kind = 'H';
+        const int start = pick(10);
+        s.Start = First || start < 4 ? TRVTestStart::Para : start < 5 ? TRVTestStart::Line : TRVTestStart::Same;
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<TSpec> specs;
+        const int n = 3 + pick(10);
+        for (int i = 0; i < n; ++i) specs.push_back(randomItem(i == 0));
+        TEdit edit{TEdit::SetText, 0, {}};
+        const int op = pick(3);
+        if (op == 0) {
+            edit = {TEdit::Insert, 1 + pick(n), randomItem(false)};
+        } else if (op == 1) {
+            edit = {TEdit::Delete, 1 + pick(n - 1), {}};
+        } else {
+            Integer i = pick(n);
+            while (specs[static_cast<size_t>(i)].Kind == 'L' || specs[static_cast<size_t>(i)].Kind == 'R') i = (i + 1) % n;
+            edit = {TEdit::SetText, i, {'T', words(), {}, 0}};
+        }
+        auto partial = Build(specs, 100);
+        partial->Format(false, false, nullptr);
+        const Integer anchor = edit.Op == TEdit::Insert ? edit.Index - 1 : edit.Index;
+        // A hidden item has no draw item: the range is taken around the nearest shown one.
+        Integer shown = anchor;
+        while (shown >= 0 && partial->GetItem(shown)->DrawItemNo < 0) --shown;
+        if (shown < 0) shown = partial->GetFirstNonHiddenItemNo();
+        if (shown < 0) continue;
+        // The whole displayed paragraph of the edit and one on each side (an inserted
+        // paragraph start may change the paragraph its following line-break sections belong to).
+        Integer s = partial->GetNonHiddenParaStart(shown);
+        if (s > 0) s = partial->GetNonHiddenParaStart(s - 1);
+        Integer e = shown;
+        for (int k = 0; k < 2 && e + 1 < partial->ItemCount(); ++k) {
+            if (k) ++e;
+            while (e + 1 < partial->ItemCount() && !partial->IsNonHiddenParaStart(e + 1)) ++e;
+        }
+        Integer first = -1, last = -1;
+        partial->Item2FirstDrawItem(s, first);
+        partial->Item2LastDrawItem(e, last);
+        const Integer added = Apply(*partial, edit);
+        partial->FormatParas(first, last, added, false);
+
+        auto full = Build(Edited(specs, edit), 100);
+        full->Format(false, false, nullptr);
+        const std::string want = rvtest::DumpDrawItems(full.get());
+        EXPECT_EQ(rvtest::DumpDrawItems(partial.get()), want);
+        EXPECT_EQ(ItemDrawItems(*partial), ItemDrawItems(*full)) << want;
+        EXPECT_EQ(partial->DocumentHeight, full->DocumentHeight) << want;
+        if (HasFailure()) {
+            // The case, to reproduce it: kind/start/paragraph/text of each item, then the edit.
+            std::string d;
+            for (const TSpec& sp : specs)
+                d += std::string(1, sp.Kind) + "/" + std::to_string(int(sp.Start)) + "/" + std::to_string(sp.Para) +
+                     "/" + rtl::ToUTF8(sp.Text) + "; ";
+            ADD_FAILURE() << d << "edit " << int(edit.Op) << " at " << edit.Index << ": " << edit.Spec.Kind << "/"
+                          << int(edit.Spec.Start) << "/" << rtl::ToUTF8(edit.Spec.Text);
+            break;
+        }
+    }
 }
