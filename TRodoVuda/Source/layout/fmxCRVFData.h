@@ -545,7 +545,8 @@ public:
         Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
     void AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
     // Root: the application may change the indents (style units) of the line that starts with
-    // ItemNo of RVData; a nested document passes it up, the root changes nothing here.
+    // ItemNo of RVData; a nested document passes it up, the root raises the root events'
+    // OnAdjustIndentsOnFormatting.
     virtual void AdjustIndentsOnFormatting(TCustomRVFormattedData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
         TRVStyleLength& RightIndent);
     // A floating box that follows other draw items of its line is positioned once the line is
@@ -648,12 +649,6 @@ public:
     // changed area is invalidated; a root whose client width changed is formatted again fully.
     void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
         bool ThisLevelOnly);
-    // Repaints the rectangle R (client coordinates) of the control that shows the document;
-    // nothing here (the control's document repaints).
-    virtual void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) {
-        (void)R;
-        (void)FromLiveSpelling;
-    }
     // ---- end of formatting driver
 
     // ---- selection bounds and vertical lookups (fmxCRVFDataCoords.cpp)
@@ -708,6 +703,48 @@ public:
     // After (partial) formatting of items FirstItemNo..LastItemNo: the after-formatting event
     // of the root, unless Suppress.
     virtual void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress);
+
+    // Repainting the control that shows the document (GetParentControl); nothing without one.
+    // Invalidate and Refresh repaint the whole control.
+    void Invalidate();
+    void Refresh();
+    // Repaints R (client coordinates): the whole control when the document is rotated or its
+    // lines run in reverse order, else R through the drawing interface while the control is
+    // visible and a style sheet exists. FromLiveSpelling only matters to a scaled view, which
+    // this system does not have.
+    virtual void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling);
+    // Brings the view up to date after an edit: nothing here.
+    virtual void UpdateView() {}
+    // Client and screen coordinates, converted through the control (unchanged without one).
+    virtual fmx::TPointF ClientToScreen(const fmx::TPointF& P);
+    virtual fmx::TPointF ScreenToClient(const fmx::TPointF& P);
+    // What the document asks of its control: a full repaint and the point conversions. A
+    // nested document asks its absolute root document; the root answers nothing here (no
+    // repaint, the point unchanged) and the control's document answers through its control.
+    virtual void RepaintParentControl();
+    virtual fmx::TPointF ParentControlClientToScreen(const fmx::TPointF& P);
+    virtual fmx::TPointF ParentControlScreenToClient(const fmx::TPointF& P);
+
+    // Deselects (without an event), then deletes the items. The draw items are not touched:
+    // the caller reformats.
+    void DeleteItems(Integer FirstItemNo, Integer Count) override;
+    // Deletes the whole paragraphs that hold FirstItemNo..LastItemNo and reformats the shown
+    // paragraphs around them; the focused item and the mouse markers follow the deletion (-1
+    // when they were inside it) and the hypertext is numbered again. Nothing for an invalid
+    // range or a document that shares another's items.
+    virtual void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
+    // An index into a list from which First..Last were deleted: unchanged before First, -1
+    // inside, moved down by the count after Last.
+    static void ShiftIndexAfterDeletion(Integer& Index, Integer First, Integer Last);
+    // Numbers the hypertext of the formatted document in draw-item order from StartJumpNo (the
+    // draw items of one item share one id; items with inner documents number their own links)
+    // and advances StartJumpNo by the count; nothing without a style sheet.
+    void BuildJumps(Integer& StartJumpNo);
+    // Frees the thumbnail of the document's background, when it has one.
+    virtual void FreeBackgroundThumbnail();
+    // The control's auto-scroll timer calls it on the root document after each scroll step;
+    // nothing here, so that the step only scrolls.
+    void OnTimerScroll() {}
     // ---- end of document services
 
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
