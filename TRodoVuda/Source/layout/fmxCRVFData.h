@@ -722,6 +722,9 @@ public:
     void DoPrepareTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState, TRVCoord ExtraX, TRVCoord ExtraY,
         TRVCoord HOffs, TRVCoord VOffs, TRVCoord Width, TRVCoord Height, TRVCoord DocHeight, TRVVerticalAlign VAlign,
         TRVTransformBase Base);
+    // Undoes what PrepareTransform applied (nothing unless OldState.Used): the saved world
+    // transformation comes back when the canvas was in advanced mode before, else the canvas
+    // returns to the normal mode (no world transformation).
     void RestoreTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState);
     // Bracket a full formatting: rvstSkipFormatting and rvstFormatting on, then off.
     void EnterFormattingState();
