@@ -348,3 +348,21 @@ TEST(Coords, TransformedYCoordsOnlyForReversedLineOrder) {
     EXPECT_EQ(list->Get(1), 90);
     EXPECT_EQ(list->Get(2), 80);
 }
+
+TEST(Coords, APositionAfterASpaceDroppedAtTheEndIsTheLastDrawItemsEnd) {
+    // "hello " on the document's last line without its space: the position after the space is
+    // shown nowhere; it becomes the end of the draw item, never an offset past it.
+    TDoc doc;
+    doc.AddText(u"hello ");
+    doc.Layout("0:1+5");
+    Integer no = -7, offs = -7;
+    doc.Item2DrawItem(0, 7, no, offs, rvdpStrict);
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(offs, 6);
+    doc.Item2DrawItem(0, 6, no, offs, rvdpStrict);
+    EXPECT_EQ(offs, 6);
+    // A selection stored there comes back inside the draw item.
+    doc.RestoreSelBounds(0, 0, 1, 7, true);
+    EXPECT_EQ(doc.FSelEndNo, 0);
+    EXPECT_EQ(doc.FSelEndOffs, 6);
+}
