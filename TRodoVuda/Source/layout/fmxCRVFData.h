@@ -642,6 +642,50 @@ public:
     // paragraph on each side). A paragraph runs from a draw item with FromNewPara (also set
     // after a line break) to the draw item before the next one; an empty list answers 0, -1.
     void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
+    // Whether text may be inserted at the item position (ItemNo, Offs): never in a read-only
+    // paragraph; strictly inside the item unless it is modify-protected; at its end unless it
+    // sticks to the next item, at its start unless the previous item sticks to it (silently).
+    // An empty text item has one position, which counts as its end.
+    bool CanInsertHere(Integer ItemNo, Integer Offs);
+    // Option is in the protection of the item's resolved text style (a non-text item: of its
+    // associated text style, none: false). For rvprDeleteProtect a non-text item that may not be
+    // deleted counts as protected too.
+    bool IsProtected(Integer ItemNo, TRVProtectOption Option);
+    // Option is in the options of paragraph style ParaNo (false for a number outside the sheet).
+    bool IsParaProtected(Integer ParaNo, TRVParaOption Option);
+    // The item's paragraph as displayed is read-only.
+    bool IsItemParaProtected(Integer ItemNo);
+    // Whether the boundary after item FirstItemNo may not be separated: -1 (before the first
+    // item) when the first item sticks to the top, the last item when it sticks to the bottom,
+    // otherwise when both neighbours share rvprSticking, rvprSticking2 or rvprSticking3. A
+    // sticking boundary beeps unless NoSound.
+    virtual bool IsSticking(Integer FirstItemNo, bool NoSound);
+    // Questions about draw item DrawItemNo (see the unit README for the exact rules). Paragraph
+    // and section starts are those of the items as displayed, and only the first draw item of
+    // an item can start one.
+    bool IsDrawItemItemStart(Integer DrawItemNo);
+    bool IsDrawItemParaStart(Integer DrawItemNo);
+    bool IsDrawItemParaSectionStart(Integer DrawItemNo);
+    // True for the last draw item and for -1.
+    bool IsDrawItemParaEnd(Integer DrawItemNo);
+    bool IsDrawItemParaSectionEnd(Integer DrawItemNo);
+    // It starts a line, or follows the list marker of another item.
+    bool IsDrawItemFromNewLine(Integer DrawItemNo);
+    // The next draw item starts a line because the line wrapped.
+    bool IsDrawItemLastOnWrappedLine(Integer DrawItemNo);
+    bool IsDrawItemStartsTheSecondParaLine(Integer DrawItemNo);
+    bool IsDrawItemStartsTheLastParaLine(Integer DrawItemNo);
+    // A text draw item that ends before its item's text does, not followed directly by the rest
+    // (a space dropped at a wrap, or the last draw item).
+    bool IsTextCutAfterDrawItem(Integer DrawItemNo);
+    // The style number of the draw item's item.
+    Integer GetDrawItemStyle(Integer DrawItemNo);
+    // Which draw item of item ItemNo shows the position (0 for its first); with
+    // PreferPartAfter a position at the start of the item's next draw item belongs to that
+    // one. -1 for an item outside the list or a position without draw item.
+    Integer GetItemPart(Integer ItemNo, Integer OffsetInItem, bool PreferPartAfter);
+    // Does nothing: the drop caret disappears when its record is released.
+    void RemoveDragDropCaret() {}
     // ---- end of draw-item queries, protection, drag and drop
 
     // ---- words and items under a point (fmxCRVFDataWords.cpp)
