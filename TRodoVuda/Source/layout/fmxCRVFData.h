@@ -689,6 +689,44 @@ public:
     // ---- end of draw-item queries, protection, drag and drop
 
     // ---- words and items under a point (fmxCRVFDataWords.cpp)
+    // A word is a run of characters of one text item without delimiters (TAB and the root
+    // properties' Delimiters). Item offsets are caret offsets.
+    //
+    // The word under the point (X, Y) in this document's client coordinates (LocalCoord) or
+    // the control's: FindWordAt_ after adding the scroll offsets (and, for control coordinates,
+    // taking this document's origin off first).
+    bool FindWordAt(TRVUnicodeString& Word, TRVCoord X, TRVCoord Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+        TCustomRVFormattedData*& RVData, bool LocalCoord);
+    // The word under the point in document coordinates before rotation (CoordRelativeToControl:
+    // as the control gives them; false inside a sub-document). Descends into the documents of
+    // items (table cells) to the innermost one, which RVData receives. A non-text item gives its
+    // name and its (negative) style number; on a delimiter or in empty text the word is empty,
+    // but the answer is true. Offs receives the word's first character. False when no draw item
+    // is under the point.
+    bool FindWordAt_(TRVUnicodeString& Word, TRVCoord X, TRVCoord Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+        TCustomRVFormattedData*& RVData, bool CoordRelativeToControl);
+    // FindWordAt with control coordinates; nothing found: ItemNo -1 and an empty word.
+    void GetWordAt(TRVCoord X, TRVCoord Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, TRVUnicodeString& Word);
+    // The item position under the point (FindDrawItemForSel with FStrict and IgnoreFloating),
+    // descending into sub-documents (ClosestSubRVData: the closest one when the point is in none).
+    // ItemNo stays -1 when no draw item is there. InSubRVDataOwnerItem: the point is on an item
+    // that has sub-documents but outside all of them (a table's border).
+    void GetItemAtEx(TRVCoord X, TRVCoord Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, Integer& OffsetInItem,
+        bool FStrict, bool ClosestSubRVData, bool& InSubRVDataOwnerItem, bool IgnoreFloating,
+        bool CoordRelativeToControl);
+    // Moves a position strictly inside a word of a text item to the word's start when the word
+    // is longer than two characters and the position lies in its first part, else to its end.
+    // Nothing for symbol fonts, non-text items, item ends or a delimiter at the position;
+    // ItemNo never changes.
+    void ShiftToWordBound(Integer& ItemNo, Integer& Offs);
+    // The position of the item's first draw item (Item2FirstDrawItem: a hidden item takes the
+    // nearest shown one's): its Left and transformed top, false when there is none.
+    // GetItemClientCoords takes the scroll offsets off.
+    bool GetItemCoords(Integer ItemNo, TRVCoord& Left, TRVCoord& Top);
+    bool GetItemClientCoords(Integer ItemNo, TRVCoord& Left, TRVCoord& Top);
+    // The box of part Part of the item (its first draw item + Part, which must belong to it; the
+    // object box with AllowFloating) in absolute-root coordinates.
+    bool GetItemCoordsAbsRoot(Integer ItemNo, Integer Part, fmx::TRectF& R, bool AllowFloating);
     // ---- end of words and items under a point
 
     // ---- document services (fmxCRVFDataServices.cpp)
