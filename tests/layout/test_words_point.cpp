@@ -291,3 +291,16 @@ TEST_F(WordsAtPoint, ItemBoxOfAFloatingItemIsItsObjectBox) {
     ASSERT_TRUE(Doc->GetItemCoordsAbsRoot(1, 0, r, false));
     EXPECT_EQ(r, (fmx::TRectF{20, 0, 20, 1}));
 }
+
+TEST_F(WordsAtPoint, APointOnARotatedDocumentIsRotatedFirst) {
+    // Turned by 180 degrees in its 400 x 300 area: the screen point (385, 295) is (15, 5).
+    BuildWords();
+    Doc->Rotation = rvrot180;
+    EXPECT_EQ(WordAt(385, 295), (TWord{true, u"one", 0, 0, 1}));
+    EXPECT_EQ(WordAt(15, 5).Found, false);
+    TCustomRVFormattedData* rvData = nullptr;
+    Integer itemNo = -7, offs = -7;
+    bool onOwner = true;
+    Doc->GetItemAtEx(260, 295, rvData, itemNo, offs, true, false, onOwner, false, true);
+    EXPECT_EQ(itemNo, 1);  // (140, 5): the picture
+}
