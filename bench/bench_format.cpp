@@ -2,7 +2,7 @@
 // units wide (about 45 lines make a page):
 // - the whole document formatted from scratch (Format) at about 300 pages, beside measuring the
 //   document's whole text once in one call (the least any formatter must do); the rate is
-//   reported in pages per second;
+//   reported in pages per second (and the part of it that finds the minimal document width);
 // - one paragraph in the middle (about six lines, the same text at every size) reformatted
 //   (FormatParas) after its text changed, at about 30 and about 300 pages: with its height kept (one letter swapped for one of the same width:
 //   nothing after it moves; also with the shaped-text cache emptied first) and with one line
@@ -143,6 +143,18 @@ void BM_FormatFromScratch(benchmark::State& state) {
         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FormatFromScratch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The part of a full pass that finds the document's minimal width (every word measured once).
+void BM_FormatFromScratch_MinimalWidthPart(benchmark::State& state) {
+    TDocument& d = Document(Large);
+    TRVGraphicInterface* gi = d.Doc->GetRVStyle()->GraphicInterface();
+    std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(&d.Canvas, true);
+    TRVScreenAndDevice sad;
+    d.Doc->InitScreenAndDevice(rv.get(), sad);
+    for (auto _ : state) benchmark::DoNotOptimize(d.Doc->CalculateMinDocWidthPlus(0, &sad, rv.get()));
+    gi->DoneDrawing(rv, true);
+}
+BENCHMARK(BM_FormatFromScratch_MinimalWidthPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Baseline_MeasureParagraphOnce(benchmark::State& state) {
     TDocument& d = Document(static_cast<int>(state.range(0)));
