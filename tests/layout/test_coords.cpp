@@ -348,3 +348,40 @@ TEST(Coords, TransformedYCoordsOnlyForReversedLineOrder) {
     EXPECT_EQ(list->Get(1), 90);
     EXPECT_EQ(list->Get(2), 80);
 }
+
+TEST(Coords, APositionAfterASpaceDroppedAtTheEndIsTheLastDrawItemsEnd) {
+    // "hello " on the document's last line without its space: the position after the space is
+    // shown nowhere; it becomes the end of the draw item, never an offset past it.
+    TDoc doc;
+    doc.AddText(u"hello ");
+    doc.Layout("0:1+5");
+    Integer no = -7, offs = -7;
+    doc.Item2DrawItem(0, 7, no, offs, rvdpStrict);
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(offs, 6);
+    doc.Item2DrawItem(0, 6, no, offs, rvdpStrict);
+    EXPECT_EQ(offs, 6);
+    // A selection stored there comes back inside the draw item.
+    doc.RestoreSelBounds(0, 0, 1, 7, true);
+    EXPECT_EQ(doc.FSelEndNo, 0);
+    EXPECT_EQ(doc.FSelEndOffs, 6);
+}
+
+TEST(Coords, APositionBeforeASpaceDroppedAtALineStartIsTheDrawItemsStart) {
+    // " fab" whose leading space fell at a wrap and belongs to no line: the draw items start at
+    // offset 2. Offset 1 is shown nowhere; it becomes the start of the first draw item, never
+    // draw-item offset 0 (which a text draw item does not have).
+    TDoc doc;
+    doc.AddText(u"ab");
+    doc.AddText(u" fab", 0, TRVTestStart::Same);
+    doc.Layout("0 | 1:2+1 | 1:3+2");
+    const struct {
+        Integer Offs, No, DOffs;
+    } cases[] = {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}, {4, 2, 2}, {5, 2, 3}};
+    for (const auto& c : cases) {
+        Integer no = -7, offs = -7;
+        doc.Item2DrawItem(1, c.Offs, no, offs, rvdpStrict);
+        EXPECT_EQ(no, c.No) << c.Offs;
+        EXPECT_EQ(offs, c.DOffs) << c.Offs;
+    }
+}

@@ -290,3 +290,119 @@ TEST_F(HitTest, ManyLinesAreSearchedNotWalked) {
         EXPECT_EQ(Doc->GetDrawItemNo(y, 3), line + 1 < 2000 ? line + 1 : line);
     }
 }
+
+// ---------------------------------------------------------------- measuring and line order
+
+TEST_F(HitTest, AReferenceCanvasMeasuresAtAHundredTimes) {
+    // Shown on another canvas than the one it is formatted on: text is measured at 100 times
+    // the size (the fixture does not scale by itself: characters 1000 wide) and divided.
+    Doc->AddText(u"abcdef");
+    Doc->Layout("0");
+    fmx::TBitmap reference(10, 10);
+    Doc->FormatCanvas = reference.Canvas();
+    GI->CharWidth = 1000;
+    EXPECT_EQ(Sel(24, 5), (TPos{0, 3}));
+    EXPECT_EQ(Sel(200, 5), (TPos{0, 7}));
+    Doc->FormatCanvas = nullptr;
+    GI->CharWidth = 10;
+    EXPECT_EQ(Sel(24, 5), (TPos{0, 3}));
+}
+
+TEST_F(HitTest, JustifiedSpacesWidenTheCaretPositions) {
+    // "ab cd" justified to 80 (natural width 50, one space): the space takes 40.
+    Doc->AddText(u"ab cd");
+    Doc->Layout("0");
+    TRVDrawLineInfo* old = Doc->DrawItems->Get(0);
+    auto* d = new TRVJustifyDrawLineInfo(old->Left, old->Top, 80, old->Height, old->ItemNo, old->FromNewLine);
+    d->Offs = 1;
+    d->TextLength = 5;
+    d->SetTextWidth(50);
+    d->SetSpaceCount(1);
+    d->SetLeftNoExpandIndex(-1);
+    d->SetRightNoExpandIndex(-1);
+    Doc->DrawItems->Delete(0);
+    Doc->DrawItems->Insert(0, d);
+    // Caret positions 0, 10, 20, 60, 70, 80.
+    EXPECT_EQ(Sel(38, 5), (TPos{0, 3}));
+    EXPECT_EQ(Sel(42, 5), (TPos{0, 4}));
+    EXPECT_EQ(Sel(66, 5), (TPos{0, 5}));
+    EXPECT_EQ(Sel(79, 5), (TPos{0, 6}));
+}
+
+TEST_F(HitTest, WithoutACanvasTheNearerEndIsTaken) {
+    Doc->Canvas = nullptr;
+    Doc->AddText(u"abcdef");
+    Doc->Layout("0");
+    EXPECT_EQ(Sel(24, 5), (TPos{0, 1}));
+    EXPECT_EQ(Sel(36, 5), (TPos{0, 7}));
+}
+
+namespace {
+
+// Lines mirrored inside a 100-high area: the first line at the bottom, later lines above it.
+struct TReversedDoc : TDoc {
+    bool IsLineOrderReversed() override { return true; }
+    TRVCoord GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) override {
+        return 100 - LineBottomY + (Y - LineTopY);
+    }
+};
+
+}  // namespace
+
+TEST_F(HitTest, ReversedLineOrder) {
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    TReversedDoc doc;
+    ASSERT_NE(dynamic_cast<TRVTestGraphicInterface*>(doc.GetRVStyle()->GraphicInterface()), nullptr);
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+    doc.Canvas = Screen.Canvas();
+    doc.AddText(u"first");
+    doc.AddText(u"second", 0, TRVTestStart::Para);
+    doc.AddText(u"third", 0, TRVTestStart::Para);
+    doc.AddTab();
+    doc.Layout("0 | 1 | 2 3");
+    // Shown tops: line 0 at 90, line 1 at 80, line 2 at 70 (the tab at 50..70 of it).
+    const struct {
+        TRVCoord X, Y;
+        Integer AtPoint;
+        TPos ForSel;
+    } cases[] = {
+        {12, 95, 0, {0, 2}},
+        {12, 85, 1, {1, 2}},
+        {12, 75, 2, {2, 2}},
+        {65, 75, 3, {3, 1}},
+        {12, 5, -1, {2, 2}},     // above everything: the last line, shown on top
+        {12, 200, -1, {0, 2}},   // below everything: the first line
+        {12, 90, 0, {1, 2}},     // a line's shown top holds the point; the search takes the line above
+        {60, 95, -1, {0, 6}},    // right of "first"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(doc.FindDrawItemAtPointReversed(c.X, c.Y), c.AtPoint) << c.X << "," << c.Y;
+        TPos p{-7, -7};
+        doc.FindDrawItemForSel(c.X, c.Y, p.No, p.Offs, false, false, true, false);
+        EXPECT_EQ(p, c.ForSel) << c.X << "," << c.Y;
+    }
+    // Strict: only the shown box counts.
+    TPos p{-7, -7};
+    doc.FindDrawItemForSel(12, 85, p.No, p.Offs, true, false, true, false);
+    EXPECT_EQ(p, (TPos{1, 2}));
+    doc.FindDrawItemForSel(12, 15, p.No, p.Offs, true, false, true, false);
+    EXPECT_EQ(p, (TPos{-1, -1}));
+}
+
+TEST_F(HitTest, AnEarlierDrawItemOfTheLineIsFoundWhenALaterOneStartsLower) {
+    // Line 1: "cd" 10..20 high, then a short "ef" (10..12), then "gh" lower down (16..20). The
+    // search lands on "gh" (the last draw item starting above the point); "cd" still holds a
+    // point beside "gh" although "ef" right before "gh" ends above it.
+    Doc->AddText(u"ab");                             // line 0
+    Doc->AddText(u"cd", 0, TRVTestStart::Para);      // 1
+    Doc->AddText(u"ef", 0, TRVTestStart::Same);      // 2
+    Doc->AddText(u"gh", 0, TRVTestStart::Same);      // 3
+    Doc->Layout("0 | 1 2 3");
+    Doc->DrawItems->Get(2)->Height = 2;
+    Doc->DrawItems->Get(3)->Top = 16;
+    Doc->DrawItems->Get(3)->Height = 4;
+    EXPECT_EQ(Doc->FindDrawItemAtPoint(5, 17), 1);
+    EXPECT_EQ(Doc->FindDrawItemAtPoint(45, 17), 3);
+    EXPECT_EQ(Doc->FindDrawItemAtPoint(25, 17), -1);
+    EXPECT_EQ(Doc->FindDrawItemAtPoint(25, 11), 2);
+}

@@ -255,13 +255,22 @@ Integer DrawItemAtPoint(TCustomRVFormattedData* D, TRVCoord X, TRVCoord Y, const
             hi = mid - 1;
         }
     }
-    // Back over the draw items that reach across the found edge (its line, overlapping lines).
-    if (TransformedY) {
-        const TRVCoord edge = bottom(s);
-        while (s > 0 && RVCoordGreater(edge, upper(s - 1))) --s;
-    } else {
-        const TRVCoord edge = upper(s);
-        while (s > 0 && RVCoordGreater(bottom(s - 1), edge)) --s;
+    // Back to the start of the found line, and over earlier lines that reach down across its
+    // upper edge (reversed order: up across its bottom). A whole line is looked at: one of its
+    // draw items may reach further than its last one.
+    const TRVCoord edge = TransformedY ? bottom(s) : upper(s);
+    auto lineStart = [&](Integer i) {
+        while (i > 0 && !items->Get(i)->FromNewLine) --i;
+        return i;
+    };
+    s = lineStart(s);
+    while (s > 0) {
+        const Integer prev = lineStart(s - 1);
+        bool reaches = false;
+        for (Integer i = prev; i < s && !reaches; ++i)
+            reaches = TransformedY ? RVCoordGreater(edge, upper(i)) : RVCoordGreater(bottom(i), edge);
+        if (!reaches) break;
+        s = prev;
     }
     // Forward until a line start that follows a line lying wholly past the point.
     Integer last = s;
