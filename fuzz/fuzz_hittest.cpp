@@ -141,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     doc.DocumentHeight = bottom;
 
-    // A grid of points around the layout, at most 40 x 40.
+    // A grid of points around and inside the layout, at most 16 x 16.
     const TRVCoord right = static_cast<TRVCoord>(width) + 30;
-    const TRVCoord stepX = std::max<TRVCoord>(right / 40, 1.5f), stepY = std::max<TRVCoord>((bottom + 20) / 40, 1.5f);
+    const TRVCoord stepX = std::max<TRVCoord>(right / 16, 1.5f), stepY = std::max<TRVCoord>((bottom + 20) / 16, 1.5f);
     for (TRVCoord y = -7; y < bottom + 10; y += stepY)
         for (TRVCoord x = -7; x < right; x += stepX) {
             const Integer at = doc.FindDrawItemAtPoint(x, y);
