@@ -18,6 +18,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrInFM.h"
 #include "rtl/SysUtils.h"
+#include "support/RVTestDocGen.h"
 #include "support/RVTestFormat.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestLayoutDump.h"
@@ -297,6 +298,23 @@ TEST_F(FittingLines, LayOutAsMeasuringEachPieceAtEveryWidth) {
     std::vector<TRVCoord> widths;
     for (TRVCoord w = 20; w < 420; w += 2.5f) widths.push_back(w);
     ExpectSameLayouts(widths);
+}
+
+TEST_F(FittingLines, LayOutGeneratedPagesAsMeasuringEachPieceAnew) {
+    // Runs of many styles in three families, with accents, Cyrillic, Hebrew, ideographs and an
+    // emoji among the words, and tabs and breaks between them.
+    rvtest::RVTestRegisterItemKinds();
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = 2;
+    o.TextStyles = 20;
+    o.Extras = false;
+    for (TRealDoc* d : {&Fast, &Exact}) {
+        d->Doc->Clear();
+        rvtest::RVTestFillStyles(d->Doc->GetRVStyle(), o);
+        rvtest::RVTestGenerateDocument(d->Doc.get(), o);
+    }
+    ASSERT_GT(Fast.Doc->ItemCount(), 20);
+    ExpectSameLayouts({150, 377.5f, 600});
 }
 
 TEST_F(FittingLines, DrawItemsAreAsWideAsTheirTextDrawnOnItsOwn) {

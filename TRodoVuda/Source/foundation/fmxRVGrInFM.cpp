@@ -237,8 +237,8 @@ namespace {
 // Widths are the clusters' room in logical order, whatever their visual order, as the width of
 // any one-line text is. The last word is short and usually found in the cache. Pieces without a
 // clean cut, and text on several lines, are measured on their own as TextSize would (text with
-// tabs or line separators has no clean cuts). The widths follow a change of the wrapper's font or reading
-// direction: the text is shaped again.
+// tabs or line separators has no clean cuts). The widths follow a change of the wrapper's font
+// or reading direction: the text is shaped again.
 class TFMXTextPieceWidths : public TRVTextPieceWidths {
 public:
     TFMXTextPieceWidths(TRVFMXGraphicInterface* AGI, TRVFMXCanvas* ACanvas, String AText, bool ABiDi,
@@ -324,7 +324,8 @@ private:
         if (From > 0 && !FWhole.IsCleanCut(From)) {
             k1 = From + 2;
             while (k1 < k && !FWhole.IsCleanCut(k1)) ++k1;
-            const fmx::TShapedText h = FCanvas->ShapeText(std::u16string_view(FText).substr(std::size_t(From), std::size_t(k1 + 1 - From)));
+            const fmx::TShapedText h =
+                FCanvas->ShapeText(std::u16string_view(FText).substr(std::size_t(From), std::size_t(k1 + 1 - From)));
             if (h.MultiLine()) return false;
             head = h.AdvanceBefore(k1 - From);
         }
