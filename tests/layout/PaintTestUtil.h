@@ -1,0 +1,65 @@
+// The fixture of the painting tests: a hand-laid test document (characters 10 wide, lines 10
+// high) over the recording graphic interface, painted on a dummy canvas handle; the log of
+// drawing calls is what the tests compare.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "layout/fmxCRVFData.h"
+#include "support/RVTestFormattedData.h"
+#include "support/RVTestGraphicInterface.h"
+
+namespace painttest {
+
+using rvtest::TRVTestFormattedData;
+using rvtest::TRVTestStart;
+
+// A test document whose control focus and enablement are set by the test.
+class TPaintDoc : public TRVTestFormattedData {
+public:
+    bool Focused = true, Enabled = true;
+    bool IsParentControlFocused() override { return Focused; }
+    bool IsParentControlEnabled() override { return Enabled; }
+};
+
+inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+
+class PaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+        Doc = std::make_unique<TPaintDoc>();
+        GI = dynamic_cast<TRVTestGraphicInterface*>(Doc->GetRVStyle()->GraphicInterface());
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+        ASSERT_NE(GI, nullptr);
+        Doc->LeftMargin = Doc->RightMargin = Doc->TopMargin = Doc->BottomMargin = 0;
+    }
+    TRVStyle* Sheet() { return Doc->GetRVStyle(); }
+    TRVFMXCanvas* Cv() { return TRVTestGraphicInterface::FakeCanvas(0); }
+    // Paints every draw item as the screen does (clip given or all zero) and answers the log.
+    std::string Paint(fmx::TRectF Clip = {}, bool PrintMode = false) {
+        GI->ClearLog();
+        Doc->PaintTo(Cv(), Clip, false, false, false, PrintMode, !PrintMode, 0, 0, 0, Doc->DrawItems->Count() - 1,
+            nullptr, nullptr, false, false);
+        return GI->LogText();
+    }
+    // The lines of the log that start with Prefix.
+    std::string Only(const std::string& Log, const std::string& Prefix) {
+        std::string out;
+        size_t p = 0;
+        while (p < Log.size()) {
+            size_t e = Log.find('\n', p);
+            std::string line = Log.substr(p, e - p);
+            if (line.rfind(Prefix, 0) == 0) out += line + "\n";
+            p = e + 1;
+        }
+        return out;
+    }
+    std::unique_ptr<TPaintDoc> Doc;
+    TRVTestGraphicInterface* GI = nullptr;
+};
+
+}  // namespace painttest
