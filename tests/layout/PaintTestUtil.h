@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "document/fmxRVItemRects.h"
 #include "layout/fmxCRVFData.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestGraphicInterface.h"
@@ -25,14 +26,48 @@ public:
     bool IsParentControlEnabled() override { return Enabled; }
 };
 
-inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+// The recording interface; with LogFonts each TextOut line also names the canvas font.
+class TPaintGI : public TRVTestGraphicInterface {
+public:
+    bool LogFonts = false;
+    void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height, const Char* Str,
+        Integer Length, bool ForMetafile, rtl::TObject* TextDrawInfo) override {
+        TRVTestGraphicInterface::TextOut(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, TextDrawInfo);
+        if (LogFonts) {
+            fmx::TFont* f = GetFont(RVCanvas);
+            Log.back() += " [" + rtl::ToUTF8(f->Family()) + " " + RVTestNum(f->Size()) + "]";
+        }
+    }
+};
+
+// A picture-like item 20 x 10 that logs how it is painted.
+class TLogItem : public TRVRectItemInfo {
+public:
+    explicit TLogItem(TCustomRVData* D) : TRVRectItemInfo(D) {
+        StyleNo = rvsPicture;
+        Spacing = 0;
+    }
+    RV_ITEM_CLASS(TLogItem)
+    void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas*, Integer State, TRVDrawLineInfo*, TCustomRVData*, bool,
+        bool) override {
+        if (Log) Log->push_back("Item " + RVTestNum(X) + "," + RVTestNum(Y) + " state=" + std::to_string(State));
+    }
+    bool GetBoolValue(TRVItemBoolProperty P) const override {
+        if (P == rvbpPlaceholder) return Placeholder;
+        return TRVRectItemInfo::GetBoolValue(P);
+    }
+    std::vector<std::string>* Log = nullptr;
+    bool Placeholder = false;
+};
+
+inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TPaintGI>(); }
 
 class PaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
         Doc = std::make_unique<TPaintDoc>();
-        GI = dynamic_cast<TRVTestGraphicInterface*>(Doc->GetRVStyle()->GraphicInterface());
+        GI = dynamic_cast<TPaintGI*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         ASSERT_NE(GI, nullptr);
         Doc->LeftMargin = Doc->RightMargin = Doc->TopMargin = Doc->BottomMargin = 0;
@@ -59,7 +94,21 @@ protected:
         return out;
     }
     std::unique_ptr<TPaintDoc> Doc;
-    TRVTestGraphicInterface* GI = nullptr;
+    TPaintGI* GI = nullptr;
+    // A loggging item on the same line as the item before it (or starting a paragraph).
+    TLogItem* AddItem(bool SameLine = true) {
+        auto* it = new TLogItem(Doc.get());
+        it->Log = &GI->Log;
+        if (SameLine) it->SetSameAsPrev(true);
+        Doc->AddItemAsIs(u"", it);
+        return it;
+    }
+    void Select(Integer SNo, Integer SOffs, Integer ENo, Integer EOffs) {
+        Doc->FSelStartNo = SNo;
+        Doc->FSelStartOffs = SOffs;
+        Doc->FSelEndNo = ENo;
+        Doc->FSelEndOffs = EOffs;
+    }
 };
 
 }  // namespace painttest

@@ -55,8 +55,9 @@ void TCustomRVFormattedData::PaintParaBackgrounds(TRVPaintCallState& S) {
     auto look = [&](Integer j) {
         if (S.ClipMode && noRotation && RVCoordGreater(DrawItems->Get(j)->Top, S.DocClip.Bottom)) belowClip = true;
     };
+    // Painting stops at line start J: the main loop ends with the line before it (never raised).
     auto lower = [&](Integer j) {
-        if (j < S.Last) S.Last = j;
+        if (j - 1 < S.Last && j - 1 >= S.First) S.Last = j - 1;
     };
 
     Integer i = start;
