@@ -629,15 +629,83 @@ public:
     void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
     // The selection as item positions (kept across a rebuild of the draw items).
     void StoreSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
-    // Sets the selection from item positions; with PreferLineBeginning a bound at a wrap
-    // boundary goes to the start of the next line.
+    // Sets the selection from item positions (a hidden item stands for the nearest shown one
+    // after it); with PreferLineBeginning a bound at a wrap boundary goes to the start of the
+    // next line. A bound without a draw item becomes -1 with offset 0.
     void RestoreSelBounds(Integer StartNo, Integer EndNo, Integer StartOffs, Integer EndOffs,
         bool PreferLineBeginning);
-    // The draw item at the vertical position BoundLine (binary search): Option 1 answers the
-    // first draw item of the line two lines above (first visible), 3 the last draw item that
-    // starts at or above it (last visible).
+    // A position at the end of a draw item whose item continues directly in the next draw item
+    // moves to the start of that next draw item (the same place, shown at the next line start).
+    void ShiftPosToTheNewLine(Integer& DItemNo, Integer& DOffs);
+    // The draw item at the vertical position BoundLine (document coordinates), by binary search
+    // for the first draw item from 1 on whose top is at or below it: Option 1 answers the last
+    // draw item of the line two lines above that one (the first visible draw item for a window
+    // whose top is BoundLine), Option 3 the first draw item whose top is not above BoundLine
+    // (the last one a window whose bottom is BoundLine shows), or the last draw item when
+    // BoundLine lies below every top. -1 without draw items; 0 when the first draw item starts
+    // at or below BoundLine. Option 4 also steps back over up to two lines reaching across
+    // BoundLine; Option 2 answers 1 (the last draw item when there is only one).
     Integer GetDrawItemNo(TRVCoord BoundLine, Integer Option);
+    // The first draw item of item ItemNo by a linear search; -1 when it has none (or for -1).
+    Integer FindDrawItemByItem(Integer ItemNo);
+    // GetDrawItemNo(TopLine, 1): the draw item painting starts from for a window whose top is
+    // TopLine (two lines above the first line there, so that tall neighbours are included).
+    Integer GetFirstVisible(TRVCoord TopLine);
+    // The items of the first and last draw items in view (GetDrawItemNo of the scroll position
+    // with Option 1, and of the scroll position plus the visible height with Option 3); the
+    // draw item is clamped to the last one; -1 without draw items.
+    virtual Integer GetFirstItemVisible();
+    virtual Integer GetLastItemVisible();
+    // The vertical extent of the line that starts with FirstDrawItemNo: the smallest top and
+    // the largest top + height + extra space below of its draw items, and its last draw item.
+    void GetLineVerticalBoundsOrig(Integer FirstDrawItemNo, TRVCoord& LineTopY, TRVCoord& LineBottomY,
+        Integer& LastDrawItemNo);
+    // The same for the line that holds DrawItemNo, with its first draw item.
+    void GetLineVerticalBoundsOrigEx(Integer DrawItemNo, TRVCoord& LineTopY, TRVCoord& LineBottomY,
+        Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+    // The first and last draw items of the line that holds draw item Index.
+    void GetLineDrawItemRange(Integer Index, Integer& First, Integer& Last);
+    // Null unless the line order is reversed (IsLineOrderReversed); otherwise one transformed
+    // top per draw item (GetTransformedY of its Top within its line's bounds), owned by the
+    // caller (TRVFMXCoordList is declared in foundation/fmxRVStrFuncs.h).
+    std::unique_ptr<TRVFMXCoordList> BuildTransformedYCoords();
     // ---- end of selection bounds and vertical lookups
+
+    // ---- hit-testing and rotation (fmxCRVFDataHitTest.cpp)
+    // The draw item and caret offset that the point X, Y means (for placing the caret and
+    // selecting with the mouse); No -1 and Offs -1 without draw items. The point is in screen
+    // terms of this document and is rotated to document coordinates first unless
+    // XYAlreadyRotated (XYLocalRotation: with the document's own rotation only). FStrict: only a
+    // draw item whose box holds the point counts; otherwise the nearest draw item of the line
+    // (a list marker gives the start of the draw item after it). A floating box under the
+    // point wins unless IgnoreFloating (offset 1).
+    void FindDrawItemForSel(TRVCoord X, TRVCoord Y, Integer& No, Integer& Offs, bool FStrict, bool IgnoreFloating,
+        bool XYAlreadyRotated, bool XYLocalRotation);
+    // The floating draw item whose box holds the point (document coordinates), looking from the
+    // lines at FromDrawItemNo on that start above Y back to where no box from above can reach;
+    // -1 when none. TransformedY: the transformed tops of a document with reversed line order.
+    Integer FindFloatingDrawItemAt(TRVCoord X, TRVCoord Y, Integer FromDrawItemNo,
+        const TRVFMXCoordList* TransformedY = nullptr);
+    // The draw item whose box (extra space above included) holds the point in document
+    // coordinates (left and top edges inside within the tolerance, right and bottom edges not),
+    // else the floating box there; -1 when none. The Reversed form is for reversed line order.
+    Integer FindDrawItemAtPoint(TRVCoord X, TRVCoord Y);
+    Integer FindDrawItemAtPointReversed(TRVCoord X, TRVCoord Y);
+    // From screen terms to document coordinates: ParentInplace uses the absolute parent's real
+    // rotation and the visible size without vertical alignment; AlwaysLocal the document's own
+    // rotation, prerotated size and vertical alignment; otherwise the real rotation (nothing is
+    // done when there is none, unless a root document has a rotation of its own).
+    void RotateCoordsFromScreenToDoc(TRVCoord& X, TRVCoord& Y, bool AlwaysLocal, bool ParentInplace);
+    // From the absolute root's screen terms down through every absolute parent to this
+    // document's coordinates.
+    void RotateCoordsFromScreenToDocAbs(TRVCoord& X, TRVCoord& Y);
+    // From document coordinates to screen terms, up to the parent that Base names (rvtrbLocal:
+    // this document only). The vertical alignment of the unrotated and 270-degree cases rounds
+    // the middle offset up by half a unit, so a round trip may differ by 0.5 there.
+    void RotateCoordsFromDocToScreen(TRVCoord& X, TRVCoord& Y, TRVTransformBase Base);
+    // Both corners converted, then Left <= Right and Top <= Bottom restored.
+    void RotateRectFromDocToScreen(fmx::TRectF& R, TRVTransformBase Base);
+    // ---- end of hit-testing and rotation
 
     // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
     // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
@@ -656,6 +724,9 @@ public:
     void DoPrepareTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState, TRVCoord ExtraX, TRVCoord ExtraY,
         TRVCoord HOffs, TRVCoord VOffs, TRVCoord Width, TRVCoord Height, TRVCoord DocHeight, TRVVerticalAlign VAlign,
         TRVTransformBase Base);
+    // Undoes what PrepareTransform applied (nothing unless OldState.Used): the saved world
+    // transformation comes back when the canvas was in advanced mode before, else the canvas
+    // returns to the normal mode (no world transformation).
     void RestoreTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState);
     // Bracket a full formatting: rvstSkipFormatting and rvstFormatting on, then off.
     void EnterFormattingState();
