@@ -709,11 +709,94 @@ public:
 
     // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
     // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
-    // paragraph on each side).
+    // paragraph on each side). A paragraph runs from a draw item with FromNewPara (also set
+    // after a line break) to the draw item before the next one; an empty list answers 0, -1.
     void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
+    // Whether text may be inserted at the item position (ItemNo, Offs): never in a read-only
+    // paragraph; strictly inside the item unless it is modify-protected; at its end unless it
+    // sticks to the next item, at its start unless the previous item sticks to it (silently).
+    // An empty text item has one position, which counts as its end.
+    bool CanInsertHere(Integer ItemNo, Integer Offs);
+    // Option is in the protection of the item's resolved text style (a non-text item: of its
+    // associated text style, none: false). For rvprDeleteProtect a non-text item that may not be
+    // deleted counts as protected too.
+    bool IsProtected(Integer ItemNo, TRVProtectOption Option);
+    // Option is in the options of paragraph style ParaNo (false for a number outside the sheet).
+    bool IsParaProtected(Integer ParaNo, TRVParaOption Option);
+    // The item's paragraph as displayed is read-only.
+    bool IsItemParaProtected(Integer ItemNo);
+    // Whether the boundary after item FirstItemNo may not be separated: -1 (before the first
+    // item) when the first item sticks to the top, the last item when it sticks to the bottom,
+    // otherwise when both neighbours share rvprSticking, rvprSticking2 or rvprSticking3. A
+    // sticking boundary beeps unless NoSound.
+    virtual bool IsSticking(Integer FirstItemNo, bool NoSound);
+    // Questions about draw item DrawItemNo (see the unit README for the exact rules). Paragraph
+    // and section starts are those of the items as displayed, and only the first draw item of
+    // an item can start one.
+    bool IsDrawItemItemStart(Integer DrawItemNo);
+    bool IsDrawItemParaStart(Integer DrawItemNo);
+    bool IsDrawItemParaSectionStart(Integer DrawItemNo);
+    // True for the last draw item and for -1.
+    bool IsDrawItemParaEnd(Integer DrawItemNo);
+    bool IsDrawItemParaSectionEnd(Integer DrawItemNo);
+    // It starts a line, or follows the list marker of another item.
+    bool IsDrawItemFromNewLine(Integer DrawItemNo);
+    // The next draw item starts a line because the line wrapped.
+    bool IsDrawItemLastOnWrappedLine(Integer DrawItemNo);
+    bool IsDrawItemStartsTheSecondParaLine(Integer DrawItemNo);
+    bool IsDrawItemStartsTheLastParaLine(Integer DrawItemNo);
+    // A text draw item that ends before its item's text does, not followed directly by the rest
+    // (a space dropped at a wrap, or the last draw item).
+    bool IsTextCutAfterDrawItem(Integer DrawItemNo);
+    // The style number of the draw item's item.
+    Integer GetDrawItemStyle(Integer DrawItemNo);
+    // Which draw item of item ItemNo shows the position (0 for its first); with
+    // PreferPartAfter a position at the start of the item's next draw item belongs to that
+    // one. -1 for an item outside the list or a position without draw item.
+    Integer GetItemPart(Integer ItemNo, Integer OffsetInItem, bool PreferPartAfter);
+    // Does nothing: the drop caret disappears when its record is released.
+    void RemoveDragDropCaret() {}
     // ---- end of draw-item queries, protection, drag and drop
 
     // ---- words and items under a point (fmxCRVFDataWords.cpp)
+    // A word is a run of characters of one text item without delimiters (TAB and the root
+    // properties' Delimiters). Item offsets are caret offsets.
+    //
+    // The word under the point (X, Y) in this document's client coordinates (LocalCoord) or
+    // the control's: FindWordAt_ after adding the scroll offsets (and, for control coordinates,
+    // taking this document's origin off first).
+    bool FindWordAt(TRVUnicodeString& Word, TRVCoord X, TRVCoord Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+        TCustomRVFormattedData*& RVData, bool LocalCoord);
+    // The word under the point in document coordinates before rotation (CoordRelativeToControl:
+    // as the control gives them; false inside a sub-document). Descends into the documents of
+    // items (table cells) to the innermost one, which RVData receives. A non-text item gives its
+    // name and its (negative) style number; on a delimiter or in empty text the word is empty,
+    // but the answer is true. Offs receives the word's first character. False when no draw item
+    // is under the point.
+    bool FindWordAt_(TRVUnicodeString& Word, TRVCoord X, TRVCoord Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+        TCustomRVFormattedData*& RVData, bool CoordRelativeToControl);
+    // FindWordAt with control coordinates; nothing found: ItemNo -1 and an empty word.
+    void GetWordAt(TRVCoord X, TRVCoord Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, TRVUnicodeString& Word);
+    // The item position under the point (FindDrawItemForSel with FStrict and IgnoreFloating),
+    // descending into sub-documents (ClosestSubRVData: the closest one when the point is in none).
+    // ItemNo stays -1 when no draw item is there. InSubRVDataOwnerItem: the point is on an item
+    // that has sub-documents but outside all of them (a table's border).
+    void GetItemAtEx(TRVCoord X, TRVCoord Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, Integer& OffsetInItem,
+        bool FStrict, bool ClosestSubRVData, bool& InSubRVDataOwnerItem, bool IgnoreFloating,
+        bool CoordRelativeToControl);
+    // Moves a position strictly inside a word of a text item to the word's start when the word
+    // is longer than two characters and the position lies in its first part, else to its end.
+    // Nothing for symbol fonts, non-text items, item ends or a delimiter at the position;
+    // ItemNo never changes.
+    void ShiftToWordBound(Integer& ItemNo, Integer& Offs);
+    // The position of the item's first draw item (Item2FirstDrawItem: a hidden item takes the
+    // nearest shown one's): its Left and transformed top, false when there is none.
+    // GetItemClientCoords takes the scroll offsets off.
+    bool GetItemCoords(Integer ItemNo, TRVCoord& Left, TRVCoord& Top);
+    bool GetItemClientCoords(Integer ItemNo, TRVCoord& Left, TRVCoord& Top);
+    // The box of part Part of the item (its first draw item + Part, which must belong to it; the
+    // object box with AllowFloating) in absolute-root coordinates.
+    bool GetItemCoordsAbsRoot(Integer ItemNo, Integer Part, fmx::TRectF& R, bool AllowFloating);
     // ---- end of words and items under a point
 
     // ---- document services (fmxCRVFDataServices.cpp)
