@@ -36,49 +36,6 @@ TRVCoord ControlWidth(TCustomRVFormattedData* D) {
     return D->GetWidth();
 }
 
-// Draw item I ends its line by wrapping inside its item, or before an item that continues the
-// displayed line: the next draw item starts a line that no displayed line start made.
-bool LastOnWrappedLine(TCustomRVFormattedData* D, Integer I) {
-    TRVDrawLines* L = D->DrawItems.get();
-    if (I < 0 || I + 1 >= L->Count()) return false;
-    TRVDrawLineInfo* n = L->Get(I + 1);
-    if (!n->FromNewLine) return false;
-    return n->ItemNo == L->Get(I)->ItemNo || !D->IsNonHiddenFromNewLine(n->ItemNo);
-}
-
-// The text of draw item I ends before its item's text and the next draw item does not go on
-// right after it (a space dropped at a wrap).
-bool TextCutAfter(TCustomRVFormattedData* D, Integer I) {
-    TRVDrawLines* L = D->DrawItems.get();
-    TRVDrawLineInfo* d = L->Get(I);
-    const Integer len = static_cast<Integer>(D->GetItemTextW(d->ItemNo).size());
-    if (d->Offs + d->TextLength - 1 >= len) return false;
-    if (I + 1 >= L->Count()) return true;
-    TRVDrawLineInfo* n = L->Get(I + 1);
-    return n->ItemNo != d->ItemNo || n->Offs != d->Offs + d->TextLength;
-}
-
-// The first draw item to paint for a window whose top is at Y: binary search over the line
-// starts for the first line whose top is at or below Y, then two lines up (items of those
-// lines may reach down into the window).
-Integer FirstVisibleDrawItem(TRVDrawLines* L, TRVCoord Y) {
-    const Integer n = L->Count();
-    if (n == 0) return -1;
-    Integer lo = 0, hi = n;  // first draw item whose top is at or below Y
-    while (lo < hi) {
-        Integer mid = lo + (hi - lo) / 2;
-        if (RVCoordGreaterOrEqual(L->Get(mid)->Top, Y)) hi = mid; else lo = mid + 1;
-    }
-    Integer i = std::min(lo, n - 1);
-    for (Integer lines = 0; lines < 3 && i > 0; ) {
-        --i;
-        if (L->Get(i)->FromNewLine) ++lines;
-        if (lines == 3) { ++i; break; }
-    }
-    while (i > 0 && !L->Get(i)->FromNewLine) --i;
-    return i;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared helpers
@@ -138,7 +95,6 @@ namespace {
 void DrawTextRun(TCustomRVFormattedData* D, TRVPaintCallState& S, Integer I, Integer StyleNo, bool Selected,
     Integer C, Integer E) {
     TRVDrawLineInfo* d = D->DrawItems->Get(I);
-    TCustomRVItemInfo* item = D->GetItem(d->ItemNo);
     TRVStyle* st = S.Style;
     TFontInfo* fi = st->TextStyles()->GetItem(StyleNo);
     const TRVUnicodeString& itemText = D->GetItemTextW(d->ItemNo);
@@ -166,7 +122,7 @@ void DrawTextRun(TCustomRVFormattedData* D, TRVPaintCallState& S, Integer I, Int
 
     const bool symbol = fi->IsSymbolCharset();
     const bool allCaps = fi->StyleEx().Contains(rvfsAllCaps);
-    const bool atLineEnd = LastOnWrappedLine(D, I);
+    const bool atLineEnd = D->IsDrawItemLastOnWrappedLine(I);
     TRVUnicodeString raw;
     if (d->Offs >= 1 && d->Offs - 1 < static_cast<Integer>(itemText.size()))
         raw = itemText.substr(d->Offs - 1, d->TextLength);
@@ -178,10 +134,9 @@ void DrawTextRun(TCustomRVFormattedData* D, TRVPaintCallState& S, Integer I, Int
         E = e1 - 1;
     }
     TRVUnicodeString s = RVPrepareDisplayText(raw, allCaps, atLineEnd, S.ShowSpecial, false, symbol);
-    if (WrapSpaceMarkEnabled && S.ShowSpecial && TextCutAfter(D, I) &&
+    if (WrapSpaceMarkEnabled && S.ShowSpecial && D->IsTextCutAfterDrawItem(I) &&
         !(Selected && !S.CompletelySelected && I == S.SelEndNo))
         s += u' ';
-    (void)item;
 
     const TRVCoord left = d->Left - S.XShift, top = D->PaintDItemTop(S, I) - S.YShift;
     const fmx::TRectF itemRect(left, top, left + d->Width, top + d->Height);
@@ -346,7 +301,7 @@ void TCustomRVFormattedData::PaintWordPainters(TRVPaintCallState& S) {
         const TRVUnicodeString& itemText = GetItemTextW(d->ItemNo);
         if (d->Offs < 1 || d->Offs - 1 >= static_cast<Integer>(itemText.size())) continue;
         const TRVUnicodeString s = RVPrepareDisplayText(itemText.substr(d->Offs - 1, d->TextLength),
-            fi->StyleEx().Contains(rvfsAllCaps), LastOnWrappedLine(this, i), S.ShowSpecial, false,
+            fi->StyleEx().Contains(rvfsAllCaps), IsDrawItemLastOnWrappedLine(i), S.ShowSpecial, false,
             fi->IsSymbolCharset());
         const bool scaled = S.RefCanvas != S.Canvas;
         const TRVCoord extra = d->Width - d->GetTextWidth();
@@ -429,14 +384,7 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
         }
     } refRelease{this, S};
 
-    S.SelStartNo = FSelStartNo;
-    S.SelEndNo = FSelEndNo;
-    S.SelStartOffs = FSelStartOffs;
-    S.SelEndOffs = FSelEndOffs;
-    if (S.SelStartNo > S.SelEndNo || (S.SelStartNo == S.SelEndNo && S.SelStartOffs > S.SelEndOffs)) {
-        std::swap(S.SelStartNo, S.SelEndNo);
-        std::swap(S.SelStartOffs, S.SelEndOffs);
-    }
+    GetSelBounds(S.SelStartNo, S.SelEndNo, S.SelStartOffs, S.SelEndOffs, true);
     const bool zeroClip = AClipRect.Left == 0 && AClipRect.Top == 0 && AClipRect.Right == 0 && AClipRect.Bottom == 0;
     S.ClipMode = !zeroClip && !IsRotationUsed() && !IsLineOrderReversed();
     const TRVCoord hOffs = GetHOffs(), vOffs = GetVOffs();
@@ -462,26 +410,11 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
 
     // 2. The first draw item.
     const Integer count = DrawItems->Count();
-    S.First = count == 0 ? -1 : (S.ClipMode ? FirstVisibleDrawItem(DrawItems.get(), S.DocClip.Top) : 0);
+    S.First = count == 0 ? -1 : (S.ClipMode ? std::max<Integer>(GetFirstVisible(S.DocClip.Top), 0) : 0);
     if (S.First < 0) return;
     // 3. The last draw item, the transformed tops, the floating boxes anchored above.
     S.Last = count - 1;
-    if (IsLineOrderReversed()) {
-        // Screen order of reversed lines: each draw item's top transformed within its line.
-        S.TransformedY = std::make_unique<TRVFMXCoordList>(count, 0);
-        for (Integer a = 0; a < count;) {
-            Integer b = a + 1;
-            while (b < count && !DrawItems->Get(b)->FromNewLine) ++b;
-            TRVCoord lt = DrawItems->Get(a)->Top, lb = lt;
-            for (Integer k = a; k < b; ++k) {
-                TRVDrawLineInfo* dk = DrawItems->Get(k);
-                lt = std::min(lt, dk->Top);
-                lb = std::max(lb, dk->Top + dk->Height + dk->GetExtraSpaceBelow());
-            }
-            for (Integer k = a; k < b; ++k) S.TransformedY->Put(k, GetTransformedY(DrawItems->Get(k)->Top, lt, lb));
-            a = b;
-        }
-    }
+    S.TransformedY = BuildTransformedYCoords();
     std::unique_ptr<TRVIntegerList> floatsAbove;
     if (S.First > 0) floatsAbove = std::make_unique<TRVIntegerList>();
 
@@ -514,7 +447,6 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
     if (GetSoftPageBreaks() && GetOptions().Contains(rvoShowPageBreaks)) PaintSoftPageBreaks(S);
 
     // 10. The main loop.
-    const Integer firstCurPara = S.CurPara;
     Integer lastPainted = S.First;
     for (Integer i = S.First; i <= S.Last; ++i) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
@@ -561,7 +493,6 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
         }
     }
     S.Last = std::max(lastPainted, S.First);
-    (void)firstCurPara;
 
     // 11. Placeholders lie over everything else.
     if (!PrintMode && S.PlaceholderPass) {

@@ -23,13 +23,6 @@ const String& DefaultBulletFontName() {
     return Name;
 }
 
-// Draw item I is the first draw item of an item that starts a displayed paragraph (or I is 0).
-bool DItemParaStart(TCustomRVFormattedData* D, Integer I) {
-    if (I == 0) return true;
-    TRVDrawLines* L = D->DrawItems.get();
-    return L->Get(I)->ItemNo != L->Get(I - 1)->ItemNo && D->IsNonHiddenParaStart(L->Get(I)->ItemNo);
-}
-
 // Releases a text layout of the graphic interface on every way out.
 struct TTextInfoGuard {
     TRVGraphicInterface* GI;
@@ -47,7 +40,7 @@ void TCustomRVFormattedData::PaintParaBackgrounds(TRVPaintCallState& S) {
     const Integer count = DrawItems->Count();
     TRVStyle* st = S.Style;
     Integer start = S.First;
-    while (start > 0 && !DItemParaStart(this, start)) --start;
+    while (start > 0 && !IsDrawItemParaStart(start)) --start;
     Integer para = GetNonHiddenParaNo(DrawItems->Get(start)->ItemNo);
     const bool noRotation = GetRotation() == rvrotNone;
     bool belowClip = false;
@@ -63,7 +56,7 @@ void TCustomRVFormattedData::PaintParaBackgrounds(TRVPaintCallState& S) {
     Integer i = start;
     while (i < count && i <= S.Last) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
-        if (!DItemParaStart(this, i) || !IsNonHiddenParaStart(d->ItemNo)) {
+        if (!IsDrawItemParaStart(i) || !IsNonHiddenParaStart(d->ItemNo)) {
             // Between painted paragraphs.
             if (belowClip && d->FromNewLine) {
                 lower(i);
