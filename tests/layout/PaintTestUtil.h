@@ -24,6 +24,10 @@ public:
     bool Focused = true, Enabled = true;
     bool IsParentControlFocused() override { return Focused; }
     bool IsParentControlEnabled() override { return Enabled; }
+    TRVBackgroundProperties* Back = nullptr;  // not owned
+    TRVBackgroundProperties* GetBackground() override { return Back; }
+    TRVColor DocColor = rvclNone;
+    TRVColor GetColor() override { return DocColor; }
 };
 
 // The recording interface; with LogFonts each TextOut line also names the canvas font.
@@ -52,6 +56,8 @@ public:
         bool) override {
         if (Log) Log->push_back("Item " + RVTestNum(X) + "," + RVTestNum(Y) + " state=" + std::to_string(State));
     }
+    float GetWidth(TRVStyle*, TRVCoord, float) override { return 20; }
+    float GetHeight(TRVStyle*, TRVCoord, float) override { return 10; }
     bool GetBoolValue(TRVItemBoolProperty P) const override {
         if (P == rvbpPlaceholder) return Placeholder;
         return TRVRectItemInfo::GetBoolValue(P);

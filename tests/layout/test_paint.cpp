@@ -1,7 +1,12 @@
 // Painting through the recording canvas: text runs with full and partial selection, opaque,
 // translucent and line-style selection, non-text items, placeholders, print simulation, the
 // clip, page breaks, checkpoints and word painters.
+#include <cstdio>
+
 #include "PaintTestUtil.h"
+#include "support/RVTestFormat.h"
+#include "support/RVTestLayoutDump.h"
+#include "document/fmxRVBack.h"
 
 namespace painttest {
 namespace {
@@ -416,6 +421,141 @@ TEST_F(PaintTest, WordPaintersMarkTheirCharactersInEachDrawItem) {
     marks.clear();
     Paint({}, true);  // not in print simulation
     EXPECT_TRUE(marks.empty());
+}
+
+}  // namespace
+}  // namespace painttest
+
+namespace painttest {
+namespace {
+
+TEST_F(PaintTest, FloatingBoxIsPaintedAtItsBoxWithAnAnchorLineWhenActive) {
+    Doc->AddText(u"ab");
+    TLogItem* fl = AddItem(false);
+    fl->VAlign = rvvaLeft;
+    Doc->AddText(u"cd", 0, TRVTestStart::Same);
+    rvtest::FormatTestDocument(*Doc, 200);
+    ASSERT_EQ(rvtest::DumpDrawItems(Doc.get()),
+        "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+        "L1 [1] item 1 0+0 (20,16 0x16) para t4 float (0,16 20x10)\n"
+        "   [2] item 2 1+2 (20,16 20x16)\n");
+    EXPECT_EQ(Only(Paint(), "Item") + Only(Paint(), "LineTo"), "Item 0,16 state=8320\n");
+    // The active box: its anchor line along the placeholder, then a line to the box.
+    Doc->FActiveItem = fl;
+    const std::string log = Paint();
+    EXPECT_NE(log.find("MoveTo 20,16\nLineTo 20,32 pen=FF8AA2BD w=1 solid\n"), std::string::npos) << log;
+    EXPECT_LT(log.find("LineTo 20,32"), log.find("Item 0,16 state=8322")) << log;
+    // Never in print simulation; not without a floating-line colour.
+    EXPECT_EQ(Paint({}, true).find("LineTo"), std::string::npos);
+    Sheet()->SetColorProperty(rvscpFloatingLineColor, rvclNone);
+    EXPECT_EQ(Paint().find("LineTo"), std::string::npos);
+}
+
+TEST_F(PaintTest, FullWidthBreakIsPaintedAcrossTheArea) {
+    Doc->AddText(u"ab");
+    Doc->AddLine();
+    Doc->LeftMargin = Doc->RightMargin = 5;
+    rvtest::FormatTestDocument(*Doc, 190);
+    ASSERT_EQ(Doc->DrawItems->Count(), 2);
+    // The break draws its own line between its left and the area's right edge less the margin.
+    std::string log = Paint();
+    EXPECT_EQ(Only(log, "MoveTo") + Only(log, "LineTo"), "MoveTo 10,21.5\nLineTo 190,21.5 pen=FF000000 w=1 solid\n");
+    // A translucent selection covers a selected break over its draw item.
+    Sheet()->SetSelOpacity(50000);
+    Select(1, 0, 1, 1);
+    EXPECT_EQ(Only(Paint(), "FillRectAlpha"), "FillRectAlpha 10,16,190,27 color=FF0078FF opacity=128\n");
+}
+
+TEST_F(PaintTest, DrawStyleTextHandlerSeesItemAndDrawItemBounds) {
+    Doc->AddText(u"abcdef");
+    Doc->Layout("0:1+3 | 0:4+3");
+    std::vector<std::string> seen;
+    Sheet()->OnDrawStyleText = [&](TRVStyle* S, const String& s, TRVFMXCanvas*, Integer, TRVCoord, TRVCoord L,
+                                   TRVCoord T, TRVCoord, TRVCoord, TRVCoord, TRVCoord, Integer,
+                                   TRVTextDrawStates St, bool, bool, bool, TRVColorMode, bool, TRVBiDiMode,
+                                   TRVFMXCanvas*, Integer, Integer, const TRVScreenAndDevice*, bool&) {
+        std::string f;
+        if (St.Contains(rvtsItemStart)) f += " itemstart";
+        if (St.Contains(rvtsItemEnd)) f += " itemend";
+        if (St.Contains(rvtsDrawItemStart)) f += " distart";
+        if (St.Contains(rvtsDrawItemEnd)) f += " diend";
+        if (St.Contains(rvtsControlFocused)) f += " focused";
+        if (St.Contains(rvtsHover)) f += " hover";
+        seen.push_back(rtl::ToUTF8(s) + " " + RVTestNum(L) + "," + RVTestNum(T) + " item " + std::to_string(S->ItemNo) +
+                       f);
+    };
+    Paint();
+    EXPECT_EQ(seen, (std::vector<std::string>{"abc 0,0 item 0 itemstart distart diend focused",
+                        "def 0,10 item 0 itemend distart diend focused"}));
+    // Hover over the highlighted jump range; a disabled, unfocused control.
+    seen.clear();
+    Doc->State.Include(rvstDrawHover);
+    Doc->LastJumpDIMovedAboveFirst = Doc->LastJumpDIMovedAboveLast = 1;
+    Doc->Focused = false;
+    Paint();
+    EXPECT_EQ(seen, (std::vector<std::string>{"abc 0,0 item 0 itemstart distart diend",
+                        "def 0,10 item 0 itemend distart diend hover"}));
+}
+
+TEST_F(PaintTest, CheckpointAfterTheLastItem) {
+    Doc->AddText(u"ab");
+    Doc->Layout("0");
+    Doc->DocumentHeight = 30;
+    Doc->BottomMargin = 5;
+    TRVCPInfo cp;
+    cp.RaiseEvent = false;
+    Doc->NotAddedCP = &cp;
+    TRVOptions o = Doc->GetOptions();
+    o.Include(rvoShowCheckpoints);
+    Doc->SetOptions(o);
+    std::vector<std::string> marks;
+    Sheet()->OnDrawCheckpoint = [&](TRVStyle*, TRVFMXCanvas*, TRVCoord X, TRVCoord Y, Integer ItemNo, TRVCoord, bool,
+                                    const rtl::TObject*, bool& DoDefault) {
+        marks.push_back(RVTestNum(X) + "," + RVTestNum(Y) + " item " + std::to_string(ItemNo));
+        DoDefault = false;
+    };
+    Paint();
+    Doc->NotAddedCP = nullptr;
+    EXPECT_EQ(marks, (std::vector<std::string>{"-1,25 item -1"}));  // document height - bottom margin
+}
+
+// ---------------------------------------------------------------- background and invalidation
+
+TEST_F(PaintTest, ItemBackgroundIsTheOpaqueParagraphColourElseTheDocumentColour) {
+    Doc->AddText(u"ab");
+    Doc->Layout("0");
+    TRVColor c = 1;
+    bool useBitmap = true;
+    std::unique_ptr<TRVGraphicFM> bmp;
+    Doc->DocColor = 0xFF112233;
+    Doc->GetItemBackground(0, {}, false, c, bmp, useBitmap, GI, false, false, 1);
+    EXPECT_EQ(c, 0xFF112233u);
+    EXPECT_FALSE(useBitmap);
+    Sheet()->ParaStyles()->Items(0)->Background()->SetColor(0xFF445566);
+    Doc->GetItemBackground(0, {}, false, c, bmp, useBitmap, GI, false, false, 1);
+    EXPECT_EQ(c, 0xFF445566u);
+    // A translucent paragraph colour is not mixed in: the document colour.
+    Sheet()->ParaStyles()->Items(0)->Background()->SetOpacity(50000);
+    Doc->GetItemBackground(0, {}, false, c, bmp, useBitmap, GI, false, false, 1);
+    EXPECT_EQ(c, 0xFF112233u);
+    EXPECT_EQ(bmp, nullptr);
+}
+
+TEST_F(PaintTest, DocumentBackgroundUsesWhiteForATransparentColourInDarkMode) {
+    TRVBackgroundProperties back(false, nullptr);
+    Doc->Back = &back;
+    Doc->Props.DarkMode = false;
+    GI->ClearLog();
+    Doc->DrawBackground(Cv(), GI, false, false, fmx::TRectF(0, 0, 50, 40), fmx::TPointF(0, 0));
+    const std::string light = GI->LogText();
+    Doc->Props.DarkMode = true;
+    GI->ClearLog();
+    Doc->DrawBackground(Cv(), GI, false, false, fmx::TRectF(0, 0, 50, 40), fmx::TPointF(0, 0));
+    const std::string dark = GI->LogText();
+    Doc->Back = nullptr;
+    EXPECT_EQ(light.find("FFFFFFFF"), std::string::npos) << light;
+    EXPECT_NE(dark, light);
+    EXPECT_NE(dark.find("Fill"), std::string::npos) << dark;
 }
 
 }  // namespace
