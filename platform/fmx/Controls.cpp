@@ -1,17 +1,23 @@
 #include "fmx/Controls.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "fmx/GraphicsQt.h"
+#include "fmx/InputQt.h"
 
 namespace fmx {
 
@@ -26,6 +32,158 @@ bool WidgetsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::i
 
 TControl* FocusedControl = nullptr;
 
+// Widgets take whole pixels within Qt's widget size limit; a document area may be taller.
+int WidgetCoord(float V) {
+    constexpr float limit = 16777215.f;  // QWIDGETSIZE_MAX
+    return int(std::lround(std::clamp(V, -limit, limit)));
+}
+
+void SetWidgetGeometry(QWidget* W, float Left, float Top, float Width, float Height) {
+    W->setGeometry(WidgetCoord(Left), WidgetCoord(Top), WidgetCoord(Width), WidgetCoord(Height));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Qt input
+
+Word VirtualKeyFromQt(int QtKey) {
+    if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
+        return Word(QtKey);  // the same codes as the framework's
+    switch (QtKey) {
+        case Qt::Key_Backspace: return vkBack;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return vkTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return vkReturn;
+        case Qt::Key_Shift: return vkShift;
+        case Qt::Key_Control: return vkControl;
+        case Qt::Key_Alt: return vkMenu;
+        case Qt::Key_Escape: return vkEscape;
+        case Qt::Key_Space: return vkSpace;
+        case Qt::Key_PageUp: return vkPrior;
+        case Qt::Key_PageDown: return vkNext;
+        case Qt::Key_End: return vkEnd;
+        case Qt::Key_Home: return vkHome;
+        case Qt::Key_Left: return vkLeft;
+        case Qt::Key_Up: return vkUp;
+        case Qt::Key_Right: return vkRight;
+        case Qt::Key_Down: return vkDown;
+        case Qt::Key_Insert: return vkInsert;
+        case Qt::Key_Delete: return vkDelete;
+        default: return 0;
+    }
+}
+
+TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons, bool Touch, bool Double) {
+    TShiftState s;
+    if (Modifiers & Qt::ShiftModifier) s.Include(ssShift);
+    if (Modifiers & Qt::AltModifier) s.Include(ssAlt);
+    if (Modifiers & Qt::ControlModifier) s.Include(ssCtrl);
+    if (Modifiers & Qt::MetaModifier) s.Include(ssCommand);
+    if (Buttons & Qt::LeftButton) s.Include(ssLeft);
+    if (Buttons & Qt::RightButton) s.Include(ssRight);
+    if (Buttons & Qt::MiddleButton) s.Include(ssMiddle);
+    if (Touch) s.Include(ssTouch);
+    if (Double) s.Include(ssDouble);
+    return s;
+}
+
+bool MouseButtonFromQt(Qt::MouseButton Button, TMouseButton& Result) {
+    switch (Button) {
+        case Qt::LeftButton: Result = mbLeft; return true;
+        case Qt::RightButton: Result = mbRight; return true;
+        case Qt::MiddleButton: Result = mbMiddle; return true;
+        default: return false;
+    }
+}
+
+namespace {
+
+// The widget of a plain control inside a widget application: hands Qt's input and focus events
+// to the control. The widget of a control that is not hit-testable ignores the mouse, which Qt
+// then offers to the parent widget (a widget attribute would hide the children from the mouse
+// too, and embedded controls live inside the document area).
+class TControlWidget : public QWidget {
+public:
+    explicit TControlWidget(TControl* AOwner) : FOwner(AOwner) {}
+
+protected:
+    bool event(QEvent* Event) override {
+        // Tab and Shift+Tab are keys of the control (tab navigation inside a document), not
+        // Qt's focus chain.
+        if (Event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(Event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+        return QWidget::event(Event);
+    }
+    void mousePressEvent(QMouseEvent* Event) override { Press(Event, false); }
+    void mouseDoubleClickEvent(QMouseEvent* Event) override { Press(Event, true); }
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        if (!FOwner->HitTest()) return Event->ignore();
+        const QPointF p = Event->position();
+        FOwner->MouseMove(Shift(Event, false), float(p.x()), float(p.y()));
+    }
+    void mouseReleaseEvent(QMouseEvent* Event) override {
+        if (!FOwner->HitTest()) return Event->ignore();
+        TMouseButton button;
+        if (!MouseButtonFromQt(Event->button(), button)) return;
+        const QPointF p = Event->position();
+        FOwner->MouseUp(button, Shift(Event, false), float(p.x()), float(p.y()));
+    }
+    void wheelEvent(QWheelEvent* Event) override {
+        if (!FOwner->HitTest()) return Event->ignore();
+        const QPoint delta = Event->angleDelta();
+        TShiftState shift = ShiftStateFromQt(Event->modifiers(), Event->buttons());
+        Integer steps = delta.y();
+        if (delta.y() == 0 && delta.x() != 0) {
+            shift.Include(ssHorizontal);
+            steps = delta.x();
+        }
+        bool handled = false;
+        if (steps != 0) FOwner->MouseWheel(shift, steps, handled);
+        Event->setAccepted(handled);
+    }
+    void keyPressEvent(QKeyEvent* Event) override {
+        Word key = VirtualKeyFromQt(Event->key());
+        const QString text = Event->text();
+        char16_t ch = text.size() == 1 && text.at(0).unicode() >= 0x20 ? char16_t(text.at(0).unicode()) : 0;
+        TShiftState shift = ShiftStateFromQt(Event->modifiers(), Qt::NoButton);
+        if (Event->key() == Qt::Key_Backtab) shift.Include(ssShift);
+        const Word keyBefore = key;
+        const char16_t chBefore = ch;
+        FOwner->KeyDown(key, ch, shift);
+        // A key the control left as it was goes on to the parent widget.
+        Event->setAccepted(key != keyBefore || ch != chBefore);
+    }
+    void focusInEvent(QFocusEvent* Event) override {
+        QWidget::focusInEvent(Event);
+        if (!FOwner->IsFocused()) FOwner->SetFocus();
+    }
+
+private:
+    static bool IsTouch(const QMouseEvent* Event) {
+        const QInputDevice* device = Event->device();
+        return device && device->type() == QInputDevice::DeviceType::TouchScreen;
+    }
+    static TShiftState Shift(const QMouseEvent* Event, bool Double) {
+        return ShiftStateFromQt(Event->modifiers(), Event->buttons(), IsTouch(Event), Double);
+    }
+    void Press(QMouseEvent* Event, bool Double) {
+        if (!FOwner->HitTest()) return Event->ignore();
+        TMouseButton button;
+        if (!MouseButtonFromQt(Event->button(), button)) return;
+        // A press focuses the control, as the framework does, before the control sees it.
+        FOwner->SetFocus();
+        const QPointF p = Event->position();
+        FOwner->MouseDown(button, Shift(Event, Double), float(p.x()), float(p.y()));
+    }
+    TControl* FOwner;
+};
+
 }  // namespace
 
 struct TControl::TImpl {
@@ -36,7 +194,8 @@ struct TControl::TImpl {
 
 TControl::TControl() : FImpl(std::make_unique<TImpl>()) {
     if (WidgetsAvailable()) {
-        FImpl->Widget = new QWidget();
+        FImpl->Widget = new TControlWidget(this);
+        FImpl->Widget->setFocusPolicy(Qt::StrongFocus);
         FImpl->Widget->setGeometry(0, 0, int(FWidth), int(FHeight));
     }
 }
@@ -77,25 +236,33 @@ void TControl::SetParent(TControl* Value) {
     if (QWidget* w = FImpl->Widget.data()) {
         QWidget* pw = FParent ? FParent->FImpl->Widget.data() : nullptr;
         w->setParent(pw);
-        w->setGeometry(int(std::lround(FLeft)), int(std::lround(FTop)), int(std::lround(FWidth)),
-                       int(std::lround(FHeight)));
+        SetWidgetGeometry(w, FLeft, FTop, FWidth, FHeight);
         w->setVisible(FVisible && pw);
     }
 }
 
 void TControl::SetBounds(float ALeft, float ATop, float AWidth, float AHeight) {
+    const float oldWidth = FWidth, oldHeight = FHeight;
     FLeft = std::isfinite(ALeft) ? ALeft : 0;
     FTop = std::isfinite(ATop) ? ATop : 0;
-    FWidth = std::isfinite(AWidth) ? std::clamp(AWidth, 0.f, float(MaxBitmapSize)) : 0;
-    FHeight = std::isfinite(AHeight) ? std::clamp(AHeight, 0.f, float(MaxBitmapSize)) : 0;
+    const float limit = MaxExtent();
+    FWidth = std::isfinite(AWidth) ? std::clamp(AWidth, 0.f, limit) : 0;
+    FHeight = std::isfinite(AHeight) ? std::clamp(AHeight, 0.f, limit) : 0;
     if (QWidget* w = FImpl->Widget.data())
-        w->setGeometry(int(std::lround(FLeft)), int(std::lround(FTop)), int(std::lround(FWidth)),
-                       int(std::lround(FHeight)));
+        SetWidgetGeometry(w, FLeft, FTop, FWidth, FHeight);
+    if (FWidth != oldWidth || FHeight != oldHeight) Resize();
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
 }
 
 void TControl::SetVisible(bool Value) {
     FVisible = Value;
-    if (!Value && FocusedControl == this) FocusedControl = nullptr;
+    if (!Value && FocusedControl == this) {
+        FocusedControl = nullptr;
+        DoExit();
+    }
     if (QWidget* w = FImpl->Widget.data()) w->setVisible(Value && w->parentWidget());
 }
 
@@ -104,24 +271,84 @@ void TControl::SetEnabled(bool Value) {
     if (QWidget* w = FImpl->Widget.data()) w->setEnabled(Value);
 }
 
+void TControl::SetCanFocus(bool Value) {
+    FCanFocus = Value;
+    if (QWidget* w = FImpl->Widget.data()) w->setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 bool TControl::CanFocus() const {
-    if (!FEnabled) return false;
+    if (!FEnabled || !FCanFocus) return false;
     for (const TControl* c = this; c; c = c->FParent)
         if (!c->FVisible) return false;
     return true;
 }
 
 void TControl::SetFocus() {
-    if (!CanFocus()) return;
+    if (!CanFocus() || FocusedControl == this) return;
+    TControl* previous = FocusedControl;
     FocusedControl = this;
     if (QWidget* w = FImpl->Widget.data()) w->setFocus();
+    if (previous) previous->DoExit();
+    // The previous owner's DoExit may have moved the focus on; then this control never got it.
+    if (FocusedControl == this) DoEnter();
 }
 
 bool TControl::IsFocused() const { return FocusedControl == this; }
 
+TControl* TControl::Focused() { return FocusedControl; }
+
+TPointF TControl::LocalToAbsolute(const TPointF& P) const {
+    TPointF r = P;
+    for (const TControl* c = this; c->FParent; c = c->FParent) {
+        r.X += c->FLeft;
+        r.Y += c->FTop;
+    }
+    return r;
+}
+
+TPointF TControl::AbsoluteToLocal(const TPointF& P) const {
+    const TPointF origin = LocalToAbsolute({0, 0});
+    return {P.X - origin.X, P.Y - origin.Y};
+}
+
+namespace {
+
+const TControl* TopLevel(const TControl* Control) {
+    while (Control->Parent()) Control = Control->Parent();
+    return Control;
+}
+
+// Where the top-level control's (0, 0) lies on the screen.
+TPointF ScreenOrigin(const TControl* Top) {
+    if (QWidget* w = Top->Impl()->Widget.data())
+        if (w->isVisible()) {
+            const QPoint g = w->mapToGlobal(QPoint(0, 0));
+            return {float(g.x()), float(g.y())};
+        }
+    return {Top->Left(), Top->Top()};
+}
+
+}  // namespace
+
+TPointF TControl::LocalToScreen(const TPointF& P) const {
+    const TPointF a = LocalToAbsolute(P);
+    const TPointF o = ScreenOrigin(TopLevel(this));
+    return {a.X + o.X, a.Y + o.Y};
+}
+
+TPointF TControl::ScreenToLocal(const TPointF& P) const {
+    const TPointF o = ScreenOrigin(TopLevel(this));
+    return AbsoluteToLocal({P.X - o.X, P.Y - o.Y});
+}
+
+void TControl::Repaint() {
+    if (QWidget* w = FImpl->Widget.data()) w->update();
+}
+
 std::unique_ptr<TBitmap> TControl::MakeScreenshot() {
-    const int w = int(std::lround(FWidth)), h = int(std::lround(FHeight));
-    if (w <= 0 || h <= 0) return nullptr;
+    const int w = int(std::lround(std::min(FWidth, float(MaxBitmapSize + 1)))),
+              h = int(std::lround(std::min(FHeight, float(MaxBitmapSize + 1))));
+    if (w <= 0 || h <= 0 || w > MaxBitmapSize || h > MaxBitmapSize) return nullptr;
     auto bmp = std::make_unique<TBitmap>();
     if (QWidget* widget = FImpl->Widget.data()) {
         QImage img = widget->grab().toImage();

@@ -14,9 +14,19 @@
 #include <vector>
 
 #include "fmx/Bitmap.h"
+#include "fmx/Types.h"
 #include "rtl/Persistence.h"
 
 namespace fmx {
+
+class TCanvas;
+
+// Virtual key codes of key-down events (the Key argument of TControl::KeyDown).
+enum : Word {
+    vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18, vkEscape = 27,
+    vkSpace = 32, vkPrior = 33, vkNext = 34, vkEnd = 35, vkHome = 36, vkLeft = 37, vkUp = 38,
+    vkRight = 39, vkDown = 40, vkInsert = 45, vkDelete = 46
+};
 
 class TControl : public rtl::TComponent {
 public:
@@ -49,21 +59,82 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value);
+    virtual void SetEnabled(bool Value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value) { FTabStop = Value; }
     Int64 Tag() const { return FTag; }
     void SetTag(Int64 Value) { FTag = Value; }
-    // Visible and enabled, with every parent visible.
+    // Whether the control takes part in focusing at all (true by default).
+    bool CanFocusFlag() const { return FCanFocus; }
+    void SetCanFocus(bool Value);
+    // Focusable, visible and enabled, with every parent visible.
     bool CanFocus() const;
-    // Takes the focus when it can (the previous owner of the focus loses it).
+    // Takes the focus when it can: the previous owner of the focus loses it (its DoExit runs),
+    // then this control's DoEnter runs. Nothing when it already has the focus.
     void SetFocus();
     bool IsFocused() const;
+    // The control that has the focus (null for none).
+    static TControl* Focused();
+    // Whether mouse events reach the control (true by default); without, they reach its parent.
+    bool HitTest() const { return FHitTest; }
+    void SetHitTest(bool Value) { FHitTest = Value; }
+    // Kept out of component streams / protected from moving in a designer (flags only).
+    bool Stored() const { return FStored; }
+    void SetStored(bool Value) { FStored = Value; }
+    bool Locked() const { return FLocked; }
+    void SetLocked(bool Value) { FLocked = Value; }
+    // Set from the start of the destructor of a class that marks it (MarkDestroying).
+    bool Destroying() const { return FDestroying; }
+
+    // ---- coordinates
+    // The control's rectangle in its own coordinates: (0, 0, Width, Height).
+    TRectF LocalRect() const { return {0, 0, FWidth, FHeight}; }
+    // The part of the control that can show anything, in its own coordinates (the local
+    // rectangle here; the content of a scroll box answers its viewport).
+    virtual TRectF GetClipRect() const { return LocalRect(); }
+    // Where a point of this control lies in the coordinates of its top-level control, and back.
+    virtual TPointF LocalToAbsolute(const TPointF& P) const;
+    TPointF AbsoluteToLocal(const TPointF& P) const;
+    // Screen coordinates: the top-level control's widget when a widget application shows it,
+    // else the top-level control's own Left and Top taken as its place on the screen.
+    TPointF LocalToScreen(const TPointF& P) const;
+    TPointF ScreenToLocal(const TPointF& P) const;
+
+    // ---- painting
+    // Asks for the control to be painted again (the widget's update when one exists).
+    virtual void Repaint();
+    // The canvas the control is being painted on while a painter has set one, else null.
+    TCanvas* Canvas() const { return FTempCanvas; }
+    void SetTempCanvas(TCanvas* Value) { FTempCanvas = Value; }
+
+    // ---- input and focus notifications, called by the widget mirror or directly; the
+    // handlers here do nothing.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {
+        (void)Button; (void)Shift; (void)X; (void)Y;
+    }
+    virtual void MouseMove(TShiftState Shift, float X, float Y) { (void)Shift; (void)X; (void)Y; }
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
+        (void)Button; (void)Shift; (void)X; (void)Y;
+    }
+    // WheelDelta: 120 for one notch away from the user. Set Handled when the wheel was used.
+    virtual void MouseWheel(TShiftState Shift, Integer WheelDelta, bool& Handled) {
+        (void)Shift; (void)WheelDelta; (void)Handled;
+    }
+    // Key: a virtual key code (vkXxx) or 0 with a character in KeyChar; a handler that uses
+    // the key sets it to 0.
+    virtual void KeyDown(Word& Key, char16_t& KeyChar, TShiftState Shift) { (void)Key; (void)KeyChar; (void)Shift; }
+    // The control received / lost the focus.
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
+    // The size changed (SetBounds): raises OnResize.
+    virtual void Resize();
+    rtl::TNotifyEvent OnResize;
 
     // Applies the control's look before a screenshot; nothing to do for these controls.
     virtual void ApplyStyleLookup() {}
-    // A picture of the control at its size (null when it has no area): the widget's own
-    // rendering when a widget application runs, else the control's painting.
+    // A picture of the control at its size (null when it has no area or is larger than a
+    // bitmap may be): the widget's own rendering when a widget application runs, else the
+    // control's painting.
     std::unique_ptr<TBitmap> MakeScreenshot();
 
     struct TImpl;  // the Qt side (platform only)
@@ -72,6 +143,12 @@ public:
 protected:
     // The caption painted by the headless screenshot (empty for the base).
     virtual String PaintCaption() const { return {}; }
+    // The largest width and height SetBounds keeps: a hosted control is at most a bitmap's
+    // size (it may be read from a file and screenshotted); the content of a scroll box is
+    // larger.
+    virtual float MaxExtent() const { return float(MaxBitmapSize); }
+    // Called first thing by the destructor of a class whose destruction others must see.
+    void MarkDestroying() { FDestroying = true; }
     std::unique_ptr<TImpl> FImpl;
 
 private:
@@ -81,7 +158,13 @@ private:
     bool FVisible = true;
     bool FEnabled = true;
     bool FTabStop = false;
+    bool FCanFocus = true;
+    bool FHitTest = true;
+    bool FStored = true;
+    bool FLocked = false;
+    bool FDestroying = false;
     Int64 FTag = 0;
+    TCanvas* FTempCanvas = nullptr;
 };
 
 // A push button with a caption.

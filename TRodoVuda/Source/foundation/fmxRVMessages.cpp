@@ -104,15 +104,34 @@ bool TRVMessagingSystem::RegisterMessageHandler(rtl::TObject* AObject, Cardinal 
 }
 
 void TRVMessagingSystem::UnRegister(rtl::TObject* AObject) {
-    // The handlers are freed outside the lock: destroying one may run code that posts.
+    // The handlers and the dropped messages are freed outside the lock: destroying one may run
+    // code that posts.
     std::unordered_map<Cardinal, TRVMessageHandler> removed;
+    std::vector<std::unique_ptr<TRVMessagingObject>> dropped;
     {
         std::lock_guard lock(FCritSect);
         auto it = FWindows.find(AObject);
-        if (it == FWindows.end()) return;
-        removed.swap(it->second);
-        FWindows.erase(it);
+        if (it != FWindows.end()) {
+            removed.swap(it->second);
+            FWindows.erase(it);
+        }
+        // Dropped now rather than at delivery: by then another object may live at this address
+        // and have registered the same number (a cell editor closed and a new one opened).
+        auto keep = FMessages.begin();
+        for (auto& m : FMessages)
+            if (m->Obj == AObject)
+                dropped.push_back(std::move(m));
+            else
+                *keep++ = std::move(m);
+        FMessages.erase(keep, FMessages.end());
     }
+    if (!AObject || !rtl::IsMainThread()) return;
+    // Messages that left the queue already: a cleared target is never delivered.
+    for (auto* batch : FDelivering)
+        for (auto& m : *batch)
+            if (m && m->Obj == AObject) m->Obj = nullptr;
+    for (auto& t : FTimers)
+        if (TRVMessagingObject* m = t->MessageObject(); m && m->Obj == AObject) m->Obj = nullptr;
 }
 
 bool TRVMessagingSystem::FindHandler(rtl::TObject* AObject, Cardinal AMsg, TRVMessageHandler& Handler) {
@@ -136,6 +155,7 @@ intptr_t TRVMessagingSystem::DeliverMessage(rtl::TObject* AObject, const TRVMess
 
 void TRVMessagingSystem::DeliverQueued(TRVMessagingObject& MsgObj) {
     TRVMessageHandler handler;
+    if (!MsgObj.Obj) return;  // its target unregistered after the message left the queue
     if (!FindHandler(MsgObj.Obj, MsgObj.Msg.Msg, handler)) return;  // dropped; Data goes with MsgObj
     // From here the handler is responsible for the data object.
     MsgObj.Data.release();
@@ -159,6 +179,11 @@ void TRVMessagingSystem::ProcessBatch() {
 }
 
 void TRVMessagingSystem::DispatchMessages(std::vector<std::unique_ptr<TRVMessagingObject>>& Batch) {
+    FDelivering.push_back(&Batch);
+    struct TPop {
+        std::vector<std::vector<std::unique_ptr<TRVMessagingObject>>*>& Stack;
+        ~TPop() { Stack.pop_back(); }
+    } pop{FDelivering};
     for (auto& m : Batch) {
         if (m->UseTimer)
             FTimers.push_back(std::make_unique<TRVMessageTimer>(this, std::move(m)));

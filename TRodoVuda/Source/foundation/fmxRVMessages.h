@@ -55,6 +55,7 @@ public:
     TRVMessageTimer(TRVMessagingSystem* AQueue, std::unique_ptr<TRVMessagingObject> AMsgObj);
     ~TRVMessageTimer() override;
     String ClassName() const override { return u"TRVMessageTimer"; }
+    TRVMessagingObject* MessageObject() const { return FMsgObj.get(); }
 
 private:
     void ProcessTimer(rtl::TObject* Sender);
@@ -86,8 +87,10 @@ public:
     // Any thread. Registers AHandler for number AMsg of AObject; always true. A second handler for
     // the same number of the same object raises rtl::EListError "Duplicates not allowed".
     bool RegisterMessageHandler(rtl::TObject* AObject, Cardinal AMsg, TRVMessageHandler AHandler);
-    // Any thread. Removes every handler of AObject; its messages still waiting are dropped when
-    // their turn comes. Controls call it in their destructors.
+    // Any thread. Removes every handler of AObject and drops its messages still waiting: the
+    // queued ones at once (with their data objects), and, when called on the UI thread, those of
+    // the batch being delivered and of pending timers when their turn comes. So a message never
+    // reaches an object made later at the same address. Controls call it in their destructors.
     void UnRegister(rtl::TObject* AObject);
     // Calls the handler of AObject for Message.Msg with a copy of Message and returns the copy's
     // Result; 0 and nothing called when there is no handler. The handler is looked up under the
@@ -120,6 +123,9 @@ private:
     bool FStarted = false;
     bool FTerminated = false;  // UI thread only
     std::vector<std::unique_ptr<TRVMessageTimer>> FTimers;  // pending timers; UI thread only
+    // The batches being delivered (more than one when a handler runs a nested event loop); UI
+    // thread only.
+    std::vector<std::vector<std::unique_ptr<TRVMessagingObject>>*> FDelivering;
 };
 
 // The object carried by a message posted with a data object, now owned by the caller (the
