@@ -7,6 +7,7 @@
 #include "support/RVTestFormat.h"
 #include "support/RVTestLayoutDump.h"
 #include "document/fmxRVBack.h"
+#include "fmx/Controls.h"
 
 namespace painttest {
 namespace {
@@ -556,6 +557,41 @@ TEST_F(PaintTest, DocumentBackgroundUsesWhiteForATransparentColourInDarkMode) {
     EXPECT_EQ(light.find("FFFFFFFF"), std::string::npos) << light;
     EXPECT_NE(dark, light);
     EXPECT_NE(dark.find("Fill"), std::string::npos) << dark;
+}
+
+// A document shown by a plain control: its focus and its parents' enablement decide.
+class TControlDoc : public TRVTestFormattedData {
+public:
+    fmx::TControl* Control = nullptr;
+    rtl::TObject* GetParentControl() override { return Control; }
+};
+
+TEST(PaintControlState, FocusAndEnablementComeFromTheParentControlChain) {
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    TControlDoc doc;
+    auto* gi = dynamic_cast<TPaintGI*>(doc.GetRVStyle()->GraphicInterface());
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+    ASSERT_NE(gi, nullptr);
+    fmx::TControl outer, inner;
+    inner.SetParent(&outer);
+    doc.Control = &inner;
+    EXPECT_FALSE(doc.IsParentControlFocused());
+    EXPECT_TRUE(doc.IsParentControlEnabled());
+    outer.SetEnabled(false);
+    EXPECT_FALSE(doc.IsParentControlEnabled());
+    doc.Control = nullptr;  // without a control: not focused, enabled
+    EXPECT_FALSE(doc.IsParentControlFocused());
+    EXPECT_TRUE(doc.IsParentControlEnabled());
+    doc.Control = &inner;
+    // A disabled control paints its items with rvidsControlDisabled and without focus.
+    auto* item = new TLogItem(&doc);
+    item->Log = &gi->Log;
+    doc.AddItemAsIs(u"", item);
+    doc.Layout("0");
+    gi->ClearLog();
+    doc.PaintTo(TRVTestGraphicInterface::FakeCanvas(0), {}, false, false, false, false, true, 0, 0, 0, 0, nullptr,
+        nullptr, false, false);
+    EXPECT_EQ(gi->LogText(), "Item 0,0 state=8448\n");  // 8192 + 256
 }
 
 }  // namespace
