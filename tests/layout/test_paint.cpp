@@ -245,11 +245,8 @@ TEST_F(PaintClipTest, ClipStopsAfterTheFirstLineBelowIt) {
 TEST_F(PaintClipTest, ScrolledClipStartsNearTheFirstVisibleLine) {
     // Scrolled down by 60 (a document whose vertical offset is 60): lines from 60 on are
     // visible, and painting starts no more than two lines above them.
-    class TScrollDoc : public TPaintDoc {
-    public:
-        TRVCoord GetVOffs() override { return 60; }
-    };
-    auto doc = std::make_unique<TScrollDoc>();
+    auto doc = std::make_unique<TPaintDoc>();
+    doc->VOffs = 60;
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
     auto* gi = dynamic_cast<TPaintGI*>(doc->GetRVStyle()->GraphicInterface());
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -557,6 +554,24 @@ TEST_F(PaintTest, DocumentBackgroundUsesWhiteForATransparentColourInDarkMode) {
     EXPECT_EQ(light.find("FFFFFFFF"), std::string::npos) << light;
     EXPECT_NE(dark, light);
     EXPECT_NE(dark.find("Fill"), std::string::npos) << dark;
+}
+
+TEST_F(PaintTest, InvalidatingDrawItemsAndTheHighlightedJump) {
+    Doc->AddText(u"ab");
+    Doc->AddText(u"cde", 0, TRVTestStart::Same);
+    Doc->AddText(u"f");
+    Doc->Layout("0 1 | 2");
+    Doc->VOffs = 4;
+    Doc->InvalidateDrawItem(1, 2, true);
+    Doc->InvalidateDrawItem(7, 2, false);  // no such draw item
+    EXPECT_EQ(Doc->Invalidated, (std::vector<std::string>{"18,-6,52,8 spelling"}));
+    Doc->Invalidated.clear();
+    Doc->InvalidateHighlightedJump();  // nothing highlighted
+    EXPECT_TRUE(Doc->Invalidated.empty());
+    Doc->LastJumpDIMovedAboveFirst = 1;
+    Doc->LastJumpDIMovedAboveLast = 2;
+    Doc->InvalidateHighlightedJump();
+    EXPECT_EQ(Doc->Invalidated, (std::vector<std::string>{"15,-9,55,11", "-5,1,15,21"}));
 }
 
 // A document shown by a plain control: its focus and its parents' enablement decide.

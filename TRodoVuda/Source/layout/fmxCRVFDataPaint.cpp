@@ -597,16 +597,13 @@ void TCustomRVFormattedData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bo
 // ---------------------------------------------------------------- invalidation
 
 void TCustomRVFormattedData::InvalidateDrawItem(Integer DrawItemNo, TRVCoord Spacing, bool FromLiveSpelling) {
-    (void)FromLiveSpelling;
     if (!DrawItems || DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return;
     ResetSubCoords();
     TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
     const TRVCoord top = GetTransformedDItemTop(DrawItemNo);
     fmx::TRectF r(d->Left - Spacing, top - Spacing, d->Left + d->Width + Spacing, top + d->Height + Spacing);
     r.Offset(-GetHOffs(), -GetVOffs());
-    TRVStyle* style = GetRVStyle();
-    if (style && style->GraphicInterface())
-        style->GraphicInterface()->InvalidateRect(dynamic_cast<fmx::TControl*>(GetParentControl()), &r);
+    InvalidateRect(r, FromLiveSpelling);
 }
 
 void TCustomRVFormattedData::InvalidateHighlightedJump() {
