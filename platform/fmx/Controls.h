@@ -93,7 +93,7 @@ public:
     // rectangle here; the content of a scroll box answers its viewport).
     virtual TRectF GetClipRect() const { return LocalRect(); }
     // Where a point of this control lies in the coordinates of its top-level control, and back.
-    virtual TPointF LocalToAbsolute(const TPointF& P) const;
+    TPointF LocalToAbsolute(const TPointF& P) const;
     TPointF AbsoluteToLocal(const TPointF& P) const;
     // Screen coordinates: the top-level control's widget when a widget application shows it,
     // else the top-level control's own Left and Top taken as its place on the screen.
