@@ -28,6 +28,8 @@ class TRVFMXCoordList;
 class TRVBackgroundProperties;
 class TRVFMXSelectionHandles;
 class TCustomRVFormattedData;
+class TRVPaintItemPart;
+struct TRVPaintCallState;
 namespace fmx {
 class TCanvas;
 }  // namespace fmx
@@ -882,6 +884,60 @@ public:
     void OnTimerScroll() {}
     // ---- end of document services
 
+    // ---- painting (fmxCRVFDataPaint.cpp; backgrounds, page breaks and marks in
+    // fmxCRVFDataPaintMarks.cpp)
+    // Draws the visible part of the document on RVCanvas through the style sheet's graphic
+    // interface: paragraph backgrounds and borders, floating boxes anchored above, text
+    // backgrounds, soft page breaks, then the draw items MinDItemNo..MaxDItemNo (page breaks,
+    // checkpoints, text runs with the selection, non-text items, paragraph marks), the
+    // placeholder pass, word painters, the end checkpoint, marked text and the caret hook.
+    // Only the width and height of AClipRect bound the document (all zero: everything); the
+    // caller has translated the canvas so that the document point (XShift, YShift) is the
+    // area's top-left corner. PrintMode paints as on a printed page (print simulation).
+    // The screen passes (clip, false, false, false, false, true, 0, 0, 0, count - 1, null,
+    // null, false, false).
+    virtual void PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop, bool StrictBottom,
+        bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, TRVCoord ExtraXOffs, TRVCoord ExtraYOffs,
+        Integer MinDItemNo, Integer MaxDItemNo, TRVPaintItemPart* MinItemPart, TRVPaintItemPart* MaxItemPart,
+        bool ForMetafile, bool NoMetafiles);
+    // The document background in ARect (moved by AOrigin): the document colour (opaque white
+    // for a transparent colour in dark mode) and the viewer's background picture.
+    virtual void DrawBackground(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
+        bool Printing, const fmx::TRectF& ARect, const fmx::TPointF& AOrigin);
+    // What item ItemNo is drawn over: the opaque colour of its paragraph's background, else the
+    // document colour, or (with a visible background picture) bmp filled with the document
+    // background under R (UseBitmap). With MakeImageRect R becomes the item's image rectangle.
+    // bmp is the caller's; a null one is made here when needed.
+    virtual void GetItemBackground(Integer ItemNo, fmx::TRectF R, bool MakeImageRect, TRVColor& Color,
+        std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
+        bool AllowThumbnails, bool Printing, Integer LocalPageNo);
+    // Whether the control that shows the document has the focus and is enabled (with all its
+    // parents): the selection colour and the draw states depend on them. The scroller answers
+    // FocusedEx / EnabledEx (its in-place editors count); another control its own focus and the
+    // enabled chain of its parents; without a parent control: not focused, enabled.
+    virtual bool IsParentControlFocused();
+    virtual bool IsParentControlEnabled();
+    // Asks for a repaint of draw item DrawItemNo grown by Spacing on every side.
+    void InvalidateDrawItem(Integer DrawItemNo, TRVCoord Spacing, bool FromLiveSpelling);
+    // Asks for a repaint of the highlighted hyperlink's draw items (spacing 5).
+    void InvalidateHighlightedJump();
+    // The steps of one PaintTo call; they share its call state.
+    void PaintParaBackgrounds(TRVPaintCallState& S);
+    void PaintTextBackgrounds(TRVPaintCallState& S);
+    void PaintSoftPageBreaks(TRVPaintCallState& S);
+    void PaintParagraphMark(TRVPaintCallState& S, Integer DrawItemNo);
+    void PaintParagraphAttrMarks(TRVPaintCallState& S, Integer DrawItemNo, bool ParaEnd, fmx::TRectF R,
+        TRVCoord MarkWidth, TRVCoord MarkHeight);
+    void PaintTextDrawItem(TRVPaintCallState& S, Integer DrawItemNo);
+    void PaintNonTextDrawItem(TRVPaintCallState& S, Integer DrawItemNo, bool MainPass);
+    void PaintWordPainters(TRVPaintCallState& S);
+    void PaintSelectTextStyle(TRVPaintCallState& S, Integer ItemNo, Integer StyleNo, Integer ParaNo, bool ToRefCanvas);
+    // The top of draw item DrawItemNo as painted (the transformed list entry when the line order
+    // is reversed) and the smallest such top of its line.
+    TRVCoord PaintDItemTop(const TRVPaintCallState& S, Integer DrawItemNo);
+    TRVCoord PaintLineTop(const TRVPaintCallState& S, Integer DrawItemNo);
+    // ---- end of painting
+
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
     // Writes the formatted layout: LastItemFormatted (32-bit integer), DocumentWidth,
     // DocumentHeight and TextWidth (32-bit floats), all little-endian, then the draw-item list
@@ -907,4 +963,65 @@ private:
     // The displayed-start test; Para chooses paragraph starts over line starts.
     bool IsNonHiddenStart(Integer ItemNo, bool Para);
     void ExpandToNonHidden(Integer& StartItemNo, Integer& EndItemNo, bool Para);
+};
+
+// ---------------------------------------------------------------- painting switches
+
+// Plain globals of the engine, fixed at start-up (nothing in the program changes them).
+// Which special marks are drawn when special characters are shown: RVVisibleSpecialCharacters
+// (foundation/fmxRVStrFuncs.h), all eight members on.
+extern bool SpecialMarksInPrintSimulation;  // false: print simulation shows no special marks
+// false: no space is appended to a text draw item that ends at a wrap inside its item.
+extern bool WrapSpaceMarkEnabled;
+extern bool PlaceholdersAlwaysShown;        // false: placeholders only when active or marks shown
+// false: a paragraph end is drawn as U+00B6 and a line break as U+21B5; true: U+21B5 and U+2193.
+extern bool ArrowStyleParagraphMarks;
+
+// The state of one PaintTo call, shared by its steps (fmxCRVFDataPaint.cpp and
+// fmxCRVFDataPaintMarks.cpp); nothing of it outlives the call.
+struct TRVPaintCallState {
+    TRVPaintCallState();
+    ~TRVPaintCallState();
+    TRVPaintCallState(const TRVPaintCallState&) = delete;
+    TRVPaintCallState& operator=(const TRVPaintCallState&) = delete;
+    // ---- arguments
+    TRVFMXCanvas* Canvas = nullptr;
+    bool StrictTop = false, StrictBottom = false, InplaceOnMainCanvas = false, PrintMode = false;
+    bool UseWordPainters = false, ForMetafile = false, NoMetafiles = false;
+    TRVCoord ExtraXOffs = 0, ExtraYOffs = 0;
+    Integer MinDItemNo = 0, MaxDItemNo = -1;
+    TRVPaintItemPart* MinItemPart = nullptr;
+    TRVPaintItemPart* MaxItemPart = nullptr;
+    // ---- gathered at the start
+    TRVStyle* Style = nullptr;
+    TRVGraphicInterface* GI = nullptr;
+    rtl::TObject* Control = nullptr;
+    TRVColorMode ColorMode = rvcmColor;
+    bool DarkMode = false;
+    float PixelsPerInch = 96;
+    TRVCoord LeftMargin = 0, RightMargin = 0, MaxTextWidth = 0, MinLineWidth = 1;
+    // The reference canvas: the drawing canvas itself, or one made for the call (owned).
+    TRVFMXCanvas* RefCanvas = nullptr;
+    std::unique_ptr<TRVFMXCanvas> OwnRefCanvas;
+    Integer SelStartNo = -1, SelEndNo = -1, SelStartOffs = 0, SelEndOffs = 0;  // normalised
+    bool ClipMode = false;
+    fmx::TRectF DocClip, LocalClip;
+    TRVCoord XShift = 0, YShift = 0;
+    TRVTextDrawStates TextDrawStates;
+    Integer ItemDrawStates = 0;
+    bool ShowSpecial = false;
+    TRVColor SelColor = 0;
+    bool Translucent = false;
+    Byte SelAlpha = 255;
+    bool CompletelySelected = false;  // rvstCompletelySelected
+    bool LineSelection = false;       // rvssLines with a selection
+    std::unique_ptr<TRVFMXCoordList> TransformedY;
+    // ---- running
+    Integer First = -1, Last = -1;
+    Integer CurPara = 0;
+    Integer LastTextStyle = -1;
+    TRVBiDiMode LastParaBiDi = rvbdUnspecified, TextBiDi = rvbdUnspecified;
+    bool Hover = false, LastHover = false;
+    TRVCoord LineTop = 0, LineBottom = 0;
+    bool PlaceholderPass = false;
 };
