@@ -4,6 +4,7 @@
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
+#include "layout/fmxRVFontCache.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace rvtest {
@@ -27,6 +28,28 @@ std::string TRVTestFormattedData::EventsText() const {
 
 void TRVTestFormattedData::SetDocumentAreaSize(TRVCoord AWidth, TRVCoord AHeight, bool UpdateH, bool AllowEvents) {
     Log("areasize " + RVTestNum(AWidth) + "x" + RVTestNum(AHeight) + (UpdateH ? " h" : "") + (AllowEvents ? " ev" : ""));
+}
+
+void TRVTestFormattedData::CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) {
+    if (!GetRVStyle()) return;
+    FFontCache = std::make_unique<TRVFontInfoCacheLowResource>(this, GetRVStyle(), AFormatRVCanvas, AToFormatCanvas, false);
+}
+
+TRVFontInfoCache* TRVTestFormattedData::GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
+    TCustomRVFormattedData*) {
+    if (!GetRVStyle()) return nullptr;
+    if (!FFontCache || FFontCache->RVCanvas() != AFormatRVCanvas || FFontCache->ToFormatCanvas() != AToFormatCanvas)
+        CreateFontInfoCache(AToFormatCanvas, AFormatRVCanvas);
+    return FFontCache.get();
+}
+
+void TRVTestFormattedData::DestroyFontInfoCache(TRVFontInfoCache*& Cache) {
+    if (Cache && Cache == FFontCache.get()) {
+        FFontCache.reset();
+        Cache = nullptr;
+        return;
+    }
+    TCustomRVFormattedData::DestroyFontInfoCache(Cache);
 }
 
 void TRVTestFormattedData::ScrollTo(TRVCoord Y, bool Redraw) {

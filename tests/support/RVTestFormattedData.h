@@ -5,7 +5,7 @@
 // operation of the formatted document answers a settable field, and the events and hooks it
 // receives are written to Events, one entry each ("select", "mousemove -1", ...).
 //
-// No formatter exists yet, so draw items are laid out by hand (Layout) from a compact
+// Draw items can also be laid out by hand (Layout) from a compact
 // description: lines separated by "|", pieces separated by blanks; a piece is "I" (the whole
 // item I) or "I:O+L" (L characters of text item I from offset O). Every character is 10 wide,
 // an empty text item 10 when its style keeps an empty width (else 0), any other item 20; every
@@ -90,6 +90,12 @@ public:
     fmx::TCanvas* GetCanvas() override { return Canvas; }
     // FormatCanvas when set, else the canvas given.
     fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas) override { return FormatCanvas ? FormatCanvas : DefCanvas; }
+    // The font cache of a formatting pass, made by the root over the pass's canvas (again when
+    // the canvas or the scale changed) and freed when the pass releases it.
+    void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) override;
+    TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
+        TCustomRVFormattedData* RVData) override;
+    void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
 
     // ---- building items
     // A text item of text style StyleNo; answers its number.
@@ -143,6 +149,7 @@ private:
     Integer AddItemWithStart(TCustomRVItemInfo* Item, const std::u16string& Text, TRVTestStart Start, Integer ParaNo);
     std::unique_ptr<TRVStyle> FOwnStyle;
     TRVStyle* FStyle = nullptr;
+    std::unique_ptr<TRVFontInfoCache> FFontCache;
     TRVFlags FFlags{rvflRoot};
 };
 
@@ -181,6 +188,14 @@ public:
     fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas) override {
         return TCustomRVFormattedData::GetFormatCanvasEx(DefCanvas);
     }
+    void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) override {
+        TCustomRVFormattedData::CreateFontInfoCache(AToFormatCanvas, AFormatRVCanvas);
+    }
+    TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
+        TCustomRVFormattedData* RVData) override {
+        return TCustomRVFormattedData::GetFontInfoCache(AToFormatCanvas, AFormatRVCanvas, RVData);
+    }
+    void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override { TCustomRVFormattedData::DestroyFontInfoCache(Cache); }
     TRVTestFormattedData* Root;
 };
 

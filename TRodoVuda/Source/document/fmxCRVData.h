@@ -243,6 +243,15 @@ public:
     void AfterFormatting(TCustomRVData* RVData, Integer FirstItemNo, Integer LastItemNo) {
         if (OnAfterFormatting) OnAfterFormatting(RVData, FirstItemNo, LastItemNo);
     }
+    // ---- formatting hook: the application may change the indents (style units) of the line
+    // that starts with ItemNo of RVData
+    using TAdjustIndentsOnFormattingHandler = std::function<void(TCustomRVData* RVData, Integer ItemNo,
+        TRVStyleLength& LeftIndent, TRVStyleLength& RightIndent)>;
+    TAdjustIndentsOnFormattingHandler OnAdjustIndentsOnFormatting;
+    void AdjustIndentsOnFormatting(TCustomRVData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
+        TRVStyleLength& RightIndent) {
+        if (OnAdjustIndentsOnFormatting) OnAdjustIndentsOnFormatting(RVData, ItemNo, LeftIndent, RightIndent);
+    }
 
     bool IsOnProgressAssigned() const { return static_cast<bool>(OnProgress); }
     void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) {

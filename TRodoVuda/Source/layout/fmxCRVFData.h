@@ -545,7 +545,8 @@ public:
         Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
     void AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
     // Root: the application may change the indents (style units) of the line that starts with
-    // ItemNo of RVData; a nested document passes it up, the root changes nothing here.
+    // ItemNo of RVData; a nested document passes it up, the root raises the root events'
+    // OnAdjustIndentsOnFormatting.
     virtual void AdjustIndentsOnFormatting(TCustomRVFormattedData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
         TRVStyleLength& RightIndent);
     // A floating box that follows other draw items of its line is positioned once the line is
@@ -620,6 +621,34 @@ public:
     // ---- end of floating boxes
 
     // ---- formatting driver (fmxCRVFDataDriver.cpp)
+    // Formats the whole document for the current width on its format canvas (ARVCanvas: an
+    // already prepared drawing canvas to use instead; it is not released).
+    void Format(bool NoCaching, bool AbsRotation, TRVFMXCanvas* ARVCanvas);
+    // Full formatting; answers whether the draw items were rebuilt. OnlyResized: the control
+    // was resized (rebuild only when the wrapping width changed; the view and the selection are
+    // kept). ForceFormat: rebuild in any case. NoScroll: leave the scroll position alone.
+    // depth: nesting of the call (0 from outside; the one nested pass after the visible size
+    // changed is 1). Canvas: the framework canvas to prepare (null: the format canvas), or
+    // ARVCanvas, a prepared one. OnlyTail: format the items after LastItemFormatted below the
+    // formatted part. AbsRotation: the canvas transform relative to the absolute root.
+    // CallOnFormat is not used. Refused (false) at depth > 1, without a style sheet, while
+    // rvstSkipFormatting is set, and for a tail with nothing after LastItemFormatted; a request
+    // made by the area resize that follows formatting (AlreadyFormatted) is skipped once.
+    virtual bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, fmx::TCanvas* Canvas,
+        TRVFMXCanvas* ARVCanvas, bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat,
+        bool AbsRotation);
+    // Reformats the paragraphs that hold draw items StartDrawItemNo..EndDrawItemNo (numbers from
+    // before the edit); ItemsInserted: items added (negative: removed) inside them since.
+    void FormatParas(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool ThisLevelOnly);
+    // Widens a draw-item range to whole paragraphs (the adjacent ones not included).
+    void AdjustDrawItemsForFormatParas(Integer& StartDrawItemNo, Integer& EndDrawItemNo, Integer ItemsInserted);
+    // Reformats exactly the draw items StartDrawItemNo..EndDrawItemNo (whole paragraphs, made
+    // before ItemsInserted items were added or, negative, removed inside them), plus following
+    // lines while floating boxes are involved, and moves what follows by the change in height.
+    // When the top and the counts of what follows are unchanged, nothing after is touched. The
+    // changed area is invalidated; a root whose client width changed is formatted again fully.
+    void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
+        bool ThisLevelOnly);
     // ---- end of formatting driver
 
     // ---- selection bounds and vertical lookups (fmxCRVFDataCoords.cpp)
@@ -627,19 +656,29 @@ public:
     void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
     // The selection as item positions (kept across a rebuild of the draw items).
     void StoreSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
-    // Sets the selection from item positions; with PreferLineBeginning a bound at a wrap
-    // boundary goes to the start of the next line.
+    // Sets the selection from item positions (a hidden item stands for the nearest shown one
+    // after it); with PreferLineBeginning a bound at a wrap boundary goes to the start of the
+    // next line. A bound without a draw item becomes -1 with offset 0.
     void RestoreSelBounds(Integer StartNo, Integer EndNo, Integer StartOffs, Integer EndOffs,
         bool PreferLineBeginning);
-    // The draw item at the vertical position BoundLine (binary search): Option 1 answers the
-    // first draw item of the line two lines above (first visible), 3 the last draw item that
-    // starts at or above it (last visible).
+    // A position at the end of a draw item whose item continues directly in the next draw item
+    // moves to the start of that next draw item (the same place, shown at the next line start).
+    void ShiftPosToTheNewLine(Integer& DItemNo, Integer& DOffs);
+    // The draw item at the vertical position BoundLine (document coordinates), by binary search
+    // for the first draw item from 1 on whose top is at or below it: Option 1 answers the last
+    // draw item of the line two lines above that one (the first visible draw item for a window
+    // whose top is BoundLine), Option 3 the first draw item whose top is not above BoundLine
+    // (the last one a window whose bottom is BoundLine shows), or the last draw item when
+    // BoundLine lies below every top. -1 without draw items; 0 when the first draw item starts
+    // at or below BoundLine. Option 4 also steps back over up to two lines reaching across
+    // BoundLine; Option 2 answers 1 (the last draw item when there is only one).
     Integer GetDrawItemNo(TRVCoord BoundLine, Integer Option);
     // ---- end of selection bounds and vertical lookups
 
     // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
     // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
-    // paragraph on each side).
+    // paragraph on each side). A paragraph runs from a draw item with FromNewPara (also set
+    // after a line break) to the draw item before the next one; an empty list answers 0, -1.
     void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
     // ---- end of draw-item queries, protection, drag and drop
 
@@ -654,6 +693,9 @@ public:
     void DoPrepareTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState, TRVCoord ExtraX, TRVCoord ExtraY,
         TRVCoord HOffs, TRVCoord VOffs, TRVCoord Width, TRVCoord Height, TRVCoord DocHeight, TRVVerticalAlign VAlign,
         TRVTransformBase Base);
+    // Undoes what PrepareTransform applied (nothing unless OldState.Used): the saved world
+    // transformation comes back when the canvas was in advanced mode before, else the canvas
+    // returns to the normal mode (no world transformation).
     void RestoreTransform(TRVFMXCanvas* RVCanvas, TRVStoreDocTransform& OldState);
     // Bracket a full formatting: rvstSkipFormatting and rvstFormatting on, then off.
     void EnterFormattingState();
@@ -661,6 +703,48 @@ public:
     // After (partial) formatting of items FirstItemNo..LastItemNo: the after-formatting event
     // of the root, unless Suppress.
     virtual void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress);
+
+    // Repainting the control that shows the document (GetParentControl); nothing without one.
+    // Invalidate and Refresh repaint the whole control.
+    void Invalidate();
+    void Refresh();
+    // Repaints R (client coordinates): the whole control when the document is rotated or its
+    // lines run in reverse order, else R through the drawing interface while the control is
+    // visible and a style sheet exists. FromLiveSpelling only matters to a scaled view, which
+    // this system does not have.
+    virtual void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling);
+    // Brings the view up to date after an edit: nothing here.
+    virtual void UpdateView() {}
+    // Client and screen coordinates, converted through the control (unchanged without one).
+    virtual fmx::TPointF ClientToScreen(const fmx::TPointF& P);
+    virtual fmx::TPointF ScreenToClient(const fmx::TPointF& P);
+    // What the document asks of its control: a full repaint and the point conversions. A
+    // nested document asks its absolute root document; the root answers nothing here (no
+    // repaint, the point unchanged) and the control's document answers through its control.
+    virtual void RepaintParentControl();
+    virtual fmx::TPointF ParentControlClientToScreen(const fmx::TPointF& P);
+    virtual fmx::TPointF ParentControlScreenToClient(const fmx::TPointF& P);
+
+    // Deselects (without an event), then deletes the items. The draw items are not touched:
+    // the caller reformats.
+    void DeleteItems(Integer FirstItemNo, Integer Count) override;
+    // Deletes the whole paragraphs that hold FirstItemNo..LastItemNo and reformats the shown
+    // paragraphs around them; the focused item and the mouse markers follow the deletion (-1
+    // when they were inside it) and the hypertext is numbered again. Nothing for an invalid
+    // range or a document that shares another's items.
+    virtual void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
+    // An index into a list from which First..Last were deleted: unchanged before First, -1
+    // inside, moved down by the count after Last.
+    static void ShiftIndexAfterDeletion(Integer& Index, Integer First, Integer Last);
+    // Numbers the hypertext of the formatted document in draw-item order from StartJumpNo (the
+    // draw items of one item share one id; items with inner documents number their own links)
+    // and advances StartJumpNo by the count; nothing without a style sheet.
+    void BuildJumps(Integer& StartJumpNo);
+    // Frees the thumbnail of the document's background, when it has one.
+    virtual void FreeBackgroundThumbnail();
+    // The control's auto-scroll timer calls it on the root document after each scroll step;
+    // nothing here, so that the step only scrolls.
+    void OnTimerScroll() {}
     // ---- end of document services
 
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)

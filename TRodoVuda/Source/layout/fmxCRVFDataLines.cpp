@@ -766,6 +766,8 @@ void TCustomRVFormattedData::AdjustIndentsOnFormatting(TCustomRVFormattedData* R
     TRVStyleLength& LeftIndent, TRVStyleLength& RightIndent) {
     if (TCustomRVFormattedData* root = GetAbsoluteRootFormattedData(); root && root != this)
         root->AdjustIndentsOnFormatting(RVData, ItemNo, LeftIndent, RightIndent);
+    else if (TRVDataRootEvents* events = GetAbsoluteRootData() == this ? GetRootEvents() : nullptr)
+        events->AdjustIndentsOnFormatting(RVData, ItemNo, LeftIndent, RightIndent);
 }
 
 namespace {

@@ -1,0 +1,647 @@
+// The formatting driver: full formatting of a document (Format, Format_) and partial
+// reformatting of the paragraphs an edit touched (FormatParas, FormatParasExact).
+//
+// Full formatting decides the widths (DocumentWidth: the visible width less the margins, at
+// least the document's minimal width; TextWidth: the width lines wrap in), rebuilds every draw
+// item when needed, computes DocumentHeight and resizes the scrollable area. When that resize
+// changed the visible size (a scroll bar appeared or went), one nested pass formats again for
+// the new size. A resize keeps the first visible item in place and the selection as it was.
+//
+// Partial reformatting replaces the draw items of whole paragraphs in place (batch replacement
+// of the draw-item list), continues line by line while floating boxes reach further, and moves
+// everything after by the change in height; when nothing after moved, nothing after is touched.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVFuncs.h"
+#include "layout/fmxCRVFData.h"
+#include "layout/fmxRVFontCache.h"
+
+namespace {
+
+// Includes a state flag for a scope and removes it at the end (also when an exception passes)
+// unless it was set before.
+class TFlagScope {
+public:
+    TFlagScope(TRVStates& AState, TRVState AFlag) : FState(AState), FFlag(AFlag), FWasSet(AState.Contains(AFlag)) {
+        FState.Include(FFlag);
+    }
+    ~TFlagScope() {
+        if (!FWasSet) FState.Exclude(FFlag);
+    }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    TRVStates& FState;
+    TRVState FFlag;
+    bool FWasSet;
+};
+
+// Sets a Boolean for a scope (AlreadyFormatted around the area resize that follows formatting).
+class TBoolScope {
+public:
+    explicit TBoolScope(bool& AValue) : FValue(AValue) { FValue = true; }
+    ~TBoolScope() { FValue = false; }
+    TBoolScope(const TBoolScope&) = delete;
+    TBoolScope& operator=(const TBoolScope&) = delete;
+
+private:
+    bool& FValue;
+};
+
+// The canvas of a pass: the prepared canvas given, or one made over a framework canvas and
+// released at the end of the scope.
+class TPassCanvas {
+public:
+    TPassCanvas(TCustomRVFormattedData& D, fmx::TCanvas* Canvas, TRVFMXCanvas* Given) : FData(D), FCanvas(Given) {
+        if (!FCanvas) {
+            FOwned = D.InitCanvasForFormatting(Canvas);
+            FCanvas = FOwned.get();
+        }
+    }
+    ~TPassCanvas() {
+        if (FOwned) FData.DoneCanvasForFormatting(FOwned);
+    }
+    TPassCanvas(const TPassCanvas&) = delete;
+    TPassCanvas& operator=(const TPassCanvas&) = delete;
+    TRVFMXCanvas* Get() const { return FCanvas; }
+
+private:
+    TCustomRVFormattedData& FData;
+    TRVFMXCanvas* FCanvas;
+    std::unique_ptr<TRVFMXCanvas> FOwned;
+};
+
+// The canvas transformation of a pass, restored once (at the latest at the end of the scope).
+class TPassTransform {
+public:
+    TPassTransform(TCustomRVFormattedData& D, TRVFMXCanvas* Canvas, TRVTransformBase Base) : FData(D), FCanvas(Canvas) {
+        D.PrepareTransform(Canvas, FOld, 0, 0, Base, -1);
+        FActive = true;
+    }
+    ~TPassTransform() { Restore(); }
+    TPassTransform(const TPassTransform&) = delete;
+    TPassTransform& operator=(const TPassTransform&) = delete;
+    void Restore() {
+        if (!FActive) return;
+        FActive = false;
+        FData.RestoreTransform(FCanvas, FOld);
+    }
+
+private:
+    TCustomRVFormattedData& FData;
+    TRVFMXCanvas* FCanvas;
+    TRVStoreDocTransform FOld;
+    bool FActive = false;
+};
+
+// The font cache of a pass: asked from the root (CreateFontInfoCache, GetFontInfoCache), given
+// the pass's resolutions when it has none, the rotation and the vertical-font setting, and
+// released at the end (DestroyFontInfoCache frees it when this document owns it).
+class TPassFontCache {
+public:
+    TPassFontCache(TCustomRVFormattedData& D, bool ToFormatCanvas, TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD)
+        : FData(D) {
+        D.CreateFontInfoCache(ToFormatCanvas, Canvas);
+        FCache = D.GetFontInfoCache(ToFormatCanvas, Canvas, &D);
+        if (!FCache) return;
+        if (!FCache->PSaD) {
+            FCache->PSaD = &SaD;
+            FSetSaD = true;
+        }
+        FCache->Rotation = D.GetRealRotation(true);
+        FCache->UseVerticalFonts = D.UseVerticalFonts();
+    }
+    ~TPassFontCache() { Release(); }
+    TPassFontCache(const TPassFontCache&) = delete;
+    TPassFontCache& operator=(const TPassFontCache&) = delete;
+    TRVFontInfoCache* Get() const { return FCache; }
+    void Release() {
+        if (!FCache) return;
+        // The record lives only as long as the pass; a cache that outlives it must not keep it.
+        if (FSetSaD) FCache->PSaD = nullptr;
+        FSetSaD = false;
+        FData.DestroyFontInfoCache(FCache);
+        FCache = nullptr;
+    }
+
+private:
+    TCustomRVFormattedData& FData;
+    TRVFontInfoCache* FCache = nullptr;
+    bool FSetSaD = false;
+};
+
+// The state record as both kinds of pass start it.
+void PrepareState(TCustomRVFormattedData& D, TRVFormattingState& St, TRVFMXCanvas* Canvas, bool NoCaching,
+    bool Reformatting, bool ThisLevelOnly) {
+    St.FirstLine = true;
+    St.ParaStartItemNo = -1;
+    St.NoCaching = NoCaching;
+    St.Reformatting = Reformatting;
+    St.ParaNo = -1;
+    St.TextStyleNo = -1;
+    St.StructuralBreak = true;
+    St.LineCharCount = 0;
+    St.MaxLength = D.GetMaxLength();
+    St.WordWrap = D.GetWordWrap();
+    St.NeedsVAlign = false;
+    St.FloatPlaced = false;
+    St.PlaceholderPlaced = false;
+    St.ThisLevelOnly = ThisLevelOnly;
+    St.MinLineWidth = D.GetRVStyle()->GraphicInterface()->MinLineWidth(Canvas);
+    St.X = 0;
+    St.PendingSpace = 0;
+    St.LineWidth = -1;
+    St.LineLeft = 0;
+    St.PixelsPerInch = D.GetPixelsPerInch();
+    St.Canvas = Canvas;
+}
+
+// Formats the items First..Last into the pass: a skipped hidden item loses its draw item and
+// jump number and is told it is hidden (not when the items belong to another document); a shown
+// item is placed, and one that starts a displayed paragraph becomes the paragraph start.
+void FormatItems(TCustomRVFormattedData& D, Integer First, Integer Last, TRVFormattingState& St,
+    const TRVScreenAndDevice& SaD, TRVFMXCanvas* Canvas) {
+    const bool shares = D.SharesItems();
+    for (Integer i = First; i <= Last; ++i) {
+        if (D.IsItemSkippedAsHidden(i)) {
+            if (!shares) {
+                TCustomRVItemInfo* item = D.GetItem(i);
+                item->DrawItemNo = -1;
+                item->JumpID = -1;
+                item->Hiding(&D);
+            }
+            continue;
+        }
+        if (D.IsNonHiddenParaStart(i)) St.ParaStartItemNo = i;
+        D.FormatItem(D.GetItemTextW(i), i, St, SaD, Canvas);
+    }
+}
+
+// Paragraph spacing of paragraph style ParaNo in device units.
+TRVCoord SpaceAfterOf(TCustomRVFormattedData& D, Integer ParaNo, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth) {
+    TRVStyle* style = D.GetRVStyle();
+    return style->GetAsDevicePixelsY(style->ParaStyles()->Items(ParaNo)->SpaceAfter(), SaD, MinLineWidth, false);
+}
+TRVCoord SpaceBeforeOf(TCustomRVFormattedData& D, Integer ParaNo, const TRVScreenAndDevice& SaD,
+    TRVCoord MinLineWidth) {
+    TRVStyle* style = D.GetRVStyle();
+    return style->GetAsDevicePixelsY(style->ParaStyles()->Items(ParaNo)->SpaceBefore(), SaD, MinLineWidth, false);
+}
+
+// The shown item at or before ItemNo (-1: none).
+Integer ShownAtOrBefore(TCustomRVFormattedData& D, Integer ItemNo) {
+    if (ItemNo < 0) return -1;
+    if (ItemNo >= D.ItemCount()) ItemNo = D.ItemCount() - 1;
+    if (ItemNo < 0) return -1;
+    return D.IsItemSkippedAsHidden(ItemNo) ? D.GetPrevNonHiddenItemNo(ItemNo) : ItemNo;
+}
+
+// The bottom of the line that ends with draw item Last: the greatest Top + Height + extra
+// space below of its draw items.
+TRVCoord LineBottomBefore(const TRVDrawLines& L, Integer Last) {
+    TRVCoord bottom = 0;
+    bool any = false;
+    for (Integer i = Last; i >= 0; --i) {
+        const TRVDrawLineInfo* d = L.Get(i);
+        const TRVCoord b = d->Top + d->Height + d->GetExtraSpaceBelow();
+        if (!any || b > bottom) bottom = b;
+        any = true;
+        if (d->FromNewLine) break;
+    }
+    return bottom;
+}
+
+// The top of the line that starts with draw item First: the smallest Top - extra space above of
+// its draw items.
+TRVCoord LineTopFrom(const TRVDrawLines& L, Integer First) {
+    TRVCoord top = 0;
+    for (Integer i = First; i < L.Count(); ++i) {
+        const TRVDrawLineInfo* d = L.Get(i);
+        if (i > First && d->FromNewLine) break;
+        const TRVCoord t = d->Top - d->GetExtraSpaceAbove();
+        if (i == First || t < top) top = t;
+    }
+    return top;
+}
+
+bool HasFloatingDrawItem(const TRVDrawLines& L, Integer From, Integer To) {
+    for (Integer i = From; i < To; ++i)
+        if (dynamic_cast<const TRVFloatingDrawLineInfo*>(L.Get(i))) return true;
+    return false;
+}
+
+}  // namespace
+
+// ================================================================ full formatting
+
+void TCustomRVFormattedData::Format(bool NoCaching, bool AbsRotation, TRVFMXCanvas* ARVCanvas) {
+    Format_(false, true, false, 0, GetFormatCanvas(), ARVCanvas, false, NoCaching, false, false, AbsRotation);
+}
+
+bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth,
+    fmx::TCanvas* Canvas, TRVFMXCanvas* ARVCanvas, bool OnlyTail, bool NoCaching, bool Reformatting,
+    bool CallOnFormat, bool AbsRotation) {
+    (void)CallOnFormat;
+    // A request caused by the area resize that follows formatting is skipped once.
+    if (AlreadyFormatted) {
+        AlreadyFormatted = false;
+        return false;
+    }
+    TRVStyle* style = GetRVStyle();
+    if (depth > 1 || !style || State.Contains(rvstSkipFormatting) ||
+        (OnlyTail && LastItemFormatted >= ItemCount() - 1))
+        return false;
+
+    if (depth == 0) {
+        EnterFormattingState();
+        NotifyFormatParas();
+    }
+    Integer startItemNo = OnlyTail ? std::max(LastItemFormatted + 1, 0) : 0;
+    bool reformatted = false;
+    bool formatted = false;  // a canvas and a font cache were there: the pass ran
+    bool layoutTouched = false;
+    TRVFormattingState st;
+    TPassCanvas canvas(*this, Canvas ? Canvas : GetFormatCanvas(), ARVCanvas);
+    TRVFMXCanvas* rvCanvas = canvas.Get();
+
+    // Closing when an exception passes: the floating lists, the formatting state and (through
+    // the scopes) the canvas, the font cache and the transform are released; a half-built
+    // layout is dropped so that nothing reads it.
+    try {
+        if (rvCanvas) {
+            PrepareState(*this, st, rvCanvas, NoCaching, Reformatting, false);
+
+            // What the view shows now, to keep it across a resize.
+            Integer selStartNo = -1, selEndNo = -1, selStartOffs = 0, selEndOffs = 0;
+            Integer topItemNo = -1;
+            TRVCoord topItemDistance = 0, oldVOffs = 0;
+            if (depth == 0) {
+                if (OnlyResized) StoreSelBounds(selStartNo, selEndNo, selStartOffs, selEndOffs, false);
+                if (!NoScroll) {
+                    const TRVCoord vOffs = GetVOffs();
+                    Integer d = GetDrawItemNo(vOffs, 1);
+                    if (d >= DrawItems->Count()) d = DrawItems->Count() - 1;
+                    if (d >= 0) {
+                        const Integer itemNo = DrawItems->Get(d)->ItemNo;
+                        while (d > 0 && DrawItems->Get(d - 1)->ItemNo == itemNo) --d;
+                        topItemNo = itemNo;
+                        topItemDistance = vOffs - GetTransformedDItemTop(d);
+                    }
+                }
+                if (OnlyTail) oldVOffs = GetVOffs();
+            }
+
+            // Owners that hide scroll bars automatically: the first pass assumes the vertical
+            // scroll bar is shown.
+            if (depth == 0 && !OnlyTail && HasAutoHideScrollBars() && !IsRotationUsed() && !OnlyVScrollBarVisible())
+                SetDocumentAreaSize(1, 2 * GetHeight(), true, false);
+
+            TPassTransform transform(*this, rvCanvas, AbsRotation ? rvtrbAbsRoot : rvtrbRoot);
+            const TRVCoord oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
+            TRVScreenAndDevice SaD;
+            InitScreenAndDevice(rvCanvas, SaD);
+            const TRVCoord leftMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetLeftMargin()));
+            const TRVCoord rightMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetRightMargin()));
+            st.LeftMargin = leftMargin;
+            st.RightMargin = rightMargin;
+
+            // Widths.
+            const TRVCoord minTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMinTextWidth()));
+            const TRVCoord maxTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMaxTextWidth()));
+            DocumentWidth = GetWidthRot();
+            DocumentWidth = std::max(CalculateMinDocWidthPlus(startItemNo, &SaD, rvCanvas),
+                DocumentWidth - (leftMargin + rightMargin));
+            if (DocumentWidth < minTextWidth) DocumentWidth = minTextWidth;
+            if (GetOptions().Contains(rvoClientTextWidth))
+                TextWidth = std::max(GetWidthRot() - (leftMargin + rightMargin), minTextWidth);
+            else if (maxTextWidth > 0)
+                TextWidth = std::min(maxTextWidth, DocumentWidth);
+            else
+                TextWidth = DocumentWidth;
+
+            // The decision compares exactly: any change of the wrapping width rebuilds.
+            const bool reformat = (!OnlyResized && depth == 0) || TextWidth != oldTextWidth ||
+                                  (!GetFlags().Contains(rvflRoot) && DocumentWidth != oldDocumentWidth) ||
+                                  ForceFormat;
+            st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
+            formatted = true;
+            if (reformat) {
+                TPassFontCache cache(*this, st.UseFormatCanvas, rvCanvas, SaD);
+                // Without a font cache nothing can be measured: the document stays as it was.
+                formatted = cache.Get() != nullptr;
+                if (formatted) {
+                    const TRVCoord bottomMargin = RVScreenToDeviceY(SaD, static_cast<TRVCoord>(GetBottomMargin()));
+                    layoutTouched = true;
+                    if (OnlyTail) {
+                        // The old bottom of the text: below it came the last paragraph's spacing.
+                        st.Y = DocumentHeight - bottomMargin;
+                        const Integer lastShown = ShownAtOrBefore(*this, LastItemFormatted);
+                        if (lastShown >= 0)
+                            st.Y -= SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
+                    } else {
+                        st.Y = RVScreenToDeviceY(SaD, static_cast<TRVCoord>(GetTopMargin()));
+                        ClearTemporal();
+                    }
+                    st.DrawItemIndex = DrawItems->Count();
+                    st.FontCache = cache.Get();
+                    FormatItems(*this, startItemNo, ItemCount() - 1, st, SaD, rvCanvas);
+                    FinishPendingTab(st, SaD);
+                    TRVCoord extra = 0;
+                    FinishLine(SaD, !State.Contains(rvstLastParaAborted), rvCanvas, st, extra);
+                    st.FontCache = nullptr;
+                    cache.Release();
+
+                    DocumentHeight = bottomMargin + st.Y + st.PendingSpace + extra;
+                    const Integer lastShown = GetLastNonHiddenItemNo();
+                    if (lastShown >= 0)
+                        DocumentHeight += SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
+                    if (st.Floats())
+                        DocumentHeight = std::max(DocumentHeight, st.Floats()->GetFloatBottom() + bottomMargin);
+                    AdjustVScrollUnits();
+                    reformatted = true;
+                }
+            }
+            transform.Restore();
+
+            if (formatted) {
+                // The scrollable area takes the new size; the resize must not format again.
+                const TRVCoord oldWidth = GetWidth(), oldHeight = GetHeight();
+                {
+                    TBoolScope already(AlreadyFormatted);
+                    if (IsVerticalText())
+                        SetDocumentAreaSize(DocumentHeight, GetHeight(), true, true);
+                    else
+                        SetDocumentAreaSize(DocumentWidth + leftMargin + rightMargin, DocumentHeight, true, true);
+                }
+                // The visible size changed (a scroll bar appeared or went): one more pass for it.
+                if (depth == 0 && (!RVCoordEqual(GetWidth(), oldWidth) || !RVCoordEqual(GetHeight(), oldHeight))) {
+                    LeaveFormattingState();
+                    bool again = false;
+                    try {
+                        again = Format_(OnlyResized, false, false, depth + 1, Canvas, rvCanvas, false, NoCaching,
+                            Reformatting, CallOnFormat, AbsRotation);
+                    } catch (...) {
+                        EnterFormattingState();
+                        throw;
+                    }
+                    EnterFormattingState();
+                    if (again) {
+                        reformatted = true;
+                        startItemNo = 0;
+                    }
+                }
+
+                if (depth == 0) {
+                    if (OnlyResized && !NoScroll) {
+                        Integer d = -1;
+                        if (topItemNo >= 0 && topItemNo < ItemCount()) d = GetItem(topItemNo)->DrawItemNo;
+                        if (d >= 0 && d < DrawItems->Count())
+                            ScrollTo(GetTransformedDItemTop(d) + topItemDistance, false);
+                        else
+                            ScrollTo(0, false);
+                    }
+                    AdjustChildrenCoords(rvCanvas);
+                    if (OnlyTail) ScrollTo(GetOptions().Contains(rvoScrollToEnd) ? DocumentHeight : oldVOffs, false);
+                    if (OnlyResized) RestoreSelBounds(selStartNo, selEndNo, selStartOffs, selEndOffs, false);
+                }
+            }
+        }
+    } catch (...) {
+        st.FreeFloats();
+        st.FreeClearIgnore();
+        if (layoutTouched) ClearTemporal();
+        if (depth == 0) LeaveFormattingState();
+        throw;
+    }
+
+    // Closing.
+    st.FreeFloats();
+    st.FreeClearIgnore();
+    if (depth == 0) {
+        LeaveFormattingState();
+        // Without a canvas or a font cache nothing was formatted: the document stays as it was.
+        if (formatted) {
+            LastItemFormatted = ItemCount() - 1;
+            DoAfterFormatting(startItemNo, ItemCount() - 1, false, !reformatted);
+            AfterFormat();
+        }
+    }
+    return reformatted;
+}
+
+// ================================================================ partial reformatting
+
+void TCustomRVFormattedData::FormatParas(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+    bool ThisLevelOnly) {
+    AdjustDrawItemsForFormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted);
+    FormatParasExact(StartDrawItemNo, EndDrawItemNo, ItemsInserted, false, ThisLevelOnly);
+}
+
+void TCustomRVFormattedData::AdjustDrawItemsForFormatParas(Integer& StartDrawItemNo, Integer& EndDrawItemNo,
+    Integer ItemsInserted) {
+    (void)ItemsInserted;
+    if (DrawItems->Count() == 0) return;
+    Integer paraStart = 0, paraEnd = 0;
+    GetParaBoundsEx(StartDrawItemNo, EndDrawItemNo, paraStart, paraEnd, false);
+    StartDrawItemNo = paraStart;
+    EndDrawItemNo = paraEnd;
+}
+
+void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+    bool NoCaching, bool ThisLevelOnly) {
+    TRVStyle* style = GetRVStyle();
+    // The draw items name items from before the edit: without a way to rebuild them the layout
+    // is dropped rather than left pointing at items that moved.
+    if (!style) {
+        ClearTemporal();
+        return;
+    }
+    const TRVCoord oldClientWidth = GetWidth();
+    StartPartialFormatting();
+    NotifyFormatParas();
+    TCustomRVData* absRoot = GetAbsoluteRootData();
+    if (!absRoot) absRoot = this;
+
+    Integer firstItem = 0, lastItem = -1;
+    fmx::TRectF repaint;
+    {
+        TFlagScope formattingPart(absRoot->State, rvstFormattingPart);
+        TPassCanvas canvas(*this, GetFormatCanvas(), nullptr);
+        TRVFMXCanvas* rvCanvas = canvas.Get();
+        if (!rvCanvas) {
+            ClearTemporal();
+            return;
+        }
+        TRVFormattingState st;
+        try {
+            TPassTransform transform(*this, rvCanvas, rvtrbAbsRoot);
+            TRVScreenAndDevice SaD;
+            InitScreenAndDevice(rvCanvas, SaD);
+            PrepareState(*this, st, rvCanvas, NoCaching, false, ThisLevelOnly);
+            st.UseFormatCanvas = GetCanvas() != GetFormatCanvas();
+            TPassFontCache cache(*this, st.UseFormatCanvas, rvCanvas, SaD);
+            if (!cache.Get()) {
+                ClearTemporal();
+                return;
+            }
+
+            // The range, clamped to the list (an empty range inserts before Start).
+            const Integer oldCount = DrawItems->Count();
+            Integer start = std::clamp(StartDrawItemNo, 0, oldCount);
+            Integer end = std::clamp(EndDrawItemNo, start - 1, oldCount - 1);
+            // Following lines that floating boxes narrowed or moved join the range.
+            Integer end2 = end;
+            while (end2 + 1 < oldCount && DrawItems->Get(end2 + 1)->FloatingAboveUsed) ++end2;
+            if (end2 != end) {
+                Integer paraStart = start, paraEnd = end2;
+                GetParaBoundsEx(start, end2, paraStart, paraEnd, false);
+                end2 = std::clamp(paraEnd, end2, oldCount - 1);
+            }
+
+            // The items to format: after the item before the range, up to the item before the one
+            // after the range (its number corrected by the items inserted).
+            auto lastItemBefore = [&](Integer End) {
+                return End + 1 < oldCount ? DrawItems->Get(End + 1)->ItemNo + ItemsInserted - 1 : ItemCount() - 1;
+            };
+            firstItem = start > 0 ? DrawItems->Get(start - 1)->ItemNo + 1 : 0;
+            lastItem = std::max(lastItemBefore(end), lastItemBefore(end2));
+            // An empty item range (a deleted last section) stays empty: first may be one past the end.
+            firstItem = std::clamp(firstItem, 0, ItemCount());
+            lastItem = std::clamp(lastItem, -1, ItemCount() - 1);
+
+            // Where the range starts, and where what follows it starts now.
+            const TRVCoord top = start == 0 ? RVScreenToDeviceY(SaD, static_cast<TRVCoord>(GetTopMargin()))
+                                            : LineBottomBefore(*DrawItems, start - 1);
+            bool hasNext = end2 + 1 < oldCount;
+            TRVCoord oldNextTop = hasNext ? LineTopFrom(*DrawItems, end2 + 1) : 0;
+            const TRVCoord vOffs = GetVOffs();
+            repaint = fmx::TRectF{0, top - 10 - vOffs, GetWidth(), 0};
+
+            st.Y = top;
+            st.DrawItemIndex = start;
+            st.LeftMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetLeftMargin()));
+            st.RightMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetRightMargin()));
+            if (start < oldCount && DrawItems->Get(start)->FloatingAboveUsed)
+                st.GetFloats()->FillFloatingCrossingY(top, start, DrawItems.get());
+
+            // Replace the range's draw items in place.
+            DrawItems->MarkForDelete(start, end2);
+            st.FontCache = cache.Get();
+            FormatItems(*this, firstItem, lastItem, st, SaD, rvCanvas);
+
+            // While boxes are involved, the following lines are formatted too, one displayed line
+            // at a time. The draw items after the formatted part still carry item numbers from
+            // before the edit (off by ItemsInserted); they are corrected once, when moved below.
+            bool placed = HasFloatingDrawItem(*DrawItems, start, st.DrawItemIndex);
+            while (lastItem < ItemCount() - 1 && (placed || (st.Floats() && st.Floats()->Count() > 0))) {
+                DrawItems->DeleteMarked();
+                Integer lineStart = lastItem + 1, lineEnd = lastItem + 1;
+                ExpandToNonHiddenLines(lineStart, lineEnd);
+                lineEnd = std::max(lineEnd, lastItem + 1);
+                const Integer from = st.DrawItemIndex;
+                const Integer count = DrawItems->Count();
+                Integer to = from;
+                while (to < count && DrawItems->Get(to)->ItemNo + ItemsInserted <= lineEnd) ++to;
+                hasNext = to < count;
+                oldNextTop = hasNext ? LineTopFrom(*DrawItems, to) : 0;
+                if (to > from) DrawItems->MarkForDelete(from, to - 1);
+                FormatItems(*this, lastItem + 1, lineEnd, st, SaD, rvCanvas);
+                placed = HasFloatingDrawItem(*DrawItems, from, st.DrawItemIndex);
+                lastItem = lineEnd;
+            }
+
+            FinishPendingTab(st, SaD);
+            TRVCoord extra = 0;
+            FinishLine(SaD, true, rvCanvas, st, extra);
+            st.Y += extra;
+            DrawItems->DeleteMarked();
+            st.FontCache = nullptr;
+            cache.Release();
+
+            // Spacing below the range: the space after its last paragraph and before the next.
+            const Integer next = lastItem >= 0 ? GetNextNonHiddenItemNo(lastItem) : GetFirstNonHiddenItemNo();
+            if (next < 0 || IsNonHiddenParaStart(next)) {
+                const Integer lastShown = ShownAtOrBefore(*this, lastItem);
+                if (lastShown >= 0)
+                    st.PendingSpace += SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
+                if (next >= 0) st.PendingSpace += SpaceBeforeOf(*this, GetNonHiddenParaNo(next), SaD, st.MinLineWidth);
+            }
+            const TRVCoord newTop = style->GraphicInterface()->AlignToPixelVertically(rvCanvas, st.Y + st.PendingSpace);
+            const Integer newCount = DrawItems->Count();
+            const Integer after = st.DrawItemIndex;  // the first draw item after the new range
+
+            repaint.Bottom = newTop - vOffs + 10;
+            const bool unchanged = ItemsInserted == 0 && newCount == oldCount && hasNext &&
+                                   RVCoordEqual(newTop, oldNextTop);
+            if (!unchanged) {
+                // Move what follows and correct its item numbers; each item's first draw item
+                // becomes its DrawItemNo.
+                const TRVCoord dy = hasNext ? newTop - oldNextTop : 0;
+                const bool shares = SharesItems();
+                Integer prevItemNo = after > 0 ? DrawItems->Get(after - 1)->ItemNo : -1;
+                for (Integer i = after; i < newCount; ++i) {
+                    TRVDrawLineInfo* d = DrawItems->Get(i);
+                    d->Top += dy;
+                    d->ItemNo += ItemsInserted;
+                    if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d)) f->FloatTop += dy;
+                    if (d->ItemNo != prevItemNo && !shares && d->ItemNo >= 0 && d->ItemNo < ItemCount())
+                        GetItem(d->ItemNo)->DrawItemNo = i;
+                    prevItemNo = d->ItemNo;
+                }
+                TRVCoord contentBottom = newTop;
+                for (Integer i = start; i < newCount; ++i) {
+                    const TRVDrawLineInfo* d = DrawItems->Get(i);
+                    contentBottom = std::max(contentBottom, d->Top + d->Height);
+                    if (const auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>(d))
+                        contentBottom = std::max(contentBottom, f->FloatBottom() + d->Height);
+                }
+                if (lastItem < ItemCount() - 1) {
+                    const Integer lastShown = GetLastNonHiddenItemNo();
+                    if (lastShown >= 0)
+                        contentBottom += SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
+                }
+                if (st.Floats()) contentBottom = std::max(contentBottom, st.Floats()->GetFloatBottom());
+
+                const TRVCoord bottomMargin = RVScreenToDeviceY(SaD, static_cast<TRVCoord>(GetBottomMargin()));
+                repaint.Bottom = std::max(contentBottom - vOffs + 10, DocumentHeight - bottomMargin + 10 - vOffs);
+                const TRVCoord newHeight = contentBottom + bottomMargin;
+                if (!RVCoordEqual(DocumentHeight, newHeight)) {
+                    DocumentHeight = newHeight;
+                    AdjustVScrollUnits();
+                    const TRVCoord vOffsBefore = GetVOffs();
+                    {
+                        TBoolScope already(AlreadyFormatted);
+                        if (IsVerticalText())
+                            SetDocumentAreaSize(DocumentHeight, GetAreaWidthRot(), false, true);
+                        else
+                            SetDocumentAreaSize(GetAreaWidthRot(), DocumentHeight, false, true);
+                    }
+                    if (GetVOffs() != vOffsBefore) repaint = fmx::TRectF{0, 0, GetWidth(), GetHeight()};
+                }
+            }
+            repaint.Bottom = std::min(repaint.Bottom, GetHeight());
+
+            st.FreeFloats();
+            st.FreeClearIgnore();
+            AdjustChildrenCoords(rvCanvas);
+            LastItemFormatted = ItemCount() - 1;
+        } catch (...) {
+            // A half-replaced layout is dropped (ClearTemporal also forgets a marked run).
+            st.FreeFloats();
+            st.FreeClearIgnore();
+            ClearTemporal();
+            throw;
+        }
+    }
+    InvalidateRect(repaint, false);
+    DoAfterFormatting(firstItem, lastItem, true, false);
+
+    // A scroll bar appeared or went on the control: its client width changed, so the whole
+    // document is formatted again for it.
+    if (GetFlags().Contains(rvflRoot) && !RVCoordEqual(GetWidth(), oldClientWidth))
+        Format_(false, false, true, 0, nullptr, nullptr, false, NoCaching, false, false, false);
+}

@@ -1,0 +1,335 @@
+// Partial reformatting: after an edit, reformatting the touched paragraphs gives the layout a
+// full pass gives (a table of edits: items inserted and deleted in the first, a middle and the
+// last paragraph, paragraphs inserted and deleted, texts changed, with floating boxes above and
+// beside); an edit that keeps the paragraph's height leaves everything after it untouched and
+// repaints the paragraph 10 above and below; deleting text above a box moves the box up.
+#include "test_driver_fixture.h"
+
+using namespace drivertest;
+
+namespace {
+
+// One item of a test document: 'T' text, 'L'/'R' a floating box 40 x 50 / 30 x 20 on the
+// left / right, 'H' hidden text. Start as for AddText.
+struct TSpec {
+    char Kind;
+    std::u16string Text;
+    TRVTestStart Start;
+    Integer Para = 0;
+};
+
+// An edit of a document: insert Spec at Index, delete the item at Index, or set its text.
+struct TEdit {
+    enum { Insert, Delete, SetText } Op;
+    Integer Index;
+    TSpec Spec;
+};
+
+class PartialTest : public DriverTest {
+protected:
+    Integer Hidden = -1;
+
+    void Add(TDriverDoc& D, const TSpec& S) {
+        switch (S.Kind) {
+            case 'L': AddFloat(D, rvvaLeft, 40, 50, S.Start, S.Para); break;
+            case 'R': AddFloat(D, rvvaRight, 30, 20, S.Start, S.Para); break;
+            case 'H': D.AddText(S.Text, HiddenStyle(D), S.Start, S.Para); break;
+            default: D.AddText(S.Text, 0, S.Start, S.Para); break;
+        }
+    }
+    Integer HiddenStyle(TDriverDoc& D) {
+        for (Integer i = 0; i < D.GetRVStyle()->TextStyles()->Count(); ++i)
+            if (D.GetRVStyle()->TextStyles()->Items(i)->Options().Contains(rvteoHidden)) return i;
+        return D.AddTextStyle({rvteoHidden});
+    }
+    std::unique_ptr<TDriverDoc> Build(const std::vector<TSpec>& Specs, TRVCoord Width) {
+        auto d = MakeDoc();
+        d->Width = Width;
+        for (const TSpec& s : Specs) Add(*d, s);
+        return d;
+    }
+    // Applies the edit to the items of D (no reformatting) and answers the items added.
+    Integer Apply(TDriverDoc& D, const TEdit& E) {
+        switch (E.Op) {
+            case TEdit::Insert: {
+                Add(D, E.Spec);
+                const Integer last = D.ItemCount() - 1;
+                TCustomRVItemInfo* item = D.GetItem(last);
+                const TRVUnicodeString text = D.GetItemTextW(last);
+                D.Items()->Delete(last);
+                D.Items()->InsertObject(E.Index, text, item);
+                return 1;
+            }
+            case TEdit::Delete: D.DeleteItems(E.Index, 1); return -1;
+            case TEdit::SetText: D.SetItemTextW(E.Index, E.Spec.Text); return 0;
+        }
+        return 0;
+    }
+    static std::vector<TSpec> Edited(std::vector<TSpec> Specs, const TEdit& E) {
+        switch (E.Op) {
+            case TEdit::Insert: Specs.insert(Specs.begin() + E.Index, E.Spec); break;
+            case TEdit::Delete: Specs.erase(Specs.begin() + E.Index); break;
+            case TEdit::SetText: Specs[static_cast<size_t>(E.Index)].Text = E.Spec.Text; break;
+        }
+        return Specs;
+    }
+    static std::string ItemDrawItems(TDriverDoc& D) {
+        std::string s;
+        for (Integer i = 0; i < D.ItemCount(); ++i) s += std::to_string(D.GetItem(i)->DrawItemNo) + " ";
+        return s;
+    }
+    // The draw items of the paragraph section (a paragraph, or a part after a line break) that
+    // holds item ItemNo; with Adjacent, one more on each side, as an editing operation takes.
+    static void ParaOf(TDriverDoc& D, Integer ItemNo, Integer& First, Integer& Last, bool Adjacent = false) {
+        Integer f = -1, l = -1;
+        D.Item2FirstDrawItem(ItemNo, f);
+        D.Item2LastDrawItem(ItemNo, l);
+        D.GetParaBoundsEx(f, l, First, Last, Adjacent);
+    }
+};
+
+// A box that fails when it is measured.
+class TFailing : public TBoxItem {
+public:
+    using TBoxItem::TBoxItem;
+    RV_ITEM_CLASS(TFailing)
+    float GetWidth(TRVStyle*, TRVCoord, float) override { throw std::runtime_error("measuring failed"); }
+};
+
+// Three paragraphs (the middle one two lines at width 100), a box anchored in a fourth that
+// narrows the lines after it, and a paragraph with hidden text.
+const std::vector<TSpec> Plain = {
+    {'T', u"aaaa", TRVTestStart::Para, 0},
+    {'T', u"bb", TRVTestStart::Same, 0},
+    {'T', u"cccc cccc", TRVTestStart::Para, 1},
+    {'T', u"dd", TRVTestStart::Same, 1},
+    {'T', u"ee", TRVTestStart::Para, 0},
+    {'T', u"ff", TRVTestStart::Line, 0},
+};
+const std::vector<TSpec> WithFloats = {
+    {'T', u"aaaa bbbb cccc", TRVTestStart::Para, 0},
+    {'L', u"", TRVTestStart::Para, 0},
+    {'T', u"dd", TRVTestStart::Same, 0},
+    {'T', u"ee ee", TRVTestStart::Para, 0},
+    {'T', u"ff", TRVTestStart::Para, 0},
+    {'T', u"gg", TRVTestStart::Para, 0},
+    {'T', u"hh", TRVTestStart::Para, 0},
+};
+const std::vector<TSpec> WithRightFloat = {
+    {'T', u"aa", TRVTestStart::Para, 0},
+    {'R', u"", TRVTestStart::Same, 0},
+    {'T', u"bb", TRVTestStart::Same, 0},
+    {'T', u"cc", TRVTestStart::Para, 0},
+    {'T', u"dd", TRVTestStart::Para, 0},
+    {'T', u"ee", TRVTestStart::Para, 0},
+};
+const std::vector<TSpec> WithHidden = {
+    {'T', u"aa", TRVTestStart::Para, 0},
+    {'H', u"hh", TRVTestStart::Same, 0},
+    {'T', u"bb", TRVTestStart::Para, 1},
+    {'H', u"hh", TRVTestStart::Para, 0},
+    {'T', u"cc", TRVTestStart::Same, 0},
+    {'T', u"dd", TRVTestStart::Para, 1},
+};
+
+}  // namespace
+
+// Reformatting the touched paragraph after an edit gives what a full pass over the edited
+// document gives: the same draw items, item links, height and last formatted item.
+TEST_F(PartialTest, EqualsAFullPassAfterAnEdit) {
+    struct Case {
+        const char* Name;
+        const std::vector<TSpec>* Doc;
+        TEdit Edit;
+    };
+    const Case cases[] = {
+        {"insert in the first paragraph", &Plain, {TEdit::Insert, 1, {'T', u"zz zz", TRVTestStart::Same, 0}}},
+        {"insert at a paragraph's end", &Plain, {TEdit::Insert, 2, {'T', u"zzzz", TRVTestStart::Same, 0}}},
+        {"delete in the middle paragraph", &Plain, {TEdit::Delete, 3, {}}},
+        {"insert in the last paragraph", &Plain, {TEdit::Insert, 6, {'T', u"zz", TRVTestStart::Same, 0}}},
+        {"delete in the last paragraph", &Plain, {TEdit::Delete, 5, {}}},
+        {"longer text in the first paragraph", &Plain, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"shorter text in the middle paragraph", &Plain, {TEdit::SetText, 2, {'T', u"c", {}, 0}}},
+        {"same-width text", &Plain, {TEdit::SetText, 4, {'T', u"xy", {}, 0}}},
+        {"new paragraph in the middle", &Plain, {TEdit::Insert, 4, {'T', u"new", TRVTestStart::Para, 1}}},
+        {"new last paragraph", &Plain, {TEdit::Insert, 6, {'T', u"new", TRVTestStart::Para, 1}}},
+        {"delete a whole paragraph", &Plain, {TEdit::Delete, 4, {}}},
+        {"shorter text above a box", &WithFloats, {TEdit::SetText, 0, {'T', u"aaaa", {}, 0}}},
+        {"longer text above a box", &WithFloats, {TEdit::SetText, 0, {'T', u"aaaa bbbb cccc dddd eeee", {}, 0}}},
+        {"insert after the box", &WithFloats, {TEdit::Insert, 3, {'T', u"zz", TRVTestStart::Same, 0}}},
+        {"edit beside the box", &WithFloats, {TEdit::SetText, 3, {'T', u"ee ee ee ee", {}, 0}}},
+        {"delete the box", &WithFloats, {TEdit::Delete, 1, {}}},
+        {"insert a box", &Plain, {TEdit::Insert, 2, {'L', u"", TRVTestStart::Same, 0}}},
+        {"edit beside a right box", &WithRightFloat, {TEdit::SetText, 3, {'T', u"cccc cccc", {}, 0}}},
+        {"edit the right box's line", &WithRightFloat, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"edit after hidden text", &WithHidden, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"insert before a hidden paragraph start", &WithHidden, {TEdit::Insert, 3, {'T', u"zz", TRVTestStart::Same, 1}}},
+        {"delete after hidden text", &WithHidden, {TEdit::Delete, 4, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto partial = Build(*c.Doc, 100);
+        partial->Format(false, false, nullptr);
+        // The range is taken before the edit, around the item the edit is next to, with the
+        // paragraphs on both sides (a deleted paragraph start joins its section to the one above).
+        const Integer anchor = c.Edit.Op == TEdit::Insert ? c.Edit.Index - 1 : c.Edit.Index;
+        Integer first = -1, last = -1;
+        ParaOf(*partial, anchor, first, last, true);
+        ASSERT_GE(first, 0);
+        const Integer added = Apply(*partial, c.Edit);
+        partial->Events.clear();
+        partial->FormatParas(first, last, added, false);
+
+        auto full = Build(Edited(*c.Doc, c.Edit), 100);
+        full->Format(false, false, nullptr);
+        EXPECT_EQ(rvtest::DumpDrawItems(partial.get()), rvtest::DumpDrawItems(full.get()));
+        EXPECT_EQ(ItemDrawItems(*partial), ItemDrawItems(*full));
+        EXPECT_EQ(partial->DocumentHeight, full->DocumentHeight);
+        EXPECT_EQ(partial->LastItemFormatted, full->LastItemFormatted);
+        EXPECT_FALSE(partial->State.Contains(rvstFormattingPart));
+        EXPECT_EQ(partial->Invalidated.size(), 1u) << partial->EventsText();
+    }
+}
+
+// Typing into a paragraph so that its height stays: the draw items after it are the same
+// objects with the same places, the document is not resized, and the repainted area is the
+// paragraph's lines with 10 above and below, across the visible width.
+TEST_F(PartialTest, UnchangedHeightLeavesEverythingAfterAlone) {
+    Doc = Build(Plain, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    const std::string dump = Dump();
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 2, first, last);  // the middle paragraph, two lines: 3 + 16 + 16 below the first
+    Doc->SetItemTextW(2, u"xxxx yyyy");
+    Doc->Events.clear();
+    Doc->FormatParas(first, last, 0, false);
+    const auto after = DrawItemObjects(*Doc);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = static_cast<size_t>(last) + 1; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(Dump(), dump);
+    // The paragraph: from the bottom of the line above (16) to the top of the next (57: its lines
+    // 19..35 and 35..51, then the space after it), each widened by 10.
+    EXPECT_EQ(Doc->EventsText(), "invalidate 0,6,100,67; afterformatting 2..3");
+
+    // The last section (after a line break): nothing follows; the area ends 10 below the
+    // document's end.
+    ParaOf(*Doc, 5, first, last);
+    Doc->Events.clear();
+    Doc->SetItemTextW(5, u"gg");
+    Doc->FormatParas(first, last, 0, false);
+    EXPECT_EQ(Dump(), dump);
+    EXPECT_EQ(Doc->EventsText(), "invalidate 0,63,100,99; afterformatting 5..5");
+}
+
+// The repainted area is in client coordinates (less the scroll offset) and ends at the visible
+// height; when the paragraph grows, it reaches the new document end and the area is resized.
+TEST_F(PartialTest, GrowingParagraphRepaintsDownToTheEnd) {
+    Doc = Build(Plain, 100);
+    Doc->Height = 60;
+    Doc->Format(false, false, nullptr);
+    Doc->VOffs = 20;
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 0, first, last);
+    Doc->SetItemTextW(0, u"aaaa aaaa aaaa");
+    Doc->Events.clear();
+    Doc->FormatParas(first, last, 0, false);
+    EXPECT_EQ(Doc->EventsText(),
+        "vscrollunits; areasize 400x105 ev; invalidate 0,-30,100,60; afterformatting 0..1");
+    EXPECT_EQ(Doc->DocumentHeight, 105);
+}
+
+// Deleting text above a box moves the box up with its anchor line, and the lines beside it
+// follow; the draw items are those of a full pass.
+TEST_F(PartialTest, DeletingTextAboveMovesTheBoxWithItsAnchor) {
+    Doc = Build(WithFloats, 100);
+    Doc->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+9 (0,0 90x16) para\n"
+        "L1 [1] item 0 11+4 (0,16 40x16)\n"
+        "L2 [2] item 1 0+0 (40,32 0x16) para t4 float (0,32 40x50)\n"
+        "   [3] item 2 1+2 (40,32 20x16)\n"
+        "L3 [4] item 3 1+5 (40,48 50x16) para floatabove\n"
+        "L4 [5] item 4 1+2 (40,64 20x16) para floatabove\n"
+        "L5 [6] item 5 1+2 (40,80 20x16) para floatabove\n"
+        "L6 [7] item 6 1+2 (0,96 20x16) para\n");
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 0, first, last);
+    Doc->SetItemTextW(0, u"aaaa");
+    Doc->FormatParas(first, last, 0, false);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+4 (0,0 40x16) para\n"
+        "L1 [1] item 1 0+0 (40,16 0x16) para t4 float (0,16 40x50)\n"
+        "   [2] item 2 1+2 (40,16 20x16)\n"
+        "L2 [3] item 3 1+5 (40,32 50x16) para floatabove\n"
+        "L3 [4] item 4 1+2 (40,48 20x16) para floatabove\n"
+        "L4 [5] item 5 1+2 (40,64 20x16) para floatabove\n"
+        "L5 [6] item 6 1+2 (0,80 20x16) para\n");
+}
+
+// An empty range between two paragraphs formats a paragraph inserted there; a range at the
+// end formats a paragraph appended there.
+TEST_F(PartialTest, EmptyRangeFormatsInsertedParagraphs) {
+    Doc = Build(Plain, 100);
+    Doc->Format(false, false, nullptr);
+    Integer d = -1;
+    Doc->Item2FirstDrawItem(4, d);
+    Apply(*Doc, {TEdit::Insert, 4, {'T', u"new", TRVTestStart::Para, 0}});
+    Doc->FormatParasExact(d, d - 1, 1, false, false);
+    auto full = Build(Edited(Plain, {TEdit::Insert, 4, {'T', u"new", TRVTestStart::Para, 0}}), 100);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+    EXPECT_EQ(Doc->DocumentHeight, full->DocumentHeight);
+}
+
+// A failure inside a partial pass leaves no half-replaced list: the layout is dropped (the
+// document counts as unformatted) and the state flag is cleared.
+TEST_F(PartialTest, FailureDropsTheLayout) {
+    Doc = Build(Plain, 100);
+    Doc->Format(false, false, nullptr);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 2, first, last);
+    auto* box = new TFailing(Doc.get());
+    box->SetSameAsPrev(true);
+    Doc->AddItemAsIs(u"", box);
+    TCustomRVItemInfo* item = Doc->GetItem(Doc->ItemCount() - 1);
+    Doc->Items()->Delete(Doc->ItemCount() - 1);
+    Doc->Items()->InsertObject(3, u"", item);
+    EXPECT_THROW(Doc->FormatParas(first, last, 1, false), std::runtime_error);
+    EXPECT_EQ(Doc->DrawItems->Count(), 0);
+    EXPECT_EQ(Doc->DrawItems->DeletedCount(), 0);
+    EXPECT_EQ(Doc->LastItemFormatted, -1);
+    EXPECT_FALSE(Doc->State.Contains(rvstFormattingPart));
+}
+
+// Without a canvas the stale layout is dropped rather than kept over changed items.
+TEST_F(PartialTest, WithoutACanvasTheLayoutIsDropped) {
+    Doc = Build(Plain, 100);
+    Doc->Format(false, false, nullptr);
+    Doc->Canvas = nullptr;
+    Doc->DeleteItems(5, 1);
+    Doc->FormatParas(6, 6, -1, false);
+    EXPECT_EQ(Doc->DrawItems->Count(), 0);
+    EXPECT_EQ(Doc->LastItemFormatted, -1);
+}
+
+// A root whose client width changed during the partial pass (the area resize showed a scroll
+// bar) is formatted again completely.
+TEST_F(PartialTest, ClientWidthChangeFormatsTheRootAgain) {
+    Doc = Build(Plain, 100);
+    Doc->Height = 100;
+    Doc->Format(false, false, nullptr);
+    Doc->OnAreaSize = [this](TRVCoord, TRVCoord H) {
+        if (H > Doc->Height && Doc->Width == 100) Doc->Width = 85;
+    };
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 0, first, last);
+    Doc->SetItemTextW(0, u"aaaa aaaa aaaa aaaa");
+    Doc->FormatDepths.clear();
+    Doc->FormatParas(first, last, 0, false);
+    EXPECT_EQ(Doc->FormatDepths, (std::vector<Integer>{0}));
+    EXPECT_EQ(Doc->TextWidth, 85);
+    auto full = Build(Edited(Plain, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa aaaa", {}, 0}}), 85);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+}
