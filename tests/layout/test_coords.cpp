@@ -1,6 +1,7 @@
 // Selection bounds (as draw-item and item positions, kept across a rebuild of the draw items,
 // moved to line starts) and the vertical lookup of the draw item at a position.
 #include "FmtTestUtil.h"
+#include "foundation/fmxRVStrFuncs.h"
 
 using namespace fmttest;
 
@@ -215,4 +216,153 @@ TEST(Coords, GetDrawItemNoWithOneDrawItem) {
     EXPECT_EQ(doc.GetDrawItemNo(5, 3), 0);
     EXPECT_EQ(doc.GetDrawItemNo(5, 2), 0);  // never past the last draw item
     EXPECT_EQ(doc.GetDrawItemNo(5, 0), 0);
+}
+
+// ---------------------------------------------------------------- items, visibility, lines
+
+namespace {
+
+// A document scrolled by VOffs whose lines may run upwards (mirrored inside a 100-high area).
+struct TScrolledDoc : TDoc {
+    TRVCoord GetVOffs() override { return VOffs; }
+    bool IsLineOrderReversed() override { return Reversed; }
+    TRVCoord GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) override {
+        return 100 - LineBottomY + (Y - LineTopY);
+    }
+    TRVCoord VOffs = 0;
+    bool Reversed = false;
+};
+
+// Replaces draw item Index by one that keeps extra space above and below.
+TRVDrawLineInfo* WithExtraSpace(TDoc& doc, Integer Index, TRVCoord Above, TRVCoord Below) {
+    TRVDrawLineInfo* old = doc.DrawItems->Get(Index);
+    auto* d = new TRVComplexLineHeightDrawLineInfo(old->Left, old->Top, old->Width, old->Height, old->ItemNo,
+        old->FromNewLine);
+    d->Offs = old->Offs;
+    d->TextLength = old->TextLength;
+    d->FromNewPara = old->FromNewPara;
+    d->SetExtraSpaceAbove(Above);
+    d->SetExtraSpaceBelow(Below);
+    doc.DrawItems->Delete(Index);
+    doc.DrawItems->Insert(Index, d);
+    return d;
+}
+
+}  // namespace
+
+TEST(Coords, FindDrawItemByItem) {
+    TDoc doc;
+    doc.Build("Tht");  // the hidden item 1 has no draw item
+    doc.AddText(u"hello world", 0, TRVTestStart::Para);  // 3
+    doc.Layout("0 2 | 3:1+6 | 3:7+5");
+    EXPECT_EQ(doc.FindDrawItemByItem(0), 0);
+    EXPECT_EQ(doc.FindDrawItemByItem(1), -1);
+    EXPECT_EQ(doc.FindDrawItemByItem(2), 1);
+    EXPECT_EQ(doc.FindDrawItemByItem(3), 2);  // the first of its two draw items
+    EXPECT_EQ(doc.FindDrawItemByItem(-1), -1);
+    EXPECT_EQ(doc.FindDrawItemByItem(9), -1);
+}
+
+TEST(Coords, FirstAndLastItemsInView) {
+    // Ten paragraphs, one line each, 10 high; the view is 30 high.
+    TScrolledDoc doc;
+    for (int i = 0; i < 10; ++i) doc.AddText(u"abc", 0, TRVTestStart::Para);
+    doc.Layout("0 | 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8 | 9");
+    doc.Height = 30;
+    const struct {
+        TRVCoord VOffs;
+        Integer First, Last;
+    } cases[] = {
+        {0, 0, 3},     // the first draw item at the top; the line at the bottom edge
+        {40, 2, 7},    // two lines above the first line in view
+        {45, 3, 8},    // half a line scrolled
+        {70, 5, 9},    // the bottom edge at the end
+        {500, 7, 9},   // scrolled past the end: clamped to the last draw item
+    };
+    for (const auto& c : cases) {
+        doc.VOffs = c.VOffs;
+        EXPECT_EQ(doc.GetFirstItemVisible(), c.First) << c.VOffs;
+        EXPECT_EQ(doc.GetLastItemVisible(), c.Last) << c.VOffs;
+        EXPECT_EQ(doc.GetFirstVisible(c.VOffs), c.First) << "one draw item per item here";
+    }
+    TScrolledDoc empty;
+    EXPECT_EQ(empty.GetFirstItemVisible(), -1);
+    EXPECT_EQ(empty.GetLastItemVisible(), -1);
+    EXPECT_EQ(empty.GetFirstVisible(0), -1);
+}
+
+TEST(Coords, LineBoundsAndRanges) {
+    TDoc doc;
+    doc.AddText(u"abc");                         // 0
+    doc.AddTab();                                 // 1
+    doc.AddText(u"de", 0, TRVTestStart::Same);   // 2
+    doc.AddText(u"fg", 0, TRVTestStart::Para);   // 3
+    doc.Layout("0 1 2 | 3");
+    // Line 0: the tab sits higher and reaches lower; the text after it keeps space below.
+    doc.DrawItems->Get(1)->Top = -4;
+    doc.DrawItems->Get(1)->Height = 13;  // to 9
+    WithExtraSpace(doc, 2, 0, 3);        // 0 + 10 + 3 = 13
+    TRVCoord top = -7, bottom = -7;
+    Integer first = -7, last = -7;
+    doc.GetLineVerticalBoundsOrig(0, top, bottom, last);
+    EXPECT_EQ(top, -4);
+    EXPECT_EQ(bottom, 13);
+    EXPECT_EQ(last, 2);
+    doc.GetLineVerticalBoundsOrig(3, top, bottom, last);
+    EXPECT_EQ(top, 10);
+    EXPECT_EQ(bottom, 20);
+    EXPECT_EQ(last, 3);
+    doc.GetLineVerticalBoundsOrigEx(1, top, bottom, first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(top, -4);
+    EXPECT_EQ(bottom, 13);
+    doc.GetLineVerticalBoundsOrigEx(7, top, bottom, first, last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+    const struct {
+        Integer Index, First, Last;
+    } ranges[] = {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}, {3, 3, 3}, {4, -1, -1}, {-1, -1, -1}};
+    for (const auto& r : ranges) {
+        doc.GetLineDrawItemRange(r.Index, first, last);
+        EXPECT_EQ(first, r.First) << r.Index;
+        EXPECT_EQ(last, r.Last) << r.Index;
+    }
+}
+
+TEST(Coords, TransformedYCoordsOnlyForReversedLineOrder) {
+    TScrolledDoc doc;
+    doc.AddText(u"abc");
+    doc.AddTab();
+    doc.AddText(u"de", 0, TRVTestStart::Para);
+    doc.Layout("0 1 | 2");
+    doc.DrawItems->Get(1)->Top = 2;  // line 0 spans 0..12
+    EXPECT_EQ(doc.BuildTransformedYCoords(), nullptr);
+    doc.Reversed = true;
+    std::unique_ptr<TRVFMXCoordList> list = doc.BuildTransformedYCoords();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 3);
+    // Each top mirrored within its own line's bounds: line 0 (0..12) goes to 88..100, line 1
+    // (10..20) to 80..90.
+    EXPECT_EQ(list->Get(0), 88);
+    EXPECT_EQ(list->Get(1), 90);
+    EXPECT_EQ(list->Get(2), 80);
+}
+
+TEST(Coords, APositionAfterASpaceDroppedAtTheEndIsTheLastDrawItemsEnd) {
+    // "hello " on the document's last line without its space: the position after the space is
+    // shown nowhere; it becomes the end of the draw item, never an offset past it.
+    TDoc doc;
+    doc.AddText(u"hello ");
+    doc.Layout("0:1+5");
+    Integer no = -7, offs = -7;
+    doc.Item2DrawItem(0, 7, no, offs, rvdpStrict);
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(offs, 6);
+    doc.Item2DrawItem(0, 6, no, offs, rvdpStrict);
+    EXPECT_EQ(offs, 6);
+    // A selection stored there comes back inside the draw item.
+    doc.RestoreSelBounds(0, 0, 1, 7, true);
+    EXPECT_EQ(doc.FSelEndNo, 0);
+    EXPECT_EQ(doc.FSelEndOffs, 6);
 }

@@ -145,12 +145,24 @@ TRVItemClass RVItemClassOf() {
 
 // ---------------------------------------------------------------- word marks
 
+// Where a word mark is shown: on screen, in the spelling report, in print.
+enum TRVWordPainterVisibility : Byte { rvwpvNormal, rvwpvReport, rvwpvPrint };
+using TRVWordPainterVisibilities = rtl::TSet<TRVWordPainterVisibility, 3>;
+
 // A mark drawn over Length characters of an item's text from StartOffs (1-based).
 class TRVWordPainter : public rtl::TObject {
 public:
     TRVWordPainter(Integer AStartOffs, Integer ALength) : StartOffs(AStartOffs), Length(ALength) {}
     String ClassName() const override { return u"TRVWordPainter"; }
     virtual bool IsMisspelling() const { return false; }
+    // Where the mark is shown (painting draws those with rvwpvNormal) and how it is drawn over
+    // the rectangle R (canvas coordinates) of its characters in draw item DItem; Index is the
+    // mark's place in its list. The spelling subsystem draws the misspelling underline.
+    virtual TRVWordPainterVisibilities GetVisibility() const { return {rvwpvNormal}; }
+    virtual void Draw(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* DItem, TCustomRVData* RVData, const fmx::TRectF& R,
+        Integer Index) {
+        (void)RVCanvas; (void)DItem; (void)RVData; (void)R; (void)Index;
+    }
     Integer StartOffs;
     Integer Length;
 };

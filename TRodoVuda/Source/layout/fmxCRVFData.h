@@ -28,6 +28,8 @@ class TRVFMXCoordList;
 class TRVBackgroundProperties;
 class TRVFMXSelectionHandles;
 class TCustomRVFormattedData;
+class TRVPaintItemPart;
+struct TRVPaintCallState;
 namespace fmx {
 class TCanvas;
 }  // namespace fmx
@@ -673,16 +675,157 @@ public:
     // at or below BoundLine. Option 4 also steps back over up to two lines reaching across
     // BoundLine; Option 2 answers 1 (the last draw item when there is only one).
     Integer GetDrawItemNo(TRVCoord BoundLine, Integer Option);
+    // The first draw item of item ItemNo by a linear search; -1 when it has none (or for -1).
+    Integer FindDrawItemByItem(Integer ItemNo);
+    // GetDrawItemNo(TopLine, 1): the draw item painting starts from for a window whose top is
+    // TopLine (two lines above the first line there, so that tall neighbours are included).
+    Integer GetFirstVisible(TRVCoord TopLine);
+    // The items of the first and last draw items in view (GetDrawItemNo of the scroll position
+    // with Option 1, and of the scroll position plus the visible height with Option 3); the
+    // draw item is clamped to the last one; -1 without draw items.
+    virtual Integer GetFirstItemVisible();
+    virtual Integer GetLastItemVisible();
+    // The vertical extent of the line that starts with FirstDrawItemNo: the smallest top and
+    // the largest top + height + extra space below of its draw items, and its last draw item.
+    void GetLineVerticalBoundsOrig(Integer FirstDrawItemNo, TRVCoord& LineTopY, TRVCoord& LineBottomY,
+        Integer& LastDrawItemNo);
+    // The same for the line that holds DrawItemNo, with its first draw item.
+    void GetLineVerticalBoundsOrigEx(Integer DrawItemNo, TRVCoord& LineTopY, TRVCoord& LineBottomY,
+        Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+    // The first and last draw items of the line that holds draw item Index.
+    void GetLineDrawItemRange(Integer Index, Integer& First, Integer& Last);
+    // Null unless the line order is reversed (IsLineOrderReversed); otherwise one transformed
+    // top per draw item (GetTransformedY of its Top within its line's bounds), owned by the
+    // caller (TRVFMXCoordList is declared in foundation/fmxRVStrFuncs.h).
+    std::unique_ptr<TRVFMXCoordList> BuildTransformedYCoords();
     // ---- end of selection bounds and vertical lookups
+
+    // ---- hit-testing and rotation (fmxCRVFDataHitTest.cpp)
+    // The draw item and caret offset that the point X, Y means (for placing the caret and
+    // selecting with the mouse); No -1 and Offs -1 without draw items. The point is in screen
+    // terms of this document and is rotated to document coordinates first unless
+    // XYAlreadyRotated (XYLocalRotation: with the document's own rotation only). FStrict: only a
+    // draw item whose box holds the point counts; otherwise the nearest draw item of the line
+    // (a list marker gives the start of the draw item after it). A floating box under the
+    // point wins unless IgnoreFloating (offset 1).
+    void FindDrawItemForSel(TRVCoord X, TRVCoord Y, Integer& No, Integer& Offs, bool FStrict, bool IgnoreFloating,
+        bool XYAlreadyRotated, bool XYLocalRotation);
+    // The floating draw item whose box holds the point (document coordinates), looking from the
+    // lines at FromDrawItemNo on that start above Y back to where no box from above can reach;
+    // -1 when none. TransformedY: the transformed tops of a document with reversed line order.
+    Integer FindFloatingDrawItemAt(TRVCoord X, TRVCoord Y, Integer FromDrawItemNo,
+        const TRVFMXCoordList* TransformedY = nullptr);
+    // The draw item whose box (extra space above included) holds the point in document
+    // coordinates (left and top edges inside within the tolerance, right and bottom edges not),
+    // else the floating box there; -1 when none. The Reversed form is for reversed line order.
+    Integer FindDrawItemAtPoint(TRVCoord X, TRVCoord Y);
+    Integer FindDrawItemAtPointReversed(TRVCoord X, TRVCoord Y);
+    // From screen terms to document coordinates: ParentInplace uses the absolute parent's real
+    // rotation and the visible size without vertical alignment; AlwaysLocal the document's own
+    // rotation, prerotated size and vertical alignment; otherwise the real rotation (nothing is
+    // done when there is none, unless a root document has a rotation of its own).
+    void RotateCoordsFromScreenToDoc(TRVCoord& X, TRVCoord& Y, bool AlwaysLocal, bool ParentInplace);
+    // From the absolute root's screen terms down through every absolute parent to this
+    // document's coordinates.
+    void RotateCoordsFromScreenToDocAbs(TRVCoord& X, TRVCoord& Y);
+    // From document coordinates to screen terms, up to the parent that Base names (rvtrbLocal:
+    // this document only). The vertical alignment of the unrotated and 270-degree cases rounds
+    // the middle offset up by half a unit, so a round trip may differ by 0.5 there.
+    void RotateCoordsFromDocToScreen(TRVCoord& X, TRVCoord& Y, TRVTransformBase Base);
+    // Both corners converted, then Left <= Right and Top <= Bottom restored.
+    void RotateRectFromDocToScreen(fmx::TRectF& R, TRVTransformBase Base);
+    // ---- end of hit-testing and rotation
 
     // ---- draw-item queries, protection, drag and drop (fmxCRVFDataQueries.cpp)
     // The draw items of the paragraphs that hold DINo1..DINo2 (with IncludeAdjacent, one more
     // paragraph on each side). A paragraph runs from a draw item with FromNewPara (also set
     // after a line break) to the draw item before the next one; an empty list answers 0, -1.
     void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
+    // Whether text may be inserted at the item position (ItemNo, Offs): never in a read-only
+    // paragraph; strictly inside the item unless it is modify-protected; at its end unless it
+    // sticks to the next item, at its start unless the previous item sticks to it (silently).
+    // An empty text item has one position, which counts as its end.
+    bool CanInsertHere(Integer ItemNo, Integer Offs);
+    // Option is in the protection of the item's resolved text style (a non-text item: of its
+    // associated text style, none: false). For rvprDeleteProtect a non-text item that may not be
+    // deleted counts as protected too.
+    bool IsProtected(Integer ItemNo, TRVProtectOption Option);
+    // Option is in the options of paragraph style ParaNo (false for a number outside the sheet).
+    bool IsParaProtected(Integer ParaNo, TRVParaOption Option);
+    // The item's paragraph as displayed is read-only.
+    bool IsItemParaProtected(Integer ItemNo);
+    // Whether the boundary after item FirstItemNo may not be separated: -1 (before the first
+    // item) when the first item sticks to the top, the last item when it sticks to the bottom,
+    // otherwise when both neighbours share rvprSticking, rvprSticking2 or rvprSticking3. A
+    // sticking boundary beeps unless NoSound.
+    virtual bool IsSticking(Integer FirstItemNo, bool NoSound);
+    // Questions about draw item DrawItemNo (see the unit README for the exact rules). Paragraph
+    // and section starts are those of the items as displayed, and only the first draw item of
+    // an item can start one.
+    bool IsDrawItemItemStart(Integer DrawItemNo);
+    bool IsDrawItemParaStart(Integer DrawItemNo);
+    bool IsDrawItemParaSectionStart(Integer DrawItemNo);
+    // True for the last draw item and for -1.
+    bool IsDrawItemParaEnd(Integer DrawItemNo);
+    bool IsDrawItemParaSectionEnd(Integer DrawItemNo);
+    // It starts a line, or follows the list marker of another item.
+    bool IsDrawItemFromNewLine(Integer DrawItemNo);
+    // The next draw item starts a line because the line wrapped.
+    bool IsDrawItemLastOnWrappedLine(Integer DrawItemNo);
+    bool IsDrawItemStartsTheSecondParaLine(Integer DrawItemNo);
+    bool IsDrawItemStartsTheLastParaLine(Integer DrawItemNo);
+    // A text draw item that ends before its item's text does, not followed directly by the rest
+    // (a space dropped at a wrap, or the last draw item).
+    bool IsTextCutAfterDrawItem(Integer DrawItemNo);
+    // The style number of the draw item's item.
+    Integer GetDrawItemStyle(Integer DrawItemNo);
+    // Which draw item of item ItemNo shows the position (0 for its first); with
+    // PreferPartAfter a position at the start of the item's next draw item belongs to that
+    // one. -1 for an item outside the list or a position without draw item.
+    Integer GetItemPart(Integer ItemNo, Integer OffsetInItem, bool PreferPartAfter);
+    // Does nothing: the drop caret disappears when its record is released.
+    void RemoveDragDropCaret() {}
     // ---- end of draw-item queries, protection, drag and drop
 
     // ---- words and items under a point (fmxCRVFDataWords.cpp)
+    // A word is a run of characters of one text item without delimiters (TAB and the root
+    // properties' Delimiters). Item offsets are caret offsets.
+    //
+    // The word under the point (X, Y) in this document's client coordinates (LocalCoord) or
+    // the control's: FindWordAt_ after adding the scroll offsets (and, for control coordinates,
+    // taking this document's origin off first).
+    bool FindWordAt(TRVUnicodeString& Word, TRVCoord X, TRVCoord Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+        TCustomRVFormattedData*& RVData, bool LocalCoord);
+    // The word under the point in document coordinates before rotation (CoordRelativeToControl:
+    // as the control gives them; false inside a sub-document). Descends into the documents of
+    // items (table cells) to the innermost one, which RVData receives. A non-text item gives its
+    // name and its (negative) style number; on a delimiter or in empty text the word is empty,
+    // but the answer is true. Offs receives the word's first character. False when no draw item
+    // is under the point.
+    bool FindWordAt_(TRVUnicodeString& Word, TRVCoord X, TRVCoord Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+        TCustomRVFormattedData*& RVData, bool CoordRelativeToControl);
+    // FindWordAt with control coordinates; nothing found: ItemNo -1 and an empty word.
+    void GetWordAt(TRVCoord X, TRVCoord Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, TRVUnicodeString& Word);
+    // The item position under the point (FindDrawItemForSel with FStrict and IgnoreFloating),
+    // descending into sub-documents (ClosestSubRVData: the closest one when the point is in none).
+    // ItemNo stays -1 when no draw item is there. InSubRVDataOwnerItem: the point is on an item
+    // that has sub-documents but outside all of them (a table's border).
+    void GetItemAtEx(TRVCoord X, TRVCoord Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, Integer& OffsetInItem,
+        bool FStrict, bool ClosestSubRVData, bool& InSubRVDataOwnerItem, bool IgnoreFloating,
+        bool CoordRelativeToControl);
+    // Moves a position strictly inside a word of a text item to the word's start when the word
+    // is longer than two characters and the position lies in its first part, else to its end.
+    // Nothing for symbol fonts, non-text items, item ends or a delimiter at the position;
+    // ItemNo never changes.
+    void ShiftToWordBound(Integer& ItemNo, Integer& Offs);
+    // The position of the item's first draw item (Item2FirstDrawItem: a hidden item takes the
+    // nearest shown one's): its Left and transformed top, false when there is none.
+    // GetItemClientCoords takes the scroll offsets off.
+    bool GetItemCoords(Integer ItemNo, TRVCoord& Left, TRVCoord& Top);
+    bool GetItemClientCoords(Integer ItemNo, TRVCoord& Left, TRVCoord& Top);
+    // The box of part Part of the item (its first draw item + Part, which must belong to it; the
+    // object box with AllowFloating) in absolute-root coordinates.
+    bool GetItemCoordsAbsRoot(Integer ItemNo, Integer Part, fmx::TRectF& R, bool AllowFloating);
     // ---- end of words and items under a point
 
     // ---- document services (fmxCRVFDataServices.cpp)
@@ -747,6 +890,59 @@ public:
     void OnTimerScroll() {}
     // ---- end of document services
 
+    // ---- painting (fmxCRVFDataPaint.cpp; backgrounds, page breaks and marks in
+    // fmxCRVFDataPaintMarks.cpp)
+    // Draws the visible part of the document on RVCanvas through the style sheet's graphic
+    // interface: paragraph backgrounds and borders, floating boxes anchored above, text
+    // backgrounds, soft page breaks, then the draw items MinDItemNo..MaxDItemNo (page breaks,
+    // checkpoints, text runs with the selection, non-text items, paragraph marks), the
+    // placeholder pass, word painters, the end checkpoint, marked text and the caret hook.
+    // Only the width and height of AClipRect bound the document (all zero: everything); the
+    // caller has translated the canvas so that the document point (XShift, YShift) is the
+    // area's top-left corner. PrintMode paints as on a printed page (print simulation).
+    // The screen passes (clip, false, false, false, false, true, 0, 0, 0, count - 1, null,
+    // null, false, false).
+    virtual void PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop, bool StrictBottom,
+        bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, TRVCoord ExtraXOffs, TRVCoord ExtraYOffs,
+        Integer MinDItemNo, Integer MaxDItemNo, TRVPaintItemPart* MinItemPart, TRVPaintItemPart* MaxItemPart,
+        bool ForMetafile, bool NoMetafiles);
+    // The document background in ARect (moved by AOrigin): the document colour (opaque white
+    // for a transparent colour in dark mode) and the viewer's background picture.
+    virtual void DrawBackground(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
+        bool Printing, const fmx::TRectF& ARect, const fmx::TPointF& AOrigin);
+    // What item ItemNo is drawn over: the opaque colour of its paragraph's background, else the
+    // document colour, or (with a visible background picture) bmp filled with the document
+    // background under R (UseBitmap). With MakeImageRect R becomes the item's image rectangle.
+    // bmp is the caller's; a null one is made here when needed.
+    virtual void GetItemBackground(Integer ItemNo, fmx::TRectF R, bool MakeImageRect, TRVColor& Color,
+        std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
+        bool AllowThumbnails, bool Printing, Integer LocalPageNo);
+    // Whether the control that shows the document has the focus and is enabled (with all its
+    // parents): the selection colour and the draw states depend on them. Without a parent
+    // control: not focused, enabled.
+    virtual bool IsParentControlFocused();
+    virtual bool IsParentControlEnabled();
+    // Asks for a repaint of draw item DrawItemNo grown by Spacing on every side.
+    void InvalidateDrawItem(Integer DrawItemNo, TRVCoord Spacing, bool FromLiveSpelling);
+    // Asks for a repaint of the highlighted hyperlink's draw items (spacing 5).
+    void InvalidateHighlightedJump();
+    // The steps of one PaintTo call; they share its call state.
+    void PaintParaBackgrounds(TRVPaintCallState& S);
+    void PaintTextBackgrounds(TRVPaintCallState& S);
+    void PaintSoftPageBreaks(TRVPaintCallState& S);
+    void PaintParagraphMark(TRVPaintCallState& S, Integer DrawItemNo);
+    void PaintParagraphAttrMarks(TRVPaintCallState& S, Integer DrawItemNo, bool ParaEnd, fmx::TRectF R,
+        TRVCoord MarkWidth, TRVCoord MarkHeight);
+    void PaintTextDrawItem(TRVPaintCallState& S, Integer DrawItemNo);
+    void PaintNonTextDrawItem(TRVPaintCallState& S, Integer DrawItemNo, bool MainPass);
+    void PaintWordPainters(TRVPaintCallState& S);
+    void PaintSelectTextStyle(TRVPaintCallState& S, Integer ItemNo, Integer StyleNo, Integer ParaNo, bool ToRefCanvas);
+    // The top of draw item DrawItemNo as painted (the transformed list entry when the line order
+    // is reversed) and the smallest such top of its line.
+    TRVCoord PaintDItemTop(const TRVPaintCallState& S, Integer DrawItemNo);
+    TRVCoord PaintLineTop(const TRVPaintCallState& S, Integer DrawItemNo);
+    // ---- end of painting
+
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
     // Writes the formatted layout: LastItemFormatted (32-bit integer), DocumentWidth,
     // DocumentHeight and TextWidth (32-bit floats), all little-endian, then the draw-item list
@@ -772,4 +968,65 @@ private:
     // The displayed-start test; Para chooses paragraph starts over line starts.
     bool IsNonHiddenStart(Integer ItemNo, bool Para);
     void ExpandToNonHidden(Integer& StartItemNo, Integer& EndItemNo, bool Para);
+};
+
+// ---------------------------------------------------------------- painting switches
+
+// Plain globals of the engine, fixed at start-up (nothing in the program changes them).
+// Which special marks are drawn when special characters are shown: RVVisibleSpecialCharacters
+// (foundation/fmxRVStrFuncs.h), all eight members on.
+extern bool SpecialMarksInPrintSimulation;  // false: print simulation shows no special marks
+// false: no space is appended to a text draw item that ends at a wrap inside its item.
+extern bool WrapSpaceMarkEnabled;
+extern bool PlaceholdersAlwaysShown;        // false: placeholders only when active or marks shown
+// false: a paragraph end is drawn as U+00B6 and a line break as U+21B5; true: U+21B5 and U+2193.
+extern bool ArrowStyleParagraphMarks;
+
+// The state of one PaintTo call, shared by its steps (fmxCRVFDataPaint.cpp and
+// fmxCRVFDataPaintMarks.cpp); nothing of it outlives the call.
+struct TRVPaintCallState {
+    TRVPaintCallState();
+    ~TRVPaintCallState();
+    TRVPaintCallState(const TRVPaintCallState&) = delete;
+    TRVPaintCallState& operator=(const TRVPaintCallState&) = delete;
+    // ---- arguments
+    TRVFMXCanvas* Canvas = nullptr;
+    bool StrictTop = false, StrictBottom = false, InplaceOnMainCanvas = false, PrintMode = false;
+    bool UseWordPainters = false, ForMetafile = false, NoMetafiles = false;
+    TRVCoord ExtraXOffs = 0, ExtraYOffs = 0;
+    Integer MinDItemNo = 0, MaxDItemNo = -1;
+    TRVPaintItemPart* MinItemPart = nullptr;
+    TRVPaintItemPart* MaxItemPart = nullptr;
+    // ---- gathered at the start
+    TRVStyle* Style = nullptr;
+    TRVGraphicInterface* GI = nullptr;
+    rtl::TObject* Control = nullptr;
+    TRVColorMode ColorMode = rvcmColor;
+    bool DarkMode = false;
+    float PixelsPerInch = 96;
+    TRVCoord LeftMargin = 0, RightMargin = 0, MaxTextWidth = 0, MinLineWidth = 1;
+    // The reference canvas: the drawing canvas itself, or one made for the call (owned).
+    TRVFMXCanvas* RefCanvas = nullptr;
+    std::unique_ptr<TRVFMXCanvas> OwnRefCanvas;
+    Integer SelStartNo = -1, SelEndNo = -1, SelStartOffs = 0, SelEndOffs = 0;  // normalised
+    bool ClipMode = false;
+    fmx::TRectF DocClip, LocalClip;
+    TRVCoord XShift = 0, YShift = 0;
+    TRVTextDrawStates TextDrawStates;
+    Integer ItemDrawStates = 0;
+    bool ShowSpecial = false;
+    TRVColor SelColor = 0;
+    bool Translucent = false;
+    Byte SelAlpha = 255;
+    bool CompletelySelected = false;  // rvstCompletelySelected
+    bool LineSelection = false;       // rvssLines with a selection
+    std::unique_ptr<TRVFMXCoordList> TransformedY;
+    // ---- running
+    Integer First = -1, Last = -1;
+    Integer CurPara = 0;
+    Integer LastTextStyle = -1;
+    TRVBiDiMode LastParaBiDi = rvbdUnspecified, TextBiDi = rvbdUnspecified;
+    bool Hover = false, LastHover = false;
+    TRVCoord LineTop = 0, LineBottom = 0;
+    bool PlaceholderPass = false;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 
 // ---------------------------------------------------------------- selection bounds
@@ -122,4 +123,92 @@ Integer TCustomRVFormattedData::GetDrawItemNo(TRVCoord BoundLine, Integer Option
             break;
     }
     return m;
+}
+
+Integer TCustomRVFormattedData::FindDrawItemByItem(Integer ItemNo) {
+    if (ItemNo < 0 || !DrawItems) return -1;
+    const Integer count = DrawItems->Count();
+    for (Integer i = 0; i < count; ++i) {
+        TRVDrawLineInfo* d = DrawItems->Get(i);
+        if (d && d->ItemNo == ItemNo) return i;
+    }
+    return -1;
+}
+
+Integer TCustomRVFormattedData::GetFirstVisible(TRVCoord TopLine) { return GetDrawItemNo(TopLine, 1); }
+
+namespace {
+
+// The item of a draw item found by GetDrawItemNo, clamped to the last draw item.
+Integer ItemOfDrawItem(TCustomRVFormattedData* D, Integer DrawItemNo) {
+    const Integer count = D->DrawItems ? D->DrawItems->Count() : 0;
+    if (DrawItemNo > count - 1) DrawItemNo = count - 1;
+    if (DrawItemNo < 0) return -1;
+    return D->DrawItems->Get(DrawItemNo)->ItemNo;
+}
+
+}  // namespace
+
+Integer TCustomRVFormattedData::GetFirstItemVisible() { return ItemOfDrawItem(this, GetDrawItemNo(GetVOffs(), 1)); }
+
+Integer TCustomRVFormattedData::GetLastItemVisible() {
+    return ItemOfDrawItem(this, GetDrawItemNo(GetVOffs() + GetHeight(), 3));
+}
+
+// ---------------------------------------------------------------- lines
+
+void TCustomRVFormattedData::GetLineDrawItemRange(Integer Index, Integer& First, Integer& Last) {
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    if (Index < 0 || Index >= count) {
+        First = Last = -1;
+        return;
+    }
+    First = Index;
+    while (First > 0 && !DrawItems->Get(First)->FromNewLine) --First;
+    Last = Index;
+    while (Last + 1 < count && !DrawItems->Get(Last + 1)->FromNewLine) ++Last;
+}
+
+void TCustomRVFormattedData::GetLineVerticalBoundsOrig(Integer FirstDrawItemNo, TRVCoord& LineTopY,
+    TRVCoord& LineBottomY, Integer& LastDrawItemNo) {
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    LineTopY = LineBottomY = 0;
+    LastDrawItemNo = -1;
+    if (FirstDrawItemNo < 0 || FirstDrawItemNo >= count) return;
+    TRVDrawLineInfo* d = DrawItems->Get(FirstDrawItemNo);
+    LineTopY = d->Top;
+    LineBottomY = d->Top + d->Height + d->GetExtraSpaceBelow();
+    Integer i = FirstDrawItemNo + 1;
+    for (; i < count && !DrawItems->Get(i)->FromNewLine; ++i) {
+        d = DrawItems->Get(i);
+        if (d->Top < LineTopY) LineTopY = d->Top;
+        const TRVCoord bottom = d->Top + d->Height + d->GetExtraSpaceBelow();
+        if (bottom > LineBottomY) LineBottomY = bottom;
+    }
+    LastDrawItemNo = i - 1;
+}
+
+void TCustomRVFormattedData::GetLineVerticalBoundsOrigEx(Integer DrawItemNo, TRVCoord& LineTopY,
+    TRVCoord& LineBottomY, Integer& FirstDrawItemNo, Integer& LastDrawItemNo) {
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    FirstDrawItemNo = DrawItemNo;
+    if (DrawItemNo >= 0 && DrawItemNo < count)
+        while (FirstDrawItemNo > 0 && !DrawItems->Get(FirstDrawItemNo)->FromNewLine) --FirstDrawItemNo;
+    GetLineVerticalBoundsOrig(FirstDrawItemNo, LineTopY, LineBottomY, LastDrawItemNo);
+    if (LastDrawItemNo < 0) FirstDrawItemNo = -1;
+}
+
+std::unique_ptr<TRVFMXCoordList> TCustomRVFormattedData::BuildTransformedYCoords() {
+    if (!IsLineOrderReversed() || !DrawItems) return nullptr;
+    auto list = std::make_unique<TRVFMXCoordList>();
+    const Integer count = DrawItems->Count();
+    Integer first = 0;
+    while (first < count) {
+        TRVCoord lineTop = 0, lineBottom = 0;
+        Integer last = first;
+        GetLineVerticalBoundsOrig(first, lineTop, lineBottom, last);
+        for (Integer i = first; i <= last; ++i) list->Add(GetTransformedY(DrawItems->Get(i)->Top, lineTop, lineBottom));
+        first = last + 1;
+    }
+    return list;
 }

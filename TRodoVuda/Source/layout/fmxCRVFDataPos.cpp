@@ -78,6 +78,10 @@ void TCustomRVFormattedData::Item2DrawItem(Integer ItemNo, Integer ItemOffs, Int
     if (j >= count) {
         DrawItemNo = count - 1;
         DrawItemOffs = ItemOffs - DrawItems->Get(DrawItemNo)->Offs + 1;
+        // A space dropped at the end of the last line is shown nowhere: the position is the
+        // end of the draw item, never an offset past it.
+        const Integer after = GetOffsAfterDrawItem(DrawItemNo);
+        if (DrawItemOffs > after) DrawItemOffs = after;
         return;
     }
     TRVDrawLineInfo* prev = DrawItems->Get(j - 1);

@@ -39,3 +39,143 @@ void TCustomRVFormattedData::GetParaBoundsEx(Integer DINo1, Integer DINo2, Integ
     }
     ParaEnd = std::min(next - 1, count - 1);
 }
+
+// ================================================================ protection
+
+bool TCustomRVFormattedData::IsProtected(Integer ItemNo, TRVProtectOption Option) {
+    TCustomRVItemInfo* item = GetItem(ItemNo);
+    if (item->StyleNo >= 0) {
+        TFontInfo* t = TextStyleOf(GetActualStyle(item));
+        return t && t->Protection().Contains(Option);
+    }
+    if (Option == rvprDeleteProtect) {
+        auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item);
+        if (nonText && !nonText->CanBeDeleted()) return true;
+    }
+    TFontInfo* t = TextStyleOf(GetActualTextStyle(item));
+    return t && t->Protection().Contains(Option);
+}
+
+bool TCustomRVFormattedData::IsParaProtected(Integer ParaNo, TRVParaOption Option) {
+    TRVStyle* style = GetRVStyle();
+    if (!style || ParaNo < 0 || ParaNo >= style->ParaStyles()->Count()) return false;
+    return style->ParaStyles()->GetItem(ParaNo)->Options().Contains(Option);
+}
+
+bool TCustomRVFormattedData::IsItemParaProtected(Integer ItemNo) {
+    return IsParaProtected(GetNonHiddenParaNo(ItemNo), rvpaoReadOnly);
+}
+
+bool TCustomRVFormattedData::IsSticking(Integer FirstItemNo, bool NoSound) {
+    const Integer count = ItemCount();
+    bool sticks = false;
+    if (count == 0 || FirstItemNo < -1 || FirstItemNo >= count) {
+        sticks = false;
+    } else if (FirstItemNo == -1) {
+        sticks = IsProtected(0, rvprStickToTop);
+    } else if (FirstItemNo == count - 1) {
+        sticks = IsProtected(FirstItemNo, rvprStickToBottom);
+    } else {
+        for (TRVProtectOption option : {rvprSticking, rvprSticking2, rvprSticking3})
+            if (IsProtected(FirstItemNo, option) && IsProtected(FirstItemNo + 1, option)) {
+                sticks = true;
+                break;
+            }
+    }
+    if (sticks && !NoSound) Beep();
+    return sticks;
+}
+
+bool TCustomRVFormattedData::CanInsertHere(Integer ItemNo, Integer Offs) {
+    if (IsItemParaProtected(ItemNo)) return false;
+    const Integer first = GetOffsBeforeItem(ItemNo);
+    const Integer last = GetOffsAfterItem(ItemNo);
+    if (Offs > first && Offs < last) return !IsProtected(ItemNo, rvprModifyProtect);
+    if (Offs >= last) return !IsSticking(ItemNo, true);
+    return !IsSticking(ItemNo - 1, true);
+}
+
+// ================================================================ draw-item queries
+
+bool TCustomRVFormattedData::IsDrawItemItemStart(Integer DrawItemNo) {
+    return DrawItemNo == 0 || DrawItems->Get(DrawItemNo - 1)->ItemNo != DrawItems->Get(DrawItemNo)->ItemNo;
+}
+
+bool TCustomRVFormattedData::IsDrawItemParaStart(Integer DrawItemNo) {
+    return DrawItemNo == 0 ||
+           (IsDrawItemItemStart(DrawItemNo) && IsNonHiddenParaStart(DrawItems->Get(DrawItemNo)->ItemNo));
+}
+
+bool TCustomRVFormattedData::IsDrawItemParaSectionStart(Integer DrawItemNo) {
+    return DrawItemNo == 0 ||
+           (IsDrawItemItemStart(DrawItemNo) && IsNonHiddenFromNewLine(DrawItems->Get(DrawItemNo)->ItemNo));
+}
+
+bool TCustomRVFormattedData::IsDrawItemParaEnd(Integer DrawItemNo) {
+    if (DrawItemNo == -1 || DrawItemNo == DrawItems->Count() - 1) return true;
+    return IsDrawItemParaStart(DrawItemNo + 1);
+}
+
+bool TCustomRVFormattedData::IsDrawItemParaSectionEnd(Integer DrawItemNo) {
+    if (DrawItemNo == -1 || DrawItemNo == DrawItems->Count() - 1) return true;
+    return IsDrawItemParaSectionStart(DrawItemNo + 1);
+}
+
+bool TCustomRVFormattedData::IsDrawItemFromNewLine(Integer DrawItemNo) {
+    TRVDrawLineInfo* dli = DrawItems->Get(DrawItemNo);
+    if (dli->FromNewLine) return true;
+    if (DrawItemNo == 0) return false;
+    TRVDrawLineInfo* prev = DrawItems->Get(DrawItemNo - 1);
+    return prev->ItemNo != dli->ItemNo && GetItem(prev->ItemNo)->StyleNo == rvsListMarker;
+}
+
+bool TCustomRVFormattedData::IsDrawItemLastOnWrappedLine(Integer DrawItemNo) {
+    if (DrawItemNo >= DrawItems->Count() - 1) return false;
+    TRVDrawLineInfo* next = DrawItems->Get(DrawItemNo + 1);
+    if (!next->FromNewLine) return false;
+    return next->ItemNo == DrawItems->Get(DrawItemNo)->ItemNo || !IsNonHiddenFromNewLine(next->ItemNo);
+}
+
+bool TCustomRVFormattedData::IsDrawItemStartsTheSecondParaLine(Integer DrawItemNo) {
+    if (DrawItemNo <= 0 || !DrawItems->Get(DrawItemNo)->FromNewLine || IsDrawItemParaStart(DrawItemNo)) return false;
+    Integer lineStart = DrawItemNo - 1;
+    while (lineStart > 0 && !DrawItems->Get(lineStart)->FromNewLine) --lineStart;
+    return IsDrawItemParaStart(lineStart);
+}
+
+bool TCustomRVFormattedData::IsDrawItemStartsTheLastParaLine(Integer DrawItemNo) {
+    if (!DrawItems->Get(DrawItemNo)->FromNewLine || IsDrawItemParaStart(DrawItemNo)) return false;
+    const Integer count = DrawItems->Count();
+    Integer next = DrawItemNo + 1;
+    while (next < count && !DrawItems->Get(next)->FromNewLine) ++next;
+    return next >= count || IsDrawItemParaStart(next);
+}
+
+bool TCustomRVFormattedData::IsTextCutAfterDrawItem(Integer DrawItemNo) {
+    TRVDrawLineInfo* dli = DrawItems->Get(DrawItemNo);
+    if (GetItem(dli->ItemNo)->StyleNo < 0) return false;
+    const Integer end = dli->Offs + dli->TextLength;  // the item offset after the draw item's text
+    if (end > GetItemTextLength(dli->ItemNo)) return false;
+    if (DrawItemNo == DrawItems->Count() - 1) return true;
+    TRVDrawLineInfo* next = DrawItems->Get(DrawItemNo + 1);
+    return next->ItemNo != dli->ItemNo || next->Offs != end;
+}
+
+Integer TCustomRVFormattedData::GetDrawItemStyle(Integer DrawItemNo) {
+    return GetItemStyle(DrawItems->Get(DrawItemNo)->ItemNo);
+}
+
+Integer TCustomRVFormattedData::GetItemPart(Integer ItemNo, Integer OffsetInItem, bool PreferPartAfter) {
+    if (ItemNo < 0 || ItemNo >= ItemCount()) return -1;
+    Integer dno = -1, doffs = 0;
+    Item2DrawItem(ItemNo, OffsetInItem, dno, doffs, rvdpStrict);
+    if (dno < 0) return -1;
+    if (PreferPartAfter && dno + 1 < DrawItems->Count() && DrawItems->Get(dno + 1)->ItemNo == ItemNo) {
+        Integer itemNo = -1, startOffs = 0;
+        DrawItem2Item(dno + 1, GetOffsBeforeDrawItem(dno + 1), itemNo, startOffs);
+        if (itemNo == ItemNo && startOffs == OffsetInItem) ++dno;
+    }
+    Integer part = 0;
+    while (dno - part > 0 && DrawItems->Get(dno - part - 1)->ItemNo == ItemNo) ++part;
+    return part;
+}
