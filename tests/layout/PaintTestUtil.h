@@ -28,6 +28,14 @@ public:
     TRVBackgroundProperties* GetBackground() override { return Back; }
     TRVColor DocColor = rvclNone;
     TRVColor GetColor() override { return DocColor; }
+    // Repaint requests, one line each.
+    std::vector<std::string> Invalidated;
+    void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) override {
+        Invalidated.push_back(RVTestNum(R.Left) + "," + RVTestNum(R.Top) + "," + RVTestNum(R.Right) + "," +
+                              RVTestNum(R.Bottom) + (FromLiveSpelling ? " spelling" : ""));
+    }
+    TRVCoord VOffs = 0;
+    TRVCoord GetVOffs() override { return VOffs; }
 };
 
 // The recording interface; with LogFonts each TextOut line also names the canvas font.

@@ -7,6 +7,7 @@
 #include "support/RVTestFormat.h"
 #include "support/RVTestLayoutDump.h"
 #include "document/fmxRVBack.h"
+#include "fmx/Controls.h"
 
 namespace painttest {
 namespace {
@@ -244,11 +245,8 @@ TEST_F(PaintClipTest, ClipStopsAfterTheFirstLineBelowIt) {
 TEST_F(PaintClipTest, ScrolledClipStartsNearTheFirstVisibleLine) {
     // Scrolled down by 60 (a document whose vertical offset is 60): lines from 60 on are
     // visible, and painting starts no more than two lines above them.
-    class TScrollDoc : public TPaintDoc {
-    public:
-        TRVCoord GetVOffs() override { return 60; }
-    };
-    auto doc = std::make_unique<TScrollDoc>();
+    auto doc = std::make_unique<TPaintDoc>();
+    doc->VOffs = 60;
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
     auto* gi = dynamic_cast<TPaintGI*>(doc->GetRVStyle()->GraphicInterface());
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -556,6 +554,59 @@ TEST_F(PaintTest, DocumentBackgroundUsesWhiteForATransparentColourInDarkMode) {
     EXPECT_EQ(light.find("FFFFFFFF"), std::string::npos) << light;
     EXPECT_NE(dark, light);
     EXPECT_NE(dark.find("Fill"), std::string::npos) << dark;
+}
+
+TEST_F(PaintTest, InvalidatingDrawItemsAndTheHighlightedJump) {
+    Doc->AddText(u"ab");
+    Doc->AddText(u"cde", 0, TRVTestStart::Same);
+    Doc->AddText(u"f");
+    Doc->Layout("0 1 | 2");
+    Doc->VOffs = 4;
+    Doc->InvalidateDrawItem(1, 2, true);
+    Doc->InvalidateDrawItem(7, 2, false);  // no such draw item
+    EXPECT_EQ(Doc->Invalidated, (std::vector<std::string>{"18,-6,52,8 spelling"}));
+    Doc->Invalidated.clear();
+    Doc->InvalidateHighlightedJump();  // nothing highlighted
+    EXPECT_TRUE(Doc->Invalidated.empty());
+    Doc->LastJumpDIMovedAboveFirst = 1;
+    Doc->LastJumpDIMovedAboveLast = 2;
+    Doc->InvalidateHighlightedJump();
+    EXPECT_EQ(Doc->Invalidated, (std::vector<std::string>{"15,-9,55,11", "-5,1,15,21"}));
+}
+
+// A document shown by a plain control: its focus and its parents' enablement decide.
+class TControlDoc : public TRVTestFormattedData {
+public:
+    fmx::TControl* Control = nullptr;
+    rtl::TObject* GetParentControl() override { return Control; }
+};
+
+TEST(PaintControlState, FocusAndEnablementComeFromTheParentControlChain) {
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    TControlDoc doc;
+    auto* gi = dynamic_cast<TPaintGI*>(doc.GetRVStyle()->GraphicInterface());
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+    ASSERT_NE(gi, nullptr);
+    fmx::TControl outer, inner;
+    inner.SetParent(&outer);
+    doc.Control = &inner;
+    EXPECT_FALSE(doc.IsParentControlFocused());
+    EXPECT_TRUE(doc.IsParentControlEnabled());
+    outer.SetEnabled(false);
+    EXPECT_FALSE(doc.IsParentControlEnabled());
+    doc.Control = nullptr;  // without a control: not focused, enabled
+    EXPECT_FALSE(doc.IsParentControlFocused());
+    EXPECT_TRUE(doc.IsParentControlEnabled());
+    doc.Control = &inner;
+    // A disabled control paints its items with rvidsControlDisabled and without focus.
+    auto* item = new TLogItem(&doc);
+    item->Log = &gi->Log;
+    doc.AddItemAsIs(u"", item);
+    doc.Layout("0");
+    gi->ClearLog();
+    doc.PaintTo(TRVTestGraphicInterface::FakeCanvas(0), {}, false, false, false, false, true, 0, 0, 0, 0, nullptr,
+        nullptr, false, false);
+    EXPECT_EQ(gi->LogText(), "Item 0,0 state=8448\n");  // 8192 + 256
 }
 
 }  // namespace

@@ -928,8 +928,9 @@ public:
         std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
         bool AllowThumbnails, bool Printing, Integer LocalPageNo);
     // Whether the control that shows the document has the focus and is enabled (with all its
-    // parents): the selection colour and the draw states depend on them. Without a parent
-    // control: not focused, enabled.
+    // parents): the selection colour and the draw states depend on them. The scroller answers
+    // FocusedEx / EnabledEx (its in-place editors count); another control its own focus and the
+    // enabled chain of its parents; without a parent control: not focused, enabled.
     virtual bool IsParentControlFocused();
     virtual bool IsParentControlEnabled();
     // Asks for a repaint of draw item DrawItemNo grown by Spacing on every side.

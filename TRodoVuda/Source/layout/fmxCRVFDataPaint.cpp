@@ -15,6 +15,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVScroll.h"
 #include "style/fmxRVStyle.h"
 
 bool SpecialMarksInPrintSimulation = false;
@@ -55,13 +56,17 @@ TRVCoord TCustomRVFormattedData::PaintLineTop(const TRVPaintCallState& S, Intege
 }
 
 bool TCustomRVFormattedData::IsParentControlFocused() {
-    auto* c = dynamic_cast<fmx::TControl*>(GetParentControl());
-    return c && c->IsFocused();
+    rtl::TObject* c = GetParentControl();
+    if (auto* sc = dynamic_cast<TRVScroller*>(c)) return sc->FocusedEx();
+    auto* fc = dynamic_cast<fmx::TControl*>(c);
+    return fc && fc->IsFocused();
 }
 
 bool TCustomRVFormattedData::IsParentControlEnabled() {
-    for (auto* c = dynamic_cast<fmx::TControl*>(GetParentControl()); c; c = c->Parent())
-        if (!c->Enabled()) return false;
+    rtl::TObject* c = GetParentControl();
+    if (auto* sc = dynamic_cast<TRVScroller*>(c)) return sc->EnabledEx();
+    for (auto* fc = dynamic_cast<fmx::TControl*>(c); fc; fc = fc->Parent())
+        if (!fc->Enabled()) return false;
     return true;
 }
 
@@ -592,16 +597,13 @@ void TCustomRVFormattedData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bo
 // ---------------------------------------------------------------- invalidation
 
 void TCustomRVFormattedData::InvalidateDrawItem(Integer DrawItemNo, TRVCoord Spacing, bool FromLiveSpelling) {
-    (void)FromLiveSpelling;
     if (!DrawItems || DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return;
     ResetSubCoords();
     TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
     const TRVCoord top = GetTransformedDItemTop(DrawItemNo);
     fmx::TRectF r(d->Left - Spacing, top - Spacing, d->Left + d->Width + Spacing, top + d->Height + Spacing);
     r.Offset(-GetHOffs(), -GetVOffs());
-    TRVStyle* style = GetRVStyle();
-    if (style && style->GraphicInterface())
-        style->GraphicInterface()->InvalidateRect(dynamic_cast<fmx::TControl*>(GetParentControl()), &r);
+    InvalidateRect(r, FromLiveSpelling);
 }
 
 void TCustomRVFormattedData::InvalidateHighlightedJump() {
