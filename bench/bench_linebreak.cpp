@@ -2,9 +2,13 @@
 // paragraphs of runs in 200 text styles) into lines 600 units wide:
 // - with the fixed-advance measuring interface of the tests (what the breaking itself costs),
 //   beside measuring the document's whole text once in one call on the same interface;
-// - with real fonts on an image canvas, beside the same single measurement with real fonts.
+// - with real fonts on an image canvas, beside the same single measurement with real fonts;
+//   also from scratch (font and shaped-text caches emptied before each pass), with the number
+//   of texts shaped and found in the cache per pass.
 // The baseline is the least any formatter must do (every character measured once); the fit
-// search measures prefixes of each line a few times, so a small multiple of it is expected.
+// search measures each item's text once as a whole and then only the words at the line ends on
+// their own, so a small multiple of it is expected (measuring item by item costs more than one
+// call over all the text).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -14,7 +18,9 @@
 #include <memory>
 
 #include "fmx/Canvas.h"
+#include "fmx/TextLayout.h"
 #include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVGrInFM.h"
 #include "support/RVTestDocGen.h"
 #include "support/RVTestFormat.h"
 #include "support/RVTestFormattedData.h"
@@ -26,16 +32,29 @@ constexpr TRVCoord LineWidth = 600;
 
 std::unique_ptr<TRVGraphicInterface> MakeFixedGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
-// A generated document; with Fixed, its style sheet measures with the fixed-advance interface.
+// The framework's interface measuring every probed piece of a text anew (the base interface's
+// MeasureTextPieces), as line breaking did before it measured each text once: the figure the
+// shaped-once pieces are compared with.
+class TMeasureEachPieceGI : public TRVFMXGraphicInterface {
+public:
+    std::unique_ptr<TRVTextPieceWidths> MeasureTextPieces(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
+        bool BiDi, bool IgnoreSpecialChars) override {
+        return TRVGraphicInterface::MeasureTextPieces(RVCanvas, Str, Length, BiDi, IgnoreSpecialChars);
+    }
+};
+std::unique_ptr<TRVGraphicInterface> MakeMeasureEachPieceGI() { return std::make_unique<TMeasureEachPieceGI>(); }
+
+// A generated document whose style sheet measures with the interface GIClass makes (null: the
+// framework's).
 struct TDocument {
     std::unique_ptr<rvtest::TRVTestFormattedData> Doc;
     String AllText;
-    explicit TDocument(bool Fixed) {
+    explicit TDocument(TRVGraphicInterfaceClass GIClass) {
         rvtest::RVTestRegisterItemKinds();
-        if (Fixed) RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeFixedGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(GIClass);
         Doc = std::make_unique<rvtest::TRVTestFormattedData>();
         Doc->GetRVStyle()->GraphicInterface();
-        if (Fixed) RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         rvtest::TRVTestDocGenOptions o;
         o.Pages = 180;  // about 600,000 characters, 100,000 words
         o.NonTextItems = false;
@@ -58,17 +77,22 @@ struct TImageCanvas {
 };
 
 TDocument& FixedDoc() {
-    static TDocument d(true);
+    static TDocument d(MakeFixedGI);
     return d;
 }
 TDocument& RealDoc() {
-    static TDocument d(false);
+    static TDocument d(nullptr);
+    return d;
+}
+TDocument& RealDocMeasureEachPiece() {
+    static TDocument d(MakeMeasureEachPieceGI);
     return d;
 }
 
 void Report(benchmark::State& state, TDocument& D) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(D.AllText.size()));
     state.counters["draw items"] = static_cast<double>(D.Doc->DrawItems->Count());
+    state.counters["items"] = static_cast<double>(D.Doc->ItemCount());
 }
 
 void BM_Baseline_MeasureAllTextOnce_Fixed(benchmark::State& state) {
@@ -96,16 +120,59 @@ void BM_Baseline_MeasureAllTextOnce_RealFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_MeasureAllTextOnce_RealFonts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FormatDocument_RealFonts(benchmark::State& state) {
-    TDocument& d = RealDoc();
+// Formats d's document with real fonts, emptying the font and shaped-text caches before each
+// pass (not timed) when Cold; counts the texts shaped and found in the cache per pass.
+void FormatRealFonts(benchmark::State& state, TDocument& d, bool Cold) {
     TImageCanvas c(d.GI());
     rvtest::TRVTestFormatOptions o;
     o.Canvas = c.RV.get();
     o.MinLineWidth = d.GI()->MinLineWidth(c.RV.get());
-    for (auto _ : state) rvtest::FormatTestDocument(*d.Doc, LineWidth, o);
+    fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+    for (auto _ : state) {
+        if (Cold) {
+            state.PauseTiming();
+            fmx::ClearFontCaches();
+            state.ResumeTiming();
+        }
+        rvtest::FormatTestDocument(*d.Doc, LineWidth, o);
+    }
     Report(state, d);
+    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["shaped"] = static_cast<double>(after.Misses - before.Misses) / n;
+    state.counters["cache hits"] = static_cast<double>(after.Hits + after.TailHits - before.Hits - before.TailHits) / n;
 }
+
+void BM_FormatDocument_RealFonts(benchmark::State& state) { FormatRealFonts(state, RealDoc(), false); }
 BENCHMARK(BM_FormatDocument_RealFonts)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_FormatDocument_RealFonts_MeasureEachPiece(benchmark::State& state) {
+    FormatRealFonts(state, RealDocMeasureEachPiece(), false);
+}
+BENCHMARK(BM_FormatDocument_RealFonts_MeasureEachPiece)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same from scratch: the font and shaped-text caches are emptied before every pass (not
+// timed), as when a document is first opened; beside it the single measurement, also cold.
+void BM_Baseline_MeasureAllTextOnce_RealFonts_Cold(benchmark::State& state) {
+    TDocument& d = RealDoc();
+    TImageCanvas c(d.GI());
+    d.Doc->GetRVStyle()->ApplyStyle(c.RV.get(), 0, rvbdUnspecified, false, false, nullptr, false, false, false,
+        nullptr, 96);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fmx::ClearFontCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(d.GI()->TextWidth(c.RV.get(), d.AllText, false, false));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.AllText.size()));
+}
+BENCHMARK(BM_Baseline_MeasureAllTextOnce_RealFonts_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FormatDocument_RealFonts_Cold(benchmark::State& state) { FormatRealFonts(state, RealDoc(), true); }
+BENCHMARK(BM_FormatDocument_RealFonts_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_FormatDocument_RealFonts_Cold_MeasureEachPiece(benchmark::State& state) {
+    FormatRealFonts(state, RealDocMeasureEachPiece(), true);
+}
+BENCHMARK(BM_FormatDocument_RealFonts_Cold_MeasureEachPiece)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -80,6 +80,12 @@ public:
     double AdvanceBefore(Integer I) const {
         return FData->Advance[std::size_t(FBegin + I)] - FData->Advance[std::size_t(FBegin)];
     }
+    // Whether the text from unit I on shapes exactly as it does inside this text (0 < I <
+    // Length; see TShapeData::CleanCut): the text before I then measures, with the unit at I
+    // after it, as it does here.
+    bool IsCleanCut(Integer I) const {
+        return I >= 2 && I < FLength && (FData->Flags[std::size_t(FBegin + I)] & TShapeData::CleanCut);
+    }
     // The first cluster start at or after I, and the last at or before I.
     Integer NextClusterStart(Integer I) const;
     Integer PrevClusterStart(Integer I) const;

@@ -366,3 +366,22 @@ TEST(Coords, APositionAfterASpaceDroppedAtTheEndIsTheLastDrawItemsEnd) {
     EXPECT_EQ(doc.FSelEndNo, 0);
     EXPECT_EQ(doc.FSelEndOffs, 6);
 }
+
+TEST(Coords, APositionBeforeASpaceDroppedAtALineStartIsTheDrawItemsStart) {
+    // " fab" whose leading space fell at a wrap and belongs to no line: the draw items start at
+    // offset 2. Offset 1 is shown nowhere; it becomes the start of the first draw item, never
+    // draw-item offset 0 (which a text draw item does not have).
+    TDoc doc;
+    doc.AddText(u"ab");
+    doc.AddText(u" fab", 0, TRVTestStart::Same);
+    doc.Layout("0 | 1:2+1 | 1:3+2");
+    const struct {
+        Integer Offs, No, DOffs;
+    } cases[] = {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}, {4, 2, 2}, {5, 2, 3}};
+    for (const auto& c : cases) {
+        Integer no = -7, offs = -7;
+        doc.Item2DrawItem(1, c.Offs, no, offs, rvdpStrict);
+        EXPECT_EQ(no, c.No) << c.Offs;
+        EXPECT_EQ(offs, c.DOffs) << c.Offs;
+    }
+}

@@ -374,3 +374,18 @@ TEST_F(DriverTest, HiddenItemsLoseTheirDrawItems) {
     EXPECT_EQ(Doc->GetItem(h)->JumpID, -1);
     EXPECT_EQ(Dump(), "L0 [0] item 0 1+2 (0,0 20x16) para\n");
 }
+
+// Vertical text (a document turned by 90 degrees) is laid out across the visible height, and
+// its area is as wide as the document is high and as high as the view.
+TEST_F(DriverTest, VerticalTextUsesTheHeightAsItsWidth) {
+    Doc->Rotation = rvrot90;
+    Doc->Width = 400;
+    Doc->Height = 60;
+    Doc->AddText(u"aaaa bbbb");
+    Doc->Format(false, false, nullptr);
+    EXPECT_EQ(Doc->DocumentWidth, 60);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+4 (0,0 40x16) para\n"
+        "L1 [1] item 0 6+4 (0,16 40x16)\n");
+    EXPECT_NE(Doc->EventsText().find("areasize 32x60 h ev"), std::string::npos) << Doc->EventsText();
+}

@@ -62,7 +62,7 @@ protected:
     void SetUp() override { Doc = MakeDoc(); }
 
     // A fresh document: visible 400 x 300, margins 0, trimming on, the image canvas, paragraph
-    // styles 0 (plain) and 1 (left aligned, space before 3, after 6).
+    // styles 0 (plain), 1 (left aligned, space before 3, after 6) and 2 (left aligned, lines 150 % high).
     std::unique_ptr<TDriverDoc> MakeDoc() {
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(lbtest::MakeGI);
         auto d = std::make_unique<TDriverDoc>();
@@ -76,10 +76,13 @@ protected:
         f.Include(rvflTrim);
         d->SetFlags(f);
         TRVStyle* s = d->GetRVStyle();
-        while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
+        while (s->ParaStyles()->Count() < 3) s->ParaStyles()->Add();
         s->ParaStyles()->Items(1)->SetSpaceBefore(3);
         s->ParaStyles()->Items(1)->SetSpaceAfter(6);
         s->ParaStyles()->Items(1)->SetAlignment(rvaLeft);
+        s->ParaStyles()->Items(2)->SetAlignment(rvaLeft);
+        s->ParaStyles()->Items(2)->SetLineSpacingType(rvlsPercent);
+        s->ParaStyles()->Items(2)->SetLineSpacing(150);
         d->RootEvents.OnAfterFormatting = [p = d.get()](TCustomRVData*, Integer First, Integer Last) {
             p->Log("afterformatting " + std::to_string(First) + ".." + std::to_string(Last));
         };

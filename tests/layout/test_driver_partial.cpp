@@ -3,6 +3,8 @@
 // last paragraph, paragraphs inserted and deleted, texts changed, with floating boxes above and
 // beside); an edit that keeps the paragraph's height leaves everything after it untouched and
 // repaints the paragraph 10 above and below; deleting text above a box moves the box up.
+#include <random>
+
 #include "test_driver_fixture.h"
 
 using namespace drivertest;
@@ -123,6 +125,24 @@ const std::vector<TSpec> WithRightFloat = {
     {'T', u"dd", TRVTestStart::Para, 0},
     {'T', u"ee", TRVTestStart::Para, 0},
 };
+// A paragraph of nothing but a box (its line is stretched upwards to the smallest line
+// height), one whose box reaches below the last line with space after, and lines spaced 150 %.
+const std::vector<TSpec> BoxOnly = {
+    {'T', u"aaaa", TRVTestStart::Para, 0},
+    {'R', u"", TRVTestStart::Para, 0},
+    {'T', u"bb", TRVTestStart::Para, 0},
+};
+const std::vector<TSpec> BoxLowest = {
+    {'T', u"aaaa", TRVTestStart::Para, 1},
+    {'L', u"", TRVTestStart::Para, 1},
+    {'T', u"b", TRVTestStart::Same, 1},
+};
+const std::vector<TSpec> Spaced = {
+    {'T', u"aaaa", TRVTestStart::Para, 2},
+    {'T', u"x", TRVTestStart::Para, 0},
+    {'T', u"y", TRVTestStart::Para, 0},
+    {'T', u"bbbb bbbb cc", TRVTestStart::Para, 2},
+};
 const std::vector<TSpec> WithHidden = {
     {'T', u"aa", TRVTestStart::Para, 0},
     {'H', u"hh", TRVTestStart::Same, 0},
@@ -165,6 +185,9 @@ TEST_F(PartialTest, EqualsAFullPassAfterAnEdit) {
         {"edit after hidden text", &WithHidden, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
         {"insert before a hidden paragraph start", &WithHidden, {TEdit::Insert, 3, {'T', u"zz", TRVTestStart::Same, 1}}},
         {"delete after hidden text", &WithHidden, {TEdit::Delete, 4, {}}},
+        {"edit above a paragraph of a box", &BoxOnly, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"edit above the lowest box", &BoxLowest, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"edit above spaced lines", &Spaced, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -332,4 +355,184 @@ TEST_F(PartialTest, ClientWidthChangeFormatsTheRootAgain) {
     auto full = Build(Edited(Plain, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa aaaa", {}, 0}}), 85);
     full->Format(false, false, nullptr);
     EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+}
+
+// A box placed in the reformatted paragraph reaches lines after it: those lines are formatted
+// too, one displayed line at a time while the box reaches them; what follows the box stays the
+// same objects, moved.
+TEST_F(PartialTest, ABoxPlacedInTheRangeReformatsTheLinesItReaches) {
+    const std::vector<TSpec> specs = {
+        {'T', u"aaaa", TRVTestStart::Para, 0},
+        {'T', u"bb cc", TRVTestStart::Para, 0},
+        {'T', u"dd", TRVTestStart::Para, 0},
+        {'T', u"ee", TRVTestStart::Para, 0},
+        {'T', u"ff", TRVTestStart::Para, 0},
+        {'T', u"gg", TRVTestStart::Para, 0},
+    };
+    Doc = Build(specs, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 0, first, last);
+    const TEdit edit{TEdit::Insert, 0, {'L', u"", TRVTestStart::Para, 0}};
+    Apply(*Doc, edit);
+    Doc->GetItem(1)->SetSameAsPrev(true);  // "aaaa" now follows the box on its line
+    Doc->FormatParas(first, last, 1, false);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 0+0 (40,0 0x16) para t4 float (0,0 40x50)\n"
+        "   [1] item 1 1+4 (40,0 40x16)\n"
+        "L1 [2] item 2 1+5 (40,16 50x16) para floatabove\n"
+        "L2 [3] item 3 1+2 (40,32 20x16) para floatabove\n"
+        "L3 [4] item 4 1+2 (40,48 20x16) para floatabove\n"
+        "L4 [5] item 5 1+2 (0,64 20x16) para\n"
+        "L5 [6] item 6 1+2 (0,80 20x16) para\n");
+    // The lines beside the box are new, and so is the first line below it (the pass lets the
+    // box go only when a line starts below it); the last line is the old draw item, moved.
+    const auto after = DrawItemObjects(*Doc);
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[6], before[5]);
+    EXPECT_NE(after[5], before[4]);
+    EXPECT_NE(after[2], before[1]);
+    auto specsAfter = Edited(specs, edit);
+    specsAfter[1].Start = TRVTestStart::Same;
+    auto full = Build(specsAfter, 100);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+    EXPECT_EQ(ItemDrawItems(*Doc), ItemDrawItems(*full));
+    EXPECT_EQ(Doc->DocumentHeight, full->DocumentHeight);
+}
+
+// A paragraph beside a box is reformatted with the boxes above it that still reach it, and the
+// lines after it follow while the box reaches them.
+TEST_F(PartialTest, RangeBesideABoxStartsWithTheBoxesReachingIt) {
+    Doc = Build(WithFloats, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 3, first, last);  // "ee ee", the first line below the box's anchor line
+    Doc->SetItemTextW(3, u"ee ee ee ee");
+    Doc->FormatParas(first, last, 0, false);
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+9 (0,0 90x16) para\n"
+        "L1 [1] item 0 11+4 (0,16 40x16)\n"
+        "L2 [2] item 1 0+0 (40,32 0x16) para t4 float (0,32 40x50)\n"
+        "   [3] item 2 1+2 (40,32 20x16)\n"
+        "L3 [4] item 3 1+5 (40,48 50x16) para floatabove\n"
+        "L4 [5] item 3 7+5 (40,64 50x16) floatabove\n"
+        "L5 [6] item 4 1+2 (40,80 20x16) para floatabove\n"
+        "L6 [7] item 5 1+2 (0,96 20x16) para\n"
+        "L7 [8] item 6 1+2 (0,112 20x16) para\n");
+    const auto after = DrawItemObjects(*Doc);
+    EXPECT_EQ(after[3], before[3]) << "the line above the range is kept";
+    EXPECT_EQ(after[8], before[7]) << "below the box: the old draw item, moved";
+}
+
+// Inserting items in a paragraph followed by a paragraph whose lines a box narrowed reformats
+// that paragraph too (the range grows over the lines marked as placed by boxes).
+TEST_F(PartialTest, LinesNarrowedByABoxJoinTheRange) {
+    Doc = Build(WithFloats, 100);
+    Doc->Format(false, false, nullptr);
+    const auto before = DrawItemObjects(*Doc);
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 2, first, last);  // the box's paragraph
+    Apply(*Doc, {TEdit::Insert, 3, {'T', u" zzzz zzzz", TRVTestStart::Same, 0}});
+    Doc->FormatParas(first, last, 1, false);
+    auto full = Build(Edited(WithFloats, {TEdit::Insert, 3, {'T', u" zzzz zzzz", TRVTestStart::Same, 0}}), 100);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
+    EXPECT_EQ(Dump(),
+        "L0 [0] item 0 1+9 (0,0 90x16) para\n"
+        "L1 [1] item 0 11+4 (0,16 40x16)\n"
+        "L2 [2] item 1 0+0 (40,32 0x16) para t4 float (0,32 40x50)\n"
+        "   [3] item 2 1+2 (40,32 20x16)\n"
+        "L3 [4] item 3 2+4 (40,48 40x16) floatabove\n"
+        "L4 [5] item 3 7+4 (40,64 40x16) floatabove\n"
+        "L5 [6] item 4 1+5 (40,80 50x16) para floatabove\n"
+        "L6 [7] item 5 1+2 (0,96 20x16) para\n"
+        "L7 [8] item 6 1+2 (0,112 20x16) para\n"
+        "L8 [9] item 7 1+2 (0,128 20x16) para\n");
+    const auto after = DrawItemObjects(*Doc);
+    EXPECT_NE(after[6], before[4]) << "the narrowed paragraph was formatted again";
+}
+
+// Random documents (paragraphs of words, line breaks, hidden text, boxes on both sides) and a
+// random edit each: reformatting the paragraphs around the edit gives what a full pass gives.
+TEST_F(PartialTest, RandomEditsEqualAFullPass) {
+    std::mt19937 rng(20);
+    auto pick = [&](int N) { return static_cast<int>(rng() % static_cast<unsigned>(N)); };
+    auto words = [&]() {
+        std::u16string t;
+        const int n = 1 + pick(4);
+        for (int w = 0; w < n; ++w) {
+            if (w) t += u' ';
+            t += std::u16string(static_cast<size_t>(1 + pick(7)), static_cast<char16_t>(u'a' + pick(5)));
+        }
+        return t;
+    };
+    auto randomItem = [&](bool First) {
+        TSpec s{'T', words(), TRVTestStart::Same, pick(2)};
+        const int k = pick(20);
+        if (k < 2) s.Kind = 'L', s.Text.clear();
+        else if (k < 3) s.Kind = 'R', s.Text.clear();
+        else if (k < 5) s.Kind = 'H';
+        const int start = pick(10);
+        s.Start = First || start < 4 ? TRVTestStart::Para : start < 5 ? TRVTestStart::Line : TRVTestStart::Same;
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<TSpec> specs;
+        const int n = 3 + pick(10);
+        for (int i = 0; i < n; ++i) specs.push_back(randomItem(i == 0));
+        TEdit edit{TEdit::SetText, 0, {}};
+        const int op = pick(3);
+        if (op == 0) {
+            edit = {TEdit::Insert, 1 + pick(n), randomItem(false)};
+        } else if (op == 1) {
+            edit = {TEdit::Delete, 1 + pick(n - 1), {}};
+        } else {
+            Integer i = pick(n);
+            while (specs[static_cast<size_t>(i)].Kind == 'L' || specs[static_cast<size_t>(i)].Kind == 'R') i = (i + 1) % n;
+            edit = {TEdit::SetText, i, {'T', words(), {}, 0}};
+        }
+        auto partial = Build(specs, 100);
+        partial->Format(false, false, nullptr);
+        const Integer anchor = edit.Op == TEdit::Insert ? edit.Index - 1 : edit.Index;
+        // A hidden item has no draw item: the range is taken around the nearest shown one.
+        Integer shown = anchor;
+        while (shown >= 0 && partial->GetItem(shown)->DrawItemNo < 0) --shown;
+        if (shown < 0) shown = partial->GetFirstNonHiddenItemNo();
+        if (shown < 0) continue;
+        // The whole displayed paragraph of the edit and one on each side (an inserted
+        // paragraph start may change the paragraph its following line-break sections belong to).
+        Integer s = partial->GetNonHiddenParaStart(shown);
+        if (s > 0) s = partial->GetNonHiddenParaStart(s - 1);
+        Integer e = shown;
+        for (int k = 0; k < 2 && e + 1 < partial->ItemCount(); ++k) {
+            if (k) ++e;
+            while (e + 1 < partial->ItemCount() && !partial->IsNonHiddenParaStart(e + 1)) ++e;
+        }
+        Integer first = -1, last = -1;
+        partial->Item2FirstDrawItem(s, first);
+        partial->Item2LastDrawItem(e, last);
+        const Integer added = Apply(*partial, edit);
+        partial->FormatParas(first, last, added, false);
+
+        auto full = Build(Edited(specs, edit), 100);
+        full->Format(false, false, nullptr);
+        const std::string want = rvtest::DumpDrawItems(full.get());
+        EXPECT_EQ(rvtest::DumpDrawItems(partial.get()), want);
+        EXPECT_EQ(ItemDrawItems(*partial), ItemDrawItems(*full)) << want;
+        EXPECT_EQ(partial->DocumentHeight, full->DocumentHeight) << want;
+        if (HasFailure()) {
+            // The case, to reproduce it: kind/start/paragraph/text of each item, then the edit.
+            std::string d;
+            for (const TSpec& sp : specs)
+                d += std::string(1, sp.Kind) + "/" + std::to_string(int(sp.Start)) + "/" + std::to_string(sp.Para) +
+                     "/" + rtl::ToUTF8(sp.Text) + "; ";
+            ADD_FAILURE() << d << "edit " << int(edit.Op) << " at " << edit.Index << ": " << edit.Spec.Kind << "/"
+                          << int(edit.Spec.Start) << "/" << rtl::ToUTF8(edit.Spec.Text);
+            break;
+        }
+    }
 }

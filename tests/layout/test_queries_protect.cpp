@@ -191,3 +191,18 @@ TEST(QueriesProtect, IsProtectedOfTextAndNonTextItems) {
     for (const auto& c : cases)
         EXPECT_EQ(doc.IsProtected(c.ItemNo, c.Option), c.Want) << c.ItemNo << " option " << int(c.Option);
 }
+
+TEST(QueriesProtect, TheParagraphAsDisplayedDecides) {
+    // "tail" continues the read-only paragraph of "head" but names paragraph style 0 itself: the
+    // style of the paragraph as displayed (the one of its shown start) decides. With hidden text
+    // shown, every item answers with its own paragraph style.
+    TProtectDoc doc;
+    const Integer ro = doc.ReadOnlyPara();
+    doc.AddText(u"head", 0, TRVTestStart::Para, ro);
+    doc.AddText(u"tail", 0, TRVTestStart::Same, 0);
+    EXPECT_TRUE(doc.IsItemParaProtected(1));
+    EXPECT_FALSE(doc.CanInsertHere(1, 2));
+    doc.Options.Include(rvoShowHiddenText);
+    EXPECT_FALSE(doc.IsItemParaProtected(1));
+    EXPECT_TRUE(doc.CanInsertHere(1, 2));
+}

@@ -1,5 +1,7 @@
-// A small formatting driver for layout tests: formats a whole test document for a text width
-// the simple way, until the real formatting driver exists.
+// A small formatting pass for layout tests: formats a whole test document for exactly the text
+// width given (the formatting driver, Format_, decides the widths itself from the visible width
+// and the document's minimal width, and sizes the document area; tests of line layout want the
+// width fixed).
 //
 // The pass starts as a full formatting pass does (X 0, Y the top margin, draw items appended
 // after the existing ones, a structural break pending, no line width yet, the first line not

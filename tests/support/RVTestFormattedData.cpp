@@ -37,7 +37,8 @@ void TRVTestFormattedData::CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanva
 
 TRVFontInfoCache* TRVTestFormattedData::GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
     TCustomRVFormattedData*) {
-    if (!GetRVStyle()) return nullptr;
+    // A cache measures on a canvas: asked without one (outside a formatting pass), there is none.
+    if (!GetRVStyle() || !AFormatRVCanvas) return nullptr;
     if (!FFontCache || FFontCache->RVCanvas() != AFormatRVCanvas || FFontCache->ToFormatCanvas() != AToFormatCanvas)
         CreateFontInfoCache(AToFormatCanvas, AFormatRVCanvas);
     return FFontCache.get();

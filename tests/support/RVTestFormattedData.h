@@ -91,7 +91,7 @@ public:
     // FormatCanvas when set, else the canvas given.
     fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas) override { return FormatCanvas ? FormatCanvas : DefCanvas; }
     // The font cache of a formatting pass, made by the root over the pass's canvas (again when
-    // the canvas or the scale changed) and freed when the pass releases it.
+    // the canvas or the scale changed; none without a canvas) and freed when the pass releases it.
     void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) override;
     TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
         TCustomRVFormattedData* RVData) override;

@@ -589,6 +589,44 @@ rtl::TObject* TRVGraphicInterface::TextInit(TRVFMXCanvas*, const Char*, Integer,
 
 void TRVGraphicInterface::TextDone(rtl::TObject*&) {}
 
+namespace {
+
+// Measures every piece anew with TextSize.
+class TRVTextPieceWidthsBasic : public TRVTextPieceWidths {
+public:
+    TRVTextPieceWidthsBasic(TRVGraphicInterface* AGI, TRVFMXCanvas* ACanvas, String AText,
+        bool ABiDi, bool AIgnoreSpecialChars)
+        : FGI(AGI), FCanvas(ACanvas), FText(std::move(AText)), FBiDi(ABiDi),
+          FIgnoreSpecialChars(AIgnoreSpecialChars) {}
+    TRVCoord Width(Integer From, Integer Length) override {
+        const Integer n = static_cast<Integer>(FText.size());
+        From = std::clamp(From, 0, n);
+        Length = std::clamp(Length, 0, n - From);
+        if (Length == 0) return 0;
+        rtl::TObject* layout = nullptr;
+        const fmx::TSizeF size =
+            FGI->TextSize(FCanvas, FText.data() + From, Length, FBiDi, FIgnoreSpecialChars, layout);
+        if (layout) FGI->TextDone(layout);
+        return size.cx;
+    }
+
+private:
+    TRVGraphicInterface* FGI;
+    TRVFMXCanvas* FCanvas;
+    String FText;
+    bool FBiDi;
+    bool FIgnoreSpecialChars;
+};
+
+}  // namespace
+
+std::unique_ptr<TRVTextPieceWidths> TRVGraphicInterface::MeasureTextPieces(TRVFMXCanvas* RVCanvas,
+    const Char* Str, Integer Length, bool BiDi, bool IgnoreSpecialChars) {
+    String text = Str && Length > 0 ? String(Str, std::size_t(Length)) : String();
+    return std::make_unique<TRVTextPieceWidthsBasic>(this, RVCanvas, std::move(text), BiDi,
+        IgnoreSpecialChars);
+}
+
 void TRVGraphicInterface::PreparePrinterCanvas(fmx::TCanvas*) {}
 
 void TRVGraphicInterface::ApplyWindowViewportTransform(TRVFMXCanvas*) {}

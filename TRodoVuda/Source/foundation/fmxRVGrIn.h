@@ -139,6 +139,25 @@ public:
     std::vector<Cardinal> POrder;
 };
 
+// The widths of pieces of one text, each what TextSize answers for that piece measured on its
+// own (its ends without the pair adjustment or ligature they form with the text around them).
+// Made by MeasureTextPieces for one wrapper, whose current font and reading direction it
+// measures with; it keeps a copy of the text. Line breaking measures many pieces of one text
+// through it: a back end may shape the text once and answer the pieces from that.
+class TRVTextPieceWidths {
+public:
+    virtual ~TRVTextPieceWidths() = default;
+    // The width of the Length units from From (0-based); the range is clamped to the text.
+    virtual TRVCoord Width(Integer From, Integer Length) = 0;
+    // A width that compares with Near as Width(From, Length) does: that width itself when it
+    // may lie close to Near, otherwise perhaps a cheaper estimate on the same side of Near. For
+    // searches that only need to know which side of a limit a piece falls on.
+    virtual TRVCoord WidthNear(Integer From, Integer Length, TRVCoord Near) {
+        (void)Near;
+        return Width(From, Length);
+    }
+};
+
 // ---------------------------------------------------------------- the interface
 
 class TRVGraphicInterface : public rtl::TObject {
@@ -176,6 +195,10 @@ public:
     virtual TRVTextAlignOptions GetTextAlign(TRVFMXCanvas* RVCanvas);
     virtual TRVCoord GetTextCharacterExtra(TRVFMXCanvas* RVCanvas);
     virtual void SetTextCharacterExtra(TRVFMXCanvas* RVCanvas, TRVCoord CharExtra);
+    // Widths of pieces of Str on RVCanvas (see TRVTextPieceWidths); the base measures each
+    // piece with TextSize when asked. The object must not outlive RVCanvas.
+    virtual std::unique_ptr<TRVTextPieceWidths> MeasureTextPieces(TRVFMXCanvas* RVCanvas,
+        const Char* Str, Integer Length, bool BiDi, bool IgnoreSpecialChars);
     // How many units fit into MaxExtent, the size of the text and, when PCoords is not null,
     // the right coordinate of each unit.
     virtual void GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,

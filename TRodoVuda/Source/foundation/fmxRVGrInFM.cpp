@@ -219,6 +219,140 @@ void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const 
     Fit = shape.FitCount(MaxExtent);
 }
 
+// ---------------------------------------------------------------- widths of pieces of one text
+
+namespace {
+
+// The text is shaped once (in the wrapper's font and reading direction, through the shaped-text
+// cache); a piece of it is then measured from that without shaping the piece again, as the
+// shaped text's own pieces are put together: a clean cut K (the text from K on shapes as it does
+// inside the whole text, see TShapedText::IsCleanCut) divides a piece into clusters that keep
+// their widths from the whole text and a rest that is shaped on its own. So a piece [From, E)
+// with clean cuts K1 <= K inside it is
+//     the head [From, K1) shaped with the one unit after it (nothing when From starts the text
+//         or is itself a clean cut), as a piece of the shaped text is shaped with its neighbours,
+//   + the clusters [K1, K) of the whole text, read from its running sums,
+//   + the last word [K, E) shaped on its own, so that the piece's end has no pair adjustment
+//         or ligature with what follows it, exactly as when the piece is drawn on its own.
+// Widths are the clusters' room in logical order, whatever their visual order, as the width of
+// any one-line text is. The last word is short and usually found in the cache. Pieces without a
+// clean cut, and text on several lines, are measured on their own as TextSize would (text with
+// tabs or line separators has no clean cuts). The widths follow a change of the wrapper's font
+// or reading direction: the text is shaped again.
+class TFMXTextPieceWidths : public TRVTextPieceWidths {
+public:
+    TFMXTextPieceWidths(TRVFMXGraphicInterface* AGI, TRVFMXCanvas* ACanvas, String AText, bool ABiDi,
+                        bool AIgnoreSpecialChars)
+        : FGI(AGI), FCanvas(ACanvas), FText(std::move(AText)), FBiDi(ABiDi), FIgnoreSpecialChars(AIgnoreSpecialChars) {}
+
+    TRVCoord Width(Integer From, Integer Length) override {
+        const Integer n = Integer(FText.size());
+        From = std::clamp(From, 0, n);
+        Length = std::clamp(Length, 0, n - From);
+        if (Length == 0 || !FCanvas) return 0;
+        if (!IsCurrent()) Reshape();
+        TRVCoord w;
+        if (!FComposable || !Composed(From, From + Length, w)) return Direct(From, Length);
+        if (!FIgnoreSpecialChars) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
+        return w;
+    }
+
+    // Far from Near, the clusters' widths in the whole text: a piece measured on its own
+    // differs from them only at an end that is not the text's start, its end or a clean cut,
+    // by what the units there share with their neighbours (a pair adjustment, a ligature, a
+    // joining form), far less than twice the line height.
+    TRVCoord WidthNear(Integer From, Integer Length, TRVCoord Near) override {
+        const Integer n = Integer(FText.size());
+        From = std::clamp(From, 0, n);
+        Length = std::clamp(Length, 0, n - From);
+        if (Length == 0 || !FCanvas) return 0;
+        if (!IsCurrent()) Reshape();
+        if (FComposable) {
+            const Integer e = From + Length;
+            const int open = int(From > 0 && !FWhole.IsCleanCut(From)) + int(e < n);
+            double w = FWhole.AdvanceBefore(e) - FWhole.AdvanceBefore(From);
+            if (!FIgnoreSpecialChars) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
+            if (std::fabs(w - double(Near)) > open * 2.0 * FWhole.Height() + 1) return TRVCoord(w);
+        }
+        return Width(From, Length);
+    }
+
+private:
+    TRVFMXGraphicInterface* FGI;
+    TRVFMXCanvas* FCanvas;
+    String FText;
+    bool FBiDi;
+    bool FIgnoreSpecialChars;
+    bool FShaped = false;
+    bool FComposable = false;
+    fmx::TShapedText FWhole;
+    fmx::TFont FFont;
+    bool FRightToLeft = false;
+    TRVStringAdjRecord FAdj;
+
+    bool RightToLeft() const { return FCanvas->TextAlignOptions().Contains(rvtaoRTLReading); }
+    // Whether the text was shaped in the wrapper's current font and reading direction.
+    bool IsCurrent() {
+        if (!FShaped) return false;
+        const fmx::TFont* font = FGI->GetFont(FCanvas);
+        return (!font || *font == FFont) && RightToLeft() == FRightToLeft;
+    }
+    void Reshape() {
+        FWhole = FCanvas->ShapeText(FText);  // may switch the canvas font (Courier): read it after
+        const fmx::TFont* font = FGI->GetFont(FCanvas);
+        if (font) FFont = *font;
+        FRightToLeft = RightToLeft();
+        FAdj = TRVStringAdjRecord();
+        FComposable = !FWhole.MultiLine();
+        FShaped = true;
+    }
+    TRVCoord Direct(Integer From, Integer Length) {
+        rtl::TObject* layout = nullptr;
+        const fmx::TSizeF size =
+            FGI->TextSize(FCanvas, FText.data() + From, Length, FBiDi, FIgnoreSpecialChars, layout);
+        if (layout) FGI->TextDone(layout);
+        return size.cx;
+    }
+    // The width of [From, E) without soft-hyphen correction; false when the piece holds no clean
+    // cut to divide it at.
+    bool Composed(Integer From, Integer E, TRVCoord& W) {
+        Integer k = E - 1;
+        while (k >= From + 2 && !FWhole.IsCleanCut(k)) --k;
+        if (k < From + 2) return false;
+        Integer k1 = From;
+        double head = 0;
+        if (From > 0 && !FWhole.IsCleanCut(From)) {
+            k1 = From + 2;
+            while (k1 < k && !FWhole.IsCleanCut(k1)) ++k1;
+            const fmx::TShapedText h =
+                FCanvas->ShapeText(std::u16string_view(FText).substr(std::size_t(From), std::size_t(k1 + 1 - From)));
+            if (h.MultiLine()) return false;
+            head = h.AdvanceBefore(k1 - From);
+        }
+        double tail;
+        if (E == FWhole.Length()) {
+            // The end of the text: from a clean cut on it shapes as it does in the whole text.
+            tail = FWhole.AdvanceBefore(E) - FWhole.AdvanceBefore(k);
+        } else {
+            const fmx::TShapedText t =
+                FCanvas->ShapeText(std::u16string_view(FText).substr(std::size_t(k), std::size_t(E - k)));
+            if (t.MultiLine()) return false;
+            tail = t.Width();
+        }
+        W = TRVCoord(head + (FWhole.AdvanceBefore(k) - FWhole.AdvanceBefore(k1)) + tail);
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TRVTextPieceWidths> TRVFMXGraphicInterface::MeasureTextPieces(TRVFMXCanvas* RVCanvas, const Char* Str,
+                                                                              Integer Length, bool BiDi,
+                                                                              bool IgnoreSpecialChars) {
+    String text = Str && Length > 0 ? String(Str, std::size_t(Length)) : String();
+    return std::make_unique<TFMXTextPieceWidths>(this, RVCanvas, std::move(text), BiDi, IgnoreSpecialChars);
+}
+
 void TRVFMXGraphicInterface::SetDiagonalBrush(TRVFMXCanvas* RVCanvas, TRVColor, TRVColor ForeColor, TRVCoord,
                                               TRVCoord) {
     SetBrush(RVCanvas, ForeColor, 128);

@@ -39,6 +39,9 @@ public:
     // Fit is the number of leading units whose right edge lies within MaxExtent.
     void GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, TRVCoord MaxExtent,
         bool BiDi, bool IgnoreSpecialChars, TRVCoord* PCoords, Integer& Fit, fmx::TSizeF& Size) override;
+    // Shapes Str once and answers pieces from its clusters (see the source for how).
+    std::unique_ptr<TRVTextPieceWidths> MeasureTextPieces(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
+        bool BiDi, bool IgnoreSpecialChars) override;
     void SetDiagonalBrush(TRVFMXCanvas* RVCanvas, TRVColor BackColor, TRVColor ForeColor, TRVCoord XOrg,
         TRVCoord YOrg) override;
 

@@ -215,14 +215,28 @@ TRVCoord LineBottomBefore(const TRVDrawLines& L, Integer Last) {
     return bottom;
 }
 
+// The draw item as a floating box, or null; the type code is asked first, as it is far cheaper
+// than the cast over long lists.
+const TRVFloatingDrawLineInfo* AsFloating(const TRVDrawLineInfo* D) {
+    return D->GetTypeCode() == 4 ? dynamic_cast<const TRVFloatingDrawLineInfo*>(D) : nullptr;
+}
+TRVFloatingDrawLineInfo* AsFloating(TRVDrawLineInfo* D) {
+    return D->GetTypeCode() == 4 ? dynamic_cast<TRVFloatingDrawLineInfo*>(D) : nullptr;
+}
+
 // The top of the line that starts with draw item First: the smallest Top - extra space above of
-// its draw items.
+// its draw items. A floating box's own draw item is 1 high at the top of its line until the
+// finished line stretches it; a line of nothing but boxes is stretched upwards to the smallest
+// line height, so a box's draw item counts from its bottom (else that line and everything
+// after it would move by the stretch as well).
 TRVCoord LineTopFrom(const TRVDrawLines& L, Integer First) {
+    constexpr TRVCoord FloatingOwnHeight = 1;
     TRVCoord top = 0;
     for (Integer i = First; i < L.Count(); ++i) {
         const TRVDrawLineInfo* d = L.Get(i);
         if (i > First && d->FromNewLine) break;
-        const TRVCoord t = d->Top - d->GetExtraSpaceAbove();
+        TRVCoord t = d->Top - d->GetExtraSpaceAbove();
+        if (AsFloating(d)) t = d->Top + d->Height - FloatingOwnHeight - d->GetExtraSpaceAbove();
         if (i == First || t < top) top = t;
     }
     return top;
@@ -230,7 +244,7 @@ TRVCoord LineTopFrom(const TRVDrawLines& L, Integer First) {
 
 bool HasFloatingDrawItem(const TRVDrawLines& L, Integer From, Integer To) {
     for (Integer i = From; i < To; ++i)
-        if (dynamic_cast<const TRVFloatingDrawLineInfo*>(L.Get(i))) return true;
+        if (AsFloating(L.Get(i))) return true;
     return false;
 }
 
@@ -578,32 +592,43 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             const bool unchanged = ItemsInserted == 0 && newCount == oldCount && hasNext &&
                                    RVCoordEqual(newTop, oldNextTop);
             if (!unchanged) {
-                // Move what follows and correct its item numbers; each item's first draw item
-                // becomes its DrawItemNo.
+                // Move what follows. Its item numbers are corrected and each item's first draw
+                // item becomes its DrawItemNo (both are right already when no item and no draw
+                // item was added or removed).
                 const TRVCoord dy = hasNext ? newTop - oldNextTop : 0;
+                const bool renumber = ItemsInserted != 0 || newCount != oldCount;
                 const bool shares = SharesItems();
+                // The content bottom: the lowest line bottom (with its extra spacing) and below it
+                // the last paragraph's space after, or the lowest box bottom when that is lower,
+                // as a full pass counts them, so that both passes give one height.
+                TRVCoord contentBottom = newTop, floatBottom = 0;
+                for (Integer i = start; i < after; ++i) {
+                    const TRVDrawLineInfo* d = DrawItems->Get(i);
+                    contentBottom = std::max(contentBottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+                    if (const TRVFloatingDrawLineInfo* f = AsFloating(d)) floatBottom = std::max(floatBottom, f->FloatBottom());
+                }
                 Integer prevItemNo = after > 0 ? DrawItems->Get(after - 1)->ItemNo : -1;
                 for (Integer i = after; i < newCount; ++i) {
                     TRVDrawLineInfo* d = DrawItems->Get(i);
                     d->Top += dy;
-                    d->ItemNo += ItemsInserted;
-                    if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d)) f->FloatTop += dy;
-                    if (d->ItemNo != prevItemNo && !shares && d->ItemNo >= 0 && d->ItemNo < ItemCount())
-                        GetItem(d->ItemNo)->DrawItemNo = i;
-                    prevItemNo = d->ItemNo;
-                }
-                TRVCoord contentBottom = newTop;
-                for (Integer i = start; i < newCount; ++i) {
-                    const TRVDrawLineInfo* d = DrawItems->Get(i);
-                    contentBottom = std::max(contentBottom, d->Top + d->Height);
-                    if (const auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>(d))
-                        contentBottom = std::max(contentBottom, f->FloatBottom() + d->Height);
+                    if (renumber) {
+                        d->ItemNo += ItemsInserted;
+                        if (d->ItemNo != prevItemNo && !shares && d->ItemNo >= 0 && d->ItemNo < ItemCount())
+                            GetItem(d->ItemNo)->DrawItemNo = i;
+                        prevItemNo = d->ItemNo;
+                    }
+                    contentBottom = std::max(contentBottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+                    if (TRVFloatingDrawLineInfo* f = AsFloating(d)) {
+                        f->FloatTop += dy;
+                        floatBottom = std::max(floatBottom, f->FloatBottom());
+                    }
                 }
                 if (lastItem < ItemCount() - 1) {
                     const Integer lastShown = GetLastNonHiddenItemNo();
                     if (lastShown >= 0)
                         contentBottom += SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
                 }
+                contentBottom = std::max(contentBottom, floatBottom);
                 if (st.Floats()) contentBottom = std::max(contentBottom, st.Floats()->GetFloatBottom());
 
                 const TRVCoord bottomMargin = RVScreenToDeviceY(SaD, static_cast<TRVCoord>(GetBottomMargin()));

@@ -131,8 +131,18 @@ private:
         return !S.IgnoreSpecialChars && I >= 0 && I < static_cast<Integer>(Display.size()) && Display[I] == SoftHyphen;
     }
 
+    // Widths of pieces of the display text on the canvas they were made for; made on first use
+    // (the text is measured as a whole once, and every prefix a fit search probes is answered
+    // from that) and made again when the style selection leaves another canvas selected.
+    std::unique_ptr<TRVTextPieceWidths> Pieces;
+    TRVFMXCanvas* PiecesCanvas = nullptr;
+
+    TRVTextPieceWidths& PieceWidths();
+
     // Width of N characters of the display text from the read position, at the measuring scale.
     TRVCoord MeasureRaw(Integer N);
+    // The same where only its side of Near matters (see TRVTextPieceWidths::WidthNear).
+    TRVCoord MeasureRawNear(Integer N, TRVCoord Near);
     TRVCoord Measure(Integer N) { return RVFromRefCanvasScale(S.UseFormatCanvas, MeasureRaw(N)); }
 
     bool PrevShownIsListMarker();
@@ -156,12 +166,19 @@ private:
     void NumberJumps();
 };
 
-TRVCoord TItemFormatter::MeasureRaw(Integer N) {
-    if (N <= 0) return 0;
-    rtl::TObject* layout = nullptr;
-    fmx::TSizeF size = GI->TextSize(S.Canvas, Display.data() + Pos, N, BiDi(), S.IgnoreSpecialChars, layout);
-    if (layout) GI->TextDone(layout);
-    return size.cx;
+TRVTextPieceWidths& TItemFormatter::PieceWidths() {
+    if (!Pieces || PiecesCanvas != S.Canvas) {
+        Pieces = GI->MeasureTextPieces(S.Canvas, Display.data(), static_cast<Integer>(Display.size()), BiDi(),
+            S.IgnoreSpecialChars);
+        PiecesCanvas = S.Canvas;
+    }
+    return *Pieces;
+}
+
+TRVCoord TItemFormatter::MeasureRaw(Integer N) { return N <= 0 ? 0 : PieceWidths().Width(Pos, N); }
+
+TRVCoord TItemFormatter::MeasureRawNear(Integer N, TRVCoord Near) {
+    return N <= 0 ? 0 : PieceWidths().WidthNear(Pos, N, Near);
 }
 
 bool TItemFormatter::PrevShownIsListMarker() {
@@ -209,9 +226,12 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
     if (L == 0) return 0;
 
     // Width of the first C characters, with the hyphen a break after a soft hyphen would show.
+    // Only its side of A counts (and, far from A, roughly how far it is), so a width far from A
+    // may be estimated.
     auto probe = [&](Integer C) {
-        TRVCoord w = MeasureRaw(C);
-        if (C < L && IsSoftHyphenAt(Pos + C - 1)) w += hyphen;
+        const bool hyphenated = C < L && IsSoftHyphenAt(Pos + C - 1);
+        TRVCoord w = MeasureRawNear(C, hyphenated ? A - hyphen : A);
+        if (hyphenated) w += hyphen;
         return w;
     };
 

@@ -75,19 +75,25 @@ void TCustomRVFormattedData::Item2DrawItem(Integer ItemNo, Integer ItemOffs, Int
         TRVDrawLineInfo* prev = DrawItems->Get(j - 1);
         if (DrawItems->Get(j)->Offs >= ItemOffs && prev->Offs + prev->TextLength >= ItemOffs) break;
     }
+    // A space dropped at a wrap before the item's first shown character, or at the end of the
+    // last line, is shown nowhere: the position is the nearest end of the draw item, never an
+    // offset outside it.
+    auto keepInside = [&]() {
+        const Integer before = GetOffsBeforeDrawItem(DrawItemNo), after = GetOffsAfterDrawItem(DrawItemNo);
+        if (DrawItemOffs < before) DrawItemOffs = before;
+        if (DrawItemOffs > after) DrawItemOffs = after;
+    };
     if (j >= count) {
         DrawItemNo = count - 1;
         DrawItemOffs = ItemOffs - DrawItems->Get(DrawItemNo)->Offs + 1;
-        // A space dropped at the end of the last line is shown nowhere: the position is the
-        // end of the draw item, never an offset past it.
-        const Integer after = GetOffsAfterDrawItem(DrawItemNo);
-        if (DrawItemOffs > after) DrawItemOffs = after;
+        keepInside();
         return;
     }
     TRVDrawLineInfo* prev = DrawItems->Get(j - 1);
     DrawItemNo = j - 1;
     DrawItemOffs = ItemOffs - prev->Offs + 1;
     if (GetItem(prev->ItemNo)->StyleNo < 0) return;
+    keepInside();
     if (prev->Offs + prev->TextLength < ItemOffs) {
         // A position that no draw item shows (a space dropped at a line end).
         TRVDrawLineInfo* next = DrawItems->Get(j);
