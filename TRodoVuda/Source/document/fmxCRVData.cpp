@@ -13,6 +13,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "os/Sound.h"
 #include "rtl/FileUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -34,6 +35,271 @@ TRVThumbnailCache* TRVDataRootProperties::GetThumbnailCache() {
 
 void TRVDataRootProperties::ClearThumbnailCache() {
     if (FThumbnailCache) FThumbnailCache->Clear();
+}
+
+TRVDataRootProperties::~TRVDataRootProperties() = default;
+
+TRVStringList* TRVDataRootProperties::GetDocProperties() {
+    if (!FDocProperties) FDocProperties = std::make_unique<TRVStringList>();
+    return FDocProperties.get();
+}
+
+void TRVDataRootProperties::SetDocProperties(const rtl::TStringList* Value) {
+    if (!Value) {
+        FDocProperties.reset();
+        return;
+    }
+    GetDocProperties()->Assign(Value);
+}
+
+TRVStringList* TRVDataRootProperties::ExtraDocumentsList() {
+    if (!ExtraDocuments) {
+        FExtraDocuments = std::make_unique<TRVStringList>();
+        ExtraDocuments = FExtraDocuments.get();
+    }
+    return ExtraDocuments;
+}
+
+void TRVDataRootProperties::SetExtraDocumentsList(const rtl::TStringList* Value) {
+    if (!Value) {
+        ExtraDocuments = nullptr;
+        FExtraDocuments.reset();
+        return;
+    }
+    ExtraDocumentsList()->Assign(Value);
+}
+
+void RVSetNamedDocument(TRVStringList& List, const String& Name, rtl::TObject* Doc) {
+    Integer i = List.IndexOf(Name);
+    if (i >= 0) {
+        if (Doc)
+            List.PutObject(i, Doc);
+        else
+            List.Delete(i);
+    } else if (Doc)
+        List.AddObject(Name, Doc);
+}
+
+namespace {
+
+// The stored kind and the extra-document name of each header and footer kind.
+constexpr TRVFullHeaderFooterType HeaderKinds[3] = {rvfhftNormalHeader, rvfhftFirstPageHeader, rvfhftEvenPagesHeader};
+constexpr TRVFullHeaderFooterType FooterKinds[3] = {rvfhftNormalFooter, rvfhftFirstPageFooter, rvfhftEvenPagesFooter};
+const char16_t* const HeaderNames[3] = {u"header", u"headerf", u"headerr"};
+const char16_t* const FooterNames[3] = {u"footer", u"footerf", u"footerr"};
+
+}  // namespace
+
+void TRVDataRootProperties::SetHeader(rtl::TPersistent* RVData, TRVHFType HeaderType) {
+    if (HeaderType > rvhftEvenPages) return;
+    FHeadersFooters[HeaderKinds[HeaderType]] = RVData;
+    if (RVData || ExtraDocuments) RVSetNamedDocument(*ExtraDocumentsList(), HeaderNames[HeaderType], RVData);
+}
+
+void TRVDataRootProperties::SetFooter(rtl::TPersistent* RVData, TRVHFType FooterType) {
+    if (FooterType > rvhftEvenPages) return;
+    FHeadersFooters[FooterKinds[FooterType]] = RVData;
+    if (RVData || ExtraDocuments) RVSetNamedDocument(*ExtraDocumentsList(), FooterNames[FooterType], RVData);
+}
+
+bool TRVDataRootProperties::HasHeaderOrFooter() const {
+    for (rtl::TPersistent* p : FHeadersFooters)
+        if (p) return true;
+    return false;
+}
+
+fmx::TBrush* TRVDataRootProperties::SelectionFill() {
+    if (!FSelectionFill) FSelectionFill = std::make_unique<fmx::TBrush>(fmx::bkSolid, 0xFF0078FFu);
+    return FSelectionFill.get();
+}
+
+void TRVDataRootProperties::SetSelectionFill(const fmx::TBrush* Value) {
+    if (!Value) {
+        FSelectionFill.reset();
+        return;
+    }
+    FSelectionFill = std::make_unique<fmx::TBrush>(fmx::bkSolid, 0xFF0078FFu);
+    FSelectionFill->Assign(*Value);
+}
+
+void TRVDataRootProperties::StoreSearchResult(rtl::TObject* ARVData, Integer AStartItemNo, Integer AStartItemOffs,
+    Integer AEndItemNo, Integer AEndItemOffs, bool AInverted) {
+    FoundRVData = ARVData;
+    if (AInverted) {
+        std::swap(AStartItemNo, AEndItemNo);
+        std::swap(AStartItemOffs, AEndItemOffs);
+    }
+    FoundStartItemNo = AStartItemNo;
+    FoundStartItemOffs = AStartItemOffs;
+    FoundEndItemNo = AEndItemNo;
+    FoundEndItemOffs = AEndItemOffs;
+}
+
+void TRVDataRootProperties::GetNormalizedSearchResult(rtl::TObject*& ARVData, Integer& AStartItemNo,
+    Integer& AStartItemOffs, Integer& AEndItemNo, Integer& AEndItemOffs) const {
+    ARVData = FoundRVData;
+    AStartItemNo = FoundStartItemNo;
+    AStartItemOffs = FoundStartItemOffs;
+    AEndItemNo = FoundEndItemNo;
+    AEndItemOffs = FoundEndItemOffs;
+    if (AStartItemNo > AEndItemNo || (AStartItemNo == AEndItemNo && AStartItemOffs > AEndItemOffs)) {
+        std::swap(AStartItemNo, AEndItemNo);
+        std::swap(AStartItemOffs, AEndItemOffs);
+    }
+}
+
+// ---------------------------------------------------------------- root events
+
+void TCustomRVDataEvents::RegisterEventHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event,
+    std::unique_ptr<TRVEventHandlerList>& Handlers) {
+    if (!Handlers) Handlers = std::make_unique<TRVEventHandlerList>();
+    Handlers->RegisterHandler(Component, std::move(Event));
+}
+
+void TCustomRVDataEvents::UnregisterEventHandler(rtl::TComponent* Component,
+    std::unique_ptr<TRVEventHandlerList>& Handlers) {
+    if (!Handlers) return;
+    Handlers->UnregisterHandler(Component);
+    if (Handlers->Count() == 0) Handlers.reset();
+}
+
+TRVDataRootEvents::~TRVDataRootEvents() = default;
+
+namespace {
+
+void ExecuteList(const std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender) {
+    if (List) List->Execute(Sender);
+}
+
+}  // namespace
+
+void TRVDataRootEvents::ExecuteAfterHScroll() { ExecuteList(HScrollHandlers, FOwner); }
+void TRVDataRootEvents::ExecuteAfterVScroll() { ExecuteList(VScrollHandlers, FOwner); }
+void TRVDataRootEvents::ExecuteResize() { ExecuteList(ResizeHandlers, FOwner); }
+void TRVDataRootEvents::ExecuteBeforeResize() { ExecuteList(BeforeResizeHandlers, FOwner); }
+void TRVDataRootEvents::ExecuteSave() { ExecuteList(SaveHandlers, FOwner); }
+void TRVDataRootEvents::ExecuteClear() { ExecuteList(ClearHandlers, FOwner); }
+
+void TRVDataRootEvents::ExecuteStyleTemplatesChange() {
+    if (OnStyleTemplatesChange) OnStyleTemplatesChange(FOwner);
+    ExecuteList(StyleTemplatesChangeHandlers, FOwner);
+}
+
+TRVStyle* TRVDataRootEvents::GetHookStyle(TCustomRVData* RVData) { return RVData ? RVData->GetRVStyle() : nullptr; }
+
+void TRVDataRootEvents::GetSpellingSuggestions(const TRVUnicodeString& AWord, Integer AStyleNo,
+    std::vector<TRVUnicodeString>& ASuggestions) {
+    ASuggestions.clear();
+    if (OnGetSpellingSuggestions)
+        OnGetSpellingSuggestions(AWord, AStyleNo, ASuggestions);
+    else if (SpellService)
+        ASuggestions = SpellService->CheckSpelling(AWord);
+}
+
+bool TRVDataRootEvents::IsWordMisspelled(TCustomRVData* ARVData, Integer AItemNo, Integer AOffs,
+    const TRVUnicodeString& AWord) {
+    (void)AOffs;
+    if (OnSpellingCheck) {
+        bool misspelled = false;
+        Integer styleNo = ARVData && AItemNo >= 0 && AItemNo < ARVData->ItemCount() ? ARVData->GetItemStyle(AItemNo) : -1;
+        OnSpellingCheck(AWord, styleNo, misspelled);
+        return misspelled;
+    }
+    if (SpellService) return !SpellService->CheckSpelling(AWord).empty();
+    return false;
+}
+
+void TRVDataRootEvents::ReadHyperlink(TCustomRVData* RVData, const TRVUnicodeString& Target,
+    const TRVUnicodeString& Extras, TRVLoadFormat DocFormat, Integer& StyleNo, TRVTag& ItemTag,
+    TRVUnicodeString& ItemName) {
+    (void)RVData;
+    // A link around a bullet or a picture makes the item itself the link.
+    if (StyleNo == rvsBullet)
+        StyleNo = rvsHotspot;
+    else if (StyleNo == rvsPicture)
+        StyleNo = rvsHotPicture;
+    if (OnReadHyperlink)
+        OnReadHyperlink(Target, Extras, DocFormat, StyleNo, ItemTag, ItemName);
+    else
+        ItemTag = Target;
+}
+
+void TRVDataRootEvents::WriteHyperlink(Integer id, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
+    TRVUnicodeString& Target, TRVUnicodeString& Extras) {
+    Target.clear();
+    Extras.clear();
+    TCustomRVItemInfo* item = RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount() ? RVData->GetItem(ItemNo) : nullptr;
+    if (item && !item->GetBoolValue(rvbpSavesHintToHTML)) Extras = RVMakeHintAttribute(SaveFormat, item->Hint);
+    if (OnWriteHyperlink)
+        OnWriteHyperlink(id, RVData, ItemNo, SaveFormat, Target, Extras);
+    else if (item)
+        Target = item->Tag;
+}
+
+namespace {
+
+// Names the item in the style sheet for the duration of a handler, also when it raises.
+class TStyleItemScope {
+public:
+    TStyleItemScope(TRVStyle* Style, rtl::TPersistent* RVData, Integer ItemNo) : FStyle(Style) {
+        if (FStyle) {
+            FStyle->RVData = RVData;
+            FStyle->ItemNo = ItemNo;
+        }
+    }
+    ~TStyleItemScope() {
+        if (FStyle) {
+            FStyle->RVData = nullptr;
+            FStyle->ItemNo = -1;
+        }
+    }
+    TStyleItemScope(const TStyleItemScope&) = delete;
+    TStyleItemScope& operator=(const TStyleItemScope&) = delete;
+
+private:
+    TRVStyle* FStyle;
+};
+
+}  // namespace
+
+void TRVDataRootEvents::SaveImage2(TCustomRVData* RVData, Integer ItemNo, TRVGraphicFM* Graphic,
+    TRVSaveFormat SaveFormat, const String& Path, const String& ImagePrefix, Integer& ImageSaveNo, String& Location,
+    bool& DoDefault) {
+    if (!OnSaveImage2) return;
+    TStyleItemScope scope(GetHookStyle(RVData), RVData, ItemNo);
+    OnSaveImage2(RVData, ItemNo, Graphic, SaveFormat, Path, ImagePrefix, ImageSaveNo, Location, DoDefault);
+}
+
+TRVAnsiString TRVDataRootEvents::GetExtraRTFCode(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer Index1,
+    Integer Index2, bool InStyleSheet) {
+    if (!OnSaveRTFExtra) return {};
+    TRVUnicodeString text;
+    OnSaveRTFExtra(Area, Obj, Index1, Index2, InStyleSheet, text);
+    TRVStyle* style = GetHookStyle(nullptr);
+    return RVUnicodeToAnsi(style ? style->DefCodePage() : 0, text);
+}
+
+TRVAnsiString TRVDataRootEvents::GetExtraDocXCode(TRVDocXSaveArea Area, rtl::TObject* Obj, Integer Index1,
+    Integer Index2) {
+    if (!OnSaveDocXExtra) return {};
+    TRVUnicodeString text;
+    OnSaveDocXExtra(Area, Obj, Index1, Index2, text);
+    return rtl::UTF8Encode(text);
+}
+
+TRVGraphicFM* TRVDataRootEvents::ImportPicture(const TRVUnicodeString& Location, Integer Width, Integer Height,
+    bool& Invalid) {
+    Invalid = false;
+    if (!OnImportPicture) return nullptr;
+    bool* flag = CurPictureInvalidFlag();
+    if (flag) *flag = false;
+    TRVGraphicFM* graphic = nullptr;
+    OnImportPicture(Location, Width, Height, graphic);
+    if (flag) {
+        Invalid = *flag;
+        *flag = false;
+    }
+    return graphic;
 }
 
 // ---------------------------------------------------------------- construction

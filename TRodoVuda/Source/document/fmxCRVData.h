@@ -5,9 +5,11 @@
 // repairs paragraph flags, walks the tree of documents and compares positions in it.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVFFormat.h"
@@ -17,9 +19,12 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVEventHandlers.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVTypes.h"
+#include "fmx/Canvas.h"
+#include "fmx/SpellCheckerService.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
 
@@ -35,7 +40,8 @@ enum TRVState : Byte {
     rvstKeyPress, rvstIgnoreNextChar, rvstDoNotClearCurTag, rvstForceStyleChangeEvent, rvstNoKillFocusEvents,
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
-    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc, rvstControlHiding
+    rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc, rvstControlHiding,
+    rvstDoNotTab
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
@@ -164,34 +170,124 @@ struct TRVMarkerListDeleter {
     void operator()(TRVMarkerList* List) const;
 };
 
-// The root document's shared settings (the members the document model reads or changes).
-class TRVDataRootProperties : public rtl::TObject {
+// ---- the common bases of the root objects of viewers and editors
+
+// The base of the root properties (no members of its own).
+class TCustomRVDataProperties : public rtl::TObject {
 public:
+    String ClassName() const override { return u"TCustomRVDataProperties"; }
+};
+
+// The base of the root events: multicast handler lists that exist only while they hold a
+// handler.
+class TCustomRVDataEvents : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TCustomRVDataEvents"; }
+    // Creates Handlers when there is none, then registers Event for Component in it (one
+    // handler per component: a second registration replaces the first in its place).
+    static void RegisterEventHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event,
+        std::unique_ptr<TRVEventHandlerList>& Handlers);
+    // Removes Component's handler; the list is freed (Handlers null) once it is empty.
+    static void UnregisterEventHandler(rtl::TComponent* Component, std::unique_ptr<TRVEventHandlerList>& Handlers);
+};
+
+// The six header and footer documents of a root document, and the three kinds that the
+// header and footer setters take.
+enum TRVFullHeaderFooterType : Byte {
+    rvfhftFirstPageHeader, rvfhftEvenPagesHeader, rvfhftNormalHeader, rvfhftFirstPageFooter, rvfhftEvenPagesFooter,
+    rvfhftNormalFooter
+};
+enum TRVHFType : Byte { rvhftNormal, rvhftFirstPage, rvhftEvenPages };
+
+// Records Doc under Name in List: a present name takes Doc as its object (null deletes the
+// entry); an absent name gets a new entry for a non-null Doc.
+void RVSetNamedDocument(TRVStringList& List, const String& Name, rtl::TObject* Doc);
+
+// The root document's shared settings and objects: one per document tree, asked for by every
+// nested document through GetRootProperties.
+class TRVDataRootProperties : public TCustomRVDataProperties {
+public:
+    // AOwner: the control of the root document (null for a document without a control).
+    explicit TRVDataRootProperties(rtl::TObject* AOwner = nullptr) : FOwner(AOwner) {}
+    ~TRVDataRootProperties() override;
     String ClassName() const override { return u"TRVDataRootProperties"; }
-    TRVUnicodeString Delimiters = u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=";
+    rtl::TObject* Owner() const { return FOwner; }
+
+    // Word delimiters of search and spelling (35 characters).
+    TRVUnicodeString Delimiters = u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=\u00A0\u201E\u00AB\u00BB\u2026\u200B"
+                                  u"\u2002\u2003\u2005";
     bool UseStyleTemplates = false;
     bool UseThemes = false;
-    TRVColor TextColor = rvclBlack;
+    TRVColor TextColor = 0xFF000000u;
     bool DarkMode = false;
-    Integer ZoomPercent = 100;
+    float ZoomPercent = 100;
+    // Shown for a note reference whose number cannot be determined.
+    TRVUnicodeString NoteText = u"?";
+    // Handed to the HTML save and Markdown properties when they are created.
+    bool PreferInlineImages = false;
     TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveTextStyles,
                            rvfoSaveParaStyles, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects,
                            rvfoLoadDocObjects};
     // The HTML reader of the control, created by the HTML unit; none: HTML loads fail.
     TRVHTMLLoader* HTMLLoader = nullptr;
-    float GetRealDocumentPixelsPerInch() const { return static_cast<float>(ZoomPercent) * 0.96f; }
-    TRVStringList* GetDocProperties() { return &FDocProperties; }
-    void ClearDocProperties() { FDocProperties.Clear(); }
+    // ZoomPercent * 0.96 (96 at 100 percent).
+    float GetRealDocumentPixelsPerInch() const { return ZoomPercent * 0.96f; }
+    // Document properties (such as those read from DOCX), created on the first request.
+    TRVStringList* GetDocProperties();
+    TRVStringList* DocProperties() { return GetDocProperties(); }
+    // Null frees the list; a list is copied into the own one.
+    void SetDocProperties(const rtl::TStringList* Value);
+    void ClearDocProperties() {
+        if (FDocProperties) FDocProperties->Clear();
+    }
     // ---- pictures: options of RTF pictures
     TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
 
     // The page set-up and document information of the root document; created on request
     // (TCustomRVData::GetDocParameters).
     std::unique_ptr<TRVDocParameters> DocParameters;
+    bool IsDocParametersAssigned() const { return DocParameters != nullptr; }
+    // True without parameters or when all of them have their default values.
+    bool AreAllDocParametersDefault() const { return !DocParameters || DocParameters->AreAllValuesDefault(); }
+    // Resets the layout values of the parameters when they exist.
+    void ResetDocParameters() {
+        if (DocParameters) DocParameters->ResetLayout();
+    }
+
     // Named documents saved with the root (headers, footers, ...): names with TCustomRVData
-    // objects, or null. Not owned.
+    // objects (not owned). The list in use: the own one once it was created
+    // (ExtraDocumentsList, the header and footer setters), or one the caller lends; null when
+    // there is none.
     TRVStringList* ExtraDocuments = nullptr;
     TRVStringList* GetExtraDocuments() { return ExtraDocuments; }
+    // The list in use, creating the own one when there is none.
+    TRVStringList* ExtraDocumentsList();
+    // Null frees the own list (a lent one is only forgotten); a list is copied into the list in use.
+    void SetExtraDocumentsList(const rtl::TStringList* Value);
+
+    // ---- headers and footers (not owned)
+    // Stores RVData as the header (footer) of the kind and records it in the extra documents as
+    // "header", "headerf", "headerr" ("footer", "footerf", "footerr") for the normal, first-page
+    // and even-pages kinds; null removes the entry.
+    void SetHeader(rtl::TPersistent* RVData, TRVHFType HeaderType);
+    void SetFooter(rtl::TPersistent* RVData, TRVHFType FooterType);
+    rtl::TPersistent* GetHeaderFooter(TRVFullHeaderFooterType HFType) const { return FHeadersFooters[HFType]; }
+    bool HasHeaderOrFooter() const;
+
+    // ---- selection fill: a brush, created (solid 0xFF0078FF) on the first request
+    fmx::TBrush* SelectionFill();
+    // Null frees the brush; a brush is assigned into the own one (created solid 0xFF0078FF first).
+    void SetSelectionFill(const fmx::TBrush* Value);
+
+    // ---- the last search hit
+    rtl::TObject* FoundRVData = nullptr;
+    Integer FoundStartItemNo = 0, FoundStartItemOffs = 0, FoundEndItemNo = 0, FoundEndItemOffs = 0;
+    // Keeps ARVData and the range; an inverted (backward) hit is kept with start and end swapped.
+    void StoreSearchResult(rtl::TObject* ARVData, Integer AStartItemNo, Integer AStartItemOffs, Integer AEndItemNo,
+        Integer AEndItemOffs, bool AInverted);
+    // The stored range ordered so that its start comes first (by item, then by offset).
+    void GetNormalizedSearchResult(rtl::TObject*& ARVData, Integer& AStartItemNo, Integer& AStartItemOffs,
+        Integer& AEndItemNo, Integer& AEndItemOffs) const;
 
     // ---- RVF reading
     TRVFWarnings RVFWarnings;
@@ -211,15 +307,99 @@ public:
     void ClearThumbnailCache();
 
 private:
-    TRVStringList FDocProperties;
+    rtl::TObject* FOwner;
+    std::array<rtl::TPersistent*, 6> FHeadersFooters{};
+    std::unique_ptr<TRVStringList> FExtraDocuments;
+    std::unique_ptr<TRVStringList> FDocProperties;
+    std::unique_ptr<fmx::TBrush> FSelectionFill;
     std::unique_ptr<TRVGraphicCache> FGraphicCache;
     std::unique_ptr<TRVThumbnailCache> FThumbnailCache;
 };
 
-// The root document's event hooks; no hook is assigned in the document model itself.
-class TRVDataRootEvents : public rtl::TObject {
+// Where extra code of the RTF, DOCX and HTML writers goes; the writers name the areas.
+enum TRVRTFSaveArea : Byte {};
+enum TRVDocXSaveArea : Byte {};
+enum TRVHTMLSaveArea : Byte {};
+
+// The root document's event hooks: what readers, writers, the formatter and the spell checker
+// ask of the application. Each hook calls its handler (a member below) only when the
+// application assigned it, and otherwise answers the default stated beside it. The handlers
+// are the control's events: the viewer control's event properties read and write them here.
+// This class serves documents without a control too (the handlers then run without one);
+// TRVDataRootEventsEx (layout/fmxRVDataRootPropsEx.h) binds them to a viewer control.
+class TRVDataRootEvents : public TCustomRVDataEvents {
 public:
+    // AOwner: the control (the sender of the notifications; null without a control).
+    explicit TRVDataRootEvents(rtl::TObject* AOwner = nullptr) : FOwner(AOwner) {}
+    ~TRVDataRootEvents() override;
     String ClassName() const override { return u"TRVDataRootEvents"; }
+    rtl::TObject* GetOwner() const { return FOwner; }
+
+    // ---- multicast notifications (lists exist only while they hold a handler)
+    std::unique_ptr<TRVEventHandlerList> StyleTemplatesChangeHandlers, HScrollHandlers, VScrollHandlers, SaveHandlers,
+        ClearHandlers, ResizeHandlers, BeforeResizeHandlers;
+    // Run the handlers of the list, newest registration first, with the owner as sender.
+    void ExecuteAfterHScroll();
+    void ExecuteAfterVScroll();
+    void ExecuteResize();
+    void ExecuteBeforeResize();
+    void ExecuteSave();
+    void ExecuteClear();
+
+    // ---- the select notification lock (a nesting count)
+    void LockOnSelect() { ++FSelectCounter; }
+    void UnlockOnSelect() { --FSelectCounter; }
+    bool IsOnSelectLocked() const { return FSelectCounter > 0; }
+
+    // ---- spelling
+    // The platform's spell checker (set by the editor's spelling check); null when none.
+    std::shared_ptr<fmx::IFMXSpellCheckerService> SpellService;
+    // A handler decides whether AWord (of text style StyleNo) is misspelled.
+    std::function<void(const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled)> OnSpellingCheck;
+    std::function<void(const TRVUnicodeString& AWord, Integer StyleNo, std::vector<TRVUnicodeString>& ASuggestions)>
+        OnGetSpellingSuggestions;
+    // A spelling handler is assigned or a spell service is held.
+    bool CanCheckSpelling() const { return static_cast<bool>(OnSpellingCheck) || SpellService != nullptr; }
+    // ASuggestions emptied, then filled by the handler, else by the spell service.
+    void GetSpellingSuggestions(const TRVUnicodeString& AWord, Integer AStyleNo,
+        std::vector<TRVUnicodeString>& ASuggestions);
+    // The handler (with the text style of the item) decides; without one, the spell service
+    // (misspelled when it has at least one suggestion); without both, false.
+    virtual bool IsWordMisspelled(TCustomRVData* ARVData, Integer AItemNo, Integer AOffs, const TRVUnicodeString& AWord);
+
+    // ---- style templates and copying
+    rtl::TNotifyEvent OnStyleTemplatesChange;
+    // OnStyleTemplatesChange (with the owner), then every style-templates handler.
+    virtual void ExecuteStyleTemplatesChange();
+    rtl::TNotifyEvent OnCopy;
+    bool IsOnCopyAssigned() const { return static_cast<bool>(OnCopy); }
+    virtual void DoCopy() {
+        if (OnCopy) OnCopy(FOwner);
+    }
+
+    // ---- hyperlinks and fields of imported documents
+    std::function<void(const TRVUnicodeString& Target, const TRVUnicodeString& Extras, TRVLoadFormat DocFormat,
+        Integer& StyleNo, TRVTag& ItemTag, TRVUnicodeString& ItemName)> OnReadHyperlink;
+    std::function<void(Integer id, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
+        TRVUnicodeString& Target, TRVUnicodeString& Extras)> OnWriteHyperlink;
+    std::function<void(const TRVUnicodeString& FieldName, const TRVUnicodeString& Extras, TRVLoadFormat DocFormat,
+        Integer& StyleNo, TRVTag& ItemTag, TRVUnicodeString& ItemName)> OnReadMergeField;
+    bool IsOnReadHyperlinkAssigned() const { return static_cast<bool>(OnReadHyperlink); }
+    bool IsOnWriteHyperlinkAssigned() const { return static_cast<bool>(OnWriteHyperlink); }
+    bool IsOnReadMergeFieldAssigned() const { return static_cast<bool>(OnReadMergeField); }
+    // A hyperlink around a bullet becomes a hotspot, around a picture a hot picture; then the
+    // handler, or, without one, the tag takes the target.
+    virtual void ReadHyperlink(TCustomRVData* RVData, const TRVUnicodeString& Target, const TRVUnicodeString& Extras,
+        TRVLoadFormat DocFormat, Integer& StyleNo, TRVTag& ItemTag, TRVUnicodeString& ItemName);
+    // Target and Extras cleared; Extras the item's hint as an attribute of SaveFormat unless the
+    // item writes its hint itself; then the handler, or, without one, Target the item's tag.
+    virtual void WriteHyperlink(Integer id, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
+        TRVUnicodeString& Target, TRVUnicodeString& Extras);
+    virtual void ReadMergeField(TCustomRVData* RVData, const TRVUnicodeString& FieldName, const TRVUnicodeString& Extras,
+        TRVLoadFormat DocFormat, Integer& StyleNo, TRVTag& ItemTag, TRVUnicodeString& ItemName) {
+        (void)RVData;
+        if (OnReadMergeField) OnReadMergeField(FieldName, Extras, DocFormat, StyleNo, ItemTag, ItemName);
+    }
 
     // ---- export hooks: without a handler each leaves its outputs unchanged
     using TProgressHandler = std::function<void(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone)>;
@@ -230,6 +410,7 @@ public:
         bool CSSVersion, String& Code)>;
     using TObjectPropertiesHandler = std::function<void(TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
         TRVObjectExportProperties& Props)>;
+    // Answers true when it supplied Text (the default processing is then skipped).
     using TSaveItemHandler = std::function<bool(const String& Path, TCustomRVData* RVData, Integer ItemNo,
         TRVSaveFormat SaveFormat, bool Unicode, TRVUnicodeString& Text)>;
     TProgressHandler OnProgress;
@@ -237,10 +418,17 @@ public:
     TParaHTMLCodeHandler OnSaveParaToHTML;
     TObjectPropertiesHandler OnWriteObjectProperties;
     TSaveItemHandler OnSaveItemToFile;
+    std::function<void(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer Index1, Integer Index2, bool InStyleSheet,
+        TRVUnicodeString& Text)> OnSaveRTFExtra;
+    std::function<void(TRVDocXSaveArea Area, rtl::TObject* Obj, Integer Index1, Integer Index2, TRVUnicodeString& Text)>
+        OnSaveDocXExtra;
+    std::function<void(TRVHTMLSaveArea Area, bool CSSVersion, TRVUnicodeString& Text)> OnSaveHTMLExtra;
+    // The picture file name of an exported item; the handler may change it.
+    std::function<void(TRVUnicodeString& FileName)> OnAssignImageFileName;
     // ---- formatting hook: after a full or partial formatting of items FirstItemNo..LastItemNo
     using TAfterFormattingHandler = std::function<void(TCustomRVData* RVData, Integer FirstItemNo, Integer LastItemNo)>;
     TAfterFormattingHandler OnAfterFormatting;
-    void AfterFormatting(TCustomRVData* RVData, Integer FirstItemNo, Integer LastItemNo) {
+    virtual void AfterFormatting(TCustomRVData* RVData, Integer FirstItemNo, Integer LastItemNo) {
         if (OnAfterFormatting) OnAfterFormatting(RVData, FirstItemNo, LastItemNo);
     }
     // ---- formatting hook: the application may change the indents (style units) of the line
@@ -248,36 +436,81 @@ public:
     using TAdjustIndentsOnFormattingHandler = std::function<void(TCustomRVData* RVData, Integer ItemNo,
         TRVStyleLength& LeftIndent, TRVStyleLength& RightIndent)>;
     TAdjustIndentsOnFormattingHandler OnAdjustIndentsOnFormatting;
-    void AdjustIndentsOnFormatting(TCustomRVData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
+    virtual void AdjustIndentsOnFormatting(TCustomRVData* RVData, Integer ItemNo, TRVStyleLength& LeftIndent,
         TRVStyleLength& RightIndent) {
         if (OnAdjustIndentsOnFormatting) OnAdjustIndentsOnFormatting(RVData, ItemNo, LeftIndent, RightIndent);
     }
 
     bool IsOnProgressAssigned() const { return static_cast<bool>(OnProgress); }
-    void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) {
+    virtual void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) {
         if (OnProgress) OnProgress(Operation, Stage, PercentDone);
     }
-    void SaveImage2(TCustomRVData* RVData, Integer ItemNo, TRVGraphicFM* Graphic, TRVSaveFormat SaveFormat,
-        const String& Path, const String& ImagePrefix, Integer& ImageSaveNo, String& Location, bool& DoDefault) {
-        if (OnSaveImage2) OnSaveImage2(RVData, ItemNo, Graphic, SaveFormat, Path, ImagePrefix, ImageSaveNo, Location, DoDefault);
-    }
-    void GetParaHTMLCode(TCustomRVData* RVData, Integer ItemNo, String& Code, bool ParaStart, bool CSSVersion) {
+    // Location empty and DoDefault true are the caller's; the style sheet's RVData and ItemNo
+    // name the item while the handler runs (reset to null and -1 afterwards, also on an
+    // exception).
+    virtual void SaveImage2(TCustomRVData* RVData, Integer ItemNo, TRVGraphicFM* Graphic, TRVSaveFormat SaveFormat,
+        const String& Path, const String& ImagePrefix, Integer& ImageSaveNo, String& Location, bool& DoDefault);
+    virtual void GetParaHTMLCode(TCustomRVData* RVData, Integer ItemNo, String& Code, bool ParaStart, bool CSSVersion) {
         if (OnSaveParaToHTML) OnSaveParaToHTML(RVData, ItemNo, ParaStart, CSSVersion, Code);
     }
-    void GetObjectPropertiesForSaving(TCustomRVData* RVData, Integer ItemNo, TRVObjectExportProperties& Props,
+    virtual void GetObjectPropertiesForSaving(TCustomRVData* RVData, Integer ItemNo, TRVObjectExportProperties& Props,
         TRVSaveFormat SaveFormat) {
         if (OnWriteObjectProperties) OnWriteObjectProperties(RVData, ItemNo, SaveFormat, Props);
     }
-    // True when the handler supplied Text for the item.
-    bool SaveItemToFile(const String& Path, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat, bool Unicode,
-        TRVUnicodeString& Text) {
+    bool IsOnSaveItemToFileAssigned() const { return static_cast<bool>(OnSaveItemToFile); }
+    // True when the handler supplied Text for the item (it asked for no default processing);
+    // false without a handler.
+    virtual bool SaveItemToFile(const String& Path, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
+        bool Unicode, TRVUnicodeString& Text) {
         return OnSaveItemToFile && OnSaveItemToFile(Path, RVData, ItemNo, SaveFormat, Unicode, Text);
+    }
+    // The handler's RTF code in the style sheet's default code page; empty without a handler.
+    virtual TRVAnsiString GetExtraRTFCode(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer Index1, Integer Index2,
+        bool InStyleSheet);
+    // The handler's DOCX code as UTF-8; empty without a handler.
+    virtual TRVAnsiString GetExtraDocXCode(TRVDocXSaveArea Area, rtl::TObject* Obj, Integer Index1, Integer Index2);
+    virtual TRVUnicodeString GetExtraHTMLCode(TRVHTMLSaveArea Area, bool CSSVersion) {
+        TRVUnicodeString r;
+        if (OnSaveHTMLExtra) OnSaveHTMLExtra(Area, CSSVersion, r);
+        return r;
+    }
+    // FileName, as the handler may change it.
+    virtual TRVUnicodeString GetImageFileName(const TRVUnicodeString& FileName) {
+        TRVUnicodeString r = FileName;
+        if (OnAssignImageFileName) OnAssignImageFileName(r);
+        return r;
+    }
+
+    // ---- pictures and files of imported documents
+    // The picture at Location (the caller owns it; null: none). The control's CurPictureInvalid
+    // is cleared before the handler runs; Invalid takes its value afterwards and it is cleared
+    // again. Without a handler: null and not invalid.
+    std::function<void(const TRVUnicodeString& Location, Integer Width, Integer Height, TRVGraphicFM*& Graphic)>
+        OnImportPicture;
+    virtual TRVGraphicFM* ImportPicture(const TRVUnicodeString& Location, Integer Width, Integer Height, bool& Invalid);
+    // The content of the file at Location (the caller owns it; null without a handler).
+    std::function<void(const TRVUnicodeString& Location, rtl::TStream*& Stream)> OnImportFile;
+    virtual rtl::TStream* ImportFile(const TRVUnicodeString& Location) {
+        rtl::TStream* r = nullptr;
+        if (OnImportFile) OnImportFile(Location, r);
+        return r;
+    }
+
+    // ---- search
+    // A found text: DoDefault starts true; the handler may clear it (no selection then).
+    std::function<void(const TRVUnicodeString& AText, TCustomRVData* ARVData, Integer StartItemNo, Integer StartItemOffs,
+        Integer EndItemNo, Integer EndItemOffs, bool Invert, bool& DoDefault)> OnTextFound;
+    virtual void TextFound(const TRVUnicodeString& AText, TCustomRVData* ARVData, Integer StartItemNo,
+        Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs, bool Invert, bool& DoDefault) {
+        DoDefault = true;
+        if (OnTextFound)
+            OnTextFound(AText, ARVData, StartItemNo, StartItemOffs, EndItemNo, EndItemOffs, Invert, DoDefault);
     }
 
     // ---- pictures
     // The picture of an RVF picture record saved without its body; the caller owns the result.
     std::function<TRVGraphicFM*(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item)> OnRVFPictureNeeded;
-    TRVGraphicFM* RVFPictureNeeded(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item, Integer Width,
+    virtual TRVGraphicFM* RVFPictureNeeded(const TRVUnicodeString& ItemName, TCustomRVItemInfo* Item, Integer Width,
         Integer Height) {
         (void)Width; (void)Height;
         return OnRVFPictureNeeded ? OnRVFPictureNeeded(ItemName, Item) : nullptr;
@@ -285,14 +518,14 @@ public:
     // After a picture item was drawn on screen.
     std::function<void(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
         Integer State)> OnAfterDrawImage;
-    void AfterDrawImage(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
+    virtual void AfterDrawImage(TCustomRVData* RVData, TCustomRVItemInfo* Item, TRVFMXCanvas* Canvas, const fmx::TRectF& Rect,
         Integer State) {
         if (OnAfterDrawImage) OnAfterDrawImage(RVData, Item, Canvas, Rect, State);
     }
     // Before a picture is saved for HTML: a handler may give Location and clear DoDefault.
     std::function<void(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
         TRVUnicodeString& Location, bool& DoDefault)> OnHTMLSaveImage;
-    void HTMLSaveImage(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
+    virtual void HTMLSaveImage(TCustomRVData* RVData, Integer ItemNo, const String& Path, TRVColor BackgroundColor,
         TRVUnicodeString& Location, bool& DoDefault) {
         if (OnHTMLSaveImage) OnHTMLSaveImage(RVData, ItemNo, Path, BackgroundColor, Location, DoDefault);
     }
@@ -300,7 +533,7 @@ public:
     // ---- image lists (bullets and hotspots)
     // The application's image list of the tag stored in an RVF record; null when it has none.
     std::function<fmx::TCustomImageList*(TCustomRVData* RVData, Integer ImageListTag)> OnRVFImageListNeeded;
-    fmx::TCustomImageList* RVFImageListNeeded(TCustomRVData* RVData, Integer ImageListTag) {
+    virtual fmx::TCustomImageList* RVFImageListNeeded(TCustomRVData* RVData, Integer ImageListTag) {
         return OnRVFImageListNeeded ? OnRVFImageListNeeded(RVData, ImageListTag) : nullptr;
     }
 
@@ -308,7 +541,7 @@ public:
     // The control of an RVF control record saved without its body; the item owns the result
     // unless the record says it is shared.
     std::function<fmx::TControl*(const TRVUnicodeString& ItemName, const TRVTag& ItemTag)> OnRVFControlNeeded;
-    fmx::TControl* RVFControlNeeded(const TRVUnicodeString& ItemName, const TRVTag& ItemTag) {
+    virtual fmx::TControl* RVFControlNeeded(const TRVUnicodeString& ItemName, const TRVTag& ItemTag) {
         return OnRVFControlNeeded ? OnRVFControlNeeded(ItemName, ItemTag) : nullptr;
     }
     // A control item is being inserted.
@@ -319,10 +552,28 @@ public:
     // Export of a control: the handler may give the text that stands for it.
     std::function<void(const String& Path, fmx::TControl* Control, TRVUnicodeString& Text, TRVSaveFormat SaveFormat,
         Integer ItemNo)> OnSaveComponentToFile;
-    void SaveComponentToFile(const String& Path, fmx::TControl* Control, TRVUnicodeString& Text,
+    virtual void SaveComponentToFile(const String& Path, fmx::TControl* Control, TRVUnicodeString& Text,
         TRVSaveFormat SaveFormat, Integer ItemNo) {
         if (OnSaveComponentToFile) OnSaveComponentToFile(Path, Control, Text, SaveFormat, ItemNo);
     }
+
+    // ---- hyperlinks drawn by the application: nothing here (TRVDataRootEventsEx calls its
+    // OnDrawHyperlink)
+    virtual void DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& R) {
+        (void)RVData; (void)ItemNo; (void)R;
+    }
+
+protected:
+    // The control's flag that a picture handler sets for a picture that could not be read
+    // (null without a control: pictures are then never reported invalid).
+    virtual bool* CurPictureInvalidFlag() { return nullptr; }
+    // The style sheet of the hooks that name an item in it or convert text for it: RVData's,
+    // or none.
+    virtual TRVStyle* GetHookStyle(TCustomRVData* RVData);
+
+private:
+    rtl::TObject* FOwner;
+    Integer FSelectCounter = 0;
 };
 
 // The RTF and DOCX reader settings of a control: what the document's RTF and DOCX loaders call.

@@ -385,6 +385,16 @@ public:
         (void)TopLevelRVData; (void)TopLevelItemNo;
         FocusedItemNo = NewFocusedItemNo;
     }
+    // The next (GoForward) or previous focusable item after ItemNo (-1: from the start or the
+    // end): an item that takes the focus itself (TopLevelRVData this document, TopLevelItemNo
+    // the item), or one that moves the focus into its own sub-documents. Hidden items are
+    // skipped; -1 when none (fmxRVCtrlData.cpp).
+    Integer GetNextFocusedItem(Integer ItemNo, bool GoForward, TCustomRVFormattedData*& TopLevelRVData,
+        Integer& TopLevelItemNo);
+    // Scrolls the rectangle (document coordinates) into view: horizontally to Left - a quarter
+    // of the visible width when it sticks out; vertically to its bottom or top, unless it is
+    // taller than the view and covers it already (fmxRVCtrlData.cpp).
+    virtual void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height);
     virtual void DoRVMouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
     virtual void DoRVMouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
     // Root.
