@@ -458,7 +458,7 @@ TEST_F(PartialTest, LinesNarrowedByABoxJoinTheRange) {
 // Random documents (paragraphs of words, line breaks, hidden text, boxes on both sides) and a
 // random edit each: reformatting the paragraphs around the edit gives what a full pass gives.
 TEST_F(PartialTest, RandomEditsEqualAFullPass) {
-    std::mt19937 rng(20);
+    std::mt19937 rng(21);
     auto pick = [&](int N) { return static_cast<int>(rng() % static_cast<unsigned>(N)); };
     auto words = [&]() {
         std::u16string t;
@@ -479,7 +479,7 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
         s.Start = First || start < 4 ? TRVTestStart::Para : start < 5 ? TRVTestStart::Line : TRVTestStart::Same;
         return s;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE(round);
         std::vector<TSpec> specs;
         const int n = 3 + pick(10);

@@ -62,14 +62,20 @@ void TCustomRVFormattedData::FormatItem_PlaceFloatAtLineTop(Integer ItemNo, TRVF
     // The line so far holds only floating placeholders: it is narrowed beside the new box
     // (and moved down with them when the box leaves no room).
     TRVCoord lineTop = State.LineTop;
+    const bool movedBefore = State.MovedByFloats;
     FormatItem_NarrowLine(ItemNo, lineTop, State, SaD, RVCanvas);
     const TRVCoord moved = lineTop - State.LineTop;
     State.LineTop = lineTop;
+    // A line that boxes pushed down depends on the boxes above it: a partial reformat that
+    // reaches the line above must format this line again rather than shift it.
+    const bool pushed = movedBefore || RVCoordGreater(moved, 0);
+    State.MovedByFloats = pushed;
     Integer first = current;
     while (first > 0 && !DrawItems->Get(first)->FromNewLine) --first;
     for (Integer i = first; i <= current; ++i) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
         d->Left = State.LineLeft;
         d->Top += moved;
+        if (pushed) d->FloatingAboveUsed = true;
     }
 }
