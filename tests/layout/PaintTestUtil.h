@@ -36,6 +36,8 @@ public:
     }
     TRVCoord VOffs = 0;
     TRVCoord GetVOffs() override { return VOffs; }
+    TRVDataRootEvents* Events = nullptr;  // not owned; the document's own when null
+    TRVDataRootEvents* GetRootEvents() override { return Events ? Events : TRVTestFormattedData::GetRootEvents(); }
 };
 
 // The recording interface; with LogFonts each TextOut line also names the canvas font.

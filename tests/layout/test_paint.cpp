@@ -386,6 +386,25 @@ TEST_F(PaintTest, CheckpointsAreMarkedAtTheirItems) {
     delete cp;
 }
 
+TEST_F(PaintTest, HyperlinksAreOfferedToTheApplicationBeforeTheyArePainted) {
+    struct TLinkEvents : TRVDataRootEvents {
+        std::vector<std::string> Log;
+        void DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& R) override {
+            Log.push_back("item " + std::to_string(ItemNo) + " " + RVTestNum(R.Left) + "," + RVTestNum(R.Top) + "," +
+                          RVTestNum(R.Right) + "," + RVTestNum(R.Bottom) + (RVData ? "" : " no document"));
+        }
+    } events;
+    const Integer jump = Doc->AddTextStyle({});
+    Sheet()->TextStyles()->GetItem(jump)->SetJump(true);
+    Doc->AddText(u"ab");
+    Doc->AddText(u"cd", jump, TRVTestStart::Same);
+    Doc->AddText(u"ef", jump);
+    Doc->Layout("0 1 | 2");
+    Doc->Events = &events;
+    Paint();
+    EXPECT_EQ(events.Log, (std::vector<std::string>{"item 1 20,0,40,10", "item 2 0,10,20,20"}));
+}
+
 // ---------------------------------------------------------------- word painters
 
 class TLogPainter : public TRVWordPainter {

@@ -483,6 +483,10 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
                 d->ItemNo, S.XShift, item->Checkpoint->RaiseEvent, S.Control);
             S.LastTextStyle = -1;
         }
+        // The application may draw under or mark a hyperlink before the item is painted.
+        if (item->GetBoolValueEx(rvbpJump, S.Style))
+            if (TRVDataRootEvents* events = GetRootEvents())
+                events->DoDrawHyperlink(this, d->ItemNo, fmx::TRectF(d->Left, top, d->Left + d->Width, top + d->Height));
         if (GetActualStyle(item) < 0) {
             if (item->GetBoolValue(rvbpPlaceholder)) {
                 if (PlaceholdersAlwaysShown ||
