@@ -465,10 +465,10 @@ TEST(RootEvents, DrawHyperlinkOnlyThroughTheControlsEvents) {
     TRVDataRootEventsEx ev(&control);
     EXPECT_EQ(ev.GetOwner(), &control);
     Integer drawn = -1;
-    ev.DoDrawHyperlink(nullptr, 3, fmx::TRectF(0, 0, 1, 1));  // unassigned: nothing
+    ev.DoDrawHyperlink(nullptr, 3, fmx::TRectF{0, 0, 1, 1});  // unassigned: nothing
     ev.OnDrawHyperlink = [&](TCustomRVData*, Integer ItemNo, const fmx::TRectF&) { drawn = ItemNo; };
     TRVDataRootEvents& base = ev;
-    base.DoDrawHyperlink(nullptr, 3, fmx::TRectF(0, 0, 1, 1));
+    base.DoDrawHyperlink(nullptr, 3, fmx::TRectF{0, 0, 1, 1});
     EXPECT_EQ(drawn, 3);
 }
 

@@ -299,7 +299,7 @@ protected:
 };
 
 TEST_F(Buffered, PaintsBackgroundThenDocumentTranslatedByTheClip) {
-    Doc.PaintBuffered(fmx::TRectF(40, 30, 240, 130), fmx::TRectF(0, 0, 1, 1));
+    Doc.PaintBuffered(fmx::TRectF{40, 30, 240, 130}, fmx::TRectF{0, 0, 1, 1});
     EXPECT_EQ(Take(), "background 0,0,200,100 origin 0,0 thumbs; paint 0..0 clip 40,30 moved 40,30 words; ");
     EXPECT_TRUE(fmx::IsTranslation(Canvas->Matrix()));
     EXPECT_EQ(Canvas->Matrix().m31, 0);  // restored
@@ -308,18 +308,18 @@ TEST_F(Buffered, PaintsBackgroundThenDocumentTranslatedByTheClip) {
 TEST_F(Buffered, NothingWhileFormatting) {
     for (TRVState s : {rvstSkipFormatting, rvstFormattingPart}) {
         Doc.State.Include(s);
-        Doc.PaintBuffered(fmx::TRectF(0, 0, 100, 100), fmx::TRectF());
+        Doc.PaintBuffered(fmx::TRectF{0, 0, 100, 100}, fmx::TRectF());
         EXPECT_EQ(Take(), "");
         Doc.State.Exclude(s);
     }
     // Painting resumes once formatting is over.
-    Doc.PaintBuffered(fmx::TRectF(0, 0, 100, 100), fmx::TRectF());
+    Doc.PaintBuffered(fmx::TRectF{0, 0, 100, 100}, fmx::TRectF());
     EXPECT_NE(Take(), "");
 }
 
 TEST_F(Buffered, FailureShowsErrorTextInRedAtTheClipOrigin) {
     Doc.Failure = "bad picture";
-    EXPECT_NO_THROW(Doc.PaintBuffered(fmx::TRectF(40, 30, 240, 130), fmx::TRectF()));
+    EXPECT_NO_THROW(Doc.PaintBuffered(fmx::TRectF{40, 30, 240, 130}, fmx::TRectF()));
     Canvas->EndScene();
     // Red ink and its white ground start at the clip's top-left; nothing above or left of it.
     EXPECT_GT(Count(40, 30, 240, 50, Red), 5);
@@ -331,13 +331,13 @@ TEST_F(Buffered, FailureShowsErrorTextInRedAtTheClipOrigin) {
     Doc.Failure.clear();
     Canvas->SetMatrix(fmx::TMatrix());
     Take();
-    Doc.PaintBuffered(fmx::TRectF(0, 0, 100, 100), fmx::TRectF());
+    Doc.PaintBuffered(fmx::TRectF{0, 0, 100, 100}, fmx::TRectF());
     EXPECT_NE(Take().find("paint 0..0"), std::string::npos);
 }
 
 TEST_F(Buffered, OtherExceptionsPropagate) {
     Doc.Foreign = true;
-    EXPECT_THROW(Doc.PaintBuffered(fmx::TRectF(0, 0, 100, 100), fmx::TRectF()), std::runtime_error);
+    EXPECT_THROW(Doc.PaintBuffered(fmx::TRectF{0, 0, 100, 100}, fmx::TRectF()), std::runtime_error);
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ protected:
 TEST_F(PaintClipTest, ClipStopsAfterTheFirstLineBelowIt) {
     // Lines at 0, 10, 20 are in a clip 25 high; line 30 is the first below it, and painting
     // stops at the next line start (draw item 4).
-    EXPECT_EQ(TextCalls(Paint(fmx::TRectF(0, 0, 100, 25))), 4);
-    EXPECT_EQ(TextCalls(Paint(fmx::TRectF(0, 0, 100, 65))), 8);
+    EXPECT_EQ(TextCalls(Paint(fmx::TRectF{0, 0, 100, 25})), 4);
+    EXPECT_EQ(TextCalls(Paint(fmx::TRectF{0, 0, 100, 65})), 8);
     // An all-zero clip paints everything.
     EXPECT_EQ(TextCalls(Paint()), 10);
 }
@@ -252,7 +252,7 @@ TEST_F(PaintClipTest, ScrolledClipStartsNearTheFirstVisibleLine) {
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
     for (int i = 0; i < 10; ++i) doc->AddText(u"line" + std::u16string(1, char16_t(u'0' + i)));
     doc->LayoutByItems();
-    doc->PaintTo(Cv(), fmx::TRectF(0, 0, 100, 15), false, false, false, false, true, 0, 0, 0, 9, nullptr, nullptr,
+    doc->PaintTo(Cv(), fmx::TRectF{0, 0, 100, 15}, false, false, false, false, true, 0, 0, 0, 9, nullptr, nullptr,
         false, false);
     const std::string log = gi->LogText();
     EXPECT_EQ(log.find("line0"), std::string::npos);
@@ -261,7 +261,7 @@ TEST_F(PaintClipTest, ScrolledClipStartsNearTheFirstVisibleLine) {
     EXPECT_EQ(log.find("line9"), std::string::npos) << log;
     // With StrictTop the lines above the clip are not painted.
     gi->ClearLog();
-    doc->PaintTo(Cv(), fmx::TRectF(0, 0, 100, 15), true, false, false, false, true, 0, 0, 0, 9, nullptr, nullptr,
+    doc->PaintTo(Cv(), fmx::TRectF{0, 0, 100, 15}, true, false, false, false, true, 0, 0, 0, 9, nullptr, nullptr,
         false, false);
     EXPECT_EQ(gi->LogText().find("line5"), std::string::npos) << gi->LogText();
     EXPECT_NE(gi->LogText().find("line6"), std::string::npos) << gi->LogText();
@@ -563,11 +563,11 @@ TEST_F(PaintTest, DocumentBackgroundUsesWhiteForATransparentColourInDarkMode) {
     Doc->Back = &back;
     Doc->Props.DarkMode = false;
     GI->ClearLog();
-    Doc->DrawBackground(Cv(), GI, false, false, fmx::TRectF(0, 0, 50, 40), fmx::TPointF(0, 0));
+    Doc->DrawBackground(Cv(), GI, false, false, fmx::TRectF{0, 0, 50, 40}, fmx::TPointF{0, 0});
     const std::string light = GI->LogText();
     Doc->Props.DarkMode = true;
     GI->ClearLog();
-    Doc->DrawBackground(Cv(), GI, false, false, fmx::TRectF(0, 0, 50, 40), fmx::TPointF(0, 0));
+    Doc->DrawBackground(Cv(), GI, false, false, fmx::TRectF{0, 0, 50, 40}, fmx::TPointF{0, 0});
     const std::string dark = GI->LogText();
     Doc->Back = nullptr;
     EXPECT_EQ(light.find("FFFFFFFF"), std::string::npos) << light;

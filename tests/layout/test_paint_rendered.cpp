@@ -58,7 +58,7 @@ protected:
         rvtest::FormatTestDocument(*Doc, 400 - 16, o);
     }
     void PaintAll(const char* Name) {
-        Doc->PaintTo(RV.get(), fmx::TRectF(0, 0, 400, 170), false, false, false, false, true, 0, 0, 0,
+        Doc->PaintTo(RV.get(), fmx::TRectF{0, 0, 400, 170}, false, false, false, false, true, 0, 0, 0,
             Doc->DrawItems->Count() - 1, nullptr, nullptr, false, false);
         const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/layout");
         QDir().mkpath(dir);

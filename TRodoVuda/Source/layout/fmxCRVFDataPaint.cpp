@@ -144,8 +144,8 @@ void DrawTextRun(TCustomRVFormattedData* D, TRVPaintCallState& S, Integer I, Int
         s += u' ';
 
     const TRVCoord left = d->Left - S.XShift, top = D->PaintDItemTop(S, I) - S.YShift;
-    const fmx::TRectF itemRect(left, top, left + d->Width, top + d->Height);
-    const fmx::TRectF lineRect(left, S.LineTop - S.YShift, left + d->Width, S.LineBottom - S.YShift);
+    const fmx::TRectF itemRect{left, top, left + d->Width, top + d->Height};
+    const fmx::TRectF lineRect{left, S.LineTop - S.YShift, left + d->Width, S.LineBottom - S.YShift};
     const bool lines = st->SelectionStyle() == rvssLines && S.SelStartNo >= 0;
 
     // An opaque line-style selection fills the whole line height first.
@@ -241,9 +241,9 @@ void TCustomRVFormattedData::PaintNonTextDrawItem(TRVPaintCallState& S, Integer 
 
     const TRVCoord top = PaintDItemTop(S, DrawItemNo);
     const TRVCoord left = d->Left - S.XShift, y = top - S.YShift;
-    const fmx::TRectF itemRect(left, y, left + d->Width, y + d->Height);
+    const fmx::TRectF itemRect{left, y, left + d->Width, y + d->Height};
     const bool lines = S.Style->SelectionStyle() == rvssLines && S.SelStartNo >= 0;
-    const fmx::TRectF lineRect(left, S.LineTop - S.YShift, left + d->Width, S.LineBottom - S.YShift);
+    const fmx::TRectF lineRect{left, S.LineTop - S.YShift, left + d->Width, S.LineBottom - S.YShift};
     const bool marker = item->StyleNo == rvsListMarker;
 
     if (item->GetBoolValue(rvbpFullWidth)) {
@@ -330,7 +330,7 @@ void TCustomRVFormattedData::PaintWordPainters(TRVPaintCallState& S) {
                     rr /= 100;
                 }
                 wp->Draw(S.Canvas, d, this,
-                    fmx::TRectF(l + shift, top - S.YShift, rr + shift, top - S.YShift + d->Height), k);
+                    fmx::TRectF{l + shift, top - S.YShift, rr + shift, top - S.YShift + d->Height}, k);
             }
             TRVGraphicInterface::FreeAdditionalCoordRangeRecords(coords);
         }
@@ -393,8 +393,8 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
     const bool zeroClip = AClipRect.Left == 0 && AClipRect.Top == 0 && AClipRect.Right == 0 && AClipRect.Bottom == 0;
     S.ClipMode = !zeroClip && !IsRotationUsed() && !IsLineOrderReversed();
     const TRVCoord hOffs = GetHOffs(), vOffs = GetVOffs();
-    S.DocClip = fmx::TRectF(hOffs, vOffs, hOffs + AClipRect.Width(), vOffs + AClipRect.Height());
-    S.LocalClip = fmx::TRectF(0, 0, AClipRect.Width(), AClipRect.Height());
+    S.DocClip = fmx::TRectF{hOffs, vOffs, hOffs + AClipRect.Width(), vOffs + AClipRect.Height()};
+    S.LocalClip = fmx::TRectF{0, 0, AClipRect.Width(), AClipRect.Height()};
     S.YShift = vOffs + ExtraYOffs;
     S.XShift = hOffs + ExtraXOffs;
     const bool focused = IsParentControlFocused();
@@ -486,7 +486,7 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
         // The application may draw under or mark a hyperlink before the item is painted.
         if (item->GetBoolValueEx(rvbpJump, S.Style))
             if (TRVDataRootEvents* events = GetRootEvents())
-                events->DoDrawHyperlink(this, d->ItemNo, fmx::TRectF(d->Left, top, d->Left + d->Width, top + d->Height));
+                events->DoDrawHyperlink(this, d->ItemNo, fmx::TRectF{d->Left, top, d->Left + d->Width, top + d->Height});
         if (GetActualStyle(item) < 0) {
             if (item->GetBoolValue(rvbpPlaceholder)) {
                 if (PlaceholdersAlwaysShown ||
@@ -542,11 +542,11 @@ void TCustomRVFormattedData::DrawBackground(TRVFMXCanvas* RVCanvas, TRVGraphicIn
     if (!back || !RVCanvas) return;
     TRVCoord ox = 0, oy = 0;
     GetOrigin(ox, oy);
-    const fmx::TRectF owner(AOrigin.X + ox, AOrigin.Y + oy, AOrigin.X + ox + GetWidth(), AOrigin.Y + oy + GetHeight());
+    const fmx::TRectF owner{AOrigin.X + ox, AOrigin.Y + oy, AOrigin.X + ox + GetWidth(), AOrigin.Y + oy + GetHeight()};
     const TRVCoord vl = owner.Left - GetHOffs(), vt = owner.Top - GetVOffs();
-    const fmx::TRectF visible(vl, vt, vl + GetAreaWidth(), vt + GetVSmallStep() * GetAreaHeight());
-    const fmx::TRectF clip(ARect.Left + AOrigin.X, ARect.Top + AOrigin.Y, ARect.Right + AOrigin.X,
-        ARect.Bottom + AOrigin.Y);
+    const fmx::TRectF visible{vl, vt, vl + GetAreaWidth(), vt + GetVSmallStep() * GetAreaHeight()};
+    const fmx::TRectF clip{ARect.Left + AOrigin.X, ARect.Top + AOrigin.Y, ARect.Right + AOrigin.X,
+        ARect.Bottom + AOrigin.Y};
     TRVColor color = GetColor();
     TRVDataRootProperties* props = GetRootProperties();
     if (color == rvclNone && props && props->DarkMode) color = rvclWhite;
@@ -577,7 +577,7 @@ void TCustomRVFormattedData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bo
         const TRVCoord l = d->Left + style->GetAsPixels(item->GetBorderWidth(), ppi, 0);
         const TRVCoord t =
             GetTransformedDItemObjectTop(item->DrawItemNo) + style->GetAsPixels(item->GetBorderHeight(), ppi, 0);
-        R = fmx::TRectF(l, t, l + item->GetImageWidth(style, ppi), t + item->GetImageHeight(style, ppi));
+        R = fmx::TRectF{l, t, l + item->GetImageWidth(style, ppi), t + item->GetImageHeight(style, ppi)};
     }
     const Integer w = static_cast<Integer>(std::nearbyint(R.Width()));
     const Integer h = static_cast<Integer>(std::nearbyint(R.Height()));
@@ -589,9 +589,9 @@ void TCustomRVFormattedData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bo
     std::unique_ptr<TRVFMXCanvas> cv = GraphicInterface ? GraphicInterface->InitDrawing(
         static_cast<TRVRasterGraphicFM*>(bmp.get())->GetBitmap()->Canvas(), false) : nullptr;
     if (cv) {
-        DrawBackground(cv.get(), GraphicInterface, AllowThumbnails, Printing, fmx::TRectF(0, 0, R.Width(), R.Height()),
-            fmx::TPointF(-R.Left, -R.Top));
-        paraBack->Draw(fmx::TRectF(0, 0, R.Width(), R.Height()), cv.get(), Printing, GetScreenColorMode(),
+        DrawBackground(cv.get(), GraphicInterface, AllowThumbnails, Printing, fmx::TRectF{0, 0, R.Width(), R.Height()},
+            fmx::TPointF{-R.Left, -R.Top});
+        paraBack->Draw(fmx::TRectF{0, 0, R.Width(), R.Height()}, cv.get(), Printing, GetScreenColorMode(),
             GetRootProperties() && GetRootProperties()->DarkMode, GraphicInterface, true, GetParentControl());
         GraphicInterface->DoneDrawing(cv, false);
     }
@@ -605,7 +605,7 @@ void TCustomRVFormattedData::InvalidateDrawItem(Integer DrawItemNo, TRVCoord Spa
     ResetSubCoords();
     TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
     const TRVCoord top = GetTransformedDItemTop(DrawItemNo);
-    fmx::TRectF r(d->Left - Spacing, top - Spacing, d->Left + d->Width + Spacing, top + d->Height + Spacing);
+    fmx::TRectF r{d->Left - Spacing, top - Spacing, d->Left + d->Width + Spacing, top + d->Height + Spacing};
     r.Offset(-GetHOffs(), -GetVOffs());
     InvalidateRect(r, FromLiveSpelling);
 }

@@ -125,7 +125,7 @@ void TCustomRVFormattedData::PaintParaBackgrounds(TRVPaintCallState& S) {
             look(j);
         }
         if (measured) {
-            fmx::TRectF r(left - S.XShift, top - S.YShift, right - S.XShift - 1, bottom - S.YShift - 1);
+            fmx::TRectF r{left - S.XShift, top - S.YShift, right - S.XShift - 1, bottom - S.YShift - 1};
             fmx::TRectF backRect = r;
             TRVBackgroundRect* back = ps->Background();
             back->PrepareDraw(backRect, st, S.PixelsPerInch, S.Canvas, S.GI);
@@ -303,7 +303,7 @@ void TCustomRVFormattedData::PaintParagraphMark(TRVPaintCallState& S, Integer Dr
     y -= S.YShift;
     S.GI->TextOut(S.Canvas, x, y, 0, 0, &mark, 1, S.ForMetafile, info.Info);
     if (RVVisibleSpecialCharacters.Contains(rvscParagraphAttrs))
-        PaintParagraphAttrMarks(S, DrawItemNo, paraEnd, fmx::TRectF(x, y, x + w, y + h), w, h);
+        PaintParagraphAttrMarks(S, DrawItemNo, paraEnd, fmx::TRectF{x, y, x + w, y + h}, w, h);
 }
 
 void TCustomRVFormattedData::PaintParagraphAttrMarks(TRVPaintCallState& S, Integer DrawItemNo, bool ParaEnd,

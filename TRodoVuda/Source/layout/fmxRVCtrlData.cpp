@@ -222,7 +222,7 @@ void TRVControlData::DrawFocusedRect(TRVFMXCanvas* RVCanvas) {
     TRVDrawLines* items = TopLevelFocusedRVData->DrawItems.get();
     for (Integer i = dno; i >= 0 && i < items->Count() && items->Get(i)->ItemNo == TopLevelFocusedItemNo; ++i) {
         TRVDrawLineInfo* di = items->Get(i);
-        fmx::TRectF r(di->Left - 1 + dx, di->Top - 1 + dy, di->Left + di->Width + 1 + dx, di->Top + di->Height + 1 + dy);
+        fmx::TRectF r{di->Left - 1 + dx, di->Top - 1 + dy, di->Left + di->Width + 1 + dx, di->Top + di->Height + 1 + dy};
         gi->DrawFocusRect(RVCanvas, r);
     }
 }
@@ -253,7 +253,7 @@ void TRVControlData::PaintBuffered(const fmx::TRectF& AClipRect, const fmx::TRec
         GetOriginEx(ox, oy);
         fmx::TRectF r = AClipRect;
         r.Offset(ox - AClipRect.Left, oy - AClipRect.Top);
-        DrawBackground(rv.get(), gi, true, false, r, fmx::TPointF(-r.Left, -r.Top));
+        DrawBackground(rv.get(), gi, true, false, r, fmx::TPointF{-r.Left, -r.Top});
         Integer count = DrawItems ? DrawItems->Count() : 0;
         PaintTo(rv.get(), AClipRect, false, false, false, false, true, 0, 0, 0, count - 1, nullptr, nullptr, false,
             false);
@@ -269,7 +269,7 @@ void TRVControlData::PaintBuffered(const fmx::TRectF& AClipRect, const fmx::TRec
         gi->SetFontColor(rv.get(), 0xFFFF0000u);
         rtl::TObject* info = nullptr;
         fmx::TSizeF sz = gi->TextSizeBasic(rv.get(), text.data(), static_cast<Integer>(text.size()), false, info);
-        gi->FillColorRect(rv.get(), fmx::TRectF(0, 0, sz.cx, sz.cy), 0xFFFFFFFFu);
+        gi->FillColorRect(rv.get(), fmx::TRectF{0, 0, sz.cx, sz.cy}, 0xFFFFFFFFu);
         gi->TextOut(rv.get(), 0, 0, sz.cx, sz.cy, text.data(), static_cast<Integer>(text.size()), false, info);
         if (info) gi->TextDone(info);
     }
