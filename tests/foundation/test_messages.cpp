@@ -15,21 +15,12 @@
 #include "fmx/Timer.h"
 #include "foundation/fmxRVEventHandlers.h"
 #include "foundation/fmxRVMessages.h"
+#include "support/RVTestEventLoop.h"
 #include "rtl/Threads.h"
 
 namespace {
 
-// Runs the UI thread's event loop until Done answers true; false after TimeoutMs.
-bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done()) {
-        if (t.elapsed() > TimeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using rvtest::PumpUntil;
 
 // Runs the event loop for a while (for checks that something does NOT happen).
 void PumpFor(int Ms) {

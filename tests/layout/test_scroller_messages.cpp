@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <chrono>
@@ -14,20 +13,12 @@
 #include <thread>
 
 #include "foundation/fmxRVMessages.h"
+#include "support/RVTestEventLoop.h"
 #include "layout/fmxRVScroll.h"
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done()) {
-        if (t.elapsed() > TimeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using rvtest::PumpUntil;
 
 void PumpFor(int Ms) { PumpUntil([] { return false; }, Ms); }
 
