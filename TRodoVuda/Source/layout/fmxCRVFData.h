@@ -946,6 +946,9 @@ public:
     // is reversed) and the smallest such top of its line.
     TRVCoord PaintDItemTop(const TRVPaintCallState& S, Integer DrawItemNo);
     TRVCoord PaintLineTop(const TRVPaintCallState& S, Integer DrawItemNo);
+    // The painted bounds of the line that starts with LineStartNo: the smallest top and the
+    // largest bottom with the extra space below (line-style selection, text backgrounds by lines).
+    void PaintLineBounds(const TRVPaintCallState& S, Integer LineStartNo, TRVCoord& LineTop, TRVCoord& LineBottom);
     // ---- end of painting
 
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)

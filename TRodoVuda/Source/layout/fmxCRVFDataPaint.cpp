@@ -55,6 +55,19 @@ TRVCoord TCustomRVFormattedData::PaintLineTop(const TRVPaintCallState& S, Intege
     return top;
 }
 
+void TCustomRVFormattedData::PaintLineBounds(const TRVPaintCallState& S, Integer LineStartNo, TRVCoord& LineTop,
+    TRVCoord& LineBottom) {
+    TRVDrawLineInfo* d = DrawItems->Get(LineStartNo);
+    LineTop = PaintDItemTop(S, LineStartNo);
+    LineBottom = LineTop + d->Height + d->GetExtraSpaceBelow();
+    for (Integer k = LineStartNo + 1; k < DrawItems->Count() && !DrawItems->Get(k)->FromNewLine; ++k) {
+        TRVDrawLineInfo* dk = DrawItems->Get(k);
+        const TRVCoord tk = PaintDItemTop(S, k);
+        LineTop = std::min(LineTop, tk);
+        LineBottom = std::max(LineBottom, tk + dk->Height + dk->GetExtraSpaceBelow());
+    }
+}
+
 bool TCustomRVFormattedData::IsParentControlFocused() {
     rtl::TObject* c = GetParentControl();
     if (auto* sc = dynamic_cast<TRVScroller*>(c)) return sc->FocusedEx();
@@ -460,16 +473,7 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
         if (i < MinDItemNo) continue;
         if (i > MaxDItemNo) break;
         lastPainted = i;
-        if (d->FromNewLine && S.LineSelection) {
-            S.LineTop = top;
-            S.LineBottom = top + d->Height + d->GetExtraSpaceBelow();
-            for (Integer k = i + 1; k < count && !DrawItems->Get(k)->FromNewLine; ++k) {
-                TRVDrawLineInfo* dk = DrawItems->Get(k);
-                const TRVCoord tk = PaintDItemTop(S, k);
-                S.LineTop = std::min(S.LineTop, tk);
-                S.LineBottom = std::max(S.LineBottom, tk + dk->Height + dk->GetExtraSpaceBelow());
-            }
-        }
+        if (d->FromNewLine && S.LineSelection) PaintLineBounds(S, i, S.LineTop, S.LineBottom);
         if (i > S.First) S.CurPara = GetNonHiddenParaNoEx(d->ItemNo, S.CurPara);
         TCustomRVItemInfo* item = GetItem(d->ItemNo);
         const bool firstOfItem = i == 0 || DrawItems->Get(i - 1)->ItemNo != d->ItemNo;

@@ -170,16 +170,7 @@ void TCustomRVFormattedData::PaintTextBackgrounds(TRVPaintCallState& S) {
     if (kind == rvtbkLines)
         while (i > 0 && !DrawItems->Get(i)->FromNewLine) --i;
     TRVCoord lineTop = 0, lineBottom = 0;
-    auto lineBounds = [&](Integer a) {
-        lineTop = PaintDItemTop(S, a);
-        lineBottom = lineTop + DrawItems->Get(a)->Height + DrawItems->Get(a)->GetExtraSpaceBelow();
-        for (Integer k = a + 1; k < DrawItems->Count() && !DrawItems->Get(k)->FromNewLine; ++k) {
-            TRVDrawLineInfo* dk = DrawItems->Get(k);
-            const TRVCoord tk = PaintDItemTop(S, k);
-            lineTop = std::min(lineTop, tk);
-            lineBottom = std::max(lineBottom, tk + dk->Height + dk->GetExtraSpaceBelow());
-        }
-    };
+    auto lineBounds = [&](Integer a) { PaintLineBounds(S, a, lineTop, lineBottom); };
     if (kind == rvtbkLines) lineBounds(i);
     while (i <= S.Last) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
