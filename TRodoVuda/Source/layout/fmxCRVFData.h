@@ -951,6 +951,15 @@ public:
     void PaintLineBounds(const TRVPaintCallState& S, Integer LineStartNo, TRVCoord& LineTop, TRVCoord& LineBottom);
     // ---- end of painting
 
+    // ---- selection and selected content (fmxCRVFDataSelection.cpp)
+    // ---- end of selection and selected content
+
+    // ---- hyperlinks, checkpoints, focus, line numbers and soft page breaks (fmxCRVFDataJumps.cpp)
+    // ---- end of hyperlinks, checkpoints, focus, line numbers and soft page breaks
+
+    // ---- search (fmxCRVFDataSearch.cpp)
+    // ---- end of search
+
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
     // Writes the formatted layout: LastItemFormatted (32-bit integer), DocumentWidth,
     // DocumentHeight and TextWidth (32-bit floats), all little-endian, then the draw-item list

@@ -14,6 +14,12 @@ public:
     // Set by an application's picture-import handler for a picture it could not read.
     bool CurPictureInvalid = false;
 
+    // ---- building, formatting and item access (fmxRodoVudaBuild.cpp)
+    // ---- end of building, formatting and item access
+
+    // ---- document area and document property (fmxRodoVudaDocArea.cpp)
+    // ---- end of document area and document property
+
 protected:
     TRVStyle* FStyle = nullptr;
 };
