@@ -949,6 +949,8 @@ public:
     // The painted bounds of the line that starts with LineStartNo: the smallest top and the
     // largest bottom with the extra space below (line-style selection, text backgrounds by lines).
     void PaintLineBounds(const TRVPaintCallState& S, Integer LineStartNo, TRVCoord& LineTop, TRVCoord& LineBottom);
+    // Print simulation of an item that prints through a bitmap, at X, Y (canvas coordinates).
+    void PaintItemThroughBitmap(TRVPaintCallState& S, Integer DrawItemNo, TRVCoord X, TRVCoord Y, Integer States);
     // ---- end of painting
 
     // ---- selection and selected content (fmxCRVFDataSelection.cpp)
