@@ -10,6 +10,7 @@
 
 #include "document/fmxRVItemBreaks.h"
 #include "fmx/Controls.h"
+#include "LineBreakTestUtil.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVScroll.h"
 #include "rtl/SysUtils.h"
@@ -236,6 +237,44 @@ TEST_F(JumpsInTable, ItemNoLooksHereLocationEverywhere) {
     EXPECT_EQ(Name(rvData) + " " + std::to_string(itemNo), "root 3");
 }
 
+// Formatting numbers the hypertext as it lays the items out; numbering the formatted document
+// again gives every item the same id.
+class JumpsFormatted : public lbtest::LineBreakTest {};
+
+TEST_F(JumpsFormatted, RenumberingAFormattedDocumentKeepsTheIds) {
+    const Integer jump = Doc->AddTextStyle({});
+    Sheet()->TextStyles()->GetItem(jump)->SetJump(true);
+    Doc->AddText(u"aaaa bbbb", jump);  // wraps at 50
+    Same(u"plain");
+    lbtest::TBoxItem* box = AddBox();
+    box->Links = 2;
+    Same(u"cc", jump);
+    Doc->AddText(u"dd", jump);
+    TRVFlags flags = Doc->GetFlags();
+    flags.Include(rvflUseJumps);  // items number their inner links while they are formatted
+    Doc->SetFlags(flags);
+    Format(50);
+    ASSERT_EQ(Doc->DrawItems->Get(1)->ItemNo, 0) << "the link wraps";
+    std::vector<Integer> formatted;
+    for (Integer i = 0; i < Doc->ItemCount(); ++i) formatted.push_back(Doc->GetItem(i)->JumpID);
+    formatted.push_back(box->FirstLink);
+    const Integer formattedCount = Doc->nJmps;
+    EXPECT_EQ(formatted, (std::vector<Integer>{0, formatted[1], formatted[2], 3, 4, 1}));
+    EXPECT_EQ(formattedCount, 5);
+
+    for (Integer i = 0; i < Doc->ItemCount(); ++i)
+        if (Doc->GetItem(i)->GetBoolValueEx(rvbpJump, Sheet())) Doc->GetItem(i)->JumpID = -9;
+    box->FirstLink = -9;
+    Integer start = 0;
+    Doc->BuildJumps(start);
+    std::vector<Integer> rebuilt;
+    for (Integer i = 0; i < Doc->ItemCount(); ++i) rebuilt.push_back(Doc->GetItem(i)->JumpID);
+    rebuilt.push_back(box->FirstLink);
+    EXPECT_EQ(rebuilt, formatted);
+    EXPECT_EQ(Doc->nJmps, formattedCount);
+    EXPECT_EQ(start, 5);
+}
+
 // ---------------------------------------------------------------- checkpoints
 
 // Ten one-line paragraphs 10 high (DocumentHeight 100) and a view 30 high; raising checkpoints
@@ -415,6 +454,18 @@ TEST_F(Jumps, NextFocusedItemSkipsHiddenItemsAndEntersTables) {
     EXPECT_EQ(Doc->FocusedItemNo, -1);
     Doc->ClearFocus();
     EXPECT_EQ(static_cast<TFocusTab*>(Doc->GetItem(0))->FocusCleared, 0);
+}
+
+TEST_F(Jumps, TabFromALinkGoesToTheNextLink) {
+    Doc->AddText(u"one", Jump);
+    Doc->AddText(u"plain", 0, TRVTestStart::Same);
+    Doc->AddText(u"two", Jump, TRVTestStart::Same);
+    TCustomRVFormattedData* tl = nullptr;
+    Integer tlNo = -1;
+    EXPECT_EQ(Doc->GetNextFocusedItem(0, true, tl, tlNo), 2);
+    EXPECT_EQ(Name(tl) + " " + std::to_string(tlNo), "root 2");
+    EXPECT_EQ(Doc->GetNextFocusedItem(2, false, tl, tlNo), 0);
+    EXPECT_EQ(Doc->GetNextFocusedItem(1, false, tl, tlNo), 0) << "from plain text: the item itself is checked first";
 }
 
 TEST_F(Jumps, ShowRectangleScrollsAsLittleAsNeeded) {
