@@ -111,11 +111,19 @@ public:
     void CallStyleChangeEvents() override { Log("stylechange"); }
 
     // ---- formatting seen from outside
-    void NotifyFormatParas() override { Log("formatparas"); }
+    // Partial formatting; a full pass notifies too, but is logged as "format".
+    void NotifyFormatParas() override {
+        if (FFormatting == 0) Log("formatparas");
+    }
     bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, fmx::TCanvas* ACanvas,
         TRVFMXCanvas* ARVCanvas, bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat,
         bool AbsRotation) override {
         if (depth == 0) Log("format");
+        ++FFormatting;
+        struct TDone {
+            Integer& N;
+            ~TDone() { --N; }
+        } done{FFormatting};
         return TDriverDoc::Format_(OnlyResized, ForceFormat, NoScroll, depth, ACanvas, ARVCanvas, OnlyTail, NoCaching,
             Reformatting, CallOnFormat, AbsRotation);
     }
@@ -130,15 +138,18 @@ public:
         ++CurOffs;
     }
 
-    // The log entries that start with one of the given words.
-    std::string Filtered(std::initializer_list<const char*> Words) const {
+    // The log entries that start with one of the given words; the records' reformatting
+    // queries (" rf1", " rf2") only with Queries.
+    std::string Filtered(std::initializer_list<const char*> Words, bool Queries = false) const {
         std::string r;
-        for (const auto& e : Events)
+        for (const auto& e : Events) {
+            if (!Queries && e.find(" rf") != std::string::npos) continue;
             for (const char* w : Words)
                 if (e.rfind(w, 0) == 0) {
                     r += (r.empty() ? "" : "; ") + e;
                     break;
                 }
+        }
         return r;
     }
 
@@ -147,6 +158,9 @@ public:
     TTestUndoDest UndoDest = tdNone;
     Integer CurItemNo = 0, CurOffs = 1;
     IRVUndoControl* Control = nullptr;
+
+private:
+    Integer FFormatting = 0;
 };
 
 // A record that logs what it is asked and does; its answers are settable.
