@@ -128,8 +128,10 @@ public:
             Reformatting, CallOnFormat, AbsRotation);
     }
 
-    // Types one character at the caret: the text changes and the undo list records it.
+    // Types one character at the caret: the text changes and the undo list records it (an
+    // ordinary edit, so the redo list is emptied).
     void Type(Char c) {
+        RedoList.Clear();
         BeginUndoSequence(rvutTyping);
         TRVUnicodeString text = GetItemText(CurItemNo);
         text.insert(text.begin() + (CurOffs - 1), c);

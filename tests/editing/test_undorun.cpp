@@ -360,3 +360,113 @@ TEST_F(UndoTest, WidthChangeTest) {
 
 }  // namespace
 }  // namespace undotest
+
+namespace undotest {
+namespace {
+
+// ---------------------------------------------------------------- sequences
+
+// A script of steps: "sN" a step of kind N with one mirroring record, "u" undo, "r" redo; after
+// each, the kinds of the undo and of the redo list.
+TEST_F(UndoTest, StepUndoRedoSequences) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Script;
+        std::vector<std::string> After;  // "undo kinds | redo kinds"
+    };
+    const Case cases[] = {
+        {"steps undone and redone", {"s1", "s2", "u", "u", "r"},
+            {"1/1 | ", "1/1 2/1 | ", "1/1 | 2/1", " | 2/1 1/1", "1/1 | 2/1"}},
+        {"a step after undo", {"s1", "u", "s3"}, {"1/1 | ", " | 1/1", "3/1 | 1/1"}},
+        {"a step with nothing recorded is dropped", {"s1", "e", "s2"}, {"1/1 | ", "1/1 | ", "1/1 2/1 | "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        U->AddText(u"text");
+        for (size_t i = 0; i < c.Script.size(); ++i) {
+            const std::string& op = c.Script[i];
+            if (op[0] == 's') Step(static_cast<TRVUndoType>(std::stoi(op.substr(1))), {Mirroring(U.get(), "m")});
+            if (op == "e") {
+                U->BeginUndoSequence(rvutDelete);
+                U->UndoList.EndItem(nullptr);
+            }
+            if (op == "u") U->UndoList.Undo(U.get());
+            if (op == "r") U->RedoList.Redo(U.get());
+            EXPECT_EQ(Kinds(U->UndoList) + " | " + Kinds(U->RedoList), c.After[i]) << "after " << op;
+        }
+    }
+}
+
+// Random typing, undo and redo over two paragraphs: every undo goes back exactly one typed
+// character and puts the caret where it was typed, every redo forward one; the partial
+// reformatting always gives what a full formatting gives.
+TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
+    U->Width = 60;
+    U->AddText(u"one two");
+    U->AddText(u"three");
+    U->Format(false, false, nullptr);
+    struct State {
+        TRVUnicodeString T0, T1;
+        Integer Item, Offs;  // where the character that led here was typed
+    };
+    std::vector<State> states{{U->GetItemText(0), U->GetItemText(1), 0, 0}};
+    size_t current = 0;  // states after current can be redone
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    Integer undos = 0, redos = 0, fullFormats = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        U->Events.clear();
+        const uint32_t op = rnd(10);
+        if (op < 4) {
+            // Mostly typing on at the caret, sometimes elsewhere.
+            if (rnd(3) == 0) {
+                U->CurItemNo = static_cast<Integer>(rnd(2));
+                U->CurOffs = 1 + static_cast<Integer>(rnd(static_cast<uint32_t>(U->GetItemText(U->CurItemNo).size() + 1)));
+            }
+            const Integer item = U->CurItemNo, offs = U->CurOffs;
+            U->Type(rnd(4) == 0 ? u' ' : static_cast<Char>(u'a' + rnd(26)));
+            U->Format(false, false, nullptr);  // typing itself is not under test
+            states.resize(current + 1);
+            states.push_back({U->GetItemText(0), U->GetItemText(1), item, offs});
+            ++current;
+        } else if (op < 7) {
+            if (U->UndoList.Count() == 0) {
+                EXPECT_EQ(current, 0u);
+                continue;
+            }
+            U->UndoList.Undo(U.get());
+            ++undos;
+            ASSERT_GT(current, 0u);
+            EXPECT_EQ(U->CurItemNo, states[current].Item);
+            EXPECT_EQ(U->CurOffs, states[current].Offs);
+            --current;
+        } else {
+            if (U->RedoList.Count() == 0) {
+                EXPECT_EQ(current + 1, states.size());
+                continue;
+            }
+            U->RedoList.Redo(U.get());
+            ++redos;
+            ++current;
+            ASSERT_LT(current, states.size());
+            EXPECT_EQ(U->CurItemNo, states[current].Item);
+            EXPECT_EQ(U->CurOffs, states[current].Offs + 1);
+        }
+        if (op >= 4 && U->Filtered({"format"}) == "format") ++fullFormats;
+        ASSERT_EQ(U->GetItemText(0), states[current].T0);
+        ASSERT_EQ(U->GetItemText(1), states[current].T1);
+        const std::string partial = LayoutDump();
+        ASSERT_EQ(partial, FreshLayoutDump());
+    }
+    EXPECT_GT(undos, 50);
+    EXPECT_GT(redos, 20);
+    EXPECT_GT(fullFormats, 0);  // words grew past the document width and shrank again
+}
+
+}  // namespace
+}  // namespace undotest
