@@ -470,3 +470,73 @@ TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
 
 }  // namespace
 }  // namespace undotest
+
+namespace undotest {
+namespace {
+
+// ---------------------------------------------------------------- property records and composites
+
+TEST_F(UndoTest, PropertyRecordsCompareWidthsOnlyWhenTheyAffectSizeAndWidth) {
+    U->AddText(u"abcde");
+    U->Format(false, false, nullptr);
+    const TRVCoord w = U->CalculateMinItemWidthPlusEx(0);
+    struct Case {
+        const char* Name;
+        bool AffectSize, AffectWidth;
+        TRVCoord DocWidth;
+        TRVCoord NewOldW;  // OldW after RF1 when it is measured, else the value left
+        bool RF1, RF2;     // RF2 is asked after the document width moved to half the item's width
+    };
+    const Case cases[] = {
+        {"size and width, narrower than the document", true, true, w + 100, w, false, true},
+        {"size and width, as wide as the document", true, true, w, w, true, true},
+        {"size only", true, false, w, -1, false, false},
+        {"width only", false, true, w, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVUndoModifyItemProps r;
+        r.ItemNo = 0;
+        r.AffectSize = c.AffectSize;
+        r.AffectWidth = c.AffectWidth;
+        r.OldW = -1;
+        U->DocumentWidth = c.DocWidth;
+        EXPECT_EQ(r.RequiresFormat(), c.AffectSize);
+        EXPECT_EQ(r.RequiresFullReformat1(U.get()), c.RF1);
+        EXPECT_EQ(r.OldW, c.NewOldW);
+        // The item is now wider than the document: only a measured change counts.
+        U->DocumentWidth = w / 2;
+        r.OldW = w / 3;
+        EXPECT_EQ(r.RequiresFullReformat2(U.get()), c.RF2);
+        r.OldW = w;  // no change of the item's width
+        EXPECT_FALSE(r.RequiresFullReformat2(U.get()));
+    }
+}
+
+TEST_F(UndoTest, ACompositeRecordUndoesOneStepOfItsListAndStaysWhileItHasSteps) {
+    U->AddText(u"text");
+    Step(rvutTable, {});
+    auto* comp = new TRVCompositeUndo();
+    comp->ItemNo = 0;
+    comp->UndoList = new TRVUndoList(U.get());
+    for (const char* name : {"inner1", "inner2"}) {
+        comp->UndoList->BeginItem(rvutDelete, u"", 0, 1, nullptr);
+        comp->UndoList->AddInfo(Rec(name), nullptr);
+    }
+    U->UndoList.AddInfo(comp, nullptr);
+    Integer s = -1, e = -1;
+    comp->GetItemsRange(s, e, U.get());
+    EXPECT_EQ(std::make_pair(s, e), std::make_pair(0, 0));
+    EXPECT_FALSE(comp->RequiresFormat());
+
+    U->Events.clear();
+    U->UndoList.Undo(U.get());
+    EXPECT_EQ(U->Filtered({"inner"}), "inner2 undo");
+    ASSERT_EQ(U->UndoList.Count(), 1);  // one nested step left
+    U->UndoList.Undo(U.get());
+    EXPECT_EQ(U->Filtered({"inner"}), "inner2 undo; inner1 undo");
+    EXPECT_EQ(U->UndoList.Count(), 0);
+}
+
+}  // namespace
+}  // namespace undotest
