@@ -207,6 +207,25 @@ TEST(RootEvents, HandlerListsRunNewestFirstAndGoWhenEmpty) {
     EXPECT_EQ(ev.ClearHandlers, nullptr);
 }
 
+TEST(RootEvents, AHandlerMayUnregisterEveryHandlerWhileTheListRuns) {
+    TRVDataRootEvents ev;
+    rtl::TComponent a, b, c;
+    std::string log;
+    TCustomRVDataEvents::RegisterEventHandler(&a, [&](rtl::TObject*) { log += "a "; }, ev.ResizeHandlers);
+    TCustomRVDataEvents::RegisterEventHandler(&b, [&](rtl::TObject*) { log += "b "; }, ev.ResizeHandlers);
+    // The newest handler runs first and removes all three: the others are not called and the
+    // emptied list is freed once the run is over.
+    TCustomRVDataEvents::RegisterEventHandler(&c, [&](rtl::TObject*) {
+        log += "c ";
+        for (rtl::TComponent* who : {&a, &b, &c}) TCustomRVDataEvents::UnregisterEventHandler(who, ev.ResizeHandlers);
+    }, ev.ResizeHandlers);
+    ev.ExecuteResize();
+    EXPECT_EQ(log, "c ");
+    EXPECT_EQ(ev.ResizeHandlers, nullptr);
+    ev.ExecuteResize();
+    EXPECT_EQ(log, "c ");
+}
+
 TEST(RootEvents, EachExecuteRunsItsOwnList) {
     TRVDataRootEvents ev;
     rtl::TComponent who;

@@ -160,15 +160,16 @@ void TCustomRVDataEvents::UnregisterEventHandler(rtl::TComponent* Component,
     std::unique_ptr<TRVEventHandlerList>& Handlers) {
     if (!Handlers) return;
     Handlers->UnregisterHandler(Component);
-    if (Handlers->Count() == 0) Handlers.reset();
+    // A list that is running its handlers is freed when the run ends (ExecuteList).
+    if (Handlers->Count() == 0 && !Handlers->Executing()) Handlers.reset();
 }
 
 TRVDataRootEvents::~TRVDataRootEvents() = default;
 
 namespace {
 
-void ExecuteList(const std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender) {
-    if (List) List->Execute(Sender);
+void ExecuteList(std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender) {
+    RVExecuteHandlerList(List, Sender);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ void TRVEditRootProperties::ClearSpellMenuItems() {
 TRVEditRootEvents::~TRVEditRootEvents() = default;
 
 namespace {
-void executeList(const std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender) {
-    if (List) List->Execute(Sender);
+void executeList(std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender) {
+    RVExecuteHandlerList(List, Sender);
 }
 }  // namespace
 

@@ -19,12 +19,23 @@ void TRVEventHandlerList::UnregisterHandler(rtl::TComponent* Component) {
 }
 
 void TRVEventHandlerList::Execute(rtl::TObject* Sender) {
+    struct TRunning {
+        Integer& Depth;
+        explicit TRunning(Integer& D) : Depth(D) { ++Depth; }
+        ~TRunning() { --Depth; }
+    } running{FExecuting};
     for (Integer i = Count() - 1; i >= 0; --i) {
         if (i >= Count()) continue;  // a handler removed items
         // A copy: the handler may unregister itself and so free its item.
         rtl::TNotifyEvent event = Items(i)->Event;
         if (event) event(Sender);
     }
+}
+
+void RVExecuteHandlerList(std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender) {
+    if (!List) return;
+    List->Execute(Sender);
+    if (List && List->Count() == 0 && !List->Executing()) List.reset();
 }
 
 Integer TRVEventHandlerList::Find(const rtl::TComponent* Component) const {

@@ -25,7 +25,17 @@ public:
     // or unregister handlers of this list meanwhile: items that have moved past the current
     // position are not called again.
     void Execute(rtl::TObject* Sender);
+    // Whether Execute is running (also nested): the list must not be freed meanwhile, even
+    // when a handler has emptied it.
+    bool Executing() const { return FExecuting > 0; }
     // The index of the item of Component (first from the start), or -1.
     Integer Find(const rtl::TComponent* Component) const;
     TRVEventHandlerItem* Items(Integer Index) const { return static_cast<TRVEventHandlerItem*>(Get(Index)); }
+
+private:
+    Integer FExecuting = 0;
 };
+
+// Runs the handlers of a list that exists; a list that its handlers emptied is freed after the
+// run, never during it.
+void RVExecuteHandlerList(std::unique_ptr<TRVEventHandlerList>& List, rtl::TObject* Sender);
