@@ -857,7 +857,11 @@ TShapeKeyView ViewOfShapeKey(const TShapeKey& k) { return {k->FontId, k->RightTo
 using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeKey, TShapeKeyHash, std::equal_to<TShapeKeyView>,
                               &ViewOfShapeKey>;
 
-constexpr std::size_t MaxShapedRuns = 10000;
+// A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
+// (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
+// formatting it again shapes nothing. Most runs are words; the units bound holds the memory
+// (about 20 bytes a unit, some 300 a run).
+constexpr std::size_t MaxShapedRuns = 65536;
 constexpr std::size_t MaxShapedUnits = 2000000;
 // Only texts this long are remembered as paragraphs whose tails may be asked for.
 constexpr std::size_t MinParagraphLength = 32;
@@ -880,6 +884,12 @@ void ClearShapedTextCache() {
     TShapeCacheState& s = State();
     s.Cache.Clear();
     s.Paragraphs.fill(nullptr);
+}
+
+TShapedTextCacheBounds ShapedTextCacheBounds() { return {MaxShapedRuns, MaxShapedUnits}; }
+
+void SetShapedTextCacheBounds(TShapedTextCacheBounds Bounds) {
+    State().Cache.SetBounds(Bounds.MaxRuns, Bounds.MaxUnits);
 }
 
 TShapeCacheStats ShapeCacheStats() {
