@@ -56,7 +56,7 @@ public:
             if (const std::size_t i = SlotOf(ViewOf(Key), h); FSlots[i].Node) Erase(i);
         if (Cost > FMaxCost || FMaxCount == 0) return;
         if (2 * (FCount + 1) > FSlots.size()) Grow();
-        TNode* node = new TNode{std::move(Key), std::move(Value), TView{}, Cost, nullptr, nullptr};
+        TNode* node = new TNode{TView{}, std::move(Key), std::move(Value), Cost, nullptr, nullptr};
         node->View = ViewOf(node->Key);
         std::size_t i = Home(h);
         while (FSlots[i].Node) i = (i + 1) & FMask;
@@ -92,10 +92,12 @@ public:
     std::size_t Cost() const { return FCost; }
 
 private:
+    // The view first and the key after it: comparing a key reads the start of the node, and a
+    // key that holds a short text inline has it there too.
     struct TNode {
+        TView View;  // of Key, made once
         TKey Key;
         TValue Value;
-        TView View;  // of Key, made once
         std::size_t Cost;
         TNode* Prev;  // towards the most recently used
         TNode* Next;  // towards the least recently used
