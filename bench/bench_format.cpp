@@ -2,7 +2,9 @@
 // units wide (about 45 lines make a page):
 // - the whole document formatted from scratch (Format) at about 300 pages, beside measuring the
 //   document's whole text once in one call (the least any formatter must do); the rate is
-//   reported in pages per second (and the part of it that finds the minimal document width);
+//   reported in pages per second (and the part of it that finds the minimal document width),
+//   with the runs shaped and the runs found in the shaped-text cache per pass; the same with
+//   that cache emptied before each pass (every text shaped anew, as on opening a document);
 // - one paragraph in the middle (about six lines, the same text at every size) reformatted
 //   (FormatParas) after its text changed, at about 30 and about 300 pages: with its height kept (one letter swapped for one of the same width:
 //   nothing after it moves; also with the shaped-text cache emptied first) and with one line
@@ -136,13 +138,37 @@ BENCHMARK(BM_Baseline_MeasureAllTextOnce)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_FormatFromScratch(benchmark::State& state) {
     TDocument& d = Document(Large);
+    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
     for (auto _ : state) d.Doc->Format(false, false, nullptr);
+    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["shaped"] = static_cast<double>(after.Misses - before.Misses) / n;
+    state.counters["cached"] = static_cast<double>(after.Hits - before.Hits + after.TailHits - before.TailHits) / n;
     state.counters["pages"] = d.Pages();
     state.counters["draw items"] = d.Doc->DrawItems->Count();
     state.counters["pages/s"] = benchmark::Counter(d.Pages() * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FormatFromScratch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatFromScratch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same with the shaped-text cache emptied before each pass, so that every text is shaped
+// anew (as when a document is opened).
+void BM_FormatFromScratch_Uncached(benchmark::State& state) {
+    TDocument& d = Document(Large);
+    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fmx::ClearShapedTextCache();
+        state.ResumeTiming();
+        d.Doc->Format(false, false, nullptr);
+    }
+    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    state.counters["shaped"] = static_cast<double>(after.Misses - before.Misses) / static_cast<double>(state.iterations());
+    state.counters["pages"] = d.Pages();
+    state.counters["pages/s"] = benchmark::Counter(d.Pages() * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FormatFromScratch_Uncached)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The part of a full pass that finds the document's minimal width (every word measured once).
 void BM_FormatFromScratch_MinimalWidthPart(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -36,6 +37,16 @@ uint64_t FontCacheGeneration();
 
 // Empties the shaped-text cache (defined with the text layout).
 void ClearShapedTextCache();
+
+// The shaped-text cache's bounds: at most MaxRuns runs and about MaxUnits UTF-16 units
+// (defined with the text layout; the least recently used runs beyond new bounds are evicted).
+// ShapedTextCacheBounds() gives the bounds the cache starts with. For tests.
+struct TShapedTextCacheBounds {
+    std::size_t MaxRuns;
+    std::size_t MaxUnits;
+};
+TShapedTextCacheBounds ShapedTextCacheBounds();
+void SetShapedTextCacheBounds(TShapedTextCacheBounds Bounds);
 
 // Text shaped whole by one Qt layout and read unit by unit, past the cache (defined with the
 // text layout): what pieces and segments must agree with. For tests; its cost grows with the

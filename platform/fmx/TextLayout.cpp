@@ -851,13 +851,24 @@ struct TShapeKeyHash {
                std::size_t(k.RightToLeft);
     }
 };
-using TShapeKey = std::shared_ptr<const TShapeData>;
-TShapeKeyView ViewOfShapeKey(const TShapeKey& k) { return {k->FontId, k->RightToLeft, k->Text}; }
+// The key keeps its own copy of the text: a short text (a word) then lies inside the cache's
+// entry, so a hit reads no further memory to compare it.
+struct TShapeKey {
+    uint64_t FontId;
+    bool RightToLeft;
+    String Text;
+};
+TShapeKeyView ViewOfShapeKey(const TShapeKey& k) { return {k.FontId, k.RightToLeft, k.Text}; }
+using TShapeValue = std::shared_ptr<const TShapeData>;
 
-using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeKey, TShapeKeyHash, std::equal_to<TShapeKeyView>,
+using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHash, std::equal_to<TShapeKeyView>,
                               &ViewOfShapeKey>;
 
-constexpr std::size_t MaxShapedRuns = 10000;
+// A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
+// (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
+// formatting it again shapes nothing. Most runs are words; the units bound holds the memory
+// (about 20 bytes a unit, some 300 a run).
+constexpr std::size_t MaxShapedRuns = 65536;
 constexpr std::size_t MaxShapedUnits = 2000000;
 // Only texts this long are remembered as paragraphs whose tails may be asked for.
 constexpr std::size_t MinParagraphLength = 32;
@@ -880,6 +891,12 @@ void ClearShapedTextCache() {
     TShapeCacheState& s = State();
     s.Cache.Clear();
     s.Paragraphs.fill(nullptr);
+}
+
+TShapedTextCacheBounds ShapedTextCacheBounds() { return {MaxShapedRuns, MaxShapedUnits}; }
+
+void SetShapedTextCacheBounds(TShapedTextCacheBounds Bounds) {
+    State().Cache.SetBounds(Bounds.MaxRuns, Bounds.MaxUnits);
 }
 
 TShapeCacheStats ShapeCacheStats() {
@@ -906,13 +923,13 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
         ++s.Stats.TailHits;
         return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance[k]));
     }
-    if (const TShapeKey* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
+    if (const TShapeValue* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
         ++s.Stats.Hits;
         return TShapedText(*found, 0, Integer(n), 0);
     }
     ++s.Stats.Misses;
     std::shared_ptr<const TShapeData> data = Shape(font, String(Text), RightToLeft);
-    s.Cache.Insert(data, data, n + 16);
+    s.Cache.Insert(TShapeKey{font.Id, RightToLeft, data->Text}, data, n + 16);
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();

@@ -100,7 +100,7 @@ private:
 };
 
 // The shaped form of Text in Font, read in the given reading direction. Answered from a cache
-// of at most 10,000 runs (and about 2 million units) that evicts the least recently used run;
+// of at most 65,536 runs (and about 2 million units) that evicts the least recently used run;
 // the rest of a recently shaped paragraph is answered from the paragraph. The cache belongs to
 // the UI thread and is emptied when the installed fonts change (ClearFontCaches).
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);

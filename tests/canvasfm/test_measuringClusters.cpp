@@ -6,7 +6,10 @@
 
 #include <QImage>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
@@ -226,6 +229,11 @@ TEST(MeasuringClusters, TheRestOfAParagraphIsTakenFromTheParagraph) {
 }
 
 TEST(MeasuringCache, RepeatedWordsAreShapedOnceAndTheLeastRecentlyUsedAreEvicted) {
+    // Bounded at 10,000 runs here (the cache's own bound is larger), restored at the end.
+    struct TBounds {
+        TBounds() { SetShapedTextCacheBounds({10000, ShapedTextCacheBounds().MaxUnits}); }
+        ~TBounds() { SetShapedTextCacheBounds(ShapedTextCacheBounds()); }
+    } bounds;
     ClearFontCaches();
     const TFont font(u"DejaVu Sans", 12);
     auto word = [](int i) { return u"w" + rtl::IntToStr(i); };
@@ -535,6 +543,68 @@ TEST(MeasuringCache, AnEntryStoredAgainReplacesTheOldOneAndEvictionFollowsUse) {
     EXPECT_EQ(cache.Find("e"), nullptr);
     EXPECT_EQ(cache.Count(), 1u);
     EXPECT_EQ(cache.Cost(), 35u);
+}
+
+TEST(MeasuringCache, ManyStoresFindsAndEvictionsAgreeWithAPlainRecencyList) {
+    // A plain model: entries from the most to the least recently used. Few keys over many
+    // operations, so that the table grows, entries are replaced, evicted and stored again, and
+    // removals in the middle of probe runs are exercised.
+    struct TEntry {
+        std::string Key;
+        int Value;
+        std::size_t Cost;
+    };
+    std::vector<TEntry> model;
+    TStringCache cache(40, 300);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto modelFind = [&model](const std::string& k) {
+        return std::find_if(model.begin(), model.end(), [&k](const TEntry& e) { return e.Key == k; });
+    };
+    for (int op = 0; op < 40000; ++op) {
+        const std::string key = "k" + std::to_string(next(120));
+        if (next(3) == 0) {
+            const int value = int(next(1000));
+            const std::size_t cost = next(50) == 0 ? 400 : 1 + next(20);
+            cache.Insert(key, value, cost);
+            if (auto it = modelFind(key); it != model.end()) model.erase(it);
+            if (cost <= 300) {
+                model.insert(model.begin(), {key, value, cost});
+                std::size_t total = 0;
+                for (const TEntry& e : model) total += e.Cost;
+                while (model.size() > 40 || total > 300) {
+                    total -= model.back().Cost;
+                    model.pop_back();
+                }
+            }
+        } else {
+            const int* found = cache.Find(key);
+            auto it = modelFind(key);
+            ASSERT_EQ(found != nullptr, it != model.end()) << op << " " << key;
+            if (found) {
+                ASSERT_EQ(*found, it->Value) << op;
+                TEntry e = *it;
+                model.erase(it);
+                model.insert(model.begin(), e);
+            }
+        }
+        std::size_t total = 0;
+        for (const TEntry& e : model) total += e.Cost;
+        ASSERT_EQ(cache.Count(), model.size()) << op;
+        ASSERT_EQ(cache.Cost(), total) << op;
+    }
+    // Tighter bounds evict the least recently used entries.
+    ASSERT_GE(model.size(), 5u);
+    cache.SetBounds(5, 300);
+    EXPECT_EQ(cache.Count(), 5u);
+    for (std::size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(cache.Find(model[i].Key) != nullptr, i < 5) << i;
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.Find(model[0].Key), nullptr);
 }
 
 TEST(MeasuringSegments, ATabJustBeforeAStopGoesOnToTheNextAsTheShaperPutsIt) {
