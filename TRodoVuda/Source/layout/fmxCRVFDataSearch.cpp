@@ -558,6 +558,8 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
                 run.FindInCollected())
                 return true;
         }
+        // What the first item alone collected when the loop had nothing left to visit.
+        if (MultiItem && run.FindInCollected()) return true;
     }
     return false;
 }
