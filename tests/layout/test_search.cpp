@@ -387,6 +387,22 @@ TEST_F(SearchDoc, StartPositions) {
     EXPECT_EQ(Range(strt, offs, strt, offs), "0:2-0:2");
 }
 
+// The end of one draw item and the start of the next one on the same line are one caret
+// position, no selection; the end of a line and the start of the next line are a selection.
+TEST_F(SearchDoc, EmptyRangesAreNoStart) {
+    Doc.AddText(u"ab");                          // 0
+    Doc.AddText(u"ab", 0, TRVTestStart::Same);   // 1
+    Doc.AddText(u"ab", 0, TRVTestStart::Para);   // 2
+    Doc.LayoutByItems();
+    Integer strt = -5, offs = -5;
+    Select(Doc, 0, 3, 1, 1);
+    Doc.SrchStart(true, false, false, false, strt, offs);
+    EXPECT_EQ(Range(strt, offs, strt, offs), "0:1-0:1");  // the first visible item
+    Select(Doc, 1, 3, 2, 1);
+    Doc.SrchStart(true, false, false, false, strt, offs);
+    EXPECT_EQ(Range(strt, offs, strt, offs), "2:1-2:1");  // the active end
+}
+
 // FromStored resumes at the stored result of this document (its end; SmartStart: one offset
 // after its normalised start) and beats the selection.
 TEST_F(SearchDoc, FromStoredInThisDocument) {

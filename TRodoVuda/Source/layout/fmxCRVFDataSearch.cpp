@@ -111,12 +111,24 @@ Integer FindLast(const TRVSearchPattern& P, const TRVUnicodeString& S, bool Whol
     return last + 1;
 }
 
-// Whether the document has a selection that is not empty (to be replaced by the selection
-// query of the document itself).
+// Whether the document has a selection that is not empty: a caret is none, and neither is the
+// end of one draw item with the start of the next one on the same line (one caret position).
+// A chosen sub-document answers for its parent.
 bool SelectionExistsForSearch(TCustomRVFormattedData* D) {
+    for (Integer depth = 0; depth < 1000; ++depth) {
+        auto* chosen = dynamic_cast<TCustomRVFormattedData*>(D->GetChosenRVData());
+        if (!chosen || chosen == D) break;
+        D = chosen;
+    }
     Integer s = -1, e = -1, so = 0, eo = 0;
     D->GetSelBounds(s, e, so, eo, true);
-    return s >= 0 && e >= 0 && !(s == e && so == eo);
+    const Integer count = D->DrawItems ? D->DrawItems->Count() : 0;
+    if (s < 0 || e < 0 || s >= count || e >= count) return false;
+    if (s == e && so == eo) return false;
+    if (e == s + 1 && so >= D->GetOffsAfterDrawItem(s) && eo <= D->GetOffsBeforeDrawItem(e) &&
+        !D->IsDrawItemFromNewLine(e))
+        return false;
+    return true;
 }
 
 // The document of D to search (its own document, when it is a formatted one).
