@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fmx/ControlsQt.h"
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
 
@@ -416,6 +417,8 @@ void TEdit::SetText(const String& Value) {
     FText = Value;
     if (auto* e = qobject_cast<QLineEdit*>(FImpl->Widget.data())) e->setText(ToQ(Value));
 }
+
+QWidget* ControlWidget(const TControl* Control) { return Control ? Control->Impl()->Widget.data() : nullptr; }
 
 void RegisterControlClasses() {
     rtl::RegisterClass<TControl>();

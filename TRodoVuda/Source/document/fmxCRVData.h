@@ -41,7 +41,7 @@ enum TRVState : Byte {
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
     rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc, rvstControlHiding,
-    rvstDoNotTab
+    rvstDoNotTab, rvstCanDragDropDeleteSelection
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
