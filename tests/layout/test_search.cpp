@@ -149,6 +149,7 @@ TEST_F(SearchDoc, UpLeavesTheActiveEndAtTheMatchStart) {
     Select(Doc, 0, 9, 0, 10);  // "a" of the third "abc": the active end is inside the word
     EXPECT_EQ(Find(u"abc", Up()), "doc 0:5-0:8 inv");
     EXPECT_EQ(Sel(Doc), "0:8-0:5");
+    EXPECT_FALSE(Doc.IsSelectionForward());
     EXPECT_EQ(Find(u"abc", Up()), "doc 0:1-0:4 inv");
     EXPECT_EQ(Find(u"abc", Up()), "none");
 }
@@ -314,13 +315,13 @@ TEST_F(SearchDoc, OneTabPatternFindsTabItems) {
 TEST_F(SearchDoc, DoDefaultFalseKeepsTheSelection) {
     Doc.AddText(u"one two");
     Doc.LayoutByItems();
-    Select(Doc, 0, 1, 0, 1);
+    Select(Doc, 0, 1, 0, 2);
     Doc.Events.clear();
     Log.Accept = false;
     EXPECT_TRUE(Search(Doc, u"TWO", {}));
     EXPECT_EQ(Log.Last(), "doc 0:5-0:8");
     EXPECT_EQ(rtl::ToUTF8(Log.LastText), "TWO");  // the string as the caller gave it
-    EXPECT_EQ(Sel(Doc), "0:1-0:1");
+    EXPECT_EQ(Sel(Doc), "0:1-0:2");
     EXPECT_EQ(Doc.EventsText(), "");
     Log.Accept = true;
     EXPECT_TRUE(Search(Doc, u"TWO", {}));

@@ -111,26 +111,6 @@ Integer FindLast(const TRVSearchPattern& P, const TRVUnicodeString& S, bool Whol
     return last + 1;
 }
 
-// Whether the document has a selection that is not empty: a caret is none, and neither is the
-// end of one draw item with the start of the next one on the same line (one caret position).
-// A chosen sub-document answers for its parent.
-bool SelectionExistsForSearch(TCustomRVFormattedData* D) {
-    for (Integer depth = 0; depth < 1000; ++depth) {
-        auto* chosen = dynamic_cast<TCustomRVFormattedData*>(D->GetChosenRVData());
-        if (!chosen || chosen == D) break;
-        D = chosen;
-    }
-    Integer s = -1, e = -1, so = 0, eo = 0;
-    D->GetSelBounds(s, e, so, eo, true);
-    const Integer count = D->DrawItems ? D->DrawItems->Count() : 0;
-    if (s < 0 || e < 0 || s >= count || e >= count) return false;
-    if (s == e && so == eo) return false;
-    if (e == s + 1 && so >= D->GetOffsAfterDrawItem(s) && eo <= D->GetOffsBeforeDrawItem(e) &&
-        !D->IsDrawItemFromNewLine(e))
-        return false;
-    return true;
-}
-
 // The document of D to search (its own document, when it is a formatted one).
 TCustomRVFormattedData* SubSearchData(TCustomRVData* D) {
     return D ? dynamic_cast<TCustomRVFormattedData*>(D->GetRVData()) : nullptr;
@@ -280,14 +260,14 @@ void TCustomRVFormattedData::SrchStart(bool Down, bool FromStart, bool SmartStar
             strt = GetLastNonHiddenItemNo();
             if (strt >= 0) Offs = GetOffsAfterItem(strt) + 1;
         }
-    } else if (storedHere || SelectionExistsForSearch(this)) {
+    } else if (storedHere || SelectionExists(true, false)) {
         if (SmartStart) {
             Integer s = -1, so = 0, e = -1, eo = 0;
             if (storedHere) {
                 rtl::TObject* d = nullptr;
                 props->GetNormalizedSearchResult(d, s, so, e, eo);
             } else
-                StoreSelBounds(s, e, so, eo, true);
+                GetSelectionBounds(s, so, e, eo, true);
             if (Down) {
                 strt = s;
                 Offs = so;
@@ -314,7 +294,7 @@ void TCustomRVFormattedData::SrchStart(bool Down, bool FromStart, bool SmartStar
             Offs = props->FoundEndItemOffs;
         } else {
             Integer s = -1, so = 0;
-            StoreSelBounds(s, strt, so, Offs, false);
+            GetSelectionBounds(s, so, strt, Offs, false);
         }
     } else if (Down) {
         strt = GetFirstItemVisible();
