@@ -1145,6 +1145,42 @@ public:
     // ---- end of hyperlinks, checkpoints, focus, line numbers and soft page breaks
 
     // ---- search (fmxCRVFDataSearch.cpp)
+    // Item offsets are caret offsets (1 before a text item's first character, 0 before and 1
+    // after a non-text item). One search reads each item's text once and is linear in the
+    // document.
+    //
+    // Searches the items for Str from the start position (SrchStart) down or up, into the
+    // documents of items (table cells) in reading order; true when a match was reported
+    // (DoTextFound). Without MatchCase both sides are upper-cased. WholeWord: a match must
+    // begin at the search start or after a delimiter and end at the end of the searched text or
+    // before a delimiter (TAB and the root properties' Delimiters). MultiItem: the text of
+    // adjacent text and tab items of one displayed line is searched as one string (a tab item
+    // is one TAB). FromStored: resume after the result stored in the root properties (in this
+    // document or in a document nested in it). AStartItemNo >= 0: begin with the item after
+    // (Down) or before that item. An empty Str or an empty document: false.
+    bool SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem, bool SmartStart,
+        bool FromStored, const TRVUnicodeString& Str, Integer AStartItemNo = -1);
+    // The item position where a search of this document begins: the first (last) shown item
+    // with FromStart; else the stored result in this document or the selection (SmartStart:
+    // its start moved one offset forward going down, its end one offset back going up;
+    // otherwise the stored end or the selection's active end); else the first (last) item
+    // visible on the screen. Going up from an item's end, Offs is its last offset plus 1.
+    virtual void SrchStart(bool Down, bool FromStart, bool SmartStart, bool FromStored, Integer& strt, Integer& Offs);
+    // Reports a match: the root events' OnTextFound (AText as the caller gave it), then, unless
+    // the handler cleared DoDefault, the document returned by Edit selects it (SrchSelectIt).
+    void DoTextFound(const TRVUnicodeString& AText, Integer AStartItemNo, Integer AStartOffs, Integer AEndItemNo,
+        Integer AEndOffs, bool AInvert);
+    // Selects a match from its start (anchor) to its end, or the other way round with Invert
+    // (the active end at the match start), scrolls the anchor's draw item into view and raises
+    // the selection events.
+    virtual void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs, bool Invert);
+    // The string helpers of the search, on prepared (case-converted) text. FindInString: the
+    // 1-based position of the first occurrence of Pattern in S at or after position From (with
+    // WholeWord the first whole-word one; an occurrence at From counts as a word start); 0 when
+    // none. FindLastInString: the last occurrence, overlapping ones included; 0 when none.
+    Integer SearchText_FindInString(const TRVUnicodeString& Pattern, const TRVUnicodeString& S, Integer From,
+        bool WholeWord);
+    Integer SearchText_FindLastInString(const TRVUnicodeString& Pattern, const TRVUnicodeString& S, bool WholeWord);
     // ---- end of search
 
     // ---- formatting snapshot (fmxCRVFDataSnapshot.cpp)
