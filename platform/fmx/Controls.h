@@ -103,9 +103,19 @@ public:
     // ---- painting
     // Asks for the control to be painted again (the widget's update when one exists).
     virtual void Repaint();
-    // The canvas the control is being painted on while a painter has set one, else null.
-    TCanvas* Canvas() const { return FTempCanvas; }
+    // The canvas the control is being painted on while a painter has set one, else the canvas
+    // of its scene (SceneCanvas), else null.
+    TCanvas* Canvas() const { return FTempCanvas ? FTempCanvas : SceneCanvas(); }
+    // The canvas a painter has set (null when none).
+    TCanvas* TempCanvas() const { return FTempCanvas; }
     void SetTempCanvas(TCanvas* Value) { FTempCanvas = Value; }
+    // The canvas of the window the control is shown in (ShowInWindow), for measuring between
+    // paints (drawing on it does nothing); null for a control in no window.
+    TCanvas* SceneCanvas() const;
+    // Paints the control on Canvas(), in its own coordinates; nothing here. In a widget
+    // application the control's widget calls it from its paint events with a canvas over the
+    // widget's painter set as the temporary canvas.
+    virtual void Paint() {}
 
     // ---- input and focus notifications, called by the widget mirror or directly; the
     // handlers here do nothing.
@@ -198,6 +208,11 @@ protected:
 private:
     String FText;
 };
+
+// Shows a top-level control (one without a parent) in a window of its size with the title;
+// its scene canvas exists from then on. False when no widget application runs or the control
+// has a parent.
+bool ShowInWindow(TControl* Control, const String& Title);
 
 // Registers TControl, TButton and TEdit with the class registry (idempotent).
 void RegisterControlClasses();
