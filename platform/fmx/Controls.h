@@ -64,6 +64,9 @@ public:
     void SetTabStop(bool Value) { FTabStop = Value; }
     Int64 Tag() const { return FTag; }
     void SetTag(Int64 Value) { FTag = Value; }
+    // The pop-up hint text (kept only; the widget mirror does not show it yet).
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& Value) { FHint = Value; }
     // Whether the control takes part in focusing at all (true by default).
     bool CanFocusFlag() const { return FCanFocus; }
     void SetCanFocus(bool Value);
@@ -174,6 +177,7 @@ private:
     bool FLocked = false;
     bool FDestroying = false;
     Int64 FTag = 0;
+    String FHint;
     TCanvas* FTempCanvas = nullptr;
 };
 
