@@ -89,8 +89,8 @@ public:
 };
 
 // The one drop caret of a control while something is dragged over it. Rectangle is the visual
-// marker of the caret; the platform layer has no rectangle shape yet, so it stays null until the
-// drag-and-drop caret is drawn (it is owned when set).
+// marker of the caret (an fmx::TRectangle, owned): RVShowDragDropCaret makes it, hidden and not
+// hit-testable, in the control's document area when the record has none yet.
 class TRVDragDropCaretInfo : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVDragDropCaretInfo"; }
@@ -780,6 +780,17 @@ public:
     Integer GetItemPart(Integer ItemNo, Integer OffsetInItem, bool PreferPartAfter);
     // Does nothing: the drop caret disappears when its record is released.
     void RemoveDragDropCaret() {}
+    // Starts a platform drag of the selection (the mouse moved far enough from a press on it):
+    // the bitmap of a single selected raster picture, else the selected text. Allows a move-drop
+    // to delete the selection (rvstCanDragDropDeleteSelection). False when the platform cannot
+    // drag or the document has no control.
+    bool DoDrag();
+    // Moves the drop caret to the point (client coordinates of the control): to the item position
+    // under it (in a sub-document when the point is in one), shows it and scrolls it into view
+    // unless the point is on an item with sub-documents but outside them (a table's border).
+    void SetDragDropCaretTo(TRVCoord X, TRVCoord Y);
+    // Puts the drop caret at the item position of this document (nothing without a caret record).
+    void SetDragDropCaret(Integer ItemNo, Integer Offs);
     // ---- end of draw-item queries, protection, drag and drop
 
     // ---- words and items under a point (fmxCRVFDataWords.cpp)
@@ -935,6 +946,99 @@ public:
     // ---- end of painting
 
     // ---- selection and selected content (fmxCRVFDataSelection.cpp)
+    // While a sub-document is chosen (a table cell being edited), the queries marked "chosen"
+    // answer for it instead of this document.
+    //
+    // Whether something is selected (chosen). An empty range is none: equal bounds, or the end
+    // of one draw item and the start of the next one on the same line (one caret position).
+    // With AllowReset an empty range is also deselected (no event) unless the mouse is still
+    // selecting. With UsePartialSelected an item with an inner selection (selected table
+    // cells) counts.
+    bool SelectionExists(bool AllowReset, bool UsePartialSelected);
+    // The anchor as a draw-item position (not normalised).
+    virtual void GetSelStart(Integer& DINo, Integer& DIOffs);
+    // The selection as item positions (with ANormalize the earlier bound first); StartItemNo
+    // and EndItemNo are -1 without a selection. The Ex form is the one the editor overrides.
+    void GetSelectionBounds(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo, Integer& EndItemOffs,
+        bool ANormalize);
+    virtual void GetSelectionBoundsEx(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo,
+        Integer& EndItemOffs, bool ANormalize);
+    // Whether the item position lies inside the selection (IncludeBorders: its bounds count);
+    // a sub-document lying whole inside its parent's selection is inside too.
+    bool Item_InsideSelection(Integer ItemNo, Integer ItemOffs, bool IncludeBorders);
+    bool DrawItem_InsideSelection(Integer DrawItemNo, Integer DrawItemOffs, bool IncludeBorders);
+    // The anchor is not after the active end.
+    bool IsSelectionForward();
+    // The selection crosses the start of a displayed paragraph.
+    bool IsMultiParagraphSelection();
+    // The selection covers whole displayed paragraphs (a list marker before it may stay out).
+    bool IsWholeParagraphSelection();
+    // Whether the selection is exactly one item (chosen): RVData receives the document that
+    // holds it (null otherwise), ItemNo the item (-1 otherwise).
+    bool GetSingleSelectedItem(TCustomRVFormattedData*& RVData, Integer& ItemNo);
+    // The shapes of item-position ranges that select one whole item: the item itself; from the
+    // end of the item before to the end of the next one, or from the start of the item to the
+    // start of the next one; from the end of the item before to the start of the one after.
+    bool DoGetSingleSelectedItem(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs, Integer& ItemNo);
+    // The picture of the single selected item; null otherwise (not owned).
+    TRVGraphicFM* GetSelectedImage();
+    // The selected text (chosen) as the plain-text writer makes it (line width 80, text only, no
+    // byte-order mark): CR LF between paragraphs, the list marker's text first when the
+    // selection starts in a list paragraph; empty without a selection or when writing fails.
+    // ForANSI does not change the text.
+    TRVUnicodeString GetSelTextW(bool ForANSI);
+    // GetSelTextW in the document's default code page ("?" for characters it lacks).
+    TRVAnsiString GetSelTextA();
+    // The selection as Markdown through the document's Markdown writer; this document only (no
+    // check for a selection, no chosen sub-document: callers do that).
+    TRVUnicodeString GetSelMarkdown();
+    // The union of the whole boxes of the selected draw items in client coordinates, clipped to
+    // the document area and moved by the document's origin (chosen); without a selection the
+    // document area at its origin.
+    fmx::TRectF GetClientSelectionRect();
+    // GetClientSelectionRect in screen coordinates.
+    fmx::TRectF GetSelectionRect();
+    // The caret coordinates of the normalised start and end; false without a selection.
+    bool GetSelectionBoundsCoords(TRVCoord& X1, TRVCoord& Top1, TRVCoord& Bottom1, TRVCoord& X2, TRVCoord& Top2,
+        TRVCoord& Bottom2);
+    // The caret place of a draw-item position (document coordinates): X, and the draw item's
+    // transformed top and bottom. Text is measured through the drawing interface as painted.
+    void GetCoordsOfDrawItem(Integer DrawItemNo, Integer DrawItemOffs, TRVCoord& X, TRVCoord& Top, TRVCoord& Bottom);
+    // The same for an item position (a hidden item: the next shown one); all 0 when no draw item
+    // shows it.
+    void GetCoordsOf(Integer ItemNo, Integer Offs, TRVCoord& X, TRVCoord& Top, TRVCoord& Bottom);
+
+    // Changing the selection. Item positions; a bound on a list marker followed by another item
+    // moves to the start of that item; offsets are clamped into their draw items. The Down form
+    // prefers the start of the next line at a wrap boundary.
+    void SetSelectionBounds(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
+    void SetSelectionBoundsDown(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
+    void DoSetSelectionBounds(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs,
+        bool PreferLineBeginning);
+    void ClampSelectionOffsets();
+    // Widens the selection to whole paragraphs (OnlyIfMultiple: only one that crosses a
+    // paragraph start); false when nothing was done. Raises no event.
+    bool ExpandSelectionToParagraph(bool OnlyIfMultiple);
+    // Widens the selection to whole lines (CollapseToAnchor: the anchor's line only).
+    void ExpandSelectionToLines(bool CollapseToAnchor);
+    // Selects the displayed line that holds the item position.
+    void SelectLine(Integer ItemNo, Integer Offs);
+    // Selects the word (or non-text item) under the point in the control's client coordinates;
+    // false without rvoAllowSelection, without a word there, or (NoFullWidthItems) on a
+    // full-width item.
+    bool SelectWordAt(TRVCoord X, TRVCoord Y, bool NoFullWidthItems);
+    // Selects the control item that owns AControl, searching sub-documents too.
+    bool SelectControl(fmx::TControl* AControl);
+    // Makes this document the chosen sub-document of its parent (viewers only).
+    void ChooseMe();
+    // The OnSelect lock of the root events (a nesting count).
+    virtual void LockSelectionEvents();
+    virtual void UnlockSelectionEvents();
+    // For rvfss_Selection: the partially selected item, else the normalised selection; other
+    // scopes as the base.
+    void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
+        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
+        TCustomRVItemInfo*& SelectedItem) override;
     // ---- end of selection and selected content
 
     // ---- hyperlinks, checkpoints, focus, line numbers and soft page breaks (fmxCRVFDataJumps.cpp)
@@ -1069,6 +1173,11 @@ private:
     bool IsNonHiddenStart(Integer ItemNo, bool Para);
     void ExpandToNonHidden(Integer& StartItemNo, Integer& EndItemNo, bool Para);
 };
+
+// Shows the drop caret of Doc's control when Doc holds it (or, unless InOwner, wherever it is):
+// a rectangle 3 wide from X - 1, as high as the caret, in absolute-root coordinates. Nothing
+// without a caret record or without a document holding the caret.
+void RVShowDragDropCaret(TCustomRVFormattedData* Doc, bool InOwner);
 
 // ---------------------------------------------------------------- painting switches
 

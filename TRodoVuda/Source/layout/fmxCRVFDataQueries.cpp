@@ -2,7 +2,11 @@
 // painting, pagination and line breaking ask about draw items and item positions.
 #include <algorithm>
 
+#include "fmx/DragDrop.h"
+#include "fmx/Shapes.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVScroll.h"
 
 namespace {
 
@@ -178,4 +182,83 @@ Integer TCustomRVFormattedData::GetItemPart(Integer ItemNo, Integer OffsetInItem
     Integer part = 0;
     while (dno - part > 0 && DrawItems->Get(dno - part - 1)->ItemNo == ItemNo) ++part;
     return part;
+}
+
+// ================================================================ drag and drop
+
+bool TCustomRVFormattedData::DoDrag() {
+    State.Exclude(rvstStartingDragDrop);
+    State.Include(rvstCanDragDropDeleteSelection);
+    std::shared_ptr<fmx::IFMXDragDropService> service = fmx::DragDropService();
+    if (!service) return false;
+    auto* control = dynamic_cast<fmx::TControl*>(GetParentControl());
+    if (!control) return false;
+    fmx::TDragObject data;
+    data.Source = control;
+    TCustomRVFormattedData* holder = nullptr;
+    Integer itemNo = -1;
+    if (GetSingleSelectedItem(holder, itemNo)) {
+        if (auto* raster = dynamic_cast<TRVRasterGraphicFM*>(holder->GetItem(itemNo)->AsImage())) {
+            if (const fmx::TBitmap* bmp = raster->BitmapAsIs(); bmp && !bmp->IsEmpty()) {
+                data.Bitmap = std::make_unique<fmx::TBitmap>();
+                data.Bitmap->Assign(bmp);
+            }
+        }
+    }
+    if (!data.Bitmap) data.Text = GetSelTextW(false);
+    fmx::TBitmap image(10, 10);
+    image.Clear(0);
+    fmx::TControl* form = control;
+    while (form->Parent()) form = form->Parent();
+    service->BeginDragDrop(form, data, image);
+    return true;
+}
+
+void TCustomRVFormattedData::SetDragDropCaretTo(TRVCoord X, TRVCoord Y) {
+    TCustomRVFormattedData* data = nullptr;
+    Integer itemNo = -1, offs = 0;
+    bool onOwnerItem = false;
+    GetItemAtEx(X + GetHOffs(), Y + GetVOffs(), data, itemNo, offs, false, false, onOwnerItem, false, true);
+    if (data && itemNo >= 0) data->SetDragDropCaret(itemNo, offs);
+    RVShowDragDropCaret(this, false);
+    if (onOwnerItem) return;
+    TRVDragDropCaretInfo* info = GetDragDropCaretInfo();
+    if (!info) return;
+    if (auto* holder = dynamic_cast<TCustomRVFormattedData*>(info->RVData))
+        holder->ShowRectangle(info->X, info->Y, 1, info->Height);
+}
+
+void TCustomRVFormattedData::SetDragDropCaret(Integer ItemNo, Integer Offs) {
+    TRVDragDropCaretInfo* info = GetDragDropCaretInfo();
+    if (!info) return;
+    info->RVData = this;
+    info->ItemNo = ItemNo;
+    info->ItemOffs = Offs;
+    TRVCoord x = 0, top = 0, bottom = 0;
+    GetCoordsOf(ItemNo, Offs, x, top, bottom);
+    info->X = x;
+    info->Y = top;
+    info->Height = bottom - top;
+}
+
+void RVShowDragDropCaret(TCustomRVFormattedData* Doc, bool InOwner) {
+    if (!Doc) return;
+    TRVDragDropCaretInfo* info = Doc->GetDragDropCaretInfo();
+    if (!info || !info->RVData) return;
+    auto* holder = dynamic_cast<TCustomRVFormattedData*>(info->RVData);
+    if (!holder || (holder != Doc && InOwner)) return;
+    fmx::TRectF r{info->X - 1, info->Y, info->X + 2, info->Y + info->Height};
+    holder->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+    auto* shape = dynamic_cast<fmx::TRectangle*>(info->Rectangle.get());
+    if (!shape) {
+        auto made = std::make_unique<fmx::TRectangle>();
+        made->SetVisible(false);
+        made->SetHitTest(false);
+        // The caret lives in the document area of the control, which scrolls with the document.
+        if (auto* scroller = dynamic_cast<TRVScroller*>(holder->GetParentControl())) made->SetParent(scroller->DocumentArea());
+        shape = made.get();
+        info->Rectangle = std::move(made);
+    }
+    shape->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    shape->SetVisible(true);
 }
