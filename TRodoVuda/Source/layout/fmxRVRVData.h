@@ -42,6 +42,18 @@ public:
 // The message number of deferred viewer events.
 inline constexpr Cardinal RVMSG_POSTEDEVENT = 1039;
 
+// Properties of the control and of its document parameters that the editor changes by number
+// (TCustomRodoVuda::SetIntProperty and its siblings).
+enum TRVIntProperty : Byte {
+    rvipLeftMargin, rvipRightMargin, rvipTopMargin, rvipBottomMargin, rvipMaxTextWidth, rvipMinTextWidth,
+    rvipBackgroundStyle, rvipColor, rvipBiDiMode, rvipDPUnits, rvipDPOrientation, rvipDPTitlePage,
+    rvipDPFacingPages, rvipDPMirrorMargins
+};
+enum TRVStrProperty : Byte { rvspDPTitle, rvspDPAuthor, rvspDPComments };
+enum TRVFloatProperty : Byte {
+    rvfpDPLeftMargin, rvfpDPRightMargin, rvfpDPTopMargin, rvfpDPBottomMargin, rvfpDPHeaderY, rvfpDPFooterY
+};
+
 // The drag threshold: a drag starts when the pointer moved at least half of this rectangle
 // (rounded up) away from the press point on either axis: 4 × 4 pixels, the usual desktop drag
 // rectangle.

@@ -18,6 +18,7 @@
 #include "import_word/fmxRVRTFProps.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVCtrlData.h"
+#include "layout/fmxRVRVData.h"
 #include "layout/fmxRVScroll.h"
 
 class TCustomRodoVuda;
@@ -491,6 +492,211 @@ public:
     void Repaint() override;
 
     // ---- building, formatting and item access (fmxRodoVudaBuild.cpp)
+    // Building: each appends at the end of the root document through the container's operation
+    // of the same family; ParaNo -1 continues the current paragraph. Nothing is formatted: the
+    // caller formats (Format, or FormatTail after appending).
+    void Add(const TRVUnicodeString& s, Integer StyleNo);
+    void AddTag(const TRVUnicodeString& s, Integer StyleNo, const TRVTag& ATag);
+    void AddNL(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+    void AddNLTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+    void AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+    void AddNLWTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+    void AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+    void AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+    void AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<rtl::TVarRec> Args, Integer StyleNo,
+        Integer ParaNo);
+    void AddFmtW(const TRVUnicodeString& FormatStr, std::initializer_list<rtl::TVarRec> Args, Integer StyleNo,
+        Integer ParaNo);
+    // Plain text split into paragraphs at line breaks.
+    void AddTextNL(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph = false, const TRVTag& ATag = {});
+    void AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph = false, const TRVTag& ATag = {});
+    void AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph = false, const TRVTag& ATag = {}, TRVCodePage CodePage = 0);
+    void AddTextBlockNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo);
+    void AddTab(Integer TextStyleNo, Integer ParaNo);
+    void AddBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    void AddBreakEx(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor);
+    void AddBreakExTag(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    // A line of width 0, rvbsLine, colour 0.
+    void AddBreakTag(const TRVTag& ATag);
+    Integer AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& CpTag);
+    Integer AddNamedCheckpoint(const TRVUnicodeString& CpName);
+    Integer AddNamedCheckpointEx(const TRVUnicodeString& CpName, bool RaiseEvent);
+    Integer AddNamedCheckpointExTag(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& ATag);
+    Integer AddCheckpointTag(const TRVTag& ATag);
+    void AddPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddHotPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // Width and height 0 (the picture's own size).
+    void AddPictureEx(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign);
+    void AddPictureExTag(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void AddHotPictureTag(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void AddBullet(const TRVUnicodeString& AName, Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo,
+        TRVVAlign AVAlign, const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // rvvaBaseline, 16 x 16.
+    void AddBulletEx(const TRVUnicodeString& AName, Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo);
+    void AddBulletExTag(const TRVUnicodeString& AName, Integer ImageIndex, fmx::TCustomImageList* ImageList,
+        Integer ParaNo, const TRVTag& ATag);
+    void AddHotspot(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo, TRVVAlign AVAlign, const TRVTag& ATag,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // rvvaBaseline, 16 x 16.
+    void AddHotspotEx(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo);
+    void AddHotspotExTag(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo, const TRVTag& ATag);
+    void AddControl(const TRVUnicodeString& AName, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void AddControlEx(const TRVUnicodeString& AName, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign);
+    void AddControlExTag(const TRVUnicodeString& AName, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    // The document takes Item over.
+    void AddItem(const TRVUnicodeString& AText, TCustomRVItemInfo* Item);
+    void AppendFrom(TCustomRodoVuda* Source);
+    void SetAddParagraphMode(bool AllowNewPara);
+
+    // Clearing and deleting.
+    void Clear();
+    // For a root control, every extra document of the root properties (headers, footers, other
+    // named documents) is cleared first; then Clear.
+    void ClearAll();
+    void DeleteSection(const TRVUnicodeString& CpName);
+    void DeleteItems(Integer FirstItemNo, Integer Count);
+    void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
+    void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data);
+    void DeleteMarkedStyles(TRVDeleteUnusedStylesData* Data);
+
+    // Formatting. Format: the whole document (after the framework style lookup); Reformat: as
+    // after a resize, with new draw items (Format for an editor document not formatted yet);
+    // FormatTail: the items added since the last formatting. Each repaints with
+    // rvoFormatInvalidate; Format starts the animation in rvaniOnFormat. Nothing happens without
+    // a canvas.
+    void Format();
+    void Reformat();
+    void FormatTail();
+    // The extra documents of the root properties that are root documents of other controls get
+    // their control's Format (Reformat) first.
+    void FormatAll();
+    void ReformatAll();
+    // The reformat after a width change: nothing while printing or without a style; the root
+    // events' before-resize handlers run first.
+    void ReformatOnResize();
+
+    // Item access (forwarded to the root document).
+    Integer GetItemStyle(Integer ItemNo);
+    TRVUnicodeString GetItemText(Integer ItemNo);
+    TRVUnicodeString GetItemTextW(Integer ItemNo);
+    TRVAnsiString GetItemTextA(Integer ItemNo);
+    void SetItemText(Integer ItemNo, const TRVUnicodeString& s);
+    void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s);
+    void SetItemTextA(Integer ItemNo, const TRVAnsiString& s);
+    TCustomRVItemInfo* GetItem(Integer ItemNo);
+    // -1 when the object is not an item of the root document.
+    Integer GetItemNo(TCustomRVItemInfo* Item);
+    bool IsFromNewLine(Integer ItemNo);
+    bool IsParaStart(Integer ItemNo);
+    Integer GetItemPara(Integer ItemNo);
+    Integer GetOffsBeforeItem(Integer ItemNo);
+    Integer GetOffsAfterItem(Integer ItemNo);
+    bool GetPageBreaksBeforeItems(Integer Index);
+    // Then a full repaint with rvoShowPageBreaks.
+    void SetPageBreaksBeforeItems(Integer Index, bool Value);
+    bool GetClearLeft(Integer Index);
+    bool GetClearRight(Integer Index);
+    void SetClearLeft(Integer Index, bool Value);
+    void SetClearRight(Integer Index, bool Value);
+    void GetTextInfo(Integer ItemNo, TRVUnicodeString& AText, TRVTag& ATag);
+    void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TRVColor& AColor, TRVTag& ATag);
+    void GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, fmx::TCustomImageList*& AImageList,
+        TRVTag& ATag, TRVStyleLength& ImageWidth, TRVStyleLength& ImageHeight);
+    void GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+        fmx::TCustomImageList*& AImageList, TRVTag& ATag, TRVStyleLength& ImageWidth, TRVStyleLength& ImageHeight);
+    void GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TRVGraphicFM*& Agr, TRVVAlign& AVAlign, TRVTag& ATag);
+    void GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, fmx::TControl*& Actrl, TRVVAlign& AVAlign,
+        TRVTag& ATag);
+    TRVTag GetItemTag(Integer ItemNo);
+    TRVVAlign GetItemVAlign(Integer ItemNo);
+    void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    void SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth, TRVStyleLength AImageHeight);
+    void SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth, TRVStyleLength AImageHeight);
+    bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    bool SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+    void SetItemTag(Integer ItemNo, const TRVTag& ATag);
+    void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
+    bool GetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer& Value);
+    bool SetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value);
+    bool GetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+    bool SetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+    bool GetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer& Value);
+    bool SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer Value);
+    bool GetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, TRVUnicodeString& Value);
+    bool SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value);
+    TCheckpointData GetFirstCheckpoint();
+    TCheckpointData GetLastCheckpoint();
+    TCheckpointData GetNextCheckpoint(TCheckpointData CheckpointData);
+    TCheckpointData GetPrevCheckpoint(TCheckpointData CheckpointData);
+    void GetCheckpointInfo(TCheckpointData CheckpointData, TRVTag& ATag, TRVUnicodeString& AName, bool& RaiseEvent);
+    void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+    bool RemoveCheckpoint(Integer ItemNo);
+    TCheckpointData FindCheckpointByName(const TRVUnicodeString& AName);
+    TCheckpointData FindCheckpointByTag(const TRVTag& ATag);
+    TCheckpointData GetCheckpointByNo(Integer no);
+    Integer GetCheckpointNo(TCheckpointData CheckpointData);
+    Integer GetCheckpointItemNo(TCheckpointData CheckpointData);
+    // Null when the item has none.
+    TCheckpointData GetItemCheckpoint(Integer ItemNo);
+    Integer SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom, Integer AParaNo,
+        bool AUseStartFrom);
+    void RemoveListMarker(Integer ItemNo);
+    Integer GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel, Integer& AStartFrom,
+        bool& AUseStartFrom);
+    Integer FindControlItemNo(fmx::TControl* Actrl);
+    // The root document's top-level focused document and item.
+    void GetFocusedItem(TCustomRVFormattedData*& ARVData, Integer& AItemNo);
+    // The marker (sequence) list recalculates its counters and display strings.
+    void RefreshListMarkers();
+    void RefreshSequences();
+    // A new layout record with the margins, text widths and BiDiMode (the caller owns it).
+    std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo();
+    // Margins and text widths copied; BiDiMode set without formatting.
+    virtual void ApplyLayoutInfo(const TRVLayoutInfo* Layout);
+    // Properties by number: the margins and text widths are only stored (no formatting, no
+    // repaint); the rest go through their writers or into the document parameters.
+    void SetIntProperty(TRVIntProperty Prop, Integer Value);
+    Integer GetIntProperty(TRVIntProperty Prop);
+    void SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
+    TRVUnicodeString GetStrProperty(TRVStrProperty Prop);
+    void SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+    // Without document parameters: 1.25, 1.25, 1, 1, 0.5, 0.5.
+    TRVLength GetFloatProperty(TRVFloatProperty Prop);
+    // Converts the measures of the document and of the background to NewUnits (the style
+    // sheet's own Units stays).
+    void ConvertDocToDifferentUnits(TRVStyleUnits NewUnits);
+    void ConvertDocToTwips();
+    void ConvertDocToPixels();
+    void ConvertDocToEMU();
+
+protected:
+    // The formatting worker of the entry points (nothing without a canvas).
+    void RunFormatting(bool OnlyResized, bool ForceFormat, bool OnlyTail, bool NoCaching, bool Reformatting,
+        bool CallOnFormat, fmx::TCanvas* ACanvas);
+    // The width of the scroll box's content area (the viewport).
+    float ContentAreaWidth() const;
+    // A width change of the content area reformats (ReformatOnResize) once, then the inherited
+    // handling runs; FResizing guards against re-entry.
+    void ViewportPositionChange(const fmx::TPointF& OldViewportPosition, const fmx::TPointF& NewViewportPosition,
+        bool ContentSizeChanged) override;
+
+public:
     // ---- end of building, formatting and item access
 
     // ---- document area and document property (fmxRodoVudaDocArea.cpp)
