@@ -84,6 +84,19 @@ std::unique_ptr<TCustomRVDocumentArea> TCustomRodoVuda::CreateDocumentArea() {
     return std::make_unique<TRVDocumentArea>();
 }
 
+void TCustomRodoVuda::Paint() {
+    fmx::TCanvas* canvas = Canvas();
+    if (!canvas) return;
+    const fmx::TRectF r = LocalRect();
+    if (FStyle) {
+        canvas->Fill().SetKind(fmx::bkSolid);
+        canvas->Fill().SetColor(GetEffectiveColor());
+        canvas->FillRect(r, 1);
+    } else {
+        DrawMessage(canvas, r, NoStyleMessage());
+    }
+}
+
 String TCustomRodoVuda::NoStyleMessage() const {
     return u"Style is not defined\rCreate a TRVStyle object and assign it to " + Name() + u".Style";
 }
