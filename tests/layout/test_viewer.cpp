@@ -4,11 +4,13 @@
 // footer properties.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fmx/Canvas.h"
 #include "foundation/fmxRVMessages.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
@@ -544,6 +546,115 @@ TEST(Viewer, NameSettingMarksTheRootDocument) {
     v.SetName(u"Viewer1");
     EXPECT_EQ(v.Name(), u"Viewer1");
     EXPECT_TRUE(v.RVData->State.Contains(rvstNameSet));
+}
+
+}  // namespace
+
+namespace {
+
+// A control with a style sheet, an image canvas to format on, and a two-paragraph document.
+class ViewerFormatted : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Style = NewStyle();
+        Image = QImage(300, 200, QImage::Format_ARGB32_Premultiplied);
+        Canvas = std::make_unique<fmx::TCanvas>(&Image, fmx::ckImage);
+        V = std::make_unique<TCountingViewer>();
+        V->SetBounds(0, 0, 300, 200);
+        V->SetStyle(Style.get());
+        V->SetTempCanvas(Canvas.get());
+        V->AddNL(u"Hello world", 0, 0);
+        V->AddNL(u"Second", 0, 0);
+    }
+    void TearDown() override { V->SetTempCanvas(nullptr); }
+    std::unique_ptr<TRVStyle> Style;
+    QImage Image;
+    std::unique_ptr<fmx::TCanvas> Canvas;
+    std::unique_ptr<TCountingViewer> V;
+};
+
+TEST_F(ViewerFormatted, BiDiModeWriterDeselectsAndFormats) {
+    ASSERT_EQ(V->DocumentHeight(), 0);
+    V->SetBiDiMode(rvbdUnspecified);  // the same value: nothing
+    EXPECT_EQ(V->DocumentHeight(), 0);
+    V->SetBiDiMode(rvbdRightToLeft);
+    EXPECT_EQ(V->BiDiMode(), rvbdRightToLeft);
+    EXPECT_GT(V->DocumentHeight(), 0);
+    // A selection goes.
+    V->RVData->SelectAll();
+    ASSERT_GE(V->RVData->FSelStartNo, 0);
+    V->SetBiDiMode(rvbdLeftToRight);
+    EXPECT_EQ(V->RVData->FSelStartNo, -1);
+}
+
+TEST_F(ViewerFormatted, BiDiModeWriterSkipsFormattingWhileTheDocumentSaysSo) {
+    V->RVData->State.Include(rvstSkipFormatting);
+    V->SetBiDiMode(rvbdRightToLeft);
+    V->RVData->State.Exclude(rvstSkipFormatting);
+    EXPECT_EQ(V->BiDiMode(), rvbdRightToLeft);
+    EXPECT_EQ(V->DocumentHeight(), 0);
+}
+
+TEST_F(ViewerFormatted, LoadedFormatsOnAFormWithAStyle) {
+    V->Loaded();  // no parent: not on a form
+    EXPECT_EQ(V->DocumentHeight(), 0);
+    fmx::TControl form;
+    V->SetParent(&form);
+    V->Loaded();
+    EXPECT_GT(V->DocumentHeight(), 0);
+    V->SetParent(nullptr);
+}
+
+TEST_F(ViewerFormatted, DoFormatFormats) {
+    V->DoFormat();
+    EXPECT_GT(V->DocumentHeight(), 0);
+    V->Repaints = 0;
+    V->ClearTemporal();
+    EXPECT_EQ(V->RVData->DrawItems ? V->RVData->DrawItems->Count() : 0, 0);
+}
+
+TEST_F(ViewerFormatted, RVFRoundTripKeepsTextColourAndLayout) {
+    V->SetColor(0xFF102030u);
+    V->SetLeftMargin(17);
+    V->SetRVFOptions(V->RVFOptions() + TRVFOptions{rvfoSaveBack, rvfoLoadBack, rvfoSaveLayout, rvfoLoadLayout});
+    rtl::TMemoryStream stream;
+    ASSERT_TRUE(V->SaveRVFToStream(&stream, false));
+    TRodoVuda w;
+    w.SetStyle(Style.get());
+    w.SetRVFOptions(V->RVFOptions());
+    stream.SetPosition(0);
+    ASSERT_TRUE(w.LoadRVFFromStream(&stream));
+    ASSERT_EQ(w.ItemCount(), 2);
+    EXPECT_EQ(w.GetItemText(0), u"Hello world");
+    EXPECT_EQ(w.GetItemText(1), u"Second");
+    EXPECT_EQ(w.Color(), 0xFF102030u);
+    EXPECT_EQ(w.LeftMargin(), 17);
+}
+
+TEST(Viewer, JumpArrivesLaterThroughThePostedMessage) {
+    fmxRVMessagesInitialization();
+    {
+        TRodoVuda v;
+        std::vector<Integer> jumps;
+        v.OnJump = [&](rtl::TObject* Sender, Integer id) {
+            EXPECT_EQ(Sender, &v);
+            jumps.push_back(id);
+        };
+        v.RVData->DoJump(7);
+        EXPECT_TRUE(jumps.empty());  // not inside the caller
+        EXPECT_TRUE(rvtest::PumpUntil([&] { return !jumps.empty(); }));
+        EXPECT_EQ(jumps, std::vector<Integer>{7});
+        // A jump posted to a control freed before delivery is dropped.
+        auto gone = std::make_unique<TRodoVuda>();
+        bool called = false;
+        gone->OnJump = [&](rtl::TObject*, Integer) { called = true; };
+        gone->RVData->DoJump(1);
+        gone.reset();
+        v.RVData->DoJump(8);
+        EXPECT_TRUE(rvtest::PumpUntil([&] { return jumps.size() == 2; }));
+        EXPECT_FALSE(called);
+    }
+    fmxRVMessagesFinalization();
 }
 
 }  // namespace

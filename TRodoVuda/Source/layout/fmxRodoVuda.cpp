@@ -7,7 +7,7 @@
 namespace {
 
 // Message numbers of the viewer's posted events.
-constexpr Cardinal WM_RVEVENT = 1039;
+constexpr Cardinal WM_RVEVENT = RVMSG_POSTEDEVENT;
 constexpr Cardinal WM_RVDRAGDROP = 1040;
 constexpr Cardinal WM_RVSELECTALL = 1045;
 
@@ -564,8 +564,13 @@ void TCustomRodoVuda::DoFormat() {
 // ---------------------------------------------------------------- posted messages
 
 void TCustomRodoVuda::WMRVEvent(TRVMessage& Message) {
-    // The deferred events come with the input handling; the record is freed here.
-    RVMessageData<rtl::TObject>(Message);
+    // The record is this handler's (freed on every way out). The jump is raised here; the other
+    // deferred events come with the input handling.
+    std::unique_ptr<rtl::TObject> data = RVMessageData<rtl::TObject>(Message);
+    auto* event = dynamic_cast<TRVMessageData*>(data.get());
+    if (!event) return;
+    if (event->Event == rvetJump)
+        if (auto* jump = dynamic_cast<TRVJumpMessageData*>(event); jump && OnJump) OnJump(this, jump->id);
 }
 
 void TCustomRodoVuda::WMRVDragDrop(TRVMessage& Message) { (void)Message; }
