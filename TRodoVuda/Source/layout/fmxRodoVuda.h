@@ -18,6 +18,7 @@
 #include "import_word/fmxRVRTFProps.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVCtrlData.h"
+#include "layout/fmxRVLoadTypes.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRVScroll.h"
 
@@ -705,6 +706,88 @@ public:
 
     // ---- document area and document property (fmxRodoVudaDocArea.cpp)
     // ---- end of document area and document property
+
+    // ---- loading, saving, format detection and copying (fmxRodoVudaLoad.cpp, fmxRodoVudaCopy.cpp)
+    // Loading never formats (the caller runs Format). The RVF loaders and the detecting loaders
+    // replace the document; the RTF, DOCX, HTML, Markdown and text loaders add after the last
+    // item. Every operation answers success and lets no exception out; a format whose reader or
+    // writer is not part of the engine answers false. Saving to a file never leaves a
+    // half-written file: the complete content replaces the old file in one step.
+    bool LoadRTF(const String& FileName);
+    bool LoadRTFFromStream(rtl::TStream* Stream);
+    bool LoadDocX(const String& FileName);
+    bool LoadDocXFromStream(rtl::TStream* Stream);
+    // With headers and footers when rvrtfSaveHeaderFooter is in RTFOptions, SelectionOnly is
+    // false and the root properties hold a header or footer.
+    bool SaveRTF(const String& FileName, bool SelectionOnly);
+    bool SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly);
+    // The DOCX package written by SaveDocXToStream; false (no file changed) unless it completed.
+    bool SaveDocX(const String& FileName, bool SelectionOnly);
+    bool SaveHTMLEx(const String& FileName, const String& Title, const String& ImagesPrefix,
+        const String& ExtraStyles, const String& ExternalCSS, const String& CPPrefix, TRVSaveOptions Options);
+    bool SaveHTMLToStreamEx(rtl::TStream* Stream, const String& Path, const String& Title, const String& ImagesPrefix,
+        const String& ExtraStyles, const String& ExternalCSS, const String& CPPrefix, TRVSaveOptions Options);
+    // Simplified HTML; checkpoints are written with the prefix "RodoVudaCheckpoint".
+    bool SaveHTML(const String& FileName, const String& Title, const String& ImagesPrefix, TRVSaveOptions Options);
+    bool SaveHTMLToStream(rtl::TStream* Stream, const String& Path, const String& Title, const String& ImagesPrefix,
+        TRVSaveOptions Options);
+    bool LoadHTML(const String& FileName, TRVCodePage CodePage);
+    bool LoadHTMLFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
+    bool SaveMarkdown(const String& FileName, bool SelectionOnly, TRVCodePage CodePage);
+    bool SaveMarkdownToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly, TRVCodePage CodePage);
+    // CodePage 65001 reads UTF-8; any other code page is converted to UTF-8 first.
+    bool LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
+    bool LoadMarkdown(const String& FileName, TRVCodePage CodePage);
+    bool LoadText(const String& FileName, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph, TRVCodePage CodePage);
+    // False only when reading the stream failed.
+    bool LoadTextFromStream(rtl::TStream* Stream, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+        TRVCodePage CodePage);
+    bool LoadTextW(const String& FileName, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+    bool LoadTextFromStreamW(rtl::TStream* Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+    bool SaveText(const String& FileName, Integer LineWidth, TRVCodePage CodePage);
+    bool SaveTextW(const String& FileName, Integer LineWidth);
+    // SelectionOnly saves the selection of the innermost chosen document.
+    bool SaveTextToStream(const String& Path, rtl::TStream* Stream, Integer LineWidth, bool SelectionOnly,
+        bool TextOnly, TRVCodePage CodePage);
+    bool SaveTextToStreamW(const String& Path, rtl::TStream* Stream, Integer LineWidth, bool SelectionOnly,
+        bool TextOnly, bool WriteSignature);
+    // Clears the document, recognises RTF, HTML, RVF, DOCX, Markdown or plain text among
+    // AllowedFormats by the bytes from the stream's position and loads it. Unicode tells whether
+    // the text read was UTF-16 (or UTF-8), LoadedFormat what was loaded. A failed load leaves the
+    // document cleared.
+    bool LoadFromStreamEx(rtl::TStream* Stream, TRVYesNoAuto IsTextUnicode, TRVLoadFormats AllowedFormats,
+        bool& Unicode, TRVLoadFormat& LoadedFormat, const String& Path, TRVCodePage CodePage);
+    // Text, HTML, RTF, RVF and DOCX, and Markdown when AllowMarkdown.
+    bool LoadFromStream(rtl::TStream* Stream, TRVYesNoAuto IsTextUnicode, bool AllowMarkdown, const String& Path,
+        TRVCodePage CodePage);
+    bool LoadFromFileEx(const String& FileName, TRVYesNoAuto IsTextUnicode, TRVLoadFormats AllowedFormats,
+        bool& Unicode, TRVLoadFormat& LoadedFormat, TRVCodePage CodePage);
+    bool LoadFromFile(const String& FileName, TRVYesNoAuto IsTextUnicode, bool AllowMarkdown, TRVCodePage CodePage);
+
+    // Copying the selection (of the chosen cell's document when one is chosen, which stores
+    // colour 0 and no background). Copy puts RVF, the picture forms, Unicode text and RTF; CopyDef
+    // the formats of the rvoAutoCopy* options and answers whether any was asked for (or OnCopy
+    // is assigned). The clipboard gets the whole new content at once; when a writer fails it
+    // keeps what it held.
+    void Copy();
+    bool CopyDef();
+    bool CopyImage();
+    void CopyTextA();
+    void CopyTextW();
+    void CopyText() { CopyTextW(); }
+    void CopyMarkdown();
+    void CopyRTF();
+    void CopyRVF();
+
+protected:
+    // Saves RTF with the six header and footer documents to Stream, or to a file created under
+    // FileName when Stream is null; false on any error.
+    bool SaveRTFWithHeadersFooters(TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+        TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter,
+        rtl::TStream* Stream, const String& FileName);
+
+public:
+    // ---- end of loading, saving, format detection and copying
 
 protected:
     // The constructor of a descendant with its own root document class.
