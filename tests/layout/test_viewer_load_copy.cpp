@@ -37,7 +37,7 @@ protected:
         if (!fmx::GetClipboardData(fmx::ClipboardTextFormat, s)) return "<none>";
         return s;
     }
-    void SelectFirstWords() { V->RVData->SetSelectionBounds(0, 1, 0, 9); }  // "Hello 中 w"
+    void SelectFirstWords() { V->RVData->SetSelectionBounds(0, 1, 0, 10); }  // "Hello 中 w"
 };
 
 TEST_F(ViewerCopy, RVFPayloadStartsWithTheLengthOfTheRest) {

@@ -299,7 +299,8 @@ std::unique_ptr<TRVStringList> TRVFMXWinClipboard::GetFiles() {
         std::string line = block.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] != '#') {
-            String path = RVFileURLToPath(rtl::UTF8DecodeLenient(line));
+            // Names in the list are URLs: percent-encoded.
+            String path = RVDecodeURL(RVFileURLToPath(rtl::UTF8DecodeLenient(line)), false);
             if (!path.empty()) list->Add(path);
         }
         start = end + 1;
