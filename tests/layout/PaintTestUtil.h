@@ -72,6 +72,11 @@ public:
         if (P == rvbpPlaceholder) return Placeholder;
         return TRVRectItemInfo::GetBoolValue(P);
     }
+    // Like a picture, it paints itself also in print simulation.
+    bool GetBoolValueEx(TRVItemBoolPropertyEx P, TRVStyle* S) const override {
+        if (P == rvbpPrintToBMP) return false;
+        return TRVRectItemInfo::GetBoolValueEx(P, S);
+    }
     std::vector<std::string>* Log = nullptr;
     bool Placeholder = false;
 };

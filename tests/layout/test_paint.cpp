@@ -630,3 +630,58 @@ TEST(PaintControlState, FocusAndEnablementComeFromTheParentControlChain) {
 
 }  // namespace
 }  // namespace painttest
+
+// ---------------------------------------------------------------- printing through a bitmap
+
+namespace painttest {
+namespace {
+// A logging item that prints through a 16 x 8 bitmap when asked to.
+class TBitmapPrintItem : public TLogItem {
+public:
+    using TLogItem::TLogItem;
+    bool ToBitmap = true, ToBitmapIfNoMetafiles = false;
+    bool GetBoolValueEx(TRVItemBoolPropertyEx P, TRVStyle* S) const override {
+        if (P == rvbpPrintToBMP) return ToBitmap;
+        if (P == rvbpPrintToBMPIfNoMetafiles) return ToBitmapIfNoMetafiles;
+        return TLogItem::GetBoolValueEx(P, S);
+    }
+    Integer GetImageWidth(TRVStyle*, float) override { return 16; }
+    Integer GetImageHeight(TRVStyle*, float) override { return 8; }
+    bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool, TCustomRVData*, Integer DItemNo, TRVMultiDrawItemPart*,
+        TRVColorMode, bool) override {
+        if (Log)
+            Log->push_back("PrintToBitmap " + std::to_string(Bkgnd->Width()) + "x" + std::to_string(Bkgnd->Height()) +
+                           " d=" + std::to_string(DItemNo));
+        return true;
+    }
+};
+
+TEST_F(PaintTest, PrintSimulationDrawsItemsThatPrintThroughABitmapIntoOne) {
+    Doc->AddText(u"ab");
+    auto* item = new TBitmapPrintItem(Doc.get());
+    item->Log = &GI->Log;
+    item->SetSameAsPrev(true);
+    Doc->AddItemAsIs(u"", item);
+    Doc->Layout("0 1");
+    auto paint = [&](bool PrintMode, bool ForMetafile, bool NoMetafiles) {
+        GI->ClearLog();
+        Doc->PaintTo(Cv(), {}, false, false, false, PrintMode, !PrintMode, 0, 0, 0, 1, nullptr, nullptr, ForMetafile,
+            NoMetafiles);
+        std::string log = GI->LogText();
+        return Only(log, "Item") + Only(log, "PrintToBitmap") + Only(log, "StretchDraw");
+    };
+    // On screen the item paints itself.
+    EXPECT_EQ(paint(false, false, false), "Item 20,0 state=8320\n");
+    // In print simulation it draws into a bitmap of its image size, placed at its position.
+    const std::string viaBitmap = paint(true, false, false);
+    EXPECT_EQ(Only(viaBitmap, "Item"), "");
+    EXPECT_EQ(Only(viaBitmap, "PrintToBitmap"), "PrintToBitmap 16x8 d=1\n");
+    EXPECT_EQ(Only(viaBitmap, "StretchDraw").substr(0, 29), "StretchDrawGraphic 20,0,36,8 ");
+    // Without metafiles only an item that asks for a bitmap in that case gets one.
+    EXPECT_EQ(Only(paint(true, false, true), "Item"), "Item 20,0 state=16528\n");
+    item->ToBitmapIfNoMetafiles = true;
+    EXPECT_EQ(Only(paint(true, false, true), "PrintToBitmap"), "PrintToBitmap 16x8 d=1\n");
+}
+
+}  // namespace
+}  // namespace painttest

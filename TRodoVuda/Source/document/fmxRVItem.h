@@ -21,6 +21,11 @@ class TRVGraphicInterface;
 struct TRVScreenAndDevice;
 // Classes of the layout, export and printing subsystems that items receive.
 class TRVDrawLineInfo;
+class TRVPaintItemPart;
+class TRVMultiDrawItemPart;
+namespace fmx {
+class TBitmap;
+}
 
 // What an item is told when the document width changes (it adapts its size to it): printing,
 // no caching of measurements, a partial reformatting, measuring on the reference canvas, only
@@ -292,6 +297,24 @@ public:
     virtual void Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, Integer State, TRVDrawLineInfo* dli,
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) {
         (void)X; (void)Y; (void)RVCanvas; (void)State; (void)dli; (void)ARVData; (void)ForMetafile; (void)NoMetafiles;
+    }
+    // Draws a full-width item (a break, a table) between Left and Right with its top at Top.
+    // ADrawItemNo is its draw item in ARVData (a formatted document), PaintPart the part to
+    // paint when only a part of a split item is painted (nil: all of it).
+    virtual void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVFMXCanvas* RVCanvas, Integer State,
+        TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo, TRVCoord ExtraX,
+        TRVCoord ExtraY, TRVPaintItemPart* PaintPart, bool ForMetafile, bool NoMetafiles) {
+        (void)Left; (void)Right; (void)Top; (void)RVCanvas; (void)State; (void)AStyle; (void)ClipRect; (void)ARVData;
+        (void)ADrawItemNo; (void)ExtraX; (void)ExtraY; (void)PaintPart; (void)ForMetafile; (void)NoMetafiles;
+    }
+    // Draws the item into Bkgnd, a bitmap already sized to the item's image and filled with
+    // what lies behind it (printing through a bitmap, print simulation). DItemNo is the item's
+    // draw item in ARVData, Part the page part of an item split across pages (nil: the whole
+    // item). False when nothing was drawn.
+    virtual bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+        TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) {
+        (void)Bkgnd; (void)Preview; (void)ARVData; (void)DItemNo; (void)Part; (void)ColorMode; (void)DarkMode;
+        return false;
     }
     virtual Integer GetImageWidth(TRVStyle* RVStyle, float PixelsPerInch) { (void)RVStyle; (void)PixelsPerInch; return 0; }
     virtual Integer GetImageHeight(TRVStyle* RVStyle, float PixelsPerInch) { (void)RVStyle; (void)PixelsPerInch; return 0; }

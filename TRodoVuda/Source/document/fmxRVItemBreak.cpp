@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
+#include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
@@ -174,6 +175,16 @@ void TRVBreakItemInfo::DrawLine(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI,
         break;
     }
     }
+}
+
+void TRVBreakItemInfo::PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVFMXCanvas* RVCanvas,
+    Integer State, TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo,
+    TRVCoord ExtraX, TRVCoord ExtraY, TRVPaintItemPart* PaintPart, bool ForMetafile, bool NoMetafiles) {
+    (void)AStyle; (void)ClipRect; (void)PaintPart; (void)ForMetafile; (void)NoMetafiles;
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(ARVData);
+    if (!data || !data->DrawItems || ADrawItemNo < 0 || ADrawItemNo >= data->DrawItems->Count()) return;
+    TRVDrawLineInfo* d = data->DrawItems->Get(ADrawItemNo);
+    PaintFullWidth(Left, Right, Top, d->Width, d->Height, RVCanvas, State, ARVData, ExtraX, ExtraY);
 }
 
 void TRVBreakItemInfo::PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVCoord DrawWidth,

@@ -41,6 +41,10 @@ public:
     // Draws the line of a draw item DrawWidth x DrawHeight placed at Left, Top.
     void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVCoord DrawWidth, TRVCoord DrawHeight,
         TRVFMXCanvas* RVCanvas, Integer State, TCustomRVData* ARVData, TRVCoord ExtraX, TRVCoord ExtraY);
+    // The same for a break painted by a document: the size comes from its draw item.
+    void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVFMXCanvas* RVCanvas, Integer State,
+        TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo, TRVCoord ExtraX,
+        TRVCoord ExtraY, TRVPaintItemPart* PaintPart, bool ForMetafile, bool NoMetafiles) override;
     // Prints the line in the rectangle of its draw item (device pixels).
     void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord DrawWidth, TRVCoord DrawHeight,
         const TRVScreenAndDevice* PSaD, TRVColorMode ColorMode, TCustomRVData* ARVData);
@@ -192,6 +196,11 @@ public:
     void Print(TRVFMXCanvas* RVCanvas, const TRVScreenAndDevice* PSaD, TRVCoord X, TRVCoord Y, TCustomRVData* ARVData);
     // The image over the whole bitmap (a background colour fills it first).
     bool PrintToBitmap(fmx::TBitmap* Bkgnd, TCustomRVData* ARVData);
+    bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+        TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) override {
+        (void)Preview; (void)DItemNo; (void)Part; (void)ColorMode; (void)DarkMode;
+        return PrintToBitmap(Bkgnd, ARVData);
+    }
 
     // Export: the image is saved (HTML, Markdown) or stored (DOCX) once per list and index.
     void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,

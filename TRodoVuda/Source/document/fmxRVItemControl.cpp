@@ -507,6 +507,13 @@ std::unique_ptr<TRVDrawLineInfo> TRVControlItemInfo::CreatePrintingDrawItem(TCus
     return TRVRectItemInfo::CreatePrintingDrawItem(ARVData, ParaStyle, sad, MinLineWidth);
 }
 
+bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+    TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) {
+    (void)DItemNo; (void)ColorMode; (void)DarkMode;
+    auto* info = Part ? dynamic_cast<TRVMultiImagePrintInfo*>(Part->DrawItem) : nullptr;
+    return PrintToBitmap(Bkgnd, Preview, RVPartIndexOf(Part), info, ARVData);
+}
+
 bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Integer PartIndex,
     TRVMultiImagePrintInfo* DrawItem, TCustomRVData* ARVData) {
     (void)Preview; (void)ARVData;

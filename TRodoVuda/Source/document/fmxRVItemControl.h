@@ -90,6 +90,9 @@ public:
     // Draws the control's screenshot into Bkgnd for printing. PartIndex >= 0 with DrawItem a
     // multi-page printing item draws that page's slice. The control's width is restored
     // afterwards, also when capturing fails. False when invisible or without an image.
+    // The same for a page part of the item's printing draw item (nil: the whole control).
+    bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+        TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) override;
     bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Integer PartIndex, TRVMultiImagePrintInfo* DrawItem,
         TCustomRVData* ARVData);
     Integer GetImageWidth(TRVStyle* RVStyle, float PixelsPerInch) override;

@@ -4,6 +4,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
@@ -548,6 +549,12 @@ void TRVGraphicItemInfo::Print(TRVFMXCanvas* RVCanvas, const TRVScreenAndDevice*
         throw;
     }
     GraphicHolder->FinalizeGetGraphicTemporary(wasActive);
+}
+
+bool TRVGraphicItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+    TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) {
+    (void)DItemNo; (void)ColorMode; (void)DarkMode;
+    return PrintToBitmap(Bkgnd, Preview, RVPartIndexOf(Part), ARVData, 0);
 }
 
 bool TRVGraphicItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Integer PartIndex, TCustomRVData* ARVData,

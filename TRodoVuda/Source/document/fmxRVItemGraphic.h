@@ -67,6 +67,9 @@ public:
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
     // Paints the picture into Bkgnd (printing without metafiles); PartIndex < 0 is the whole
     // picture.
+    // The same for a page part of the item's printing draw item (nil: the whole picture).
+    bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+        TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) override;
     virtual bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Integer PartIndex, TCustomRVData* ARVData,
         Integer MetafilePixelsPerInch);
     // Draws the picture (no border or background) at X, Y in device pixels.

@@ -101,6 +101,9 @@ public:
         TCustomRVData* ARVData, bool ForMetafile, bool NoMetafiles) override;
     void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const TRVScreenAndDevice* sad, TRVColorMode ColorMode,
         TCustomRVData* ARVData, TRVDrawLineInfo* dli, bool ForMetafile);
+    // The same for the marker's draw item DItemNo in a formatted document.
+    bool PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+        TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) override;
     bool PrintToBitmap(fmx::TBitmap* Bkgnd, TCustomRVData* ARVData, TRVDrawLineInfo* dli, TRVColorMode ColorMode,
         bool DarkMode);
     Integer GetImageWidth(TRVStyle* RVStyle, float PixelsPerInch) override;

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
 
 namespace {
@@ -276,6 +277,16 @@ void TRVMarkerItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, co
     DrawMarker(RVCanvas, 0, sad, true, sad ? static_cast<float>(sad->ppiyScreen) : 96.0f,
         ARVData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft, ForMetafile, props && props->DarkMode, ColorMode, dli,
         ARVData->GetRVStyle(), Y, X);
+}
+
+bool TRVMarkerItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+    TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) {
+    (void)Preview; (void)Part;
+    TRVDrawLineInfo* dli = nullptr;
+    if (auto* data = dynamic_cast<TCustomRVFormattedData*>(ARVData);
+        data && data->DrawItems && DItemNo >= 0 && DItemNo < data->DrawItems->Count())
+        dli = data->DrawItems->Get(DItemNo);
+    return PrintToBitmap(Bkgnd, ARVData, dli, ColorMode, DarkMode);
 }
 
 bool TRVMarkerItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, TCustomRVData* ARVData, TRVDrawLineInfo* dli,

@@ -10,6 +10,14 @@ namespace {
 constexpr TRVCoord Tolerance = 0.001f;
 }
 
+Integer RVPartIndexOf(const TRVMultiDrawItemPart* Part) {
+    if (!Part || !Part->DrawItem) return -1;
+    const auto& parts = Part->DrawItem->PartsList;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].get() == Part) return static_cast<Integer>(i);
+    return -1;
+}
+
 Integer TRVMultiImagePrintInfo::MinHeight() const {
     Integer m = 0;
     if (!FItem || !FItem->GetExtraIntProperty(rvepMinHeightOnPage, m)) return 0;

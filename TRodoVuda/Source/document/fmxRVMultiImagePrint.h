@@ -33,6 +33,9 @@ public:
     std::vector<std::unique_ptr<TRVMultiDrawItemPart>> PartsList;
 };
 
+// The position of Part among its draw item's parts; -1 for nil or a part of no draw item.
+Integer RVPartIndexOf(const TRVMultiDrawItemPart* Part);
+
 // A part of a tall item: ImgHeight screen pixels of its image starting at ImgTop.
 class TRVImagePrintPart : public TRVMultiDrawItemPart {
 public:

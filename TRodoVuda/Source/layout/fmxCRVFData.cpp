@@ -99,7 +99,7 @@ void TCustomRVFormattedData::ClearJumps(bool CallEvent) {
 
 void TCustomRVFormattedData::Clear() {
     TStateFlagScope clearing(State, rvstClearing);
-    FSoftPageBreaks.reset();
+    ClearSoftPageBreaks();
     Deselect(nullptr, true);
     ClearTemporal();
     TCustomRVData::Clear();

@@ -380,21 +380,6 @@ public:
     virtual void DeselectPartiallySelectedItem(TCustomRVItemInfo* Item);
     // Root; the root answers false here.
     virtual bool CanResizeItems();
-    // Records the focused item.
-    virtual void AdjustFocus(Integer NewFocusedItemNo, TCustomRVFormattedData* TopLevelRVData, Integer TopLevelItemNo) {
-        (void)TopLevelRVData; (void)TopLevelItemNo;
-        FocusedItemNo = NewFocusedItemNo;
-    }
-    // The next (GoForward) or previous focusable item after ItemNo (-1: from the start or the
-    // end): an item that takes the focus itself (TopLevelRVData this document, TopLevelItemNo
-    // the item), or one that moves the focus into its own sub-documents. Hidden items are
-    // skipped; -1 when none (fmxRVCtrlData.cpp).
-    Integer GetNextFocusedItem(Integer ItemNo, bool GoForward, TCustomRVFormattedData*& TopLevelRVData,
-        Integer& TopLevelItemNo);
-    // Scrolls the rectangle (document coordinates) into view: horizontally to Left - a quarter
-    // of the visible width when it sticks out; vertically to its bottom or top, unless it is
-    // taller than the view and covers it already (fmxRVCtrlData.cpp).
-    virtual void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height);
     virtual void DoRVMouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
     virtual void DoRVMouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, Integer ItemNo, TRVCoord X, TRVCoord Y) = 0;
     // Root.
@@ -883,10 +868,6 @@ public:
     // An index into a list from which First..Last were deleted: unchanged before First, -1
     // inside, moved down by the count after Last.
     static void ShiftIndexAfterDeletion(Integer& Index, Integer First, Integer Last);
-    // Numbers the hypertext of the formatted document in draw-item order from StartJumpNo (the
-    // draw items of one item share one id; items with inner documents number their own links)
-    // and advances StartJumpNo by the count; nothing without a style sheet.
-    void BuildJumps(Integer& StartJumpNo);
     // Frees the thumbnail of the document's background, when it has one.
     virtual void FreeBackgroundThumbnail();
     // The control's auto-scroll timer calls it on the root document after each scroll step;
@@ -949,12 +930,114 @@ public:
     // The painted bounds of the line that starts with LineStartNo: the smallest top and the
     // largest bottom with the extra space below (line-style selection, text backgrounds by lines).
     void PaintLineBounds(const TRVPaintCallState& S, Integer LineStartNo, TRVCoord& LineTop, TRVCoord& LineBottom);
+    // Print simulation of an item that prints through a bitmap, at X, Y (canvas coordinates).
+    void PaintItemThroughBitmap(TRVPaintCallState& S, Integer DrawItemNo, TRVCoord X, TRVCoord Y, Integer States);
     // ---- end of painting
 
     // ---- selection and selected content (fmxCRVFDataSelection.cpp)
     // ---- end of selection and selected content
 
     // ---- hyperlinks, checkpoints, focus, line numbers and soft page breaks (fmxCRVFDataJumps.cpp)
+    // Hypertext ids: an item's JumpID plus its document's FirstJumpNo; they are unique over the
+    // root document and every nested document.
+    //
+    // Numbers the hypertext of the formatted document in draw-item order from StartJumpNo (the
+    // draw items of one item share one id; items with inner documents number their own links
+    // with the running number, a table's cells continuing at the table's place) and advances
+    // StartJumpNo by the count; nothing without a style sheet.
+    void BuildJumps(Integer& StartJumpNo);
+    // The first item of this document (nested documents are not searched) that is hypertext
+    // with the id; -1 when none.
+    Integer GetJumpPointItemNo(Integer id);
+    // The transformed top of the first draw item of that item; -1 when there is none.
+    TRVCoord GetJumpPointY(Integer id);
+    // The shown hypertext item with the id, searched in item order and, for every item that is
+    // not that link, in its formatted sub-documents (recursively). RVData null and ItemNo -1
+    // when none.
+    void GetJumpPointLocation(Integer id, TCustomRVFormattedData*& RVData, Integer& ItemNo);
+    // The Left and transformed top of the first draw item of the checkpoint's item; the end
+    // checkpoint (NotAddedCP) is at 0, DocumentHeight. A null checkpoint raises ERodoVudaError
+    // "Parameter can't be NIL", an unformatted item "TRodoVuda must be formatted for this
+    // operation". GetCheckpointYEx answers the Y with the same failures.
+    void GetCheckpointXY(TCheckpointData CheckpointData, TRVCoord& X, TRVCoord& Y);
+    TRVCoord GetCheckpointYEx(TCheckpointData CheckpointData);
+    // After vertical scrolling: reports the checkpoint that the view now shows, as the root's
+    // CPEventKind says (cpeAsSectionStart: the checkpoint that starts the visible section,
+    // cpeWhenVisible: a checkpoint inside the view, or nil when none is). Only checkpoints that
+    // raise events take part, and the checkpoint reported last (LastRaisedCP) is not reported
+    // again. Nothing without a handler (IsAssignedCheckpointVisible) or with cpeNone.
+    virtual void AfterVScroll();
+
+    // Records the focused item (the control's document also records the top-level one).
+    virtual void AdjustFocus(Integer NewFocusedItemNo, TCustomRVFormattedData* TopLevelRVData, Integer TopLevelItemNo) {
+        (void)TopLevelRVData; (void)TopLevelItemNo;
+        FocusedItemNo = NewFocusedItemNo;
+    }
+    // The next (GoForward) or previous focusable item after ItemNo (-1: from the start or the
+    // end): an item that takes the focus itself (TopLevelRVData this document, TopLevelItemNo
+    // the item), or one that moves the focus into its own sub-documents. Hidden items are
+    // skipped; -1 when none. A FocusedItemNo outside the items becomes -1.
+    Integer GetNextFocusedItem(Integer ItemNo, bool GoForward, TCustomRVFormattedData*& TopLevelRVData,
+        Integer& TopLevelItemNo);
+    // The focused item (when it is one of the items; otherwise FocusedItemNo becomes -1) is told
+    // to drop the focus.
+    void ClearFocus();
+    // Scrolls the rectangle (document coordinates) into view: horizontally to Left - a quarter
+    // of the visible width when it sticks out; vertically to its bottom (plus the small step) or
+    // top, unless it is taller than the view and covers it already.
+    virtual void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height);
+
+    // Screen lines: a line starts at every draw item with FromNewLine; an item with
+    // sub-documents (a table) counts as the lines of its sub-documents plus 2 (when they hold
+    // any). Line numbers start at 1; a position that does not convert gives 0.
+    //
+    // The line of the item position in this document alone (nested documents not counted).
+    Integer GetLineNo(Integer ItemNo, Integer ItemOffs);
+    // The line of the item position counted from the start of RootRVData through every nested
+    // document above this one. IsLineBegin: a position at a wrap point is on the next line.
+    Integer GetLineNoEx(Integer ItemNo, Integer ItemOffs, TCustomRVData* RootRVData, bool IsLineBegin);
+    // The lines from draw item 0 to DrawItemNo (-1: the last one), nested documents included;
+    // BeforeItem: up to the draw item before it, plus its own line when it starts one.
+    Integer GetLineCount(Integer DrawItemNo, bool BeforeItem);
+    // The lines of all sub-documents of the item (0 without any).
+    Integer GetItemLineCount(Integer ItemNo);
+    // The position at the start of line LineNo of this document and the documents nested in it
+    // (RVData receives the document); false when the lines run out, LineNo then keeps the
+    // count of lines that remained.
+    bool GetPositionAtLine(Integer& LineNo, TCustomRVData*& RVData, Integer& ItemNo, Integer& Offs);
+    // The same inside the sub-documents of item ThisItemNo; the line after them is the end of
+    // the item itself. False for an item without sub-documents.
+    bool GetPositionInItem(Integer ThisItemNo, Integer& LineNo, TCustomRVData*& RVData, Integer& ItemNo,
+        Integer& Offs);
+
+    // Soft page breaks: where the pages of a paginated copy of the document start, for display.
+    TRVSoftPageBreakList* SoftPageBreaks() { return GetSoftPageBreaks(); }
+    // Takes the pagination of a print component: its paginated copy of this document and its
+    // number of pages. The list is cleared (ClearSoftPageBreaks) and made again, empty, with an
+    // entry for each of pages 2..PageCount; repainted when page breaks are shown.
+    void AssignSoftPageBreaks(TCustomRVFormattedData* PaginatedData, Integer PageCount);
+    // Records where page PageNo of PaginatedData starts (the list is made when missing): a page
+    // that starts inside a multi-page item is recorded by that item, any other gets an entry.
+    void AssignSoftPageBreak(TCustomRVFormattedData* PaginatedData, Integer PageNo);
+    // Frees the list and has every item forget its own soft page breaks; false (and nothing
+    // changes) while rvstPreserveSoftPageBreaks is set or when there is no list.
+    bool ClearSoftPageBreaks();
+    // Questions to a paginated copy of a document, answered by the paginated documents of
+    // printing; a document that is not paginated has no pages: no page starts inside an item,
+    // nothing is recorded, the first item of a page is -1 (offset 0, part -1).
+    virtual bool IsComplexSoftPageBreak(Integer PageNo) {
+        (void)PageNo;
+        return false;
+    }
+    virtual void AssignComplexSoftPageBreakToItem(Integer PageNo, TCustomRVFormattedData* RVData) {
+        (void)PageNo; (void)RVData;
+    }
+    virtual void GetFirstItemOnPageEx(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem, Integer& ExtraData) {
+        (void)PageNo;
+        ItemNo = -1;
+        OffsetInItem = 0;
+        ExtraData = -1;
+    }
     // ---- end of hyperlinks, checkpoints, focus, line numbers and soft page breaks
 
     // ---- search (fmxCRVFDataSearch.cpp)

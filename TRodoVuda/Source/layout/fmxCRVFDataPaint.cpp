@@ -267,12 +267,12 @@ void TCustomRVFormattedData::PaintNonTextDrawItem(TRVPaintCallState& S, Integer 
             right = GetAreaWidthRot();
             if (S.MaxTextWidth > 0) right = std::min(right, S.MaxTextWidth + S.LeftMargin + S.RightMargin);
         }
-        // The full-width painter of this system's full-width items (breaks); a table paints
-        // itself through its own class.
-        if (auto* br = dynamic_cast<TRVBreakItemInfo*>(item))
-            br->PaintFullWidth(d->Left - S.XShift + S.ExtraXOffs, right - S.RightMargin - S.XShift + S.ExtraXOffs,
-                top - S.YShift + S.ExtraYOffs, d->Width, d->Height, S.Canvas, states, this, S.ExtraXOffs,
-                S.ExtraYOffs);
+        TRVPaintItemPart* part = DrawItemNo == S.MinDItemNo ? S.MinItemPart
+                                 : DrawItemNo == S.MaxDItemNo ? S.MaxItemPart
+                                                              : nullptr;
+        item->PaintFullWidth(d->Left - S.XShift + S.ExtraXOffs, right - S.RightMargin - S.XShift + S.ExtraXOffs,
+            top - S.YShift + S.ExtraYOffs, S.Canvas, states, S.Style, S.LocalClip, this, DrawItemNo, S.ExtraXOffs,
+            S.ExtraYOffs, part, S.ForMetafile, S.NoMetafiles);
         if (selected && S.Translucent) S.GI->FillRectAlpha(S.Canvas, itemRect, S.SelColor, S.SelAlpha);
         return;
     }
@@ -296,10 +296,52 @@ void TCustomRVFormattedData::PaintNonTextDrawItem(TRVPaintCallState& S, Integer 
                 fl->FloatHeight);
         }
     }
-    item->Paint(x, yy, S.Canvas, states, d, this, S.ForMetafile, S.NoMetafiles);
+    const bool throughBitmap = S.PrintMode &&
+        ((!S.NoMetafiles && item->GetBoolValueEx(rvbpPrintToBMP, S.Style)) ||
+            (S.NoMetafiles && item->GetBoolValueEx(rvbpPrintToBMPIfNoMetafiles, S.Style)) ||
+            (S.ForMetafile && !item->GetBoolValueEx(rvbpPrintSupportsMetafiles, S.Style)));
+    if (throughBitmap)
+        PaintItemThroughBitmap(S, DrawItemNo, x, yy, states);
+    else
+        item->Paint(x, yy, S.Canvas, states, d, this, S.ForMetafile, S.NoMetafiles);
 
     if (selected && !marker && S.Translucent)
         S.GI->FillRectAlpha(S.Canvas, lines ? lineRect : itemRect, S.SelColor, S.SelAlpha);
+}
+
+// Print simulation of an item that prints through a bitmap: its frame, then a bitmap of its
+// image size filled with its own colour or with what lies behind it, turned with the document,
+// drawn into by the item and placed inside the item's border.
+void TCustomRVFormattedData::PaintItemThroughBitmap(TRVPaintCallState& S, Integer DrawItemNo, TRVCoord X,
+    TRVCoord Y, Integer States) {
+    TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
+    TCustomRVItemInfo* item = GetItem(d->ItemNo);
+    if (auto* rect = dynamic_cast<TRVRectItemInfo*>(item)) rect->PaintDef(S.Canvas, States, true, this, X, Y, d->Width, d->Height);
+    const float ppi = GetPixelsPerInch();
+    const Integer w = item->GetImageWidth(S.Style, ppi), h = item->GetImageHeight(S.Style, ppi);
+    if (w <= 0 || h <= 0) return;
+    std::unique_ptr<TRVGraphicFM> bmp;
+    TRVColor color = rvclNone;
+    Integer own = 0;
+    bool useBitmap = false;
+    if (item->GetExtraIntProperty(rvepColor, own) && static_cast<TRVColor>(own) != rvclNone) {
+        color = GetActualColor(static_cast<TRVColor>(own));
+    } else {
+        GetItemBackground(d->ItemNo, fmx::TRectF{}, true, color, bmp, useBitmap, S.GI, false, true, 1);
+    }
+    if (!useBitmap || !bmp) bmp = RVGetGraphicHandler()->CreateBitmap(w, h, true, color);
+    if (!bmp) return;
+    RVRotateBitmap(bmp, static_cast<Integer>(GetRotation()), S.GI);
+    auto* raster = dynamic_cast<TRVRasterGraphicFM*>(bmp.get());
+    if (!raster) return;
+    item->PrintToBitmap(raster->GetBitmap(), false, this, DrawItemNo, nullptr, S.ColorMode, S.DarkMode);
+    const TRVCoord mlw = S.GI->MinLineWidth(S.Canvas);
+    const TRVCoord bw = S.Style->GetAsPixels(item->GetBorderWidth(), ppi, mlw);
+    const TRVCoord bh = S.Style->GetAsPixels(item->GetBorderHeight(), ppi, mlw);
+    Integer smooth = 1;
+    if (!item->GetExtraIntProperty(rvepSmoothScaling, smooth)) smooth = 1;
+    RVDrawOrPrintBitmap(S.Canvas, nullptr, bmp.get(), smooth != 0, S.GI, true, X + bw, Y + bh,
+        static_cast<TRVCoord>(w), static_cast<TRVCoord>(h));
 }
 
 // ---------------------------------------------------------------- word painters

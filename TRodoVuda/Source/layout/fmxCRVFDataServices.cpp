@@ -1,6 +1,6 @@
 // Document services of the formatted document: repainting its control, the canvas
 // transformation of rotated and vertically aligned documents, the point conversions through the
-// control, deleting items and whole paragraphs, numbering the hypertext, the formatting state
+// control, deleting items and whole paragraphs (numbering the hypertext again), the formatting state
 // bracket and the after-formatting hook.
 #include "layout/fmxCRVFData.h"
 
@@ -212,35 +212,6 @@ void TCustomRVFormattedData::ShiftIndexAfterDeletion(Integer& Index, Integer Fir
         Index = -1;
     else
         Index -= Last - First + 1;
-}
-
-// ---------------------------------------------------------------- hypertext
-
-void TCustomRVFormattedData::BuildJumps(Integer& StartJumpNo) {
-    TRVStyle* style = GetRVStyle();
-    if (!style || !DrawItems) return;
-    nJmps = 0;
-    Integer lastJumpItemNo = -1;  // the item of the previous hypertext draw item
-    const Integer count = DrawItems->Count();
-    for (Integer i = 0; i < count; ++i) {
-        TRVDrawLineInfo* d = DrawItems->Get(i);
-        if (!d || d->ItemNo < 0 || d->ItemNo >= ItemCount()) continue;
-        TCustomRVItemInfo* item = GetItem(d->ItemNo);
-        if (item->GetBoolValueEx(rvbpJump, style)) {
-            if (lastJumpItemNo == d->ItemNo) {
-                item->JumpID = nJmps + StartJumpNo - 1;
-            } else {
-                item->JumpID = nJmps + StartJumpNo;
-                ++nJmps;
-            }
-            lastJumpItemNo = d->ItemNo;
-        } else if (item->StyleNo < 0) {
-            Integer next = nJmps + StartJumpNo;
-            item->BuildJumps(next);
-            nJmps = next - StartJumpNo;
-        }
-    }
-    StartJumpNo += nJmps;
 }
 
 // ---------------------------------------------------------------- default hooks

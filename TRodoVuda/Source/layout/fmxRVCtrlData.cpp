@@ -40,58 +40,6 @@ fmx::TControl* RVFindNextTabStop(fmx::TControl* Control, bool GoForward) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- focus in a formatted document
-
-Integer TCustomRVFormattedData::GetNextFocusedItem(Integer ItemNo, bool GoForward,
-    TCustomRVFormattedData*& TopLevelRVData, Integer& TopLevelItemNo) {
-    const Integer count = ItemCount();
-    if (FocusedItemNo < 0 || FocusedItemNo >= count) FocusedItemNo = -1;
-    TopLevelRVData = nullptr;
-    TopLevelItemNo = -1;
-    auto focusable = [this](Integer i) {
-        return !IsItemSkippedAsHidden(i) && GetItem(i)->GetBoolValueEx(rvbpAllowsFocus, GetRVStyle());
-    };
-    auto check = [&](Integer i) {
-        if (IsItemSkippedAsHidden(i)) return false;
-        TCustomRVItemInfo* item = GetItem(i);
-        if (item->GetBoolValueEx(rvbpAllowsFocus, GetRVStyle())) {
-            TopLevelRVData = this;
-            TopLevelItemNo = i;
-            return true;
-        }
-        TCustomRVData* tl = nullptr;
-        Integer tlNo = -1;
-        if (!item->MoveFocus(GoForward, tl, tlNo)) return false;
-        TopLevelRVData = dynamic_cast<TCustomRVFormattedData*>(tl);
-        TopLevelItemNo = tlNo;
-        return true;
-    };
-    if (GoForward) {
-        Integer start = ItemNo < 0 ? 0 : (ItemNo < count && focusable(ItemNo) ? ItemNo + 1 : ItemNo);
-        for (Integer i = start; i < count; ++i)
-            if (check(i)) return i;
-    } else {
-        if (ItemNo < 0 || ItemNo > count) ItemNo = count;
-        Integer start = ItemNo == count || focusable(ItemNo) ? ItemNo - 1 : ItemNo;
-        for (Integer i = start; i >= 0; --i)
-            if (check(i)) return i;
-    }
-    TopLevelRVData = nullptr;
-    TopLevelItemNo = -1;
-    return -1;
-}
-
-void TCustomRVFormattedData::ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) {
-    const TRVCoord H = GetHOffs(), V = GetVOffs(), W = GetWidth(), Ht = GetHeight(), S = GetVSmallStep();
-    if (RVCoordGreater(H, Left) || RVCoordGreater(Left + Width, H + W)) HScrollTo(Left - W / 4);
-    // A rectangle taller than the view that already covers it stays where it is.
-    if (RVCoordGreater(Top + Height, V + Ht - 2 * S) && RVCoordGreater(V + S, Top)) return;
-    if (RVCoordGreater(Top + Height, V + Ht))
-        ScrollTo(Top + Height - Ht + S, true);
-    else if (RVCoordGreater(V, Top))
-        ScrollTo(Top, true);
-}
-
 // ---------------------------------------------------------------- control data
 
 void TRVControlData::ClearTopLevelFocus() {
