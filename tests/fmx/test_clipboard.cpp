@@ -1,0 +1,259 @@
+// The engine's clipboard layer over the platform clipboard: the format table, text blocks cut at
+// their 0, nested opening, whole-content updates (an aborted copy keeps the old content), the
+// retry policy of opening, streams, and pictures under their MIME names and "PNG".
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "editing/fmxRVClipboardWinFM.h"
+#include "fmx/Bitmap.h"
+#include "fmx/Clipboard.h"
+#include "foundation/fmxRVGrHandler.h"
+
+namespace {
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fmx::SetClipboardContent({});
+        SavedSleep = RVClipboardSleep;
+        RVClipboardSleep = [this](Integer ms) { Waits.push_back(ms); };
+    }
+    void TearDown() override {
+        RVClipboardSleep = SavedSleep;
+        while (RVClipboard()->OpenCount() > 0) RVClipboard()->Abort();
+        fmx::SetClipboardContent({});
+    }
+    static void PutOther(const std::string& Text) {
+        fmx::TClipboardContent c;
+        c.Set(fmx::ClipboardTextFormat, Text);
+        ASSERT_TRUE(fmx::SetClipboardContent(c));
+    }
+    static std::string PlatformText() {
+        std::string s;
+        fmx::GetClipboardData(fmx::ClipboardTextFormat, s);
+        return s;
+    }
+    std::function<void(Integer)> SavedSleep;
+    std::vector<Integer> Waits;
+};
+
+TEST_F(ClipboardTest, FormatTable) {
+    TRVFMXWinClipboard* cb = RVClipboard();
+    const struct {
+        TRVClipboardFormat f;
+        Cardinal id;
+    } fixed[] = {{rvcbfTextW, 13}, {rvcbfTextA, 1}, {rvcbfFiles, 15}, {rvcbfBitmap, 8}, {rvcbfMetafile, 3},
+        {rvcbfLocale, 16}};
+    for (const auto& c : fixed) EXPECT_EQ(cb->GetFormatId(c.f), c.id) << int(c.f);
+    // The seven names are registered in the order RVF, RTF, URL, URL (Unicode), HTML and the
+    // two file descriptors.
+    const TRVClipboardFormat named[] = {rvcbfRVF, rvcbfRTF, rvcbfURLA, rvcbfURLW, rvcbfHTML, rvcbfFileDescriptorA,
+        rvcbfFileDescriptorW};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(cb->GetFormatId(named[i]), 0xC000u + i);
+    EXPECT_EQ(cb->RegisterFormat(u"RodoVuda Format"), cb->GetFormatId(rvcbfRVF));
+    EXPECT_EQ(cb->PlatformName(cb->GetFormatId(rvcbfRVF)),
+        "application/x-qt-windows-mime;value=\"RodoVuda Format\"");
+    EXPECT_EQ(cb->PlatformName(cb->GetFormatId(rvcbfRTF)),
+        "application/x-qt-windows-mime;value=\"Vire Text Format\"");
+    EXPECT_EQ(cb->PlatformName(cb->RegisterFormat(u"image/png")), "image/png");
+    EXPECT_EQ(cb->GetFormatId(static_cast<TRVClipboardFormat>(200)), 0u);
+}
+
+TEST_F(ClipboardTest, UnicodeTextRoundTripIsCutAtZero) {
+    TRVUnicodeString s;
+    EXPECT_FALSE(RVGetClipboardStringW(s, rvcbfTextW));
+    RVSetClipboardStringW(u"caf\u00e9 \u4e2d", rvcbfTextW);
+    EXPECT_TRUE(RVClipboardHasTextW());
+    EXPECT_EQ(PlatformText(), "caf\xC3\xA9 \xE4\xB8\xAD");
+    ASSERT_TRUE(RVGetClipboardStringW(s, rvcbfTextW));
+    EXPECT_EQ(s, u"caf\u00e9 \u4e2d");
+    RVSetClipboardStringW(TRVUnicodeString(u"ab\0cd", 5), rvcbfTextW);
+    ASSERT_TRUE(RVGetClipboardStringW(s, rvcbfTextW));
+    EXPECT_EQ(s, u"ab");
+    RVSetClipboardStringW(u"", rvcbfTextW);
+    s = u"x";
+    EXPECT_TRUE(RVGetClipboardStringW(s, rvcbfTextW));
+    EXPECT_EQ(s, u"");
+}
+
+TEST_F(ClipboardTest, ByteStreamsAreKeptWhole) {
+    std::string bytes("\0\1\2RVF\0tail", 10);
+    rtl::TMemoryStream in;
+    in.WriteBytes(bytes);
+    ASSERT_TRUE(RVSetClipboardStream(rvcbfRVF, &in));
+    EXPECT_TRUE(RVClipboardHasRVF());
+    EXPECT_FALSE(RVClipboardHasRTF());
+    auto out = RVGetClipboardStream(rvcbfRVF);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Position(), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size())), bytes);
+    EXPECT_FALSE(RVGetClipboardStream(rvcbfHTML));
+    // A put without clearing adds to what is there.
+    RVSetClipboardStringW(u"text", rvcbfTextW);
+    EXPECT_TRUE(RVClipboardHasRVF());
+    EXPECT_TRUE(RVClipboardHasTextW());
+    RVClearClipboard();
+    EXPECT_FALSE(RVClipboardHasRVF());
+    EXPECT_FALSE(RVClipboardHasTextW());
+}
+
+TEST_F(ClipboardTest, NestedOpenSetsTheContentOnceAtTheOutermostClose) {
+    PutOther("user text");
+    ASSERT_TRUE(RVOpenClipboard());
+    ASSERT_TRUE(RVOpenClipboard());
+    EXPECT_EQ(RVClipboard()->OpenCount(), 2);
+    RVClipboard()->Clear();
+    RVSetClipboardStringW(u"new", rvcbfTextW);
+    RVCloseClipboard();
+    EXPECT_EQ(PlatformText(), "user text");  // not yet
+    TRVUnicodeString s;
+    ASSERT_TRUE(RVGetClipboardStringW(s, rvcbfTextW));  // the pending content is visible inside
+    EXPECT_EQ(s, u"new");
+    RVCloseClipboard();
+    EXPECT_EQ(RVClipboard()->OpenCount(), 0);
+    EXPECT_EQ(PlatformText(), "new");
+    RVCloseClipboard();  // an extra close does nothing
+    EXPECT_EQ(RVClipboard()->OpenCount(), 0);
+}
+
+TEST_F(ClipboardTest, AbortKeepsTheUsersClipboard) {
+    PutOther("user text");
+    ASSERT_TRUE(RVOpenClipboard());
+    RVClipboard()->Clear();
+    RVSetClipboardStringW(u"half a copy", rvcbfTextW);
+    RVAbortClipboard();
+    EXPECT_EQ(RVClipboard()->OpenCount(), 0);
+    EXPECT_EQ(PlatformText(), "user text");
+}
+
+// A clipboard held by another program for the first Failures attempts.
+class TBusyClipboard : public TRVFMXWinClipboard {
+public:
+    int Failures = 0, Attempts = 0;
+    bool Foreign = false;
+
+protected:
+    bool OpenSystemClipboard(String& Error) override {
+        ++Attempts;
+        if (Foreign) throw std::runtime_error("not the run time's");
+        if (Attempts <= Failures) {
+            Error = u"busy";
+            return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(ClipboardTest, OpeningIsRetriedFiveTimes) {
+    auto busy = std::make_unique<TBusyClipboard>();
+    TBusyClipboard* b = busy.get();
+    b->Failures = 4;
+    auto old = RVReplaceClipboard(std::move(busy));
+    EXPECT_TRUE(RVOpenClipboard());
+    EXPECT_EQ(b->Attempts, 5);
+    EXPECT_EQ(Waits, (std::vector<Integer>{250, 500, 750, 1000}));
+    RVCloseClipboard();
+
+    b->Attempts = 0;
+    b->Failures = 5;
+    Waits.clear();
+    try {
+        RVOpenClipboard();
+        ADD_FAILURE() << "no error";
+    } catch (const ERodoVudaError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot open clipboard: busy");
+    }
+    EXPECT_EQ(b->Attempts, 5);
+    EXPECT_EQ(Waits.size(), 4u);
+
+    b->Attempts = 0;
+    b->Foreign = true;
+    Waits.clear();
+    EXPECT_THROW(RVOpenClipboard(), std::runtime_error);
+    EXPECT_EQ(b->Attempts, 1);
+    EXPECT_TRUE(Waits.empty());
+    RVReplaceClipboard(std::move(old));
+}
+
+TEST_F(ClipboardTest, EightBitTextGoesThroughTheKeyboardCodePage) {
+    RVSetClipboardStringA("plain", rvcbfTextA);
+    TRVAnsiString a;
+    ASSERT_TRUE(RVGetClipboardStringA(a, rvcbfTextA));
+    EXPECT_EQ(a, "plain");
+    TRVUnicodeString w;
+    ASSERT_TRUE(RVGetClipboardStringW(w, rvcbfTextW));
+    EXPECT_EQ(w, u"plain");
+}
+
+TEST_F(ClipboardTest, FilesAreReadFromTheURIList) {
+    fmx::TClipboardContent c;
+    c.Set("text/uri-list", "# comment\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/c.png\r\n");
+    ASSERT_TRUE(fmx::SetClipboardContent(c));
+    EXPECT_TRUE(RVClipboardHasFiles());
+    auto files = RVGetClipboardFiles();
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->Count(), 2);
+    EXPECT_EQ(files->Strings(0), u"/tmp/a b.txt");
+    EXPECT_EQ(files->Strings(1), u"/tmp/c.png");
+    fmx::SetClipboardContent({});
+    EXPECT_FALSE(RVGetClipboardFiles());
+}
+
+std::string PngBytes() {
+    fmx::TBitmap bmp(3, 2);
+    bmp.Clear(0xFF336699u);
+    rtl::TMemoryStream s;
+    bmp.SaveToStream(&s, u".png");
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+TEST_F(ClipboardTest, PNGUnderThePNGNameIsFoundWhateverTypeIsPreferred) {
+    fmx::TClipboardContent c;
+    c.Set(RVClipboard()->PlatformName(RVClipboard()->RegisterFormat(u"PNG")), PngBytes());
+    ASSERT_TRUE(fmx::SetClipboardContent(c));
+    if (!RVGetGraphicHandler()->GetGraphicClassByType(rvgtPNG)) GTEST_SKIP() << "no PNG class";
+    EXPECT_TRUE(RVClipboardHasGraphic());
+    auto g = RVGetClipboardGraphic(rvgtJPEG);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(RVGetGraphicHandler()->GetGraphicType(g.get()), rvgtPNG);
+    EXPECT_EQ(g->Width(), 3);
+    EXPECT_TRUE(RVGetClipboardGraphic(rvgtOther));
+    fmx::SetClipboardContent({});
+    EXPECT_FALSE(RVClipboardHasGraphic());
+    EXPECT_FALSE(RVGetClipboardGraphic(rvgtOther));
+}
+
+TEST_F(ClipboardTest, PicturesGoUnderTheirNamesBitmapsAsThePicture) {
+    fmx::TBitmap bmp(4, 3);
+    bmp.Clear(0xFF00FF00u);
+    auto raster = TRVRasterGraphicFM::CreateFromBitmap(bmp);
+    // A bitmap has no MIME form: it goes only as the clipboard's picture.
+    EXPECT_FALSE(RVSetClipboardGraphic(raster.get(), true));
+    ASSERT_TRUE(RVCopyGraphicToClipboard(raster.get()));
+    EXPECT_TRUE(RVClipboardHasImage());
+    auto back = RVGetClipboardBitmap();
+    ASSERT_TRUE(back);
+    auto* rb = dynamic_cast<TRVRasterGraphicFM*>(back.get());
+    ASSERT_TRUE(rb);
+    EXPECT_TRUE(rb->GetBitmap()->EqualsPixels(bmp));
+
+    // A PNG picture goes under "image/png" and, with all formats, under "PNG" too.
+    rtl::TMemoryStream s;
+    s.WriteBytes(PngBytes());
+    s.SetPosition(0);
+    auto png = RVGetGraphicHandler()->LoadFromStream(&s);
+    ASSERT_TRUE(png);
+    if (RVGetGraphicHandler()->GetGraphicType(png.get()) != rvgtPNG) GTEST_SKIP() << "PNG loads as another type";
+    RVClearClipboard();
+    ASSERT_TRUE(RVSetClipboardGraphic(png.get(), true));
+    EXPECT_TRUE(RVClipboard()->HasFormatEx(u"image/png"));
+    EXPECT_TRUE(RVClipboard()->HasFormatEx(u"PNG"));
+    RVClearClipboard();
+    ASSERT_TRUE(RVSetClipboardGraphic(png.get(), false));
+    EXPECT_TRUE(RVClipboard()->HasFormatEx(u"image/png"));
+    EXPECT_FALSE(RVClipboard()->HasFormatEx(u"PNG"));
+}
+
+}  // namespace
