@@ -204,7 +204,7 @@ TEST(Viewer, DefaultSelectionFillFromTheSelectionBrush) {
             o.Exclude(rvoDefaultSelectionFill);
             v.SetOptions(o);
         }
-        v.RootProperties()->SelectionFill()->SetColor(c.Fill);
+        v.RootProperties()->SelectionFill()->SetColor(c.Fill);  // as the framework style gives it
         v.SetStyle(style.get());
         if (c.Option) {
             EXPECT_EQ(style->SelColor(), c.Sel) << std::hex << c.Fill;
@@ -217,6 +217,21 @@ TEST(Viewer, DefaultSelectionFillFromTheSelectionBrush) {
         }
         v.SetStyle(nullptr);
     }
+}
+
+TEST(Viewer, NoSelectionFillWithoutTheBrush) {
+    // A control whose framework style gave no "selection" brush leaves the sheet's colours.
+    auto style = NewStyle();
+    style->SetSelColor(0xFF111111u);
+    style->SetInactiveSelColor(0xFF222222u);
+    style->SetSelOpacity(70000);
+    TRodoVuda v;
+    ASSERT_FALSE(v.RootProperties()->HasSelectionFill());
+    v.SetStyle(style.get());
+    EXPECT_EQ(style->SelColor(), 0xFF111111u);
+    EXPECT_EQ(style->InactiveSelColor(), 0xFF222222u);
+    EXPECT_EQ(style->SelOpacity(), 70000);
+    v.SetStyle(nullptr);
 }
 
 TEST(Viewer, EffectiveColour) {

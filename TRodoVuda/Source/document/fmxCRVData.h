@@ -279,6 +279,8 @@ public:
 
     // ---- selection fill: a brush, created (solid 0xFF0078FF) on the first request
     fmx::TBrush* SelectionFill();
+    // Whether the brush exists (reading SelectionFill makes it).
+    bool HasSelectionFill() const { return FSelectionFill != nullptr; }
     // Null frees the brush; a brush is assigned into the own one (created solid 0xFF0078FF first).
     void SetSelectionFill(const fmx::TBrush* Value);
 

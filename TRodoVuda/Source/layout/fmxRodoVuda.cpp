@@ -109,7 +109,7 @@ void TCustomRodoVuda::SetStyle(TRVStyle* Value) {
 void TCustomRodoVuda::ApplyDefaultSelectionFill() {
     if (!FOptions.Contains(rvoDefaultSelectionFill) || !FStyle || !RVData) return;
     TRVDataRootProperties* props = RootProperties();
-    if (!props) return;
+    if (!props || !props->HasSelectionFill()) return;
     const TRVColor c = props->SelectionFill()->Color();
     const TRVColor rgb = c & 0x00FFFFFFu;
     FStyle->SetSelColor(rgb | 0xFF000000u);
