@@ -378,6 +378,21 @@ TEST_F(ViewerBuild, FormatAllFormatsTheExtraDocumentsControlsFirst) {
     header.SetTempCanvas(nullptr);
 }
 
+TEST_F(ViewerBuild, CheckpointPositionsComeFromTheFormattedDocument) {
+    V->SetTopMargin(0);
+    V->AddNLW(u"first", 0, 0);
+    V->AddNamedCheckpoint(u"second");
+    V->AddNLW(u"second", 0, 0);
+    V->Format();
+    TRVCoord x = -1, y = -1;
+    V->GetCheckpointXY(V->FindCheckpointByName(u"second"), x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(TRVCoord(5), TRVCoord(16)));
+    EXPECT_EQ(V->GetCheckpointY(0), 16);
+    EXPECT_EQ(V->GetCheckpointYEx(V->GetCheckpointByNo(0)), 16);
+    EXPECT_EQ(V->GetJumpPointItemNo(0), -1);
+    EXPECT_THROW(V->GetCheckpointYEx(nullptr), ERodoVudaError);
+}
+
 TEST_F(ViewerBuild, ItemAccessForwardsToTheRootDocument) {
     V->AddNLW(u"abc", 0, 0);
     V->AddNLW(u"def", 0, -1);

@@ -659,6 +659,15 @@ public:
     Integer GetCheckpointItemNo(TCheckpointData CheckpointData);
     // Null when the item has none.
     TCheckpointData GetItemCheckpoint(Integer ItemNo);
+    // Positions in the formatted root document (a null checkpoint or an unformatted item
+    // raises ERodoVudaError; an unknown jump answers -1).
+    void GetCheckpointXY(TCheckpointData CheckpointData, TRVCoord& X, TRVCoord& Y);
+    TRVCoord GetCheckpointYEx(TCheckpointData CheckpointData);
+    // GetCheckpointYEx of GetCheckpointByNo(no).
+    TRVCoord GetCheckpointY(Integer no);
+    TRVCoord GetJumpPointY(Integer id);
+    Integer GetJumpPointItemNo(Integer id);
+    void GetJumpPointLocation(Integer id, TCustomRVFormattedData*& ARVData, Integer& ItemNo);
     Integer SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom, Integer AParaNo,
         bool AUseStartFrom);
     void RemoveListMarker(Integer ItemNo);

@@ -491,6 +491,19 @@ Integer TCustomRodoVuda::GetCheckpointItemNo(TCheckpointData CheckpointData) {
 }
 TCheckpointData TCustomRodoVuda::GetItemCheckpoint(Integer ItemNo) { return RVData->GetItemCheckpoint(ItemNo); }
 
+void TCustomRodoVuda::GetCheckpointXY(TCheckpointData CheckpointData, TRVCoord& X, TRVCoord& Y) {
+    RVData->GetCheckpointXY(CheckpointData, X, Y);
+}
+TRVCoord TCustomRodoVuda::GetCheckpointYEx(TCheckpointData CheckpointData) {
+    return RVData->GetCheckpointYEx(CheckpointData);
+}
+TRVCoord TCustomRodoVuda::GetCheckpointY(Integer no) { return RVData->GetCheckpointYEx(RVData->GetCheckpointByNo(no)); }
+TRVCoord TCustomRodoVuda::GetJumpPointY(Integer id) { return RVData->GetJumpPointY(id); }
+Integer TCustomRodoVuda::GetJumpPointItemNo(Integer id) { return RVData->GetJumpPointItemNo(id); }
+void TCustomRodoVuda::GetJumpPointLocation(Integer id, TCustomRVFormattedData*& ARVData, Integer& ItemNo) {
+    RVData->GetJumpPointLocation(id, ARVData, ItemNo);
+}
+
 Integer TCustomRodoVuda::SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom,
     Integer AParaNo, bool AUseStartFrom) {
     return RVData->SetListMarkerInfo(AItemNo, AListNo, AListLevel, AStartFrom, AParaNo, AUseStartFrom);
