@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fmx/Canvas.h"
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
 
@@ -159,6 +161,19 @@ protected:
         // A key the control left as it was goes on to the parent widget.
         Event->setAccepted(key != keyBefore || ch != chBefore);
     }
+    void paintEvent(QPaintEvent* Event) override {
+        (void)Event;
+        QPainter painter(this);
+        TCanvas canvas(&painter, ckScreen);
+        TCanvas* saved = FOwner->TempCanvas();
+        FOwner->SetTempCanvas(&canvas);
+        try {
+            FOwner->Paint();
+        } catch (const std::exception&) {
+            // Nothing may leave a Qt event handler; what failed to paint stays unpainted.
+        }
+        FOwner->SetTempCanvas(saved);
+    }
     void focusInEvent(QFocusEvent* Event) override {
         QWidget::focusInEvent(Event);
         if (!FOwner->IsFocused()) FOwner->SetFocus();
@@ -188,6 +203,9 @@ private:
 
 struct TControl::TImpl {
     QPointer<QWidget> Widget;  // null without a widget application
+    // The measuring canvas of a control shown in a window (ShowInWindow) and its device.
+    std::unique_ptr<QImage> SceneImage;
+    std::unique_ptr<TCanvas> SceneCanvas;
 };
 
 // ---------------------------------------------------------------- TControl
@@ -339,6 +357,27 @@ TPointF TControl::LocalToScreen(const TPointF& P) const {
 TPointF TControl::ScreenToLocal(const TPointF& P) const {
     const TPointF o = ScreenOrigin(TopLevel(this));
     return AbsoluteToLocal({P.X - o.X, P.Y - o.Y});
+}
+
+TCanvas* TControl::SceneCanvas() const {
+    const TControl* top = this;
+    while (top->FParent) top = top->FParent;
+    return top->FImpl->SceneCanvas.get();
+}
+
+bool ShowInWindow(TControl* Control, const String& Title) {
+    if (!Control || Control->Parent()) return false;
+    QWidget* w = Control->Impl()->Widget.data();
+    if (!w) return false;
+    TControl::TImpl* impl = Control->Impl();
+    if (!impl->SceneCanvas) {
+        impl->SceneImage = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+        impl->SceneCanvas = std::make_unique<TCanvas>(impl->SceneImage.get(), ckScreen);
+    }
+    w->setWindowTitle(ToQ(Title));
+    SetWidgetGeometry(w, Control->Left(), Control->Top(), Control->Width(), Control->Height());
+    w->show();
+    return true;
 }
 
 void TControl::Repaint() {

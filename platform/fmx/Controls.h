@@ -64,6 +64,9 @@ public:
     void SetTabStop(bool Value) { FTabStop = Value; }
     Int64 Tag() const { return FTag; }
     void SetTag(Int64 Value) { FTag = Value; }
+    // The pop-up hint text (kept only; the widget mirror does not show it yet).
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& Value) { FHint = Value; }
     // Whether the control takes part in focusing at all (true by default).
     bool CanFocusFlag() const { return FCanFocus; }
     void SetCanFocus(bool Value);
@@ -103,9 +106,19 @@ public:
     // ---- painting
     // Asks for the control to be painted again (the widget's update when one exists).
     virtual void Repaint();
-    // The canvas the control is being painted on while a painter has set one, else null.
-    TCanvas* Canvas() const { return FTempCanvas; }
+    // The canvas the control is being painted on while a painter has set one, else the canvas
+    // of its scene (SceneCanvas), else null.
+    TCanvas* Canvas() const { return FTempCanvas ? FTempCanvas : SceneCanvas(); }
+    // The canvas a painter has set (null when none).
+    TCanvas* TempCanvas() const { return FTempCanvas; }
     void SetTempCanvas(TCanvas* Value) { FTempCanvas = Value; }
+    // The canvas of the window the control is shown in (ShowInWindow), for measuring between
+    // paints (drawing on it does nothing); null for a control in no window.
+    TCanvas* SceneCanvas() const;
+    // Paints the control on Canvas(), in its own coordinates; nothing here. In a widget
+    // application the control's widget calls it from its paint events with a canvas over the
+    // widget's painter set as the temporary canvas.
+    virtual void Paint() {}
 
     // ---- input and focus notifications, called by the widget mirror or directly; the
     // handlers here do nothing.
@@ -164,6 +177,7 @@ private:
     bool FLocked = false;
     bool FDestroying = false;
     Int64 FTag = 0;
+    String FHint;
     TCanvas* FTempCanvas = nullptr;
 };
 
@@ -198,6 +212,11 @@ protected:
 private:
     String FText;
 };
+
+// Shows a top-level control (one without a parent) in a window of its size with the title;
+// its scene canvas exists from then on. False when no widget application runs or the control
+// has a parent.
+bool ShowInWindow(TControl* Control, const String& Title);
 
 // Registers TControl, TButton and TEdit with the class registry (idempotent).
 void RegisterControlClasses();

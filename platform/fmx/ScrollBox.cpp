@@ -129,6 +129,9 @@ std::unique_ptr<TScrollCalculations> TCustomScrollBox::CreateAniCalculations() {
 void TCustomScrollBox::Realign() {
     // A bar moved by the recalculation may lead a handler back here: one pass at a time.
     if (FRealigning) return;
+    const TPointF oldPos = ViewportPosition();
+    const TRectF oldBounds = FContentBounds;
+    const float oldW = FHScrollBar->ViewportSize(), oldH = FVScrollBar->ViewportSize();
     FRealigning = true;
     try {
         DoRealign();
@@ -137,6 +140,15 @@ void TCustomScrollBox::Realign() {
         throw;
     }
     FRealigning = false;
+    const TPointF newPos = ViewportPosition();
+    const bool sizeChanged = !(oldBounds == FContentBounds) || oldW != FHScrollBar->ViewportSize() ||
+                             oldH != FVScrollBar->ViewportSize();
+    if (sizeChanged || oldPos.X != newPos.X || oldPos.Y != newPos.Y) ViewportPositionChange(oldPos, newPos, sizeChanged);
+}
+
+void TCustomScrollBox::ViewportPositionChange(const TPointF& OldViewportPosition, const TPointF& NewViewportPosition,
+    bool ContentSizeChanged) {
+    if (OnViewportPositionChange) OnViewportPositionChange(this, OldViewportPosition, NewViewportPosition, ContentSizeChanged);
 }
 
 TRectF TCustomScrollBox::DoCalcContentBounds() {

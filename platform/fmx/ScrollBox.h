@@ -154,8 +154,16 @@ public:
     virtual void CMGesture(const TGestureEventInfo& EventInfo);
 
     TGestureEvent OnGesture;
+    // Raised by ViewportPositionChange.
+    std::function<void(rtl::TObject* Sender, const TPointF& OldViewportPosition, const TPointF& NewViewportPosition,
+        bool ContentSizeChanged)> OnViewportPositionChange;
 
 protected:
+    // After a recalculation (Realign) that moved the viewport or changed the content bounds or
+    // the viewport size (ContentSizeChanged); raises OnViewportPositionChange. It runs outside
+    // the recalculation, so a handler may resize the content (which realigns again).
+    virtual void ViewportPositionChange(const TPointF& OldViewportPosition, const TPointF& NewViewportPosition,
+        bool ContentSizeChanged);
     // The rectangle the content needs: the union of its children's bounds and (0, 0).
     virtual TRectF DoCalcContentBounds();
     // The recalculation of Realign; ends in the scroll calculations' DoChanged.

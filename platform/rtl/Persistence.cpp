@@ -354,6 +354,32 @@ const TPropList& TComponent::PublishedProperties() const {
     return props;
 }
 
+TComponent::~TComponent() {
+    // A listener's Notification may remove links (its own or others'): take them one at a time.
+    while (!FFreeNotifies.empty()) {
+        TComponent* c = FFreeNotifies.back();
+        FFreeNotifies.pop_back();
+        auto& back = c->FFreeNotifies;
+        back.erase(std::remove(back.begin(), back.end(), this), back.end());
+        c->Notification(this, opRemove);
+    }
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+    if (!AComponent || AComponent == this) return;
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
+        FFreeNotifies.push_back(AComponent);
+    auto& back = AComponent->FFreeNotifies;
+    if (std::find(back.begin(), back.end(), this) == back.end()) back.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+    if (!AComponent) return;
+    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent), FFreeNotifies.end());
+    auto& back = AComponent->FFreeNotifies;
+    back.erase(std::remove(back.begin(), back.end(), this), back.end());
+}
+
 // ---------------------------------------------------------------- TWriter
 
 TWriter::TWriter(TStream* Stream, Integer BufSize) : TFiler(Stream) { (void)BufSize; }

@@ -347,9 +347,16 @@ private:
 
 // ---------------------------------------------------------------- components
 
+// What a component is told about another one: it was inserted, or it is being removed (freed).
+enum TOperation : Byte { opInsert, opRemove };
+
 // A named persistent object that can be the root of a component stream.
 class TComponent : public TPersistent, public IPublishedProperties {
 public:
+    TComponent() = default;
+    // Tells every component that asked for it (FreeNotification) that this one is being
+    // removed, then drops the links both ways.
+    ~TComponent() override;
     String ClassName() const override { return u"TComponent"; }
     const TPropList& PublishedProperties() const override;
     const String& Name() const { return FName; }
@@ -357,8 +364,18 @@ public:
     // Sent by the reader once per record read into this component, after the whole stream.
     virtual void Loaded() {}
 
+    // AComponent's Notification(this, opRemove) runs when this component is freed; the link
+    // goes both ways, so that freeing AComponent first forgets it. Asking twice links once.
+    void FreeNotification(TComponent* AComponent);
+    void RemoveFreeNotification(TComponent* AComponent);
+    // Told that AComponent was inserted or is being removed; nothing here.
+    virtual void Notification(TComponent* AComponent, TOperation Operation) {
+        (void)AComponent; (void)Operation;
+    }
+
 private:
     String FName;
+    std::vector<TComponent*> FFreeNotifies;
 };
 
 // ---------------------------------------------------------------- streaming

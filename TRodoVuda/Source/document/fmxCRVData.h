@@ -41,7 +41,10 @@ enum TRVState : Byte {
     rvstNoDBExitUpdate, rvstNoSpecialCharacters, rvstCompletelySelected, rvstFirstParaAborted,
     rvstLastParaAborted, rvstPreserveSoftPageBreaks, rvstNoStyleTemplateAdjustment, rvstRVFUsesUnits,
     rvstSavingPage, rvstUpdatingIME, rvstLoadingAsPartOfItem, rvstLoadingAsSubDoc, rvstControlHiding,
-    rvstDoNotTab
+    rvstDoNotTab,
+    // The viewer control's root document: no scrolling, unassigning the chosen sub-document,
+    // touch states, an editor document not formatted yet, the control's name was set.
+    rvstNoScroll, rvstUnAssigningChosen, rvstLongTap, rvstTouchMouseDown, rvstEditorUnformatted, rvstNameSet
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

@@ -1,25 +1,749 @@
-// The viewer control. What exists so far is the least that the root events bound to a control
-// need: the control's style sheet and its flag for a picture that could not be imported. The
-// control's construction, properties, events and operations come with the viewer itself.
+// The viewer control: a scrollable, read-only document control that owns one root document
+// (TRodoVudaRVData), refers to a style sheet and exposes the document engine through
+// properties, operations and events. TRodoVuda is the same class under its published name.
+//
+// Construction order, property defaults and the small property handlers live in
+// fmxRodoVuda.cpp; building, formatting and item access in fmxRodoVudaBuild.cpp; the document
+// area (the child the document is painted on) and the Document property in
+// fmxRodoVudaDocArea.cpp.
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVBack.h"
+#include "fmx/Timer.h"
+#include "foundation/fmxRVMessages.h"
+#include "import_word/fmxRVRTFProps.h"
+#include "layout/fmxCRVFData.h"
+#include "layout/fmxRVCtrlData.h"
+#include "layout/fmxRVRVData.h"
 #include "layout/fmxRVScroll.h"
+
+class TCustomRodoVuda;
+class TRodoVudaRVData;
+class TRVDataRootEventsEx;
+
+// When live spelling starts: by the application, or after every change of the document.
+enum TRVLiveSpellingMode : Byte { rvlspManualStart, rvlspOnChange };
+// Whether pictures are animated: never, when the application starts it, after every Format.
+enum TRVAnimationMode : Byte { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
+
+// The class of a control's root document: how to make one for a control and how to free it.
+// The pair lets this header name the root document's class without its declaration.
+struct TRodoVudaRVDataClass {
+    TRodoVudaRVData* (*Create)(TCustomRodoVuda* AOwner) = nullptr;
+    void (*Free)(TRodoVudaRVData* Data) = nullptr;
+};
+// The control's hold on its root document, freed through its class.
+using TRodoVudaRVDataPtr = std::unique_ptr<TRodoVudaRVData, void (*)(TRodoVudaRVData*)>;
+
+// ---- event types of the control (Sender first, as the application sees them)
+using TJumpEvent = std::function<void(rtl::TObject* Sender, Integer id)>;
+using TRVPaintEvent = std::function<void(TCustomRodoVuda* Sender, fmx::TCanvas* ACanvas, bool Prepaint)>;
+using TRVSpellingCheckEvent =
+    std::function<void(TCustomRodoVuda* Sender, const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled)>;
+using TRVLoadCustomFormatEvent = std::function<void(TCustomRodoVuda* Sender, rtl::TStream* Stream, bool& DoDefault)>;
+using TRVMouseMoveEvent = std::function<void(rtl::TObject* Sender, Integer id)>;
+using TRVMouseEvent = std::function<void(TCustomRodoVuda* Sender, fmx::TMouseButton Button, fmx::TShiftState Shift,
+    Integer ItemNo, float X, float Y)>;
+using TRVDblClickEvent = std::function<void(TCustomRodoVuda* Sender, const TRVUnicodeString& ClickedWord, Integer Style)>;
+using TRVRightClickEvent = std::function<void(TCustomRodoVuda* Sender, const TRVUnicodeString& ClickedWord,
+    Integer Style, float X, float Y)>;
+using TRVGetItemCursorEvent =
+    std::function<void(TCustomRodoVuda* Sender, TCustomRVData* ARVData, Integer AItemNo, TCursor& ACursor)>;
+using TRVCheckpointVisibleEvent = std::function<void(TCustomRodoVuda* Sender, TCheckpointData CheckpointData)>;
+using TRVItemHintEvent = std::function<void(TCustomRodoVuda* Sender, TCustomRVData* RVData, Integer ItemNo,
+    TRVUnicodeString& HintText)>;
+using TRVControlActionEvent = std::function<void(TCustomRodoVuda* Sender, TRVControlAction ControlAction,
+    Integer ItemNo, fmx::TControl*& ctrl)>;
+using TRVItemActionEvent = std::function<void(TCustomRodoVuda* Sender, TRVItemAction ItemAction,
+    TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData)>;
+using TRVAddStyleEvent = std::function<void(TCustomRodoVuda* Sender, TCustomRVInfo* StyleInfo)>;
+using TRVSmartPopupClickEvent = std::function<void(TCustomRodoVuda* Sender, fmx::TControl* Button)>;
+// The framework's key events of the control (the framework's TControl has none of its own).
+using TKeyEvent = std::function<void(rtl::TObject* Sender, Word& Key, char16_t& KeyChar, fmx::TShiftState Shift)>;
+
+// Format of a document exchanged as one value through the Document property.
+enum TRVDBFieldFormat : Byte { rvdbRVF, rvdbRTF, rvdbDocX, rvdbText, rvdbHTML, rvdbMarkdown };
+
+// The object behind a control's Document property: the settings for exchanging the whole
+// document as one value, and copying the document of another control on assignment.
+class TRVDocumentProperty : public rtl::TPersistent {
+public:
+    TRVDocumentProperty(TCustomRodoVuda* AOwner, bool AIsStored)
+        : FOwner(AOwner), FIsStored(AIsStored), FIsStoredDefault(AIsStored) {}
+    String ClassName() const override { return u"TRVDocumentProperty"; }
+    TCustomRodoVuda* Owner() const { return FOwner; }
+    // Null clears the owner's document. Another document property: its settings (not
+    // CheckEquality, not AllowMarkdown) are copied; then, unless both have the same owner or
+    // either owner has no style sheet, the other owner's document is copied through RVF and
+    // this owner formats it (not while printing). Anything else goes to the registered
+    // assigners, else to the inherited assignment (an unsupported-assignment error).
+    void Assign(const rtl::TPersistent* Source) override;
+    // The registered assigners, else the inherited assignment.
+    void AssignTo(rtl::TPersistent* Dest) const override;
+
+    TRVDBFieldFormat FieldFormat() const { return FFieldFormat; }
+    void SetFieldFormat(TRVDBFieldFormat Value) { FFieldFormat = Value; }
+    TRVCodePage CodePage() const { return FCodePage; }
+    void SetCodePage(TRVCodePage Value) { FCodePage = Value; }
+    bool AutoDeleteUnusedStyles() const { return FAutoDeleteUnusedStyles; }
+    void SetAutoDeleteUnusedStyles(bool Value) { FAutoDeleteUnusedStyles = Value; }
+    bool CheckEquality() const { return FCheckEquality; }
+    void SetCheckEquality(bool Value) { FCheckEquality = Value; }
+    bool IgnoreEscape() const { return FIgnoreEscape; }
+    void SetIgnoreEscape(bool Value) { FIgnoreEscape = Value; }
+    bool AllowMarkdown() const { return FAllowMarkdown; }
+    void SetAllowMarkdown(bool Value) { FAllowMarkdown = Value; }
+    bool IsStored() const { return FIsStored; }
+
+    // ---- steps for descendants that load a document into the owner from an outside value
+    // The owner's ClearAll, DoDeleteUnusedStyles, no background graphic with rvfoLoadBack,
+    // then OnNewDocument.
+    void DoBeforeLoading();
+    // OnLoadDocument.
+    void DoAfterLoading();
+    // With AutoDeleteUnusedStyles, or for the RTF, DOCX and HTML formats: the owner's
+    // DeleteUnusedStyles for text, paragraph and list styles.
+    void DoDeleteUnusedStyles();
+    // The owner's DoFormat unless it is being destroyed.
+    void FormatOwner();
+
+private:
+    TCustomRodoVuda* FOwner;
+    TRVDBFieldFormat FFieldFormat = rvdbRVF;
+    TRVCodePage FCodePage = -1;
+    bool FIsStored;
+    bool FIsStoredDefault;
+    bool FAutoDeleteUnusedStyles = false;
+    bool FCheckEquality = false;
+    bool FIgnoreEscape = false;
+    bool FAllowMarkdown = false;
+};
+
+// Converts between a document property and objects of other kinds; each operation answers
+// whether it handled the pair.
+class TRVDocumentPropertyAssigner : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDocumentPropertyAssigner"; }
+    virtual bool AssignDocumentTo(TRVDocumentProperty* Doc, rtl::TPersistent* Dest) = 0;
+    virtual bool AssignToDocument(TRVDocumentProperty* Doc, const rtl::TPersistent* Source) = 0;
+};
+
+// The assigners asked in registration order (not owned); one process-wide list.
+class TRVDocumentPropertyAssignerList : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDocumentPropertyAssignerList"; }
+    void RegisterAssigner(TRVDocumentPropertyAssigner* Value);
+    void UnregisterAssigner(TRVDocumentPropertyAssigner* Value);
+    // True when an assigner handled the pair (the first that does ends the search).
+    bool AssignDocumentTo(TRVDocumentProperty* Doc, rtl::TPersistent* Dest);
+    bool AssignToDocument(TRVDocumentProperty* Doc, const rtl::TPersistent* Source);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+
+private:
+    std::vector<TRVDocumentPropertyAssigner*> FItems;
+};
+TRVDocumentPropertyAssignerList& RVDocumentPropertyAssigners();
 
 class TCustomRodoVuda : public TRVScroller {
 public:
+    // Construction in the fixed order: scroller, root document (GetDataClass), defaults, the
+    // background properties, size 100 x 40, flags and options, the Document property, the
+    // built-in context menu, and the handlers of the posted messages 1039, 1040 and 1045.
+    TCustomRodoVuda();
+    // Handlers removed from the message queue, timers and the background freed, the document
+    // cleared, the root document freed, then the rest.
+    ~TCustomRodoVuda() override;
+    TCustomRodoVuda(const TCustomRodoVuda&) = delete;
+    TCustomRodoVuda& operator=(const TCustomRodoVuda&) = delete;
     String ClassName() const override { return u"TCustomRodoVuda"; }
-    // The style sheet (not owned).
-    TRVStyle* Style() const { return FStyle; }
-    void SetStyle(TRVStyle* Value) { FStyle = Value; }
+
+    // ---- public fields
+    // The root document (owned). Its class comes from the data class the control was made with
+    // (GetDataClass of the most derived control).
+    TRodoVudaRVDataPtr RVData{nullptr, nullptr};
+    // Engine flags; a new control has rvflUseJumps, rvflTrim, rvflRoot, rvflCanUseCustomPPI and
+    // rvflCanProcessGetText.
+    TRVFlags Flags;
+    // Image counter kept for the writers.
+    Integer imgSaveNo = 0;
     // Set by an application's picture-import handler for a picture it could not read.
     bool CurPictureInvalid = false;
+    // The auto-scroll timer runs (mouse input).
+    bool ScrollTimerActive = false;
+    // Auto-scroll steps set by mouse moves.
+    Integer VScrollDelta = 0, HScrollDelta = 0;
+
+    // ---- options
+    // The options a new control has.
+    static TRVOptions DefaultOptions();
+    TRVOptions Options() const { return FOptions; }
+    void SetOptions(TRVOptions Value) { FOptions = Value; }
+    // Boolean views of rvoAllowSelection and rvoSingleClick.
+    bool AllowSelection() const { return FOptions.Contains(rvoAllowSelection); }
+    void SetAllowSelection(bool Value);
+    bool SingleClick() const { return FOptions.Contains(rvoSingleClick); }
+    void SetSingleClick(bool Value);
+
+    // ---- properties kept in the control
+    // The style sheet (not owned; the control listens for its destruction).
+    TRVStyle* Style() const { return FStyle; }
+    // Raises OnBeforeRVStyleChanged (a style was set) and OnAfterRVStyleChanged (the new one is
+    // not null), applies the default selection fill and repaints with rvoFormatInvalidate.
+    virtual void SetStyle(TRVStyle* Value);
+    // 0: the style sheet's colour is used.
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor Value);
+    // Color, else the style sheet's Color, else opaque white.
+    TRVColor GetEffectiveColor() const;
+    TRVPixelLength LeftMargin() const { return FLeftMargin; }
+    TRVPixelLength RightMargin() const { return FRightMargin; }
+    TRVPixelLength TopMargin() const { return FTopMargin; }
+    TRVPixelLength BottomMargin() const { return FBottomMargin; }
+    void SetLeftMargin(TRVPixelLength Value) { FLeftMargin = Value; }
+    void SetRightMargin(TRVPixelLength Value) { FRightMargin = Value; }
+    void SetTopMargin(TRVPixelLength Value) { FTopMargin = Value; }
+    void SetBottomMargin(TRVPixelLength Value) { FBottomMargin = Value; }
+    // 0: no limit.
+    TRVPixelLength MaxTextWidth() const { return FMaxTextWidth; }
+    TRVPixelLength MinTextWidth() const { return FMinTextWidth; }
+    void SetMaxTextWidth(TRVPixelLength Value) { FMaxTextWidth = Value; }
+    void SetMinTextWidth(TRVPixelLength Value) { FMinTextWidth = Value; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value) { FWordWrap = Value; }
+    // 0: unlimited.
+    Integer MaxLength() const { return FMaxLength; }
+    void SetMaxLength(Integer Value) { FMaxLength = Value; }
+    TCPEventKind CPEventKind() const { return FCPEventKind; }
+    void SetCPEventKind(TCPEventKind Value) { FCPEventKind = Value; }
+    // The normal cursor over the document.
+    TCursor Cursor() const { return FRVCursor; }
+    void SetCursor(TCursor Value) { FRVCursor = Value; }
+    TRVTextLayout VAlign() const { return FVAlign; }
+    void SetVAlign(TRVTextLayout Value) { FVAlign = Value; }
+    TRVLiveSpellingMode LiveSpellingMode() const { return FLiveSpellingMode; }
+    void SetLiveSpellingMode(TRVLiveSpellingMode Value) { FLiveSpellingMode = Value; }
+    TRVAnimationMode AnimationMode() const { return FAnimationMode; }
+    void SetAnimationMode(TRVAnimationMode Value) { FAnimationMode = Value; }
+    // The background picture, style and placement (owned; writing assigns into it).
+    TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
+    void SetBackgroundProperties(const TRVBackgroundProperties* Value);
+    TRVPictureFM* BackgroundPicture() const;
+    // Writing assigns the picture's graphic into the background picture.
+    void SetBackgroundPicture(const TRVPictureFM* Value);
+    // The bitmap of the background picture's raster graphic (null when it has none); writing
+    // assigns the bitmap to the background picture.
+    fmx::TBitmap* BackgroundBitmap() const;
+    void SetBackgroundBitmap(const fmx::TBitmap* Value);
+    TBackgroundStyle BackgroundStyle() const;
+    void SetBackgroundStyle(TBackgroundStyle Value);
+    // Document objects: created on first read; writing null frees them, an object is assigned.
+    TRVDocObjectCollection* DocObjects();
+    void SetDocObjects(const TRVDocObjectCollection* Value);
+    // The RTF and DOCX reader settings: created on first read (GetRTFReadPropertiesClass);
+    // writing null frees them, an object is assigned into them.
+    virtual TRVRTFReaderProperties* RTFReadProperties();
+    void SetRTFReadProperties(const TRVRTFReaderProperties* Value);
+    // The Document property object (owned; writing assigns into it).
+    TRVDocumentProperty* Document() const { return FDocument.get(); }
+    void SetDocument(const rtl::TPersistent* Value);
+    // Framework name setting: rvstNameSet is added to the root document's State first.
+    void SetName(const String& Value);
+
+    // ---- properties kept in the root document and its root properties
+    bool DarkMode() const;
+    // Calls DarkModeChanged when the value changes.
+    void SetDarkMode(bool Value);
+    const TRVUnicodeString& Delimiters() const;
+    void SetDelimiters(const TRVUnicodeString& Value);
+    // Stored only when different from the default (35 characters).
+    bool IsDelimitersStored() const;
+    TRVDocParameters* DocParameters();
+    void SetDocParameters(const TRVDocParameters* Value);
+    // Stored only when not all parameters are default.
+    bool IsDocParametersStored() const;
+    Integer FirstJumpNo() const;
+    void SetFirstJumpNo(Integer Value);
+    TRVRTFOptions RTFOptions() const;
+    void SetRTFOptions(TRVRTFOptions Value);
+    TRVFOptions RVFOptions() const;
+    void SetRVFOptions(TRVFOptions Value);
+    TRVFReaderStyleMode RVFParaStylesReadMode() const;
+    void SetRVFParaStylesReadMode(TRVFReaderStyleMode Value);
+    TRVFReaderStyleMode RVFTextStylesReadMode() const;
+    void SetRVFTextStylesReadMode(TRVFReaderStyleMode Value);
+    TRVStyleTemplateInsertMode StyleTemplateInsertMode() const;
+    void SetStyleTemplateInsertMode(TRVStyleTemplateInsertMode Value);
+    // rvtnNone while there is no root document.
+    TRVTabNavigationType TabNavigation() const;
+    void SetTabNavigation(TRVTabNavigationType Value);
+    bool UseFMXThemes() const;
+    // A different value is stored, animated backgrounds are reset and the control repainted.
+    void SetUseFMXThemes(bool Value);
+    bool UseStyleTemplates() const;
+    void SetUseStyleTemplates(bool Value);
+    float ZoomPercent() const;
+    // Only stores the value (the caller reformats).
+    void SetZoomPercent(float Value);
+    // Stored only when it differs from 100 by more than 0.001.
+    bool IsZoomPercentStored() const;
+    TRVFWarnings RVFWarnings() const;
+    void SetRVFWarnings(TRVFWarnings Value);
+    TRVStringList* DocProperties();
+    void SetDocProperties(const rtl::TStringList* Value);
+    const TRVUnicodeString& NoteText() const;
+    void SetNoteText(const TRVUnicodeString& Value);
+    // The text colour of the root properties (from the framework style's "foreground").
+    TRVColor TextColor() const;
+    // The number of items of the root document (LineCount is the same).
+    Integer ItemCount() const;
+    Integer LineCount() const { return ItemCount(); }
+    Integer FirstItemVisible();
+    Integer LastItemVisible();
+    // The formatted height of the root document.
+    float DocumentHeight() const;
+    float GetRealDocumentPixelsPerInch() const;
+
+    // ---- headers and footers (kinds of TRVFullHeaderFooterType)
+    TCustomRVData* FirstPageHeaderRVData() const { return GetHF(rvfhftFirstPageHeader); }
+    TCustomRVData* EvenPagesHeaderRVData() const { return GetHF(rvfhftEvenPagesHeader); }
+    TCustomRVData* HeaderRVData() const { return GetHF(rvfhftNormalHeader); }
+    TCustomRVData* FirstPageFooterRVData() const { return GetHF(rvfhftFirstPageFooter); }
+    // The normal footer is the one SetFooter(…, rvhftNormal) stores (saved as "footer"), so
+    // that a loaded file shows its footers where they were.
+    TCustomRVData* FooterRVData() const { return GetHF(rvfhftNormalFooter); }
+    TCustomRVData* EvenPagesFooterRVData() const { return GetHF(rvfhftEvenPagesFooter); }
+    void SetHeader(TCustomRVData* Header, TRVHFType HeaderType);
+    void SetFooter(TCustomRVData* Footer, TRVHFType FooterType);
+
+    // ---- events raised by the control itself
+    TJumpEvent OnJump;
+    TRVPaintEvent OnPaint;
+    rtl::TNotifyEvent OnBeforeRVStyleChanged, OnAfterRVStyleChanged;
+    rtl::TNotifyEvent OnNewDocument, OnLoadDocument;
+    TRVLoadCustomFormatEvent OnLoadCustomFormat;
+    TRVSmartPopupClickEvent OnSmartPopupClick;
+    // ---- events raised by the root document
+    TRVMouseMoveEvent OnRVMouseMove;
+    TRVMouseEvent OnRVMouseDown, OnRVMouseUp;
+    TRVDblClickEvent OnRVDblClick;
+    TRVRightClickEvent OnRVRightClick;
+    TRVGetItemCursorEvent OnGetItemCursor;
+    TRVCheckpointVisibleEvent OnCheckpointVisible;
+    rtl::TNotifyEvent OnSelect;
+    TRVItemHintEvent OnItemHint;
+    TRVControlActionEvent OnControlAction;
+    TRVItemActionEvent OnItemAction;
+    TRVAddStyleEvent OnAddStyle;
+    // Supplies an optional external scaling interface; nothing in this system assigns it.
+    std::function<void(rtl::TObject*& Ifc)> OnGetScaleRodoVudaInterface;
+    // ---- the framework's events that AssignEvents copies
+    rtl::TNotifyEvent OnClick, OnDblClick;
+    TKeyEvent OnKeyDown, OnKeyUp;
+    // ---- events kept in the root events object (its handlers, read and written in place)
+    rtl::TNotifyEvent& OnCopy();
+    TRVDataRootEvents::TProgressHandler& OnProgress();
+    rtl::TNotifyEvent& OnStyleTemplatesChange();
+    decltype(TRVDataRootEvents::OnTextFound)& OnTextFound();
+    decltype(TRVDataRootEvents::OnAfterDrawImage)& OnAfterDrawImage();
+    TRVDataRootEvents::TAfterFormattingHandler& OnAfterFormatting();
+    TRVDataRootEvents::TAdjustIndentsOnFormattingHandler& OnAdjustIndentsOnFormatting();
+    decltype(TRVDataRootEvents::OnSpellingCheck)& OnSpellingCheck();
+    decltype(TRVDataRootEvents::OnGetSpellingSuggestions)& OnGetSpellingSuggestions();
+    decltype(TRVDataRootEvents::OnSaveComponentToFile)& OnSaveComponentToFile();
+    TRVDataRootEvents::TSaveItemHandler& OnSaveItemToFile();
+    decltype(TRVDataRootEvents::OnSaveRTFExtra)& OnSaveRTFExtra();
+    decltype(TRVDataRootEvents::OnSaveDocXExtra)& OnSaveDocXExtra();
+    decltype(TRVDataRootEvents::OnSaveHTMLExtra)& OnSaveHTMLExtra();
+    TRVDataRootEvents::TParaHTMLCodeHandler& OnSaveParaToHTML();
+    decltype(TRVDataRootEvents::OnHTMLSaveImage)& OnHTMLSaveImage();
+    TRVDataRootEvents::TSaveImageHandler& OnSaveImage2();
+    decltype(TRVDataRootEvents::OnAssignImageFileName)& OnAssignImageFileName();
+    decltype(TRVDataRootEvents::OnWriteHyperlink)& OnWriteHyperlink();
+    TRVDataRootEvents::TObjectPropertiesHandler& OnWriteObjectProperties();
+    decltype(TRVDataRootEvents::OnReadHyperlink)& OnReadHyperlink();
+    decltype(TRVDataRootEvents::OnReadMergeField)& OnReadMergeField();
+    decltype(TRVDataRootEvents::OnRVFControlNeeded)& OnRVFControlNeeded();
+    decltype(TRVDataRootEvents::OnRVFImageListNeeded)& OnRVFImageListNeeded();
+    decltype(TRVDataRootEvents::OnRVFPictureNeeded)& OnRVFPictureNeeded();
+    decltype(TRVDataRootEvents::OnImportPicture)& OnImportPicture();
+    decltype(TRVDataRootEvents::OnImportFile)& OnImportFile();
+    // The root events object of the root document (a TRVDataRootEventsEx).
+    TRVDataRootEvents* RootEvents() const;
+    TRVDataRootProperties* RootProperties() const;
+
+    // ---- operations of the control structure
+    // Copies the handlers listed for in-place editors and temporary controls from Source;
+    // OnGetItemCursor, OnProgress, OnCheckpointVisible, OnSmartPopupClick, the style-change
+    // and the scroll events are not copied.
+    void AssignEvents(TCustomRodoVuda* Source);
+    void RegisterHScrollHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterVScrollHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterSaveHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterClearHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterResizeHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterBeforeResizeHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterStyleTemplatesChangeHandler(rtl::TObject* Component, rtl::TNotifyEvent Event) override;
+    void UnregisterHScrollHandler(rtl::TComponent* Component);
+    void UnregisterVScrollHandler(rtl::TComponent* Component);
+    void UnRegisterSaveHandler(rtl::TComponent* Component);
+    void UnRegisterClearHandler(rtl::TComponent* Component);
+    void UnregisterResizeHandler(rtl::TComponent* Component);
+    void UnregisterBeforeResizeHandler(rtl::TComponent* Component);
+    void UnregisterStyleTemplatesChangeHandler(rtl::TObject* Component) override;
+    // Sets the single insert-control handler; refuses (false, nothing changed) an assigned
+    // Event while one is set; clearing always succeeds.
+    bool SetInsertControlHandler(TRVControlEvent Event) override;
+    // For a root control: the root events' save (clear) handlers.
+    void DoBeforeSaving();
+    void DoOnClear();
+    // With rvoDefaultSelectionFill, a style and a selection fill brush: the style sheet's
+    // SelColor (alpha FF), InactiveSelColor (alpha 80) and selection opacity from the brush.
+    void ApplyDefaultSelectionFill();
+    // Picture or placement of the background changed: repaint with rvoFormatInvalidate, then
+    // reset animated backgrounds.
+    void DoOnBackgroundPictureChange(rtl::TObject* Sender);
+    // The framework's observer query: true for 1 and 4.
+    bool CanObserve(Integer ID) const { return ID == 1 || ID == 4; }
+    // The framework's context-menu request: false (the control shows its own menu).
+    bool ShowContextMenu(const fmx::TPointF& ScreenPosition) {
+        (void)ScreenPosition;
+        return false;
+    }
+    // IRVFMXTextColor: the root properties' TextColor.
+    TRVColor GetTextColor() const { return TextColor(); }
+    // Fills R with the effective colour and writes Text word-wrapped in black "MS Sans Serif" 10
+    // from R's top-left corner.
+    void DrawMessage(fmx::TCanvas* Canvas, const fmx::TRectF& R, const String& Text);
+    // The message painted in place of a document without a style sheet, naming this control.
+    String NoStyleMessage() const;
+
+    // ---- RVF loading and saving (the Document property and the tests need them first)
+    bool LoadRVF(const String& FileName);
+    bool LoadRVFFromStream(rtl::TStream* Stream);
+    bool InsertRVFFromStream(rtl::TStream* Stream, Integer Index);
+    bool AppendRVFFromStream(rtl::TStream* Stream, Integer ParaNo);
+    bool SaveRVF(const String& FileName, bool SelectionOnly);
+    bool SaveRVFToStream(rtl::TStream* Stream, bool SelectionOnly);
+    bool SaveRVFItemRangeToStream(rtl::TStream* Stream, Integer FromItemNo, Integer ToItemNo);
+
+    // ---- virtual operations, in slot order
+    // Builds the built-in context menu (input handling); nothing yet.
+    virtual void CreateInternalPopupMenu() {}
+    virtual bool IsTransparent() { return false; }
+    // Stops the auto-scroll timer, clears the root document's temporary state and forgets the
+    // last formatted width.
+    virtual void ClearTemporal();
+    // When Repaint, refreshes the root document; then the in-place editor's RefreshWithInplace.
+    virtual void RefreshWithInplace(bool Repaint);
+    // The root document's class (a descendant returns its own and passes it to the protected
+    // constructor, since a constructor cannot reach a descendant's override).
+    virtual TRodoVudaRVDataClass GetDataClass();
+    // New reader settings (none here: the RTF unit supplies its own class).
+    virtual std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass() { return nullptr; }
+    virtual bool IsDocumentPropertyStored() { return true; }
+    virtual void CreateDocumentProperty();
+    // Forwards to the root document's SavePicture; the file location it produced.
+    virtual String SavePicture(TRVSaveFormat DocumentSaveFormat, const String& ImagePrefix, const String& Path,
+        Integer& ImageSaveNo, bool OverrideImages, bool InlineImage, TRVColor BackgroundColor, TRVGraphicFM* gr,
+        bool IsBackgroundImage);
+    // The live-spelling thread of the control owning the absolute root document (none yet).
+    virtual rtl::TObject* GetRootWordEnumThread() { return nullptr; }
+    virtual void UpdatePopupMenu() {}
+    virtual bool IsPopupMenuItemEnabled(rtl::TObject* Item) {
+        (void)Item;
+        return true;
+    }
+    // Nothing here (the editor moves the point).
+    virtual void AdjustPopupMenuPosition(fmx::TPointF& P) { (void)P; }
+    virtual void ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift) { (void)Key; (void)Shift; }
+    // Nothing here (the editor attaches the button).
+    virtual void AttachSmartPopupToCurrentItem() {}
+    virtual void LongTapAt(const fmx::TPointF& P) { (void)P; }
+    virtual void DoLongTap(const fmx::TPointF& P) { (void)P; }
+    // Repaints the control.
+    virtual void DarkModeChanged();
+    // Format unless the control is being destroyed.
+    virtual void DoFormat();
+    // DefCanvas (no external scaling interface is attached in this system).
+    virtual fmx::TCanvas* GetFormatCanvas(fmx::TCanvas* DefCanvas) { return DefCanvas; }
+    // Whether the root properties hold document parameters.
+    virtual bool DocParametersAssigned() const;
+    virtual bool SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly) {
+        (void)Stream; (void)SelectionOnly;
+        return false;
+    }
+
+    // ---- overrides of the scroller and the framework
+    // Deselects and formats (unless the root document skips formatting).
+    void SetBiDiMode(TRVBiDiMode Value) override;
+    std::unique_ptr<TCustomRVDocumentArea> CreateDocumentArea() override;
+    // Inherited; then, for a root control whose document is not hiding controls, the root
+    // events' resize handlers.
+    void Resize() override;
+    // Format when the control has a style (end of form loading).
+    void Loaded() override;
+    // The style sheet or the built-in menu being freed is forgotten.
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    // Repaints the whole control (the document area included).
+    void Repaint() override;
 
     // ---- building, formatting and item access (fmxRodoVudaBuild.cpp)
+    // Building: each appends at the end of the root document through the container's operation
+    // of the same family; ParaNo -1 continues the current paragraph. Nothing is formatted: the
+    // caller formats (Format, or FormatTail after appending).
+    void Add(const TRVUnicodeString& s, Integer StyleNo);
+    void AddTag(const TRVUnicodeString& s, Integer StyleNo, const TRVTag& ATag);
+    void AddNL(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+    void AddNLTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+    void AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+    void AddNLWTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+    void AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+    void AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+    void AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<rtl::TVarRec> Args, Integer StyleNo,
+        Integer ParaNo);
+    void AddFmtW(const TRVUnicodeString& FormatStr, std::initializer_list<rtl::TVarRec> Args, Integer StyleNo,
+        Integer ParaNo);
+    // Plain text split into paragraphs at line breaks.
+    void AddTextNL(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph = false, const TRVTag& ATag = {});
+    void AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph = false, const TRVTag& ATag = {});
+    void AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+        bool AsSingleParagraph = false, const TRVTag& ATag = {}, TRVCodePage CodePage = 0);
+    void AddTextBlockNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo);
+    void AddTab(Integer TextStyleNo, Integer ParaNo);
+    void AddBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    void AddBreakEx(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor);
+    void AddBreakExTag(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    // A line of width 0, rvbsLine, colour 0.
+    void AddBreakTag(const TRVTag& ATag);
+    Integer AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& CpTag);
+    Integer AddNamedCheckpoint(const TRVUnicodeString& CpName);
+    Integer AddNamedCheckpointEx(const TRVUnicodeString& CpName, bool RaiseEvent);
+    Integer AddNamedCheckpointExTag(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& ATag);
+    Integer AddCheckpointTag(const TRVTag& ATag);
+    void AddPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void AddHotPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // Width and height 0 (the picture's own size).
+    void AddPictureEx(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign);
+    void AddPictureExTag(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void AddHotPictureTag(const TRVUnicodeString& AName, TRVGraphicFM* gr, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void AddBullet(const TRVUnicodeString& AName, Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo,
+        TRVVAlign AVAlign, const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // rvvaBaseline, 16 x 16.
+    void AddBulletEx(const TRVUnicodeString& AName, Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo);
+    void AddBulletExTag(const TRVUnicodeString& AName, Integer ImageIndex, fmx::TCustomImageList* ImageList,
+        Integer ParaNo, const TRVTag& ATag);
+    void AddHotspot(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo, TRVVAlign AVAlign, const TRVTag& ATag,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // rvvaBaseline, 16 x 16.
+    void AddHotspotEx(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo);
+    void AddHotspotExTag(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+        fmx::TCustomImageList* ImageList, Integer ParaNo, const TRVTag& ATag);
+    void AddControl(const TRVUnicodeString& AName, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void AddControlEx(const TRVUnicodeString& AName, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign);
+    void AddControlExTag(const TRVUnicodeString& AName, fmx::TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    // The document takes Item over.
+    void AddItem(const TRVUnicodeString& AText, TCustomRVItemInfo* Item);
+    void AppendFrom(TCustomRodoVuda* Source);
+    void SetAddParagraphMode(bool AllowNewPara);
+
+    // Clearing and deleting.
+    void Clear();
+    // For a root control, every extra document of the root properties (headers, footers, other
+    // named documents) is cleared first; then Clear.
+    void ClearAll();
+    void DeleteSection(const TRVUnicodeString& CpName);
+    void DeleteItems(Integer FirstItemNo, Integer Count);
+    void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
+    void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data);
+    void DeleteMarkedStyles(TRVDeleteUnusedStylesData* Data);
+
+    // Formatting. Format: the whole document (after the framework style lookup); Reformat: as
+    // after a resize, with new draw items (Format for an editor document not formatted yet);
+    // FormatTail: the items added since the last formatting. Each repaints with
+    // rvoFormatInvalidate; Format starts the animation in rvaniOnFormat. Nothing happens without
+    // a canvas.
+    void Format();
+    void Reformat();
+    void FormatTail();
+    // The extra documents of the root properties that are root documents of other controls get
+    // their control's Format (Reformat) first.
+    void FormatAll();
+    void ReformatAll();
+    // The reformat after a width change: nothing while printing or without a style; the root
+    // events' before-resize handlers run first.
+    void ReformatOnResize();
+
+    // Item access (forwarded to the root document).
+    Integer GetItemStyle(Integer ItemNo);
+    TRVUnicodeString GetItemText(Integer ItemNo);
+    TRVUnicodeString GetItemTextW(Integer ItemNo);
+    TRVAnsiString GetItemTextA(Integer ItemNo);
+    void SetItemText(Integer ItemNo, const TRVUnicodeString& s);
+    void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s);
+    void SetItemTextA(Integer ItemNo, const TRVAnsiString& s);
+    TCustomRVItemInfo* GetItem(Integer ItemNo);
+    // -1 when the object is not an item of the root document.
+    Integer GetItemNo(TCustomRVItemInfo* Item);
+    bool IsFromNewLine(Integer ItemNo);
+    bool IsParaStart(Integer ItemNo);
+    Integer GetItemPara(Integer ItemNo);
+    Integer GetOffsBeforeItem(Integer ItemNo);
+    Integer GetOffsAfterItem(Integer ItemNo);
+    bool GetPageBreaksBeforeItems(Integer Index);
+    // Then a full repaint with rvoShowPageBreaks.
+    void SetPageBreaksBeforeItems(Integer Index, bool Value);
+    bool GetClearLeft(Integer Index);
+    bool GetClearRight(Integer Index);
+    void SetClearLeft(Integer Index, bool Value);
+    void SetClearRight(Integer Index, bool Value);
+    void GetTextInfo(Integer ItemNo, TRVUnicodeString& AText, TRVTag& ATag);
+    void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TRVColor& AColor, TRVTag& ATag);
+    void GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, fmx::TCustomImageList*& AImageList,
+        TRVTag& ATag, TRVStyleLength& ImageWidth, TRVStyleLength& ImageHeight);
+    void GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+        fmx::TCustomImageList*& AImageList, TRVTag& ATag, TRVStyleLength& ImageWidth, TRVStyleLength& ImageHeight);
+    void GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TRVGraphicFM*& Agr, TRVVAlign& AVAlign, TRVTag& ATag);
+    void GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, fmx::TControl*& Actrl, TRVVAlign& AVAlign,
+        TRVTag& ATag);
+    TRVTag GetItemTag(Integer ItemNo);
+    TRVVAlign GetItemVAlign(Integer ItemNo);
+    void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    void SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth, TRVStyleLength AImageHeight);
+    void SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength AImageWidth, TRVStyleLength AImageHeight);
+    bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    bool SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+    void SetItemTag(Integer ItemNo, const TRVTag& ATag);
+    void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
+    bool GetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer& Value);
+    bool SetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value);
+    bool GetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+    bool SetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+    bool GetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer& Value);
+    bool SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer Value);
+    bool GetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, TRVUnicodeString& Value);
+    bool SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value);
+    TCheckpointData GetFirstCheckpoint();
+    TCheckpointData GetLastCheckpoint();
+    TCheckpointData GetNextCheckpoint(TCheckpointData CheckpointData);
+    TCheckpointData GetPrevCheckpoint(TCheckpointData CheckpointData);
+    void GetCheckpointInfo(TCheckpointData CheckpointData, TRVTag& ATag, TRVUnicodeString& AName, bool& RaiseEvent);
+    void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+    bool RemoveCheckpoint(Integer ItemNo);
+    TCheckpointData FindCheckpointByName(const TRVUnicodeString& AName);
+    TCheckpointData FindCheckpointByTag(const TRVTag& ATag);
+    TCheckpointData GetCheckpointByNo(Integer no);
+    Integer GetCheckpointNo(TCheckpointData CheckpointData);
+    Integer GetCheckpointItemNo(TCheckpointData CheckpointData);
+    // Null when the item has none.
+    TCheckpointData GetItemCheckpoint(Integer ItemNo);
+    Integer SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom, Integer AParaNo,
+        bool AUseStartFrom);
+    void RemoveListMarker(Integer ItemNo);
+    Integer GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel, Integer& AStartFrom,
+        bool& AUseStartFrom);
+    Integer FindControlItemNo(fmx::TControl* Actrl);
+    // The root document's top-level focused document and item.
+    void GetFocusedItem(TCustomRVFormattedData*& ARVData, Integer& AItemNo);
+    // The marker (sequence) list recalculates its counters and display strings.
+    void RefreshListMarkers();
+    void RefreshSequences();
+    // A new layout record with the margins, text widths and BiDiMode (the caller owns it).
+    std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo();
+    // Margins and text widths copied; BiDiMode set without formatting.
+    virtual void ApplyLayoutInfo(const TRVLayoutInfo* Layout);
+    // Properties by number: the margins and text widths are only stored (no formatting, no
+    // repaint); the rest go through their writers or into the document parameters.
+    void SetIntProperty(TRVIntProperty Prop, Integer Value);
+    Integer GetIntProperty(TRVIntProperty Prop);
+    void SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
+    TRVUnicodeString GetStrProperty(TRVStrProperty Prop);
+    void SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+    // Without document parameters: 1.25, 1.25, 1, 1, 0.5, 0.5.
+    TRVLength GetFloatProperty(TRVFloatProperty Prop);
+    // Converts the measures of the document and of the background to NewUnits (the style
+    // sheet's own Units stays).
+    void ConvertDocToDifferentUnits(TRVStyleUnits NewUnits);
+    void ConvertDocToTwips();
+    void ConvertDocToPixels();
+    void ConvertDocToEMU();
+
+protected:
+    // The formatting worker of the entry points (nothing without a canvas).
+    void RunFormatting(bool OnlyResized, bool ForceFormat, bool OnlyTail, bool NoCaching, bool Reformatting,
+        bool CallOnFormat, fmx::TCanvas* ACanvas);
+    // The width of the scroll box's content area (the viewport).
+    float ContentAreaWidth() const;
+    // A width change of the content area reformats (ReformatOnResize) once, then the inherited
+    // handling runs; FResizing guards against re-entry.
+    void ViewportPositionChange(const fmx::TPointF& OldViewportPosition, const fmx::TPointF& NewViewportPosition,
+        bool ContentSizeChanged) override;
+
+public:
     // ---- end of building, formatting and item access
 
     // ---- document area and document property (fmxRodoVudaDocArea.cpp)
     // ---- end of document area and document property
 
 protected:
+    // The constructor of a descendant with its own root document class.
+    explicit TCustomRodoVuda(TRodoVudaRVDataClass DataClass);
+    // The root document's header or footer of the kind, as a document.
+    TCustomRVData* GetHF(TRVFullHeaderFooterType Kind) const;
+    // Handlers of the posted messages: 1039 deferred events, 1040 start of dragging, 1045
+    // select all.
+    virtual void WMRVEvent(TRVMessage& Message);
+    virtual void WMRVDragDrop(TRVMessage& Message);
+    virtual void WMSelectAll(TRVMessage& Message);
+
+    // ---- fields, in declaration order
+    bool FResizing = false;
+    TRVColor FColor = 0;
+    float FLastFormattedContentWidth = 0;
+    std::unique_ptr<TRVDocObjectCollection> FDocObjects;
+    TCursor FRVCursor = 0;
+    TRVOptions FOptions;
+    Integer FMaxLength = 0;
+    TCPEventKind FCPEventKind = cpeNone;
+    std::unique_ptr<TRVBackgroundProperties> FBackgroundProperties;
+    TRVPixelLength FMaxTextWidth = 0, FMinTextWidth = 0;
+    TRVPixelLength FLeftMargin = 5, FRightMargin = 5, FTopMargin = 5, FBottomMargin = 5;
+    bool FWordWrap = true;
+    TRVLiveSpellingMode FLiveSpellingMode = rvlspManualStart;
+    TRVAnimationMode FAnimationMode = rvaniManualStart;
+    TRVTextLayout FVAlign = tlTop;
+    std::unique_ptr<fmx::TTimer> FScrollTimer, FAnimationTimer;
+    std::unique_ptr<TRVDocumentProperty> FDocument;
+    std::unique_ptr<TRVRTFReaderProperties> FRTFReadProperties;
     TRVStyle* FStyle = nullptr;
+    Cardinal FDblClickTime = 0;
+
+private:
+    void Construct(TRodoVudaRVDataClass DataClass);
+    bool IsRootControl() const { return Flags.Contains(rvflRoot); }
+    bool FMessagesRegistered = false;
+};
+
+// The published form of the viewer control; it adds no behaviour.
+class TRodoVuda : public TCustomRodoVuda {
+public:
+    TRodoVuda() = default;
+    String ClassName() const override { return u"TRodoVuda"; }
 };
