@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "LineBreakTestUtil.h"
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemGraphic.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "layout/fmxRVRVData.h"
@@ -61,7 +63,7 @@ public:
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool init = (fmxRVStyleInitialization(), true);
+        static const bool init = (fmxRVStyleInitialization(), fmxRVItemBreaksInitialization(), fmxRVItemGraphicInitialization(), true);
         (void)init;
         Style = std::make_unique<TRVStyle>();
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(lbtest::MakeGI);

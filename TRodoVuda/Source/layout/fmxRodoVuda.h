@@ -490,6 +490,10 @@ public:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     // Repaints the whole control (the document area included).
     void Repaint() override;
+    // The part of the viewport that the document area does not cover (below a short document,
+    // beside a narrow one): the effective colour, and without a style sheet the message. The
+    // document area paints its whole clip rectangle, but a widget shows only its own bounds.
+    void Paint() override;
 
     // ---- building, formatting and item access (fmxRodoVudaBuild.cpp)
     // Building: each appends at the end of the root document through the container's operation

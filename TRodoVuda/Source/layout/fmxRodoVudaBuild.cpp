@@ -315,6 +315,9 @@ void TCustomRodoVuda::ViewportPositionChange(const fmx::TPointF& OldViewportPosi
     const fmx::TPointF& NewViewportPosition, bool ContentSizeChanged) {
     // The framework selection handles would follow the view here; this system has none yet.
     if (FResizing || !ContentSizeChanged) return;
+    // The platform recalculates at once, so a formatting pass's own resize of the document area
+    // arrives here while the pass runs (before it records its width): it is not a width change.
+    if (RVData && RVData->State.Contains(rvstFormatting)) return;
     if (std::fabs(ContentAreaWidth() - FLastFormattedContentWidth) < 0.001f) return;
     FResizing = true;
     try {
