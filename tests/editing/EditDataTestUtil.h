@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/LineBreakTestUtil.h"
+#include "document/fmxRVItemBreaks.h"
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVUndoRecords.h"
 #include "fmx/Bitmap.h"
@@ -32,6 +33,16 @@ public:
             NoCaching, Reformatting, CallOnFormat, AbsRotation);
     }
     void NotifyFormatParas() override { Log.push_back("formatparas"); }
+    // Destruction notifications of items, as "<action> <text>".
+    void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData) override {
+        if (Action == rviaDestroying) Log.push_back("destroying " + std::string(Text.begin(), Text.end()));
+        if (Action == rviaMovingToUndoList) Log.push_back("toundo " + std::string(Text.begin(), Text.end()));
+        TRVEditRVData::ItemAction(Action, Item, Text, RVData);
+    }
+    void ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo, TCustomRVItemInfo* Item) override {
+        if (Action == rvcaDestroyInUndoList) Log.push_back("destroyinundolist " + std::to_string(ItemNo));
+        TRVEditRVData::ControlAction(RVData, Action, ItemNo, Item);
+    }
     // The measuring interface of the fixture paints nothing.
     void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) override { (void)R, (void)FromLiveSpelling; }
 };
@@ -142,7 +153,7 @@ protected:
             p = q + 1;
             if (w.empty()) continue;
             if (w == "|") {
-                D()->AddBreakEx(1, rvbsLine, 0);
+                D()->AddItem(u"", new TRVBreakItemInfo(D()));
                 continue;
             }
             const size_t a = w.find('/'), b = w.find('/', a + 1);

@@ -72,14 +72,14 @@ TEST_F(EditDataTest, SequencesOpenGroupsAndKeepTheDestination) {
     d->BeginUndoSequence(rvutInsert, true);
     EXPECT_EQ(d->UndoDest, udUndo);
     ASSERT_EQ(d->UndoList->Count(), 1);
-    // The group stays open after the sequence ends: a later primitive still records into it.
-    bool fr = false;
+    // Primitives record into the open step; after it ended, a stray primitive records nothing.
     d->Do_InsertSubstring(0, 1, u"x");
     d->EndUndoSequence();
-    EXPECT_EQ(d->UndoDest, udUndo);
+    EXPECT_EQ(d->UndoDest, udNone);
     d->Do_InsertSubstring(0, 1, u"y");
+    EXPECT_EQ(Narrow(d->GetItemText(0)), "yxabc");
     EXPECT_EQ(d->UndoList->Count(), 1);
-    EXPECT_EQ(d->UndoList->LastGroup()->Count(), 2);
+    EXPECT_EQ(d->UndoList->LastGroup()->Count(), 1);
     // An empty group is dropped by EndUndoSequence.
     d->BeginNamedUndoSequence(rvutDelete, u"Del", true);
     EXPECT_EQ(d->UndoList->Count(), 2);
@@ -90,7 +90,9 @@ TEST_F(EditDataTest, SequencesOpenGroupsAndKeepTheDestination) {
     d->BeginRedoSequence(rvutTag, u"");
     EXPECT_EQ(d->UndoDest, udRedo);
     EXPECT_EQ(d->RedoList->Count(), 1);
-    (void)fr;
+    // Clearing the document drops the lists and the destination with them.
+    d->Clear();
+    EXPECT_EQ(d->UndoDest, udNone);
 }
 
 TEST_F(EditDataTest, UndoOffRecordsNothingAndFreesDeletedItems) {

@@ -76,6 +76,8 @@ void TRVEditRVData::Clear() {
     if (IRVEditDataControl* c = EditControl()) c->SetModified(false);
     if (UndoList) UndoList->Clear();
     if (RedoList) RedoList->Clear();
+    // The groups are gone: nothing may record into them any more.
+    UndoDest = udNone;
     // The inherited clear may have raised events that changed the current styles.
     if (!destroying) {
         SetCurTextStyleNo(0);
@@ -171,7 +173,12 @@ void TRVEditRVData::BeginRedoSequence(TRVUndoType UndoType, const TRVUnicodeStri
         UndoDest = udNone;
 }
 
-void TRVEditRVData::EndUndoSequence() { UndoList->EndItem(GetUndoEditor()); }
+void TRVEditRVData::EndUndoSequence() {
+    UndoList->EndItem(GetUndoEditor());
+    // A primitive run after the step ended must not record into it (or into an older, unrelated
+    // group): recording needs a new Begin...Sequence.
+    UndoDest = udNone;
+}
 
 void TRVEditRVData::SetUndoGroupMode(bool GroupUndo) { UndoList->SetUndoGroupMode(GroupUndo, GetUndoEditor()); }
 
