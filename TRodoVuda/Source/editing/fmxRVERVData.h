@@ -14,6 +14,7 @@
 
 #include "editing/fmxRVEditRootProps.h"
 #include "editing/fmxRVUndo.h"
+#include "document/fmxRVBack.h"
 #include "document/fmxRVItemRects.h"
 #include "layout/fmxRVRVData.h"
 
@@ -172,6 +173,8 @@ public:
     void Do_SetIntProperty(TRVIntProperty Prop, Integer Value);
     void Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
     void Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+    // A property of the root editor's background.
+    void Do_SetBackgroundIntProperty(TRVBackgroundPropertyId Prop, Integer Value);
     void Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc, TRVUndoList* List,
         const TRVIntegerList* NewIndices);
     void Do_ChangeAllTextStyles(const TRVIntegerList* StyleMapList, TCustomRVData* SubDoc, TRVUndoList* List,

@@ -701,6 +701,22 @@ void TRVEditRVData::Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value) 
     FRodoVuda->SetFloatProperty(Prop, Value);
 }
 
+void TRVEditRVData::Do_SetBackgroundIntProperty(TRVBackgroundPropertyId Prop, Integer Value) {
+    auto* root = dynamic_cast<TRodoVudaRVData*>(GetAbsoluteRootData());
+    TRVBackgroundProperties* back =
+        root && root->RodoVuda() ? root->RodoVuda()->BackgroundProperties() : nullptr;
+    if (!back) return;
+    const Integer old = back->GetPropertyValue(Prop);
+    if (old == Value) return;
+    if (TRVUndoList* list = GetUndoList()) {
+        auto r = std::make_unique<TRVUndoBackgroundProperty>();
+        r->Prop = Prop;
+        r->OldValue = old;
+        Append(list, std::move(r), GetUndoEditor());
+    }
+    back->SetPropertyValue(Prop, Value);
+}
+
 void TRVEditRVData::Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc, TRVUndoList* List,
     const TRVIntegerList* NewIndices) {
     if (!SubDoc) return;

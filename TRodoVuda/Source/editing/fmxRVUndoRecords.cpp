@@ -306,3 +306,7 @@ void TRVUndoEditorStrProp::Undo(TCustomRVFormattedData* RVData) {
 void TRVUndoEditorFloatProp::Undo(TCustomRVFormattedData* RVData) {
     if (TRVEditRVData* d = EditData(RVData)) d->Do_SetFloatProperty(Prop, OldValue);
 }
+
+void TRVUndoBackgroundProperty::Undo(TCustomRVFormattedData* RVData) {
+    if (TRVEditRVData* d = EditData(RVData)) d->Do_SetBackgroundIntProperty(Prop, OldValue);
+}

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "document/fmxRVBack.h"
 #include "document/fmxRVItem.h"
 #include "document/fmxRVItemRects.h"
 #include "editing/fmxRVUndo.h"
@@ -338,4 +339,14 @@ public:
     bool RequiresFormat() override { return false; }
     TRVFloatProperty Prop = rvfpDPLeftMargin;
     TRVLength OldValue = 0;
+};
+
+class TRVUndoBackgroundProperty : public TRVUndoInfo {
+public:
+    TRVUndoBackgroundProperty() { Action = rvuProperty; }
+    String ClassName() const override { return u"TRVUndoBackgroundProperty"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFormat() override { return false; }
+    TRVBackgroundPropertyId Prop = rvbpidHorizontalAlignment;
+    Integer OldValue = 0;
 };
