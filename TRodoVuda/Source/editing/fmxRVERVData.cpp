@@ -31,9 +31,7 @@ private:
 // ---------------------------------------------------------------- life cycle
 
 TRVEditRVData::TRVEditRVData(TCustomRodoVuda* ARodoVuda)
-    : TRodoVudaRVData(ARodoVuda), FUpDownMovingX(NoUpDownMovingX()) {
-    FRootEditEvents = std::make_unique<TRVEditRootEvents>();
-    FRootEditProperties = std::make_unique<TRVEditRootProperties>(ARodoVuda);
+    : TRVEditRootHolder(ARodoVuda), TRodoVudaRVData(ARodoVuda), FUpDownMovingX(NoUpDownMovingX()) {
     // The lists belong to the absolute root document, so that a cell editor's records are run
     // on the document that holds the table.
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
@@ -49,7 +47,7 @@ TRVEditRVData::~TRVEditRVData() {
     UndoList = nullptr;
     delete RedoList;
     RedoList = nullptr;
-    // The inherited destructor runs next; the root edit events and properties are members and
+    // The inherited destructor runs next; the root edit events and properties (TRVEditRootHolder)
     // are freed after it.
 }
 

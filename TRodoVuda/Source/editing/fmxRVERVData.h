@@ -75,7 +75,18 @@ public:
 // reset to rvioUnicode, then Item's SameAsPrev and a copy of its tag; no checkpoint.
 TCustomRVItemInfo* RVCloneTextItemForSplit(TCustomRVItemInfo* Item, TCustomRVData* RVData);
 
-class TRVEditRVData : public TRodoVudaRVData, public IRVUndoEditData {
+// Owns the root edit events and properties of an editor's data. A base placed before
+// TRodoVudaRVData, so that they are made before the inherited constructor runs and freed after
+// the inherited destructor (which may still raise events while it frees the items).
+struct TRVEditRootHolder {
+    explicit TRVEditRootHolder(rtl::TObject* AOwner)
+        : FRootEditEvents(std::make_unique<TRVEditRootEvents>()),
+          FRootEditProperties(std::make_unique<TRVEditRootProperties>(AOwner)) {}
+    std::unique_ptr<TRVEditRootEvents> FRootEditEvents;
+    std::unique_ptr<TRVEditRootProperties> FRootEditProperties;
+};
+
+class TRVEditRVData : private TRVEditRootHolder, public TRodoVudaRVData, public IRVUndoEditData {
 public:
     explicit TRVEditRVData(TCustomRodoVuda* ARodoVuda);
     ~TRVEditRVData() override;
@@ -229,8 +240,6 @@ protected:
     Integer FCurTagStyleNo = -1;
     fmx::TControl* ResizingControl = nullptr;
     float FUpDownMovingX;
-    std::unique_ptr<TRVEditRootEvents> FRootEditEvents;
-    std::unique_ptr<TRVEditRootProperties> FRootEditProperties;
     bool FCaretPosAdjustable = false;
     fmx::TRectF FCustomCaretRect{};
     TRVUnicodeString FCharBuffer;
