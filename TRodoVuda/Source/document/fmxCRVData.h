@@ -44,7 +44,9 @@ enum TRVState : Byte {
     rvstDoNotTab, rvstCanDragDropDeleteSelection,
     // The viewer control's root document: no scrolling, unassigning the chosen sub-document,
     // touch states, an editor document not formatted yet, the control's name was set.
-    rvstNoScroll, rvstUnAssigningChosen, rvstLongTap, rvstTouchMouseDown, rvstEditorUnformatted, rvstNameSet
+    rvstNoScroll, rvstUnAssigningChosen, rvstLongTap, rvstTouchMouseDown, rvstEditorUnformatted, rvstNameSet,
+    // The editor: an item is closing its pending undo work; a cell editor is being created.
+    rvstFinalizingUndo, rvstCreatingInplace
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

@@ -273,7 +273,10 @@ public:
 // Insertion of Length characters at Index of item ItemNo.
 class TRVUndoInsertSubstringInfo : public TRVUndoItemNoInfo {
 public:
+    TRVUndoInsertSubstringInfo() { Action = rvuInsertSubstring; }
     String ClassName() const override { return u"TRVUndoInsertSubstringInfo"; }
+    // Deletes the inserted characters again (the editor data's Do_DeleteSubstring).
+    void Undo(TCustomRVFormattedData* RVData) override;
     bool RequiresFullReformat2(TCustomRVFormattedData* RVData) override {
         return RVWidthChangeNeedsFullReformat(ItemNo, RVData, OldWidth);
     }
@@ -327,6 +330,8 @@ public:
         AffectWidth = AffectSize = true;
     }
     String ClassName() const override { return u"TRVUndoModifyItemTerminator"; }
+    // Records the mirrored terminator (the editor data's Do_ItemModifyTerminator).
+    void Undo(TCustomRVFormattedData* RVData) override;
     bool Opening = false;
 };
 

@@ -1,0 +1,236 @@
+#include "editing/fmxRVERVData.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "layout/fmxRodoVuda.h"
+
+namespace {
+
+constexpr TRVCoord kCoordTolerance = 0.001f;
+
+// The largest Single value: no X is remembered for Up/Down moves.
+float NoUpDownMovingX() { return std::bit_cast<float>(std::uint32_t{0x7F7FFFFF}); }
+
+// Removes a state flag when a scope ends, also by an exception.
+class TStateFlagGuard {
+public:
+    TStateFlagGuard(TCustomRVData* AData, TRVState AFlag) : FData(AData), FFlag(AFlag) { FData->State.Include(FFlag); }
+    ~TStateFlagGuard() { FData->State.Exclude(FFlag); }
+    TStateFlagGuard(const TStateFlagGuard&) = delete;
+    TStateFlagGuard& operator=(const TStateFlagGuard&) = delete;
+
+private:
+    TCustomRVData* FData;
+    TRVState FFlag;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+TRVEditRVData::TRVEditRVData(TCustomRodoVuda* ARodoVuda)
+    : TRVEditRootHolder(ARodoVuda), TRodoVudaRVData(ARodoVuda), FUpDownMovingX(NoUpDownMovingX()) {
+    // The lists belong to the absolute root document, so that a cell editor's records are run
+    // on the document that holds the table.
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+    if (!root) root = this;
+    UndoList = new TRVUndoList(root);
+    RedoList = new TRVRedoList(root);
+    TabNavigation = rvtnNone;
+}
+
+TRVEditRVData::~TRVEditRVData() {
+    // The records may touch the document while they are freed: the lists go before the items.
+    delete UndoList;
+    UndoList = nullptr;
+    delete RedoList;
+    RedoList = nullptr;
+    // The inherited destructor runs next; the root edit events and properties (TRVEditRootHolder)
+    // are freed after it.
+}
+
+IRVEditDataControl* TRVEditRVData::EditControl() const { return dynamic_cast<IRVEditDataControl*>(FRodoVuda); }
+
+void TRVEditRVData::SetCurTextStyleNo(Integer Value) {
+    FCurTextStyleNo = Value;
+    if (IRVEditDataControl* c = EditControl()) c->CurTextStyleChanged();
+}
+
+void TRVEditRVData::SetCurParaStyleNo(Integer Value) {
+    FCurParaStyleNo = Value;
+    if (IRVEditDataControl* c = EditControl()) c->CurParaStyleChanged();
+}
+
+void TRVEditRVData::Clear() {
+    const bool destroying = FRodoVuda && FRodoVuda->Destroying();
+    FPrevTextStyleNo = 0;
+    if (!destroying) {
+        SetCurTextStyleNo(0);
+        SetCurParaStyleNo(0);
+    }
+    TRodoVudaRVData::Clear();
+    if (IRVEditDataControl* c = EditControl()) c->SetModified(false);
+    if (UndoList) UndoList->Clear();
+    if (RedoList) RedoList->Clear();
+    // The groups are gone: nothing may record into them any more.
+    UndoDest = udNone;
+    // The inherited clear may have raised events that changed the current styles.
+    if (!destroying) {
+        SetCurTextStyleNo(0);
+        SetCurParaStyleNo(0);
+    }
+    State.Include(rvstEditorUnformatted);
+}
+
+void TRVEditRVData::ClearTemporal() {
+    CharEnds.Clear();
+    CaretDrawItemNo = -1;
+    CaretOffs = -1;
+    DestroyResizer();
+    if (!State.Contains(rvstDoNotClearCurTag)) ClearCurTag();
+    State.Exclude(rvstDoNotClearCurTag);
+    TCustomRVData* root = GetAbsoluteRootData();
+    if (!State.Contains(rvstPreserveSoftPageBreaks) && !(root && root->State.Contains(rvstCreatingInplace)))
+        ResetUpDownMovingX();
+    TRodoVudaRVData::ClearTemporal();
+}
+
+void TRVEditRVData::StartPartialFormatting() { DestroyResizer(); }
+
+void TRVEditRVData::ResetUpDownMovingX() { FUpDownMovingX = NoUpDownMovingX(); }
+
+bool TRVEditRVData::UpDownMovingXSet() const {
+    return std::bit_cast<std::uint32_t>(FUpDownMovingX) != std::uint32_t{0x7F7FFFFF};
+}
+
+// ---------------------------------------------------------------- caret
+
+Integer TRVEditRVData::GetCurItemNo() {
+    if (!DrawItems || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems->Count()) return -1;
+    Integer itemNo = -1, offs = 0;
+    DrawItem2Item(CaretDrawItemNo, GetOffsBeforeDrawItem(CaretDrawItemNo), itemNo, offs);
+    return itemNo;
+}
+
+Integer TRVEditRVData::GetOffsetInCurItem() {
+    if (!DrawItems || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems->Count()) return -1;
+    Integer drawOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
+    if (CaretOffs >= 0 && CaretOffs < CharEnds.Count() && CharEnds.Items(CaretOffs).DrawItemNo == CaretDrawItemNo)
+        drawOffs = CharEnds.Items(CaretOffs).Offset;
+    Integer itemNo = -1, offs = -1;
+    DrawItem2Item(CaretDrawItemNo, drawOffs, itemNo, offs);
+    return offs;
+}
+
+void TRVEditRVData::LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) {
+    (void)Offs;
+    if (ClearPainters && ItemNo >= 0 && ItemNo < ItemCount()) GetItem(ItemNo)->ClearLiveSpellingResult();
+}
+
+void TRVEditRVData::UndoSetCaret(Integer ItemNo, Integer Offs) {
+    if (!DrawItems || DrawItems->Count() == 0 || ItemNo < 0 || ItemNo >= ItemCount()) return;
+    Integer d = -1, o = 0;
+    Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
+    if (d < 0) return;
+    FSelStartNo = FSelEndNo = d;
+    FSelStartOffs = FSelEndOffs = o;
+}
+
+void TRVEditRVData::Change() {
+    if (IRVEditDataControl* c = EditControl()) c->Change();
+}
+
+// ---------------------------------------------------------------- undo grouping
+
+TRVUndoList* TRVEditRVData::GetUndoList() {
+    if (UndoDest == udUndo && UndoList && UndoList->Limit != 0) return UndoList;
+    if (UndoDest == udRedo) return RedoList;
+    return nullptr;
+}
+
+IRVUndoControl* TRVEditRVData::GetUndoControl() { return dynamic_cast<IRVUndoControl*>(FRodoVuda); }
+
+rtl::TObject* TRVEditRVData::GetUndoEditor() { return FRodoVuda; }
+
+void TRVEditRVData::BeginUndoSequence(TRVUndoType UndoType, bool AllowFinalize) {
+    BeginNamedUndoSequence(UndoType, TRVUnicodeString(), AllowFinalize);
+}
+
+void TRVEditRVData::BeginNamedUndoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption, bool AllowFinalize) {
+    if (AllowFinalize) FinalizeUndoGroup();
+    UndoDest = udUndo;
+    if (!UndoList->BeginItem(UndoType, Caption, GetCurItemNo(), GetOffsetInCurItem(), GetUndoEditor()))
+        UndoDest = udNone;
+}
+
+void TRVEditRVData::BeginRedoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption) {
+    UndoDest = udRedo;
+    if (!RedoList->BeginItem(UndoType, Caption, GetCurItemNo(), GetOffsetInCurItem(), GetUndoEditor()))
+        UndoDest = udNone;
+}
+
+void TRVEditRVData::EndUndoSequence() {
+    UndoList->EndItem(GetUndoEditor());
+    // A primitive run after the step ended must not record into it (or into an older, unrelated
+    // group): recording needs a new Begin...Sequence.
+    UndoDest = udNone;
+}
+
+void TRVEditRVData::SetUndoGroupMode(bool GroupUndo) { UndoList->SetUndoGroupMode(GroupUndo, GetUndoEditor()); }
+
+void TRVEditRVData::BeginUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) {
+    (void)Caption;
+    if (UndoList->GroupModeCount > 0)
+        throw ERodoVudaError("Can't start undo group: undo is already in a grouping mode");
+    FinalizeUndoGroup();
+    UndoDest = udUndo;
+    UndoList->AddBeginGroup2(UndoType, TRVUnicodeString(), GetCurItemNo(), GetOffsetInCurItem(), GetUndoEditor());
+    UndoDest = udNone;
+}
+
+void TRVEditRVData::EndUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) {
+    (void)Caption;
+    if (UndoList->GroupModeCount > 0) throw ERodoVudaError("Can't end undo group: undo is in a grouping mode");
+    FinalizeUndoGroup();
+    UndoDest = udUndo;
+    UndoList->AddEndGroup2(UndoType, TRVUnicodeString(), GetCurItemNo(), GetOffsetInCurItem(), GetUndoEditor());
+    UndoDest = udNone;
+}
+
+void TRVEditRVData::BeginRedoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) {
+    (void)Caption;
+    UndoDest = udRedo;
+    RedoList->AddBeginGroup2(UndoType, TRVUnicodeString(), GetCurItemNo(), GetOffsetInCurItem(), GetUndoEditor());
+    UndoDest = udNone;
+}
+
+void TRVEditRVData::EndRedoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) {
+    (void)Caption;
+    UndoDest = udRedo;
+    RedoList->AddEndGroup2(UndoType, TRVUnicodeString(), GetCurItemNo(), GetOffsetInCurItem(), GetUndoEditor());
+    UndoDest = udNone;
+}
+
+void TRVEditRVData::FinalizeUndoGroup() {
+    if (State.Contains(rvstFinalizingUndo)) return;
+    TStateFlagGuard guard(this, rvstFinalizingUndo);
+    if (FPartialSelectedItem)
+        FPartialSelectedItem->FinalizeUndoGroup();
+    else if (TCustomRVItemInfo* chosen = GetChosenItem())
+        chosen->FinalizeUndoGroup();
+}
+
+void TRVEditRVData::Reformat_(bool FullFormat, Integer StartDrawItem, Integer EndDrawItem, Integer ItemsAdded,
+    bool ThisLevelOnly) {
+    if (FullFormat) {
+        const TRVCoord minWidth = CalculateMinDocWidthPlus(0, nullptr, nullptr);
+        if (std::fabs(minWidth - DocumentWidth) > kCoordTolerance) {
+            Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
+            Invalidate();
+            return;
+        }
+    }
+    FormatParas(StartDrawItem, EndDrawItem, ItemsAdded, ThisLevelOnly);
+}

@@ -1,0 +1,248 @@
+// The document data of an editor: the viewer's root document data plus the caret (a draw item and
+// an index among the caret stops of its line), the current text and paragraph styles and tag that
+// typed text receives, the undo and the redo list and the operations that decide which of them
+// receives records (undo grouping). Every change an editing operation makes goes through one of
+// the Do_ primitives (fmxRVERVDataPrims.cpp): each appends the record that reverses it to the list
+// that GetUndoList answers, then changes the document; it never formats.
+//
+// The editor control is reached through IRVUndoControl (undo) and IRVEditDataControl (the rest);
+// a control that implements neither gets neutral answers.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "editing/fmxRVEditRootProps.h"
+#include "editing/fmxRVUndo.h"
+#include "document/fmxRVBack.h"
+#include "document/fmxRVItemRects.h"
+#include "layout/fmxRVRVData.h"
+
+class TRVUndoInsertItemsInfo;
+class TRVUndoModifyItemProps;
+
+// Where primitive edits record.
+enum TRVUndoDest : Byte { udNone, udUndo, udRedo };
+// The kinds of list operations applied to paragraphs.
+enum TRVParaListOperation : Byte { rvplopChange, rvplopRemove, rvplopLevel };
+
+// One caret stop of the caret line.
+class TRVCharPos {
+public:
+    TRVCoord X = 0;
+    Integer DrawItemNo = -1;
+    Integer Offset = -1;
+    void Assign(const TRVCharPos* Source) {
+        if (!Source) return;
+        X = Source->X;
+        DrawItemNo = Source->DrawItemNo;
+        Offset = Source->Offset;
+    }
+};
+
+// The caret stops of the caret line, in the order of the draw items and, inside one, of the
+// characters.
+class TRVCharPosCollection {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    TRVCharPos* Add() {
+        FItems.emplace_back();
+        return &FItems.back();
+    }
+    void Clear() { FItems.clear(); }
+    TRVCharPos& Items(Integer Index) { return FItems.at(static_cast<size_t>(Index)); }
+    const TRVCharPos& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    void SetItem(Integer Index, const TRVCharPos& Value) { Items(Index).Assign(&Value); }
+
+private:
+    std::vector<TRVCharPos> FItems;
+};
+
+// What the editor data asks of its editor control beyond undo. The editor control implements it.
+class IRVEditDataControl {
+public:
+    virtual ~IRVEditDataControl() = default;
+    // The control's "modified" flag.
+    virtual void SetModified(bool Value) = 0;
+    // The current text (paragraph) style changed: the control raises its event.
+    virtual void CurTextStyleChanged() = 0;
+    virtual void CurParaStyleChanged() = 0;
+    // The document changed (the control's change notification).
+    virtual void Change() = 0;
+};
+
+// A new text item for the second part of a split text item: Item's properties with the options
+// reset to rvioUnicode, then Item's SameAsPrev and a copy of its tag; no checkpoint.
+TCustomRVItemInfo* RVCloneTextItemForSplit(TCustomRVItemInfo* Item, TCustomRVData* RVData);
+
+// Owns the root edit events and properties of an editor's data. A base placed before
+// TRodoVudaRVData, so that they are made before the inherited constructor runs and freed after
+// the inherited destructor (which may still raise events while it frees the items).
+struct TRVEditRootHolder {
+    explicit TRVEditRootHolder(rtl::TObject* AOwner)
+        : FRootEditEvents(std::make_unique<TRVEditRootEvents>()),
+          FRootEditProperties(std::make_unique<TRVEditRootProperties>(AOwner)) {}
+    std::unique_ptr<TRVEditRootEvents> FRootEditEvents;
+    std::unique_ptr<TRVEditRootProperties> FRootEditProperties;
+};
+
+class TRVEditRVData : private TRVEditRootHolder, public TRodoVudaRVData, public IRVUndoEditData {
+public:
+    explicit TRVEditRVData(TCustomRodoVuda* ARodoVuda);
+    ~TRVEditRVData() override;
+    String ClassName() const override { return u"TRVEditRVData"; }
+
+    // ---- life cycle
+    void Clear() override;
+    void ClearTemporal() override;
+    void StartPartialFormatting() override;
+
+    // ---- current styles and tag
+    Integer CurTextStyleNo() const { return FCurTextStyleNo; }
+    Integer CurParaStyleNo() const { return FCurParaStyleNo; }
+    // Set the current style and tell the control.
+    void SetCurTextStyleNo(Integer Value);
+    void SetCurParaStyleNo(Integer Value);
+    Integer GetCurParaStyleNo() override { return FCurParaStyleNo; }
+    void ClearCurTag() {
+        FCurTag.clear();
+        FCurTagStyleNo = -1;
+    }
+    // Forgets the X kept for Up/Down caret moves.
+    void ResetUpDownMovingX();
+    bool UpDownMovingXSet() const;
+
+    // ---- caret (the caret line is built by the caret code)
+    // The item of the caret and the caret's offset in it; -1 without a valid caret.
+    virtual Integer GetCurItemNo();
+    virtual Integer GetOffsetInCurItem();
+    // Destroys the item resizer (none exists in this build).
+    virtual void DestroyResizer() {}
+
+    // ---- undo grouping
+    TRVUndoList* GetUndoList() override;
+    IRVUndoControl* GetUndoControl() override;
+    rtl::TObject* GetUndoEditor() override;
+    void BeginUndoSequence(TRVUndoType UndoType, bool AllowFinalize);
+    void BeginNamedUndoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption, bool AllowFinalize) override;
+    void BeginRedoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
+    void EndUndoSequence();
+    void SetUndoGroupMode(bool GroupUndo);
+    void BeginUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
+    void EndUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
+    void BeginRedoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
+    void EndRedoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
+    void FinalizeUndoGroup();
+    // Formats after an edit: the paragraphs of draw items StartDrawItem..EndDrawItem (numbers
+    // from before the edit) with ItemsAdded, or the whole document when FullFormat was asked for
+    // and the minimum document width really moved.
+    void Reformat_(bool FullFormat, Integer StartDrawItem, Integer EndDrawItem, Integer ItemsAdded, bool ThisLevelOnly);
+
+    // ---- what the undo list asks besides (neutral here; the caret code refines them)
+    void LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) override;
+    void UndoSetCaret(Integer ItemNo, Integer Offs) override;
+    void DoAfterFormatAndCaretPositioning(bool RaiseEvent) override { (void)RaiseEvent; }
+    void CallStyleChangeEvents() override {}
+    // The control's change notification.
+    virtual void Change();
+
+    // ---- primitives: items and text
+    void Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, TCustomRVItemInfo* item, bool FromUndo, bool& FullReformat);
+    TRVUndoInsertItemsInfo* Do_InsertItems_1(Integer ItemNo, Integer Count);
+    void Do_InsertItems_2(Integer ItemNo, Integer Count, TRVUndoInsertItemsInfo* ui, bool& FullReformat);
+    // sl holds the items last first; the items leave sl (it is emptied).
+    void Do_InsertItems(Integer ItemNo, TRVItemList* sl, bool FromUndo, bool& FullReformat);
+    void Do_DeleteItem(Integer ItemNo, bool& FullReformat);
+    void Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool& FullReformat);
+    void Do_ReplaceItem(Integer ItemNo, TCustomRVItemInfo* item);
+    void Do_ModifyItem(Integer ItemNo, const TRVUnicodeString& s, TCustomRVItemInfo* item);
+    void Do_InsertSubstring(Integer ItemNo, Integer Index, const TRVUnicodeString& s);
+    void Do_DeleteSubstring(Integer ItemNo, Integer Index, Integer ALength);
+    void Do_ChangeText(Integer ItemNo, const TRVUnicodeString& s, bool AllowEvent);
+    void Do_Concate(Integer FirstItemNo);
+
+    // ---- primitives: paragraph structure
+    bool Do_Para(Integer FirstItemNo, Integer EndItemNo, Integer ParaNo, bool& FullReformat);
+    bool Do_ParaList(Integer FirstItemNo, TRVIntegerList* ParaList, bool& FullReformat);
+    void Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat);
+    void Do_BR(Integer ItemNo, bool BR, bool& FullReformat);
+    void Do_PageBreak(Integer ItemNo, bool PageBreak);
+    void Do_ClearTextFlow(Integer ItemNo, bool Left, bool Right);
+
+    // ---- primitives: styles, tags, properties
+    void Do_StyleNo(Integer ItemNo, Integer StyleNo);
+    void Do_AssociatedTextStyleNo(Integer ItemNo, Integer TextStyleNo);
+    void ModifyStyleNoByTemplate(TCustomRVItemInfo* Item, Integer NewStyleNo) override;
+    bool Do_Tag(Integer ItemNo, const TRVTag& Tag, bool AssignAsIs);
+    void Do_ChangeVAlign(Integer ItemNo, TRVVAlign VAlign);
+    void Do_ExtraIntProperty(Integer ItemNo, Integer Prop, Integer Value, TRVReformatType ReformatType);
+    void Do_ExtraStrProperty(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value, TRVReformatType ReformatType);
+    void Do_ItemModifyTerminator(Integer ItemNo, bool Opening);
+    void Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat);
+
+    // ---- primitives: document-wide
+    void Do_SetIntProperty(TRVIntProperty Prop, Integer Value);
+    void Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
+    void Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+    // A property of the root editor's background.
+    void Do_SetBackgroundIntProperty(TRVBackgroundPropertyId Prop, Integer Value);
+    void Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc, TRVUndoList* List,
+        const TRVIntegerList* NewIndices);
+    void Do_ChangeAllTextStyles(const TRVIntegerList* StyleMapList, TCustomRVData* SubDoc, TRVUndoList* List,
+        const TRVIntegerList* NewIndices);
+
+    // ---- primitives: checkpoints
+    // Checkpoint nil: checks only. ItemNo -1: the end-of-document place (NotAddedCP).
+    void Do_AddCP(Integer ItemNo, TRVCPInfo* Checkpoint);
+    void Do_DeleteCP(Integer ItemNo);
+    void Do_MoveCP(Integer SrcItemNo, Integer DestItemNo);
+
+    // ---- helpers of the primitives
+    Integer GetParaEndItemNo(Integer ItemNo);
+    bool SetParaNoOfRange(Integer FirstItemNo, Integer EndItemNo, Integer ParaNo, bool& FullReformat);
+    TCustomRVItemInfo* CreateTextItem(const TRVTag& Tag, Integer ParaNo, Integer StyleNo, bool SameAsPrev, bool BR);
+    TCustomRVItemInfo* CreateTextItemFrom(const TRVTag& Tag, TCustomRVItemInfo* Source, bool SameAsPrev, bool BR);
+    TCustomRVItemInfo* InsertNewTextItem(const TRVUnicodeString& s, Integer ItemNo, const TRVTag& Tag, Integer ParaNo,
+        Integer StyleNo, bool SameAsPrev, bool BR, bool& FullReformat);
+    TCustomRVItemInfo* InsertNewTextItemFrom(const TRVUnicodeString& s, Integer ItemNo, const TRVTag& Tag,
+        TCustomRVItemInfo* Source, bool SameAsPrev, bool BR, bool& FullReformat);
+    void InsertEmptyTextItem(Integer ItemNo, const TRVTag& Tag, Integer ParaNo, Integer StyleNo, bool SameAsPrev, bool BR);
+
+    // ---- fields
+    TRVUndoList* UndoList = nullptr;  // owned
+    TRVUndoList* RedoList = nullptr;  // owned, a TRVRedoList
+    TRVUndoDest UndoDest = udNone;
+    Integer CaretDrawItemNo = -1;
+    Integer CaretOffs = -1;
+    TRVCharPosCollection CharEnds;
+    TRVCoord CaretHeight = 0;
+    bool ChangingCaretVisibility = false;
+    TRVEditRootEvents* RootEditEvents() const { return FRootEditEvents.get(); }
+    TRVEditRootProperties* RootEditProperties() const { return FRootEditProperties.get(); }
+    Integer PrevTextStyleNo() const { return FPrevTextStyleNo; }
+    const TRVTag& CurTag() const { return FCurTag; }
+    Integer CurTagStyleNo() const { return FCurTagStyleNo; }
+    void SetCurTag(const TRVTag& Tag, Integer StyleNo) {
+        FCurTag = Tag;
+        FCurTagStyleNo = StyleNo;
+    }
+    float UpDownMovingX() const { return FUpDownMovingX; }
+    void SetUpDownMovingX(float Value) { FUpDownMovingX = Value; }
+
+protected:
+    IRVEditDataControl* EditControl() const;
+    // An item that leaves the document: into Record when a list answers (MovingToUndoList), else
+    // freed.
+    void ItemLeaves(Integer ItemNo, TCustomRVItemInfo* Item, rtl::TObject* Record);
+
+    Integer FPrevTextStyleNo = 0;
+    TRVTag FCurTag;
+    Integer FCurTagStyleNo = -1;
+    fmx::TControl* ResizingControl = nullptr;
+    float FUpDownMovingX;
+    bool FCaretPosAdjustable = false;
+    fmx::TRectF FCustomCaretRect{};
+    TRVUnicodeString FCharBuffer;
+    Integer FCurTextStyleNo = 0;
+    Integer FCurParaStyleNo = 0;
+};
