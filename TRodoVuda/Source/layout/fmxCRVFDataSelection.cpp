@@ -16,6 +16,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
@@ -306,8 +307,9 @@ fmx::TRectF TCustomRVFormattedData::GetClientSelectionRect() {
 }
 
 fmx::TRectF TCustomRVFormattedData::GetSelectionRect() {
-    // An in-place editor that is a viewer control answers for its own document; the control
-    // does not give its document out yet, so this document's rectangle is used.
+    // An in-place editor that is a viewer control answers for its own document.
+    if (auto* editor = dynamic_cast<TCustomRodoVuda*>(GetInplaceEditor()); editor && editor->RVData)
+        return static_cast<TCustomRVFormattedData*>(editor->RVData.get())->GetSelectionRect();
     fmx::TRectF r = GetClientSelectionRect();
     const fmx::TPointF p = ClientToScreen(fmx::TPointF{0, 0});
     r.Offset(p.X, p.Y);
