@@ -41,6 +41,14 @@ public:
         return r;
     }
     using TRodoVudaRVData::IsRoot;
+    // An in-place editor set by the test (else the control's); style-deletion notices counted.
+    rtl::TObject* Editor = nullptr;
+    rtl::TObject* GetInplaceEditor() override { return Editor ? Editor : TRodoVudaRVData::GetInplaceEditor(); }
+    int StyleDeletions = 0;
+    void AfterDeleteStyles(TRVDeleteUnusedStylesData* Data) override {
+        ++StyleDeletions;
+        TRodoVudaRVData::AfterDeleteStyles(Data);
+    }
 };
 
 // A control whose root document logs formatting and whose repaints are counted.

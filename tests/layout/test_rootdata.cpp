@@ -492,4 +492,19 @@ TEST_F(RootData, UnassigningTheChosenDocumentIsNotReentered) {
     EXPECT_EQ(D()->GetInplaceEditor(), nullptr);
 }
 
+TEST(RootDataEditor, StyleDeletionReachesAViewerUsedAsInplaceEditor) {
+    TTestViewer outer, inner;
+    outer.Data()->AfterDeleteStyles(nullptr);
+    EXPECT_EQ(inner.Data()->StyleDeletions, 0);
+    outer.Data()->Editor = &inner;
+    outer.Data()->AfterDeleteStyles(nullptr);
+    EXPECT_EQ(outer.Data()->StyleDeletions, 2);
+    EXPECT_EQ(inner.Data()->StyleDeletions, 1);
+    // An in-place editor that is no viewer control is not told.
+    rtl::TObject other;
+    outer.Data()->Editor = &other;
+    outer.Data()->AfterDeleteStyles(nullptr);
+    EXPECT_EQ(inner.Data()->StyleDeletions, 1);
+}
+
 }  // namespace

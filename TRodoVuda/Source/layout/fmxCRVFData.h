@@ -884,6 +884,9 @@ public:
     // The control's auto-scroll timer calls it on the root document after each scroll step;
     // nothing here, so that the step only scrolls.
     void OnTimerScroll() {}
+    // The styles were renumbered after unused ones were deleted: a viewer control used as
+    // in-place editor is told too, for its own document.
+    void AfterDeleteStyles(TRVDeleteUnusedStylesData* Data) override;
     // ---- end of document services
 
     // ---- painting (fmxCRVFDataPaint.cpp; backgrounds, page breaks and marks in

@@ -3,6 +3,7 @@
 // control, deleting items and whole paragraphs (numbering the hypertext again), the formatting state
 // bracket and the after-formatting hook.
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRodoVuda.h"
 
 #include <exception>
 
@@ -219,4 +220,9 @@ void TCustomRVFormattedData::ShiftIndexAfterDeletion(Integer& Index, Integer Fir
 void TCustomRVFormattedData::FreeBackgroundThumbnail() {
     TRVBackgroundProperties* background = GetBackground();
     if (background && background->HasThumbnail()) background->FreeThumbnail();
+}
+
+void TCustomRVFormattedData::AfterDeleteStyles(TRVDeleteUnusedStylesData* Data) {
+    if (auto* editor = dynamic_cast<TCustomRodoVuda*>(GetInplaceEditor()); editor && editor->RVData)
+        static_cast<TCustomRVFormattedData*>(editor->RVData.get())->AfterDeleteStyles(Data);
 }
