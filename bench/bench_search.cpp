@@ -11,56 +11,13 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "support/RVTestDocGen.h"
+#include "support/RVTestFormattedData.h"
 
 namespace {
 
-// A root formatted document with no view: nothing to scroll or repaint.
-class TSearchDoc : public TCustomRVFormattedData {
-public:
-    explicit TSearchDoc(TRVStyle* AStyle) : FStyle(AStyle) {}
-    ~TSearchDoc() override { Clear(); }
-    TRVFlags GetFlags() const override { return {rvflRoot}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Props; }
-    TRVDataRootEvents* GetRootEvents() override { return &Events; }
-    TRVStyle* GetRVStyle() override { return FStyle; }
-    TRVOptions GetOptions() override { return {}; }
-    TRVCoord GetAreaWidth() override { return 600; }
-    TRVCoord GetAreaHeight() override { return 600; }
-    Integer GetLeftMargin() override { return 0; }
-    Integer GetRightMargin() override { return 0; }
-    Integer GetTopMargin() override { return 0; }
-    Integer GetBottomMargin() override { return 0; }
-    Integer GetMinTextWidth() override { return 0; }
-    Integer GetMaxTextWidth() override { return 0; }
-    TRVCoord GetWidth() override { return 600; }
-    TRVCoord GetHeight() override { return 600; }
-    void SetDocumentAreaSize(TRVCoord, TRVCoord, bool, bool) override {}
-    void AdjustVScrollUnits() override {}
-    void ScrollTo(TRVCoord, bool) override {}
-    void HScrollTo(TRVCoord) override {}
-    TRVCoord GetVSmallStep() override { return 10; }
-    bool IsAssignedRVMouseUp() override { return false; }
-    bool IsAssignedRVMouseDown() override { return false; }
-    bool IsAssignedJump() override { return false; }
-    bool IsAssignedCheckpointVisible() override { return false; }
-    void DoCheckpointVisible(TCheckpointData) override {}
-    TRVBackgroundProperties* GetBackground() override { return nullptr; }
-    void DoRVMouseUp(fmx::TMouseButton, fmx::TShiftState, Integer, TRVCoord, TRVCoord) override {}
-    void DoRVMouseDown(fmx::TMouseButton, fmx::TShiftState, Integer, TRVCoord, TRVCoord) override {}
-    void DoJump(Integer) override {}
-    void DoRVMouseMove(Integer) override {}
-    TCursor GetNormalCursor() override { return crDefault; }
-    TRVDataRootProperties Props;
-    TRVDataRootEvents Events;
-
-private:
-    TRVStyle* FStyle;
-};
-
 struct TDocument {
     std::unique_ptr<TRVStyle> Style;
-    std::unique_ptr<TSearchDoc> Doc;
+    std::unique_ptr<rvtest::TRVTestFormattedData> Doc;
     int64_t Chars = 0;
     TDocument() {
         rvtest::RVTestRegisterItemKinds();
@@ -68,7 +25,11 @@ struct TDocument {
         rvtest::TRVTestDocGenOptions o;
         o.Pages = 100;
         rvtest::RVTestFillStyles(Style.get(), o);
-        Doc = std::make_unique<TSearchDoc>(Style.get());
+        // A root document with no view, 600 wide, on the generated style sheet.
+        Doc = std::make_unique<rvtest::TRVTestFormattedData>(false);
+        Doc->SetRVStyle(Style.get());
+        Doc->LeftMargin = Doc->RightMargin = Doc->TopMargin = Doc->BottomMargin = 0;
+        Doc->AreaWidth = Doc->AreaHeight = Doc->Width = Doc->Height = 600;
         Chars = rvtest::RVTestGenerateDocument(Doc.get(), o);
     }
 };
