@@ -341,20 +341,28 @@ void RVClearClipboard() {
     RVCloseClipboard();
 }
 
-bool RVGetClipboardStringW(TRVUnicodeString& s, TRVClipboardFormat Format) {
-    s.clear();
+namespace {
+// The bytes of Format on the clipboard, read inside one open; false when it has none.
+bool ReadClipboardBlock(TRVClipboardFormat Format, std::string& Block) {
     TRVFMXWinClipboard* cb = RVClipboard();
     Cardinal id = cb->GetFormatId(Format);
     if (!cb->HasFormat(id)) return false;
     RVOpenClipboard();
-    std::string block;
     try {
-        cb->GetAsHandle(id, block);
+        cb->GetAsHandle(id, Block);
     } catch (...) {
         RVCloseClipboard();
         throw;
     }
     RVCloseClipboard();
+    return true;
+}
+}  // namespace
+
+bool RVGetClipboardStringW(TRVUnicodeString& s, TRVClipboardFormat Format) {
+    s.clear();
+    std::string block;
+    if (!ReadClipboardBlock(Format, block)) return false;
     size_t units = (block.size() + 1) / 2;
     s.reserve(units);
     for (size_t i = 0; i < units; ++i) {
@@ -369,18 +377,8 @@ bool RVGetClipboardStringW(TRVUnicodeString& s, TRVClipboardFormat Format) {
 
 bool RVGetClipboardStringA(TRVAnsiString& s, TRVClipboardFormat Format) {
     s.clear();
-    TRVFMXWinClipboard* cb = RVClipboard();
-    Cardinal id = cb->GetFormatId(Format);
-    if (!cb->HasFormat(id)) return false;
-    RVOpenClipboard();
     std::string block;
-    try {
-        cb->GetAsHandle(id, block);
-    } catch (...) {
-        RVCloseClipboard();
-        throw;
-    }
-    RVCloseClipboard();
+    if (!ReadClipboardBlock(Format, block)) return false;
     s = TRVAnsiString(block.c_str());
     return true;
 }
