@@ -208,6 +208,18 @@ public:
         TCustomRVItemInfo* Source, bool SameAsPrev, bool BR, bool& FullReformat);
     void InsertEmptyTextItem(Integer ItemNo, const TRVTag& Tag, Integer ParaNo, Integer StyleNo, bool SameAsPrev, bool BR);
 
+    // ---- caret core and caret keys (fmxRVERVDataCaret.cpp, fmxRVERVDataKeys.cpp)
+    // ---- end of caret core and caret keys
+
+    // ---- inserting at the caret and text insertion (fmxRVERVDataInsert.cpp, fmxRVERVDataText.cpp)
+    // ---- end of inserting at the caret and text insertion
+
+    // ---- editor data services (fmxRVERVDataServices.cpp)
+    // ---- end of editor data services
+
+    // ---- more primitives (fmxRVERVDataPrims2.cpp)
+    // ---- end of more primitives
+
     // ---- fields
     TRVUndoList* UndoList = nullptr;  // owned
     TRVUndoList* RedoList = nullptr;  // owned, a TRVRedoList
@@ -245,4 +257,13 @@ protected:
     TRVUnicodeString FCharBuffer;
     Integer FCurTextStyleNo = 0;
     Integer FCurParaStyleNo = 0;
+
+    // ---- fields of the caret core and caret keys
+    // ---- end of fields of the caret core and caret keys
+    // ---- fields of inserting at the caret and text insertion
+    // ---- end of fields of inserting at the caret and text insertion
+    // ---- fields of the editor data services
+    // ---- end of fields of the editor data services
+    // ---- fields of more primitives
+    // ---- end of fields of more primitives
 };

@@ -1199,6 +1199,9 @@ public:
     virtual void LoadFormattingFromStream(rtl::TStream* Stream);
     // ---- end of formatting snapshot
 
+    // ---- mouse input and selecting (fmxCRVFDataMouse.cpp)
+    // ---- end of mouse input and selecting
+
 private:
     bool ShowsHiddenText();
     // The raw hidden test (style or flag) without the options and the list-marker rule.

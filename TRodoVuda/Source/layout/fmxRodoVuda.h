@@ -798,6 +798,12 @@ protected:
 public:
     // ---- end of loading, saving, format detection and copying
 
+    // ---- input, posted events, context menu and auto-scroll (fmxRodoVudaInput.cpp)
+    // ---- end of input, posted events, context menu and auto-scroll
+
+    // ---- selection, search, copying, coordinates and scrolling to items (fmxRodoVudaSelect.cpp)
+    // ---- end of selection, search, copying, coordinates and scrolling to items
+
 protected:
     // The constructor of a descendant with its own root document class.
     explicit TCustomRodoVuda(TRodoVudaRVDataClass DataClass);
