@@ -712,3 +712,17 @@ TEST_F(SubDocPrimitive, RememberSubDocOpensAStepThatUndoes) {
     d->RememberSubDoc(Saved(), O());
     EXPECT_EQ(d->UndoList->Count(), 0);
 }
+
+TEST_F(SubDocPrimitive, ChangeSubDocOfADocumentWithStyleTemplates) {
+    TRVEditRVData* d = D();
+    Style->StyleTemplates()->Add()->SetName(u"Normal");
+    Other->SetUseStyleTemplates(true);
+    Fill({{u"new", 1}});
+    std::unique_ptr<TRVMemoryStream> content = Saved();
+    Fill({{u"old", 0}, {u"text", 2}});
+    Other->Format();
+    const auto state = [this] { return Dump(O()) + " | " + Templates(Style.get()); };
+    const std::string templates = Templates(Style.get());
+    RoundTrip(state, [&] { d->Do_ChangeSubDoc(content.get(), O()); }, "old/0/0 text/2/0 | " + templates,
+        "new/1/0 | " + templates, 1);
+}

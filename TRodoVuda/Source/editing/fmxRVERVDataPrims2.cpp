@@ -263,7 +263,15 @@ void TRVEditRVData::Do_ChangeSubDoc(TRVMemoryStream* Stream, TCustomRVData* SubD
     Stream->SetPosition(0);
     TRVColor color = rvclNone;
     TRVStyle* style = SubDoc->GetRVStyle();
-    SubDoc->LoadRVFFromStream(Stream, color, nullptr, nullptr, style ? style->StyleTemplates() : nullptr);
+    if (!SubDoc->LoadRVFFromStream(Stream, color, nullptr, nullptr, style ? style->StyleTemplates() : nullptr) &&
+        style) {
+        // The reader refuses a stream with a templates record of its own when templates are
+        // handed in (a document that uses style templates saves them): it is read again with its
+        // own, rather than leaving the sub-document empty.
+        Stream->SetPosition(0);
+        color = rvclNone;
+        SubDoc->LoadRVFFromStream(Stream, color, nullptr, nullptr, nullptr);
+    }
     if (TCustomRodoVuda* control = RVControlOfRootData(SubDoc)) control->Format();
 }
 
