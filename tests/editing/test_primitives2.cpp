@@ -9,7 +9,7 @@
 #include "document/fmxRVItemControl.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "rtl/Persistence.h"
+#include "rtl/TypInfo.h"
 
 using namespace editdatatest;
 

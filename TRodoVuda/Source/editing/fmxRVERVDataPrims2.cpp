@@ -13,7 +13,7 @@
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "layout/fmxRodoVuda.h"
-#include "rtl/Persistence.h"
+#include "rtl/TypInfo.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
