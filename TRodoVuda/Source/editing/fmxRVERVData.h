@@ -266,6 +266,56 @@ public:
     void SetCaretPosition(TRVCoord X, TRVCoord Y);
     void SetCaretSize(TRVCoord W, TRVCoord H);
     bool CaretPosAdjustable() const { return FCaretPosAdjustable; }
+
+    // ---- caret keys (fmxRVERVDataKeys.cpp)
+    // The side from which the caret enters an item with sub-documents (a table).
+    enum TRVEnterDirection : Byte { rvedLeft, rvedRight, rvedTop, rvedBottom };
+    // The navigation keys with the state of Shift (extend the selection) and Ctrl (by words,
+    // paragraphs, the whole document). The result is true when the caret stayed because it is at
+    // the document's edge (the control then lets the caret leave a table cell); the page keys
+    // always answer false.
+    bool OnLeftPress(bool Shift, bool Ctrl);
+    bool OnRightPress(bool Shift, bool Ctrl);
+    bool OnUpPress(bool Shift, bool Ctrl);
+    bool OnDownPress(bool Shift, bool Ctrl);
+    bool OnHomePress(bool Shift, bool Ctrl);
+    bool OnEndPress(bool Shift, bool Ctrl);
+    bool OnPgUpPress(bool Shift);
+    bool OnPgDownPress(bool Shift);
+    // The caret to the start of the paragraph before the caret's (to the end of the paragraph
+    // after it); Select extends the selection end.
+    void MoveCaretToTheBeginningOfThePrevParagraph(bool Select);
+    void MoveCaretToTheEndOfTheNextParagraph(bool Select);
+    // Before a Shift+key move: without a selection, the anchor and the moving end go to the
+    // caret. After it: the moving end is the caret (whole paragraphs in the paragraph selection
+    // mode), then the selection events.
+    void StartShiftMoving();
+    void EndShiftMoving();
+    // The moving end of the selection := the caret.
+    void UpdateSelectionEnd();
+    // Asks Item whether it takes the caret (selection events locked meanwhile).
+    bool EnterItem(TCustomRVItemInfo* Item, TRVEnterDirection From, TRVCoord Coord);
+    // Called after a caret move that changed lines (Shift not held); nothing to do here.
+    void InvalidateAfterCaretMove() {}
+    // The X remembered for vertical moves, kept by the root document data in root coordinates
+    // and converted for a nested document; the largest Single value when none is remembered.
+    float GetUpDownMovingX();
+    bool IsCaretAtTheLineStart() const { return CaretOffs == 0; }
+    bool IsCaretAtTheLineEnd() const { return CaretOffs == CharEnds.Count() - 1; }
+    bool IsCaretOnTheLastLine();
+    // The caret is at the start of its line (WideEmptyAtStart: also on the second stop of a line
+    // that is one wide empty text item), the line starts at the start of its item, and that item
+    // (or its list marker) starts a displayed paragraph (ParaStart) or line.
+    bool IsCaretAtTheBeginningOfParaOrLine(bool ParaStart, bool WideEmptyAtStart);
+    // The caret is at the end of its line and item, and what follows starts a displayed
+    // paragraph (ParaEnd) or line, or nothing follows. CaretDrawItemNo follows the caret stop.
+    bool IsCaretAtTheEndOfParaOrLine(bool ParaEnd);
+    // A caret on a list marker goes to the start of the next draw item (Forward, or a marker
+    // that is draw item 0) or to the end of the previous one; DIOffs receives the new offset.
+    void SkipMarkerAtCaret(bool Forward, Integer& DIOffs);
+    // An item position on a list marker goes to the end of the item before (backwards, unless
+    // it is the first item or after the marker) or to the start of the item after.
+    void MovePosOffMarker(Integer& ItemNo, Integer& Offs, bool Forward);
     // ---- end of caret core and caret keys
 
     // ---- inserting at the caret and text insertion (fmxRVERVDataInsert.cpp, fmxRVERVDataText.cpp)
@@ -296,7 +346,8 @@ public:
         FCurTagStyleNo = StyleNo;
     }
     float UpDownMovingX() const { return FUpDownMovingX; }
-    void SetUpDownMovingX(float Value) { FUpDownMovingX = Value; }
+    // Stores X (this document's coordinates) in the root document data (fmxRVERVDataKeys.cpp).
+    void SetUpDownMovingX(float Value);
 
 protected:
     IRVEditDataControl* EditControl() const;
