@@ -376,6 +376,7 @@ void TRVEditRVData::ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontC
         }
         // d. The item that decides the text style, and the one to fall back on.
         Integer decidingItemNo = caretItemNo, decidingDrawItemNo = CaretDrawItemNo, fallbackItemNo = -1;
+        if (caretItemNo != DrawItems->Get(CaretDrawItemNo)->ItemNo) Item2LastDrawItem(caretItemNo, decidingDrawItemNo);
         const bool selection = !(FSelStartNo == FSelEndNo && FSelStartOffs == FSelEndOffs);
         if (FSelEndNo >= 0 && FSelEndNo < count) {
             if (selection) {
