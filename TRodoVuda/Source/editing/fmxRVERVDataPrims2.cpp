@@ -113,10 +113,12 @@ void TRVEditRVData::ReformatAfterControlResize(Integer ItemNo, TRVCoord OldWidth
     const bool full = std::fabs(now - before) > kCoordTolerance &&
                       (before >= DocumentWidth - kCoordTolerance || now > DocumentWidth + kCoordTolerance);
     const Integer drawItemNo = GetItem(ItemNo)->DrawItemNo;
-    if (drawItemNo < 0 || drawItemNo >= DrawItems->Count())
-        Reformat_(true, 0, DrawItems->Count() - 1, 0, true);
-    else
+    if (drawItemNo < 0 || drawItemNo >= DrawItems->Count()) {
+        // Not laid out yet: the whole document.
+        Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
+    } else {
         Reformat_(full, drawItemNo, drawItemNo, 0, true);
+    }
     Invalidate();
 }
 
