@@ -215,6 +215,16 @@ public:
     // ---- end of inserting at the caret and text insertion
 
     // ---- editor data services (fmxRVERVDataServices.cpp)
+    // Persistent checkpoints survive edits of their items. Has: the item has one. ParaHas: some
+    // item of ItemNo's paragraph has one. Move (before the item is removed or merged): true when
+    // the item has none, or when its checkpoint moved to the next item of the paragraph (not
+    // with ToPrev) or else to the previous item; false when neither can take it.
+    bool HasPersistentCheckpoint(Integer ItemNo);
+    bool ParaHasPersistentCheckpoint(Integer ItemNo);
+    bool MovePersistentCheckpoint(Integer ItemNo, bool ToPrev);
+
+    // The editor data of the root document (this one for the root).
+    TRVEditRVData* RootEditRVData();
     // ---- end of editor data services
 
     // ---- more primitives (fmxRVERVDataPrims2.cpp)
@@ -229,8 +239,9 @@ public:
     TRVCharPosCollection CharEnds;
     TRVCoord CaretHeight = 0;
     bool ChangingCaretVisibility = false;
-    TRVEditRootEvents* RootEditEvents() const { return FRootEditEvents.get(); }
-    TRVEditRootProperties* RootEditProperties() const { return FRootEditProperties.get(); }
+    // This document's own when it is the root document (rvflRoot), else the root document's.
+    TRVEditRootEvents* RootEditEvents();
+    TRVEditRootProperties* RootEditProperties();
     Integer PrevTextStyleNo() const { return FPrevTextStyleNo; }
     const TRVTag& CurTag() const { return FCurTag; }
     Integer CurTagStyleNo() const { return FCurTagStyleNo; }
@@ -263,6 +274,11 @@ protected:
     // ---- fields of inserting at the caret and text insertion
     // ---- end of fields of inserting at the caret and text insertion
     // ---- fields of the editor data services
+    // The item resizer around a resizable selected item; none exists in this build (the resizer
+    // comes with item resizing), so it stays null and DestroyResizer has nothing to free.
+    class TRVItemResizer* FResizer = nullptr;
+    // The drop caret while something is dragged over the editor (the root document's), else null.
+    TRVDragDropCaretInfo* FDragDropCaretInfo = nullptr;
     // ---- end of fields of the editor data services
     // ---- fields of more primitives
     // ---- end of fields of more primitives
