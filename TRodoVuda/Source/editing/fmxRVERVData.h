@@ -269,6 +269,66 @@ public:
     // ---- end of caret core and caret keys
 
     // ---- inserting at the caret and text insertion (fmxRVERVDataInsert.cpp, fmxRVERVDataText.cpp)
+    // Puts the new item info (taken over by the call) with its text s at the caret: before or
+    // after the caret item, inside a text item it splits, or in place of an empty text item;
+    // records through the primitives, reformats the smallest range and puts the caret after the
+    // item (before it with CaretBefore). SplitText: the former text of a split text item (empty
+    // when the item-text-edit event was raised for it, CallTEEvent). False with a beep when
+    // nothing could be inserted; true also when the item was dropped silently. The caller has
+    // deleted the selection and opened the undo step.
+    bool InsertSomething(TCustomRVItemInfo* info, TRVUnicodeString& s, TRVUnicodeString& SplitText, bool AutoTag,
+        bool CaretBefore, bool CallTEEvent);
+    // A typed character (Key): a high surrogate waits in FCharBuffer for its pair; otherwise the
+    // buffer goes to InsertTextTyping.
+    void KeyPress(Char& Key);
+    // Types text (one character or a surrogate pair) at the caret: into the current text item in
+    // place, recorded as typing, or as a new item of the current text style.
+    void InsertTextTyping(const TRVUnicodeString& text);
+    // Inserts a string at the caret, cut into paragraphs, line breaks and tab items, as one step
+    // (the caller opens the undo group): the first item through the caret placement, the others
+    // with one record.
+    void InsertTextW(const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore);
+    void InsertTextA(const TRVAnsiString& text, bool AutoTag, bool CaretBefore, TRVCodePage CodePage);
+    // The rest of the stream as UTF-16 (an odd byte count raises "Can't perform Unicode
+    // operation"); false when inserting raised.
+    bool InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag);
+    // The rest of the stream as bytes of CodePage (OEM: of the OEM code page).
+    bool InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool AutoTag, TRVCodePage CodePage);
+    // False for any failure, a missing file included.
+    bool InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag);
+    bool InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, TRVCodePage CodePage);
+    // The current tag from the current item, when its style may pass it to the current text style.
+    void AssignCurTag();
+    // Whether a tag taken for text style TagStyleNo may be given to an item of style StyleNo.
+    bool IsCurTagApplicable(Integer StyleNo, Integer TagStyleNo);
+    // The item-text-edit event for item ItemNo (OldText: its text before): the tag and the style
+    // it answers are applied as undoable steps; true when either changed. False without a
+    // handler. The Ex form opens an UndoType step first when something changed.
+    bool DoItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo);
+    bool DoItemTextEditEx(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType);
+    // A new text item of StyleNo with the text s, through InsertSomething (CallTEEvent true).
+    void InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString& SplitText, Integer StyleNo, bool AutoTag,
+        bool CaretBefore);
+    // Inserts at DestItemNo a copy of the list marker that begins the paragraph of ItemNo (its
+    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering): through
+    // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
+    // paragraph has no marker (or, with SkipHidden, a hidden one).
+    bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
+    // What this data asks of the editor control for text insertion; the control's own answers
+    // come with the control. The change gate (true: allowed).
+    virtual bool EditorBeforeChange(bool FromOutside) {
+        (void)FromOutside;
+        return true;
+    }
+    // The item-text-edit event: false when no handler is assigned; else the handler may change
+    // NewTag and NewStyleNo (given the item's tag and actual style) and true is answered.
+    virtual bool EditorItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo, TRVTag& NewTag,
+        Integer& NewStyleNo) {
+        (void)OldText, (void)ItemNo, (void)NewTag, (void)NewStyleNo;
+        return false;
+    }
+    // The editor option that clears the current tag when another text style is applied.
+    virtual bool EditorClearTagOnStyleApp() { return false; }
     // ---- end of inserting at the caret and text insertion
 
     // ---- editor data services (fmxRVERVDataServices.cpp)
@@ -330,6 +390,25 @@ protected:
     std::unique_ptr<fmx::TCaret> FCaret;
     // ---- end of fields of the caret core and caret keys
     // ---- fields of inserting at the caret and text insertion
+    // Places info at the caret without formatting (see InsertSomething); info becomes null when
+    // it was dropped. Out: InsertItemNo, ItemsAdded, FullReformat, NewListNo (-1 unless a
+    // numbered marker joined an earlier list). ForceNewPara: info must start a paragraph;
+    // UseCurParaNo: a paragraph-starting info gets FCurParaStyleNo.
+    bool PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString& s, TRVUnicodeString& SplitText, bool AutoTag,
+        bool CallTEEvent, Integer& InsertItemNo, Integer& ItemsAdded, bool& FullReformat, Integer& NewListNo,
+        bool ForceNewPara, bool UseCurParaNo);
+    // Whether putting info (text s) in at N would separate sticking items that info cannot join;
+    // a refusal beeps.
+    bool PlaceItemAtCaret_IsRefusedBySticking(Integer N, TCustomRVItemInfo* info, const TRVUnicodeString& s);
+    // With AutoTag, a text info takes the tag of item N (or of Other, see the source).
+    void PlaceItemAtCaret_TakeNeighbourTag(Integer N, Integer Other, TCustomRVItemInfo* info, bool AutoTag);
+    void InsertTextTyping_InsertAsNewItem(const TRVUnicodeString& text);
+    // The state of one InsertTextW run.
+    struct TRVTextInsertion;
+    void InsertTextW_AddTextPiece(TRVTextInsertion& T, const TRVUnicodeString& Piece);
+    void InsertTextW_AddTab(TRVTextInsertion& T);
+    bool AddInsertedTextItem(TRVTextInsertion& T, TCustomRVItemInfo* item, TRVUnicodeString& s);
+    void FinalizeTextInsertion(TRVTextInsertion& T);
     // ---- end of fields of inserting at the caret and text insertion
     // ---- fields of the editor data services
     // The item resizer around a resizable selected item; none exists in this build (the resizer
