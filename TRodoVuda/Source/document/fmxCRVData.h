@@ -46,7 +46,9 @@ enum TRVState : Byte {
     // touch states, an editor document not formatted yet, the control's name was set.
     rvstNoScroll, rvstUnAssigningChosen, rvstLongTap, rvstTouchMouseDown, rvstEditorUnformatted, rvstNameSet,
     // The editor: an item is closing its pending undo work; a cell editor is being created.
-    rvstFinalizingUndo, rvstCreatingInplace
+    rvstFinalizingUndo, rvstCreatingInplace,
+    // The hypertext numbers were rebuilt since the last mouse move.
+    rvstJumpsJustBuilt
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

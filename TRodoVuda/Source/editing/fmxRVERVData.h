@@ -266,6 +266,56 @@ public:
     void SetCaretPosition(TRVCoord X, TRVCoord Y);
     void SetCaretSize(TRVCoord W, TRVCoord H);
     bool CaretPosAdjustable() const { return FCaretPosAdjustable; }
+
+    // ---- caret keys (fmxRVERVDataKeys.cpp)
+    // The side from which the caret enters an item with sub-documents (a table).
+    enum TRVEnterDirection : Byte { rvedLeft, rvedRight, rvedTop, rvedBottom };
+    // The navigation keys with the state of Shift (extend the selection) and Ctrl (by words,
+    // paragraphs, the whole document). The result is true when the caret stayed because it is at
+    // the document's edge (the control then lets the caret leave a table cell); the page keys
+    // always answer false.
+    bool OnLeftPress(bool Shift, bool Ctrl);
+    bool OnRightPress(bool Shift, bool Ctrl);
+    bool OnUpPress(bool Shift, bool Ctrl);
+    bool OnDownPress(bool Shift, bool Ctrl);
+    bool OnHomePress(bool Shift, bool Ctrl);
+    bool OnEndPress(bool Shift, bool Ctrl);
+    bool OnPgUpPress(bool Shift);
+    bool OnPgDownPress(bool Shift);
+    // The caret to the start of the paragraph before the caret's (to the end of the paragraph
+    // after it); Select extends the selection end.
+    void MoveCaretToTheBeginningOfThePrevParagraph(bool Select);
+    void MoveCaretToTheEndOfTheNextParagraph(bool Select);
+    // Before a Shift+key move: without a selection, the anchor and the moving end go to the
+    // caret. After it: the moving end is the caret (whole paragraphs in the paragraph selection
+    // mode), then the selection events.
+    void StartShiftMoving();
+    void EndShiftMoving();
+    // The moving end of the selection := the caret.
+    void UpdateSelectionEnd();
+    // Asks Item whether it takes the caret (selection events locked meanwhile).
+    bool EnterItem(TCustomRVItemInfo* Item, TRVEnterDirection From, TRVCoord Coord);
+    // Called after a caret move that changed lines (Shift not held); nothing to do here.
+    void InvalidateAfterCaretMove() {}
+    // The X remembered for vertical moves, kept by the root document data in root coordinates
+    // and converted for a nested document; the largest Single value when none is remembered.
+    float GetUpDownMovingX();
+    bool IsCaretAtTheLineStart() const { return CaretOffs == 0; }
+    bool IsCaretAtTheLineEnd() const { return CaretOffs == CharEnds.Count() - 1; }
+    bool IsCaretOnTheLastLine();
+    // The caret is at the start of its line (WideEmptyAtStart: also on the second stop of a line
+    // that is one wide empty text item), the line starts at the start of its item, and that item
+    // (or its list marker) starts a displayed paragraph (ParaStart) or line.
+    bool IsCaretAtTheBeginningOfParaOrLine(bool ParaStart, bool WideEmptyAtStart);
+    // The caret is at the end of its line and item, and what follows starts a displayed
+    // paragraph (ParaEnd) or line, or nothing follows. CaretDrawItemNo follows the caret stop.
+    bool IsCaretAtTheEndOfParaOrLine(bool ParaEnd);
+    // A caret on a list marker goes to the start of the next draw item (Forward, or a marker
+    // that is draw item 0) or to the end of the previous one; DIOffs receives the new offset.
+    void SkipMarkerAtCaret(bool Forward, Integer& DIOffs);
+    // An item position on a list marker goes to the end of the item before (backwards, unless
+    // it is the first item or after the marker) or to the start of the item after.
+    void MovePosOffMarker(Integer& ItemNo, Integer& Offs, bool Forward);
     // ---- end of caret core and caret keys
 
     // ---- inserting at the caret and text insertion (fmxRVERVDataInsert.cpp, fmxRVERVDataText.cpp)
@@ -332,6 +382,104 @@ public:
     // ---- end of inserting at the caret and text insertion
 
     // ---- editor data services (fmxRVERVDataServices.cpp)
+    // What the services ask of the editor control beyond IRVEditDataControl. The editor control
+    // implements it; every operation has a neutral default (a control without it has no live
+    // spelling, and its change notification is IRVEditDataControl::Change).
+    class IRVEditServicesControl {
+    public:
+        virtual ~IRVEditServicesControl() = default;
+        // The control's change notification (the redo list is emptied with ClearRedo).
+        virtual void DoChange(bool ClearRedo) { (void)ClearRedo; }
+        // The control's option that keeps read-only mode from building the hyperlink list.
+        virtual bool NoReadOnlyJumps() { return false; }
+        // The selection changed: the control's own handling, before the data's.
+        virtual void Selecting() {}
+        // Brings the platform's text-input (input method) service up to date.
+        virtual void UpdateTextService() {}
+        // The OnMeasureCustomCaret event (the root editor as sender) may change Rect.
+        virtual void DoMeasureCustomCaret(fmx::TRectF& Rect) { (void)Rect; }
+        // Live spelling of the viewer control: recheck from (RVData, ItemNo, Offs) later; check
+        // the current item of the innermost editor now.
+        virtual void LaterSetBackLiveSpellingTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) {
+            (void)RVData; (void)ItemNo; (void)Offs;
+        }
+        virtual void LiveSpellingCheckCurrentItem() {}
+    };
+
+    // Formatting with the caret kept: OnlyResized and OnlyTail keep the caret at its item
+    // position; any other format removes the selection and puts the caret at the start of item 0.
+    // Nothing (false) while formatting is skipped or the caret is being shown or hidden.
+    bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, fmx::TCanvas* Canvas,
+        TRVFMXCanvas* ARVCanvas, bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat,
+        bool AbsRotation) override;
+    // An empty document (with a style sheet, formatting not skipped) gets one empty paragraph of
+    // the current styles, is formatted and gets the caret in it.
+    void PrepareForEdit();
+    // After the inherited step: a document with no draw items and no shown item gets an empty
+    // paragraph of style 0 with the first text style that is not hidden and is formatted again.
+    void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress) override;
+    // Reformatting after an edit, the caret kept at its item position: the whole document
+    // (FullFormat; OnlyResized) or the paragraph of ItemNo. ReformatEx restores the selection
+    // given as item positions (SelStartNo >= 0); Reformat keeps the current one.
+    void Reformat(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+        bool ThisLevelOnly);
+    void ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+        bool ThisLevelOnly, Integer SelStartNo, Integer SelStartOffs, Integer SelEndNo, Integer SelEndOffs);
+    // Changing an item in place: Begin remembers its minimal width, End reformats its paragraph,
+    // or the whole document when the width change concerns the document width.
+    void BeginItemModify(Integer ItemNo, TRVCoord& ModifyData);
+    void EndItemModify(Integer ItemNo, TRVCoord ModifyData);
+    void EndItemModifyEx(Integer ItemNo, TRVCoord ModifyData, Integer SelStartNo, Integer SelStartOffs,
+        Integer SelEndNo, Integer SelEndOffs);
+    // The change notification: the Up/Down X is forgotten, the control marked modified, the
+    // current tag cleared (unless rvstDoNotClearCurTag), the mouse-over draw item reset, then
+    // the control's DoChange. Change is ChangeEx(true).
+    void ChangeEx(bool ClearRedo);
+    // The document has no draw items.
+    bool NotFormatted();
+
+    // Selection overrides: without a selection the caret stands for both bounds. GetSelBounds
+    // hides the formatted document's (which is not virtual), so it applies to calls made
+    // through the editor data.
+    void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
+    void GetSelectionBoundsEx(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo,
+        Integer& EndItemOffs, bool ANormalize) override;
+    void GetSelStart(Integer& DINo, Integer& DIOffs) override;
+    // After a selection change: the control's handling, then the caret goes to the selection end.
+    void DoOnSelection(bool AllowScrolling) override;
+    // The selection event, then the input-method service.
+    void DoSelect() override;
+    void DeselectPartiallySelectedItem(TCustomRVItemInfo* NewPartiallySelected) override;
+    void SetPartialSelectedItem(TCustomRVItemInfo* Value) override;
+
+    // Hyperlinks of an editor: active only in a read-only editor (unless rvoNoReadOnlyJumps);
+    // IgnoreReadOnly builds them anyway. Nothing while an item captures the mouse. Build answers
+    // the jump count.
+    virtual Integer BuildJumpsInfo(bool IgnoreReadOnly);
+    virtual void ClearJumpsInfo();
+
+    // The start of a search: at the caret unless the viewer decides (FromStart, FromStored, or
+    // SmartStart with a selection); a match is selected with the caret at its end.
+    void SrchStart(bool Down, bool FromStart, bool SmartStart, bool FromStored, Integer& strt, Integer& Offs) override;
+    void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs,
+        bool Invert) override;
+
+    // The word at the caret in the current text item (bounds between delimiters); false for a
+    // non-text item.
+    bool GetCurrentWordBounds(Integer& ItemNo1, Integer& Offs1, Integer& ItemNo2, Integer& Offs2);
+    TRVUnicodeString GetCurrentWord();
+    void SelectCurrentWord();
+    // Splits the current text item at the caret into two items of the same style, paragraph and
+    // tag (one undo step); true without a change at an item end or in a non-text item, false
+    // (beep) for a modify-protected item.
+    bool SplitAtCaret();
+    // Puts a page break at the caret (one undo step), splitting the paragraph first when the
+    // caret is inside it, at the document start or at an existing break.
+    void InsertPageBreak();
+
+    // Live spelling: the control's check of the current item before the selection moves.
+    void BeforeSelectionChange() override;
+
     // Persistent checkpoints survive edits of their items. Has: the item has one. ParaHas: some
     // item of ItemNo's paragraph has one. Move (before the item is removed or merged): true when
     // the item has none, or when its checkpoint moved to the next item of the paragraph (not
@@ -340,6 +488,15 @@ public:
     bool ParaHasPersistentCheckpoint(Integer ItemNo);
     bool MovePersistentCheckpoint(Integer ItemNo, bool ToPrev);
 
+    // Nothing after vertical scrolling in an editor.
+    void AfterVScroll() override {}
+
+    // The custom caret rectangle (FCustomCaretRect) as the control's OnMeasureCustomCaret event
+    // leaves it.
+    void MeasureCustomCaret(fmx::TRectF& Rect);
+
+    // The editor control as seen by the services (null when it does not implement them).
+    IRVEditServicesControl* ServicesControl() const;
     // The editor data of the root document (this one for the root).
     TRVEditRVData* RootEditRVData();
     // ---- end of editor data services
@@ -367,7 +524,8 @@ public:
         FCurTagStyleNo = StyleNo;
     }
     float UpDownMovingX() const { return FUpDownMovingX; }
-    void SetUpDownMovingX(float Value) { FUpDownMovingX = Value; }
+    // Stores X (this document's coordinates) in the root document data (fmxRVERVDataKeys.cpp).
+    void SetUpDownMovingX(float Value);
 
 protected:
     IRVEditDataControl* EditControl() const;
