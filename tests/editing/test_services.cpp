@@ -229,6 +229,14 @@ TEST_F(ServicesTest, ThePartlySelectedItemNotifiesTheCaretMove) {
     E->Log.clear();
     D()->DeselectPartiallySelectedItem(nullptr);
     EXPECT_FALSE(Logged("caretmove")) << "nothing was partly selected";
+    // Not while the document is being cleared.
+    D()->FPartialSelectedItem = D()->GetItem(0);
+    D()->State.Include(rvstClearing);
+    E->Log.clear();
+    D()->DeselectPartiallySelectedItem(nullptr);
+    D()->State.Exclude(rvstClearing);
+    EXPECT_FALSE(Logged("caretmove"));
+    EXPECT_EQ(D()->PartialSelectedItem(), nullptr);
 }
 
 // ---------------------------------------------------------------- hyperlinks
@@ -456,15 +464,16 @@ TEST_F(ServicesTest, InsertPageBreak) {
         Integer BreakOn;  // an existing page break before this item (-1: none)
         Integer ItemNo, Offs;
         std::string After;
+        std::string Caret;
     };
     const Row rows[] = {
-        {"inside a text item: split first", "abcd/0/0", -1, 0, 3, "ab/0/0 cd/0/0[P]"},
-        {"at the start of a paragraph", "aa/0/0 bb/0/0", -1, 1, 1, "aa/0/0 bb/0/0[P]"},
-        {"at the start of an item that continues a line", "aa/0/0 bb/1/-1", -1, 1, 1, "aa/0/0 bb/1/0[P]"},
-        {"at the end of the document", "aa/0/0", -1, 0, 3, "aa/0/0 /0/0[P]"},
+        {"inside a text item: split first", "abcd/0/0", -1, 0, 3, "ab/0/0 cd/0/0[P]", "1:1"},
+        {"at the start of a paragraph", "aa/0/0 bb/0/0", -1, 1, 1, "aa/0/0 bb/0/0[P]", "1:1"},
+        {"at the start of an item that continues a line", "aa/0/0 bb/1/-1", -1, 1, 1, "aa/0/0 bb/1/0[P]", "1:1"},
+        {"at the end of the document", "aa/0/0", -1, 0, 3, "aa/0/0 /0/0[P]", "1:1"},
         {"at the very start: the paragraph that holds the caret afterwards", "aa/1/0", -1, 0, 1,
-            "/1/0 aa/1/0[P]"},
-        {"at an existing break: an empty page", "aa/0/0 bb/0/0", 1, 1, 1, "aa/0/0 /0/0[P] bb/0/0[P]"},
+            "/1/0 aa/1/0[P]", "1:1"},
+        {"at an existing break: an empty page", "aa/0/0 bb/0/0", 1, 1, 1, "aa/0/0 /0/0[P] bb/0/0[P]", "2:1"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -477,8 +486,14 @@ TEST_F(ServicesTest, InsertPageBreak) {
         E->Log.clear();
         D()->InsertPageBreak();
         EXPECT_EQ(Dump(D()), r.After);
+        // The partial reformatting left the layout that a full one makes.
+        const std::string caret = CaretPos();
+        const Integer drawItems = D()->DrawItems->Count();
+        E->Format();
+        EXPECT_EQ(D()->DrawItems->Count(), drawItems);
         EXPECT_EQ(D()->UndoList->GroupModeCount, 0);
         EXPECT_TRUE(Logged("dochange 1"));
+        EXPECT_EQ(caret, r.Caret);
         ASSERT_EQ(D()->UndoList->Count(), 1) << "one step";
         EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutInsertPageBreak);
         D()->UndoList->Undo(D());

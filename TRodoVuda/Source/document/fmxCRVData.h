@@ -47,7 +47,8 @@ enum TRVState : Byte {
     rvstNoScroll, rvstUnAssigningChosen, rvstLongTap, rvstTouchMouseDown, rvstEditorUnformatted, rvstNameSet,
     // The editor: an item is closing its pending undo work; a cell editor is being created.
     rvstFinalizingUndo, rvstCreatingInplace,
-    // The hypertext numbers were rebuilt since the last mouse move.
+    // The root document: the hypertext was numbered again since the last mouse move (the next
+    // move renews the hover state even over the same draw item).
     rvstJumpsJustBuilt
 };
 using TRVStates = rtl::TSet<TRVState, 64>;

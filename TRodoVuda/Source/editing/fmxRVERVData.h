@@ -574,6 +574,8 @@ protected:
     class TRVItemResizer* FResizer = nullptr;
     // The drop caret while something is dragged over the editor (the root document's), else null.
     TRVDragDropCaretInfo* FDragDropCaretInfo = nullptr;
+    // DoAfterFormatting is adding a shown paragraph (its formatting must not add another).
+    bool FAddingShownParagraph = false;
     // ---- end of fields of the editor data services
     // ---- fields of more primitives
     // ---- end of fields of more primitives

@@ -255,12 +255,21 @@ void TRVEditRVData::PrepareForEdit() {
 void TRVEditRVData::DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress) {
     TRodoVudaRVData::DoAfterFormatting(FirstItemNo, LastItemNo, Partial, Suppress);
     TRVStyle* style = GetRVStyle();
-    if (!style || (DrawItems && DrawItems->Count() > 0) || GetFirstNonHiddenItemNo() >= 0) return;
+    if (FAddingShownParagraph || !style || (DrawItems && DrawItems->Count() > 0) || GetFirstNonHiddenItemNo() >= 0)
+        return;
     // With every text style hidden the new paragraph would be hidden too: nothing to add.
     for (Integer i = 0; i < style->TextStyles()->Count(); ++i) {
         if (style->TextStyles()->Items(i)->Options().Contains(rvteoHidden)) continue;
         AddNL(TRVUnicodeString(), i, 0);
-        Format(true, false, nullptr);
+        // One paragraph at most, also when formatting it leads here again.
+        FAddingShownParagraph = true;
+        try {
+            Format(true, false, nullptr);
+        } catch (...) {
+            FAddingShownParagraph = false;
+            throw;
+        }
+        FAddingShownParagraph = false;
         return;
     }
 }
