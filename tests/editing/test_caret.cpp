@@ -223,10 +223,13 @@ TEST_F(CaretTest, NothingHappensWhileFormattingOrWithAPartlySelectedItem) {
     Build("abc/0/0");
     Format();
     CaretAt(0, 2);
+    // Formatting placed the caret already: compare with what it left.
+    const Integer selEndOffs = D()->FSelEndOffs;
+    const int caretMoves = CE->CaretMoves;
     D()->State.Include(rvstFormattingPart);
     D()->ChangeCaret(false, false, false, false);
-    EXPECT_EQ(D()->FSelEndOffs, 0);
-    EXPECT_EQ(CE->CaretMoves, 0);
+    EXPECT_EQ(D()->FSelEndOffs, selEndOffs);
+    EXPECT_EQ(CE->CaretMoves, caretMoves);
     D()->State.Exclude(rvstFormattingPart);
     // Everything selected: the caret is hidden and the editor told, nothing else.
     E->SetFocus();

@@ -249,14 +249,15 @@ TEST_F(CaretKeysTest, ParagraphSelectionModeExtendsByParagraphs) {
     Build("ab/0/0 cd/0/0 ef/0/0 gh/0/0");
     Format();
     // A selection over two paragraphs: Shift+Down goes to the end of the next paragraph,
-    // Shift+Up to the start of the previous one.
+    // Shift+Up back to the end of the previous one (the selection changed, so the caret
+    // follows the selection end).
     D()->FSelStartNo = 0;
     D()->FSelStartOffs = 1;
     CaretAt(1, 2);
     D()->FSelEndNo = 1;
     D()->FSelEndOffs = 2;
     EXPECT_EQ(Press("S-Down"), "caret 2.3 sel 0.1-2.3");
-    EXPECT_EQ(Press("S-Up"), "caret 1.1 sel 0.1-1.3");
+    EXPECT_EQ(Press("S-Up"), "caret 1.3 sel 0.1-1.3");
     // Within one paragraph the keys move by characters.
     Start(3, 2);
     EXPECT_EQ(Press("S-Right"), "caret 3.3 sel 3.2-3.3");

@@ -108,25 +108,46 @@ bool TRVEditRVData::UpDownMovingXSet() const {
 // ---------------------------------------------------------------- caret
 
 Integer TRVEditRVData::GetCurItemNo() {
-    if (!DrawItems || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems->Count()) return -1;
-    Integer itemNo = -1, offs = 0;
-    DrawItem2Item(CaretDrawItemNo, GetOffsBeforeDrawItem(CaretDrawItemNo), itemNo, offs);
-    return itemNo;
+    PrepareForEdit();
+    const bool caretValid = DrawItems && CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems->Count();
+    // A partly selected item (selected table cells) or the item whose sub-document is edited.
+    TCustomRVItemInfo* item = FPartialSelectedItem ? FPartialSelectedItem : GetChosenItem();
+    if (item) {
+        if (caretValid && !State.Contains(rvstFormattingPart)) {
+            const Integer no = DrawItems->Get(CaretDrawItemNo)->ItemNo;
+            if (no >= 0 && no < ItemCount() && GetItem(no) == item) return no;
+        }
+        return GetItemNo(item);
+    }
+    if (!caretValid) return -1;
+    return DrawItems->Get(CaretDrawItemNo)->ItemNo;
 }
 
 Integer TRVEditRVData::GetOffsetInCurItem() {
+    PrepareForEdit();
+    if (FPartialSelectedItem) return 1;
     if (!DrawItems || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems->Count()) return -1;
-    Integer drawOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
-    if (CaretOffs >= 0 && CaretOffs < CharEnds.Count() && CharEnds.Items(CaretOffs).DrawItemNo == CaretDrawItemNo)
-        drawOffs = CharEnds.Items(CaretOffs).Offset;
+    // The item offset of the caret stop (of the start of the caret's draw item without one).
+    Integer drawItemNo = CaretDrawItemNo, drawOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
+    if (CaretOffs >= 0 && CaretOffs < CharEnds.Count()) {
+        const TRVCharPos& p = CharEnds.Items(CaretOffs);
+        if (p.DrawItemNo >= 0 && p.DrawItemNo < DrawItems->Count()) {
+            drawItemNo = p.DrawItemNo;
+            drawOffs = p.Offset;
+        }
+    }
     Integer itemNo = -1, offs = -1;
-    DrawItem2Item(CaretDrawItemNo, drawOffs, itemNo, offs);
+    DrawItem2Item(drawItemNo, drawOffs, itemNo, offs);
     return offs;
 }
 
 void TRVEditRVData::LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) {
-    (void)Offs;
-    if (ClearPainters && ItemNo >= 0 && ItemNo < ItemCount()) GetItem(ItemNo)->ClearLiveSpellingResult();
+    if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+    // The item's spelling marks from Offs on go; the root control's live spelling rechecks
+    // from there (nothing without live spelling).
+    if (ClearPainters) GetItem(ItemNo)->ClearWordPainters(Offs - 1);
+    if (IRVEditServicesControl* s = RootEditRVData()->ServicesControl())
+        s->LaterSetBackLiveSpellingTo(GetSourceRVData(), ItemNo, Offs);
 }
 
 void TRVEditRVData::UndoSetCaret(Integer ItemNo, Integer Offs) {
@@ -138,9 +159,7 @@ void TRVEditRVData::UndoSetCaret(Integer ItemNo, Integer Offs) {
     FSelStartOffs = FSelEndOffs = o;
 }
 
-void TRVEditRVData::Change() {
-    if (IRVEditDataControl* c = EditControl()) c->Change();
-}
+void TRVEditRVData::Change() { ChangeEx(true); }
 
 // ---------------------------------------------------------------- undo grouping
 

@@ -319,9 +319,186 @@ public:
     // ---- end of caret core and caret keys
 
     // ---- inserting at the caret and text insertion (fmxRVERVDataInsert.cpp, fmxRVERVDataText.cpp)
+    // Puts the new item info (taken over by the call) with its text s at the caret: before or
+    // after the caret item, inside a text item it splits, or in place of an empty text item;
+    // records through the primitives, reformats the smallest range and puts the caret after the
+    // item (before it with CaretBefore). SplitText: the former text of a split text item (empty
+    // when the item-text-edit event was raised for it, CallTEEvent). False with a beep when
+    // nothing could be inserted; true also when the item was dropped silently. The caller has
+    // deleted the selection and opened the undo step.
+    bool InsertSomething(TCustomRVItemInfo* info, TRVUnicodeString& s, TRVUnicodeString& SplitText, bool AutoTag,
+        bool CaretBefore, bool CallTEEvent);
+    // A typed character (Key): a high surrogate waits in FCharBuffer for its pair; otherwise the
+    // buffer goes to InsertTextTyping.
+    void KeyPress(Char& Key);
+    // Types text (one character or a surrogate pair) at the caret: into the current text item in
+    // place, recorded as typing, or as a new item of the current text style.
+    void InsertTextTyping(const TRVUnicodeString& text);
+    // Inserts a string at the caret, cut into paragraphs, line breaks and tab items, as one step
+    // (the caller opens the undo group): the first item through the caret placement, the others
+    // with one record.
+    void InsertTextW(const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore);
+    void InsertTextA(const TRVAnsiString& text, bool AutoTag, bool CaretBefore, TRVCodePage CodePage);
+    // The rest of the stream as UTF-16 (an odd byte count raises "Can't perform Unicode
+    // operation"); false when inserting raised.
+    bool InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag);
+    // The rest of the stream as bytes of CodePage (OEM: of the OEM code page).
+    bool InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool AutoTag, TRVCodePage CodePage);
+    // False for any failure, a missing file included.
+    bool InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag);
+    bool InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, TRVCodePage CodePage);
+    // The current tag from the current item, when its style may pass it to the current text style.
+    void AssignCurTag();
+    // Whether a tag taken for text style TagStyleNo may be given to an item of style StyleNo.
+    bool IsCurTagApplicable(Integer StyleNo, Integer TagStyleNo);
+    // The item-text-edit event for item ItemNo (OldText: its text before): the tag and the style
+    // it answers are applied as undoable steps; true when either changed. False without a
+    // handler. The Ex form opens an UndoType step first when something changed.
+    bool DoItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo);
+    bool DoItemTextEditEx(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType);
+    // A new text item of StyleNo with the text s, through InsertSomething (CallTEEvent true).
+    void InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString& SplitText, Integer StyleNo, bool AutoTag,
+        bool CaretBefore);
+    // Inserts at DestItemNo a copy of the list marker that begins the paragraph of ItemNo (its
+    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering): through
+    // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
+    // paragraph has no marker (or, with SkipHidden, a hidden one).
+    bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
+    // What this data asks of the editor control for text insertion; the control's own answers
+    // come with the control. The change gate (true: allowed).
+    virtual bool EditorBeforeChange(bool FromOutside) {
+        (void)FromOutside;
+        return true;
+    }
+    // The item-text-edit event: false when no handler is assigned; else the handler may change
+    // NewTag and NewStyleNo (given the item's tag and actual style) and true is answered.
+    virtual bool EditorItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo, TRVTag& NewTag,
+        Integer& NewStyleNo) {
+        (void)OldText, (void)ItemNo, (void)NewTag, (void)NewStyleNo;
+        return false;
+    }
+    // The editor option that clears the current tag when another text style is applied.
+    virtual bool EditorClearTagOnStyleApp() { return false; }
     // ---- end of inserting at the caret and text insertion
 
     // ---- editor data services (fmxRVERVDataServices.cpp)
+    // What the services ask of the editor control beyond IRVEditDataControl. The editor control
+    // implements it; every operation has a neutral default (a control without it has no live
+    // spelling, and its change notification is IRVEditDataControl::Change).
+    class IRVEditServicesControl {
+    public:
+        virtual ~IRVEditServicesControl() = default;
+        // The control's change notification (the redo list is emptied with ClearRedo).
+        virtual void DoChange(bool ClearRedo) { (void)ClearRedo; }
+        // The control's option that keeps read-only mode from building the hyperlink list.
+        virtual bool NoReadOnlyJumps() { return false; }
+        // The selection changed: the control's own handling, before the data's.
+        virtual void Selecting() {}
+        // Brings the platform's text-input (input method) service up to date.
+        virtual void UpdateTextService() {}
+        // The OnMeasureCustomCaret event (the root editor as sender) may change Rect.
+        virtual void DoMeasureCustomCaret(fmx::TRectF& Rect) { (void)Rect; }
+        // Live spelling of the viewer control: recheck from (RVData, ItemNo, Offs) later; check
+        // the current item of the innermost editor now.
+        virtual void LaterSetBackLiveSpellingTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) {
+            (void)RVData; (void)ItemNo; (void)Offs;
+        }
+        virtual void LiveSpellingCheckCurrentItem() {}
+    };
+
+    // Formatting with the caret kept: OnlyResized and OnlyTail keep the caret at its item
+    // position; any other format removes the selection and puts the caret at the start of item 0.
+    // Nothing (false) while formatting is skipped or the caret is being shown or hidden.
+    bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, fmx::TCanvas* Canvas,
+        TRVFMXCanvas* ARVCanvas, bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat,
+        bool AbsRotation) override;
+    // An empty document (with a style sheet, formatting not skipped) gets one empty paragraph of
+    // the current styles, is formatted and gets the caret in it.
+    void PrepareForEdit();
+    // After the inherited step: a document with no draw items and no shown item gets an empty
+    // paragraph of style 0 with the first text style that is not hidden and is formatted again.
+    void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress) override;
+    // Reformatting after an edit, the caret kept at its item position: the whole document
+    // (FullFormat; OnlyResized) or the paragraph of ItemNo. ReformatEx restores the selection
+    // given as item positions (SelStartNo >= 0); Reformat keeps the current one.
+    void Reformat(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+        bool ThisLevelOnly);
+    void ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+        bool ThisLevelOnly, Integer SelStartNo, Integer SelStartOffs, Integer SelEndNo, Integer SelEndOffs);
+    // Changing an item in place: Begin remembers its minimal width, End reformats its paragraph,
+    // or the whole document when the width change concerns the document width.
+    void BeginItemModify(Integer ItemNo, TRVCoord& ModifyData);
+    void EndItemModify(Integer ItemNo, TRVCoord ModifyData);
+    void EndItemModifyEx(Integer ItemNo, TRVCoord ModifyData, Integer SelStartNo, Integer SelStartOffs,
+        Integer SelEndNo, Integer SelEndOffs);
+    // The change notification: the Up/Down X is forgotten, the control marked modified, the
+    // current tag cleared (unless rvstDoNotClearCurTag), the mouse-over draw item reset, then
+    // the control's DoChange. Change is ChangeEx(true).
+    void ChangeEx(bool ClearRedo);
+    // The document has no draw items.
+    bool NotFormatted();
+
+    // Selection overrides: without a selection the caret stands for both bounds. GetSelBounds
+    // hides the formatted document's (which is not virtual), so it applies to calls made
+    // through the editor data.
+    void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
+    void GetSelectionBoundsEx(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo,
+        Integer& EndItemOffs, bool ANormalize) override;
+    void GetSelStart(Integer& DINo, Integer& DIOffs) override;
+    // After a selection change: the control's handling, then the caret goes to the selection end.
+    void DoOnSelection(bool AllowScrolling) override;
+    // The selection event, then the input-method service.
+    void DoSelect() override;
+    void DeselectPartiallySelectedItem(TCustomRVItemInfo* NewPartiallySelected) override;
+    void SetPartialSelectedItem(TCustomRVItemInfo* Value) override;
+
+    // Hyperlinks of an editor: active only in a read-only editor (unless rvoNoReadOnlyJumps);
+    // IgnoreReadOnly builds them anyway. Nothing while an item captures the mouse. Build answers
+    // the jump count.
+    virtual Integer BuildJumpsInfo(bool IgnoreReadOnly);
+    virtual void ClearJumpsInfo();
+
+    // The start of a search: at the caret unless the viewer decides (FromStart, FromStored, or
+    // SmartStart with a selection); a match is selected with the caret at its end.
+    void SrchStart(bool Down, bool FromStart, bool SmartStart, bool FromStored, Integer& strt, Integer& Offs) override;
+    void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs,
+        bool Invert) override;
+
+    // The word at the caret in the current text item (bounds between delimiters); false for a
+    // non-text item.
+    bool GetCurrentWordBounds(Integer& ItemNo1, Integer& Offs1, Integer& ItemNo2, Integer& Offs2);
+    TRVUnicodeString GetCurrentWord();
+    void SelectCurrentWord();
+    // Splits the current text item at the caret into two items of the same style, paragraph and
+    // tag (one undo step); true without a change at an item end or in a non-text item, false
+    // (beep) for a modify-protected item.
+    bool SplitAtCaret();
+    // Puts a page break at the caret (one undo step), splitting the paragraph first when the
+    // caret is inside it, at the document start or at an existing break.
+    void InsertPageBreak();
+
+    // Live spelling: the control's check of the current item before the selection moves.
+    void BeforeSelectionChange() override;
+
+    // Persistent checkpoints survive edits of their items. Has: the item has one. ParaHas: some
+    // item of ItemNo's paragraph has one. Move (before the item is removed or merged): true when
+    // the item has none, or when its checkpoint moved to the next item of the paragraph (not
+    // with ToPrev) or else to the previous item; false when neither can take it.
+    bool HasPersistentCheckpoint(Integer ItemNo);
+    bool ParaHasPersistentCheckpoint(Integer ItemNo);
+    bool MovePersistentCheckpoint(Integer ItemNo, bool ToPrev);
+
+    // Nothing after vertical scrolling in an editor.
+    void AfterVScroll() override {}
+
+    // The custom caret rectangle (FCustomCaretRect) as the control's OnMeasureCustomCaret event
+    // leaves it.
+    void MeasureCustomCaret(fmx::TRectF& Rect);
+
+    // The editor control as seen by the services (null when it does not implement them).
+    IRVEditServicesControl* ServicesControl() const;
+    // The editor data of the root document (this one for the root).
+    TRVEditRVData* RootEditRVData();
     // ---- end of editor data services
 
     // ---- more primitives (fmxRVERVDataPrims2.cpp)
@@ -373,8 +550,9 @@ public:
     TRVCharPosCollection CharEnds;
     TRVCoord CaretHeight = 0;
     bool ChangingCaretVisibility = false;
-    TRVEditRootEvents* RootEditEvents() const { return FRootEditEvents.get(); }
-    TRVEditRootProperties* RootEditProperties() const { return FRootEditProperties.get(); }
+    // This document's own when it is the root document (rvflRoot), else the root document's.
+    TRVEditRootEvents* RootEditEvents();
+    TRVEditRootProperties* RootEditProperties();
     Integer PrevTextStyleNo() const { return FPrevTextStyleNo; }
     const TRVTag& CurTag() const { return FCurTag; }
     Integer CurTagStyleNo() const { return FCurTagStyleNo; }
@@ -407,8 +585,34 @@ protected:
     std::unique_ptr<fmx::TCaret> FCaret;
     // ---- end of fields of the caret core and caret keys
     // ---- fields of inserting at the caret and text insertion
+    // Places info at the caret without formatting (see InsertSomething); info becomes null when
+    // it was dropped. Out: InsertItemNo, ItemsAdded, FullReformat, NewListNo (-1 unless a
+    // numbered marker joined an earlier list). ForceNewPara: info must start a paragraph;
+    // UseCurParaNo: a paragraph-starting info gets FCurParaStyleNo.
+    bool PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString& s, TRVUnicodeString& SplitText, bool AutoTag,
+        bool CallTEEvent, Integer& InsertItemNo, Integer& ItemsAdded, bool& FullReformat, Integer& NewListNo,
+        bool ForceNewPara, bool UseCurParaNo);
+    // Whether putting info (text s) in at N would separate sticking items that info cannot join;
+    // a refusal beeps.
+    bool PlaceItemAtCaret_IsRefusedBySticking(Integer N, TCustomRVItemInfo* info, const TRVUnicodeString& s);
+    // With AutoTag, a text info takes the tag of item N (or of Other, see the source).
+    void PlaceItemAtCaret_TakeNeighbourTag(Integer N, Integer Other, TCustomRVItemInfo* info, bool AutoTag);
+    void InsertTextTyping_InsertAsNewItem(const TRVUnicodeString& text);
+    // The state of one InsertTextW run.
+    struct TRVTextInsertion;
+    void InsertTextW_AddTextPiece(TRVTextInsertion& T, const TRVUnicodeString& Piece);
+    void InsertTextW_AddTab(TRVTextInsertion& T);
+    bool AddInsertedTextItem(TRVTextInsertion& T, TCustomRVItemInfo* item, TRVUnicodeString& s);
+    void FinalizeTextInsertion(TRVTextInsertion& T);
     // ---- end of fields of inserting at the caret and text insertion
     // ---- fields of the editor data services
+    // The item resizer around a resizable selected item; none exists in this build (the resizer
+    // comes with item resizing), so it stays null and DestroyResizer has nothing to free.
+    class TRVItemResizer* FResizer = nullptr;
+    // The drop caret while something is dragged over the editor (the root document's), else null.
+    TRVDragDropCaretInfo* FDragDropCaretInfo = nullptr;
+    // DoAfterFormatting is adding a shown paragraph (its formatting must not add another).
+    bool FAddingShownParagraph = false;
     // ---- end of fields of the editor data services
     // ---- fields of more primitives
     // ---- end of fields of more primitives

@@ -1,0 +1,149 @@
+// Typing (KeyPress): characters written in place into the current text item and recorded as
+// typing, so that consecutive keystrokes are one undo group whose Undo removes one character
+// each; the cases that make a new item, the refusals, surrogate pairs and the item-text-edit
+// event.
+#include "test_insert_fixture.h"
+
+using namespace inserttest;
+
+namespace {
+
+void Type(TRVEditRVData* D, const std::u16string& Text) {
+    for (Char c : Text) D->KeyPress(c);
+}
+
+}  // namespace
+
+class TypingTest : public InsertTest {
+protected:
+    // The document, formatted, with the caret at (ItemNo, Offs) and the current text style.
+    void Prepare(const std::string& Doc, Integer ItemNo, Integer Offs, Integer TextStyle = 0) {
+        E->Clear();
+        Build(Doc);
+        Format();
+        SetCaret(ItemNo, Offs);
+        D()->SetCurTextStyleNo(TextStyle);
+    }
+};
+
+TEST_F(TypingTest, ThreeCharactersAreOneGroupUndoneOneByOne) {
+    Prepare("_/0/0", 0, 1);
+    Type(D(), u"abc");
+    EXPECT_EQ(Dump(D()), "abc/0/0");
+    EXPECT_EQ(Caret(), std::make_pair(0, 4));
+    ASSERT_EQ(D()->UndoList->Count(), 1);
+    EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutTyping);
+    for (const char* expected : {"ab/0/0", "a/0/0", "/0/0"}) {
+        Undo();
+        EXPECT_EQ(Dump(D()), expected);
+    }
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+    for (const char* expected : {"a/0/0", "ab/0/0", "abc/0/0"}) {
+        Redo();
+        EXPECT_EQ(Dump(D()), expected);
+    }
+    EXPECT_EQ(D()->RedoList->Count(), 0);
+}
+
+TEST_F(TypingTest, WhereTheCharacterGoes) {
+    struct Case {
+        const char* Name;
+        std::string Doc;
+        std::pair<Integer, Integer> At;
+        Integer TextStyle;
+        std::string After;
+        std::pair<Integer, Integer> CaretAfter;
+        TRVUndoType Group;
+    };
+    const Case rows[] = {
+        {"between two letters of the current style", "ac/0/0", {0, 2}, 0, "abc/0/0", {0, 3}, rvutTyping},
+        {"at the end of another style, into the next item of the current style", "ab/1/0 cd/0/-1", {0, 3}, 0,
+            "ab/1/0 bcd/0/0[S]", {1, 2}, rvutTyping},
+        {"at the end of another style with no item of the current style: a new item", "ab/1/0", {0, 3}, 0,
+            "ab/1/0 b/0/0[S]", {1, 2}, rvutMiscTyping},
+        {"inside another style: a new item splitting it", "ac/1/0", {0, 2}, 0, "a/1/0 b/0/0[S] c/1/0[S]", {1, 2},
+            rvutMiscTyping},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Prepare(r.Doc, r.At.first, r.At.second, r.TextStyle);
+        const std::string before = Dump(D());
+        Type(D(), u"b");
+        EXPECT_EQ(Dump(D()), r.After);
+        EXPECT_EQ(Caret(), r.CaretAfter);
+        ASSERT_EQ(D()->UndoList->Count(), 1);
+        EXPECT_EQ(D()->UndoList->CurrentUndoType(), r.Group);
+        Undo();
+        EXPECT_EQ(Dump(D()), before);
+        Redo();
+        EXPECT_EQ(Dump(D()), r.After);
+    }
+}
+
+TEST_F(TypingTest, ModifyProtectedText) {
+    TRVProtectOptions modify;
+    modify.Include(rvprModifyProtect);
+    Style->TextStyles()->GetItem(2)->SetProtection(modify);
+    // Inside: refused.
+    Prepare("abcd/2/0", 0, 3, 2);
+    Type(D(), u"x");
+    EXPECT_EQ(Dump(D()), "abcd/2/0");
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+    // At its start: a new item before it.
+    Prepare("abcd/2/0", 0, 1, 2);
+    Type(D(), u"x");
+    EXPECT_EQ(Dump(D()), "x/2/0 abcd/2/0[S]");
+}
+
+TEST_F(TypingTest, ReadOnlyParagraphRefuses) {
+    TRVParaOptions readOnly;
+    readOnly.Include(rvpaoReadOnly);
+    Style->ParaStyles()->Items(1)->SetOptions(readOnly);
+    Prepare("ab/0/1", 0, 2);
+    Type(D(), u"x");
+    EXPECT_EQ(Dump(D()), "ab/0/1");
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+}
+
+TEST_F(TypingTest, SurrogatePairFromTwoKeyPressesIsOneStep) {
+    Prepare("ab/0/0", 0, 2);
+    Char hi = 0xD83D, lo = 0xDE00;
+    D()->KeyPress(hi);
+    EXPECT_EQ(D()->GetItemText(0), u"ab");
+    D()->KeyPress(lo);
+    EXPECT_EQ(D()->GetItemText(0), u"a\U0001F600b");
+    EXPECT_EQ(D()->UndoList->Count(), 1);
+    EXPECT_EQ(Caret(), std::make_pair(0, 4));
+    Undo();
+    EXPECT_EQ(D()->GetItemText(0), u"ab");
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+}
+
+TEST_F(TypingTest, ItemTextEditEventThatChangesTheTagMakesAnUndoableStep) {
+    Prepare("ab/0/0", 0, 2);
+    D()->OnItemTextEdit = [](const TRVUnicodeString& Old, Integer, TRVTag& Tag, Integer&) {
+        if (Old == u"ab") Tag = u"e";
+    };
+    Type(D(), u"x");
+    EXPECT_EQ(Dump(D()), "axb/0/0[T=e]");
+    EXPECT_EQ(D()->Events, (std::vector<std::string>{"textedit ab 0"}));
+    ASSERT_EQ(D()->UndoList->Count(), 1);
+    Undo();
+    EXPECT_EQ(Dump(D()), "ab/0/0");
+    // An event that changes nothing keeps typing merged.
+    D()->OnItemTextEdit = [](const TRVUnicodeString&, Integer, TRVTag&, Integer&) {};
+    Prepare("ab/0/0", 0, 3);
+    Type(D(), u"cd");
+    EXPECT_EQ(Dump(D()), "abcd/0/0");
+    EXPECT_EQ(D()->UndoList->Count(), 1);
+    EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutTyping);
+}
+
+TEST_F(TypingTest, TypingWithoutAStyleSheetOrWithAPartlySelectedItemBeeps) {
+    Prepare("ab/0/0 #", 0, 2);
+    D()->FPartialSelectedItem = D()->GetItem(1);
+    Type(D(), u"x");
+    D()->FPartialSelectedItem = nullptr;
+    EXPECT_EQ(Dump(D()), "ab/0/0 /-3/0[S]");
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+}
