@@ -40,6 +40,9 @@ TEST_F(CaretStopsTest, StopsOfSmallLines) {
     auto mark = [](CaretTest& t) { static_cast<CaretStopsTest&>(t).AddText(u"a\u0301b", 0, 0); };
     auto pair = [](CaretTest& t) { static_cast<CaretStopsTest&>(t).AddText(u"a\U0001F600b", 0, 0); };
     auto empty = [](CaretTest& t) { static_cast<CaretStopsTest&>(t).Build("_/0/0"); };
+    // A zero unit inside the text (a damaged file can carry one): a stop of its own, and the
+    // line's stops end instead of growing forever.
+    auto zero = [](CaretTest& t) { static_cast<CaretStopsTest&>(t).AddText(std::u16string(u"a\0b", 3), 0, 0); };
     auto marker = [](CaretTest& t) {
         auto& s = static_cast<CaretStopsTest&>(t);
         s.AddMarker();
@@ -65,6 +68,7 @@ TEST_F(CaretStopsTest, StopsOfSmallLines) {
         {"surrogate pair between", pair, 0, 3, "5:0.1 *15:0.2 25:0.4 35:0.5"},
         {"surrogate pair after", pair, 0, 4, "5:0.1 15:0.2 *25:0.4 35:0.5"},
         {"empty paragraph", empty, 0, 1, "*5:0.1"},
+        {"zero unit", zero, 0, 2, "5:0.1 *15:0.2 25:0.3 35:0.4"},
         // A list marker gets no stop; the caret asked for on it goes to the text after it.
         {"marker line at text", marker, 1, 1, "*MARK:1.1 MARK+10:1.2 MARK+20:1.3"},
         {"marker line on the marker", marker, 0, 0, "*MARK:1.1 MARK+10:1.2 MARK+20:1.3"},

@@ -1028,14 +1028,16 @@ Integer TCustomRVData::GetNextCharPos(const TRVUnicodeString& s, Integer Pos) {
     if (Pos < 1) return 1;
     if (Pos > static_cast<Integer>(s.size())) return Pos + 1;
     const Char* p = s.c_str() + Pos - 1;
-    return static_cast<Integer>(RVSkipToNextCharW(p) - s.c_str()) + 1;
+    // The character scan stops at a zero unit, which may stand inside an item's text: a step
+    // always moves on, so that callers walking the string end.
+    return std::max(static_cast<Integer>(RVSkipToNextCharW(p) - s.c_str()) + 1, Pos + 1);
 }
 
 Integer TCustomRVData::GetPrevCharPos(const TRVUnicodeString& s, Integer Pos) {
     if (Pos <= 1) return Pos - 1;
     if (Pos > static_cast<Integer>(s.size()) + 1) return Pos - 1;
     const Char* p = s.c_str() + Pos - 1;
-    return static_cast<Integer>(RVSkipToPrevCharW(s.c_str(), p) - s.c_str()) + 1;
+    return std::min(static_cast<Integer>(RVSkipToPrevCharW(s.c_str(), p) - s.c_str()) + 1, Pos - 1);
 }
 
 // ---------------------------------------------------------------- checkpoints

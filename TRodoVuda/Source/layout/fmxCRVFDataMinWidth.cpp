@@ -416,7 +416,11 @@ void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
     for (Integer i = 0; i < DrawItems->Count(); ++i) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
         if (!d || d->ItemNo < 0 || d->ItemNo >= ItemCount()) continue;
-        auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(d->ItemNo));
+        // Text makes most draw items and holds no children: skipped before any type test, so
+        // that this walk after every partial formatting stays cheap in a long document.
+        TCustomRVItemInfo* raw = GetItem(d->ItemNo);
+        if (!raw || raw->StyleNo >= 0) continue;
+        auto* item = dynamic_cast<TRVNonTextItemInfo*>(raw);
         if (!item) continue;
         item->AdjustInserted(1, this, RVCanvas, d->GetObjectLeft() + ox, GetTransformedDItemObjectTop(i) + oy);
     }
