@@ -417,3 +417,18 @@ TEST_F(CaretTest, CaretMoveNotificationWithoutACaretControlRunsTheHandlerList) {
     D()->RootEditEvents()->UnlockOnCaretMove();
     list.reset();
 }
+
+TEST_F(CaretTest, CaretAtTheStartOfAWrappedItemHighlightsTheLinkBeforeIt) {
+    Style->TextStyles()->Items(1)->SetJump(true);
+    D()->AddNL(u"ab ", 1, 0, u"first");
+    D()->AddNL(u"cd", 1, -1, u"second");
+    E->SetBounds(0, 0, 50, 300);
+    Format();
+    ASSERT_TRUE(D()->DrawItems->Get(1)->FromNewLine);
+    // The caret at the start of "cd" continues "ab ": that link is the one at the caret.
+    CaretAt(1, 1);
+    D()->ChangeCaret(false, false, false, false);
+    EXPECT_TRUE(D()->State.Contains(rvstDrawHover));
+    EXPECT_EQ(D()->LastJumpDIMovedAboveFirst, 0);
+    EXPECT_EQ(D()->LastJumpDIMovedAboveLast, 0);
+}

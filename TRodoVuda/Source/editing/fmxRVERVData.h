@@ -442,6 +442,43 @@ public:
     // ---- end of editor data services
 
     // ---- more primitives (fmxRVERVDataPrims2.cpp)
+    // The control of control item ItemNo gets the size Width x Height (ResizeControl); nothing
+    // when it has that size already (within 0.001). Raises for an item that is not a control item.
+    void Do_Resize(Integer ItemNo, TRVCoord Width, TRVCoord Height, bool Reformat);
+    // The control keeps its place and gets the new size (nothing when the size is unchanged
+    // within 0.001); with Reformat the document is formatted again around the item.
+    void ResizeControl(Integer ItemNo, TRVCoord NewWidth, TRVCoord NewHeight, bool Reformat);
+    // Formats the item's paragraph, or the whole document when the item's minimum width
+    // (estimated from the size change) moved across the document width.
+    void ReformatAfterControlResize(Integer ItemNo, TRVCoord OldWidth, TRVCoord OldHeight, TRVCoord NewWidth,
+        TRVCoord NewHeight);
+    // A published property of SubObject (the item itself when null) written by name between the
+    // item's BeforeUndoChangeProperty and AfterUndoChangeProperty. Nothing (null) when it
+    // already has Value; otherwise the record of UndoInfoClass (which must be a
+    // TRVUndoModifyItemIntProperty, ...StrProperty or ...IntProperties descendant) is returned
+    // when a list receives it. A property the object does not publish raises rtl::EPropertyError.
+    TRVUndoModifyItemProps* Do_ModifyItemIntProperty(Integer ItemNo, rtl::TObject* SubObject,
+        const String& PropertyName, Integer Value, bool AffectSize, bool AffectWidth,
+        TRVUndoModifyItemPropsClass UndoInfoClass);
+    TRVUndoModifyItemProps* Do_ModifyItemStrProperty(Integer ItemNo, rtl::TObject* SubObject,
+        const String& PropertyName, const TRVUnicodeString& Value, TRVUndoModifyItemPropsClass UndoInfoClass);
+    // PropList: "name=value" lines with the new integer values. From the last line to the first,
+    // each property whose value differs is written; the record (returned) holds their names with
+    // the old values and is kept only when at least one property changed.
+    TRVUndoModifyItemProps* Do_ModifyItemIntProperties(Integer ItemNo, rtl::TObject* SubObject,
+        const rtl::TStringList* PropList, bool AffectSize, bool AffectWidth, TRVUndoModifyItemPropsClass UndoInfoClass);
+    // The root control's background picture becomes a copy of Graphic (null: no picture).
+    void Do_SetBackgroundImage(TRVGraphicFM* Graphic);
+    // The style sheet's style templates become a copy of NewStyleTemplates (ids kept).
+    bool Do_ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates);
+    // Records copies of the text and paragraph styles of SubDoc's style sheet into List.
+    void Do_RememberStyles(TCustomRVData* SubDoc, TRVUndoList* List);
+    // SubDoc is cleared and loaded from the RVF in Stream (read from its start); its present
+    // content goes to the record as RVF. A control whose root document SubDoc is is formatted.
+    void Do_ChangeSubDoc(TRVMemoryStream* Stream, TCustomRVData* SubDoc);
+    // Opens an rvutSubDoc step that holds Stream (SubDoc's content saved by the caller before it
+    // changed SubDoc), then announces the change.
+    void RememberSubDoc(std::unique_ptr<TRVMemoryStream> Stream, TCustomRVData* SubDoc);
     // ---- end of more primitives
 
     // ---- fields

@@ -376,6 +376,10 @@ void TRVEditRVData::ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontC
         }
         // d. The item that decides the text style, and the one to fall back on.
         Integer decidingItemNo = caretItemNo, decidingDrawItemNo = CaretDrawItemNo, fallbackItemNo = -1;
+        // The item before the caret's, shown, ends in the draw item before the caret's.
+        if (caretItemNo != DrawItems->Get(CaretDrawItemNo)->ItemNo && CaretDrawItemNo > 0 &&
+            DrawItems->Get(CaretDrawItemNo - 1)->ItemNo == caretItemNo)
+            decidingDrawItemNo = CaretDrawItemNo - 1;
         const bool selection = !(FSelStartNo == FSelEndNo && FSelStartOffs == FSelEndOffs);
         if (FSelEndNo >= 0 && FSelEndNo < count) {
             if (selection) {
