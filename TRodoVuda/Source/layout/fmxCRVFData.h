@@ -86,6 +86,19 @@ public:
     Integer DrawItemEWordOffs1 = 0, DrawItemEWordOffs2 = 0;
     Integer DrawItemSNo = 0, DrawItemENo = 0;
     TRVSelectingState SWordState = rvsesInWord, EWordState = rvsesInWord;
+
+    // (fmxCRVFDataMouse.cpp) Copies the start into the end; rvsesParaMode sets both states to
+    // it, any other ASWordState becomes SWordState with EWordState rvsesInWord.
+    void InitE(TRVSelectingState ASWordState);
+    // The position is in the start word (bounds included), before it, or after it.
+    bool IsInSWord(Integer DINo, Integer DIOffs) const;
+    bool IsAboveSWord(Integer DINo, Integer DIOffs) const;
+    bool IsBelowSWord(Integer DINo, Integer DIOffs) const;
+    // The end word is the start word.
+    bool AreWordsEqual() const;
+    bool IsEWord(Integer DINo, Integer WordOffs1, Integer WordOffs2) const;
+    // The end turned back towards the start inside its word.
+    bool IsEFreeStateNeeded(Integer DINo, Integer DIOffs) const;
 };
 
 // The one drop caret of a control while something is dragged over it. Rectangle is the visual
@@ -1200,6 +1213,99 @@ public:
     // ---- end of formatting snapshot
 
     // ---- mouse input and selecting (fmxCRVFDataMouse.cpp)
+    // The control passes its mouse events to its root document with X and Y in the control's
+    // client coordinates; the editor's document overrides them and calls these as its inherited
+    // behaviour. Draw-item offsets are caret offsets within the draw item. Selecting follows
+    // the style sheet's SelectionMode and the line-selection margin (LineSelectCursor != -1).
+    //
+    // A press: ends a partial selection of another item, passes the press to the item under the
+    // mouse, raises OnRVMouseDown, remembers a pressed link, then (left button, no double click,
+    // no caret following the mouse, no drag pending) starts a drag of the selection when the
+    // press hits it, or starts selecting by characters, words, paragraphs or lines.
+    virtual void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y);
+    // A move: drag detection (posts message 1040 to the control), the caret that follows the
+    // mouse, extending a mouse selection, hover over hypertext and highlightable text, the
+    // cursor, and the resize feedback.
+    virtual void MouseMove(fmx::TShiftState Shift, TRVCoord X, TRVCoord Y);
+    // A release: ends a pending drag with a caret, finishes a mouse selection, passes the
+    // release to the item, moves the focus, raises OnRVMouseUp and OnRVRightClick, and a jump
+    // when a link was pressed and released on the same draw item with nothing selected.
+    virtual void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y);
+    // The mouse left the control: the item under it is told, the hover highlight ends.
+    virtual void MouseLeave();
+    // A double click at the current pointer position (DblClickAt in client coordinates).
+    virtual void DblClick();
+    // Selects the word at P (rvoDblClickSelectsWord) and raises OnRVDblClick.
+    virtual void DblClickAt(const fmx::TPointF& P);
+    // Widens the selection (of the chosen sub-document) to whole displayed paragraphs.
+    virtual void TripleClick();
+    // Whether the point (client coordinates plus scroll offsets) lies in the line-selection
+    // margin: left of the left margin, or right of DocumentWidth - right margin in a
+    // right-to-left document.
+    bool IsAboveLineSelectMargin(TRVCoord X, TRVCoord Y);
+    // Finds the draw item whose box holds the client point (X, Y) plus the scroll offsets into
+    // LastDIMovedAbove (-1 when none); nothing while an item captures the mouse.
+    void UpdateDrawItemUnderMouse(TRVCoord X, TRVCoord Y, TRVCoord HOffs, TRVCoord VOffs);
+    // Moves the active end of the mouse selection to the point (client coordinates plus the
+    // scroll offsets), snapping to words or paragraphs as FSelectingInfo says; true when the
+    // selection changed.
+    bool AdjustSelectionByMouse(TRVCoord X, TRVCoord Y);
+    // The same for a selection of whole lines (and whole paragraphs in rvsmParagraph mode).
+    bool AdjustLineSelectionByMouse(TRVCoord X, TRVCoord Y);
+    // Whether the draw-item position lies strictly inside a word of a text draw item.
+    bool IsInsideWord(Integer DrawItemNo, Integer DrawItemOffs);
+    // The word around the draw-item position: WordStart is the offset of its first character,
+    // WordEnd the offset after it.
+    void GetWordBoundsInDrawItem(Integer DrawItemNo, Integer DrawItemOffs, Integer& WordStart, Integer& WordEnd);
+
+    // The cursor shown over the control: a nested document passes it to its absolute root,
+    // which keeps it (ControlCursor) when it differs; the control shows the root's value.
+    virtual void SetCursor(TCursor Cursor);
+    TCursor ControlCursor() const { return FControlCursor; }
+    // Dragging the selection: root operations (a nested document converts the point to
+    // absolute-root coordinates and asks the absolute root; the root answers here: nothing,
+    // false, false). The points are document coordinates (scroll offsets added).
+    virtual void SetClickCoords(TRVCoord X, TRVCoord Y);
+    virtual bool CanStartDragging(TRVCoord X, TRVCoord Y);
+    virtual bool IsDragAllowed();
+
+    // Mouse capture by an item (a table whose border is dragged): LastDIMovedAbove moves to the
+    // item's first draw item unless it already is one of the item's; Left and Top receive that
+    // draw item's Left and transformed top.
+    void SetMouseCapture(TCustomRVItemInfo* Item, TRVCoord& Left, TRVCoord& Top);
+    void ReleaseMouseCapture(TCustomRVItemInfo* Item);
+    // Forgets the item being destroyed as the capturing item, the active item and the last
+    // raised checkpoint, then destroys it.
+    void DestroyItem(TCustomRVItemInfo* Item, bool Clearing) override;
+
+    // Resize feedback drawn so that drawing it twice erases it. A callback is identified by
+    // Token (an address its installer chooses: the same token for the same handler), since
+    // callbacks themselves cannot be compared.
+    void AssignXorDrawing(TRVFMXCanvas* RVCanvas, TRVXorDrawingEvent Event, const void* Token);
+    // Removes the callback only when Token is the installed one, erasing drawn feedback first
+    // (unless the control is being destroyed).
+    void UnAssignXorDrawing(TRVFMXCanvas* RVCanvas, const void* Token);
+    bool UsingThisXorDrawing(const void* Token) const;
+    // Erases drawn feedback; answers whether it was drawn.
+    bool ClearXorDrawing(TRVFMXCanvas* RVCanvas);
+    // Draws (toggles) the feedback at MouseX, MouseY on RVCanvas, or on the control's canvas
+    // when RVCanvas is null.
+    void DoXorDrawing(TRVFMXCanvas* RVCanvas);
+    virtual void XorDrawing(TRVFMXCanvas* RVCanvas);
+    // Stores the client point as document coordinates in MouseX, MouseY and draws there.
+    void XorDrawingEx(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas);
+    // Ends an item's resizing: removes the feedback, releases the capture and shows the normal
+    // cursor; false when nothing was being resized.
+    virtual bool CancelResize();
+
+    // The pointer position in the client coordinates of Control (the platform pointer
+    // converted with the control's ScreenToClient; (0, 0) without a control).
+    void GetMouseClientCoords(rtl::TObject* Control, TRVCoord& X, TRVCoord& Y);
+
+    // The token of the installed feedback callback (null with none).
+    const void* FXORDrawingToken = nullptr;
+    // The cursor the control shows (kept by the root).
+    TCursor FControlCursor = crDefault;
     // ---- end of mouse input and selecting
 
 private:

@@ -214,11 +214,11 @@ public:
 
     // ---- dragging
     // The press point for the drag threshold.
-    void SetClickCoords(TRVCoord X, TRVCoord Y);
+    void SetClickCoords(TRVCoord X, TRVCoord Y) override;
     // Whether (X, Y) lies at least half the system drag rectangle (rounded up) from the press.
-    bool CanStartDragging(TRVCoord X, TRVCoord Y);
+    bool CanStartDragging(TRVCoord X, TRVCoord Y) override;
     // Unless rvoDisallowDrag.
-    bool IsDragAllowed();
+    bool IsDragAllowed() override;
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return nullptr; }
     bool CanResizeItems() override { return false; }
     // Corrects a tapped position (the editor moves it); nothing here.
