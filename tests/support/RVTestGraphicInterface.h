@@ -74,6 +74,9 @@ public:
     void DoneDrawing(std::unique_ptr<TRVFMXCanvas>& RVCanvas, bool InPaintMethod) override;
     fmx::TCanvas* GetCanvas(TRVFMXCanvas* RVCanvas) override;
     Cardinal GetCanvasHandle(TRVFMXCanvas* RVCanvas) override;
+    // Repaint requests of a control are counted, not logged (they draw nothing).
+    void InvalidateRect(fmx::TControl*, const fmx::TRectF*) override { ++InvalidateRectCalls; }
+    Integer InvalidateRectCalls = 0;
     void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height,
         const Char* Str, Integer Length, bool ForMetafile, rtl::TObject* TextDrawInfo) override;
     fmx::TSizeF TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,

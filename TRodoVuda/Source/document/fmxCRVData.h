@@ -46,7 +46,10 @@ enum TRVState : Byte {
     // touch states, an editor document not formatted yet, the control's name was set.
     rvstNoScroll, rvstUnAssigningChosen, rvstLongTap, rvstTouchMouseDown, rvstEditorUnformatted, rvstNameSet,
     // The editor: an item is closing its pending undo work; a cell editor is being created.
-    rvstFinalizingUndo, rvstCreatingInplace
+    rvstFinalizingUndo, rvstCreatingInplace,
+    // The root document: the hypertext was numbered again since the last mouse move (the next
+    // move renews the hover state even over the same draw item).
+    rvstJumpsJustBuilt
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
