@@ -554,3 +554,32 @@ TEST_F(InputTest, ScrollingRunsTheAfterScrollHandlersExceptWhileFormatting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the control to the document's real mouse handling: a drag with the left button selects
+// from the press to the release point ("line 0" .. "line 2", 10 per character from x 5, 16 high
+// from y 5; the style sheet selects by words, so the end snaps to the end of "line"); a right
+// release over that selection keeps it.
+TEST_F(InputTest, DraggingThroughTheControlSelectsTheText) {
+    QCursor::setPos(-1000, -1000);
+    AddLines(3);
+    V->MouseDown(fmx::mbLeft, {fmx::ssLeft}, 5, 8);
+    V->MouseMove({fmx::ssLeft}, 35, 24);
+    V->MouseUp(fmx::mbLeft, {}, 35, 24);
+    EXPECT_EQ(Narrow(V->GetSelText()), "line 0\r\nline");
+    EXPECT_FALSE(V->ScrollTimerActive);
+    V->MouseDown(fmx::mbRight, {fmx::ssRight}, 15, 8);
+    V->MouseUp(fmx::mbRight, {}, 15, 8);
+    EXPECT_EQ(Narrow(V->GetSelText()), "line 0\r\nline");
+    // By characters the end stays where the pointer was released (a press inside the selection
+    // would start dragging it instead).
+    V->Deselect();
+    Style->SetSelectionMode(rvsmChar);
+    V->MouseDown(fmx::mbLeft, {fmx::ssLeft}, 5, 8);
+    V->MouseMove({fmx::ssLeft}, 35, 24);
+    V->MouseUp(fmx::mbLeft, {}, 35, 24);
+    EXPECT_EQ(Narrow(V->GetSelText()), "line 0\r\nlin");
+}
+
+}  // namespace
