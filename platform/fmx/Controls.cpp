@@ -19,6 +19,8 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/ControlsQt.h"
+#include "fmx/DragDrop.h"
+#include "fmx/Menus.h"
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
 
@@ -123,19 +125,28 @@ protected:
         }
         return QWidget::event(Event);
     }
+    // Every entry from Qt guards the control's handler: an exception from the engine ends the
+    // event, never the program.
     void mousePressEvent(QMouseEvent* Event) override { Press(Event, false); }
-    void mouseDoubleClickEvent(QMouseEvent* Event) override { Press(Event, true); }
+    void mouseDoubleClickEvent(QMouseEvent* Event) override {
+        if (!Press(Event, true)) return;
+        Guard([&] { FOwner->DblClick(); });
+    }
     void mouseMoveEvent(QMouseEvent* Event) override {
         if (!FOwner->HitTest()) return Event->ignore();
         const QPointF p = Event->position();
-        FOwner->MouseMove(Shift(Event, false), float(p.x()), float(p.y()));
+        Guard([&] { FOwner->MouseMove(Shift(Event, false), float(p.x()), float(p.y())); });
     }
     void mouseReleaseEvent(QMouseEvent* Event) override {
         if (!FOwner->HitTest()) return Event->ignore();
         TMouseButton button;
         if (!MouseButtonFromQt(Event->button(), button)) return;
         const QPointF p = Event->position();
-        FOwner->MouseUp(button, Shift(Event, false), float(p.x()), float(p.y()));
+        Guard([&] { FOwner->MouseUp(button, Shift(Event, false), float(p.x()), float(p.y())); });
+    }
+    void leaveEvent(QEvent* Event) override {
+        QWidget::leaveEvent(Event);
+        Guard([&] { FOwner->DoMouseLeave(); });
     }
     void wheelEvent(QWheelEvent* Event) override {
         if (!FOwner->HitTest()) return Event->ignore();
@@ -147,7 +158,7 @@ protected:
             steps = delta.x();
         }
         bool handled = false;
-        if (steps != 0) FOwner->MouseWheel(shift, steps, handled);
+        if (steps != 0) Guard([&] { FOwner->MouseWheel(shift, steps, handled); });
         Event->setAccepted(handled);
     }
     void keyPressEvent(QKeyEvent* Event) override {
@@ -158,7 +169,7 @@ protected:
         if (Event->key() == Qt::Key_Backtab) shift.Include(ssShift);
         const Word keyBefore = key;
         const char16_t chBefore = ch;
-        FOwner->KeyDown(key, ch, shift);
+        Guard([&] { FOwner->KeyDown(key, ch, shift); });
         // A key the control left as it was goes on to the parent widget.
         Event->setAccepted(key != keyBefore || ch != chBefore);
     }
@@ -177,7 +188,7 @@ protected:
     }
     void focusInEvent(QFocusEvent* Event) override {
         QWidget::focusInEvent(Event);
-        if (!FOwner->IsFocused()) FOwner->SetFocus();
+        if (!FOwner->IsFocused()) Guard([&] { FOwner->SetFocus(); });
     }
 
 private:
@@ -188,14 +199,29 @@ private:
     static TShiftState Shift(const QMouseEvent* Event, bool Double) {
         return ShiftStateFromQt(Event->modifiers(), Event->buttons(), IsTouch(Event), Double);
     }
-    void Press(QMouseEvent* Event, bool Double) {
-        if (!FOwner->HitTest()) return Event->ignore();
+    // Whether the press reached the control.
+    bool Press(QMouseEvent* Event, bool Double) {
+        if (!FOwner->HitTest()) {
+            Event->ignore();
+            return false;
+        }
         TMouseButton button;
-        if (!MouseButtonFromQt(Event->button(), button)) return;
-        // A press focuses the control, as the framework does, before the control sees it.
-        FOwner->SetFocus();
+        if (!MouseButtonFromQt(Event->button(), button)) return false;
         const QPointF p = Event->position();
-        FOwner->MouseDown(button, Shift(Event, Double), float(p.x()), float(p.y()));
+        Guard([&] {
+            // A press focuses the control, as the framework does, before the control sees it.
+            FOwner->SetFocus();
+            FOwner->MouseDown(button, Shift(Event, Double), float(p.x()), float(p.y()));
+        });
+        return true;
+    }
+    template <class F>
+    static void Guard(F&& Body) {
+        try {
+            Body();
+        } catch (...) {
+            // Nothing may leave a Qt event handler.
+        }
     }
     TControl* FOwner;
 };
@@ -215,6 +241,8 @@ TControl::TControl() : FImpl(std::make_unique<TImpl>()) {
     if (WidgetsAvailable()) {
         FImpl->Widget = new TControlWidget(this);
         FImpl->Widget->setFocusPolicy(Qt::StrongFocus);
+        // Moves without a button reach the control too (hover, cursors).
+        FImpl->Widget->setMouseTracking(true);
         FImpl->Widget->setGeometry(0, 0, int(FWidth), int(FHeight));
     }
 }
@@ -274,6 +302,38 @@ void TControl::SetBounds(float ALeft, float ATop, float AWidth, float AHeight) {
 
 void TControl::Resize() {
     if (OnResize) OnResize(this);
+}
+
+void TControl::DoMouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::DragDrop(const TDragObject& Data, const TPointF& Point) {
+    if (OnDragDrop) OnDragDrop(this, Data, Point);
+}
+
+void TControl::DragEnd() {
+    if (OnDragEnd) OnDragEnd(this);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (Value == FPopupMenu) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (FPopupMenu) FPopupMenu->FreeNotification(this);
+}
+
+void TControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+    rtl::TComponent::Notification(AComponent, Operation);
+    if (Operation == rtl::opRemove && AComponent && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 void TControl::SetVisible(bool Value) {

@@ -10,6 +10,7 @@
 // a control detaches its children and takes it out of its parent.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@
 namespace fmx {
 
 class TCanvas;
+class TPopupMenu;
+struct TDragObject;
 
 // Virtual key codes of key-down events (the Key argument of TControl::KeyDown).
 enum : Word {
@@ -139,6 +142,23 @@ public:
     // The control received / lost the focus.
     virtual void DoEnter() {}
     virtual void DoExit() {}
+    // The pointer left the control: raises OnMouseLeave.
+    virtual void DoMouseLeave();
+    // A click: raises OnClick.
+    virtual void Click();
+    // A double click (after the press that carried ssDouble): raises OnDblClick.
+    virtual void DblClick();
+    // Something was dropped on the control at Point (its own coordinates): raises OnDragDrop.
+    virtual void DragDrop(const TDragObject& Data, const TPointF& Point);
+    // A drag that started from the control ended: raises OnDragEnd.
+    virtual void DragEnd();
+    rtl::TNotifyEvent OnClick, OnDblClick, OnMouseLeave, OnDragEnd;
+    std::function<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point)> OnDragDrop;
+    // The context menu of the control (not owned; forgotten when the menu is freed).
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    // Forgets a popup menu being freed.
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     // The size changed (SetBounds): raises OnResize.
     virtual void Resize();
     rtl::TNotifyEvent OnResize;
@@ -179,6 +199,7 @@ private:
     Int64 FTag = 0;
     String FHint;
     TCanvas* FTempCanvas = nullptr;
+    TPopupMenu* FPopupMenu = nullptr;
 };
 
 // A push button with a caption.

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "fmx/DragDrop.h"
 #include "layout/fmxRVCtrlData.h"
 
 class TCustomRodoVuda;
@@ -37,6 +38,48 @@ class TRVJumpMessageData : public TRVMessageData {
 public:
     String ClassName() const override { return u"TRVJumpMessageData"; }
     Integer id = 0;
+};
+
+// The further records of deferred events (each holds only data; the poster fills it).
+class TRVClickMessageData : public TRVMessageData {
+public:
+    String ClassName() const override { return u"TRVClickMessageData"; }
+};
+class TRVTripleClickMessageData : public TRVMessageData {
+public:
+    String ClassName() const override { return u"TRVTripleClickMessageData"; }
+};
+// A double click on a word (the word and its style number).
+class TRVDblClickMessageData : public TRVMessageData {
+public:
+    String ClassName() const override { return u"TRVDblClickMessageData"; }
+    TRVUnicodeString ClickedWord;
+    Integer StyleNo = 0;
+};
+class TRVMouseMoveMessageData : public TRVMessageData {
+public:
+    String ClassName() const override { return u"TRVMouseMoveMessageData"; }
+    Integer ItemNo = -1;
+    float X = 0, Y = 0;
+    fmx::TShiftState Shift;
+};
+class TRVMouseUpDownMessageData : public TRVMouseMoveMessageData {
+public:
+    String ClassName() const override { return u"TRVMouseUpDownMessageData"; }
+    fmx::TMouseButton Button = fmx::mbLeft;
+};
+// A drop: the point and what was dropped.
+class TRVDNDMessageData : public TRVMessageData {
+public:
+    String ClassName() const override { return u"TRVDNDMessageData"; }
+    float X = 0, Y = 0;
+    fmx::TDragObject Data;
+};
+// A gesture at a point (a long tap).
+class TRVGestureMessageData : public TRVMessageData {
+public:
+    String ClassName() const override { return u"TRVGestureMessageData"; }
+    fmx::TPointF Pt;
 };
 
 // The message number of deferred viewer events.

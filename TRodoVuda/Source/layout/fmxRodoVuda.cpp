@@ -60,6 +60,7 @@ TCustomRodoVuda::~TCustomRodoVuda() {
     MarkDestroying();
     if (FMessagesRegistered)
         if (TRVMessagingSystem* queue = RVMessagingSystem()) queue->UnRegister(this);
+    FInternalPopupMenu.reset();
     FScrollTimer.reset();
     FAnimationTimer.reset();
     if (FStyle) FStyle->RemoveFreeNotification(this);
@@ -564,16 +565,16 @@ void TCustomRodoVuda::DoFormat() {
 // ---------------------------------------------------------------- posted messages
 
 void TCustomRodoVuda::WMRVEvent(TRVMessage& Message) {
-    // The record is this handler's (freed on every way out). The jump is raised here; the other
-    // deferred events come with the input handling.
+    // The record is this handler's: freed on every way out, also when the event's action
+    // raises (the exception then reaches the queue's delivery).
     std::unique_ptr<rtl::TObject> data = RVMessageData<rtl::TObject>(Message);
-    auto* event = dynamic_cast<TRVMessageData*>(data.get());
-    if (!event) return;
-    if (event->Event == rvetJump)
-        if (auto* jump = dynamic_cast<TRVJumpMessageData*>(event); jump && OnJump) OnJump(this, jump->id);
+    if (auto* event = dynamic_cast<TRVMessageData*>(data.get())) ProcessPostedEvent(event);
 }
 
-void TCustomRodoVuda::WMRVDragDrop(TRVMessage& Message) { (void)Message; }
+void TCustomRodoVuda::WMRVDragDrop(TRVMessage& Message) {
+    (void)Message;
+    if (RVData) RVData->DoDrag();
+}
 
 void TCustomRodoVuda::WMSelectAll(TRVMessage& Message) {
     (void)Message;

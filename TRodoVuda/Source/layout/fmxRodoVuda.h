@@ -13,6 +13,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
+#include "fmx/Menus.h"
 #include "fmx/Timer.h"
 #include "foundation/fmxRVMessages.h"
 #include "import_word/fmxRVRTFProps.h"
@@ -30,6 +31,12 @@ class TRVDataRootEventsEx;
 enum TRVLiveSpellingMode : Byte { rvlspManualStart, rvlspOnChange };
 // Whether pictures are animated: never, when the application starts it, after every Format.
 enum TRVAnimationMode : Byte { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
+// Options of the control's text search (SearchText), each the flag of the same name of the
+// document search.
+enum TRVSearchOption : Byte {
+    rvsroMatchCase, rvsroDown, rvsroWholeWord, rvsroFromStart, rvsroMultiItem, rvsroSmartStart, rvsroFromStored
+};
+using TRVSearchOptions = rtl::TSet<TRVSearchOption, 7>;
 
 // The class of a control's root document: how to make one for a control and how to free it.
 // The pair lets this header name the root document's class without its declaration.
@@ -341,8 +348,8 @@ public:
     TRVAddStyleEvent OnAddStyle;
     // Supplies an optional external scaling interface; nothing in this system assigns it.
     std::function<void(rtl::TObject*& Ifc)> OnGetScaleRodoVudaInterface;
-    // ---- the framework's events that AssignEvents copies
-    rtl::TNotifyEvent OnClick, OnDblClick;
+    // ---- the framework's events that AssignEvents copies (OnClick and OnDblClick are the
+    // framework control's)
     TKeyEvent OnKeyDown, OnKeyUp;
     // ---- events kept in the root events object (its handlers, read and written in place)
     rtl::TNotifyEvent& OnCopy();
@@ -432,8 +439,9 @@ public:
     bool SaveRVFItemRangeToStream(rtl::TStream* Stream, Integer FromItemNo, Integer ToItemNo);
 
     // ---- virtual operations, in slot order
-    // Builds the built-in context menu (input handling); nothing yet.
-    virtual void CreateInternalPopupMenu() {}
+    // Builds the built-in context menu: "Copy" (StyleName "copy": CopyDef) and "Select All"
+    // ("selectall": SelectAll and a repaint).
+    virtual void CreateInternalPopupMenu();
     virtual bool IsTransparent() { return false; }
     // Stops the auto-scroll timer, clears the root document's temporary state and forgets the
     // last formatted width.
@@ -453,14 +461,14 @@ public:
         bool IsBackgroundImage);
     // The live-spelling thread of the control owning the absolute root document (none yet).
     virtual rtl::TObject* GetRootWordEnumThread() { return nullptr; }
-    virtual void UpdatePopupMenu() {}
-    virtual bool IsPopupMenuItemEnabled(rtl::TObject* Item) {
-        (void)Item;
-        return true;
-    }
+    // Every item of the built-in menu that has a click handler: Enabled := IsPopupMenuItemEnabled.
+    virtual void UpdatePopupMenu();
+    // "copy" only while a selection exists; every other item always.
+    virtual bool IsPopupMenuItemEnabled(fmx::TMenuItem* Item);
     // Nothing here (the editor moves the point).
     virtual void AdjustPopupMenuPosition(fmx::TPointF& P) { (void)P; }
-    virtual void ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift) { (void)Key; (void)Shift; }
+    // Ctrl+C or Ctrl+Insert (Ctrl alone among Shift, Alt and Ctrl): CopyDef, and Key := 0.
+    virtual void ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift);
     // Nothing here (the editor attaches the button).
     virtual void AttachSmartPopupToCurrentItem() {}
     virtual void LongTapAt(const fmx::TPointF& P) { (void)P; }
@@ -799,9 +807,133 @@ public:
     // ---- end of loading, saving, format detection and copying
 
     // ---- input, posted events, context menu and auto-scroll (fmxRodoVudaInput.cpp)
+    // The framework's input arrives in control coordinates; the control converts points for its
+    // root document (AdjustFromClientCoordinates) and hands them to the document's mouse
+    // operations. Without a style sheet only the framework's handling runs.
+    //
+    // A left press within 500 ms of a double-click press posts a triple click (message 1039) and
+    // ends there; otherwise: rvstDoNotTab without an in-place editor, rvstTouchMouseDown for a
+    // touch press, the framework's handling, focus to the innermost chosen document's control
+    // for touch, the document's MouseDown, and the auto-scroll timer for a left mouse press.
+    void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+    // Sets the auto-scroll steps from the unconverted point (10 beyond 20 pixels outside, 1
+    // within them, 0 inside), then the framework's handling (not while the caret follows the
+    // mouse) and the document's MouseMove.
+    void MouseMove(fmx::TShiftState Shift, float X, float Y) override;
+    // The framework's handling; with a style sheet the timer stops (left button), the document's
+    // MouseUp runs and a right release shows the context menu at the unconverted point.
+    // rvstCaretFollowsMouse is cleared in every case, also when the document's MouseUp raises.
+    void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+    // The document's MouseLeave unless the root's flags hold rvflIgnoreMouseLeave (the
+    // framework's mouse-leave event is not raised).
+    void DoMouseLeave() override;
+    // The framework's double click (OnDblClick), then the document's DblClick.
+    void DblClick() override;
+    // Scrolling keys, the copy shortcut, then Tab navigation (by TabNavigation, Ctrl and never
+    // with Alt) and Enter (the focused item's action).
+    void KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) override;
+    // The scroller's (a control's) focus handling, then a repaint with a style sheet.
+    void DoEnter() override;
+    void DoExit() override;
+    // Shows the context menu at a control point: the control's own PopupMenu or a parent's,
+    // else the built-in one; nothing with rvflStandardWMContextPopup in the root control's
+    // flags. rvflIgnoreMouseLeave is set on the root control while it runs.
+    void ShowPopupMenu(float AX, float AY);
+    // Starts the auto-scroll timer (300 ms when Slow, else 100 ms) unless it runs.
+    void ActivateScrollTimer(bool Slow);
+    void DeactivateScrollTimer();
+    // After scrolling (nothing while the root document formats): the scroller's event, the
+    // root events' after-scroll handlers, GenerateMouseMove, the document's AfterVScroll
+    // (AfterHScroll) and RefreshWithInplace(false).
+    void DoVScrolled() override;
+    void DoHScrolled() override;
+    // Sends the pointer's position again as a mouse move (ssLeft while the innermost chosen
+    // document is making a selection) when it lies inside the client area.
+    void GenerateMouseMove();
+    // The built-in context menu (null once it was freed).
+    fmx::TPopupMenu* InternalPopupMenu() const { return FInternalPopupMenu.get(); }
+    // Raises the deferred event of a posted record (message 1039). The caller frees the record.
+    void ProcessPostedEvent(TRVMessageData* Data);
+
+protected:
+    // Kinetic scrolling, except while the innermost chosen document makes a selection.
+    void AniMouseDown(bool Touch, float X, float Y) override;
+    void AniMouseMove(bool Touch, float X, float Y) override;
+    // One auto-scroll step: the scroll positions move by the steps, then the root document's
+    // OnTimerScroll.
+    void ScrollTimerTick(rtl::TObject* Sender);
+    // The tick count of triple-click detection (milliseconds of a monotonic clock).
+    virtual Cardinal GetTickCount();
+    // The innermost chosen document, following GetChosenRVData from the root document.
+    TCustomRVFormattedData* InnermostChosenRVData();
+    std::unique_ptr<fmx::TPopupMenu> FInternalPopupMenu;
+
+public:
     // ---- end of input, posted events, context menu and auto-scroll
 
     // ---- selection, search, copying, coordinates and scrolling to items (fmxRodoVudaSelect.cpp)
+    // Forwarders to the root document; points are client coordinates of the control.
+    //
+    // Deselects (no partially selected item kept) and raises the selection event.
+    void Deselect();
+    void SelectAll();
+    // Selects the word (or item, full-width items included) under the point.
+    void SelectWordAt(float X, float Y);
+    bool SelectControl(fmx::TControl* Actrl);
+    // With AllowReset and partially selected items counted.
+    bool SelectionExists();
+    void GetSelectionBounds(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo, Integer& EndItemOffs,
+        bool Normalize);
+    void SetSelectionBounds(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
+    // The selection's box in client coordinates.
+    fmx::TRectF GetSelectionRect();
+    // The picture when the selection is one picture item, else null (not owned).
+    TRVGraphicFM* GetSelectedImage();
+    TRVUnicodeString GetSelTextW();
+    TRVUnicodeString GetSelText() { return GetSelTextW(); }
+    TRVAnsiString GetSelTextA();
+
+    // Searches for s with each option mapped to its flag of the document search (start item -1).
+    bool SearchTextW(const TRVUnicodeString& s, TRVSearchOptions SrchOptions);
+    bool SearchText(const TRVUnicodeString& s, TRVSearchOptions SrchOptions) { return SearchTextW(s, SrchOptions); }
+    // s is read in the style sheet's default code page.
+    bool SearchTextA(const TRVAnsiString& s, TRVSearchOptions SrchOptions);
+    // Stores a search result for ARVData's source document in the root properties.
+    void StoreSearchResult(TCustomRVData* ARVData, Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo,
+        Integer EndItemOffs, bool Invert);
+
+    // The item position under the point (not a sub-document's closest one, floating boxes
+    // included); false when no item is there.
+    bool GetItemAt(float X, float Y, TCustomRVFormattedData*& ARVData, Integer& ItemNo, Integer& OffsetInItem,
+        bool Strict);
+    // The word under the point (AWord emptied first; ItemNo -1 when nothing is there).
+    void GetWordAt(float X, float Y, TCustomRVFormattedData*& ARVData, Integer& AItemNo, TRVUnicodeString& AWord);
+    TRVUnicodeString GetWordAt(float X, float Y);
+    TRVUnicodeString GetWordAtW(float X, float Y) { return GetWordAt(X, Y); }
+    // The word in the style sheet's default code page.
+    TRVAnsiString GetWordAtA(float X, float Y);
+    bool GetItemCoords(Integer ItemNo, TRVCoord& ALeft, TRVCoord& ATop);
+    bool GetItemClientCoords(Integer ItemNo, TRVCoord& ALeft, TRVCoord& ATop);
+    // The box of part Part of item ItemNo of ARVData in the absolute root's coordinates.
+    bool GetItemCoordsEx(TCustomRVFormattedData* ARVData, Integer ItemNo, Integer Part, bool AllowFloating,
+        fmx::TRectF& R);
+    Integer GetLineNo(Integer ItemNo, Integer ItemOffs);
+    // Client point to document point: minus the root document's origin, plus the scroll
+    // offsets; DocumentToClient is the inverse.
+    fmx::TPointF ClientToDocument(const fmx::TPointF& APoint);
+    fmx::TPointF DocumentToClient(const fmx::TPointF& APoint);
+
+    // A full repaint of the control.
+    void FullInvalidate();
+    // Hooks of an external scaling interface; none is attached in this system, so nothing.
+    void DoInvalidate() {}
+    void DoUpdate() {}
+    // The root document's ClearSoftPageBreaks; a full repaint when there were any.
+    void ClearSoftPageBreaks();
+    // Scrolls so that draw item DrawItemNo of ARVData shows: centred vertically (ToCenter), else
+    // with the top of its line (the smallest top of the line's draw items, on the absolute
+    // root's screen) one pixel below the top of the view.
+    void ScrollToDrawItem(TCustomRVFormattedData* ARVData, Integer DrawItemNo, bool ToCenter, bool SmoothScroll);
     // ---- end of selection, search, copying, coordinates and scrolling to items
 
 protected:

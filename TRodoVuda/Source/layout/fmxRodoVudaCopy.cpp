@@ -159,9 +159,13 @@ void CopyOne(TCustomRVFormattedData* D, TRVColor Color, TRVBackgroundProperties*
 
 }  // namespace
 
-void TCustomRodoVuda::Copy() { CopyAll(RVData.get(), FColor, FBackgroundProperties.get()); }
+// Copy and CopyDef pass the colour the document is shown on (the style sheet's when Color is 0);
+// CopyRVF and CopyRTF pass Color as it is.
+void TCustomRodoVuda::Copy() { CopyAll(RVData.get(), GetEffectiveColor(), FBackgroundProperties.get()); }
 
-bool TCustomRodoVuda::CopyDef() { return CopyByOptions(RVData.get(), FOptions, FColor, FBackgroundProperties.get()); }
+bool TCustomRodoVuda::CopyDef() {
+    return CopyByOptions(RVData.get(), FOptions, GetEffectiveColor(), FBackgroundProperties.get());
+}
 
 bool TCustomRodoVuda::CopyImage() { return CopyImageOf(RVData.get()); }
 

@@ -1,0 +1,80 @@
+// The framework's popup menu: a list of items with a text, a style name, an enabled flag and a
+// click handler, shown at a screen point. Showing goes through the popup-menu service: Qt's menu
+// inside a widget application, nothing elsewhere; tests put their own service in its place and
+// choose an item themselves.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "fmx/Controls.h"
+
+namespace fmx {
+
+class TMenuItem : public rtl::TComponent {
+public:
+    String ClassName() const override { return u"TMenuItem"; }
+    const String& Text() const { return FText; }
+    void SetText(const String& Value) { FText = Value; }
+    // The name the item is found by in a style (for instance "copy").
+    const String& StyleName() const { return FStyleName; }
+    void SetStyleName(const String& Value) { FStyleName = Value; }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value) { FEnabled = Value; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
+    rtl::TNotifyEvent OnClick;
+    // Raises OnClick when the item is enabled.
+    void Click();
+
+private:
+    String FText, FStyleName;
+    bool FEnabled = true;
+    bool FVisible = true;
+};
+
+class TPopupMenu : public rtl::TComponent {
+public:
+    TPopupMenu() = default;
+    ~TPopupMenu() override;
+    String ClassName() const override { return u"TPopupMenu"; }
+
+    // The items, owned, in the order they were added.
+    TMenuItem* AddItem(const String& Text, const String& StyleName, rtl::TNotifyEvent OnClick);
+    Integer ItemsCount() const { return static_cast<Integer>(FItems.size()); }
+    // Null outside 0 .. ItemsCount - 1.
+    TMenuItem* Items(Integer Index) const;
+    // The item whose StyleName is Name; null when none.
+    TMenuItem* FindItem(const String& StyleName) const;
+
+    // The control the menu belongs to while it is shown (not owned).
+    TControl* Parent() const { return FParent; }
+    void SetParent(TControl* Value) { FParent = Value; }
+    // The component the menu was last shown for (not owned).
+    rtl::TComponent* PopupComponent() const { return FPopupComponent; }
+    void SetPopupComponent(rtl::TComponent* Value) { FPopupComponent = Value; }
+    // Shows the menu with its top-left corner at the screen point (X, Y) through the service;
+    // nothing without one. The chosen item is clicked after the menu closed.
+    void Popup(float X, float Y);
+
+private:
+    std::vector<std::unique_ptr<TMenuItem>> FItems;
+    TControl* FParent = nullptr;
+    rtl::TComponent* FPopupComponent = nullptr;
+};
+
+class IFMXPopupMenuService {
+public:
+    virtual ~IFMXPopupMenuService() = default;
+    // Shows Menu at the screen point and answers the item chosen (null: none; a disabled or
+    // hidden item is never chosen).
+    virtual TMenuItem* Popup(TPopupMenu* Menu, const TPointF& ScreenPoint) = 0;
+};
+
+// The service in place: one set with SetPopupMenuService, else Qt's inside a widget
+// application, else null.
+std::shared_ptr<IFMXPopupMenuService> PopupMenuService();
+// Puts Service in place (null: the platform's again); answers the one set before.
+std::shared_ptr<IFMXPopupMenuService> SetPopupMenuService(std::shared_ptr<IFMXPopupMenuService> Service);
+
+}  // namespace fmx
