@@ -193,9 +193,12 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
     }
 
     Integer j = First;
+    // A line break carried by a skipped (hidden or empty) item goes to the next item written,
+    // so that the texts around it do not run together.
+    bool pendingBreak = false;
     for (; j <= EndNo; ++j) {
         TCustomRVItemInfo* item = D->GetItem(j);
-        const bool newLine = j > First && !item->SameAsPrev();
+        bool newLine = j > First && !item->SameAsPrev();
         if (newLine && !SD->SingleLine && StartsParagraph(item)) break;
         const bool text = IsText(item);
         const Integer textLen = text ? static_cast<Integer>(D->GetItemTextW(j).size()) : 0;
@@ -210,8 +213,12 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
             TFontInfo* ts = TextStyle(D->GetItemStyle(j));
             if (textLen == 0 && ts && ts->EmptyWidth() > 0) eo = 2;
         }
-        if (eo <= so && !(text && textLen == 0)) continue;
-        if (!Shown(j)) continue;
+        if ((eo <= so && !(text && textLen == 0)) || !Shown(j)) {
+            pendingBreak = pendingBreak || newLine;
+            continue;
+        }
+        newLine = newLine || pendingBreak;
+        pendingBreak = false;
 
         if (newLine) {
             // A hard line break inside the paragraph.
