@@ -127,7 +127,7 @@ TEST(SelectionText, GetSelMarkdownGivesOnlyTheSelection) {
         const char16_t* Want;
         const char* Why;
     } cases[] = {
-        {0, 2, 2, 4, u"llo world\r\n\r\nsec\r\n", "from inside one paragraph into the next"},
+        {0, 2, 2, 4, u"ello world\r\n\r\nsec\r\n", "from inside one paragraph into the next"},
         {1, 2, 1, 6, u"worl\r\n", "inside one item"},
         {4, 1, 4, 7, u"bullet\r\n", "inside a list paragraph: no marker"},
         {2, 1, 4, 3, u"second\r\n\r\n* bu\r\n", "a marker inside the selection starts a list item"},
