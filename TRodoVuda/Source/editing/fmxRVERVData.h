@@ -17,6 +17,7 @@
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItemRects.h"
 #include "layout/fmxRVRVData.h"
+#include "fmx/Caret.h"
 
 class TRVUndoInsertItemsInfo;
 class TRVUndoModifyItemProps;
@@ -209,6 +210,112 @@ public:
     void InsertEmptyTextItem(Integer ItemNo, const TRVTag& Tag, Integer ParaNo, Integer StyleNo, bool SameAsPrev, bool BR);
 
     // ---- caret core and caret keys (fmxRVERVDataCaret.cpp, fmxRVERVDataKeys.cpp)
+    // What the caret asks of its editor control beyond IRVEditDataControl. The editor control
+    // implements it; without it the editor counts as editable, without caret options, and the
+    // caret-move notification runs the root edit events' handler list (unless locked).
+    class ICaretControl {
+    public:
+        virtual ~ICaretControl() = default;
+        virtual bool CaretReadOnly() = 0;
+        // The editor options rvoHideReadOnlyCaret and rvoNoCaretHighlightJumps.
+        virtual bool HideReadOnlyCaret() = 0;
+        virtual bool NoCaretHighlightJumps() = 0;
+        // The caret moved (the control's caret-move events).
+        virtual void AfterCaretMove() = 0;
+    };
+
+    // Rebuilds CharEnds, the caret stops of the line of CaretDrawItemNo, and sets CaretOffs to
+    // the stop that the caret's draw-item offset means; DLOffs is that offset minus 2 (below 0:
+    // the start of the draw item). CaretOffs is 100000 when no stop matched.
+    void OnChangeCaretLine(Integer DLOffs);
+    // Makes the stop CaretOffs the caret: the selection end (and an empty selection's start)
+    // moves there, the platform caret is placed and shown (or hidden), the current styles are
+    // taken from the text at the caret (unless DontChangeStyle), a hyperlink at the caret is
+    // highlighted, the caret is scrolled into view (ScrollToCaret) and the editor is told.
+    // RefreshBefore brings the view up to date first; ForceCreate is not used. A CaretOffs
+    // outside CharEnds puts the caret at the start of the document and raises ERodoVudaError.
+    void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore);
+    void ScrollToShowCaret() { ChangeCaret(false, true, true, false); }
+    // Offs is the last stop of the line and lies at or after the end of its item.
+    bool IsCharOffsAtTheLineEndAndItemEnd(Integer Offs);
+    // Offs is the first stop of the line and lies at or before the start of its item.
+    bool IsCharOffsAtTheLineStartAndItemStart(Integer Offs);
+    // The left and right X (document coordinates) of the character after the caret; false on
+    // the last stop or when the next stop is not after the caret.
+    bool GetCurrentCharCoord(TRVCoord& Left, TRVCoord& Right);
+    // The caret rectangle for a stop at X in a draw item whose shown top is Top (both in
+    // document coordinates), Height high: client coordinates, the system caret width.
+    void GetCaretRect(fmx::TRectF& R, TRVCoord X, TRVCoord Top, TRVCoord Height);
+    // In a right-to-left item the caret stands at the right edge of its position.
+    void AdjustCaretRectForBiDi(fmx::TRectF& R);
+    // The text style that the caret takes over from Item: a text item's own, a non-text item's
+    // associated one when it asks for that; -1 otherwise and for styles with rvprDoNotAutoSwitch.
+    Integer ChangeCaret_GetItemTextStyle(TCustomRVItemInfo* Item);
+    // The item offset of the stop CharEnds[Index].
+    Integer CharPosToItemOffs(Integer Index);
+    // The caret's control (null when the control does not implement ICaretControl).
+    ICaretControl* CaretControl() const;
+    // The caret moved: the control's notification (see ICaretControl).
+    void AfterCaretMove();
+    // The platform caret of this document (made on first use in the control's document area)
+    // and what shows it: shown or hidden (not while ChangingCaretVisibility), placed at (X, Y)
+    // plus the scroll offsets and the extra vertical offset, sized W x H.
+    fmx::TCaret* Caret();
+    void Caret_Show();
+    void Caret_Hide();
+    void SetCaretPosition(TRVCoord X, TRVCoord Y);
+    void SetCaretSize(TRVCoord W, TRVCoord H);
+    bool CaretPosAdjustable() const { return FCaretPosAdjustable; }
+
+    // ---- caret keys (fmxRVERVDataKeys.cpp)
+    // The side from which the caret enters an item with sub-documents (a table).
+    enum TRVEnterDirection : Byte { rvedLeft, rvedRight, rvedTop, rvedBottom };
+    // The navigation keys with the state of Shift (extend the selection) and Ctrl (by words,
+    // paragraphs, the whole document). The result is true when the caret stayed because it is at
+    // the document's edge (the control then lets the caret leave a table cell); the page keys
+    // always answer false.
+    bool OnLeftPress(bool Shift, bool Ctrl);
+    bool OnRightPress(bool Shift, bool Ctrl);
+    bool OnUpPress(bool Shift, bool Ctrl);
+    bool OnDownPress(bool Shift, bool Ctrl);
+    bool OnHomePress(bool Shift, bool Ctrl);
+    bool OnEndPress(bool Shift, bool Ctrl);
+    bool OnPgUpPress(bool Shift);
+    bool OnPgDownPress(bool Shift);
+    // The caret to the start of the paragraph before the caret's (to the end of the paragraph
+    // after it); Select extends the selection end.
+    void MoveCaretToTheBeginningOfThePrevParagraph(bool Select);
+    void MoveCaretToTheEndOfTheNextParagraph(bool Select);
+    // Before a Shift+key move: without a selection, the anchor and the moving end go to the
+    // caret. After it: the moving end is the caret (whole paragraphs in the paragraph selection
+    // mode), then the selection events.
+    void StartShiftMoving();
+    void EndShiftMoving();
+    // The moving end of the selection := the caret.
+    void UpdateSelectionEnd();
+    // Asks Item whether it takes the caret (selection events locked meanwhile).
+    bool EnterItem(TCustomRVItemInfo* Item, TRVEnterDirection From, TRVCoord Coord);
+    // Called after a caret move that changed lines (Shift not held); nothing to do here.
+    void InvalidateAfterCaretMove() {}
+    // The X remembered for vertical moves, kept by the root document data in root coordinates
+    // and converted for a nested document; the largest Single value when none is remembered.
+    float GetUpDownMovingX();
+    bool IsCaretAtTheLineStart() const { return CaretOffs == 0; }
+    bool IsCaretAtTheLineEnd() const { return CaretOffs == CharEnds.Count() - 1; }
+    bool IsCaretOnTheLastLine();
+    // The caret is at the start of its line (WideEmptyAtStart: also on the second stop of a line
+    // that is one wide empty text item), the line starts at the start of its item, and that item
+    // (or its list marker) starts a displayed paragraph (ParaStart) or line.
+    bool IsCaretAtTheBeginningOfParaOrLine(bool ParaStart, bool WideEmptyAtStart);
+    // The caret is at the end of its line and item, and what follows starts a displayed
+    // paragraph (ParaEnd) or line, or nothing follows. CaretDrawItemNo follows the caret stop.
+    bool IsCaretAtTheEndOfParaOrLine(bool ParaEnd);
+    // A caret on a list marker goes to the start of the next draw item (Forward, or a marker
+    // that is draw item 0) or to the end of the previous one; DIOffs receives the new offset.
+    void SkipMarkerAtCaret(bool Forward, Integer& DIOffs);
+    // An item position on a list marker goes to the end of the item before (backwards, unless
+    // it is the first item or after the marker) or to the start of the item after.
+    void MovePosOffMarker(Integer& ItemNo, Integer& Offs, bool Forward);
     // ---- end of caret core and caret keys
 
     // ---- inserting at the caret and text insertion (fmxRVERVDataInsert.cpp, fmxRVERVDataText.cpp)
@@ -218,6 +325,43 @@ public:
     // ---- end of editor data services
 
     // ---- more primitives (fmxRVERVDataPrims2.cpp)
+    // The control of control item ItemNo gets the size Width x Height (ResizeControl); nothing
+    // when it has that size already (within 0.001). Raises for an item that is not a control item.
+    void Do_Resize(Integer ItemNo, TRVCoord Width, TRVCoord Height, bool Reformat);
+    // The control keeps its place and gets the new size (nothing when the size is unchanged
+    // within 0.001); with Reformat the document is formatted again around the item.
+    void ResizeControl(Integer ItemNo, TRVCoord NewWidth, TRVCoord NewHeight, bool Reformat);
+    // Formats the item's paragraph, or the whole document when the item's minimum width
+    // (estimated from the size change) moved across the document width.
+    void ReformatAfterControlResize(Integer ItemNo, TRVCoord OldWidth, TRVCoord OldHeight, TRVCoord NewWidth,
+        TRVCoord NewHeight);
+    // A published property of SubObject (the item itself when null) written by name between the
+    // item's BeforeUndoChangeProperty and AfterUndoChangeProperty. Nothing (null) when it
+    // already has Value; otherwise the record of UndoInfoClass (which must be a
+    // TRVUndoModifyItemIntProperty, ...StrProperty or ...IntProperties descendant) is returned
+    // when a list receives it. A property the object does not publish raises rtl::EPropertyError.
+    TRVUndoModifyItemProps* Do_ModifyItemIntProperty(Integer ItemNo, rtl::TObject* SubObject,
+        const String& PropertyName, Integer Value, bool AffectSize, bool AffectWidth,
+        TRVUndoModifyItemPropsClass UndoInfoClass);
+    TRVUndoModifyItemProps* Do_ModifyItemStrProperty(Integer ItemNo, rtl::TObject* SubObject,
+        const String& PropertyName, const TRVUnicodeString& Value, TRVUndoModifyItemPropsClass UndoInfoClass);
+    // PropList: "name=value" lines with the new integer values. From the last line to the first,
+    // each property whose value differs is written; the record (returned) holds their names with
+    // the old values and is kept only when at least one property changed.
+    TRVUndoModifyItemProps* Do_ModifyItemIntProperties(Integer ItemNo, rtl::TObject* SubObject,
+        const rtl::TStringList* PropList, bool AffectSize, bool AffectWidth, TRVUndoModifyItemPropsClass UndoInfoClass);
+    // The root control's background picture becomes a copy of Graphic (null: no picture).
+    void Do_SetBackgroundImage(TRVGraphicFM* Graphic);
+    // The style sheet's style templates become a copy of NewStyleTemplates (ids kept).
+    bool Do_ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates);
+    // Records copies of the text and paragraph styles of SubDoc's style sheet into List.
+    void Do_RememberStyles(TCustomRVData* SubDoc, TRVUndoList* List);
+    // SubDoc is cleared and loaded from the RVF in Stream (read from its start); its present
+    // content goes to the record as RVF. A control whose root document SubDoc is is formatted.
+    void Do_ChangeSubDoc(TRVMemoryStream* Stream, TCustomRVData* SubDoc);
+    // Opens an rvutSubDoc step that holds Stream (SubDoc's content saved by the caller before it
+    // changed SubDoc), then announces the change.
+    void RememberSubDoc(std::unique_ptr<TRVMemoryStream> Stream, TCustomRVData* SubDoc);
     // ---- end of more primitives
 
     // ---- fields
@@ -239,7 +383,8 @@ public:
         FCurTagStyleNo = StyleNo;
     }
     float UpDownMovingX() const { return FUpDownMovingX; }
-    void SetUpDownMovingX(float Value) { FUpDownMovingX = Value; }
+    // Stores X (this document's coordinates) in the root document data (fmxRVERVDataKeys.cpp).
+    void SetUpDownMovingX(float Value);
 
 protected:
     IRVEditDataControl* EditControl() const;
@@ -259,6 +404,7 @@ protected:
     Integer FCurParaStyleNo = 0;
 
     // ---- fields of the caret core and caret keys
+    std::unique_ptr<fmx::TCaret> FCaret;
     // ---- end of fields of the caret core and caret keys
     // ---- fields of inserting at the caret and text insertion
     // ---- end of fields of inserting at the caret and text insertion

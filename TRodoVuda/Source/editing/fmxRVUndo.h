@@ -306,11 +306,22 @@ public:
     TRVCoord OldWidth = 0;
 };
 
+class TRVUndoModifyItemProps;
+// A record class passed as a value: makes a new record of that class (RVUndoClassOf<T>()).
+using TRVUndoModifyItemPropsClass = TRVUndoModifyItemProps* (*)();
+template <class T>
+TRVUndoModifyItemPropsClass RVUndoClassOf() {
+    return [] { return static_cast<TRVUndoModifyItemProps*>(new T()); };
+}
+
 // Property changes of one item. RF1/RF2 compare the item's minimum width before (OldW) and after
 // when the change affects the size and the width.
 class TRVUndoModifyItemProps : public TRVUndoItemNoInfo {
 public:
     String ClassName() const override { return u"TRVUndoModifyItemProps"; }
+    // The class of the record that undoing this one leaves in the other list: the record's own
+    // class (each descendant answers its own).
+    virtual TRVUndoModifyItemPropsClass GetOppositeClass() const { return RVUndoClassOf<TRVUndoModifyItemProps>(); }
     bool RequiresFormat() override { return AffectSize; }
     bool RequiresFullReformat1(TCustomRVFormattedData* RVData) override;
     bool RequiresFullReformat2(TCustomRVFormattedData* RVData) override;

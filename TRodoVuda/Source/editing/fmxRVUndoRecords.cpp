@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editing/fmxRVERVData.h"
+#include "layout/fmxRodoVuda.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ bool ValidItem(TCustomRVFormattedData* RVData, Integer ItemNo) {
 }
 
 }  // namespace
+
+TCustomRodoVuda* RVControlOfRootData(TCustomRVData* RVData) {
+    auto* root = dynamic_cast<TRodoVudaRVData*>(RVData);
+    TCustomRodoVuda* control = root ? root->RodoVuda() : nullptr;
+    return control && control->RVData.get() == root ? control : nullptr;
+}
 
 void RVFreeUndoListItem(TRVUndoInfo* Record, TCustomRVItemInfo* Item) {
     if (!Item) return;
@@ -309,4 +316,66 @@ void TRVUndoEditorFloatProp::Undo(TCustomRVFormattedData* RVData) {
 
 void TRVUndoBackgroundProperty::Undo(TCustomRVFormattedData* RVData) {
     if (TRVEditRVData* d = EditData(RVData)) d->Do_SetBackgroundIntProperty(Prop, OldValue);
+}
+
+// ---------------------------------------------------------------- more records: sizes and named properties
+
+void TRVUndoResizeInfo::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    if (!d) return;
+    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    d->Do_Resize(ItemNo, Width, Height, false);
+}
+
+void TRVUndoModifyItemIntProperty::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    if (!d) return;
+    if (TRVUndoModifyItemProps* r =
+            d->Do_ModifyItemIntProperty(ItemNo, SubObject, PropertyName, Value, AffectSize, AffectWidth, GetOppositeClass()))
+        SetOppositeUndoInfoProps(r);
+}
+
+void TRVUndoModifyItemStrProperty::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    if (!d) return;
+    if (TRVUndoModifyItemProps* r = d->Do_ModifyItemStrProperty(ItemNo, SubObject, PropertyName, Value, GetOppositeClass()))
+        SetOppositeUndoInfoProps(r);
+}
+
+void TRVUndoModifyItemIntProperties::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    if (!d) return;
+    if (TRVUndoModifyItemProps* r =
+            d->Do_ModifyItemIntProperties(ItemNo, SubObject, &PropList, AffectSize, AffectWidth, GetOppositeClass()))
+        SetOppositeUndoInfoProps(r);
+}
+
+// ---------------------------------------------------------------- more records: whole documents and styles
+
+void TRVUndoChangeSubDoc::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    if (!d || !Stream) return;
+    d->Do_ChangeSubDoc(Stream.get(), SubDoc);
+}
+
+void TRVUndoStyleTemplate::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    if (!d || !OldStyleTemplates) return;
+    d->Do_ChangeStyleTemplates(OldStyleTemplates.get());
+}
+
+void TRVUndoTextParaStyles::Undo(TCustomRVFormattedData* RVData) {
+    TRVEditRVData* d = EditData(RVData);
+    TRVStyle* style = SubDoc ? SubDoc->GetRVStyle() : nullptr;
+    if (!d || !style || !OldTextStyles || !OldParaStyles) return;
+    d->Do_RememberStyles(SubDoc, d->GetUndoList());
+    style->SetTextStyles(OldTextStyles.get());
+    style->SetParaStyles(OldParaStyles.get());
+    // Another control's document is formatted here; RVData's own is formatted by the group.
+    if (SubDoc != RVData)
+        if (TCustomRodoVuda* control = RVControlOfRootData(SubDoc)) control->Format();
+}
+
+void TRVUndoBackgroundImage::Undo(TCustomRVFormattedData* RVData) {
+    if (TRVEditRVData* d = EditData(RVData)) d->Do_SetBackgroundImage(OldGraphic.get());
 }

@@ -12,6 +12,7 @@
 #include "document/fmxRVItemRects.h"
 #include "editing/fmxRVUndo.h"
 #include "layout/fmxRVRVData.h"
+#include "rtl/StringList.h"
 
 class TRVEditRVData;
 
@@ -349,4 +350,106 @@ public:
     bool RequiresFormat() override { return false; }
     TRVBackgroundPropertyId Prop = rvbpidHorizontalAlignment;
     Integer OldValue = 0;
+};
+
+// ---------------------------------------------------------------- more records: sizes and named properties
+
+// A control item's old size; undoing resizes the control back without formatting.
+class TRVUndoResizeInfo : public TRVUndoItemNoInfo {
+public:
+    TRVUndoResizeInfo() { Action = rvuModifyItem; }
+    String ClassName() const override { return u"TRVUndoResizeInfo"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFullReformat2(TCustomRVFormattedData* RVData) override {
+        return RVWidthChangeNeedsFullReformat(ItemNo, RVData, OldWidth);
+    }
+    TRVCoord OldWidth = 0;
+    TRVCoord Width = 0, Height = 0;
+};
+
+// The old value of a published integer (ordinal) property of the item or of SubObject.
+class TRVUndoModifyItemIntProperty : public TRVUndoModifyItemProps {
+public:
+    TRVUndoModifyItemIntProperty() { Action = rvuModifyItem; }
+    String ClassName() const override { return u"TRVUndoModifyItemIntProperty"; }
+    TRVUndoModifyItemPropsClass GetOppositeClass() const override { return RVUndoClassOf<TRVUndoModifyItemIntProperty>(); }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    String PropertyName;
+    Integer Value = 0;
+};
+
+// The old value of a published string property.
+class TRVUndoModifyItemStrProperty : public TRVUndoModifyItemProps {
+public:
+    TRVUndoModifyItemStrProperty() { Action = rvuModifyItem; }
+    String ClassName() const override { return u"TRVUndoModifyItemStrProperty"; }
+    TRVUndoModifyItemPropsClass GetOppositeClass() const override { return RVUndoClassOf<TRVUndoModifyItemStrProperty>(); }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    String PropertyName;
+    TRVUnicodeString Value;
+};
+
+// The old values of several published integer properties, as "name=value" lines in the order in
+// which they were changed; undoing walks them last first, so the last change is reverted first.
+class TRVUndoModifyItemIntProperties : public TRVUndoModifyItemProps {
+public:
+    TRVUndoModifyItemIntProperties() { Action = rvuModifyItem; }
+    String ClassName() const override { return u"TRVUndoModifyItemIntProperties"; }
+    TRVUndoModifyItemPropsClass GetOppositeClass() const override {
+        return RVUndoClassOf<TRVUndoModifyItemIntProperties>();
+    }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    rtl::TStringList PropList;
+};
+
+// ---------------------------------------------------------------- more records: whole documents and styles
+
+// The control whose root document RVData is; null for any other document.
+TCustomRodoVuda* RVControlOfRootData(TCustomRVData* RVData);
+
+// The content of a sub-document (header, footer, note text) as RVF; undoing reloads it.
+class TRVUndoChangeSubDoc : public TRVUndoInfo {
+public:
+    TRVUndoChangeSubDoc() { Action = rvuMisc; }
+    String ClassName() const override { return u"TRVUndoChangeSubDoc"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFormat() override { return false; }
+    bool RequiresRepagination(TCustomRVFormattedData* RVData) override { (void)RVData; return true; }
+    TCustomRVData* SubDoc = nullptr;          // not owned
+    std::unique_ptr<TRVMemoryStream> Stream;  // owned
+};
+
+// A copy of the style sheet's style templates (ids kept).
+class TRVUndoStyleTemplate : public TRVUndoInfo {
+public:
+    TRVUndoStyleTemplate() { Action = rvuMisc; }
+    String ClassName() const override { return u"TRVUndoStyleTemplate"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFormat() override { return false; }
+    std::unique_ptr<TRVStyleTemplateCollection> OldStyleTemplates;
+};
+
+// Copies of the text and paragraph styles of SubDoc's style sheet; undoing gives the sheet these
+// collections back (and records the present ones).
+class TRVUndoTextParaStyles : public TRVUndoInfo {
+public:
+    TRVUndoTextParaStyles() { Action = rvuMisc; }
+    String ClassName() const override { return u"TRVUndoTextParaStyles"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool ChangesStyles() override { return true; }
+    bool RequiresFullReformat2(TCustomRVFormattedData* RVData) override { return RVData == SubDoc; }
+    bool RequiresRepagination(TCustomRVFormattedData* RVData) override { return RVData != SubDoc; }
+    TCustomRVData* SubDoc = nullptr;  // not owned
+    std::unique_ptr<TFontInfos> OldTextStyles;
+    std::unique_ptr<TParaInfos> OldParaStyles;
+};
+
+// A copy of the root control's old background picture (null: it had none).
+class TRVUndoBackgroundImage : public TRVUndoInfo {
+public:
+    TRVUndoBackgroundImage() { Action = rvuProperty; }
+    String ClassName() const override { return u"TRVUndoBackgroundImage"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFormat() override { return false; }
+    std::unique_ptr<TRVGraphicFM> OldGraphic;
 };

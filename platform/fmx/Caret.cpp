@@ -1,0 +1,73 @@
+#include "fmx/Caret.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QStyleHints>
+#include <algorithm>
+
+namespace fmx {
+
+namespace {
+
+// Half of the desktop's cursor flash time (a full on-off period); 0 when it does not blink.
+Cardinal DesktopBlinkInterval() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+    const int period = QGuiApplication::styleHints()->cursorFlashTime();
+    return period > 0 ? static_cast<Cardinal>(period / 2) : 0;
+}
+
+}  // namespace
+
+TCaret::TCaret(TControl* AParent) : FShape(std::make_unique<TRectangle>()) {
+    FShape->SetVisible(false);
+    FShape->SetHitTest(false);
+    FShape->SetParent(AParent);
+    FBlink.SetEnabled(false);
+    FBlink.SetInterval(DesktopBlinkInterval());
+    FBlink.SetOnTimer([this](rtl::TObject* Sender) { Toggle(Sender); });
+}
+
+TCaret::~TCaret() = default;
+
+void TCaret::SetPos(const TPointF& Value) {
+    FPos = Value;
+    UpdateShape();
+}
+
+void TCaret::SetSize(const TSizeF& Value) {
+    FSize = {std::max(0.0f, Value.cx), std::max(0.0f, Value.cy)};
+    UpdateShape();
+}
+
+void TCaret::Show() {
+    FShown = true;
+    FShape->SetVisible(true);
+    // Blinking starts over, with the caret on, after every move.
+    FBlink.SetEnabled(false);
+    FBlink.SetEnabled(FBlink.Interval() > 0);
+}
+
+void TCaret::Hide() {
+    FShown = false;
+    FBlink.SetEnabled(false);
+    FShape->SetVisible(false);
+}
+
+void TCaret::UpdateShape() {
+    FShape->SetBounds(FPos.X, FPos.Y, FSize.cx, FSize.cy);
+    if (FShown) Show();
+}
+
+void TCaret::Toggle(rtl::TObject*) {
+    if (FShown) FShape->SetVisible(!FShape->Visible());
+}
+
+float TCaret::SystemCaretWidth() {
+    int width = 1;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (QStyle* style = QApplication::style()) width = style->pixelMetric(QStyle::PM_TextCursorWidth);
+    return static_cast<float>(std::max(1, width));
+}
+
+}  // namespace fmx
