@@ -169,7 +169,7 @@ TEST(BodyWriters, MarkdownEscapesTextAndJoinsParagraphs) {
         bool single, encodeItem;
         const char* expected;
     } cases[] = {
-        {false, false, "a\\*b*md*\r\n\r\nc\r\n\r\nd\\\r\ne"},
+        {false, false, "a\\*b*md*\r\n\r\nc\r\n\r\nd\\\r\ne\r\n"},
         {true, false, "a\\*b*md* c d e"},
         {true, true, "a\\*b\\*md\\* c d e"},
     };
@@ -198,5 +198,5 @@ TEST(BodyWriters, MarkdownReferencesFollowTheTextAtTopLevelOnly) {
     sd.Level = 1;
     TRVMemoryStream m;
     ASSERT_TRUE(d.root.DoSaveMarkdownToStream(&m, &sd, false));
-    EXPECT_EQ(Utf16(m), "t");
+    EXPECT_EQ(Utf16(m), "t\r\n");
 }

@@ -489,7 +489,7 @@ TEST_F(Fixture, MarkdownWithAndWithoutTheFootnoteExtension) {
         sd.Extensions = TRVMarkdownExtensions{rvmdeTables};
         TRVMemoryStream m;
         ASSERT_TRUE(root.DoSaveMarkdownToStream(&m, &sd, false));
-        EXPECT_EQ(Utf16(m), "A\\*\\[1 note\\_1\\]\\[end\\]");
+        EXPECT_EQ(Utf16(m), "A\\*\\[1 note\\_1\\]\\[end\\]\r\n");
     }
     {
         // Endnotes not written as references stand in place.

@@ -796,7 +796,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
         md.NotesAsReferences.Include(rvntTextBox);
         TRVMemoryStream m;
         ASSERT_TRUE(root->DoSaveMarkdownToStream(&m, &md, false));
-        EXPECT_EQ(Utf16(m), "A\\[side\\]\\[box\\]");
+        EXPECT_EQ(Utf16(m), "A\\[side\\]\\[box\\]\r\n");
         EXPECT_EQ(md.NoteIndex, 2) << "without the extension only the sidenote counts";
     }
 }

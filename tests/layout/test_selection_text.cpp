@@ -9,6 +9,7 @@
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVHtmlReadProps.h"
 
 using namespace fmttest;
 
@@ -117,7 +118,29 @@ TEST(SelectionText, GetSelMarkdownOfTheWholeDocument) {
     doc.AddText(u"c");
     doc.Layout("0 | 1");
     doc.SelectAll();
-    EXPECT_EQ(doc.GetSelMarkdown(), u"a\\*b\r\n\r\nc");
+    EXPECT_EQ(doc.GetSelMarkdown(), u"a\\*b\r\n\r\nc\r\n");
+}
+
+TEST(SelectionText, GetSelMarkdownGivesOnlyTheSelection) {
+    const struct {
+        Integer S, SO, E, EO;
+        const char16_t* Want;
+        const char* Why;
+    } cases[] = {
+        {0, 2, 2, 4, u"ello world\r\n\r\nsec\r\n", "from inside one paragraph into the next"},
+        {1, 2, 1, 6, u"worl\r\n", "inside one item"},
+        {4, 1, 4, 7, u"bullet\r\n", "inside a list paragraph: no marker"},
+        {2, 1, 4, 3, u"second\r\n\r\n* bu\r\n", "a marker inside the selection starts a list item"},
+        {4, 1, 6, 4, u"bullet\r\n\r\nend\r\n", "hidden text is left out"},
+        {0, 3, 0, 3, u"", "a caret"},
+        {-1, 0, -1, 0, u"", "no selection"},
+    };
+    for (const auto& c : cases) {
+        TTextDoc doc;
+        doc.GetRootProperties()->MarkdownProperties()->SetSaveHiddenText(false);
+        doc.SetSelectionBounds(c.S, c.SO, c.E, c.EO);
+        EXPECT_EQ(doc.GetSelMarkdown(), std::u16string(c.Want)) << c.Why;
+    }
 }
 
 TEST(SelectionText, SingleSelectedItemShapes) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "import_html/fmxRVHtmlReadProps.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/FileUtils.h"
@@ -274,7 +275,27 @@ TEST_F(ViewerLoad, FailuresReportFalse) {
     // Writers the engine does not have answer false.
     rtl::TMemoryStream out;
     EXPECT_FALSE(V->SaveHTMLToStream(&out, u"", u"t", u"img", {}));
-    EXPECT_FALSE(V->SaveMarkdownToStream(&out, u"", false, 65001));
+}
+
+TEST_F(ViewerLoad, MarkdownSavesAndProperties) {
+    V->AddNL(u"a*b", 0, 0);
+    V->AddNL(u"c", 0, 0);
+    rtl::TMemoryStream out;
+    EXPECT_TRUE(V->SaveMarkdownToStream(&out, u"", false, 65001));
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size())),
+        "a\\*b\r\n\r\nc\r\n");
+    // The control's property is the root properties' object; writing null frees it.
+    TRVMarkdownProperties* props = V->MarkdownProperties();
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props, V->RootProperties()->MarkdownProperties());
+    props->SetLineWidth(0);
+    TRVMarkdownProperties other(false);
+    other.SetLineWidth(12);
+    V->SetMarkdownProperties(&other);
+    EXPECT_EQ(V->MarkdownProperties()->LineWidth(), 12);
+    V->SetMarkdownProperties(nullptr);
+    EXPECT_FALSE(V->RootProperties()->HasMarkdownProperties());
+    EXPECT_FALSE(V->SaveMarkdown(u"/nonexistent/dir/file.md", false, 65001));
 }
 
 class ViewerSaveFiles : public ViewerLoad {

@@ -211,6 +211,12 @@ enum TRVHFType : Byte { rvhftNormal, rvhftFirstPage, rvhftEvenPages };
 // entry); an absent name gets a new entry for a non-null Doc.
 void RVSetNamedDocument(TRVStringList& List, const String& Name, rtl::TObject* Doc);
 
+class TRVMarkdownProperties;
+// Frees the Markdown settings where their class is complete (export/fmxRVMarkdownSave.cpp).
+struct TRVMarkdownPropertiesDeleter {
+    void operator()(TRVMarkdownProperties* P) const;
+};
+
 // The root document's shared settings and objects: one per document tree, asked for by every
 // nested document through GetRootProperties.
 class TRVDataRootProperties : public TCustomRVDataProperties {
@@ -233,6 +239,11 @@ public:
     TRVUnicodeString NoteText = u"?";
     // Handed to the HTML save and Markdown properties when they are created.
     bool PreferInlineImages = false;
+    // The Markdown settings, created on the first request (with PreferInlineImages). Null frees
+    // them; an object is assigned into the own one.
+    TRVMarkdownProperties* MarkdownProperties();
+    void SetMarkdownProperties(const TRVMarkdownProperties* Value);
+    bool HasMarkdownProperties() const { return FMarkdownProperties != nullptr; }
     TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveTextStyles,
                            rvfoSaveParaStyles, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects,
                            rvfoLoadDocObjects};
@@ -317,6 +328,7 @@ public:
     void ClearThumbnailCache();
 
 private:
+    std::unique_ptr<TRVMarkdownProperties, TRVMarkdownPropertiesDeleter> FMarkdownProperties;
     rtl::TObject* FOwner;
     std::array<rtl::TPersistent*, 6> FHeadersFooters{};
     std::unique_ptr<TRVStringList> FExtraDocuments;
@@ -1224,11 +1236,18 @@ public:
     // SaveOOXMLAfterRun. Hidden text (or everything, with Hidden) gets "<w:vanish/>".
     virtual bool SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
         TRVDocXSavingData* SavingData, bool Hidden);
-    // Markdown as UTF-16LE: text escaped, other items through AsMarkdown; paragraphs are
-    // separated by an empty line (by a blank in single-line mode), line breaks inside a
-    // paragraph end with a backslash. At level 0 outside single-line mode the collected footnote
-    // definitions follow the text, sorted. Hidden items only with SaveHiddenText.
+    // ---- the Markdown writer (export/fmxRVMarkdownSave.cpp)
+    // The document, or with SelectionOnly its selection (that of the chosen sub-document when
+    // one is chosen), as Markdown in UTF-16LE with the settings of SavingData. Exceptions pass
+    // to the caller; true otherwise (also when nothing is selected, which writes nothing).
     virtual bool DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavingData* SavingData, bool SelectionOnly);
+    // With the root properties' Markdown settings and Path (the folder of picture files). Code
+    // page 1200 writes UTF-16LE, 65001 UTF-8, any other that code page ("?" for characters it
+    // lacks); never a byte-order mark. Exceptions pass to the caller.
+    bool SaveMarkdownToStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage, bool SelectionOnly);
+    // Replaces the file (its folder is the Path) only when the text is complete; false on any
+    // failure.
+    bool SaveMarkdown(const String& FileName, bool SelectionOnly, TRVCodePage CodePage);
 
     // ---- styles in use (fmxCRVDataStyles.cpp)
     void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);

@@ -1,5 +1,6 @@
-// The body writers of the document container for RTF, DOCX and Markdown: what a note, sidenote
-// or text box writes in place of its mark (the text of the note inside the main text's output).
+// The body writers of the document container for RTF and DOCX: what a note, sidenote or text
+// box writes in place of its mark (the text of the note inside the main text's output). The
+// Markdown writer is export/fmxRVMarkdownSave.cpp.
 // Text items are written here; every other item writes itself through its per-format operation
 // with the caller's saving data. Paragraph and character formatting beyond hidden text is left
 // to the complete-document writers, which are built on these.
@@ -135,56 +136,6 @@ bool TCustomRVData::SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String
             item->SaveOOXMLAfterRun(Stream, this, i, SavingData, Hidden);
         }
         WriteA(Stream, paraOpen ? "</w:p>" : "<w:p/>");
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// ---------------------------------------------------------------- Markdown
-
-bool TCustomRVData::DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavingData* SavingData, bool SelectionOnly) {
-    (void)SelectionOnly;
-    try {
-        const bool single = SavingData->SingleLine;
-        TRVUnicodeString out;
-        bool any = false;
-        // The break before the next item written: none, a line break or a paragraph break (a
-        // hidden item that starts a paragraph leaves its break to the next item shown).
-        enum { NoBreak, LineBreak, ParaBreak } pending = NoBreak;
-        for (Integer i = 0; i < ItemCount(); ++i) {
-            TCustomRVItemInfo* item = GetItem(i);
-            if (!item->SameAsPrev() && pending != ParaBreak) pending = item->BR() ? LineBreak : ParaBreak;
-            if (!SavingData->SaveHiddenText && IsHiddenItem(i)) continue;
-            if (any && pending != NoBreak) {
-                if (single)
-                    out += u' ';
-                else
-                    out += pending == LineBreak ? u"\\\r\n" : u"\r\n\r\n";
-            }
-            pending = NoBreak;
-            any = true;
-            TRVUnicodeString s;
-            bool encode = true;
-            if (IsText(item)) {
-                s = GetItemTextW(i);
-                if (TFontInfo* font = GetItemTextStyle(i)) s = RVGetSymbolFontPlainText(s, false, font->FontName());
-            } else {
-                item->AsMarkdown(this, i, GetItemTextW(i), SavingData, s, encode);
-            }
-            out += encode ? TRVMarkdownSavingData::Encode(s, false) : s;
-        }
-        if (SavingData->Level == 0 && !single && SavingData->References.Count() > 0) {
-            TRVStringList refs;
-            refs.AddStrings(&SavingData->References);
-            refs.Sort();
-            for (Integer k = 0; k < refs.Count(); ++k) {
-                out += u"\r\n\r\n";
-                out += refs.Strings(k);
-            }
-            out += u"\r\n";
-        }
-        RVWriteUnicodeString(Stream, out);
         return true;
     } catch (...) {
         return false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
+#include "import_html/fmxRVHtmlReadProps.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -30,6 +32,204 @@ TRVAnsiString TRVHTMLSavingData::GetIntAttrVal(Integer Value) const {
 }
 
 // ---------------------------------------------------------------- Markdown
+
+TRVMarkdownSavingData::TRVMarkdownSavingData(const TRVMarkdownProperties* Properties) {
+    if (!Properties) return;
+    LineWidth = Properties->LineWidth();
+    imgSavePrefix = Properties->ImagesPrefix();
+    Options = Properties->SaveOptions();
+    Extensions = Properties->Extensions();
+    TableSyntax = Properties->TableSyntax();
+    NotesAsReferences = Properties->NotesSavedAsFootnotes();
+    SaveHiddenText = Properties->SaveHiddenText();
+}
+
+namespace {
+
+const TRVUnicodeString kNbsp = u"&nbsp;";
+// The hair space as a character reference: it separates an emphasis marker from punctuation
+// on the other side, where the marker would otherwise not be read as one.
+const TRVUnicodeString kHairSpace = u"&#8202;";
+
+TRVUnicodeString Repeat(Char C, Integer Count) { return TRVUnicodeString(static_cast<size_t>(std::max(Count, 0)), C); }
+
+bool IsWhitespaceUnit(Char C) { return RVIsUnicodeWhitespace(C); }
+
+// Inserts M before the whitespace at the end of S (at its start when S is all whitespace).
+void InsertBeforeTrailingWhitespace(TRVUnicodeString& S, const TRVUnicodeString& M) {
+    size_t p = S.size();
+    while (p > 0 && IsWhitespaceUnit(S[p - 1])) --p;
+    S.insert(p, M);
+}
+
+TRVMarkdownCharClass LastCharClass(const TRVUnicodeString& S) {
+    return RVGetMarkdownCharClassBefore(S, static_cast<Integer>(S.size()));
+}
+
+}  // namespace
+
+void TRVMarkdownSavingData::EncodeLineStart(TRVUnicodeString& S) {
+    if (S.empty()) return;
+    const Char c = S[0];
+    if (c >= u'0' && c <= u'9') {
+        S.replace(0, 1, u"&#" + rtl::IntToStr(static_cast<Integer>(c)) + u";");
+    } else if (RVIsMarkdownBlank(c)) {
+        S.replace(0, 1, kNbsp);
+    } else if (c == u'#' || c == u'+' || c == u'-' || c == u'=' || c == u'~') {
+        S.insert(S.begin(), u'\\');
+    }
+}
+
+void TRVMarkdownSavingData::EncodeLineBeforeSplitting(TRVUnicodeString& S, bool NonSpaceAfter) {
+    // Built backwards, then reversed: one pass whatever the number of blanks.
+    TRVUnicodeString r;
+    r.reserve(S.size() + 16);
+    bool flag = !NonSpaceAfter;
+    for (size_t i = S.size(); i-- > 0;) {
+        const Char c = S[i];
+        if (RVIsMarkdownBlank(c)) {
+            if (flag)
+                r.append(kNbsp.rbegin(), kNbsp.rend());
+            else
+                r.push_back(c);
+            flag = !flag;
+        } else {
+            r.push_back(c);
+            flag = false;
+        }
+    }
+    S.assign(r.rbegin(), r.rend());
+}
+
+void TRVMarkdownSavingData::EncodeLineBeforeSaving(TRVUnicodeString& S, Integer OutlineLevel, bool ParaHasMarker,
+    bool AEncodeLineStart, bool IsParaSectionStart, bool IsParaSectionEnd) const {
+    if (AEncodeLineStart) {
+        if (S.empty())
+            S = kNbsp;
+        else if (RVIsMarkdownBlank(S[0]))
+            S.replace(0, 1, kNbsp);
+    }
+    std::replace(S.begin(), S.end(), u'\x0001', u' ');
+    const bool atx = UseATXHeadingFor(OutlineLevel, ParaHasMarker);
+    if (IsParaSectionStart && atx) S = Repeat(u'#', OutlineLevel) + u" " + S;
+    if (IsParaSectionEnd && !Options.Contains(rvmdsoCompact) && atx) S += u" " + Repeat(u'#', OutlineLevel);
+}
+
+void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicodeString& S,
+    fmx::TFontStyles& CurStyle, fmx::TFontStyles Style, bool EncodeS, bool IsParaSectionStart) const {
+    if (S.empty()) return;
+    const bool openBold = Style.Contains(fmx::fsBold) && !CurStyle.Contains(fmx::fsBold);
+    const bool closeBold = !Style.Contains(fmx::fsBold) && CurStyle.Contains(fmx::fsBold);
+    const bool openItalic = Style.Contains(fmx::fsItalic) && !CurStyle.Contains(fmx::fsItalic);
+    const bool closeItalic = !Style.Contains(fmx::fsItalic) && CurStyle.Contains(fmx::fsItalic);
+    const bool opening = openBold || openItalic;
+    TRVUnicodeString waiting;
+    if (opening || closeBold || closeItalic) {
+        const TRVMarkdownCharClass L = LastCharClass(CurS);
+        const TRVMarkdownCharClass F = RVGetMarkdownCharClassAt(S, 1);
+        TRVUnicodeString m = TRVUnicodeString(closeBold ? u"**" : u"") + (closeItalic ? u"*" : u"");
+        if (!m.empty()) {
+            if (L != rvmdccWhitespace && L >= F)
+                CurS += m;
+            else if (L == rvmdccPunctuation)
+                CurS += m + kHairSpace;
+            else
+                InsertBeforeTrailingWhitespace(CurS, m);
+            if (closeBold) CurStyle.Exclude(fmx::fsBold);
+            if (closeItalic) CurStyle.Exclude(fmx::fsItalic);
+        }
+        m = TRVUnicodeString(openBold ? u"**" : u"") + (openItalic ? u"*" : u"");
+        if (!m.empty()) {
+            if (F != rvmdccWhitespace && L <= F)
+                CurS += m;
+            else if (F == rvmdccPunctuation)
+                CurS += kHairSpace + m;
+            else
+                waiting = m;
+        }
+    }
+    TRVUnicodeString text = EncodeS ? Encode(S, false) : S;
+    if (EncodeS && IsParaSectionStart) EncodeLineStart(text);
+    if (opening) {
+        bool opened = true;
+        if (!waiting.empty()) {
+            size_t p = 0;
+            while (p < text.size() && IsWhitespaceUnit(text[p])) ++p;
+            if (p < text.size())
+                text.insert(p, waiting);
+            else
+                opened = false;  // only whitespace: the next run tries again
+        }
+        if (opened) {
+            if (openBold) CurStyle.Include(fmx::fsBold);
+            if (openItalic) CurStyle.Include(fmx::fsItalic);
+        }
+    }
+    CurS += text;
+}
+
+void TRVMarkdownSavingData::FinalizeFormatting(TRVUnicodeString& CurS, fmx::TFontStyles& CurStyle) {
+    const bool bold = CurStyle.Contains(fmx::fsBold), italic = CurStyle.Contains(fmx::fsItalic);
+    if (!bold && !italic) return;
+    const TRVUnicodeString m = TRVUnicodeString(bold ? u"**" : u"") + (italic ? u"*" : u"");
+    if (!CurS.empty() && !IsWhitespaceUnit(CurS.back()))
+        CurS += m;
+    else
+        InsertBeforeTrailingWhitespace(CurS, m);
+    CurStyle.Exclude(fmx::fsBold);
+    CurStyle.Exclude(fmx::fsItalic);
+}
+
+bool TRVMarkdownSavingData::UseATXHeadingFor(Integer OutlineLevel, bool ParaHasMarker) const {
+    if (SingleLine || OutlineLevel < 1 || OutlineLevel > 6) return false;
+    return ParaHasMarker || !Options.Contains(rvmdsoUseSetextHeadings) || OutlineLevel > 2;
+}
+
+bool TRVMarkdownSavingData::UseSetextHeadingFor(Integer OutlineLevel, bool ParaHasMarker) const {
+    return !SingleLine && (OutlineLevel == 1 || OutlineLevel == 2) && !ParaHasMarker &&
+           Options.Contains(rvmdsoUseSetextHeadings);
+}
+
+TRVUnicodeString TRVMarkdownSavingData::GetSetextHeadingString(Integer OutlineLevel, Integer TextLength,
+    bool IsMarker) const {
+    if (!UseSetextHeadingFor(OutlineLevel, IsMarker)) return {};
+    const Char c = OutlineLevel == 1 ? u'=' : u'-';
+    if (Options.Contains(rvmdsoCompact)) return TRVUnicodeString(1, c);
+    Integer n = TextLength;
+    if (LineWidth > 0 && LineWidth < n) n = LineWidth;
+    return Repeat(c, n);
+}
+
+void TRVMarkdownSavingData::ExtractFirstLine(TRVUnicodeString& CurS, TRVUnicodeString& S, Integer Indent,
+    Integer OutlineLevel, bool ParaHasMarker, bool LineHasMarker, bool LineHasQuote) const {
+    (void)LineHasMarker; (void)LineHasQuote;
+    S.clear();
+    const Integer len = static_cast<Integer>(CurS.size());
+    const bool fits = SingleLine || LineWidth <= 0 || UseATXHeadingFor(OutlineLevel, ParaHasMarker) ||
+                      LineWidth - Indent >= len || (len == 1 && RVIsMarkdownBlank(CurS[0]));
+    if (fits) {
+        S.swap(CurS);
+        CurS.clear();
+        return;
+    }
+    // The last blank within the width, else the first one after it.
+    Integer b = 0;
+    const Integer e = 1 + LineWidth - Indent;
+    if (e >= 2)
+        for (Integer p = std::min(e, len); p >= 2 && b == 0; --p)
+            if (RVIsMarkdownBlank(CurS[static_cast<size_t>(p - 1)])) b = p;
+    if (b == 0)
+        for (Integer p = std::max(1, e + 1); p <= len && b == 0; ++p)
+            if (RVIsMarkdownBlank(CurS[static_cast<size_t>(p - 1)])) b = p;
+    if (b == 0) {
+        S.swap(CurS);
+        CurS.clear();
+        return;
+    }
+    S = CurS.substr(0, static_cast<size_t>(b - 1));
+    CurS.erase(0, static_cast<size_t>(b));
+    EncodeLineStart(CurS);
+}
 
 void TRVMarkdownSavingData::ChangeSpaces(TRVUnicodeString& S) { std::replace(S.begin(), S.end(), u' ', u'\x0001'); }
 

@@ -14,6 +14,7 @@
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVTypes.h"
+#include "fmx/Font.h"
 #include "rtl/Classes.h"
 
 class TRVStyle;
@@ -81,15 +82,29 @@ using TRVMarkdownSaveOptions = rtl::TSet<TRVMarkdownSaveOption, 8>;
 enum TRVMarkdownExtension : Byte { rvmdeTables, rvmdeFootnotes };
 using TRVMarkdownExtensions = rtl::TSet<TRVMarkdownExtension, 8>;
 
+// Pipe tables with a delimiter row, or the syntax with "||" header cells.
+enum TRVMarkdownTableSyntax : Byte { rvmdtsStandard, rvmdtsAtlassian };
+
+class TRVMarkdownProperties;
+
+// The state of one Markdown save and the toolbox of everything that writes Markdown text: the
+// document writer, the items' AsMarkdown and tables. Text is UTF-16; positions count from 1.
+//
+// U+0001 is a protected blank: a blank that must not become a line break when lines are
+// wrapped; it is turned back into a blank when a line is written.
 class TRVMarkdownSavingData : public rtl::TObject {
 public:
+    TRVMarkdownSavingData() = default;
+    // The settings of a save: LineWidth, imgSavePrefix (ImagesPrefix), Options (SaveOptions),
+    // Extensions, TableSyntax, NotesAsReferences (NotesSavedAsFootnotes) and SaveHiddenText.
+    explicit TRVMarkdownSavingData(const TRVMarkdownProperties* Properties);
     String ClassName() const override { return u"TRVMarkdownSavingData"; }
     String Path;
     TRVMarkdownSaveOptions Options;
     String imgSavePrefix;
     Integer imgSaveNo = 0;
-    // The width of the output's lines in characters, and whether the text goes on one line
-    // (a table cell): block marks such as rules are then left out.
+    // The width of the output's lines in characters (0 or less: no wrapping), and whether the
+    // text goes on one line (a table cell): block marks such as rules are then left out.
     Integer LineWidth = 80;
     bool SingleLine = false;
     // Nesting depth of the document being written: 0 for the saved document, deeper for the
@@ -104,14 +119,59 @@ public:
     Integer NoteIndex = 1;
     TRVUnicodeString CurNoteRefStr;
     TRVMarkdownExtensions Extensions{rvmdeTables, rvmdeFootnotes};
+    TRVMarkdownTableSyntax TableSyntax = rvmdtsStandard;
     TRVNoteTypes NotesAsReferences{rvntFootnote, rvntEndnote, rvntSidenote};
     TRVStringList References;
     // Images of image lists saved so far (list, index) and their locations: each is saved once.
     std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
+
     // Every blank becomes U+0001, which the writer turns back into a blank after wrapping lines.
     static void ChangeSpaces(TRVUnicodeString& S);
-    // Markdown escaping of text (backslash before the characters Markdown would read as marks).
+    // Markdown escaping of text: a backslash before "!", "&", "*", "<", ">", "[", backslash,
+    // "]", "^", "_", grave accent and "|", and before double quotes with EncodeDblQuotes.
     static TRVUnicodeString Encode(const TRVUnicodeString& S, bool EncodeDblQuotes);
+    // Protects the first character of a line: a digit becomes its character reference (so "1."
+    // starts no list), a blank (TAB, U+000B, FF, space) "&nbsp;", and "#", "+", "-", "=", "~"
+    // get a backslash.
+    static void EncodeLineStart(TRVUnicodeString& S);
+    // Makes runs of blanks survive: walking from the end, blanks alternate between "&nbsp;" and
+    // plain, the rightmost of a run being plain when text follows it (NonSpaceAfter) and
+    // "&nbsp;" at the end of a text that nothing follows.
+    static void EncodeLineBeforeSplitting(TRVUnicodeString& S, bool NonSpaceAfter);
+    // Prepares one output line: the line start protected (AEncodeLineStart), protected blanks
+    // made plain, the ATX heading marks added at a section's start and end.
+    void EncodeLineBeforeSaving(TRVUnicodeString& S, Integer OutlineLevel, bool ParaHasMarker, bool AEncodeLineStart,
+        bool IsParaSectionStart, bool IsParaSectionEnd) const;
+    // Appends the run S, whose bold and italic are Style, to CurS, whose open emphasis is
+    // CurStyle: closing and opening markers are placed so that a CommonMark reader takes them
+    // as emphasis of exactly the marked text (a hair-space reference separates a marker from
+    // punctuation where it would not be read). S is escaped when EncodeS, and its start
+    // protected as a line start when IsParaSectionStart as well.
+    void AppendString(TRVUnicodeString& CurS, const TRVUnicodeString& S, fmx::TFontStyles& CurStyle,
+        fmx::TFontStyles Style, bool EncodeS, bool IsParaSectionStart) const;
+    // Closes the emphasis open at the end of CurS.
+    static void FinalizeFormatting(TRVUnicodeString& CurS, fmx::TFontStyles& CurStyle);
+    // ATX ("#") headings: levels 1..6 outside single-line mode, except levels 1 and 2 of a
+    // paragraph without list marker when Setext headings are asked for.
+    bool UseATXHeadingFor(Integer OutlineLevel, bool ParaHasMarker) const;
+    bool UseSetextHeadingFor(Integer OutlineLevel, bool ParaHasMarker) const;
+    // The underline of a Setext heading: "=" (level 1) or "-" (level 2), once with
+    // rvmdsoCompact, else TextLength times (at most LineWidth when it is positive); empty when
+    // the paragraph is no Setext heading.
+    TRVUnicodeString GetSetextHeadingString(Integer OutlineLevel, Integer TextLength, bool IsMarker) const;
+    // Takes the next output line from CurS into S: all of it when it fits in LineWidth - Indent
+    // (or when nothing wraps), else up to the last blank that fits (or the first one after, an
+    // overlong word staying whole); the rest loses that blank and has its start protected.
+    void ExtractFirstLine(TRVUnicodeString& CurS, TRVUnicodeString& S, Integer Indent, Integer OutlineLevel,
+        bool ParaHasMarker, bool LineHasMarker, bool LineHasQuote) const;
+    static bool IsStrongStyleTemplate(const TRVUnicodeString& Name) { return Name == u"Strong"; }
+    static bool IsEmphasisStyleTemplate(const TRVUnicodeString& Name) {
+        return Name == u"Emphasis" || Name == u"Subtle Emphasis" || Name == u"Intense Emphasis";
+    }
+    static bool IsStrongEmphasisStyleTemplate(const TRVUnicodeString& Name) { (void)Name; return false; }
+    static bool IsBlockQuoteStyleTemplate(const TRVUnicodeString& Name) {
+        return Name == u"Quote" || Name == u"Intense Quote";
+    }
     // "![" alt "](<" location ">" [U+0001 "title"] ")"; an empty alternative text becomes "Image";
     // an empty location gives empty text.
     static TRVUnicodeString GetImageStr(const TRVUnicodeString& Location, const TRVUnicodeString& Alt,

@@ -273,11 +273,12 @@ TRVUnicodeString TCustomRVFormattedData::GetSelTextW(bool ForANSI) {
 TRVAnsiString TCustomRVFormattedData::GetSelTextA() { return RVUnicodeToAnsi(GetDefaultCodePage(), GetSelTextW(true)); }
 
 TRVUnicodeString TCustomRVFormattedData::GetSelMarkdown() {
-    // The document's Markdown writer writes UTF-16LE; the selection is its range for saving.
-    TRVMarkdownSavingData data;
+    // The selection through the document's Markdown writer as UTF-8; the writer itself saves
+    // the chosen sub-document's selection when one is chosen.
     TRVMemoryStream stream;
-    if (!DoSaveMarkdownToStream(&stream, &data, true)) return {};
-    return ReadBackUnicode(stream);
+    if (!SaveMarkdownToStream(&stream, String(), 65001, true)) return {};
+    return RVUTF8ToUnicode(
+        TRVRawByteString(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())));
 }
 
 fmx::TRectF TCustomRVFormattedData::GetClientSelectionRect() {

@@ -750,8 +750,14 @@ public:
         TRVSaveOptions Options);
     bool LoadHTML(const String& FileName, TRVCodePage CodePage);
     bool LoadHTMLFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
+    // The root document's Markdown writer with the MarkdownProperties; the file is replaced only
+    // when the text is complete (false otherwise); the stream writer lets exceptions pass.
     bool SaveMarkdown(const String& FileName, bool SelectionOnly, TRVCodePage CodePage);
     bool SaveMarkdownToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly, TRVCodePage CodePage);
+    // The Markdown settings of the root properties, created on first read; writing null frees
+    // them, an object is assigned into them.
+    TRVMarkdownProperties* MarkdownProperties();
+    void SetMarkdownProperties(const TRVMarkdownProperties* Value);
     // CodePage 65001 reads UTF-8; any other code page is converted to UTF-8 first.
     bool LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
     bool LoadMarkdown(const String& FileName, TRVCodePage CodePage);

@@ -206,16 +206,19 @@ bool TCustomRodoVuda::LoadHTMLFromStream(rtl::TStream* Stream, const String& Pat
 
 // ---------------------------------------------------------------- Markdown
 
-// The document container has no Markdown file writer in this engine: the saves answer false.
 bool TCustomRodoVuda::SaveMarkdown(const String& FileName, bool SelectionOnly, TRVCodePage CodePage) {
-    (void)FileName; (void)SelectionOnly; (void)CodePage;
-    return false;
+    return RVData->SaveMarkdown(FileName, SelectionOnly, CodePage);
 }
 
 bool TCustomRodoVuda::SaveMarkdownToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
     TRVCodePage CodePage) {
-    (void)Stream; (void)Path; (void)SelectionOnly; (void)CodePage;
-    return false;
+    return RVData->SaveMarkdownToStream(Stream, Path, CodePage, SelectionOnly);
+}
+
+TRVMarkdownProperties* TCustomRodoVuda::MarkdownProperties() { return RootProperties()->MarkdownProperties(); }
+
+void TCustomRodoVuda::SetMarkdownProperties(const TRVMarkdownProperties* Value) {
+    RootProperties()->SetMarkdownProperties(Value);
 }
 
 bool TCustomRodoVuda::LoadMarkdownFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {

@@ -1,0 +1,563 @@
+#include "export/fmxRVMarkdownSave.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "document/fmxRVMarker.h"
+#include "export/fmxRVMarkdownFuncs.h"
+#include "export/fmxRVSavingData.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVSymbolFonts.h"
+#include "import_html/fmxRVHtmlReadProps.h"
+#include "rtl/FileUtils.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+const TRVUnicodeString kCRLF = u"\r\n";
+
+TRVUnicodeString Blanks(size_t Count) { return TRVUnicodeString(Count, u' '); }
+
+// The writer of one call of DoSaveMarkdownToStream: the document-level state (lists), and the
+// state of the paragraph being written.
+class TMarkdownWriter {
+public:
+    TMarkdownWriter(TCustomRVData* RVData, rtl::TStream* Stream, TRVMarkdownSavingData* SD)
+        : D(RVData), Stream(Stream), SD(SD), Style(RVData->GetRVStyle()), Events(RVData->GetRootEvents()) {
+        TRVDataRootProperties* props = RVData->GetRootProperties();
+        UseTemplates = props && props->UseStyleTemplates && Style && Style->StyleTemplates();
+        PercentEncoded = RVData->GetOptions().Contains(rvoPercentEncodedURL);
+    }
+    ~TMarkdownWriter() = default;
+
+    void Run(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs);
+
+private:
+    // ---- output (buffered; written in blocks)
+    void Out(const TRVUnicodeString& S) {
+        Buffer += S;
+        if (Buffer.size() >= 32768) Flush();
+    }
+    void EndLine() { Out(kCRLF); }
+    void Flush() {
+        RVWriteUnicodeString(Stream, Buffer);
+        Buffer.clear();
+    }
+
+    bool IsText(const TCustomRVItemInfo* Item) const { return Item->StyleNo >= 0; }
+    bool StartsParagraph(const TCustomRVItemInfo* Item) const { return !Item->SameAsPrev() && !Item->BR(); }
+    bool Shown(Integer ItemNo) { return SD->SaveHiddenText || !D->IsHiddenItem(ItemNo); }
+    TFontInfo* TextStyle(Integer StyleNo) const {
+        return Style && StyleNo >= 0 && StyleNo < Style->TextStyles()->Count() ? Style->TextStyles()->GetItem(StyleNo)
+                                                                                : nullptr;
+    }
+    TParaInfo* ParaStyle(Integer ParaNo) const {
+        return Style && ParaNo >= 0 && ParaNo < Style->ParaStyles()->Count() ? Style->ParaStyles()->GetItem(ParaNo)
+                                                                              : nullptr;
+    }
+    const TRVStyleTemplate* TemplateById(TRVStyleTemplateId Id) const {
+        return UseTemplates && Id >= 0 ? Style->StyleTemplates()->FindItemById(Id) : nullptr;
+    }
+
+    Integer WriteParagraph(Integer First, Integer FirstOffs);
+    void ListHandling(Integer ItemNo);
+    TRVUnicodeString MarkerText(bool Numbered, Integer Number) const;
+    void WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Final);
+    void HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
+    void FlushLink();
+    fmx::TFontStyles RunEmphasis(Integer StyleNo);
+    void WriteReferences();
+
+    TCustomRVData* D;
+    rtl::TStream* Stream;
+    TRVMarkdownSavingData* SD;
+    TRVStyle* Style;
+    TRVDataRootEvents* Events;
+    bool UseTemplates = false;
+    bool PercentEncoded = false;
+    TRVUnicodeString Buffer;
+    Integer EndNo = -1, EndOffs = 0;
+
+    // ---- lists
+    Integer LastListNo = -1, LastListLevel = -1;
+    std::vector<TRVUnicodeString> MarkerTexts;
+    bool Alternation = true;
+
+    // ---- the paragraph
+    TRVUnicodeString CurS;
+    fmx::TFontStyles CurStyle;
+    bool ParaHasMarker = false;
+    bool IsBlockQuote = false;
+    const TRVStyleTemplate* ParaTemplate = nullptr;
+    Integer OutlineLevel = 0;
+    TRVUnicodeString MarkerPrefix;
+    Integer IndentWidth = 0;
+    Integer LinePos = 0;
+    Integer MaxLen = 1;
+    bool FirstLine = true, SectionStart = true, LineStart = true;
+    bool LinkPending = false;
+    TRVUnicodeString LinkTarget, LinkTitle;
+};
+
+void TMarkdownWriter::Run(Integer StartNo, Integer StartOffs, Integer AEndNo, Integer AEndOffs) {
+    EndNo = AEndNo;
+    EndOffs = AEndOffs;
+    const bool root = SD->Level == 0;
+    Integer progress = 0;
+    const bool reporting = root && D->SaveProgressInit(progress, EndNo - StartNo, rvloMarkdownWrite);
+    try {
+        bool firstPara = true;
+        Integer i = StartNo;
+        while (i <= EndNo) {
+            TCustomRVItemInfo* item = D->GetItem(i);
+            // The range's first item starts the first paragraph even inside a paragraph.
+            if (i != StartNo && !StartsParagraph(item)) {
+                ++i;
+                continue;
+            }
+            // A paragraph whose first item is hidden is written from its first shown item; a
+            // paragraph with nothing shown is left out.
+            bool shown = Shown(i);
+            Integer next = i + 1;
+            if (!shown) {
+                for (; next <= EndNo && !StartsParagraph(D->GetItem(next)); ++next)
+                    if (!shown && Shown(next)) shown = true;
+                if (!shown) {
+                    i = next;
+                    continue;
+                }
+            }
+            if (!firstPara && LastListNo < 0) EndLine();
+            const Integer offs = firstPara ? StartOffs : (IsText(item) ? 1 : 0);
+            i = WriteParagraph(i, offs);
+            firstPara = false;
+            if (reporting) D->SaveProgressRun(progress, i - StartNo, EndNo - StartNo, rvloMarkdownWrite);
+        }
+        if (root && !SD->SingleLine) WriteReferences();
+        Flush();
+    } catch (...) {
+        if (reporting) {
+            try {
+                D->SaveProgressDone(rvloMarkdownWrite);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (reporting) D->SaveProgressDone(rvloMarkdownWrite);
+}
+
+void TMarkdownWriter::WriteReferences() {
+    if (SD->References.Count() == 0) return;
+    SD->References.Sort();
+    for (Integer k = 0; k < SD->References.Count(); ++k) {
+        EndLine();
+        Out(SD->References.Strings(k));
+        EndLine();
+    }
+}
+
+// ---------------------------------------------------------------- paragraphs
+
+Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
+    CurS.clear();
+    CurStyle = {};
+    FirstLine = SectionStart = LineStart = true;
+    LinePos = 0;
+    IndentWidth = 0;
+    MaxLen = 1;
+    LinkPending = false;
+    LinkTarget.clear();
+    LinkTitle.clear();
+    MarkerPrefix.clear();
+
+    TCustomRVItemInfo* firstItem = D->GetItem(First);
+    ParaHasMarker = firstItem->StyleNo == rvsListMarker;
+    TParaInfo* para = ParaStyle(firstItem->ParaNo);
+    OutlineLevel = para ? para->OutlineLevel() : 0;
+    ParaTemplate = para ? TemplateById(para->StyleTemplateId()) : nullptr;
+    IsBlockQuote = !SD->SingleLine && ParaTemplate && TRVMarkdownSavingData::IsBlockQuoteStyleTemplate(ParaTemplate->Name());
+
+    // The list handling belongs to the paragraph, even when its first item is hidden.
+    if (!SD->SingleLine && StartsParagraph(firstItem)) {
+        ListHandling(First);
+        if (!MarkerPrefix.empty()) {
+            MarkerPrefix += u' ';
+            IndentWidth += static_cast<Integer>(MarkerPrefix.size());
+        }
+    }
+
+    Integer j = First;
+    // A line break carried by a skipped (hidden or empty) item goes to the next item written,
+    // so that the texts around it do not run together.
+    bool pendingBreak = false;
+    for (; j <= EndNo; ++j) {
+        TCustomRVItemInfo* item = D->GetItem(j);
+        bool newLine = j > First && !item->SameAsPrev();
+        if (newLine && !SD->SingleLine && StartsParagraph(item)) break;
+        const bool text = IsText(item);
+        const Integer textLen = text ? static_cast<Integer>(D->GetItemTextW(j).size()) : 0;
+        Integer so = j == First ? FirstOffs : (text ? 1 : 0);
+        Integer eo;
+        if (j == EndNo) {
+            eo = EndOffs;
+        } else if (!text) {
+            eo = 1;
+        } else {
+            eo = textLen + 1;
+            TFontInfo* ts = TextStyle(D->GetItemStyle(j));
+            if (textLen == 0 && ts && ts->EmptyWidth() > 0) eo = 2;
+        }
+        if ((eo <= so && !(text && textLen == 0)) || !Shown(j)) {
+            pendingBreak = pendingBreak || newLine;
+            continue;
+        }
+        newLine = newLine || pendingBreak;
+        pendingBreak = false;
+
+        if (newLine) {
+            // A hard line break inside the paragraph.
+            TRVMarkdownSavingData::FinalizeFormatting(CurS, CurStyle);
+            FlushLink();
+            if (SD->SingleLine || (ParaHasMarker && OutlineLevel >= 1 && OutlineLevel <= 6)) {
+                CurS += SD->Options.Contains(rvmdsoUseBR) ? u"<br>" : u" ";
+            } else {
+                if (!SD->UseATXHeadingFor(OutlineLevel, ParaHasMarker)) CurS += u'\\';
+                if (!CurS.empty()) {
+                    WriteLine(CurS, false, true);
+                } else {
+                    EndLine();
+                    LinePos = 0;
+                }
+                FirstLine = false;
+                SectionStart = LineStart = true;
+                CurS.clear();
+            }
+        }
+
+        HandleHyperlink(j, item);
+
+        TRVUnicodeString s;
+        bool encode = true;
+        Integer runStyle = -1;
+        if (!text) {
+            runStyle = D->GetActualTextStyle(item);
+            s.clear();
+            if (!(Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)))
+                item->AsMarkdown(D, j, D->GetItemTextW(j), SD, s, encode);
+            else
+                encode = false;
+        } else {
+            runStyle = D->GetItemStyle(j);
+            TFontInfo* ts = TextStyle(runStyle);
+            if (!(ts && ts->Options().Contains(rvteoHidden) && !SD->SaveHiddenText)) {
+                const TRVUnicodeString& all = D->GetItemTextW(j);
+                const Integer from = std::max<Integer>(so, 1);
+                const Integer to = std::min<Integer>(eo, textLen + 1);
+                if (to > from) s = all.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                if (ts) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
+                if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
+            }
+        }
+        SD->AppendString(CurS, s, CurStyle, RunEmphasis(runStyle), encode, LineStart);
+        LineStart = j == First && StartsParagraph(item) && !MarkerPrefix.empty();
+    }
+
+    TRVMarkdownSavingData::FinalizeFormatting(CurS, CurStyle);
+    if (LinkPending) {
+        FlushLink();
+        if (!SD->SingleLine) {
+            EndLine();
+            LinePos = 0;
+        }
+    } else {
+        WriteLine(CurS, false, !SD->SingleLine);
+        CurS.clear();
+    }
+    if (!SD->SingleLine) {
+        const TRVUnicodeString underline = SD->GetSetextHeadingString(OutlineLevel, MaxLen, ParaHasMarker);
+        if (!underline.empty()) {
+            if (IsBlockQuote) Out(u"> ");
+            Out(underline);
+            EndLine();
+        }
+    }
+    return j;
+}
+
+// ---------------------------------------------------------------- lists
+
+TRVUnicodeString TMarkdownWriter::MarkerText(bool Numbered, Integer Number) const {
+    if (Numbered) return rtl::IntToStr(Number < 0 ? 1 : Number) + (Alternation ? u"." : u")");
+    return Alternation ? u"*" : u"-";
+}
+
+void TMarkdownWriter::ListHandling(Integer ItemNo) {
+    TCustomRVItemInfo* item = D->GetItem(ItemNo);
+    auto* marker = item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr;
+    TRVListLevel* levelInfo = marker && Shown(ItemNo) ? marker->GetLevelInfo(Style) : nullptr;
+    if (!levelInfo) {
+        // Any other paragraph: an empty line after a list.
+        if (LastListNo >= 0) EndLine();
+        LastListNo = -1;
+        LastListLevel = -1;
+        MarkerTexts.clear();
+        Alternation = true;
+        return;
+    }
+    const Integer listNo = marker->ListNo;
+    const Integer level = std::max<Integer>(marker->Level, 0);
+    if (LastListNo >= 0 && LastListNo != listNo) Alternation = !Alternation;
+    if (listNo == LastListNo) {
+        if (MarkerTexts.size() > static_cast<size_t>(level) + 1) MarkerTexts.resize(static_cast<size_t>(level) + 1);
+    } else {
+        MarkerTexts.clear();
+    }
+    // Missing outer levels get placeholder items ("* &nbsp;") so that the nesting is kept.
+    size_t w = 0;
+    for (Integer L = 0; L < level; ++L) {
+        if (static_cast<size_t>(L) >= MarkerTexts.size()) {
+            TRVListLevel* li = RVGetListLevelInfo(Style, listNo, L);
+            MarkerTexts.push_back(MarkerText(li && li->HasNumbering(), li ? li->StartFrom() : 1));
+            if (L > 0) EndLine();
+            const TRVUnicodeString& mt = MarkerTexts.back();
+            if (IsBlockQuote && SD->Options.Contains(rvmdsoListInBlockQuote))
+                Out(u"> " + Blanks(w) + mt + u" &nbsp;");
+            else if (IsBlockQuote)
+                Out(Blanks(w) + mt + u" > &nbsp;");
+            else
+                Out(Blanks(w) + mt + u" &nbsp;");
+            EndLine();
+        }
+        w += MarkerTexts[static_cast<size_t>(L)].size() + 1;
+    }
+    if (LastListNo >= 0 && (listNo != LastListNo || level != LastListLevel)) EndLine();
+    if (listNo != LastListNo || level > LastListLevel || MarkerTexts.size() <= static_cast<size_t>(level))
+        MarkerTexts.push_back(MarkerText(levelInfo->HasNumbering(), marker->Counter));
+    MarkerPrefix = Blanks(w) + MarkerTexts[static_cast<size_t>(level)];
+    LastListNo = listNo;
+    LastListLevel = level;
+}
+
+// ---------------------------------------------------------------- lines
+
+void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Final) {
+    const bool hasMarker = !MarkerPrefix.empty();
+    const bool compact = SD->Options.Contains(rvmdsoCompact);
+    const bool quoteFirst = SD->Options.Contains(rvmdsoListInBlockQuote);
+    bool writeMarker = FirstLine && hasMarker && SectionStart;
+    bool writeIndent = hasMarker && !FirstLine && !compact && SectionStart;
+    bool writeQuote = IsBlockQuote && SectionStart && (FirstLine || !compact);
+    TRVMarkdownSavingData::EncodeLineBeforeSplitting(S, NonSpaceAfter);
+    bool first = true;
+    Integer lastLen = 0;
+    do {
+        if (!first) LinePos = 0;
+        const Integer indent = ((writeMarker || writeIndent) ? IndentWidth : 0) + (writeQuote ? 2 : 0) + LinePos;
+        TRVUnicodeString line;
+        SD->ExtractFirstLine(S, line, indent, OutlineLevel, hasMarker, writeMarker, writeQuote);
+        const bool more = !S.empty();
+        if (!line.empty() || LinePos == 0) {
+            const Integer rawLen = static_cast<Integer>(line.size());
+            SD->EncodeLineBeforeSaving(line, OutlineLevel, hasMarker, !(first && !line.empty()), SectionStart && first,
+                Final && !more);
+            MaxLen = std::max(MaxLen, rawLen + LinePos);
+            if (writeQuote && quoteFirst) Out(u"> ");
+            if (writeMarker)
+                Out(MarkerPrefix);
+            else if (writeIndent)
+                Out(Blanks(static_cast<size_t>(IndentWidth)));
+            if (writeQuote && !quoteFirst) Out(u"> ");
+            Out(line);
+            if (Final || more) EndLine();
+        } else if (Final || more) {
+            EndLine();
+        }
+        lastLen = static_cast<Integer>(line.size());
+        writeMarker = false;
+        writeIndent = hasMarker && !compact;
+        writeQuote = IsBlockQuote && !compact;
+        first = false;
+    } while (!S.empty());
+    LinePos = Final ? 0 : LinePos + lastLen;
+}
+
+// ---------------------------------------------------------------- hyperlinks
+
+void TMarkdownWriter::HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
+    TRVUnicodeString target, title;
+    if (Item->GetBoolValueEx(rvbpJump, Style)) {
+        if (Events)
+            Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfMarkdown, target, title);
+        else
+            target = Item->Tag, title = Item->Hint;
+        if (!target.empty()) {
+            if (!PercentEncoded) target = RVEncodeURLChars(target);
+            target = TRVMarkdownSavingData::Encode(target, true);
+        }
+        title = TRVMarkdownSavingData::Encode(title, true);
+    }
+    if (target.empty()) {
+        FlushLink();
+        return;
+    }
+    if (LinkPending && target == LinkTarget && title == LinkTitle) return;
+    if (LinkPending) {
+        FlushLink();
+    } else if (!CurS.empty()) {
+        // The emphasis of the text before the link is closed there: a marker inside the
+        // brackets cannot pair with one outside them.
+        TRVMarkdownSavingData::FinalizeFormatting(CurS, CurStyle);
+        WriteLine(CurS, true, false);
+        SectionStart = false;
+        CurS.clear();
+    }
+    LinkPending = true;
+    LinkTarget = target;
+    LinkTitle = title;
+}
+
+void TMarkdownWriter::FlushLink() {
+    if (!LinkPending) return;
+    TRVMarkdownSavingData::FinalizeFormatting(CurS, CurStyle);
+    TRVUnicodeString s = u"[" + CurS + u"](<" + LinkTarget + u">";
+    if (!LinkTitle.empty()) s += u"\x0001\"" + LinkTitle + u"\"";
+    s += u")";
+    WriteLine(s, false, false);
+    SectionStart = false;
+    LinkPending = false;
+    LinkTarget.clear();
+    LinkTitle.clear();
+    CurS.clear();
+}
+
+// ---------------------------------------------------------------- emphasis
+
+fmx::TFontStyles TMarkdownWriter::RunEmphasis(Integer StyleNo) {
+    fmx::TFontStyles r;
+    TFontInfo* ts = TextStyle(StyleNo);
+    if (!ts) return r;
+    const bool bold = ts->Style().Contains(fmx::fsBold), italic = ts->Style().Contains(fmx::fsItalic);
+    const bool heading = OutlineLevel >= 1;
+    if (UseTemplates) {
+        if (const TRVStyleTemplate* own = TemplateById(ts->StyleTemplateId())) {
+            const TRVUnicodeString& name = own->Name();
+            const bool strongEm = TRVMarkdownSavingData::IsStrongEmphasisStyleTemplate(name);
+            if (TRVMarkdownSavingData::IsEmphasisStyleTemplate(name) || strongEm) r.Include(fmx::fsItalic);
+            if (TRVMarkdownSavingData::IsStrongStyleTemplate(name) || strongEm) r.Include(fmx::fsBold);
+            if (!r.Empty()) return r;
+        }
+        if (!bold && !italic) return r;
+        const TRVStyleTemplateCollection* templates = Style->StyleTemplates();
+        const TRVStyleTemplate* textRef = ts->Jump() ? templates->FindItemByName(u"Hyperlink") : nullptr;
+        // The paragraph's reference: its quote template, else the heading's or "Normal" (the
+        // normal template when that name is unknown).
+        const TRVStyleTemplate* paraRef = ParaTemplate;
+        if (!IsBlockQuote) {
+            const TRVUnicodeString refName =
+                heading ? rtl::Format(u"heading %d", {OutlineLevel}) : TRVUnicodeString(u"Normal");
+            paraRef = templates->FindItemByName(refName);
+            if (!paraRef) paraRef = templates->NormalStyleTemplate();
+        }
+        if (textRef || paraRef) {
+            const TRVFontInfoProperties saved = ts->ModifiedProperties();
+            TRVStyleTemplate::UpdateModifiedTextStyleProperties(textRef, ts, paraRef);
+            const TRVFontInfoProperties own = ts->ModifiedProperties();
+            ts->SetModifiedProperties(saved);
+            if (bold && own.Contains(rvfiBold)) r.Include(fmx::fsBold);
+            if (italic && own.Contains(rvfiItalic)) r.Include(fmx::fsItalic);
+            return r;
+        }
+    }
+    if (heading) return r;
+    if (bold) r.Include(fmx::fsBold);
+    if (italic) r.Include(fmx::fsItalic);
+    return r;
+}
+
+}  // namespace
+
+void RVWriteMarkdownItems(TCustomRVData* RVData, rtl::TStream* Stream, TRVMarkdownSavingData* SavingData,
+    Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs) {
+    if (!RVData || !Stream || !SavingData) return;
+    EndItemNo = std::min(EndItemNo, RVData->ItemCount() - 1);
+    if (StartItemNo < 0 || StartItemNo > EndItemNo) return;
+    TMarkdownWriter writer(RVData, Stream, SavingData);
+    writer.Run(StartItemNo, StartOffs, EndItemNo, EndOffs);
+}
+
+// ---------------------------------------------------------------- the container's operations
+
+bool TCustomRVData::DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavingData* SavingData, bool SelectionOnly) {
+    if (!SelectionOnly)
+        DoBeforeSaving();
+    else if (TCustomRVData* chosen = GetChosenRVData())
+        return chosen->DoSaveMarkdownToStream(Stream, SavingData, SelectionOnly);
+    Integer startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+    TRVMultiDrawItemPart* startPart = nullptr;
+    TRVMultiDrawItemPart* endPart = nullptr;
+    TCustomRVItemInfo* selected = nullptr;
+    GetRangeForSaving(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
+    // An item that keeps a selection of its own (cells of a table) has no Markdown form of it.
+    if (selected) return true;
+    if (startNo < 0 || startNo > endNo || (startNo == endNo && startOffs == endOffs)) return true;
+    RVWriteMarkdownItems(this, Stream, SavingData, startNo, startOffs, endNo, endOffs);
+    return true;
+}
+
+bool TCustomRVData::SaveMarkdownToStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage,
+    bool SelectionOnly) {
+    TRVDataRootProperties* props = GetRootProperties();
+    std::unique_ptr<TRVMarkdownProperties> defaults;
+    const TRVMarkdownProperties* mdProps = props ? props->MarkdownProperties() : nullptr;
+    if (!mdProps) {
+        defaults = std::make_unique<TRVMarkdownProperties>(false);
+        mdProps = defaults.get();
+    }
+    TRVMarkdownSavingData data(mdProps);
+    data.Path = Path;
+    if (CodePage == 1200) return DoSaveMarkdownToStream(Stream, &data, SelectionOnly);
+    TRVMemoryStream unicode;
+    const bool result = DoSaveMarkdownToStream(&unicode, &data, SelectionOnly);
+    TRVUnicodeString text(static_cast<size_t>(unicode.Size() / 2), u'\0');
+    if (!text.empty()) std::memcpy(text.data(), unicode.Memory(), text.size() * 2);
+    const TRVRawByteString bytes = CodePage == 65001 ? RVUnicodeToUTF8(text) : RVUnicodeToAnsi(CodePage, text);
+    if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    return result;
+}
+
+bool TCustomRVData::SaveMarkdown(const String& FileName, bool SelectionOnly, TRVCodePage CodePage) {
+    // The text is made in memory and replaces the file in one step: a failed save leaves an
+    // existing file as it was.
+    try {
+        TRVMemoryStream mem;
+        if (!SaveMarkdownToStream(&mem, RVExtractFilePath(FileName), CodePage, SelectionOnly)) return false;
+        return rtl::WriteFileSafely(
+            FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- root properties
+
+void TRVMarkdownPropertiesDeleter::operator()(TRVMarkdownProperties* P) const { delete P; }
+
+TRVMarkdownProperties* TRVDataRootProperties::MarkdownProperties() {
+    if (!FMarkdownProperties) FMarkdownProperties.reset(new TRVMarkdownProperties(PreferInlineImages));
+    return FMarkdownProperties.get();
+}
+
+void TRVDataRootProperties::SetMarkdownProperties(const TRVMarkdownProperties* Value) {
+    if (!Value) {
+        FMarkdownProperties.reset();
+        return;
+    }
+    TRVMarkdownProperties* own = MarkdownProperties();
+    if (own != Value) own->Assign(Value);
+}
