@@ -343,9 +343,9 @@ TEST_F(CaretTest, HyperlinkAtTheCaretIsHighlightedOverItsTag) {
 }
 
 TEST_F(CaretTest, ScrollsTheCaretIntoView) {
-    std::string spec;
-    for (int i = 0; i < 60; ++i) spec += "line/0/0 ";
-    Build(spec);
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "line/0/0 ";
+    Build(lines);
     Format();
     E->SetFocus();
     ASSERT_EQ(D()->GetVOffs(), 0);

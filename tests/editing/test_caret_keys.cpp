@@ -200,9 +200,9 @@ TEST_F(CaretKeysTest, UpAndDownKeepTheRememberedX) {
 }
 
 TEST_F(CaretKeysTest, UpOnTheFirstLineSelectsThenScrolls) {
-    std::string spec;
-    for (int i = 0; i < 60; ++i) spec += "line/0/0 ";
-    Build(spec);
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "line/0/0 ";
+    Build(lines);
     Format();
     Start(0, 3);
     D()->ScrollTo(100, true);
@@ -221,9 +221,9 @@ TEST_F(CaretKeysTest, UpOnTheFirstLineSelectsThenScrolls) {
 }
 
 TEST_F(CaretKeysTest, PageKeys) {
-    std::string spec;
-    for (int i = 0; i < 60; ++i) spec += "line/0/0 ";
-    Build(spec);
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "line/0/0 ";
+    Build(lines);
     Format();
     // 300 high: a page down probes 225 below the top, the line there (top 5 + 14 * 16 = 229).
     Start(0, 3);
