@@ -117,7 +117,8 @@ void TRVEditRVData::ReformatAfterControlResize(Integer ItemNo, TRVCoord OldWidth
         // Not laid out yet: the whole document.
         Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
     } else {
-        Reformat_(full, drawItemNo, drawItemNo, 0, true);
+        // The item's paragraph (or everything), the caret kept at its item position.
+        Reformat(full, false, false, ItemNo, true, true);
     }
     Invalidate();
 }
