@@ -284,6 +284,12 @@ TEST_F(CaretTest, CurrentStylesFollowTheCaret) {
     D()->ChangeCaret(false, false, true, false);
     EXPECT_EQ(D()->CurTextStyleNo(), 0);
     EXPECT_EQ(D()->CurParaStyleNo(), 2);
+    // So does the document state that asks for no style change.
+    D()->State.Include(rvstNoStyleChangeEvent);
+    D()->ChangeCaret(false, false, false, false);
+    EXPECT_EQ(D()->CurTextStyleNo(), 0);
+    EXPECT_EQ(D()->CurParaStyleNo(), 2);
+    D()->State.Exclude(rvstNoStyleChangeEvent);
     // A paragraph change is announced even when the setter sees no difference.
     E->Log.clear();
     D()->ChangeCaret(false, false, false, false);

@@ -49,7 +49,9 @@ enum TRVState : Byte {
     rvstFinalizingUndo, rvstCreatingInplace,
     // The root document: the hypertext was numbered again since the last mouse move (the next
     // move renews the hover state even over the same draw item).
-    rvstJumpsJustBuilt
+    rvstJumpsJustBuilt,
+    // An editor: placing the caret keeps the current text and paragraph styles.
+    rvstNoStyleChangeEvent
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

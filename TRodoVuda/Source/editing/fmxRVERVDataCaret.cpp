@@ -309,6 +309,7 @@ Integer TRVEditRVData::ChangeCaret_GetItemTextStyle(TCustomRVItemInfo* Item) {
 void TRVEditRVData::ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore) {
     (void)ForceCreate;
     if (State.Contains(rvstSkipFormatting) || State.Contains(rvstFormattingPart) || AlreadyFormatted) return;
+    if (State.Contains(rvstNoStyleChangeEvent)) DontChangeStyle = true;
     if (RefreshBefore) UpdateView();
     if (FPartialSelectedItem || GetInplaceEditor() || State.Contains(rvstCompletelySelected)) {
         Caret_Hide();
