@@ -600,7 +600,7 @@ protected:
     void InsertTextTyping_InsertAsNewItem(const TRVUnicodeString& text);
     // The state of one InsertTextW run.
     struct TRVTextInsertion;
-    void InsertTextW_AddTextPiece(TRVTextInsertion& T, const TRVUnicodeString& Piece);
+    void InsertTextW_AddTextPiece(TRVTextInsertion& T, TRVUnicodeString& Piece);
     void InsertTextW_AddTab(TRVTextInsertion& T);
     bool AddInsertedTextItem(TRVTextInsertion& T, TCustomRVItemInfo* item, TRVUnicodeString& s);
     void FinalizeTextInsertion(TRVTextInsertion& T);

@@ -312,11 +312,14 @@ bool TRVEditRVData::AddInsertedTextItem(TRVTextInsertion& T, TCustomRVItemInfo* 
     return true;
 }
 
-void TRVEditRVData::InsertTextW_AddTextPiece(TRVTextInsertion& T, const TRVUnicodeString& Piece) {
+void TRVEditRVData::InsertTextW_AddTextPiece(TRVTextInsertion& T, TRVUnicodeString& Piece) {
+    // The piece is taken over: the caller collects the next one in an empty string.
+    TRVUnicodeString text = std::move(Piece);
+    Piece.clear();
     if (T.Stopped) return;
-    if (Piece.empty() && !T.BreakPending && !T.First) return;
+    if (text.empty() && !T.BreakPending && !T.First) return;
     TRVStyle* style = GetRVStyle();
-    TRVUnicodeString s = style && style->SpacesInTab() < 1 ? Piece : ReplaceTabs(Piece);
+    TRVUnicodeString s = style && style->SpacesInTab() < 1 ? std::move(text) : ReplaceTabs(text);
     TCustomRVItemInfo* item = CreateTextItem(TRVTag(), FCurParaStyleNo, FCurTextStyleNo, false, false);
     AddInsertedTextItem(T, item, s);
 }
@@ -371,7 +374,6 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
         case 9:
             if (tabItems) {
                 InsertTextW_AddTextPiece(T, piece);
-                piece.clear();
                 InsertTextW_AddTab(T);
                 T.BreakPending = false;
             } else {
@@ -381,7 +383,6 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
         case 10:
         case 13:
             InsertTextW_AddTextPiece(T, piece);
-            piece.clear();
             T.NewPara = true;
             T.BreakPending = true;
             // CR LF and LF CR are one break.
@@ -390,19 +391,16 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
         case 11:
         case 0x2028:
             InsertTextW_AddTextPiece(T, piece);
-            piece.clear();
             T.NewPara = false;
             T.BreakPending = true;
             break;
         case 12:
             InsertTextW_AddTextPiece(T, piece);
-            piece.clear();
             if (SupportsPageBreaks()) T.PageBreakPending = true;
             T.BreakPending = true;
             break;
         case 0x2029:
             InsertTextW_AddTextPiece(T, piece);
-            piece.clear();
             T.NewPara = true;
             T.BreakPending = true;
             break;
