@@ -120,18 +120,18 @@ inline std::string Dump(TCustomRVData* D) {
     return r;
 }
 
-class EditDataTest : public ::testing::Test {
+// The set-up shared by the editor fixtures, over the test editor class TEditor (whose Data()
+// answers its document data).
+template <class TEditor>
+class EditDataTestOf : public ::testing::Test {
 protected:
     void SetUp() override {
         static const bool init = (fmxRVStyleInitialization(), true);
         (void)init;
-        Style = std::make_unique<TRVStyle>();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(lbtest::MakeGI);
-        Style->GraphicInterface();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+        Style = lbtest::MakeFixedAdvanceStyle();
         while (Style->TextStyles()->Count() < 4) Style->TextStyles()->Add();
         while (Style->ParaStyles()->Count() < 4) Style->ParaStyles()->Add();
-        E = std::make_unique<TTestEditor>();
+        E = std::make_unique<TEditor>();
         E->SetBounds(0, 0, 400, 300);
         E->SetStyle(Style.get());
         E->SetTempCanvas(Screen.Canvas());
@@ -141,9 +141,9 @@ protected:
         E.reset();
         Style.reset();
     }
-    TLoggingEditData* D() const { return E->Data(); }
+    auto* D() const { return E->Data(); }
     // Adds items from "text/style/para" words (para -1 continues the paragraph; "|" is a
-    // break item); "" text by "_".
+    // break item); "" text by "_". A fixture adds its own kinds of words through BuildWord.
     void Build(const std::string& Spec) {
         size_t p = 0;
         while (p < Spec.size()) {
@@ -151,7 +151,7 @@ protected:
             if (q == std::string::npos) q = Spec.size();
             const std::string w = Spec.substr(p, q - p);
             p = q + 1;
-            if (w.empty()) continue;
+            if (w.empty() || BuildWord(w)) continue;
             if (w == "|") {
                 D()->AddItem(u"", new TRVBreakItemInfo(D()));
                 continue;
@@ -167,7 +167,16 @@ protected:
 
     fmx::TBitmap Screen{10, 10};
     std::unique_ptr<TRVStyle> Style;
-    std::unique_ptr<TTestEditor> E;
+    std::unique_ptr<TEditor> E;
+
+protected:
+    // A word the fixture adds itself: true when it was one.
+    virtual bool BuildWord(const std::string& W) {
+        (void)W;
+        return false;
+    }
 };
+
+using EditDataTest = EditDataTestOf<TTestEditor>;
 
 }  // namespace editdatatest

@@ -61,62 +61,33 @@ public:
     int Changes = 0;
 };
 
-class InsertTest : public ::testing::Test {
+class InsertTest : public editdatatest::EditDataTestOf<TInsertEditor> {
 protected:
     void SetUp() override {
         static const bool init = (fmxRVStyleInitialization(), fmxRVMarkerInitialization(), true);
         (void)init;
-        Style = std::make_unique<TRVStyle>();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(lbtest::MakeGI);
-        Style->GraphicInterface();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
-        while (Style->TextStyles()->Count() < 4) Style->TextStyles()->Add();
-        while (Style->ParaStyles()->Count() < 4) Style->ParaStyles()->Add();
-        E = std::make_unique<TInsertEditor>();
-        E->SetBounds(0, 0, 400, 300);
-        E->SetStyle(Style.get());
-        E->SetTempCanvas(Screen.Canvas());
+        EditDataTestOf::SetUp();
     }
-    void TearDown() override {
-        if (E) E->SetTempCanvas(nullptr);
-        E.reset();
-        Style.reset();
-    }
-    TInsertData* D() const { return E->Data(); }
 
-    // Items from "text/style/para" words (para -1 continues the paragraph; "" text by "_"),
-    // "|" a break item, "#" a picture continuing the line ("#p": starting a paragraph of style p),
-    // "*L/p" a list marker of list L
-    // starting a paragraph of style p.
-    void Build(const std::string& Spec) {
-        size_t p = 0;
-        while (p < Spec.size()) {
-            size_t q = Spec.find(' ', p);
-            if (q == std::string::npos) q = Spec.size();
-            const std::string w = Spec.substr(p, q - p);
-            p = q + 1;
-            if (w.empty()) continue;
-            if (w == "|") {
-                D()->AddItem(u"", new TRVBreakItemInfo(D()));
-            } else if (w[0] == '#') {
-                TCustomRVItemInfo* pic = NewPicture();
-                pic->ParaNo = w.size() > 1 ? std::stoi(w.substr(1)) : -1;
-                D()->AddItem(u"", pic);
-            } else if (w[0] == '*') {
-                const size_t a = w.find('/');
-                auto* m = new TRVMarkerItemInfo(D(), std::stoi(w.substr(1, a - 1)), 0, 1, false);
-                m->ParaNo = std::stoi(w.substr(a + 1));
-                D()->AddItem(u"", m);
-                // Registered in the marker list, as loading does.
-                D()->AddMarkerInList(D()->ItemCount() - 1);
-            } else {
-                const size_t a = w.find('/'), b = w.find('/', a + 1);
-                std::string text = w.substr(0, a);
-                if (text == "_") text.clear();
-                D()->AddNL(std::u16string(text.begin(), text.end()), std::stoi(w.substr(a + 1, b - a - 1)),
-                    std::stoi(w.substr(b + 1)));
-            }
+    // Besides the words of Build: "#" a picture continuing the line ("#p": starting a paragraph
+    // of style p), "*L/p" a list marker of list L starting a paragraph of style p.
+    bool BuildWord(const std::string& w) override {
+        if (w[0] == '#') {
+            TCustomRVItemInfo* pic = NewPicture();
+            pic->ParaNo = w.size() > 1 ? std::stoi(w.substr(1)) : -1;
+            D()->AddItem(u"", pic);
+            return true;
         }
+        if (w[0] == '*') {
+            const size_t a = w.find('/');
+            auto* m = new TRVMarkerItemInfo(D(), std::stoi(w.substr(1, a - 1)), 0, 1, false);
+            m->ParaNo = std::stoi(w.substr(a + 1));
+            D()->AddItem(u"", m);
+            // Registered in the marker list, as loading does.
+            D()->AddMarkerInList(D()->ItemCount() - 1);
+            return true;
+        }
+        return false;
     }
     // A numbered list style (decimal, one level): its index.
     Integer AddNumberedList() {
@@ -130,7 +101,6 @@ protected:
         fmx::TBitmap bmp(20, 20);
         return new TRVGraphicItemInfo(D(), TRVRasterGraphicFM::CreateFromBitmap(bmp).release(), rvvaBaseline);
     }
-    void Format() { E->Format(); }
     // The caret at an item position, as the caret code puts it there (current styles taken over).
     void SetCaret(Integer ItemNo, Integer Offs) {
         Integer d = -1, o = 0;
@@ -149,10 +119,6 @@ protected:
         Format();
         D()->RedoList->Redo(D());
     }
-
-    fmx::TBitmap Screen{10, 10};
-    std::unique_ptr<TRVStyle> Style;
-    std::unique_ptr<TInsertEditor> E;
 };
 
 }  // namespace inserttest

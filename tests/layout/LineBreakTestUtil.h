@@ -50,6 +50,16 @@ public:
 
 inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
+// A style sheet whose graphic interface is the fixed-advance measuring one (made while the
+// factory hands out that class).
+inline std::unique_ptr<TRVStyle> MakeFixedAdvanceStyle() {
+    auto style = std::make_unique<TRVStyle>();
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    style->GraphicInterface();
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+    return style;
+}
+
 class LineBreakTest : public ::testing::Test {
 protected:
     void SetUp() override {

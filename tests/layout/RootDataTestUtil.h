@@ -73,10 +73,7 @@ protected:
     void SetUp() override {
         static const bool init = (fmxRVStyleInitialization(), fmxRVItemBreaksInitialization(), fmxRVItemGraphicInitialization(), true);
         (void)init;
-        Style = std::make_unique<TRVStyle>();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(lbtest::MakeGI);
-        Style->GraphicInterface();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+        Style = lbtest::MakeFixedAdvanceStyle();
         V = std::make_unique<TTestViewer>();
         V->SetBounds(0, 0, 400, 300);
         V->SetStyle(Style.get());

@@ -129,10 +129,7 @@ protected:
             fmxRVItemGraphicInitialization(), true);
         (void)init;
         fmxRVMessagesInitialization();
-        Style = std::make_unique<TRVStyle>();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(lbtest::MakeGI);
-        Style->GraphicInterface();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+        Style = lbtest::MakeFixedAdvanceStyle();
         V = std::make_unique<TInputViewer>();
         V->SetBounds(0, 0, 400, 300);
         V->SetStyle(Style.get());
