@@ -51,7 +51,9 @@ enum TRVState : Byte {
     // move renews the hover state even over the same draw item).
     rvstJumpsJustBuilt,
     // An editor: placing the caret keeps the current text and paragraph styles.
-    rvstNoStyleChangeEvent
+    rvstNoStyleChangeEvent,
+    // An editor: the selection is being restored after a style change (no item resizer meanwhile).
+    rvstInvalidSelection
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

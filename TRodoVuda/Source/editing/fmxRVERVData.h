@@ -26,6 +26,12 @@ class TRVUndoModifyItemProps;
 enum TRVUndoDest : Byte { udNone, udUndo, udRedo };
 // The kinds of list operations applied to paragraphs.
 enum TRVParaListOperation : Byte { rvplopChange, rvplopRemove, rvplopLevel };
+// The kinds of style conversion applied to a selection (items that convert their own sub-documents
+// receive it as an integer).
+enum TRVEStyleConversionType : Byte {
+    rvscParaStyle, rvscTextStyle, rvscParaStyleConversion, rvscTextStyleConversion, rvscParaStyleTemplateReset,
+    rvscParaStyleTemplateNoReset, rvscTextStyleTemplateReset, rvscTextStyleTemplateNoReset
+};
 
 // One caret stop of the caret line.
 class TRVCharPos {
@@ -541,6 +547,48 @@ public:
     void RememberSubDoc(std::unique_ptr<TRVMemoryStream> Stream, TCustomRVData* SubDoc);
     // ---- end of more primitives
 
+    // ---- deleting the selection (fmxRVERVDataDelete.cpp)
+    bool CanDelete(bool IsBackspace);
+    bool DeleteSelection_(bool IsBackspace);
+    void ExtendBoundsToProtectedItems(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs);
+    // ---- end of deleting the selection
+
+    // ---- Delete and Backspace keys (fmxRVERVDataBackspace.cpp)
+    void OnDeletePress_(bool Ctrl, bool MovedFromLineEnd);
+    bool OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNextLine, Integer ForceDeleteCount);
+    // ---- end of Delete and Backspace keys
+
+    // ---- new paragraph and character codes (fmxRVERVDataEnter.cpp)
+    bool OnEnterPress_(bool Shift, bool Recursive);
+    Integer GetNextParaNo(Integer ParaNo);
+    Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewLine);
+    bool ReplaceCharCode();
+    void GetCurrentHexNumberOrChar(TRVUnicodeString& Res, Integer& ItemNo, Integer& Offs, Integer MaxLength);
+    // ---- end of new paragraph and character codes
+
+    // ---- applying paragraph and text styles (fmxRVERVDataStyles.cpp)
+    bool ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType, bool Recursive, bool CallOnChange);
+    bool ApplyStyleConversion_(Integer UserData, TRVEStyleConversionType ConvType, bool Recursive);
+    virtual void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, Integer UserData,
+        bool ToWholeParagraphs);
+    Integer GetActualCurStyleNo();
+    // ---- end of applying paragraph and text styles
+
+    // ---- lists and numbering after edits (fmxRVERVDataLists.cpp)
+    void ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom, bool ARecursive,
+        TRVParaListOperation Operation);
+    void ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom, bool ARecursive,
+        TRVParaListOperation Operation, Integer& ItemsAdded, Integer& StartNo, Integer& EndNo, Integer& SelStartNo,
+        Integer& SelStartOffs, Integer& SelEndNo, Integer& SelEndOffs, TRVIntegerList* ListNos,
+        Integer& LastVWMarkerIndex);
+    // The caller frees ListNos and SeqNames.
+    void PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool ForDeletion, Integer& FirstItemNo,
+        Integer& LastMarkerIndex, Integer& LastSeqIndex, TRVIntegerList*& ListNos, TRVStringList*& SeqNames);
+    void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
+        TRVIntegerList* ListNos, TRVStringList* SeqNames);
+    void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
+    // ---- end of lists and numbering after edits
+
     // ---- fields
     TRVUndoList* UndoList = nullptr;  // owned
     TRVUndoList* RedoList = nullptr;  // owned, a TRVRedoList
@@ -616,4 +664,14 @@ protected:
     // ---- end of fields of the editor data services
     // ---- fields of more primitives
     // ---- end of fields of more primitives
+    // ---- fields of deleting the selection
+    // ---- end of fields of deleting the selection
+    // ---- fields of the Delete and Backspace keys
+    // ---- end of fields of the Delete and Backspace keys
+    // ---- fields of new paragraph and character codes
+    // ---- end of fields of new paragraph and character codes
+    // ---- fields of applying paragraph and text styles
+    // ---- end of fields of applying paragraph and text styles
+    // ---- fields of lists and numbering after edits
+    // ---- end of fields of lists and numbering after edits
 };
