@@ -175,7 +175,9 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
         font = SD->RTFTables->GetFontStyleIndex(ts);
     if (font >= 0) W("\\f" + Dec(font));
     if (ts) ts->SaveRTFToStream(S, SD->StyleToFont, SD->RTFTables, Style, false);
-    if (!InStyleSheet && HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v ");
+    // "\v" without its own blank: the blank written last ends the control words, and a second
+    // one would be read as text.
+    if (!InStyleSheet && HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
     W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
     W(" ");
 }
