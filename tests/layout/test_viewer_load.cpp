@@ -342,15 +342,47 @@ TEST_F(ViewerSaveFiles, FailingDocXWriterKeepsTheOldFile) {
     EXPECT_FALSE(std::ifstream(File).good());
 }
 
-TEST_F(ViewerSaveFiles, RTFSaveOfTheMainDocumentFailsWithoutTouchingTheFile) {
+TEST_F(ViewerSaveFiles, RTFSaveReplacesTheFileWithTheWholeDocument) {
     {
         std::ofstream f(File, std::ios::binary);
         f << "previous";
     }
     V->AddNL(u"text", 0, 0);
-    // The engine has no complete-document RTF writer yet: false, file kept.
-    EXPECT_FALSE(V->SaveRTF(rtl::UTF8DecodeLenient(File), false));
-    EXPECT_EQ(Read(), "previous");
+    ASSERT_TRUE(V->SaveRTF(rtl::UTF8DecodeLenient(File), false));
+    const std::string rtf = Read();
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    EXPECT_EQ(rtf.substr(rtf.size() - 9), "text\\par}");
+    // A file that cannot be created: false.
+    EXPECT_FALSE(V->SaveRTF(rtl::UTF8DecodeLenient(Dir + "/missing/doc.rtf"), false));
+}
+
+TEST_F(ViewerLoad, RTFSaveWithAHeaderOfAnotherStyleSheet) {
+    V->AddNL(u"body", 0, 0);
+    // The header's document uses a style sheet of its own: it is written in the main sheet's
+    // numbers, and the styles its copy added are gone again afterwards.
+    std::unique_ptr<TRVStyle> other = NewStyle();
+    other->TextStyles()->Add()->SetStyle(fmx::TFontStyles{fmx::fsBold});
+    other->TextStyles()->GetItem(other->TextStyles()->Count() - 1)->SetSizeDouble(31);
+    TCustomRodoVuda header;
+    header.SetStyle(other.get());
+    header.AddNL(u"Head", other->TextStyles()->Count() - 1, 0);
+    V->SetHeader(header.RVData.get(), rvhftNormal);
+    V->SetRTFOptions(V->RTFOptions() + TRVRTFOptions{rvrtfSaveHeaderFooter});
+    const Integer texts = Style->TextStyles()->Count(), paras = Style->ParaStyles()->Count();
+    rtl::TMemoryStream s;
+    ASSERT_TRUE(V->SaveRTFToStream(&s, false));
+    const std::string rtf(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    EXPECT_NE(rtf.find("{\\header "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\b\\fs31 Head\\par}"), std::string::npos) << rtf;
+    EXPECT_EQ(Style->TextStyles()->Count(), texts);
+    EXPECT_EQ(Style->ParaStyles()->Count(), paras);
+    // Saving only the selection writes no headers.
+    V->SelectAll();
+    rtl::TMemoryStream sel;
+    ASSERT_TRUE(V->SaveRTFToStream(&sel, true));
+    const std::string part(static_cast<const char*>(sel.Memory()), static_cast<size_t>(sel.Size()));
+    EXPECT_EQ(part.find("{\\header"), std::string::npos) << part;
+    V->SetHeader(nullptr, rvhftNormal);
 }
 
 TEST_F(ViewerSaveFiles, RVFFileRoundTripAndDetectingFileLoad) {
