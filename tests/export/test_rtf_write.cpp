@@ -682,3 +682,37 @@ TEST(RTFHelpers, MarkerFont) {
     RVWriteRTFMarkerFont(&m, &f, &t, nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())), "\\f0\\b\\ul\\fs21\\cf1");
 }
+
+// ---------------------------------------------------------------- style templates
+
+TEST_F(RTFWrite, TemplateStyleSheetAndReferences) {
+    TRVStyleTemplateCollection* tc = style->StyleTemplates();
+    TRVStyleTemplate* normal = tc->Add();
+    normal->SetName(u"Normal");  // a paragraph template
+    TRVStyleTemplate* heading = tc->Add();
+    heading->SetName(u"heading 1");  // a paragraph-and-text template
+    heading->SetParentId(normal->Id());
+    TRVStyleTemplate* strong = tc->Add();
+    strong->SetKind(rvstkText);
+    strong->SetName(u"Strong");
+    doc->GetRootProperties()->UseStyleTemplates = true;
+    style->ParaStyles()->GetItem(psCenter)->SetStyleTemplateId(heading->Id());
+    style->TextStyles()->GetItem(tsBoldRed)->SetStyleTemplateId(strong->Id());
+    Para(u"x", tsBoldRed, psCenter);
+    const std::string rtf = Save();
+    // Style numbers: 0 Normal, 1 the default character style, 2 and 3 the heading and its linked
+    // character style, 4 Strong.
+    EXPECT_NE(rtf.find("{\\stylesheet{\\s0\\fi0"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" Normal;}{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}{\\s2"),
+        std::string::npos)
+        << rtf;
+    EXPECT_NE(rtf.find("\\sbasedon0\\slink3"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" heading 1;}{\\*\\cs3 \\additive\\slink2\\sbasedon1"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" heading 1 Text;}{\\*\\cs4 \\additive"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" Strong;}}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\pard\\s2"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\plain \\cs4\\f1"), std::string::npos) << rtf;
+    bool ok = false;
+    EXPECT_EQ(RtfDump(rtf, &ok), DocDump(doc.get()));
+    EXPECT_TRUE(ok);
+}

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "export/fmxRVHFSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
@@ -382,6 +383,62 @@ TEST_F(ViewerLoad, RTFSaveWithAHeaderOfAnotherStyleSheet) {
     ASSERT_TRUE(V->SaveRTFToStream(&sel, true));
     const std::string part(static_cast<const char*>(sel.Memory()), static_cast<size_t>(sel.Size()));
     EXPECT_EQ(part.find("{\\header"), std::string::npos) << part;
+    V->SetHeader(nullptr, rvhftNormal);
+}
+
+TEST_F(ViewerLoad, HeaderFooterSavingDataKindsCopiesAndChecks) {
+    TRVHFSavingData hf;
+    TCustomRVData* d = nullptr;
+    TCustomRodoVuda* rv = nullptr;
+    EXPECT_FALSE(hf.GetRVDataByIndex(6, d));
+    EXPECT_FALSE(hf.SetRVDataByIndex(-1, nullptr));
+    EXPECT_FALSE(hf.GetRVByIndex(-1, rv));
+    // A header that uses the main style sheet is written directly.
+    TCustomRodoVuda same;
+    same.SetStyle(Style.get());
+    same.AddNL(u"h", 0, 0);
+    hf.ProcessRVData(0, same.RVData.get(), V.get());
+    EXPECT_EQ(hf.rvH, nullptr);
+    EXPECT_EQ(hf.rvdH, same.RVData.get());
+    // One with a sheet of its own is copied into a hidden control of the main sheet.
+    std::unique_ptr<TRVStyle> other = NewStyle();
+    other->TextStyles()->Add()->SetSizeDouble(33);
+    TCustomRodoVuda own;
+    own.SetStyle(other.get());
+    own.AddNL(u"f", other->TextStyles()->Count() - 1, 0);
+    hf.StoreStylesCount(Style.get());
+    const Integer before = Style->TextStyles()->Count();
+    hf.ProcessRVData(5, own.RVData.get(), V.get());
+    ASSERT_NE(hf.rvF_E, nullptr);
+    EXPECT_EQ(hf.rvdF_E, hf.rvF_E->RVData.get());
+    EXPECT_EQ(hf.rvF_E->Style(), Style.get());
+    EXPECT_EQ(hf.rvdF_E->GetItemTextW(0), u"f");
+    EXPECT_GT(Style->TextStyles()->Count(), before);
+    hf.RestoreStylesCount(Style.get());
+    EXPECT_EQ(Style->TextStyles()->Count(), before);
+    // Style templates: a header must use the main document's collection and its mode.
+    V->SetUseStyleTemplates(true);
+    own.SetUseStyleTemplates(true);
+    try {
+        hf.ProcessRVData(1, own.RVData.get(), V.get());
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), u"Headers/footers must use StyleTemplates of the main document");
+    }
+    try {
+        hf.ProcessRVData(1, same.RVData.get(), V.get());
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), u"Headers/footers and main document have mismatched values of UseStyleTemplates "
+                               u"and/or StyleTemplateInsertMode");
+    }
+    // Through the control the failed save answers false and leaves the style sheet as it was.
+    V->AddNL(u"body", 0, 0);
+    V->SetHeader(same.RVData.get(), rvhftNormal);
+    V->SetRTFOptions(V->RTFOptions() + TRVRTFOptions{rvrtfSaveHeaderFooter});
+    rtl::TMemoryStream s;
+    EXPECT_FALSE(V->SaveRTFToStream(&s, false));
+    EXPECT_EQ(Style->TextStyles()->Count(), before);
     V->SetHeader(nullptr, rvhftNormal);
 }
 
