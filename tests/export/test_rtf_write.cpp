@@ -716,3 +716,36 @@ TEST_F(RTFWrite, TemplateStyleSheetAndReferences) {
     EXPECT_EQ(RtfDump(rtf, &ok), DocDump(doc.get()));
     EXPECT_TRUE(ok);
 }
+
+// ---------------------------------------------------------------- pictures
+
+TEST(RTFHelpers, PictureFormsAndGoalSize) {
+    TRVStyle style;
+    std::unique_ptr<TRVRasterGraphicFM> bmp = RVGetGraphicHandler()->CreateBitmap(4, 2, true, 0xFF112233u);
+    auto write = [&](TRVRTFOptions o, TRVStyleLength w = 0, TRVStyleLength h = 0) {
+        TRVMemoryStream m;
+        RVWriteRTFPicture(&m, &style, bmp.get(), w, h, o, true, 7);
+        return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+    };
+    // A bitmap goes as a device-independent bitmap (the file header left out), or as PNG when
+    // asked for; the goal size comes first, the blip tag after it.
+    const std::string dib = write(TRVRTFOptions{});
+    EXPECT_EQ(dib.rfind("{\\pict\\picwgoal60\\pichgoal30\\bliptag7\\dibitmap0\\wbmwidthbytes16\\picw4\\pich2 ", 0), 0u)
+        << dib.substr(0, 120);
+    EXPECT_EQ(dib.back(), '}');
+    const std::string png = write(TRVRTFOptions{rvrtfPNGInsteadOfBitmap});
+    EXPECT_EQ(png.rfind("{\\pict\\picwgoal60\\pichgoal30\\bliptag7\\pngblip\\picw4\\pich2 89504E47", 0), 0u)
+        << png.substr(0, 120);
+    // Binary data: "{\bin<count> " and the bytes.
+    const std::string bin = write(TRVRTFOptions{rvrtfPNGInsteadOfBitmap, rvrtfSavePicturesBinary});
+    EXPECT_NE(bin.find("\\pich2 {\\bin"), std::string::npos);
+    EXPECT_NE(bin.find("\x89PNG"), std::string::npos);
+    // A goal of 40000 x 10000 twips is scaled to fit 31681.
+    style.SetUnits(rvstuTwips);
+    const std::string big = write(TRVRTFOptions{}, 40000, 10000);
+    EXPECT_EQ(big.rfind("{\\pict\\picwgoal31681\\pichgoal7920\\bliptag7", 0), 0u) << big.substr(0, 60);
+    // Nothing for no picture.
+    TRVMemoryStream none;
+    RVWriteRTFPicture(&none, &style, nullptr, 0, 0, TRVRTFOptions{}, false, 0);
+    EXPECT_EQ(none.Size(), 0);
+}
