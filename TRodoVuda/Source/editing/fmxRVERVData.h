@@ -548,9 +548,34 @@ public:
     // ---- end of more primitives
 
     // ---- deleting the selection (fmxRVERVDataDelete.cpp)
+    // What deleting asks of the editor control (the root editor's). The editor control implements
+    // it; without it every deletion is allowed and protected text is never deleted whole.
+    class IRVDeleteControl {
+    public:
+        virtual ~IRVDeleteControl() = default;
+        // The OnDeleting event (the root editor as sender): the handler may set CanDelete false.
+        virtual void DoDeleting(bool& CanDelete) { (void)CanDelete; }
+        // The editor option rvoFastDeleteProtectedText.
+        virtual bool FastDeleteProtectedText() { return false; }
+    };
+    // Whether the selection may be deleted: protection of items, paragraphs and persistent
+    // checkpoints, then the OnDeleting event. Without a selection: true (without the event),
+    // unless an item is partly selected, which answers itself. IsBackspace is passed to a partly
+    // selected item and a chosen sub-document.
     bool CanDelete(bool IsBackspace);
+    // Deletes the selection as one rvutDelete step: the end item's head, the items between, the
+    // start item's tail; an empty item stays where a line or a list item would otherwise be left
+    // without one; what remains is joined, reformatted and the caret put at the deletion point.
+    // A drop position after the selection keeps pointing at the same character. True when deleted
+    // or nothing to delete; false with a beep when refused (protection, OnDeleting, a chosen
+    // sub-document, a drop position inside the selection, a partly selected item that refuses).
     bool DeleteSelection_(bool IsBackspace);
+    // With rvoFastDeleteProtectedText, a start bound inside a modify-protected item moves to the
+    // item's first position and an end bound inside one to its last position, so that such items
+    // are deleted whole instead of the deletion being refused; without the option nothing.
     void ExtendBoundsToProtectedItems(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs);
+    // The root editor's deletion hooks (null when its control does not implement them).
+    IRVDeleteControl* DeleteControl();
     // ---- end of deleting the selection
 
     // ---- Delete and Backspace keys (fmxRVERVDataBackspace.cpp)
