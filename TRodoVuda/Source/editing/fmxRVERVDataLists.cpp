@@ -187,8 +187,12 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
             oldTag = marker->Tag;
 
             bool fr = false;
-            if (Operation == rvplopRemove && I + 1 < ItemCount()) Do_NewLine(I + 1, false, -1, fr);
+            // Removing: the item after the marker starts the paragraph. It is made to after the
+            // marker left, so that undoing puts the marker back last, with its own flags (making
+            // the item continue the marker's line again would clear the marker's page break).
+            const bool nextContinues = I + 1 < ItemCount() && GetItem(I + 1)->SameAsPrev();
             Do_DeleteItem(I, fr);
+            if (Operation == rvplopRemove && nextContinues) Do_NewLine(I, false, -1, fr);
             --ItemsAdded;
             --EndNo;
             afterDelete(I, SelStartNo, SelStartOffs);
@@ -223,7 +227,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
         }
         // I is the paragraph's first item now (the old marker is gone). Its page break and
         // text-flow clearing move onto the new marker; they are taken off it as undoable steps
-        // first, so that undoing gives them back.
+        // first (continuing a line would drop them without a record).
         if (!hadMarker && (I == 0 || !AsListMarker(GetItem(I - 1)))) {
             if (pageBreak) Do_PageBreak(I, false);
             if (clearLeft || clearRight) Do_ClearTextFlow(I, false, false);
@@ -236,12 +240,6 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
             marker->Tag = oldTag;
             marker->DeleteProtect = oldDeleteProtect;
         }
-        // The marker takes over the paragraph's page break and text-flow clearing, which its
-        // first item loses when it is made to continue the marker's line.
-        if (pageBreak) marker->SetPageBreakBefore(true);
-        marker->SetClearLeft(clearLeft);
-        marker->SetClearRight(clearRight);
-
         afterInsert(I, SelStartNo);
         afterInsert(I, SelEndNo);
         ++EndNo;
@@ -249,6 +247,12 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
         bool fr = false;
         Do_InsertItem(I, s, marker, false, fr);
         if (I + 1 < ItemCount()) Do_NewLine(I + 1, true, paraNo, fr);
+        // The marker takes over the paragraph's page break and text-flow clearing (set through
+        // the item after it: a list paragraph keeps them on its marker).
+        if (I + 1 < ItemCount() && GetItem(I + 1)->SameAsPrev()) {
+            if (pageBreak) Do_PageBreak(I + 1, true);
+            if (clearLeft || clearRight) Do_ClearTextFlow(I + 1, clearLeft, clearRight);
+        }
         ++ItemsAdded;
         lastChanged = I;
         // The numbers of the later markers of the new list change too.
