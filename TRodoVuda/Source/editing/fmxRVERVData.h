@@ -650,6 +650,10 @@ public:
     void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
         TRVIntegerList* ListNos, TRVStringList* SeqNames);
     void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
+    // Whether Reformat_(FullFormat, ...) would format the whole document (a full format asked
+    // for and the minimum document width really moved); callers that renumber after a partial
+    // reformat only pass the answer on to Reformat_.
+    bool ReformatWouldBeFull(bool FullFormat);
     // ---- end of lists and numbering after edits
 
     // ---- fields
