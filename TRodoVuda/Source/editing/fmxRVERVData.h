@@ -568,7 +568,7 @@ public:
     // without one; what remains is joined, reformatted and the caret put at the deletion point.
     // A drop position after the selection keeps pointing at the same character. True when deleted
     // or nothing to delete; false with a beep when refused (protection, OnDeleting, a chosen
-    // sub-document, a drop position inside the selection, a partly selected item that refuses).
+    // sub-document, a drop position inside the range that goes, a partly selected item that refuses).
     bool DeleteSelection_(bool IsBackspace);
     // With rvoFastDeleteProtectedText, a start bound inside a modify-protected item moves to the
     // item's first position and an end bound inside one to its last position, so that such items
