@@ -95,7 +95,7 @@ TEST_F(StylesTest, AParagraphStyleThatChangesNothingAnswersFalse) {
 TEST_F(StylesTest, AParagraphStyleWiderThanTheDocumentFormatsEverything) {
     Style->ParaStyles()->Items(2)->SetLeftIndent(1000);
     Style->ParaStyles()->Items(1)->SetLeftIndent(20);
-    Build("ab/0/0 cd/0/0 ef/0/0");
+    Build("ab/1/0 cd/0/0 ef/0/0");
     Format();
     struct Row {
         const char* Name;
@@ -111,8 +111,10 @@ TEST_F(StylesTest, AParagraphStyleWiderThanTheDocumentFormatsEverything) {
         EXPECT_TRUE(ApplyPara(r.Para, rvscParaStyle, true, true));
         const bool full = std::find(D()->Log.begin(), D()->Log.end(), "format") != D()->Log.end();
         EXPECT_EQ(full, r.Full);
-        EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/" + std::to_string(r.Para) + " ef/0/0");
+        EXPECT_EQ(Dump(D()), "ab/1/0 cd/0/" + std::to_string(r.Para) + " ef/0/0");
         EXPECT_EQ(CaretPos(), "1:1");
+        EXPECT_EQ(D()->CurTextStyleNo(), 0) << "not the style of the document's start";
+        EXPECT_EQ(D()->CurParaStyleNo(), r.Para);
         Undo();
     }
 }
