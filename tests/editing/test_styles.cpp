@@ -24,6 +24,7 @@ TEST_F(StylesTest, ATextStyleOnTheMiddleOfAWordMakesThreeItemsAndUndoesToOne) {
     Format();
     Select(0, 3, 0, 5);
     ASSERT_EQ(SelText(), "cd");
+    D()->Log.clear();
     EXPECT_TRUE(D()->ApplyStyleConversion_(1, rvscTextStyle, true));
     EXPECT_EQ(Dump(D()), "ab/0/0 cd/1/0[S] ef/0/0[S]");
     EXPECT_EQ(SelText(), "cd") << "the same characters stay selected";
@@ -34,6 +35,7 @@ TEST_F(StylesTest, ATextStyleOnTheMiddleOfAWordMakesThreeItemsAndUndoesToOne) {
     EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutStyleNo);
     EXPECT_FALSE(D()->State.Contains(rvstInvalidSelection));
     EXPECT_TRUE(D()->InvalidSelectionSeen) << "set while the paragraphs were formatted";
+    EXPECT_EQ(D()->Log, std::vector<std::string>{"formatparas"}) << "the paragraphs only";
     Undo();
     EXPECT_EQ(Dump(D()), "abcdef/0/0");
     Redo();
@@ -145,6 +147,8 @@ TEST_F(StylesTest, SeveralItemsAreConvertedAndEqualRunsMerge) {
     };
     const Row rows[] = {
         {"two neighbours become one", "ab/0/0 cd/1/-1", 0, 1, 0, 3, "abcd/1/0", "0:1-0:3", "ab"},
+        {"two whole neighbours become one", "ab/0/0 cd/3/-1 ef/0/-1", 0, 1, 1, 3, "abcd/1/0 ef/0/0[S]", "0:1-0:5",
+            "abcd"},
         {"the end of one item and the start of the next", "abc/0/0 def/1/-1 ghi/0/-1", 0, 2, 2, 2,
             "a/0/0 bcdefg/2/0[S] hi/0/0[S]", "0:2-1:7", "bcdefg"},
         {"a run equal to the item after it", "abc/0/0 def/2/-1", 0, 2, 0, 4, "a/0/0 bcdef/2/0[S]", "0:2-1:3",
@@ -158,7 +162,7 @@ TEST_F(StylesTest, SeveralItemsAreConvertedAndEqualRunsMerge) {
         Build(r.Doc);
         Format();
         const std::string before = Dump(D());
-        const Integer to = std::string(r.Name) == std::string("two neighbours become one") ? 1 : 2;
+        const Integer to = std::string(r.Name).find("neighbours become one") != std::string::npos ? 1 : 2;
         Select(r.S, r.SO, r.E, r.EO);
         EXPECT_TRUE(D()->ApplyStyleConversion_(to, rvscTextStyle, true));
         EXPECT_EQ(Dump(D()), r.After);
