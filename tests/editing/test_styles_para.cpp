@@ -2,6 +2,8 @@
 // paragraphs, directly or through the control's conversion, with the smallest reformat; the
 // current styles when unused styles are deleted (MarkStylesInUse, AfterDeleteStyles) and the
 // style change events.
+#include <cstdint>
+
 #include "test_styles_fixture.h"
 
 using namespace stylestest;
@@ -196,4 +198,75 @@ TEST_F(StylesTest, DeletingUnusedStylesRenumbersTheCurrentStyles) {
         E->Clear();
         E->SetStyle(Style.get());
     }
+}
+
+// ---------------------------------------------------------------- items with sub-documents
+
+namespace {
+
+// A non-text item that stands for an item with sub-documents (a table): it logs what it is asked
+// to convert, "UserData SelectedOnly ConvType", and answers Changed.
+class TSubDocItem : public TRVTabItemInfo {
+public:
+    explicit TSubDocItem(TCustomRVData* AData) : TRVTabItemInfo(AData) {}
+    RV_ITEM_CLASS(TSubDocItem)
+    bool ApplyStyleConversionToSubRVDatas(void* UserData, bool SelectedOnly, Integer ConvType) override {
+        Asked.push_back(std::to_string(reinterpret_cast<std::intptr_t>(UserData)) + (SelectedOnly ? " selected " : " all ") +
+            std::to_string(ConvType));
+        return Changed;
+    }
+    std::vector<std::string> Asked;
+    bool Changed = true;
+};
+
+}  // namespace
+
+TEST_F(StylesTest, RecursiveConversionsReachItemsWithSubDocuments) {
+    struct Row {
+        const char* Name;
+        bool Para;
+        bool Recursive;
+        std::vector<std::string> Asked;
+    };
+    const Row rows[] = {
+        {"text styles, recursive", false, true, {"3 all 1"}},
+        {"text styles, this level only", false, false, {}},
+        {"paragraph styles, recursive", true, true, {"3 all 0"}},
+        {"paragraph styles, this level only", true, false, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        E->Clear();
+        Build("ab/3/3");
+        auto* item = new TSubDocItem(D());
+        item->SetAssociatedTextStyleNo(3);
+        item->ParaNo = -1;
+        D()->AddItem(u"", item);
+        Build("cd/3/-1");
+        Format();
+        Select(0, 1, 2, 3);
+        // Every style is already 3: only the sub-documents can change.
+        const bool changed = r.Para ? ApplyPara(3, rvscParaStyle, r.Recursive, true)
+                                    : D()->ApplyStyleConversion_(3, rvscTextStyle, r.Recursive);
+        EXPECT_EQ(item->Asked, r.Asked);
+        EXPECT_EQ(changed, r.Recursive) << "the sub-documents' answer counts as a change";
+        EXPECT_EQ(Sel(), "0:1-2:3");
+    }
+}
+
+TEST_F(StylesTest, APartlySelectedItemConvertsItsOwnSelection) {
+    Build("ab/0/0");
+    auto* item = new TSubDocItem(D());
+    item->ParaNo = -1;
+    D()->AddItem(u"", item);
+    Format();
+    D()->SetPartialSelectedItem(item);
+    item->Changed = false;
+    EXPECT_FALSE(D()->ApplyStyleConversion_(2, rvscTextStyleConversion, true));
+    item->Changed = true;
+    EXPECT_TRUE(ApplyPara(1, rvscParaStyleTemplateReset, false, true));
+    EXPECT_EQ(item->Asked, (std::vector<std::string>{"2 selected 3", "1 selected 4"}));
+    EXPECT_EQ(Dump(D()), "ab/0/0 /-12/0[S]") << "nothing else changes";
+    EXPECT_EQ(D()->CurTextStyleNo(), 0);
+    D()->SetPartialSelectedItem(nullptr);
 }
