@@ -366,7 +366,8 @@ public:
     void InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString& SplitText, Integer StyleNo, bool AutoTag,
         bool CaretBefore);
     // Inserts at DestItemNo a copy of the list marker that begins the paragraph of ItemNo (its
-    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering): through
+    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering, and without
+    // the page break and text-flow clearing of the marker's paragraph): through
     // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
     // paragraph has no marker (or, with SkipHidden, a hidden one).
     bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
