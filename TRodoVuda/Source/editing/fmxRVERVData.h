@@ -559,11 +559,33 @@ public:
     // ---- end of Delete and Backspace keys
 
     // ---- new paragraph and character codes (fmxRVERVDataEnter.cpp)
+    // Enter (a new paragraph) or Shift+Enter (a line break) at the caret, as one rvutMiscTyping
+    // step: the paragraph is split, or an empty line goes before or after the caret line; a list
+    // paragraph's marker is copied to the new one; Enter in an empty list item first takes the
+    // marker away (Backspace) and then adds a paragraph (Recursive marks that second call), two
+    // steps. The caller asked the change gate. True when the document changed; a refusal beeps.
     bool OnEnterPress_(bool Shift, bool Recursive);
+    // The paragraph style of a paragraph that follows one of style ParaNo (the style's next
+    // style, or with style templates the next template applied to a copy, found or added).
     Integer GetNextParaNo(Integer ParaNo);
+    // The text style of text that follows text of StyleNo (-1: the current text style) in a
+    // paragraph of ParaNo, at a new paragraph (NewLine) or after a hyperlink.
     Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewLine);
+    // Alt+X: the hexadecimal code before the caret (or selected) becomes its character, or the
+    // character before the caret (or selected) becomes its code; one undoable insertion. False
+    // (nothing changed) when there is nothing convertible; never inserts NUL, a lone surrogate
+    // or a code point above U+10FFFF.
     bool ReplaceCharCode();
+    // The text before the caret that ReplaceCharCode converts: up to MaxLength hexadecimal
+    // digits, else the one character (a surrogate pair as one) before the caret. ItemNo, Offs:
+    // the text item and the 1-based index of the character right before the caret.
     void GetCurrentHexNumberOrChar(TRVUnicodeString& Res, Integer& ItemNo, Integer& Offs, Integer MaxLength);
+    // The caret at the start of draw item CaretDrawItemNo (off a list marker), shown.
+    void OnEnterPress_PlaceCaret();
+    // The editor control's text insertion that replaces the selection as one undoable step
+    // (change gate, deletion of the selection, InsertTextW, change notification). This default
+    // does it on the data; false when the gate or the selection refused.
+    virtual bool EditorInsertTextW(const TRVUnicodeString& Text);
     // ---- end of new paragraph and character codes
 
     // ---- applying paragraph and text styles (fmxRVERVDataStyles.cpp)
@@ -669,6 +691,10 @@ protected:
     // ---- fields of the Delete and Backspace keys
     // ---- end of fields of the Delete and Backspace keys
     // ---- fields of new paragraph and character codes
+    // The three cases of Enter inside a line and the case at a line start or end; each returns
+    // the key's result (see OnEnterPress_). I: the caret item.
+    bool OnEnterPress_InsideLine(bool Shift, Integer I);
+    bool OnEnterPress_AtLineBoundary(bool Shift, bool Recursive, Integer I);
     // ---- end of fields of new paragraph and character codes
     // ---- fields of applying paragraph and text styles
     // ---- end of fields of applying paragraph and text styles
