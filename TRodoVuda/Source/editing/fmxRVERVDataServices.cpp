@@ -515,7 +515,10 @@ void TRVEditRVData::InsertPageBreak() {
     if (inside || atDocStart || atBreak) {
         // The paragraph is split as the Enter key splits it (list markers copied); a refused
         // split (a paragraph that takes no returns, protection) leaves everything as it was.
-        if (!OnEnterPress_(false, false)) return;
+        if (!OnEnterPress_(false, false)) {
+            EndUndoSequence();
+            return;
+        }
         itemNo = GetCurItemNo();
         if (itemNo < 0 || itemNo >= ItemCount()) return;
     }
@@ -525,6 +528,8 @@ void TRVEditRVData::InsertPageBreak() {
         if (IsListMarker(*this, target)) --target;
         if (target < 0) target = 0;
     }
+    // A list paragraph's page break is carried by its marker.
+    if (IsListMarker(*this, target - 1) && GetItem(target)->SameAsPrev()) --target;
     bool fr = false;
     Do_BR(target, false, fr);
     Do_PageBreak(target, true);
