@@ -304,3 +304,45 @@ TEST_F(EnterTest, APageBreakWhereEnterIsRefusedChangesNothing) {
     EXPECT_EQ(D()->UndoList->GroupModeCount, 0);
     EXPECT_EQ(Beeps, 1);
 }
+
+TEST_F(EnterTest, NextStylesFromStyleTemplates) {
+    TRVStyleTemplateCollection* templates = Style->StyleTemplates();
+    TRVStyleTemplate* normal = templates->Add();
+    normal->SetName(u"Body");
+    TRVStyleTemplate* heading = templates->Add();
+    heading->SetName(u"Title");
+    heading->SetNextId(normal->Id());
+    Style->ParaStyles()->GetItem(1)->SetStyleTemplateId(heading->Id());
+    Style->TextStyles()->GetItem(1)->SetParaStyleTemplateId(heading->Id());
+    Style->TextStyles()->GetItem(2)->SetJump(true);
+    Style->TextStyles()->GetItem(2)->SetParaStyleTemplateId(heading->Id());
+    E->Clear();
+    D()->GetRootProperties()->UseStyleTemplates = true;
+
+    // The paragraph after a heading takes the next template, in a style that is found or added.
+    const Integer paraCount = Style->ParaStyles()->Count();
+    const Integer next = D()->GetNextParaNo(1);
+    ASSERT_GE(next, 0);
+    ASSERT_LT(next, Style->ParaStyles()->Count());
+    EXPECT_EQ(Style->ParaStyles()->GetItem(next)->StyleTemplateId(), normal->Id());
+    EXPECT_EQ(D()->GetNextParaNo(1), next) << "the second time the style is found";
+    EXPECT_LE(Style->ParaStyles()->Count(), paraCount + 1);
+    // A template without a next one: the same style.
+    Style->ParaStyles()->GetItem(3)->SetStyleTemplateId(normal->Id());
+    EXPECT_EQ(D()->GetNextParaNo(3), 3);
+
+    // Text at a new paragraph follows the next paragraph template.
+    const Integer text = D()->GetNextStyleNo(1, 1, true);
+    ASSERT_GE(text, 0);
+    ASSERT_LT(text, Style->TextStyles()->Count());
+    EXPECT_EQ(Style->TextStyles()->GetItem(text)->ParaStyleTemplateId(), normal->Id());
+    EXPECT_EQ(D()->GetNextStyleNo(1, 1, true), text);
+    // Inside a paragraph only a hyperlink is followed by another style, without the link.
+    EXPECT_EQ(D()->GetNextStyleNo(1, 1, false), 1);
+    const Integer afterLink = D()->GetNextStyleNo(2, 1, false);
+    ASSERT_GE(afterLink, 0);
+    ASSERT_LT(afterLink, Style->TextStyles()->Count());
+    EXPECT_NE(afterLink, 2);
+    EXPECT_FALSE(Style->TextStyles()->GetItem(afterLink)->Jump());
+    EXPECT_EQ(Style->TextStyles()->GetItem(afterLink)->ParaStyleTemplateId(), heading->Id());
+}

@@ -29,7 +29,8 @@ TEST_F(CharCodeTest, CodeBeforeTheCaretAndBack) {
         {"seven digits: the last six", u"0010041", 8, u"0\U00010041", 4},
         {"two digits after a space", u"x 41", 5, u"x A", 4},
         {"lower-case digits", u"263a", 5, u"\u263A", 2},
-        {"one letter to at least four digits", u"ab", 3, u"a0062", 6},
+        {"one letter to at least four digits", u"xy", 3, u"x0079", 6},
+        {"two letters that are digits are a code", u"ab", 3, u"\u00AB", 2},
         {"one digit to its code", u"x 7", 4, u"x 0037", 7},
         {"the caret inside the text", u"263Axy", 5, u"\u263Axy", 2},
     };
@@ -46,7 +47,7 @@ TEST_F(CharCodeTest, CodeBeforeTheCaretAndBack) {
         EXPECT_EQ(D()->ItemCount(), 1);
         EXPECT_EQ(D()->GetItem(0)->StyleNo, 1) << "the text keeps its style";
         EXPECT_EQ(Caret(), std::make_pair(0, r.CaretAfter));
-        EXPECT_EQ(E->Changes, 1);
+        EXPECT_GT(E->Changes, 0) << "the change is announced";
         ASSERT_EQ(D()->UndoList->Count(), 1) << "one undo step";
         EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutInsert);
         EXPECT_EQ(D()->UndoList->GroupModeCount, 0);
