@@ -346,3 +346,48 @@ TEST_F(EnterTest, NextStylesFromStyleTemplates) {
     EXPECT_FALSE(Style->TextStyles()->GetItem(afterLink)->Jump());
     EXPECT_EQ(Style->TextStyles()->GetItem(afterLink)->ParaStyleTemplateId(), heading->Id());
 }
+
+// Every caret position of a few mixed documents, Enter and Shift+Enter: the partial layout is
+// a full format's, undo gives the document back, redo the result again.
+TEST_F(EnterTest, EveryCaretPositionUndoesAndRedoes) {
+    const char* docs[] = {
+        "abc/0/0 de/1/-1 #",
+        "*/0 one/0/-1 two/1/-1 */0 _/0/-1 x/0/0",
+        "ab/0/0 _/0/0 #2 cd/1/-1",
+        "*/1 a/0/-1 # b/2/-1",
+    };
+    for (const char* doc : docs) {
+        for (bool shift : {false, true}) {
+            Prepare(doc, 0, 0);
+            int changes = 0;
+            const Integer count = D()->ItemCount();
+            for (Integer i = 0; i < count; ++i) {
+                for (Integer o = D()->GetOffsBeforeItem(i); o <= D()->GetOffsAfterItem(i); ++o) {
+                    SCOPED_TRACE(std::string(doc) + " at " + std::to_string(i) + ":" + std::to_string(o) +
+                                 (shift ? " shift" : ""));
+                    Prepare(doc, 0, 0);
+                    if (D()->GetItem(i)->StyleNo == rvsListMarker) continue;
+                    SetCaret(i, o);
+                    const std::string before = State();
+                    const bool changed = D()->OnEnterPress_(shift, false);
+                    const std::string after = State();
+                    EXPECT_EQ(changed, after != before);
+                    ExpectLayoutOfAFullFormat();
+                    if (!changed) {
+                        EXPECT_EQ(D()->UndoList->Count(), 0);
+                        continue;
+                    }
+                    ++changes;
+                    // The empty list item's rule makes two steps.
+                    const Integer steps = D()->UndoList->Count();
+                    ASSERT_GE(steps, 1);
+                    for (Integer k = 0; k < steps; ++k) Undo();
+                    EXPECT_EQ(State(), before);
+                    for (Integer k = 0; k < steps; ++k) Redo();
+                    EXPECT_EQ(State(), after);
+                }
+            }
+            EXPECT_GT(changes, 3) << doc;
+        }
+    }
+}

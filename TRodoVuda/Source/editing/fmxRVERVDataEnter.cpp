@@ -142,7 +142,9 @@ void TRVEditRVData::OnEnterPress_PlaceCaret() {
 }
 
 bool TRVEditRVData::OnEnterPress_(bool Shift, bool Recursive) {
-    if (!GetRVStyle() || !DrawItems || CaretOffs < 0 || CaretOffs >= CharEnds.Count()) return false;
+    if (!GetRVStyle() || GetRVStyle()->ParaStyles()->Count() == 0 || !DrawItems || CaretOffs < 0 ||
+        CaretOffs >= CharEnds.Count())
+        return false;
     const Integer drawItemNo = CharEnds.Items(CaretOffs).DrawItemNo;
     if (drawItemNo < 0 || drawItemNo >= DrawItems->Count()) return false;
     CaretDrawItemNo = drawItemNo;
