@@ -579,8 +579,36 @@ public:
     // ---- end of deleting the selection
 
     // ---- Delete and Backspace keys (fmxRVERVDataBackspace.cpp)
+    // The Delete and Backspace keys without a selection. Delete removes what follows the caret
+    // (Ctrl: to the end of the word and the spaces after it), mostly by moving the caret one
+    // stop right and deleting backwards. Backspace removes what precedes it: one code unit (a
+    // surrogate pair counts as one), or the whole cluster with MultiDelete, or back to the start
+    // of the word with Ctrl (exactly ForceDeleteCount characters when above 0); at a line start
+    // a page break, a list marker, an empty item, an empty line before, or the paragraph
+    // boundary (merging or joining). FromNextLine and MovedFromLineEnd mark the repeated call
+    // after the caret hopped over a wrap. Each change is one rvutDelete step and ends with
+    // Change; a key that changes nothing (refused, or only moving the caret) leaves the undo
+    // and redo lists and the modified flag alone. Backspace answers false when refused.
     void OnDeletePress_(bool Ctrl, bool MovedFromLineEnd);
     bool OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNextLine, Integer ForceDeleteCount);
+    // How many characters Backspace removes before index K (1-based) of s.
+    Integer OnBackSpacePress_GetDeleteCount(const TRVUnicodeString& s, Integer K, bool Ctrl, bool MultiDelete,
+        Integer ForceDeleteCount);
+    // How many characters Ctrl+Delete removes from index Index (1-based) of s on: the rest of
+    // the word (or run of delimiters) and the spaces after it; 1 at or after the last character.
+    Integer OnDeletePress_GetWordLength(const TRVUnicodeString& s, Integer Index);
+    // The caret at an item position after a key (off a list marker, forwards); with ApplyPara
+    // the current paragraph style is applied to the caret's paragraph.
+    void OnBackSpacePress_PlaceCaret(Integer ItemNo, Integer Offs, bool ApplyPara);
+    // Backspace at the very start of the document: removes the page break before the current
+    // paragraph as one step. The editor control may answer it itself (it refuses while a cell
+    // editor is open).
+    virtual void EditorRemoveCurrentPageBreak();
+    // The editor option rvoFastDeleteProtectedText (a modify-protected text item loses its text
+    // only as a whole); off until the editor control answers it.
+    virtual bool EditorFastDeleteProtectedText() { return false; }
+    // The deletions of the two keys, sharing the paragraph range of the caret line.
+    struct TRVKeyDeletion;
     // ---- end of Delete and Backspace keys
 
     // ---- new paragraph and character codes (fmxRVERVDataEnter.cpp)
