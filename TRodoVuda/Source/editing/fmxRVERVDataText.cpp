@@ -97,9 +97,9 @@ bool TRVEditRVData::DoItemTextEditEx(const TRVUnicodeString& OldText, Integer It
 // ---------------------------------------------------------------- typing
 
 void TRVEditRVData::KeyPress(Char& Key) {
-    // The control deletes the selection before it passes a character on, so that deleting has
-    // nothing left to refuse here; a partly selected item (a table's cells) refuses typing.
-    if (!GetRVStyle() || FPartialSelectedItem) {
+    // The control deletes the selection before it passes a character on; a partly selected item
+    // (a table's cells) and a selection that may not be deleted refuse typing.
+    if (!GetRVStyle() || FPartialSelectedItem || !CanDelete(false)) {
         Beep();
         return;
     }
@@ -128,7 +128,7 @@ void TRVEditRVData::InsertTextTyping_InsertAsNewItem(const TRVUnicodeString& tex
 
 void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
     if (text.empty()) return;
-    if (!GetRVStyle() || FPartialSelectedItem) {
+    if (!GetRVStyle() || FPartialSelectedItem || !CanDelete(false)) {
         Beep();
         return;
     }
