@@ -1,0 +1,398 @@
+// The Delete and Backspace keys without a selection: tables of (document, caret, key) -> document
+// and caret; every change is one delete step that undoes to the same RVF bytes and redoes to the
+// same document, and a key that changes nothing leaves the lists, the redo history and the
+// change notification alone.
+#include <functional>
+#include <string>
+
+#include "test_backspace_fixture.h"
+
+using namespace backspacetest;
+
+namespace {
+
+enum TKey { kBS, kCtrlBS, kDel, kCtrlDel };
+
+const char* KeyName(TKey Key) {
+    switch (Key) {
+        case kBS: return "Backspace";
+        case kCtrlBS: return "Ctrl+Backspace";
+        case kDel: return "Delete";
+        case kCtrlDel: return "Ctrl+Delete";
+    }
+    return "";
+}
+
+}  // namespace
+
+class BackspaceTest : public BackspaceFixture {
+protected:
+    // The document (Build words, see the fixture), formatted, with the caret at (ItemNo, Offs).
+    void Prepare(const std::string& Doc, Integer ItemNo, Integer Offs,
+        const std::function<void()>& Adjust = nullptr) {
+        E->Clear();
+        Build(Doc);
+        if (Adjust) Adjust();
+        Format();
+        SetCaret(ItemNo, Offs);
+        E->Changes = 0;
+    }
+    // One text item (any UTF-16 text) of style 0 in paragraph style 0.
+    void PrepareText(const std::u16string& Text, Integer Offs) {
+        E->Clear();
+        D()->AddNL(Text, 0, 0);
+        Format();
+        SetCaret(0, Offs);
+        E->Changes = 0;
+    }
+    void Press(TKey Key) {
+        switch (Key) {
+            case kBS: D()->OnBackSpacePress_(false, false, false, 0); break;
+            case kCtrlBS: D()->OnBackSpacePress_(true, false, false, 0); break;
+            case kDel: D()->OnDeletePress_(false, false); break;
+            case kCtrlDel: D()->OnDeletePress_(true, false); break;
+        }
+    }
+    std::string Rvf() {
+        TRVMemoryStream s;
+        EXPECT_TRUE(D()->SaveRVFToStream(&s, false, rvclNone, nullptr, nullptr, true));
+        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    }
+    // Presses Key and checks the change: one delete step, one change notification; Undo gives
+    // the same RVF bytes and caret item, Redo the same document.
+    void ExpectChange(TKey Key, const std::string& After, std::pair<Integer, Integer> CaretAfter) {
+        const std::string before = Dump(D()), rvf = Rvf();
+        Press(Key);
+        EXPECT_EQ(Dump(D()), After);
+        EXPECT_EQ(Caret(), CaretAfter);
+        ASSERT_EQ(D()->UndoList->Count(), 1);
+        EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutDelete);
+        EXPECT_EQ(E->Changes, 1);
+        Undo();
+        EXPECT_EQ(Dump(D()), before);
+        EXPECT_EQ(Rvf(), rvf);
+        Redo();
+        EXPECT_EQ(Dump(D()), After);
+    }
+    // Presses Key and checks that nothing changed: document, undo lists, change notification.
+    void ExpectNoChange(TKey Key) {
+        const std::string before = Rvf();
+        const Integer undo = D()->UndoList->Count(), redo = D()->RedoList->Count();
+        Press(Key);
+        EXPECT_EQ(Rvf(), before);
+        EXPECT_EQ(D()->UndoList->Count(), undo);
+        EXPECT_EQ(D()->RedoList->Count(), redo);
+        EXPECT_EQ(E->Changes, 0);
+    }
+    static TRVProtectOptions Protect(TRVProtectOption Option) {
+        TRVProtectOptions o;
+        o.Include(Option);
+        return o;
+    }
+    void ReadOnlyPara(Integer ParaNo) {
+        TRVParaOptions readOnly;
+        readOnly.Include(rvpaoReadOnly);
+        Style->ParaStyles()->Items(ParaNo)->SetOptions(readOnly);
+    }
+};
+
+// ---------------------------------------------------------------- characters
+
+TEST_F(BackspaceTest, CharactersClustersAndSurrogatePairs) {
+    struct Case {
+        const char* Name;
+        std::u16string Text;
+        Integer At;
+        TKey Key;
+        std::u16string After;
+        Integer CaretAfter;
+    };
+    const Case rows[] = {
+        {"Backspace after a letter with a combining accent removes only the accent", u"ba\u0301c", 4, kBS, u"bac", 3},
+        {"Delete before it removes both", u"ba\u0301c", 2, kDel, u"bc", 2},
+        {"Backspace after a surrogate pair removes both units", u"a\U0001F600b", 4, kBS, u"ab", 2},
+        {"Delete before a surrogate pair removes both units", u"a\U0001F600b", 2, kDel, u"ab", 2},
+        {"Backspace inside a word", u"abcd", 3, kBS, u"acd", 2},
+        {"Delete inside a word", u"abcd", 2, kDel, u"acd", 2},
+        {"Ctrl+Backspace after a word and two spaces removes both", u"one two  ", 10, kCtrlBS, u"one ", 5},
+        {"Ctrl+Backspace after a full stop removes only it", u"one abc.", 9, kCtrlBS, u"one abc", 8},
+        {"Ctrl+Backspace inside a word removes its head", u"one two", 7, kCtrlBS, u"one o", 5},
+        {"Ctrl+Delete removes the word and the space after it", u"one two  ", 1, kCtrlDel, u"two  ", 1},
+        {"Ctrl+Delete in spaces removes the spaces", u"one   two", 4, kCtrlDel, u"onetwo", 4},
+        {"Ctrl+Delete on the last character removes it", u"one two", 7, kCtrlDel, u"one tw", 7},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(r.Name);
+        PrepareText(r.Text, r.At);
+        const std::string rvf = Rvf();
+        Press(r.Key);
+        EXPECT_EQ(D()->GetItemText(0), r.After);
+        EXPECT_EQ(Caret(), std::make_pair(0, r.CaretAfter));
+        ASSERT_EQ(D()->UndoList->Count(), 1);
+        EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutDelete);
+        EXPECT_EQ(E->Changes, 1);
+        Undo();
+        EXPECT_EQ(D()->GetItemText(0), r.Text);
+        EXPECT_EQ(Rvf(), rvf);
+        Redo();
+        EXPECT_EQ(D()->GetItemText(0), r.After);
+    }
+}
+
+TEST_F(BackspaceTest, DeleteCounts) {
+    PrepareText(u"x", 1);
+    TRVEditRVData* d = D();
+    // Code units, clusters, Ctrl runs (the document's delimiters; a space is special).
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"a\U0001F600", 3, false, false, 0), 2);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"a\U0001F600", 3, false, true, 0), 2);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"a\u0301", 2, false, false, 0), 1);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"a\u0301", 2, false, true, 0), 2);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"abc   ", 6, true, false, 0), 6);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"x abc.", 6, true, false, 0), 1);
+    // Delimiters after a space run on over the space to the word before it.
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"x ...", 5, true, false, 0), 5);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"x...", 4, true, false, 0), 3);
+    // A forced count never reaches before the text.
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"abc", 3, true, false, 2), 2);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"abc", 3, true, false, 9), 3);
+    EXPECT_EQ(d->OnBackSpacePress_GetDeleteCount(u"abc", 4, false, false, 0), 0);
+    EXPECT_EQ(d->OnDeletePress_GetWordLength(u"one two", 1), 4);
+    EXPECT_EQ(d->OnDeletePress_GetWordLength(u"one. two", 4), 2);
+    EXPECT_EQ(d->OnDeletePress_GetWordLength(u"one  .two", 4), 2);
+    EXPECT_EQ(d->OnDeletePress_GetWordLength(u"ab", 2), 1);
+    EXPECT_EQ(d->OnDeletePress_GetWordLength(u"ab", 0), 0);
+}
+
+// ---------------------------------------------------------------- items and paragraphs
+
+TEST_F(BackspaceTest, KeyTable) {
+    const Integer list = AddNumberedList();
+    const std::string L = std::to_string(list);
+    struct Case {
+        const char* Name;
+        std::string Doc;
+        std::pair<Integer, Integer> At;
+        TKey Key;
+        std::string After;
+        std::pair<Integer, Integer> CaretAfter;
+        std::function<void(TRVEditRVData*)> Adjust;
+    };
+    const Case rows[] = {
+        {"Backspace at a paragraph with a page break removes only the break", "ab/0/0 cd/0/0", {1, 1}, kBS,
+            "ab/0/0 cd/0/0", {1, 1}, [](TRVEditRVData* d) { d->GetItem(1)->SetPageBreakBefore(true); }},
+        {"Backspace at a list item removes the marker", "ab/0/0 *" + L + "/0 cd/0/-1", {2, 1}, kBS, "ab/0/0 cd/0/0",
+            {1, 1}, nullptr},
+        {"Backspace at a paragraph start merges same-style items", "ab/0/0 cd/0/0", {1, 1}, kBS, "abcd/0/0", {0, 3},
+            nullptr},
+        {"Backspace at a paragraph start joins other styles", "ab/0/0 cd/1/0", {1, 1}, kBS, "ab/0/0 cd/1/0[S]",
+            {0, 3}, nullptr},
+        {"Backspace after an empty paragraph deletes it and keeps the paragraph's style", "ab/0/0 _/0/1 cd/0/2",
+            {2, 1}, kBS, "ab/0/0 cd/0/2", {1, 1}, nullptr},
+        {"Backspace in an empty paragraph deletes it", "ab/0/0 _/0/0", {1, 1}, kBS, "ab/0/0", {0, 3}, nullptr},
+        {"Backspace deleting the only character leaves an empty item of the current styles", "ab/0/0 x/1/1", {1, 2},
+            kBS, "ab/0/0 /1/1", {1, 1}, nullptr},
+        {"Backspace after a picture removes it and merges the neighbours", "ab/0/0 # cd/0/-1", {1, 1}, kBS,
+            "abcd/0/0", {0, 3}, nullptr},
+        {"Backspace after a picture that starts a line hands the line start over", "ab/0/0 #0 cd/0/-1", {1, 1}, kBS,
+            "ab/0/0 cd/0/0", {1, 1}, nullptr},
+        {"Backspace after a picture alone on its line leaves an empty item", "ab/0/0 #0", {1, 1}, kBS,
+            "ab/0/0 /0/0", {1, 1}, nullptr},
+        {"Backspace after a line's first item hands the line start over", "ab/0/0 c/0/0 d/1/-1", {1, 2}, kBS,
+            "ab/0/0 d/1/0", {1, 1}, nullptr},
+        {"Delete at a paragraph end merges same-style items into one", "ab/0/0 cd/0/0", {0, 3}, kDel, "abcd/0/0",
+            {0, 3}, nullptr},
+        {"Delete at a paragraph end joins other styles", "ab/0/0 cd/1/0", {0, 3}, kDel, "ab/0/0 cd/1/0[S]", {0, 3},
+            nullptr},
+        {"Delete at the end before an empty paragraph removes it", "ab/0/0 _/0/0 cd/0/0", {0, 3}, kDel,
+            "ab/0/0 cd/0/0", {0, 3}, nullptr},
+        {"Delete in an empty paragraph removes it", "ab/0/0 _/0/0 cd/0/0", {1, 1}, kDel, "ab/0/0 cd/0/0", {1, 1},
+            nullptr},
+        {"Delete before a list paragraph removes its marker and merges", "ab/0/0 *" + L + "/0 cd/0/-1", {0, 3},
+            kDel, "abcd/0/0", {0, 3}, nullptr},
+        {"Delete before a picture removes it", "ab/0/0 # cd/0/-1", {1, 0}, kDel, "abcd/0/0", {0, 3}, nullptr},
+        {"Delete of the last character of an item", "ab/0/0 cd/1/-1", {0, 2}, kDel, "a/0/0 cd/1/0[S]", {0, 2},
+            nullptr},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(std::string(r.Name) + " (" + KeyName(r.Key) + ")");
+        Prepare(r.Doc, r.At.first, r.At.second, r.Adjust ? [&] { r.Adjust(D()); } : std::function<void()>());
+        ExpectChange(r.Key, r.After, r.CaretAfter);
+    }
+}
+
+TEST_F(BackspaceTest, PageBreakIsDumpedAndRemoved) {
+    Prepare("ab/0/0 cd/0/0", 1, 1, [this] { D()->GetItem(1)->SetPageBreakBefore(true); });
+    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[P]");
+    ExpectChange(kBS, "ab/0/0 cd/0/0", {1, 1});
+}
+
+TEST_F(BackspaceTest, ListItemTwiceRemovesTheMarkerThenJoins) {
+    const Integer list = AddNumberedList();
+    Prepare("ab/0/0 *" + std::to_string(list) + "/1 cd/1/-1", 2, 1);
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "ab/0/0 cd/1/1");
+    EXPECT_EQ(Caret(), std::make_pair(1, 1));
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "ab/0/0 cd/1/0[S]");
+    // The caret between two items of a line stands at the end of the first.
+    EXPECT_EQ(Caret(), std::make_pair(0, 3));
+    EXPECT_EQ(D()->UndoList->Count(), 2);
+    Undo();
+    Undo();
+    EXPECT_EQ(Dump(D()), "ab/0/0 /-11/1 cd/1/1[S]");
+}
+
+TEST_F(BackspaceTest, DeleteBeforeAFullWidthItemOnlyMovesTheCaret) {
+    Prepare("ab/0/0 | cd/0/0", 0, 3);
+    ExpectNoChange(kDel);
+    EXPECT_EQ(Caret(), std::make_pair(1, 0));
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+    // Backspace after it moves back over it too.
+    SetCaret(2, 1);
+    ExpectNoChange(kBS);
+    EXPECT_EQ(Caret(), std::make_pair(1, 1));
+}
+
+TEST_F(BackspaceTest, DocumentEdgesDoNothing) {
+    Prepare("ab/0/0 cd/0/0", 0, 1);
+    ExpectNoChange(kBS);
+    EXPECT_EQ(Caret(), std::make_pair(0, 1));
+    SetCaret(1, 3);
+    ExpectNoChange(kDel);
+    ExpectNoChange(kCtrlDel);
+    EXPECT_EQ(Caret(), std::make_pair(1, 3));
+}
+
+TEST_F(BackspaceTest, BackspaceAtTheDocumentStartRemovesItsPageBreak) {
+    Prepare("ab/0/0 cd/0/0", 0, 1, [this] { D()->GetItem(0)->SetPageBreakBefore(true); });
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0");
+    ASSERT_EQ(D()->UndoList->Count(), 1);
+    EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutRemovePageBreak);
+    EXPECT_EQ(E->Changes, 1);
+    Undo();
+    EXPECT_EQ(Dump(D()), "ab/0/0[P] cd/0/0");
+}
+
+TEST_F(BackspaceTest, DeletingTheLastEmptyItemOfTheDocument) {
+    Prepare("ab/0/0 _/0/0", 1, 1);
+    ExpectChange(kDel, "ab/0/0", {0, 3});
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(BackspaceTest, RefusalsChangeNothing) {
+    struct Case {
+        const char* Name;
+        std::string Doc;
+        std::pair<Integer, Integer> At;
+        TKey Key;
+        std::function<void()> Adjust;
+    };
+    const Case rows[] = {
+        {"a read-only paragraph refuses Backspace", "ab/0/1", {0, 2}, kBS, [this] { ReadOnlyPara(1); }},
+        {"a read-only paragraph refuses Delete", "ab/0/1", {0, 2}, kDel, [this] { ReadOnlyPara(1); }},
+        {"joining into a read-only paragraph", "ab/0/1 cd/0/0", {1, 1}, kBS, [this] { ReadOnlyPara(1); }},
+        {"part of a modify-protected item", "abc/2/0", {0, 3}, kBS,
+            [this] { Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprModifyProtect)); }},
+        {"a delete-protected item before the caret", "ab/0/0 c/2/-1 de/0/-1", {1, 2}, kBS,
+            [this] { Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprDeleteProtect)); }},
+        {"a join of a paragraph-start-protected item", "ab/0/0 cd/2/0", {1, 1}, kBS,
+            [this] { Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprParaStartProtect)); }},
+        {"Delete joining a paragraph-start-protected item", "ab/0/0 cd/2/0", {0, 3}, kDel,
+            [this] { Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprParaStartProtect)); }},
+        {"the change gate", "abc/0/0", {0, 3}, kBS, [this] { D()->AllowChange = false; }},
+        {"the change gate for Delete", "abc/0/0 de/0/0", {0, 4}, kDel, [this] { D()->AllowChange = false; }},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(std::string(r.Name) + " (" + KeyName(r.Key) + ")");
+        Style->TextStyles()->GetItem(2)->SetProtection(TRVProtectOptions());
+        Style->ParaStyles()->Items(1)->SetOptions(TRVParaOptions());
+        D()->AllowChange = true;
+        Prepare(r.Doc, r.At.first, r.At.second, r.Adjust);
+        const std::pair<Integer, Integer> caret = Caret();
+        ExpectNoChange(r.Key);
+        EXPECT_EQ(Caret(), caret);
+    }
+}
+
+TEST_F(BackspaceTest, PersistentCheckpointRefusesTheJoin) {
+    Prepare("ab/0/0 cd/0/0 ef/1/-1", 1, 1, [this] {
+        auto* cp = new TRVCPInfo();
+        cp->Name = u"keep";
+        cp->Persistent = true;
+        D()->Do_AddCP(2, cp);
+    });
+    ExpectNoChange(kBS);
+    SetCaret(0, 3);
+    ExpectNoChange(kDel);
+}
+
+TEST_F(BackspaceTest, ModifyProtectedTextIsRefusedInPartOrDeletedWholeWithTheOption) {
+    Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprModifyProtect));
+    Prepare("ab/0/0 cde/2/-1 f/0/-1", 1, 2);
+    ExpectNoChange(kBS);
+    D()->FastDelete = true;
+    ExpectChange(kBS, "abf/0/0", {0, 3});
+}
+
+TEST_F(BackspaceTest, AKeyThatChangesNothingKeepsTheRedoHistory) {
+    Prepare("ab/0/0 cd/0/0", 1, 3);
+    Press(kBS);
+    Undo();
+    ASSERT_EQ(D()->RedoList->Count(), 1);
+    SetCaret(0, 1);
+    E->Changes = 0;
+    ExpectNoChange(kBS);
+    SetCaret(1, 3);
+    ExpectNoChange(kDel);
+    EXPECT_EQ(D()->RedoList->Count(), 1);
+}
+
+// ---------------------------------------------------------------- wrapped lines
+
+TEST_F(BackspaceTest, DeleteAtTheEndOfAWrappedLineDeletesTheCharacterAfterTheCaret) {
+    // 60 characters of 10 in a 400 wide control: the item wraps, at a space (which no line
+    // shows) or after a hyphen (which stays on the line).
+    std::u16string spaced, word;
+    for (int w = 0; w < 12; ++w) spaced += u"abcd ";
+    for (int w = 0; w < 12; ++w) word += u"abcd-";
+    for (const std::u16string& text : {spaced, word}) {
+        SCOPED_TRACE(Narrow(text));
+        PrepareText(text, 1);
+        ASSERT_GT(D()->DrawItems->Count(), 1);
+        const bool gap = D()->DrawItems->Get(1)->Offs > D()->DrawItems->Get(0)->Offs + D()->DrawItems->Get(0)->TextLength;
+        EXPECT_EQ(gap, text == spaced);
+        // The caret at the last stop of the first line.
+        D()->CaretDrawItemNo = 0;
+        D()->OnChangeCaretLine(0);
+        D()->CaretOffs = D()->CharEnds.Count() - 1;
+        D()->ChangeCaret(false, false, false, false);
+        const Integer at = D()->CharPosToItemOffs(D()->CaretOffs);
+        Press(kDel);
+        std::u16string expected = text;
+        expected.erase(static_cast<size_t>(at - 1), 1);
+        EXPECT_EQ(D()->GetItemText(0), expected);
+        EXPECT_EQ(Caret(), std::make_pair(0, at));
+        EXPECT_EQ(D()->UndoList->Count(), 1);
+        Undo();
+        EXPECT_EQ(D()->GetItemText(0), text);
+    }
+}
+
+TEST_F(BackspaceTest, BackspaceAtTheStartOfAWrappedLineDeletesTheLastCharacterBefore) {
+    std::u16string text;
+    for (int w = 0; w < 12; ++w) text += u"abcd ";
+    PrepareText(text, 1);
+    ASSERT_GT(D()->DrawItems->Count(), 1);
+    const Integer firstOfNext = D()->DrawItems->Get(1)->Offs;
+    D()->CaretDrawItemNo = 1;
+    D()->OnChangeCaretLine(-1);
+    D()->CaretOffs = 0;
+    D()->ChangeCaret(false, false, false, false);
+    Press(kBS);
+    std::u16string expected = text;
+    expected.erase(static_cast<size_t>(firstOfNext - 2), 1);
+    EXPECT_EQ(D()->GetItemText(0), expected);
+    EXPECT_EQ(Caret(), std::make_pair(0, firstOfNext - 1));
+}
