@@ -310,24 +310,31 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                         CaretItemOffs = 1;
                     } else if (startedLine && StartNo < ItemCount() &&
                                !(IsProtected(StartNo, rvprParaStartProtect) && StartNo != 0)) {
-                        // The next item takes over the line start: first the flags it loses,
-                        // then those it gets (a page break set over a line break would drop the
-                        // line break unrecorded, and undo could not give it back); a page break
-                        // wins over a line break.
+                        // The next item takes over the line start. One that continued the line
+                        // gets all the line's flags: first those it loses, then those it gets (a
+                        // page break set over a line break would drop the line break unrecorded,
+                        // and undo could not give it back); a page break wins over a line break.
+                        // One that starts a line of its own keeps its flags but the line break.
+                        const bool continued = GetItem(StartNo)->SameAsPrev();
                         Do_NewLine(StartNo, false, -1, fr);
                         FullReformat = FullReformat || fr;
-                        const bool newBR = br && !pageBreak;
-                        if (!newBR) {
-                            Do_BR(StartNo, false, fr);
+                        if (continued) {
+                            const bool newBR = br && !pageBreak;
+                            if (!newBR) {
+                                Do_BR(StartNo, false, fr);
+                                FullReformat = FullReformat || fr;
+                            }
+                            if (!pageBreak) Do_PageBreak(StartNo, false);
+                            Do_ClearTextFlow(StartNo, clearLeft, clearRight);
+                            if (newBR) {
+                                Do_BR(StartNo, true, fr);
+                                FullReformat = FullReformat || fr;
+                            }
+                            if (pageBreak) Do_PageBreak(StartNo, true);
+                        } else {
+                            Do_BR(StartNo, br, fr);
                             FullReformat = FullReformat || fr;
                         }
-                        if (!pageBreak) Do_PageBreak(StartNo, false);
-                        Do_ClearTextFlow(StartNo, clearLeft, clearRight);
-                        if (newBR) {
-                            Do_BR(StartNo, true, fr);
-                            FullReformat = FullReformat || fr;
-                        }
-                        if (pageBreak) Do_PageBreak(StartNo, true);
                         CaretItemNo = StartNo;
                         CaretItemOffs = GetOffsBeforeItem(StartNo);
                     } else {
