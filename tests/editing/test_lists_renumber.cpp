@@ -113,6 +113,28 @@ TEST_F(RenumberTest, DeletingANumberedParagraphRenumbersTheRest) {
     EXPECT_EQ(Layout(), layout);
 }
 
+TEST_F(RenumberTest, DeletingTheSelectionAcrossAListParagraphRenumbersTheRest) {
+    // From the end of the first list item to the end of the second: its marker and text go, and
+    // the numbers 10..12 become 9..11 (narrower markers).
+    Prepare(NumberedDoc(12));
+    const std::string before = Dump(D()), layoutBefore = Layout();
+    Select(2, 2, 4, 2);
+    D()->Passes.clear();
+    ASSERT_TRUE(D()->DeleteSelection_(false));
+    EXPECT_EQ(Markers(), "0.0:1 0.0:2 0.0:3 0.0:4 0.0:5 0.0:6 0.0:7 0.0:8 0.0:9 0.0:10 0.0:11");
+    ASSERT_FALSE(D()->Passes.empty());
+    EXPECT_FALSE(HasFullPass(D()->Passes));
+    // The last pass ends at the last list item (22); the plain paragraphs are not laid out.
+    EXPECT_EQ(D()->Passes.back().substr(D()->Passes.back().find('-')), "-22");
+    const std::string layout = Layout();
+    EXPECT_EQ(layout, FreshLayout());
+    Undo();
+    EXPECT_EQ(Dump(D()), before);
+    EXPECT_EQ(Layout(), layoutBefore);
+    Redo();
+    EXPECT_EQ(Layout(), layout);
+}
+
 TEST_F(RenumberTest, PrepareCollectsTheVariableWidthListsAndTheSequenceNames) {
     // Items: 0 *0 1 a 2 *1 3 b 4 =fig 5 *0 6 c 7 =tab 8 =Fig 9 *0 10 d 11 =fig
     Prepare("*0/0 a/0/-1 *1/0 b/0/-1 =fig *0/0 c/0/-1 =tab =Fig *0/0 d/0/-1 =fig");
