@@ -112,7 +112,7 @@ TEST_F(EnterTest, TheCopiedMarkerContinuesTheNumbering) {
 
 // Enter in an empty list item takes the marker away (Backspace, its own step) and then adds a
 // paragraph after it (a second step).
-TEST_F(EnterTest, DISABLED_EnterInAnEmptyListItemEndsTheList) {
+TEST_F(EnterTest, EnterInAnEmptyListItemEndsTheList) {
     Prepare("*/0 one/0/-1 */0 _/0/-1", 3, 1);
     const std::string before = State();
     EXPECT_TRUE(D()->OnEnterPress_(false, false));
