@@ -706,6 +706,9 @@ public:
     bool ReformatWouldBeFull(bool FullFormat);
     // ---- end of lists and numbering after edits
 
+    // ---- editor mouse, item resizing and drag-and-drop caret (fmxRVERVDataMouse.cpp)
+    // ---- end of editor mouse, item resizing and drag-and-drop caret
+
     // ---- fields
     TRVUndoList* UndoList = nullptr;  // owned
     TRVUndoList* RedoList = nullptr;  // owned, a TRVRedoList
@@ -812,4 +815,6 @@ protected:
     // ---- end of fields of applying paragraph and text styles
     // ---- fields of lists and numbering after edits
     // ---- end of fields of lists and numbering after edits
+    // ---- fields of the editor mouse, item resizing and drag-and-drop caret
+    // ---- end of fields of the editor mouse, item resizing and drag-and-drop caret
 };
