@@ -332,7 +332,7 @@ TEST_F(BackspaceTest, ModifyProtectedTextIsRefusedInPartOrDeletedWholeWithTheOpt
     Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprModifyProtect));
     Prepare("ab/0/0 cde/2/-1 f/0/-1", 1, 2);
     ExpectNoChange(kBS);
-    D()->FastDelete = true;
+    E->FastDelete = true;
     ExpectChange(kBS, "abf/0/0", {0, 3});
 }
 
