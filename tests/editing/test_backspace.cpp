@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "support/RVTestLayoutDump.h"
 #include "test_backspace_fixture.h"
 
 using namespace backspacetest;
@@ -212,6 +213,16 @@ TEST_F(BackspaceTest, KeyTable) {
         {"Delete before a picture removes it", "ab/0/0 # cd/0/-1", {1, 0}, kDel, "abcd/0/0", {0, 3}, nullptr},
         {"Delete of the last character of an item", "ab/0/0 cd/1/-1", {0, 2}, kDel, "a/0/0 cd/1/0[S]", {0, 2},
             nullptr},
+        {"Delete at a paragraph end: the joined paragraph takes the first one's style", "ab/0/1 cd/0/2 ef/1/-1",
+            {0, 3}, kDel, "abcd/0/1 ef/1/1[S]", {0, 3}, nullptr},
+        {"Backspace at a paragraph start: the joined paragraph takes the first one's style", "ab/0/1 cd/0/2 ef/1/-1",
+            {1, 1}, kBS, "abcd/0/1 ef/1/1[S]", {0, 3}, nullptr},
+        {"Backspace after an empty list item: the paragraph takes its list place", "*" + L + "/0 _/0/-1 cd/0/1",
+            {2, 1}, kBS, "/-11/0 cd/0/0[S]", {1, 1}, nullptr},
+        {"Delete before a list paragraph of another style removes the marker", "ab/0/0 *" + L + "/0 cd/1/-1",
+            {0, 3}, kDel, "ab/0/0 cd/1/0[S]", {0, 3}, nullptr},
+        {"Delete in an empty list item removes it with its marker", "ab/0/0 *" + L + "/0 _/0/-1 cd/0/0", {2, 1},
+            kDel, "ab/0/0 cd/0/0", {1, 1}, nullptr},
     };
     for (const Case& r : rows) {
         SCOPED_TRACE(std::string(r.Name) + " (" + KeyName(r.Key) + ")");
@@ -395,4 +406,75 @@ TEST_F(BackspaceTest, BackspaceAtTheStartOfAWrappedLineDeletesTheLastCharacterBe
     expected.erase(static_cast<size_t>(firstOfNext - 2), 1);
     EXPECT_EQ(D()->GetItemText(0), expected);
     EXPECT_EQ(Caret(), std::make_pair(0, firstOfNext - 1));
+}
+
+TEST_F(BackspaceTest, EmptyItemWithWidth) {
+    Style->TextStyles()->GetItem(3)->SetEmptyWidth(20);
+    // The last character of an item whose style shows empty items: the item stays, empty, with
+    // the caret behind it.
+    Prepare("ab/0/0 x/3/0", 1, 2);
+    ExpectChange(kBS, "ab/0/0 /3/0", {1, 2});
+    // Backspace behind it then deletes it.
+    SetCaret(1, 2);
+    E->Changes = 0;
+    D()->UndoList->Clear();
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "ab/0/0");
+    EXPECT_EQ(Caret(), std::make_pair(0, 3));
+    // The only item of the document stays.
+    Prepare("x/3/0", 0, 2);
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "/3/0");
+    E->Changes = 0;
+    D()->UndoList->Clear();
+    ExpectNoChange(kBS);
+    EXPECT_EQ(Dump(D()), "/3/0");
+}
+
+TEST_F(BackspaceTest, ItemReplacedByAnEmptyItemKeepsItsCheckpointAndLineFlags) {
+    Prepare("ab/0/0 #0", 1, 1, [this] {
+        D()->GetItem(1)->SetPageBreakBefore(true);
+        auto* cp = new TRVCPInfo();
+        cp->Name = u"mark";
+        D()->Do_AddCP(1, cp);
+    });
+    ExpectChange(kBS, "ab/0/0 /0/0[PC=mark] cp=1", {1, 1});
+}
+
+TEST_F(BackspaceTest, RemovingAMarkerRenumbersTheListAndLaysItOutAsAFullFormatWould) {
+    const std::string L = std::to_string(AddNumberedList());
+    Prepare("*" + L + "/0 a/0/-1 *" + L + "/0 b/0/-1 *" + L + "/0 c/0/-1", 3, 1);
+    const auto counters = [this] {
+        std::string r;
+        for (Integer i = 0; i < D()->ItemCount(); ++i)
+            if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i))) r += std::to_string(m->Counter);
+        return r;
+    };
+    EXPECT_EQ(counters(), "123");
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "/-11/0 a/0/0[S] b/0/0 /-11/0 c/0/0[S]");
+    EXPECT_EQ(counters(), "12");
+    const std::string layout = rvtest::DumpDrawItems(D());
+    Format();
+    EXPECT_EQ(rvtest::DumpDrawItems(D()), layout);
+    Undo();
+    EXPECT_EQ(counters(), "123");
+}
+
+TEST_F(BackspaceTest, LineWrappedBetweenTwoItems) {
+    // A line full of the first item, wrapped after its last hyphen: the second item starts the
+    // next line without starting a paragraph.
+    std::string first;
+    for (int w = 0; w < 7; ++w) first += "abcd-";
+    Prepare(first + "/0/0 efghijkl/1/-1", 1, 1);
+    ASSERT_EQ(D()->DrawItems->Count(), 2);
+    ASSERT_EQ(D()->DrawItems->Get(1)->ItemNo, 1);
+    ASSERT_TRUE(D()->DrawItems->Get(1)->FromNewLine);
+    const std::string head = first.substr(0, first.size() - 1);
+    // Backspace at the start of the second line deletes the last character of the first.
+    ExpectChange(kBS, head + "/0/0 efghijkl/1/0[S]", {0, static_cast<Integer>(head.size()) + 1});
+    // Delete at the end of the first line deletes the first character of the second.
+    Prepare(first + "/0/0 efghijkl/1/-1", 0, static_cast<Integer>(first.size()) + 1);
+    // (The caret stays before what follows, now at the start of the second line.)
+    ExpectChange(kDel, first + "/0/0 fghijkl/1/0[S]", {1, 1});
 }
