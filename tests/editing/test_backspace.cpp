@@ -3,6 +3,7 @@
 // same document, and a key that changes nothing leaves the lists, the redo history and the
 // change notification alone.
 #include <functional>
+#include <random>
 #include <string>
 
 #include "support/RVTestLayoutDump.h"
@@ -477,4 +478,78 @@ TEST_F(BackspaceTest, LineWrappedBetweenTwoItems) {
     Prepare(first + "/0/0 efghijkl/1/-1", 0, static_cast<Integer>(first.size()) + 1);
     // (The caret stays before what follows, now at the start of the second line.)
     ExpectChange(kDel, first + "/0/0 fghijkl/1/0[S]", {1, 1});
+}
+
+// ---------------------------------------------------------------- random keys
+
+TEST_F(BackspaceTest, RandomKeysKeepTheDocumentSoundAndUndoToTheSameBytes) {
+    const std::string L = std::to_string(AddNumberedList());
+    std::mt19937 rng(20261214);
+    // Style 3 shows empty items; the long runs wrap.
+    Style->TextStyles()->GetItem(3)->SetEmptyWidth(20);
+    const char* texts[] = {"ab", "c", "de.f", "ghi", "_", "abcd-efgh-ijkl-mnop-qrst-", "uvw-xyz-abcd-efgh-ij"};
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int steps = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Paragraphs of text runs in three styles, some with a list marker, a picture or a break.
+        std::string doc;
+        const int paras = 2 + pick(4);
+        for (int p = 0; p < paras; ++p) {
+            const std::string para = std::to_string(pick(3));
+            const int kind = pick(8);
+            if (kind == 0) {
+                doc += "| ";
+                continue;
+            }
+            bool first = true;
+            if (kind == 1) {
+                doc += "*" + L + "/" + para + " ";
+                first = false;
+            }
+            const int runs = 1 + pick(3);
+            for (int r = 0; r < runs; ++r) {
+                if (pick(6) == 0) {
+                    doc += first ? "#" + para + " " : "# ";
+                } else {
+                    doc += std::string(texts[pick(7)]) + "/" + std::to_string(pick(4)) + "/" + (first ? para : "-1") + " ";
+                }
+                first = false;
+            }
+        }
+        Prepare(doc, 0, 0);
+        const std::string original = Rvf();
+        for (int k = 0; k < 10; ++k) {
+            Integer item = pick(D()->ItemCount());
+            if (D()->GetItem(item)->StyleNo == rvsListMarker) ++item;
+            const Integer lo = D()->GetOffsBeforeItem(item), hi = D()->GetOffsAfterItem(item);
+            SetCaret(item, lo + pick(hi - lo + 1));
+            const TKey key = static_cast<TKey>(pick(4));
+            SCOPED_TRACE(std::string(KeyName(key)) + " at " + std::to_string(item) + " in " + Dump(D()));
+            Press(key);
+            // A sound document: the first item starts a paragraph, a marker starts one and is
+            // followed by an item of its paragraph; the caret is on a stop of its line.
+            ASSERT_GT(D()->ItemCount(), 0);
+            EXPECT_FALSE(D()->GetItem(0)->SameAsPrev());
+            for (Integer i = 0; i < D()->ItemCount(); ++i) {
+                if (D()->GetItem(i)->StyleNo != rvsListMarker) continue;
+                EXPECT_FALSE(D()->GetItem(i)->SameAsPrev()) << "marker " << i;
+                ASSERT_LT(i + 1, D()->ItemCount()) << "marker at the end";
+                EXPECT_TRUE(D()->GetItem(i + 1)->SameAsPrev()) << "marker " << i;
+            }
+            EXPECT_GE(D()->CaretOffs, 0);
+            EXPECT_LT(D()->CaretOffs, D()->CharEnds.Count());
+            // The partial reformat gives what a full format gives.
+            const std::string layout = rvtest::DumpDrawItems(D());
+            Format();
+            EXPECT_EQ(rvtest::DumpDrawItems(D()), layout);
+            if (HasFailure()) return;
+        }
+        steps += D()->UndoList->Count();
+        while (D()->UndoList->Count() > 0) Undo();
+        EXPECT_EQ(Rvf(), original);
+        if (HasFailure()) return;
+    }
+    // Most keys change something.
+    EXPECT_GT(steps, 200);
 }
