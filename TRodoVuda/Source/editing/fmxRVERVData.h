@@ -366,7 +366,8 @@ public:
     void InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString& SplitText, Integer StyleNo, bool AutoTag,
         bool CaretBefore);
     // Inserts at DestItemNo a copy of the list marker that begins the paragraph of ItemNo (its
-    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering): through
+    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering, and without
+    // the page break and text-flow clearing of the marker's paragraph): through
     // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
     // paragraph has no marker (or, with SkipHidden, a hidden one).
     bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
@@ -568,7 +569,7 @@ public:
     // without one; what remains is joined, reformatted and the caret put at the deletion point.
     // A drop position after the selection keeps pointing at the same character. True when deleted
     // or nothing to delete; false with a beep when refused (protection, OnDeleting, a chosen
-    // sub-document, a drop position inside the selection, a partly selected item that refuses).
+    // sub-document, a drop position inside the range that goes, a partly selected item that refuses).
     bool DeleteSelection_(bool IsBackspace);
     // With rvoFastDeleteProtectedText, a start bound inside a modify-protected item moves to the
     // item's first position and an end bound inside one to its last position, so that such items
@@ -609,11 +610,33 @@ public:
     // ---- end of Delete and Backspace keys
 
     // ---- new paragraph and character codes (fmxRVERVDataEnter.cpp)
+    // Enter (a new paragraph) or Shift+Enter (a line break) at the caret, as one rvutMiscTyping
+    // step: the paragraph is split, or an empty line goes before or after the caret line; a list
+    // paragraph's marker is copied to the new one; Enter in an empty list item first takes the
+    // marker away (Backspace) and then adds a paragraph (Recursive marks that second call), two
+    // steps. The caller asked the change gate. True when the document changed; a refusal beeps.
     bool OnEnterPress_(bool Shift, bool Recursive);
+    // The paragraph style of a paragraph that follows one of style ParaNo (the style's next
+    // style, or with style templates the next template applied to a copy, found or added).
     Integer GetNextParaNo(Integer ParaNo);
+    // The text style of text that follows text of StyleNo (-1: the current text style) in a
+    // paragraph of ParaNo, at a new paragraph (NewLine) or after a hyperlink.
     Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewLine);
+    // Alt+X: the hexadecimal code before the caret (or selected) becomes its character, or the
+    // character before the caret (or selected) becomes its code; one undoable insertion. False
+    // (nothing changed) when there is nothing convertible; never inserts NUL, a lone surrogate
+    // or a code point above U+10FFFF.
     bool ReplaceCharCode();
+    // The text before the caret that ReplaceCharCode converts: up to MaxLength hexadecimal
+    // digits, else the one character (a surrogate pair as one) before the caret. ItemNo, Offs:
+    // the text item and the 1-based index of the character right before the caret.
     void GetCurrentHexNumberOrChar(TRVUnicodeString& Res, Integer& ItemNo, Integer& Offs, Integer MaxLength);
+    // The caret at the start of draw item CaretDrawItemNo (off a list marker), shown.
+    void OnEnterPress_PlaceCaret();
+    // The editor control's text insertion that replaces the selection as one undoable step
+    // (change gate, deletion of the selection, InsertTextW, change notification). This default
+    // does it on the data; false when the gate or the selection refused.
+    virtual bool EditorInsertTextW(const TRVUnicodeString& Text);
     // ---- end of new paragraph and character codes
 
     // ---- applying paragraph and text styles (fmxRVERVDataStyles.cpp)
@@ -680,6 +703,9 @@ public:
     // reformat only pass the answer on to Reformat_.
     bool ReformatWouldBeFull(bool FullFormat);
     // ---- end of lists and numbering after edits
+
+    // ---- editor mouse, item resizing and drag-and-drop caret (fmxRVERVDataMouse.cpp)
+    // ---- end of editor mouse, item resizing and drag-and-drop caret
 
     // ---- fields
     TRVUndoList* UndoList = nullptr;  // owned
@@ -761,6 +787,10 @@ protected:
     // ---- fields of the Delete and Backspace keys
     // ---- end of fields of the Delete and Backspace keys
     // ---- fields of new paragraph and character codes
+    // The three cases of Enter inside a line and the case at a line start or end; each returns
+    // the key's result (see OnEnterPress_). I: the caret item.
+    bool OnEnterPress_InsideLine(bool Shift, Integer I);
+    bool OnEnterPress_AtLineBoundary(bool Shift, bool Recursive, Integer I);
     // ---- end of fields of new paragraph and character codes
     // ---- fields of applying paragraph and text styles
     // The handler's answer for one style (StyleNo when no handler is set).
@@ -783,4 +813,6 @@ protected:
     // ---- end of fields of applying paragraph and text styles
     // ---- fields of lists and numbering after edits
     // ---- end of fields of lists and numbering after edits
+    // ---- fields of the editor mouse, item resizing and drag-and-drop caret
+    // ---- end of fields of the editor mouse, item resizing and drag-and-drop caret
 };
