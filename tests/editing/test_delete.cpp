@@ -157,8 +157,7 @@ TEST_F(DeleteSelectionTest, PersistentCheckpointsMoveOutOfTheWay) {
     }
 }
 
-// Needs the real ApplyParaStyle (the joined line takes the caret paragraph's style).
-TEST_F(DeleteSelectionTest, DISABLED_ParaStartProtectedItemDoesNotTakeOverTheLineStart) {
+TEST_F(DeleteSelectionTest, ParaStartProtectedItemDoesNotTakeOverTheLineStart) {
     // The first item of the second paragraph goes whole; the item after it may not start a
     // paragraph, so it stays on the line before, in that paragraph's style.
     Load("ab/0/0 cd/0/1 ef/7/-1");

@@ -366,7 +366,8 @@ public:
     void InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString& SplitText, Integer StyleNo, bool AutoTag,
         bool CaretBefore);
     // Inserts at DestItemNo a copy of the list marker that begins the paragraph of ItemNo (its
-    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering): through
+    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering, and without
+    // the page break and text-flow clearing of the marker's paragraph): through
     // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
     // paragraph has no marker (or, with SkipHidden, a hidden one).
     bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
@@ -568,7 +569,7 @@ public:
     // without one; what remains is joined, reformatted and the caret put at the deletion point.
     // A drop position after the selection keeps pointing at the same character. True when deleted
     // or nothing to delete; false with a beep when refused (protection, OnDeleting, a chosen
-    // sub-document, a drop position inside the selection, a partly selected item that refuses).
+    // sub-document, a drop position inside the range that goes, a partly selected item that refuses).
     bool DeleteSelection_(bool IsBackspace);
     // With rvoFastDeleteProtectedText, a start bound inside a modify-protected item moves to the
     // item's first position and an end bound inside one to its last position, so that such items
@@ -604,9 +605,6 @@ public:
     // paragraph as one step. The editor control may answer it itself (it refuses while a cell
     // editor is open).
     virtual void EditorRemoveCurrentPageBreak();
-    // The editor option rvoFastDeleteProtectedText (a modify-protected text item loses its text
-    // only as a whole); off until the editor control answers it.
-    virtual bool EditorFastDeleteProtectedText() { return false; }
     // The deletions of the two keys, sharing the paragraph range of the caret line.
     struct TRVKeyDeletion;
     // ---- end of Delete and Backspace keys

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "editing/fmxRVERVData.h"
 #include "layout/fmxRodoVuda.h"
@@ -145,9 +146,19 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
     TDropPos drop;
     drop.Info = GetDragDropCaretInfo();
     if (drop.Info && drop.Info->RVData != this && drop.Info->RVData != GetSourceRVData()) drop.Info = nullptr;
-    if (drop && Item_InsideSelection(drop.Info->ItemNo, drop.Info->ItemOffs, true)) {
-        Beep();
-        return false;
+    if (drop) {
+        // The range that goes includes the modify-protected items that the selection's bounds
+        // were extended over; a drop position there would lose its text just the same.
+        Integer s = -1, e = -1, so = 0, eo = 0;
+        StoreSelBounds(s, e, so, eo, true);
+        ExtendBoundsToProtectedItems(s, e, so, eo);
+        const auto pos = [](Integer ItemNo, Integer Offs) { return std::make_pair(ItemNo, Offs); };
+        const auto dropPos = pos(drop.Info->ItemNo, drop.Info->ItemOffs);
+        if (Item_InsideSelection(drop.Info->ItemNo, drop.Info->ItemOffs, true) ||
+            (pos(s, so) <= dropPos && dropPos <= pos(e, eo))) {
+            Beep();
+            return false;
+        }
     }
 
     const Integer savedTextStyleNo = FCurTextStyleNo;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
@@ -38,6 +39,31 @@ bool SectionWidthsNeedFullFormat(TRVCoord W0, TRVCoord W1, TRVCoord DocWidth) {
     return std::fabs(W1 - W0) > kCoordTolerance &&
            (W1 > DocWidth + kCoordTolerance || W0 >= DocWidth - kCoordTolerance);
 }
+
+// Puts off renumbering the marker list while many markers are deleted and inserted, and
+// renumbers once at the end (each insertion or deletion would renumber the rest of the list).
+// The marker list can go (its last marker deleted) and come back (a first marker inserted) on the
+// way: Keep is called after every change and locks whatever list the document has then.
+class TMarkerRecalcLock {
+public:
+    explicit TMarkerRecalcLock(TCustomRVData& AData) : FData(AData) { Keep(); }
+    ~TMarkerRecalcLock() {
+        TRVMarkerList* list = FData.GetMarkers(false);
+        if (list && list == FList && list->Locked()) list->UnlockRecalc(FData.GetRVStyle());
+    }
+    void Keep() {
+        TRVMarkerList* list = FData.GetMarkers(false);
+        if (!list || (list == FList && list->Locked())) return;
+        FList = list;
+        FList->LockRecalc();
+    }
+    TMarkerRecalcLock(const TMarkerRecalcLock&) = delete;
+    TMarkerRecalcLock& operator=(const TMarkerRecalcLock&) = delete;
+
+private:
+    TCustomRVData& FData;
+    TRVMarkerList* FList = nullptr;
+};
 
 }  // namespace
 
@@ -128,6 +154,8 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     TRVStyle* style = GetRVStyle();
     const bool tagsArePChars = GetOptions().Contains(rvoTagsArePChars);
     Integer lastChanged = -1;
+    // The marker indexes taken below stay valid: renumbering changes counters, not the order.
+    std::optional<TMarkerRecalcLock> recalcLock(std::in_place, *this);
 
     // The kept selection positions follow the items: ItemNo after a deleted item moves back, one at
     // or after an inserted item moves on.
@@ -192,6 +220,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
             // the item continue the marker's line again would clear the marker's page break).
             const bool nextContinues = I + 1 < ItemCount() && GetItem(I + 1)->SameAsPrev();
             Do_DeleteItem(I, fr);
+            recalcLock->Keep();
             if (Operation == rvplopRemove && nextContinues) Do_NewLine(I, false, -1, fr);
             --ItemsAdded;
             --EndNo;
@@ -246,6 +275,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
         TRVUnicodeString s;
         bool fr = false;
         Do_InsertItem(I, s, marker, false, fr);
+        recalcLock->Keep();
         if (I + 1 < ItemCount()) Do_NewLine(I + 1, true, paraNo, fr);
         // The marker takes over the paragraph's page break and text-flow clearing (set through
         // the item after it: a list paragraph keeps them on its marker).
@@ -261,6 +291,8 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
             LastVWMarkerIndex = marker->GetIndexInList(GetMarkers(false));
         }
     }
+    // Renumbered once, before anything is laid out.
+    recalcLock.reset();
     if (lastChanged >= 0) LaterSetBackLiveSpellingTo(lastChanged, 0, false);
 }
 
