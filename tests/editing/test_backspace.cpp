@@ -480,6 +480,26 @@ TEST_F(BackspaceTest, LineWrappedBetweenTwoItems) {
     ExpectChange(kDel, first + "/0/0 fghijkl/1/0[S]", {1, 1});
 }
 
+TEST_F(BackspaceTest, OnlyCharacterDeletionAsksTheGateAsAKeyPress) {
+    Prepare("abc/0/0 de/0/0", 0, 3);
+    Press(kBS);
+    SetCaret(1, 1);
+    Press(kBS);
+    EXPECT_EQ(D()->GateKeyPress, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(D()->State.Contains(rvstKeyPress));
+}
+
+TEST_F(BackspaceTest, PersistentCheckpointOfADeletedItemMovesToItsNeighbour) {
+    Prepare("ab/0/0 # cd/0/-1", 1, 1, [this] {
+        auto* cp = new TRVCPInfo();
+        cp->Name = u"keep";
+        cp->Persistent = true;
+        D()->Do_AddCP(1, cp);
+    });
+    // The checkpoint keeps the neighbours apart.
+    ExpectChange(kBS, "ab/0/0 cd/0/0[SC=keep] cp=1", {0, 3});
+}
+
 // ---------------------------------------------------------------- random keys
 
 TEST_F(BackspaceTest, RandomKeysKeepTheDocumentSoundAndUndoToTheSameBytes) {
