@@ -64,17 +64,29 @@ protected:
     // the same RVF bytes and caret item, Redo the same document.
     void ExpectChange(TKey Key, const std::string& After, std::pair<Integer, Integer> CaretAfter) {
         const std::string before = Dump(D()), rvf = Rvf();
+        const std::pair<Integer, Integer> caretBefore = Caret();
         Press(Key);
         EXPECT_EQ(Dump(D()), After);
         EXPECT_EQ(Caret(), CaretAfter);
         ASSERT_EQ(D()->UndoList->Count(), 1);
         EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutDelete);
         EXPECT_EQ(E->Changes, 1);
+        // The step keeps the caret from before the key (where Undo puts it).
+        const TRVUndoInfos* step = D()->UndoList->LastGroup();
+        EXPECT_EQ(Place(std::make_pair(step->CaretItemNo, step->CaretOffs)), Place(caretBefore));
         Undo();
         EXPECT_EQ(Dump(D()), before);
         EXPECT_EQ(Rvf(), rvf);
         Redo();
         EXPECT_EQ(Dump(D()), After);
+    }
+    // An item position with the end of an item that the next one continues taken as the start
+    // of the next (one place between the two).
+    std::pair<Integer, Integer> Place(std::pair<Integer, Integer> P) const {
+        const auto [i, o] = P;
+        if (i >= 0 && i + 1 < D()->ItemCount() && o >= D()->GetOffsAfterItem(i) && D()->GetItem(i + 1)->SameAsPrev())
+            return {i + 1, D()->GetOffsBeforeItem(i + 1)};
+        return P;
     }
     // Presses Key and checks that nothing changed: document, undo lists, change notification.
     void ExpectNoChange(TKey Key) {
