@@ -64,17 +64,29 @@ protected:
     // the same RVF bytes and caret item, Redo the same document.
     void ExpectChange(TKey Key, const std::string& After, std::pair<Integer, Integer> CaretAfter) {
         const std::string before = Dump(D()), rvf = Rvf();
+        const std::pair<Integer, Integer> caretBefore = Caret();
         Press(Key);
         EXPECT_EQ(Dump(D()), After);
         EXPECT_EQ(Caret(), CaretAfter);
         ASSERT_EQ(D()->UndoList->Count(), 1);
         EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutDelete);
         EXPECT_EQ(E->Changes, 1);
+        // The step keeps the caret from before the key (where Undo puts it).
+        const TRVUndoInfos* step = D()->UndoList->LastGroup();
+        EXPECT_EQ(Place(std::make_pair(step->CaretItemNo, step->CaretOffs)), Place(caretBefore));
         Undo();
         EXPECT_EQ(Dump(D()), before);
         EXPECT_EQ(Rvf(), rvf);
         Redo();
         EXPECT_EQ(Dump(D()), After);
+    }
+    // An item position with the end of an item that the next one continues taken as the start
+    // of the next (one place between the two).
+    std::pair<Integer, Integer> Place(std::pair<Integer, Integer> P) const {
+        const auto [i, o] = P;
+        if (i >= 0 && i + 1 < D()->ItemCount() && o >= D()->GetOffsAfterItem(i) && D()->GetItem(i + 1)->SameAsPrev())
+            return {i + 1, D()->GetOffsBeforeItem(i + 1)};
+        return P;
     }
     // Presses Key and checks that nothing changed: document, undo lists, change notification.
     void ExpectNoChange(TKey Key) {
@@ -478,6 +490,26 @@ TEST_F(BackspaceTest, LineWrappedBetweenTwoItems) {
     Prepare(first + "/0/0 efghijkl/1/-1", 0, static_cast<Integer>(first.size()) + 1);
     // (The caret stays before what follows, now at the start of the second line.)
     ExpectChange(kDel, first + "/0/0 fghijkl/1/0[S]", {1, 1});
+}
+
+TEST_F(BackspaceTest, OnlyCharacterDeletionAsksTheGateAsAKeyPress) {
+    Prepare("abc/0/0 de/0/0", 0, 3);
+    Press(kBS);
+    SetCaret(1, 1);
+    Press(kBS);
+    EXPECT_EQ(D()->GateKeyPress, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(D()->State.Contains(rvstKeyPress));
+}
+
+TEST_F(BackspaceTest, PersistentCheckpointOfADeletedItemMovesToItsNeighbour) {
+    Prepare("ab/0/0 # cd/0/-1", 1, 1, [this] {
+        auto* cp = new TRVCPInfo();
+        cp->Name = u"keep";
+        cp->Persistent = true;
+        D()->Do_AddCP(1, cp);
+    });
+    // The checkpoint keeps the neighbours apart.
+    ExpectChange(kBS, "ab/0/0 cd/0/0[SC=keep] cp=1", {0, 3});
 }
 
 // ---------------------------------------------------------------- random keys

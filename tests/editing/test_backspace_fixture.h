@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "test_insert_fixture.h"
 
@@ -14,7 +15,16 @@ namespace backspacetest {
 using editdatatest::Dump;
 using editdatatest::Narrow;
 
-using TBackspaceData = inserttest::TInsertData;
+// Records whether the gate was asked during a key press (rvstKeyPress in the state).
+class TBackspaceData : public inserttest::TInsertData {
+public:
+    using TInsertData::TInsertData;
+    std::vector<bool> GateKeyPress;
+    bool EditorBeforeChange(bool FromOutside) override {
+        GateKeyPress.push_back(State.Contains(rvstKeyPress));
+        return TInsertData::EditorBeforeChange(FromOutside);
+    }
+};
 
 class TBackspaceEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl,
                          public TRVEditRVData::IRVDeleteControl {
