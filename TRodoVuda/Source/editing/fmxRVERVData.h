@@ -605,9 +605,6 @@ public:
     // paragraph as one step. The editor control may answer it itself (it refuses while a cell
     // editor is open).
     virtual void EditorRemoveCurrentPageBreak();
-    // The editor option rvoFastDeleteProtectedText (a modify-protected text item loses its text
-    // only as a whole); off until the editor control answers it.
-    virtual bool EditorFastDeleteProtectedText() { return false; }
     // The deletions of the two keys, sharing the paragraph range of the caret line.
     struct TRVKeyDeletion;
     // ---- end of Delete and Backspace keys
