@@ -749,3 +749,39 @@ TEST(RTFHelpers, PictureFormsAndGoalSize) {
     RVWriteRTFPicture(&none, &style, nullptr, 0, 0, TRVRTFOptions{}, false, 0);
     EXPECT_EQ(none.Size(), 0);
 }
+
+// ---------------------------------------------------------------- hooks and groups
+
+TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
+    style->TextStyles()->GetItem(tsBig)->SetSubSuperScriptType(rvsssSuperScript);
+    Para(u"a");
+    More(u"2", tsBig);
+    More(u"b");
+    More(u"link", tsLink, u"http://e.org/");
+    TRVDataRootEvents* events = doc->GetRootEvents();
+    events->OnSaveRTFExtra = [](TRVRTFSaveArea Area, rtl::TObject*, Integer Index1, Integer, bool InStyleSheet,
+                                 TRVUnicodeString& Text) {
+        if (Area == rv_rtfs_Doc) Text = u"\\doccode";
+        if (Area == rv_rtfs_TextStyle && Index1 == tsNormal && !InStyleSheet) Text = u"\\textcode";
+    };
+    events->OnSaveItemToFile = [](const String&, TCustomRVData*, Integer ItemNo, TRVSaveFormat Format, bool,
+                                   TRVUnicodeString& Text) {
+        if (Format != rvsfRTF || ItemNo != 2) return false;
+        Text = u"{\\b own}";
+        return true;
+    };
+    events->OnWriteHyperlink = [](Integer, TCustomRVData*, Integer, TRVSaveFormat, TRVUnicodeString& Target,
+                                   TRVUnicodeString& Extras) {
+        Target = u"http://other.org/";
+        Extras = u"\\o \"tip\"";
+    };
+    const std::string rtf = Save();
+    EXPECT_NE(rtf.find("\\doccode\r\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\fs20\\textcode a"), std::string::npos) << rtf;
+    // A superscript run keeps its formatting inside a group of its own.
+    EXPECT_NE(rtf.find("a{\\plain \\f0\\super\\fs36\\cf"), std::string::npos) << rtf;
+    // After the group the text style in force is the one before it: no "\plain" again. The
+    // hook's text is written as it is.
+    EXPECT_NE(rtf.find(" 2}{\\b own}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("HYPERLINK \"http://other.org/\" \\\\o \"tip\"}{\\fldrslt "), std::string::npos) << rtf;
+}
