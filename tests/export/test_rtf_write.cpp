@@ -785,3 +785,15 @@ TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
     EXPECT_NE(rtf.find(" 2}{\\b own}"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("HYPERLINK \"http://other.org/\" \\\\o \"tip\"}{\\fldrslt "), std::string::npos) << rtf;
 }
+
+TEST_F(RTFWrite, ADocumentWithoutItemsIsStillAnRTFDocument) {
+    const std::string rtf = Save();
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(rtf.substr(rtf.size() - 5), "\\par}");
+    bool ok = false;
+    // It reads back as one empty paragraph.
+    EXPECT_EQ(RtfDump(rtf, &ok), "P a0 li0 fi0\n");
+    EXPECT_TRUE(ok);
+    // Its selection is empty: nothing at all.
+    EXPECT_EQ(Save(true), "");
+}
