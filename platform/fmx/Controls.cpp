@@ -1,4 +1,5 @@
 #include "fmx/Controls.h"
+#include "fmx/Cursor.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -348,6 +349,43 @@ void TControl::SetVisible(bool Value) {
 void TControl::SetEnabled(bool Value) {
     FEnabled = Value;
     if (QWidget* w = FImpl->Widget.data()) w->setEnabled(Value);
+}
+
+Qt::CursorShape QtCursorShape(int16_t Value) {
+    switch (Value) {
+        case crNone: return Qt::BlankCursor;
+        case crCross: return Qt::CrossCursor;
+        case crIBeam: return Qt::IBeamCursor;
+        case crSizeNESW: return Qt::SizeBDiagCursor;
+        case crSizeNS: return Qt::SizeVerCursor;
+        case crSizeNWSE: return Qt::SizeFDiagCursor;
+        case crSizeWE: return Qt::SizeHorCursor;
+        case crUpArrow: return Qt::UpArrowCursor;
+        case crHourGlass:
+        case crSQLWait: return Qt::WaitCursor;
+        case crDrag:
+        case crMultiDrag: return Qt::DragCopyCursor;
+        case crNoDrop:
+        case crNo: return Qt::ForbiddenCursor;
+        case crHSplit: return Qt::SplitHCursor;
+        case crVSplit: return Qt::SplitVCursor;
+        case crAppStart: return Qt::BusyCursor;
+        case crHelp: return Qt::WhatsThisCursor;
+        case crHandPoint: return Qt::PointingHandCursor;
+        case crSizeAll: return Qt::SizeAllCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+void TControl::SetCursor(int16_t Value) {
+    if (FCursor == Value) return;
+    FCursor = Value;
+    if (QWidget* w = FImpl->Widget.data()) {
+        if (Value == crDefault)
+            w->unsetCursor();
+        else
+            w->setCursor(QtCursorShape(Value));
+    }
 }
 
 void TControl::SetCanFocus(bool Value) {

@@ -2,6 +2,8 @@
 // tests include this).
 #pragma once
 
+#include <Qt>
+
 #include "fmx/Controls.h"
 
 class QWidget;
@@ -10,5 +12,8 @@ namespace fmx {
 
 // The widget that mirrors the control; null without a widget application (or for null).
 QWidget* ControlWidget(const TControl* Control);
+
+// The Qt pointer shape of a framework cursor number (the arrow for a number without one).
+Qt::CursorShape QtCursorShape(int16_t Cursor);
 
 }  // namespace fmx

@@ -110,6 +110,7 @@ TEST_F(MouseViewer, CursorsComeFromTheControlAndTheStyleSheet) {
     EXPECT_EQ(D()->ControlCursor(), 11) << "the control's cursor";
     D()->MouseMove({}, X(1, 2), Y(1));
     EXPECT_EQ(D()->ControlCursor(), 55) << "a link";
+    EXPECT_EQ(static_cast<fmx::TControl*>(V.get())->Cursor(), 55) << "the control shows it";
     V->OnGetItemCursor = [](TCustomRodoVuda*, TCustomRVData*, Integer ItemNo, TCursor& C) {
         if (ItemNo == 0) C = 33;
     };
@@ -119,6 +120,8 @@ TEST_F(MouseViewer, CursorsComeFromTheControlAndTheStyleSheet) {
     Style->SetLineSelectCursor(77);
     D()->MouseMove({}, 2, Y(0));
     EXPECT_EQ(D()->ControlCursor(), 77);
+    EXPECT_EQ(static_cast<fmx::TControl*>(V.get())->Cursor(), 77);
+    EXPECT_EQ(V->Cursor(), 11) << "the normal cursor stays";
     D()->MouseDown(fmx::mbLeft, {fmx::ssLeft}, 2, Y(0));
     EXPECT_EQ(Sel(), "0:1-0:12") << "the whole line";
 }

@@ -149,7 +149,7 @@ public:
     void LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) override;
     void UndoSetCaret(Integer ItemNo, Integer Offs) override;
     void DoAfterFormatAndCaretPositioning(bool RaiseEvent) override { (void)RaiseEvent; }
-    void CallStyleChangeEvents() override {}
+    void CallStyleChangeEvents() override;  // fmxRVERVDataStyles.cpp
     // The control's change notification.
     virtual void Change();
 
@@ -567,11 +567,49 @@ public:
     // ---- end of new paragraph and character codes
 
     // ---- applying paragraph and text styles (fmxRVERVDataStyles.cpp)
+    // The style conversion of the editor control: before a style application the control stores
+    // a handler (its FCurStyleConversion) that maps an old style number to a new one; the core
+    // runs it through this interface for every paragraph or text run. NewStyleNo enters holding
+    // StyleNo. AppliedToText: a text style of document text is converted (false for the current
+    // text style and for paragraph styles). UserData is the number given to the operation. The
+    // answer is false (NewStyleNo unchanged) while no handler is set, and without the interface.
+    class IRVStyleConversionControl {
+    public:
+        virtual ~IRVStyleConversionControl() = default;
+        virtual bool DoCurStyleConversion(Integer StyleNo, Integer ParaStyleNo, Integer UserData, bool AppliedToText,
+            Integer& NewStyleNo) {
+            (void)StyleNo, (void)ParaStyleNo, (void)UserData, (void)AppliedToText, (void)NewStyleNo;
+            return false;
+        }
+    };
+    IRVStyleConversionControl* StyleConversionControl() const;
+    // Applies a paragraph style to the paragraphs of the selection (of the caret without one):
+    // ParaStyleNo itself with rvscParaStyle, else each item's paragraph style through the
+    // control's conversion (UserData ParaStyleNo). With Recursive, items with sub-documents
+    // (tables) convert theirs. One undoable change, the smallest reformat, the selection and the
+    // caret kept. False (nothing touched) when nothing changed or the editor is read-only.
     bool ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType, bool Recursive, bool CallOnChange);
+    // Converts the text styles of the selection through the control's conversion in an
+    // rvutStyleNo step: text items are split at the selection bounds (split-protected ones
+    // change whole), runs that became equal merge, the selection keeps its characters and its
+    // direction. Without a selection only the current text style changes (and an empty text item
+    // at the caret). False when nothing in the document changed or the editor is read-only.
     bool ApplyStyleConversion_(Integer UserData, TRVEStyleConversionType ConvType, bool Recursive);
+    // The associated text style of non-text item ItemNo through the control's conversion (with
+    // AppliedToText): the answer is recorded as an undoable change while this document converts
+    // that item, and returned in StyleNo. ToWholeParagraphs is not used.
     virtual void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, Integer UserData,
         bool ToWholeParagraphs);
+    // The same for items, which pass the operation's number as a pointer-sized value.
+    void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, void* UserData,
+        bool ToWholeParagraphs) override;
+    // The current text style resolved for the current paragraph style (style templates).
     Integer GetActualCurStyleNo();
+    // Unused styles: the current styles (of this editor and of every chosen nested editor) count
+    // as used; after the deletion the current styles are renumbered, undo and redo are cleared
+    // and the style change events are raised.
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
+    void AfterDeleteStyles(TRVDeleteUnusedStylesData* Data) override;
     // ---- end of applying paragraph and text styles
 
     // ---- lists and numbering after edits (fmxRVERVDataLists.cpp)
@@ -588,6 +626,9 @@ public:
         TRVIntegerList* ListNos, TRVStringList* SeqNames);
     void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
     // ---- end of lists and numbering after edits
+
+    // ---- editor mouse, item resizing and drag-and-drop caret (fmxRVERVDataMouse.cpp)
+    // ---- end of editor mouse, item resizing and drag-and-drop caret
 
     // ---- fields
     TRVUndoList* UndoList = nullptr;  // owned
@@ -671,7 +712,26 @@ protected:
     // ---- fields of new paragraph and character codes
     // ---- end of fields of new paragraph and character codes
     // ---- fields of applying paragraph and text styles
+    // The handler's answer for one style (StyleNo when no handler is set).
+    Integer ConvertStyleNo(Integer StyleNo, Integer ParaStyleNo, Integer UserData, bool AppliedToText);
+    // The editor is read-only (the caret control's answer).
+    bool StylesReadOnly() const;
+    // The state of one text-style conversion over a selection (fmxRVERVDataStyles.cpp).
+    struct TRVStyleConversionRun;
+    bool ApplyParaStyle_ConvertPara(Integer ItemNo, Integer UserData, Integer& NewParaNo);
+    bool ApplyStyleConversion_ConvertItem(TRVStyleConversionRun& R, Integer ItemNo);
+    bool ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun& R, Integer ItemNo, Integer EndOffs);
+    bool ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,
+        bool SingleItem);
+    bool ApplyStyleConversion_ConvertItemMiddle(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,
+        Integer EndOffs);
+    void ApplyStyleConversion_Concate(TRVStyleConversionRun& R);
+    // The non-text item whose associated text style this document is converting: the first
+    // conversion it asks for is recorded on it (later ones come from its sub-documents).
+    TCustomRVItemInfo* FStyleConversionItem = nullptr;
     // ---- end of fields of applying paragraph and text styles
     // ---- fields of lists and numbering after edits
     // ---- end of fields of lists and numbering after edits
+    // ---- fields of the editor mouse, item resizing and drag-and-drop caret
+    // ---- end of fields of the editor mouse, item resizing and drag-and-drop caret
 };

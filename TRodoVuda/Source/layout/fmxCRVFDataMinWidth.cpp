@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "fmx/ScrollBox.h"
 #include "layout/fmxCRVFData.h"
 
 namespace {
@@ -409,8 +411,16 @@ TRVCoord TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo*
 // ================================================================ controls
 
 void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
-    // Nothing to move for a document that shares its contents or has no control to hold children.
+    // Nothing to move for a document that shares its contents, has no control to hold children,
+    // or whose control holds none (its own scroll content aside): then no walk over the draw
+    // items, which would make every partial formatting cost time in proportion to the document.
     if (GetFlags().Contains(rvflShareContents) || !GetParentControl()) return;
+    if (fmx::TControl* holder = RVGetParentForChildControls(this)) {
+        const auto& children = holder->Controls();
+        if (std::none_of(children.begin(), children.end(),
+                [](fmx::TControl* c) { return dynamic_cast<fmx::TScrollContent*>(c) == nullptr; }))
+            return;
+    }
     TRVCoord ox = 0, oy = 0;
     GetOriginForInsertedControls(ox, oy);
     for (Integer i = 0; i < DrawItems->Count(); ++i) {

@@ -216,7 +216,11 @@ void TCustomRVFormattedData::SetCursor(TCursor Cursor) {
         root->SetCursor(Cursor);
         return;
     }
-    if (FControlCursor != Cursor) FControlCursor = Cursor;
+    if (FControlCursor == Cursor) return;
+    FControlCursor = Cursor;
+    // The control that shows the document shows the pointer (its own property, not the viewer's
+    // normal cursor of the same name).
+    if (auto* control = dynamic_cast<fmx::TControl*>(GetParentControl())) control->fmx::TControl::SetCursor(Cursor);
 }
 
 void TCustomRVFormattedData::SetClickCoords(TRVCoord X, TRVCoord Y) {
