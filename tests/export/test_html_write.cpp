@@ -9,6 +9,10 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVNote.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/FileUtils.h"
@@ -369,6 +373,75 @@ TEST_F(HtmlWriter, FooterWithoutHeaderGetsTheSeparator) {
     doc->Props.SetHeader(nullptr, rvhftNormal);
     doc->Props.SetHeader(nullptr, rvhftFirstPage);
     doc->Props.SetFooter(nullptr, rvhftNormal);
+}
+
+// ---------------------------------------------------------------- notes
+
+TEST_F(HtmlWriter, NotesSectionsAfterTheText) {
+    fmxRVNoteInitialization();
+    Para(u"a");
+    auto add = [&](TCustomRVNoteItemInfo* note, const char16_t* text) {
+        note->ParaNo = -1;
+        note->Document()->AddNLW(text, 0, 0);
+        doc->AddItem(u"", note);
+    };
+    add(new TRVFootnoteItemInfo(doc.get()), u"foot one");
+    add(new TRVEndnoteItemInfo(doc.get()), u"end one");
+    add(new TRVFootnoteItemInfo(doc.get()), u"foot two");
+    // The notes' documents are written by the writer that the saving type names.
+    sd.HTMLSavingType = rvhtmlstSimplified;
+    const std::string body = Body(false, true);
+    // The references link to the anchors; footnotes first, then endnotes, each after a rule.
+    EXPECT_NE(body.find("<a href=\"#_footnote0\">"), std::string::npos) << body;
+    const size_t hr1 = body.find("<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >");
+    ASSERT_NE(hr1, std::string::npos) << body;
+    const size_t f0 = body.find("<a name=\"_footnote0\"></a>\r\n<p>foot one</p>");
+    const size_t f1 = body.find("<a name=\"_footnote2\"></a>\r\n<p>foot two</p>");
+    const size_t hr2 = body.find("<hr", hr1 + 1);
+    const size_t e0 = body.find("<a name=\"_endnote1\"></a>\r\n<p>end one</p>");
+    ASSERT_NE(f0, std::string::npos) << body;
+    ASSERT_NE(f1, std::string::npos) << body;
+    ASSERT_NE(e0, std::string::npos) << body;
+    EXPECT_LT(hr1, f0);
+    EXPECT_LT(f0, f1);
+    EXPECT_LT(f1, hr2);
+    EXPECT_LT(hr2, e0);
+    EXPECT_EQ(Count(body, "<hr"), 2u) << body;
+    // With CSS the rule's colour is a style, and the notes' text is written with inline CSS.
+    sd.HTMLSavingType = rvhtmlstNormal;
+    const std::string css = Body(true);
+    EXPECT_NE(css.find("<hr noshade style= \"color: #c0c0c0; border-width: 0px\" width=\"30%\""), std::string::npos)
+        << css;
+    EXPECT_NE(css.find("<a name=\"_footnote0\"></a>\r\n<p style=\""), std::string::npos) << css;
+    EXPECT_EQ(sd.Level, 0);
+    EXPECT_EQ(sd.CSSSavingType, rvcssstStyleSheet);
+    doc.reset();
+    fmxRVNoteFinalization();
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(HtmlWriter, PictureFilesOnlyInsideTheFolder) {
+    fmxRVItemGraphicInitialization();
+    const std::string dir = std::string(::testing::TempDir()) + "rv_htmlpic_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto g = RVGetGraphicHandler()->CreateBitmap(4, 3, false, 0xFF2080C0u);
+    g->SetGraphicType(rvgtPNG);
+    Para(u"x");
+    doc->AddPictureEx(u"", g.release(), -1, rvvaBaseline);
+    sd.Path = rtl::S(dir + "/");
+    sd.ImagesPrefix = u"pics/img";
+    std::filesystem::create_directories(dir + "/pics");
+    EXPECT_NE(Body(true).find("src=\"pics/img1.png\""), std::string::npos) << Body(true);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/pics/img1.png"));
+    // A prefix that climbs out of the folder: the writer fails.
+    sd.ImagesPrefix = u"../img";
+    rtl::TBytesStream m;
+    EXPECT_FALSE(doc->SaveHTMLToStreamEx(&m, 0, rvhtmlspComplete, &sd, nullptr));
+    EXPECT_FALSE(doc->SaveHTMLToStream(&m, 0, rvhtmlspComplete, &sd, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir).parent_path() / "img3.png"));
+    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- failures
