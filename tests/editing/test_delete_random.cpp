@@ -60,11 +60,9 @@ TEST_F(DeleteTest, RandomSelectionsDeleteAndUndoExactly) {
                 D()->GetItem(i)->SetBR(true);
         }
         if (pick(3) == 0) AddCheckpoint(pick(D()->ItemCount()), u"k", true);
-        // Now and then a page break or text-flow clearing at a paragraph start (not in list
-        // documents: see DeleteTest.DISABLED_PageBreakOfAnItemJoinedBehindAListMarker).
-        const bool lists = doc.find('*') != std::string::npos;
+        // Now and then a page break or text-flow clearing at a paragraph start.
         for (Integer i = 0; i < D()->ItemCount(); ++i)
-            if (!lists && D()->IsParaStart(i) && pick(6) == 0) {
+            if (D()->IsParaStart(i) && pick(6) == 0) {
                 D()->GetItem(i)->SetPageBreakBefore(pick(2) == 0);
                 D()->GetItem(i)->SetClearLeft(pick(2) == 0);
             }
@@ -137,7 +135,7 @@ TEST_F(DeleteTest, RandomSelectionsDeleteAndUndoExactly) {
 // Joining a paragraph's first item behind a list marker (Do_NewLine (n, True)) clears its own
 // page break without a record (the page-break step of the join goes to the marker), so Undo
 // cannot give it back. The fault is in the line-joining primitive, not in the deletion.
-TEST_F(DeleteTest, DISABLED_PageBreakOfAnItemJoinedBehindAListMarker) {
+TEST_F(DeleteTest, PageBreakOfAnItemJoinedBehindAListMarker) {
     Load("*0/1 cde/0/-1 ghij/0/1");
     D()->GetItem(2)->SetPageBreakBefore(true);
     Format();

@@ -173,7 +173,9 @@ public:
     bool Do_ParaList(Integer FirstItemNo, TRVIntegerList* ParaList, bool& FullReformat);
     void Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat);
     void Do_BR(Integer ItemNo, bool BR, bool& FullReformat);
-    void Do_PageBreak(Integer ItemNo, bool PageBreak);
+    // The target is ItemNo, or the list marker before it (a list paragraph's break sits on its
+    // marker) unless Exact (undo and redo name the target itself).
+    void Do_PageBreak(Integer ItemNo, bool PageBreak, bool Exact = false);
     void Do_ClearTextFlow(Integer ItemNo, bool Left, bool Right);
 
     // ---- primitives: styles, tags, properties
