@@ -60,6 +60,14 @@ TEST_F(DeleteTest, RandomSelectionsDeleteAndUndoExactly) {
                 D()->GetItem(i)->SetBR(true);
         }
         if (pick(3) == 0) AddCheckpoint(pick(D()->ItemCount()), u"k", true);
+        // Now and then a page break or text-flow clearing at a paragraph start (not in list
+        // documents: see DeleteTest.DISABLED_PageBreakOfAnItemJoinedBehindAListMarker).
+        const bool lists = doc.find('*') != std::string::npos;
+        for (Integer i = 0; i < D()->ItemCount(); ++i)
+            if (!lists && D()->IsParaStart(i) && pick(6) == 0) {
+                D()->GetItem(i)->SetPageBreakBefore(pick(2) == 0);
+                D()->GetItem(i)->SetClearLeft(pick(2) == 0);
+            }
         Format();
         ASSERT_EQ(Malformed(D()), "") << Dump(D());
 
@@ -124,4 +132,20 @@ TEST_F(DeleteTest, RandomSelectionsDeleteAndUndoExactly) {
     // Both outcomes occur often enough to mean something.
     EXPECT_GT(deleted, 60);
     EXPECT_GT(refused, 20);
+}
+
+// Joining a paragraph's first item behind a list marker (Do_NewLine (n, True)) clears its own
+// page break without a record (the page-break step of the join goes to the marker), so Undo
+// cannot give it back. The fault is in the line-joining primitive, not in the deletion.
+TEST_F(DeleteTest, DISABLED_PageBreakOfAnItemJoinedBehindAListMarker) {
+    Load("*0/1 cde/0/-1 ghij/0/1");
+    D()->GetItem(2)->SetPageBreakBefore(true);
+    Format();
+    Select(1, 1, 2, 3);
+    const std::string before = Dump(D()), rvf = Rvf();
+    ASSERT_TRUE(D()->DeleteSelection_(false));
+    EXPECT_EQ(Dump(D()), "/-11/1 ij/0/1[S]");
+    Undo();
+    EXPECT_EQ(Dump(D()), before);
+    EXPECT_TRUE(Rvf() == rvf);
 }

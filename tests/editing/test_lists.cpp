@@ -1,6 +1,8 @@
 // Applying, removing and shifting lists over the paragraphs of the selection (ApplyListStyle):
 // each row compares the items, the markers and the selection after the operation, after Undo
 // and after Redo, and the layout with the one a full format gives.
+#include <random>
+
 #include "test_lists_fixture.h"
 
 using namespace liststest;
@@ -176,4 +178,79 @@ TEST_F(ApplyListTest, ParagraphStickingToThePreviousOneGetsNoNewMarker) {
     Select(1, 1, 2, 1);
     D()->ApplyListStyle(Numbered, 0, 1, false, false, rvplopChange);
     EXPECT_EQ(Dump(D()), "a/1/0 b/1/0 /-11/0 c/0/0[S]");
+}
+
+// Random list operations on random small documents (plain, list, read-only and break
+// paragraphs, several items per paragraph): after every operation the layout is the one of a full
+// format and the markers are in the marker list in document order; undoing every step gives the
+// original items back, redoing them the final ones.
+TEST_F(ApplyListTest, RandomOperationsUndoneAndRedone) {
+    TRVParaOptions readOnly;
+    readOnly.Include(rvpaoReadOnly);
+    Style->ParaStyles()->Items(3)->SetOptions(readOnly);
+    std::mt19937 rng(2024);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int doc = 0; doc < 30; ++doc) {
+        SCOPED_TRACE("document " + std::to_string(doc));
+        std::string spec;
+        const int paras = 3 + pick(8);
+        for (int p = 0; p < paras; ++p) {
+            const int kind = pick(6);
+            const int para = kind == 5 ? 3 : 0;
+            if (kind == 4) {
+                spec += " |";
+                continue;
+            }
+            if (kind <= 1) spec += " *" + std::to_string(pick(2)) + "." + std::to_string(pick(2)) + "/" + std::to_string(para);
+            spec += " t" + std::to_string(p) + "/0/" + (kind <= 1 ? "-1" : std::to_string(para));
+            if (pick(2)) spec += " u/1/-1";
+        }
+        Prepare(spec);
+        // The state (items and markers) after each undo group; an operation that changed
+        // nothing leaves an empty group that the next one replaces.
+        auto state = [this] { return Dump(D()) + " | " + Markers(); };
+        std::vector<std::string> states{state()};
+        const int steps = 1 + pick(4);
+        for (int step = 0; step < steps; ++step) {
+            const Integer n = D()->ItemCount();
+            Integer s = pick(n), e = pick(n);
+            Select(s, D()->GetOffsBeforeItem(s), e, D()->GetOffsAfterItem(e));
+            const int op = pick(3);
+            if (op == 0)
+                D()->ApplyListStyle(pick(2), pick(3) - 1, 1 + pick(5), pick(2) == 0, false, rvplopChange);
+            else if (op == 1)
+                D()->ApplyListStyle(-1, -1, -1, false, false, rvplopRemove);
+            else
+                D()->ApplyListStyle(-1, pick(5) - 2, -1, false, false, rvplopLevel);
+            const size_t groups = static_cast<size_t>(D()->UndoList->Count());
+            ASSERT_GE(groups, 1u);
+            states.resize(groups + 1);
+            states[groups] = state();
+            const std::string layout = Layout();
+            EXPECT_EQ(layout, FreshLayout()) << "step " << step << " op " << op;
+            // The marker list holds the document's markers in document order.
+            TRVMarkerList* list = D()->GetMarkers(false);
+            Integer index = 0;
+            for (Integer i = 0; i < D()->ItemCount(); ++i)
+                if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i))) {
+                    ASSERT_NE(list, nullptr);
+                    ASSERT_LT(index, list->Count());
+                    EXPECT_EQ(list->GetItem(index), m) << "marker " << index;
+                    ++index;
+                }
+            EXPECT_EQ(index, list ? list->Count() : 0);
+        }
+        // Undoing goes back through the states (an empty group changes nothing and leaves no
+        // redo group), to the original; redoing forward to the final one.
+        const std::string final = state();
+        size_t at = states.size() - 1;
+        while (D()->UndoList->Count() > 0) {
+            Undo();
+            while (at > 0 && states[at] != state()) --at;
+            EXPECT_EQ(state(), states[at]) << "an undo step ends in a state of the sequence";
+        }
+        EXPECT_EQ(state(), states[0]);
+        while (D()->RedoList->Count() > 0) Redo();
+        EXPECT_EQ(state(), final);
+    }
 }

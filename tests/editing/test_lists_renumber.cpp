@@ -2,6 +2,7 @@
 // paragraphs the formatter is given (each formatting pass is logged by the item range it laid
 // out), that the result equals a full format, and that undo and redo give the layouts back.
 #include <algorithm>
+#include <random>
 
 #include "test_lists_fixture.h"
 
@@ -104,6 +105,28 @@ TEST_F(RenumberTest, DeletingANumberedParagraphRenumbersTheRest) {
     EXPECT_EQ(Markers(), "0.0:1 0.0:2 0.0:3 0.0:4 0.0:5 0.0:6 0.0:7 0.0:8 0.0:9 0.0:10 0.0:11");
     // The later list paragraphs (items 3..22) are laid out again, the plain ones after are not.
     EXPECT_EQ(D()->Passes, (std::vector<std::string>{"3-2", "3-22"}));
+    const std::string layout = Layout();
+    EXPECT_EQ(layout, FreshLayout());
+    Undo();
+    EXPECT_EQ(Dump(D()), before);
+    EXPECT_EQ(Layout(), layoutBefore);
+    Redo();
+    EXPECT_EQ(Layout(), layout);
+}
+
+TEST_F(RenumberTest, DeletingTheSelectionAcrossAListParagraphRenumbersTheRest) {
+    // From the end of the first list item to the end of the second: its marker and text go, and
+    // the numbers 10..12 become 9..11 (narrower markers).
+    Prepare(NumberedDoc(12));
+    const std::string before = Dump(D()), layoutBefore = Layout();
+    Select(2, 2, 4, 2);
+    D()->Passes.clear();
+    ASSERT_TRUE(D()->DeleteSelection_(false));
+    EXPECT_EQ(Markers(), "0.0:1 0.0:2 0.0:3 0.0:4 0.0:5 0.0:6 0.0:7 0.0:8 0.0:9 0.0:10 0.0:11");
+    ASSERT_FALSE(D()->Passes.empty());
+    EXPECT_FALSE(HasFullPass(D()->Passes));
+    // The last pass ends at the last list item (22); the plain paragraphs are not laid out.
+    EXPECT_EQ(D()->Passes.back().substr(D()->Passes.back().find('-')), "-22");
     const std::string layout = Layout();
     EXPECT_EQ(layout, FreshLayout());
     Undo();
@@ -248,4 +271,40 @@ TEST_F(RenumberTest, CopyParaMarker) {
     EXPECT_FALSE(D()->CopyParaMarker(1, 4, true, false, fr));
     EXPECT_TRUE(D()->CopyParaMarker(1, 4, false, false, fr));
     EXPECT_FALSE(dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(4))->Hidden);
+}
+
+// Random edits in documents of about ten numbered paragraphs (so that numbers cross from one
+// digit to two): paragraph breaks typed, selections deleted, lists applied or removed. After each
+// edit the layout is the one of a full format, so every marker whose number changed was laid out
+// again.
+TEST_F(RenumberTest, RandomEditsKeepTheLayoutOfAFullFormat) {
+    std::mt19937 rng(77);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int doc = 0; doc < 30; ++doc) {
+        SCOPED_TRACE("document " + std::to_string(doc));
+        std::string spec = "x/0/0";
+        const int paras = 8 + pick(5);
+        for (int p = 0; p < paras; ++p) spec += pick(5) ? " *0/0 ab/0/-1" : " cd/0/0";
+        spec += " z/0/0";
+        Prepare(spec);
+        for (int step = 0; step < 4; ++step) {
+            const Integer n = D()->ItemCount();
+            const Integer s = pick(n), e = pick(n);
+            const int op = pick(4);
+            if (op == 0) {
+                SetCaret(s, D()->GetOffsAfterItem(s));
+                D()->BeginUndoSequence(rvutInsert, true);
+                D()->InsertTextW(pick(2) ? u"q\r" : u"\rq\rr", false, false);
+            } else if (op == 1) {
+                Select(std::min(s, e), D()->GetOffsAfterItem(std::min(s, e)), std::max(s, e),
+                    D()->GetOffsAfterItem(std::max(s, e)));
+                D()->DeleteSelection_(false);
+            } else {
+                Select(s, D()->GetOffsBeforeItem(s), e, D()->GetOffsAfterItem(e));
+                D()->ApplyListStyle(op == 2 ? Numbered : -1, 0, 1, false, false, op == 2 ? rvplopChange : rvplopRemove);
+            }
+            const std::string layout = Layout();
+            ASSERT_EQ(layout, FreshLayout()) << "step " << step << " op " << op << ": " << Dump(D());
+        }
+    }
 }
