@@ -344,6 +344,15 @@ TEST_F(BackspaceTest, RefusalsChangeNothing) {
     }
 }
 
+TEST_F(BackspaceTest, DeleteProtectedMarkerStays) {
+    const std::string L = std::to_string(AddNumberedList());
+    Prepare("ab/0/0 *" + L + "/0 cd/0/-1", 2, 1,
+        [this] { dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(1))->DeleteProtect = true; });
+    ExpectNoChange(kBS);
+    SetCaret(0, 3);
+    ExpectNoChange(kDel);
+}
+
 TEST_F(BackspaceTest, PersistentCheckpointRefusesTheJoin) {
     Prepare("ab/0/0 cd/0/0 ef/1/-1", 1, 1, [this] {
         auto* cp = new TRVCPInfo();
