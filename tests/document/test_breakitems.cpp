@@ -47,7 +47,7 @@ protected:
     }
     std::string Html(TRVBreakItemInfo* b, bool css) {
         TRVHTMLSavingData sd;
-        sd.UseCSS = css;
+        sd.HTMLSavingType = css ? rvhtmlstNormal : rvhtmlstSimplified;
         rtl::TBytesStream s;
         b->SaveToHTML(&s, doc.get(), 0, {}, &sd);
         return s.Bytes();

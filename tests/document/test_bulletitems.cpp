@@ -9,6 +9,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
+#include "export/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
@@ -322,7 +323,7 @@ TEST_F(Bullets, HtmlAndMarkdownSaveEachImageOnce) {
         doc->GetItem(i)->SaveToHTML(&s, doc.get(), i, {}, &sd);
         html.push_back(s.Bytes());
     }
-    EXPECT_EQ(sd.SharedImages.size(), 2u);
+    EXPECT_EQ(sd.SharedImages->Count(), 2);
     EXPECT_EQ(html[0].rfind("<img alt=\"first\" ", 0), 0u) << html[0];
     EXPECT_NE(html[0].find("src=\"data:image/"), std::string::npos) << html[0];
     const auto src = [](const std::string& h) { return h.substr(h.find("src=")); };

@@ -881,7 +881,7 @@ TEST_F(MarkerOutput, HTMLListElementsMoveBetweenLevelsAndLists) {
     EXPECT_EQ(Count(open.Bytes(), "<ol"), 2u);
     EXPECT_EQ(Count(open.Bytes(), "<ul"), 1u);
     EXPECT_EQ(sd.ListIndexes.size(), 3u);
-    EXPECT_EQ(sd.Indent, "    ");
+    EXPECT_EQ(sd.Indent, "  ");  // one blank per nested list element
     rtl::TBytesStream s;
     next->SaveHTMLSpecial(&s, prev, style.get(), &sd);
     const std::string out = s.Bytes();

@@ -645,7 +645,7 @@ TEST_F(Pictures, HTMLFilesInlineAndItemFileNames) {
     p->ImageFileName = rtl::S(dir.path + "my pics/a.png");
     EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"\" style=\"image-rendering : pixelated;\" src=\"my%20pics/a.png\">");
     // without CSS, sizes of a resized picture
-    sd.UseCSS = false;
+    sd.HTMLSavingType = rvhtmlstSimplified;
     p->ImageWidth = 12;
     EXPECT_EQ(HTMLOf(p, doc.get(), sd), "<img alt=\"\" width=12 height=4 src=\"my%20pics/a.png\">");
     // a picture the application hands over through SaveImage2

@@ -171,7 +171,7 @@ TEST_F(RectItems, HeaderTail) {
 
 TEST_F(RectItems, HTMLAttributesWithoutCSS) {
     TRVHTMLSavingData sd;
-    sd.UseCSS = false;
+    sd.HTMLSavingType = rvhtmlstSimplified;
     TTestRect r(doc.get());
     TRVAnsiString text;
     r.VAlign = rvvaAbsMiddle;
@@ -217,7 +217,7 @@ TEST_F(RectItems, CSSDeclarations) {
     h.VAlign = rvvaMiddle;
     EXPECT_EQ(h.GetCSSStyleAttribute(doc.get(), &sd, false, false, false, false),
         "style=\"display : none; vertical-align: -webkit-baseline-middle; padding : 1px;\" ");
-    sd.UseCSS = false;
+    sd.HTMLSavingType = rvhtmlstSimplified;
     EXPECT_EQ(h.GetCSSStyleAttribute(doc.get(), &sd, false, false, false, false), "");
 }
 

@@ -37,7 +37,7 @@ protected:
     }
     std::string Html(TRVTabItemInfo* t, bool css = true) {
         TRVHTMLSavingData sd;
-        sd.UseCSS = css;
+        sd.HTMLSavingType = css ? rvhtmlstNormal : rvhtmlstSimplified;
         rtl::TBytesStream s;
         t->SaveToHTML(&s, doc.get(), 0, {}, &sd);
         return s.Bytes();

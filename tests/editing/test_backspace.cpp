@@ -3,8 +3,10 @@
 // same document, and a key that changes nothing leaves the lists, the redo history and the
 // change notification alone.
 #include <functional>
+#include <random>
 #include <string>
 
+#include "support/RVTestLayoutDump.h"
 #include "test_backspace_fixture.h"
 
 using namespace backspacetest;
@@ -62,17 +64,29 @@ protected:
     // the same RVF bytes and caret item, Redo the same document.
     void ExpectChange(TKey Key, const std::string& After, std::pair<Integer, Integer> CaretAfter) {
         const std::string before = Dump(D()), rvf = Rvf();
+        const std::pair<Integer, Integer> caretBefore = Caret();
         Press(Key);
         EXPECT_EQ(Dump(D()), After);
         EXPECT_EQ(Caret(), CaretAfter);
         ASSERT_EQ(D()->UndoList->Count(), 1);
         EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutDelete);
         EXPECT_EQ(E->Changes, 1);
+        // The step keeps the caret from before the key (where Undo puts it).
+        const TRVUndoInfos* step = D()->UndoList->LastGroup();
+        EXPECT_EQ(Place(std::make_pair(step->CaretItemNo, step->CaretOffs)), Place(caretBefore));
         Undo();
         EXPECT_EQ(Dump(D()), before);
         EXPECT_EQ(Rvf(), rvf);
         Redo();
         EXPECT_EQ(Dump(D()), After);
+    }
+    // An item position with the end of an item that the next one continues taken as the start
+    // of the next (one place between the two).
+    std::pair<Integer, Integer> Place(std::pair<Integer, Integer> P) const {
+        const auto [i, o] = P;
+        if (i >= 0 && i + 1 < D()->ItemCount() && o >= D()->GetOffsAfterItem(i) && D()->GetItem(i + 1)->SameAsPrev())
+            return {i + 1, D()->GetOffsBeforeItem(i + 1)};
+        return P;
     }
     // Presses Key and checks that nothing changed: document, undo lists, change notification.
     void ExpectNoChange(TKey Key) {
@@ -212,6 +226,16 @@ TEST_F(BackspaceTest, KeyTable) {
         {"Delete before a picture removes it", "ab/0/0 # cd/0/-1", {1, 0}, kDel, "abcd/0/0", {0, 3}, nullptr},
         {"Delete of the last character of an item", "ab/0/0 cd/1/-1", {0, 2}, kDel, "a/0/0 cd/1/0[S]", {0, 2},
             nullptr},
+        {"Delete at a paragraph end: the joined paragraph takes the first one's style", "ab/0/1 cd/0/2 ef/1/-1",
+            {0, 3}, kDel, "abcd/0/1 ef/1/1[S]", {0, 3}, nullptr},
+        {"Backspace at a paragraph start: the joined paragraph takes the first one's style", "ab/0/1 cd/0/2 ef/1/-1",
+            {1, 1}, kBS, "abcd/0/1 ef/1/1[S]", {0, 3}, nullptr},
+        {"Backspace after an empty list item: the paragraph takes its list place", "*" + L + "/0 _/0/-1 cd/0/1",
+            {2, 1}, kBS, "/-11/0 cd/0/0[S]", {1, 1}, nullptr},
+        {"Delete before a list paragraph of another style removes the marker", "ab/0/0 *" + L + "/0 cd/1/-1",
+            {0, 3}, kDel, "ab/0/0 cd/1/0[S]", {0, 3}, nullptr},
+        {"Delete in an empty list item removes it with its marker", "ab/0/0 *" + L + "/0 _/0/-1 cd/0/0", {2, 1},
+            kDel, "ab/0/0 cd/0/0", {1, 1}, nullptr},
     };
     for (const Case& r : rows) {
         SCOPED_TRACE(std::string(r.Name) + " (" + KeyName(r.Key) + ")");
@@ -332,7 +356,7 @@ TEST_F(BackspaceTest, ModifyProtectedTextIsRefusedInPartOrDeletedWholeWithTheOpt
     Style->TextStyles()->GetItem(2)->SetProtection(Protect(rvprModifyProtect));
     Prepare("ab/0/0 cde/2/-1 f/0/-1", 1, 2);
     ExpectNoChange(kBS);
-    D()->FastDelete = true;
+    E->FastDelete = true;
     ExpectChange(kBS, "abf/0/0", {0, 3});
 }
 
@@ -395,4 +419,169 @@ TEST_F(BackspaceTest, BackspaceAtTheStartOfAWrappedLineDeletesTheLastCharacterBe
     expected.erase(static_cast<size_t>(firstOfNext - 2), 1);
     EXPECT_EQ(D()->GetItemText(0), expected);
     EXPECT_EQ(Caret(), std::make_pair(0, firstOfNext - 1));
+}
+
+TEST_F(BackspaceTest, EmptyItemWithWidth) {
+    Style->TextStyles()->GetItem(3)->SetEmptyWidth(20);
+    // The last character of an item whose style shows empty items: the item stays, empty, with
+    // the caret behind it.
+    Prepare("ab/0/0 x/3/0", 1, 2);
+    ExpectChange(kBS, "ab/0/0 /3/0", {1, 2});
+    // Backspace behind it then deletes it.
+    SetCaret(1, 2);
+    E->Changes = 0;
+    D()->UndoList->Clear();
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "ab/0/0");
+    EXPECT_EQ(Caret(), std::make_pair(0, 3));
+    // The only item of the document stays.
+    Prepare("x/3/0", 0, 2);
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "/3/0");
+    E->Changes = 0;
+    D()->UndoList->Clear();
+    ExpectNoChange(kBS);
+    EXPECT_EQ(Dump(D()), "/3/0");
+}
+
+TEST_F(BackspaceTest, ItemReplacedByAnEmptyItemKeepsItsCheckpointAndLineFlags) {
+    Prepare("ab/0/0 #0", 1, 1, [this] {
+        D()->GetItem(1)->SetPageBreakBefore(true);
+        auto* cp = new TRVCPInfo();
+        cp->Name = u"mark";
+        D()->Do_AddCP(1, cp);
+    });
+    ExpectChange(kBS, "ab/0/0 /0/0[PC=mark] cp=1", {1, 1});
+}
+
+TEST_F(BackspaceTest, RemovingAMarkerRenumbersTheListAndLaysItOutAsAFullFormatWould) {
+    const std::string L = std::to_string(AddNumberedList());
+    Prepare("*" + L + "/0 a/0/-1 *" + L + "/0 b/0/-1 *" + L + "/0 c/0/-1", 3, 1);
+    const auto counters = [this] {
+        std::string r;
+        for (Integer i = 0; i < D()->ItemCount(); ++i)
+            if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i))) r += std::to_string(m->Counter);
+        return r;
+    };
+    EXPECT_EQ(counters(), "123");
+    Press(kBS);
+    EXPECT_EQ(Dump(D()), "/-11/0 a/0/0[S] b/0/0 /-11/0 c/0/0[S]");
+    EXPECT_EQ(counters(), "12");
+    const std::string layout = rvtest::DumpDrawItems(D());
+    Format();
+    EXPECT_EQ(rvtest::DumpDrawItems(D()), layout);
+    Undo();
+    EXPECT_EQ(counters(), "123");
+}
+
+TEST_F(BackspaceTest, LineWrappedBetweenTwoItems) {
+    // A line full of the first item, wrapped after its last hyphen: the second item starts the
+    // next line without starting a paragraph.
+    std::string first;
+    for (int w = 0; w < 7; ++w) first += "abcd-";
+    Prepare(first + "/0/0 efghijkl/1/-1", 1, 1);
+    ASSERT_EQ(D()->DrawItems->Count(), 2);
+    ASSERT_EQ(D()->DrawItems->Get(1)->ItemNo, 1);
+    ASSERT_TRUE(D()->DrawItems->Get(1)->FromNewLine);
+    const std::string head = first.substr(0, first.size() - 1);
+    // Backspace at the start of the second line deletes the last character of the first.
+    ExpectChange(kBS, head + "/0/0 efghijkl/1/0[S]", {0, static_cast<Integer>(head.size()) + 1});
+    // Delete at the end of the first line deletes the first character of the second.
+    Prepare(first + "/0/0 efghijkl/1/-1", 0, static_cast<Integer>(first.size()) + 1);
+    // (The caret stays before what follows, now at the start of the second line.)
+    ExpectChange(kDel, first + "/0/0 fghijkl/1/0[S]", {1, 1});
+}
+
+TEST_F(BackspaceTest, OnlyCharacterDeletionAsksTheGateAsAKeyPress) {
+    Prepare("abc/0/0 de/0/0", 0, 3);
+    Press(kBS);
+    SetCaret(1, 1);
+    Press(kBS);
+    EXPECT_EQ(D()->GateKeyPress, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(D()->State.Contains(rvstKeyPress));
+}
+
+TEST_F(BackspaceTest, PersistentCheckpointOfADeletedItemMovesToItsNeighbour) {
+    Prepare("ab/0/0 # cd/0/-1", 1, 1, [this] {
+        auto* cp = new TRVCPInfo();
+        cp->Name = u"keep";
+        cp->Persistent = true;
+        D()->Do_AddCP(1, cp);
+    });
+    // The checkpoint keeps the neighbours apart.
+    ExpectChange(kBS, "ab/0/0 cd/0/0[SC=keep] cp=1", {0, 3});
+}
+
+// ---------------------------------------------------------------- random keys
+
+TEST_F(BackspaceTest, RandomKeysKeepTheDocumentSoundAndUndoToTheSameBytes) {
+    const std::string L = std::to_string(AddNumberedList());
+    std::mt19937 rng(20261214);
+    // Style 3 shows empty items; the long runs wrap.
+    Style->TextStyles()->GetItem(3)->SetEmptyWidth(20);
+    const char* texts[] = {"ab", "c", "de.f", "ghi", "_", "abcd-efgh-ijkl-mnop-qrst-", "uvw-xyz-abcd-efgh-ij"};
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int steps = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Paragraphs of text runs in three styles, some with a list marker, a picture or a break.
+        std::string doc;
+        const int paras = 2 + pick(4);
+        for (int p = 0; p < paras; ++p) {
+            const std::string para = std::to_string(pick(3));
+            const int kind = pick(8);
+            if (kind == 0) {
+                doc += "| ";
+                continue;
+            }
+            bool first = true;
+            if (kind == 1) {
+                doc += "*" + L + "/" + para + " ";
+                first = false;
+            }
+            const int runs = 1 + pick(3);
+            for (int r = 0; r < runs; ++r) {
+                if (pick(6) == 0) {
+                    doc += first ? "#" + para + " " : "# ";
+                } else {
+                    doc += std::string(texts[pick(7)]) + "/" + std::to_string(pick(4)) + "/" + (first ? para : "-1") + " ";
+                }
+                first = false;
+            }
+        }
+        Prepare(doc, 0, 0);
+        const std::string original = Rvf();
+        for (int k = 0; k < 10; ++k) {
+            Integer item = pick(D()->ItemCount());
+            if (D()->GetItem(item)->StyleNo == rvsListMarker) ++item;
+            const Integer lo = D()->GetOffsBeforeItem(item), hi = D()->GetOffsAfterItem(item);
+            SetCaret(item, lo + pick(hi - lo + 1));
+            const TKey key = static_cast<TKey>(pick(4));
+            SCOPED_TRACE(std::string(KeyName(key)) + " at " + std::to_string(item) + " in " + Dump(D()));
+            Press(key);
+            // A sound document: the first item starts a paragraph, a marker starts one and is
+            // followed by an item of its paragraph; the caret is on a stop of its line.
+            ASSERT_GT(D()->ItemCount(), 0);
+            EXPECT_FALSE(D()->GetItem(0)->SameAsPrev());
+            for (Integer i = 0; i < D()->ItemCount(); ++i) {
+                if (D()->GetItem(i)->StyleNo != rvsListMarker) continue;
+                EXPECT_FALSE(D()->GetItem(i)->SameAsPrev()) << "marker " << i;
+                ASSERT_LT(i + 1, D()->ItemCount()) << "marker at the end";
+                EXPECT_TRUE(D()->GetItem(i + 1)->SameAsPrev()) << "marker " << i;
+            }
+            EXPECT_GE(D()->CaretOffs, 0);
+            EXPECT_LT(D()->CaretOffs, D()->CharEnds.Count());
+            // The partial reformat gives what a full format gives.
+            const std::string layout = rvtest::DumpDrawItems(D());
+            Format();
+            EXPECT_EQ(rvtest::DumpDrawItems(D()), layout);
+            if (HasFailure()) return;
+        }
+        steps += D()->UndoList->Count();
+        while (D()->UndoList->Count() > 0) Undo();
+        EXPECT_EQ(Rvf(), original);
+        if (HasFailure()) return;
+    }
+    // Most keys change something.
+    EXPECT_GT(steps, 200);
 }

@@ -1,11 +1,12 @@
 // The fixture of the Delete and Backspace tests: the insertion tests' document data (change
-// gate and item-text-edit hooks) plus the editor option that deletes modify-protected text whole,
-// an editor control that counts change notifications, and the helpers of the insertion fixture
+// gate and item-text-edit hooks), an editor control that counts change notifications and answers
+// the option that deletes modify-protected text whole, and the helpers of the insertion fixture
 // (pictures "#", list markers "*L/p", the caret at an item position, one undo or redo).
 #pragma once
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "test_insert_fixture.h"
 
@@ -14,14 +15,19 @@ namespace backspacetest {
 using editdatatest::Dump;
 using editdatatest::Narrow;
 
+// Records whether the gate was asked during a key press (rvstKeyPress in the state).
 class TBackspaceData : public inserttest::TInsertData {
 public:
     using TInsertData::TInsertData;
-    bool FastDelete = false;
-    bool EditorFastDeleteProtectedText() override { return FastDelete; }
+    std::vector<bool> GateKeyPress;
+    bool EditorBeforeChange(bool FromOutside) override {
+        GateKeyPress.push_back(State.Contains(rvstKeyPress));
+        return TInsertData::EditorBeforeChange(FromOutside);
+    }
 };
 
-class TBackspaceEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
+class TBackspaceEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl,
+                         public TRVEditRVData::IRVDeleteControl {
 public:
     TBackspaceEditor()
         : TCustomRodoVuda(TRodoVudaRVDataClass{
@@ -41,7 +47,10 @@ public:
     void CurTextStyleChanged() override {}
     void CurParaStyleChanged() override {}
     void Change() override { ++Changes; }
+    // The editor option rvoFastDeleteProtectedText.
+    bool FastDeleteProtectedText() override { return FastDelete; }
     int Changes = 0;
+    bool FastDelete = false;
 };
 
 class BackspaceFixture : public editdatatest::EditDataTestOf<TBackspaceEditor> {

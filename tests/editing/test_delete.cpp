@@ -109,6 +109,42 @@ TEST_F(DeleteSelectionTest, PlaceholderKeepsTagFlagsAndTheCurrentTextStyle) {
     }
 }
 
+TEST_F(DeleteSelectionTest, TheLineKeepsItsPageBreakAndClearing) {
+    // The page break and the text-flow clearing of a line start stay with the line: on the
+    // placeholder of a whole paragraph, or on the item that takes over the line start.
+    struct FRow {
+        const char* Name;
+        std::string Doc;
+        Integer S, SO, E, EO;
+        std::string After;
+        std::pair<Integer, Integer> CaretAfter;
+        Integer FlagItem = 1;  // the item with the page break and the left clearing
+    };
+    const FRow rows[] = {
+        {"the placeholder", "x/0/0 abc/1/1 y/0/2", 1, 1, 1, 4, "x/0/0 /1/1[PL] y/0/2", {1, 1}},
+        {"the item after", "x/0/0 ab/1/1 cd/0/-1", 1, 1, 1, 3, "x/0/0 cd/0/1[PL]", {1, 1}},
+        {"a paragraph after a deleted one keeps its own", "x/0/0 ab/1/1 cd/0/2", 1, 1, 2, 1, "x/0/0 cd/0/2[PL]",
+            {1, 1}, 2},
+    };
+    for (const FRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Load(r.Doc);
+        D()->GetItem(r.FlagItem)->SetPageBreakBefore(true);
+        D()->GetItem(r.FlagItem)->SetClearLeft(true);
+        Format();
+        Select(r.S, r.SO, r.E, r.EO);
+        const std::string before = Dump(D()), rvf = Rvf();
+        ASSERT_TRUE(D()->DeleteSelection_(false));
+        EXPECT_EQ(Dump(D()), r.After);
+        EXPECT_EQ(Caret(), r.CaretAfter);
+        Undo();
+        EXPECT_EQ(Dump(D()), before);
+        EXPECT_EQ(Rvf(), rvf);
+        Redo();
+        EXPECT_EQ(Dump(D()), r.After);
+    }
+}
+
 TEST_F(DeleteSelectionTest, NothingSelectedChangesNothing) {
     Load("abcd/0/0");
     Select(0, 2, 0, 2);
@@ -157,8 +193,7 @@ TEST_F(DeleteSelectionTest, PersistentCheckpointsMoveOutOfTheWay) {
     }
 }
 
-// Needs the real ApplyParaStyle (the joined line takes the caret paragraph's style).
-TEST_F(DeleteSelectionTest, DISABLED_ParaStartProtectedItemDoesNotTakeOverTheLineStart) {
+TEST_F(DeleteSelectionTest, ParaStartProtectedItemDoesNotTakeOverTheLineStart) {
     // The first item of the second paragraph goes whole; the item after it may not start a
     // paragraph, so it stays on the line before, in that paragraph's style.
     Load("ab/0/0 cd/0/1 ef/7/-1");

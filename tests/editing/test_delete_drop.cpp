@@ -100,3 +100,23 @@ TEST_F(DeleteDropTest, PositionBeforeTheSelectionOrInAnotherDocumentStays) {
     EXPECT_EQ(Dump(D()), "ah/0/0");
     EXPECT_EQ(std::make_pair(Drop().ItemNo, Drop().ItemOffs), std::make_pair(1, 3));
 }
+
+TEST_F(DeleteDropTest, PositionInAProtectedItemTheDeletionTakesWholeRefuses) {
+    // With rvoFastDeleteProtectedText the selection's end inside the modify-protected "cdef"
+    // takes the whole item; a drop position further inside it would lose its text all the same.
+    E->FastDelete = true;
+    Load("ab/0/0 cdef/4/-1 gh/0/-1");
+    Select(0, 2, 1, 3);
+    SetDrop(1, 4);
+    const std::string rvf = Rvf();
+    EXPECT_FALSE(D()->DeleteSelection_(false));
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(Rvf(), rvf);
+    EXPECT_EQ(std::make_pair(Drop().ItemNo, Drop().ItemOffs), std::make_pair(1, 4));
+    // A drop position after the protected item keeps its character.
+    SetDrop(2, 2);
+    Beeps = 0;
+    EXPECT_TRUE(D()->DeleteSelection_(false));
+    EXPECT_EQ(Dump(D()), "agh/0/0");
+    EXPECT_EQ(std::make_pair(Drop().ItemNo, Drop().ItemOffs), std::make_pair(0, 3));
+}

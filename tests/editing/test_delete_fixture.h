@@ -23,6 +23,9 @@ public:
     // The drop caret while something is dragged over the editor; null when none.
     TRVDragDropCaretInfo* Drop = nullptr;
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return Drop; }
+    // A sub-document being edited (as a table cell's editor would be); null: none.
+    TCustomRVData* Chosen = nullptr;
+    TCustomRVData* GetChosenRVData() override { return Chosen ? Chosen : TInsertData::GetChosenRVData(); }
 };
 
 class TDeleteEditor : public TCustomRodoVuda,
@@ -86,7 +89,10 @@ protected:
     }
     void TearDown() override {
         os::SetBeeper(FSavedBeeper);
-        if (E) E->Data()->Drop = nullptr;
+        if (E) {
+            E->Data()->Drop = nullptr;
+            E->Data()->Chosen = nullptr;
+        }
         EditDataTestOf::TearDown();
     }
 

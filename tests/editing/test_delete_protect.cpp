@@ -132,3 +132,32 @@ TEST_F(DeleteProtectTest, TypingOverASelectionThatMayNotGoBeeps) {
     EXPECT_EQ(Rvf(), rvf);
     EXPECT_EQ(D()->UndoList->Count(), 0);
 }
+
+TEST_F(DeleteProtectTest, ChosenSubDocumentAnswersButDeletesNothingHere) {
+    // The selection lies in a sub-document being edited: it answers CanDelete (its own control's
+    // event included); this document's DeleteSelection_ refuses, the sub-document's editor does
+    // the work.
+    TDeleteEditor sub;
+    sub.SetBounds(0, 0, 400, 300);
+    sub.SetStyle(Style.get());
+    sub.SetTempCanvas(Screen.Canvas());
+    sub.Data()->AddNL(u"abcd", 0, 0);
+    sub.Format();
+    sub.Data()->SetSelectionBounds(0, 2, 0, 4);
+    sub.Data()->DoOnSelection(false);
+    Load("xy/0/0");
+    D()->Chosen = sub.Data();
+    const std::string rvf = Rvf();
+    EXPECT_TRUE(D()->CanDelete(false));
+    EXPECT_EQ(sub.DeletingEvents, 1);
+    EXPECT_EQ(E->DeletingEvents, 0);
+    sub.Veto = true;
+    EXPECT_FALSE(D()->CanDelete(false));
+    sub.Veto = false;
+    EXPECT_FALSE(D()->DeleteSelection_(false));
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(Rvf(), rvf);
+    EXPECT_EQ(Dump(sub.Data()), "abcd/0/0");
+    D()->Chosen = nullptr;
+    sub.SetTempCanvas(nullptr);
+}

@@ -112,7 +112,7 @@ TEST_F(EnterTest, TheCopiedMarkerContinuesTheNumbering) {
 
 // Enter in an empty list item takes the marker away (Backspace, its own step) and then adds a
 // paragraph after it (a second step).
-TEST_F(EnterTest, DISABLED_EnterInAnEmptyListItemEndsTheList) {
+TEST_F(EnterTest, EnterInAnEmptyListItemEndsTheList) {
     Prepare("*/0 one/0/-1 */0 _/0/-1", 3, 1);
     const std::string before = State();
     EXPECT_TRUE(D()->OnEnterPress_(false, false));
@@ -348,7 +348,7 @@ TEST_F(EnterTest, NextStylesFromStyleTemplates) {
 }
 
 // Every caret position of a few mixed documents, Enter and Shift+Enter: the partial layout is
-// a full format's, undo gives the document back, redo the result again.
+// a full format's, undo gives the document back (to the RVF bytes), redo the result again.
 TEST_F(EnterTest, EveryCaretPositionUndoesAndRedoes) {
     const char* docs[] = {
         "abc/0/0 de/1/-1 #",
@@ -368,7 +368,7 @@ TEST_F(EnterTest, EveryCaretPositionUndoesAndRedoes) {
                     Prepare(doc, 0, 0);
                     if (D()->GetItem(i)->StyleNo == rvsListMarker) continue;
                     SetCaret(i, o);
-                    const std::string before = State();
+                    const std::string before = State(), rvf = Rvf();
                     const bool changed = D()->OnEnterPress_(shift, false);
                     const std::string after = State();
                     EXPECT_EQ(changed, after != before);
@@ -383,11 +383,40 @@ TEST_F(EnterTest, EveryCaretPositionUndoesAndRedoes) {
                     ASSERT_GE(steps, 1);
                     for (Integer k = 0; k < steps; ++k) Undo();
                     EXPECT_EQ(State(), before);
+                    EXPECT_EQ(Rvf(), rvf) << "RVF after undo";
                     for (Integer k = 0; k < steps; ++k) Redo();
                     EXPECT_EQ(State(), after);
                 }
             }
             EXPECT_GT(changes, 3) << doc;
         }
+    }
+}
+
+TEST_F(EnterTest, StickingNeighboursStayTogether) {
+    Style->TextStyles()->Add();
+    TRVProtectOptions sticking;
+    sticking.Include(rvprSticking);
+    Style->TextStyles()->GetItem(4)->SetProtection(sticking);
+    struct Row {
+        const char* Name;
+        std::string Doc;
+        std::pair<Integer, Integer> At;
+        bool Refused;
+    };
+    const Row rows[] = {
+        {"before the second of two sticking items", "ab/4/0 cd/4/-1", {1, 1}, true},
+        {"after the first of two sticking items", "ab/4/0 cd/4/-1 #", {0, 3}, true},
+        {"at the end of a line whose last item sticks to the next paragraph", "ab/4/0 cd/4/0", {0, 3}, true},
+        {"at the start of a line whose item sticks to the previous paragraph", "ab/4/0 cd/4/0", {1, 1}, true},
+        {"inside a sticking item", "abcd/4/0", {0, 3}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Prepare(r.Doc, r.At.first, r.At.second);
+        const std::string before = State();
+        EXPECT_EQ(D()->OnEnterPress_(false, false), !r.Refused);
+        EXPECT_EQ(State() == before, r.Refused);
+        EXPECT_EQ(Beeps, r.Refused ? 1 : 0);
     }
 }

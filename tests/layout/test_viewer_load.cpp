@@ -272,9 +272,74 @@ TEST_F(ViewerLoad, FailuresReportFalse) {
     md.WriteBytes("# Title");
     md.SetPosition(0);
     EXPECT_FALSE(V->LoadMarkdownFromStream(&md, u"", 1252));
-    // Writers the engine does not have answer false.
+    // A file that cannot be created: the HTML saves answer false.
+    EXPECT_FALSE(V->SaveHTML(u"/nonexistent/dir/a.html", u"t", u"img", {}));
+    EXPECT_FALSE(V->SaveHTMLEx(u"/nonexistent/dir/a.html", u"t", u"img", u"", u"", u"cp", {}));
+    EXPECT_FALSE(V->SaveHTML(u"/nonexistent/dir/a.html", rvhtmlspComplete));
+}
+
+namespace {
+
+std::string Bytes(rtl::TMemoryStream& S) {
+    return std::string(static_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
+}
+
+}  // namespace
+
+TEST_F(ViewerLoad, HTMLSavesFromOptions) {
+    V->AddNL(u"a", 0, 0);
+    V->AddNamedCheckpoint(u"");
+    V->AddNL(u"b", 0, 0);
+    V->SetLeftMargin(12);
+    // Simplified HTML: checkpoints named with the fixed prefix, the margins, UTF-8 on request.
+    rtl::TMemoryStream simple;
+    ASSERT_TRUE(V->SaveHTMLToStream(&simple, u"", u"T<", u"img", {rvsoUTF8}));
+    const std::string s = Bytes(simple);
+    EXPECT_NE(s.find("<title>T&lt;</title>"), std::string::npos) << s;
+    EXPECT_NE(s.find("<a name=\"RodoVudaCheckpoint0\"></a>b"), std::string::npos) << s;
+    EXPECT_NE(s.find(" leftmargin=12 "), std::string::npos) << s;
+    EXPECT_NE(s.find("charset=utf-8"), std::string::npos) << s;
+    EXPECT_EQ(s.find("<!DOCTYPE"), std::string::npos) << s;
+    // With CSS: the given prefix; without rvsoUTF8 8-bit output; the part from the options.
+    rtl::TMemoryStream css;
+    ASSERT_TRUE(V->SaveHTMLToStreamEx(&css, u"", u"T", u"img", u"p{}", u"", u"mark", {rvsoMiddleOnly}));
+    const std::string c = Bytes(css);
+    EXPECT_EQ(c.find("<html"), std::string::npos) << c;
+    EXPECT_NE(c.find("<a name=\"mark0\"></a>"), std::string::npos) << c;
+    rtl::TMemoryStream whole;
+    ASSERT_TRUE(V->SaveHTMLToStreamEx(&whole, u"", u"T", u"img", u"p{}", u"", u"mark", {}));
+    const std::string w = Bytes(whole);
+    EXPECT_EQ(w.find("charset=utf-8"), std::string::npos) << w;  // 8-bit output
+    EXPECT_NE(w.find("p{}\r\n</style>"), std::string::npos) << w;
+    EXPECT_NE(w.find("margin: 5px 5px 5px 12px;"), std::string::npos) << w;
+}
+
+TEST_F(ViewerLoad, HTMLSavesFromTheProperties) {
+    V->AddNL(u"a", 0, 0);
+    V->DocParameters()->Title = u"Doc title";
+    V->DocParameters()->Author = u"Ann";
+    TRVHTMLSaveProperties* props = V->HTMLSaveProperties();
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props, V->RootProperties()->HTMLSaveProperties());
     rtl::TMemoryStream out;
-    EXPECT_FALSE(V->SaveHTMLToStream(&out, u"", u"t", u"img", {}));
+    ASSERT_TRUE(V->SaveHTMLToStream(&out, u"", rvhtmlspComplete));
+    const std::string a = Bytes(out);
+    EXPECT_NE(a.find("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"), std::string::npos) << a;
+    EXPECT_NE(a.find("<title>Doc title</title>"), std::string::npos) << a;
+    EXPECT_NE(a.find("<meta name=\"author\" content=\"Ann\">"), std::string::npos) << a;
+    // The settings choose the simplified writer and XHTML; an object assigned is copied.
+    TRVHTMLSaveProperties other(false);
+    other.SetHTMLSavingType(rvhtmlstSimplified);
+    other.SetHTMLVersion(rvhtmlvXHTML);
+    V->SetHTMLSaveProperties(&other);
+    EXPECT_EQ(V->HTMLSaveProperties()->HTMLSavingType(), rvhtmlstSimplified);
+    rtl::TMemoryStream simple;
+    ASSERT_TRUE(V->SaveHTMLToStream(&simple, u"", rvhtmlspComplete));
+    const std::string b = Bytes(simple);
+    EXPECT_EQ(b.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html>\r\n", 0), 0u) << b;
+    EXPECT_NE(b.find("<p>"), std::string::npos) << b;
+    V->SetHTMLSaveProperties(nullptr);
+    EXPECT_FALSE(V->RootProperties()->HasHTMLSaveProperties());
 }
 
 TEST_F(ViewerLoad, MarkdownSavesAndProperties) {

@@ -248,6 +248,10 @@ public:
     TRVMarkdownProperties* MarkdownProperties();
     void SetMarkdownProperties(const TRVMarkdownProperties* Value);
     bool HasMarkdownProperties() const { return FMarkdownProperties != nullptr; }
+    // The HTML export settings, kept like the Markdown settings (export/fmxRVHtmlWrite.cpp).
+    TRVHTMLSaveProperties* HTMLSaveProperties();
+    void SetHTMLSaveProperties(const TRVHTMLSaveProperties* Value);
+    bool HasHTMLSaveProperties() const { return FHTMLSaveProperties != nullptr; }
     TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveTextStyles,
                            rvfoSaveParaStyles, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects,
                            rvfoLoadDocObjects};
@@ -333,6 +337,7 @@ public:
 
 private:
     std::unique_ptr<TRVMarkdownProperties, TRVMarkdownPropertiesDeleter> FMarkdownProperties;
+    std::unique_ptr<TRVHTMLSaveProperties> FHTMLSaveProperties;
     rtl::TObject* FOwner;
     std::array<rtl::TPersistent*, 6> FHeadersFooters{};
     std::unique_ptr<TRVStringList> FExtraDocuments;
@@ -345,7 +350,8 @@ private:
 // Where extra code of the RTF, DOCX and HTML writers goes; the writers name the areas.
 enum TRVRTFSaveArea : Byte {};
 enum TRVDocXSaveArea : Byte {};
-enum TRVHTMLSaveArea : Byte {};
+// The places of an HTML file where the application may add code.
+enum TRVHTMLSaveArea : Byte { rv_thms_HtmlAttribute, rv_thms_Head, rv_thms_BodyAttribute, rv_thms_Body, rv_thms_End };
 
 // The root document's event hooks: what readers, writers, the formatter and the spell checker
 // ask of the application. Each hook calls its handler (a member below) only when the
@@ -1240,6 +1246,28 @@ public:
     // SaveOOXMLAfterRun. Hidden text (or everything, with Hidden) gets "<w:vanish/>".
     virtual bool SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
         TRVDocXSavingData* SavingData, bool Hidden);
+    // ---- the HTML writers (export/fmxRVHtmlWrite.cpp)
+    // The document (Part: the whole file, the head, the body or the closing part) as HTML with
+    // CSS (SaveHTMLToStreamEx) or as simplified HTML (SaveHTMLToStream), with the settings and
+    // state of SavingData; headers, footers and notes are written by nested calls with the same
+    // SavingData. False without a style sheet or when anything raised (what was written stays).
+    virtual bool SaveHTMLToStreamEx(rtl::TStream* Stream, TRVColor Color, TRVHTMLSavingPart Part,
+        TRVHTMLSavingData* SavingData, TRVBackgroundProperties* Background);
+    virtual bool SaveHTMLToStream(rtl::TStream* Stream, TRVColor Color, TRVHTMLSavingPart Part,
+        TRVHTMLSavingData* SavingData, TRVBackgroundProperties* Background);
+    // The same into a file (SavingData's Path becomes its folder); the file is replaced only
+    // when the text is complete; false on any failure.
+    bool SaveHTMLEx(const String& FileName, TRVColor Color, TRVHTMLSavingPart Part, TRVHTMLSavingData* SavingData,
+        TRVBackgroundProperties* Background);
+    bool SaveHTML(const String& FileName, TRVColor Color, TRVHTMLSavingPart Part, TRVHTMLSavingData* SavingData,
+        TRVBackgroundProperties* Background);
+    // The location of the background picture: the application's HTMLSaveImage hook, else the
+    // picture written like an item's (empty for no picture).
+    void SaveBackgroundToHTML(TRVGraphicFM* Image, TRVColor Color, String& Location, TRVHTMLSavingData* SavingData);
+    // ' id="..."' from the application's object properties of the item; empty without an Id.
+    TRVAnsiString GetHTMLImgIdAttr(Integer ItemNo, TRVHTMLEncoding Encoding);
+    // The next item continues the line and starts with a blank (a tab counts as one).
+    bool NextItemFromSpace(Integer ItemNo) const;
     // ---- the Markdown writer (export/fmxRVMarkdownSave.cpp)
     // The document, or with SelectionOnly its selection (that of the chosen sub-document when
     // one is chosen), as Markdown in UTF-16LE with the settings of SavingData. Exceptions pass

@@ -307,7 +307,7 @@ void TRVBreakItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, 
     TRVAnsiString hint;
     if (!Hint.empty()) hint = rtl::ToUTF8(RVMakeHintAttribute(rvsfHTML, Hint)) + " ";
     TRVAnsiString text;
-    if (SavingData->UseCSS) {
+    if (SavingData->UseCSS()) {
         TRVAnsiString css;
         switch (Style) {
         case rvbsLine:

@@ -356,23 +356,11 @@ void TRVBulletItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData,
     if (TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr)
         events->HTMLSaveImage(ARVData, ItemNo, SavingData->Path, SavingData->CurrentFileColor, location, doDefault);
     if (doDefault) {
-        const auto key = std::make_pair(static_cast<const void*>(ImageList), ImageIndex);
-        auto it = SavingData->SharedImages.find(key);
-        if (it != SavingData->SharedImages.end()) {
-            location = it->second;
-        } else {
-            TRVStyle* style = ARVData->GetRVStyle();
-            Integer w = 0, h = 0;
-            GetImageSize(style, 96, w, h);
-            const TRVColor back = BackgroundColor != 0 ? BackgroundColor : SavingData->CurrentFileColor;
-            std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, back);
-            if (gr) {
-                location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix,
-                    SavingData->Path, SavingData->ImgSaveNo, SavingData->ImageOptions.Contains(rvhtmlsioOverrideImages),
-                    SavingData->ImageOptions.Contains(rvhtmlsioInlineImages), back, gr.get(), false);
-                SavingData->SharedImages[key] = location;
-            }
-        }
+        // One file per image and background for the whole save.
+        Integer w = 0, h = 0;
+        GetImageSize(ARVData->GetRVStyle(), 96, w, h);
+        const TRVColor back = BackgroundColor != 0 ? BackgroundColor : SavingData->CurrentFileColor;
+        location = SavingData->SaveSharedImage(ImageList, ImageIndex, nullptr, ARVData, ItemNo, back, w, h);
     } else {
         location = RVConvertBackslashesToSlashes(location);
     }

@@ -147,7 +147,7 @@ void TRVSimpleRectItemInfo::GetHTMLImageAttributes(TCustomRVData* ARVData, Integ
     TRVHTMLEncoding enc = SavingData ? SavingData->Encoding : rvhtmleUTF8;
     Text = "alt=\"" + HTMLAttrText(Alt, enc) + "\"";
     if (!Hint.empty()) Append(Text, HTMLOutput(RVMakeHintAttribute(rvsfHTML, Hint), enc));
-    if (SavingData && (!SavingData->UseCSS || SavingData->ImageOptions.Contains(rvhtmlsioImageSizeAttributes))) {
+    if (SavingData && (!SavingData->UseCSS() || SavingData->ImageOptions.Contains(rvhtmlsioImageSizeAttributes))) {
         bool resized = false;
         TRVStyleLength w = 0, h = 0;
         GetImageSizeForHTML(ARVData, resized, w, h);
@@ -178,7 +178,7 @@ void TRVSimpleRectItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAn
 
 TRVAnsiString TRVSimpleRectItemInfo::GetCSSStyleAttribute(TCustomRVData* ARVData, TRVHTMLSavingData* SavingData,
     bool NoPadding, bool NoVAlign, bool ANoHTMLImageSize, bool NoColor) {
-    if (!SavingData || !SavingData->UseCSS) return {};
+    if (!SavingData || !SavingData->UseCSS()) return {};
     TRVAnsiString css;
     GetCSS(ARVData, NoPadding, css, SavingData, NoVAlign, ANoHTMLImageSize, NoColor);
     if (css.empty()) return {};
@@ -268,7 +268,7 @@ void TRVRectItemInfo::PaintDef(TRVFMXCanvas* RVCanvas, Integer State, bool Paint
 void TRVRectItemInfo::GetHTMLImageAttributes(TCustomRVData* ARVData, Integer ItemNo, TRVAnsiString& Text,
     bool AddSpace, TRVHTMLSavingData* SavingData, bool NoHTMLImageSize, const TRVUnicodeString& Alt) {
     TRVSimpleRectItemInfo::GetHTMLImageAttributes(ARVData, ItemNo, Text, false, SavingData, NoHTMLImageSize, Alt);
-    if (SavingData && !SavingData->UseCSS) {
+    if (SavingData && !SavingData->UseCSS()) {
         static const char* const kAlign[] = {"", "middle", "top", "absbottom", "absmiddle", "left", "right"};
         if (VAlign != rvvaBaseline) Append(Text, TRVAnsiString(" align=\"") + kAlign[VAlign] + "\"");
         TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;

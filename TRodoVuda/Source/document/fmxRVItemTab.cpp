@@ -332,7 +332,7 @@ void TRVTabItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, In
         unit = RVEncodeHTMLText(Leader, rvhtmleUTF8);
         count = static_cast<Integer>(Leader.size());
     }
-    const bool wrap = Hidden && SavingData && SavingData->UseCSS;
+    const bool wrap = Hidden && SavingData && SavingData->UseCSS();
     TRVAnsiString out;
     if (wrap) out += "<span style=\"display: none;\">";
     for (Integer i = 0, times = (n + count - 1) / count; i < times; ++i) out += unit;

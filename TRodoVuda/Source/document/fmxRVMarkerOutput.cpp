@@ -155,7 +155,7 @@ void TRVMarkerItemInfo::HTMLOpenOrCloseTags(rtl::TStream* Stream, Integer OldLev
         if (n != 0) SavingData->IncIndent();
         RVWriteAnsiString(Stream, SavingData->Indent);
         if (TRVListLevel* L = GetListLevel(ARVStyle, n))
-            L->HTMLOpenTag(Stream, SavingData->HTMLSavingType, SavingData->HTMLVersion, SavingData->UseCSS, ARVStyle,
+            L->HTMLOpenTag(Stream, SavingData->HTMLSavingType, SavingData->HTMLVersion, SavingData->UseCSS(), ARVStyle,
                 SavingData->Encoding, SavingData->ListBullets, bidi);
         SavingData->ListIndexes.push_back(0);
     }
@@ -192,18 +192,9 @@ TRVUnicodeString TRVMarkerItemInfo::GetHTMLImageLocation(TCustomRVData* ARVData,
     fmx::TCustomImageList* list = ALevel->ImageList();
     const Integer index = GetImageListIndex(ALevel);
     if (!list || index < 0 || index >= list->Count()) return {};
-    const auto key = std::make_pair(static_cast<const void*>(list), index);
-    auto it = SavingData->SharedImages.find(key);
-    if (it != SavingData->SharedImages.end()) return it->second;
     Integer w = 0, h = 0;
     GetImageListImageSize(ARVData->GetRVStyle(), nullptr, h, w, ALevel, 96);
-    std::unique_ptr<TRVRasterGraphicFM> gr = RenderLevelImage(list, index, w, h, SavingData->CurrentFileColor);
-    if (!gr) return {};
-    location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix, SavingData->Path,
-        SavingData->ImgSaveNo, SavingData->ImageOptions.Contains(rvhtmlsioOverrideImages),
-        SavingData->ImageOptions.Contains(rvhtmlsioInlineImages), SavingData->CurrentFileColor, gr.get(), false);
-    SavingData->SharedImages[key] = location;
-    return location;
+    return SavingData->SaveSharedImage(list, index, nullptr, ARVData, ItemNo, SavingData->CurrentFileColor, w, h);
 }
 
 TRVUnicodeString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer ItemNo, TRVHTMLSavingData* SavingData,

@@ -173,7 +173,9 @@ public:
     bool Do_ParaList(Integer FirstItemNo, TRVIntegerList* ParaList, bool& FullReformat);
     void Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat);
     void Do_BR(Integer ItemNo, bool BR, bool& FullReformat);
-    void Do_PageBreak(Integer ItemNo, bool PageBreak);
+    // The target is ItemNo, or the list marker before it (a list paragraph's break sits on its
+    // marker) unless Exact (undo and redo name the target itself).
+    void Do_PageBreak(Integer ItemNo, bool PageBreak, bool Exact = false);
     void Do_ClearTextFlow(Integer ItemNo, bool Left, bool Right);
 
     // ---- primitives: styles, tags, properties
@@ -569,7 +571,7 @@ public:
     // without one; what remains is joined, reformatted and the caret put at the deletion point.
     // A drop position after the selection keeps pointing at the same character. True when deleted
     // or nothing to delete; false with a beep when refused (protection, OnDeleting, a chosen
-    // sub-document, a drop position inside the selection, a partly selected item that refuses).
+    // sub-document, a drop position inside the range that goes, a partly selected item that refuses).
     bool DeleteSelection_(bool IsBackspace);
     // With rvoFastDeleteProtectedText, a start bound inside a modify-protected item moves to the
     // item's first position and an end bound inside one to its last position, so that such items
@@ -605,9 +607,6 @@ public:
     // paragraph as one step. The editor control may answer it itself (it refuses while a cell
     // editor is open).
     virtual void EditorRemoveCurrentPageBreak();
-    // The editor option rvoFastDeleteProtectedText (a modify-protected text item loses its text
-    // only as a whole); off until the editor control answers it.
-    virtual bool EditorFastDeleteProtectedText() { return false; }
     // The deletions of the two keys, sharing the paragraph range of the caret line.
     struct TRVKeyDeletion;
     // ---- end of Delete and Backspace keys

@@ -564,7 +564,10 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNext
     }
 
     // Inside the line: characters before the caret, or the whole item.
-    if (isText && !(IsProtected(I, rvprModifyProtect) && EditorFastDeleteProtectedText())) {
+    // With rvoFastDeleteProtectedText a modify-protected text item goes only as a whole.
+    IRVDeleteControl* deleteControl = DeleteControl();
+    const bool fastDelete = deleteControl && deleteControl->FastDeleteProtectedText();
+    if (isText && !(IsProtected(I, rvprModifyProtect) && fastDelete)) {
         const TRVUnicodeString& s = GetItemTextW(I);
         const Integer len = static_cast<Integer>(s.size());
         const Integer k = offs - 1;

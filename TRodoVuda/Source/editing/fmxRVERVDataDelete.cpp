@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "editing/fmxRVERVData.h"
 #include "layout/fmxRodoVuda.h"
@@ -145,9 +146,19 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
     TDropPos drop;
     drop.Info = GetDragDropCaretInfo();
     if (drop.Info && drop.Info->RVData != this && drop.Info->RVData != GetSourceRVData()) drop.Info = nullptr;
-    if (drop && Item_InsideSelection(drop.Info->ItemNo, drop.Info->ItemOffs, true)) {
-        Beep();
-        return false;
+    if (drop) {
+        // The range that goes includes the modify-protected items that the selection's bounds
+        // were extended over; a drop position there would lose its text just the same.
+        Integer s = -1, e = -1, so = 0, eo = 0;
+        StoreSelBounds(s, e, so, eo, true);
+        ExtendBoundsToProtectedItems(s, e, so, eo);
+        const auto pos = [](Integer ItemNo, Integer Offs) { return std::make_pair(ItemNo, Offs); };
+        const auto dropPos = pos(drop.Info->ItemNo, drop.Info->ItemOffs);
+        if (Item_InsideSelection(drop.Info->ItemNo, drop.Info->ItemOffs, true) ||
+            (pos(s, so) <= dropPos && dropPos <= pos(e, eo))) {
+            Beep();
+            return false;
+        }
     }
 
     const Integer savedTextStyleNo = FCurTextStyleNo;
@@ -269,6 +280,10 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                     if (!Placeholder) MovePersistentCheckpoint(StartNo, false);
                     item = GetItem(StartNo);
                     const bool startedLine = !item->SameAsPrev(), sameAsPrev = item->SameAsPrev(), br = item->BR();
+                    // The line's own flags stay with the line (with the placeholder, or with the
+                    // item that takes over the line start).
+                    const bool pageBreak = item->PageBreakBefore(), clearLeft = item->ClearLeft(),
+                               clearRight = item->ClearRight();
                     const bool wasText = IsText(item);
                     const Integer paraNo = item->ParaNo;
                     const TRVUnicodeString oldText = GetItemTextW(StartNo);
@@ -276,7 +291,15 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                     FullReformat = FullReformat || fr;
                     ++Deleted;
                     if (Placeholder) {
-                        InsertEmptyTextItem(StartNo, KeepTag, paraNo, FCurTextStyleNo, sameAsPrev, br);
+                        TCustomRVItemInfo* empty = CreateTextItem(KeepTag, paraNo, FCurTextStyleNo, sameAsPrev, br);
+                        if (startedLine) {
+                            empty->SetPageBreakBefore(pageBreak);
+                            empty->SetClearLeft(clearLeft);
+                            empty->SetClearRight(clearRight);
+                        }
+                        TRVUnicodeString noText;
+                        Do_InsertItem(StartNo, noText, empty, false, fr);
+                        FullReformat = FullReformat || fr;
                         if (wasText) textEdited(StartNo, oldText);
                         if (cpCopy) {
                             Do_AddCP(StartNo, cpCopy.get());
@@ -287,11 +310,31 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                         CaretItemOffs = 1;
                     } else if (startedLine && StartNo < ItemCount() &&
                                !(IsProtected(StartNo, rvprParaStartProtect) && StartNo != 0)) {
-                        // The next item takes over the line start.
+                        // The next item takes over the line start. One that continued the line
+                        // gets all the line's flags: first those it loses, then those it gets (a
+                        // page break set over a line break would drop the line break unrecorded,
+                        // and undo could not give it back); a page break wins over a line break.
+                        // One that starts a line of its own keeps its flags but the line break.
+                        const bool continued = GetItem(StartNo)->SameAsPrev();
                         Do_NewLine(StartNo, false, -1, fr);
                         FullReformat = FullReformat || fr;
-                        Do_BR(StartNo, br, fr);
-                        FullReformat = FullReformat || fr;
+                        if (continued) {
+                            const bool newBR = br && !pageBreak;
+                            if (!newBR) {
+                                Do_BR(StartNo, false, fr);
+                                FullReformat = FullReformat || fr;
+                            }
+                            if (!pageBreak) Do_PageBreak(StartNo, false);
+                            Do_ClearTextFlow(StartNo, clearLeft, clearRight);
+                            if (newBR) {
+                                Do_BR(StartNo, true, fr);
+                                FullReformat = FullReformat || fr;
+                            }
+                            if (pageBreak) Do_PageBreak(StartNo, true);
+                        } else {
+                            Do_BR(StartNo, br, fr);
+                            FullReformat = FullReformat || fr;
+                        }
                         CaretItemNo = StartNo;
                         CaretItemOffs = GetOffsBeforeItem(StartNo);
                     } else {

@@ -461,7 +461,18 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
     bool frBR = false, frPara = false;
     if (SameAsPrev) {
         Do_BR(ItemNo, false, frBR);
-        Do_PageBreak(ItemNo, false);
+        // The item's own page break goes with its line start. Not through Do_PageBreak: behind a
+        // list marker that would clear the marker's break, the break of the paragraph the item
+        // joins, and leave the item's own to be dropped unrecorded by SetSameAsPrev.
+        if (item->PageBreakBefore()) {
+            if (TRVUndoList* list = GetUndoList()) {
+                auto r = std::make_unique<TRVUndoPageBreakInfo>();
+                r->ItemNo = ItemNo;
+                r->WasPageBreak = true;
+                Append(list, std::move(r), GetUndoEditor());
+            }
+            item->SetPageBreakBefore(false);
+        }
     }
     Integer e = -1;
     if (ItemNo + 1 < ItemCount() && !GetItem(ItemNo + 1)->CanBeBorderStart()) e = GetParaEndItemNo(ItemNo + 1);
@@ -501,10 +512,10 @@ void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
     FullReformat = WidthMoveNeedsFullReformat(a, b, DocumentWidth);
 }
 
-void TRVEditRVData::Do_PageBreak(Integer ItemNo, bool PageBreak) {
+void TRVEditRVData::Do_PageBreak(Integer ItemNo, bool PageBreak, bool Exact) {
     if (ItemNo < 0 || ItemNo >= ItemCount()) RaiseUndoError();
     // A list paragraph's page break sits on its marker.
-    if (ItemNo > 0 && GetItem(ItemNo - 1)->StyleNo == rvsListMarker) --ItemNo;
+    if (!Exact && ItemNo > 0 && GetItem(ItemNo - 1)->StyleNo == rvsListMarker) --ItemNo;
     TCustomRVItemInfo* item = GetItem(ItemNo);
     if (PageBreak == (item->SameAsPrev() || item->PageBreakBefore())) return;
     if (TRVUndoList* list = GetUndoList()) {

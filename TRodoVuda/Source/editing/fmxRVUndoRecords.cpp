@@ -196,7 +196,7 @@ void TRVUndoBRInfo::Undo(TCustomRVFormattedData* RVData) {
 
 void TRVUndoPageBreakInfo::Undo(TCustomRVFormattedData* RVData) {
     // ItemNo is the target itself (the marker when the break sits on one).
-    if (TRVEditRVData* d = EditData(RVData)) d->Do_PageBreak(ItemNo, WasPageBreak);
+    if (TRVEditRVData* d = EditData(RVData)) d->Do_PageBreak(ItemNo, WasPageBreak, true);
 }
 
 void TRVUndoClearTextFlowInfo::Undo(TCustomRVFormattedData* RVData) {

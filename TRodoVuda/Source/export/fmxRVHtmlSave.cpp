@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "document/fmxRVBack.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/SysUtils.h"
@@ -157,4 +159,355 @@ TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encodi
         i += n - 1;
     }
     return r;
+}
+
+// ---------------------------------------------------------------- escaping
+
+namespace {
+
+void ReplaceAll(TRVAnsiString& S, std::string_view From, std::string_view To) {
+    if (From.empty()) return;
+    TRVAnsiString r;
+    r.reserve(S.size());
+    size_t pos = 0;
+    for (;;) {
+        size_t p = S.find(From, pos);
+        if (p == TRVAnsiString::npos) break;
+        r.append(S, pos, p - pos);
+        r += To;
+        pos = p + From.size();
+    }
+    r.append(S, pos, TRVAnsiString::npos);
+    S.swap(r);
+}
+
+void ReplaceAllW(String& S, std::u16string_view From, std::u16string_view To) {
+    String r;
+    r.reserve(S.size());
+    size_t pos = 0;
+    for (;;) {
+        size_t p = S.find(From, pos);
+        if (p == String::npos) break;
+        r.append(S, pos, p - pos);
+        r += To;
+        pos = p + From.size();
+    }
+    r.append(S, pos, String::npos);
+    S.swap(r);
+}
+
+// The entry of the Symbol font's byte Code (32..254) in the entity table: a name or numeric
+// reference (written as "&" + entry + ";"), one character (written as itself), or empty.
+const char* SymbolEntity(unsigned Code) {
+    static const char* const kCapitals[26] = {"Alpha", "Beta", "Chi", "Delta", "Epsilon", "Phi", "Gamma", "Eta",
+        "Iota", "thetasym", "Kappa", "Lambda", "Mu", "Nu", "Omicron", "Pi", "Theta", "Rho", "Sigma", "Tau",
+        "Upsilon", "sigmaf", "Omega", "Xi", "Psi", "Zeta"};
+    static const char* const kSmall[26] = {"alpha", "beta", "chi", "delta", "epsilon", "#981", "gamma", "eta",
+        "iota", "phi", "kappa", "lambda", "mu", "nu", "omicron", "pi", "theta", "rho", "sigma", "tau", "upsilon",
+        "#982", "omega", "xi", "psi", "zeta"};
+    static const char* const kHigh[79] = {"upsih", "prime", "le", "frasl", "infin", "fnof", "clubs", "diams",
+        "hearts", "spades", "harr", "larr", "uarr", "rarr", "darr", "deg", "plusmn", "Prime", "ge", "times", "prop",
+        "part", "#9679", "divide", "ne", "equiv", "asymp", "hellip", "#9168", "#9135", "crarr", "alefsym", "image",
+        "real", "weierp", "otimes", "oplus", "empty", "cap", "cup", "sup", "supe", "nsub", "sub", "sube", "isin",
+        "notin", "ang", "nabla", "reg", "copy", "trade", "prod", "radic", "sdot", "not", "and", "or", "hArr", "lArr",
+        "uArr", "rArr", "dArr", "loz", "lang", "reg", "copy", "trade", "sum", "#9115", "#9116", "#9117", "#9121",
+        "#9122", "#9123", "#9127", "#9128", "#9129", "#9130"};
+    static const char* const kTop[14] = {"rang", "int", "#8992", "#9134", "#8993", "#9118", "#9119", "#9120",
+        "#9124", "#9125", "#9126", "#9131", "#9132", "#9133"};
+    static char single[128][2];
+    static const bool init = [] {
+        for (unsigned i = 0; i < 128; ++i) single[i][0] = static_cast<char>(i), single[i][1] = 0;
+        return true;
+    }();
+    (void)init;
+    switch (Code) {
+        case 34: return "forall";
+        case 36: return "exist";
+        case 38: return "amp";
+        case 39: return "#8717";
+        case 60: return "lt";
+        case 62: return "gt";
+        case 64: return "cong";
+        case 92: return "there4";
+        case 94: return "perp";
+        case 96: return "-";
+        default: break;
+    }
+    if (Code >= 65 && Code <= 90) return kCapitals[Code - 65];
+    if (Code >= 97 && Code <= 122) return kSmall[Code - 97];
+    if (Code >= 32 && Code <= 126) return single[Code];
+    if (Code >= 161 && Code <= 239) return kHigh[Code - 161];
+    if (Code >= 241 && Code <= 254) return kTop[Code - 241];
+    return "";
+}
+
+void AppendUTF8(TRVAnsiString& Out, const TRVUnicodeString& S, size_t From, size_t Count) {
+    if (Count != 0) Out += rtl::ToUTF8(S.substr(From, Count));
+}
+
+}  // namespace
+
+TRVAnsiString RVEscapeHTMLStr(const TRVAnsiString& S, bool Raw, bool FinalBlankAsNbsp, bool SpecialSpaces) {
+    if (Raw) return S;
+    TRVAnsiString r = S;
+    ReplaceAll(r, "&", "&amp;");
+    ReplaceAll(r, ">", "&gt;");
+    ReplaceAll(r, "<", "&lt;");
+    if (SpecialSpaces) {
+        ReplaceAll(r, "  ", "&nbsp; ");
+        if (FinalBlankAsNbsp && !r.empty() && r.back() == ' ') {
+            r.pop_back();
+            r += "&nbsp;";
+        }
+    }
+    return RVReplaceControlCharsA(r);
+}
+
+String RVEscapeHTMLStrW(const String& S) {
+    String r = S;
+    ReplaceAllW(r, u"&", u"&amp;");
+    ReplaceAllW(r, u">", u"&gt;");
+    ReplaceAllW(r, u"<", u"&lt;");
+    ReplaceAllW(r, u"  ", u"&nbsp; ");
+    ReplaceAllW(r, u"\"", u"&quot;");
+    ReplaceAllW(r, u"'", u"&apos;");
+    return RVReplaceControlCharsW(r);
+}
+
+TRVAnsiString RVGetHTMLCharsetName(TRVFontCharset Charset) {
+    switch (Charset) {
+        case 0: return "Windows-1252";
+        case 128: return "shift_jis";
+        case 129: return "EUC-KR";
+        case 130: return "CP1361";
+        case 134: return "gb2312";
+        case 136: return "big5";
+        case 161: return "Windows-1253";
+        case 162: return "Windows-1254";
+        case 163: return "Windows-1258";
+        case 177: return "Windows-1255";
+        case 178: return "Windows-1256";
+        case 186: return "Windows-1257";
+        case 204: return "Windows-1251";
+        case 222: return "Windows-874";
+        case 238: return "Windows-1250";
+        case 255: return "ascii";
+        default: return {};
+    }
+}
+
+String RVGetHTMLColorW(TRVColor Color, bool Quoted) {
+    const TRVAnsiString s = RVGetHTMLColor(Color, Quoted);  // ASCII
+    return String(s.begin(), s.end());
+}
+
+Integer RVGetHTMLFontSize(float PointSize) {
+    const Integer s = RVRoundToInteger(PointSize);
+    if (s <= 8) return 1;
+    if (s <= 10) return 2;
+    if (s <= 12) return 3;
+    if (s <= 14) return 4;
+    if (s <= 18) return 5;
+    if (s <= 24) return 6;
+    return 7;
+}
+
+TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, bool HTMLCode, bool NextItemFromSpace, bool IsFromNewLine,
+    bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding, const String& FontName) {
+    const bool utf8 = Encoding == rvhtmleUTF8;
+    Integer symbolIndex = -1;
+    if (RVIsSymbolFont(FontName, symbolIndex)) {
+        if (utf8)
+            return RVEscapeHTMLStr(rtl::ToUTF8(RVSymbolPUAToUnicode(s, symbolIndex)), false, NextItemFromSpace,
+                SpecialSpaces);
+        const TRVAnsiString bytes = RVUnicodeToAnsiKeepSymbols(s, false);
+        TRVAnsiString r;
+        bool prevPlainBlank = false;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const unsigned code = static_cast<unsigned char>(bytes[i]);
+            if (code == 32 && SpecialSpaces) {
+                if (i == 0 || prevPlainBlank) {
+                    r += "&nbsp;";
+                    prevPlainBlank = false;
+                } else {
+                    r += ' ';
+                    prevPlainBlank = true;
+                }
+                continue;
+            }
+            prevPlainBlank = false;
+            if (code < 32 || code == 255) {
+                r += '?';
+                continue;
+            }
+            if (symbolIndex == 0) {
+                const char* e = SymbolEntity(code);
+                const size_t n = std::strlen(e);
+                if (n == 0)
+                    r += '?';
+                else if (n == 1)
+                    r += e;
+                else
+                    r += "&" + TRVAnsiString(e) + ";";
+            } else {
+                const Cardinal u = RVSymbolCharToUnicode(static_cast<Integer>(code), symbolIndex);
+                // The characters that would end text or open markup stay entities.
+                if (u == '&') r += "&amp;";
+                else if (u == '<') r += "&lt;";
+                else if (u == '>') r += "&gt;";
+                else if (u > 127) r += "&#" + std::to_string(u) + ";";
+                else r += static_cast<char>(u);
+            }
+        }
+        if (SpecialSpaces && NextItemFromSpace && prevPlainBlank) {
+            r.pop_back();
+            r += "&nbsp;";
+        }
+        return r;
+    }
+
+    if (HTMLCode && utf8) return rtl::ToUTF8(s);
+    if (IsLineEnd) NextItemFromSpace = true;
+    TRVAnsiString r;
+    r.reserve(s.size());
+    bool prevBlank = IsFromNewLine;
+    size_t runStart = 0;  // start of characters copied as they are (UTF-8 output)
+    auto flush = [&](size_t end) {
+        if (utf8) AppendUTF8(r, s, runStart, end - runStart);
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        const char* entity = nullptr;
+        bool blank = false;
+        if (c == u' ') {
+            if (HTMLCode) {
+                // Raw code (8-bit output): copied.
+            } else if (!SpecialSpaces || (!prevBlank && (!NextItemFromSpace || i + 1 != s.size()))) {
+                blank = true;
+            } else {
+                entity = "&nbsp;";
+            }
+        } else if (!HTMLCode) {
+            switch (c) {
+                case u'"': if (EncodeQuotes) entity = "&quot;"; break;
+                case u'\'': if (EncodeQuotes) entity = "&apos;"; break;
+                case u'&': entity = "&amp;"; break;
+                case u'<': entity = "&lt;"; break;
+                case u'>': entity = "&gt;"; break;
+                case 0xA0: entity = "&nbsp;"; break;
+                default: break;
+            }
+        }
+        if (utf8) {
+            if (entity) {
+                flush(i);
+                r += entity;
+                runStart = i + 1;
+            }
+        } else if (entity) {
+            r += entity;
+        } else if (c < 0x20) {
+            r += '?';
+        } else if (c < 0x80) {
+            r += static_cast<char>(c);
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            const uint32_t cp = 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) +
+                                (static_cast<uint32_t>(s[i + 1]) - 0xDC00u);
+            r += "&#" + std::to_string(cp) + ";";
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            // A lone surrogate is dropped.
+        } else {
+            r += "&#" + std::to_string(unsigned(c)) + ";";
+        }
+        prevBlank = blank;
+    }
+    flush(s.size());
+    return r;
+}
+
+// ---------------------------------------------------------------- backgrounds
+
+namespace {
+
+TRVAnsiString Ascii(const String& S) { return TRVAnsiString(S.begin(), S.end()); }
+
+TRVAnsiString Property(const char* Name, const TRVAnsiString& Value, bool ValueOnly) {
+    if (Value.empty() || ValueOnly) return Value;
+    return TRVAnsiString(Name) + Value + ";";
+}
+
+// A signed offset: a percentage or a CSS length.
+TRVAnsiString OffsetValue(TRVDualSignedLength Value, TRVDualSignedLengthKind Kind, const TRVStyle* RVStyle) {
+    if (Kind == rvdslkPercent) return Ascii(TRVBackgroundProperties::GetPercentStr_DSL(Value));
+    return RVStyle ? RVStyle->GetCSSSize(Value) : std::to_string(Value) + "px";
+}
+
+// A size: a percentage for 0 or less, else a CSS length.
+TRVAnsiString SizeValue(TRVDualLength Value, const TRVStyle* RVStyle) {
+    if (Value <= 0) return Ascii(TRVBackgroundProperties::GetPercentStr_DL(Value));
+    return RVStyle ? RVStyle->GetCSSSize(Value) : std::to_string(Value) + "px";
+}
+
+TRVAnsiString Position(const char* Default, const char* Center, const char* Far, Integer Alignment,
+    TRVDualSignedLength Offset, TRVDualSignedLengthKind Kind, const TRVStyle* RVStyle, bool WriteDefault) {
+    TRVAnsiString v;
+    if (Alignment == 1) v = Center;
+    else if (Alignment == 2) v = Far;
+    else if (WriteDefault) v = Default;
+    if (Alignment != 1 && Offset != 0) {
+        if (!v.empty()) v += ' ';
+        v += OffsetValue(Offset, Kind, RVStyle);
+    }
+    return v;
+}
+
+}  // namespace
+
+TRVAnsiString RVGetCSSBackgroundPositionX(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
+    bool WriteDefault) {
+    return Property("background-position-x: ",
+        Position("left", "center", "right", B->HorizontalAlignment(), B->HorizontalOffset(), B->HorizontalOffsetKind(),
+            RVStyle, WriteDefault),
+        ValueOnly);
+}
+
+TRVAnsiString RVGetCSSBackgroundPositionY(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
+    bool WriteDefault) {
+    return Property("background-position-y: ",
+        Position("top", "center", "bottom", B->VerticalAlignment(), B->VerticalOffset(), B->VerticalOffsetKind(),
+            RVStyle, WriteDefault),
+        ValueOnly);
+}
+
+TRVAnsiString RVGetCSSBackgroundRepeat(const TRVBackgroundProperties* B, bool ValueOnly, bool WriteDefault) {
+    TRVAnsiString v;
+    const TRVBackgroundRepeat h = B->HorizontalRepeat(), vr = B->VerticalRepeat();
+    if (h == rvbrpRepeat) {
+        if (vr == rvbrpRepeat) v = WriteDefault ? "repeat" : "";
+        else if (vr == rvbrpNoRepeat) v = "repeat-x";
+        else v = "repeat space";
+    } else if (h == rvbrpNoRepeat) {
+        if (vr == rvbrpRepeat) v = "repeat-y";
+        else if (vr == rvbrpNoRepeat) v = "no-repeat";
+        else v = "no-repeat space";
+    }
+    return Property("background-repeat: ", v, ValueOnly);
+}
+
+TRVAnsiString RVGetCSSBackgroundSize(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
+    bool WriteDefault) {
+    TRVAnsiString v;
+    const TRVBackgroundSize h = B->HorizontalSizeKind(), vk = B->VerticalSizeKind();
+    if (h == rvbszAuto && vk == rvbszAuto) {
+        if (WriteDefault) v = "auto";
+    } else if (h == rvbszContain) {
+        v = "contain";
+    } else if (h == rvbszCover) {
+        v = "cover";
+    } else {
+        v = h == rvbszAuto ? TRVAnsiString("auto") : SizeValue(B->ImageWidth(), RVStyle);
+        if (vk == rvbszValue) v += " " + SizeValue(B->ImageHeight(), RVStyle);
+    }
+    return Property("background-size: ", v, ValueOnly);
 }

@@ -35,3 +35,43 @@ String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName);
 // Text as HTML text: the five specials ("&", "<", ">", '"') as entities; then UTF-8, or for
 // 8-bit output character references for everything above 127 (a surrogate pair as one).
 TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& Text, TRVHTMLEncoding Encoding);
+
+// ---- text and attribute escaping
+
+// 8-bit text for HTML: unchanged when Raw; otherwise "&", ">", "<" as entities, with
+// SpecialSpaces each pair of blanks as "&nbsp; " and then, with FinalBlankAsNbsp, a final blank
+// as "&nbsp;"; last, control characters become "?".
+TRVAnsiString RVEscapeHTMLStr(const TRVAnsiString& S, bool Raw, bool FinalBlankAsNbsp, bool SpecialSpaces);
+// Text for an attribute value: "&", ">", "<", a pair of blanks ("&nbsp; "), the double quote and
+// the apostrophe as entities, then control characters (TAB kept) as "?".
+String RVEscapeHTMLStrW(const String& S);
+// The charset name of a font charset ("Windows-1252", "shift_jis", ...); empty when unknown.
+TRVAnsiString RVGetHTMLCharsetName(TRVFontCharset Charset);
+// RVGetHTMLColor as Unicode text.
+String RVGetHTMLColorW(TRVColor Color, bool Quoted = false);
+// The size of a font element (1..7) for a size in points.
+Integer RVGetHTMLFontSize(float PointSize);
+
+// One text run as HTML text. HTMLCode: the run is raw HTML (not escaped; ignored for symbol
+// fonts). NextItemFromSpace: what follows on the line starts with a blank; IsFromNewLine: the
+// run starts a line; IsLineEnd: it ends one. SpecialSpaces keeps runs of blanks visible
+// ("&nbsp;" alternating with plain blanks); EncodeQuotes writes quotes as entities. UTF-8
+// output, or 8-bit output with character references for everything beyond ASCII. Text in a
+// symbol font is written as the characters it shows.
+TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& Text, bool HTMLCode, bool NextItemFromSpace,
+    bool IsFromNewLine, bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding,
+    const String& FontName);
+
+// ---- backgrounds
+
+class TRVBackgroundProperties;
+// The CSS of a background's position, repetition and size: the bare value with ValueOnly, else
+// "background-position-x: " (-y, repeat, size) + value + ";"; empty for an empty value. Default
+// values are written only with WriteDefault.
+TRVAnsiString RVGetCSSBackgroundPositionX(const TRVBackgroundProperties* Background, const TRVStyle* RVStyle,
+    bool ValueOnly, bool WriteDefault);
+TRVAnsiString RVGetCSSBackgroundPositionY(const TRVBackgroundProperties* Background, const TRVStyle* RVStyle,
+    bool ValueOnly, bool WriteDefault);
+TRVAnsiString RVGetCSSBackgroundRepeat(const TRVBackgroundProperties* Background, bool ValueOnly, bool WriteDefault);
+TRVAnsiString RVGetCSSBackgroundSize(const TRVBackgroundProperties* Background, const TRVStyle* RVStyle,
+    bool ValueOnly, bool WriteDefault);

@@ -25,12 +25,6 @@ bool IsBlankText(const TRVUnicodeString& S) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- HTML
-
-TRVAnsiString TRVHTMLSavingData::GetIntAttrVal(Integer Value) const {
-    return HTMLVersion == rvhtmlvXHTML ? "\"" + Dec(Value) + "\"" : Dec(Value);
-}
-
 // ---------------------------------------------------------------- Markdown
 
 TRVMarkdownSavingData::TRVMarkdownSavingData(const TRVMarkdownProperties* Properties) {

@@ -16,52 +16,131 @@
 #include "foundation/fmxRVTypes.h"
 #include "fmx/Font.h"
 #include "rtl/Classes.h"
+#include "style/fmxRVStyle.h"
 
 class TRVStyle;
 class TRVHTMLListCSSList;
+namespace fmx { class TCustomImageList; }
 
 // ---------------------------------------------------------------- HTML
 
-enum TRVHTMLSaveImageOption : Byte {
-    rvhtmlsioInlineImages, rvhtmlsioUseItemImageFileNames, rvhtmlsioImageSizes, rvhtmlsioImageSizeAttributes,
-    rvhtmlsioOverrideImages, rvhtmlsioSuppressLinkUnderline
-};
-using TRVHTMLSaveImageOptions = rtl::TSet<TRVHTMLSaveImageOption, 8>;
+class TCustomRVData;
+class TRVSharedImageSaveInfoList;
 
-
-// How list markers go to HTML: carried by the list elements, or written as text (spans).
-enum TRVHTMLListMarkerSavingType : Byte { rvhtmlmstNormal, rvhtmlmstAsText };
-
+// The state of one HTML save (methods in export/fmxRVHtmlSavingData.cpp): the settings, taken
+// from a TRVHTMLSaveProperties or from an option set, and what the writers, the items' own HTML
+// output and tables advance while they write (nesting level, indentation, open lists, images
+// written). Its methods produce attributes and font tags in the save's flavour (HTML 4.01 or
+// XHTML 1.0).
 class TRVHTMLSavingData : public rtl::TObject {
 public:
+    TRVHTMLSavingData();
+    ~TRVHTMLSavingData() override;
     String ClassName() const override { return u"TRVHTMLSavingData"; }
+
+    // Images written so far (image-list images and shared pictures are written once).
+    std::unique_ptr<TRVSharedImageSaveInfoList> SharedImages;
+    // The list CSS collected for the style sheet at the top level, so that list elements and
+    // markers can refer to its classes: the own list unless a caller lends another (may be
+    // null: no classes).
+    TRVHTMLListCSSList* ListBullets;
+    // One counter per open list element: how many items the innermost list has received.
+    std::vector<Integer> ListIndexes;
+    // The folder of the output file (with a final delimiter); picture files go relative to it.
     String Path;
     String ImagesPrefix;
-    TRVHTMLSaveImageOptions ImageOptions;
-    Integer ImgSaveNo = 0;
-    TRVColor CurrentFileColor = 0;
+    String CheckpointsPrefix;
+    String Title, Description, Author;
+    String ExtraStyles;
+    String ExternalCSSFileName;
+    // The charset to declare instead of the computed one.
+    String EncodingStr;
+    TRVHTMLEncoding Encoding = rvhtmleUTF8;
     TRVHTMLVersion HTMLVersion = rvhtmlvHTML;
     TRVHTMLSavingType HTMLSavingType = rvhtmlstNormal;
-    TRVHTMLEncoding Encoding = rvhtmleUTF8;
-    bool UseCSS = true;
-    // The indentation written before block elements of the current level.
-    TRVAnsiString Indent;
-    // Images of image lists saved so far (list, index) and their locations: each is saved once.
-    std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
-    // ---- list markers
+    TRVHTMLSaveImageOptions ImageOptions;
+    TRVCSSSavingType CSSSavingType = rvcssstStyleSheet;
+    TRVHTMLCSSSaveOptions CSSOptions;
     TRVHTMLListMarkerSavingType ListMarkerSavingType = rvhtmlmstNormal;
-    // The list CSS classes shared by the whole file (filled before the body; not owned).
-    TRVHTMLListCSSList* ListBullets = nullptr;
-    // One entry per open list element (pushed when opened, removed when closed).
-    std::vector<Integer> ListIndexes;
-    // Two blanks deeper or shallower.
-    void IncIndent() { Indent += "  "; }
-    void DecIndent() { Indent.resize(Indent.size() >= 2 ? Indent.size() - 2 : 0); }
-    // ---- end of list markers
-    // The integer as an attribute value: quoted in XHTML.
-    TRVAnsiString GetIntAttrVal(Integer Value) const;
+    bool Default0Style = false;
+    bool UseCheckpointNames = false;
+    bool SaveHeaderAndFooter = false;
+    TRVPixelLength LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
+    // The number of the last picture file name made (0 before the first).
+    Integer ImgSaveNo = 0;
+    // The colour behind the paragraph being written (its background, else the document's).
+    TRVColor CurrentFileColor = 0;
+    // The indentation written before block elements of the current nesting, and its step.
+    TRVAnsiString Indent;
+    TRVAnsiString IndentStep = " ";
+    TRVAnsiString CSSIndentStep = " ";
+    // 0 for the saved document, one more inside each note, header, footer or cell.
+    Integer Level = 0;
+
+    // Copies the settings (not PreferInlineImages).
+    void AssignProps(const TRVHTMLSaveProperties* Props);
+    // The settings from an option set; HTMLSavingType is not touched.
+    void AssignHTMLOptions(TRVSaveOptions AOptions);
+    // The options of the style sheet's CSS writer.
+    TRVSaveCSSOptions GetCSSOptions() const;
+    // Items describe themselves with CSS: the CSS flavour, or CSS forced on the simplified one.
+    bool UseCSS() const {
+        return HTMLSavingType == rvhtmlstNormal || CSSOptions.Contains(rvcsssoForceNonTextCSS);
+    }
+    // The strict DOCTYPE is declared: the CSS flavour with markers written as text.
+    bool IsStrict() const { return HTMLSavingType == rvhtmlstNormal && ListMarkerSavingType == rvhtmlmstAsText; }
+    // The charset to declare: EncodingStr when set; for 8-bit output the charset of text style
+    // 0; else "utf-8".
+    TRVAnsiString GetHTMLEncoding(const TRVStyle* ARVStyle) const;
     // " /" in XHTML, else empty.
     TRVAnsiString GetEndingSlash() const { return HTMLVersion == rvhtmlvXHTML ? " /" : ""; }
+    // XHTML: Attr="Attr"; HTML: Attr.
+    TRVAnsiString GetNoValueAttribute(const TRVAnsiString& Attr) const;
+    // The integer as an attribute value: quoted in XHTML.
+    TRVAnsiString GetIntAttrVal(Integer Value) const;
+    String GetIntAttrVal2(Integer Value) const;
+    // ' Name="Value"', empty for an empty value or one equal to DefValue.
+    static TRVAnsiString AddAttribute(const TRVAnsiString& Name, const TRVAnsiString& Value,
+        const TRVAnsiString& DefValue);
+    static TRVAnsiString AddIntAttribute(const TRVAnsiString& Name, Integer Value, Integer DefValue);
+    // " Name="#rrggbb"", empty for no colour.
+    static TRVAnsiString AddColorAttribute(const TRVAnsiString& Name, TRVColor Value);
+    static TRVAnsiString AddColorAttributeDef(const TRVAnsiString& Name, TRVColor Value, TRVColor DefValue);
+    // ' Name="Value"' with Value escaped and in the output encoding; empty when Value equals
+    // DefValue (an empty Value different from DefValue still gives the attribute).
+    TRVAnsiString AddStrAttribute(const TRVStyle* ARVStyle, const TRVAnsiString& Name, const String& Value,
+        const String& DefValue) const;
+    // Font tags of text style ts: absolute, or (Relative) only what differs from normalts.
+    // Unicode text; the writers convert it to the output encoding.
+    String OpenFontTag(const TCustomRVFontInfo* ts, const TCustomRVFontInfo* normalts, bool Relative) const;
+    String CloseFontTag(const TCustomRVFontInfo* ts, const TCustomRVFontInfo* normalts, bool Relative) const;
+    // The same, always relative, for a platform font and colour (the face only with UseFontName).
+    String OpenFontTag2(const fmx::TFont* fnt, TRVColor FntColor, const TCustomRVFontInfo* normalts,
+        bool UseFontName) const;
+    String CloseFontTag2(const fmx::TFont* fnt, TRVColor FntColor, const TCustomRVFontInfo* normalts,
+        bool UseFontName) const;
+    // The same for a list-marker font, without vertical position.
+    String OpenFontTag3(const TRVMarkerFont* fnt, const TCustomRVFontInfo* normalts, bool UseFontName) const;
+    String CloseFontTag3(const TRVMarkerFont* fnt, const TCustomRVFontInfo* normalts, bool UseFontName) const;
+    // Level one deeper (and one indentation step with AChangeIndent), and back.
+    void BeginSavingSubDoc(bool AChangeIndent);
+    void EndSavingSubDoc(bool AChangeIndent);
+    // Switches to inline CSS and answers the previous kind, which EndInlineStyles restores.
+    TRVCSSSavingType BeginInlineStyles();
+    void EndInlineStyles(TRVCSSSavingType OldValue) { CSSSavingType = OldValue; }
+    void IncIndent() { Indent += IndentStep; }
+    void DecIndent() { Indent.resize(Indent.size() >= IndentStep.size() ? Indent.size() - IndentStep.size() : 0); }
+    void IncLastListIndex() {
+        if (!ListIndexes.empty()) ++ListIndexes.back();
+    }
+    // The location of an image-list image or a picture, written once per save (see
+    // TRVSharedImageSaveInfoList::SaveSharedImage).
+    String SaveSharedImage(fmx::TCustomImageList* ImageList, Integer ImageIndex, TRVGraphicFM* Graphic,
+        TCustomRVData* RVData, Integer ItemNo, TRVColor BackgroundColor, Integer ImageListWidth,
+        Integer ImageListHeight);
+
+private:
+    std::unique_ptr<TRVHTMLListCSSList> FOwnListBullets;
 };
 
 // ---------------------------------------------------------------- notes

@@ -748,6 +748,14 @@ public:
     bool SaveHTML(const String& FileName, const String& Title, const String& ImagesPrefix, TRVSaveOptions Options);
     bool SaveHTMLToStream(rtl::TStream* Stream, const String& Path, const String& Title, const String& ImagesPrefix,
         TRVSaveOptions Options);
+    // With the settings of HTMLSaveProperties, the document parameters' title, comments and
+    // author, and the margins: the writer with CSS or the simplified one, as the settings say.
+    bool SaveHTML(const String& FileName, TRVHTMLSavingPart Part);
+    bool SaveHTMLToStream(rtl::TStream* Stream, const String& Path, TRVHTMLSavingPart Part);
+    // The HTML export settings of the root properties, created on first read; writing null
+    // frees them, an object is assigned into them.
+    TRVHTMLSaveProperties* HTMLSaveProperties();
+    void SetHTMLSaveProperties(const TRVHTMLSaveProperties* Value);
     bool LoadHTML(const String& FileName, TRVCodePage CodePage);
     bool LoadHTMLFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
     // The root document's Markdown writer with the MarkdownProperties; the file is replaced only
@@ -945,6 +953,8 @@ public:
 protected:
     // The constructor of a descendant with its own root document class.
     explicit TCustomRodoVuda(TRodoVudaRVDataClass DataClass);
+    // The saving record of the property-based HTML saves.
+    bool PrepareHTMLSavingFromProperties(TRVHTMLSavingData& SD, const String& Path);
     // The root document's header or footer of the kind, as a document.
     TCustomRVData* GetHF(TRVFullHeaderFooterType Kind) const;
     // Handlers of the posted messages: 1039 deferred events, 1040 start of dragging, 1045

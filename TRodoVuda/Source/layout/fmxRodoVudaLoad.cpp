@@ -160,32 +160,128 @@ bool TCustomRodoVuda::SaveDocX(const String& FileName, bool SelectionOnly) {
 
 // ---------------------------------------------------------------- HTML
 
-// The document container has no HTML writer in this engine: the saves answer false.
+namespace {
+
+// The saving record of the option-based saves: the options, the names and the margins.
+void PrepareHTMLSavingData(TRVHTMLSavingData& SD, const TCustomRodoVuda* V, const String& Path, const String& Title,
+    const String& ImagesPrefix, const String& ExtraStyles, const String& ExternalCSS, const String& CPPrefix,
+    TRVSaveOptions Options, TRVHTMLSavingType SavingType) {
+    SD.ImagesPrefix = ImagesPrefix;
+    SD.CheckpointsPrefix = CPPrefix;
+    SD.AssignHTMLOptions(Options);
+    SD.ImgSaveNo = 0;
+    SD.Path = Path;
+    SD.Title = Title;
+    SD.ExtraStyles = ExtraStyles;
+    SD.ExternalCSSFileName = ExternalCSS;
+    SD.LeftMargin = V->LeftMargin();
+    SD.RightMargin = V->RightMargin();
+    SD.TopMargin = V->TopMargin();
+    SD.BottomMargin = V->BottomMargin();
+    SD.HTMLSavingType = SavingType;
+}
+
+// The checkpoint prefix of the simplified option-based saves.
+const char16_t* const kSimplifiedCheckpointPrefix = u"RodoVudaCheckpoint";
+
+}  // namespace
+
 bool TCustomRodoVuda::SaveHTMLEx(const String& FileName, const String& Title, const String& ImagesPrefix,
     const String& ExtraStyles, const String& ExternalCSS, const String& CPPrefix, TRVSaveOptions Options) {
-    (void)FileName; (void)Title; (void)ImagesPrefix; (void)ExtraStyles; (void)ExternalCSS; (void)CPPrefix;
-    (void)Options;
-    return false;
+    try {
+        TRVHTMLSavingData sd;
+        PrepareHTMLSavingData(sd, this, RVExtractFilePath(FileName), Title, ImagesPrefix, ExtraStyles, ExternalCSS,
+            CPPrefix, Options, rvhtmlstNormal);
+        return RVData->SaveHTMLEx(FileName, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
+            BackgroundProperties());
+    } catch (...) {
+        return false;
+    }
 }
 
 bool TCustomRodoVuda::SaveHTMLToStreamEx(rtl::TStream* Stream, const String& Path, const String& Title,
     const String& ImagesPrefix, const String& ExtraStyles, const String& ExternalCSS, const String& CPPrefix,
     TRVSaveOptions Options) {
-    (void)Stream; (void)Path; (void)Title; (void)ImagesPrefix; (void)ExtraStyles; (void)ExternalCSS; (void)CPPrefix;
-    (void)Options;
-    return false;
+    try {
+        TRVHTMLSavingData sd;
+        PrepareHTMLSavingData(sd, this, Path, Title, ImagesPrefix, ExtraStyles, ExternalCSS, CPPrefix, Options,
+            rvhtmlstNormal);
+        return RVData->SaveHTMLToStreamEx(Stream, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
+            BackgroundProperties());
+    } catch (...) {
+        return false;
+    }
 }
 
 bool TCustomRodoVuda::SaveHTML(const String& FileName, const String& Title, const String& ImagesPrefix,
     TRVSaveOptions Options) {
-    (void)FileName; (void)Title; (void)ImagesPrefix; (void)Options;
-    return false;
+    try {
+        TRVHTMLSavingData sd;
+        PrepareHTMLSavingData(sd, this, RVExtractFilePath(FileName), Title, ImagesPrefix, {}, {},
+            kSimplifiedCheckpointPrefix, Options, rvhtmlstSimplified);
+        return RVData->SaveHTML(FileName, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
+            BackgroundProperties());
+    } catch (...) {
+        return false;
+    }
 }
 
 bool TCustomRodoVuda::SaveHTMLToStream(rtl::TStream* Stream, const String& Path, const String& Title,
     const String& ImagesPrefix, TRVSaveOptions Options) {
-    (void)Stream; (void)Path; (void)Title; (void)ImagesPrefix; (void)Options;
-    return false;
+    try {
+        TRVHTMLSavingData sd;
+        PrepareHTMLSavingData(sd, this, Path, Title, ImagesPrefix, {}, {}, kSimplifiedCheckpointPrefix, Options,
+            rvhtmlstSimplified);
+        return RVData->SaveHTMLToStream(Stream, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
+            BackgroundProperties());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCustomRodoVuda::PrepareHTMLSavingFromProperties(TRVHTMLSavingData& SD, const String& Path) {
+    SD.AssignProps(HTMLSaveProperties());
+    if (TRVDocParameters* params = DocParameters()) {
+        SD.Title = params->Title;
+        SD.Description = params->Comments;
+        SD.Author = params->Author;
+    }
+    SD.LeftMargin = LeftMargin();
+    SD.RightMargin = RightMargin();
+    SD.TopMargin = TopMargin();
+    SD.BottomMargin = BottomMargin();
+    SD.Path = Path;
+    return true;
+}
+
+bool TCustomRodoVuda::SaveHTML(const String& FileName, TRVHTMLSavingPart Part) {
+    try {
+        TRVHTMLSavingData sd;
+        PrepareHTMLSavingFromProperties(sd, RVExtractFilePath(FileName));
+        if (sd.HTMLSavingType == rvhtmlstNormal)
+            return RVData->SaveHTMLEx(FileName, GetEffectiveColor(), Part, &sd, BackgroundProperties());
+        return RVData->SaveHTML(FileName, GetEffectiveColor(), Part, &sd, BackgroundProperties());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCustomRodoVuda::SaveHTMLToStream(rtl::TStream* Stream, const String& Path, TRVHTMLSavingPart Part) {
+    try {
+        TRVHTMLSavingData sd;
+        PrepareHTMLSavingFromProperties(sd, Path);
+        if (sd.HTMLSavingType == rvhtmlstNormal)
+            return RVData->SaveHTMLToStreamEx(Stream, GetEffectiveColor(), Part, &sd, BackgroundProperties());
+        return RVData->SaveHTMLToStream(Stream, GetEffectiveColor(), Part, &sd, BackgroundProperties());
+    } catch (...) {
+        return false;
+    }
+}
+
+TRVHTMLSaveProperties* TCustomRodoVuda::HTMLSaveProperties() { return RootProperties()->HTMLSaveProperties(); }
+
+void TCustomRodoVuda::SetHTMLSaveProperties(const TRVHTMLSaveProperties* Value) {
+    RootProperties()->SetHTMLSaveProperties(Value);
 }
 
 bool TCustomRodoVuda::LoadHTML(const String& FileName, TRVCodePage CodePage) {
