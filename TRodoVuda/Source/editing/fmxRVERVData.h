@@ -594,7 +594,8 @@ public:
     // and redo lists and the modified flag alone. Backspace answers false when refused.
     void OnDeletePress_(bool Ctrl, bool MovedFromLineEnd);
     bool OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNextLine, Integer ForceDeleteCount);
-    // How many characters Backspace removes before index K (1-based) of s.
+    // How many characters Backspace removes that end at index K (1-based) of s; 0 when K lies
+    // outside s.
     Integer OnBackSpacePress_GetDeleteCount(const TRVUnicodeString& s, Integer K, bool Ctrl, bool MultiDelete,
         Integer ForceDeleteCount);
     // How many characters Ctrl+Delete removes from index Index (1-based) of s on: the rest of
@@ -604,8 +605,9 @@ public:
     // the current paragraph style is applied to the caret's paragraph.
     void OnBackSpacePress_PlaceCaret(Integer ItemNo, Integer Offs, bool ApplyPara);
     // Backspace at the very start of the document: removes the page break before the current
-    // paragraph as one step. The editor control may answer it itself (it refuses while a cell
-    // editor is open).
+    // paragraph as one rvutRemovePageBreak step (nothing when there is none). Virtual, so that
+    // the editor control's data can hand it to the control (which refuses while a cell editor
+    // is open).
     virtual void EditorRemoveCurrentPageBreak();
     // The deletions of the two keys, sharing the paragraph range of the caret line.
     struct TRVKeyDeletion;
