@@ -706,6 +706,14 @@ public:
     // for and the minimum document width really moved); callers that renumber after a partial
     // reformat only pass the answer on to Reformat_.
     bool ReformatWouldBeFull(bool FullFormat);
+    // UpdateAfterMarkersOrSeq for an edit that added ItemsAdded items (negative: removed) before
+    // FirstItemNo: its undoable reformat record covers the range in the item numbers of before
+    // the edit too, so that redoing the edit lays it out as well.
+    void UpdateAfterMarkersOrSeq_(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
+        TRVIntegerList* ListNos, TRVStringList* SeqNames, Integer ItemsAdded);
+    // The index in the marker list of the last registered marker at or before item ItemNo (this
+    // document's items only); -1 when none.
+    Integer LastMarkerIndexUpTo(Integer ItemNo);
     // ---- end of lists and numbering after edits
 
     // ---- editor mouse, item resizing and drag-and-drop caret (fmxRVERVDataMouse.cpp)
