@@ -135,6 +135,7 @@ bool TRVEditRVData::GetResizeHandleAt(TRVCoord X, TRVCoord Y, bool ExtraRadius, 
 
 void TRVEditRVData::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y) {
     if (Button == fmx::mbLeft || Button == fmx::mbRight) ResetUpDownMovingX();
+    UpdateResizer();
     if (FResizer) {
         TRVCoord x = X, y = Y;
         ClientToDoc(*this, x, y);
@@ -148,6 +149,7 @@ void TRVEditRVData::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, 
 }
 
 void TRVEditRVData::MouseMove(fmx::TShiftState Shift, TRVCoord X, TRVCoord Y) {
+    UpdateResizer();
     if (FResizer && FResizer->Dragging()) {
         DoXorDrawing(nullptr);
         TRVCoord x = X, y = Y;
@@ -222,8 +224,9 @@ TCursor TRVEditRVData::GetNormalCursor() {
 }
 
 void TRVEditRVData::AdjustMouseUpSelection() {
-    // Only a click: the selection is empty.
-    if (FSelStartNo != FSelEndNo || FSelStartOffs != FSelEndOffs) return;
+    // Only a click: the selection is empty (the end of a draw item and the start of the next
+    // one on its line are one place).
+    if (SelectionExists(false, false)) return;
     const Integer d = FClickedDrawItemNo;
     if (d < 0 || d != LastDIMovedAbove || !ValidDrawItem(*this, d)) return;
     const Integer itemNo = DrawItems->Get(d)->ItemNo;
@@ -311,6 +314,8 @@ void TRVEditRVData::DrawCaretAndResizer(TRVFMXCanvas* RVCanvas, Integer FirstDra
     (void)StrictTop, (void)StrictBottom;
     TRVStyle* style = GetRVStyle();
     if (PrintMode || !style || !RVCanvas) return;
+    // A layout made since the resizer was (a nested pass) leaves it pointing at a gone draw item.
+    UpdateResizer();
     const bool focused = IsParentControlFocused();
     if (FResizer && FResizer->DrawItemNo() >= FirstDrawItemNo && FResizer->DrawItemNo() <= LastDrawItemNo &&
         (focused || style->InactiveSelColor() != 0)) {
