@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editing/fmxRVResize.h"
+#include "fmx/Bitmap.h"
 #include "layout/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 #include "support/RVTestLayoutDump.h"
@@ -286,6 +287,29 @@ TEST(ItemResizer, DrawsWithoutRegionsAndAtHigherResolution) {
     // Outside handles of 16 at 192 pixels per inch, pen 4 wide.
     EXPECT_EQ(gi.Log[0], "Rectangle -16,-16,0,0 pen=FF000000 w=4 insideframe brush=96FFFFFF");
     EXPECT_EQ(gi.Log[8], "PenXor off");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrokedRectangle, PaintsItsOutlineInside) {
+    TRVStrokedRectangle r;
+    EXPECT_FALSE(r.HitTest());
+    r.SetBounds(0, 0, 20, 10);
+    r.SetStrokeColor(0xFFFF0000);
+    fmx::TBitmap bmp(20, 10);
+    bmp.Clear(0xFFFFFFFF);
+    ASSERT_TRUE(bmp.Canvas()->BeginScene());
+    r.SetTempCanvas(bmp.Canvas());
+    r.Paint();
+    r.SetTempCanvas(nullptr);
+    bmp.Canvas()->EndScene();
+    // A solid outline on the edge pixels, nothing in the middle.
+    EXPECT_EQ(bmp.Pixel(0, 5), 0xFFFF0000u);
+    EXPECT_EQ(bmp.Pixel(19, 5), 0xFFFF0000u);
+    EXPECT_EQ(bmp.Pixel(10, 0), 0xFFFF0000u);
+    EXPECT_EQ(bmp.Pixel(10, 5), 0xFFFFFFFFu);
 }
 
 }  // namespace
