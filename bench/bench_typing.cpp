@@ -17,6 +17,7 @@
 
 #include "editing/fmxRVERVData.h"
 #include "fmx/Canvas.h"
+#include "fmx/TextLayout.h"
 #include "layout/fmxRodoVuda.h"
 #include "support/RVTestDocGen.h"
 
@@ -91,6 +92,7 @@ void BM_Typing(benchmark::State& state) {
     TRVEditRVData* d = doc.Editor->Data();
     const char16_t text[] = u"typing into the middle ";
     std::vector<double> times;
+    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
     for (auto _ : state) {
         state.PauseTiming();
         times.clear();
@@ -113,6 +115,14 @@ void BM_Typing(benchmark::State& state) {
     state.counters["median_us"] = times[times.size() / 2];
     state.counters["worst_us"] = times.back();
     state.counters["items"] = d->ItemCount();
+    // Per keystroke: texts found in the shaped-text cache and texts shaped afresh (a long
+    // document fills the cache to its bound, and every keystroke's new paragraph text then
+    // pushes entries out).
+    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    const double keys = 1000.0 * double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cached_runs"] = double(after.Count);
+    state.counters["hits_per_key"] = double(after.Hits - before.Hits) / keys;
+    state.counters["shaped_per_key"] = double(after.Misses - before.Misses) / keys;
 }
 BENCHMARK(BM_Typing)->Arg(3)->Arg(300)->Iterations(2)->Unit(benchmark::kMillisecond);
 
