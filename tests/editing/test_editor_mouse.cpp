@@ -336,6 +336,16 @@ TEST_F(EditorMouseTest, ItemResizeReportsTheOldSizeOfABorderedPicture) {
     EXPECT_EQ(Size(pic), "1x1");
 }
 
+TEST_F(EditorMouseTest, ResizedSizeIsStoredInStyleUnits) {
+    // In twips (15 a pixel): a border of 75 (5 px) on each side; 100 x 80 pixels with the
+    // borders are 1350 x 1050 without them.
+    Style->SetUnits(rvstuTwips);
+    TRVGraphicItemInfo* pic = BuildWithPicture(30, 45);
+    D()->ResizeItem(1, 100, 80);
+    EXPECT_EQ(Size(pic), "1350x1050");
+    EXPECT_EQ(RVTestNum(DrawItemOf(1)->Width) + "x" + RVTestNum(DrawItemOf(1)->Height), "100x80");
+}
+
 TEST_F(EditorMouseTest, CancelledDragLeavesTheSize) {
     TRVGraphicItemInfo* pic = BuildWithPicture();
     Select(1, 0, 1, 1);
