@@ -26,7 +26,9 @@ using editdatatest::Dump;
 // The style sheet's drawing interface also takes the pen's XOR switch (the resizer turns it off).
 class TMouseTestGI : public TRVTestGraphicInterface {
 public:
-    void SetPenXorMode(TRVFMXCanvas*, bool Value) override { Log.push_back(std::string("PenXor ") + (Value ? "on" : "off")); }
+    void SetPenXorMode(TRVFMXCanvas*, bool Value) override {
+        Log.push_back(std::string("PenXor ") + (Value ? "on" : "off"));
+    }
 };
 
 class TMouseData : public editdatatest::TLoggingEditData {
@@ -240,16 +242,16 @@ TEST_F(EditorMouseTest, ResizerFollowsFormatting) {
     BuildWithPicture();
     Select(1, 0, 1, 1);
     ASSERT_NE(D()->Resizer(), nullptr);
-    const TRVDrawLineInfo* before = D()->Resizer()->DrawItem();
     // A full format keeps the caret only as a position: the selection goes, and the resizer.
     Format();
     EXPECT_EQ(D()->Resizer(), nullptr);
     Select(1, 0, 1, 1);
     ASSERT_NE(D()->Resizer(), nullptr);
-    EXPECT_NE(D()->Resizer()->DrawItem(), nullptr);
-    (void)before;
+    EXPECT_EQ(D()->Resizer()->DrawItem(), DrawItemOf(1));
+    // A valid resizer stays as it is.
+    TRVItemResizer* r = D()->Resizer();
     D()->UpdateResizer();
-    EXPECT_NE(D()->Resizer(), nullptr);
+    EXPECT_EQ(D()->Resizer(), r);
     D()->DestroyResizer();
     EXPECT_EQ(D()->Resizer(), nullptr);
 }

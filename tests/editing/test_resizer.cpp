@@ -256,7 +256,9 @@ TEST(ItemResizer, PressOutsideTheHandlesStartsNothing) {
 
 class TXorLoggingGI : public TRVTestGraphicInterface {
 public:
-    void SetPenXorMode(TRVFMXCanvas*, bool Value) override { Log.push_back(std::string("PenXor ") + (Value ? "on" : "off")); }
+    void SetPenXorMode(TRVFMXCanvas*, bool Value) override {
+        Log.push_back(std::string("PenXor ") + (Value ? "on" : "off"));
+    }
 };
 
 TEST(ItemResizer, DrawsEightHandlesWithoutClipping) {

@@ -377,8 +377,10 @@ void TRVEditRVData::AdjustControlPlacement(Integer ItemNo) {
 
 bool TRVEditRVData::IsSticking(Integer FirstItemNo, bool NoSound) {
     bool sticking = TRodoVudaRVData::IsSticking(FirstItemNo, true);
-    if (!sticking)
-        if (IRVEditMouseControl* c = RootEditRVData()->MouseControl()) c->DoCheckStickingItems(this, FirstItemNo, sticking);
+    if (!sticking) {
+        if (IRVEditMouseControl* c = RootEditRVData()->MouseControl())
+            c->DoCheckStickingItems(this, FirstItemNo, sticking);
+    }
     if (sticking && !NoSound) Beep();
     return sticking;
 }

@@ -80,7 +80,10 @@ void TRVItemResizer::UpdateItem(TRVDrawLineInfo* ADrawItem, TCustomRVItemInfo* A
     FBorderWidth = ABorderWidth;
     FBorderHeight = ABorderHeight;
     FRotated = ARotated;
-    FObjectTop = ARVData ? ARVData->GetTransformedDItemObjectTop(ADrawItemNo) : (ADrawItem ? ADrawItem->GetObjectTop() : 0);
+    if (ARVData)
+        FObjectTop = ARVData->GetTransformedDItemObjectTop(ADrawItemNo);
+    else
+        FObjectTop = ADrawItem ? ADrawItem->GetObjectTop() : 0;
     FWidth = ADrawItem ? ADrawItem->GetObjectWidth() : 0;
     FHeight = ADrawItem ? ADrawItem->GetObjectHeight() : 0;
     FItemNo = ADrawItem ? ADrawItem->ItemNo : -1;
