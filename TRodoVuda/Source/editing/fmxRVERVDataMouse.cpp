@@ -111,7 +111,10 @@ void TRVEditRVData::DestroyResizer() { FResizer.reset(); }
 void TRVEditRVData::UpdateResizer() {
     if (!FResizer) return;
     const Integer no = FResizer->DrawItemNo();
-    if (!ValidDrawItem(*this, no) || DrawItems->Get(no) != FResizer->DrawItem()) CreateResizer();
+    if (ValidDrawItem(*this, no) && DrawItems->Get(no) == FResizer->DrawItem()) return;
+    // Never kept pointing at a gone draw item, also when no new one can be made now.
+    DestroyResizer();
+    CreateResizer();
 }
 
 // ---------------------------------------------------------------- mouse
