@@ -367,7 +367,8 @@ public:
     void InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString& SplitText, Integer StyleNo, bool AutoTag,
         bool CaretBefore);
     // Inserts at DestItemNo a copy of the list marker that begins the paragraph of ItemNo (its
-    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering): through
+    // DeleteProtect, Hidden and Reset cleared, so the copy continues the numbering, and without
+    // the page break and text-flow clearing of the marker's paragraph): through
     // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
     // paragraph has no marker (or, with SkipHidden, a hidden one).
     bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
@@ -549,22 +550,94 @@ public:
     // ---- end of more primitives
 
     // ---- deleting the selection (fmxRVERVDataDelete.cpp)
+    // What deleting asks of the editor control (the root editor's). The editor control implements
+    // it; without it every deletion is allowed and protected text is never deleted whole.
+    class IRVDeleteControl {
+    public:
+        virtual ~IRVDeleteControl() = default;
+        // The OnDeleting event (the root editor as sender): the handler may set CanDelete false.
+        virtual void DoDeleting(bool& CanDelete) { (void)CanDelete; }
+        // The editor option rvoFastDeleteProtectedText.
+        virtual bool FastDeleteProtectedText() { return false; }
+    };
+    // Whether the selection may be deleted: protection of items, paragraphs and persistent
+    // checkpoints, then the OnDeleting event. Without a selection: true (without the event),
+    // unless an item is partly selected, which answers itself. IsBackspace is passed to a partly
+    // selected item and a chosen sub-document.
     bool CanDelete(bool IsBackspace);
+    // Deletes the selection as one rvutDelete step: the end item's head, the items between, the
+    // start item's tail; an empty item stays where a line or a list item would otherwise be left
+    // without one; what remains is joined, reformatted and the caret put at the deletion point.
+    // A drop position after the selection keeps pointing at the same character. True when deleted
+    // or nothing to delete; false with a beep when refused (protection, OnDeleting, a chosen
+    // sub-document, a drop position inside the range that goes, a partly selected item that refuses).
     bool DeleteSelection_(bool IsBackspace);
+    // With rvoFastDeleteProtectedText, a start bound inside a modify-protected item moves to the
+    // item's first position and an end bound inside one to its last position, so that such items
+    // are deleted whole instead of the deletion being refused; without the option nothing.
     void ExtendBoundsToProtectedItems(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs);
+    // The root editor's deletion hooks (null when its control does not implement them).
+    IRVDeleteControl* DeleteControl();
     // ---- end of deleting the selection
 
     // ---- Delete and Backspace keys (fmxRVERVDataBackspace.cpp)
+    // The Delete and Backspace keys without a selection. Delete removes what follows the caret
+    // (Ctrl: to the end of the word and the spaces after it), mostly by moving the caret one
+    // stop right and deleting backwards. Backspace removes what precedes it: one code unit (a
+    // surrogate pair counts as one), or the whole cluster with MultiDelete, or back to the start
+    // of the word with Ctrl (exactly ForceDeleteCount characters when above 0); at a line start
+    // a page break, a list marker, an empty item, an empty line before, or the paragraph
+    // boundary (merging or joining). FromNextLine and MovedFromLineEnd mark the repeated call
+    // after the caret hopped over a wrap. Each change is one rvutDelete step and ends with
+    // Change; a key that changes nothing (refused, or only moving the caret) leaves the undo
+    // and redo lists and the modified flag alone. Backspace answers false when refused.
     void OnDeletePress_(bool Ctrl, bool MovedFromLineEnd);
     bool OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNextLine, Integer ForceDeleteCount);
+    // How many characters Backspace removes before index K (1-based) of s.
+    Integer OnBackSpacePress_GetDeleteCount(const TRVUnicodeString& s, Integer K, bool Ctrl, bool MultiDelete,
+        Integer ForceDeleteCount);
+    // How many characters Ctrl+Delete removes from index Index (1-based) of s on: the rest of
+    // the word (or run of delimiters) and the spaces after it; 1 at or after the last character.
+    Integer OnDeletePress_GetWordLength(const TRVUnicodeString& s, Integer Index);
+    // The caret at an item position after a key (off a list marker, forwards); with ApplyPara
+    // the current paragraph style is applied to the caret's paragraph.
+    void OnBackSpacePress_PlaceCaret(Integer ItemNo, Integer Offs, bool ApplyPara);
+    // Backspace at the very start of the document: removes the page break before the current
+    // paragraph as one step. The editor control may answer it itself (it refuses while a cell
+    // editor is open).
+    virtual void EditorRemoveCurrentPageBreak();
+    // The deletions of the two keys, sharing the paragraph range of the caret line.
+    struct TRVKeyDeletion;
     // ---- end of Delete and Backspace keys
 
     // ---- new paragraph and character codes (fmxRVERVDataEnter.cpp)
+    // Enter (a new paragraph) or Shift+Enter (a line break) at the caret, as one rvutMiscTyping
+    // step: the paragraph is split, or an empty line goes before or after the caret line; a list
+    // paragraph's marker is copied to the new one; Enter in an empty list item first takes the
+    // marker away (Backspace) and then adds a paragraph (Recursive marks that second call), two
+    // steps. The caller asked the change gate. True when the document changed; a refusal beeps.
     bool OnEnterPress_(bool Shift, bool Recursive);
+    // The paragraph style of a paragraph that follows one of style ParaNo (the style's next
+    // style, or with style templates the next template applied to a copy, found or added).
     Integer GetNextParaNo(Integer ParaNo);
+    // The text style of text that follows text of StyleNo (-1: the current text style) in a
+    // paragraph of ParaNo, at a new paragraph (NewLine) or after a hyperlink.
     Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewLine);
+    // Alt+X: the hexadecimal code before the caret (or selected) becomes its character, or the
+    // character before the caret (or selected) becomes its code; one undoable insertion. False
+    // (nothing changed) when there is nothing convertible; never inserts NUL, a lone surrogate
+    // or a code point above U+10FFFF.
     bool ReplaceCharCode();
+    // The text before the caret that ReplaceCharCode converts: up to MaxLength hexadecimal
+    // digits, else the one character (a surrogate pair as one) before the caret. ItemNo, Offs:
+    // the text item and the 1-based index of the character right before the caret.
     void GetCurrentHexNumberOrChar(TRVUnicodeString& Res, Integer& ItemNo, Integer& Offs, Integer MaxLength);
+    // The caret at the start of draw item CaretDrawItemNo (off a list marker), shown.
+    void OnEnterPress_PlaceCaret();
+    // The editor control's text insertion that replaces the selection as one undoable step
+    // (change gate, deletion of the selection, InsertTextW, change notification). This default
+    // does it on the data; false when the gate or the selection refused.
+    virtual bool EditorInsertTextW(const TRVUnicodeString& Text);
     // ---- end of new paragraph and character codes
 
     // ---- applying paragraph and text styles (fmxRVERVDataStyles.cpp)
@@ -626,6 +699,10 @@ public:
     void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
         TRVIntegerList* ListNos, TRVStringList* SeqNames);
     void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
+    // Whether Reformat_(FullFormat, ...) would format the whole document (a full format asked
+    // for and the minimum document width really moved); callers that renumber after a partial
+    // reformat only pass the answer on to Reformat_.
+    bool ReformatWouldBeFull(bool FullFormat);
     // ---- end of lists and numbering after edits
 
     // ---- editor mouse, item resizing and drag-and-drop caret (fmxRVERVDataMouse.cpp)
@@ -798,6 +875,10 @@ protected:
     // ---- fields of the Delete and Backspace keys
     // ---- end of fields of the Delete and Backspace keys
     // ---- fields of new paragraph and character codes
+    // The three cases of Enter inside a line and the case at a line start or end; each returns
+    // the key's result (see OnEnterPress_). I: the caret item.
+    bool OnEnterPress_InsideLine(bool Shift, Integer I);
+    bool OnEnterPress_AtLineBoundary(bool Shift, bool Recursive, Integer I);
     // ---- end of fields of new paragraph and character codes
     // ---- fields of applying paragraph and text styles
     // The handler's answer for one style (StyleNo when no handler is set).

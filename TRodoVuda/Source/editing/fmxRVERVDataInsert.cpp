@@ -90,8 +90,9 @@ bool TRVEditRVData::InsertSomething(TCustomRVItemInfo* info, TRVUnicodeString& s
     }
     if (!formatted) {
         FormatParas(firstDI, lastDI, itemsAdded, true);
-        // Sequence fields after a new one are renumbered with the list updates of the editor
-        // (nothing to lay out again here until those exist).
+        // The later sequence fields and list markers whose numbers changed are laid out again.
+        if (dynamic_cast<TRVSeqItemInfo*>(info) || IsMarker(info))
+            UpdateRangeAfterMarkersOrSeq(insertItemNo, insertItemNo);
     }
 
     // The caret before or after the new item.

@@ -145,61 +145,6 @@ private:
     TRVEditRVData& FData;
 };
 
-// The plain new-paragraph split at the caret that a page break needs before it: inside a text
-// item the rest of the item becomes a new paragraph; at the start of an item that continues a
-// line that item starts a paragraph; at the end of an item the next item of the line starts a
-// paragraph, or an empty paragraph follows; at the start of a line an empty paragraph goes
-// before it. Records into the open step, reformats the touched paragraphs and puts the caret
-// at the start of the paragraph that holds it afterwards. Answers that item (-1: nothing).
-Integer SplitParagraphAtCaret(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
-    TCustomRVItemInfo* item = D.GetItem(ItemNo);
-    const Integer before = D.GetOffsBeforeItem(ItemNo), after = D.GetOffsAfterItem(ItemNo);
-    bool fr = false, anyFr = false;
-    Integer added = 0, caretItemNo = ItemNo;
-    if (Offs > before && Offs < after && item->StyleNo >= 0) {
-        const TRVUnicodeString tail = D.GetItemTextW(ItemNo).substr(static_cast<size_t>(Offs - 1));
-        D.Do_DeleteSubstring(ItemNo, Offs, -1);
-        TCustomRVItemInfo* second = RVCloneTextItemForSplit(item, &D);
-        second->SetSameAsPrev(false);
-        TRVUnicodeString s = tail;
-        D.Do_InsertItem(ItemNo + 1, s, second, false, fr);
-        anyFr = anyFr || fr;
-        added = 1;
-        caretItemNo = ItemNo + 1;
-    } else if (Offs >= after) {
-        const Integer next = ItemNo + 1;
-        if (next < D.ItemCount() && D.GetItem(next)->SameAsPrev()) {
-            D.Do_NewLine(next, false, -1, fr);
-            anyFr = anyFr || fr;
-            caretItemNo = next;
-        } else {
-            D.InsertNewTextItem(TRVUnicodeString(), next, TRVTag(), item->ParaNo, D.CurTextStyleNo(), false, false, fr);
-            anyFr = anyFr || fr;
-            added = 1;
-            caretItemNo = next;
-        }
-    } else if (item->SameAsPrev() && !IsListMarker(D, ItemNo - 1)) {
-        D.Do_NewLine(ItemNo, false, -1, fr);
-        anyFr = anyFr || fr;
-    } else {
-        // At the start of a line: an empty paragraph before it (before its list marker).
-        const Integer at = IsListMarker(D, ItemNo - 1) ? ItemNo - 1 : ItemNo;
-        D.InsertNewTextItem(TRVUnicodeString(), at, TRVTag(), item->ParaNo, D.CurTextStyleNo(), false, false, fr);
-        anyFr = anyFr || fr;
-        added = 1;
-        caretItemNo = ItemNo + 1;
-    }
-    // The draw items are those from before the change: the caret's paragraph and its neighbours.
-    Integer paraStart = 0, paraEnd = -1;
-    if (ValidDrawItem(D, D.CaretDrawItemNo)) D.GetParaBoundsEx(D.CaretDrawItemNo, D.CaretDrawItemNo, paraStart, paraEnd, true);
-    if (paraEnd >= paraStart)
-        D.Reformat_(anyFr, paraStart, paraEnd, added, true);
-    else
-        D.Format_(false, true, false, 0, D.GetFormatCanvas(), nullptr, false, false, false, false, false);
-    PlaceCaretAt(D, caretItemNo, D.GetOffsBeforeItem(caretItemNo));
-    return caretItemNo;
-}
-
 }  // namespace
 
 TRVEditRVData::IRVEditServicesControl* TRVEditRVData::ServicesControl() const {
@@ -567,13 +512,24 @@ void TRVEditRVData::InsertPageBreak() {
     const bool inside = !atItemStart || (GetItem(itemNo)->SameAsPrev() && !IsListMarker(*this, itemNo - 1));
     const bool atDocStart = atItemStart && (itemNo == 0 || (itemNo == 1 && IsListMarker(*this, 0)));
     const bool atBreak = !atDocStart && atItemStart && HasPageBreak(*this, itemNo);
-    if (inside || atDocStart || atBreak) itemNo = SplitParagraphAtCaret(*this, itemNo, offs);
+    if (inside || atDocStart || atBreak) {
+        // The paragraph is split as the Enter key splits it (list markers copied); a refused
+        // split (a paragraph that takes no returns, protection) leaves everything as it was.
+        if (!OnEnterPress_(false, false)) {
+            EndUndoSequence();
+            return;
+        }
+        itemNo = GetCurItemNo();
+        if (itemNo < 0 || itemNo >= ItemCount()) return;
+    }
     Integer target = itemNo;
     if (atBreak && HasPageBreak(*this, itemNo)) {
         target = itemNo - 1;
         if (IsListMarker(*this, target)) --target;
         if (target < 0) target = 0;
     }
+    // A list paragraph's page break is carried by its marker.
+    if (IsListMarker(*this, target - 1) && GetItem(target)->SameAsPrev()) --target;
     bool fr = false;
     Do_BR(target, false, fr);
     Do_PageBreak(target, true);

@@ -97,9 +97,9 @@ bool TRVEditRVData::DoItemTextEditEx(const TRVUnicodeString& OldText, Integer It
 // ---------------------------------------------------------------- typing
 
 void TRVEditRVData::KeyPress(Char& Key) {
-    // The control deletes the selection before it passes a character on, so that deleting has
-    // nothing left to refuse here; a partly selected item (a table's cells) refuses typing.
-    if (!GetRVStyle() || FPartialSelectedItem) {
+    // The control deletes the selection before it passes a character on; a partly selected item
+    // (a table's cells) and a selection that may not be deleted refuse typing.
+    if (!GetRVStyle() || FPartialSelectedItem || !CanDelete(false)) {
         Beep();
         return;
     }
@@ -128,7 +128,7 @@ void TRVEditRVData::InsertTextTyping_InsertAsNewItem(const TRVUnicodeString& tex
 
 void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
     if (text.empty()) return;
-    if (!GetRVStyle() || FPartialSelectedItem) {
+    if (!GetRVStyle() || FPartialSelectedItem || !CanDelete(false)) {
         Beep();
         return;
     }
@@ -244,6 +244,11 @@ bool TRVEditRVData::CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool Skip
     copy->DeleteProtect = false;
     copy->Hidden = false;
     copy->Reset = false;
+    // The copy starts a new paragraph of the list: the page break and the clearing of floating
+    // boxes stay with the paragraph they were set for.
+    copy->SetPageBreakBefore(false);
+    copy->SetClearLeft(false);
+    copy->SetClearRight(false);
     TRVUnicodeString s = GetItemText(first);
     if (AsUndo) {
         Do_InsertItem(DestItemNo, s, copy, false, FullReformat);
@@ -472,9 +477,11 @@ void TRVEditRVData::FinalizeTextInsertion(TRVTextInsertion& T) {
         Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
         Invalidate();
     } else {
-        Reformat_(full, T.FirstDI, T.LastDI, T.Added, true);
-        // Markers after a new list paragraph are renumbered when they are registered; laying out
-        // the markers whose width follows their number comes with the list updates.
+        // After a partial reformat, the later markers of a list the text added paragraphs to
+        // are laid out again where their numbers changed.
+        const bool whole = ReformatWouldBeFull(full);
+        Reformat_(whole, T.FirstDI, T.LastDI, T.Added, true);
+        if (!whole && GetItem(GetFirstParaItem(F))->StyleNo == rvsListMarker) UpdateRangeAfterMarkersOrSeq(F, L);
     }
 
     const Integer caretItem = T.CaretBefore ? F : L;

@@ -1,0 +1,160 @@
+// The fixture of the list tests: an editor over the fixed-advance style sheet of
+// EditDataTestUtil.h whose document data logs every formatting pass (the item range it laid out
+// and whether it was partial), with list styles, list markers and sequence fields in the build
+// words, a dump of the markers (list, level, counter, restart) and helpers for the caret, the
+// selection, undo and redo.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EditDataTestUtil.h"
+#include "support/RVTestLayoutDump.h"
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVSeqItem.h"
+
+namespace liststest {
+
+using editdatatest::Dump;
+using editdatatest::Narrow;
+
+class TListsData : public editdatatest::TLoggingEditData {
+public:
+    using TLoggingEditData::TLoggingEditData;
+    // "full" for a whole pass, "first-last" for a partial one.
+    std::vector<std::string> Passes;
+    void DoAfterFormatting(Integer FirstItemNo, Integer LastItemNo, bool Partial, bool Suppress) override {
+        Passes.push_back(Partial ? std::to_string(FirstItemNo) + "-" + std::to_string(LastItemNo) : "full");
+        TLoggingEditData::DoAfterFormatting(FirstItemNo, LastItemNo, Partial, Suppress);
+    }
+};
+
+class TListsEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
+public:
+    TListsEditor()
+        : TCustomRodoVuda(TRodoVudaRVDataClass{
+              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TListsData(Owner); },
+              [](TRodoVudaRVData* Data) { delete Data; }}) {}
+    String ClassName() const override { return u"TListsEditor"; }
+    TListsData* Data() const { return static_cast<TListsData*>(RVData.get()); }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    IRVUndoControl* GetTopLevelEditor() override { return this; }
+    IRVUndoControl* GetParentEditor() override { return nullptr; }
+    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
+    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
+    void DoUndo(bool) override {}
+    void DoRedo(bool) override {}
+    void SetModified(bool) override {}
+    void CurTextStyleChanged() override {}
+    void CurParaStyleChanged() override {}
+    void Change() override { ++Changes; }
+    int Changes = 0;
+};
+
+class ListsTest : public editdatatest::EditDataTestOf<TListsEditor> {
+protected:
+    void SetUp() override {
+        static const bool init = (fmxRVStyleInitialization(), fmxRVMarkerInitialization(), true);
+        (void)init;
+        EditDataTestOf::SetUp();
+        Numbered = AddList(rvlstDecimal, 3);
+        Bullets = AddList(rvlstBullet, 2);
+    }
+
+    // Besides the words of Build: "*L.v/p" a list marker of list L at level v starting a
+    // paragraph of style p ("*L/p": level 0), registered in the marker list as loading does;
+    // "=name" a sequence field continuing the line, registered in the sequence list.
+    bool BuildWord(const std::string& w) override {
+        if (w[0] == '*') {
+            const size_t slash = w.find('/'), dot = w.find('.');
+            const bool hasLevel = dot != std::string::npos && dot < slash;
+            const Integer list = std::stoi(w.substr(1, (hasLevel ? dot : slash) - 1));
+            const Integer level = hasLevel ? std::stoi(w.substr(dot + 1, slash - dot - 1)) : 0;
+            auto* m = new TRVMarkerItemInfo(D(), list, level, 1, false);
+            m->ParaNo = std::stoi(w.substr(slash + 1));
+            D()->AddItem(u"", m);
+            D()->AddMarkerInList(D()->ItemCount() - 1);
+            return true;
+        }
+        if (w[0] == '=') {
+            const std::string name = w.substr(1);
+            auto* f = new TRVSeqItemInfo(D(), std::u16string(name.begin(), name.end()), rvseqDecimal, 0, 1, false);
+            f->ParaNo = -1;
+            D()->AddItem(u"", f);
+            D()->AddSeqInList(D()->ItemCount() - 1);
+            return true;
+        }
+        return false;
+    }
+    // A list style with Levels levels of ListType (numbering text "%n." per level): its index.
+    Integer AddList(TRVListType ListType, Integer Levels) {
+        TRVListInfo* li = Style->ListStyles()->Add();
+        for (Integer i = 0; i < Levels; ++i) {
+            TRVListLevel* l = li->Levels()->Add();
+            l->SetListType(ListType);
+            l->SetFormatString(u"%" + std::u16string(1, char16_t(u'0' + i)) + u":s.");
+            l->SetLeftIndent(20 + 20 * i);
+            l->SetMarkerIndent(20 * i);
+        }
+        return Style->ListStyles()->Count() - 1;
+    }
+    // The markers in item order: "list.level:counter", "r" when the numbering restarts there,
+    // "d" when delete-protected.
+    std::string Markers() {
+        std::string r;
+        for (Integer i = 0; i < D()->ItemCount(); ++i) {
+            auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i));
+            if (!m) continue;
+            if (!r.empty()) r += ' ';
+            r += std::to_string(m->ListNo) + "." + std::to_string(m->Level) + ":" + std::to_string(m->Counter);
+            if (m->Reset) r += "r";
+            if (m->DeleteProtect) r += "d";
+        }
+        return r;
+    }
+    void Prepare(const std::string& Doc) {
+        E->Clear();
+        Build(Doc);
+        Format();
+    }
+    // The caret at an item position, as the caret code puts it there.
+    void SetCaret(Integer ItemNo, Integer Offs) {
+        Integer d = -1, o = 0;
+        D()->Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
+        ASSERT_GE(d, 0);
+        D()->CaretDrawItemNo = d;
+        D()->OnChangeCaretLine(o - 2);
+        D()->ChangeCaret(false, false, false, false);
+    }
+    void Select(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
+        D()->SetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs);
+    }
+    std::pair<Integer, Integer> Caret() const { return {D()->GetCurItemNo(), D()->GetOffsetInCurItem()}; }
+    // The selection as item positions "start.offs-end.offs" (not normalized).
+    std::string Selection() {
+        Integer s = -1, so = 0, e = -1, eo = 0;
+        D()->GetSelectionBoundsEx(s, so, e, eo, false);
+        return std::to_string(s) + "." + std::to_string(so) + "-" + std::to_string(e) + "." + std::to_string(eo);
+    }
+    std::string Layout() { return rvtest::DumpDrawItems(D()); }
+    // The layout that a full format gives the present items.
+    std::string FreshLayout() {
+        Format();
+        return Layout();
+    }
+    void Undo() {
+        Format();
+        D()->UndoList->Undo(D());
+    }
+    void Redo() {
+        Format();
+        D()->RedoList->Redo(D());
+    }
+
+    Integer Numbered = -1, Bullets = -1;
+};
+
+}  // namespace liststest
