@@ -256,6 +256,27 @@ TEST_F(EditorMouseTest, ResizerFollowsFormatting) {
     EXPECT_EQ(D()->Resizer(), nullptr);
 }
 
+TEST_F(EditorMouseTest, WithHandlesTheCaretIsHiddenAndKeepsItsHeight) {
+    BuildWithPicture();
+    E->SetFocus();
+    Select(1, 0, 1, 1);
+    ASSERT_NE(D()->Resizer(), nullptr);
+    const TRVCoord height = D()->CaretHeight;
+    const Integer selStart = D()->FSelStartOffs, selEnd = D()->FSelEndOffs;
+    D()->CaretHeight = 77;
+    D()->ChangeCaret(false, true, false, true);
+    EXPECT_FALSE(D()->Caret()->Shown());
+    EXPECT_EQ(D()->CaretHeight, 77) << "no caret rectangle is computed";
+    EXPECT_EQ(D()->FSelStartOffs, selStart);
+    EXPECT_EQ(D()->FSelEndOffs, selEnd);
+    EXPECT_NE(D()->Resizer(), nullptr) << "refreshing keeps a valid resizer";
+    // Without handles the caret comes back.
+    D()->CaretHeight = height;
+    D()->DestroyResizer();
+    D()->ChangeCaret(false, false, false, false);
+    EXPECT_GT(D()->CaretHeight, 0);
+}
+
 // ---------------------------------------------------------------- clicking and dragging
 
 TEST_F(EditorMouseTest, ClickOnPictureSelectsItAndShowsHandles) {
