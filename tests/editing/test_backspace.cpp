@@ -236,6 +236,10 @@ TEST_F(BackspaceTest, KeyTable) {
             {0, 3}, kDel, "ab/0/0 cd/1/0[S]", {0, 3}, nullptr},
         {"Delete in an empty list item removes it with its marker", "ab/0/0 *" + L + "/0 _/0/-1 cd/0/0", {2, 1},
             kDel, "ab/0/0 cd/0/0", {1, 1}, nullptr},
+        {"Ctrl+Delete at the end of an item removes the next item's first word", "ab/0/0 x/1/-1", {0, 3},
+            kCtrlDel, "ab/0/0 ef/1/0[S]", {0, 3}, [](TRVEditRVData* d) { d->SetItemTextW(1, u"cd ef"); }},
+        {"Ctrl+Backspace at the start of an item removes the previous item's last word", "x/0/0 ef/1/-1", {1, 1},
+            kCtrlBS, "ab /0/0 ef/1/0[S]", {0, 4}, [](TRVEditRVData* d) { d->SetItemTextW(0, u"ab cd"); }},
     };
     for (const Case& r : rows) {
         SCOPED_TRACE(std::string(r.Name) + " (" + KeyName(r.Key) + ")");
@@ -338,6 +342,15 @@ TEST_F(BackspaceTest, RefusalsChangeNothing) {
         ExpectNoChange(r.Key);
         EXPECT_EQ(Caret(), caret);
     }
+}
+
+TEST_F(BackspaceTest, DeleteProtectedMarkerStays) {
+    const std::string L = std::to_string(AddNumberedList());
+    Prepare("ab/0/0 *" + L + "/0 cd/0/-1", 2, 1,
+        [this] { dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(1))->DeleteProtect = true; });
+    ExpectNoChange(kBS);
+    SetCaret(0, 3);
+    ExpectNoChange(kDel);
 }
 
 TEST_F(BackspaceTest, PersistentCheckpointRefusesTheJoin) {

@@ -53,6 +53,7 @@ protected:
             EXPECT_EQ(Layout(), layoutBefore) << "after undo, round " << round;
             Redo();
             EXPECT_EQ(Dump(D()), r.After) << "after redo, round " << round;
+            EXPECT_EQ(Layout(), layout) << "after redo, round " << round;
             EXPECT_EQ(Markers(), r.MarkersAfter) << "after redo, round " << round;
         }
     }
@@ -248,9 +249,15 @@ TEST_F(ApplyListTest, RandomOperationsUndoneAndRedone) {
             Undo();
             while (at > 0 && states[at] != state()) --at;
             EXPECT_EQ(state(), states[at]) << "an undo step ends in a state of the sequence";
+            const std::string undone = Layout();
+            EXPECT_EQ(undone, FreshLayout()) << "the layout after an undo step";
         }
         EXPECT_EQ(state(), states[0]);
-        while (D()->RedoList->Count() > 0) Redo();
+        while (D()->RedoList->Count() > 0) {
+            Redo();
+            const std::string redone = Layout();
+            EXPECT_EQ(redone, FreshLayout()) << "the layout after a redo step";
+        }
         EXPECT_EQ(state(), final);
     }
 }

@@ -96,7 +96,10 @@ protected:
             TRVListLevel* l = li->Levels()->Add();
             l->SetListType(ListType);
             l->SetFormatString(u"%" + std::u16string(1, char16_t(u'0' + i)) + u":s.");
-            l->SetLeftIndent(20 + 20 * i);
+            // No room reserved for the marker: its width is its number text's, so that a
+            // marker whose number gains a digit is wider.
+            l->SetLeftIndent(20 * i);
+            l->SetFirstIndent(0);
             l->SetMarkerIndent(20 * i);
         }
         return Style->ListStyles()->Count() - 1;

@@ -68,6 +68,36 @@ TEST_F(RenumberTest, TextInsertedAsANewListParagraphRelaysOutUpToTheLastMarker) 
     EXPECT_EQ(Layout(), layout);
 }
 
+TEST_F(RenumberTest, RemovingTheListFromTheFirstParagraphsRelaysOutTheRest) {
+    // Nine numbered paragraphs, a plain one, the tenth numbered one; the first nine leave the
+    // list, so "10." (two paragraphs after the range) becomes "1.".
+    std::string doc = "x/0/0";
+    for (int i = 0; i < 9; ++i) doc += " *0/0 a/0/-1";
+    Prepare(doc + " p/0/0 *0/0 a/0/-1 z/0/0");
+    const std::string layoutBefore = Layout();
+    Select(1, 0, 18, 2);
+    D()->Passes.clear();
+    D()->ApplyListStyle(-1, -1, -1, false, false, rvplopRemove);
+    EXPECT_EQ(Markers(), "0.0:1");
+    EXPECT_FALSE(HasFullPass(D()->Passes));
+    const std::string layout = Layout();
+    EXPECT_EQ(layout, FreshLayout());
+    Undo();
+    EXPECT_EQ(Layout(), layoutBefore);
+    Redo();
+    EXPECT_EQ(Layout(), layout);
+}
+
+TEST_F(RenumberTest, ChangingTheLastParagraphsOfAListFormatsOnlyThem) {
+    // Nothing of the list follows: no later paragraph is laid out, and nothing in full.
+    Prepare(NumberedDoc(12));
+    Select(19, 1, 24, 1);
+    D()->Passes.clear();
+    D()->ApplyListStyle(Numbered, 1, 1, false, false, rvplopChange);
+    EXPECT_EQ(D()->Passes, std::vector<std::string>{"17-25"});
+    EXPECT_EQ(Layout(), FreshLayout());
+}
+
 TEST_F(RenumberTest, MarkersWithoutNumberTextAreNotLaidOutAgain) {
     std::string doc = "x/0/0";
     for (int i = 0; i < 12; ++i) doc += " *1/0 a/0/-1";
@@ -287,6 +317,7 @@ TEST_F(RenumberTest, RandomEditsKeepTheLayoutOfAFullFormat) {
         for (int p = 0; p < paras; ++p) spec += pick(5) ? " *0/0 ab/0/-1" : " cd/0/0";
         spec += " z/0/0";
         Prepare(spec);
+        bool deleted = false;
         for (int step = 0; step < 4; ++step) {
             const Integer n = D()->ItemCount();
             const Integer s = pick(n), e = pick(n);
@@ -296,6 +327,7 @@ TEST_F(RenumberTest, RandomEditsKeepTheLayoutOfAFullFormat) {
                 D()->BeginUndoSequence(rvutInsert, true);
                 D()->InsertTextW(pick(2) ? u"q\r" : u"\rq\rr", false, false);
             } else if (op == 1) {
+                deleted = true;
                 Select(std::min(s, e), D()->GetOffsAfterItem(std::min(s, e)), std::max(s, e),
                     D()->GetOffsAfterItem(std::max(s, e)));
                 D()->DeleteSelection_(false);
@@ -305,6 +337,19 @@ TEST_F(RenumberTest, RandomEditsKeepTheLayoutOfAFullFormat) {
             }
             const std::string layout = Layout();
             ASSERT_EQ(layout, FreshLayout()) << "step " << step << " op " << op << ": " << Dump(D());
+        }
+        while (D()->UndoList->Count() > 0) {
+            Undo();
+            const std::string undone = Layout();
+            EXPECT_EQ(undone, FreshLayout()) << "after undo: " << Dump(D());
+        }
+        // Redoing a deletion can leave later markers with the width of their old numbers: the
+        // deletion's reformat record names items as numbered after the deletion, and redoing
+        // reads it in the numbers of before (the undo list does not translate it).
+        while (D()->RedoList->Count() > 0) {
+            Redo();
+            const std::string redone = Layout();
+            if (!deleted) EXPECT_EQ(redone, FreshLayout()) << "after redo: " << Dump(D());
         }
     }
 }

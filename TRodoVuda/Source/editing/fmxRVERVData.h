@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editing/fmxRVEditRootProps.h"
+#include "editing/fmxRVResize.h"
 #include "editing/fmxRVUndo.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItemRects.h"
@@ -123,8 +124,8 @@ public:
     // The item of the caret and the caret's offset in it; -1 without a valid caret.
     virtual Integer GetCurItemNo();
     virtual Integer GetOffsetInCurItem();
-    // Destroys the item resizer (none exists in this build).
-    virtual void DestroyResizer() {}
+    // Destroys the item resizer (fmxRVERVDataMouse.cpp).
+    virtual void DestroyResizer();
 
     // ---- undo grouping
     TRVUndoList* GetUndoList() override;
@@ -594,7 +595,8 @@ public:
     // and redo lists and the modified flag alone. Backspace answers false when refused.
     void OnDeletePress_(bool Ctrl, bool MovedFromLineEnd);
     bool OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNextLine, Integer ForceDeleteCount);
-    // How many characters Backspace removes before index K (1-based) of s.
+    // How many characters Backspace removes that end at index K (1-based) of s; 0 when K lies
+    // outside s.
     Integer OnBackSpacePress_GetDeleteCount(const TRVUnicodeString& s, Integer K, bool Ctrl, bool MultiDelete,
         Integer ForceDeleteCount);
     // How many characters Ctrl+Delete removes from index Index (1-based) of s on: the rest of
@@ -604,8 +606,9 @@ public:
     // the current paragraph style is applied to the caret's paragraph.
     void OnBackSpacePress_PlaceCaret(Integer ItemNo, Integer Offs, bool ApplyPara);
     // Backspace at the very start of the document: removes the page break before the current
-    // paragraph as one step. The editor control may answer it itself (it refuses while a cell
-    // editor is open).
+    // paragraph as one rvutRemovePageBreak step (nothing when there is none). Virtual, so that
+    // the editor control's data can hand it to the control (which refuses while a cell editor
+    // is open).
     virtual void EditorRemoveCurrentPageBreak();
     // The deletions of the two keys, sharing the paragraph range of the caret line.
     struct TRVKeyDeletion;
@@ -704,9 +707,105 @@ public:
     // for and the minimum document width really moved); callers that renumber after a partial
     // reformat only pass the answer on to Reformat_.
     bool ReformatWouldBeFull(bool FullFormat);
+    // UpdateAfterMarkersOrSeq for an edit that added ItemsAdded items (negative: removed) before
+    // FirstItemNo: its undoable reformat record covers the range in the item numbers of before
+    // the edit too, so that redoing the edit lays it out as well.
+    void UpdateAfterMarkersOrSeq_(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
+        TRVIntegerList* ListNos, TRVStringList* SeqNames, Integer ItemsAdded);
+    // The index in the marker list of the last registered marker at or before item ItemNo (this
+    // document's items only); -1 when none.
+    Integer LastMarkerIndexUpTo(Integer ItemNo);
     // ---- end of lists and numbering after edits
 
     // ---- editor mouse, item resizing and drag-and-drop caret (fmxRVERVDataMouse.cpp)
+    // What the editor mouse asks of the editor control beyond ICaretControl (read-only mode) and
+    // EditorBeforeChange (the change gate). The editor control implements it; every operation
+    // has a neutral default (no option set, no event assigned).
+    class IRVEditMouseControl {
+    public:
+        virtual ~IRVEditMouseControl() = default;
+        // The editor option rvoNoImageResize.
+        virtual bool NoImageResize() { return false; }
+        // OnItemResize (the root editor as sender): item ItemNo of RVData was resized; the old
+        // width and height in style units (controls: pixels), -1 for other kinds of items.
+        virtual void DoItemResize(TCustomRVFormattedData* RVData, Integer ItemNo, Integer OldWidth, Integer OldHeight) {
+            (void)RVData, (void)ItemNo, (void)OldWidth, (void)OldHeight;
+        }
+        // OnDrawCurrentLine: whether it is assigned, and the call (Rect in canvas coordinates).
+        virtual bool HasDrawCurrentLine() { return false; }
+        virtual void DoDrawCurrentLine(TRVFMXCanvas* RVCanvas, TCustomRVFormattedData* RVData, Integer StartItemNo,
+            Integer StartOffs, Integer EndItemNo, Integer EndOffs, const fmx::TRectF& Rect, bool Prepaint) {
+            (void)RVCanvas, (void)RVData, (void)StartItemNo, (void)StartOffs, (void)EndItemNo, (void)EndOffs,
+                (void)Rect, (void)Prepaint;
+        }
+        // OnCheckStickingItems: false when it is not assigned; otherwise the handler may change
+        // Sticking (given false) and true is answered.
+        virtual bool DoCheckStickingItems(TCustomRVFormattedData* RVData, Integer FirstItemNo, bool& Sticking) {
+            (void)RVData, (void)FirstItemNo, (void)Sticking;
+            return false;
+        }
+        // The root editor's forced highlight of fields.
+        virtual bool ForceFieldHighlight() { return false; }
+    };
+    IRVEditMouseControl* MouseControl() const;
+
+    // The item resizer: made around exactly one whole selected non-text item that answers
+    // rvbpResizable, in an editor that allows changes and item resizing, when the item's
+    // paragraph is not protected (nothing while rvstInvalidSelection is set). Destroy frees it;
+    // Update makes it again when its draw item is gone or has changed.
+    void CreateResizer();
+    void UpdateResizer();
+    TRVItemResizer* Resizer() const { return FResizer.get(); }
+    // Not read-only, or a data-aware editor (rvflDBRodoVudaEdit).
+    bool AllowChanging() override;
+    // Unless rvoNoImageResize.
+    bool CanResizeItems() override;
+    // The item covered by the selection when it covers exactly one whole item (a start at the
+    // end of its item counts as the start of the next, an end at the start of its item as the
+    // end of the previous one); -1 otherwise.
+    Integer GetSingleSelectedItemNo();
+    // The resizer's handle under the client point (X, Y); false without a resizer.
+    bool GetResizeHandleAt(TRVCoord X, TRVCoord Y, bool ExtraRadius, TRVResizeHandleIndex& Index);
+    // The mouse of the editor (client coordinates): a press on a handle starts resizing the
+    // item, moves drag the handle (or show its cursor), the release resizes the item as one
+    // undoable change; everything else is the viewer's.
+    void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y) override;
+    void MouseMove(fmx::TShiftState Shift, TRVCoord X, TRVCoord Y) override;
+    void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y) override;
+    // Ends an item's resizing (the viewer's first, then a dragged handle): true when something
+    // was being resized; the item keeps its size.
+    bool CancelResize() override;
+    void XorDrawing(TRVFMXCanvas* RVCanvas) override;
+    // The I-beam in vertical text, else the control's cursor.
+    TCursor GetNormalCursor() override;
+    // A click that made no selection on an item selected by a single click selects that item.
+    void AdjustMouseUpSelection() override;
+    // The selection lock also locks the caret-move events of the root edit events.
+    void LockSelectionEvents() override;
+    void UnlockSelectionEvents() override;
+    // Resizes item ItemNo to Width x Height pixels (with its borders) as one rvutResize step:
+    // a control through Do_Resize (at least 1 pixel), a picture-like item through its image
+    // width and height in style units (at least 1); then the change notification and
+    // OnItemResize. Nothing when the change gate refuses.
+    void ResizeItem(Integer ItemNo, TRVCoord Width, TRVCoord Height);
+    // Draws the resizer (not when printing) and asks the control to draw the caret's line.
+    void DrawCaretAndResizer(TRVFMXCanvas* RVCanvas, Integer FirstDrawItemNo, TRVCoord XShift, TRVCoord YShift,
+        Integer LastDrawItemNo, bool PrintMode, TRVCoord StrictTop, TRVCoord StrictBottom,
+        TRVFMXCoordList* TransformedY) override;
+    // After layout: the control of control item ItemNo goes inside its draw item (within its
+    // border), or, when its size no longer matches the draw item, the document is formatted
+    // again around it. Nothing while that control is being resized.
+    void AdjustControlPlacement(Integer ItemNo);
+    // The viewer's sticking test, then OnCheckStickingItems; a true answer beeps unless NoSound.
+    bool IsSticking(Integer FirstItemNo, bool NoSound) override;
+    // The drop caret, kept by the root document and counted by its users: Create makes it on
+    // first use (its rectangle shape in the root's control, outlined in SelColor, filled with
+    // SelTextColor), Release frees it with the last user (its shape goes with it).
+    TRVDragDropCaretInfo* GetDragDropCaretInfo() override;
+    void CreateDragDropCaretInfo();
+    void ReleaseDragDropCaretInfo();
+    // The root editor's forced field highlight (asked of the root by nested documents).
+    bool GetForceFieldHighlight() override;
     // ---- end of editor mouse, item resizing and drag-and-drop caret
 
     // ---- fields
@@ -774,11 +873,10 @@ protected:
     void FinalizeTextInsertion(TRVTextInsertion& T);
     // ---- end of fields of inserting at the caret and text insertion
     // ---- fields of the editor data services
-    // The item resizer around a resizable selected item; none exists in this build (the resizer
-    // comes with item resizing), so it stays null and DestroyResizer has nothing to free.
-    class TRVItemResizer* FResizer = nullptr;
+    // The item resizer around a resizable selected item (null when there is none).
+    std::unique_ptr<TRVItemResizer> FResizer;
     // The drop caret while something is dragged over the editor (the root document's), else null.
-    TRVDragDropCaretInfo* FDragDropCaretInfo = nullptr;
+    std::unique_ptr<TRVDragDropCaretInfo> FDragDropCaretInfo;
     // DoAfterFormatting is adding a shown paragraph (its formatting must not add another).
     bool FAddingShownParagraph = false;
     // ---- end of fields of the editor data services
@@ -816,5 +914,11 @@ protected:
     // ---- fields of lists and numbering after edits
     // ---- end of fields of lists and numbering after edits
     // ---- fields of the editor mouse, item resizing and drag-and-drop caret
+    // The item's border and spacing on one side in pixels (the smallest non-zero result is one
+    // device pixel of the control's canvas).
+    TRVCoord BorderAsPixels(TRVStyleLength Value);
+    // Sets an extra integer property of item ItemNo inside the open resize step (nothing when it
+    // has the value or no such property), without reformatting.
+    void SetExtraIntPropertyForResize(Integer ItemNo, Integer Prop, Integer Value);
     // ---- end of fields of the editor mouse, item resizing and drag-and-drop caret
 };

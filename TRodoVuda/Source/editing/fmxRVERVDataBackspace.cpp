@@ -279,7 +279,7 @@ struct TRVEditRVData::TRVKeyDeletion {
         }
         if (R.IsProtected(I, rvprModifyProtect)) return Refuse();
         const TRVCoord W = R.CalculateParaSectionMinWidthDef(I);
-        N = std::clamp(N, 1, Pos - 2);
+        N = std::max(1, std::min(N, Pos - 2));
         const Integer start = Pos - N - 1;
         const TRVUnicodeString oldText = R.GetItemTextW(I);
         R.Do_DeleteSubstring(I, start, N);

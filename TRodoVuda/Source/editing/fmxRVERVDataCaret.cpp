@@ -310,7 +310,10 @@ void TRVEditRVData::ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontC
     (void)ForceCreate;
     if (State.Contains(rvstSkipFormatting) || State.Contains(rvstFormattingPart) || AlreadyFormatted) return;
     if (State.Contains(rvstNoStyleChangeEvent)) DontChangeStyle = true;
-    if (RefreshBefore) UpdateView();
+    if (RefreshBefore) {
+        UpdateResizer();
+        UpdateView();
+    }
     if (FPartialSelectedItem || GetInplaceEditor() || State.Contains(rvstCompletelySelected)) {
         Caret_Hide();
         AfterCaretMove();
@@ -319,40 +322,46 @@ void TRVEditRVData::ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontC
     const Integer count = DrawItems ? DrawItems->Count() : 0;
     if (CaretDrawItemNo >= count) CaretDrawItemNo = -1;
     TRVCoord h = 0, x = 0, top = 0;
-    if (CaretDrawItemNo >= 0) {
-        if (CaretOffs < 0 || CaretOffs >= CharEnds.Count()) {
-            // Keep the editor usable: the caret goes to the start of the first line (off a list
-            // marker), then the misuse is reported.
-            CaretDrawItemNo = count > 1 && IsMarkerDrawItem(this, 0) ? 1 : 0;
-            OnChangeCaretLine(-2);
-            throw ERodoVudaError("Invalid caret position. Please contact the developer, if you can reproduce this problem");
-        }
-        const TRVCharPos& p = CharEnds.Items(CaretOffs);
-        CaretDrawItemNo = p.DrawItemNo;
-        if (FSelStartNo == FSelEndNo && FSelStartOffs == FSelEndOffs) {
-            FSelStartNo = p.DrawItemNo;
-            FSelStartOffs = p.Offset;
-        }
-        FSelEndNo = p.DrawItemNo;
-        FSelEndOffs = p.Offset;
-        h = std::clamp<TRVCoord>(DrawItems->Get(CaretDrawItemNo)->Height + 2, 0, 1000);
-        x = p.X;
-        top = GetTransformedDItemTop(CaretDrawItemNo) - 1;
-    }
     ICaretControl* control = CaretControl();
     const bool readOnly = control && control->CaretReadOnly();
-    if (h == 0 || GetDragDropCaretInfo() || (readOnly && control->HideReadOnlyCaret()) || !IsParentControlFocused()) {
+    if (FResizer) {
+        // The selected item shows its resize handles instead of a caret; its size and the
+        // selection stay as they are (the editor hears of the move once, at the end).
         Caret_Hide();
     } else {
-        fmx::TRectF r;
-        GetCaretRect(r, x, top, h);
-        AdjustCaretRectForBiDi(r);
-        RotateRectFromDocToScreen(r, rvtrbRoot);
-        SetCaretSize(r.Width(), r.Height());
-        SetCaretPosition(r.Left, r.Top);
-        Caret_Show();
+        if (CaretDrawItemNo >= 0) {
+            if (CaretOffs < 0 || CaretOffs >= CharEnds.Count()) {
+                // Keep the editor usable: the caret goes to the start of the first line (off a list
+                // marker), then the misuse is reported.
+                CaretDrawItemNo = count > 1 && IsMarkerDrawItem(this, 0) ? 1 : 0;
+                OnChangeCaretLine(-2);
+                throw ERodoVudaError("Invalid caret position. Please contact the developer, if you can reproduce this problem");
+            }
+            const TRVCharPos& p = CharEnds.Items(CaretOffs);
+            CaretDrawItemNo = p.DrawItemNo;
+            if (FSelStartNo == FSelEndNo && FSelStartOffs == FSelEndOffs) {
+                FSelStartNo = p.DrawItemNo;
+                FSelStartOffs = p.Offset;
+            }
+            FSelEndNo = p.DrawItemNo;
+            FSelEndOffs = p.Offset;
+            h = std::clamp<TRVCoord>(DrawItems->Get(CaretDrawItemNo)->Height + 2, 0, 1000);
+            x = p.X;
+            top = GetTransformedDItemTop(CaretDrawItemNo) - 1;
+        }
+        if (h == 0 || GetDragDropCaretInfo() || (readOnly && control->HideReadOnlyCaret()) || !IsParentControlFocused()) {
+            Caret_Hide();
+        } else {
+            fmx::TRectF r;
+            GetCaretRect(r, x, top, h);
+            AdjustCaretRectForBiDi(r);
+            RotateRectFromDocToScreen(r, rvtrbRoot);
+            SetCaretSize(r.Width(), r.Height());
+            SetCaretPosition(r.Left, r.Top);
+            Caret_Show();
+        }
+        CaretHeight = h;
     }
-    CaretHeight = h;
 
     if (CaretDrawItemNo >= 0) {
         // a. The caret item; at the very start of an item that continues a line, the shown item
@@ -436,6 +445,6 @@ void TRVEditRVData::ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontC
             }
         }
     }
-    if (ScrollToCaret && CaretHeight != 0 && !FCaptureMouseItem) ShowRectangle(x, top, 5, CaretHeight);
+    if (!FResizer && ScrollToCaret && CaretHeight != 0 && !FCaptureMouseItem) ShowRectangle(x, top, 5, CaretHeight);
     AfterCaretMove();
 }

@@ -73,6 +73,17 @@ bool TRVEditRVData::ReformatWouldBeFull(bool FullFormat) {
     return FullFormat && std::fabs(CalculateMinDocWidthPlus(0, nullptr, nullptr) - DocumentWidth) > kCoordTolerance;
 }
 
+Integer TRVEditRVData::LastMarkerIndexUpTo(Integer ItemNo) {
+    TRVMarkerList* markers = GetMarkers(false);
+    if (!markers) return -1;
+    for (Integer i = std::min(ItemNo, ItemCount() - 1); i >= 0; --i)
+        if (TRVMarkerItemInfo* marker = AsListMarker(GetItem(i))) {
+            const Integer index = marker->GetIndexInList(markers);
+            if (index >= 0) return index;
+        }
+    return -1;
+}
+
 void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
     bool ARecursive, TRVParaListOperation Operation) {
     TRVIntegerList ListNos;
@@ -104,6 +115,9 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
             ApplyListStyle_(AListNo, AListLevel, AStartFrom, AUseStartFrom, ARecursive, Operation, ItemsAdded, StartNo,
                 EndNo, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs, &ListNos, LastVWMarkerIndex);
             const TRVCoord W1 = EndNo >= StartNo ? CalculateParaSectionsMinWidthDef(StartNo, EndNo) : W0;
+            // Undoing and redoing format the whole range: the records of the paragraphs name
+            // items as they were numbered while the paragraphs after them were already changed.
+            if (EndNo >= StartNo) Do_ReformateRange(StartNo, EndNo, false);
 
             // The selection is invalid while the draw items are rebuilt (no resizer is made).
             const bool wasInvalid = State.Contains(rvstInvalidSelection);
@@ -122,7 +136,13 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
                 throw;
             }
             if (!wasInvalid) State.Exclude(rvstInvalidSelection);
-            if (!full) UpdateAfterMarkersOrSeq(EndNo, LastVWMarkerIndex, -1, &ListNos, nullptr);
+            if (!full) {
+                // The numbers may change after the last marker that is left up to the end of the
+                // range (removed markers have no index any more, and the first marker of the
+                // range would find the range's own last one).
+                (void)LastVWMarkerIndex;
+                UpdateAfterMarkersOrSeq_(EndNo, LastMarkerIndexUpTo(EndNo), -1, &ListNos, nullptr, ItemsAdded);
+            }
 
             // The selection as it was, the caret at its end.
             if (SelStartNo >= 0 && SelEndNo >= 0 && !NotFormatted()) {
@@ -342,6 +362,11 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Inte
 
 void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
     TRVIntegerList* ListNos, TRVStringList* SeqNames) {
+    UpdateAfterMarkersOrSeq_(FirstItemNo, LastMarkerIndex, LastSeqIndex, ListNos, SeqNames, 0);
+}
+
+void TRVEditRVData::UpdateAfterMarkersOrSeq_(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
+    TRVIntegerList* ListNos, TRVStringList* SeqNames, Integer ItemsAdded) {
     TRVMarkerList* markers = GetMarkers(false);
     TRVSeqList* seqs = GetSeqList(false);
     if (!markers && !seqs) return;
@@ -381,7 +406,9 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
     if (last < 0 || NotFormatted()) return;
     Integer first = std::min(searchFrom, last), end = last;
     ExpandToNonHiddenParas(first, end);
-    Do_ReformateRange(first, end, false);
+    // The record is read in the item numbers of now when undoing and in those of before the edit
+    // when redoing: it covers the range in both.
+    Do_ReformateRange(std::max(first - std::max(ItemsAdded, 0), 0), end + std::max(-ItemsAdded, 0), false);
     Integer firstDI = -1, lastDI = -1;
     Item2FirstDrawItem(first, firstDI);
     Item2LastDrawItem(end, lastDI);

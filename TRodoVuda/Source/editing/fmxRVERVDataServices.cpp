@@ -179,7 +179,7 @@ bool TRVEditRVData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, I
             Deselect(nullptr, true);
             CaretToDocumentStart(*this);
         }
-        // The item resizer would be made again here; this build has none.
+        CreateResizer();
         ChangeCaret(false, false, false, !State.Contains(rvstEditorUnformatted));
         if (CallOnFormat) DoAfterFormatAndCaretPositioning(false);
     }
@@ -273,8 +273,8 @@ bool TRVEditRVData::NotFormatted() { return !DrawItems || DrawItems->Count() == 
 // ---------------------------------------------------------------- change notification
 
 void TRVEditRVData::ChangeEx(bool ClearRedo) {
-    // The item resizer would be made again and the touch selection handles moved here; this
-    // build has neither.
+    // The touch selection handles would be moved here; this build has none.
+    CreateResizer();
     ResetUpDownMovingX();
     if (IRVEditDataControl* c = EditControl()) c->SetModified(true);
     if (!State.Contains(rvstDoNotClearCurTag)) ClearCurTag();
@@ -329,7 +329,7 @@ void TRVEditRVData::DoOnSelection(bool AllowScrolling) {
         CaretDrawItemNo = FSelEndNo;
         OnChangeCaretLine(FSelEndOffs - 2);
     }
-    // The item resizer would be made again here; this build has none.
+    CreateResizer();
     ChangeCaret(false, AllowScrolling, false, false);
     ResetAniBackground();
 }
