@@ -57,6 +57,25 @@ enum TRVState : Byte {
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 
+// Includes a state flag for a scope and removes it at the end (also when an exception passes)
+// unless it was set before the scope began.
+class TRVStateScope {
+public:
+    TRVStateScope(TRVStates& AState, TRVState AFlag) : FState(AState), FFlag(AFlag), FWasSet(AState.Contains(AFlag)) {
+        FState.Include(FFlag);
+    }
+    ~TRVStateScope() {
+        if (!FWasSet) FState.Exclude(FFlag);
+    }
+    TRVStateScope(const TRVStateScope&) = delete;
+    TRVStateScope& operator=(const TRVStateScope&) = delete;
+
+private:
+    TRVStates& FState;
+    TRVState FFlag;
+    bool FWasSet;
+};
+
 enum TRVFlag : Byte {
     rvflUseJumps, rvflIgnoreMouseLeave, rvflTrim, rvflShareContents, rvflUseExternalLeading,
     rvflMouseXYAlwaysCorrect, rvflAllowCustomDrawItems, rvflPrinting, rvflCanReUsePrintFormatting,

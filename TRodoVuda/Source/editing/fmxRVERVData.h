@@ -922,3 +922,17 @@ protected:
     void SetExtraIntPropertyForResize(Integer ItemNo, Integer Prop, Integer Value);
     // ---- end of fields of the editor mouse, item resizing and drag-and-drop caret
 };
+
+// Undo group mode of an editor's document for a scope, switched off again on every path (also
+// when an exception passes).
+class TRVUndoGroupModeScope {
+public:
+    explicit TRVUndoGroupModeScope(TRVEditRVData& AData) : FData(AData) { FData.SetUndoGroupMode(true); }
+    ~TRVUndoGroupModeScope() { FData.SetUndoGroupMode(false); }
+    TRVUndoGroupModeScope(const TRVUndoGroupModeScope&) = delete;
+    TRVUndoGroupModeScope& operator=(const TRVUndoGroupModeScope&) = delete;
+
+private:
+    TRVEditRVData& FData;
+};
+

@@ -31,24 +31,6 @@ bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item && Item->GetBoolVa
 bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Adds a state flag for a scope and removes it afterwards unless it was there before.
-class TStateFlagScope {
-public:
-    TStateFlagScope(TCustomRVData* AData, TRVState AFlag) : FData(AData), FFlag(AFlag), FWasSet(AData->State.Contains(AFlag)) {
-        FData->State.Include(FFlag);
-    }
-    ~TStateFlagScope() {
-        if (!FWasSet) FData->State.Exclude(FFlag);
-    }
-    TStateFlagScope(const TStateFlagScope&) = delete;
-    TStateFlagScope& operator=(const TStateFlagScope&) = delete;
-
-private:
-    TCustomRVData* FData;
-    TRVState FFlag;
-    bool FWasSet;
-};
-
 // The list and sequence state collected before a marker leaves, for renumbering afterwards; the
 // lists are freed on every path.
 struct TListState {
@@ -274,7 +256,7 @@ struct TRVEditRVData::TRVKeyDeletion {
     // N characters before Pos - 1 (Pos: one past the caret's item offset) go from text item I.
     bool DeleteChars(Integer I, Integer Pos, Integer N) {
         {
-            TStateFlagScope keyPress(&R, rvstKeyPress);
+            TRVStateScope keyPress(R.State, rvstKeyPress);
             if (!Gate()) return Decline();
         }
         if (R.IsProtected(I, rvprModifyProtect)) return Refuse();

@@ -52,25 +52,6 @@ TRVUnicodeString HexCode(Cardinal Value) {
 // the last code point.
 bool IsInsertableCodePoint(Cardinal Code) { return Code != 0 && Code <= 0x10FFFF && !(Code >= 0xD800 && Code <= 0xDFFF); }
 
-// Adds a state flag to Data for a scope and removes it afterwards unless it was there before.
-class TStateFlagScope {
-public:
-    TStateFlagScope(TCustomRVData* AData, TRVState AFlag)
-        : FData(AData), FFlag(AFlag), FWasSet(AData && AData->State.Contains(AFlag)) {
-        if (FData) FData->State.Include(FFlag);
-    }
-    ~TStateFlagScope() {
-        if (FData && !FWasSet) FData->State.Exclude(FFlag);
-    }
-    TStateFlagScope(const TStateFlagScope&) = delete;
-    TStateFlagScope& operator=(const TStateFlagScope&) = delete;
-
-private:
-    TCustomRVData* FData;
-    TRVState FFlag;
-    bool FWasSet;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- the styles that follow
@@ -364,7 +345,7 @@ bool TRVEditRVData::OnEnterPress_AtLineBoundary(bool Shift, bool Recursive, Inte
     TRVUnicodeString empty;
     {
         // The current styles were chosen above: the template adjustment must not change them.
-        TStateFlagScope noAdjustment(GetAbsoluteRootData(), rvstNoStyleTemplateAdjustment);
+        TRVStateScope noAdjustment(GetAbsoluteRootData()->State, rvstNoStyleTemplateAdjustment);
         Do_InsertItem(pos, empty, newItem, false, fr);
     }
     if (!atEnd && !IsProtected(C, rvprModifyProtect)) Do_MoveCP(C, pos);
@@ -446,7 +427,7 @@ bool TRVEditRVData::ReplaceCharCode() {
 }
 
 bool TRVEditRVData::EditorInsertTextW(const TRVUnicodeString& Text) {
-    TStateFlagScope keepTag(this, rvstDoNotClearCurTag);
+    TRVStateScope keepTag(State, rvstDoNotClearCurTag);
     if (FPartialSelectedItem || !CanDelete(false)) {
         Beep();
         return false;

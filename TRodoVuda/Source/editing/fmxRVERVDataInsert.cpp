@@ -30,25 +30,6 @@ void DropItem(TCustomRVItemInfo*& Item) {
     Item = nullptr;
 }
 
-// Adds a state flag to Data for a scope and removes it afterwards unless it was there before.
-class TStateFlagScope {
-public:
-    TStateFlagScope(TCustomRVData* AData, TRVState AFlag)
-        : FData(AData), FFlag(AFlag), FWasSet(AData && AData->State.Contains(AFlag)) {
-        if (FData) FData->State.Include(FFlag);
-    }
-    ~TStateFlagScope() {
-        if (FData && !FWasSet) FData->State.Exclude(FFlag);
-    }
-    TStateFlagScope(const TStateFlagScope&) = delete;
-    TStateFlagScope& operator=(const TStateFlagScope&) = delete;
-
-private:
-    TCustomRVData* FData;
-    TRVState FFlag;
-    bool FWasSet;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- InsertSomething
@@ -367,7 +348,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
         if (info->StyleNo == rvsBreak) info->ParaNo = 0;
     }
     {
-        TStateFlagScope noAdjustment(GetAbsoluteRootData(), rvstNoStyleTemplateAdjustment);
+        TRVStateScope noAdjustment(GetAbsoluteRootData()->State, rvstNoStyleTemplateAdjustment);
         Do_InsertItem(InsertItemNo, s, info, false, fr);
         FullReformat = FullReformat || fr;
     }

@@ -23,18 +23,6 @@ bool ValidDrawItem(TRVEditRVData& D, Integer DrawItemNo) {
     return D.DrawItems && DrawItemNo >= 0 && DrawItemNo < D.DrawItems->Count();
 }
 
-// Undo group mode for a scope, switched off again on every path.
-class TGroupModeScope {
-public:
-    explicit TGroupModeScope(TRVEditRVData& AData) : FData(AData) { FData.SetUndoGroupMode(true); }
-    ~TGroupModeScope() { FData.SetUndoGroupMode(false); }
-    TGroupModeScope(const TGroupModeScope&) = delete;
-    TGroupModeScope& operator=(const TGroupModeScope&) = delete;
-
-private:
-    TRVEditRVData& FData;
-};
-
 // The control (or the control's document area) that holds the shapes drawn over the document.
 fmx::TControl* ShapeParent(TCustomRVData* Root) {
     rtl::TObject* control = Root->GetParentControl();
@@ -282,7 +270,7 @@ void TRVEditRVData::ResizeItem(Integer ItemNo, TRVCoord Width, TRVCoord Height) 
     {
         // 4. One step.
         BeginUndoSequence(rvutResize, true);
-        TGroupModeScope groupMode(*this);
+        TRVUndoGroupModeScope groupMode(*this);
         if (auto* control = dynamic_cast<TRVControlItemInfo*>(item); control && control->Control) {
             // 5. A control.
             oldWidth = static_cast<Integer>(std::nearbyint(control->Control->Width()));

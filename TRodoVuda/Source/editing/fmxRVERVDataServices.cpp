@@ -133,18 +133,6 @@ bool HasPageBreak(TCustomRVData& D, Integer ItemNo) {
     return IsListMarker(D, ItemNo - 1) && D.GetItem(ItemNo - 1)->PageBreakBefore();
 }
 
-// Undo group mode for the duration of a scope, switched off again also by an exception.
-class TUndoGroupModeScope {
-public:
-    explicit TUndoGroupModeScope(TRVEditRVData& AData) : FData(AData) { FData.SetUndoGroupMode(true); }
-    ~TUndoGroupModeScope() { FData.SetUndoGroupMode(false); }
-    TUndoGroupModeScope(const TUndoGroupModeScope&) = delete;
-    TUndoGroupModeScope& operator=(const TUndoGroupModeScope&) = delete;
-
-private:
-    TRVEditRVData& FData;
-};
-
 }  // namespace
 
 TRVEditRVData::IRVEditServicesControl* TRVEditRVData::ServicesControl() const {
@@ -482,7 +470,7 @@ bool TRVEditRVData::SplitAtCaret() {
     }
     Deselect(nullptr, true);
     BeginUndoSequence(rvutModifyItem, true);
-    TUndoGroupModeScope groupMode(*this);
+    TRVUndoGroupModeScope groupMode(*this);
     TCustomRVItemInfo* item = GetItem(itemNo);
     TRVUnicodeString tail = GetItemTextW(itemNo).substr(static_cast<size_t>(offs - 1));
     const Integer caretDrawItemNo = CaretDrawItemNo;
@@ -504,7 +492,7 @@ bool TRVEditRVData::SplitAtCaret() {
 void TRVEditRVData::InsertPageBreak() {
     Deselect(nullptr, true);
     BeginUndoSequence(rvutInsertPageBreak, true);
-    TUndoGroupModeScope groupMode(*this);
+    TRVUndoGroupModeScope groupMode(*this);
     Integer itemNo = GetCurItemNo();
     if (itemNo < 0 || itemNo >= ItemCount()) return;
     const Integer offs = GetOffsetInCurItem();

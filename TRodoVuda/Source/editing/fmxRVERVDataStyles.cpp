@@ -38,25 +38,6 @@ private:
     TCustomRVData* FData;
 };
 
-// Adds a state flag for a scope and removes it afterwards unless it was there before.
-class TStateFlagScope {
-public:
-    TStateFlagScope(TCustomRVData* AData, TRVState AFlag)
-        : FData(AData), FFlag(AFlag), FWasSet(AData->State.Contains(AFlag)) {
-        FData->State.Include(FFlag);
-    }
-    ~TStateFlagScope() {
-        if (!FWasSet) FData->State.Exclude(FFlag);
-    }
-    TStateFlagScope(const TStateFlagScope&) = delete;
-    TStateFlagScope& operator=(const TStateFlagScope&) = delete;
-
-private:
-    TCustomRVData* FData;
-    TRVState FFlag;
-    bool FWasSet;
-};
-
 // The caret as a draw-item position: its stop when it has a valid one, else the start of the
 // caret's draw item; DrawItemNo -1 without a caret.
 void CaretDrawPos(TRVEditRVData& D, Integer& DrawItemNo, Integer& DrawOffs) {
@@ -285,7 +266,7 @@ bool TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
         if (fullReformat || !ValidDrawItem(*this, d1) || !ValidDrawItem(*this, d2) || d2 < d1) {
             // Formatting everything puts the caret at the start for a while: the current styles
             // must not follow it there.
-            TStateFlagScope keepStyles(this, rvstNoStyleChangeEvent);
+            TRVStateScope keepStyles(State, rvstNoStyleChangeEvent);
             Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
         } else
             FormatParas(d1, d2, 0, !Recursive);
@@ -570,7 +551,7 @@ bool TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionT
         (w1 >= DocumentWidth - kCoordTolerance || w0 >= DocumentWidth - kCoordTolerance);
     {
         TInvalidSelectionScope invalidSelection(this);
-        TStateFlagScope keepStyles(this, rvstNoStyleChangeEvent);
+        TRVStateScope keepStyles(State, rvstNoStyleChangeEvent);
         Reformat_(full, paraStart, paraEnd, R.ItemsAdded, !Recursive);
     }
     if (!State.Contains(rvstSkipFormatting)) {

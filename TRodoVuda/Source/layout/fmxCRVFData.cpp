@@ -8,29 +8,6 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "layout/fmxRVFontCache.h"
 
-namespace {
-
-// Removes a state flag at the end of a scope (also when an exception passes) unless it was set
-// before the scope began.
-class TStateFlagScope {
-public:
-    TStateFlagScope(TRVStates& AState, TRVState AFlag) : FState(AState), FFlag(AFlag), FWasSet(AState.Contains(AFlag)) {
-        FState.Include(FFlag);
-    }
-    ~TStateFlagScope() {
-        if (!FWasSet) FState.Exclude(FFlag);
-    }
-    TStateFlagScope(const TStateFlagScope&) = delete;
-    TStateFlagScope& operator=(const TStateFlagScope&) = delete;
-
-private:
-    TRVStates& FState;
-    TRVState FFlag;
-    bool FWasSet;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------- formatting state
 
 TRVFloatingDrawItems* TRVFormattingState::GetFloats() {
@@ -98,7 +75,7 @@ void TCustomRVFormattedData::ClearJumps(bool CallEvent) {
 }
 
 void TCustomRVFormattedData::Clear() {
-    TStateFlagScope clearing(State, rvstClearing);
+    TRVStateScope clearing(State, rvstClearing);
     ClearSoftPageBreaks();
     Deselect(nullptr, true);
     ClearTemporal();
@@ -297,7 +274,7 @@ void TCustomRVFormattedData::DoOnSelection(bool AllowScrolling) {
 
 void TCustomRVFormattedData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent) {
     if (State.Contains(rvstDeselecting)) return;
-    TStateFlagScope deselecting(State, rvstDeselecting);
+    TRVStateScope deselecting(State, rvstDeselecting);
     State.Exclude(rvstMakingSelection);
     State.Exclude(rvstLineSelection);
     FSelStartNo = -1;

@@ -21,25 +21,6 @@
 
 namespace {
 
-// Includes a state flag for a scope and removes it at the end (also when an exception passes)
-// unless it was set before.
-class TFlagScope {
-public:
-    TFlagScope(TRVStates& AState, TRVState AFlag) : FState(AState), FFlag(AFlag), FWasSet(AState.Contains(AFlag)) {
-        FState.Include(FFlag);
-    }
-    ~TFlagScope() {
-        if (!FWasSet) FState.Exclude(FFlag);
-    }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    TRVStates& FState;
-    TRVState FFlag;
-    bool FWasSet;
-};
-
 // Sets a Boolean for a scope (AlreadyFormatted around the area resize that follows formatting).
 class TBoolScope {
 public:
@@ -483,7 +464,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     Integer firstItem = 0, lastItem = -1;
     fmx::TRectF repaint;
     {
-        TFlagScope formattingPart(absRoot->State, rvstFormattingPart);
+        TRVStateScope formattingPart(absRoot->State, rvstFormattingPart);
         TPassCanvas canvas(*this, GetFormatCanvas(), nullptr);
         TRVFMXCanvas* rvCanvas = canvas.Get();
         if (!rvCanvas) {
