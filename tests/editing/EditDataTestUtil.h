@@ -75,6 +75,35 @@ public:
     std::vector<std::string> Log;
 };
 
+// The editor control of the editor fixtures over document data TData: the undo control and the
+// edit-data control with nothing to do but count change notifications. A fixture's editor
+// derives from it and overrides or adds only what its tests watch (its control interfaces).
+template <class TData>
+class TTestEditorOf : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
+public:
+    TTestEditorOf()
+        : TCustomRodoVuda(TRodoVudaRVDataClass{
+              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TData(Owner); },
+              [](TRodoVudaRVData* Data) { delete Data; }}) {}
+    TData* Data() const { return static_cast<TData*>(RVData.get()); }
+    // IRVUndoControl
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    IRVUndoControl* GetTopLevelEditor() override { return this; }
+    IRVUndoControl* GetParentEditor() override { return nullptr; }
+    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
+    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
+    void DoUndo(bool) override {}
+    void DoRedo(bool) override {}
+    // IRVEditDataControl
+    void SetModified(bool) override {}
+    void CurTextStyleChanged() override {}
+    void CurParaStyleChanged() override {}
+    void Change() override { ++Changes; }
+
+    int Changes = 0;
+};
+
 inline std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 // The items of D: "text/style/para" with flags S (continues the line), B (line break), P (page
