@@ -47,34 +47,6 @@ public:
     void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) override { (void)R, (void)FromLiveSpelling; }
 };
 
-class TTestEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
-public:
-    TTestEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TLoggingEditData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
-    String ClassName() const override { return u"TTestEditor"; }
-    TLoggingEditData* Data() const { return static_cast<TLoggingEditData*>(RVData.get()); }
-
-    // IRVUndoControl
-    void BeginUpdate() override { Log.push_back("beginupdate"); }
-    void EndUpdate() override { Log.push_back("endupdate"); }
-    IRVUndoControl* GetTopLevelEditor() override { return this; }
-    IRVUndoControl* GetParentEditor() override { return nullptr; }
-    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
-    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
-    void DoUndo(bool) override {}
-    void DoRedo(bool) override {}
-    // IRVEditDataControl
-    void SetModified(bool Value) override { Modified = Value; }
-    void CurTextStyleChanged() override { Log.push_back("curtext " + std::to_string(Data()->CurTextStyleNo())); }
-    void CurParaStyleChanged() override { Log.push_back("curpara " + std::to_string(Data()->CurParaStyleNo())); }
-    void Change() override { Log.push_back("change"); }
-
-    bool Modified = true;
-    std::vector<std::string> Log;
-};
-
 // The editor control of the editor fixtures over document data TData: the undo control and the
 // edit-data control with nothing to do but count change notifications. A fixture's editor
 // derives from it and overrides or adds only what its tests watch (its control interfaces).
@@ -102,6 +74,24 @@ public:
     void Change() override { ++Changes; }
 
     int Changes = 0;
+};
+
+// The editor control of the editor-data tests: updates, the modified flag, the current styles
+// and change notifications logged.
+class TTestEditor : public TTestEditorOf<TLoggingEditData> {
+public:
+    String ClassName() const override { return u"TTestEditor"; }
+    // IRVUndoControl
+    void BeginUpdate() override { Log.push_back("beginupdate"); }
+    void EndUpdate() override { Log.push_back("endupdate"); }
+    // IRVEditDataControl
+    void SetModified(bool Value) override { Modified = Value; }
+    void CurTextStyleChanged() override { Log.push_back("curtext " + std::to_string(Data()->CurTextStyleNo())); }
+    void CurParaStyleChanged() override { Log.push_back("curpara " + std::to_string(Data()->CurParaStyleNo())); }
+    void Change() override { Log.push_back("change"); }
+
+    bool Modified = true;
+    std::vector<std::string> Log;
 };
 
 inline std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
