@@ -87,19 +87,26 @@ TEST(BodyWriters, RtfNoteBodyWritesItemsAndParagraphs) {
     for (TRVRTFDocType t : {rvrtfdtNote, rvrtfdtSidenote, rvrtfdtTextBox}) {
         TRVMemoryStream m;
         ASSERT_TRUE(d.root.SaveRTFToStream(&m, false, 1, 0, nullptr, &sd, t, false, false));
-        EXPECT_EQ(Bytes(m), "a\\{b\\}\\\\c[rtf 1 " + std::to_string(t) +
-                                "]\\par x\\u233\\'e9\\u20013?{\\v hid}");
+        // Each paragraph gets its paragraph words (in a table cell: "\\intbl"), each run its
+        // character words; the fragment has no header tables, so no font number.
+        EXPECT_EQ(Bytes(m), "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\intbl \\plain \\fs20 a\\{b\\}\\\\c[rtf 1 " +
+                                std::to_string(t) +
+                                "]\r\n\\par \\plain \\fs20 x\\u233 \\'e9\\u20013 ?\\plain \\b\\v\\fs20 hid");
     }
 }
 
-TEST(BodyWriters, RtfOtherDocumentTypesWriteNothing) {
+TEST(BodyWriters, RtfCompleteCallsWriteADocumentFragmentsDoNot) {
     Doc d;
     d.root.AddNLW(u"a", 0, 0);
     TRVRTFSavingData sd;
     for (TRVRTFDocType t : {rvrtfdtMain, rvrtfdtHeaderFooter}) {
-        TRVMemoryStream m;
-        EXPECT_FALSE(d.root.SaveRTFToStream(&m, false, 0, 0, nullptr, &sd, t, true, false));
-        EXPECT_EQ(m.Size(), 0);
+        TRVMemoryStream complete, fragment;
+        ASSERT_TRUE(d.root.SaveRTFToStream(&complete, false, 0, 0, nullptr, &sd, t, true, false));
+        const std::string c = Bytes(complete);
+        EXPECT_EQ(c.rfind("{\\rtf1", 0), 0u) << c;
+        EXPECT_EQ(c.substr(c.size() - 7), " a\\par}");
+        ASSERT_TRUE(d.root.SaveRTFToStream(&fragment, false, 0, 0, nullptr, &sd, t, false, false));
+        EXPECT_EQ(Bytes(fragment), "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20 a");
     }
 }
 
@@ -113,7 +120,7 @@ TEST(BodyWriters, RtfHiddenParentReachesItemsAndHidesText) {
     TRVMemoryStream m;
     ASSERT_TRUE(d.root.SaveRTFToStream(&m, false, 0, 0, nullptr, &sd, rvrtfdtNote, false, true));
     // Without duplicated Unicode the fallback is "?".
-    EXPECT_EQ(Bytes(m), "{\\v t}[rtf 1 2 h]{\\v \\u233?}");
+    EXPECT_EQ(Bytes(m), "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20\\v t[rtf 1 2 h]\\plain \\fs20\\v \\u233 ");
 }
 
 TEST(BodyWriters, DocxParagraphsRunsAndItems) {

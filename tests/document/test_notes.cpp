@@ -355,9 +355,9 @@ TEST_F(Fixture, RtfFootnoteWithCustomMarkAndEndnote) {
         bool hiddenParent;
         const char* expected;
     } cases[] = {
-        {fn, rvrtfdtMain, false, "*{\\footnote{}fn}"},
-        {en, rvrtfdtMain, false, "\\chftn{\\footnote\\ftnalt en}"},
-        {en, rvrtfdtMain, true, "{\\v \\chftn{\\footnote\\ftnalt {\\v en}}}"},
+        {fn, rvrtfdtMain, false, "*{\\footnote{}\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20 fn}"},
+        {en, rvrtfdtMain, false, "\\chftn{\\footnote\\ftnalt \r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20 en}"},
+        {en, rvrtfdtMain, true, "{\\v \\chftn{\\footnote\\ftnalt \r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20\\v en}}"},
         {fn, rvrtfdtNote, false, ""},
         {en, rvrtfdtHeaderFooter, false, ""},
         {en, rvrtfdtTextBox, false, ""},
@@ -378,7 +378,7 @@ TEST_F(Fixture, RtfNoteReferenceByDocumentType) {
     TRVRTFSavingData sd;
     TRVMemoryStream m;
     fn->SaveRTF(&m, &root, 0, 0, &sd, rvrtfdtMain, false);
-    EXPECT_EQ(Bytes(m), "\\chftn{\\footnote{}\\chftn  text}");
+    EXPECT_EQ(Bytes(m), "\\chftn{\\footnote{}\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20 \\chftn  text}");
     TRVMemoryStream h;
     ref->Hidden = true;
     ref->SaveRTF(&h, fn->Document(), 0, 0, &sd, rvrtfdtNote, false);

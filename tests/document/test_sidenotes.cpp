@@ -20,6 +20,11 @@
 
 namespace {
 
+// What the RTF writer puts before the text of a note or box document: its paragraph and
+// character words (no font number: the items are written without header tables here).
+const std::string kPara = "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20";
+
+
 bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
 // The DOCX text box of a box, with "[content]" as the document.
@@ -624,9 +629,9 @@ TEST_F(Sidenotes, RtfOfSidenotesAndTextBoxes) {
     const std::string head = RVGetRTFBoxShapeHead(&props, &pos, style.get(), false);
     EXPECT_EQ(Rtf(sn, rvrtfdtMain),
         "{\\*\\bkmkstart _sidenote0}{\\field{\\*\\fldinst {SEQ @Sidenote@ \\\\* MERGEFORMAT }}{\\fldrslt {1}}}"
-        "{\\*\\bkmkend _sidenote0}" + head + "{\\shptxt side\\par}}{\\shprslt}}");
+        "{\\*\\bkmkend _sidenote0}" + head + "{\\shptxt " + kPara + " side\\par}}{\\shprslt}}");
     // A text box: no bookmark and no SEQ field.
-    EXPECT_EQ(Rtf(tb, rvrtfdtMain), head + "{\\shptxt box\\par}}{\\shprslt}}");
+    EXPECT_EQ(Rtf(tb, rvrtfdtMain), head + "{\\shptxt " + kPara + " box\\par}}{\\shprslt}}");
     // In a header or footer the shape says so.
     const std::string hf = Rtf(tb, rvrtfdtHeaderFooter);
     EXPECT_NE(hf.find("\\shpfhdr1"), std::string::npos);
@@ -657,7 +662,7 @@ TEST_F(Sidenotes, RtfOfASidenoteInsideAFootnoteIsEmpty) {
     TRVRTFSavingData sd;
     TRVMemoryStream m;
     fn->SaveRTF(&m, root.get(), 0, 0, &sd, rvrtfdtMain, false);
-    EXPECT_EQ(Bytes(m), "\\chftn{\\footnote{}foot }");
+    EXPECT_EQ(Bytes(m), "\\chftn{\\footnote{}" + kPara + " foot }");
 }
 
 TEST_F(Sidenotes, RtfReferenceInsideASidenotePointsToItsBookmark) {
@@ -667,7 +672,7 @@ TEST_F(Sidenotes, RtfReferenceInsideASidenotePointsToItsBookmark) {
     sn->Document()->AddItem(u"", new TRVNoteReferenceItemInfo(sn->Document()));
     const std::string rtf = Rtf(sn, rvrtfdtMain);
     EXPECT_NE(rtf.find("{\\*\\bkmkstart _sidenote1}"), std::string::npos) << rtf;
-    EXPECT_NE(rtf.find("{\\shptxt {\\field{\\*\\fldinst REF _sidenote1}{\\fldrslt 1}}\\par}}"), std::string::npos)
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst REF _sidenote1}{\\fldrslt 1}}\\par}}"), std::string::npos)
         << rtf;
 }
 

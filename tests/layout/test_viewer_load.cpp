@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "export/fmxRVHFSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
@@ -407,15 +408,103 @@ TEST_F(ViewerSaveFiles, FailingDocXWriterKeepsTheOldFile) {
     EXPECT_FALSE(std::ifstream(File).good());
 }
 
-TEST_F(ViewerSaveFiles, RTFSaveOfTheMainDocumentFailsWithoutTouchingTheFile) {
+TEST_F(ViewerSaveFiles, RTFSaveReplacesTheFileWithTheWholeDocument) {
     {
         std::ofstream f(File, std::ios::binary);
         f << "previous";
     }
     V->AddNL(u"text", 0, 0);
-    // The engine has no complete-document RTF writer yet: false, file kept.
-    EXPECT_FALSE(V->SaveRTF(rtl::UTF8DecodeLenient(File), false));
-    EXPECT_EQ(Read(), "previous");
+    ASSERT_TRUE(V->SaveRTF(rtl::UTF8DecodeLenient(File), false));
+    const std::string rtf = Read();
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    EXPECT_EQ(rtf.substr(rtf.size() - 9), "text\\par}");
+    // A file that cannot be created: false.
+    EXPECT_FALSE(V->SaveRTF(rtl::UTF8DecodeLenient(Dir + "/missing/doc.rtf"), false));
+}
+
+TEST_F(ViewerLoad, RTFSaveWithAHeaderOfAnotherStyleSheet) {
+    V->AddNL(u"body", 0, 0);
+    // The header's document uses a style sheet of its own: it is written in the main sheet's
+    // numbers, and the styles its copy added are gone again afterwards.
+    std::unique_ptr<TRVStyle> other = NewStyle();
+    other->TextStyles()->Add()->SetStyle(fmx::TFontStyles{fmx::fsBold});
+    other->TextStyles()->GetItem(other->TextStyles()->Count() - 1)->SetSizeDouble(31);
+    TCustomRodoVuda header;
+    header.SetStyle(other.get());
+    header.AddNL(u"Head", other->TextStyles()->Count() - 1, 0);
+    V->SetHeader(header.RVData.get(), rvhftNormal);
+    V->SetRTFOptions(V->RTFOptions() + TRVRTFOptions{rvrtfSaveHeaderFooter});
+    const Integer texts = Style->TextStyles()->Count(), paras = Style->ParaStyles()->Count();
+    rtl::TMemoryStream s;
+    ASSERT_TRUE(V->SaveRTFToStream(&s, false));
+    const std::string rtf(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    EXPECT_NE(rtf.find("{\\header "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\b\\fs31 Head\\par}"), std::string::npos) << rtf;
+    EXPECT_EQ(Style->TextStyles()->Count(), texts);
+    EXPECT_EQ(Style->ParaStyles()->Count(), paras);
+    // Saving only the selection writes no headers.
+    V->SelectAll();
+    rtl::TMemoryStream sel;
+    ASSERT_TRUE(V->SaveRTFToStream(&sel, true));
+    const std::string part(static_cast<const char*>(sel.Memory()), static_cast<size_t>(sel.Size()));
+    EXPECT_EQ(part.find("{\\header"), std::string::npos) << part;
+    V->SetHeader(nullptr, rvhftNormal);
+}
+
+TEST_F(ViewerLoad, HeaderFooterSavingDataKindsCopiesAndChecks) {
+    TRVHFSavingData hf;
+    TCustomRVData* d = nullptr;
+    TCustomRodoVuda* rv = nullptr;
+    EXPECT_FALSE(hf.GetRVDataByIndex(6, d));
+    EXPECT_FALSE(hf.SetRVDataByIndex(-1, nullptr));
+    EXPECT_FALSE(hf.GetRVByIndex(-1, rv));
+    // A header that uses the main style sheet is written directly.
+    TCustomRodoVuda same;
+    same.SetStyle(Style.get());
+    same.AddNL(u"h", 0, 0);
+    hf.ProcessRVData(0, same.RVData.get(), V.get());
+    EXPECT_EQ(hf.rvH, nullptr);
+    EXPECT_EQ(hf.rvdH, same.RVData.get());
+    // One with a sheet of its own is copied into a hidden control of the main sheet.
+    std::unique_ptr<TRVStyle> other = NewStyle();
+    other->TextStyles()->Add()->SetSizeDouble(33);
+    TCustomRodoVuda own;
+    own.SetStyle(other.get());
+    own.AddNL(u"f", other->TextStyles()->Count() - 1, 0);
+    hf.StoreStylesCount(Style.get());
+    const Integer before = Style->TextStyles()->Count();
+    hf.ProcessRVData(5, own.RVData.get(), V.get());
+    ASSERT_NE(hf.rvF_E, nullptr);
+    EXPECT_EQ(hf.rvdF_E, hf.rvF_E->RVData.get());
+    EXPECT_EQ(hf.rvF_E->Style(), Style.get());
+    EXPECT_EQ(hf.rvdF_E->GetItemTextW(0), u"f");
+    EXPECT_GT(Style->TextStyles()->Count(), before);
+    hf.RestoreStylesCount(Style.get());
+    EXPECT_EQ(Style->TextStyles()->Count(), before);
+    // Style templates: a header must use the main document's collection and its mode.
+    V->SetUseStyleTemplates(true);
+    own.SetUseStyleTemplates(true);
+    try {
+        hf.ProcessRVData(1, own.RVData.get(), V.get());
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), u"Headers/footers must use StyleTemplates of the main document");
+    }
+    try {
+        hf.ProcessRVData(1, same.RVData.get(), V.get());
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), u"Headers/footers and main document have mismatched values of UseStyleTemplates "
+                               u"and/or StyleTemplateInsertMode");
+    }
+    // Through the control the failed save answers false and leaves the style sheet as it was.
+    V->AddNL(u"body", 0, 0);
+    V->SetHeader(same.RVData.get(), rvhftNormal);
+    V->SetRTFOptions(V->RTFOptions() + TRVRTFOptions{rvrtfSaveHeaderFooter});
+    rtl::TMemoryStream s;
+    EXPECT_FALSE(V->SaveRTFToStream(&s, false));
+    EXPECT_EQ(Style->TextStyles()->Count(), before);
+    V->SetHeader(nullptr, rvhftNormal);
 }
 
 TEST_F(ViewerSaveFiles, RVFFileRoundTripAndDetectingFileLoad) {

@@ -145,9 +145,9 @@ TEST_F(ViewerCopy, CopyTextAndMarkdown) {
     TRVUnicodeString md;
     ASSERT_TRUE(RVGetClipboardStringW(md, rvcbfTextW));
     EXPECT_EQ(md, V->RVData->GetSelMarkdown());
-    // No RTF writer for a whole document in this engine: CopyRTF puts nothing and keeps the rest.
+    // CopyRTF puts a complete RTF document of the selection.
     V->CopyRTF();
-    EXPECT_FALSE(RVClipboardHasRTF());
+    EXPECT_TRUE(RVClipboardHasRTF());
 }
 
 }  // namespace

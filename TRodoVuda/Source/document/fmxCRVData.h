@@ -348,7 +348,10 @@ private:
 };
 
 // Where extra code of the RTF, DOCX and HTML writers goes; the writers name the areas.
-enum TRVRTFSaveArea : Byte {};
+enum TRVRTFSaveArea : Byte {
+    rv_rtfs_TextStyle, rv_rtfs_ParaStyle, rv_rtfs_ListStyle, rv_rtfs_StyleTemplate, rv_rtfs_StyleTemplateText,
+    rv_rtfs_CellProps, rv_rtfs_RowProps, rv_rtfs_Doc
+};
 enum TRVDocXSaveArea : Byte {};
 // The places of an HTML file where the application may add code.
 enum TRVHTMLSaveArea : Byte { rv_thms_HtmlAttribute, rv_thms_Head, rv_thms_BodyAttribute, rv_thms_Body, rv_thms_End };
@@ -1226,21 +1229,37 @@ public:
     // Notifies an external host of a root document before saving (none in this system).
     virtual void DoBeforeSaving() {}
 
-    // ---- format writers (fmxCRVDataWriters.cpp). What exists so far is the body of a
-    // document written inside another one (the text of a note, sidenote or text box); the
-    // complete-document writers of RTF, DOCX and Markdown build on these later.
-    // RTF: for rvrtfdtNote, rvrtfdtSidenote and rvrtfdtTextBox the body only: each paragraph's
-    // items (text as RTF text, hidden text in "{\v ...}", other items through their SaveRTF),
-    // "\par " between paragraphs. Other document types write nothing and answer false (the
-    // complete-document writer does not exist yet). False when anything raised.
+    // ---- format writers. RTF (export/fmxRVRTFWrite.cpp): the document, or with SelectionOnly
+    // its selection (that of the chosen sub-document when one is chosen), as RTF. With Level 0
+    // and CompleteDocument a complete file: the header tables (fonts, colours, style sheet,
+    // lists), the six header and footer documents (each may be null), the background, the text
+    // and the closing brace; otherwise the text only, into an RTF stream already begun (a note,
+    // sidenote, text box, header or footer, table cell) with the tables of SavingData. Text and
+    // paragraphs are written here, every other item through its SaveRTF. False when anything
+    // raised (what was written stays).
     virtual bool SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, Integer Level, TRVColor Color,
         TRVBackgroundProperties* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType,
         bool CompleteDocument, bool HiddenParent, TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
         TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
         TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr);
+    // A complete RTF file (Path = its folder); the file is replaced only when the text is
+    // complete. False on any failure.
+    bool SaveRTF(const String& FileName, bool SelectionOnly, TRVColor Color, TRVBackgroundProperties* Background);
+    // The table-building steps of the top-level call: the fonts of the text styles (StyleToFont
+    // gets each style's font number), of the style templates (StyleTemplateToFont, created here
+    // when templates are in use; -1 for a template without a font of its own) and of the list
+    // markers; the colours (opaque black first, the automatic colour) and one override per list.
+    void MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
+        std::unique_ptr<TRVIntegerList>& StyleTemplateToFont);
+    void MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefColors);
     // The writer's pre-pass: every item adds its fonts, colours and list overrides.
     void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
-    // DOCX body content: one "<w:p>" per paragraph (an empty document gives one empty
+    // The list table and the list-override table; ListOverrideOffsetsList (the number of
+    // overrides per list) becomes the number of the first override of each list.
+    void SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables* RTFTables, TCustomRVData* EvenPagesFooter,
+        TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter, TCustomRVData* FirstPageHeader,
+        TCustomRVData* Footer, TCustomRVData* Header, TRVIntegerList* ListOverrideOffsetsList);
+    // DOCX body content (fmxCRVDataWriters.cpp): one "<w:p>" per paragraph (an empty document gives one empty
     // paragraph), text runs "<w:r><w:t xml:space="preserve">...</w:t></w:r>", other items as
     // SaveOOXMLBeforeRun, a run with their additional run properties and SaveOOXML, then
     // SaveOOXMLAfterRun. Hidden text (or everything, with Hidden) gets "<w:vanish/>".

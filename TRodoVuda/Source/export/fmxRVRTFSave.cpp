@@ -1,5 +1,130 @@
-// RTF saving (the document writer is built on these tables).
+// RTF saving: tables, text encoders, bookmark names, list-marker fonts.
 #include "export/fmxRVRTFSave.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "fmx/Font.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVSymbolFonts.h"
+
+namespace {
+
+void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
+    if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+}
+
+TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
+
+// Characters written as control words when special words are asked for.
+const char* SpecialWord(Char c) {
+    switch (c) {
+        case 0x00A0: return "\\~";
+        case 0x00AD: return "\\-";
+        case 0x2002: return "{\\enspace }";
+        case 0x2003: return "{\\emspace }";
+        case 0x2005: return "{\\qmspace }";
+        case 0x200C: return "\\zwnj";
+        case 0x200D: return "\\zwj";
+        case 0x2013: return "\\endash ";
+        case 0x2014: return "\\emdash ";
+        case 0x2018: return "\\lquote ";
+        case 0x2019: return "\\rquote ";
+        case 0x201C: return "\\ldblquote ";
+        case 0x201D: return "\\rdblquote ";
+        case 0x2022: return "\\bullet ";
+        default: return nullptr;
+    }
+}
+
+// ---- the character classes of bookmark names (inclusive ranges of UTF-16 code units)
+
+struct TRange {
+    uint16_t First, Last;
+};
+
+// Letters and marks by Unicode block, with some symbol blocks; the CJK, Hangul and surrogate
+// blocks are members only at the code points listed.
+constexpr TRange kFirstChars[] = {
+    {0x0041, 0x005A}, {0x005F, 0x005F}, {0x0061, 0x007A}, {0x00AA, 0x00AA}, {0x00B5, 0x00B5}, {0x00BA, 0x00BA},
+    {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x01BA}, {0x01BC, 0x01BF}, {0x01C4, 0x0293}, {0x0295, 0x0365},
+    {0x0370, 0x0373}, {0x0376, 0x0377}, {0x037B, 0x037D}, {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C},
+    {0x038E, 0x03A1}, {0x03A3, 0x03F5}, {0x03F7, 0x0481}, {0x048A, 0x0523}, {0x0531, 0x0556}, {0x0561, 0x0587},
+    {0x0591, 0x05A1}, {0x05A3, 0x05B9}, {0x05BB, 0x05C2}, {0x05C4, 0x05C4}, {0x05D0, 0x05EA}, {0x05F0, 0x05F2},
+    {0x0621, 0x0652}, {0x066E, 0x066F}, {0x0671, 0x06D3}, {0x06D5, 0x06D5}, {0x06E5, 0x06E6}, {0x06EE, 0x06EF},
+    {0x06FA, 0x06FC}, {0x06FF, 0x06FF}, {0x0710, 0x073F}, {0x074D, 0x07A5}, {0x07B1, 0x07B1}, {0x07CA, 0x07EA},
+    {0x07F4, 0x07F5}, {0x07FA, 0x07FA}, {0x0901, 0x0939}, {0x093C, 0x094D}, {0x0950, 0x0965}, {0x0970, 0x0972},
+    {0x097B, 0x097F}, {0x0981, 0x0983}, {0x0985, 0x098C}, {0x098F, 0x0990}, {0x0993, 0x09A8}, {0x09AA, 0x09B0},
+    {0x09B2, 0x09B2}, {0x09B6, 0x09B9}, {0x09BC, 0x09C4}, {0x09C7, 0x09C8}, {0x09CB, 0x09CE}, {0x09D7, 0x09D7},
+    {0x09DC, 0x09DD}, {0x09DF, 0x09E3}, {0x09E6, 0x09FA}, {0x0A01, 0x0A03}, {0x0A05, 0x0A0A}, {0x0A0F, 0x0A10},
+    {0x0A13, 0x0A28}, {0x0A2A, 0x0A30}, {0x0A32, 0x0A33}, {0x0A35, 0x0A36}, {0x0A38, 0x0A39}, {0x0A3C, 0x0A3C},
+    {0x0A3E, 0x0A42}, {0x0A47, 0x0A48}, {0x0A4B, 0x0A4D}, {0x0A51, 0x0A51}, {0x0A59, 0x0A5C}, {0x0A5E, 0x0A5E},
+    {0x0A66, 0x0A75}, {0x0A81, 0x0A83}, {0x0A85, 0x0A8D}, {0x0A8F, 0x0A91}, {0x0A93, 0x0AA8}, {0x0AAA, 0x0AB0},
+    {0x0AB2, 0x0AB3}, {0x0AB5, 0x0AB9}, {0x0ABC, 0x0AC5}, {0x0AC7, 0x0AC9}, {0x0ACB, 0x0ACD}, {0x0AD0, 0x0AD0},
+    {0x0AE0, 0x0AE3}, {0x0AE6, 0x0AEF}, {0x0AF1, 0x0AF1}, {0x0B01, 0x0B03}, {0x0B05, 0x0B0C}, {0x0B0F, 0x0B10},
+    {0x0B13, 0x0B28}, {0x0B2A, 0x0B30}, {0x0B32, 0x0B33}, {0x0B35, 0x0B39}, {0x0B3C, 0x0B44}, {0x0B47, 0x0B48},
+    {0x0B4B, 0x0B4D}, {0x0B56, 0x0B57}, {0x0B5C, 0x0B5D}, {0x0B5F, 0x0B63}, {0x0B66, 0x0B71}, {0x0B82, 0x0B83},
+    {0x0B85, 0x0B8A}, {0x0B8E, 0x0B90}, {0x0B92, 0x0B95}, {0x0B99, 0x0B9A}, {0x0B9C, 0x0B9C}, {0x0B9E, 0x0B9F},
+    {0x0BA3, 0x0BA4}, {0x0BA8, 0x0BAA}, {0x0BAE, 0x0BB9}, {0x0BBE, 0x0BC2}, {0x0BC6, 0x0BC8}, {0x0BCA, 0x0BCD},
+    {0x0BD0, 0x0BD0}, {0x0BD7, 0x0BD7}, {0x0BE6, 0x0BFA}, {0x0C01, 0x0C03}, {0x0C05, 0x0C0C}, {0x0C0E, 0x0C10},
+    {0x0C12, 0x0C28}, {0x0C2A, 0x0C33}, {0x0C35, 0x0C39}, {0x0C3D, 0x0C44}, {0x0C46, 0x0C48}, {0x0C4A, 0x0C4D},
+    {0x0C55, 0x0C56}, {0x0C58, 0x0C59}, {0x0C60, 0x0C63}, {0x0C66, 0x0C6F}, {0x0C78, 0x0C7F}, {0x0C82, 0x0C83},
+    {0x0C85, 0x0C8C}, {0x0C8E, 0x0C90}, {0x0C92, 0x0CA8}, {0x0CAA, 0x0CB3}, {0x0CB5, 0x0CB9}, {0x0CBC, 0x0CC4},
+    {0x0CC6, 0x0CC8}, {0x0CCA, 0x0CCD}, {0x0CD5, 0x0CD6}, {0x0CDE, 0x0CDE}, {0x0CE0, 0x0CE3}, {0x0CE6, 0x0CEF},
+    {0x0CF1, 0x0CF2}, {0x0D02, 0x0D03}, {0x0D05, 0x0D0C}, {0x0D0E, 0x0D10}, {0x0D12, 0x0D28}, {0x0D2A, 0x0D39},
+    {0x0D3D, 0x0D44}, {0x0D46, 0x0D48}, {0x0D4A, 0x0D4D}, {0x0D57, 0x0D57}, {0x0D60, 0x0D63}, {0x0D66, 0x0D75},
+    {0x0D79, 0x0D7F}, {0x0D82, 0x0D83}, {0x0D85, 0x0D96}, {0x0D9A, 0x0DB1}, {0x0DB3, 0x0DBB}, {0x0DBD, 0x0DBD},
+    {0x0DC0, 0x0DC6}, {0x0DCA, 0x0DCA}, {0x0DCF, 0x0DD4}, {0x0DD6, 0x0DD6}, {0x0DD8, 0x0DDF}, {0x0DF2, 0x0DF4},
+    {0x0E01, 0x0E3A}, {0x0E3F, 0x0E4F}, {0x0E5A, 0x0E5B}, {0x0E81, 0x0E82}, {0x0E84, 0x0E84}, {0x0E86, 0x0E8A},
+    {0x0E8C, 0x0EA3}, {0x0EA5, 0x0EA5}, {0x0EA7, 0x0EBD}, {0x0EC0, 0x0EC4}, {0x0EC6, 0x0EC6}, {0x0EC8, 0x0ECD},
+    {0x0EDC, 0x0EDD}, {0x0F00, 0x0F17}, {0x0F1A, 0x0F1F}, {0x0F34, 0x0F3D}, {0x0F40, 0x0F47}, {0x0F49, 0x0F6C},
+    {0x0F71, 0x0F97}, {0x0F99, 0x0FBC}, {0x0FBE, 0x0FCC}, {0x0FCE, 0x0FD4}, {0x1000, 0x1099}, {0x109E, 0x10C5},
+    {0x1100, 0x11FF}, {0x1780, 0x17DD}, {0x1800, 0x180E}, {0x1810, 0x1819}, {0x1820, 0x1877}, {0x1880, 0x18AA},
+    {0x1900, 0x191C}, {0x1920, 0x192B}, {0x1930, 0x193B}, {0x1940, 0x1940}, {0x1944, 0x196D}, {0x1970, 0x1974},
+    {0x1980, 0x19A9}, {0x19B0, 0x19C9}, {0x19D0, 0x19D9}, {0x19DE, 0x19FF}, {0x1D00, 0x1D2B}, {0x1D62, 0x1D77},
+    {0x1D79, 0x1D9A}, {0x1E00, 0x1F15}, {0x1F18, 0x1F1D}, {0x1F20, 0x1F45}, {0x1F48, 0x1F4D}, {0x1F50, 0x1F57},
+    {0x1F59, 0x1F59}, {0x1F5B, 0x1F5B}, {0x1F5D, 0x1F5D}, {0x1F5F, 0x1F7D}, {0x1F80, 0x1FB4}, {0x1FB6, 0x1FBC},
+    {0x1FBE, 0x1FBE}, {0x1FC2, 0x1FC4}, {0x1FC6, 0x1FCC}, {0x1FD0, 0x1FD3}, {0x1FD6, 0x1FDB}, {0x1FE0, 0x1FEC},
+    {0x1FF2, 0x1FF4}, {0x1FF6, 0x1FFC}, {0x2071, 0x2071}, {0x207F, 0x207F}, {0x2102, 0x2102}, {0x2107, 0x2107},
+    {0x210A, 0x2113}, {0x2115, 0x2115}, {0x2119, 0x211D}, {0x2124, 0x2124}, {0x2126, 0x2126}, {0x2128, 0x2128},
+    {0x212A, 0x212D}, {0x212F, 0x2134}, {0x2139, 0x2139}, {0x213C, 0x213F}, {0x2145, 0x2149}, {0x214E, 0x214E},
+    {0x2183, 0x2184}, {0x2460, 0x24FF}, {0x2C00, 0x2C2E}, {0x2C30, 0x2C5E}, {0x2C60, 0x2C6F}, {0x2C71, 0x2C7C},
+    {0x2C80, 0x2CE4}, {0x2D00, 0x2D25}, {0x2E80, 0x2E99}, {0x2E9B, 0x2EF3}, {0x2F00, 0x2FD5}, {0x2FF0, 0x2FFF},
+    {0x3001, 0x303F}, {0x3041, 0x3096}, {0x3099, 0x30FF}, {0x3105, 0x312F}, {0x3131, 0x318E}, {0x3190, 0x31E5},
+    {0x31EF, 0x321E}, {0x3220, 0x3400}, {0x4DBF, 0x4DBF}, {0x4E00, 0x4E00}, {0x9FFF, 0xA48C}, {0xA490, 0xA4C6},
+    {0xA640, 0xA65F}, {0xA662, 0xA66D}, {0xA680, 0xA697}, {0xA722, 0xA76F}, {0xA771, 0xA787}, {0xA78B, 0xA78C},
+    {0xA960, 0xA97C}, {0xAC00, 0xAC00}, {0xD7A3, 0xD7A3}, {0xD7B0, 0xD7C6}, {0xD7CB, 0xD7FB}, {0xD800, 0xD800},
+    {0xDB7F, 0xDB80}, {0xDBFF, 0xDC00}, {0xDFFF, 0xE000}, {0xF900, 0xFA6D}, {0xFA70, 0xFAD9}, {0xFB00, 0xFB06},
+    {0xFB13, 0xFB17}, {0xFB1D, 0xFB1D}, {0xFB1F, 0xFB28}, {0xFB2A, 0xFB36}, {0xFB38, 0xFB3C}, {0xFB3E, 0xFB3E},
+    {0xFB40, 0xFB41}, {0xFB43, 0xFB44}, {0xFB46, 0xFBB1}, {0xFBD3, 0xFD3D}, {0xFD50, 0xFD8F}, {0xFD92, 0xFDC7},
+    {0xFDF0, 0xFDFB}, {0xFE10, 0xFE19}, {0xFE30, 0xFE4F}, {0xFE70, 0xFE74}, {0xFE76, 0xFEFC}, {0xFF01, 0xFF0F},
+    {0xFF1A, 0xFF5F}, {0xFF61, 0xFF9F}};
+
+constexpr TRange kDigits[] = {{0x0030, 0x0039}, {0x0660, 0x0669}, {0x06F0, 0x06F9}, {0x0966, 0x096F},
+    {0x0E50, 0x0E59}, {0x0ED0, 0x0ED9}, {0x0F18, 0x0F19}, {0x0F20, 0x0F33}, {0x0F3E, 0x0F3F}, {0x17E0, 0x17E9},
+    {0x17F0, 0x17F9}, {0xFF10, 0xFF19}};
+
+template <size_t N>
+bool InRanges(const TRange (&Ranges)[N], Char c) {
+    // The ranges are sorted and disjoint: find the last one that starts at or before c.
+    const TRange* it = std::upper_bound(std::begin(Ranges), std::end(Ranges), c,
+        [](Char v, const TRange& r) { return v < r.First; });
+    return it != std::begin(Ranges) && c <= (it - 1)->Last;
+}
+
+bool IsFirstChar(Char c) { return InRanges(kFirstChars, c); }
+bool IsLaterChar(Char c) { return IsFirstChar(c) || InRanges(kDigits, c); }
+
+TRVUnicodeString FontKey(const TRVUnicodeString& FontName, TRVFontCharset Charset) {
+    TRVUnicodeString k = RVLowerCaseW(FontName);
+    k += static_cast<Char>(0xF000u + Charset);
+    return k;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- 8-bit escaping
 
 TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw, bool AllowNBSP, bool HexSpecials, bool EscapeQuotes) {
     static const char Hex[] = "0123456789abcdef";
@@ -26,4 +151,251 @@ TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw, bool AllowNBSP
         }
     }
     return r;
+}
+
+// ---------------------------------------------------------------- Unicode text
+
+namespace {
+
+TRVAnsiString EncodeUnicode(const TRVUnicodeString& Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
+    const bool fallback = O.DuplicateUnicode || O.ForceFallback;
+    const Integer startUC = O.DuplicateUnicode ? 1 : 0;
+    Integer uc = startUC;
+    TRVAnsiString r;
+    r.reserve(Text.size());
+    for (Char c : Text) {
+        if (c >= 1 && c <= 127) {
+            if (O.FieldBackslashes && !O.Raw && c == u'\\')
+                r += "\\\\\\\\";
+            else
+                r += RVEscapeRTFString(TRVAnsiString(1, static_cast<char>(c)), O.Raw, false, O.HexSpecials, O.EscapeQuotes);
+            continue;
+        }
+        if (O.SpecialWords && !O.Raw) {
+            if (const char* w = SpecialWord(c)) {
+                r += w;
+                continue;
+            }
+        }
+        TRVAnsiString fb;
+        if (fallback) {
+            fb = RVUnicodeToAnsi(CodePage, TRVUnicodeString(1, c));
+            if (fb.empty()) fb = "?";
+            if (static_cast<Integer>(fb.size()) != uc) {
+                uc = static_cast<Integer>(fb.size());
+                r += "\\uc" + Dec(uc);
+            }
+        }
+        r += "\\u" + Dec(static_cast<uint16_t>(c)) + " ";
+        if (fallback) r += RVEscapeRTFString(fb, false, true, false, O.EscapeQuotes);
+    }
+    if (uc != startUC) r += "\\uc" + Dec(startUC);
+    return r;
+}
+
+}  // namespace
+
+void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, TRVCodePage CodePage,
+    const TRVRTFUnicodeTextOptions& Options) {
+    WriteA(Stream, EncodeUnicode(Text, CodePage, Options));
+}
+
+TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
+    bool ForceFallback, bool Raw, bool HexSpecials, bool SpecialWords) {
+    TRVRTFUnicodeTextOptions o;
+    o.DuplicateUnicode = DuplicateUnicode;
+    o.ForceFallback = ForceFallback;
+    o.Raw = Raw;
+    o.HexSpecials = HexSpecials;
+    o.SpecialWords = SpecialWords;
+    return EncodeUnicode(Text, CodePage, o);
+}
+
+TRVAnsiString RVEncodeRTFText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
+    return RVEncodeRTFTextEx(Text, CodePage, DuplicateUnicode, true, false, false, true);
+}
+
+TRVAnsiString RVEncodeRTFFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
+    TRVRTFUnicodeTextOptions o;
+    o.DuplicateUnicode = DuplicateUnicode;
+    o.ForceFallback = true;
+    o.SpecialWords = true;
+    o.EscapeQuotes = true;
+    o.FieldBackslashes = true;
+    return EncodeUnicode(Text, CodePage, o);
+}
+
+// ---------------------------------------------------------------- bookmark names
+
+TRVUnicodeString RVMakeBookmarkName(const TRVUnicodeString& Name) {
+    if (Name.empty()) return Name;
+    TRVUnicodeString r = Name;
+    size_t from = 1;
+    if (!IsFirstChar(r[0])) {
+        r = u"bmk" + r;
+        from = 3;
+    }
+    for (size_t i = from; i < r.size(); ++i)
+        if (!IsLaterChar(r[i])) r[i] = u'_';
+    if (r.size() > 43) r.resize(43);
+    return r;
+}
+
+// ---------------------------------------------------------------- tables
+
+Integer TRVRTFFontTable::Find(const TRVUnicodeString& FontName, TRVFontCharset Charset) const {
+    const TRVUnicodeString name = RVLowerCaseW(FontName);
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVRTFFontTableItem* it = Items(i);
+        if (it->Charset == Charset && RVLowerCaseW(it->FontName) == name) return i;
+    }
+    return -1;
+}
+
+Integer TRVRTFFontTable::AddUnique(const TRVUnicodeString& FontName, TRVFontCharset Charset) {
+    const Integer i = Find(FontName, Charset);
+    if (i >= 0) return i;
+    auto* item = new TRVRTFFontTableItem;
+    item->FontName = FontName;
+    item->Charset = Charset;
+    return Add(item);
+}
+
+// Look-ups by value for the tables, so that many styles cost linear time; the lists keep the
+// order of first use.
+struct TRVRTFColorIndex {
+    std::unordered_map<uint32_t, Integer> Colors;
+    std::unordered_map<TRVUnicodeString, Integer> Fonts;
+};
+
+TRVRTFTables::TRVRTFTables()
+    : FontTable(std::make_unique<TRVRTFFontTable>()), ColorList(std::make_unique<TRVColorList>()),
+      StyleSheetMap(std::make_unique<TRVIntegerList>()), FColorIndex(std::make_unique<TRVRTFColorIndex>()) {}
+
+TRVRTFTables::~TRVRTFTables() = default;
+
+void TRVRTFTables::ClearColors() {
+    ColorList->Clear();
+    FColorIndex->Colors.clear();
+}
+
+void TRVRTFTables::ClearFonts() {
+    FontTable->Clear();
+    FColorIndex->Fonts.clear();
+}
+
+void TRVRTFTables::AddColor(TRVColor Color) {
+    if (FColorIndex->Colors.count(Color)) return;
+    FColorIndex->Colors.emplace(Color, ColorList->Count());
+    ColorList->AddColor(Color);
+}
+
+Integer TRVRTFTables::GetColorIndex(TRVColor Color) {
+    auto it = FColorIndex->Colors.find(Color);
+    return it == FColorIndex->Colors.end() ? -1 : it->second;
+}
+
+namespace {
+
+Integer AddFontTo(TRVRTFFontTable* Table, std::unordered_map<TRVUnicodeString, Integer>& Index,
+    const TRVUnicodeString& Name, TRVFontCharset Charset) {
+    const TRVUnicodeString key = FontKey(Name, Charset);
+    auto it = Index.find(key);
+    if (it != Index.end()) return it->second;
+    auto* item = new TRVRTFFontTableItem;
+    item->FontName = Name;
+    item->Charset = Charset;
+    const Integer n = Table->Add(item);
+    Index.emplace(key, n);
+    return n;
+}
+
+Integer FindFontIn(const std::unordered_map<TRVUnicodeString, Integer>& Index, const TRVUnicodeString& Name,
+    TRVFontCharset Charset) {
+    auto it = Index.find(FontKey(Name, Charset));
+    return it == Index.end() ? -1 : it->second;
+}
+
+TRVFontCharset FrameworkFontCharset(const fmx::TFont* Font) {
+    Integer index = 0;
+    return RVIsSymbolFont(Font->Family(), index) ? 2 : 1;
+}
+
+}  // namespace
+
+Integer TRVRTFTables::AddFontFromStyle(const TCustomRVFontInfo* TextStyle) {
+    if (!TextStyle) return -1;
+    return AddFontTo(FontTable.get(), FColorIndex->Fonts, TextStyle->FontName(), TextStyle->Charset());
+}
+
+Integer TRVRTFTables::AddFontFromStyleEx(const TCustomRVFontInfo* TextStyle, const TRVFontInfoProperties& ValidProperties,
+    bool Root) {
+    if (!TextStyle) return -1;
+    const bool nameValid = ValidProperties.Contains(rvfiFontName), charsetValid = ValidProperties.Contains(rvfiCharset);
+    if (!nameValid && !charsetValid && !Root) return -1;
+    return AddFontTo(FontTable.get(), FColorIndex->Fonts, nameValid ? TextStyle->FontName() : TRVUnicodeString(u"Arial"),
+        charsetValid ? TextStyle->Charset() : TRVFontCharset(1));
+}
+
+Integer TRVRTFTables::AddFont(const fmx::TFont* Font) {
+    if (!Font) return -1;
+    return AddFontTo(FontTable.get(), FColorIndex->Fonts, Font->Family(), FrameworkFontCharset(Font));
+}
+
+Integer TRVRTFTables::GetFontIndex(const fmx::TFont* Font) {
+    if (!Font) return -1;
+    return FindFontIn(FColorIndex->Fonts, Font->Family(), FrameworkFontCharset(Font));
+}
+
+Integer TRVRTFTables::AddMarkerFont(const TRVMarkerFont* Font) {
+    if (!Font) return -1;
+    return AddFontTo(FontTable.get(), FColorIndex->Fonts, Font->Name(), Font->Charset());
+}
+
+Integer TRVRTFTables::GetMarkerFontIndex(const TRVMarkerFont* Font) {
+    if (!Font) return -1;
+    return FindFontIn(FColorIndex->Fonts, Font->Name(), Font->Charset());
+}
+
+Integer TRVRTFTables::GetFontStyleIndex(const TCustomRVFontInfo* TextStyle) {
+    if (!TextStyle) return -1;
+    return FindFontIn(FColorIndex->Fonts, TextStyle->FontName(), TextStyle->Charset());
+}
+
+void TRVRTFTables::ClearStyleSheetMap() { StyleSheetMap->Clear(); }
+
+void TRVRTFTables::AddStyleSheetMap(Integer StyleTemplateNo) { StyleSheetMap->Add(StyleTemplateNo); }
+
+Integer TRVRTFTables::GetStyleSheetIndex(Integer StyleTemplateNo, bool CharStyle) {
+    const Integer p = StyleSheetMap->IndexOf(StyleTemplateNo);
+    if (p < 0) return -1;
+    if (CharStyle && p + 1 < StyleSheetMap->Count() && StyleSheetMap->Get(p + 1) == StyleTemplateNo) return p + 1;
+    return p;
+}
+
+// ---------------------------------------------------------------- list-marker fonts
+
+void RVWriteRTFMarkerFont(rtl::TStream* Stream, const TRVMarkerFont* Font, TCustomRVRTFTables* RTFTables,
+    const TRVStyle* RVStyle) {
+    if (!Font) return;
+    TRVAnsiString s;
+    const Integer f = RTFTables ? RTFTables->GetMarkerFontIndex(Font) : -1;
+    if (f >= 0) s += "\\f" + Dec(f);
+    const fmx::TFontStyles st = Font->Style();
+    if (st.Contains(fmx::fsBold)) s += "\\b";
+    if (st.Contains(fmx::fsItalic)) s += "\\i";
+    if (st.Contains(fmx::fsUnderline)) s += "\\ul";
+    if (st.Contains(fmx::fsStrikeOut)) s += "\\strike";
+    s += "\\fs" + Dec(static_cast<Int64>(std::nearbyint(static_cast<double>(Font->FontSize()) * 2)));
+    if (Font->Charset() != 1) {
+        const TRVFontCharset base =
+            RVStyle && RVStyle->TextStyles()->Count() > 0 ? RVStyle->TextStyles()->GetItem(0)->Charset() : TRVFontCharset(1);
+        const Integer lang = RVCharsetToLanguage(Font->Charset());
+        if (Font->Charset() != base && lang != 0) s += "\\lang" + Dec(lang);
+    }
+    if (Font->Color() != 0xFF000000u && RTFTables) {
+        const Integer c = RTFTables->GetColorIndex(Font->Color());
+        if (c >= 0) s += "\\cf" + Dec(c);
+    }
+    WriteA(Stream, s);
 }

@@ -345,6 +345,58 @@ TRVRawByteString SaveBytes(TRVGraphicFM* Graphic) {
     return TRVRawByteString(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
 }
 
+// The graphic saved as Type (its own type is restored afterwards, also on failure).
+TRVRawByteString SaveBytesAs(TRVGraphicFM* Graphic, TRVGraphicType Type) {
+    const TRVGraphicType saved = Graphic->GraphicType();
+    Graphic->SetGraphicType(Type);
+    TRVRawByteString r;
+    try {
+        r = SaveBytes(Graphic);
+    } catch (...) {
+        Graphic->SetGraphicType(saved);
+        throw;
+    }
+    Graphic->SetGraphicType(saved);
+    return r;
+}
+
+// "\pngblip" with the picture (converted when it is no PNG); false when no PNG can be made.
+bool WritePNGForm(rtl::TStream* Stream, TRVGraphicFM* Graphic, bool Binary) {
+    TRVGraphicHandler* handler = RVGetGraphicHandler();
+    std::unique_ptr<TRVRasterGraphicFM> converted;
+    TRVGraphicFM* png = Graphic;
+    if (handler->GetWritableGraphicType(Graphic) != rvgtPNG) {
+        converted = handler->GraphicToPng(Graphic);
+        if (!converted) return false;
+        png = converted.get();
+    }
+    Write(Stream, "\\pngblip\\picw" + Dec(png->Width()) + "\\pich" + Dec(png->Height()) + " ");
+    WriteRTFData(Stream, SaveBytesAs(png, rvgtPNG), Binary);
+    return true;
+}
+
+// "\dibitmap0" with the bitmap saved as a bitmap file less its 14-byte file header.
+void WriteDIBForm(rtl::TStream* Stream, TRVGraphicFM* Graphic, bool Binary) {
+    TRVGraphicHandler* handler = RVGetGraphicHandler();
+    Write(Stream, "\\dibitmap0\\wbmwidthbytes" + Dec(handler->GetBitmapScanLineWidth(Graphic)) + "\\picw" +
+                      Dec(Graphic->Width()) + "\\pich" + Dec(Graphic->Height()) + " ");
+    const TRVRawByteString bytes = SaveBytesAs(Graphic, rvgtBitmap);
+    if (bytes.size() > 14) WriteRTFData(Stream, bytes.substr(14), Binary);
+}
+
+// A raster bitmap: PNG when asked for (or when no bitmap writer exists) and PNG is available;
+// otherwise a copy on opaque white (transparent parts would turn black) in DIB form.
+void WriteRasterBitmap(rtl::TStream* Stream, TRVGraphicFM* Bitmap, TRVRTFOptions Options, bool BitmapWriter) {
+    TRVGraphicHandler* handler = RVGetGraphicHandler();
+    const bool binary = Options.Contains(rvrtfSavePicturesBinary);
+    if ((Options.Contains(rvrtfPNGInsteadOfBitmap) || !BitmapWriter) && handler->IsPngClassAssigned() &&
+        WritePNGForm(Stream, Bitmap, binary))
+        return;
+    std::unique_ptr<TRVRasterGraphicFM> copy = handler->CreateBitmap(Bitmap->Width(), Bitmap->Height(), true, 0xFFFFFFFFu);
+    handler->AssignToBitmap(Bitmap, copy.get(), 0xFFFFFFFFu, true);
+    WriteDIBForm(Stream, copy.get(), binary);
+}
+
 }  // namespace
 
 void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
@@ -364,18 +416,24 @@ void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Gr
     Write(Stream, "{\\pict\\picwgoal" + Dec(gw) + "\\pichgoal" + Dec(gh));
     if (HasBlipTag) Write(Stream, "\\bliptag" + Dec(BlipTag));
     const bool binary = RTFOptions.Contains(rvrtfSavePicturesBinary);
+    const bool bitmapWriter = handler->CanWriteGraphicType(rvgtBitmap);
     const TRVGraphicType type = handler->GetWritableGraphicType(Graphic);
     if (type == rvgtJPEG && RTFOptions.Contains(rvrtfSaveJpegAsJpeg)) {
         Write(Stream, "\\jpegblip\\picw" + Dec(pw) + "\\pich" + Dec(ph) + " ");
         WriteRTFData(Stream, SaveBytes(Graphic), binary);
-    } else if (type == rvgtPNG) {
-        Write(Stream, "\\pngblip\\picw" + Dec(pw) + "\\pich" + Dec(ph) + " ");
-        WriteRTFData(Stream, SaveBytes(Graphic), binary);
-    } else if (std::unique_ptr<TRVRasterGraphicFM> png = handler->GraphicToPng(Graphic)) {
-        // Every other picture goes as PNG, the one raster form every reader of RTF knows.
-        Write(Stream, "\\pngblip\\picw" + Dec(png->Width()) + "\\pich" + Dec(png->Height()) + " ");
-        png->SetGraphicType(rvgtPNG);
-        WriteRTFData(Stream, SaveBytes(png.get()), binary);
+    } else if (type == rvgtPNG && (RTFOptions.Contains(rvrtfSavePngAsPng) || !bitmapWriter)) {
+        WritePNGForm(Stream, Graphic, binary);
+    } else if (type != rvgtBitmap) {
+        // Any other picture: PNG when asked for (or without a bitmap writer), else painted into a
+        // bitmap.
+        if (!((RTFOptions.Contains(rvrtfPNGInsteadOfBitmap) || !bitmapWriter) && WritePNGForm(Stream, Graphic, binary))) {
+            std::unique_ptr<TRVRasterGraphicFM> bmp = handler->ToBitmap(Graphic, 0xFFFFFFFFu, true);
+            if (bmp) WriteRasterBitmap(Stream, bmp.get(), RTFOptions, bitmapWriter);
+        }
+    } else if (RTFOptions.Contains(rvrtfPNGInsteadOfBitmap) && handler->IsPngClassAssigned()) {
+        WritePNGForm(Stream, Graphic, binary);
+    } else {
+        WriteDIBForm(Stream, Graphic, binary);
     }
     Write(Stream, "}");
 }

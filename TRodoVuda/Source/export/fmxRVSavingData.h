@@ -334,14 +334,22 @@ enum TRVRTFOption : Byte {
 };
 using TRVRTFOptions = rtl::TSet<TRVRTFOption, 16>;
 
+// The state of one RTF save passed to every item and sub-document. The top-level writer
+// creates the tables and lists and frees them at the end (they are null outside a save).
 class TRVRTFSavingData : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVRTFSavingData"; }
+    // Folder of the target file (with its trailing separator); empty for a stream.
+    String Path;
     TCustomRVRTFTables* RTFTables = nullptr;
+    // The font number of each text style.
+    TRVIntegerList* StyleToFont = nullptr;
     // List overrides of the file, one entry per list style (not owned; either may be null): the
     // last override number used by restarting markers, and the number of the others.
     TRVIntegerList* ListOverrideOffsetsList1 = nullptr;
     TRVIntegerList* ListOverrideOffsetsList2 = nullptr;
+    // Set by an item that asks for a page break before the next paragraph.
+    bool SavePageBreakBeforePara = false;
 };
 
 // A "{\pict" group: goal size in twips (Width and Height in style units when positive, else the

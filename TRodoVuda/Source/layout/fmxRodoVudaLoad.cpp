@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "export/fmxRVHFSavingData.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/FileUtils.h"
 #include "foundation/fmxRVFileFuncs.h"
@@ -105,17 +106,30 @@ bool TCustomRodoVuda::SaveRTFWithHeadersFooters(TCustomRVData* Header, TCustomRV
     TCustomRVData* EvenPagesFooter, rtl::TStream* Stream, const String& FileName) {
     TRVRTFSavingData record;
     RVData->DoBeforeSaving();
+    // Headers and footers are written in the main style sheet's numbers; the styles their
+    // copies add to it are removed again afterwards, also after a failure.
+    TRVHFSavingData hf;
+    hf.StoreStylesCount(Style());
+    bool ok = false;
     try {
+        TCustomRVData* docs[6] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter};
+        for (Integer i = 0; i < 6; ++i) hf.ProcessRVData(i, docs[i], this);
         // A file gets the complete RTF at once, so a failed save keeps the previous file.
         TRVMemoryStream mem;
         rtl::TStream* target = Stream ? Stream : &mem;
-        bool ok = RVData->SaveRTFToStream(target, false, 0, FColor, FBackgroundProperties.get(), &record, rvrtfdtMain,
-            true, false, Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
+        record.Path = Stream ? String() : RVExtractFilePath(FileName);
+        ok = RVData->SaveRTFToStream(target, false, 0, FColor, FBackgroundProperties.get(), &record, rvrtfdtMain, true,
+            false, hf.rvdH, hf.rvdF, hf.rvdH_1, hf.rvdF_1, hf.rvdH_E, hf.rvdF_E);
         if (ok && !Stream) ok = rtl::WriteFileSafely(FileName, Bytes(mem));
-        return ok;
     } catch (...) {
-        return false;
+        ok = false;
     }
+    try {
+        hf.RestoreStylesCount(Style());
+    } catch (...) {
+        ok = false;
+    }
+    return ok;
 }
 
 bool TCustomRodoVuda::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly) {
@@ -137,13 +151,7 @@ bool TCustomRodoVuda::SaveRTF(const String& FileName, bool SelectionOnly) {
     if (RTFOptions().Contains(rvrtfSaveHeaderFooter) && !SelectionOnly && props && props->HasHeaderOrFooter())
         return SaveRTFWithHeadersFooters(HeaderRVData(), FooterRVData(), FirstPageHeaderRVData(),
             FirstPageFooterRVData(), EvenPagesHeaderRVData(), EvenPagesFooterRVData(), nullptr, FileName);
-    try {
-        TRVMemoryStream mem;
-        if (!SaveRTFToStream(&mem, SelectionOnly)) return false;
-        return rtl::WriteFileSafely(FileName, Bytes(mem));
-    } catch (...) {
-        return false;
-    }
+    return RVData->SaveRTF(FileName, SelectionOnly, FColor, FBackgroundProperties.get());
 }
 
 bool TCustomRodoVuda::SaveDocX(const String& FileName, bool SelectionOnly) {

@@ -1,0 +1,928 @@
+// The RTF writer of the document container: a complete document with its header tables, or the
+// text of a note, text box, header or footer written into an RTF stream already begun.
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVMarker.h"
+#include "export/fmxRVRTFSave.h"
+#include "export/fmxRVSavingData.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "os/CodePages.h"
+#include "rtl/FileUtils.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
+
+bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
+
+// The style sheet's default code page, the system's ANSI code page standing for 0.
+TRVCodePage DefaultCodePage(const TRVStyle* Style) {
+    const TRVCodePage cp = Style ? Style->DefCodePage() : 0;
+    return cp != 0 ? cp : static_cast<TRVCodePage>(os::GetSystemAnsiCodePage());
+}
+
+// The marker that begins paragraph ItemNo when its level exists.
+TRVMarkerItemInfo* ParaMarker(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
+    Level = nullptr;
+    TCustomRVItemInfo* item = D->GetItem(ItemNo);
+    if (item->StyleNo != rvsListMarker) return nullptr;
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+    if (!marker) return nullptr;
+    Level = marker->GetLevelInfo(Style);
+    return Level ? marker : nullptr;
+}
+
+// "\liN\fiN\jclisttab\txN" of a list level, in twips.
+TRVAnsiString ListIndents(const TRVStyle* Style, const TRVListLevel* L) {
+    auto tw = [Style](Int64 v) -> Int64 {
+        const Integer c = static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX));
+        return Style ? Style->GetAsTwips(c) : c;
+    };
+    return "\\li" + Dec(tw(L->LeftIndent())) + "\\fi" + Dec(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
+           "\\jclisttab\\tx" + Dec(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
+}
+
+// The writer of one call of SaveRTFToStream.
+class TRTFWriter {
+public:
+    TRTFWriter(TCustomRVData* AData, rtl::TStream* AStream, TRVRTFSavingData* ASD, Integer ALevel,
+        TRVRTFDocType ADocType, bool AHiddenParent, bool ASelectionOnly, bool ATopLevel)
+        : D(AData), S(AStream), SD(ASD), Style(AData->GetRVStyle()), Events(AData->GetRootEvents()), Level(ALevel),
+          DocType(ADocType), HiddenParent(AHiddenParent), SelectionOnly(ASelectionOnly), TopLevel(ATopLevel) {
+        TRVDataRootProperties* props = D->GetRootProperties();
+        Options = props ? props->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
+        UseTemplates = props && props->UseStyleTemplates && Style && Style->StyleTemplates();
+        Duplicate = Options.Contains(rvrtfDuplicateUnicode);
+        DefCP = DefaultCodePage(Style);
+        PercentEncoded = D->GetOptions().Contains(rvoPercentEncodedURL);
+        ParaCount = Style ? Style->ParaStyles()->Count() : 0;
+    }
+
+    void W(const TRVAnsiString& s) {
+        if (!s.empty()) S->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+    }
+    TRVAnsiString Extra(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer I1, Integer I2, bool InStyleSheet) {
+        return Events ? Events->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
+    }
+    TFontInfo* TextStyle(Integer No) const {
+        return Style && No >= 0 && No < Style->TextStyles()->Count() ? Style->TextStyles()->GetItem(No) : nullptr;
+    }
+    TParaInfo* ParaStyle(Integer No) const {
+        return Style && No >= 0 && No < Style->ParaStyles()->Count() ? Style->ParaStyles()->GetItem(No) : nullptr;
+    }
+    Integer TemplateSheetNo(TRVStyleTemplateId Id, bool CharStyle) const {
+        if (!UseTemplates || Id < 0 || !SD->RTFTables) return -1;
+        const Integer index = Style->StyleTemplates()->FindById(Id);
+        return index < 0 ? -1 : SD->RTFTables->GetStyleSheetIndex(index, CharStyle);
+    }
+
+    void ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet);
+    void CharProps(Integer T, bool InGroup, bool InStyleSheet);
+    void BiDiWords(Integer T, bool PlainWritten, Integer ParaNo);
+    void CloseField();
+    void Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
+    void Bookmark(const TRVCPInfo* CP);
+    void WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs);
+
+    TCustomRVData* D;
+    rtl::TStream* S;
+    TRVRTFSavingData* SD;
+    TRVStyle* Style;
+    TRVDataRootEvents* Events;
+    Integer Level;
+    TRVRTFDocType DocType;
+    bool HiddenParent, SelectionOnly, TopLevel;
+    TRVRTFOptions Options;
+    bool UseTemplates = false, Duplicate = true, PercentEncoded = false;
+    TRVCodePage DefCP = 0;
+    Integer ParaCount = 0;
+
+    // ---- state
+    Integer CurPara = -1, CurText = -1;
+    const TRVListLevel* CurListLevel = nullptr;
+    Integer BiDiPara = -1;
+    TRVStyleTemplateId ParaTemplateId = -2, TextTemplateId = -2;
+    Integer ParaSheetNo = -1, TextSheetNo = -1;
+    bool FieldOpen = false;
+    TRVUnicodeString FieldAddress, FieldBookmark, FieldExtras;
+    bool FirstPara = true;
+    bool PrevParaHadMarker = false;
+};
+
+void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet) {
+    if (!InStyleSheet) {
+        if (UseTemplates) {
+            TParaInfo* ps = ParaStyle(P);
+            const TRVStyleTemplateId id = ps ? ps->StyleTemplateId() : -1;
+            if (id != ParaTemplateId) {
+                ParaTemplateId = id;
+                ParaSheetNo = TemplateSheetNo(id, false);
+            }
+            if (ParaSheetNo >= 0) W("\\s" + Dec(ParaSheetNo));
+        } else if (Options.Contains(rvrtfSaveStyleSheet)) {
+            TParaInfo* ps = ParaStyle(P);
+            if (ps && ps->Standard()) W("\\s" + Dec(P));
+        }
+        CurPara = P;
+        CurListLevel = Marker;
+    }
+    TRVAnsiString fili;
+    TRVStyleLength minTab = -1;
+    if (Marker && !InStyleSheet) {
+        fili = ListIndents(Style, Marker);
+        minTab = static_cast<TRVStyleLength>(
+            std::clamp<Int64>(Int64(Marker->FirstIndent()) + Marker->LeftIndent(), INT32_MIN, INT32_MAX));
+    }
+    if (TParaInfo* ps = ParaStyle(P)) ps->SaveRTFToStream(S, SD->RTFTables, minTab, fili, Style);
+    if (!InStyleSheet) {
+        W(Level == 1 ? TRVAnsiString("\\intbl") : "\\itap" + Dec(Level));
+        if (SD->SavePageBreakBeforePara) {
+            W("\\pagebb");
+            SD->SavePageBreakBeforePara = false;
+        }
+    }
+    if (P >= 0) W(Extra(rv_rtfs_ParaStyle, ParaStyle(P), P, -1, InStyleSheet));
+    W(" ");
+}
+
+void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
+    TFontInfo* ts = TextStyle(T);
+    if (!InStyleSheet) {
+        if (UseTemplates) {
+            const TRVStyleTemplateId id = ts ? ts->StyleTemplateId() : -1;
+            if (id != TextTemplateId) {
+                TextTemplateId = id;
+                TextSheetNo = TemplateSheetNo(id, true);
+            }
+            if (TextSheetNo >= 0) W("\\cs" + Dec(TextSheetNo));
+        } else if (Options.Contains(rvrtfSaveStyleSheet) && ts && ts->Standard()) {
+            W("\\cs" + Dec(Int64(T) + ParaCount));
+        }
+        if (!InGroup) CurText = T;
+    }
+    Integer font = -1;
+    if (SD->StyleToFont && SD->StyleToFont->Count() > 0)
+        font = SD->StyleToFont->Get(T >= 0 && T < SD->StyleToFont->Count() ? T : 0);
+    else if (SD->RTFTables && ts)
+        font = SD->RTFTables->GetFontStyleIndex(ts);
+    if (font >= 0) W("\\f" + Dec(font));
+    if (ts) ts->SaveRTFToStream(S, SD->StyleToFont, SD->RTFTables, Style, false);
+    // "\v" without its own blank: the blank written last ends the control words, and a second
+    // one would be read as text.
+    if (!InStyleSheet && HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
+    W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
+    W(" ");
+}
+
+void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
+    TFontInfo* ts = TextStyle(T);
+    const bool unspecified = !ts || ts->BiDiMode() == rvbdUnspecified;
+    const TRVBiDiMode mode = D->GetParaBiDiMode(ParaNo);
+    if (PlainWritten) {
+        if (unspecified) {
+            if (mode == rvbdLeftToRight) W("\\ltrch ");
+            else if (mode == rvbdRightToLeft) W("\\rtlch ");
+        }
+        BiDiPara = ParaNo;
+        return;
+    }
+    if (ParaNo == BiDiPara) return;
+    const bool remembered = BiDiPara >= 0;
+    if (!(remembered && D->GetParaBiDiMode(BiDiPara) == mode) && unspecified) {
+        if (mode == rvbdRightToLeft) W("\\rtlch ");
+        else if (mode == rvbdLeftToRight || remembered) W("\\ltrch ");
+    }
+    BiDiPara = ParaNo;
+}
+
+void TRTFWriter::CloseField() {
+    if (!FieldOpen) return;
+    W("}}");
+    FieldOpen = false;
+    CurText = -1;
+    FieldAddress.clear();
+    FieldBookmark.clear();
+    FieldExtras.clear();
+}
+
+void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
+    if (!Item->GetBoolValueEx(rvbpJump, Style)) {
+        CloseField();
+        return;
+    }
+    TRVUnicodeString target, extras;
+    if (Events)
+        Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfRTF, target, extras);
+    else
+        target = Item->Tag;
+    if (!PercentEncoded) target = RVEncodeURLChars(target);
+    String address = target, bookmark;
+    RVSplitTargetAndBookmark(address, bookmark);
+    if (FieldOpen && address == FieldAddress && bookmark == FieldBookmark && extras == FieldExtras) return;
+    CloseField();
+    TRVAnsiString instr;
+    if (!address.empty()) instr = "\"" + RVEncodeRTFFieldText(address, DefCP, Duplicate) + "\"";
+    if (!bookmark.empty()) {
+        if (!instr.empty()) instr += " ";
+        instr += " \\\\l \"" + RVEncodeRTFFieldText(bookmark, DefCP, Duplicate) + "\"";
+    }
+    if (!instr.empty() && !extras.empty())
+        instr += " " + RVEncodeRTFTextEx(extras, DefCP, false, false, false, false, true);
+    if (instr.empty()) return;
+    W("{\\field{\\*\\fldinst HYPERLINK " + instr + "}{\\fldrslt ");
+    FieldOpen = true;
+    FieldAddress = address;
+    FieldBookmark = bookmark;
+    FieldExtras = extras;
+    CurText = -1;
+}
+
+void TRTFWriter::Bookmark(const TRVCPInfo* CP) {
+    if (!CP || CP->Name.empty()) return;
+    const TRVAnsiString name = RVEncodeRTFText(RVMakeBookmarkName(CP->Name), DefCP, Duplicate);
+    if (name.empty()) return;
+    W("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
+}
+
+void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
+    const bool singleText = StartNo == EndNo && IsText(D->GetItem(StartNo));
+    Integer progress = 0;
+    const bool reporting = TopLevel && D->SaveProgressInit(progress, EndNo - StartNo + 1, rvloRTFWrite);
+
+    // A selection that starts inside a list paragraph keeps the paragraph's marker.
+    if (TopLevel && SelectionOnly && D->GetItem(StartNo)->SameAsPrev()) {
+        const Integer first = D->GetFirstParaItem(StartNo);
+        TRVListLevel* L = nullptr;
+        if (TRVMarkerItemInfo* marker = ParaMarker(D, first, Style, L)) {
+            W("\\pard");
+            ParaProps(marker->ParaNo, L, false);
+            marker->SaveRTF(S, D, first, Level, SD, DocType, HiddenParent);
+            CurText = -1;
+            PrevParaHadMarker = true;
+            FirstPara = false;
+        }
+    }
+
+    for (Integer i = StartNo; i <= EndNo; ++i) {
+        TCustomRVItemInfo* item = D->GetItem(i);
+        const bool text = IsText(item);
+        const Integer len = text ? static_cast<Integer>(D->GetItemTextW(i).size()) : 0;
+        // Selection trimming: an item outside the selected part is left out.
+        bool skip = false;
+        if (i == StartNo && ((!text && StartOffs >= 1) || (!singleText && text && len > 0 && StartOffs > len)))
+            skip = true;
+        if (i == EndNo && ((!text && EndOffs <= 0) || (!singleText && text && len > 0 && EndOffs <= 1))) {
+            if (!skip && i != StartNo) {
+                skip = true;
+                if (SelectionOnly && !item->SameAsPrev() && !item->BR()) {
+                    CloseField();
+                    W("\\par");
+                }
+            }
+            skip = true;
+        }
+        if (skip) {
+            if (reporting) D->SaveProgressRun(progress, i - StartNo + 1, EndNo - StartNo + 1, rvloRTFWrite);
+            continue;
+        }
+
+        if (!item->SameAsPrev()) {
+            W("\r\n");
+            if (item->GetBoolValue(rvbpFullWidth) && item->PageBreakBefore()) {
+                CloseField();
+                W("\\page ");
+                if (item->StyleNo == rvsTable && i > StartNo && D->GetItem(i - 1)->StyleNo == rvsTable) W("\\par ");
+            } else if (item->BR()) {
+                CloseField();
+                W("\\line ");
+            } else {
+                TRVListLevel* L = nullptr;
+                const bool hasMarker = ParaMarker(D, i, Style, L) != nullptr;
+                if (!FirstPara) {
+                    CloseField();
+                    W("\\par ");
+                    if (PrevParaHadMarker) {
+                        W("\\plain");
+                        CurText = -1;
+                    }
+                }
+                if (item->PageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) W("\\page ");
+                if (item->ParaNo != CurPara || L != CurListLevel) {
+                    W("\\pard");
+                    ParaProps(item->ParaNo, L, false);
+                }
+                PrevParaHadMarker = hasMarker;
+            }
+        }
+        FirstPara = false;
+        Bookmark(item->Checkpoint);
+        Hyperlink(i, item);
+
+        Integer assoc = text ? -1 : item->AssociatedTextStyleNo();
+        const bool textLike = text || assoc >= 0;
+        Integer styleNo = text ? D->GetActualStyle(item) : (assoc >= 0 ? D->GetActualTextStyle(item) : -1);
+        if (textLike && D->TextStyleBelongsToFormat(styleNo, rvteoRTFCode)) {
+            if (styleNo == rvsDefStyle) styleNo = 0;
+            TFontInfo* ts = TextStyle(styleNo);
+            const bool group = ts && ts->SubSuperScriptType() != rvsssNormal;
+            if (group) W("{");
+            if (styleNo != CurText || group) {
+                W("\\plain ");
+                CharProps(styleNo, group, false);
+                BiDiWords(styleNo, true, item->ParaNo);
+            } else {
+                BiDiWords(styleNo, false, item->ParaNo);
+            }
+            TRVUnicodeString s;
+            if (text) {
+                s = D->GetItemTextW(i);
+                Integer to = static_cast<Integer>(s.size()) + 1;
+                if (i == EndNo) to = std::clamp(EndOffs, 1, to);
+                Integer from = i == StartNo ? std::clamp(StartOffs, 1, to) : 1;
+                s = s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+            }
+            if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
+                W(RVUnicodeToAnsi(0, s));
+            } else if (!text) {
+                item->SaveRTF(S, D, i, Level, SD, DocType, HiddenParent);
+            } else {
+                TRVRTFUnicodeTextOptions o;
+                o.SpecialWords = true;
+                o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
+                o.DuplicateUnicode = Duplicate;
+                RVWriteRTFUnicodeText(S, s, D->GetStyleCodePage(styleNo), o);
+            }
+            if (group) W("}");
+        } else if (!text) {
+            const bool rtl = D->GetParaBiDiMode(CurPara) == rvbdRightToLeft;
+            if (rtl) W("\\ltrpar");
+            TRVUnicodeString s;
+            if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s))
+                W(RVUnicodeToAnsi(0, s));
+            else
+                item->SaveRTF(S, D, i, Level, SD, DocType, HiddenParent);
+            CurText = -1;
+            if (rtl) W("\\rtlpar");
+        }
+        if (reporting) D->SaveProgressRun(progress, i - StartNo + 1, EndNo - StartNo + 1, rvloRTFWrite);
+    }
+    if (reporting) D->SaveProgressDone(rvloRTFWrite);
+}
+
+// ---------------------------------------------------------------- the header
+
+const char* FootnoteWord(TRVSeqType t) {
+    switch (t) {
+        case rvseqLowerAlpha: return "ftnnalc";
+        case rvseqUpperAlpha: return "ftnnauc";
+        case rvseqLowerRoman: return "ftnnrlc";
+        case rvseqUpperRoman: return "ftnnruc";
+        default: return nullptr;
+    }
+}
+
+const char* EndnoteWord(TRVSeqType t) {
+    switch (t) {
+        case rvseqDecimal: return "aftnnar";
+        case rvseqLowerAlpha: return "aftnnalc";
+        case rvseqUpperAlpha: return "aftnnauc";
+        case rvseqUpperRoman: return "aftnnruc";
+        default: return nullptr;
+    }
+}
+
+void NoteNumbering(TRTFWriter& w, bool SectionForm) {
+    if (!w.Style) return;
+    const TRVAnsiString pre = SectionForm ? "\\s" : "\\";
+    if (const char* f = FootnoteWord(w.Style->GetNumberingTypeProperty(rvsntpFootnote))) w.W(pre + f);
+    if (w.Style->FootnotePageReset()) w.W(pre + "ftnrstpg");
+    if (const char* e = EndnoteWord(w.Style->GetNumberingTypeProperty(rvsntpEndnote))) w.W(pre + e);
+}
+
+Integer ListLevelNfc(TRVListType t) {
+    switch (t) {
+        case rvlstBullet: case rvlstPicture: case rvlstImageList: case rvlstUnicodeBullet: return 23;
+        case rvlstDecimal: case rvlstLowerGreek: case rvlstImageListCounter: return 0;
+        case rvlstDecimalLeadingZero: return 22;
+        case rvlstLowerAlpha: return 4;
+        case rvlstUpperAlpha: return 3;
+        case rvlstLowerRoman: return 2;
+        case rvlstUpperRoman: return 1;
+        default: return 255;
+    }
+}
+
+TRVAnsiString Hex2(Integer v) {
+    static const char h[] = "0123456789abcdef";
+    TRVAnsiString r = "\\'";
+    r += h[(v >> 4) & 15];
+    r += h[v & 15];
+    return r;
+}
+
+// "{\leveltext...;}{\levelnumbers...;}" of a level.
+TRVAnsiString LevelTexts(const TRVListLevel* L, TRVCodePage DefCP, bool Duplicate) {
+    const TRVListType t = L->ListType();
+    if (t == rvlstBullet || t == rvlstUnicodeBullet) {
+        const String& s = t == rvlstBullet ? L->FormatString() : L->FormatStringW();
+        const TRVAnsiString enc = RVEncodeRTFTextEx(s, DefCP, Duplicate, false, false, false, false);
+        return "{\\leveltext" + Hex2(static_cast<Integer>(std::min<size_t>(s.size(), 255))) + enc + ";}{\\levelnumbers;}";
+    }
+    if (t >= rvlstDecimal && t <= rvlstImageListCounter) {
+        const TRVAnsiString enc = RVEncodeRTFTextEx(L->FormatString(), DefCP, Duplicate, false, false, true, false);
+        TRVAnsiString formatted;
+        String plain;
+        try {
+            formatted = RVFormatA(enc, {"\\'00", "\\'01", "\\'02", "\\'03", "\\'04", "\\'05", "\\'06", "\\'07", "\\'08",
+                                        "?", "?", "?"});
+            plain = rtl::Format(L->FormatString(), {u"\x01", u"\x02", u"\x03", u"\x04", u"\x05", u"\x06", u"\x07",
+                                                    u"\x08", u"\x09", u"?", u"?", u"?"});
+        } catch (...) {
+            // A pattern that the formatter refuses is written as it is.
+            formatted = enc;
+            plain = L->FormatString();
+        }
+        TRVAnsiString numbers;
+        for (size_t p = 0; p < plain.size() && p < 255; ++p)
+            if (plain[p] <= 9) numbers += Hex2(static_cast<Integer>(p + 1));
+        return "{\\leveltext" + Hex2(static_cast<Integer>(std::min<size_t>(plain.size(), 255))) + formatted +
+               ";}{\\levelnumbers" + numbers + ";}";
+    }
+    return "{\\leveltext\\'00;}{\\levelnumbers;}";
+}
+
+// The parts whose list markers may restart numbering, in the order they are written.
+void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vector<TRVMarkerItemInfo*>& Out) {
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = D->GetItem(i);
+        if (item->StyleNo == rvsListMarker) {
+            auto* m = dynamic_cast<TRVMarkerItemInfo*>(item);
+            if (m && m->ListNo == ListNo && m->Level >= 0 && m->Reset) {
+                // Only counting levels take an override: a restarting marker of such a level
+                // refers to the next override of its list (TRVMarkerItemInfo::SaveRTF).
+                const TRVListLevel* L = m->GetLevelInfo(Style);
+                if (L && L->HasVariableWidth()) Out.push_back(m);
+            }
+        }
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub))
+            CollectRestarts(sub->GetRVData(), ListNo, Style, Out);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tables
+
+void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
+    std::unique_ptr<TRVIntegerList>& StyleTemplateToFont) {
+    TRVStyle* style = GetRVStyle();
+    RTFTables->ClearFonts();
+    StyleToFont->Clear();
+    if (!style) return;
+    for (Integer i = 0; i < style->TextStyles()->Count(); ++i)
+        StyleToFont->Add(RTFTables->AddFontFromStyle(style->TextStyles()->GetItem(i)));
+    TRVDataRootProperties* props = GetRootProperties();
+    if (props && props->UseStyleTemplates && style->StyleTemplates()) {
+        StyleTemplateToFont = std::make_unique<TRVIntegerList>();
+        TRVStyleTemplateCollection* templates = style->StyleTemplates();
+        for (Integer i = 0; i < templates->Count(); ++i) {
+            TRVStyleTemplate* t = templates->GetItem(i);
+            const bool root = !t->Parent() && t->Kind() != rvstkText;
+            StyleTemplateToFont->Add(RTFTables->AddFontFromStyleEx(t->TextStyle(), t->ValidTextProperties(), root));
+        }
+    }
+    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
+        TRVListInfo* list = style->ListStyles()->GetItem(l);
+        for (Integer k = 0; k < list->Levels()->Count(); ++k) {
+            TRVListLevel* level = list->Levels()->GetItem(k);
+            if (level->UsesFont()) RTFTables->AddMarkerFont(level->Font());
+        }
+    }
+}
+
+void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefColors) {
+    TRVStyle* style = GetRVStyle();
+    ListOverrideCountList->Clear();
+    RTFTables->ClearColors();
+    if (AddDefColors) RTFTables->AddColor(0xFF000000u);
+    if (!style) return;
+    for (Integer i = 0; i < style->TextStyles()->Count(); ++i) {
+        TFontInfo* t = style->TextStyles()->GetItem(i);
+        for (TRVColor c : {t->Color(), t->BackColor(), t->HoverColor(), t->HoverBackColor(), t->UnderlineColor(),
+                 t->HoverUnderlineColor()})
+            RTFTables->AddColor(c);
+    }
+    for (Integer i = 0; i < style->ParaStyles()->Count(); ++i) {
+        TParaInfo* p = style->ParaStyles()->GetItem(i);
+        if (p->Border()->Style() != rvbNone) RTFTables->AddColor(p->Border()->Color());
+        RTFTables->AddColor(p->Background()->Color());
+    }
+    TRVDataRootProperties* props = GetRootProperties();
+    if (props && props->UseStyleTemplates && style->StyleTemplates()) {
+        TRVStyleTemplateCollection* templates = style->StyleTemplates();
+        for (Integer i = 0; i < templates->Count(); ++i) {
+            TRVStyleTemplate* t = templates->GetItem(i);
+            const TRVFontInfoProperties v = t->ValidTextProperties();
+            const TRVSTFontInfo* f = t->TextStyle();
+            if (v.Contains(rvfiColor)) RTFTables->AddColor(f->Color());
+            if (v.Contains(rvfiBackColor)) RTFTables->AddColor(f->BackColor());
+            if (v.Contains(rvfiHoverColor)) RTFTables->AddColor(f->HoverColor());
+            if (v.Contains(rvfiHoverBackColor)) RTFTables->AddColor(f->HoverBackColor());
+            if (v.Contains(rvfiUnderlineColor)) RTFTables->AddColor(f->UnderlineColor());
+            if (v.Contains(rvfiHoverUnderlineColor)) RTFTables->AddColor(f->HoverUnderlineColor());
+            const TRVParaInfoProperties pv = t->ValidParaProperties();
+            if (pv.Contains(rvpiBorder_Color)) RTFTables->AddColor(t->ParaStyle()->Border()->Color());
+            if (pv.Contains(rvpiBackground_Color)) RTFTables->AddColor(t->ParaStyle()->Background()->Color());
+        }
+    }
+    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
+        ListOverrideCountList->Add(1);
+        TRVListInfo* list = style->ListStyles()->GetItem(l);
+        for (Integer k = 0; k < list->Levels()->Count(); ++k) RTFTables->AddColor(list->Levels()->GetItem(k)->Font()->Color());
+    }
+}
+
+void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList) {
+    for (Integer i = 0; i < ItemCount(); ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (!IsText(item)) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
+    }
+}
+
+void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables* RTFTables,
+    TCustomRVData* EvenPagesFooter, TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter,
+    TCustomRVData* FirstPageHeader, TCustomRVData* Footer, TCustomRVData* Header,
+    TRVIntegerList* ListOverrideOffsetsList) {
+    auto W = [Stream](const TRVAnsiString& s) {
+        if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+    };
+    TRVStyle* style = GetRVStyle();
+    if (!style || style->ListStyles()->Count() == 0) {
+        W("\r\n");
+        return;
+    }
+    TRVDataRootEvents* events = GetRootEvents();
+    TRVDataRootProperties* props = GetRootProperties();
+    const bool duplicate = !props || props->RTFOptions.Contains(rvrtfDuplicateUnicode);
+    const TRVCodePage defCP = DefaultCodePage(style);
+    // Identifiers only need to be distinct; a fixed seed makes a save repeatable.
+    std::mt19937 random(20240531u);
+    std::uniform_int_distribution<Integer> range(0, 2147483646);
+    std::set<Integer> templateIds, listIds;
+    std::vector<Integer> ids;
+    auto tw = [style](Int64 v) -> Int64 {
+        return style->GetAsTwips(static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)));
+    };
+    W("{\\*\\listtable");
+    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
+        TRVListInfo* list = style->ListStyles()->GetItem(l);
+        Integer templateId;
+        do templateId = range(random);
+        while (listIds.count(templateId));
+        templateIds.insert(templateId);
+        TRVAnsiString s = "{\\list\\listtemplateid" + Dec(templateId);
+        const Integer count = list->Levels()->Count();
+        if (count == 1) s += "\\listsimple1";
+        if (events) s += events->GetExtraRTFCode(rv_rtfs_ListStyle, list, l, -1, false);
+        W(s + "\r\n");
+        const Integer levels = count < 2 ? count : 9;
+        for (Integer k = 0; k < levels; ++k) {
+            TRVListLevel* L = list->Levels()->GetItem(std::min(k, count - 1));
+            const Integer nfc = ListLevelNfc(L->ListType());
+            const Integer jc = L->MarkerAlignment() == rvmaCenter ? 1 : L->MarkerAlignment() == rvmaRight ? 2 : 0;
+            TRVAnsiString lv = "{\\listlevel\\levelnfc" + Dec(nfc) + "\\leveljc" + Dec(jc) + "\\li" +
+                               Dec(tw(L->LeftIndent())) + "\\fi" + Dec(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
+                               "\\jclisttab\\tx" + Dec(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
+            if (nfc != 23) lv += "\\levelstartat" + Dec(L->StartFrom());
+            if (L->Options().Contains(rvloLegalStyleNumbering)) lv += "\\levellegal1";
+            if (!L->Options().Contains(rvloLevelReset)) lv += "\\levelnorestart1";
+            lv += LevelTexts(L, defCP, duplicate);
+            W(lv);
+            if (L->UsesFont()) RVWriteRTFMarkerFont(Stream, L->Font(), RTFTables, style);
+            if (events) W(events->GetExtraRTFCode(rv_rtfs_ListStyle, list, l, k, false));
+            W("}\r\n");
+        }
+        Integer listId;
+        do listId = range(random);
+        while (templateIds.count(listId));
+        listIds.insert(listId);
+        ids.push_back(listId);
+        W("\\listid" + Dec(listId) + "}\r\n");
+    }
+    W("}\r\n{\\*\\listoverridetable\r\n");
+    Integer number = 1;
+    std::vector<Integer> written;
+    TCustomRVData* parts[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
+    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
+        W("{\\listoverride\\listid" + Dec(ids[static_cast<size_t>(l)]) + "\\listoverridecount0\\ls" + Dec(number) + "}\r\n");
+        ++number;
+        written.push_back(1);
+        if (!ListOverrideOffsetsList || l >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(l) <= 1)
+            continue;
+        std::vector<TRVMarkerItemInfo*> restarts;
+        for (TCustomRVData* part : parts)
+            if (part && part->ItemCount() > 0) CollectRestarts(part, l, style, restarts);
+        for (TRVMarkerItemInfo* m : restarts) {
+            TRVAnsiString s = "{\\listoverride\\listid" + Dec(ids[static_cast<size_t>(l)]) + "\\listoverridecount" +
+                              Dec(Int64(m->Level) + 1);
+            for (Integer k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
+            s += "{\\lfolevel\\listoverridestartat\\levelstartat" + Dec(m->StartFrom) + "}\\ls" + Dec(number) + "}\r\n";
+            W(s);
+            ++number;
+            ++written.back();
+        }
+    }
+    W("}\r\n");
+    // The first override number of each list; the count of a list is the number of overrides
+    // actually written for it, so the numbers always match the table.
+    if (ListOverrideOffsetsList) {
+        Integer prevNew = 0, prevOld = 0;
+        for (Integer l = 0; l < ListOverrideOffsetsList->Count(); ++l) {
+            const Integer old = l < static_cast<Integer>(written.size()) ? written[static_cast<size_t>(l)]
+                                                                         : ListOverrideOffsetsList->Get(l);
+            const Integer now = l == 0 ? 1 : prevNew + prevOld;
+            ListOverrideOffsetsList->Put(l, now);
+            prevNew = now;
+            prevOld = old;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- style sheets
+
+namespace {
+
+void LegacyStyleSheet(TRTFWriter& w) {
+    TRVStyle* style = w.Style;
+    w.W("{\\stylesheet");
+    for (Integer p = 0; p < style->ParaStyles()->Count(); ++p) {
+        TParaInfo* ps = style->ParaStyles()->GetItem(p);
+        if (!ps->Standard()) continue;
+        w.W("{\\s" + Dec(p));
+        w.ParaProps(p, nullptr, true);
+        w.W(RVEncodeRTFText(ps->StyleName(), w.DefCP, w.Duplicate) + ";}");
+    }
+    for (Integer t = 0; t < style->TextStyles()->Count(); ++t) {
+        TFontInfo* ts = style->TextStyles()->GetItem(t);
+        if (!ts->Standard()) continue;
+        w.W("{\\*\\cs" + Dec(Int64(t) + w.ParaCount));
+        w.CharProps(t, false, true);
+        w.W(RVEncodeRTFText(ts->StyleName(), w.DefCP, w.Duplicate) + ";}");
+    }
+    w.W("}");
+}
+
+void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
+    TRVStyle* style = w.Style;
+    TRVStyleTemplateCollection* templates = style->StyleTemplates();
+    TCustomRVRTFTables* tables = w.SD->RTFTables;
+    tables->ClearStyleSheetMap();
+    bool defAdded = false;
+    for (Integer t = 0; t < templates->Count(); ++t) {
+        TRVStyleTemplate* st = templates->GetItem(t);
+        if (!defAdded && st->Kind() != rvstkPara) {
+            tables->AddStyleSheetMap(-1);
+            defAdded = true;
+        }
+        tables->AddStyleSheetMap(t);
+        if (st->Kind() == rvstkParaText) tables->AddStyleSheetMap(t);
+    }
+    auto fontOf = [TemplateFonts](Integer t) {
+        return TemplateFonts && t < TemplateFonts->Count() ? TemplateFonts->Get(t) : -1;
+    };
+    w.W("{\\stylesheet");
+    Integer k = 0, defFont = -1;
+    for (Integer t = 0; t < templates->Count(); ++t) {
+        TRVStyleTemplate* st = templates->GetItem(t);
+        if (defFont < 0 && st->Kind() != rvstkPara) {
+            w.W("{\\*\\cs" + Dec(k) + " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
+            defFont = k++;
+        }
+        const bool textOnly = st->Kind() == rvstkText;
+        if (textOnly) {
+            w.W("{\\*\\cs" + Dec(k) + " \\additive");
+        } else {
+            w.W("{\\s" + Dec(k));
+            TParaInfo para;
+            TRVStyleTemplate::ApplyToParaStyle(st, &para);
+            para.SaveRTFToStream(w.S, tables, -1, TRVAnsiString(), style);
+        }
+        if (TRVStyleTemplate* parent = st->Parent()) {
+            const Integer n = tables->GetStyleSheetIndex(templates->FindById(parent->Id()), textOnly);
+            if (n >= 0) w.W("\\sbasedon" + Dec(n));
+        }
+        if (TRVStyleTemplate* next = st->Next(); next && next != st) {
+            const Integer n = tables->GetStyleSheetIndex(templates->FindById(next->Id()), false);
+            if (n >= 0) w.W("\\snext" + Dec(n));
+        }
+        if (st->Kind() == rvstkParaText) w.W("\\slink" + Dec(k + 1));
+        if (fontOf(t) >= 0) w.W("\\f" + Dec(fontOf(t)));
+        TFontInfo font;
+        TRVStyleTemplate::ApplyToTextStyle(st, &font, nullptr);
+        font.SaveRTFToStream(w.S, w.SD->StyleToFont, tables, style, textOnly || st->Parent());
+        w.W(w.Extra(rv_rtfs_StyleTemplate, st, t, -1, true));
+        w.W(" " + RVEncodeRTFText(st->Name(), w.DefCP, w.Duplicate) + ";}");
+        ++k;
+        if (st->Kind() == rvstkParaText) {
+            w.W("{\\*\\cs" + Dec(k) + " \\additive\\slink" + Dec(k - 1));
+            TRVStyleTemplate* parent = st->Parent();
+            if (parent && parent == templates->NormalStyleTemplate()) {
+                w.W("\\sbasedon" + Dec(defFont));
+            } else if (parent) {
+                const Integer n = tables->GetStyleSheetIndex(templates->FindById(parent->Id()), true);
+                if (n >= 0) w.W("\\sbasedon" + Dec(n));
+            }
+            if (fontOf(t) >= 0) w.W("\\f" + Dec(fontOf(t)));
+            font.SaveRTFToStream(w.S, w.SD->StyleToFont, tables, style, true);
+            w.W(w.Extra(rv_rtfs_StyleTemplateText, st, t, -1, true));
+            w.W(" " + RVEncodeRTFText(templates->MakeNameUnique(st->Name() + u" Text"), w.DefCP, w.Duplicate) + ";}");
+            ++k;
+        }
+    }
+    w.W("}");
+}
+
+bool HasNote(TCustomRVData* D, Integer StyleNo) {
+    for (Integer i = 0; i < D->ItemCount(); ++i)
+        if (D->GetItem(i)->StyleNo == StyleNo) return true;
+    return false;
+}
+
+void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFonts, TCustomRVData* const (&Parts)[6]) {
+    TCustomRVData* D = w.D;
+    TRVStyle* style = w.Style;
+    const TRVFontCharset charset0 =
+        style && style->TextStyles()->Count() > 0 ? style->TextStyles()->GetItem(0)->Charset() : TRVFontCharset(1);
+    const Integer lang = RVCharsetToLanguage(charset0);
+    w.W("{\\rtf1\\fbidis\\ansi\\ansicpg" + Dec(w.DefCP) + "\\uc" + Dec(w.Duplicate ? 1 : 0) + "\\deff0\\deflang" +
+        Dec(lang) + "\\deflangfe" + Dec(lang) + "\\notvatxbx");
+    const TRVBiDiMode bidi = D->GetBiDiMode();
+    if (bidi == rvbdLeftToRight) w.W("\\ltrdoc");
+    else if (bidi == rvbdRightToLeft) w.W("\\rtldoc");
+    if (HasNote(D, rvsEndnote))
+        w.W("\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}");
+    if (HasNote(D, rvsFootnote))
+        w.W("\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}");
+    NoteNumbering(w, false);
+    if (w.Options.Contains(rvrtfSaveDocParameters)) {
+        if (TRVDocParameters* params = D->GetDocParameters(false))
+            params->SaveToRTF(w.S, w.Duplicate);
+        else
+            w.W("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
+    }
+    // Fonts.
+    auto* tables = dynamic_cast<TRVRTFTables*>(w.SD->RTFTables);
+    w.W("{\\fonttbl");
+    for (Integer f = 0; tables && f < tables->FontTable->Count(); ++f) {
+        const TRVRTFFontTableItem* item = tables->FontTable->Items(f);
+        TRVAnsiString s = "{\\f" + Dec(f) + "\\fnil";
+        if (item->Charset != 1) s += "\\fcharset" + Dec(item->Charset);
+        w.W(s + " " + RVEncodeRTFText(item->FontName, 0, w.Duplicate) + ";}");
+    }
+    w.W("}");
+    // Colours: entry 0 (opaque black) is the automatic colour.
+    w.W("{\\colortbl;");
+    for (Integer c = 1; tables && c < tables->ColorList->Count(); ++c) {
+        const TRVColor color = tables->ColorList->GetColor(c);
+        w.W("\\red" + Dec((color >> 16) & 0xFF) + "\\green" + Dec((color >> 8) & 0xFF) + "\\blue" + Dec(color & 0xFF) + ";");
+    }
+    w.W("}");
+    if (style) {
+        if (w.UseTemplates)
+            TemplateStyleSheet(w, TemplateFonts);
+        else if (w.Options.Contains(rvrtfSaveStyleSheet))
+            LegacyStyleSheet(w);
+    }
+    D->SaveRTFListTable97(w.S, w.SD->RTFTables, Parts[5], Parts[4], Parts[3], Parts[2], Parts[1], Parts[0],
+        w.SD->ListOverrideOffsetsList1);
+    if (w.SD->ListOverrideOffsetsList1 && w.SD->ListOverrideOffsetsList2)
+        w.SD->ListOverrideOffsetsList2->Assign(w.SD->ListOverrideOffsetsList1);
+    static const char* const keywords[6] = {"header", "footer", "headerf", "footerf", "headerl", "footerl"};
+    for (Integer k = 0; k < 6; ++k) {
+        TCustomRVData* part = Parts[k];
+        if (!part || part->ItemCount() == 0) continue;
+        w.W(TRVAnsiString("{\\") + keywords[k] + " ");
+        if (!part->SaveRTFToStream(w.S, false, w.Level, 0, nullptr, w.SD, rvrtfdtHeaderFooter, false, false))
+            throw rtl::Exception(u"The header or footer could not be written");
+        w.W("\\par}");
+    }
+    if (Color != 0xFFFFFFFFu && Color != 0) {
+        w.W("\\viewbksp1{\\*\\background {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpfhdr0"
+            "\\shpbxmargin\\shpbxignore\\shpbymargin\\shpbyignore\\shpwr0\\shpwrk0\\shpfblwtxt1\\shpz0"
+            "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}{\\sp{\\sn fillColor}{\\sv ");
+        w.W(Dec(RVAlphaColorToTColor(Color)) + "}}");
+        w.W("{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}"
+            "{\\sp{\\sn bWMode}{\\sv 9}}{\\sp{\\sn fBackground}{\\sv 1}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}}}\r\n");
+    }
+    NoteNumbering(w, true);
+    w.W(w.Extra(rv_rtfs_Doc, nullptr, -1, -1, false) + "\r\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the writer
+
+bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, Integer Level, TRVColor Color,
+    TRVBackgroundProperties* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
+    bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+    TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter) {
+    (void)Background;
+    if (!Stream) return false;
+    TRVRTFSavingData localData;
+    if (!SavingData) SavingData = &localData;
+    const bool topLevel = Level == 0 && CompleteDocument;
+    // The tables of a top-level call live for the call; the saving data refers to them only
+    // meanwhile.
+    std::unique_ptr<TRVRTFTables> tables;
+    std::unique_ptr<TRVIntegerList> styleToFont, list1, list2, templateFonts;
+    struct TRestore {
+        TRVRTFSavingData* SD;
+        bool Active = false;
+        ~TRestore() {
+            if (!Active) return;
+            SD->RTFTables = nullptr;
+            SD->StyleToFont = nullptr;
+            SD->ListOverrideOffsetsList1 = nullptr;
+            SD->ListOverrideOffsetsList2 = nullptr;
+        }
+    } restore{SavingData};
+    try {
+        if (!SelectionOnly)
+            DoBeforeSaving();
+        else if (TCustomRVData* chosen = GetChosenRVData())
+            return chosen->SaveRTFToStream(Stream, SelectionOnly, Level, Color, Background, SavingData, DocType, true,
+                HiddenParent);
+        Integer startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+        TRVMultiDrawItemPart* startPart = nullptr;
+        TRVMultiDrawItemPart* endPart = nullptr;
+        TCustomRVItemInfo* selected = nullptr;
+        GetRangeForSaving(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
+            selected);
+        if (selected) return true;
+        endNo = std::min(endNo, ItemCount() - 1);
+        const bool emptyRange = startNo < 0 || startNo > endNo || (SelectionOnly && startNo == endNo && startOffs == endOffs);
+        // An empty document saved as a file still gets a complete RTF document (the header and
+        // the closing brace): an empty file would not read back.
+        if (emptyRange && !(topLevel && !SelectionOnly)) return true;
+
+        TRTFWriter w(this, Stream, SavingData, Level, DocType, HiddenParent, SelectionOnly, topLevel);
+        TCustomRVData* const parts[6] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader,
+            EvenPagesFooter};
+        if (topLevel) {
+            tables = std::make_unique<TRVRTFTables>();
+            styleToFont = std::make_unique<TRVIntegerList>();
+            list1 = std::make_unique<TRVIntegerList>();
+            list2 = std::make_unique<TRVIntegerList>();
+            SavingData->RTFTables = tables.get();
+            SavingData->StyleToFont = styleToFont.get();
+            SavingData->ListOverrideOffsetsList1 = list1.get();
+            SavingData->ListOverrideOffsetsList2 = list2.get();
+            restore.Active = true;
+            MakeFontTable(tables.get(), styleToFont.get(), templateFonts);
+            MakeRTFTables(tables.get(), list1.get(), true);
+            for (TCustomRVData* part : parts)
+                if (part) part->FillRTFTables(tables.get(), list1.get());
+            FillRTFTables(tables.get(), list1.get());
+            if (Color != 0xFFFFFFFFu) tables->AddColor(Color);
+            WriteHeader(w, Color, templateFonts.get(), parts);
+            templateFonts.reset();
+        }
+        if (!emptyRange) w.WriteItems(startNo, startOffs, endNo, endOffs);
+        if (!emptyRange && NotAddedCP && (!SelectionOnly || endNo == ItemCount() - 1)) w.Bookmark(NotAddedCP);
+        w.CloseField();
+        if (topLevel) {
+            const bool toEnd = emptyRange || (endNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endNo));
+            if (!SelectionOnly || toEnd) w.W("\\par");
+            w.W("}");
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCustomRVData::SaveRTF(const String& FileName, bool SelectionOnly, TRVColor Color,
+    TRVBackgroundProperties* Background) {
+    // The text is made in memory and replaces the file in one step: a failed save leaves an
+    // existing file as it was.
+    try {
+        TRVMemoryStream mem;
+        TRVRTFSavingData data;
+        data.Path = RVExtractFilePath(FileName);
+        if (!SaveRTFToStream(&mem, SelectionOnly, 0, Color, Background, &data, rvrtfdtMain, true, false)) return false;
+        return rtl::WriteFileSafely(
+            FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
+    } catch (...) {
+        return false;
+    }
+}
