@@ -8,96 +8,20 @@
 
 #include "BenchSupport.h"
 
-#include <QImage>
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "editing/fmxRVERVData.h"
-#include "fmx/Canvas.h"
-#include "layout/fmxRodoVuda.h"
-#include "support/RVTestDocGen.h"
+#include "EditorBenchUtil.h"
 
 namespace {
 
-class TBenchEditor : public TCustomRodoVuda {
-public:
-    TBenchEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TRVEditRVData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
-    String ClassName() const override { return u"TBenchEditor"; }
-    TRVEditRVData* Data() const { return static_cast<TRVEditRVData*>(RVData.get()); }
+// The generated document, formatted.
+struct TDocument : TEditorBenchDocument {
+    explicit TDocument(int Pages) : TEditorBenchDocument(Pages) { Editor->Format(); }
 };
 
-// A generated document in an editor over an image canvas, formatted; the middle paragraph is
-// one text item of the same text at every size.
-struct TDocument {
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    fmx::TCanvas Canvas{&Image, fmx::ckImage};
-    std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-    std::unique_ptr<TBenchEditor> Editor;
-    Integer Edited = 0;
-
-    explicit TDocument(int Pages) {
-        rvtest::RVTestRegisterItemKinds();
-        rvtest::TRVTestDocGenOptions o;
-        o.Pages = Pages;
-        o.NonTextItems = false;
-        o.Extras = false;
-        rvtest::RVTestFillStyles(Style.get(), o);
-        Editor = std::make_unique<TBenchEditor>();
-        Editor->SetBounds(0, 0, 600, 800);
-        Editor->SetStyle(Style.get());
-        Editor->SetTempCanvas(&Canvas);
-        TRVEditRVData* d = Editor->Data();
-        rvtest::RVTestGenerateDocument(d, o);
-        const Integer mid = d->ItemCount() / 2;
-        Integer first = mid;
-        while (first > 0 && !d->GetItem(first)->CanBeBorderStart()) --first;
-        Integer last = first;
-        while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
-        if (last > first) d->DeleteItems(first + 1, last - first);
-        Edited = first;
-        d->SetItemTextW(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
-                                u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
-        Editor->Format();
-    }
-    void PlaceCaret(Integer ItemNo, Integer Offs) {
-        TRVEditRVData* d = Editor->Data();
-        Integer drawItemNo = -1, drawOffs = 0;
-        d->Item2DrawItem(ItemNo, Offs, drawItemNo, drawOffs, rvdpBetterBelow);
-        d->CaretDrawItemNo = drawItemNo;
-        d->OnChangeCaretLine(drawOffs - 2);
-        d->ChangeCaret(false, false, false, false);
-    }
-    // Undoes every step and puts the caret back.
-    void Restore(Integer ItemNo, Integer Offs) {
-        TRVEditRVData* d = Editor->Data();
-        while (d->UndoList->Count() > 0) d->UndoList->Undo(d);
-        d->RedoList->Clear();
-        Editor->Format();
-        PlaceCaret(ItemNo, Offs);
-    }
-    ~TDocument() {
-        if (Editor) Editor->SetTempCanvas(nullptr);
-    }
-};
-
-TDocument& Document(int Pages) {
-    static std::unique_ptr<TDocument> small, large;
-    auto& d = Pages < 10 ? small : large;
-    if (!d) d = std::make_unique<TDocument>(Pages);
-    return *d;
-}
-
-void Report(benchmark::State& state, std::vector<double>& times, TRVEditRVData* d) {
-    std::sort(times.begin(), times.end());
-    state.counters["median_us"] = times[times.size() / 2];
-    state.counters["worst_us"] = times.back();
-    state.counters["items"] = d->ItemCount();
-}
+TDocument& Document(int Pages) { return SizedDocument<TDocument>(Pages); }
 
 // 100 characters deleted one by one from the end of the middle paragraph.
 void BM_BackspaceCharacters(benchmark::State& state) {
@@ -116,7 +40,7 @@ void BM_BackspaceCharacters(benchmark::State& state) {
         doc.Restore(doc.Edited, end);
         state.ResumeTiming();
     }
-    Report(state, times, d);
+    ReportKeyTimes(state, times, d);
 }
 BENCHMARK(BM_BackspaceCharacters)->Arg(3)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +59,7 @@ void BM_BackspaceJoin(benchmark::State& state) {
         doc.Restore(next, d->GetOffsBeforeItem(next));
         state.ResumeTiming();
     }
-    Report(state, times, d);
+    ReportKeyTimes(state, times, d);
 }
 BENCHMARK(BM_BackspaceJoin)->Arg(3)->Arg(300)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -157,7 +81,7 @@ void BM_DeleteSelectedBreak(benchmark::State& state) {
         doc.Restore(next, d->GetOffsBeforeItem(next));
         state.ResumeTiming();
     }
-    Report(state, times, d);
+    ReportKeyTimes(state, times, d);
 }
 BENCHMARK(BM_DeleteSelectedBreak)->Arg(3)->Arg(300)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -174,7 +98,7 @@ void BM_EnterSplit(benchmark::State& state) {
         doc.Restore(doc.Edited, 40);
         state.ResumeTiming();
     }
-    Report(state, times, d);
+    ReportKeyTimes(state, times, d);
 }
 BENCHMARK(BM_EnterSplit)->Arg(3)->Arg(300)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -12,56 +12,24 @@
 
 #include "BenchSupport.h"
 
-#include <QImage>
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "EditorBenchUtil.h"
 #include "document/fmxRVMarker.h"
-#include "editing/fmxRVERVData.h"
-#include "fmx/Canvas.h"
-#include "layout/fmxRodoVuda.h"
-#include "support/RVTestDocGen.h"
 
 namespace {
 
-class TBenchEditor : public TCustomRodoVuda {
-public:
-    TBenchEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TRVEditRVData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
-    String ClassName() const override { return u"TBenchEditor"; }
-    TRVEditRVData* Data() const { return static_cast<TRVEditRVData*>(RVData.get()); }
-};
-
-// A generated document in an editor over an image canvas, formatted, with the caret inside the
-// middle paragraph (one text item of the same text at every size); List: a numbered list of
-// 500 paragraphs added at the end, the caret at the end of its 250th item.
-struct TDocument {
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    fmx::TCanvas Canvas{&Image, fmx::ckImage};
-    std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-    std::unique_ptr<TBenchEditor> Editor;
-    Integer Edited = 0;
+// The generated document, formatted, with the caret inside the middle paragraph; List: a
+// numbered list of 500 paragraphs added at the end instead, the caret at the end of its 250th
+// item.
+struct TDocument : TEditorBenchDocument {
     Integer Offs = 40;
 
-    TDocument(int Pages, bool List) {
-        rvtest::RVTestRegisterItemKinds();
-        fmxRVMarkerInitialization();
-        rvtest::TRVTestDocGenOptions o;
-        o.Pages = Pages;
-        o.NonTextItems = false;
-        o.Extras = false;
-        rvtest::RVTestFillStyles(Style.get(), o);
-        Editor = std::make_unique<TBenchEditor>();
-        Editor->SetBounds(0, 0, 600, 800);
-        Editor->SetStyle(Style.get());
-        Editor->SetTempCanvas(&Canvas);
-        TRVEditRVData* d = Editor->Data();
-        rvtest::RVTestGenerateDocument(d, o);
+    TDocument(int Pages, bool List) : TEditorBenchDocument(Pages, !List) {
         if (List) {
+            TRVEditRVData* d = Editor->Data();
             TRVListInfo* li = Style->ListStyles()->Add();
             TRVListLevel* l = li->Levels()->Add();
             l->SetListType(rvlstDecimal);
@@ -76,30 +44,9 @@ struct TDocument {
                 if (i == 249) Edited = d->ItemCount() - 1;
             }
             Offs = 12;
-        } else {
-            const Integer mid = d->ItemCount() / 2;
-            Integer first = mid;
-            while (first > 0 && !d->GetItem(first)->CanBeBorderStart()) --first;
-            Integer last = first;
-            while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
-            if (last > first) d->DeleteItems(first + 1, last - first);
-            Edited = first;
-            d->SetItemTextW(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump "
-                                    u"quickly; a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
         }
         Editor->Format();
-        PlaceCaret();
-    }
-    void PlaceCaret() {
-        TRVEditRVData* d = Editor->Data();
-        Integer drawItemNo = -1, drawOffs = 0;
-        d->Item2DrawItem(Edited, Offs, drawItemNo, drawOffs, rvdpBetterBelow);
-        d->CaretDrawItemNo = drawItemNo;
-        d->OnChangeCaretLine(drawOffs - 2);
-        d->ChangeCaret(false, false, false, false);
-    }
-    ~TDocument() {
-        if (Editor) Editor->SetTempCanvas(nullptr);
+        PlaceCaret(Edited, Offs);
     }
 };
 
@@ -132,16 +79,10 @@ void RunEnter(benchmark::State& state, bool List, bool AsText = false) {
         }
         state.PauseTiming();
         // Back to the document as it was, for the next round.
-        while (d->UndoList->Count() > 0) d->UndoList->Undo(d);
-        d->RedoList->Clear();
-        doc.Editor->Format();
-        doc.PlaceCaret();
+        doc.Restore(doc.Edited, doc.Offs);
         state.ResumeTiming();
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_us"] = times[times.size() / 2];
-    state.counters["worst_us"] = times.back();
-    state.counters["items"] = d->ItemCount();
+    ReportKeyTimes(state, times, d);
 }
 
 void BM_Enter(benchmark::State& state) { RunEnter(state, false); }
@@ -158,15 +99,7 @@ BENCHMARK(BM_EnterInAList)->Arg(3)->Arg(300)->Iterations(2)->Unit(benchmark::kMi
 // The baseline: the caret paragraph reformatted alone, as each press does at least.
 void BM_ReformatCaretParagraph(benchmark::State& state) {
     TDocument& doc = Document(static_cast<int>(state.range(0)), false);
-    TRVEditRVData* d = doc.Editor->Data();
-    const Integer first = d->CharEnds.Items(0).DrawItemNo;
-    const Integer last = d->CharEnds.Items(d->CharEnds.Count() - 1).DrawItemNo;
-    for (auto _ : state) {
-        d->FormatParas(first, last, 0, true);
-        state.PauseTiming();
-        doc.PlaceCaret();
-        state.ResumeTiming();
-    }
+    RunReformatCaretParagraph(state, doc, doc.Edited, doc.Offs);
 }
 BENCHMARK(BM_ReformatCaretParagraph)->Arg(3)->Arg(300)->Unit(benchmark::kMicrosecond);
 

@@ -47,24 +47,43 @@ public:
     void InvalidateRect(const fmx::TRectF& R, bool FromLiveSpelling) override { (void)R, (void)FromLiveSpelling; }
 };
 
-class TTestEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
+// The editor control of the editor fixtures over document data TData: the undo control and the
+// edit-data control with nothing to do but count change notifications. A fixture's editor
+// derives from it and overrides or adds only what its tests watch (its control interfaces).
+template <class TData>
+class TTestEditorOf : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
 public:
-    TTestEditor()
+    TTestEditorOf()
         : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TLoggingEditData(Owner); },
+              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TData(Owner); },
               [](TRodoVudaRVData* Data) { delete Data; }}) {}
-    String ClassName() const override { return u"TTestEditor"; }
-    TLoggingEditData* Data() const { return static_cast<TLoggingEditData*>(RVData.get()); }
-
+    TData* Data() const { return static_cast<TData*>(RVData.get()); }
     // IRVUndoControl
-    void BeginUpdate() override { Log.push_back("beginupdate"); }
-    void EndUpdate() override { Log.push_back("endupdate"); }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
     IRVUndoControl* GetTopLevelEditor() override { return this; }
     IRVUndoControl* GetParentEditor() override { return nullptr; }
     TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
     TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
     void DoUndo(bool) override {}
     void DoRedo(bool) override {}
+    // IRVEditDataControl
+    void SetModified(bool) override {}
+    void CurTextStyleChanged() override {}
+    void CurParaStyleChanged() override {}
+    void Change() override { ++Changes; }
+
+    int Changes = 0;
+};
+
+// The editor control of the editor-data tests: updates, the modified flag, the current styles
+// and change notifications logged.
+class TTestEditor : public TTestEditorOf<TLoggingEditData> {
+public:
+    String ClassName() const override { return u"TTestEditor"; }
+    // IRVUndoControl
+    void BeginUpdate() override { Log.push_back("beginupdate"); }
+    void EndUpdate() override { Log.push_back("endupdate"); }
     // IRVEditDataControl
     void SetModified(bool Value) override { Modified = Value; }
     void CurTextStyleChanged() override { Log.push_back("curtext " + std::to_string(Data()->CurTextStyleNo())); }

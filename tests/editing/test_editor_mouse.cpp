@@ -42,31 +42,13 @@ public:
     }
 };
 
-class TMouseEditor : public TCustomRodoVuda,
-                     public IRVUndoControl,
-                     public IRVEditDataControl,
+class TMouseEditor : public editdatatest::TTestEditorOf<TMouseData>,
                      public TRVEditRVData::ICaretControl,
                      public TRVEditRVData::IRVEditMouseControl {
 public:
-    TMouseEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TMouseData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
     String ClassName() const override { return u"TMouseEditor"; }
-    TMouseData* Data() const { return static_cast<TMouseData*>(RVData.get()); }
-    // IRVUndoControl
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    IRVUndoControl* GetTopLevelEditor() override { return this; }
-    IRVUndoControl* GetParentEditor() override { return nullptr; }
-    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
-    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
-    void DoUndo(bool) override {}
-    void DoRedo(bool) override {}
-    // IRVEditDataControl
+    // IRVEditDataControl: the modified flag kept, change notifications logged.
     void SetModified(bool Value) override { Modified = Value; }
-    void CurTextStyleChanged() override {}
-    void CurParaStyleChanged() override {}
     void Change() override { Events.push_back("change"); }
     // ICaretControl
     bool CaretReadOnly() override { return ReadOnly; }

@@ -47,13 +47,6 @@ protected:
         if (!numbers.empty()) r += " #" + numbers;
         return r;
     }
-    // The document as RVF bytes.
-    std::string Rvf() {
-        TRVMemoryStream s;
-        EXPECT_TRUE(D()->SaveRVFToStream(&s, false, rvclNone, nullptr, nullptr, true));
-        const auto* p = static_cast<const char*>(s.Memory());
-        return std::string(p, p + s.Size());
-    }
     // The layout that partial formatting left equals a full format's.
     void ExpectLayoutOfAFullFormat() {
         const Integer drawItems = D()->DrawItems->Count();

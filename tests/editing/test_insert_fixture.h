@@ -1,7 +1,8 @@
 // The fixture of the insertion and typing tests: an editor control over the fixed-advance style
 // sheet of EditDataTestUtil.h whose document data answers the item-text-edit event and the
-// change gate through test hooks; helpers to place the caret at an item position, read it back,
-// and run one undo or redo on a formatted document.
+// change gate through test hooks. EditorTestOf, the set-up and helpers every editing fixture
+// shares (pictures and list markers in the build words, the caret at an item position, a
+// selection, RVF bytes, one undo or redo on a formatted document), is here too.
 #pragma once
 
 #include <functional>
@@ -38,35 +39,27 @@ public:
     bool EditorClearTagOnStyleApp() override { return ClearTagOnStyleApp; }
 };
 
-class TInsertEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
+class TInsertEditor : public editdatatest::TTestEditorOf<TInsertData> {
 public:
-    TInsertEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TInsertData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
     String ClassName() const override { return u"TInsertEditor"; }
-    TInsertData* Data() const { return static_cast<TInsertData*>(RVData.get()); }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    IRVUndoControl* GetTopLevelEditor() override { return this; }
-    IRVUndoControl* GetParentEditor() override { return nullptr; }
-    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
-    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
-    void DoUndo(bool) override {}
-    void DoRedo(bool) override {}
-    void SetModified(bool) override {}
-    void CurTextStyleChanged() override {}
-    void CurParaStyleChanged() override {}
-    void Change() override { ++Changes; }
-    int Changes = 0;
 };
 
-class InsertTest : public editdatatest::EditDataTestOf<TInsertEditor> {
+// The set-up and helpers the editing fixtures share, over the test editor class TEditor: list
+// markers registered, pictures and list markers among the build words, the caret at an item
+// position, a selection, the document as RVF bytes and one undo or redo on a formatted document.
+template <class TEditor>
+class EditorTestOf : public editdatatest::EditDataTestOf<TEditor> {
+    using Base = editdatatest::EditDataTestOf<TEditor>;
+
 protected:
+    using Base::D;
+    using Base::Format;
+    using Base::Style;
+
     void SetUp() override {
         static const bool init = (fmxRVStyleInitialization(), fmxRVMarkerInitialization(), true);
         (void)init;
-        EditDataTestOf::SetUp();
+        Base::SetUp();
     }
 
     // Besides the words of Build: "#" a picture continuing the line ("#p": starting a paragraph
@@ -97,6 +90,7 @@ protected:
         l->SetFormatString(u"%0:s.");
         return Style->ListStyles()->Count() - 1;
     }
+    // A 20 x 20 picture on the baseline.
     TCustomRVItemInfo* NewPicture() {
         fmx::TBitmap bmp(20, 20);
         return new TRVGraphicItemInfo(D(), TRVRasterGraphicFM::CreateFromBitmap(bmp).release(), rvvaBaseline);
@@ -111,6 +105,19 @@ protected:
         D()->ChangeCaret(false, false, false, false);
     }
     std::pair<Integer, Integer> Caret() const { return {D()->GetCurItemNo(), D()->GetOffsetInCurItem()}; }
+    // Selects from (StartNo, StartOffs) to (EndNo, EndOffs), the caret at the end, as a
+    // selection change does (the current styles follow the caret).
+    void Select(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
+        D()->SetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs);
+        D()->DoOnSelection(false);
+    }
+    // The document as RVF bytes.
+    std::string Rvf() {
+        TRVMemoryStream s;
+        EXPECT_TRUE(D()->SaveRVFToStream(&s, false, rvclNone, nullptr, nullptr, true));
+        const auto* p = static_cast<const char*>(s.Memory());
+        return std::string(p, p + s.Size());
+    }
     void Undo() {
         Format();
         D()->UndoList->Undo(D());
@@ -120,5 +127,7 @@ protected:
         D()->RedoList->Redo(D());
     }
 };
+
+using InsertTest = EditorTestOf<TInsertEditor>;
 
 }  // namespace inserttest

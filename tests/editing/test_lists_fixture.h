@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "EditDataTestUtil.h"
+#include "test_insert_fixture.h"
 #include "support/RVTestLayoutDump.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
@@ -31,35 +31,15 @@ public:
     }
 };
 
-class TListsEditor : public TCustomRodoVuda, public IRVUndoControl, public IRVEditDataControl {
+class TListsEditor : public editdatatest::TTestEditorOf<TListsData> {
 public:
-    TListsEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TListsData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
     String ClassName() const override { return u"TListsEditor"; }
-    TListsData* Data() const { return static_cast<TListsData*>(RVData.get()); }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    IRVUndoControl* GetTopLevelEditor() override { return this; }
-    IRVUndoControl* GetParentEditor() override { return nullptr; }
-    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
-    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
-    void DoUndo(bool) override {}
-    void DoRedo(bool) override {}
-    void SetModified(bool) override {}
-    void CurTextStyleChanged() override {}
-    void CurParaStyleChanged() override {}
-    void Change() override { ++Changes; }
-    int Changes = 0;
 };
 
-class ListsTest : public editdatatest::EditDataTestOf<TListsEditor> {
+class ListsTest : public inserttest::EditorTestOf<TListsEditor> {
 protected:
     void SetUp() override {
-        static const bool init = (fmxRVStyleInitialization(), fmxRVMarkerInitialization(), true);
-        (void)init;
-        EditDataTestOf::SetUp();
+        EditorTestOf::SetUp();
         Numbered = AddList(rvlstDecimal, 3);
         Bullets = AddList(rvlstBullet, 2);
     }
@@ -123,19 +103,10 @@ protected:
         Build(Doc);
         Format();
     }
-    // The caret at an item position, as the caret code puts it there.
-    void SetCaret(Integer ItemNo, Integer Offs) {
-        Integer d = -1, o = 0;
-        D()->Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
-        ASSERT_GE(d, 0);
-        D()->CaretDrawItemNo = d;
-        D()->OnChangeCaretLine(o - 2);
-        D()->ChangeCaret(false, false, false, false);
-    }
+    // Selects the range without the selection-change notification (the current styles stay).
     void Select(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
         D()->SetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs);
     }
-    std::pair<Integer, Integer> Caret() const { return {D()->GetCurItemNo(), D()->GetOffsetInCurItem()}; }
     // The selection as item positions "start.offs-end.offs" (not normalized).
     std::string Selection() {
         Integer s = -1, so = 0, e = -1, eo = 0;
@@ -147,14 +118,6 @@ protected:
     std::string FreshLayout() {
         Format();
         return Layout();
-    }
-    void Undo() {
-        Format();
-        D()->UndoList->Undo(D());
-    }
-    void Redo() {
-        Format();
-        D()->RedoList->Redo(D());
     }
 
     Integer Numbered = -1, Bullets = -1;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EditDataTestUtil.h"
+#include "test_insert_fixture.h"
 #include "document/fmxRVItemBreaks.h"
 #include "os/Sound.h"
 #include "style/fmxRVStyle.h"
@@ -37,29 +37,12 @@ public:
     }
 };
 
-class TStylesEditor : public TCustomRodoVuda,
-                      public IRVUndoControl,
-                      public IRVEditDataControl,
+class TStylesEditor : public editdatatest::TTestEditorOf<TStylesData>,
                       public TRVEditRVData::ICaretControl,
                       public TRVEditRVData::IRVStyleConversionControl {
 public:
-    TStylesEditor()
-        : TCustomRodoVuda(TRodoVudaRVDataClass{
-              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TStylesData(Owner); },
-              [](TRodoVudaRVData* Data) { delete Data; }}) {}
     String ClassName() const override { return u"TStylesEditor"; }
-    TStylesData* Data() const { return static_cast<TStylesData*>(RVData.get()); }
-    // IRVUndoControl
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    IRVUndoControl* GetTopLevelEditor() override { return this; }
-    IRVUndoControl* GetParentEditor() override { return nullptr; }
-    TRVUndoType UndoAction() override { return Data()->UndoList->CurrentUndoType(); }
-    TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
-    void DoUndo(bool) override {}
-    void DoRedo(bool) override {}
-    // IRVEditDataControl
-    void SetModified(bool) override {}
+    // IRVEditDataControl: the current styles and the change notifications logged.
     void CurTextStyleChanged() override { Log.push_back("curtext " + std::to_string(Data()->CurTextStyleNo())); }
     void CurParaStyleChanged() override { Log.push_back("curpara " + std::to_string(Data()->CurParaStyleNo())); }
     void Change() override { Log.push_back("change"); }
@@ -89,15 +72,15 @@ public:
     std::vector<std::string> Log;
 };
 
-class StylesTest : public editdatatest::EditDataTestOf<TStylesEditor> {
+class StylesTest : public inserttest::EditorTestOf<TStylesEditor> {
 protected:
     void SetUp() override {
-        EditDataTestOf::SetUp();
+        EditorTestOf::SetUp();
         FSavedBeeper = os::SetBeeper([this] { ++Beeps; });
     }
     void TearDown() override {
         os::SetBeeper(FSavedBeeper);
-        EditDataTestOf::TearDown();
+        EditorTestOf::TearDown();
     }
     // Besides the words of Build: "@s" a tab item of associated text style s continuing the line.
     bool BuildWord(const std::string& w) override {
@@ -108,11 +91,8 @@ protected:
         D()->AddItem(u"", tab);
         return true;
     }
-    // Selects from (S, SO) to (E, EO) as the mouse would (the caret at the end, E).
-    void Select(Integer S, Integer SO, Integer E, Integer EO) {
-        D()->SetSelectionBounds(S, SO, E, EO);
-        D()->DoOnSelection(false);
-    }
+    // The caret at an item position as a click puts it (an empty selection there, which the
+    // current styles follow).
     void Caret(Integer ItemNo, Integer Offs) { Select(ItemNo, Offs, ItemNo, Offs); }
     std::string CaretPos() const {
         return std::to_string(D()->GetCurItemNo()) + ":" + std::to_string(D()->GetOffsetInCurItem());
@@ -125,14 +105,6 @@ protected:
     }
     // The text of the selection.
     std::string SelText() const { return Narrow(D()->GetSelTextW(false)); }
-    void Undo() {
-        Format();
-        D()->UndoList->Undo(D());
-    }
-    void Redo() {
-        Format();
-        D()->RedoList->Redo(D());
-    }
     // A paragraph style as the control applies it: in an rvutPara step of its own.
     bool ApplyPara(Integer ParaStyleNo, TRVEStyleConversionType ConvType, bool Recursive, bool CallOnChange) {
         D()->BeginUndoSequence(rvutPara, true);

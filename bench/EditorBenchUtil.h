@@ -1,0 +1,117 @@
+// What the editing benchmarks share: an editor control over editor document data, a generated
+// document in it over an image canvas with real fonts (lines 600 units wide, about 45 lines a
+// page), the caret placed at an item position, the document brought back after a round, and the
+// per-key figures (median and worst time, item count).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "editing/fmxRVERVData.h"
+#include "fmx/Canvas.h"
+#include "layout/fmxRodoVuda.h"
+#include "support/RVTestDocGen.h"
+
+class TBenchEditor : public TCustomRodoVuda {
+public:
+    TBenchEditor()
+        : TCustomRodoVuda(TRodoVudaRVDataClass{
+              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TRVEditRVData(Owner); },
+              [](TRodoVudaRVData* Data) { delete Data; }}) {}
+    String ClassName() const override { return u"TBenchEditor"; }
+    TRVEditRVData* Data() const { return static_cast<TRVEditRVData*>(RVData.get()); }
+};
+
+// A generated document of about Pages pages (text only) in an editor over an image canvas, not
+// yet formatted. With MiddleParagraph, the paragraph in the middle is made one text item of the
+// same text at every size, and Edited is that item.
+struct TEditorBenchDocument {
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+    std::unique_ptr<TBenchEditor> Editor;
+    Integer Edited = 0;
+
+    explicit TEditorBenchDocument(int Pages, bool MiddleParagraph = true) {
+        rvtest::RVTestRegisterItemKinds();
+        rvtest::TRVTestDocGenOptions o;
+        o.Pages = Pages;
+        o.NonTextItems = false;
+        o.Extras = false;
+        rvtest::RVTestFillStyles(Style.get(), o);
+        Editor = std::make_unique<TBenchEditor>();
+        Editor->SetBounds(0, 0, 600, 800);
+        Editor->SetStyle(Style.get());
+        Editor->SetTempCanvas(&Canvas);
+        TRVEditRVData* d = Editor->Data();
+        rvtest::RVTestGenerateDocument(d, o);
+        if (!MiddleParagraph) return;
+        const Integer mid = d->ItemCount() / 2;
+        Integer first = mid;
+        while (first > 0 && !d->GetItem(first)->CanBeBorderStart()) --first;
+        Integer last = first;
+        while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
+        if (last > first) d->DeleteItems(first + 1, last - first);
+        Edited = first;
+        d->SetItemTextW(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
+                                u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
+    }
+    TEditorBenchDocument(const TEditorBenchDocument&) = delete;
+    TEditorBenchDocument& operator=(const TEditorBenchDocument&) = delete;
+    ~TEditorBenchDocument() {
+        if (Editor) Editor->SetTempCanvas(nullptr);
+    }
+    // The caret at an item position, as the caret code puts it there.
+    void PlaceCaret(Integer ItemNo, Integer Offs) {
+        TRVEditRVData* d = Editor->Data();
+        Integer drawItemNo = -1, drawOffs = 0;
+        d->Item2DrawItem(ItemNo, Offs, drawItemNo, drawOffs, rvdpBetterBelow);
+        d->CaretDrawItemNo = drawItemNo;
+        d->OnChangeCaretLine(drawOffs - 2);
+        d->ChangeCaret(false, false, false, false);
+    }
+    // Undoes every step, reformats and puts the caret back, for the next round.
+    void Restore(Integer ItemNo, Integer Offs) {
+        TRVEditRVData* d = Editor->Data();
+        while (d->UndoList->Count() > 0) d->UndoList->Undo(d);
+        d->RedoList->Clear();
+        Editor->Format();
+        PlaceCaret(ItemNo, Offs);
+    }
+};
+
+// One document of each size (under 10 pages: the small one), made on first use and kept.
+template <class TDocument>
+TDocument& SizedDocument(int Pages) {
+    static std::unique_ptr<TDocument> small, large;
+    auto& d = Pages < 10 ? small : large;
+    if (!d) d = std::make_unique<TDocument>(Pages);
+    return *d;
+}
+
+// Timed: the draw items of the caret line reformatted alone (FormatParas), the least a key must
+// do; untimed, the caret put back at (ItemNo, Offs) after each round.
+inline void RunReformatCaretParagraph(benchmark::State& state, TEditorBenchDocument& doc, Integer ItemNo, Integer Offs) {
+    TRVEditRVData* d = doc.Editor->Data();
+    const Integer first = d->CharEnds.Items(0).DrawItemNo;
+    const Integer last = d->CharEnds.Items(d->CharEnds.Count() - 1).DrawItemNo;
+    for (auto _ : state) {
+        d->FormatParas(first, last, 0, true);
+        state.PauseTiming();
+        doc.PlaceCaret(ItemNo, Offs);
+        state.ResumeTiming();
+    }
+}
+
+// The figures of one run of keys: the median and the worst time of a key (microseconds) and the
+// items of the document.
+inline void ReportKeyTimes(benchmark::State& state, std::vector<double>& times, TRVEditRVData* d) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["worst_us"] = times.back();
+    state.counters["items"] = d->ItemCount();
+}
