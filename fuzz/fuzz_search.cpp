@@ -171,19 +171,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     TSearchDoc doc(&Style());
     if (opt & 32) doc.Options.Include(rvoShowHiddenText);
-    // Item specs: kind ('t' text, 'T' tab, 'X' box), style, how it starts, text.
-    struct TSpec {
+    // Item descriptions: kind ('t' text, 'T' tab, 'X' box), style, how it starts, text.
+    struct TItemDesc {
         char Kind;
         Integer Style;
         int Start;  // 0 same line, 1 paragraph, 2 line break
         TRVUnicodeString Text;
     };
-    std::vector<TSpec> specs;
-    auto textItem = [&]() -> TSpec& {
-        if (specs.empty() || specs.back().Kind != 't') specs.push_back({'t', 0, specs.empty() ? 1 : 0, u""});
-        return specs.back();
+    std::vector<TItemDesc> descs;
+    auto textItem = [&]() -> TItemDesc& {
+        if (descs.empty() || descs.back().Kind != 't') descs.push_back({'t', 0, descs.empty() ? 1 : 0, u""});
+        return descs.back();
     };
-    for (; pos < Size && specs.size() < 40; ++pos) {
+    for (; pos < Size && descs.size() < 40; ++pos) {
         switch (Data[pos] % 16) {
             case 0: textItem().Text += u'a'; break;
             case 1: textItem().Text += u'b'; break;
@@ -193,17 +193,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             case 5: textItem().Text += u','; break;
             case 6: textItem().Text += u'\t'; break;
             case 7: textItem().Text += u"\U0001F600"; break;
-            case 8: specs.push_back({'t', 0, 0, u""}); break;
-            case 9: specs.push_back({'t', 0, 1, u""}); break;
-            case 10: specs.push_back({'t', 0, 2, u""}); break;
-            case 11: specs.push_back({'T', 0, specs.empty() ? 1 : 0, u""}); break;
-            case 12: specs.push_back({'t', 1, specs.empty() ? 1 : 0, u""}); break;
-            case 13: specs.push_back({'X', 0, specs.empty() ? 1 : 0, u""}); break;
-            case 14: specs.push_back({'t', 0, specs.empty() ? 1 : 0, u""}); specs.push_back({'t', 0, 0, u""}); break;
+            case 8: descs.push_back({'t', 0, 0, u""}); break;
+            case 9: descs.push_back({'t', 0, 1, u""}); break;
+            case 10: descs.push_back({'t', 0, 2, u""}); break;
+            case 11: descs.push_back({'T', 0, descs.empty() ? 1 : 0, u""}); break;
+            case 12: descs.push_back({'t', 1, descs.empty() ? 1 : 0, u""}); break;
+            case 13: descs.push_back({'X', 0, descs.empty() ? 1 : 0, u""}); break;
+            case 14: descs.push_back({'t', 0, descs.empty() ? 1 : 0, u""}); descs.push_back({'t', 0, 0, u""}); break;
             case 15: textItem().Text += u'B'; break;
         }
     }
-    for (const TSpec& sp : specs) {
+    for (const TItemDesc& sp : descs) {
         if (sp.Kind == 't')
             doc.AddNLW(sp.Text, sp.Style, sp.Start ? 0 : -1, {}, false);
         else if (sp.Kind == 'T')

@@ -163,12 +163,12 @@ protected:
     auto* D() const { return E->Data(); }
     // Adds items from "text/style/para" words (para -1 continues the paragraph; "|" is a
     // break item); "" text by "_". A fixture adds its own kinds of words through BuildWord.
-    void Build(const std::string& Spec) {
+    void Build(const std::string& Words) {
         size_t p = 0;
-        while (p < Spec.size()) {
-            size_t q = Spec.find(' ', p);
-            if (q == std::string::npos) q = Spec.size();
-            const std::string w = Spec.substr(p, q - p);
+        while (p < Words.size()) {
+            size_t q = Words.find(' ', p);
+            if (q == std::string::npos) q = Words.size();
+            const std::string w = Words.substr(p, q - p);
             p = q + 1;
             if (w.empty() || BuildWord(w)) continue;
             if (w == "|") {

@@ -70,10 +70,10 @@ protected:
         EditorTestOf::TearDown();
     }
 
-    // A fresh formatted document from Spec.
-    void Load(const std::string& Spec) {
+    // A fresh formatted document from Words.
+    void Load(const std::string& Words) {
         E->Clear();
-        Build(Spec);
+        Build(Words);
         Format();
     }
     // A persistent checkpoint (or, with Persistent false, a plain one) named Name on item ItemNo,

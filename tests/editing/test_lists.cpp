@@ -193,20 +193,20 @@ TEST_F(ApplyListTest, RandomOperationsUndoneAndRedone) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int doc = 0; doc < 30; ++doc) {
         SCOPED_TRACE("document " + std::to_string(doc));
-        std::string spec;
+        std::string words;
         const int paras = 3 + pick(8);
         for (int p = 0; p < paras; ++p) {
             const int kind = pick(6);
             const int para = kind == 5 ? 3 : 0;
             if (kind == 4) {
-                spec += " |";
+                words += " |";
                 continue;
             }
-            if (kind <= 1) spec += " *" + std::to_string(pick(2)) + "." + std::to_string(pick(2)) + "/" + std::to_string(para);
-            spec += " t" + std::to_string(p) + "/0/" + (kind <= 1 ? "-1" : std::to_string(para));
-            if (pick(2)) spec += " u/1/-1";
+            if (kind <= 1) words += " *" + std::to_string(pick(2)) + "." + std::to_string(pick(2)) + "/" + std::to_string(para);
+            words += " t" + std::to_string(p) + "/0/" + (kind <= 1 ? "-1" : std::to_string(para));
+            if (pick(2)) words += " u/1/-1";
         }
-        Prepare(spec);
+        Prepare(words);
         // The state (items and markers) after each undo group; an operation that changed
         // nothing leaves an empty group that the next one replaces.
         auto state = [this] { return Dump(D()) + " | " + Markers(); };

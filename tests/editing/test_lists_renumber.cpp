@@ -312,11 +312,11 @@ TEST_F(RenumberTest, RandomEditsKeepTheLayoutOfAFullFormat) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int doc = 0; doc < 30; ++doc) {
         SCOPED_TRACE("document " + std::to_string(doc));
-        std::string spec = "x/0/0";
+        std::string words = "x/0/0";
         const int paras = 8 + pick(5);
-        for (int p = 0; p < paras; ++p) spec += pick(5) ? " *0/0 ab/0/-1" : " cd/0/0";
-        spec += " z/0/0";
-        Prepare(spec);
+        for (int p = 0; p < paras; ++p) words += pick(5) ? " *0/0 ab/0/-1" : " cd/0/0";
+        words += " z/0/0";
+        Prepare(words);
         bool deleted = false;
         for (int step = 0; step < 4; ++step) {
             const Integer n = D()->ItemCount();

@@ -8,12 +8,12 @@ using namespace editdatatest;
 namespace {
 
 // Checkpoints from "item:name" words; a name ending in '!' is persistent (the '!' is dropped).
-void AddCheckpoints(TRVEditRVData* d, const std::string& Spec) {
+void AddCheckpoints(TRVEditRVData* d, const std::string& Words) {
     size_t p = 0;
-    while (p < Spec.size()) {
-        size_t q = Spec.find(' ', p);
-        if (q == std::string::npos) q = Spec.size();
-        const std::string w = Spec.substr(p, q - p);
+    while (p < Words.size()) {
+        size_t q = Words.find(' ', p);
+        if (q == std::string::npos) q = Words.size();
+        const std::string w = Words.substr(p, q - p);
         p = q + 1;
         if (w.empty()) continue;
         const size_t c = w.find(':');

@@ -13,25 +13,25 @@ namespace {
 
 // One item of a test document: 'T' text, 'L'/'R' a floating box 40 x 50 / 30 x 20 on the
 // left / right, 'H' hidden text. Start as for AddText.
-struct TSpec {
+struct TItemDesc {
     char Kind;
     std::u16string Text;
     TRVTestStart Start;
     Integer Para = 0;
 };
 
-// An edit of a document: insert Spec at Index, delete the item at Index, or set its text.
+// An edit of a document: insert Desc at Index, delete the item at Index, or set its text.
 struct TEdit {
     enum { Insert, Delete, SetText } Op;
     Integer Index;
-    TSpec Spec;
+    TItemDesc Desc;
 };
 
 class PartialTest : public DriverTest {
 protected:
     Integer Hidden = -1;
 
-    void Add(TDriverDoc& D, const TSpec& S) {
+    void Add(TDriverDoc& D, const TItemDesc& S) {
         switch (S.Kind) {
             case 'L': AddFloat(D, rvvaLeft, 40, 50, S.Start, S.Para); break;
             case 'R': AddFloat(D, rvvaRight, 30, 20, S.Start, S.Para); break;
@@ -44,17 +44,17 @@ protected:
             if (D.GetRVStyle()->TextStyles()->Items(i)->Options().Contains(rvteoHidden)) return i;
         return D.AddTextStyle({rvteoHidden});
     }
-    std::unique_ptr<TDriverDoc> Build(const std::vector<TSpec>& Specs, TRVCoord Width) {
+    std::unique_ptr<TDriverDoc> Build(const std::vector<TItemDesc>& Descs, TRVCoord Width) {
         auto d = MakeDoc();
         d->Width = Width;
-        for (const TSpec& s : Specs) Add(*d, s);
+        for (const TItemDesc& s : Descs) Add(*d, s);
         return d;
     }
     // Applies the edit to the items of D (no reformatting) and answers the items added.
     Integer Apply(TDriverDoc& D, const TEdit& E) {
         switch (E.Op) {
             case TEdit::Insert: {
-                Add(D, E.Spec);
+                Add(D, E.Desc);
                 const Integer last = D.ItemCount() - 1;
                 TCustomRVItemInfo* item = D.GetItem(last);
                 const TRVUnicodeString text = D.GetItemTextW(last);
@@ -63,17 +63,17 @@ protected:
                 return 1;
             }
             case TEdit::Delete: D.DeleteItems(E.Index, 1); return -1;
-            case TEdit::SetText: D.SetItemTextW(E.Index, E.Spec.Text); return 0;
+            case TEdit::SetText: D.SetItemTextW(E.Index, E.Desc.Text); return 0;
         }
         return 0;
     }
-    static std::vector<TSpec> Edited(std::vector<TSpec> Specs, const TEdit& E) {
+    static std::vector<TItemDesc> Edited(std::vector<TItemDesc> Descs, const TEdit& E) {
         switch (E.Op) {
-            case TEdit::Insert: Specs.insert(Specs.begin() + E.Index, E.Spec); break;
-            case TEdit::Delete: Specs.erase(Specs.begin() + E.Index); break;
-            case TEdit::SetText: Specs[static_cast<size_t>(E.Index)].Text = E.Spec.Text; break;
+            case TEdit::Insert: Descs.insert(Descs.begin() + E.Index, E.Desc); break;
+            case TEdit::Delete: Descs.erase(Descs.begin() + E.Index); break;
+            case TEdit::SetText: Descs[static_cast<size_t>(E.Index)].Text = E.Desc.Text; break;
         }
-        return Specs;
+        return Descs;
     }
     static std::string ItemDrawItems(TDriverDoc& D) {
         std::string s;
@@ -100,7 +100,7 @@ public:
 
 // Three paragraphs (the middle one two lines at width 100), a box anchored in a fourth that
 // narrows the lines after it, and a paragraph with hidden text.
-const std::vector<TSpec> Plain = {
+const std::vector<TItemDesc> Plain = {
     {'T', u"aaaa", TRVTestStart::Para, 0},
     {'T', u"bb", TRVTestStart::Same, 0},
     {'T', u"cccc cccc", TRVTestStart::Para, 1},
@@ -108,7 +108,7 @@ const std::vector<TSpec> Plain = {
     {'T', u"ee", TRVTestStart::Para, 0},
     {'T', u"ff", TRVTestStart::Line, 0},
 };
-const std::vector<TSpec> WithFloats = {
+const std::vector<TItemDesc> WithFloats = {
     {'T', u"aaaa bbbb cccc", TRVTestStart::Para, 0},
     {'L', u"", TRVTestStart::Para, 0},
     {'T', u"dd", TRVTestStart::Same, 0},
@@ -117,7 +117,7 @@ const std::vector<TSpec> WithFloats = {
     {'T', u"gg", TRVTestStart::Para, 0},
     {'T', u"hh", TRVTestStart::Para, 0},
 };
-const std::vector<TSpec> WithRightFloat = {
+const std::vector<TItemDesc> WithRightFloat = {
     {'T', u"aa", TRVTestStart::Para, 0},
     {'R', u"", TRVTestStart::Same, 0},
     {'T', u"bb", TRVTestStart::Same, 0},
@@ -127,23 +127,23 @@ const std::vector<TSpec> WithRightFloat = {
 };
 // A paragraph of nothing but a box (its line is stretched upwards to the smallest line
 // height), one whose box reaches below the last line with space after, and lines spaced 150 %.
-const std::vector<TSpec> BoxOnly = {
+const std::vector<TItemDesc> BoxOnly = {
     {'T', u"aaaa", TRVTestStart::Para, 0},
     {'R', u"", TRVTestStart::Para, 0},
     {'T', u"bb", TRVTestStart::Para, 0},
 };
-const std::vector<TSpec> BoxLowest = {
+const std::vector<TItemDesc> BoxLowest = {
     {'T', u"aaaa", TRVTestStart::Para, 1},
     {'L', u"", TRVTestStart::Para, 1},
     {'T', u"b", TRVTestStart::Same, 1},
 };
-const std::vector<TSpec> Spaced = {
+const std::vector<TItemDesc> Spaced = {
     {'T', u"aaaa", TRVTestStart::Para, 2},
     {'T', u"x", TRVTestStart::Para, 0},
     {'T', u"y", TRVTestStart::Para, 0},
     {'T', u"bbbb bbbb cc", TRVTestStart::Para, 2},
 };
-const std::vector<TSpec> WithHidden = {
+const std::vector<TItemDesc> WithHidden = {
     {'T', u"aa", TRVTestStart::Para, 0},
     {'H', u"hh", TRVTestStart::Same, 0},
     {'T', u"bb", TRVTestStart::Para, 1},
@@ -159,7 +159,7 @@ const std::vector<TSpec> WithHidden = {
 TEST_F(PartialTest, EqualsAFullPassAfterAnEdit) {
     struct Case {
         const char* Name;
-        const std::vector<TSpec>* Doc;
+        const std::vector<TItemDesc>* Doc;
         TEdit Edit;
     };
     const Case cases[] = {
@@ -361,7 +361,7 @@ TEST_F(PartialTest, ClientWidthChangeFormatsTheRootAgain) {
 // too, one displayed line at a time while the box reaches them; what follows the box stays the
 // same objects, moved.
 TEST_F(PartialTest, ABoxPlacedInTheRangeReformatsTheLinesItReaches) {
-    const std::vector<TSpec> specs = {
+    const std::vector<TItemDesc> descs = {
         {'T', u"aaaa", TRVTestStart::Para, 0},
         {'T', u"bb cc", TRVTestStart::Para, 0},
         {'T', u"dd", TRVTestStart::Para, 0},
@@ -369,7 +369,7 @@ TEST_F(PartialTest, ABoxPlacedInTheRangeReformatsTheLinesItReaches) {
         {'T', u"ff", TRVTestStart::Para, 0},
         {'T', u"gg", TRVTestStart::Para, 0},
     };
-    Doc = Build(specs, 100);
+    Doc = Build(descs, 100);
     Doc->Format(false, false, nullptr);
     const auto before = DrawItemObjects(*Doc);
     Integer first = -1, last = -1;
@@ -393,9 +393,9 @@ TEST_F(PartialTest, ABoxPlacedInTheRangeReformatsTheLinesItReaches) {
     EXPECT_EQ(after[6], before[5]);
     EXPECT_NE(after[5], before[4]);
     EXPECT_NE(after[2], before[1]);
-    auto specsAfter = Edited(specs, edit);
-    specsAfter[1].Start = TRVTestStart::Same;
-    auto full = Build(specsAfter, 100);
+    auto descsAfter = Edited(descs, edit);
+    descsAfter[1].Start = TRVTestStart::Same;
+    auto full = Build(descsAfter, 100);
     full->Format(false, false, nullptr);
     EXPECT_EQ(Dump(), rvtest::DumpDrawItems(full.get()));
     EXPECT_EQ(ItemDrawItems(*Doc), ItemDrawItems(*full));
@@ -470,7 +470,7 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
         return t;
     };
     auto randomItem = [&](bool First) {
-        TSpec s{'T', words(), TRVTestStart::Same, pick(2)};
+        TItemDesc s{'T', words(), TRVTestStart::Same, pick(2)};
         const int k = pick(20);
         if (k < 2) s.Kind = 'L', s.Text.clear();
         else if (k < 3) s.Kind = 'R', s.Text.clear();
@@ -481,9 +481,9 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
     };
     for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE(round);
-        std::vector<TSpec> specs;
+        std::vector<TItemDesc> descs;
         const int n = 3 + pick(10);
-        for (int i = 0; i < n; ++i) specs.push_back(randomItem(i == 0));
+        for (int i = 0; i < n; ++i) descs.push_back(randomItem(i == 0));
         TEdit edit{TEdit::SetText, 0, {}};
         const int op = pick(3);
         if (op == 0) {
@@ -492,10 +492,10 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
             edit = {TEdit::Delete, 1 + pick(n - 1), {}};
         } else {
             Integer i = pick(n);
-            while (specs[static_cast<size_t>(i)].Kind == 'L' || specs[static_cast<size_t>(i)].Kind == 'R') i = (i + 1) % n;
+            while (descs[static_cast<size_t>(i)].Kind == 'L' || descs[static_cast<size_t>(i)].Kind == 'R') i = (i + 1) % n;
             edit = {TEdit::SetText, i, {'T', words(), {}, 0}};
         }
-        auto partial = Build(specs, 100);
+        auto partial = Build(descs, 100);
         partial->Format(false, false, nullptr);
         const Integer anchor = edit.Op == TEdit::Insert ? edit.Index - 1 : edit.Index;
         // A hidden item has no draw item: the range is taken around the nearest shown one.
@@ -518,7 +518,7 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
         const Integer added = Apply(*partial, edit);
         partial->FormatParas(first, last, added, false);
 
-        auto full = Build(Edited(specs, edit), 100);
+        auto full = Build(Edited(descs, edit), 100);
         full->Format(false, false, nullptr);
         const std::string want = rvtest::DumpDrawItems(full.get());
         EXPECT_EQ(rvtest::DumpDrawItems(partial.get()), want);
@@ -527,11 +527,11 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
         if (HasFailure()) {
             // The case, to reproduce it: kind/start/paragraph/text of each item, then the edit.
             std::string d;
-            for (const TSpec& sp : specs)
+            for (const TItemDesc& sp : descs)
                 d += std::string(1, sp.Kind) + "/" + std::to_string(int(sp.Start)) + "/" + std::to_string(sp.Para) +
                      "/" + rtl::ToUTF8(sp.Text) + "; ";
-            ADD_FAILURE() << d << "edit " << int(edit.Op) << " at " << edit.Index << ": " << edit.Spec.Kind << "/"
-                          << int(edit.Spec.Start) << "/" << rtl::ToUTF8(edit.Spec.Text);
+            ADD_FAILURE() << d << "edit " << int(edit.Op) << " at " << edit.Index << ": " << edit.Desc.Kind << "/"
+                          << int(edit.Desc.Start) << "/" << rtl::ToUTF8(edit.Desc.Text);
             break;
         }
     }
