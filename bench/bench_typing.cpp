@@ -34,16 +34,22 @@ void BM_Typing(benchmark::State& state) {
     TRVEditRVData* d = doc.Editor->Data();
     const char16_t text[] = u"typing into the middle ";
     std::vector<double> times;
-    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+    // The shaped-text cache during the keystrokes only (restoring the document between rounds
+    // formats it completely and is not counted).
+    uint64_t hits = 0, misses = 0;
     for (auto _ : state) {
         state.PauseTiming();
         times.clear();
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i) {
             Char c = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
+            const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
             const auto t0 = std::chrono::steady_clock::now();
             d->KeyPress(c);
             times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+            hits += after.Hits - before.Hits;
+            misses += after.Misses - before.Misses;
         }
         state.PauseTiming();
         // Back to the paragraph as it was, for the next round.
@@ -51,14 +57,11 @@ void BM_Typing(benchmark::State& state) {
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);
-    // Per keystroke: texts found in the shaped-text cache and texts shaped afresh (a long
-    // document fills the cache to its bound, and every keystroke's new paragraph text then
-    // pushes entries out).
-    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    // Per keystroke: texts found in the shaped-text cache and texts shaped afresh.
     const double keys = 1000.0 * double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["cached_runs"] = double(after.Count);
-    state.counters["hits_per_key"] = double(after.Hits - before.Hits) / keys;
-    state.counters["shaped_per_key"] = double(after.Misses - before.Misses) / keys;
+    state.counters["cached_runs"] = double(fmx::ShapeCacheStats().Count);
+    state.counters["hits_per_key"] = double(hits) / keys;
+    state.counters["shaped_per_key"] = double(misses) / keys;
 }
 BENCHMARK(BM_Typing)->Arg(3)->Arg(300)->Iterations(2)->Unit(benchmark::kMillisecond);
 
