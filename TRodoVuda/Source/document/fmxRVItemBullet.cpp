@@ -11,6 +11,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
 #include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
@@ -20,22 +21,6 @@
 namespace {
 
 TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
-// Image Index of List drawn W x H over Back (0: transparent) as a picture for export; null for
-// an image the list does not have.
-std::unique_ptr<TRVRasterGraphicFM> RenderListImage(fmx::TCustomImageList* List, Integer Index, Integer W, Integer H,
-    TRVColor Back) {
-    if (!List || !List->Bitmap(Index) || W <= 0 || H <= 0 || W > fmx::MaxBitmapSize || H > fmx::MaxBitmapSize)
-        return nullptr;
-    auto bmp = std::make_unique<fmx::TBitmap>(W, H);
-    bmp->Clear(Back);
-    fmx::TCanvas* c = bmp->Canvas();
-    if (c && c->BeginScene()) {
-        List->Draw(c, fmx::TRectF{0, 0, float(W), float(H)}, Index, 1.0f);
-        c->EndScene();
-    }
-    return TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
-}
 
 }  // namespace
 
@@ -384,7 +369,7 @@ void TRVBulletItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const
     } else {
         Integer w = 0, h = 0;
         GetImageSize(ARVData->GetRVStyle(), ARVData->GetPixelsPerInch(), w, h);
-        std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, 0);
+        std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, ImageIndex, w, h, 0);
         if (gr) {
             location = ARVData->DoSavePicture(rvsfMarkdown, ARVData, ItemNo, SavingData->imgSavePrefix,
                 SavingData->Path, SavingData->imgSaveNo, SavingData->Options.Contains(rvmdsoOverrideImages),
@@ -412,7 +397,7 @@ void TRVBulletItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, 
     if (it != SavingData->SharedImageListImages.end()) {
         fileName = it->second.first;
         relId = it->second.second;
-    } else if (std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, 0)) {
+    } else if (std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, ImageIndex, w, h, 0)) {
         std::unique_ptr<TRVGraphicFM> png = RVGetGraphicHandler()->GraphicToPng(gr.get());
         TRVGraphicFM* stored = png ? png.get() : gr.get();
         if (png) png->SetGraphicType(rvgtPNG);
@@ -457,7 +442,7 @@ void TRVBulletItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
     const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
     Integer w = 0, h = 0;
     GetImageSize(style, static_cast<float>(style->UnitsPixelsPerInch()), w, h);
-    std::unique_ptr<TRVRasterGraphicFM> gr = RenderListImage(ImageList, ImageIndex, w, h, 0);
+    std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, ImageIndex, w, h, 0);
     TRVDataRootProperties* props = ARVData->GetRootProperties();
     RVWriteRTFPicture(Stream, style, gr.get(), style->StandardPixelsToUnits(w), style->StandardPixelsToUnits(h),
         props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, hasId, id);

@@ -9,9 +9,8 @@
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVRTFSave.h"
+#include "export/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
-#include "fmx/Bitmap.h"
-#include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -51,22 +50,6 @@ TRVAnsiString RTFMarkerFontProps(const TRVFont* Font, TRVRTFSavingData* SavingDa
     return r;
 }
 
-// The image of an image-list level, rendered at W x H over Back (null without one).
-std::unique_ptr<TRVRasterGraphicFM> RenderLevelImage(fmx::TCustomImageList* List, Integer Index, Integer W, Integer H,
-    TRVColor Back) {
-    if (!List || Index < 0 || Index >= List->Count() || !List->Bitmap(Index) || W <= 0 || H <= 0 ||
-        W > fmx::MaxBitmapSize || H > fmx::MaxBitmapSize)
-        return nullptr;
-    auto bmp = std::make_unique<fmx::TBitmap>(W, H);
-    bmp->Clear(Back);
-    fmx::TCanvas* c = bmp->Canvas();
-    if (c && c->BeginScene()) {
-        List->Draw(c, fmx::TRectF{0, 0, float(W), float(H)}, Index, 1.0f);
-        c->EndScene();
-    }
-    return TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- RTF
@@ -101,7 +84,7 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
     case rvlstImageListCounter: {
         Integer w = 0, h = 0;
         GetImageListImageSize(style, nullptr, h, w, L, static_cast<float>(style->UnitsPixelsPerInch()));
-        std::unique_ptr<TRVRasterGraphicFM> gr = RenderLevelImage(L->ImageList(), GetImageListIndex(L), w, h, 0);
+        std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(L->ImageList(), GetImageListIndex(L), w, h, 0);
         if (!gr) return;
         Integer id = 0;
         const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);

@@ -9,11 +9,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 
-namespace {
-
-// Image Index of List drawn W x H over Back as a picture for export; null for an image the list
-// does not have or an impossible size.
-std::unique_ptr<TRVRasterGraphicFM> RenderImageListImage(fmx::TCustomImageList* List, Integer Index, Integer W,
+std::unique_ptr<TRVRasterGraphicFM> RVRenderImageListImage(fmx::TCustomImageList* List, Integer Index, Integer W,
     Integer H, TRVColor Back) {
     if (!List || Index < 0 || Index >= List->Count() || !List->Bitmap(Index) || W <= 0 || H <= 0 ||
         W > fmx::MaxBitmapSize || H > fmx::MaxBitmapSize)
@@ -27,8 +23,6 @@ std::unique_ptr<TRVRasterGraphicFM> RenderImageListImage(fmx::TCustomImageList* 
     }
     return TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
 }
-
-}  // namespace
 
 void TRVSharedImageSaveInfoList::Clear() {
     FIndex.clear();
@@ -57,7 +51,7 @@ String TRVSharedImageSaveInfoList::SaveSharedImage(fmx::TCustomImageList* AImage
     String location;
     if (!AGraphic && AImageList) {
         std::unique_ptr<TRVRasterGraphicFM> bmp =
-            RenderImageListImage(AImageList, AImageIndex, ImageListWidth, ImageListHeight, ABackColor);
+            RVRenderImageListImage(AImageList, AImageIndex, ImageListWidth, ImageListHeight, ABackColor);
         if (!bmp) return {};
         location = ARVData->DoSavePicture(AFileFormat, ARVData, AItemNo, AImgSavePrefix, APath, AImgSaveNo,
             AOverrideFiles, AInlineImages, ABackColor, bmp.get(), false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +15,12 @@
 
 namespace fmx { class TCustomImageList; }
 class TCustomRVData;
+
+// Image Index of List drawn W x H over Back (0: transparent) as a picture for export; null for
+// an image the list does not have or an impossible size. Bullets, list markers and the shared
+// image files all write image-list images through it.
+std::unique_ptr<TRVRasterGraphicFM> RVRenderImageListImage(fmx::TCustomImageList* List, Integer Index, Integer W,
+    Integer H, TRVColor Back);
 
 class TRVSharedImageSaveInfo : public rtl::TObject {
 public:
