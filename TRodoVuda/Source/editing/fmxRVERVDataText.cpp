@@ -70,17 +70,10 @@ bool TRVEditRVData::IsCurTagApplicable(Integer StyleNo, Integer TagStyleNo) {
 // ---------------------------------------------------------------- item text edit event
 
 bool TRVEditRVData::DoItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo) {
-    if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    TRVTag tag = item->Tag;
-    Integer styleNo = GetActualStyle(item);
-    if (!EditorItemTextEdit(OldText, ItemNo, tag, styleNo)) return false;
-    const bool changed = tag != item->Tag || styleNo != GetActualStyle(item);
-    Do_Tag(ItemNo, tag, true);
-    Do_StyleNo(ItemNo, styleNo);
-    return changed;
+    return DoItemTextEditEx(OldText, ItemNo, rvutNone);
 }
 
+// UndoType rvutNone: the changes join the step that is open.
 bool TRVEditRVData::DoItemTextEditEx(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType) {
     if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
     TCustomRVItemInfo* item = GetItem(ItemNo);
@@ -88,7 +81,7 @@ bool TRVEditRVData::DoItemTextEditEx(const TRVUnicodeString& OldText, Integer It
     Integer styleNo = GetActualStyle(item);
     if (!EditorItemTextEdit(OldText, ItemNo, tag, styleNo)) return false;
     const bool changed = tag != item->Tag || styleNo != GetActualStyle(item);
-    if (changed) BeginUndoSequence(UndoType, true);
+    if (changed && UndoType != rvutNone) BeginUndoSequence(UndoType, true);
     Do_Tag(ItemNo, tag, true);
     Do_StyleNo(ItemNo, styleNo);
     return changed;
