@@ -351,7 +351,7 @@ void TControl::SetEnabled(bool Value) {
     if (QWidget* w = FImpl->Widget.data()) w->setEnabled(Value);
 }
 
-Qt::CursorShape QtCursorShape(int16_t Value) {
+Qt::CursorShape QtCursorShape(TCursor Value) {
     switch (Value) {
         case crNone: return Qt::BlankCursor;
         case crCross: return Qt::CrossCursor;
@@ -377,7 +377,7 @@ Qt::CursorShape QtCursorShape(int16_t Value) {
     }
 }
 
-void TControl::SetCursor(int16_t Value) {
+void TControl::SetCursor(TCursor Value) {
     if (FCursor == Value) return;
     FCursor = Value;
     if (QWidget* w = FImpl->Widget.data()) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fmx/Bitmap.h"
+#include "fmx/Cursor.h"
 #include "fmx/Types.h"
 #include "rtl/Persistence.h"
 
@@ -70,10 +71,10 @@ public:
     // The pop-up hint text (kept only; the widget mirror does not show it yet).
     const String& Hint() const { return FHint; }
     void SetHint(const String& Value) { FHint = Value; }
-    // The pointer shape over the control (fmx/Cursor.h numbers); crDefault inherits the parent's.
+    // The pointer shape over the control; crDefault inherits the parent's.
     // The widget shows it; a number without a shape of its own shows the arrow.
-    int16_t Cursor() const { return FCursor; }
-    void SetCursor(int16_t Value);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
     // Whether the control takes part in focusing at all (true by default).
     bool CanFocusFlag() const { return FCanFocus; }
     void SetCanFocus(bool Value);
@@ -201,7 +202,7 @@ private:
     bool FLocked = false;
     bool FDestroying = false;
     Int64 FTag = 0;
-    int16_t FCursor = 0;
+    TCursor FCursor = crDefault;
     String FHint;
     TCanvas* FTempCanvas = nullptr;
     TPopupMenu* FPopupMenu = nullptr;

@@ -14,6 +14,6 @@ namespace fmx {
 QWidget* ControlWidget(const TControl* Control);
 
 // The Qt pointer shape of a framework cursor number (the arrow for a number without one).
-Qt::CursorShape QtCursorShape(int16_t Cursor);
+Qt::CursorShape QtCursorShape(TCursor Cursor);
 
 }  // namespace fmx

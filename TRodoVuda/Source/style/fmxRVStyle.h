@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fmx/Cursor.h"
 #include "fmx/Font.h"
 #include "fmx/Types.h"
 #include "foundation/fmxRVClasses.h"
@@ -43,10 +44,11 @@ class TCustomRVRTFTables;
 
 // ---------------------------------------------------------------- basic types
 
-using TCursor = int16_t;
-inline constexpr TCursor crDefault = 0;
-inline constexpr TCursor crArrow = -2;
-inline constexpr TCursor crHandPoint = -21;
+// Pointer shapes are the framework's numbers.
+using fmx::TCursor;
+using fmx::crArrow;
+using fmx::crDefault;
+using fmx::crHandPoint;
 
 using TRVPixel96Length = Integer;   // pixels at 96 per inch
 using TRVLineSpacingValue = Integer;
