@@ -23,7 +23,20 @@ bool HasFullPass(const std::vector<std::string>& Passes) {
 
 }  // namespace
 
-class RenumberTest : public ListsTest {};
+class RenumberTest : public ListsTest {
+protected:
+    // The layout after the edit equals a full format's; undo gives back the document Before with
+    // its layout LayoutBefore, redo the layout after the edit.
+    void ExpectFreshLayoutUndoneAndRedone(const std::string& Before, const std::string& LayoutBefore) {
+        const std::string layout = Layout();
+        EXPECT_EQ(layout, FreshLayout());
+        Undo();
+        EXPECT_EQ(Dump(D()), Before);
+        EXPECT_EQ(Layout(), LayoutBefore);
+        Redo();
+        EXPECT_EQ(Layout(), layout);
+    }
+};
 
 TEST_F(RenumberTest, ListAppliedBefore100NumberedParagraphsRelaysOutUpToTheLastMarker) {
     // Items: x | 100 x (marker, a) | z | z. The new first list item moves paragraph 99 to
@@ -36,13 +49,7 @@ TEST_F(RenumberTest, ListAppliedBefore100NumberedParagraphsRelaysOutUpToTheLastM
     // The paragraph itself (and its neighbour), then the paragraphs after it up to the last
     // marker of the list (items 2..201 now); the two plain paragraphs (202, 203) are not laid out.
     EXPECT_EQ(D()->Passes, (std::vector<std::string>{"0-3", "2-201"}));
-    const std::string layout = Layout();
-    EXPECT_EQ(layout, FreshLayout());
-    Undo();
-    EXPECT_EQ(Dump(D()), before);
-    EXPECT_EQ(Layout(), layoutBefore);
-    Redo();
-    EXPECT_EQ(Layout(), layout);
+    ExpectFreshLayoutUndoneAndRedone(before, layoutBefore);
 }
 
 TEST_F(RenumberTest, TextInsertedAsANewListParagraphRelaysOutUpToTheLastMarker) {
@@ -59,13 +66,7 @@ TEST_F(RenumberTest, TextInsertedAsANewListParagraphRelaysOutUpToTheLastMarker) 
     EXPECT_FALSE(HasFullPass(D()->Passes));
     // The last pass ends at the last list item (202 now); the plain paragraphs are not laid out.
     EXPECT_EQ(D()->Passes.back().substr(D()->Passes.back().find('-')), "-202");
-    const std::string layout = Layout();
-    EXPECT_EQ(layout, FreshLayout());
-    Undo();
-    EXPECT_EQ(Dump(D()), before);
-    EXPECT_EQ(Layout(), layoutBefore);
-    Redo();
-    EXPECT_EQ(Layout(), layout);
+    ExpectFreshLayoutUndoneAndRedone(before, layoutBefore);
 }
 
 TEST_F(RenumberTest, RemovingTheListFromTheFirstParagraphsRelaysOutTheRest) {
@@ -135,13 +136,7 @@ TEST_F(RenumberTest, DeletingANumberedParagraphRenumbersTheRest) {
     EXPECT_EQ(Markers(), "0.0:1 0.0:2 0.0:3 0.0:4 0.0:5 0.0:6 0.0:7 0.0:8 0.0:9 0.0:10 0.0:11");
     // The later list paragraphs (items 3..22) are laid out again, the plain ones after are not.
     EXPECT_EQ(D()->Passes, (std::vector<std::string>{"3-2", "3-22"}));
-    const std::string layout = Layout();
-    EXPECT_EQ(layout, FreshLayout());
-    Undo();
-    EXPECT_EQ(Dump(D()), before);
-    EXPECT_EQ(Layout(), layoutBefore);
-    Redo();
-    EXPECT_EQ(Layout(), layout);
+    ExpectFreshLayoutUndoneAndRedone(before, layoutBefore);
 }
 
 TEST_F(RenumberTest, DeletingTheSelectionAcrossAListParagraphRenumbersTheRest) {
@@ -157,13 +152,7 @@ TEST_F(RenumberTest, DeletingTheSelectionAcrossAListParagraphRenumbersTheRest) {
     EXPECT_FALSE(HasFullPass(D()->Passes));
     // The last pass ends at the last list item (22); the plain paragraphs are not laid out.
     EXPECT_EQ(D()->Passes.back().substr(D()->Passes.back().find('-')), "-22");
-    const std::string layout = Layout();
-    EXPECT_EQ(layout, FreshLayout());
-    Undo();
-    EXPECT_EQ(Dump(D()), before);
-    EXPECT_EQ(Layout(), layoutBefore);
-    Redo();
-    EXPECT_EQ(Layout(), layout);
+    ExpectFreshLayoutUndoneAndRedone(before, layoutBefore);
 }
 
 TEST_F(RenumberTest, PrepareCollectsTheVariableWidthListsAndTheSequenceNames) {

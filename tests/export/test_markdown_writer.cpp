@@ -22,20 +22,7 @@ namespace {
 enum : Integer { tsNormal, tsBold, tsItalic, tsBoldItalic, tsHidden, tsLink, tsBoldLink };
 enum : Integer { psNormal, psH1, psH2, psH3, psQuote };
 
-// A root document whose selection is set by hand.
-class TSelData : public rvtest::TRVTestRootData {
-public:
-    using rvtest::TRVTestRootData::TRVTestRootData;
-    void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
-        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
-        TCustomRVItemInfo*& SelectedItem) override {
-        TCustomRVData::GetRangeForSaving(SaveScope, StartItemNo, StartOffs, EndItemNo, EndOffs, StartPart, EndPart,
-            SelectedItem);
-        if (SaveScope != rvfss_Selection) return;
-        StartItemNo = S, StartOffs = SO, EndItemNo = E, EndOffs = EO;
-    }
-    Integer S = -1, SO = 0, E = -1, EO = 0;
-};
+using TSelData = rvtest::TRVTestSelectionData;
 
 class MarkdownWriter : public ::testing::Test {
 protected:

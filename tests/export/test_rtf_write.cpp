@@ -25,20 +25,7 @@ namespace {
 enum : Integer { tsNormal, tsBoldRed, tsItalicUnder, tsHidden, tsCyr, tsLink, tsBig };
 enum : Integer { psNormal, psCenter, psRight };
 
-// A root document whose selection is set by hand.
-class TSelData : public rvtest::TRVTestRootData {
-public:
-    using rvtest::TRVTestRootData::TRVTestRootData;
-    void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
-        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
-        TCustomRVItemInfo*& SelectedItem) override {
-        TCustomRVData::GetRangeForSaving(SaveScope, StartItemNo, StartOffs, EndItemNo, EndOffs, StartPart, EndPart,
-            SelectedItem);
-        if (SaveScope != rvfss_Selection) return;
-        StartItemNo = S, StartOffs = SO, EndItemNo = E, EndOffs = EO;
-    }
-    Integer S = -1, SO = 0, E = -1, EO = 0;
-};
+using TSelData = rvtest::TRVTestSelectionData;
 
 std::string Hex(TRVColor c) {
     char buf[16];

@@ -82,4 +82,19 @@ private:
     std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
 };
 
+// A root document whose saved selection is set by hand (S, SO .. E, EO as item positions).
+class TRVTestSelectionData : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    void GetRangeForSaving(TRVFSaveScope SaveScope, Integer& StartItemNo, Integer& StartOffs, Integer& EndItemNo,
+        Integer& EndOffs, TRVMultiDrawItemPart*& StartPart, TRVMultiDrawItemPart*& EndPart,
+        TCustomRVItemInfo*& SelectedItem) override {
+        TCustomRVData::GetRangeForSaving(SaveScope, StartItemNo, StartOffs, EndItemNo, EndOffs, StartPart, EndPart,
+            SelectedItem);
+        if (SaveScope != rvfss_Selection) return;
+        StartItemNo = S, StartOffs = SO, EndItemNo = E, EndOffs = EO;
+    }
+    Integer S = -1, SO = 0, E = -1, EO = 0;
+};
+
 }  // namespace rvtest
