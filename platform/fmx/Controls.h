@@ -144,6 +144,8 @@ public:
     // Key: a virtual key code (vkXxx) or 0 with a character in KeyChar; a handler that uses
     // the key sets it to 0.
     virtual void KeyDown(Word& Key, char16_t& KeyChar, TShiftState Shift) { (void)Key; (void)KeyChar; (void)Shift; }
+    // The release of a key (Key and KeyChar as in KeyDown).
+    virtual void KeyUp(Word& Key, char16_t& KeyChar, TShiftState Shift) { (void)Key; (void)KeyChar; (void)Shift; }
     // The control received / lost the focus.
     virtual void DoEnter() {}
     virtual void DoExit() {}

@@ -1,0 +1,555 @@
+// The editor control: the viewer control (TCustomRodoVuda) turned into an editor with a caret,
+// keyboard input and a public programming interface of editing operations, each undoable. Its
+// root document is a TRVEditRVData (the editing core); the control decides the policy around
+// each edit: which editor of a nested chain receives it (the innermost active one), whether it
+// is allowed (the change gate BeforeChange), which undo group it opens, and what is announced
+// afterwards (DoChange).
+//
+// The control answers the editing core through the core's control interfaces (undo, edit data,
+// caret, services, deletion, style conversion, editor mouse).
+//
+// Source files: fmxRodoVudaEdit.cpp (structure, properties, events, the change gate and
+// notification, read-only mode, focus, caret colour, the core's interfaces),
+// fmxRodoVudaEditOps.cpp (insertions, deletion, styles, style templates, lists, undo and redo,
+// page breaks, caret movement, search), fmxRodoVudaEditKeys.cpp (keyboard input),
+// fmxRodoVudaEditItems.cpp (item, checkpoint and document-property operations).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "editing/fmxRVERVData.h"
+#include "editing/fmxRVUndo.h"
+#include "fmx/Caret.h"
+#include "layout/fmxRodoVuda.h"
+
+class TCustomRodoVudaEdit;
+
+// Whether an item is of a required class or derives from it; RVIsItemOf<T> makes the test.
+using TRVItemClassTest = bool (*)(const TCustomRVItemInfo* Item);
+template <class T>
+bool RVIsItemOf(const TCustomRVItemInfo* Item) {
+    return dynamic_cast<const T*>(Item) != nullptr;
+}
+
+// ---- options and enumerations of the editor
+enum TRVEditorOption : Byte {
+    rvoClearTagOnStyleApp,           // the current tag is cleared when a text style is applied
+    rvoCtrlJumps,                    // hyperlinks are live only while Ctrl is held
+    rvoDoNotWantReturns,             // Enter is ignored
+    rvoDoNotWantShiftReturns,        // Shift+Enter is swallowed
+    rvoWantTabs,                     // kept for stored settings; Tab always types
+    rvoAutoSwitchLang,               // kept for stored settings
+    rvoHideReadOnlyCaret,            // no caret in read-only mode
+    rvoNoImageResize,                // no item resizer
+    rvoNoCaretHighlightJumps,        // a hyperlink at the caret is not highlighted
+    rvoNoReadOnlyJumps,              // read-only mode does not build or clear the hyperlink list
+    rvoDragDropPicturesFromLinks,    // kept for stored settings
+    rvoAlt0CodesUseKeyboardCodepage, // Alt+0 codes are typed by the platform, not the editor
+    rvoFastDeleteProtectedText       // modify-protected items inside a selection are deleted whole
+};
+using TRVEditorOptions = rtl::TSet<TRVEditorOption, 16>;
+
+// What a drop or a paste may insert.
+enum TRVDragDropFormat : Byte { rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddURL, rvddFiles, rvddHTML };
+using TRVDragDropFormats = rtl::TSet<TRVDragDropFormat, 8>;
+enum TRVDropFileAction : Byte { rvdfNone, rvdfInsert, rvdfLink };
+// Where the caret tried to leave the document.
+enum TRVGetOutDirection : Byte { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
+enum TRVCaretMovement : Byte {
+    rvcmUp, rvcmDown, rvcmLeft, rvcmRight, rvcmTop, rvcmBottom, rvcmHome, rvcmEnd, rvcmParaBeginning,
+    rvcmNextParaBeginning
+};
+// Options of the editor's text search (each the flag of the same name of the document search).
+enum TRVESearchOption : Byte {
+    rvseoMatchCase, rvseoDown, rvseoWholeWord, rvseoMultiItem, rvseoFromStart, rvseoSmartStart, rvseoFromStored
+};
+using TRVESearchOptions = rtl::TSet<TRVESearchOption, 7>;
+
+// ---- event types (Sender is always an editor control)
+using TRVChangingEvent = std::function<void(TCustomRodoVudaEdit* Sender, bool& CanEdit)>;
+using TRVDeletingEvent = std::function<void(TCustomRodoVudaEdit* Sender, bool& CanDelete)>;
+using TRVStyleConversionEvent = std::function<void(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer UserData,
+    bool AppliedToText, Integer& NewStyleNo)>;
+// The conversion the editing core runs for every style while a style application runs.
+using TRVStyleConversionEvent_ = std::function<void(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+    Integer UserData, bool AppliedToText, Integer& NewStyleNo)>;
+using TRVPasteEvent = std::function<void(TCustomRodoVudaEdit* Sender, bool& DoDefault)>;
+using TRVOnCaretGetOutEvent = std::function<void(TCustomRodoVudaEdit* Sender, TRVGetOutDirection Direction)>;
+using TRVDropFilesEvent = std::function<void(TCustomRodoVudaEdit* Sender, rtl::TStringList* Files,
+    TRVDropFileAction& FileAction, bool& DoDefault)>;
+using TRVDropFileEvent =
+    std::function<void(TCustomRodoVudaEdit* Sender, const TRVUnicodeString& FileName, bool& DoDefault)>;
+using TRVDrawCurrentLineEvent = std::function<void(TCustomRodoVudaEdit* Sender, TRVFMXCanvas* ACanvas,
+    TCustomRVFormattedData* ARVData, Integer AStartItemNo, Integer AStartOffs, Integer AEndItemNo, Integer AEndOffs,
+    const fmx::TRectF& ARect, bool APrepaint)>;
+using TRVItemResizeEvent = std::function<void(TCustomRodoVudaEdit* Sender, TCustomRVFormattedData* RVData,
+    Integer ItemNo, Integer Val1, Integer Val2)>;
+using TRVItemTextEditEvent = std::function<void(TCustomRodoVudaEdit* Sender, const TRVUnicodeString& OldText,
+    TCustomRVData* RVData, Integer ItemNo, TRVTag& NewTag, Integer& NewStyleNo)>;
+using TRVMeasureCustomCaretEvent = std::function<void(TCustomRodoVudaEdit* Sender, fmx::TRectF& Rect)>;
+using TRVStickingItemsEvent =
+    std::function<void(TCustomRodoVudaEdit* Sender, TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking)>;
+using TRVCustomFormatEvent = std::function<void(TCustomRodoVudaEdit* Sender, rtl::TStream* Stream, bool& DoDefault)>;
+
+// The editor's caret: the platform caret with a default colour that the editor sets.
+class TRVCaret : public fmx::TCaret {
+public:
+    explicit TRVCaret(fmx::TControl* AParent = nullptr) : fmx::TCaret(AParent) {}
+    String ClassName() const override { return u"TRVCaret"; }
+    void AssignDefaultColor(fmx::TAlphaColor Value);
+    fmx::TAlphaColor DefaultColor() const { return FDefaultColor; }
+    // A read-only editor's caret (the caret core hides it with rvoHideReadOnlyCaret).
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
+    // Copies the settings (colour, default colour, read-only, visibility) of Source.
+    void AssignSettings(const fmx::TCaret* Source);
+
+private:
+    fmx::TAlphaColor FDefaultColor = 0xFF000000u;
+    bool FReadOnly = false;
+    bool FVisible = true;
+};
+
+class TCustomRodoVudaEdit : public TCustomRodoVuda,
+                            public IRVUndoControl,
+                            public IRVEditDataControl,
+                            public TRVEditRVData::ICaretControl,
+                            public TRVEditRVData::IRVEditServicesControl,
+                            public TRVEditRVData::IRVDeleteControl,
+                            public TRVEditRVData::IRVStyleConversionControl,
+                            public TRVEditRVData::IRVEditMouseControl {
+public:
+    // ==================================================================================
+    // ---- structure, properties, events, gate, notification (fmxRodoVudaEdit.cpp)
+    // ==================================================================================
+    TCustomRodoVudaEdit();
+    ~TCustomRodoVudaEdit() override;
+    String ClassName() const override { return u"TCustomRodoVudaEdit"; }
+
+    // The editor's document data.
+    TRVEditRVData* EditRVData() const;
+
+    // ---- properties
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) override { FModified = Value; }
+    virtual void SetReadOnly(bool Value);
+    virtual bool GetReadOnly() const { return FReadOnly; }
+    bool ReadOnly() const { return GetReadOnly(); }
+    // Stores the flag alone.
+    void SetFReadOnly(bool Value) { FReadOnly = Value; }
+    TRVEditorOptions EditorOptions() const { return FEditorOptions; }
+    void SetEditorOptions(TRVEditorOptions Value) { FEditorOptions = Value; }
+    TRVDragDropFormats AcceptDragDropFormats() const { return FAcceptDragDropFormats; }
+    void SetAcceptDragDropFormats(TRVDragDropFormats Value) { FAcceptDragDropFormats = Value; }
+    TRVDragDropFormats AcceptPasteFormats() const { return FAcceptPasteFormats; }
+    void SetAcceptPasteFormats(TRVDragDropFormats Value) { FAcceptPasteFormats = Value; }
+    // Kept in the root edit properties.
+    TRVVAlign DefaultPictureVAlign() const;
+    void SetDefaultPictureVAlign(TRVVAlign Value);
+    TRVVirtualKeyboardType KeyboardType() const;
+    void SetKeyboardType(TRVVirtualKeyboardType Value);
+    bool CheckSpelling() const;
+    void SetCheckSpelling(bool Value);
+    // The undo list's Limit: -1 unlimited, 0 undo off, N at most N groups.
+    Integer UndoLimit() const;
+    void SetUndoLimit(Integer Value);
+    // Anything but rvtnNone raises ERodoVudaError "Not supported in editor".
+    void SetTabNavigation(TRVTabNavigationType Value);
+    // The owned caret; writing copies the settings of Value into it.
+    TRVCaret* Caret() const { return FCaret.get(); }
+    void SetCaret(const fmx::TCaret* Value);
+    bool ForceFieldHighlight() override { return FForceFieldHighlight; }
+    void SetForceFieldHighlight(bool Value) { FForceFieldHighlight = Value; }
+
+    // The caret item and offset of this editor's own data (no descent).
+    Integer CurItemNo() const;
+    Integer OffsetInCurItem() const;
+    // The style of the caret item of the top-level editor.
+    Integer CurItemStyle();
+    Integer CurParaStyleNo();
+    void SetCurParaStyleNo(Integer Value);
+    Integer CurTextStyleNo();
+    void SetCurTextStyleNo(Integer Value);
+    Integer ActualCurTextStyleNo();
+    void SetActualCurTextStyleNo(Integer Value) { SetCurTextStyleNo(Value); }
+    // The innermost active editor (this control when none is active).
+    TCustomRodoVudaEdit* TopLevelEditor();
+    // The editor of the absolute root document (null without document data).
+    TCustomRodoVudaEdit* RootEditor() const;
+    // The in-place editor when it is an editor control, else null.
+    TCustomRodoVudaEdit* InplaceEdit();
+
+    // ---- events
+    rtl::TNotifyEvent OnCurParaStyleChanged, OnCurTextStyleChanged, OnChange, OnCaretMove;
+    TRVChangingEvent OnChanging;
+    TRVDeletingEvent OnDeleting;
+    TRVStyleConversionEvent OnStyleConversion, OnParaStyleConversion;
+    TRVPasteEvent OnPaste;
+    TRVMeasureCustomCaretEvent OnMeasureCustomCaret;
+    TRVItemTextEditEvent OnItemTextEdit;
+    TRVItemResizeEvent OnItemResize;
+    TRVStickingItemsEvent OnCheckStickingItems;
+    TRVOnCaretGetOutEvent OnCaretGetOut;
+    TRVDropFilesEvent OnDropFiles;
+    TRVDropFileEvent OnDropFile;
+    TRVDrawCurrentLineEvent OnDrawCurrentLine;
+    TRVCustomFormatEvent OnSaveCustomFormat;
+    // The conversion the editing core calls while a style application runs.
+    TRVStyleConversionEvent_ FCurStyleConversion;
+
+    // Multicast lists in the root edit events (nothing without document data).
+    void RegisterCurTextStyleChangeHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterCurParaStyleChangeHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterCaretMoveHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void RegisterChangeHandler(rtl::TComponent* Component, rtl::TNotifyEvent Event);
+    void UnregisterCurTextStyleChangeHandler(rtl::TComponent* Component);
+    void UnregisterCurParaStyleChangeHandler(rtl::TComponent* Component);
+    void UnregisterCaretMoveHandler(rtl::TComponent* Component);
+    void UnregisterChangeHandler(rtl::TComponent* Component);
+
+    // The viewer's AssignEvents, then the editor events of an editor Source (not OnChange,
+    // not OnCaretGetOut).
+    void AssignEvents(TCustomRodoVuda* Source);
+
+    // ---- the change gate and the change notification
+    // Whether an edit may start (read-only, style sheet, mouse capture unless FromOutside,
+    // OnChanging); a refusal beeps. On success the document is prepared for editing.
+    virtual bool BeforeChange(bool FromOutside);
+    bool CanChange() { return BeforeChange(true); }
+    virtual bool DoChanging();
+    virtual void DoCaretGetOut(TRVGetOutDirection Direction);
+    virtual void CurParaStyleChange();
+    virtual void CurTextStyleChange();
+    // The change notification; Change is DoChange(true).
+    void DoChange(bool AClearRedo) override;
+    void Change() override { DoChange(true); }
+    void Selecting() override {}
+    // Called by the caret core after the caret moved.
+    void AfterCaretMove() override;
+
+    // ---- focus, scrolling, colour, component removal
+    void DoEnter() override;
+    void DoExit() override;
+    // Focuses the top-level editor.
+    void SetFocus();
+    void SetEnabled(bool Value) override;
+    void DoVScrolled() override;
+    void DoHScrolled() override;
+    // The framework style's caret colour ("caretcolor"), else opaque black; a nested editor
+    // takes the root editor's.
+    void ApplyStyleLookup() override;
+    void UpdateCaretColor();
+    void DarkModeChanged() override;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    TRodoVudaRVDataClass GetDataClass() override;
+
+    // ---- the framework's text roles (text actions, text input, caret)
+    void ResetSelection();
+    void GoToTextEnd();
+    void GoToTextBegin();
+    fmx::TPointF GetTargetClausePointF();
+    void StartIMEInput();
+    void EndIMEInput() {}
+    void IMEStateUpdated();
+    fmx::TRectF GetSelectionRect();
+    void GetSelectionBounds(Integer& SelStart, Integer& SelLength);
+    fmx::TSizeF GetSelectionPointSize();
+    bool HasText();
+    void ShowCaret();
+    void HideCaret();
+
+    // ---- the editing core's interfaces
+    // IRVUndoControl
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    IRVUndoControl* GetTopLevelEditor() override;
+    IRVUndoControl* GetParentEditor() override;
+    // IRVEditDataControl
+    void CurTextStyleChanged() override { CurTextStyleChange(); }
+    void CurParaStyleChanged() override { CurParaStyleChange(); }
+    // ICaretControl
+    bool CaretReadOnly() override { return ReadOnly(); }
+    bool HideReadOnlyCaret() override { return FEditorOptions.Contains(rvoHideReadOnlyCaret); }
+    bool NoCaretHighlightJumps() override { return FEditorOptions.Contains(rvoNoCaretHighlightJumps); }
+    // IRVEditServicesControl
+    bool NoReadOnlyJumps() override { return FEditorOptions.Contains(rvoNoReadOnlyJumps); }
+    void UpdateTextService() override;
+    void DoMeasureCustomCaret(fmx::TRectF& Rect) override;
+    // IRVDeleteControl
+    void DoDeleting(bool& CanDelete) override;
+    bool FastDeleteProtectedText() override { return FEditorOptions.Contains(rvoFastDeleteProtectedText); }
+    // IRVStyleConversionControl
+    bool DoCurStyleConversion(Integer StyleNo, Integer ParaStyleNo, Integer UserData, bool AppliedToText,
+        Integer& NewStyleNo) override;
+    // IRVEditMouseControl
+    bool NoImageResize() override { return FEditorOptions.Contains(rvoNoImageResize); }
+    void DoItemResize(TCustomRVFormattedData* RVData, Integer ItemNo, Integer OldWidth, Integer OldHeight) override;
+    bool HasDrawCurrentLine() override { return static_cast<bool>(OnDrawCurrentLine); }
+    void DoDrawCurrentLine(TRVFMXCanvas* RVCanvas, TCustomRVFormattedData* RVData, Integer StartItemNo,
+        Integer StartOffs, Integer EndItemNo, Integer EndOffs, const fmx::TRectF& Rect, bool Prepaint) override;
+    bool DoCheckStickingItems(TCustomRVFormattedData* RVData, Integer FirstItemNo, bool& Sticking) override;
+
+protected:
+    // Kinetic scrolling only while the top-level editor's resizer is not dragging.
+    void AniMouseDown(bool Touch, float X, float Y) override;
+    void AniMouseMove(bool Touch, float X, float Y) override;
+    // Handlers of the posted messages 1037 (leave the cell editor, then Undo), 1038 (the same
+    // for Redo) and 1044 (update the text-input service).
+    void WMUndoFromInplace(TRVMessage& Message);
+    void WMRedoFromInplace(TRVMessage& Message);
+    void WMUpdateTextService(TRVMessage& Message);
+
+public:
+    // ==================================================================================
+    // ---- editing operations (fmxRodoVudaEditOps.cpp)
+    // ==================================================================================
+    // Item insertions (false when refused, with a beep).
+    bool InsertBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor);
+    bool InsertBullet(Integer ImageIndex, fmx::TCustomImageList* ImageList, TRVStyleLength ImageWidth,
+        TRVStyleLength ImageHeight);
+    bool InsertHotspot(Integer ImageIndex, Integer HotImageIndex, fmx::TCustomImageList* ImageList,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    // The item owns gr (also when the insertion is refused).
+    bool InsertPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign, TRVStyleLength ImageWidth,
+        TRVStyleLength ImageHeight);
+    bool InsertHotPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    bool InsertControl(const TRVUnicodeString& AName, fmx::TControl* Ctrl, TRVVAlign AVAlign);
+    bool InsertTab();
+    bool InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag);
+    bool InsertStringATag(const TRVAnsiString& s, const TRVTag& ATag);
+    bool InsertStringTag(const TRVUnicodeString& s, const TRVTag& ATag) { return InsertStringWTag(s, ATag); }
+    // Takes Item over (freed when refused).
+    bool InsertItem(const TRVUnicodeString& AName, TCustomRVItemInfo* Item);
+    // Text insertion.
+    void InsertTextW(const TRVUnicodeString& AText, bool CaretBefore = false);
+    void InsertText(const TRVUnicodeString& AText, bool CaretBefore = false) { InsertTextW(AText, CaretBefore); }
+    void InsertTextA(const TRVAnsiString& AText, bool CaretBefore = false);
+    // False only when reading failed (a refused insertion answers true).
+    bool InsertTextFromFile(const String& FileName, TRVCodePage CodePage = 0);
+    bool InsertOEMTextFromFile(const String& FileName);
+    bool InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage = 0);
+    bool InsertTextFromFileW(const String& FileName);
+    bool InsertTextFromStreamW(rtl::TStream* Stream);
+    bool InsertTextFromFileUTF8(const String& FileName);
+    // Documents (false only when reading failed).
+    bool InsertRVFFromStreamEd(rtl::TStream* Stream);
+    bool InsertRTFFromStreamEd(rtl::TStream* Stream);
+    bool InsertDocXFromStreamEd(rtl::TStream* Stream);
+    bool InsertMarkdownFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
+    bool InsertHTMLFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
+    bool InsertRVFFromFileEd(const String& FileName);
+    bool InsertRTFFromFileEd(const String& FileName);
+    bool InsertDocXFromFileEd(const String& FileName);
+    bool InsertMarkdownFromFileEd(const String& FileName, TRVCodePage CodePage);
+    bool InsertHTMLFromFileEd(const String& FileName, TRVCodePage CodePage);
+    // Deleting.
+    bool CanDelete();
+    virtual void DeleteSelection();
+    // Clipboard (paste and cut).
+    virtual bool CanPaste();
+    virtual void Paste();
+    bool CutDef();
+    void Cut();
+    // Styles.
+    bool ApplyParaStyle(Integer ParaStyleNo);
+    bool ApplyTextStyle(Integer TextStyleNo);
+    bool ApplyStyleConversion(Integer UserData, bool Recursive = true);
+    bool ApplyParaStyleConversion(Integer UserData, bool Recursive = true);
+    bool ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive = true);
+    bool ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive = true);
+    bool ApplyStyleTemplate(Integer TemplateNo, bool Recursive = true);
+    void ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates);
+    // Lists.
+    void ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
+        bool ARecursive = true);
+    void RemoveLists(bool ARecursive = true);
+    void ChangeListLevels(Integer LevelDelta);
+    // Undo and redo.
+    virtual void Undo();
+    virtual void Redo();
+    void DoUndo(bool AllowMessages) override;
+    void DoRedo(bool AllowMessages) override;
+    TRVUndoType UndoAction() override;
+    TRVUndoType RedoAction() override;
+    virtual String UndoName();
+    virtual String RedoName();
+    void ClearUndo();
+    virtual void ClearRedo();
+    void SetUndoGroupMode(bool GroupUndo);
+    void BeginUndoGroup(TRVUndoType UndoType);
+    void BeginUndoCustomGroup(const TRVUnicodeString& AName);
+    void BeginUndoGroup2(TRVUndoType UndoType);
+    void EndUndoGroup2(TRVUndoType UndoType);
+    void BeginUndoCustomGroup2(const TRVUnicodeString& AName);
+    void EndUndoCustomGroup2(const TRVUnicodeString& AName);
+    // Page breaks and text flow.
+    void InsertPageBreak();
+    void RemoveCurrentPageBreak();
+    void ClearTextFlow(bool ALeft, bool ARight);
+    // Other operations.
+    bool SplitAtCaret();
+    TRVUnicodeString GetCurrentWord();
+    void SelectCurrentWord();
+    void SelectCurrentLine();
+    void GetCurrentLineCol(Integer& Line, Integer& Column);
+    bool IsCaretAtTheBeginningOfLine();
+    void MoveCaret(TRVCaretMovement Direction, bool MakeSelection);
+    void MoveCaretTo(float X, float Y);
+    void ScrollToShowCaret();
+    bool SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions);
+    bool SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions);
+    bool SearchText(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) { return SearchTextW(s, SrchOptions); }
+    bool SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly) override;
+    TCustomRodoVudaEdit* GetRodoVudaEdit() { return this; }
+    void RefreshAll();
+
+protected:
+    // The shared steps of the item insertions.
+    bool BeforeInserting();
+    void AfterInserting();
+    // Inserts Item (taken over) after BeforeInserting agreed: InsertSomething then AfterInserting.
+    bool InsertItemAfterGate(const TRVUnicodeString& AName, TCustomRVItemInfo* Item);
+    // The style conversions of the style applications (stored in FCurStyleConversion).
+    void ConvertToTextStyle(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+        bool AppliedToText, Integer& NewStyleNo);
+    Integer ParaTemplateConversion(Integer StyleNo, Integer TemplateNo, bool Reset);
+    Integer TextTemplateConversion(Integer StyleNo, Integer ParaStyleNo, Integer TemplateNo, bool Reset);
+
+public:
+    // ==================================================================================
+    // ---- keyboard input (fmxRodoVudaEditKeys.cpp)
+    // ==================================================================================
+    void KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) override;
+    void KeyUp(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) override;
+    void ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift) override;
+
+protected:
+    bool ProcessScrollKeys(Word Key, fmx::TShiftState Shift);
+    bool ProcessEditingKey(Word Key, fmx::TShiftState Shift, bool& SelFlag);
+    bool ProcessNavigationKey(Word Key, fmx::TShiftState Shift, bool SelFlag);
+    Word AdjustNavigationKey(Word Key);
+    void ProcessCharKey(char16_t& KeyChar);
+    void AccumulateAltCode(Word Key, fmx::TShiftState Shift);
+    bool InsertAltCodeChar();
+    void DoBackSpacePress(bool Ctrl);
+    void DoDeletePress(bool Ctrl);
+    void DoEnterPress(bool Shift);
+
+public:
+    // ==================================================================================
+    // ---- item, checkpoint and document-property operations (fmxRodoVudaEditItems.cpp)
+    // ==================================================================================
+    // Reading the current item (of the top-level editor).
+    TCustomRVItemInfo* GetCurrentItem();
+    bool GetCurrentItemEx(TRVItemClassTest RequiredClass, TCustomRodoVudaEdit*& ItemRodoVudaEdit,
+        TCustomRVItemInfo*& Item);
+    TRVUnicodeString GetCurrentItemTextW();
+    TRVAnsiString GetCurrentItemTextA();
+    TRVUnicodeString GetCurrentItemText() { return GetCurrentItemTextW(); }
+    TRVTag GetCurrentTag();
+    TRVVAlign GetCurrentItemVAlign();
+    void GetCurrentBreakInfo(TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TRVColor& AColor, TRVTag& ATag);
+    void GetCurrentBulletInfo(TRVUnicodeString& AName, Integer& AImageIndex, fmx::TCustomImageList*& AImageList,
+        TRVTag& ATag, TRVStyleLength& ImageWidth, TRVStyleLength& ImageHeight);
+    void GetCurrentHotspotInfo(TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+        fmx::TCustomImageList*& AImageList, TRVTag& ATag, TRVStyleLength& ImageWidth, TRVStyleLength& ImageHeight);
+    void GetCurrentPictureInfo(TRVUnicodeString& AName, TRVGraphicFM*& Agr, TRVVAlign& AVAlign, TRVTag& ATag);
+    void GetCurrentControlInfo(TRVUnicodeString& AName, fmx::TControl*& ACtrl, TRVVAlign& AVAlign, TRVTag& ATag);
+    void GetCurrentTextInfo(TRVUnicodeString& AText, TRVTag& ATag);
+    bool GetCurrentItemExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value);
+    bool GetCurrentItemExtraIntPropertyEx(Integer Prop, Integer& Value);
+    bool GetCurrentItemExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+    bool GetCurrentItemExtraStrPropertyEx(Integer Prop, TRVUnicodeString& Value);
+    TCheckpointData GetCurrentCheckpoint();
+    TCheckpointData GetCheckpointAtCaret();
+
+    // Changing an item given by number (no descent).
+    void SetBreakInfoEd(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor,
+        const TRVTag& ATag);
+    void SetBulletInfoEd(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void SetHotspotInfoEd(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void SetPictureInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void SetControlInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+    void SetItemTextEdW(Integer ItemNo, const TRVUnicodeString& s);
+    void SetItemTextEd(Integer ItemNo, const TRVUnicodeString& s) { SetItemTextEdW(ItemNo, s); }
+    void SetItemTextEdA(Integer ItemNo, const TRVAnsiString& s);
+    void SetItemTagEd(Integer ItemNo, const TRVTag& ATag);
+    void SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign);
+    void SetItemExtraIntPropertyEd(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value, bool AutoReformat);
+    void SetItemExtraIntPropertyExEd(Integer ItemNo, Integer Prop, Integer Value, bool AutoReformat);
+    void SetItemExtraStrPropertyEd(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value,
+        bool AutoReformat);
+    void SetItemExtraStrPropertyExEd(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value, bool AutoReformat);
+    bool SetCheckpointInfoEd(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+    void RemoveCheckpointEd(Integer ItemNo);
+    void BeginItemModify(Integer ItemNo, TRVCoord& ModifyData);
+    void EndItemModify(Integer ItemNo, TRVCoord ModifyData);
+    void AdjustControlPlacement(Integer ItemNo);
+    void AdjustControlPlacement2(fmx::TControl* Control);
+    void ResizeControl(Integer ItemNo, float NewWidth, float NewHeight);
+    void ConvertToPicture(Integer ItemNo);
+    void ConvertToHotPicture(Integer ItemNo);
+
+    // The same at the caret (descending to the top-level editor).
+    void SetCurrentBreakInfo(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor, const TRVTag& ATag);
+    void SetCurrentBulletInfo(const TRVUnicodeString& AName, Integer AImageIndex, fmx::TCustomImageList* AImageList,
+        const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void SetCurrentHotspotInfo(const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+        fmx::TCustomImageList* AImageList, const TRVTag& ATag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
+    void SetCurrentPictureInfo(const TRVUnicodeString& AName, TRVGraphicFM* Agr, TRVVAlign AVAlign,
+        const TRVTag& ATag);
+    void SetCurrentControlInfo(const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+    void SetCurrentItemTextW(const TRVUnicodeString& s);
+    void SetCurrentItemTextA(const TRVAnsiString& s);
+    void SetCurrentItemText(const TRVUnicodeString& s) { SetCurrentItemTextW(s); }
+    void SetCurrentTag(const TRVTag& ATag);
+    void SetCurrentItemVAlign(TRVVAlign AVAlign);
+    void SetCurrentItemExtraIntProperty(TRVExtraItemProperty Prop, Integer Value, bool AutoReformat);
+    void SetCurrentItemExtraIntPropertyEx(Integer Prop, Integer Value, bool AutoReformat);
+    void SetCurrentItemExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value,
+        bool AutoReformat);
+    void SetCurrentItemExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value, bool AutoReformat);
+    bool SetCurrentCheckpointInfo(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+    void RemoveCurrentCheckpoint();
+    void RemoveCheckpointAtCaret();
+    bool InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+    void BeginCurrentItemModify(TRVCoord& ModifyData);
+    void EndCurrentItemModify(TRVCoord ModifyData);
+    void ResizeCurrentControl(float NewWidth, float NewHeight);
+
+    // Document properties (no descent).
+    void SetIntPropertyEd(TRVIntProperty Prop, Integer Value, bool AutoReformat);
+    void SetStrPropertyEd(TRVStrProperty Prop, const TRVUnicodeString& Value, bool AutoReformat);
+    void SetFloatPropertyEd(TRVFloatProperty Prop, TRVLength Value, bool AutoReformat);
+    void SetBackgroundPropertyEd(TRVBackgroundPropertyId Prop, Integer Value, bool AutoReformat);
+    void SetBackgroundImageEd(TRVGraphicFM* Graphic, bool AutoReformat);
+
+protected:
+    // Raises "Can't get or set this kind of information for this item" when item ItemNo is not
+    // of class (or derived from) RequiredClass.
+    void CheckItemClass(Integer ItemNo, TRVItemClassTest RequiredClass);
+
+protected:
+    // ---- fields, in declaration order
+    bool FModified = false;
+    std::unique_ptr<TRVCaret> FCaret;
+    bool FReadOnly = false;
+    TRVEditorOptions FEditorOptions{rvoCtrlJumps, rvoWantTabs};
+    TRVDragDropFormats FAcceptDragDropFormats{rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddFiles};
+    TRVDragDropFormats FAcceptPasteFormats{rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddFiles, rvddHTML};
+    bool FForceFieldHighlight = false;
+};
+
+// The published form of the editor control; the application's main window holds one.
+class TRodoVudaEdit : public TCustomRodoVudaEdit {
+public:
+    TRodoVudaEdit() = default;
+    String ClassName() const override { return u"TRodoVudaEdit"; }
+};
