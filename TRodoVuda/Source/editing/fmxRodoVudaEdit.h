@@ -12,7 +12,9 @@
 // notification, read-only mode, focus, caret colour, the core's interfaces),
 // fmxRodoVudaEditOps.cpp (insertions, deletion, styles, style templates, lists, undo and redo,
 // page breaks, caret movement, search), fmxRodoVudaEditKeys.cpp (keyboard input),
-// fmxRodoVudaEditItems.cpp (item, checkpoint and document-property operations).
+// fmxRodoVudaEditItems.cpp (item, checkpoint and document-property operations),
+// fmxRodoVudaEditDocs.cpp (documents inserted from streams, saving), fmxRodoVudaEditPaste.cpp
+// (paste, cut and drop).
 #pragma once
 
 #include <functional>
@@ -349,11 +351,6 @@ public:
     // Deleting.
     bool CanDelete();
     virtual void DeleteSelection();
-    // Clipboard (paste and cut).
-    virtual bool CanPaste();
-    virtual void Paste();
-    bool CutDef();
-    void Cut();
     // Styles.
     bool ApplyParaStyle(Integer ParaStyleNo);
     bool ApplyTextStyle(Integer TextStyleNo);
@@ -535,6 +532,20 @@ protected:
     // Raises "Can't get or set this kind of information for this item" when item ItemNo is not
     // of class (or derived from) RequiredClass.
     void CheckItemClass(Integer ItemNo, TRVItemClassTest RequiredClass);
+
+public:
+    // ==================================================================================
+    // ---- documents inserted from streams, and saving (fmxRodoVudaEditDocs.cpp)
+    // ==================================================================================
+
+public:
+    // ==================================================================================
+    // ---- paste, cut and drop (fmxRodoVudaEditPaste.cpp)
+    // ==================================================================================
+    virtual bool CanPaste();
+    virtual void Paste();
+    bool CutDef();
+    void Cut();
 
 protected:
     // ---- fields, in declaration order

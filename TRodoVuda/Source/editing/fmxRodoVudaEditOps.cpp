@@ -33,10 +33,6 @@ bool TCustomRodoVudaEdit::InsertMarkdownFromFileEd(const String& FileName, TRVCo
 bool TCustomRodoVudaEdit::InsertHTMLFromFileEd(const String& FileName, TRVCodePage CodePage) { (void)FileName; (void)CodePage; return false; }
 bool TCustomRodoVudaEdit::CanDelete() { return false; }
 void TCustomRodoVudaEdit::DeleteSelection() { }
-bool TCustomRodoVudaEdit::CanPaste() { return false; }
-void TCustomRodoVudaEdit::Paste() { }
-bool TCustomRodoVudaEdit::CutDef() { return false; }
-void TCustomRodoVudaEdit::Cut() { }
 bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) { (void)ParaStyleNo; return false; }
 bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) { (void)TextStyleNo; return false; }
 bool TCustomRodoVudaEdit::ApplyStyleConversion(Integer UserData, bool Recursive) { (void)UserData; (void)Recursive; return false; }

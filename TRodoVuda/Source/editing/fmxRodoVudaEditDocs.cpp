@@ -1,0 +1,2 @@
+// The editor control's documents inserted from streams, and its saving.
+#include "editing/fmxRodoVudaEdit.h"
