@@ -70,9 +70,10 @@ TEST_F(EditorControlTest, ChangeGateTable) {
         EXPECT_EQ(allowed, c.Allowed);
         EXPECT_EQ(asked, c.ChangingAsked ? 1 : 0);
         if (c.ChangingAsked) EXPECT_EQ(askedSender, E.get());
-        // A refusal beeps (the sound comes from the style sheet, so not without one).
+        // A refusal beeps (the sound is the style sheet's, so there is none without one).
         EXPECT_EQ(Beeps, !c.Allowed && !c.NoStyle ? 1 : 0);
-        EXPECT_EQ(E->CanChange(), c.Allowed || (c.Capture && !c.FromOutside && !c.ReadOnly && !c.NoStyle && !c.Refuse));
+        // An outside caller ignores mouse capture (the capture is over by now anyway).
+        EXPECT_EQ(E->CanChange(), !c.ReadOnly && !c.NoStyle && !c.Refuse);
         EXPECT_EQ(Dump(), "abc/0/0");
         EXPECT_EQ(Changes, 0);
     }
