@@ -155,3 +155,34 @@ TEST_F(EditorControlTest, TabNavigationOtherThanNoneIsRefused) {
 
 }  // namespace
 }  // namespace editortest
+
+namespace editortest {
+namespace {
+
+TEST_F(EditorControlTest, CaretItemAndTextRoles) {
+    EXPECT_FALSE(E->HasText());
+    BuildAndFormat("abc/1/0 de/2/-1");
+    EXPECT_TRUE(E->HasText());
+    Caret(1, 2);
+    EXPECT_EQ(E->CurItemNo(), 1);
+    EXPECT_EQ(E->OffsetInCurItem(), 2);
+    EXPECT_EQ(E->CurItemStyle(), 2);
+    // Without a selection the selection rectangle is the caret's.
+    const fmx::TRectF r = E->GetSelectionRect();
+    EXPECT_EQ(r.Bottom - r.Top, E->Caret()->Size().Height());
+    Integer start = -1, length = -1;
+    E->GetSelectionBounds(start, length);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(length, 0);
+}
+
+TEST_F(EditorControlTest, FocusShowsTheCaret) {
+    BuildAndFormat("abc/0/0");
+    E->SetFocus();
+    ASSERT_TRUE(E->IsFocused());
+    EXPECT_TRUE(E->Caret()->Shown());
+    EXPECT_EQ(D()->Caret(), E->Caret());
+}
+
+}  // namespace
+}  // namespace editortest
