@@ -2,7 +2,7 @@
 // window and focused, and key events go to the focused widget the way the windowing system
 // delivers them (a key press with the text the desktop gives it, then the release). They type
 // "Hello", Enter, "World", Backspace, select two characters with Shift+Left, type over them,
-// delete a character with Delete and undo with Ctrl+Z. The document is checked after every step,
+// delete a character with Delete and undo the three steps with Ctrl+Z. The document is checked after every step,
 // the caret after typing, and a screenshot (build/editor_demo/editor.png) for ink where the text
 // is. Run under a display (xvfb-run) to go through the windowing system's focus; there, when
 // xdotool is installed, keys are also typed through the X server (its key codes, its keyboard
@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
         std::printf("line height %d, caret at %.1f,%.1f\n", lineH, caret ? double(caret->Pos().X) : 0.0,
             caret ? double(caret->Pos().Y) : 0.0);
 
-        // Real keys through the X server: End, two characters, Delete at the end (nothing to
-        // delete, and its text must not be typed), Backspace.
+        // Real keys through the X server: Home, two characters, Delete (its text must not be
+        // typed), Backspace.
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (QGuiApplication::platformName() == QLatin1String("xcb") && !xdotool.isEmpty()) {
             auto xkeys = [&](const QStringList& Args, const std::string& Expected, const std::string& Step) {
@@ -241,11 +241,10 @@ int main(int argc, char** argv) {
                 Check(rc == 0, "xdotool " + Args.join(' ').toStdString() + " ran");
                 CheckText(edit, Expected, Step);
             };
-            const std::string start = DumpText(edit);
-            xkeys({"key", "End"}, start, "X11: End");
-            xkeys({"type", "--delay", "20", "!?"}, start + "!?", "X11: typing !?");
-            xkeys({"key", "Delete"}, start + "!?", "X11: Delete at the end");
-            xkeys({"key", "BackSpace"}, start + "!", "X11: Backspace");
+            xkeys({"key", "Home"}, "Hello|Worl", "X11: Home");
+            xkeys({"type", "--delay", "20", "!?"}, "Hello|!?Worl", "X11: typing !?");
+            xkeys({"key", "Delete"}, "Hello|!?orl", "X11: Delete");
+            xkeys({"key", "BackSpace"}, "Hello|!orl", "X11: Backspace");
         } else {
             std::printf("(keys through the X server skipped: %s)\n",
                 xdotool.isEmpty() ? "no xdotool" : "not an X11 display");
