@@ -52,9 +52,24 @@ void SetWidgetGeometry(QWidget* W, float Left, float Top, float Width, float Hei
 
 // ---------------------------------------------------------------- Qt input
 
-Word VirtualKeyFromQt(int QtKey) {
-    if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
-        return Word(QtKey);  // the same codes as the framework's
+Word VirtualKeyFromQt(int QtKey, Qt::KeyboardModifiers Modifiers) {
+    const bool keypad = Modifiers & Qt::KeypadModifier;
+    if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9)
+        return keypad ? Word(vkNumpad0 + (QtKey - Qt::Key_0)) : Word(QtKey);  // the same codes as the framework's
+    if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) return Word(QtKey);
+    if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return Word(vkF1 + (QtKey - Qt::Key_F1));
+    if (keypad) {
+        switch (QtKey) {
+            case Qt::Key_Asterisk: return vkMultiply;
+            case Qt::Key_Plus: return vkAdd;
+            case Qt::Key_Minus: return vkSubtract;
+            // The keypad's decimal key types the locale's separator, a period or a comma.
+            case Qt::Key_Period:
+            case Qt::Key_Comma: return vkDecimal;
+            case Qt::Key_Slash: return vkDivide;
+            default: break;  // the keypad's navigation keys (NumLock off) are the ordinary ones
+        }
+    }
     switch (QtKey) {
         case Qt::Key_Backspace: return vkBack;
         case Qt::Key_Tab:
@@ -63,7 +78,10 @@ Word VirtualKeyFromQt(int QtKey) {
         case Qt::Key_Enter: return vkReturn;
         case Qt::Key_Shift: return vkShift;
         case Qt::Key_Control: return vkControl;
-        case Qt::Key_Alt: return vkMenu;
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr: return vkMenu;
+        case Qt::Key_Pause: return vkPause;
+        case Qt::Key_CapsLock: return vkCapital;
         case Qt::Key_Escape: return vkEscape;
         case Qt::Key_Space: return vkSpace;
         case Qt::Key_PageUp: return vkPrior;
@@ -74,10 +92,62 @@ Word VirtualKeyFromQt(int QtKey) {
         case Qt::Key_Up: return vkUp;
         case Qt::Key_Right: return vkRight;
         case Qt::Key_Down: return vkDown;
+        case Qt::Key_Print:
+        case Qt::Key_SysReq: return vkSnapshot;
         case Qt::Key_Insert: return vkInsert;
         case Qt::Key_Delete: return vkDelete;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L: return vkLWin;
+        case Qt::Key_Super_R: return vkRWin;
+        case Qt::Key_Menu: return vkApps;
+        case Qt::Key_NumLock: return vkNumLock;
+        case Qt::Key_ScrollLock: return vkScroll;
         default: return 0;
     }
+}
+
+namespace {
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+bool IsControlChar(char16_t C) { return C < 0x20 || (C >= 0x7F && C <= 0x9F); }
+
+}  // namespace
+
+std::vector<TKeyCall> KeyCallsFromQt(int QtKey, Qt::KeyboardModifiers Modifiers, std::u16string_view Text) {
+    std::vector<TKeyCall> calls{{VirtualKeyFromQt(QtKey, Modifiers), 0}};
+    const bool ctrl = Modifiers & Qt::ControlModifier, alt = Modifiers & Qt::AltModifier;
+    const bool tabKey = QtKey == Qt::Key_Tab || QtKey == Qt::Key_Backtab;
+    std::vector<char16_t> typed;
+    if (tabKey) {
+        // Tab types its character whatever text the desktop gives it, but not as a shortcut.
+        if (!ctrl && !alt) typed.push_back(u'\t');
+    } else if (ctrl == alt) {
+        for (size_t i = 0; i < Text.size(); ++i) {
+            const char16_t c = Text[i];
+            if (IsHighSurrogate(c)) {
+                if (i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+                    typed.push_back(c);
+                    typed.push_back(Text[++i]);
+                }
+            } else if (!IsLowSurrogate(c) && !IsControlChar(c)) {
+                typed.push_back(c);
+            }
+        }
+    }
+    for (size_t i = 0; i < typed.size(); ++i) {
+        if (i == 0)
+            calls.front().KeyChar = typed[i];
+        else
+            calls.push_back({0, typed[i]});
+    }
+    return calls;
+}
+
+TShiftState KeyShiftStateFromQt(int QtKey, Qt::KeyboardModifiers Modifiers) {
+    TShiftState shift = ShiftStateFromQt(Modifiers, Qt::NoButton);
+    if (QtKey == Qt::Key_Backtab) shift.Include(ssShift);
+    return shift;
 }
 
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons, bool Touch, bool Double) {
@@ -163,16 +233,31 @@ protected:
         Event->setAccepted(handled);
     }
     void keyPressEvent(QKeyEvent* Event) override {
-        Word key = VirtualKeyFromQt(Event->key());
         const QString text = Event->text();
-        char16_t ch = text.size() == 1 && text.at(0).unicode() >= 0x20 ? char16_t(text.at(0).unicode()) : 0;
-        TShiftState shift = ShiftStateFromQt(Event->modifiers(), Qt::NoButton);
-        if (Event->key() == Qt::Key_Backtab) shift.Include(ssShift);
-        const Word keyBefore = key;
-        const char16_t chBefore = ch;
-        Guard([&] { FOwner->KeyDown(key, ch, shift); });
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        const TShiftState shift = KeyShiftStateFromQt(Event->key(), Event->modifiers());
+        bool handled = false;
+        for (TKeyCall call : KeyCallsFromQt(Event->key(), Event->modifiers(), units)) {
+            const TKeyCall before = call;
+            // The control may destroy itself in a handler; then nothing more reaches it.
+            QPointer<QWidget> self(this);
+            Guard([&] { FOwner->KeyDown(call.Key, call.KeyChar, shift); });
+            if (!self) return;
+            handled = handled || !(call == before);
+        }
         // A key the control left as it was goes on to the parent widget.
-        Event->setAccepted(key != keyBefore || ch != chBefore);
+        Event->setAccepted(handled);
+    }
+    void keyReleaseEvent(QKeyEvent* Event) override {
+        // Auto-repeat sends releases between the repeated presses; only the real release counts.
+        if (Event->isAutoRepeat()) return Event->ignore();
+        const QString text = Event->text();
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        // The release names the key and the character its press typed first.
+        TKeyCall call = KeyCallsFromQt(Event->key(), Event->modifiers(), units).front();
+        const TKeyCall before = call;
+        Guard([&] { FOwner->KeyUp(call.Key, call.KeyChar, KeyShiftStateFromQt(Event->key(), Event->modifiers())); });
+        Event->setAccepted(!(call == before));
     }
     void paintEvent(QPaintEvent* Event) override {
         (void)Event;
