@@ -307,7 +307,8 @@ bool TCustomRodoVudaEdit::InsertTextFromFile(const String& FileName, TRVCodePage
 
 bool TCustomRodoVudaEdit::InsertOEMTextFromFile(const String& FileName) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertOEMTextFromFile(FileName);
-    return InsertTextFromSource(false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
+    return InsertTextFromSource(
+        false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
 }
 
 bool TCustomRodoVudaEdit::InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage) {
@@ -443,9 +444,13 @@ bool TCustomRodoVudaEdit::InsertRTFOrDocXFromFileEd(const String& FileName, bool
     return result;
 }
 
-bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, false); }
+bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) {
+    return InsertRTFOrDocXFromFileEd(FileName, false);
+}
 
-bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, true); }
+bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) {
+    return InsertRTFOrDocXFromFileEd(FileName, true);
+}
 
 bool TCustomRodoVudaEdit::InsertMarkdownFromFileEd(const String& FileName, TRVCodePage CodePage) {
     const String path = RVExtractFilePath(FileName);
@@ -747,6 +752,8 @@ void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection*
     if (!BeforeChange(false)) return;
     TRVEditRVData* data = EditRVData();
     data->BeginUndoSequence(rvutStyleTemplate, true);
+    // The collection is replaced as one undoable step; the editing core does not yet derive the
+    // document's paragraph and text styles from the new templates.
     data->Do_ChangeStyleTemplates(NewStyleTemplates);
     data->EndUndoSequence();
     Change();
