@@ -43,13 +43,13 @@ private:
     bool FActive;
 };
 
-// XXX-TEMP until the core's document insertions exist.
-bool CoreInsertRVF(TRVEditRVData*, rtl::TStream*) { return false; }
-bool CoreInsertRTFOrDocX(TRVEditRVData*, rtl::TStream*, TRVLoadFormat) { return false; }
-bool CoreInsertMarkdown(TRVEditRVData*, rtl::TStream*, const String&) { return false; }
-bool CoreInsertHTML(TRVEditRVData*, rtl::TStream*, const String&, bool, TRVCodePage) { return false; }
-
 }  // namespace
+
+// A style application that changed nothing leaves no empty step behind, so that Undo does not
+// offer it (unless an outer group collects the steps).
+void DropEmptyStep(TRVEditRVData* Data, bool Changed) {
+    if (!Changed && Data->UndoList->GroupModeCount == 0) Data->EndUndoSequence();
+}
 
 // ---------------------------------------------------------------- shared steps
 
@@ -307,7 +307,8 @@ bool TCustomRodoVudaEdit::InsertTextFromFile(const String& FileName, TRVCodePage
 
 bool TCustomRodoVudaEdit::InsertOEMTextFromFile(const String& FileName) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertOEMTextFromFile(FileName);
-    return InsertTextFromSource(false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
+    return InsertTextFromSource(
+        false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
 }
 
 bool TCustomRodoVudaEdit::InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage) {
@@ -378,7 +379,7 @@ bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVE
 
 bool TCustomRodoVudaEdit::InsertRVFFromStreamEd(rtl::TStream* Stream) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertRVFFromStreamEd(Stream);
-    return InsertDocumentFromStream([&](TRVEditRVData* d) { return CoreInsertRVF(d, Stream); }, false);
+    return InsertDocumentFromStream([&](TRVEditRVData* d) { return d->InsertRVFFromStreamEd_(Stream); }, false);
 }
 
 bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
@@ -386,7 +387,7 @@ bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
     return InsertDocumentFromStream(
         [&](TRVEditRVData* d) {
             RTFReadProperties();
-            return CoreInsertRTFOrDocX(d, Stream, rvlfRTF);
+            return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfRTF);
         },
         false);
 }
@@ -396,7 +397,7 @@ bool TCustomRodoVudaEdit::InsertDocXFromStreamEd(rtl::TStream* Stream) {
     return InsertDocumentFromStream(
         [&](TRVEditRVData* d) {
             RTFReadProperties();
-            return CoreInsertRTFOrDocX(d, Stream, rvlfDocX);
+            return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfDocX);
         },
         false);
 }
@@ -407,12 +408,12 @@ bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const
     return InsertDocumentFromStream(
         [&](TRVEditRVData* d) {
             RTFReadProperties();
-            if (CodePage == 65001) return CoreInsertMarkdown(d, Stream, Path);
+            if (CodePage == 65001) return d->InsertMarkdownFromStreamEd(Stream, Path);
             // The Markdown reader reads UTF-8: the rest of the stream is converted first.
             std::unique_ptr<TRVMemoryStream> utf8 = RVConvertAnsiStreamToUTF8(Stream, CodePage);
             if (!utf8) return false;
             utf8->SetPosition(0);
-            return CoreInsertMarkdown(d, utf8.get(), Path);
+            return d->InsertMarkdownFromStreamEd(utf8.get(), Path);
         },
         true);
 }
@@ -420,7 +421,7 @@ bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const
 bool TCustomRodoVudaEdit::InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage,
     bool XHTMLExt) {
     return InsertDocumentFromStream(
-        [&](TRVEditRVData* d) { return CoreInsertHTML(d, Stream, Path, XHTMLExt, CodePage); }, true);
+        [&](TRVEditRVData* d) { return d->InsertHTMLFromStreamEd(Stream, Path, XHTMLExt, CodePage); }, true);
 }
 
 bool TCustomRodoVudaEdit::InsertHTMLFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {
@@ -443,9 +444,13 @@ bool TCustomRodoVudaEdit::InsertRTFOrDocXFromFileEd(const String& FileName, bool
     return result;
 }
 
-bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, false); }
+bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) {
+    return InsertRTFOrDocXFromFileEd(FileName, false);
+}
 
-bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, true); }
+bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) {
+    return InsertRTFOrDocXFromFileEd(FileName, true);
+}
 
 bool TCustomRodoVudaEdit::InsertMarkdownFromFileEd(const String& FileName, TRVCodePage CodePage) {
     const String path = RVExtractFilePath(FileName);
@@ -585,7 +590,9 @@ bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) {
     if (!BeforeChange(false)) return false;
     TRVEditRVData* data = EditRVData();
     data->BeginUndoSequence(rvutPara, true);
-    return data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
+    const bool result = data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) {
@@ -618,7 +625,9 @@ bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recurs
     FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
         DoParaStyleConversion(S, St, P, U, T, N);
     };
-    return data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
+    const bool result = data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
@@ -647,8 +656,10 @@ bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetA
         FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
             ParaTemplateNoResetConversion(S, St, P, U, T, N);
         };
-    return data->ApplyParaStyle(TemplateNo,
+    const bool result = data->ApplyParaStyle(TemplateNo,
         ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
@@ -677,8 +688,10 @@ bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetA
         FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
             TextTemplateNoResetConversion(S, St, P, U, T, N);
         };
-    return data->ApplyStyleConversion_(TemplateNo,
+    const bool result = data->ApplyStyleConversion_(TemplateNo,
         ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive) {
@@ -703,22 +716,25 @@ bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive)
                  data->IsWholeParagraphSelection();
     if (!BeforeChange(false)) return false;
     data->BeginUndoSequence(rvutStyleTemplate, true);
-    TRVUndoGroupModeScope groupMode(*data);
     bool result = false;
-    if (asPara) {
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            ParaTemplateResetConversion(S, St, P, U, T, N);
-        };
-        result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+    {  // group mode for the paragraph and the text step
+        TRVUndoGroupModeScope groupMode(*data);
+        if (asPara) {
+            FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+                ParaTemplateResetConversion(S, St, P, U, T, N);
+            };
+            result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+        }
+        if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
+            // "Normal" applied to text clears the text's own template.
+            if (isNormal) TemplateNo = -1;
+            FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+                TextTemplateResetConversion(S, St, P, U, T, N);
+            };
+            result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
+        }
     }
-    if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
-        // "Normal" applied to text clears the text's own template.
-        if (isNormal) TemplateNo = -1;
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            TextTemplateResetConversion(S, St, P, U, T, N);
-        };
-        result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
-    }
+    DropEmptyStep(data, result);
     return result;
 }
 
@@ -736,6 +752,8 @@ void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection*
     if (!BeforeChange(false)) return;
     TRVEditRVData* data = EditRVData();
     data->BeginUndoSequence(rvutStyleTemplate, true);
+    // The collection is replaced as one undoable step; the editing core does not yet derive the
+    // document's paragraph and text styles from the new templates.
     data->Do_ChangeStyleTemplates(NewStyleTemplates);
     data->EndUndoSequence();
     Change();
