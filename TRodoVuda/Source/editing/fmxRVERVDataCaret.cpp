@@ -249,6 +249,9 @@ void TRVEditRVData::AdjustCaretRectForBiDi(fmx::TRectF& R) {
 // ---------------------------------------------------------------- the platform caret
 
 fmx::TCaret* TRVEditRVData::Caret() {
+    // An editor control owns the caret of its documents; other controls get one made here.
+    if (ICaretControl* c = CaretControl())
+        if (fmx::TCaret* owned = c->OwnedCaret()) return owned;
     if (!FCaret) {
         fmx::TControl* area = nullptr;
         if (auto* scroller = dynamic_cast<TRVScroller*>(GetParentControl())) area = scroller->DocumentArea();
@@ -268,8 +271,11 @@ void TRVEditRVData::Caret_Show() {
 void TRVEditRVData::Caret_Hide() {
     if (ChangingCaretVisibility) return;
     ChangingCaretVisibility = true;
-    // A caret that was never made is hidden already.
-    if (FCaret) FCaret->Hide();
+    // The control's caret, else the data's own; a caret that was never made is hidden already.
+    fmx::TCaret* caret = nullptr;
+    if (ICaretControl* c = CaretControl()) caret = c->OwnedCaret();
+    if (!caret) caret = FCaret.get();
+    if (caret) caret->Hide();
     ChangingCaretVisibility = false;
 }
 
