@@ -122,7 +122,8 @@ class TCustomRodoVudaEdit : public TCustomRodoVuda,
                             public TRVEditRVData::IRVEditServicesControl,
                             public TRVEditRVData::IRVDeleteControl,
                             public TRVEditRVData::IRVStyleConversionControl,
-                            public TRVEditRVData::IRVEditMouseControl {
+                            public TRVEditRVData::IRVEditMouseControl,
+                            public TRVEditRVData::IRVEditorHooksControl {
 public:
     // ==================================================================================
     // ---- structure, properties, events, gate, notification (fmxRodoVudaEdit.cpp)
@@ -276,6 +277,7 @@ public:
     bool CaretReadOnly() override { return ReadOnly(); }
     bool HideReadOnlyCaret() override { return FEditorOptions.Contains(rvoHideReadOnlyCaret); }
     bool NoCaretHighlightJumps() override { return FEditorOptions.Contains(rvoNoCaretHighlightJumps); }
+    fmx::TCaret* OwnedCaret() override { return FCaret.get(); }
     // IRVEditServicesControl
     bool NoReadOnlyJumps() override { return FEditorOptions.Contains(rvoNoReadOnlyJumps); }
     void UpdateTextService() override;
@@ -293,6 +295,13 @@ public:
     void DoDrawCurrentLine(TRVFMXCanvas* RVCanvas, TCustomRVFormattedData* RVData, Integer StartItemNo,
         Integer StartOffs, Integer EndItemNo, Integer EndOffs, const fmx::TRectF& Rect, bool Prepaint) override;
     bool DoCheckStickingItems(TCustomRVFormattedData* RVData, Integer FirstItemNo, bool& Sticking) override;
+    // IRVEditorHooksControl: the change gate (BeforeChange), OnItemTextEdit (the root editor as
+    // sender), rvoClearTagOnStyleApp, and the text insertion of Alt+X (InsertTextW).
+    bool ControlBeforeChange(bool FromOutside) override { return BeforeChange(FromOutside); }
+    bool ControlItemTextEdit(TCustomRVData* RVData, const TRVUnicodeString& OldText, Integer ItemNo, TRVTag& NewTag,
+        Integer& NewStyleNo) override;
+    bool ControlClearTagOnStyleApp() override { return FEditorOptions.Contains(rvoClearTagOnStyleApp); }
+    bool ControlInsertTextW(const TRVUnicodeString& Text) override;
 
 protected:
     // Kinetic scrolling only while the top-level editor's resizer is not dragging.
@@ -415,6 +424,44 @@ protected:
         bool AppliedToText, Integer& NewStyleNo);
     Integer ParaTemplateConversion(Integer StyleNo, Integer TemplateNo, bool Reset);
     Integer TextTemplateConversion(Integer StyleNo, Integer ParaStyleNo, Integer TemplateNo, bool Reset);
+    // OnStyleConversion (OnParaStyleConversion) for one style; ParaStyleNo is not passed on.
+    void DoStyleConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+        bool AppliedToText, Integer& NewStyleNo);
+    void DoParaStyleConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+        bool AppliedToText, Integer& NewStyleNo);
+    // The template conversions: UserData is the template's index (-1: none).
+    void ParaTemplateResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    void ParaTemplateNoResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    void TextTemplateResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    void TextTemplateNoResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+
+private:
+    // The editor an operation that descends works in: the top-level editor, or this control.
+    TCustomRodoVudaEdit* OpsEditor();
+    // Template TemplateNo of the style sheet's templates; null for a negative or unknown number.
+    TRVStyleTemplate* StyleTemplateAt(Integer TemplateNo) const;
+    // The shared body of the text-file and text-stream insertions (after the descent):
+    // KeepTag adds rvstDoNotClearCurTag for the call; the core call runs when BeforeInserting
+    // agrees. True when refused.
+    bool InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall);
+    // The end of an insertion that BeforeInserting agreed to: group mode off, the state flag
+    // removed (unless KeepTag is false: then it was never set), Change.
+    void EndTextInsertion(bool KeepTag);
+    // The shared body of the document insertions (after the descent); CatchAll: any exception
+    // of the core call answers false.
+    bool InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall, bool CatchAll);
+    bool InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage, bool XHTMLExt);
+    // Opens FileName for reading and runs Reader on it; false when opening or reading raised.
+    static bool ReadFileWith(const String& FileName, const std::function<bool(rtl::TStream*)>& Reader);
+    // The RTF and DOCX file insertions: the reader's base path is the file's folder meanwhile.
+    bool InsertRTFOrDocXFromFileEd(const String& FileName, bool DocX);
+    // The new picture item of the factory's class (hot or not) for InsertPicture/InsertHotPicture.
+    bool InsertPictureOfClass(bool Hot, const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
 
 public:
     // ==================================================================================
