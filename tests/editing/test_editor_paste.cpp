@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "foundation/fmxRVStrFuncs.h"
 #include "test_editor_paste_fixture.h"
 
 using namespace pastetest;
@@ -314,7 +315,7 @@ TEST_F(EditorPaste, URLTitleComesFromTheShortcutFileName) {
         EXPECT_TRUE(ed->PasteURL());
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], "http://x.org/ [] 6 " + r.ItemName);
-        EXPECT_EQ(Dump(ed), "ab/0/0 " + r.ItemName + "/2/-1[T=link]");
+        EXPECT_EQ(Dump(ed), "ab/0/0 " + r.ItemName + "/2/0[ST=link]");
         // The handler's style stays the current one.
         EXPECT_EQ(ed->CurTextStyleNo(), 2);
     }
@@ -414,7 +415,7 @@ TEST_F(EditorPaste, NamesThatAreNoRegularFilesAreNeverOpened) {
 // ---------------------------------------------------------------- cut
 
 TEST_F(EditorPaste, CutCopiesThenDeletesThroughTheGate) {
-    E->RVData->SetSelectionBounds(0, 1, 0, 2);
+    Select(E, 0, 1, 0, 2);
     EXPECT_TRUE(E->CutDef());
     EXPECT_EQ(Text(E), "b");
     TRVUnicodeString s;

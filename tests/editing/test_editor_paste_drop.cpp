@@ -54,7 +54,7 @@ protected:
 
 TEST_F(EditorDrop, ASelectionDraggedInsideTheEditorIsMovedAndStaysSelected) {
     Build("abcdef/0/0");
-    E->RVData->SetSelectionBounds(0, 1, 0, 3);  // "ab"
+    Select(E, 0, 1, 0, 3);  // "ab"
     fmx::TDragObject d;
     d.Source = E;
     d.Text = u"ab";
@@ -69,7 +69,7 @@ TEST_F(EditorDrop, ASelectionDroppedOnItselfChangesNothing) {
     const std::string rvf = Rvf(E);
     for (Integer offs : {2, 3, 4}) {  // the start border, inside, the end border
         SCOPED_TRACE(offs);
-        E->RVData->SetSelectionBounds(0, 2, 0, 4);  // "bc"
+        Select(E, 0, 2, 0, 4);  // "bc"
         fmx::TDragObject d;
         d.Source = E;
         d.Text = u"bc";
@@ -88,7 +88,7 @@ TEST_F(EditorDrop, ASelectionFromAnotherEditorIsCopied) {
     d.Source = src;
     d.Text = u"xyz";
     EXPECT_EQ(DragTo(E, d, AtEndOf(3)), std::string("copy"));
-    EXPECT_EQ(Dump(E), "abc/0/0 xyz/1/-1");
+    EXPECT_EQ(Dump(E), "abc/0/0 xyz/1/0[S]");
     EXPECT_EQ(Sel(E), "1:1-1:4");
     // The source keeps its text and its selection.
     EXPECT_EQ(Dump(src), "xyz/1/0");
@@ -102,7 +102,7 @@ TEST_F(EditorDrop, TheFormatTakenFromAnotherEditor) {
         std::string Op, After;
     };
     const Row rows[] = {
-        {"RVF keeps the style", TRVDragDropFormats{rvddRVF, rvddUnicodeText}, "copy", "abc/0/0 xyz/1/-1"},
+        {"RVF keeps the style", TRVDragDropFormats{rvddRVF, rvddUnicodeText}, "copy", "abc/0/0 xyz/1/0[S]"},
         {"text takes the caret's style", TRVDragDropFormats{rvddUnicodeText}, "copy", "abcxyz/0/0"},
         {"nothing accepted", TRVDragDropFormats{}, "none", "abc/0/0"},
     };

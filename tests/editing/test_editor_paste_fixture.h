@@ -102,10 +102,13 @@ protected:
     }
     void Build(const std::string& Words) { Build(E, Words); }
     std::string Dump(TCustomRodoVudaEdit* Ed = nullptr) const { return pastetest::Dump((Ed ? Ed : E)->RVData.get()); }
-    // Puts the caret at an item position.
-    static void Caret(TCustomRodoVudaEdit* Ed, Integer ItemNo, Integer Offs) {
-        Ed->RVData->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+    // Selects, as a selection change does (the caret follows).
+    static void Select(TCustomRodoVudaEdit* Ed, Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
+        Ed->RVData->SetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs);
+        Ed->RVData->DoOnSelection(false);
     }
+    // Puts the caret at an item position.
+    static void Caret(TCustomRodoVudaEdit* Ed, Integer ItemNo, Integer Offs) { Select(Ed, ItemNo, Offs, ItemNo, Offs); }
     void Caret(Integer ItemNo, Integer Offs) { Caret(E, ItemNo, Offs); }
     // The whole document as RVF.
     static std::string Rvf(TCustomRodoVudaEdit* Ed) {

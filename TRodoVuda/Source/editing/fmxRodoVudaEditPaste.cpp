@@ -6,6 +6,8 @@
 // change gate and forms its own undo step. Files are read only when they are regular local files:
 // a name that is a folder, a device, a FIFO or a socket (or a URL, which names no local file) is
 // never opened.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -336,30 +338,10 @@ bool TCustomRodoVudaEdit::PasteHTML() {
 
 bool TCustomRodoVudaEdit::PasteHTMLString(const TRVAnsiString& Content) {
     if (TCustomRodoVudaEdit* e = InplaceEdit()) return e->PasteHTMLString(Content);
-    if (!BeforeChange(false)) return true;
-    TRVEditRVData* data = EditRVData();
-    if (data->PartialSelectedItem() || !CanDelete()) {
-        data->Beep();
-        return true;
-    }
-    try {
-        BeginUndoGroup(rvutInsert);
-        SetUndoGroupMode(true);
-        bool result = false;
-        try {
-            data->DeleteSelection_(false);
-            result = data->InsertHTMLFromClipboardStringEd(Content);
-        } catch (...) {
-            SetUndoGroupMode(false);
-            Change();
-            throw;
-        }
-        SetUndoGroupMode(false);
-        Change();
-        return result;
-    } catch (...) {
-        return false;
-    }
+    // The document insertion's frame (gate, undo group, the selection deleted; an error gives
+    // false) around the core's reading of the clipboard's HTML description and fragment.
+    return InsertDocumentFromStream(
+        [&](TRVEditRVData* Data) { return Data->InsertHTMLFromClipboardStringEd(Content); }, true);
 }
 
 bool TCustomRodoVudaEdit::PasteURL() {
