@@ -211,5 +211,29 @@ TEST_F(EditorOpsTest, DeleteSelectionAsksTheGate) {
     EXPECT_EQ(E->UndoAction(), rvutDelete);
 }
 
+// Document insertions answer false only when reading failed: a refused one answers true.
+TEST_F(EditorOpsTest, RefusedDocumentInsertionsAnswerTrue) {
+    Prepare("abcd/0/0", 0, 2);
+    E->SetReadOnly(true);
+    const int beeps = Beeps;
+    TRVMemoryStream empty;
+    EXPECT_TRUE(E->InsertRVFFromStreamEd(&empty));
+    EXPECT_TRUE(E->InsertRTFFromStreamEd(&empty));
+    EXPECT_TRUE(E->InsertHTMLFromStreamEd(&empty, u"", 65001));
+    EXPECT_TRUE(E->InsertMarkdownFromStreamEd(&empty, u"", 65001));
+    EXPECT_EQ(Beeps, beeps + 4);
+    EXPECT_EQ(State(), "abcd/0/0");
+    EXPECT_EQ(UndoGroups(), 0);
+    E->SetReadOnly(false);
+    // Files that cannot be opened: false, nothing changed.
+    EXPECT_FALSE(E->InsertRVFFromFileEd(u"/nonexistent/dir/none.rvf"));
+    EXPECT_FALSE(E->InsertRTFFromFileEd(u"/nonexistent/dir/none.rtf"));
+    EXPECT_FALSE(E->InsertDocXFromFileEd(u"/nonexistent/dir/none.docx"));
+    EXPECT_FALSE(E->InsertHTMLFromFileEd(u"/nonexistent/dir/none.html", 65001));
+    EXPECT_FALSE(E->InsertMarkdownFromFileEd(u"/nonexistent/dir/none.md", 65001));
+    EXPECT_EQ(State(), "abcd/0/0");
+    EXPECT_EQ(UndoGroups(), 0);
+}
+
 }  // namespace
 }  // namespace editoropstest

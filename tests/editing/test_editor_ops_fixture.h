@@ -26,6 +26,7 @@ class EditorOpsTest : public inserttest::EditorTestOf<TOpsEditor> {
 protected:
     void SetUp() override {
         EditorTestOf::SetUp();
+        Style->SetUseSound(true);
         FSavedBeeper = os::SetBeeper([this] { ++Beeps; });
         E->OnChange = [this](rtl::TObject*) { ++Changes; };
         E->OnChanging = [this](TCustomRodoVudaEdit*, bool& CanEdit) {

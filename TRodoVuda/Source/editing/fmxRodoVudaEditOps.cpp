@@ -43,12 +43,6 @@ private:
     bool FActive;
 };
 
-// XXX-TEMP until the core's document insertions exist.
-bool CoreInsertRVF(TRVEditRVData*, rtl::TStream*) { return false; }
-bool CoreInsertRTFOrDocX(TRVEditRVData*, rtl::TStream*, TRVLoadFormat) { return false; }
-bool CoreInsertMarkdown(TRVEditRVData*, rtl::TStream*, const String&) { return false; }
-bool CoreInsertHTML(TRVEditRVData*, rtl::TStream*, const String&, bool, TRVCodePage) { return false; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared steps
@@ -378,7 +372,7 @@ bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVE
 
 bool TCustomRodoVudaEdit::InsertRVFFromStreamEd(rtl::TStream* Stream) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertRVFFromStreamEd(Stream);
-    return InsertDocumentFromStream([&](TRVEditRVData* d) { return CoreInsertRVF(d, Stream); }, false);
+    return InsertDocumentFromStream([&](TRVEditRVData* d) { return d->InsertRVFFromStreamEd_(Stream); }, false);
 }
 
 bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
@@ -386,7 +380,7 @@ bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
     return InsertDocumentFromStream(
         [&](TRVEditRVData* d) {
             RTFReadProperties();
-            return CoreInsertRTFOrDocX(d, Stream, rvlfRTF);
+            return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfRTF);
         },
         false);
 }
@@ -396,7 +390,7 @@ bool TCustomRodoVudaEdit::InsertDocXFromStreamEd(rtl::TStream* Stream) {
     return InsertDocumentFromStream(
         [&](TRVEditRVData* d) {
             RTFReadProperties();
-            return CoreInsertRTFOrDocX(d, Stream, rvlfDocX);
+            return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfDocX);
         },
         false);
 }
@@ -407,12 +401,12 @@ bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const
     return InsertDocumentFromStream(
         [&](TRVEditRVData* d) {
             RTFReadProperties();
-            if (CodePage == 65001) return CoreInsertMarkdown(d, Stream, Path);
+            if (CodePage == 65001) return d->InsertMarkdownFromStreamEd(Stream, Path);
             // The Markdown reader reads UTF-8: the rest of the stream is converted first.
             std::unique_ptr<TRVMemoryStream> utf8 = RVConvertAnsiStreamToUTF8(Stream, CodePage);
             if (!utf8) return false;
             utf8->SetPosition(0);
-            return CoreInsertMarkdown(d, utf8.get(), Path);
+            return d->InsertMarkdownFromStreamEd(utf8.get(), Path);
         },
         true);
 }
@@ -420,7 +414,7 @@ bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const
 bool TCustomRodoVudaEdit::InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage,
     bool XHTMLExt) {
     return InsertDocumentFromStream(
-        [&](TRVEditRVData* d) { return CoreInsertHTML(d, Stream, Path, XHTMLExt, CodePage); }, true);
+        [&](TRVEditRVData* d) { return d->InsertHTMLFromStreamEd(Stream, Path, XHTMLExt, CodePage); }, true);
 }
 
 bool TCustomRodoVudaEdit::InsertHTMLFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {
