@@ -100,7 +100,8 @@ TEST_F(EditorDrop, ASelectionFromAnotherEditorIsCopied) {
     d.Text = u"xyz";
     EXPECT_EQ(DragTo(E, d, AtEndOf(3)), std::string("copy"));
     EXPECT_EQ(Dump(E), "abc/0/0 xyz/1/0[S]");
-    EXPECT_EQ(Sel(E), "1:1-1:4");
+    // From the drop point (the end of "abc") to the end of "xyz".
+    EXPECT_EQ(Sel(E), "0:4-1:4");
     // The source keeps its text and its selection.
     EXPECT_EQ(Dump(src), "xyz/1/0");
     EXPECT_EQ(Sel(src), "0:1-0:4");
