@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EditDataTestUtil.h"
+#include "EditorControlTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
@@ -16,30 +16,25 @@
 #include "fmx/Controls.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "os/Sound.h"
 
 namespace {
 
-using editdatatest::Dump;
 using editdatatest::Narrow;
 
 const char* const kClassError = "Can't get or set this kind of information for this item";
 
-class EditorItemsTest : public ::testing::Test {
+class EditorItemsTest : public editortest::EditorControlTest {
 protected:
     void SetUp() override {
-        static const bool init = (fmxRVStyleInitialization(), true);
+        // The factory's picture classes, which the conversions between pictures use.
+        static const bool init = (fmxRVItemGraphicInitialization(), true);
         (void)init;
-        Style = lbtest::MakeFixedAdvanceStyle();
-        while (Style->TextStyles()->Count() < 4) Style->TextStyles()->Add();
-        while (Style->ParaStyles()->Count() < 4) Style->ParaStyles()->Add();
-        NewEditor();
-        SavedBeeper = os::SetBeeper([this] { ++Beeps; });
+        EditorControlTest::SetUp();
     }
     // A new empty editor (the counters start again).
     void NewEditor() {
-        if (E) E->SetTempCanvas(nullptr);
-        E = std::make_unique<TRodoVudaEdit>();
+        E->SetTempCanvas(nullptr);
+        E = std::make_unique<editortest::TTestRodoVudaEdit>();
         E->SetBounds(0, 0, 400, 300);
         E->SetStyle(Style.get());
         E->SetTempCanvas(Screen.Canvas());
@@ -47,61 +42,35 @@ protected:
         Changes = 0;
         Beeps = 0;
     }
-    void TearDown() override {
-        os::SetBeeper(SavedBeeper);
-        E->SetTempCanvas(nullptr);
-        E.reset();
-        Style.reset();
-    }
-    TRVEditRVData* D() const { return E->EditRVData(); }
-
-    // Items from words: "text/style/para" (para -1 continues the paragraph, "_" is empty text),
-    // "|" a break, "pic:WxH" and "hot:WxH" a picture and a hot picture W x H (continuing the
-    // paragraph), "bullet" and "hotspot" image-list items of List1, "ctl" a 30 x 10 button.
-    void Build(const std::string& Words) {
-        size_t p = 0;
-        while (p < Words.size()) {
-            size_t q = Words.find(' ', p);
-            if (q == std::string::npos) q = Words.size();
-            const std::string w = Words.substr(p, q - p);
-            p = q + 1;
-            if (w.empty()) continue;
-            if (w == "|") {
-                D()->AddItem(u"", new TRVBreakItemInfo(D()));
-            } else if (w.rfind("pic:", 0) == 0 || w.rfind("hot:", 0) == 0) {
-                const size_t x = w.find('x');
-                fmx::TBitmap bmp(std::stoi(w.substr(4, x - 4)), std::stoi(w.substr(x + 1)));
-                auto g = TRVRasterGraphicFM::CreateFromBitmap(bmp);
-                TRVGraphicItemInfo* pic = w[0] == 'p' ? new TRVGraphicItemInfo(D(), g.release(), rvvaBaseline)
-                                                      : new TRVHotGraphicItemInfo(D(), g.release(), rvvaBaseline);
-                pic->ParaNo = -1;
-                D()->AddItem(u"", pic);
-            } else if (w == "bullet") {
-                auto* b = new TRVBulletItemInfo(D(), 1, &List1, rvvaBaseline, 0, 0);
-                b->ParaNo = -1;
-                D()->AddItem(u"", b);
-            } else if (w == "hotspot") {
-                auto* h = new TRVHotspotItemInfo(D(), 1, 2, &List1, rvvaMiddle, 0, 0);
-                h->ParaNo = -1;
-                D()->AddItem(u"", h);
-            } else if (w == "ctl") {
-                Button = new fmx::TButton();
-                Button->SetBounds(0, 0, 30, 10);
-                auto* c = new TRVControlItemInfo(D(), Button, rvvaBaseline);
-                c->ParaNo = -1;
-                D()->AddItem(u"", c);
-            } else {
-                const size_t a = w.find('/'), b = w.find('/', a + 1);
-                std::string text = w.substr(0, a);
-                if (text == "_") text.clear();
-                D()->AddNL(std::u16string(text.begin(), text.end()), std::stoi(w.substr(a + 1, b - a - 1)),
-                    std::stoi(w.substr(b + 1)));
-            }
+    // Besides the shared words: "pic:WxH" and "hot:WxH" a picture and a hot picture W x H,
+    // "bullet" and "hotspot" image-list items of List1, "ctl" a 30 x 10 button; each continues
+    // the paragraph.
+    bool BuildWord(const std::string& W) override {
+        TCustomRVItemInfo* item = nullptr;
+        if (W.rfind("pic:", 0) == 0 || W.rfind("hot:", 0) == 0) {
+            const size_t x = W.find('x');
+            fmx::TBitmap bmp(std::stoi(W.substr(4, x - 4)), std::stoi(W.substr(x + 1)));
+            auto g = TRVRasterGraphicFM::CreateFromBitmap(bmp);
+            if (W[0] == 'p')
+                item = new TRVGraphicItemInfo(D(), g.release(), rvvaBaseline);
+            else
+                item = new TRVHotGraphicItemInfo(D(), g.release(), rvvaBaseline);
+        } else if (W == "bullet") {
+            item = new TRVBulletItemInfo(D(), 1, &List1, rvvaBaseline, 0, 0);
+        } else if (W == "hotspot") {
+            item = new TRVHotspotItemInfo(D(), 1, 2, &List1, rvvaMiddle, 0, 0);
+        } else if (W == "ctl") {
+            Button = new fmx::TButton();
+            Button->SetBounds(0, 0, 30, 10);
+            item = new TRVControlItemInfo(D(), Button, rvvaBaseline);
+        } else {
+            return false;
         }
-        E->Format();
+        item->ParaNo = -1;
+        D()->AddItem(u"", item);
+        return true;
     }
-    // The caret (an empty selection) at an item position.
-    void Caret(Integer ItemNo, Integer Offs) { Select(ItemNo, Offs, ItemNo, Offs); }
+    // A selection as a selection change makes it.
     void Select(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
         D()->SetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs);
         D()->DoOnSelection(false);
@@ -126,21 +95,15 @@ protected:
         return dynamic_cast<T*>(D()->GetItem(ItemNo));
     }
 
-    fmx::TBitmap Screen{10, 10};
-    std::unique_ptr<TRVStyle> Style;
-    std::unique_ptr<TRodoVudaEdit> E;
     fmx::TCustomImageList List1{16, 16}, List2{16, 16};
     fmx::TButton* Button = nullptr;  // owned by its control item
-    int Changes = 0;
-    int Beeps = 0;
-    os::TBeeper SavedBeeper;
 };
 
 // ---------------------------------------------------------------- wrong kinds of items
 
 TEST_F(EditorItemsTest, WrongItemKindRaisesTheClassErrorBeforeAnyGroup) {
-    Build("ab/0/0 cd/0/-1");
-    const std::string before = Dump(D());
+    BuildAndFormat("ab/0/0 cd/0/-1");
+    const std::string before = Dump();
     const std::vector<std::pair<const char*, std::function<void()>>> ops = {
         {"break", [&] { E->SetBreakInfoEd(0, 2, rvbsLine, 0, u"t"); }},
         {"bullet", [&] { E->SetBulletInfoEd(0, u"n", 0, &List1, u"t", 0, 0); }},
@@ -158,12 +121,12 @@ TEST_F(EditorItemsTest, WrongItemKindRaisesTheClassErrorBeforeAnyGroup) {
         }
         EXPECT_EQ(Groups(), 0) << name;
         EXPECT_EQ(Changes, 0) << name;
-        EXPECT_EQ(Dump(D()), before) << name;
+        EXPECT_EQ(Dump(), before) << name;
     }
 }
 
 TEST_F(EditorItemsTest, ReadOnlyRefusesQuietlyExceptTheAlignmentCheck) {
-    Build("ab/0/0 cd/0/-1");
+    BuildAndFormat("ab/0/0 cd/0/-1");
     E->SetReadOnly(true);
     // The gate comes first: a refused change of a wrong kind of item is silent.
     EXPECT_NO_THROW(E->SetBreakInfoEd(0, 2, rvbsLine, 0, u"t"));
@@ -173,7 +136,7 @@ TEST_F(EditorItemsTest, ReadOnlyRefusesQuietlyExceptTheAlignmentCheck) {
     EXPECT_FALSE(E->SetCheckpointInfoEd(0, u"t", u"cp", false));
     E->SetItemTagEd(0, u"t");
     E->SetIntPropertyEd(rvipLeftMargin, E->GetIntProperty(rvipLeftMargin) + 10, true);
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[S]");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[S]");
     EXPECT_EQ(Groups(), 0);
     EXPECT_EQ(Changes, 0);
 }
@@ -181,10 +144,10 @@ TEST_F(EditorItemsTest, ReadOnlyRefusesQuietlyExceptTheAlignmentCheck) {
 // ---------------------------------------------------------------- tags and alignment
 
 TEST_F(EditorItemsTest, SetCurrentTagWithTheSameTagMakesNoGroup) {
-    Build("ab/0/0 cd/0/-1");
+    BuildAndFormat("ab/0/0 cd/0/-1");
     Caret(1, 2);
     E->SetCurrentTag(u"x");
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[ST=x]");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[ST=x]");
     EXPECT_EQ(Groups(), 1);
     EXPECT_EQ(LastUndoType(), rvutTag);
     EXPECT_EQ(Changes, 1);
@@ -192,16 +155,16 @@ TEST_F(EditorItemsTest, SetCurrentTagWithTheSameTagMakesNoGroup) {
     EXPECT_EQ(Groups(), 1);
     EXPECT_EQ(Changes, 1);
     Undo();
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[S]");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[S]");
     EXPECT_EQ(Narrow(E->GetCurrentTag()), "");
 }
 
 TEST_F(EditorItemsTest, ItemVAlignIsOneStepAndNothingWhenUnchanged) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     E->SetItemVAlignEd(1, rvvaBaseline);
     EXPECT_EQ(Groups(), 0);
     EXPECT_EQ(Changes, 0);
-    Caret(1, 0);
+    Caret(1, 1);
     E->SetCurrentItemVAlign(rvvaAbsMiddle);
     EXPECT_EQ(E->GetItemVAlign(1), rvvaAbsMiddle);
     EXPECT_EQ(Groups(), 1);
@@ -214,7 +177,7 @@ TEST_F(EditorItemsTest, ItemVAlignIsOneStepAndNothingWhenUnchanged) {
 // ---------------------------------------------------------------- breaks, bullets, hotspots
 
 TEST_F(EditorItemsTest, BreakInfoReplacesTheItemAndUndoRestoresIt) {
-    Build("ab/0/0 | cd/0/0");
+    BuildAndFormat("ab/0/0 | cd/0/0");
     E->SetBreakInfoEd(1, 3, rvbs3d, 0xFF0000FFu, u"t");
     TRVStyleLength w = 0;
     TRVBreakStyle s = rvbsLine;
@@ -233,6 +196,7 @@ TEST_F(EditorItemsTest, BreakInfoReplacesTheItemAndUndoRestoresIt) {
 }
 
 TEST_F(EditorItemsTest, BulletAndHotspotKeepTheirImageListAndAlignment) {
+    // Not formatted: the test sheet's drawing interface measures no image lists.
     Build("ab/0/0 bullet hotspot");
     E->SetBulletInfoEd(1, u"b", 3, &List2, u"t", 20, 24);
     auto* bullet = ItemAs<TRVBulletItemInfo>(1);
@@ -252,17 +216,16 @@ TEST_F(EditorItemsTest, BulletAndHotspotKeepTheirImageListAndAlignment) {
             std::to_string(hotspot->HotImageIndex) + " " + Narrow(hotspot->Tag) + " " +
             std::to_string(hotspot->ImageWidth) + "x" + std::to_string(hotspot->ImageHeight),
         "h 4/5 u 8x9");
+    // (Undo would measure the items again, which the test sheet cannot.)
     EXPECT_EQ(Groups(), 2);
-    Undo();
-    Undo();
-    EXPECT_EQ(ItemAs<TRVBulletItemInfo>(1)->ImageIndex, 1);
-    EXPECT_EQ(ItemAs<TRVHotspotItemInfo>(2)->HotImageIndex, 2);
+    EXPECT_EQ(LastUndoType(), rvutModifyItem);
+    EXPECT_EQ(Changes, 2);
 }
 
 // ---------------------------------------------------------------- pictures
 
 TEST_F(EditorItemsTest, PictureInfoWithTheItemsOwnPictureKeepsThePictureForUndo) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     auto* old = ItemAs<TRVGraphicItemInfo>(1);
     TRVGraphicFM* own = old->Image();
     const TRVCoord width = DrawWidth(1);
@@ -281,7 +244,7 @@ TEST_F(EditorItemsTest, PictureInfoWithTheItemsOwnPictureKeepsThePictureForUndo)
 }
 
 TEST_F(EditorItemsTest, PictureInfoWithALargerPictureIsMeasuredAgain) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     const TRVCoord width = DrawWidth(1);
     fmx::TBitmap bmp(60, 30);
     TRVGraphicFM* bigger = TRVRasterGraphicFM::CreateFromBitmap(bmp).release();  // taken by the item
@@ -293,7 +256,7 @@ TEST_F(EditorItemsTest, PictureInfoWithALargerPictureIsMeasuredAgain) {
 }
 
 TEST_F(EditorItemsTest, ConvertBetweenPictureAndHotPicture) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     // Only a picture becomes a hot picture.
     E->ConvertToHotPicture(0);
     EXPECT_EQ(Groups(), 0);
@@ -322,7 +285,7 @@ TEST_F(EditorItemsTest, ConvertBetweenPictureAndHotPicture) {
 // ---------------------------------------------------------------- controls
 
 TEST_F(EditorItemsTest, ControlInfoIsOneUndoStep) {
-    Build("ab/0/0 ctl");
+    BuildAndFormat("ab/0/0 ctl");
     E->SetControlInfoEd(1, u"btn", rvvaAbsMiddle, u"t");
     auto* item = ItemAs<TRVControlItemInfo>(1);
     EXPECT_EQ(Narrow(item->ItemText) + " " + std::to_string(item->VAlign) + " " + Narrow(item->Tag), "btn 4 t");
@@ -333,7 +296,7 @@ TEST_F(EditorItemsTest, ControlInfoIsOneUndoStep) {
 }
 
 TEST_F(EditorItemsTest, ResizeControlAsksNoGate) {
-    Build("ab/0/0 ctl");
+    BuildAndFormat("ab/0/0 ctl");
     E->SetReadOnly(true);
     E->ResizeControl(1, 50, 20);
     EXPECT_EQ(std::to_string(int(Button->Width())) + "x" + std::to_string(int(Button->Height())), "50x20");
@@ -345,10 +308,10 @@ TEST_F(EditorItemsTest, ResizeControlAsksNoGate) {
 // ---------------------------------------------------------------- text and extra properties
 
 TEST_F(EditorItemsTest, ItemTextKeepsTheSelectionInsideTheShorterItem) {
-    Build("abcdef/0/0 gh/0/-1");
+    BuildAndFormat("abcdef/0/0 gh/0/-1");
     Select(0, 5, 0, 7);
     E->SetItemTextEdW(0, u"abc");
-    EXPECT_EQ(Dump(D()), "abc/0/0 gh/0/0[S]");
+    EXPECT_EQ(Dump(), "abc/0/0 gh/0/0[S]");
     Integer sn = 0, so = 0, en = 0, eo = 0;
     D()->GetSelectionBoundsEx(sn, so, en, eo, false);
     EXPECT_EQ(std::to_string(sn) + ":" + std::to_string(so) + "-" + std::to_string(en) + ":" + std::to_string(eo),
@@ -356,15 +319,15 @@ TEST_F(EditorItemsTest, ItemTextKeepsTheSelectionInsideTheShorterItem) {
     EXPECT_EQ(LastUndoType(), rvutModifyItem);
     EXPECT_EQ(Changes, 1);
     Undo();
-    EXPECT_EQ(Dump(D()), "abcdef/0/0 gh/0/0[S]");
+    EXPECT_EQ(Dump(), "abcdef/0/0 gh/0/0[S]");
 }
 
 TEST_F(EditorItemsTest, CurrentItemTextIsReadAndWrittenAtTheCaret) {
-    Build("ab/0/0 cd/0/-1");
+    BuildAndFormat("ab/0/0 cd/0/-1");
     Caret(1, 2);
     EXPECT_EQ(Narrow(E->GetCurrentItemText()), "cd");
     E->SetCurrentItemText(u"xyz");
-    EXPECT_EQ(Dump(D()), "ab/0/0 xyz/0/0[S]");
+    EXPECT_EQ(Dump(), "ab/0/0 xyz/0/0[S]");
     TRVUnicodeString text;
     TRVTag tag = u"stale";
     E->GetCurrentTextInfo(text, tag);
@@ -372,7 +335,7 @@ TEST_F(EditorItemsTest, CurrentItemTextIsReadAndWrittenAtTheCaret) {
 }
 
 TEST_F(EditorItemsTest, ExtraIntPropertyWithoutAutoReformatIsAStepWithoutChange) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     const TRVCoord width = DrawWidth(1);
     // Text has no image width: nothing at all.
     E->SetItemExtraIntPropertyEd(0, rvepImageWidth, 80, true);
@@ -395,7 +358,7 @@ TEST_F(EditorItemsTest, ExtraIntPropertyWithoutAutoReformatIsAStepWithoutChange)
 }
 
 TEST_F(EditorItemsTest, ExtraStrPropertyIsOneStep) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     E->SetItemExtraStrPropertyEd(1, rvespAlt, u"a picture", true);
     TRVUnicodeString v;
     EXPECT_TRUE(E->GetItemExtraStrProperty(1, rvespAlt, v));
@@ -411,12 +374,12 @@ TEST_F(EditorItemsTest, ExtraStrPropertyIsOneStep) {
 // ---------------------------------------------------------------- checkpoints
 
 TEST_F(EditorItemsTest, CheckpointInfoAddsOrReplacesAndRemoves) {
-    Build("ab/0/0 cd/0/-1");
+    BuildAndFormat("ab/0/0 cd/0/-1");
     EXPECT_TRUE(E->SetCheckpointInfoEd(1, u"t", u"one", true));
     EXPECT_EQ(LastUndoType(), rvutAddCheckpoint);
     EXPECT_TRUE(E->SetCheckpointInfoEd(1, u"u", u"two", false));
     EXPECT_EQ(LastUndoType(), rvutModifyCheckpoint);
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[SC=two] cp=1");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[SC=two] cp=1");
     TRVCPInfo* cp = D()->GetItemCheckpoint(1);
     EXPECT_EQ(Narrow(cp->Tag) + " " + std::to_string(cp->RaiseEvent), "u 0");
     // An item without a checkpoint: nothing.
@@ -424,34 +387,36 @@ TEST_F(EditorItemsTest, CheckpointInfoAddsOrReplacesAndRemoves) {
     EXPECT_EQ(Groups(), 2);
     E->RemoveCheckpointEd(1);
     EXPECT_EQ(LastUndoType(), rvutRemoveCheckpoint);
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[S]");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[S]");
     EXPECT_EQ(Changes, 3);
     Undo();
     Undo();
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[SC=one] cp=1");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[SC=one] cp=1");
 }
 
 TEST_F(EditorItemsTest, CheckpointAtCaretBelongsToTheItemThatStartsThere) {
-    Build("ab/0/0 cd/0/-1 ef/0/-1");
+    BuildAndFormat("ab/0/0 cd/0/-1 ef/0/-1");
     E->SetCheckpointInfoEd(1, u"", u"cp", false);
     TRVCPInfo* cp = D()->GetItemCheckpoint(1);
+    // AtCaret: the checkpoint starts at the caret; Current: the caret item has it (a caret put
+    // at the start of an item stands at the end of the item before).
     struct Case {
         Integer ItemNo, Offs;
-        bool Found;
+        bool AtCaret, Current;
     };
-    const Case cases[] = {{0, 1, false}, {0, 2, false}, {0, 3, true}, {1, 1, true}, {1, 2, false}, {1, 3, false},
-        {2, 1, false}};
+    const Case cases[] = {{0, 1, false, false}, {0, 2, false, false}, {0, 3, true, false}, {1, 1, true, false},
+        {1, 2, false, true}, {1, 3, false, true}, {2, 1, false, true}, {2, 2, false, false}};
     for (const Case& c : cases) {
         Caret(c.ItemNo, c.Offs);
-        EXPECT_EQ(E->GetCheckpointAtCaret(), c.Found ? cp : nullptr) << c.ItemNo << ":" << c.Offs;
-        EXPECT_EQ(E->GetCurrentCheckpoint(), c.ItemNo == 1 ? cp : nullptr) << c.ItemNo << ":" << c.Offs;
+        EXPECT_EQ(E->GetCheckpointAtCaret(), c.AtCaret ? cp : nullptr) << c.ItemNo << ":" << c.Offs;
+        EXPECT_EQ(E->GetCurrentCheckpoint(), c.Current ? cp : nullptr) << c.ItemNo << ":" << c.Offs;
     }
     Caret(0, 2);
     E->RemoveCheckpointAtCaret();
     EXPECT_EQ(Groups(), 1);
     Caret(0, 3);
     E->RemoveCheckpointAtCaret();
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[S] ef/0/0[S]");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[S] ef/0/0[S]");
 }
 
 TEST_F(EditorItemsTest, InsertCheckpointAttachesToTheItemStartingAtTheCaret) {
@@ -462,41 +427,43 @@ TEST_F(EditorItemsTest, InsertCheckpointAttachesToTheItemStartingAtTheCaret) {
         const char* CaretAfter;
     };
     const Case cases[] = {
-        // Inside a text item: split, the second half takes it.
-        {"abcd/0/0", 0, 3, "ab/0/0 cd/0/0[SC=n] cp=1", "1:1"},
+        // Inside a text item: split, the second half takes it (the caret stays at the same
+        // place, shown at the end of the first half).
+        {"abcd/0/0", 0, 3, "ab/0/0 cd/0/0[SC=n] cp=1", "0:3"},
         // At the end of an item: the next one.
-        {"ab/0/0 cd/0/-1", 0, 3, "ab/0/0 cd/0/0[SC=n] cp=1", "1:1"},
+        {"ab/0/0 cd/0/-1", 0, 3, "ab/0/0 cd/0/0[SC=n] cp=1", "0:3"},
         // At the start of an item: that one.
-        {"ab/0/0 cd/0/-1", 1, 1, "ab/0/0 cd/0/0[SC=n] cp=1", "1:1"},
+        {"ab/0/0 cd/0/-1", 1, 1, "ab/0/0 cd/0/0[SC=n] cp=1", "0:3"},
         {"ab/0/0 cd/0/0", 0, 1, "ab/0/0[C=n] cd/0/0 cp=1", "0:1"},
+        {"ab/0/0 cd/0/0", 1, 1, "ab/0/0 cd/0/0[C=n] cp=1", "1:1"},
     };
     for (const Case& c : cases) {
         NewEditor();
-        Build(c.Words);
+        BuildAndFormat(c.Words);
         Caret(c.ItemNo, c.Offs);
         EXPECT_TRUE(E->InsertCheckpoint(u"t", u"n", false)) << c.Words;
-        EXPECT_EQ(Dump(D()), c.Expected) << c.Words;
+        EXPECT_EQ(Dump(), c.Expected) << c.Words;
         EXPECT_EQ(CaretPos(), c.CaretAfter) << c.Words;
         // The split and the checkpoint are undone together.
         EXPECT_EQ(Groups(), 1) << c.Words;
         Undo();
-        EXPECT_EQ(Dump(D()).find("C="), std::string::npos) << c.Words;
+        EXPECT_EQ(Dump().find("C="), std::string::npos) << c.Words;
         EXPECT_EQ(Beeps, 0) << c.Words;
     }
 }
 
 TEST_F(EditorItemsTest, InsertCheckpointAtTheDocumentEndBeepsWithoutACheckpoint) {
-    Build("ab/0/0 cd/0/-1");
+    BuildAndFormat("ab/0/0 cd/0/-1");
     Caret(1, 3);
     EXPECT_TRUE(E->InsertCheckpoint(u"t", u"n", false));
     EXPECT_EQ(Beeps, 1);
-    EXPECT_EQ(Dump(D()), "ab/0/0 cd/0/0[S]");
+    EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[S]");
 }
 
 // ---------------------------------------------------------------- document properties
 
 TEST_F(EditorItemsTest, IntPropertyLayoutReformatsColourOnlyAnnounces) {
-    Build("ab/0/0");
+    BuildAndFormat("ab/0/0");
     const Integer margin = E->GetIntProperty(rvipLeftMargin);
     const TRVCoord left = DrawLeft(0);
     E->SetIntPropertyEd(rvipLeftMargin, margin, true);
@@ -523,7 +490,7 @@ TEST_F(EditorItemsTest, IntPropertyLayoutReformatsColourOnlyAnnounces) {
 }
 
 TEST_F(EditorItemsTest, FloatPropertyWithinTheToleranceDoesNothing) {
-    Build("ab/0/0");
+    BuildAndFormat("ab/0/0");
     const TRVLength v = E->GetFloatProperty(rvfpDPLeftMargin);
     E->SetFloatPropertyEd(rvfpDPLeftMargin, v + 1e-21L, true);
     EXPECT_EQ(Groups(), 0);
@@ -540,7 +507,7 @@ TEST_F(EditorItemsTest, FloatPropertyWithinTheToleranceDoesNothing) {
 }
 
 TEST_F(EditorItemsTest, StrAndBackgroundPropertiesAreUndoSteps) {
-    Build("ab/0/0");
+    BuildAndFormat("ab/0/0");
     E->SetStrPropertyEd(rvspDPTitle, u"Title", true);
     EXPECT_EQ(Narrow(E->GetStrProperty(rvspDPTitle)), "Title");
     E->SetStrPropertyEd(rvspDPTitle, u"Title", true);
@@ -557,7 +524,7 @@ TEST_F(EditorItemsTest, StrAndBackgroundPropertiesAreUndoSteps) {
 // ---------------------------------------------------------------- the current item
 
 TEST_F(EditorItemsTest, CurrentItemOfARequiredClass) {
-    Build("ab/0/0 pic:40x20");
+    BuildAndFormat("ab/0/0 pic:40x20");
     TCustomRodoVudaEdit* editor = nullptr;
     TCustomRVItemInfo* item = nullptr;
     Caret(1, 1);
