@@ -53,6 +53,26 @@ TRVEditRVData::~TRVEditRVData() {
 
 IRVEditDataControl* TRVEditRVData::EditControl() const { return dynamic_cast<IRVEditDataControl*>(FRodoVuda); }
 
+TRVEditRVData::IRVEditorHooksControl* TRVEditRVData::HooksControl() const {
+    return dynamic_cast<IRVEditorHooksControl*>(FRodoVuda);
+}
+
+bool TRVEditRVData::EditorBeforeChange(bool FromOutside) {
+    IRVEditorHooksControl* c = HooksControl();
+    return c ? c->ControlBeforeChange(FromOutside) : true;
+}
+
+bool TRVEditRVData::EditorItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo, TRVTag& NewTag,
+    Integer& NewStyleNo) {
+    IRVEditorHooksControl* c = HooksControl();
+    return c ? c->ControlItemTextEdit(this, OldText, ItemNo, NewTag, NewStyleNo) : false;
+}
+
+bool TRVEditRVData::EditorClearTagOnStyleApp() {
+    IRVEditorHooksControl* c = HooksControl();
+    return c ? c->ControlClearTagOnStyleApp() : false;
+}
+
 void TRVEditRVData::SetCurTextStyleNo(Integer Value) {
     FCurTextStyleNo = Value;
     if (IRVEditDataControl* c = EditControl()) c->CurTextStyleChanged();

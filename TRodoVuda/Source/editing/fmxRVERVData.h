@@ -231,6 +231,8 @@ public:
         virtual bool NoCaretHighlightJumps() = 0;
         // The caret moved (the control's caret-move events).
         virtual void AfterCaretMove() = 0;
+        // The caret the control owns for its documents; null: the data makes its own.
+        virtual fmx::TCaret* OwnedCaret() { return nullptr; }
     };
 
     // Rebuilds CharEnds, the caret stops of the line of CaretDrawItemNo, and sets CaretOffs to
@@ -374,21 +376,30 @@ public:
     // Do_InsertItem with AsUndo, else directly (registered in the marker list). False when the
     // paragraph has no marker (or, with SkipHidden, a hidden one).
     bool CopyParaMarker(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool AsUndo, bool& FullReformat);
-    // What this data asks of the editor control for text insertion; the control's own answers
-    // come with the control. The change gate (true: allowed).
-    virtual bool EditorBeforeChange(bool FromOutside) {
-        (void)FromOutside;
-        return true;
-    }
+    // What this data asks of the editor control for text insertion. A control that implements
+    // IRVEditorHooksControl answers; without it the defaults below hold. The change gate (true:
+    // allowed).
+    virtual bool EditorBeforeChange(bool FromOutside);
     // The item-text-edit event: false when no handler is assigned; else the handler may change
     // NewTag and NewStyleNo (given the item's tag and actual style) and true is answered.
     virtual bool EditorItemTextEdit(const TRVUnicodeString& OldText, Integer ItemNo, TRVTag& NewTag,
-        Integer& NewStyleNo) {
-        (void)OldText, (void)ItemNo, (void)NewTag, (void)NewStyleNo;
-        return false;
-    }
+        Integer& NewStyleNo);
     // The editor option that clears the current tag when another text style is applied.
-    virtual bool EditorClearTagOnStyleApp() { return false; }
+    virtual bool EditorClearTagOnStyleApp();
+    // The editor control's side of the four hooks (EditorBeforeChange, EditorItemTextEdit,
+    // EditorClearTagOnStyleApp, EditorInsertTextW). RVData is the document whose item changed.
+    class IRVEditorHooksControl {
+    public:
+        virtual ~IRVEditorHooksControl() = default;
+        virtual bool ControlBeforeChange(bool FromOutside) = 0;
+        virtual bool ControlItemTextEdit(TCustomRVData* RVData, const TRVUnicodeString& OldText, Integer ItemNo,
+            TRVTag& NewTag, Integer& NewStyleNo) = 0;
+        virtual bool ControlClearTagOnStyleApp() = 0;
+        // Replaces the selection with Text as one undoable step; false when refused.
+        virtual bool ControlInsertTextW(const TRVUnicodeString& Text) = 0;
+    };
+    // The control's hooks (null when the control does not implement them).
+    IRVEditorHooksControl* HooksControl() const;
     // ---- end of inserting at the caret and text insertion
 
     // ---- editor data services (fmxRVERVDataServices.cpp)
@@ -639,8 +650,9 @@ public:
     // The caret at the start of draw item CaretDrawItemNo (off a list marker), shown.
     void OnEnterPress_PlaceCaret();
     // The editor control's text insertion that replaces the selection as one undoable step
-    // (change gate, deletion of the selection, InsertTextW, change notification). This default
-    // does it on the data; false when the gate or the selection refused.
+    // (change gate, deletion of the selection, InsertTextW, change notification): the control's
+    // ControlInsertTextW when it implements IRVEditorHooksControl, else done here on the data;
+    // false when the gate or the selection refused.
     virtual bool EditorInsertTextW(const TRVUnicodeString& Text);
     // ---- end of new paragraph and character codes
 

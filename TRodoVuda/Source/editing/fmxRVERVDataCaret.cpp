@@ -249,6 +249,9 @@ void TRVEditRVData::AdjustCaretRectForBiDi(fmx::TRectF& R) {
 // ---------------------------------------------------------------- the platform caret
 
 fmx::TCaret* TRVEditRVData::Caret() {
+    // An editor control owns the caret of its documents; other controls get one made here.
+    if (ICaretControl* c = CaretControl())
+        if (fmx::TCaret* owned = c->OwnedCaret()) return owned;
     if (!FCaret) {
         fmx::TControl* area = nullptr;
         if (auto* scroller = dynamic_cast<TRVScroller*>(GetParentControl())) area = scroller->DocumentArea();

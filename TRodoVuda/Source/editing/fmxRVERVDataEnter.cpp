@@ -427,6 +427,7 @@ bool TRVEditRVData::ReplaceCharCode() {
 }
 
 bool TRVEditRVData::EditorInsertTextW(const TRVUnicodeString& Text) {
+    if (IRVEditorHooksControl* c = HooksControl()) return c->ControlInsertTextW(Text);
     TRVStateScope keepTag(State, rvstDoNotClearCurTag);
     if (FPartialSelectedItem || !CanDelete(false)) {
         Beep();

@@ -122,7 +122,8 @@ class TCustomRodoVudaEdit : public TCustomRodoVuda,
                             public TRVEditRVData::IRVEditServicesControl,
                             public TRVEditRVData::IRVDeleteControl,
                             public TRVEditRVData::IRVStyleConversionControl,
-                            public TRVEditRVData::IRVEditMouseControl {
+                            public TRVEditRVData::IRVEditMouseControl,
+                            public TRVEditRVData::IRVEditorHooksControl {
 public:
     // ==================================================================================
     // ---- structure, properties, events, gate, notification (fmxRodoVudaEdit.cpp)
@@ -276,6 +277,7 @@ public:
     bool CaretReadOnly() override { return ReadOnly(); }
     bool HideReadOnlyCaret() override { return FEditorOptions.Contains(rvoHideReadOnlyCaret); }
     bool NoCaretHighlightJumps() override { return FEditorOptions.Contains(rvoNoCaretHighlightJumps); }
+    fmx::TCaret* OwnedCaret() override { return FCaret.get(); }
     // IRVEditServicesControl
     bool NoReadOnlyJumps() override { return FEditorOptions.Contains(rvoNoReadOnlyJumps); }
     void UpdateTextService() override;
@@ -293,6 +295,13 @@ public:
     void DoDrawCurrentLine(TRVFMXCanvas* RVCanvas, TCustomRVFormattedData* RVData, Integer StartItemNo,
         Integer StartOffs, Integer EndItemNo, Integer EndOffs, const fmx::TRectF& Rect, bool Prepaint) override;
     bool DoCheckStickingItems(TCustomRVFormattedData* RVData, Integer FirstItemNo, bool& Sticking) override;
+    // IRVEditorHooksControl: the change gate (BeforeChange), OnItemTextEdit (the root editor as
+    // sender), rvoClearTagOnStyleApp, and the text insertion of Alt+X (InsertTextW).
+    bool ControlBeforeChange(bool FromOutside) override { return BeforeChange(FromOutside); }
+    bool ControlItemTextEdit(TCustomRVData* RVData, const TRVUnicodeString& OldText, Integer ItemNo, TRVTag& NewTag,
+        Integer& NewStyleNo) override;
+    bool ControlClearTagOnStyleApp() override { return FEditorOptions.Contains(rvoClearTagOnStyleApp); }
+    bool ControlInsertTextW(const TRVUnicodeString& Text) override;
 
 protected:
     // Kinetic scrolling only while the top-level editor's resizer is not dragging.
