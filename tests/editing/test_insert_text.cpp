@@ -165,11 +165,12 @@ TEST_F(InsertTextTest, ByteStringsAndStreams) {
     // Nothing left: true at once.
     EXPECT_TRUE(D()->InsertTextFromStreamW(&w, false));
 
-    // An odd byte count raises.
+    // An odd byte count is a failed read: false, nothing inserted, no exception.
     rtl::TMemoryStream odd;
     odd.Write("abc", 3);
     odd.SetPosition(0);
-    EXPECT_THROW(D()->InsertTextFromStreamW(&odd, false), ERodoVudaError);
+    EXPECT_FALSE(D()->InsertTextFromStreamW(&odd, false));
+    EXPECT_EQ(Dump(D()), "ab/0/0");
 
     // Bytes: NUL becomes '?'.
     Prepare("_/0/0", 0, 1);

@@ -637,7 +637,21 @@ public:
     String ClassName() const override { return u"TRVRTFReaderProperties"; }
     virtual bool ReadFromFile(const String& FileName, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) = 0;
     virtual bool ReadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) = 0;
+    // Inserts RTF or DOCX into an editor's document at Index (in: where; out: the first item
+    // inserted): the first item through RVData's InsertFirstRVFItem with the edit flag, the
+    // others directly after it. Afterwards the three fields below describe the result. Without
+    // an import builder nothing is read: false.
+    virtual bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, Integer& Index,
+        TRVLoadFormat DocFormat) {
+        (void)Stream, (void)RVData, (void)Index, (void)DocFormat;
+        return false;
+    }
     String BasePath;
+    // The result of the last editing insertion: refused by protected content; the number of items
+    // added after the first; the whole document must be formatted.
+    bool FailedBecauseOfProtect = false;
+    Integer NonFirstItemsAdded = 0;
+    bool FullReformat = false;
 };
 
 // The HTML reader: reads HTML (XHTML when XHTMLExt) into ARVData, appending items.
@@ -646,6 +660,20 @@ public:
     String ClassName() const override { return u"TRVHTMLLoader"; }
     virtual bool LoadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool InsertMode, const String& BasePath,
         bool XHTMLExt, TRVCodePage CodePage) = 0;
+    // Inserting into an editor's document at Index, as TRVRTFReaderProperties::InsertFromStreamEd;
+    // the clipboard form reads clipboard HTML text with its header fields. False here.
+    virtual bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, TRVCodePage CodePage, bool XHTMLExt,
+        const String& Path, Integer& Index) {
+        (void)Stream, (void)RVData, (void)CodePage, (void)XHTMLExt, (void)Path, (void)Index;
+        return false;
+    }
+    virtual bool InsertFromClipboardStringEd(const TRVAnsiString& AContent, TCustomRVData* RVData, Integer& Index) {
+        (void)AContent, (void)RVData, (void)Index;
+        return false;
+    }
+    bool FailedBecauseOfProtect = false;
+    Integer NonFirstItemsAdded = 0;
+    bool FullReformat = false;
 };
 
 // The Markdown reader, created for each load.
@@ -653,6 +681,15 @@ class TRVMarkdownLoader : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVMarkdownLoader"; }
     virtual bool LoadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, const String& BasePath) = 0;
+    // Inserting into an editor's document at Index, as TRVRTFReaderProperties::InsertFromStreamEd.
+    // False here.
+    virtual bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, const String& Path, Integer& Index) {
+        (void)Stream, (void)RVData, (void)Path, (void)Index;
+        return false;
+    }
+    bool FailedBecauseOfProtect = false;
+    Integer NonFirstItemsAdded = 0;
+    bool FullReformat = false;
 };
 // Creates the Markdown reader; set by the Markdown unit at start-up (none: Markdown loads fail).
 inline std::function<std::unique_ptr<TRVMarkdownLoader>(TRVDataRootProperties* Properties)> RVCreateMarkdownLoader;

@@ -350,8 +350,7 @@ public:
     // with one record.
     void InsertTextW(const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore);
     void InsertTextA(const TRVAnsiString& text, bool AutoTag, bool CaretBefore, TRVCodePage CodePage);
-    // The rest of the stream as UTF-16 (an odd byte count raises "Can't perform Unicode
-    // operation"); false when inserting raised.
+    // The rest of the stream as UTF-16; false for an odd byte count and when inserting raised.
     bool InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag);
     // The rest of the stream as bytes of CodePage (OEM: of the OEM code page).
     bool InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool AutoTag, TRVCodePage CodePage);
@@ -819,6 +818,60 @@ public:
     // The root editor's forced field highlight (asked of the root by nested documents).
     bool GetForceFieldHighlight() override;
     // ---- end of editor mouse, item resizing and drag-and-drop caret
+
+    // ---- inserting documents (fmxRVERVDataInsertDoc.cpp)
+    // A whole document read from Stream goes in at the caret as one rvutInsert step: the first
+    // item read joins the caret's paragraph (through the caret placement), the items after it are
+    // recorded as one insertion, the block is merged with its neighbours, the smallest range is
+    // formatted and the caret ends after the block. The caller (the editor control) has asked
+    // the change gate and deleted the selection. False only when the reader failed (then the
+    // whole document is formatted and the system beeps); a refusal because of protection answers
+    // the reader's result with nothing else done. RTF, DOCX and Markdown answer true at once
+    // when the stream is at its end. The RVF path sets the control's Color from the stream.
+    bool InsertRVFFromStreamEd_(rtl::TStream* Stream);
+    bool InsertRTFOrDocXFromStreamEd(rtl::TStream* Stream, TRVLoadFormat DocFormat);
+    bool InsertHTMLFromStreamEd(rtl::TStream* Stream, const TRVUnicodeString& Path, bool XHTMLExt,
+        TRVCodePage CodePage);
+    // HTML of the clipboard's HTML format (its header included).
+    bool InsertHTMLFromClipboardStringEd(const TRVAnsiString& AContent);
+    // A UTF-8 byte-order mark at the stream position is skipped first.
+    bool InsertMarkdownFromStreamEd(rtl::TStream* Stream, const TRVUnicodeString& Path);
+    // The draw items of the paragraphs around the caret (the range formatted afterwards) and the
+    // item where the reader starts: the caret's item, or the next one when the caret is after
+    // the end of its item.
+    void DoBeforeInsertingFromStream(Integer& DIStartNo, Integer& DIEndNo, Integer& InsertPoint);
+    // Merges the block InsertPoint..LastInserted with its surroundings, formats (the whole
+    // document with FullFormat, else the paragraphs of DIStartNo..DIEndNo with ItemsAdded more
+    // items), renumbers lists and puts the caret at (LastInserted, Offs).
+    void DoAfterInsertingFromStream(Integer DIStartNo, Integer DIEndNo, Integer InsertPoint, Integer LastInserted,
+        Integer ItemsAdded, Integer Offs, bool FullFormat, bool CanProcessNbSp);
+    // Joins the inserted items InsertPoint..LastInserted with each other and with the items
+    // around them as undoable steps; the four numbers follow the joins (Offs: the caret offset
+    // in LastInserted). With CanProcessNbSp a paragraph whose whole text is one no-break space
+    // becomes empty (what other programs write for an empty paragraph).
+    void ConcateAfterAdding(Integer& InsertPoint, Integer& LastInserted, Integer& ItemsAdded, Integer& Offs,
+        bool CanProcessNbSp);
+    // With EditFlag the first item read goes in through the caret placement (joining the caret's
+    // paragraph, no current tag); a refusal beeps and answers false. Otherwise the document's own.
+    bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCustomRVItemInfo*& item, bool EditFlag,
+        bool& FullReformat, Integer& NewListNo) override;
+    // The writers of the root editor's document build the hyperlink list (BuildJumpsInfo(false))
+    // around the document's writer, so that hyperlinks are written as in a viewer; other editor
+    // documents write directly (fmxRodoVudaEditDocs.cpp).
+    bool SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, Integer Level, TRVColor Color,
+        TRVBackgroundProperties* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType,
+        bool CompleteDocument, bool HiddenParent, TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
+        TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
+        TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr) override;
+    bool SaveHTMLToStreamEx(rtl::TStream* Stream, TRVColor Color, TRVHTMLSavingPart Part,
+        TRVHTMLSavingData* SavingData, TRVBackgroundProperties* Background) override;
+    bool SaveHTMLToStream(rtl::TStream* Stream, TRVColor Color, TRVHTMLSavingPart Part,
+        TRVHTMLSavingData* SavingData, TRVBackgroundProperties* Background) override;
+    bool DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavingData* SavingData, bool SelectionOnly) override;
+    // After the document's reading of a formatting snapshot the document counts as formatted and
+    // the caret is at the start of the first draw item (none without draw items).
+    void LoadFormattingFromStream(rtl::TStream* Stream) override;
+    // ---- end of inserting documents
 
     // ---- fields
     TRVUndoList* UndoList = nullptr;  // owned

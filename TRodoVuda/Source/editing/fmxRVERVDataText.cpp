@@ -497,10 +497,12 @@ void TRVEditRVData::InsertTextA(const TRVAnsiString& text, bool AutoTag, bool Ca
 }
 
 bool TRVEditRVData::InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag) {
-    const Int64 size = Stream->Size() - Stream->Position();
-    if (size <= 0) return true;
-    RVCheckEvenByteCount(size);
+    // An odd byte count (or a stream that cannot tell its size) is a failed read like any other:
+    // no exception leaves an insertion from a stream.
     try {
+        const Int64 size = Stream->Size() - Stream->Position();
+        if (size <= 0) return true;
+        RVCheckEvenByteCount(size);
         InsertTextW(RVReadStreamAsUnicode(Stream), AutoTag, false);
         return true;
     } catch (...) {

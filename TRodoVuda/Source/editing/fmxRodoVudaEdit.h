@@ -424,6 +424,44 @@ protected:
         bool AppliedToText, Integer& NewStyleNo);
     Integer ParaTemplateConversion(Integer StyleNo, Integer TemplateNo, bool Reset);
     Integer TextTemplateConversion(Integer StyleNo, Integer ParaStyleNo, Integer TemplateNo, bool Reset);
+    // OnStyleConversion (OnParaStyleConversion) for one style; ParaStyleNo is not passed on.
+    void DoStyleConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+        bool AppliedToText, Integer& NewStyleNo);
+    void DoParaStyleConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+        bool AppliedToText, Integer& NewStyleNo);
+    // The template conversions: UserData is the template's index (-1: none).
+    void ParaTemplateResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    void ParaTemplateNoResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    void TextTemplateResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    void TextTemplateNoResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+        Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+
+private:
+    // The editor an operation that descends works in: the top-level editor, or this control.
+    TCustomRodoVudaEdit* OpsEditor();
+    // Template TemplateNo of the style sheet's templates; null for a negative or unknown number.
+    TRVStyleTemplate* StyleTemplateAt(Integer TemplateNo) const;
+    // The shared body of the text-file and text-stream insertions (after the descent):
+    // KeepTag adds rvstDoNotClearCurTag for the call; the core call runs when BeforeInserting
+    // agrees. True when refused.
+    bool InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall);
+    // The end of an insertion that BeforeInserting agreed to: group mode off, the state flag
+    // removed (unless KeepTag is false: then it was never set), Change.
+    void EndTextInsertion(bool KeepTag);
+    // The shared body of the document insertions (after the descent); CatchAll: any exception
+    // of the core call answers false.
+    bool InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall, bool CatchAll);
+    bool InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage, bool XHTMLExt);
+    // Opens FileName for reading and runs Reader on it; false when opening or reading raised.
+    static bool ReadFileWith(const String& FileName, const std::function<bool(rtl::TStream*)>& Reader);
+    // The RTF and DOCX file insertions: the reader's base path is the file's folder meanwhile.
+    bool InsertRTFOrDocXFromFileEd(const String& FileName, bool DocX);
+    // The new picture item of the factory's class (hot or not) for InsertPicture/InsertHotPicture.
+    bool InsertPictureOfClass(bool Hot, const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign,
+        TRVStyleLength ImageWidth, TRVStyleLength ImageHeight);
 
 public:
     // ==================================================================================

@@ -1,85 +1,1029 @@
-// The editor control's editing operations: insertions, deletion, styles, style templates, lists, undo and redo, page breaks, caret movement, search.
+// The editor control's editing operations: insertions, deletion, styles, style templates, lists,
+// undo and redo, page breaks, caret movement, search.
+//
+// Each operation is a thin policy layer over the editing core (TRVEditRVData): it hands itself
+// down to the innermost active editor (OpsEditor), asks the change gate (BeforeChange), opens an
+// undo group, calls one core operation and announces the change. The style applications store
+// the conversion the core runs for every style in FCurStyleConversion just before they call the
+// core.
 #include "editing/fmxRodoVudaEdit.h"
 
-// ---- placeholder bodies: replaced by the real ones
+#include <exception>
 
-bool TCustomRodoVudaEdit::InsertBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor) { (void)AWidth; (void)AStyle; (void)AColor; return false; }
-bool TCustomRodoVudaEdit::InsertBullet(Integer ImageIndex, fmx::TCustomImageList* ImageList, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) { (void)ImageIndex; (void)ImageList; (void)ImageWidth; (void)ImageHeight; return false; }
-bool TCustomRodoVudaEdit::InsertHotspot(Integer ImageIndex, Integer HotImageIndex, fmx::TCustomImageList* ImageList, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) { (void)ImageIndex; (void)HotImageIndex; (void)ImageList; (void)ImageWidth; (void)ImageHeight; return false; }
-bool TCustomRodoVudaEdit::InsertPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) { (void)AName; (void)gr; (void)AVAlign; (void)ImageWidth; (void)ImageHeight; return false; }
-bool TCustomRodoVudaEdit::InsertHotPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) { (void)AName; (void)gr; (void)AVAlign; (void)ImageWidth; (void)ImageHeight; return false; }
-bool TCustomRodoVudaEdit::InsertControl(const TRVUnicodeString& AName, fmx::TControl* Ctrl, TRVVAlign AVAlign) { (void)AName; (void)Ctrl; (void)AVAlign; return false; }
-bool TCustomRodoVudaEdit::InsertTab() { return false; }
-bool TCustomRodoVudaEdit::InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag) { (void)s; (void)ATag; return false; }
-bool TCustomRodoVudaEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& ATag) { (void)s; (void)ATag; return false; }
-bool TCustomRodoVudaEdit::InsertItem(const TRVUnicodeString& AName, TCustomRVItemInfo* Item) { (void)AName; (void)Item; return false; }
-void TCustomRodoVudaEdit::InsertTextW(const TRVUnicodeString& AText, bool CaretBefore) { (void)AText; (void)CaretBefore; }
-void TCustomRodoVudaEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefore) { (void)AText; (void)CaretBefore; }
-bool TCustomRodoVudaEdit::InsertTextFromFile(const String& FileName, TRVCodePage CodePage) { (void)FileName; (void)CodePage; return false; }
-bool TCustomRodoVudaEdit::InsertOEMTextFromFile(const String& FileName) { (void)FileName; return false; }
-bool TCustomRodoVudaEdit::InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage) { (void)Stream; (void)CodePage; return false; }
-bool TCustomRodoVudaEdit::InsertTextFromFileW(const String& FileName) { (void)FileName; return false; }
-bool TCustomRodoVudaEdit::InsertTextFromStreamW(rtl::TStream* Stream) { (void)Stream; return false; }
-bool TCustomRodoVudaEdit::InsertTextFromFileUTF8(const String& FileName) { (void)FileName; return false; }
-bool TCustomRodoVudaEdit::InsertRVFFromStreamEd(rtl::TStream* Stream) { (void)Stream; return false; }
-bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) { (void)Stream; return false; }
-bool TCustomRodoVudaEdit::InsertDocXFromStreamEd(rtl::TStream* Stream) { (void)Stream; return false; }
-bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) { (void)Stream; (void)Path; (void)CodePage; return false; }
-bool TCustomRodoVudaEdit::InsertHTMLFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) { (void)Stream; (void)Path; (void)CodePage; return false; }
-bool TCustomRodoVudaEdit::InsertRVFFromFileEd(const String& FileName) { (void)FileName; return false; }
-bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) { (void)FileName; return false; }
-bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) { (void)FileName; return false; }
-bool TCustomRodoVudaEdit::InsertMarkdownFromFileEd(const String& FileName, TRVCodePage CodePage) { (void)FileName; (void)CodePage; return false; }
-bool TCustomRodoVudaEdit::InsertHTMLFromFileEd(const String& FileName, TRVCodePage CodePage) { (void)FileName; (void)CodePage; return false; }
-bool TCustomRodoVudaEdit::CanDelete() { return false; }
-void TCustomRodoVudaEdit::DeleteSelection() { }
-bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) { (void)ParaStyleNo; return false; }
-bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) { (void)TextStyleNo; return false; }
-bool TCustomRodoVudaEdit::ApplyStyleConversion(Integer UserData, bool Recursive) { (void)UserData; (void)Recursive; return false; }
-bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recursive) { (void)UserData; (void)Recursive; return false; }
-bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) { (void)TemplateNo; (void)ResetAdditionalFormatting; (void)Recursive; return false; }
-bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) { (void)TemplateNo; (void)ResetAdditionalFormatting; (void)Recursive; return false; }
-bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive) { (void)TemplateNo; (void)Recursive; return false; }
-void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates) { (void)NewStyleTemplates; }
-void TCustomRodoVudaEdit::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom, bool ARecursive) { (void)AListNo; (void)AListLevel; (void)AStartFrom; (void)AUseStartFrom; (void)ARecursive; }
-void TCustomRodoVudaEdit::RemoveLists(bool ARecursive) { (void)ARecursive; }
-void TCustomRodoVudaEdit::ChangeListLevels(Integer LevelDelta) { (void)LevelDelta; }
-void TCustomRodoVudaEdit::Undo() { }
-void TCustomRodoVudaEdit::Redo() { }
-void TCustomRodoVudaEdit::DoUndo(bool AllowMessages) { (void)AllowMessages; }
-void TCustomRodoVudaEdit::DoRedo(bool AllowMessages) { (void)AllowMessages; }
-TRVUndoType TCustomRodoVudaEdit::UndoAction() { return rvutNone; }
-TRVUndoType TCustomRodoVudaEdit::RedoAction() { return rvutNone; }
-String TCustomRodoVudaEdit::UndoName() { return {}; }
-String TCustomRodoVudaEdit::RedoName() { return {}; }
-void TCustomRodoVudaEdit::ClearUndo() { }
-void TCustomRodoVudaEdit::ClearRedo() { }
-void TCustomRodoVudaEdit::SetUndoGroupMode(bool GroupUndo) { (void)GroupUndo; }
-void TCustomRodoVudaEdit::BeginUndoGroup(TRVUndoType UndoType) { (void)UndoType; }
-void TCustomRodoVudaEdit::BeginUndoCustomGroup(const TRVUnicodeString& AName) { (void)AName; }
-void TCustomRodoVudaEdit::BeginUndoGroup2(TRVUndoType UndoType) { (void)UndoType; }
-void TCustomRodoVudaEdit::EndUndoGroup2(TRVUndoType UndoType) { (void)UndoType; }
-void TCustomRodoVudaEdit::BeginUndoCustomGroup2(const TRVUnicodeString& AName) { (void)AName; }
-void TCustomRodoVudaEdit::EndUndoCustomGroup2(const TRVUnicodeString& AName) { (void)AName; }
-void TCustomRodoVudaEdit::InsertPageBreak() { }
-void TCustomRodoVudaEdit::RemoveCurrentPageBreak() { }
-void TCustomRodoVudaEdit::ClearTextFlow(bool ALeft, bool ARight) { (void)ALeft; (void)ARight; }
-bool TCustomRodoVudaEdit::SplitAtCaret() { return false; }
-TRVUnicodeString TCustomRodoVudaEdit::GetCurrentWord() { return {}; }
-void TCustomRodoVudaEdit::SelectCurrentWord() { }
-void TCustomRodoVudaEdit::SelectCurrentLine() { }
-void TCustomRodoVudaEdit::GetCurrentLineCol(Integer& Line, Integer& Column) { (void)Line; (void)Column; }
-bool TCustomRodoVudaEdit::IsCaretAtTheBeginningOfLine() { return false; }
-void TCustomRodoVudaEdit::MoveCaret(TRVCaretMovement Direction, bool MakeSelection) { (void)Direction; (void)MakeSelection; }
-void TCustomRodoVudaEdit::MoveCaretTo(float X, float Y) { (void)X; (void)Y; }
-void TCustomRodoVudaEdit::ScrollToShowCaret() { }
-bool TCustomRodoVudaEdit::SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) { (void)s; (void)SrchOptions; return false; }
-bool TCustomRodoVudaEdit::SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions) { (void)s; (void)SrchOptions; return false; }
-bool TCustomRodoVudaEdit::SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly) { (void)Stream; (void)SelectionOnly; return false; }
-void TCustomRodoVudaEdit::RefreshAll() { }
-bool TCustomRodoVudaEdit::BeforeInserting() { return false; }
-void TCustomRodoVudaEdit::AfterInserting() { }
-bool TCustomRodoVudaEdit::InsertItemAfterGate(const TRVUnicodeString& AName, TCustomRVItemInfo* Item) { (void)AName; (void)Item; return false; }
-void TCustomRodoVudaEdit::ConvertToTextStyle(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo) { (void)Sender; (void)StyleNo; (void)ParaStyleNo; (void)UserData; (void)AppliedToText; (void)NewStyleNo; }
-Integer TCustomRodoVudaEdit::ParaTemplateConversion(Integer StyleNo, Integer TemplateNo, bool Reset) { (void)StyleNo; (void)TemplateNo; (void)Reset; return 0; }
-Integer TCustomRodoVudaEdit::TextTemplateConversion(Integer StyleNo, Integer ParaStyleNo, Integer TemplateNo, bool Reset) { (void)StyleNo; (void)ParaStyleNo; (void)TemplateNo; (void)Reset; return 0; }
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemControl.h"
+#include "document/fmxRVItemGraphic.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVMessages.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "rtl/FileUtils.h"
+
+namespace {
+
+// Posted to the control while a cell editor is open: leave the cell editor, then Undo (Redo).
+constexpr Cardinal kMsgUndoFromInplace = 1037;
+constexpr Cardinal kMsgRedoFromInplace = 1038;
+// The name of the template that applied to text clears the text's template.
+constexpr char16_t kNormalTemplateName[] = u"Normal";
+
+// The state flag that keeps the current tag while text is inserted, removed again on every path.
+class TKeepCurTag {
+public:
+    TKeepCurTag(TRVEditRVData* AData, bool AActive) : FData(AData), FActive(AActive) {
+        if (FActive) FData->State.Include(rvstDoNotClearCurTag);
+    }
+    ~TKeepCurTag() {
+        if (FActive) FData->State.Exclude(rvstDoNotClearCurTag);
+    }
+    TKeepCurTag(const TKeepCurTag&) = delete;
+    TKeepCurTag& operator=(const TKeepCurTag&) = delete;
+
+private:
+    TRVEditRVData* FData;
+    bool FActive;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared steps
+
+TCustomRodoVudaEdit* TCustomRodoVudaEdit::OpsEditor() {
+    TCustomRodoVudaEdit* top = TopLevelEditor();
+    return top ? top : this;
+}
+
+TRVStyleTemplate* TCustomRodoVudaEdit::StyleTemplateAt(Integer TemplateNo) const {
+    TRVStyle* style = Style();
+    TRVStyleTemplateCollection* templates = style ? style->StyleTemplates() : nullptr;
+    if (!templates || TemplateNo < 0 || TemplateNo >= templates->Count()) return nullptr;
+    return templates->Items(TemplateNo);
+}
+
+bool TCustomRodoVudaEdit::BeforeInserting() {
+    TRVEditRVData* data = EditRVData();
+    if (data->PartialSelectedItem() || !data->CanDelete(false)) {
+        data->State.Exclude(rvstDoNotClearCurTag);
+        data->Beep();
+        return false;
+    }
+    if (!BeforeChange(false)) {
+        data->State.Exclude(rvstDoNotClearCurTag);
+        return false;
+    }
+    data->BeginUndoSequence(rvutInsert, true);
+    // The deletion of the selection and the insertion form one undo step.
+    SetUndoGroupMode(true);
+    try {
+        // The text style in force before the deletion stays in force for what is inserted.
+        const Integer styleNo = ActualCurTextStyleNo();
+        data->AssignCurTag();
+        data->DeleteSelection_(false);
+        data->Deselect(nullptr, true);
+        SetCurTextStyleNo(styleNo);
+    } catch (...) {
+        SetUndoGroupMode(false);
+        throw;
+    }
+    return true;
+}
+
+void TCustomRodoVudaEdit::AfterInserting() {
+    SetUndoGroupMode(false);
+    Change();
+    EditRVData()->Refresh();
+}
+
+bool TCustomRodoVudaEdit::InsertItemAfterGate(const TRVUnicodeString& AName, TCustomRVItemInfo* Item) {
+    TRVUnicodeString name = AName, splitText;
+    bool result = false;
+    try {
+        result = EditRVData()->InsertSomething(Item, name, splitText, false, false, true);
+    } catch (...) {
+        AfterInserting();
+        throw;
+    }
+    AfterInserting();
+    return result;
+}
+
+// ---------------------------------------------------------------- inserting items
+
+bool TCustomRodoVudaEdit::InsertBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertBreak(AWidth, AStyle, AColor);
+    if (!BeforeInserting()) return false;
+    return InsertItemAfterGate({}, new TRVBreakItemInfo(EditRVData(), AWidth, AStyle, AColor));
+}
+
+bool TCustomRodoVudaEdit::InsertBullet(Integer ImageIndex, fmx::TCustomImageList* ImageList,
+    TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+        return top->InsertBullet(ImageIndex, ImageList, ImageWidth, ImageHeight);
+    if (!BeforeInserting()) return false;
+    return InsertItemAfterGate(
+        {}, new TRVBulletItemInfo(EditRVData(), ImageIndex, ImageList, rvvaBaseline, ImageWidth, ImageHeight));
+}
+
+bool TCustomRodoVudaEdit::InsertHotspot(Integer ImageIndex, Integer HotImageIndex, fmx::TCustomImageList* ImageList,
+    TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+        return top->InsertHotspot(ImageIndex, HotImageIndex, ImageList, ImageWidth, ImageHeight);
+    if (!BeforeInserting()) return false;
+    return InsertItemAfterGate({}, new TRVHotspotItemInfo(EditRVData(), ImageIndex, HotImageIndex, ImageList,
+                                       rvvaBaseline, ImageWidth, ImageHeight));
+}
+
+bool TCustomRodoVudaEdit::InsertPictureOfClass(bool Hot, const TRVUnicodeString& AName, TRVGraphicFM* gr,
+    TRVVAlign AVAlign, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    // The picture belongs to the item; until there is one, to this call (freed when refused).
+    std::unique_ptr<TRVGraphicFM> owned(gr);
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
+        return Hot ? top->InsertHotPicture(AName, owned.release(), AVAlign, ImageWidth, ImageHeight)
+                   : top->InsertPicture(AName, owned.release(), AVAlign, ImageWidth, ImageHeight);
+    }
+    if (!BeforeInserting()) return false;
+    TRVEditRVData* data = EditRVData();
+    TRVItemFactory* factory = RVGetItemFactory();
+    TRVItemClass cls = Hot ? factory->HotGraphicItemClass : factory->GraphicItemClass;
+    std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(data) : nullptr);
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get());
+    if (!pic) {
+        // A replacement class that is no picture cannot take the picture: nothing is inserted.
+        AfterInserting();
+        return false;
+    }
+    pic->GraphicHolder->SetGraphic(owned.release());
+    pic->VAlign = AVAlign;
+    // A new item's sizes are pixels; the document measures in the style sheet's units.
+    if (TRVStyle* style = Style()) pic->ConvertToDifferentUnits(style, rvstuPixels, style->Units(), false);
+    pic->ImageWidth = ImageWidth;
+    pic->ImageHeight = ImageHeight;
+    return InsertItemAfterGate(AName, item.release());
+}
+
+bool TCustomRodoVudaEdit::InsertPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign,
+    TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    return InsertPictureOfClass(false, AName, gr, AVAlign, ImageWidth, ImageHeight);
+}
+
+bool TCustomRodoVudaEdit::InsertHotPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign,
+    TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    return InsertPictureOfClass(true, AName, gr, AVAlign, ImageWidth, ImageHeight);
+}
+
+bool TCustomRodoVudaEdit::InsertControl(const TRVUnicodeString& AName, fmx::TControl* Ctrl, TRVVAlign AVAlign) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertControl(AName, Ctrl, AVAlign);
+    // Refused: Ctrl stays the caller's.
+    if (!BeforeInserting()) return false;
+    TRVEditRVData* data = EditRVData();
+    TRVItemClass cls = RVGetItemFactory()->ControlItemClass;
+    std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(data) : nullptr);
+    auto* ctrlItem = dynamic_cast<TRVControlItemInfo*>(item.get());
+    if (!ctrlItem || !Ctrl) {
+        AfterInserting();
+        return false;
+    }
+    ctrlItem->Control = Ctrl;
+    ctrlItem->VAlign = AVAlign;
+    // Hidden until the layout places it; hosted where this editor keeps the controls of items.
+    Ctrl->SetVisible(false);
+    Ctrl->SetParent(GetParentForChildControls());
+    return InsertItemAfterGate(AName, item.release());
+}
+
+bool TCustomRodoVudaEdit::InsertTab() {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertTab();
+    if (!BeforeInserting()) return false;
+    TRVItemClass cls = RVGetItemFactory()->TabItemClass;
+    if (!cls) {
+        AfterInserting();
+        return false;
+    }
+    TCustomRVItemInfo* item = cls->Create(EditRVData());
+    item->StyleNo = rvsTab;
+    item->SetAssociatedTextStyleNo(ActualCurTextStyleNo());
+    return InsertItemAfterGate({}, item);
+}
+
+bool TCustomRodoVudaEdit::InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringWTag(s, ATag);
+    if (!BeforeInserting()) return false;
+    TRVEditRVData* data = EditRVData();
+    TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
+    item->StyleNo = ActualCurTextStyleNo();
+    item->ParaNo = CurParaStyleNo();
+    item->Tag = ATag;
+    return InsertItemAfterGate(data->ReplaceTabs(s), item);
+}
+
+bool TCustomRodoVudaEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& ATag) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringATag(s, ATag);
+    if (!BeforeInserting()) return false;
+    TRVEditRVData* data = EditRVData();
+    TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
+    item->StyleNo = ActualCurTextStyleNo();
+    item->ParaNo = CurParaStyleNo();
+    item->Tag = ATag;
+    // The bytes are in the code page of the text style the new item resolves to.
+    const TRVCodePage codePage = data->GetStyleCodePage(data->GetActualStyle(item));
+    return InsertItemAfterGate(data->ReplaceTabs(RVAnsiToUnicode(codePage, s)), item);
+}
+
+bool TCustomRodoVudaEdit::InsertItem(const TRVUnicodeString& AName, TCustomRVItemInfo* Item) {
+    std::unique_ptr<TCustomRVItemInfo> owned(Item);
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertItem(AName, owned.release());
+    if (!BeforeInserting()) return false;
+    return InsertItemAfterGate(AName, owned.release());
+}
+
+// ---------------------------------------------------------------- inserting text
+
+void TCustomRodoVudaEdit::EndTextInsertion(bool KeepTag) {
+    SetUndoGroupMode(false);
+    if (KeepTag) EditRVData()->State.Exclude(rvstDoNotClearCurTag);
+    Change();
+}
+
+void TCustomRodoVudaEdit::InsertTextW(const TRVUnicodeString& AText, bool CaretBefore) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
+        top->InsertTextW(AText, CaretBefore);
+        return;
+    }
+    TRVEditRVData* data = EditRVData();
+    data->State.Include(rvstDoNotClearCurTag);
+    if (!BeforeInserting()) return;
+    try {
+        data->InsertTextW(AText, true, CaretBefore);
+    } catch (...) {
+        EndTextInsertion(true);
+        throw;
+    }
+    EndTextInsertion(true);
+}
+
+void TCustomRodoVudaEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefore) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
+        top->InsertTextA(AText, CaretBefore);
+        return;
+    }
+    TRVEditRVData* data = EditRVData();
+    data->State.Include(rvstDoNotClearCurTag);
+    if (!BeforeInserting()) return;
+    try {
+        data->InsertTextA(AText, true, CaretBefore, 0);
+    } catch (...) {
+        EndTextInsertion(true);
+        throw;
+    }
+    EndTextInsertion(true);
+}
+
+bool TCustomRodoVudaEdit::InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall) {
+    TRVEditRVData* data = EditRVData();
+    if (KeepTag) data->State.Include(rvstDoNotClearCurTag);
+    // A refused insertion is no reading failure.
+    bool result = true;
+    if (!BeforeInserting()) return result;
+    try {
+        result = CoreCall(data);
+    } catch (...) {
+        EndTextInsertion(KeepTag);
+        throw;
+    }
+    EndTextInsertion(KeepTag);
+    return result;
+}
+
+bool TCustomRodoVudaEdit::InsertTextFromFile(const String& FileName, TRVCodePage CodePage) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertTextFromFile(FileName, CodePage);
+    return InsertTextFromSource(
+        true, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, false, true, CodePage); });
+}
+
+bool TCustomRodoVudaEdit::InsertOEMTextFromFile(const String& FileName) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertOEMTextFromFile(FileName);
+    return InsertTextFromSource(false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
+}
+
+bool TCustomRodoVudaEdit::InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertTextFromStream(Stream, CodePage);
+    return InsertTextFromSource(
+        true, [&](TRVEditRVData* d) { return d->InsertTextFromStream(Stream, false, true, CodePage); });
+}
+
+bool TCustomRodoVudaEdit::InsertTextFromFileW(const String& FileName) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertTextFromFileW(FileName);
+    return InsertTextFromSource(true, [&](TRVEditRVData* d) { return d->InsertTextFromFileW(FileName, true); });
+}
+
+bool TCustomRodoVudaEdit::InsertTextFromStreamW(rtl::TStream* Stream) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertTextFromStreamW(Stream);
+    return InsertTextFromSource(true, [&](TRVEditRVData* d) { return d->InsertTextFromStreamW(Stream, true); });
+}
+
+bool TCustomRodoVudaEdit::InsertTextFromFileUTF8(const String& FileName) {
+    TRVRawByteString bytes;
+    try {
+        rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        bytes = stream.ReadRemainingBytes();
+    } catch (const std::exception&) {
+        return false;
+    }
+    InsertTextW(RVUTF8ToUnicode(bytes), false);
+    return true;
+}
+
+// ---------------------------------------------------------------- inserting documents
+
+bool TCustomRodoVudaEdit::ReadFileWith(const String& FileName, const std::function<bool(rtl::TStream*)>& Reader) {
+    try {
+        rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        return Reader(&stream);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall, bool CatchAll) {
+    // A refused insertion is no reading failure: true.
+    if (!BeforeChange(false)) return true;
+    TRVEditRVData* data = EditRVData();
+    if (data->PartialSelectedItem() || !data->CanDelete(false)) {
+        data->Beep();
+        return true;
+    }
+    data->BeginUndoSequence(rvutInsert, true);
+    SetUndoGroupMode(true);
+    bool result = false;
+    try {
+        data->DeleteSelection_(false);
+        result = CoreCall(data);
+    } catch (const std::exception&) {
+        if (!CatchAll) {
+            SetUndoGroupMode(false);
+            Change();
+            throw;
+        }
+        result = false;
+    }
+    SetUndoGroupMode(false);
+    Change();
+    return result;
+}
+
+bool TCustomRodoVudaEdit::InsertRVFFromStreamEd(rtl::TStream* Stream) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertRVFFromStreamEd(Stream);
+    return InsertDocumentFromStream([&](TRVEditRVData* d) { return d->InsertRVFFromStreamEd_(Stream); }, false);
+}
+
+bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertRTFFromStreamEd(Stream);
+    return InsertDocumentFromStream(
+        [&](TRVEditRVData* d) {
+            RTFReadProperties();
+            return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfRTF);
+        },
+        false);
+}
+
+bool TCustomRodoVudaEdit::InsertDocXFromStreamEd(rtl::TStream* Stream) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertDocXFromStreamEd(Stream);
+    return InsertDocumentFromStream(
+        [&](TRVEditRVData* d) {
+            RTFReadProperties();
+            return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfDocX);
+        },
+        false);
+}
+
+bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+        return top->InsertMarkdownFromStreamEd(Stream, Path, CodePage);
+    return InsertDocumentFromStream(
+        [&](TRVEditRVData* d) {
+            RTFReadProperties();
+            if (CodePage == 65001) return d->InsertMarkdownFromStreamEd(Stream, Path);
+            // The Markdown reader reads UTF-8: the rest of the stream is converted first.
+            std::unique_ptr<TRVMemoryStream> utf8 = RVConvertAnsiStreamToUTF8(Stream, CodePage);
+            if (!utf8) return false;
+            utf8->SetPosition(0);
+            return d->InsertMarkdownFromStreamEd(utf8.get(), Path);
+        },
+        true);
+}
+
+bool TCustomRodoVudaEdit::InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage,
+    bool XHTMLExt) {
+    return InsertDocumentFromStream(
+        [&](TRVEditRVData* d) { return d->InsertHTMLFromStreamEd(Stream, Path, XHTMLExt, CodePage); }, true);
+}
+
+bool TCustomRodoVudaEdit::InsertHTMLFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertHTMLFromStreamEd(Stream, Path, CodePage);
+    return InsertHTMLFromStreamEdEx(Stream, Path, CodePage, false);
+}
+
+bool TCustomRodoVudaEdit::InsertRVFFromFileEd(const String& FileName) {
+    return ReadFileWith(FileName, [&](rtl::TStream* s) { return InsertRVFFromStreamEd(s); });
+}
+
+bool TCustomRodoVudaEdit::InsertRTFOrDocXFromFileEd(const String& FileName, bool DocX) {
+    TRVRTFReaderProperties* props = OpsEditor()->RTFReadProperties();
+    // Relative picture locations in the file are resolved from the file's folder.
+    if (props) props->BasePath = rtl::IncludeTrailingPathDelimiter(RVExtractFilePath(FileName));
+    const bool result = ReadFileWith(FileName, [&](rtl::TStream* s) {
+        return DocX ? InsertDocXFromStreamEd(s) : InsertRTFFromStreamEd(s);
+    });
+    if (props) props->BasePath.clear();
+    return result;
+}
+
+bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, false); }
+
+bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, true); }
+
+bool TCustomRodoVudaEdit::InsertMarkdownFromFileEd(const String& FileName, TRVCodePage CodePage) {
+    const String path = RVExtractFilePath(FileName);
+    return ReadFileWith(FileName, [&](rtl::TStream* s) { return InsertMarkdownFromStreamEd(s, path, CodePage); });
+}
+
+bool TCustomRodoVudaEdit::InsertHTMLFromFileEd(const String& FileName, TRVCodePage CodePage) {
+    const String path = RVExtractFilePath(FileName);
+    const bool xhtml = TCustomRVData::IsXHTMLExtension(FileName);
+    return ReadFileWith(FileName, [&](rtl::TStream* s) {
+        TCustomRodoVudaEdit* top = OpsEditor();
+        return top->InsertHTMLFromStreamEdEx(s, path, CodePage, xhtml);
+    });
+}
+
+// ---------------------------------------------------------------- deleting
+
+bool TCustomRodoVudaEdit::CanDelete() { return OpsEditor()->EditRVData()->CanDelete(false); }
+
+void TCustomRodoVudaEdit::DeleteSelection() {
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
+        inplace->DeleteSelection();
+        return;
+    }
+    TRVEditRVData* data = EditRVData();
+    if (!data->SelectionExists(false, true) || !BeforeChange(false)) return;
+    data->DeleteSelection_(false);
+    RepaintControl(true);
+}
+
+// ---------------------------------------------------------------- style conversions
+
+void TCustomRodoVudaEdit::ConvertToTextStyle(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+    Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)Sender, (void)ParaStyleNo;
+    // Document text of a style-protected text style keeps its style.
+    if (AppliedToText) {
+        TRVStyle* style = Style();
+        if (style && StyleNo >= 0 && StyleNo < style->TextStyles()->Count() &&
+            style->TextStyles()->GetItem(StyleNo)->Protection().Contains(rvprStyleProtect))
+            return;
+    }
+    NewStyleNo = UserData;
+}
+
+void TCustomRodoVudaEdit::DoStyleConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+    Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)ParaStyleNo;
+    if (OnStyleConversion) OnStyleConversion(Sender, StyleNo, UserData, AppliedToText, NewStyleNo);
+}
+
+void TCustomRodoVudaEdit::DoParaStyleConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+    Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)ParaStyleNo;
+    if (OnParaStyleConversion) OnParaStyleConversion(Sender, StyleNo, UserData, AppliedToText, NewStyleNo);
+}
+
+Integer TCustomRodoVudaEdit::ParaTemplateConversion(Integer StyleNo, Integer TemplateNo, bool Reset) {
+    TRVStyle* style = Style();
+    if (!style || StyleNo < 0 || StyleNo >= style->ParaStyles()->Count()) return StyleNo;
+    TParaInfo* para = style->ParaStyles()->GetItem(StyleNo);
+    if (para->Options().Contains(rvpaoStyleProtect)) return StyleNo;
+    if (TemplateNo < 0 && !UseStyleTemplates()) return 0;
+    TRVStyleTemplateCollection* templates = style->StyleTemplates();
+    TParaInfo copy;
+    copy.Assign(para);
+    if (TemplateNo < 0) {
+        if (templates) templates->ClearParaFormat(&copy);
+    } else {
+        if (Reset)
+            copy.SetModifiedProperties({});
+        else if (templates)
+            TRVStyleTemplate::UpdateModifiedParaStyleProperties(templates->FindItemById(copy.StyleTemplateId()), &copy);
+        TRVStyleTemplate::ApplyToParaStyle(StyleTemplateAt(TemplateNo), &copy);
+    }
+    return EditRVData()->GetOrAddParaStyle(&copy);
+}
+
+Integer TCustomRodoVudaEdit::TextTemplateConversion(Integer StyleNo, Integer ParaStyleNo, Integer TemplateNo,
+    bool Reset) {
+    TRVStyle* style = Style();
+    if (!style || StyleNo < 0 || StyleNo >= style->TextStyles()->Count()) return StyleNo;
+    TFontInfo* font = style->TextStyles()->GetItem(StyleNo);
+    if (font->Protection().Contains(rvprStyleProtect)) return StyleNo;
+    if (TemplateNo < 0 && !UseStyleTemplates()) return 0;
+    TRVStyleTemplateCollection* templates = style->StyleTemplates();
+    TFontInfo copy;
+    copy.Assign(font);
+    if (TemplateNo < 0) {
+        if (templates) templates->ClearTextFormat(&copy);
+    } else {
+        const TRVStyleTemplate* own = templates ? templates->FindItemById(copy.StyleTemplateId()) : nullptr;
+        const TRVStyleTemplate* paraTemplate = nullptr;
+        if (templates && ParaStyleNo >= 0 && ParaStyleNo < style->ParaStyles()->Count())
+            paraTemplate = templates->FindItemById(style->ParaStyles()->GetItem(ParaStyleNo)->StyleTemplateId());
+        if (Reset)
+            copy.SetModifiedProperties({});
+        else
+            TRVStyleTemplate::UpdateModifiedTextStyleProperties(own, &copy, paraTemplate);
+        // The paragraph's own template and the Normal template add nothing to text on top of
+        // the paragraph's formatting.
+        const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+        if ((paraTemplate && t == paraTemplate) || (templates && t == templates->NormalStyleTemplate())) t = nullptr;
+        TRVStyleTemplate::ApplyToTextStyle(t, &copy, paraTemplate);
+    }
+    return EditRVData()->GetOrAddTextStyle(&copy);
+}
+
+void TCustomRodoVudaEdit::ParaTemplateResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo,
+    Integer ParaStyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)Sender, (void)ParaStyleNo, (void)AppliedToText;
+    NewStyleNo = ParaTemplateConversion(StyleNo, UserData, true);
+}
+
+void TCustomRodoVudaEdit::ParaTemplateNoResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo,
+    Integer ParaStyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)Sender, (void)ParaStyleNo, (void)AppliedToText;
+    NewStyleNo = ParaTemplateConversion(StyleNo, UserData, false);
+}
+
+void TCustomRodoVudaEdit::TextTemplateResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo,
+    Integer ParaStyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)Sender, (void)AppliedToText;
+    NewStyleNo = TextTemplateConversion(StyleNo, ParaStyleNo, UserData, true);
+}
+
+void TCustomRodoVudaEdit::TextTemplateNoResetConversion(TCustomRodoVudaEdit* Sender, Integer StyleNo,
+    Integer ParaStyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+    (void)Sender, (void)AppliedToText;
+    NewStyleNo = TextTemplateConversion(StyleNo, ParaStyleNo, UserData, false);
+}
+
+// ---------------------------------------------------------------- applying styles
+
+bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyParaStyle(ParaStyleNo);
+    if (!BeforeChange(false)) return false;
+    TRVEditRVData* data = EditRVData();
+    data->BeginUndoSequence(rvutPara, true);
+    return data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
+}
+
+bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyTextStyle(TextStyleNo);
+    if (!BeforeChange(false)) return false;
+    FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+        ConvertToTextStyle(S, St, P, U, T, N);
+    };
+    return EditRVData()->ApplyStyleConversion_(TextStyleNo, rvscTextStyle, true);
+}
+
+bool TCustomRodoVudaEdit::ApplyStyleConversion(Integer UserData, bool Recursive) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyStyleConversion(UserData, Recursive);
+    TRVEditRVData* data = EditRVData();
+    // Without a selection only the current text style changes: the gate is not asked.
+    if (data->SelectionExists(false, true) && !BeforeChange(false)) return false;
+    if (!OnStyleConversion) return false;
+    FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+        DoStyleConversion(S, St, P, U, T, N);
+    };
+    return data->ApplyStyleConversion_(UserData, rvscTextStyleConversion, Recursive);
+}
+
+bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recursive) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyParaStyleConversion(UserData, Recursive);
+    if (!OnParaStyleConversion) return false;
+    if (!BeforeChange(false)) return false;
+    TRVEditRVData* data = EditRVData();
+    data->BeginUndoSequence(rvutPara, true);
+    FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+        DoParaStyleConversion(S, St, P, U, T, N);
+    };
+    return data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
+}
+
+bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
+    if (!UseStyleTemplates() && TemplateNo >= 0) {
+        EditRVData()->Beep();
+        return false;
+    }
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+        return top->ApplyParaStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
+    TRVEditRVData* data = EditRVData();
+    if (TemplateNo >= 0) {
+        // An unknown number is refused like a template of the wrong kind.
+        const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+        if (!t || t->Kind() == rvstkText) {
+            data->Beep();
+            return false;
+        }
+    }
+    if (!BeforeChange(false)) return false;
+    data->BeginUndoSequence(rvutStyleTemplate, true);
+    if (ResetAdditionalFormatting)
+        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+            ParaTemplateResetConversion(S, St, P, U, T, N);
+        };
+    else
+        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+            ParaTemplateNoResetConversion(S, St, P, U, T, N);
+        };
+    return data->ApplyParaStyle(TemplateNo,
+        ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
+}
+
+bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
+    if (!UseStyleTemplates() && TemplateNo >= 0) {
+        EditRVData()->Beep();
+        return false;
+    }
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+        return top->ApplyTextStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
+    TRVEditRVData* data = EditRVData();
+    if (TemplateNo >= 0) {
+        const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+        const bool normal = t && t == Style()->StyleTemplates()->NormalStyleTemplate();
+        if (!t || (t->Kind() == rvstkPara && !normal)) {
+            data->Beep();
+            return false;
+        }
+    }
+    if (!BeforeChange(false)) return false;
+    data->BeginUndoSequence(rvutStyleTemplate, true);
+    if (ResetAdditionalFormatting)
+        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+            TextTemplateResetConversion(S, St, P, U, T, N);
+        };
+    else
+        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+            TextTemplateNoResetConversion(S, St, P, U, T, N);
+        };
+    return data->ApplyStyleConversion_(TemplateNo,
+        ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
+}
+
+bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive) {
+    if (!UseStyleTemplates() && TemplateNo >= 0) {
+        EditRVData()->Beep();
+        return false;
+    }
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyStyleTemplate(TemplateNo, Recursive);
+    TRVEditRVData* data = EditRVData();
+    const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+    if (TemplateNo >= 0 && !t) {
+        // An unknown number names no template to apply.
+        data->Beep();
+        return false;
+    }
+    const bool isNormal = t && t->Name() == kNormalTemplateName;
+    // Paragraphs are restyled by a paragraph template, and by any other template (or none) when
+    // there is no text selection to restyle: nothing selected, several paragraphs, or whole ones.
+    bool asPara = t && t->Kind() == rvstkPara && !isNormal;
+    if (!t || t->Kind() != rvstkText)
+        asPara = asPara || !data->SelectionExists(true, false) || data->IsMultiParagraphSelection() ||
+                 data->IsWholeParagraphSelection();
+    if (!BeforeChange(false)) return false;
+    data->BeginUndoSequence(rvutStyleTemplate, true);
+    TRVUndoGroupModeScope groupMode(*data);
+    bool result = false;
+    if (asPara) {
+        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+            ParaTemplateResetConversion(S, St, P, U, T, N);
+        };
+        result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+    }
+    if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
+        // "Normal" applied to text clears the text's own template.
+        if (isNormal) TemplateNo = -1;
+        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+            TextTemplateResetConversion(S, St, P, U, T, N);
+        };
+        result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
+    }
+    return result;
+}
+
+void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates) {
+    // The root editor is the one that owns the shared templates.
+    TCustomRodoVudaEdit* editor = RootEditor();
+    if (!editor) editor = this;
+    if (editor != this) {
+        if (editor->Style() == Style())
+            EditRVData()->Beep();
+        else
+            editor->ChangeStyleTemplates(NewStyleTemplates);
+        return;
+    }
+    if (!BeforeChange(false)) return;
+    TRVEditRVData* data = EditRVData();
+    data->BeginUndoSequence(rvutStyleTemplate, true);
+    data->Do_ChangeStyleTemplates(NewStyleTemplates);
+    data->EndUndoSequence();
+    Change();
+    ReformatAll();
+}
+
+// ---------------------------------------------------------------- lists
+
+void TCustomRodoVudaEdit::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
+    bool ARecursive) {
+    if (!BeforeChange(false)) return;
+    OpsEditor()->EditRVData()->ApplyListStyle(AListNo, AListLevel, AStartFrom, AUseStartFrom, ARecursive,
+        rvplopChange);
+}
+
+void TCustomRodoVudaEdit::RemoveLists(bool ARecursive) {
+    if (!BeforeChange(false)) return;
+    OpsEditor()->EditRVData()->ApplyListStyle(-1, -1, -1, false, ARecursive, rvplopRemove);
+}
+
+void TCustomRodoVudaEdit::ChangeListLevels(Integer LevelDelta) {
+    if (!BeforeChange(false)) return;
+    OpsEditor()->EditRVData()->ApplyListStyle(-1, LevelDelta, -1, false, false, rvplopLevel);
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+void TCustomRodoVudaEdit::Undo() { DoUndo(true); }
+
+void TCustomRodoVudaEdit::Redo() { DoRedo(true); }
+
+void TCustomRodoVudaEdit::DoUndo(bool AllowMessages) {
+    TRVEditRVData* data = EditRVData();
+    if (ReadOnly()) {
+        data->Beep();
+        return;
+    }
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
+        if (inplace->UndoAction() != rvutNone) {
+            inplace->Undo();
+            return;
+        }
+        if (UndoAction() == rvutNone) return;
+        if (AllowMessages) {
+            // The cell editor cannot be destroyed from inside its own call: the message handler
+            // closes it and undoes here.
+            RVPostMessage(this, kMsgUndoFromInplace, 0, 0, false);
+            return;
+        }
+        DestroyInplace();
+        if (UndoAction() != rvutNone) DoUndo(false);
+        return;
+    }
+    if (UndoAction() == rvutNone) {
+        data->Beep();
+        return;
+    }
+    if (!DoChanging()) return;
+    if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
+    data->UndoList->Undo(data);
+    DoChange(false);
+}
+
+void TCustomRodoVudaEdit::DoRedo(bool AllowMessages) {
+    TRVEditRVData* data = EditRVData();
+    if (ReadOnly()) {
+        data->Beep();
+        return;
+    }
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
+        if (inplace->RedoAction() != rvutNone) {
+            inplace->Redo();
+            return;
+        }
+        if (RedoAction() == rvutNone) return;
+        if (AllowMessages) {
+            RVPostMessage(this, kMsgRedoFromInplace, 0, 0, false);
+            return;
+        }
+        DestroyInplace();
+        DoRedo(false);
+        return;
+    }
+    if (RedoAction() == rvutNone) {
+        data->Beep();
+        return;
+    }
+    if (!DoChanging()) return;
+    data->RedoList->Redo(data);
+    DoChange(false);
+}
+
+TRVUndoType TCustomRodoVudaEdit::UndoAction() {
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
+        const TRVUndoType t = inplace->UndoAction();
+        if (t != rvutNone) return t;
+    }
+    return EditRVData()->UndoList->CurrentUndoType();
+}
+
+TRVUndoType TCustomRodoVudaEdit::RedoAction() {
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
+        const TRVUndoType t = inplace->RedoAction();
+        if (t != rvutNone) return t;
+    }
+    return EditRVData()->RedoList->CurrentUndoType();
+}
+
+String TCustomRodoVudaEdit::UndoName() {
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit(); inplace && inplace->UndoAction() != rvutNone)
+        return inplace->UndoName();
+    return EditRVData()->UndoList->CurrentUndoCaption();
+}
+
+String TCustomRodoVudaEdit::RedoName() {
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit(); inplace && inplace->RedoAction() != rvutNone)
+        return inplace->RedoName();
+    return EditRVData()->RedoList->CurrentUndoCaption();
+}
+
+void TCustomRodoVudaEdit::ClearUndo() {
+    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) inplace->ClearUndo();
+    EditRVData()->UndoList->Clear();
+    EditRVData()->RedoList->Clear();
+}
+
+void TCustomRodoVudaEdit::ClearRedo() { EditRVData()->RedoList->Clear(); }
+
+void TCustomRodoVudaEdit::SetUndoGroupMode(bool GroupUndo) { EditRVData()->SetUndoGroupMode(GroupUndo); }
+
+void TCustomRodoVudaEdit::BeginUndoGroup(TRVUndoType UndoType) { EditRVData()->BeginUndoSequence(UndoType, true); }
+
+void TCustomRodoVudaEdit::BeginUndoCustomGroup(const TRVUnicodeString& AName) {
+    EditRVData()->BeginNamedUndoSequence(rvutCustom, AName, true);
+}
+
+void TCustomRodoVudaEdit::BeginUndoGroup2(TRVUndoType UndoType) { EditRVData()->BeginUndoGroup2(UndoType, {}); }
+
+void TCustomRodoVudaEdit::EndUndoGroup2(TRVUndoType UndoType) { EditRVData()->EndUndoGroup2(UndoType, {}); }
+
+void TCustomRodoVudaEdit::BeginUndoCustomGroup2(const TRVUnicodeString& AName) {
+    EditRVData()->BeginUndoGroup2(rvutCustom, AName);
+}
+
+void TCustomRodoVudaEdit::EndUndoCustomGroup2(const TRVUnicodeString& AName) {
+    EditRVData()->EndUndoGroup2(rvutCustom, AName);
+}
+
+// ---------------------------------------------------------------- page breaks and text flow
+
+void TCustomRodoVudaEdit::InsertPageBreak() {
+    // Page breaks exist only in the root document.
+    if (InplaceEditor()) {
+        EditRVData()->Beep();
+        return;
+    }
+    if (BeforeChange(false)) EditRVData()->InsertPageBreak();
+}
+
+void TCustomRodoVudaEdit::RemoveCurrentPageBreak() {
+    TRVEditRVData* data = EditRVData();
+    if (InplaceEditor()) {
+        data->Beep();
+        return;
+    }
+    const Integer cur = data->GetCurItemNo();
+    if (cur < 0 || cur >= data->ItemCount()) return;
+    if (!BeforeChange(false)) return;
+    data->BeginUndoSequence(rvutRemovePageBreak, true);
+    data->Do_PageBreak(data->GetFirstParaItem(cur), false);
+    Reformat();
+    Change();
+    RepaintControl(true);
+}
+
+void TCustomRodoVudaEdit::ClearTextFlow(bool ALeft, bool ARight) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
+        top->ClearTextFlow(ALeft, ARight);
+        return;
+    }
+    if (!BeforeChange(false)) return;
+    TRVEditRVData* data = EditRVData();
+    Integer startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+    data->GetSelectionBoundsEx(startNo, startOffs, endNo, endOffs, true);
+    if (startNo < 0 || endNo < 0 || startNo >= data->ItemCount() || endNo >= data->ItemCount()) return;
+    data->BeginUndoSequence(rvutTextFlow, true);
+    Integer firstNo = startNo, lastNo = endNo;
+    data->ExpandToParaSection(startNo, endNo, firstNo, lastNo);
+    // The clearing is a property of the first item of the paragraph section.
+    data->Do_ClearTextFlow(firstNo, ALeft, ARight);
+    // A line below a floating box must be laid out again; otherwise a repaint shows the change.
+    bool floatingAbove = false;
+    Integer dNo = -1;
+    data->Item2FirstDrawItem(firstNo, dNo);
+    if (data->DrawItems && dNo >= 0 && dNo < data->DrawItems->Count()) {
+        while (dNo > 0 && !data->DrawItems->Get(dNo)->FromNewLine) --dNo;
+        floatingAbove = data->DrawItems->Get(dNo)->FloatingAboveUsed;
+    }
+    if (floatingAbove)
+        Reformat();
+    else
+        RepaintControl(true);
+    Change();
+    RepaintControl(true);
+}
+
+// ---------------------------------------------------------------- other operations
+
+bool TCustomRodoVudaEdit::SplitAtCaret() {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->SplitAtCaret();
+    if (!BeforeChange(false)) return false;
+    const bool result = EditRVData()->SplitAtCaret();
+    Change();
+    RepaintControl(true);
+    return result;
+}
+
+TRVUnicodeString TCustomRodoVudaEdit::GetCurrentWord() { return OpsEditor()->EditRVData()->GetCurrentWord(); }
+
+void TCustomRodoVudaEdit::SelectCurrentWord() { OpsEditor()->EditRVData()->SelectCurrentWord(); }
+
+void TCustomRodoVudaEdit::SelectCurrentLine() {
+    TCustomRodoVudaEdit* top = OpsEditor();
+    TRVEditRVData* data = top->EditRVData();
+    data->SelectLine(data->GetCurItemNo(), data->GetOffsetInCurItem());
+    top->RepaintControl(true);
+}
+
+void TCustomRodoVudaEdit::GetCurrentLineCol(Integer& Line, Integer& Column) {
+    TRVEditRVData* data = OpsEditor()->EditRVData();
+    Line = data->GetLineNo(data->GetCurItemNo(), data->GetOffsetInCurItem());
+    Column = data->CaretOffs + 1;
+}
+
+bool TCustomRodoVudaEdit::IsCaretAtTheBeginningOfLine() { return EditRVData()->CaretOffs == 0; }
+
+void TCustomRodoVudaEdit::MoveCaret(TRVCaretMovement Direction, bool MakeSelection) {
+    TRVEditRVData* data = EditRVData();
+    if (!MakeSelection) Deselect();
+    const bool shift = MakeSelection;
+    switch (Direction) {
+    case rvcmUp: data->OnUpPress(shift, false); break;
+    case rvcmDown: data->OnDownPress(shift, false); break;
+    case rvcmLeft: data->OnLeftPress(shift, false); break;
+    case rvcmRight: data->OnRightPress(shift, false); break;
+    case rvcmTop: data->OnHomePress(shift, true); break;
+    case rvcmBottom: data->OnEndPress(shift, true); break;
+    case rvcmHome: data->OnHomePress(shift, false); break;
+    case rvcmEnd: data->OnEndPress(shift, false); break;
+    case rvcmParaBeginning: data->OnUpPress(shift, true); break;
+    case rvcmNextParaBeginning: data->OnDownPress(shift, true); break;
+    }
+    if (MakeSelection) data->EndShiftMoving();
+}
+
+void TCustomRodoVudaEdit::MoveCaretTo(float X, float Y) {
+    const fmx::TPointF p = ClientToDocument(fmx::TPointF{X, Y});
+    TCustomRVFormattedData* rvData = nullptr;
+    Integer itemNo = -1, offs = 0;
+    GetItemAt(p.X, p.Y, rvData, itemNo, offs, false);
+    if (!rvData || itemNo < 0) return;
+    auto* edited = dynamic_cast<TCustomRVFormattedData*>(rvData->Edit());
+    if (!edited) return;
+    edited->SetSelectionBounds(itemNo, offs, itemNo, offs);
+    SetFocus();
+}
+
+void TCustomRodoVudaEdit::ScrollToShowCaret() { EditRVData()->ScrollToShowCaret(); }
+
+bool TCustomRodoVudaEdit::SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) {
+    return EditRVData()->SearchText(SrchOptions.Contains(rvseoDown), SrchOptions.Contains(rvseoMatchCase),
+        SrchOptions.Contains(rvseoWholeWord), SrchOptions.Contains(rvseoFromStart),
+        SrchOptions.Contains(rvseoMultiItem), SrchOptions.Contains(rvseoSmartStart),
+        SrchOptions.Contains(rvseoFromStored), s, -1);
+}
+
+bool TCustomRodoVudaEdit::SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions) {
+    TRVStyle* style = Style();
+    return SearchTextW(RVAnsiToUnicode(style ? style->DefCodePage() : 0, s), SrchOptions);
+}
+
+bool TCustomRodoVudaEdit::SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly) {
+    // The writer reads the hyperlink list; the editor keeps none outside saving.
+    TRVEditRVData* data = EditRVData();
+    data->BuildJumpsInfo(false);
+    bool result = false;
+    try {
+        result = TCustomRodoVuda::SaveDocXToStream(Stream, SelectionOnly);
+    } catch (...) {
+        data->ClearJumpsInfo();
+        throw;
+    }
+    data->ClearJumpsInfo();
+    return result;
+}
+
+void TCustomRodoVudaEdit::RefreshAll() { RepaintControl(true); }
