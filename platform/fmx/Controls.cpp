@@ -317,6 +317,18 @@ void TControl::DblClick() {
     if (OnDblClick) OnDblClick(this);
 }
 
+void TControl::DragEnter(const TDragObject& Data, const TPointF& Point) {
+    if (OnDragEnter) OnDragEnter(this, Data, Point);
+}
+
+void TControl::DragOver(const TDragObject& Data, const TPointF& Point, TDragOperation& Operation) {
+    if (OnDragOver) OnDragOver(this, Data, Point, Operation);
+}
+
+void TControl::DragLeave() {
+    if (OnDragLeave) OnDragLeave(this);
+}
+
 void TControl::DragDrop(const TDragObject& Data, const TPointF& Point) {
     if (OnDragDrop) OnDragDrop(this, Data, Point);
 }

@@ -25,6 +25,10 @@ class TCanvas;
 class TPopupMenu;
 struct TDragObject;
 
+// What a drop would do, as the drop target answers a drag over it: nothing (the drop is
+// refused), move the dragged data, copy it, or link to it.
+enum class TDragOperation { None, Move, Copy, Link };
+
 // Virtual key codes of key-down events (the Key argument of TControl::KeyDown).
 enum : Word {
     vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18, vkEscape = 27,
@@ -155,12 +159,22 @@ public:
     virtual void Click();
     // A double click (after the press that carried ssDouble): raises OnDblClick.
     virtual void DblClick();
+    // A drag entered the control at Point (its own coordinates): raises OnDragEnter.
+    virtual void DragEnter(const TDragObject& Data, const TPointF& Point);
+    // A drag moves over the control: raises OnDragOver, whose handler may set Operation (it
+    // comes in as None; None refuses the drop, and only a drag answered otherwise is dropped).
+    virtual void DragOver(const TDragObject& Data, const TPointF& Point, TDragOperation& Operation);
+    // The drag left the control without a drop: raises OnDragLeave.
+    virtual void DragLeave();
     // Something was dropped on the control at Point (its own coordinates): raises OnDragDrop.
     virtual void DragDrop(const TDragObject& Data, const TPointF& Point);
     // A drag that started from the control ended: raises OnDragEnd.
     virtual void DragEnd();
     rtl::TNotifyEvent OnClick, OnDblClick, OnMouseLeave, OnDragEnd;
-    std::function<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point)> OnDragDrop;
+    std::function<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point)> OnDragDrop, OnDragEnter;
+    std::function<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point,
+        TDragOperation& Operation)> OnDragOver;
+    rtl::TNotifyEvent OnDragLeave;
     // The context menu of the control (not owned; forgotten when the menu is freed).
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);

@@ -5,16 +5,19 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
 
 namespace fmx {
 
-// What is dragged: a picture when Bitmap is set, else the text. Source is the control the drag
-// starts from.
+// What is dragged: a picture when Bitmap is set, else the text (empty: none). Source is the
+// control the drag starts from (null when it comes from another program); Files are the local
+// files of a dragged file list.
 struct TDragObject {
     TControl* Source = nullptr;
+    std::vector<String> Files;
     String Text;
     std::unique_ptr<TBitmap> Bitmap;
 };

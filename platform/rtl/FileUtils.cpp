@@ -82,6 +82,11 @@ bool FileExists(const String& FileName) {
     return Stat(FileName, st) && !S_ISDIR(st.st_mode);
 }
 
+bool FileIsRegular(const String& FileName) {
+    struct stat st;
+    return Stat(FileName, st) && S_ISREG(st.st_mode);
+}
+
 bool DirectoryExists(const String& Directory) {
     struct stat st;
     return Stat(Directory, st) && S_ISDIR(st.st_mode);

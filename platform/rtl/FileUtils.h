@@ -26,6 +26,9 @@ String ExcludeTrailingPathDelimiter(const String& S);
 
 // True when FileName names an existing file that is not a directory (links are followed).
 bool FileExists(const String& FileName);
+// True when FileName names a regular file (links are followed): not a directory, device, FIFO
+// or socket, which a reader must not open (a FIFO blocks the opening, a device never ends).
+bool FileIsRegular(const String& FileName);
 // True when Directory names an existing directory (links are followed).
 bool DirectoryExists(const String& Directory);
 // Creates Dir and every missing parent; true when Dir exists afterwards.

@@ -298,7 +298,9 @@ std::unique_ptr<TRVStringList> TRVFMXWinClipboard::GetFiles() {
         if (end == std::string::npos) end = block.size();
         std::string line = block.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] != '#') {
+        // Only file: URLs name local files; any other URL (http:, ftp:, ...) is left out, so
+        // that nothing pasted from a file list is ever fetched from a network.
+        if (line.size() > 5 && line[0] != '#' && rtl::LowerCase(rtl::UTF8DecodeLenient(line.substr(0, 5))) == u"file:") {
             // Names in the list are URLs: percent-encoded.
             String path = RVDecodeURL(RVFileURLToPath(rtl::UTF8DecodeLenient(line)), false);
             if (!path.empty()) list->Add(path);

@@ -83,7 +83,8 @@ public:
     void Assign(const rtl::TPersistent* Source) override;
     // A TBitmap or the bitmap of a raster picture receives GetBitmap; else inherited.
     void AssignTo(rtl::TPersistent* Dest) const override;
-    // The local files of the file list (owned by the caller), or null when there are none.
+    // The local files of the file list (its file: URLs; owned by the caller), or null when there
+    // are none.
     std::unique_ptr<TRVStringList> GetFiles();
     Cardinal GetFormatId(TRVClipboardFormat Format) const;
     // The platform's name of a format number (empty for an unknown number).

@@ -589,10 +589,65 @@ public:
     // ==================================================================================
     // ---- paste, cut and drop (fmxRodoVudaEditPaste.cpp)
     // ==================================================================================
+    // Whether a format of AcceptPasteFormats is on the clipboard (read-only mode not considered).
     virtual bool CanPaste();
+    // The paste decision: the first accepted format on the clipboard, in the order RVF, RTF
+    // (falling through when it cannot be taken), HTML, URL, the pictures of a file list (falling
+    // through when none was inserted), Unicode text, a picture, a bitmap. OnPaste may take over.
+    // Errors beep and are not reported.
     virtual void Paste();
+    // Copies (CopyDef) and deletes the selection; true when it was cut.
     bool CutDef();
+    // The framework's cut: CutDef.
     void Cut();
+    bool CanPasteRVF();
+    bool CanPasteRTF();
+    bool CanPasteHTML();
+    bool CanPasteURL();
+    bool CanPasteGraphic();
+    // The single-format pastes. A clipboard that cannot be opened raises.
+    void PasteRVF();
+    // False when there is no RTF to take.
+    bool PasteRTF();
+    bool PasteHTML();
+    // A URL, titled by the clipboard's file group descriptor when it has one.
+    bool PasteURL();
+    // Whether text was read.
+    bool PasteTextW();
+    bool PasteText() { return PasteTextW(); }
+    // The clipboard's Unicode text read as Markdown source.
+    bool PasteMarkdown();
+    // The pictures of the clipboard's file list as one undo step; true when one was inserted.
+    bool PasteGraphicFiles(bool FileNamesAsNames, bool StoreFileNames);
+    // A picture of a registered picture format (PreferredFormat first, unless rvgtOther).
+    bool PasteGraphic(bool TextAsName, TRVGraphicType PreferredFormat);
+    bool PasteBitmap(bool TextAsName);
+
+    // Inserting files, shared by the file paste and the file drop. Only regular local files are
+    // read (never a folder, device or FIFO).
+    // DoDefault := true, then OnDropFile.
+    void DoDropFile(const TRVUnicodeString& FileName, bool& DoDefault);
+    // A picture, or a document by its extension (.docx, .rtf, .rvf, .txt); true when handled.
+    bool InsertDroppedFile(const TRVUnicodeString& FileName);
+    // A text file as UTF-16 (a byte-order mark or a zero byte among the first 500 bytes), UTF-8
+    // (EF BB BF first) or in the system's ANSI code page.
+    bool InsertTextFileAutoEncoding(const TRVUnicodeString& FileName);
+    // Through this editor's OnReadHyperlink when assigned (ItemName = Title), else as plain text.
+    void InsertURL(const TRVUnicodeString& URL, const TRVUnicodeString& Title);
+    // The bytes of the clipboard's HTML format inserted at the caret; false on an error.
+    bool PasteHTMLString(const TRVAnsiString& Content);
+    // What to take from a dragged document control: 0 RVF, 1 RTF, 2 Unicode text, 3 its selected
+    // picture; false when none is accepted.
+    bool GetDragDropFormat(TCustomRodoVuda* Source, Integer& Format);
+
+    // ---- drag and drop (the framework's handlers). A selection dragged inside the same
+    // document is moved, from another document control copied; files, text and bitmaps are
+    // inserted at the drop caret, and what was inserted ends selected. A read-only editor takes
+    // no drop.
+    void DragEnter(const fmx::TDragObject& Data, const fmx::TPointF& Point) override;
+    void DragOver(const fmx::TDragObject& Data, const fmx::TPointF& Point, fmx::TDragOperation& Operation) override;
+    void DragLeave() override;
+    void DragDrop(const fmx::TDragObject& Data, const fmx::TPointF& Point) override;
 
 protected:
     // ---- fields, in declaration order
