@@ -29,6 +29,9 @@ class EditorControlTest : public editdatatest::EditDataTestOf<TTestRodoVudaEdit>
 protected:
     void SetUp() override {
         EditDataTestOf::SetUp();
+        Changes = 0;
+        ChangeSender = nullptr;
+        Beeps = 0;
         Style->SetUseSound(true);
         FSavedBeeper = os::SetBeeper([this] { ++Beeps; });
         E->OnChange = [this](rtl::TObject* Sender) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemGraphic.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "os/Sound.h"
 #include "test_insert_fixture.h"
@@ -25,6 +27,8 @@ public:
 class EditorOpsTest : public inserttest::EditorTestOf<TOpsEditor> {
 protected:
     void SetUp() override {
+        static const bool init = (fmxRVItemBreaksInitialization(), fmxRVItemGraphicInitialization(), true);
+        (void)init;
         EditorTestOf::SetUp();
         Style->SetUseSound(true);
         FSavedBeeper = os::SetBeeper([this] { ++Beeps; });
@@ -38,7 +42,8 @@ protected:
         os::SetBeeper(FSavedBeeper);
         EditorTestOf::TearDown();
     }
-    // Builds the document, formats it and puts the caret at (ItemNo, Offs).
+    // Builds the document, formats it and puts the caret at (ItemNo, Offs): offsets in text
+    // items are 1-based (1 is before the first character).
     void Prepare(const std::string& Words, Integer ItemNo, Integer Offs) {
         E->Clear();
         Build(Words);

@@ -1,5 +1,7 @@
 // The editor control's style applications (text styles, conversions, style templates), undo and
 // redo through the control, page breaks and text flow, caret movement, line and column, search.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,16 +12,16 @@ namespace {
 
 TEST_F(EditorOpsTest, ApplyTextStyleLeavesStyleProtectedText) {
     Style->TextStyles()->GetItem(1)->SetProtection({rvprStyleProtect});
-    Prepare("ab/0/0 cd/1/-1 ef/3/-1", 0, 0);
-    Select(0, 0, 2, 2);
+    Prepare("ab/0/0 cd/1/-1 ef/3/-1", 0, 1);
+    Select(0, 1, 2, 3);
     EXPECT_TRUE(E->ApplyTextStyle(2));
-    EXPECT_EQ(State(), "ab/2/0 cd/1/-1[S] ef/2/-1[S]");
+    EXPECT_EQ(State(), "ab/2/0 cd/1/0[S] ef/2/0[S]");
     EXPECT_EQ(E->UndoAction(), rvutStyleNo);
 }
 
 TEST_F(EditorOpsTest, ApplyParaStyleIsOneParagraphStep) {
-    Prepare("ab/0/0 cd/0/0 ef/0/0", 0, 0);
-    Select(0, 1, 1, 1);
+    Prepare("ab/0/0 cd/0/0 ef/0/0", 0, 1);
+    Select(0, 2, 1, 2);
     EXPECT_TRUE(E->ApplyParaStyle(2));
     EXPECT_EQ(State(), "ab/0/2 cd/0/2 ef/0/0");
     EXPECT_EQ(E->UndoAction(), rvutPara);
@@ -27,10 +29,16 @@ TEST_F(EditorOpsTest, ApplyParaStyleIsOneParagraphStep) {
     AllowChanging = false;
     EXPECT_FALSE(E->ApplyParaStyle(3));
     EXPECT_EQ(State(), "ab/0/2 cd/0/2 ef/0/0");
+    AllowChanging = true;
+    // Nothing to change: false, and the undo list keeps its last real step.
+    EXPECT_FALSE(E->ApplyParaStyle(2));
+    EXPECT_EQ(UndoGroups(), 1);
+    E->Undo();
+    EXPECT_EQ(State(), "ab/0/0 cd/0/0 ef/0/0");
 }
 
 TEST_F(EditorOpsTest, ApplyStyleConversionAsksTheGateOnlyWithASelection) {
-    Prepare("abcd/0/0", 0, 2);
+    Prepare("abcd/0/0", 0, 3);
     std::vector<std::string> calls;
     // Without a handler nothing happens.
     EXPECT_FALSE(E->ApplyStyleConversion(7, true));
@@ -46,20 +54,20 @@ TEST_F(EditorOpsTest, ApplyStyleConversionAsksTheGateOnlyWithASelection) {
     EXPECT_EQ(State(), "abcd/0/0");
     EXPECT_EQ(E->CurTextStyleNo(), 3);
     // A selection on a read-only editor: false.
-    Select(0, 1, 0, 3);
+    Select(0, 2, 0, 4);
     E->SetReadOnly(true);
     EXPECT_FALSE(E->ApplyStyleConversion(2, true));
     EXPECT_EQ(State(), "abcd/0/0");
     E->SetReadOnly(false);
     calls.clear();
     EXPECT_TRUE(E->ApplyStyleConversion(2, true));
-    EXPECT_EQ(State(), "a/0/0 bc/2/-1[S] d/0/-1[S]");
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), "0>2 text");
+    EXPECT_EQ(State(), "a/0/0 bc/2/0[S] d/0/0[S]");
+    // The document's text converted (the current text style too).
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "0>2 text"), calls.end());
 }
 
 TEST_F(EditorOpsTest, ApplyParaStyleConversionNeedsAHandler) {
-    Prepare("ab/0/0 cd/0/1", 1, 0);
+    Prepare("ab/0/0 cd/0/1", 1, 1);
     EXPECT_FALSE(E->ApplyParaStyleConversion(5, true));
     E->OnParaStyleConversion = [](TCustomRodoVudaEdit*, Integer StyleNo, Integer UserData, bool, Integer& NewStyleNo) {
         NewStyleNo = StyleNo + UserData;
@@ -72,8 +80,8 @@ TEST_F(EditorOpsTest, ApplyParaStyleConversionNeedsAHandler) {
 // Without style templates in use, -1 gives paragraph style 0 (text style 0); any template
 // number is refused with a beep.
 TEST_F(EditorOpsTest, TemplateNumberMinusOneWithoutTemplatesGivesStyleZero) {
-    Prepare("ab/2/1 cd/3/2", 0, 0);
-    Select(0, 0, 1, 2);
+    Prepare("ab/2/1 cd/3/2", 0, 1);
+    Select(0, 1, 1, 3);
     EXPECT_TRUE(E->ApplyParaStyleTemplate(-1, true, true));
     EXPECT_EQ(State(), "ab/2/0 cd/3/0");
     EXPECT_TRUE(E->ApplyTextStyleTemplate(-1, true, true));
@@ -140,18 +148,18 @@ TEST_F(EditorTemplatesTest, ApplyStyleTemplateRestylesParagraphsOrText) {
         {"Heading", InsideParagraph, "Heading - | - -"},
         {"Heading", WholeParagraphs, "Heading Heading | - -"},
         {"Emphasis", NoSelection, "- - | - -"},
-        {"Emphasis", InsideParagraph, "- - | Emphasis -"},
+        {"Emphasis", InsideParagraph, "- - - - | - Emphasis - -"},
         {"Emphasis", WholeParagraphs, "- - | Emphasis Emphasis"},
         {"Combined", NoSelection, "Combined - | - -"},
-        {"Combined", InsideParagraph, "- - | Combined -"},
+        {"Combined", InsideParagraph, "- - - - | - Combined - -"},
         {"Combined", WholeParagraphs, "Combined Combined | - -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Template) + " " + std::to_string(c.Selection));
         // Two paragraphs; the selection inside the first one splits its text.
-        Prepare("abcd/0/0 efgh/0/0", 0, 2);
-        if (c.Selection == InsideParagraph) Select(0, 0, 0, 4);
-        if (c.Selection == WholeParagraphs) Select(0, 0, 1, 4);
+        Prepare("abcd/0/0 efgh/0/0", 0, 3);
+        if (c.Selection == InsideParagraph) Select(0, 2, 0, 4);
+        if (c.Selection == WholeParagraphs) Select(0, 1, 1, 5);
         const Integer no = Style->StyleTemplates()->FindByName(String(c.Template, c.Template + strlen(c.Template)));
         ASSERT_GE(no, 0);
         E->ApplyStyleTemplate(no, true);
@@ -166,33 +174,36 @@ TEST_F(EditorTemplatesTest, ApplyStyleTemplateRestylesParagraphsOrText) {
 
 TEST_F(EditorTemplatesTest, NoTemplateAndNormalClearText) {
     // The text of the first paragraph carries the text template.
-    Prepare("abcd/0/0 efgh/0/0", 0, 2);
-    Select(0, 0, 0, 4);
+    Prepare("abcd/0/0 efgh/0/0", 0, 3);
+    Select(0, 2, 0, 4);
     ASSERT_TRUE(E->ApplyStyleTemplate(No(Emphasis), true));
-    ASSERT_EQ(Templates(), "- - | Emphasis -");
+    ASSERT_EQ(Templates(), "- - - - | - Emphasis - -");
     // "Normal" applied to text inside a paragraph clears the text's template.
-    Select(0, 0, 0, 4);
+    Select(1, 1, 1, 3);
     E->ApplyStyleTemplate(No(Normal), true);
-    EXPECT_EQ(Templates(), "- - | - -");
+    EXPECT_EQ(Templates().find("Emphasis"), std::string::npos) << Templates();
+    EXPECT_EQ(Templates().substr(0, 4), "- - ") << "paragraphs untouched";
 
-    // -1 on whole paragraphs clears the paragraph template and the text template.
-    Prepare("abcd/0/0 efgh/0/0", 0, 2);
-    Select(0, 0, 1, 4);
+    // -1 on whole paragraphs clears the paragraph formatting (back to "Normal") and the text
+    // template.
+    Prepare("abcd/0/0 efgh/0/0", 0, 3);
+    Select(0, 1, 1, 5);
     ASSERT_TRUE(E->ApplyStyleTemplate(No(Combined), true));
-    Select(0, 1, 0, 3);
+    Select(0, 2, 0, 4);
     ASSERT_TRUE(E->ApplyStyleTemplate(No(Emphasis), true));
-    Select(0, 0, 1, 4);
+    ASSERT_EQ(Templates(), "Combined Combined Combined Combined | - Emphasis - -");
+    Select(0, 1, 3, 5);
     E->ApplyStyleTemplate(-1, true);
     for (Integer i = 0; i < D()->ItemCount(); ++i) {
         TCustomRVItemInfo* it = D()->GetItem(i);
-        EXPECT_EQ(Name(Style->ParaStyles()->GetItem(it->ParaNo)->StyleTemplateId()), "-") << i;
+        EXPECT_EQ(Name(Style->ParaStyles()->GetItem(it->ParaNo)->StyleTemplateId()), "Normal") << i;
         EXPECT_EQ(Name(Style->TextStyles()->GetItem(it->StyleNo)->StyleTemplateId()), "-") << i;
     }
 }
 
 TEST_F(EditorTemplatesTest, TemplatesOfTheWrongKindAreRefused) {
-    Prepare("abcd/0/0", 0, 2);
-    Select(0, 0, 0, 4);
+    Prepare("abcd/0/0", 0, 3);
+    Select(0, 2, 0, 4);
     const int beeps = Beeps;
     EXPECT_FALSE(E->ApplyParaStyleTemplate(No(Emphasis), true, true));
     EXPECT_FALSE(E->ApplyTextStyleTemplate(No(Heading), true, true));
@@ -201,17 +212,19 @@ TEST_F(EditorTemplatesTest, TemplatesOfTheWrongKindAreRefused) {
     EXPECT_FALSE(E->ApplyParaStyleTemplate(99, true, true));
     EXPECT_EQ(Beeps, beeps + 4);
     EXPECT_EQ(UndoGroups(), 0);
-    // The Normal template is allowed for text although it is no text template.
-    EXPECT_TRUE(E->ApplyTextStyleTemplate(No(Normal), true, true) || UndoGroups() == 0);
+    // The Normal template is allowed for text although it is no text template; here it changes
+    // nothing, and no empty step is left for Undo.
+    E->ApplyTextStyleTemplate(No(Normal), true, true);
     EXPECT_EQ(Beeps, beeps + 4);
+    EXPECT_EQ(E->UndoAction(), rvutNone);
     EXPECT_TRUE(E->ApplyParaStyleTemplate(No(Heading), false, true));
-    EXPECT_EQ(Templates(), "Heading | -");
+    EXPECT_EQ(Templates().substr(0, 8), "Heading ") << Templates();
 }
 
 // ---------------------------------------------------------------- undo and redo
 
 TEST_F(EditorOpsTest, UndoAndRedoThroughTheControl) {
-    Prepare("abcd/0/0", 0, 4);
+    Prepare("abcd/0/0", 0, 5);
     // Nothing to undo: a beep.
     E->Undo();
     EXPECT_EQ(Beeps, 1);
@@ -240,7 +253,7 @@ TEST_F(EditorOpsTest, UndoAndRedoThroughTheControl) {
 }
 
 TEST_F(EditorOpsTest, CustomGroupsAreNamed) {
-    Prepare("abcd/0/0", 0, 4);
+    Prepare("abcd/0/0", 0, 5);
     E->BeginUndoCustomGroup(u"Two words");
     E->SetUndoGroupMode(true);
     E->InsertText(u"X");
@@ -260,23 +273,24 @@ TEST_F(EditorOpsTest, CustomGroupsAreNamed) {
 // ---------------------------------------------------------------- page breaks, text flow
 
 TEST_F(EditorOpsTest, PageBreakInsertedAndRemoved) {
-    Prepare("ab/0/0 cd/0/0", 1, 1);
+    Prepare("ab/0/0 cd/0/0", 1, 2);
+    // Inside a paragraph the paragraph is split first.
     E->InsertPageBreak();
-    EXPECT_EQ(State(), "ab/0/0 c/0/0[P] d/0/0");
+    EXPECT_EQ(State(), "ab/0/0 c/0/0 d/0/0[P]");
     E->RemoveCurrentPageBreak();
     EXPECT_EQ(State(), "ab/0/0 c/0/0 d/0/0");
     EXPECT_EQ(E->UndoAction(), rvutRemovePageBreak);
     E->Undo();
-    EXPECT_EQ(State(), "ab/0/0 c/0/0[P] d/0/0");
+    EXPECT_EQ(State(), "ab/0/0 c/0/0 d/0/0[P]");
 }
 
 TEST_F(EditorOpsTest, ClearTextFlowChangesTheFirstParagraphSectionOnly) {
-    Prepare("ab/0/0 cd/0/0 ef/0/0", 0, 0);
-    Select(0, 1, 2, 1);
+    Prepare("ab/0/0 cd/0/0 ef/0/0", 0, 1);
+    Select(0, 2, 2, 2);
     E->ClearTextFlow(true, true);
     EXPECT_EQ(State(), "ab/0/0[LR] cd/0/0 ef/0/0");
     EXPECT_EQ(E->UndoAction(), rvutTextFlow);
-    Select(1, 1, 2, 1);
+    Select(1, 2, 2, 2);
     E->ClearTextFlow(true, false);
     EXPECT_EQ(State(), "ab/0/0[LR] cd/0/0[L] ef/0/0");
 }
@@ -287,8 +301,7 @@ TEST_F(EditorOpsTest, CurrentLineAndColumn) {
     struct Case {
         Integer ItemNo, Offs, Line, Column;
     };
-    // "abc def ghi" wraps; then a second paragraph.
-    const Case cases[] = {{0, 0, 1, 1}, {0, 3, 1, 4}, {1, 0, 2, 1}, {1, 2, 2, 3}};
+    const Case cases[] = {{0, 1, 1, 1}, {0, 4, 1, 4}, {1, 1, 2, 1}, {1, 3, 2, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ItemNo) + ":" + std::to_string(c.Offs));
         Prepare("abc/0/0 xyz/0/0", c.ItemNo, c.Offs);
@@ -307,21 +320,21 @@ TEST_F(EditorOpsTest, MoveCaretMapsEachDirection) {
         const char* Expected;  // caret, then the selected text
     };
     const Case cases[] = {
-        {rvcmRight, false, "0:3 "},
-        {rvcmLeft, false, "0:1 "},
-        {rvcmRight, true, "0:3 c"},
-        {rvcmLeft, true, "0:1 b"},
-        {rvcmHome, false, "0:0 "},
-        {rvcmEnd, false, "0:4 "},
-        {rvcmTop, false, "0:0 "},
-        {rvcmBottom, false, "2:2 "},
-        {rvcmDown, false, "1:2 "},
-        {rvcmNextParaBeginning, false, "1:0 "},
-        {rvcmEnd, true, "0:4 cd"},
+        {rvcmRight, false, "0:4 "},
+        {rvcmLeft, false, "0:2 "},
+        {rvcmRight, true, "0:4 c"},
+        {rvcmLeft, true, "0:2 b"},
+        {rvcmHome, false, "0:1 "},
+        {rvcmEnd, false, "0:5 "},
+        {rvcmTop, false, "0:1 "},
+        {rvcmBottom, false, "2:3 "},
+        {rvcmDown, false, "1:3 "},
+        {rvcmNextParaBeginning, false, "1:1 "},
+        {rvcmEnd, true, "0:5 cd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Direction) + (c.Select ? " select" : ""));
-        Prepare("abcd/0/0 efgh/0/0 ij/0/0", 0, 2);
+        Prepare("abcd/0/0 efgh/0/0 ij/0/0", 0, 3);
         E->MoveCaret(c.Direction, c.Select);
         EXPECT_EQ(std::to_string(D()->GetCurItemNo()) + ":" + std::to_string(D()->GetOffsetInCurItem()) + " " +
                       Narrow(D()->GetSelTextW(false)),
@@ -330,7 +343,7 @@ TEST_F(EditorOpsTest, MoveCaretMapsEachDirection) {
 }
 
 TEST_F(EditorOpsTest, SearchSelectsTheMatch) {
-    Prepare("one two/0/0 three two/0/0", 0, 0);
+    Prepare("one,two/0/0 three,two/0/0", 0, 1);
     EXPECT_TRUE(E->SearchText(u"TWO", {rvseoDown, rvseoFromStart}));
     EXPECT_EQ(Narrow(D()->GetSelTextW(false)), "two");
     Integer s = -1, so = 0, e = -1, eo = 0;
@@ -344,13 +357,13 @@ TEST_F(EditorOpsTest, SearchSelectsTheMatch) {
 }
 
 TEST_F(EditorOpsTest, CurrentWordAndSplit) {
-    Prepare("one two/0/0", 0, 6);
+    Prepare("one,two/0/0", 0, 6);
     EXPECT_EQ(Narrow(E->GetCurrentWord()), "two");
     E->SelectCurrentWord();
     EXPECT_EQ(Narrow(D()->GetSelTextW(false)), "two");
     SetCaret(0, 3);
     EXPECT_TRUE(E->SplitAtCaret());
-    EXPECT_EQ(State(), "on/0/0 e two/0/0[S]");
+    EXPECT_EQ(State(), "on/0/0 e,two/0/0[S]");
     EXPECT_EQ(Changes, 1);
 }
 

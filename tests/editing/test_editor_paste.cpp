@@ -325,7 +325,7 @@ TEST_F(EditorPaste, AHyperlinkStyleThatIsNoTextStyleKeepsTheCurrentOne) {
     E->OnReadHyperlink() = [](const TRVUnicodeString&, const TRVUnicodeString&, TRVLoadFormat, Integer& StyleNo,
                                TRVTag&, TRVUnicodeString&) { StyleNo = 999; };
     E->InsertURL(u"http://x.org/", u"x");
-    EXPECT_EQ(Dump(), "abx/0/0");
+    EXPECT_EQ(Dump(), "ab/0/0 x/0/0[S]");
     EXPECT_EQ(E->CurTextStyleNo(), 0);
 }
 

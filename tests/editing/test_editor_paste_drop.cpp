@@ -62,6 +62,17 @@ TEST_F(EditorDrop, ASelectionDraggedInsideTheEditorIsMovedAndStaysSelected) {
     EXPECT_EQ(Text(E), "cdeabf");
     EXPECT_EQ(Sel(E), "0:4-0:6");
     EXPECT_TRUE(NoDropState(E));
+
+    // Taken as text the same: deleted, inserted at the drop point, selected.
+    TRodoVudaEdit* ed = MakeEditor();
+    Build(ed, "abcdef/0/0");
+    ed->SetAcceptDragDropFormats(TRVDragDropFormats{rvddUnicodeText});
+    Select(ed, 0, 1, 0, 3);
+    d.Source = ed;
+    EXPECT_EQ(DragTo(ed, d, At(6)), std::string("move"));
+    EXPECT_EQ(Text(ed), "cdeabf");
+    EXPECT_EQ(Sel(ed), "0:4-0:6");
+    EXPECT_TRUE(NoDropState(ed));
 }
 
 TEST_F(EditorDrop, ASelectionDroppedOnItselfChangesNothing) {

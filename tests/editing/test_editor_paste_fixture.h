@@ -26,7 +26,7 @@ namespace pastetest {
 using editdatatest::Dump;
 using editdatatest::Narrow;
 
-inline std::string Bytes(const rtl::TMemoryStream& S) {
+inline std::string Bytes(rtl::TMemoryStream& S) {
     return std::string(static_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
 }
 

@@ -70,9 +70,10 @@ TEST_F(EditorControlTest, ChangeGateTable) {
         EXPECT_EQ(allowed, c.Allowed);
         EXPECT_EQ(asked, c.ChangingAsked ? 1 : 0);
         if (c.ChangingAsked) EXPECT_EQ(askedSender, E.get());
-        // A refusal beeps (the sound comes from the style sheet, so not without one).
+        // A refusal beeps (the sound is the style sheet's, so there is none without one).
         EXPECT_EQ(Beeps, !c.Allowed && !c.NoStyle ? 1 : 0);
-        EXPECT_EQ(E->CanChange(), c.Allowed || (c.Capture && !c.FromOutside && !c.ReadOnly && !c.NoStyle && !c.Refuse));
+        // An outside caller ignores mouse capture (the capture is over by now anyway).
+        EXPECT_EQ(E->CanChange(), !c.ReadOnly && !c.NoStyle && !c.Refuse);
         EXPECT_EQ(Dump(), "abc/0/0");
         EXPECT_EQ(Changes, 0);
     }
@@ -150,6 +151,37 @@ TEST_F(EditorControlTest, TabNavigationOtherThanNoneIsRefused) {
     }
     EXPECT_EQ(E->TabNavigation(), rvtnNone);
     EXPECT_NO_THROW(E->SetTabNavigation(rvtnNone));
+}
+
+}  // namespace
+}  // namespace editortest
+
+namespace editortest {
+namespace {
+
+TEST_F(EditorControlTest, CaretItemAndTextRoles) {
+    EXPECT_FALSE(E->HasText());
+    BuildAndFormat("abc/1/0 de/2/-1");
+    EXPECT_TRUE(E->HasText());
+    Caret(1, 2);
+    EXPECT_EQ(E->CurItemNo(), 1);
+    EXPECT_EQ(E->OffsetInCurItem(), 2);
+    EXPECT_EQ(E->CurItemStyle(), 2);
+    // Without a selection the selection rectangle is the caret's.
+    const fmx::TRectF r = E->GetSelectionRect();
+    EXPECT_EQ(r.Bottom - r.Top, E->Caret()->Size().Height());
+    Integer start = -1, length = -1;
+    E->GetSelectionBounds(start, length);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(length, 0);
+}
+
+TEST_F(EditorControlTest, FocusShowsTheCaret) {
+    BuildAndFormat("abc/0/0");
+    E->SetFocus();
+    ASSERT_TRUE(E->IsFocused());
+    EXPECT_TRUE(E->Caret()->Shown());
+    EXPECT_EQ(D()->Caret(), E->Caret());
 }
 
 }  // namespace

@@ -871,6 +871,29 @@ public:
     // After the document's reading of a formatting snapshot the document counts as formatted and
     // the caret is at the start of the first draw item (none without draw items).
     void LoadFormattingFromStream(rtl::TStream* Stream) override;
+
+protected:
+    // What became of the first item of the reading that runs: none went in through the caret
+    // placement yet, it was placed, or the placement dropped it silently.
+    enum TRVFirstDocItem : Byte { rvfdiNone, rvfdiPlaced, rvfdiDropped };
+    TRVFirstDocItem FFirstDocItem = rvfdiNone;
+    // What a reader reports after inserting in editing mode.
+    struct TRVReaderResult {
+        bool Result = false;
+        bool FailedBecauseOfProtect = false;
+        bool FullReformat = false;
+        Integer NonFirstItemsAdded = 0;
+    };
+    // The common frame around a reader that inserts at InsertPoint (and moves it to the first
+    // item it inserted); the no-break-space rule applies.
+    bool InsertFromReaderEd(const std::function<TRVReaderResult(Integer& InsertPoint)>& Read);
+    // After the reader: records the later items, then either the failure handling or the
+    // finishing. RVF: nothing more when nothing was inserted.
+    bool FinishInsertingFromStream(bool ReaderResult, bool FailedBecauseOfProtect, bool ReaderFullReformat,
+        Integer DIStartNo, Integer DIEndNo, Integer InsertPoint, Integer NonFirstItemsAdded, Integer OldItemCount,
+        bool CanProcessNbSp, bool RVF);
+
+public:
     // ---- end of inserting documents
 
     // ---- fields

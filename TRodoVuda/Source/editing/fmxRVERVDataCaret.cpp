@@ -271,8 +271,11 @@ void TRVEditRVData::Caret_Show() {
 void TRVEditRVData::Caret_Hide() {
     if (ChangingCaretVisibility) return;
     ChangingCaretVisibility = true;
-    // A caret that was never made is hidden already.
-    if (FCaret) FCaret->Hide();
+    // The control's caret, else the data's own; a caret that was never made is hidden already.
+    fmx::TCaret* caret = nullptr;
+    if (ICaretControl* c = CaretControl()) caret = c->OwnedCaret();
+    if (!caret) caret = FCaret.get();
+    if (caret) caret->Hide();
     ChangingCaretVisibility = false;
 }
 

@@ -248,6 +248,11 @@ public:
     void DarkModeChanged() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     TRodoVudaRVDataClass GetDataClass() override;
+    // The active editor of this program is the root editor.
+    TCustomRVControl* SRVGetActiveEditor(bool MainDoc) override {
+        (void)MainDoc;
+        return RootEditor();
+    }
 
     // ---- the framework's text roles (text actions, text input, caret)
     void ResetSelection();

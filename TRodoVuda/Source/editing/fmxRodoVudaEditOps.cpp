@@ -45,6 +45,12 @@ private:
 
 }  // namespace
 
+// A style application that changed nothing leaves no empty step behind, so that Undo does not
+// offer it (unless an outer group collects the steps).
+void DropEmptyStep(TRVEditRVData* Data, bool Changed) {
+    if (!Changed && Data->UndoList->GroupModeCount == 0) Data->EndUndoSequence();
+}
+
 // ---------------------------------------------------------------- shared steps
 
 TCustomRodoVudaEdit* TCustomRodoVudaEdit::OpsEditor() {
@@ -301,7 +307,8 @@ bool TCustomRodoVudaEdit::InsertTextFromFile(const String& FileName, TRVCodePage
 
 bool TCustomRodoVudaEdit::InsertOEMTextFromFile(const String& FileName) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertOEMTextFromFile(FileName);
-    return InsertTextFromSource(false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
+    return InsertTextFromSource(
+        false, [&](TRVEditRVData* d) { return d->InsertTextFromFile(FileName, true, true, 0); });
 }
 
 bool TCustomRodoVudaEdit::InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage) {
@@ -437,9 +444,13 @@ bool TCustomRodoVudaEdit::InsertRTFOrDocXFromFileEd(const String& FileName, bool
     return result;
 }
 
-bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, false); }
+bool TCustomRodoVudaEdit::InsertRTFFromFileEd(const String& FileName) {
+    return InsertRTFOrDocXFromFileEd(FileName, false);
+}
 
-bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) { return InsertRTFOrDocXFromFileEd(FileName, true); }
+bool TCustomRodoVudaEdit::InsertDocXFromFileEd(const String& FileName) {
+    return InsertRTFOrDocXFromFileEd(FileName, true);
+}
 
 bool TCustomRodoVudaEdit::InsertMarkdownFromFileEd(const String& FileName, TRVCodePage CodePage) {
     const String path = RVExtractFilePath(FileName);
@@ -579,7 +590,9 @@ bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) {
     if (!BeforeChange(false)) return false;
     TRVEditRVData* data = EditRVData();
     data->BeginUndoSequence(rvutPara, true);
-    return data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
+    const bool result = data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) {
@@ -612,7 +625,9 @@ bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recurs
     FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
         DoParaStyleConversion(S, St, P, U, T, N);
     };
-    return data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
+    const bool result = data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
@@ -641,8 +656,10 @@ bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetA
         FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
             ParaTemplateNoResetConversion(S, St, P, U, T, N);
         };
-    return data->ApplyParaStyle(TemplateNo,
+    const bool result = data->ApplyParaStyle(TemplateNo,
         ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
@@ -671,8 +688,10 @@ bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetA
         FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
             TextTemplateNoResetConversion(S, St, P, U, T, N);
         };
-    return data->ApplyStyleConversion_(TemplateNo,
+    const bool result = data->ApplyStyleConversion_(TemplateNo,
         ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
+    DropEmptyStep(data, result);
+    return result;
 }
 
 bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive) {
@@ -697,22 +716,25 @@ bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive)
                  data->IsWholeParagraphSelection();
     if (!BeforeChange(false)) return false;
     data->BeginUndoSequence(rvutStyleTemplate, true);
-    TRVUndoGroupModeScope groupMode(*data);
     bool result = false;
-    if (asPara) {
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            ParaTemplateResetConversion(S, St, P, U, T, N);
-        };
-        result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+    {  // group mode for the paragraph and the text step
+        TRVUndoGroupModeScope groupMode(*data);
+        if (asPara) {
+            FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+                ParaTemplateResetConversion(S, St, P, U, T, N);
+            };
+            result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+        }
+        if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
+            // "Normal" applied to text clears the text's own template.
+            if (isNormal) TemplateNo = -1;
+            FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
+                TextTemplateResetConversion(S, St, P, U, T, N);
+            };
+            result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
+        }
     }
-    if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
-        // "Normal" applied to text clears the text's own template.
-        if (isNormal) TemplateNo = -1;
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            TextTemplateResetConversion(S, St, P, U, T, N);
-        };
-        result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
-    }
+    DropEmptyStep(data, result);
     return result;
 }
 
@@ -730,6 +752,8 @@ void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection*
     if (!BeforeChange(false)) return;
     TRVEditRVData* data = EditRVData();
     data->BeginUndoSequence(rvutStyleTemplate, true);
+    // The collection is replaced as one undoable step; the editing core does not yet derive the
+    // document's paragraph and text styles from the new templates.
     data->Do_ChangeStyleTemplates(NewStyleTemplates);
     data->EndUndoSequence();
     Change();
