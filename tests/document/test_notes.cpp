@@ -228,26 +228,26 @@ namespace {
 
 // A root that records undo like an editor: records go to the undo list, or to the redo list
 // while undoing.
-class TUndoRoot : public TRVTestRootData, public IRVUndoHost {
+class TUndoRoot : public TRVTestRootData, public IRVNoteUndoHost {
 public:
     using TRVTestRootData::TRVTestRootData;
     bool HasUndoList() override { return UndoOn; }
-    void AddUndoInfo(std::unique_ptr<TRVUndoInfo> Info) override {
+    void AddNoteDocUndo(std::unique_ptr<TRVNoteDocUndo> Info) override {
         (Undoing ? RedoList : UndoList).push_back(std::move(Info));
     }
-    void BeginUndoSequence(TRVUndoType, bool) override { ++Groups; }
-    void Change() override { ++Changes; }
+    void BeginModifyItemUndo() override { ++Groups; }
+    void NoteDocChanged() override { ++Changes; }
     void Undo() { Run(UndoList, true); }
     void Redo() { Run(RedoList, false); }
     bool UndoOn = true;
     bool Undoing = false;
     int Groups = 0, Changes = 0;
-    std::vector<std::unique_ptr<TRVUndoInfo>> UndoList, RedoList;
+    std::vector<std::unique_ptr<TRVNoteDocUndo>> UndoList, RedoList;
 
 private:
-    void Run(std::vector<std::unique_ptr<TRVUndoInfo>>& List, bool AsUndo) {
+    void Run(std::vector<std::unique_ptr<TRVNoteDocUndo>>& List, bool AsUndo) {
         ASSERT_FALSE(List.empty());
-        std::unique_ptr<TRVUndoInfo> info = std::move(List.back());
+        std::unique_ptr<TRVNoteDocUndo> info = std::move(List.back());
         List.pop_back();
         Undoing = AsUndo;
         info->Undo(this);
@@ -282,12 +282,7 @@ TEST(NoteUndo, ReplaceDocumentUndoAndRedo) {
     EXPECT_EQ(root.Groups, 1);
     EXPECT_EQ(root.Changes, 1);
     ASSERT_EQ(root.UndoList.size(), 1u);
-    auto* rec = dynamic_cast<TRVUndoChangeItemDocInfo*>(root.UndoList[0].get());
-    ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->ItemNo, 1);
-    EXPECT_EQ(rec->Action, rvuModifyItem);
-    EXPECT_FALSE(rec->RequiresFormat());
-    EXPECT_TRUE(rec->RequiresRepagination());
+    EXPECT_EQ(root.UndoList[0]->ItemNo, 1);
     EXPECT_EQ(root.Props.RVFOptions, options) << "the options are put back";
 
     // The main document changes meanwhile; undo and redo touch only the note.
@@ -331,7 +326,7 @@ TEST(NoteUndo, NoRecordWithoutUndoListOrOutsideAnEditor) {
     EXPECT_EQ(Text(en->Document()), "c");
 
     // An undo record for an item that is not a note changes nothing.
-    TRVUndoChangeItemDocInfo rec;
+    TRVNoteDocUndo rec;
     rec.ItemNo = 0;
     plain.AddNLW(u"t", 0, 0);
     rec.ItemNo = 1;

@@ -49,7 +49,7 @@ bool SaveBinaryRVF(TCustomRVData* RVData) {
 
 // ---------------------------------------------------------------- undo
 
-void TRVUndoChangeItemDocInfo::Undo(TCustomRVData* RVData) {
+void TRVNoteDocUndo::Undo(TCustomRVData* RVData) {
     if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return;
     auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(RVData->GetItem(ItemNo));
     if (!note) return;
@@ -288,15 +288,14 @@ void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, c
 
 void TCustomRVNoteItemInfo::ReplaceDocument(TRVMemoryStream* Stream, Integer ItemNo) {
     TCustomRVData* container = ParentRVData();
-    auto* host = dynamic_cast<IRVUndoHost*>(container);
+    auto* host = dynamic_cast<IRVNoteUndoHost*>(container);
     if (host) {
         if (ItemNo < 0) ItemNo = container->GetItemNo(this);
         if (ItemNo >= 0 && ItemNo < container->ItemCount() && host->HasUndoList()) {
-            auto record = std::make_unique<TRVUndoChangeItemDocInfo>();
-            record->Action = rvuModifyItem;
+            auto record = std::make_unique<TRVNoteDocUndo>();
             record->ItemNo = ItemNo;
             TRVMemoryStream* copy = record->Stream.get();
-            host->AddUndoInfo(std::move(record));
+            host->AddNoteDocUndo(std::move(record));
             // The copy is a root document without the background, the styles and the layout;
             // the main document's options are put back whatever happens.
             TRVDataRootProperties* props = FDocument->GetRootProperties();
@@ -315,10 +314,10 @@ void TCustomRVNoteItemInfo::ReplaceDocument(TRVMemoryStream* Stream, Integer Ite
 }
 
 void TCustomRVNoteItemInfo::ReplaceDocumentEd(TRVMemoryStream* Stream) {
-    auto* host = dynamic_cast<IRVUndoHost*>(ParentRVData());
-    if (host) host->BeginUndoSequence(rvutModifyItem, true);
+    auto* host = dynamic_cast<IRVNoteUndoHost*>(ParentRVData());
+    if (host) host->BeginModifyItemUndo();
     ReplaceDocument(Stream, -1);
-    if (host) host->Change();
+    if (host) host->NoteDocChanged();
 }
 
 // ---------------------------------------------------------------- formatting streams

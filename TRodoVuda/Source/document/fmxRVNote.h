@@ -19,52 +19,32 @@ inline constexpr char16_t RVEndnoteSeqName[] = u"@endnote@";
 
 // ---------------------------------------------------------------- undo
 
-// What the editor records. The editing subsystem brings the undo lists; notes need only these
-// two enumeration members and the record base below.
-enum TRVUndoType : Byte { rvutModifyItem };
-enum TRVUndoAction : Byte { rvuModifyItem };
-
-// An undo record: Undo puts back what it describes.
-class TRVUndoInfo : public rtl::TObject {
+// What undoes a replacement of a note's document: Stream holds the RVF of the document before
+// the replacement, ItemNo the note. The editor keeps it in its undo list inside a record of its
+// own kind (the editing units bring the undo lists).
+class TRVNoteDocUndo : public rtl::TObject {
 public:
-    String ClassName() const override { return u"TRVUndoInfo"; }
-    TRVUndoAction Action = rvuModifyItem;
-    virtual void Undo(TCustomRVData* RVData) = 0;
-    virtual bool RequiresFormat() const { return true; }
-    virtual bool RequiresRepagination() const { return false; }
-};
-
-// An undo record about the item at ItemNo.
-class TRVUndoItemNoInfo : public TRVUndoInfo {
-public:
-    String ClassName() const override { return u"TRVUndoItemNoInfo"; }
+    String ClassName() const override { return u"TRVNoteDocUndo"; }
     Integer ItemNo = -1;
+    std::unique_ptr<TRVMemoryStream> Stream = std::make_unique<TRVMemoryStream>();
+    // Puts the document back into the note at ItemNo of RVData (which records the replacement
+    // again, so the same kind of record redoes); nothing when that item is not a note.
+    void Undo(TCustomRVData* RVData);
 };
 
-// What an editor's document offers the operations that record undo. A container that is not an
-// editor's does not implement it, and changes made there are not recorded.
-class IRVUndoHost {
+// What an editor's document offers a note that replaces its document. A container that is not
+// an editor's does not implement it, and changes made there are not recorded.
+class IRVNoteUndoHost {
 public:
-    virtual ~IRVUndoHost() = default;
+    virtual ~IRVNoteUndoHost() = default;
     // The editor has a current undo list (undo is on).
     virtual bool HasUndoList() = 0;
     // Appends Info to the current group of the undo list (the redo list while undoing).
-    virtual void AddUndoInfo(std::unique_ptr<TRVUndoInfo> Info) = 0;
-    virtual void BeginUndoSequence(TRVUndoType UndoType, bool AllowFinalize) = 0;
+    virtual void AddNoteDocUndo(std::unique_ptr<TRVNoteDocUndo> Info) = 0;
+    // Opens the undo group of an item change.
+    virtual void BeginModifyItemUndo() = 0;
     // Reports a change to the editor.
-    virtual void Change() = 0;
-};
-
-// The record of a replaced note document: Stream holds the RVF of the document before the
-// replacement. Undo puts it back (and records the replacement, so the same record type redoes).
-class TRVUndoChangeItemDocInfo : public TRVUndoItemNoInfo {
-public:
-    String ClassName() const override { return u"TRVUndoChangeItemDocInfo"; }
-    std::unique_ptr<TRVMemoryStream> Stream = std::make_unique<TRVMemoryStream>();
-    // The item at ItemNo must be a note; nothing happens otherwise.
-    void Undo(TCustomRVData* RVData) override;
-    bool RequiresFormat() const override { return false; }
-    bool RequiresRepagination() const override { return true; }
+    virtual void NoteDocChanged() = 0;
 };
 
 // ---------------------------------------------------------------- note documents

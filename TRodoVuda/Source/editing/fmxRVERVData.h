@@ -17,6 +17,7 @@
 #include "editing/fmxRVUndo.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItemRects.h"
+#include "document/fmxRVNote.h"
 #include "layout/fmxRVRVData.h"
 #include "fmx/Caret.h"
 
@@ -94,11 +95,20 @@ struct TRVEditRootHolder {
     std::unique_ptr<TRVEditRootProperties> FRootEditProperties;
 };
 
-class TRVEditRVData : private TRVEditRootHolder, public TRodoVudaRVData, public IRVUndoEditData {
+class TRVEditRVData : private TRVEditRootHolder,
+                      public TRodoVudaRVData,
+                      public IRVUndoEditData,
+                      public IRVNoteUndoHost {
 public:
     explicit TRVEditRVData(TCustomRodoVuda* ARodoVuda);
     ~TRVEditRVData() override;
     String ClassName() const override { return u"TRVEditRVData"; }
+
+    // ---- notes replacing their documents record here (fmxRVERVDataNotes.cpp)
+    bool HasUndoList() override { return GetUndoList() != nullptr; }
+    void AddNoteDocUndo(std::unique_ptr<TRVNoteDocUndo> Info) override;
+    void BeginModifyItemUndo() override { BeginUndoSequence(rvutModifyItem, true); }
+    void NoteDocChanged() override { ChangeEx(true); }
 
     // ---- life cycle
     void Clear() override;

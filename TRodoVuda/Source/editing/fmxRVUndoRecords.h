@@ -10,6 +10,7 @@
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItem.h"
 #include "document/fmxRVItemRects.h"
+#include "document/fmxRVNote.h"
 #include "editing/fmxRVUndo.h"
 #include "layout/fmxRVRVData.h"
 #include "rtl/StringList.h"
@@ -292,6 +293,24 @@ public:
     void Undo(TCustomRVFormattedData* RVData) override;
     TRVCPInfo* Checkpoint = nullptr;  // owned while set
     bool TagsArePChars = false;
+};
+
+// A note's document replaced (the note's own record inside): undoing puts the old one back.
+// The note is re-measured with the pages, not by formatting.
+class TRVUndoChangeItemDocInfo : public TRVUndoItemNoInfo {
+public:
+    explicit TRVUndoChangeItemDocInfo(std::unique_ptr<TRVNoteDocUndo> ADoc);
+    String ClassName() const override { return u"TRVUndoChangeItemDocInfo"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFormat() override { return false; }
+    bool RequiresRepagination(TCustomRVFormattedData* RVData) override {
+        (void)RVData;
+        return true;
+    }
+    TRVNoteDocUndo* Doc() const { return FDoc.get(); }
+
+private:
+    std::unique_ptr<TRVNoteDocUndo> FDoc;
 };
 
 // ---------------------------------------------------------------- document-wide
