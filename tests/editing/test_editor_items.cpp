@@ -455,7 +455,7 @@ TEST_F(EditorItemsTest, InsertCheckpointAttachesToTheItemStartingAtTheCaret) {
 TEST_F(EditorItemsTest, InsertCheckpointAtTheDocumentEndBeepsWithoutACheckpoint) {
     BuildAndFormat("ab/0/0 cd/0/-1");
     Caret(1, 3);
-    EXPECT_TRUE(E->InsertCheckpoint(u"t", u"n", false));
+    EXPECT_FALSE(E->InsertCheckpoint(u"t", u"n", false)) << "no checkpoint was added";
     EXPECT_EQ(Beeps, 1);
     EXPECT_EQ(Dump(), "ab/0/0 cd/0/0[S]");
 }

@@ -183,10 +183,10 @@ TEST_F(EditorOpsTest, TextFileInsertions) {
     // A missing file: false, nothing inserted.
     EXPECT_FALSE(E->InsertTextFromFile(u"/nonexistent/dir/none.txt", 0));
     EXPECT_EQ(State(), "axyzb/0/0");
-    // Read-only: refused, which is no reading failure.
+    // Read-only: refused, and a refusal is not reported as success.
     E->SetReadOnly(true);
     const int beeps = Beeps;
-    EXPECT_TRUE(E->InsertTextFromFile(name, 0));
+    EXPECT_FALSE(E->InsertTextFromFile(name, 0));
     EXPECT_EQ(Beeps, beeps + 1);
     EXPECT_EQ(State(), "axyzb/0/0");
     EXPECT_FALSE(D()->State.Contains(rvstDoNotClearCurTag));
@@ -199,6 +199,11 @@ TEST_F(EditorOpsTest, TextFileInsertions) {
     EXPECT_TRUE(E->InsertTextFromFileUTF8(name));
     EXPECT_EQ(D()->GetItemTextW(0), u"axyz\u00E9b");
     EXPECT_FALSE(E->InsertTextFromFileUTF8(u"/nonexistent/dir/none.txt"));
+    E->SetReadOnly(true);
+    EXPECT_FALSE(E->InsertTextFromFileUTF8(name));
+    EXPECT_EQ(D()->GetItemTextW(0), u"axyz\u00E9b");
+    EXPECT_FALSE(D()->State.Contains(rvstDoNotClearCurTag));
+    E->SetReadOnly(false);
 }
 
 TEST_F(EditorOpsTest, DeleteSelectionAsksTheGate) {
@@ -214,16 +219,16 @@ TEST_F(EditorOpsTest, DeleteSelectionAsksTheGate) {
     EXPECT_EQ(E->UndoAction(), rvutDelete);
 }
 
-// Document insertions answer false only when reading failed: a refused one answers true.
-TEST_F(EditorOpsTest, RefusedDocumentInsertionsAnswerTrue) {
+// A refused document insertion answers false, as a failed one does: nothing was inserted.
+TEST_F(EditorOpsTest, RefusedDocumentInsertionsAnswerFalse) {
     Prepare("abcd/0/0", 0, 2);
     E->SetReadOnly(true);
     const int beeps = Beeps;
     TRVMemoryStream empty;
-    EXPECT_TRUE(E->InsertRVFFromStreamEd(&empty));
-    EXPECT_TRUE(E->InsertRTFFromStreamEd(&empty));
-    EXPECT_TRUE(E->InsertHTMLFromStreamEd(&empty, u"", 65001));
-    EXPECT_TRUE(E->InsertMarkdownFromStreamEd(&empty, u"", 65001));
+    EXPECT_FALSE(E->InsertRVFFromStreamEd(&empty));
+    EXPECT_FALSE(E->InsertRTFFromStreamEd(&empty));
+    EXPECT_FALSE(E->InsertHTMLFromStreamEd(&empty, u"", 65001));
+    EXPECT_FALSE(E->InsertMarkdownFromStreamEd(&empty, u"", 65001));
     EXPECT_EQ(Beeps, beeps + 4);
     EXPECT_EQ(State(), "abcd/0/0");
     EXPECT_EQ(UndoGroups(), 0);

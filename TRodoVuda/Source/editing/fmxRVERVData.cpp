@@ -177,6 +177,11 @@ void TRVEditRVData::UndoSetCaret(Integer ItemNo, Integer Offs) {
     if (d < 0) return;
     FSelStartNo = FSelEndNo = d;
     FSelStartOffs = FSelEndOffs = o;
+    // The caret line is built again at the new position: the stops of the line it had before
+    // the undo describe text that may have changed.
+    CaretDrawItemNo = d;
+    OnChangeCaretLine(o - 2);
+    ChangeCaret(false, true, false, false);
 }
 
 void TRVEditRVData::Change() { ChangeEx(true); }

@@ -344,14 +344,14 @@ public:
     void InsertTextW(const TRVUnicodeString& AText, bool CaretBefore = false);
     void InsertText(const TRVUnicodeString& AText, bool CaretBefore = false) { InsertTextW(AText, CaretBefore); }
     void InsertTextA(const TRVAnsiString& AText, bool CaretBefore = false);
-    // False only when reading failed (a refused insertion answers true).
+    // False when reading failed or the insertion was refused (nothing inserted).
     bool InsertTextFromFile(const String& FileName, TRVCodePage CodePage = 0);
     bool InsertOEMTextFromFile(const String& FileName);
     bool InsertTextFromStream(rtl::TStream* Stream, TRVCodePage CodePage = 0);
     bool InsertTextFromFileW(const String& FileName);
     bool InsertTextFromStreamW(rtl::TStream* Stream);
     bool InsertTextFromFileUTF8(const String& FileName);
-    // Documents (false only when reading failed).
+    // Documents (false when reading failed or the insertion was refused).
     bool InsertRVFFromStreamEd(rtl::TStream* Stream);
     bool InsertRTFFromStreamEd(rtl::TStream* Stream);
     bool InsertDocXFromStreamEd(rtl::TStream* Stream);
@@ -451,8 +451,10 @@ private:
     TRVStyleTemplate* StyleTemplateAt(Integer TemplateNo) const;
     // The shared body of the text-file and text-stream insertions (after the descent):
     // KeepTag adds rvstDoNotClearCurTag for the call; the core call runs when BeforeInserting
-    // agrees. True when refused.
+    // agrees. False when refused.
     bool InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall);
+    // The shared body of DoUndo and DoRedo.
+    void RunUndoOrRedo(bool IsRedo, bool AllowMessages);
     // The end of an insertion that BeforeInserting agreed to: group mode off, the state flag
     // removed (unless KeepTag is false: then it was never set), Change.
     void EndTextInsertion(bool KeepTag);

@@ -614,15 +614,17 @@ bool TCustomRodoVudaEdit::InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeS
     if (offs >= data->GetOffsAfterItem(itemNo)) {
         if (data->GetOffsBeforeItem(itemNo) < offs) {
             if (itemNo + 1 >= data->ItemCount()) {
+                // No item starts at the document end: no checkpoint, and no success reported.
                 data->Beep();
-                return true;
+                return false;
             }
             ++itemNo;
         }
         if (data->GetItem(itemNo)->StyleNo == rvsListMarker) {
             if (itemNo + 1 >= data->ItemCount()) {
+                // No item starts at the document end: no checkpoint, and no success reported.
                 data->Beep();
-                return true;
+                return false;
             }
             ++itemNo;
         }

@@ -286,8 +286,8 @@ void TCustomRodoVudaEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefo
 bool TCustomRodoVudaEdit::InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall) {
     TRVEditRVData* data = EditRVData();
     if (KeepTag) data->State.Include(rvstDoNotClearCurTag);
-    // A refused insertion is no reading failure.
-    bool result = true;
+    // A refused insertion answers false like a failed one: nothing was inserted.
+    bool result = false;
     if (!BeforeInserting()) return result;
     try {
         result = CoreCall(data);
@@ -335,8 +335,11 @@ bool TCustomRodoVudaEdit::InsertTextFromFileUTF8(const String& FileName) {
     } catch (const std::exception&) {
         return false;
     }
-    InsertTextW(RVUTF8ToUnicode(bytes), false);
-    return true;
+    const TRVUnicodeString text = RVUTF8ToUnicode(bytes);
+    return OpsEditor()->InsertTextFromSource(true, [&](TRVEditRVData* d) {
+        d->InsertTextW(text, true, false);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- inserting documents
@@ -351,12 +354,12 @@ bool TCustomRodoVudaEdit::ReadFileWith(const String& FileName, const std::functi
 }
 
 bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall, bool CatchAll) {
-    // A refused insertion is no reading failure: true.
-    if (!BeforeChange(false)) return true;
+    // A refused insertion answers false like a failed one: nothing was inserted.
+    if (!BeforeChange(false)) return false;
     TRVEditRVData* data = EditRVData();
     if (data->PartialSelectedItem() || !data->CanDelete(false)) {
         data->Beep();
-        return true;
+        return false;
     }
     data->BeginUndoSequence(rvutInsert, true);
     SetUndoGroupMode(true);
@@ -785,64 +788,49 @@ void TCustomRodoVudaEdit::Undo() { DoUndo(true); }
 
 void TCustomRodoVudaEdit::Redo() { DoRedo(true); }
 
-void TCustomRodoVudaEdit::DoUndo(bool AllowMessages) {
+void TCustomRodoVudaEdit::DoUndo(bool AllowMessages) { RunUndoOrRedo(false, AllowMessages); }
+
+void TCustomRodoVudaEdit::DoRedo(bool AllowMessages) { RunUndoOrRedo(true, AllowMessages); }
+
+void TCustomRodoVudaEdit::RunUndoOrRedo(bool IsRedo, bool AllowMessages) {
     TRVEditRVData* data = EditRVData();
     if (ReadOnly()) {
         data->Beep();
         return;
     }
+    auto action = [IsRedo](TCustomRodoVudaEdit* Ed) { return IsRedo ? Ed->RedoAction() : Ed->UndoAction(); };
     if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
-        if (inplace->UndoAction() != rvutNone) {
-            inplace->Undo();
+        if (action(inplace) != rvutNone) {
+            if (IsRedo)
+                inplace->Redo();
+            else
+                inplace->Undo();
             return;
         }
-        if (UndoAction() == rvutNone) return;
+        if (action(this) == rvutNone) return;
         if (AllowMessages) {
             // The cell editor cannot be destroyed from inside its own call: the message handler
-            // closes it and undoes here.
-            RVPostMessage(this, kMsgUndoFromInplace, 0, 0, false);
+            // closes it and undoes (redoes) here.
+            RVPostMessage(this, IsRedo ? kMsgRedoFromInplace : kMsgUndoFromInplace, 0, 0, false);
             return;
         }
         DestroyInplace();
-        if (UndoAction() != rvutNone) DoUndo(false);
+        // Redo goes on without asking again; undo only when there is still something to undo.
+        if (IsRedo || action(this) != rvutNone) RunUndoOrRedo(IsRedo, false);
         return;
     }
-    if (UndoAction() == rvutNone) {
+    if (action(this) == rvutNone) {
         data->Beep();
         return;
     }
     if (!DoChanging()) return;
-    if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
-    data->UndoList->Undo(data);
-    DoChange(false);
-}
-
-void TCustomRodoVudaEdit::DoRedo(bool AllowMessages) {
-    TRVEditRVData* data = EditRVData();
-    if (ReadOnly()) {
-        data->Beep();
-        return;
+    if (IsRedo) {
+        data->RedoList->Redo(data);
+    } else {
+        // Undo (not redo) forgets the soft page breaks first.
+        if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
+        data->UndoList->Undo(data);
     }
-    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
-        if (inplace->RedoAction() != rvutNone) {
-            inplace->Redo();
-            return;
-        }
-        if (RedoAction() == rvutNone) return;
-        if (AllowMessages) {
-            RVPostMessage(this, kMsgRedoFromInplace, 0, 0, false);
-            return;
-        }
-        DestroyInplace();
-        DoRedo(false);
-        return;
-    }
-    if (RedoAction() == rvutNone) {
-        data->Beep();
-        return;
-    }
-    if (!DoChanging()) return;
-    data->RedoList->Redo(data);
     DoChange(false);
 }
 

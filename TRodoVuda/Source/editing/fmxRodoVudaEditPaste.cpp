@@ -218,7 +218,12 @@ bool TCustomRodoVudaEdit::CanPaste() {
 
 bool TCustomRodoVudaEdit::CanPasteRVF() { return RVClipboardHasRVF(); }
 bool TCustomRodoVudaEdit::CanPasteRTF() { return RVClipboardHasRTF(); }
-bool TCustomRodoVudaEdit::CanPasteHTML() { return RVClipboardHasHTML(); }
+// HTML counts only when the document has an HTML reader: without one the paste takes the next
+// format of the same copy (its plain text) instead of inserting nothing.
+bool TCustomRodoVudaEdit::CanPasteHTML() {
+    TRVDataRootProperties* props = RootProperties();
+    return props && props->HTMLLoader && RVClipboardHasHTML();
+}
 bool TCustomRodoVudaEdit::CanPasteURL() { return RVClipboardHasURL(); }
 bool TCustomRodoVudaEdit::CanPasteGraphic() { return RVClipboardHasGraphic(); }
 
@@ -310,8 +315,8 @@ bool TCustomRodoVudaEdit::PasteRTF() {
                 const Integer size = static_cast<Integer>(std::min<Int64>(stream->Size(), 0x7FFFFFFF));
                 stream->SetSize(RVStrLLenA(static_cast<const char*>(stream->Memory()), size));
                 stream->SetPosition(0);
-                InsertRTFFromStreamEd(stream.get());
-                result = true;
+                // A refused or failed insertion answers false.
+                result = InsertRTFFromStreamEd(stream.get());
             }
         }
     } catch (...) {
@@ -499,28 +504,20 @@ bool TCustomRodoVudaEdit::InsertDroppedFile(const TRVUnicodeString& FileName) {
         DoDropFile(FileName, DoDefault);
         if (!DoDefault) return true;  // the handler took it
         if (!rtl::FileIsRegular(FileName)) return false;
+        // Each kind answers whether it was inserted: a refusal is not reported as success.
         if (std::unique_ptr<TRVGraphicFM> gr = RVGetGraphicHandler()->LoadFromFile(FileName)) {
-            if (InsertPicture(String(), gr.release(), DefaultPictureVAlign(), 0, 0) &&
-                Options().Contains(rvoAssignImageFileNames)) {
+            const bool inserted = InsertPicture(String(), gr.release(), DefaultPictureVAlign(), 0, 0);
+            if (inserted && Options().Contains(rvoAssignImageFileNames)) {
                 TRVDataRootEvents* events = RootEvents();
                 SetCurrentItemExtraStrProperty(rvespImageFileName,
                     events ? events->GetImageFileName(FileName) : FileName, true);
             }
-            return true;
+            return inserted;
         }
         const String ext = RVLowerCaseW(RVExtractFileExt(FileName));
-        if (ext == u".docx") {
-            InsertDocXFromFileEd(FileName);
-            return true;
-        }
-        if (ext == u".rtf") {
-            InsertRTFFromFileEd(FileName);
-            return true;
-        }
-        if (ext == u".rvf") {
-            InsertRVFFromFileEd(FileName);
-            return true;
-        }
+        if (ext == u".docx") return InsertDocXFromFileEd(FileName);
+        if (ext == u".rtf") return InsertRTFFromFileEd(FileName);
+        if (ext == u".rvf") return InsertRVFFromFileEd(FileName);
         if (ext == u".txt") return InsertTextFileAutoEncoding(FileName);
         return false;
     } catch (...) {
