@@ -7,12 +7,15 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
@@ -259,6 +262,29 @@ protected:
         Guard([&] { FOwner->KeyUp(call.Key, call.KeyChar, KeyShiftStateFromQt(Event->key(), Event->modifiers())); });
         Event->setAccepted(!(call == before));
     }
+    // Drags over a control that takes drops: the dragged data in the framework's terms, the
+    // operation the control answers becomes Qt's drop action (none: the drop is refused).
+    void dragEnterEvent(QDragEnterEvent* Event) override {
+        const TDragObject data = DragObjectOf(Event);
+        const QPointF p = Event->position();
+        Guard([&] { FOwner->DragEnter(data, TPointF{float(p.x()), float(p.y())}); });
+        AnswerDrag(Event, data);
+    }
+    void dragMoveEvent(QDragMoveEvent* Event) override { AnswerDrag(Event, DragObjectOf(Event)); }
+    void dragLeaveEvent(QDragLeaveEvent* Event) override {
+        (void)Event;
+        FDragOperation = TDragOperation::None;
+        Guard([&] { FOwner->DragLeave(); });
+    }
+    void dropEvent(QDropEvent* Event) override {
+        if (FDragOperation == TDragOperation::None) return Event->ignore();
+        const TDragObject data = DragObjectOf(Event);
+        const QPointF p = Event->position();
+        Event->setDropAction(QtDropAction(FDragOperation));
+        Event->accept();
+        FDragOperation = TDragOperation::None;
+        Guard([&] { FOwner->DragDrop(data, TPointF{float(p.x()), float(p.y())}); });
+    }
     void paintEvent(QPaintEvent* Event) override {
         (void)Event;
         QPainter painter(this);
@@ -278,6 +304,50 @@ protected:
     }
 
 private:
+    // The dragged data: the source control when the drag started in this program, the local
+    // files of a file list (other addresses are left out: nothing is fetched), the text, a
+    // picture.
+    static TDragObject DragObjectOf(const QDropEvent* Event) {
+        TDragObject d;
+        if (auto* w = dynamic_cast<TControlWidget*>(Event->source())) d.Source = w->FOwner;
+        const QMimeData* mime = Event->mimeData();
+        if (!mime) return d;
+        if (mime->hasUrls())
+            for (const QUrl& url : mime->urls())
+                if (url.isLocalFile()) {
+                    const QString path = url.toLocalFile();
+                    d.Files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), size_t(path.size()));
+                }
+        if (mime->hasText()) {
+            const QString text = mime->text();
+            d.Text.assign(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        }
+        if (mime->hasImage()) {
+            const QImage image = qvariant_cast<QImage>(mime->imageData());
+            if (!image.isNull()) {
+                d.Bitmap = std::make_unique<TBitmap>();
+                SetQtImage(*d.Bitmap, image);
+            }
+        }
+        return d;
+    }
+    static Qt::DropAction QtDropAction(TDragOperation Operation) {
+        switch (Operation) {
+            case TDragOperation::Move: return Qt::MoveAction;
+            case TDragOperation::Copy: return Qt::CopyAction;
+            case TDragOperation::Link: return Qt::LinkAction;
+            default: return Qt::IgnoreAction;
+        }
+    }
+    void AnswerDrag(QDragMoveEvent* Event, const TDragObject& Data) {
+        const QPointF p = Event->position();
+        TDragOperation op = TDragOperation::None;
+        Guard([&] { FOwner->DragOver(Data, TPointF{float(p.x()), float(p.y())}, op); });
+        FDragOperation = op;
+        if (op == TDragOperation::None) return Event->ignore();
+        Event->setDropAction(QtDropAction(op));
+        Event->accept();
+    }
     static bool IsTouch(const QMouseEvent* Event) {
         const QInputDevice* device = Event->device();
         return device && device->type() == QInputDevice::DeviceType::TouchScreen;
@@ -310,6 +380,7 @@ private:
         }
     }
     TControl* FOwner;
+    TDragOperation FDragOperation = TDragOperation::None;
 };
 
 }  // namespace
@@ -408,6 +479,11 @@ void TControl::DragEnter(const TDragObject& Data, const TPointF& Point) {
 
 void TControl::DragOver(const TDragObject& Data, const TPointF& Point, TDragOperation& Operation) {
     if (OnDragOver) OnDragOver(this, Data, Point, Operation);
+}
+
+void TControl::SetAcceptsDrops(bool Value) {
+    FAcceptsDrops = Value;
+    if (FImpl->Widget) FImpl->Widget->setAcceptDrops(Value);
 }
 
 void TControl::DragLeave() {

@@ -166,6 +166,11 @@ public:
     virtual void DragOver(const TDragObject& Data, const TPointF& Point, TDragOperation& Operation);
     // The drag left the control without a drop: raises OnDragLeave.
     virtual void DragLeave();
+    // Whether the control's window takes drops from drags (its own and other programs'): the
+    // drag then reaches DragEnter, DragOver, DragLeave and DragDrop. Off by default, so that a
+    // drop over a control that does not take it goes to the parent that does.
+    bool AcceptsDrops() const { return FAcceptsDrops; }
+    void SetAcceptsDrops(bool Value);
     // Something was dropped on the control at Point (its own coordinates): raises OnDragDrop.
     virtual void DragDrop(const TDragObject& Data, const TPointF& Point);
     // A drag that started from the control ended: raises OnDragEnd.
@@ -211,6 +216,7 @@ private:
     float FLeft = 0, FTop = 0, FWidth = 80, FHeight = 22;
     bool FVisible = true;
     bool FEnabled = true;
+    bool FAcceptsDrops = false;
     bool FTabStop = false;
     bool FCanFocus = true;
     bool FHitTest = true;

@@ -11,8 +11,10 @@
 // A widget application is needed, so this program has its own main.
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -248,6 +250,26 @@ int main(int argc, char** argv) {
         } else {
             std::printf("(keys through the X server skipped: %s)\n",
                 xdotool.isEmpty() ? "no xdotool" : "not an X11 display");
+        }
+
+        // Text dragged from another program and dropped right of the first line: the editor's
+        // window takes drops, answers the drag with a copy and inserts the text at the line's end.
+        Check(widget->acceptDrops(), "the editor's window takes drops");
+        {
+            QMimeData mime;
+            mime.setText(QStringLiteral("drop"));
+            const QPoint at(300, int(caretYLine1) + 5);
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &enter);
+            Check(enter.isAccepted() && enter.dropAction() == Qt::CopyAction,
+                "a drag from another program is answered with a copy");
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &move);
+            QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &drop);
+            QApplication::processEvents();
+            const std::string text = DumpText(edit);
+            Check(text.rfind("Hellodrop|", 0) == 0 || text.rfind("Hello/drop|", 0) == 0, "the dropped text ends the first line (document: \"" + text + "\")");
         }
     }
     fmxRVMessagesFinalization();

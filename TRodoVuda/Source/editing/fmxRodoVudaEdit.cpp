@@ -51,6 +51,8 @@ TCustomRodoVudaEdit::TCustomRodoVudaEdit() : TCustomRodoVuda(TRodoVudaRVDataClas
     FAcceptDragDropFormats = TRVDragDropFormats{rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddFiles};
     FAcceptPasteFormats = TRVDragDropFormats{rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddFiles, rvddHTML};
     SetLiveSpellingMode(rvlspOnChange);
+    // Drags from this and other programs reach DragOver and DragDrop.
+    SetAcceptsDrops(true);
     // Tab types a tab character in an editor; it never moves the focus between items.
     TCustomRodoVuda::SetTabNavigation(rvtnNone);
     if (TRVMessagingSystem* queue = RVMessagingSystem()) {
