@@ -897,6 +897,10 @@ protected:
     // The common frame around a reader that inserts at InsertPoint (and moves it to the first
     // item it inserted); the no-break-space rule applies.
     bool InsertFromReaderEd(const std::function<TRVReaderResult(Integer& InsertPoint)>& Read);
+    // Runs Read on a reader that inserts in editing mode: its counters start at zero, an exception
+    // is a failed read, and what the counters say afterwards is the result.
+    template <class TReader, class F>
+    static TRVReaderResult ReadCounted(TReader& Reader, F&& Read);
     // After the reader: records the later items, then either the failure handling or the
     // finishing. RVF: nothing more when nothing was inserted.
     bool FinishInsertingFromStream(bool ReaderResult, bool FailedBecauseOfProtect, bool ReaderFullReformat,

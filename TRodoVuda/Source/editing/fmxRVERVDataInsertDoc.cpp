@@ -284,6 +284,15 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(rtl::TStream* Stream) {
         nonFirstItemsAdded, oldCount, false, true);
 }
 
+template <class TReader, class F>
+TRVEditRVData::TRVReaderResult TRVEditRVData::ReadCounted(TReader& Reader, F&& Read) {
+    Reader.FailedBecauseOfProtect = false;
+    Reader.NonFirstItemsAdded = 0;
+    Reader.FullReformat = false;
+    const bool r = RunReader(Read);
+    return TRVReaderResult{r, Reader.FailedBecauseOfProtect, Reader.FullReformat, Reader.NonFirstItemsAdded};
+}
+
 bool TRVEditRVData::InsertRTFOrDocXFromStreamEd(rtl::TStream* Stream, TRVLoadFormat DocFormat) {
     try {
         if (Stream->Position() >= Stream->Size()) return true;
@@ -293,11 +302,7 @@ bool TRVEditRVData::InsertRTFOrDocXFromStreamEd(rtl::TStream* Stream, TRVLoadFor
     TRVRTFReaderProperties* reader = GetRTFProperties();
     if (!reader) return false;
     return InsertFromReaderEd([&](Integer& InsertPoint) {
-        reader->FailedBecauseOfProtect = false;
-        reader->NonFirstItemsAdded = 0;
-        reader->FullReformat = false;
-        const bool r = RunReader([&] { return reader->InsertFromStreamEd(Stream, this, InsertPoint, DocFormat); });
-        return TRVReaderResult{r, reader->FailedBecauseOfProtect, reader->FullReformat, reader->NonFirstItemsAdded};
+        return ReadCounted(*reader, [&] { return reader->InsertFromStreamEd(Stream, this, InsertPoint, DocFormat); });
     });
 }
 
@@ -307,12 +312,8 @@ bool TRVEditRVData::InsertHTMLFromStreamEd(rtl::TStream* Stream, const TRVUnicod
     TRVHTMLLoader* loader = props ? props->HTMLLoader : nullptr;
     if (!loader) return false;
     return InsertFromReaderEd([&](Integer& InsertPoint) {
-        loader->FailedBecauseOfProtect = false;
-        loader->NonFirstItemsAdded = 0;
-        loader->FullReformat = false;
-        const bool r =
-            RunReader([&] { return loader->InsertFromStreamEd(Stream, this, CodePage, XHTMLExt, Path, InsertPoint); });
-        return TRVReaderResult{r, loader->FailedBecauseOfProtect, loader->FullReformat, loader->NonFirstItemsAdded};
+        return ReadCounted(
+            *loader, [&] { return loader->InsertFromStreamEd(Stream, this, CodePage, XHTMLExt, Path, InsertPoint); });
     });
 }
 
@@ -321,11 +322,7 @@ bool TRVEditRVData::InsertHTMLFromClipboardStringEd(const TRVAnsiString& AConten
     TRVHTMLLoader* loader = props ? props->HTMLLoader : nullptr;
     if (!loader) return false;
     return InsertFromReaderEd([&](Integer& InsertPoint) {
-        loader->FailedBecauseOfProtect = false;
-        loader->NonFirstItemsAdded = 0;
-        loader->FullReformat = false;
-        const bool r = RunReader([&] { return loader->InsertFromClipboardStringEd(AContent, this, InsertPoint); });
-        return TRVReaderResult{r, loader->FailedBecauseOfProtect, loader->FullReformat, loader->NonFirstItemsAdded};
+        return ReadCounted(*loader, [&] { return loader->InsertFromClipboardStringEd(AContent, this, InsertPoint); });
     });
 }
 
@@ -345,11 +342,7 @@ bool TRVEditRVData::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const TRVUn
     }
     if (!loader) return false;
     return InsertFromReaderEd([&](Integer& InsertPoint) {
-        loader->FailedBecauseOfProtect = false;
-        loader->NonFirstItemsAdded = 0;
-        loader->FullReformat = false;
-        const bool r = RunReader([&] { return loader->InsertFromStreamEd(Stream, this, Path, InsertPoint); });
-        return TRVReaderResult{r, loader->FailedBecauseOfProtect, loader->FullReformat, loader->NonFirstItemsAdded};
+        return ReadCounted(*loader, [&] { return loader->InsertFromStreamEd(Stream, this, Path, InsertPoint); });
     });
 }
 
