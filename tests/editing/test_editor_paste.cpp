@@ -13,18 +13,6 @@ using namespace pastetest;
 
 namespace {
 
-// The items' texts in order, "#" for an item without text (a picture), "|" before each new
-// paragraph.
-std::string Text(TCustomRodoVudaEdit* Ed) {
-    std::string r;
-    TCustomRVData* d = Ed->RVData.get();
-    for (Integer i = 0; i < d->ItemCount(); ++i) {
-        if (i > 0 && d->IsParaStart(i)) r += '|';
-        r += d->GetItemStyle(i) >= 0 ? Narrow(d->GetItemText(i)) : std::string("#");
-    }
-    return r;
-}
-
 std::string LE32(uint32_t n) {
     std::string r(4, '\0');
     for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((n >> (8 * i)) & 0xFF);

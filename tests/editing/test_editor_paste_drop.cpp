@@ -9,16 +9,6 @@ using namespace pastetest;
 
 namespace {
 
-std::string Text(TCustomRodoVudaEdit* Ed) {
-    std::string r;
-    TCustomRVData* d = Ed->RVData.get();
-    for (Integer i = 0; i < d->ItemCount(); ++i) {
-        if (i > 0 && d->IsParaStart(i)) r += '|';
-        r += d->GetItemStyle(i) >= 0 ? Narrow(d->GetItemText(i)) : std::string("#");
-    }
-    return r;
-}
-
 const char* OpName(fmx::TDragOperation Op) {
     switch (Op) {
         case fmx::TDragOperation::None: return "none";

@@ -26,6 +26,18 @@ namespace pastetest {
 using editdatatest::Dump;
 using editdatatest::Narrow;
 
+// The items' texts in order, "#" for an item without text (a picture), "|" before each new
+// paragraph.
+inline std::string Text(TCustomRodoVudaEdit* Ed) {
+    std::string r;
+    TCustomRVData* d = Ed->RVData.get();
+    for (Integer i = 0; i < d->ItemCount(); ++i) {
+        if (i > 0 && d->IsParaStart(i)) r += '|';
+        r += d->GetItemStyle(i) >= 0 ? Narrow(d->GetItemText(i)) : std::string("#");
+    }
+    return r;
+}
+
 inline std::string Bytes(rtl::TMemoryStream& S) {
     return std::string(static_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
 }
