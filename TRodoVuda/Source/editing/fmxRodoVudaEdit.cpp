@@ -319,6 +319,7 @@ void TCustomRodoVudaEdit::DoCaretGetOut(TRVGetOutDirection Direction) {
 void TCustomRodoVudaEdit::DoChange(bool AClearRedo) {
     TRVEditRVData* data = EditRVData();
     if (data) data->CreateResizer();
+    ++FChangeCount;
     FModified = true;
     ClearSoftPageBreaks();
     if (data) data->ClearJumpsInfo();

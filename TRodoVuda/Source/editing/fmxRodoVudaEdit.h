@@ -425,6 +425,10 @@ protected:
     // Inserts Item (taken over) after BeforeInserting agreed: InsertSomething then AfterInserting.
     bool InsertItemAfterGate(const TRVUnicodeString& AName, TCustomRVItemInfo* Item);
     // The style conversions of the style applications (stored in FCurStyleConversion).
+    using TStyleConversionMethod = void (TCustomRodoVudaEdit::*)(TCustomRodoVudaEdit* Sender, Integer StyleNo,
+        Integer ParaStyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo);
+    // Makes Conversion of this editor the one the editing core runs next.
+    void UseStyleConversion(TStyleConversionMethod Conversion);
     void ConvertToTextStyle(TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
         bool AppliedToText, Integer& NewStyleNo);
     Integer ParaTemplateConversion(Integer StyleNo, Integer TemplateNo, bool Reset);
@@ -665,6 +669,8 @@ protected:
     TRVDragDropFormats FAcceptDragDropFormats{rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddFiles};
     TRVDragDropFormats FAcceptPasteFormats{rvddRVF, rvddRTF, rvddUnicodeText, rvddBitmap, rvddFiles, rvddHTML};
     bool FForceFieldHighlight = false;
+    // Change notifications so far (DoChange), so that a key can tell whether the core announced.
+    Cardinal FChangeCount = 0;
 };
 
 // The published form of the editor control; the application's main window holds one.

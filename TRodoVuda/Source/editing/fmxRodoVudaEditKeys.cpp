@@ -48,34 +48,6 @@ Cardinal RVAltCodeToCodePoint(Int64 Code) {
     return static_cast<Cardinal>(Code);
 }
 
-// Counts the change notifications (OnChange) of an editor while it lives, so that a caller can
-// tell whether an operation of the editing core already announced its change. The event is
-// restored on every path; a handler that replaced the event meanwhile keeps its replacement.
-class TChangeCounter {
-public:
-    explicit TChangeCounter(TCustomRodoVudaEdit* AEditor) : FEditor(AEditor), FSaved(AEditor->OnChange) {
-        FEditor->OnChange = Relay{this};
-    }
-    ~TChangeCounter() {
-        if (FEditor->OnChange.target<Relay>()) FEditor->OnChange = std::move(FSaved);
-    }
-    TChangeCounter(const TChangeCounter&) = delete;
-    TChangeCounter& operator=(const TChangeCounter&) = delete;
-    Integer Count() const { return FCount; }
-
-private:
-    struct Relay {
-        TChangeCounter* Owner;
-        void operator()(rtl::TObject* Sender) const {
-            ++Owner->FCount;
-            if (Owner->FSaved) Owner->FSaved(Sender);
-        }
-    };
-    TCustomRodoVudaEdit* FEditor;
-    rtl::TNotifyEvent FSaved;
-    Integer FCount = 0;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- KeyDown and KeyUp
@@ -301,16 +273,18 @@ bool TCustomRodoVudaEdit::ProcessNavigationKey(Word Key, fmx::TShiftState Shift,
 // core announces each change it makes itself; when it made none (nothing to delete, or the
 // deletion was refused), the editor announces the key press here. That announcement keeps the
 // redo list, since nothing was done that would make a redo step wrong.
+// The core announces what its key changed; a key that changed nothing is announced here (keeping
+// the redo list), so that every press is announced exactly once.
 void TCustomRodoVudaEdit::DoBackSpacePress(bool Ctrl) {
-    TChangeCounter changes(this);
+    const Cardinal changes = FChangeCount;
     EditRVData()->OnBackSpacePress_(Ctrl, false, false, 0);
-    if (!ReadOnly() && changes.Count() == 0) DoChange(false);
+    if (!ReadOnly() && FChangeCount == changes) DoChange(false);
 }
 
 void TCustomRodoVudaEdit::DoDeletePress(bool Ctrl) {
-    TChangeCounter changes(this);
+    const Cardinal changes = FChangeCount;
     EditRVData()->OnDeletePress_(Ctrl, false);
-    if (!ReadOnly() && changes.Count() == 0) DoChange(false);
+    if (!ReadOnly() && FChangeCount == changes) DoChange(false);
 }
 
 void TCustomRodoVudaEdit::DoEnterPress(bool Shift) {

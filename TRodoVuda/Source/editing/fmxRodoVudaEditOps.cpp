@@ -598,12 +598,17 @@ bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) {
     return result;
 }
 
+void TCustomRodoVudaEdit::UseStyleConversion(TStyleConversionMethod Conversion) {
+    FCurStyleConversion = [this, Conversion](TCustomRodoVudaEdit* Sender, Integer StyleNo, Integer ParaStyleNo,
+                              Integer UserData, bool AppliedToText, Integer& NewStyleNo) {
+        (this->*Conversion)(Sender, StyleNo, ParaStyleNo, UserData, AppliedToText, NewStyleNo);
+    };
+}
+
 bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyTextStyle(TextStyleNo);
     if (!BeforeChange(false)) return false;
-    FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-        ConvertToTextStyle(S, St, P, U, T, N);
-    };
+    UseStyleConversion(&TCustomRodoVudaEdit::ConvertToTextStyle);
     return EditRVData()->ApplyStyleConversion_(TextStyleNo, rvscTextStyle, true);
 }
 
@@ -613,9 +618,7 @@ bool TCustomRodoVudaEdit::ApplyStyleConversion(Integer UserData, bool Recursive)
     // Without a selection only the current text style changes: the gate is not asked.
     if (data->SelectionExists(false, true) && !BeforeChange(false)) return false;
     if (!OnStyleConversion) return false;
-    FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-        DoStyleConversion(S, St, P, U, T, N);
-    };
+    UseStyleConversion(&TCustomRodoVudaEdit::DoStyleConversion);
     return data->ApplyStyleConversion_(UserData, rvscTextStyleConversion, Recursive);
 }
 
@@ -625,9 +628,7 @@ bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recurs
     if (!BeforeChange(false)) return false;
     TRVEditRVData* data = EditRVData();
     data->BeginUndoSequence(rvutPara, true);
-    FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-        DoParaStyleConversion(S, St, P, U, T, N);
-    };
+    UseStyleConversion(&TCustomRodoVudaEdit::DoParaStyleConversion);
     const bool result = data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
     DropEmptyStep(data, result);
     return result;
@@ -652,13 +653,9 @@ bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetA
     if (!BeforeChange(false)) return false;
     data->BeginUndoSequence(rvutStyleTemplate, true);
     if (ResetAdditionalFormatting)
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            ParaTemplateResetConversion(S, St, P, U, T, N);
-        };
+        UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
     else
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            ParaTemplateNoResetConversion(S, St, P, U, T, N);
-        };
+        UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateNoResetConversion);
     const bool result = data->ApplyParaStyle(TemplateNo,
         ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
     DropEmptyStep(data, result);
@@ -684,13 +681,9 @@ bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetA
     if (!BeforeChange(false)) return false;
     data->BeginUndoSequence(rvutStyleTemplate, true);
     if (ResetAdditionalFormatting)
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            TextTemplateResetConversion(S, St, P, U, T, N);
-        };
+        UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
     else
-        FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-            TextTemplateNoResetConversion(S, St, P, U, T, N);
-        };
+        UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateNoResetConversion);
     const bool result = data->ApplyStyleConversion_(TemplateNo,
         ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
     DropEmptyStep(data, result);
@@ -723,17 +716,13 @@ bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive)
     {  // group mode for the paragraph and the text step
         TRVUndoGroupModeScope groupMode(*data);
         if (asPara) {
-            FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-                ParaTemplateResetConversion(S, St, P, U, T, N);
-            };
+            UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
             result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
         }
         if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
             // "Normal" applied to text clears the text's own template.
             if (isNormal) TemplateNo = -1;
-            FCurStyleConversion = [this](TCustomRodoVudaEdit* S, Integer St, Integer P, Integer U, bool T, Integer& N) {
-                TextTemplateResetConversion(S, St, P, U, T, N);
-            };
+            UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
             result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
         }
     }
