@@ -829,6 +829,15 @@ public:
     bool GetForceFieldHighlight() override;
     // ---- end of editor mouse, item resizing and drag-and-drop caret
 
+    // ---- style templates (fmxRVERVDataTemplates.cpp)
+    // ---- end of style templates
+
+    // ---- input-method text service (fmxRVERVDataIME.cpp)
+    // ---- end of input-method text service
+
+    // ---- live-spelling adjustments while editing
+    // ---- end of live-spelling adjustments while editing
+
     // ---- inserting documents (fmxRVERVDataInsertDoc.cpp)
     // A whole document read from Stream goes in at the caret as one rvutInsert step: the first
     // item read joins the caret's paragraph (through the caret placement), the items after it are

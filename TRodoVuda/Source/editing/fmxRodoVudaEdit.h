@@ -661,6 +661,12 @@ public:
     void DragDrop(const fmx::TDragObject& Data, const fmx::TPointF& Point) override;
 
 protected:
+    // ---- context menu, spelling menu and touch (fmxRodoVudaEditTouch.cpp)
+    // ---- end of context menu, spelling menu and touch
+
+    // ---- input-method text service (fmxRodoVudaEditIME.cpp)
+    // ---- end of input-method text service
+
     // ---- fields, in declaration order
     bool FModified = false;
     std::unique_ptr<TRVCaret> FCaret;

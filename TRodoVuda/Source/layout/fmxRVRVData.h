@@ -272,6 +272,15 @@ public:
     // ---- the optional scaled view (never supplied in this system)
     rtl::TObject* GetScaleRodoVudaInterface() override;
 
+    // ---- live spelling
+    // ---- end of live spelling
+
+    // ---- selection handles
+    // ---- end of selection handles
+
+    // ---- touch and smart popup
+    // ---- end of touch and smart popup
+
 protected:
     // Whether the control's flags contain rvflRoot.
     bool IsRoot() const;
@@ -285,5 +294,9 @@ protected:
     std::unique_ptr<rtl::TList> FPrintFieldList;
     std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
     std::unique_ptr<TRVMarkerList, TRVMarkerListDeleter> FMarkers;
+    // ---- fields of live spelling
+    // ---- fields of selection handles
+    // ---- fields of touch and smart popup
+    // ---- fields of animation
     bool FPlayingAnimation = false;
 };

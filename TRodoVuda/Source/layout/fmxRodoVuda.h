@@ -950,6 +950,18 @@ public:
     void ScrollToDrawItem(TCustomRVFormattedData* ARVData, Integer DrawItemNo, bool ToCenter, bool SmoothScroll);
     // ---- end of selection, search, copying, coordinates and scrolling to items
 
+    // ---- live spelling (fmxRodoVudaSpell.cpp)
+    // ---- end of live spelling
+
+    // ---- animation (fmxRodoVudaAnimation.cpp)
+    // ---- end of animation
+
+    // ---- touch gestures, loupe and smart popup (fmxRodoVudaTouch.cpp)
+    // ---- end of touch gestures, loupe and smart popup
+
+    // ---- selection handles (fmxRodoVudaHandles.cpp)
+    // ---- end of selection handles
+
 protected:
     // The constructor of a descendant with its own root document class.
     explicit TCustomRodoVuda(TRodoVudaRVDataClass DataClass);
