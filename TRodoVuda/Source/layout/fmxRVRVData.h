@@ -276,6 +276,8 @@ public:
     // ---- end of live spelling
 
     // ---- selection handles
+    void CreateSelectionHandles(bool EvenForEmptySelection);
+    void UpdateSelectionHandles(bool EvenForEmptySelection, bool AllowCaretMoveMove);
     // ---- end of selection handles
 
     // ---- touch and smart popup

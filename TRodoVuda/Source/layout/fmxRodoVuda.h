@@ -13,6 +13,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
+#include "fmx/Loupe.h"
 #include "fmx/Menus.h"
 #include "fmx/Timer.h"
 #include "foundation/fmxRVMessages.h"
@@ -951,12 +952,23 @@ public:
     // ---- end of selection, search, copying, coordinates and scrolling to items
 
     // ---- live spelling (fmxRodoVudaSpell.cpp)
+    void StartLiveSpelling();
+    void ClearLiveSpellingResults();
+    void LiveSpellingValidateWord(const TRVUnicodeString& AWord);
+    void ResumeLiveSpelling();
     // ---- end of live spelling
 
     // ---- animation (fmxRodoVudaAnimation.cpp)
     // ---- end of animation
 
     // ---- touch gestures, loupe and smart popup (fmxRodoVudaTouch.cpp)
+    // X, Y in control coordinates.
+    void SetLoupeAt(float X, float Y, fmx::TLoupeMode AMode);
+    void SetLoupeAtSelection(bool LeftSide, fmx::TLoupeMode AMode);
+    void ShowLoupe();
+    void HideLoupe();
+    void ShowSmartPopup();
+    void HideSmartPopup();
     // ---- end of touch gestures, loupe and smart popup
 
     // ---- selection handles (fmxRodoVudaHandles.cpp)
