@@ -505,4 +505,37 @@ TEST(RootEvents, SetNamedDocumentTable) {
     EXPECT_EQ(Names(&list), "y");
 }
 
+TEST(RootProps, ReadFieldStartsFromAnEmptyResultAndPassesAContextCopy) {
+    TRVDataRootEvents ev;
+    TRVFieldContext ctx;
+    ctx.FirstTime = true;
+    ctx.ParaNo = 3;
+    ctx.FieldResultText = u"old";
+    TRVFieldResultData result;
+    result.Text = u"stale";
+    result.StyleNo = 7;
+    bool doDefault = true;
+    // Without a handler: the result is emptied, DoDefault stays.
+    ev.ReadField(u"DATE", ctx, rvlfRTF, result, doDefault);
+    EXPECT_TRUE(result.Text.empty());
+    EXPECT_EQ(result.StyleNo, -1);
+    EXPECT_EQ(result.Item, nullptr);
+    EXPECT_EQ(result.FieldResultAction, rvrtffraInsert);
+    EXPECT_TRUE(doDefault);
+    EXPECT_FALSE(ev.IsOnReadFieldAssigned());
+    // The handler sees the code, a copy of the context and the format, and answers.
+    ev.OnReadField = [](const TRVUnicodeString& Code, TRVFieldContext C, TRVLoadFormat F, TRVFieldResultData& R,
+                         bool& D) {
+        C.ParaNo = 99;  // a copy: the caller's context is not changed
+        R.Text = Code + u":" + C.FieldResultText + (F == rvlfDocX ? u":docx" : u":other");
+        R.FieldResultAction = rvrtffraCollectText;
+        D = false;
+    };
+    ev.ReadField(u"TIME", ctx, rvlfDocX, result, doDefault);
+    EXPECT_EQ(result.Text, u"TIME:old:docx");
+    EXPECT_EQ(result.FieldResultAction, rvrtffraCollectText);
+    EXPECT_FALSE(doDefault);
+    EXPECT_EQ(ctx.ParaNo, 3);
+}
+
 }  // namespace

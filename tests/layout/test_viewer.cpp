@@ -398,6 +398,8 @@ TEST(Viewer, AssignEventsCopiesExactlyTheListedHandlers) {
             [](TCustomRVData*, Integer, TRVSaveFormat, TRVObjectExportProperties&) {}, true),
         RV_ROOT_EVENT(OnReadMergeField, [](const TRVUnicodeString&, const TRVUnicodeString&, TRVLoadFormat, Integer&,
                                             TRVTag&, TRVUnicodeString&) {}, true),
+        RV_ROOT_EVENT(OnReadField, [](const TRVUnicodeString&, TRVFieldContext, TRVLoadFormat, TRVFieldResultData&,
+                                       bool&) {}, true),
         RV_CONTROL_EVENT(OnGetScaleRodoVudaInterface, [](rtl::TObject*&) {}, true),
         RV_CONTROL_EVENT(OnPaint, [](TCustomRodoVuda*, fmx::TCanvas*, bool) {}, true),
         RV_CONTROL_EVENT(OnAddStyle, [](TCustomRodoVuda*, TCustomRVInfo*) {}, true),
@@ -439,7 +441,7 @@ TEST(Viewer, AssignEventsCopiesExactlyTheListedHandlers) {
         EXPECT_EQ(r.Has(target), r.Copied) << r.Name;
         copied += r.Copied ? 1 : 0;
     }
-    EXPECT_EQ(copied, 46);  // every handler of the list but OnReadField, which no reader raises yet
+    EXPECT_EQ(copied, 47);  // every handler of the list
 }
 
 TEST(Viewer, HandlerListsOfTheRootEvents) {

@@ -547,3 +547,42 @@ TEST(ViewerLoadTypes, HTMLSavingPartFromOptions) {
 }
 
 }  // namespace
+
+TEST_F(ViewerLoad, HTMLReadPropertiesDefaultsAssignAndOwnership) {
+    TRVHTMLReaderProperties* props = V->HTMLReadProperties();
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props, V->RootProperties()->HTMLReadProperties());
+    EXPECT_FALSE(props->ReadDocParameters());
+    EXPECT_TRUE(props->ReadBackground());
+    EXPECT_EQ(props->FontSizePrecision(), rvfpHalfPoints);
+    EXPECT_TRUE(props->SkipHiddenText());
+    EXPECT_TRUE(props->BasePathLinks());
+    EXPECT_TRUE(props->EnforceListLevels());
+    EXPECT_TRUE(props->IDAsCheckpoints());
+    EXPECT_EQ(props->XHTMLCheck(), rvxhtmlcAuto);
+    // Only values that differ from the defaults are stored.
+    auto stored = [](const TRVHTMLReaderProperties& p) {
+        std::vector<String> names;
+        for (const rtl::TPropInfo& i : p.PublishedProperties())
+            if (!i.OrdDefault || i.GetOrd(&p) != *i.OrdDefault) names.push_back(i.Name);
+        return names;
+    };
+    EXPECT_EQ(stored(*props), std::vector<String>{});
+    // Assigning copies every setting (each one away from its default).
+    TRVHTMLReaderProperties other;
+    other.SetReadDocParameters(true);
+    other.SetReadBackground(false);
+    other.SetFontSizePrecision(rvfpMax);
+    other.SetSkipHiddenText(false);
+    other.SetBasePathLinks(false);
+    other.SetEnforceListLevels(false);
+    other.SetIDAsCheckpoints(false);
+    other.SetXHTMLCheck(rvxhtmlcNo);
+    EXPECT_EQ(stored(other), (std::vector<String>{u"ReadDocParameters", u"ReadBackground", u"FontSizePrecision",
+        u"SkipHiddenText", u"BasePathLinks", u"EnforceListLevels", u"IDAsCheckpoints", u"XHTMLCheck"}));
+    V->SetHTMLReadProperties(&other);
+    EXPECT_EQ(V->HTMLReadProperties(), props);  // assigned into the own object
+    EXPECT_EQ(stored(*props), stored(other));
+    V->SetHTMLReadProperties(nullptr);
+    EXPECT_FALSE(V->RootProperties()->HasHTMLReadProperties());
+}

@@ -240,6 +240,31 @@ struct TRVMarkdownPropertiesDeleter {
     void operator()(TRVMarkdownProperties* P) const;
 };
 
+// What the reader does with the result of a field the application produced: insert it, or
+// collect the text that follows as the field's result.
+enum TRVRTFFieldResultAction : Byte { rvrtffraInsert, rvrtffraCollectText };
+// Where an imported field stands (passed to ReadField).
+struct TRVFieldContext {
+    bool FirstTime = false;
+    Integer ParaNo = 0;
+    TRVUnicodeString FieldResultText;
+};
+// The result of a field (filled by ReadField). Item, when set, is handed over to the reader.
+// StyleNo -1 or MaxInt: the text style is chosen from the current characters.
+struct TRVFieldResultData {
+    TRVRTFFieldResultAction FieldResultAction = rvrtffraInsert;
+    rtl::TObject* Item = nullptr;
+    TRVUnicodeString Text;
+    TRVTag Tag;
+    Integer StyleNo = -1;
+};
+
+class TRVHTMLReaderProperties;
+// Frees the HTML reading settings where their class is complete (import_html/fmxRVHtmlReadProps.cpp).
+struct TRVHTMLReaderPropertiesDeleter {
+    void operator()(TRVHTMLReaderProperties* P) const;
+};
+
 // The root document's shared settings and objects: one per document tree, asked for by every
 // nested document through GetRootProperties.
 class TRVDataRootProperties : public TCustomRVDataProperties {
@@ -271,6 +296,10 @@ public:
     TRVHTMLSaveProperties* HTMLSaveProperties();
     void SetHTMLSaveProperties(const TRVHTMLSaveProperties* Value);
     bool HasHTMLSaveProperties() const { return FHTMLSaveProperties != nullptr; }
+    // The HTML reading settings, kept like the Markdown settings (import_html/fmxRVHtmlReadProps.cpp).
+    TRVHTMLReaderProperties* HTMLReadProperties();
+    void SetHTMLReadProperties(const TRVHTMLReaderProperties* Value);
+    bool HasHTMLReadProperties() const { return FHTMLReadProperties != nullptr; }
     TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveTextStyles,
                            rvfoSaveParaStyles, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects,
                            rvfoLoadDocObjects};
@@ -357,6 +386,7 @@ public:
 private:
     std::unique_ptr<TRVMarkdownProperties, TRVMarkdownPropertiesDeleter> FMarkdownProperties;
     std::unique_ptr<TRVHTMLSaveProperties> FHTMLSaveProperties;
+    std::unique_ptr<TRVHTMLReaderProperties, TRVHTMLReaderPropertiesDeleter> FHTMLReadProperties;
     rtl::TObject* FOwner;
     std::array<rtl::TPersistent*, 6> FHeadersFooters{};
     std::unique_ptr<TRVStringList> FExtraDocuments;
@@ -432,6 +462,18 @@ public:
     }
 
     // ---- hyperlinks and fields of imported documents
+    // A field of an imported document whose result the application produces: Context describes
+    // where it stands; the handler fills FieldResult and clears DoDefault to use it.
+    std::function<void(const TRVUnicodeString& FieldCode, TRVFieldContext Context, TRVLoadFormat DocFormat,
+        TRVFieldResultData& FieldResult, bool& DoDefault)> OnReadField;
+    bool IsOnReadFieldAssigned() const { return static_cast<bool>(OnReadField); }
+    // FieldResult starts empty (insert nothing; style -1: chosen from the current characters),
+    // then the handler when assigned.
+    virtual void ReadField(const TRVUnicodeString& FieldCode, const TRVFieldContext& Context, TRVLoadFormat DocFormat,
+        TRVFieldResultData& FieldResult, bool& DoDefault) {
+        FieldResult = TRVFieldResultData();
+        if (OnReadField) OnReadField(FieldCode, Context, DocFormat, FieldResult, DoDefault);
+    }
     std::function<void(const TRVUnicodeString& Target, const TRVUnicodeString& Extras, TRVLoadFormat DocFormat,
         Integer& StyleNo, TRVTag& ItemTag, TRVUnicodeString& ItemName)> OnReadHyperlink;
     std::function<void(Integer id, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,

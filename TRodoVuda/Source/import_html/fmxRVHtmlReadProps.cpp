@@ -1,5 +1,7 @@
 #include "import_html/fmxRVHtmlReadProps.h"
 
+#include "document/fmxCRVData.h"
+
 using rtl::TPropList;
 using rtl::TPersistent;
 
@@ -154,4 +156,67 @@ const TPropList& TRVMarkdownProperties::PublishedProperties() const {
         rtl::EnumProperty<C, TRVMarkdownTableSyntax>(u"TableSyntax", &C::TableSyntax, &C::SetTableSyntax,
             {u"rvmdtsStandard", u"rvmdtsAtlassian"}, rvmdtsStandard)};
     return props;
+}
+
+// ---------------------------------------------------------------- TRVHTMLReaderProperties
+
+void TRVHTMLReaderProperties::SetReadDocParameters(bool Value) { Update(FReadDocParameters, Value, [this] { Changed(); }); }
+void TRVHTMLReaderProperties::SetReadBackground(bool Value) { Update(FReadBackground, Value, [this] { Changed(); }); }
+void TRVHTMLReaderProperties::SetFontSizePrecision(TRVFontSizePrecision Value) {
+    Update(FFontSizePrecision, Value, [this] { Changed(); });
+}
+void TRVHTMLReaderProperties::SetSkipHiddenText(bool Value) { Update(FSkipHiddenText, Value, [this] { Changed(); }); }
+void TRVHTMLReaderProperties::SetBasePathLinks(bool Value) { Update(FBasePathLinks, Value, [this] { Changed(); }); }
+void TRVHTMLReaderProperties::SetEnforceListLevels(bool Value) { Update(FEnforceListLevels, Value, [this] { Changed(); }); }
+void TRVHTMLReaderProperties::SetIDAsCheckpoints(bool Value) { Update(FIDAsCheckpoints, Value, [this] { Changed(); }); }
+void TRVHTMLReaderProperties::SetXHTMLCheck(TRVXHTMLCheck Value) { Update(FXHTMLCheck, Value, [this] { Changed(); }); }
+
+void TRVHTMLReaderProperties::Assign(const TPersistent* Source) {
+    if (auto* s = dynamic_cast<const TRVHTMLReaderProperties*>(Source)) {
+        if (s == this) return;
+        SetReadDocParameters(s->FReadDocParameters);
+        SetReadBackground(s->FReadBackground);
+        SetFontSizePrecision(s->FFontSizePrecision);
+        SetSkipHiddenText(s->FSkipHiddenText);
+        SetBasePathLinks(s->FBasePathLinks);
+        SetEnforceListLevels(s->FEnforceListLevels);
+        SetIDAsCheckpoints(s->FIDAsCheckpoints);
+        SetXHTMLCheck(s->FXHTMLCheck);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const TPropList& TRVHTMLReaderProperties::PublishedProperties() const {
+    using C = TRVHTMLReaderProperties;
+    static const TPropList props{
+        rtl::BooleanProperty<C>(u"ReadDocParameters", &C::ReadDocParameters, &C::SetReadDocParameters, false),
+        rtl::BooleanProperty<C>(u"ReadBackground", &C::ReadBackground, &C::SetReadBackground, true),
+        rtl::EnumProperty<C, TRVFontSizePrecision>(u"FontSizePrecision", &C::FontSizePrecision,
+            &C::SetFontSizePrecision, {u"rvfpPoints", u"rvfpHalfPoints", u"rvfpMax"}, rvfpHalfPoints),
+        rtl::BooleanProperty<C>(u"SkipHiddenText", &C::SkipHiddenText, &C::SetSkipHiddenText, true),
+        rtl::BooleanProperty<C>(u"BasePathLinks", &C::BasePathLinks, &C::SetBasePathLinks, true),
+        rtl::BooleanProperty<C>(u"EnforceListLevels", &C::EnforceListLevels, &C::SetEnforceListLevels, true),
+        rtl::BooleanProperty<C>(u"IDAsCheckpoints", &C::IDAsCheckpoints, &C::SetIDAsCheckpoints, true),
+        rtl::EnumProperty<C, TRVXHTMLCheck>(u"XHTMLCheck", &C::XHTMLCheck, &C::SetXHTMLCheck,
+            {u"rvxhtmlcYes", u"rvxhtmlcNo", u"rvxhtmlcAuto"}, rvxhtmlcAuto)};
+    return props;
+}
+
+// ---------------------------------------------------------------- root properties
+
+void TRVHTMLReaderPropertiesDeleter::operator()(TRVHTMLReaderProperties* P) const { delete P; }
+
+TRVHTMLReaderProperties* TRVDataRootProperties::HTMLReadProperties() {
+    if (!FHTMLReadProperties) FHTMLReadProperties.reset(new TRVHTMLReaderProperties());
+    return FHTMLReadProperties.get();
+}
+
+void TRVDataRootProperties::SetHTMLReadProperties(const TRVHTMLReaderProperties* Value) {
+    if (!Value) {
+        FHTMLReadProperties.reset();
+        return;
+    }
+    TRVHTMLReaderProperties* own = HTMLReadProperties();
+    if (own != Value) own->Assign(Value);
 }

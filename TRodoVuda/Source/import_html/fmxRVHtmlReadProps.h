@@ -1,4 +1,6 @@
-// The Markdown settings a document root keeps (created on first use by
+// The HTML reading settings and the Markdown settings a document root keeps. The HTML settings
+// (created on first use by TRVDataRootProperties::HTMLReadProperties, published by the viewer
+// control) say how HTML is imported. The Markdown settings (created on first use by
 // TRVDataRootProperties::MarkdownProperties, published by the viewer control): how Markdown is
 // written (line width, options, extensions, which notes become footnotes, hidden text, the
 // prefix of image files) and read (load options, table syntax, the look of imported items,
@@ -14,6 +16,11 @@
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Persistence.h"
 #include "style/fmxRVStyle.h"
+
+// How font sizes computed from CSS are rounded: whole points, half points, not at all.
+enum TRVFontSizePrecision : Byte { rvfpPoints, rvfpHalfPoints, rvfpMax };
+// Strict XHTML checking of the HTML reader: always, never, or for files with an XHTML extension.
+enum TRVXHTMLCheck : Byte { rvxhtmlcYes, rvxhtmlcNo, rvxhtmlcAuto };
 
 enum TRVMarkdownLoadOption : Byte {
     rvmdloBasePathLinks, rvmdloCollapseWhitespace, rvmdloCollapseWhitespaceInCodeSpans, rvmdloEnforceListLevels,
@@ -156,4 +163,52 @@ private:
     std::unique_ptr<TRVMarkdownDefaultItemProperties> FDefaultItemProperties;
     TRVMarkdownTableSyntax FTableSyntax = rvmdtsStandard;
     bool FPreferInlineImages;
+};
+
+// How HTML is imported. Readers only read these settings.
+class TRVHTMLReaderProperties : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    TRVHTMLReaderProperties() = default;
+    String ClassName() const override { return u"TRVHTMLReaderProperties"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    // From another TRVHTMLReaderProperties: every setting.
+    void Assign(const rtl::TPersistent* Source) override;
+
+    // Loading a whole document: the title and the "description" and "author" meta elements
+    // become the document parameters (ignored when inserting).
+    bool ReadDocParameters() const { return FReadDocParameters; }
+    void SetReadDocParameters(bool Value);
+    // Loading a whole document: the body's margins, colour and background picture become the
+    // control's.
+    bool ReadBackground() const { return FReadBackground; }
+    void SetReadBackground(bool Value);
+    TRVFontSizePrecision FontSizePrecision() const { return FFontSizePrecision; }
+    void SetFontSizePrecision(TRVFontSizePrecision Value);
+    // Content whose computed style is invisible is skipped.
+    bool SkipHiddenText() const { return FSkipHiddenText; }
+    void SetSkipHiddenText(bool Value);
+    // Hyperlink targets are made absolute against the base path.
+    bool BasePathLinks() const { return FBasePathLinks; }
+    void SetBasePathLinks(bool Value);
+    // A list's level is its nesting depth.
+    bool EnforceListLevels() const { return FEnforceListLevels; }
+    void SetEnforceListLevels(bool Value);
+    // An element's id names a checkpoint at its first item.
+    bool IDAsCheckpoints() const { return FIDAsCheckpoints; }
+    void SetIDAsCheckpoints(bool Value);
+    TRVXHTMLCheck XHTMLCheck() const { return FXHTMLCheck; }
+    void SetXHTMLCheck(TRVXHTMLCheck Value);
+
+    // Called by every setter that changes a value; nothing here.
+    virtual void Changed() {}
+
+private:
+    bool FReadDocParameters = false;
+    bool FReadBackground = true;
+    TRVFontSizePrecision FFontSizePrecision = rvfpHalfPoints;
+    bool FSkipHiddenText = true;
+    bool FBasePathLinks = true;
+    bool FEnforceListLevels = true;
+    bool FIDAsCheckpoints = true;
+    TRVXHTMLCheck FXHTMLCheck = rvxhtmlcAuto;
 };

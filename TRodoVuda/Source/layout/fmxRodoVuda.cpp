@@ -365,6 +365,7 @@ decltype(TRVDataRootEvents::OnReadHyperlink)& TCustomRodoVuda::OnReadHyperlink()
 decltype(TRVDataRootEvents::OnReadMergeField)& TCustomRodoVuda::OnReadMergeField() {
     return RootEvents()->OnReadMergeField;
 }
+decltype(TRVDataRootEvents::OnReadField)& TCustomRodoVuda::OnReadField() { return RootEvents()->OnReadField; }
 decltype(TRVDataRootEvents::OnRVFControlNeeded)& TCustomRodoVuda::OnRVFControlNeeded() {
     return RootEvents()->OnRVFControlNeeded;
 }
@@ -405,6 +406,7 @@ void TCustomRodoVuda::AssignEvents(TCustomRodoVuda* Source) {
         d->OnWriteHyperlink = s->OnWriteHyperlink;
         d->OnWriteObjectProperties = s->OnWriteObjectProperties;
         d->OnReadMergeField = s->OnReadMergeField;
+        d->OnReadField = s->OnReadField;
         d->OnAssignImageFileName = s->OnAssignImageFileName;
         d->OnTextFound = s->OnTextFound;
         d->OnSpellingCheck = s->OnSpellingCheck;

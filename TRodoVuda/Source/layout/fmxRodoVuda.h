@@ -375,6 +375,7 @@ public:
     TRVDataRootEvents::TObjectPropertiesHandler& OnWriteObjectProperties();
     decltype(TRVDataRootEvents::OnReadHyperlink)& OnReadHyperlink();
     decltype(TRVDataRootEvents::OnReadMergeField)& OnReadMergeField();
+    decltype(TRVDataRootEvents::OnReadField)& OnReadField();
     decltype(TRVDataRootEvents::OnRVFControlNeeded)& OnRVFControlNeeded();
     decltype(TRVDataRootEvents::OnRVFImageListNeeded)& OnRVFImageListNeeded();
     decltype(TRVDataRootEvents::OnRVFPictureNeeded)& OnRVFPictureNeeded();
@@ -757,6 +758,9 @@ public:
     // frees them, an object is assigned into them.
     TRVHTMLSaveProperties* HTMLSaveProperties();
     void SetHTMLSaveProperties(const TRVHTMLSaveProperties* Value);
+    // The HTML reading settings of the root properties, kept the same way.
+    TRVHTMLReaderProperties* HTMLReadProperties();
+    void SetHTMLReadProperties(const TRVHTMLReaderProperties* Value);
     bool LoadHTML(const String& FileName, TRVCodePage CodePage);
     bool LoadHTMLFromStream(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage);
     // The root document's Markdown writer with the MarkdownProperties; the file is replaced only

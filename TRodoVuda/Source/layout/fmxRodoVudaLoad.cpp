@@ -319,6 +319,12 @@ bool TCustomRodoVuda::SaveMarkdownToStream(rtl::TStream* Stream, const String& P
     return RVData->SaveMarkdownToStream(Stream, Path, CodePage, SelectionOnly);
 }
 
+TRVHTMLReaderProperties* TCustomRodoVuda::HTMLReadProperties() { return RootProperties()->HTMLReadProperties(); }
+
+void TCustomRodoVuda::SetHTMLReadProperties(const TRVHTMLReaderProperties* Value) {
+    RootProperties()->SetHTMLReadProperties(Value);
+}
+
 TRVMarkdownProperties* TCustomRodoVuda::MarkdownProperties() { return RootProperties()->MarkdownProperties(); }
 
 void TCustomRodoVuda::SetMarkdownProperties(const TRVMarkdownProperties* Value) {
