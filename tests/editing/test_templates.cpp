@@ -321,4 +321,26 @@ TEST_F(ChangeTemplates, ExtraDocumentSharingTheTemplatesIsUpdatedToo) {
     header->SetTempCanvas(nullptr);
 }
 
+// An extra document on the editor's very style sheet: its items are renumbered by the same maps
+// (else they would name the wrong styles, or styles that are gone).
+TEST_F(ChangeTemplates, ExtraDocumentOnTheSameSheetIsRenumbered) {
+    auto footer = std::make_unique<TRodoVuda>();
+    footer->SetStyle(Style.get());
+    footer->AddNL(u"foot", 1, 1);
+    footer->AddNL(u"er", 3, 3);
+    TRVStringList* docs = D()->GetRootProperties()->ExtraDocumentsList();
+    docs->AddObject(u"footer", footer->RVData.get());
+    Prepare("ab/0/0 cd/1/1", 0, 1);
+    auto fresh = Copy();
+    fresh->FindItemById(HeadingId)->SetKind(rvstkText);
+    E->ChangeStyleTemplates(fresh.get());
+    EXPECT_EQ(State(), "ab/0/0 cd/0/0");
+    EXPECT_EQ(Dump(footer->RVData.get()), "foot/0/0 er/2/2");
+    E->Undo();
+    EXPECT_EQ(Dump(footer->RVData.get()), "foot/1/1 er/3/3");
+    E->Redo();
+    EXPECT_EQ(Dump(footer->RVData.get()), "foot/0/0 er/2/2");
+    docs->Clear();
+}
+
 }  // namespace

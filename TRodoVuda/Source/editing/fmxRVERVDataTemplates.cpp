@@ -17,6 +17,17 @@ Integer MapReference(Integer Ref, const TRVIntegerList& Map) {
     return Ref < Map.Count() ? Map[Ref] : -1;
 }
 
+// The extra documents of Root's root properties other than Root; only for the root document.
+template <class F>
+void ForEachExtraDocument(TCustomRVData* Root, F Action) {
+    if (!Root || Root->GetAbsoluteRootData() != Root) return;
+    TRVStringList* docs = Root->GetRootProperties()->GetExtraDocuments();
+    if (!docs) return;
+    for (Integer i = 0; i < docs->Count(); ++i)
+        if (auto* doc = dynamic_cast<TCustomRVData*>(docs->Objects(i)))
+            if (doc != Root) Action(doc);
+}
+
 }  // namespace
 
 bool RVRemoveDuplicateStyles(TCustomRVInfos* Styles, TRVIntegerList& Map) {
@@ -73,14 +84,10 @@ void TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection* NewSt
         ApplyChangedStyleTemplatesToText(NewStyleTemplates, Doc, list);
     };
     // The extra documents (headers, footers) whose style sheets take their templates from this one.
-    if (GetAbsoluteRootData() == this)
-        if (TRVStringList* docs = GetRootProperties()->GetExtraDocuments())
-            for (Integer i = 0; i < docs->Count(); ++i) {
-                auto* doc = dynamic_cast<TCustomRVData*>(docs->Objects(i));
-                if (!doc || doc == this) continue;
-                TRVStyle* docStyle = doc->GetRVStyle();
-                if (docStyle && docStyle != style && docStyle->MainRVStyle() == style) update(doc);
-            }
+    ForEachExtraDocument(this, [&](TCustomRVData* Doc) {
+        TRVStyle* docStyle = Doc->GetRVStyle();
+        if (docStyle && docStyle != style && docStyle->MainRVStyle() == style) update(Doc);
+    });
     update(this);
     Do_ChangeStyleTemplates(NewStyleTemplates);
     CallStyleChangeEvents();
@@ -109,6 +116,10 @@ bool TRVEditRVData::ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplat
     TRVIntegerList map;
     if (!RVRemoveDuplicateStyles(paras, map)) return false;
     Do_ChangeAllParas(&map, SubDoc, List, nullptr);
+    // Extra documents on this very style sheet number their items by it too.
+    ForEachExtraDocument(SubDoc, [&](TCustomRVData* Doc) {
+        if (Doc->GetRVStyle() == style) Do_ChangeAllParas(&map, Doc, List, nullptr);
+    });
     return true;
 }
 
@@ -153,6 +164,9 @@ bool TRVEditRVData::ApplyChangedStyleTemplatesToText(const TRVStyleTemplateColle
         if (p->DefStyleNo() >= 0) p->SetDefStyleNo(MapReference(p->DefStyleNo(), map));
     }
     Do_ChangeAllTextStyles(&map, SubDoc, List, nullptr);
+    ForEachExtraDocument(SubDoc, [&](TCustomRVData* Doc) {
+        if (Doc->GetRVStyle() == style) Do_ChangeAllTextStyles(&map, Doc, List, nullptr);
+    });
     return true;
 }
 
