@@ -84,6 +84,11 @@ public:
 // reset to rvioUnicode, then Item's SameAsPrev and a copy of its tag; no checkpoint.
 TCustomRVItemInfo* RVCloneTextItemForSplit(TCustomRVItemInfo* Item, TCustomRVData* RVData);
 
+// Removes the styles of Styles that equal another one (FindDuplicate); Standard styles are never
+// removed. Map gets one entry per old style: its index after the removal. False (nothing removed)
+// without duplicates. References between the styles (base and next styles) follow the map.
+bool RVRemoveDuplicateStyles(TCustomRVInfos* Styles, TRVIntegerList& Map);
+
 // Owns the root edit events and properties of an editor's data. A base placed before
 // TRodoVudaRVData, so that they are made before the inherited constructor runs and freed after
 // the inherited destructor (which may still raise events while it frees the items).
@@ -830,6 +835,25 @@ public:
     // ---- end of editor mouse, item resizing and drag-and-drop caret
 
     // ---- style templates (fmxRVERVDataTemplates.cpp)
+    // Replaces the style sheet's style templates with a copy of NewStyleTemplates as part of the
+    // caller's undo step: the paragraph and text styles derived from templates are recomputed
+    // (properties set by hand kept), styles that became equal are merged and the items renumbered,
+    // first in every extra document whose style sheet takes its templates from this one, then in
+    // this document. A document that does not use style templates beeps and stays unchanged.
+    void ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates);
+    // Recomputes the template-derived paragraph (text) styles of SubDoc's style sheet from
+    // NewStyleTemplates (its present templates being the old ones), merges duplicates and
+    // renumbers SubDoc's items, recording into List. True when styles were merged.
+    bool ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplateCollection* NewStyleTemplates,
+        TCustomRVData* SubDoc, TRVUndoList* List);
+    bool ApplyChangedStyleTemplatesToText(const TRVStyleTemplateCollection* NewStyleTemplates, TCustomRVData* SubDoc,
+        TRVUndoList* List);
+    // Renumbering all items also keeps the current styles in step: through the map, or, when new
+    // indices are given instead (undo), taken from the current item.
+    void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index) override;
+    void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index) override;
     // ---- end of style templates
 
     // ---- input-method text service (fmxRVERVDataIME.cpp)

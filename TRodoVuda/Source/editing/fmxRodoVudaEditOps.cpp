@@ -741,12 +741,15 @@ void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection*
             editor->ChangeStyleTemplates(NewStyleTemplates);
         return;
     }
-    if (!BeforeChange(false)) return;
     TRVEditRVData* data = EditRVData();
+    // Refused with a beep before anything is announced: no change notification for no change.
+    if (!UseStyleTemplates()) {
+        data->Beep();
+        return;
+    }
+    if (!BeforeChange(false)) return;
     data->BeginUndoSequence(rvutStyleTemplate, true);
-    // The collection is replaced as one undoable step; the editing core does not yet derive the
-    // document's paragraph and text styles from the new templates.
-    data->Do_ChangeStyleTemplates(NewStyleTemplates);
+    data->ChangeStyleTemplates(NewStyleTemplates);
     data->EndUndoSequence();
     Change();
     ReformatAll();
