@@ -114,9 +114,14 @@ bool HandleInputMethodEvent(TControl* Control, const QInputMethodEvent& Event) {
     if (!commit.empty()) {
         // The composition ends in the committed text, which is typed as if from the keyboard.
         service->SetMarkedText({}, {});
+        // The control may destroy itself in a key handler (its widget goes with it); then
+        // nothing more reaches it.
+        QPointer<QWidget> widget(ControlWidget(Control));
+        const bool hasWidget = !widget.isNull();
         for (TKeyCall call : KeyCallsFromQt(0, Qt::NoModifier, commit)) {
             if (call.KeyChar == 0) continue;
             Control->KeyDown(call.Key, call.KeyChar, TShiftState{});
+            if (hasWidget && widget.isNull()) return true;
         }
     }
     const bool composing = !preedit.empty();

@@ -286,6 +286,14 @@ int main(int argc, char** argv) {
             QCoreApplication::sendEvent(widget, &compose);
             Check(service && service->MarkedText() == u"ime", "a composition becomes the marked text");
             Check(DumpText(edit) == before, "a composition leaves the document as it is");
+            // The composition is painted right of the caret.
+            QApplication::processEvents();
+            std::unique_ptr<fmx::TBitmap> composed = edit.MakeScreenshot();
+            const QImage composedImg = composed ? fmx::QtImage(*composed).copy() : QImage();
+            composedImg.save(outDir + "/editor_ime.png");
+            const int cx = caret ? int(caret->Pos().X) : 0, cy = caret ? int(caret->Pos().Y) : 0;
+            Check(Count(composedImg, cx + 1, cy, cx + 40, cy + lineH, Dark) > 10,
+                "the composition is drawn right of the caret");
             Check(widget->inputMethodQuery(Qt::ImSurroundingText).isValid(),
                 "the widget answers the input method with the text around the caret");
             QInputMethodEvent commit;
