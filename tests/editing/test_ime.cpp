@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -382,6 +383,34 @@ TEST_F(ImeDrawTest, ACompositionNearTheRightEdgeGoesToTheNextLineFromTheLeftMarg
     box = Numbers(Draw(width - 60, 40)[0], "FillRectAlpha ");
     EXPECT_EQ(box[0], width - 60);
     EXPECT_EQ(box[1], 40);
+}
+
+TEST_F(ImeDrawTest, ALongCompositionWrapsWithinTheRoomLeft) {
+    BuildAndFormat("abc/0/0");
+    const std::u16string marked = u"wrapping a long composition over lines";
+    Service->SetMarkedText(marked, {});
+    const float width = D()->GetWidth(), x = width - 100;
+    const std::vector<std::string> log = Draw(x, 40);
+    std::vector<std::vector<float>> boxes;
+    size_t underlines = 0;
+    for (const std::string& line : log) {
+        if (line.rfind("FillRectAlpha ", 0) == 0) boxes.push_back(Numbers(line, "FillRectAlpha "));
+        if (line.rfind("MoveTo ", 0) == 0) ++underlines;
+    }
+    ASSERT_GE(boxes.size(), 3u) << ::testing::PrintToString(log);
+    // Line below line, each from the caret's X and within the room right of it; every
+    // character underlined once.
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_EQ(boxes[i].size(), 4u);
+        EXPECT_EQ(boxes[i][0], x) << i;
+        EXPECT_LE(boxes[i][2], x + 100 + 0.01) << i;
+        EXPECT_EQ(boxes[i][1], i == 0 ? 40.f : boxes[i - 1][3]) << i;
+    }
+    EXPECT_EQ(underlines, marked.size());
+    // A word that fits no line is cut between its characters.
+    Service->SetMarkedText(u"incomprehensibilities", {});
+    const std::vector<std::string> cut = Draw(width - 50, 40);
+    EXPECT_GE(std::count_if(cut.begin(), cut.end(), [](const std::string& L) { return L.rfind("FillRectAlpha", 0) == 0; }), 2);
 }
 
 TEST_F(ImeDrawTest, RightToLeftCompositionsEndAtTheCaret) {

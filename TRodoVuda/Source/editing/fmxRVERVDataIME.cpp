@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fmx/TextService.h"
 #include "foundation/fmxRVCanvasFM.h"
@@ -157,10 +158,16 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
     textStyle->AssignToFont(font);
     if (style->UnitsPixelsPerInch() > 0) font.SetSize(font.Size() * GetPixelsPerInch() / style->UnitsPixelsPerInch());
     const TRVColor color = textStyle->Color() | 0xFF000000u;
-    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->NewTextLayout();
-    layout->SetText(marked);
-    layout->SetFont(font);
-    layout->SetColor(color);
+    auto newLayout = [&](const String& Text) {
+        std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->NewTextLayout();
+        layout->SetText(Text);
+        layout->SetFont(font);
+        layout->SetColor(color);
+        layout->SetWordWrap(true);
+        layout->SetHorizontalAlign(fmx::taLeading);
+        layout->SetVerticalAlign(fmx::taLeading);
+        return layout;
+    };
 
     // 2. At the caret, in the reading direction of the caret's item.
     fmx::TCaret* caret = Caret();
@@ -171,10 +178,6 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
     const bool rtl = DrawItems && CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems->Count() &&
                      GetItemBiDiMode(DrawItems->Get(CaretDrawItemNo)->ItemNo) == rvbdRightToLeft;
     const TRVCoord clientWidth = GetWidth();
-    layout->SetWordWrap(true);
-    layout->SetHorizontalAlign(fmx::taLeading);
-    layout->SetVerticalAlign(fmx::taLeading);
-    layout->SetRightToLeft(rtl);
     TRVCoord left, width;
     if (rtl) {
         // Ends at the caret.
@@ -197,32 +200,62 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
             width = std::max<TRVCoord>(clientWidth - margin, 1);
         }
     }
-    layout->SetTopLeft({left, y});
-    layout->SetMaxSize({width, 65535});
 
-    // 4. A box that the text stands out on: black behind light text, white behind dark text.
+    // The composition wraps within the width: the framework's layout draws a single line, so
+    // the lines are cut here (after the last space that fits, else after as many characters as
+    // fit, at least one) and each is laid out below the one before.
+    struct TLine {
+        Integer Start;
+        std::unique_ptr<fmx::TTextLayout> Layout;
+    };
+    std::vector<TLine> lines;
+    const Integer length = Integer(marked.size());
+    for (Integer pos = 0; pos < length;) {
+        std::unique_ptr<fmx::TTextLayout> rest = newLayout(marked.substr(size_t(pos)));
+        Integer count = rest->FitCount(width);
+        if (count < length - pos) {
+            Integer space = -1;
+            for (Integer k = count - 1; k > 0 && space < 0; --k)
+                if (marked[size_t(pos + k)] == u' ') space = k;
+            if (space > 0)
+                count = space + 1;
+            else if (count <= 0)
+                count = std::max<Integer>(rest->Shape().NextClusterStart(1), 1);
+            rest = newLayout(marked.substr(size_t(pos), size_t(count)));
+        }
+        lines.push_back({pos, std::move(rest)});
+        pos += count;
+    }
+
     const bool light = RVGetColorLuminance(color) / 255.0 > 0.5;
-    gi->FillRectAlpha(RVCanvas, layout->TextRect(), light ? 0xFF000000u : 0xFFFFFFFFu, 230);
-
-    // 5. The text.
-    layout->RenderLayout(gi->GetCanvas(RVCanvas));
-
-    // 6. Each character underlined as its attribute asks, along the bottom of its region.
     const std::vector<fmx::TMarkedTextAttribute> attributes = service->MarkedTextAttributes();
     const bool patternOffset = RVCanvas->NeedsLinePatternOffset();
-    for (size_t i = 0; i < marked.size(); ++i) {
-        // The low half of a surrogate pair belongs to the character before it.
-        if (i > 0 && IsLowSurrogate(marked[i])) continue;
-        const TMarkedTextLine line =
-            i < attributes.size() ? LineOf(attributes[i]) : TMarkedTextLine{rvpsSolid, 1};
-        const TRVCoord half = line.Thickness / 2;
-        for (fmx::TRectF r : layout->RegionForRange(Integer(i), 1)) {
-            r = fmx::TRectF{std::round(r.Left), std::round(r.Top), std::round(r.Right), std::round(r.Bottom)};
-            const TRVCoord shift = patternOffset ? half : 0;
-            const TRVCoord lineY = r.Bottom - half;
-            gi->SetPen(RVCanvas, color, line.Thickness, line.Style);
-            gi->MoveTo(RVCanvas, r.Left - shift, lineY);
-            gi->LineTo(RVCanvas, r.Right - shift, lineY);
+    for (TLine& line : lines) {
+        fmx::TTextLayout* layout = line.Layout.get();
+        layout->SetRightToLeft(rtl);
+        layout->SetTopLeft({left, y});
+        layout->SetMaxSize({width, 65535});
+        // 4. A box that the text stands out on: black behind light text, white behind dark text.
+        gi->FillRectAlpha(RVCanvas, layout->TextRect(), light ? 0xFF000000u : 0xFFFFFFFFu, 230);
+        // 5. The text.
+        layout->RenderLayout(gi->GetCanvas(RVCanvas));
+        // 6. Each character underlined as its attribute asks, along the bottom of its region.
+        const String& text = layout->Text();
+        for (size_t i = 0; i < text.size(); ++i) {
+            // The low half of a surrogate pair belongs to the character before it.
+            if (i > 0 && IsLowSurrogate(text[i])) continue;
+            const size_t a = size_t(line.Start) + i;
+            const TMarkedTextLine underline = a < attributes.size() ? LineOf(attributes[a]) : TMarkedTextLine{rvpsSolid, 1};
+            const TRVCoord half = underline.Thickness / 2;
+            for (fmx::TRectF r : layout->RegionForRange(Integer(i), 1)) {
+                r = fmx::TRectF{std::round(r.Left), std::round(r.Top), std::round(r.Right), std::round(r.Bottom)};
+                const TRVCoord shift = patternOffset ? half : 0;
+                const TRVCoord lineY = r.Bottom - half;
+                gi->SetPen(RVCanvas, color, underline.Thickness, underline.Style);
+                gi->MoveTo(RVCanvas, r.Left - shift, lineY);
+                gi->LineTo(RVCanvas, r.Right - shift, lineY);
+            }
         }
+        y += layout->TextRect().Height();
     }
 }
