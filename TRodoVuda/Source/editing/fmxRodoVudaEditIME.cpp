@@ -3,6 +3,8 @@
 // editor (fmx::ITextInput).
 #include "editing/fmxRodoVudaEdit.h"
 
+#include <algorithm>
+
 void TCustomRodoVudaEdit::UpdateTextService() {
     if (Destroying() || !RVData) return;
     EditRVData()->UpdateTextService();
