@@ -27,6 +27,7 @@
 #include "fmx/Menus.h"
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
+#include "fmx/TextServiceQt.h"
 
 namespace fmx {
 
@@ -301,6 +302,21 @@ protected:
     void focusInEvent(QFocusEvent* Event) override {
         QWidget::focusInEvent(Event);
         if (!FOwner->IsFocused()) Guard([&] { FOwner->SetFocus(); });
+    }
+    // Input methods reach the widget only while the control has a text service (the service
+    // enables them on the widget); their compositions and questions go to the service.
+    void inputMethodEvent(QInputMethodEvent* Event) override {
+        bool taken = false;
+        Guard([&] { taken = HandleInputMethodEvent(FOwner, *Event); });
+        if (taken)
+            Event->accept();
+        else
+            QWidget::inputMethodEvent(Event);
+    }
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override {
+        QVariant answer;
+        Guard([&] { answer = InputMethodQueryFor(FOwner, Query); });
+        return answer.isValid() ? answer : QWidget::inputMethodQuery(Query);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QProcess>
@@ -270,6 +271,38 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             const std::string text = DumpText(edit);
             Check(text.rfind("Hellodrop|", 0) == 0 || text.rfind("Hello/drop|", 0) == 0, "the dropped text ends the first line (document: \"" + text + "\")");
+        }
+
+        // An input method composes and commits: the editor's widget takes input methods (the
+        // editor has a text service), the composition is the service's marked text and stays
+        // out of the document, the committed text is typed at the caret.
+        Check(widget->testAttribute(Qt::WA_InputMethodEnabled), "the editor's widget takes input methods");
+        {
+            Press(widget, Qt::Key_End);  // no selection: a composition would replace it
+            fmx::TTextService* service = edit.GetTextService();
+            Check(service != nullptr, "the editor has a text service");
+            const std::string before = DumpText(edit);
+            QInputMethodEvent compose(QStringLiteral("ime"), {});
+            QCoreApplication::sendEvent(widget, &compose);
+            Check(service && service->MarkedText() == u"ime", "a composition becomes the marked text");
+            Check(DumpText(edit) == before, "a composition leaves the document as it is");
+            // The composition is painted right of the caret.
+            QApplication::processEvents();
+            std::unique_ptr<fmx::TBitmap> composed = edit.MakeScreenshot();
+            const QImage composedImg = composed ? fmx::QtImage(*composed).copy() : QImage();
+            composedImg.save(outDir + "/editor_ime.png");
+            const int cx = caret ? int(caret->Pos().X) : 0, cy = caret ? int(caret->Pos().Y) : 0;
+            Check(Count(composedImg, cx + 1, cy, cx + 40, cy + lineH, Dark) > 10,
+                "the composition is drawn right of the caret");
+            Check(widget->inputMethodQuery(Qt::ImSurroundingText).isValid(),
+                "the widget answers the input method with the text around the caret");
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("IME"));
+            QCoreApplication::sendEvent(widget, &commit);
+            QApplication::processEvents();
+            const std::string text = DumpText(edit);
+            Check(service && !service->HasMarkedText(), "a commit ends the composition");
+            Check(text.find("IME") != std::string::npos, "the committed text is typed (document: \"" + text + "\")");
         }
     }
     fmxRVMessagesFinalization();

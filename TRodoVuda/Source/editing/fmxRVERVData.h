@@ -857,6 +857,29 @@ public:
     // ---- end of style templates
 
     // ---- input-method text service (fmxRVERVDataIME.cpp)
+    // Gives the platform's text-input service (the root edit properties' TextService) the text
+    // of the item at the caret of the innermost editor and the caret's index in it, and records
+    // that item (TextServiceItemNo, TextServiceUseTextItem). A nested document passes the call to
+    // the root document; nothing without a service, while the control is being destroyed, or
+    // while an update runs already (rvstUpdatingIME, set for the time of the update).
+    void UpdateTextService();
+    // Chooses the item whose text the service gets, from the caret item ItemNo and the offset
+    // Offs in it (this document's): at the end (start) of a text item of another text style than
+    // the current one, the next (previous) text item of the current style on the same line; at
+    // the end (start) of a non-text item, the next (previous) text item of any style on the same
+    // line. ItemNo and Offs move to that item, the offset to its start (end).
+    void UpdateTextService_UseNeighbour(Integer& ItemNo, Integer& Offs);
+    // Draws the input method's composition (the service's marked text) at the caret in the
+    // current text style, on a black box for light text and a white one for dark text, each
+    // character underlined as its attribute asks. Only when this document has no active cell
+    // editor. XShift and YShift are not used: the caret's place less the scroll positions is
+    // where the composition goes.
+    void DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVCoord YShift) override;
+    // The selection of the innermost editor relative to the text given to the service: a bound
+    // before that item is 0, one inside it its offset - 1, one after it the item's length. Both
+    // 0 while rvstNoKillFocusEvents is set in the root, without an item, or when the item's own
+    // text was not given.
+    void GetSelectionBoundsRelativeToEditedText(Integer& LeftBound, Integer& RightBound);
     // ---- end of input-method text service
 
     // ---- live-spelling adjustments while editing

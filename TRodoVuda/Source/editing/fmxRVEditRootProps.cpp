@@ -1,11 +1,17 @@
 #include "editing/fmxRVEditRootProps.h"
 
 #include "fmx/Controls.h"
+#include "fmx/TextService.h"
 #include "foundation/fmxRVStrFuncs.h"
 
 // ---------------------------------------------------------------- TRVEditRootProperties
 
-TRVEditRootProperties::TTextServiceFactory TRVEditRootProperties::TextServiceFactory;
+// The platform's service: made only where input methods can reach the control (a widget
+// application).
+TRVEditRootProperties::TTextServiceFactory TRVEditRootProperties::TextServiceFactory =
+    [](rtl::TObject* Owner, bool MultiLine) -> std::unique_ptr<rtl::TObject> {
+    return fmx::CreatePlatformTextService(Owner, MultiLine);
+};
 
 TRVEditRootProperties::TRVEditRootProperties(rtl::TObject* AOwner) {
     if (TextServiceFactory) TextService = TextServiceFactory(AOwner, true);

@@ -24,7 +24,8 @@ enum TRVDragOperation : Byte { rvdoNone, rvdoMove, rvdoCopy, rvdoLink };
 class TRVEditRootProperties : public TCustomRVDataProperties {
 public:
     // Makes the text-input service (input-method composition) of an editor control, multi-line;
-    // null when the platform offers none. Unset: no service.
+    // null when the platform offers none. It starts as the platform's
+    // (fmx::CreatePlatformTextService: a service inside a widget application); unset: no service.
     using TTextServiceFactory = std::function<std::unique_ptr<rtl::TObject>(rtl::TObject* Owner, bool MultiLine)>;
     static TTextServiceFactory TextServiceFactory;
 

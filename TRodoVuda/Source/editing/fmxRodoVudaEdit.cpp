@@ -510,13 +510,6 @@ fmx::TRectF TCustomRodoVudaEdit::GetSelectionRect() {
     return fmx::TRectF{p.X, p.Y, p.X + caret->Size().Width(), p.Y + caret->Size().Height()};
 }
 
-void TCustomRodoVudaEdit::GetSelectionBounds(Integer& SelStart, Integer& SelLength) {
-    // The positions relative to the edited text belong to the text-input service, which this
-    // platform does not offer.
-    SelStart = 0;
-    SelLength = 0;
-}
-
 fmx::TSizeF TCustomRodoVudaEdit::GetSelectionPointSize() {
     // There are no touch selection handles.
     return fmx::TSizeF{0, 0};
@@ -543,9 +536,6 @@ IRVUndoControl* TCustomRodoVudaEdit::GetParentEditor() {
     auto* editor = dynamic_cast<IRVUndoControl*>(parent->GetParentControl());
     return editor == this ? nullptr : editor;
 }
-
-// The text-input (input method) service has nothing to update on this platform.
-void TCustomRodoVudaEdit::UpdateTextService() {}
 
 void TCustomRodoVudaEdit::DoMeasureCustomCaret(fmx::TRectF& Rect) {
     if (!OnMeasureCustomCaret) return;

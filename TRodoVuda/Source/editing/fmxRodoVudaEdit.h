@@ -23,6 +23,7 @@
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVUndo.h"
 #include "fmx/Caret.h"
+#include "fmx/TextService.h"
 #include "layout/fmxRodoVuda.h"
 
 class TCustomRodoVudaEdit;
@@ -123,7 +124,8 @@ class TCustomRodoVudaEdit : public TCustomRodoVuda,
                             public TRVEditRVData::IRVDeleteControl,
                             public TRVEditRVData::IRVStyleConversionControl,
                             public TRVEditRVData::IRVEditMouseControl,
-                            public TRVEditRVData::IRVEditorHooksControl {
+                            public TRVEditRVData::IRVEditorHooksControl,
+                            public fmx::ITextInput {
 public:
     // ==================================================================================
     // ---- structure, properties, events, gate, notification (fmxRodoVudaEdit.cpp)
@@ -665,6 +667,18 @@ protected:
     // ---- end of context menu, spelling menu and touch
 
     // ---- input-method text service (fmxRodoVudaEditIME.cpp)
+    // The text-input roles above (StartIMEInput, EndIMEInput, IMEStateUpdated,
+    // GetSelectionBounds) serve fmx::ITextInput as well; UpdateTextService asks the document data
+    // (TRVEditRVData::UpdateTextService), nothing while the control is being destroyed.
+public:
+    // The root edit properties' service (null when the platform offers none).
+    fmx::TTextService* GetTextService() override;
+    // The caret rectangle of the top-level editor (left and top less its scroll positions),
+    // converted into this control's coordinates; taken from the root editor when this control's
+    // data is not the root.
+    fmx::TRectF GetCaretRect() override;
+
+protected:
     // ---- end of input-method text service
 
     // ---- fields, in declaration order
