@@ -551,4 +551,38 @@ TEST_F(Animation, DeletingAnAnimatedPictureTakesItsAnimatorOutOfTheList) {
     EXPECT_TRUE(List()->Active);
 }
 
+TEST_F(Animation, ANewColourResetsTheAnimatedBackgrounds) {
+    AddPicture(50);
+    AddPicture(60);
+    V->SetColor(0xFF112233);
+    V->SetColor(0xFF112233);  // unchanged: nothing
+    EXPECT_EQ(AnimatorOf(D(), 0)->BackgroundResets, 1);
+    EXPECT_EQ(AnimatorOf(D(), 1)->BackgroundResets, 1);
+}
+
+TEST_F(Animation, TransferPropertiesMovesTheAnimatorToAnItemWithoutOne) {
+    AddPicture(50);
+    auto* source = dynamic_cast<TRVGraphicItemInfo*>(D()->GetItem(0));
+    TRVAnimator* anim = source->Animator();
+    ASSERT_NE(anim, nullptr);
+    auto target = std::make_unique<TRVGraphicItemInfo>(D());
+    target->Interval = 50;
+    target->TransferProperties(source, D());
+    EXPECT_EQ(target->Animator(), anim);
+    EXPECT_EQ(source->Animator(), nullptr);
+    EXPECT_EQ(anim->Item, target.get());
+    EXPECT_EQ(List()->Count(), 1);
+    // A target that has an animator keeps it, and the source keeps its own.
+    source->UpdateAnimator(D());
+    TRVAnimator* second = source->Animator();
+    ASSERT_NE(second, nullptr);
+    target->TransferProperties(source, D());
+    EXPECT_EQ(target->Animator(), anim);
+    EXPECT_EQ(source->Animator(), second);
+    target.reset();
+    EXPECT_EQ(gAlive, 1);
+    ASSERT_EQ(List()->Count(), 1);
+    EXPECT_EQ(List()->Get(0), second);
+}
+
 }  // namespace

@@ -205,13 +205,9 @@ void TRVAnimatorList::Clear() {
 }
 
 void TRVAnimatorList::FreeAnimators() {
-    std::vector<TRVAnimator*> items;
-    items.swap(FItems);
-    FHoles = 0;
-    Active = false;
-    for (TRVAnimator* a : items)
-        if (a) a->List = nullptr;
-    for (TRVAnimator* a : items) delete a;
+    const std::vector<TRVAnimator*> items = FItems;
+    Clear();
+    for (TRVAnimator* a : items) delete a;  // holes are null
 }
 
 void TRVAnimatorList::ResetBackground() {
