@@ -4,6 +4,7 @@
 // positive, by the animator class the test chooses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -549,6 +550,51 @@ TEST_F(Animation, DeletingAnAnimatedPictureTakesItsAnimatorOutOfTheList) {
     ASSERT_EQ(List()->Count(), 1);
     EXPECT_EQ(List()->Get(0), second);
     EXPECT_TRUE(List()->Active);
+}
+
+// Fills its 30 x 20 frame with the frame's colour.
+class TColorAnimator : public TTestAnimator {
+public:
+    using TTestAnimator::TTestAnimator;
+    RV_ANIMATOR_CLASS(TColorAnimator)
+    static constexpr TRVColor Colors[3] = {0xFFFF0000u, 0xFF00C000u, 0xFF0000FFu};
+    void Draw(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, bool Animation, bool ForExport) override {
+        TTestAnimator::Draw(X, Y, RVCanvas, Animation, ForExport);
+        fmx::TCanvas* canvas = RVData->GetRVStyle()->GraphicInterface()->GetCanvas(RVCanvas);
+        canvas->Fill().SetColor(Colors[FrameIndex]);
+        canvas->FillRect(fmx::TRectF{X, Y, X + 30, Y + 20}, 1);
+    }
+};
+
+TEST_F(Animation, EachTickShowsTheNextFrameOnTheControlsCanvas) {
+    Info.Class = RVAnimatorClassOf<TColorAnimator>();
+    V->AddNL(u"line", 0, 0);
+    AddPicture(40);
+    V->Format();
+    Screen.Clear(0xFFFFFFFFu);
+    // The canvas is painted on inside a scene, as the control's paint and timer events have it.
+    ASSERT_TRUE(Screen.Canvas()->BeginScene());
+    D()->PaintBuffered(fmx::TRectF{0, 0, 400, 300}, fmx::TRectF{0, 0, 400, 300});
+    Screen.Canvas()->EndScene();
+    TTestAnimator* anim = AnimatorOf(D(), 1);
+    ASSERT_TRUE(anim && anim->IsVisible());
+    const fmx::TRectF r = anim->RVClientRect();
+    const Integer cx = Integer(r.Left + r.Width() / 2), cy = Integer(r.Top + r.Height() / 2);
+    EXPECT_EQ(Screen.Pixel(cx, cy), TColorAnimator::Colors[0]);
+    V->StartAnimation();
+    for (int frame : {1, 2, 0}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(Screen.Canvas()->BeginScene());
+        V->Tick();
+        Screen.Canvas()->EndScene();
+        EXPECT_EQ(Screen.Pixel(cx, cy), TColorAnimator::Colors[frame]);
+        EXPECT_EQ(Screen.Pixel(cx, Integer(r.Top) - 3), 0xFFFFFFFFu);  // nothing above the picture
+    }
+    if (const char* dir = std::getenv("RV_TEST_SAVE_DIR")) {  // for looking at the result
+        rtl::TMemoryStream png;
+        Screen.SaveToStream(&png, u".png");
+        png.SaveToFile(rtl::UTF8DecodeLenient(std::string(dir) + "/animation_frame.png"));
+    }
 }
 
 TEST_F(Animation, ANewColourResetsTheAnimatedBackgrounds) {
