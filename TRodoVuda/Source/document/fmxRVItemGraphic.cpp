@@ -12,11 +12,21 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "layout/fmxCRVFData.h"
+#include "layout/fmxRVAnimate.h"
 #include "rtl/SysUtils.h"
 
 namespace {
 
 TRVDataRootProperties* RootPropsOf(TCustomRVData* ARVData) { return ARVData ? ARVData->GetRootProperties() : nullptr; }
+
+// The root events' report that a picture was drawn on screen.
+void AfterDrawImage(TCustomRVData* ARVData, TRVGraphicItemInfo* Item, TRVFMXCanvas* RVCanvas, const fmx::TRectF& R,
+    Integer State) {
+    TCustomRVData* root = ARVData->GetAbsoluteRootData();
+    if (TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr)
+        events->AfterDrawImage(ARVData, Item, RVCanvas, R, State);
+}
 
 }  // namespace
 
@@ -38,6 +48,7 @@ void TRVGraphicItemInfo::Init(TCustomRVData* ARVData) {
 }
 
 TRVGraphicItemInfo::~TRVGraphicItemInfo() {
+    RVFreeAnimator(FAnimator);
     UnregisterThumbnail();
     delete ImageCopy;
     GraphicHolder.reset();
@@ -191,8 +202,8 @@ bool TRVGraphicItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
     switch (Prop) {
     case rvbpValid: return !GraphicHolder->IsEmpty();
     case rvbpDrawingChangesFont: case rvbpSavesHintToHTML: return true;
-    case rvbpResizable: return !GraphicHolder->IsEmpty() && FResizable;
-    case rvbpResizeHandlesOutside: return false;  // no animator
+    case rvbpResizable: return !GraphicHolder->IsEmpty() && FResizable && (!FAnimator || FAnimator->IsResizable());
+    case rvbpResizeHandlesOutside: return FAnimator != nullptr;
     default: return TRVRectItemInfo::GetBoolValue(Prop);
     }
 }
@@ -216,14 +227,32 @@ void TRVGraphicItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& ATe
 void TRVGraphicItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) {
     if (ARVData && HasThumbnail()) UnregisterThumbnail();
     DoFreeThumbnail();
+    RVFreeAnimator(FAnimator);
     TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
 }
 
-// No animator kind exists in this system: a picture never gets an animator.
-void TRVGraphicItemInfo::UpdateAnimator(TCustomRVData* ARVData) { (void)ARVData; }
+void TRVGraphicItemInfo::UpdateAnimator(TCustomRVData* ARVData) {
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(ARVData);
+    if (!data) return;
+    if (data->AllowAnimation())
+        RVGetAnimatorsManager()->UpdateAnimatorForItem(this, data, FAnimator);
+    else
+        RVFreeAnimator(FAnimator);
+}
 
 void TRVGraphicItemInfo::TransferProperties(TCustomRVItemInfo* Source, TCustomRVData* ARVData) {
-    (void)Source; (void)ARVData;  // only the animator moves, and there is none
+    auto* src = dynamic_cast<TRVGraphicItemInfo*>(Source);
+    if (FAnimator || !src || src == this) return;
+    FAnimator = src->FAnimator;
+    src->FAnimator = nullptr;
+    if (FAnimator) FAnimator->Update(dynamic_cast<TCustomRVFormattedData*>(ARVData), this);
+    UpdateAnimator(ARVData);
+}
+
+bool TRVGraphicItemInfo::AnimatorSavesFrame() const { return FAnimator && FAnimator->SpecialDocXSaving(); }
+
+bool TRVGraphicItemInfo::AnimatorFrameIgnoresScale() const {
+    return AnimatorSavesFrame() && FAnimator->ExportIgnoresScale();
 }
 
 void TRVGraphicItemInfo::Assign(const rtl::TPersistent* Source) {
@@ -471,6 +500,11 @@ void TRVGraphicItemInfo::Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, I
     X = gi->AlignToPixelHorizontally(RVCanvas, X + style->GetAsPixels(GetBorderWidth(), ppi, mlw));
     Y = gi->AlignToPixelVertically(RVCanvas, Y + style->GetAsPixels(GetBorderHeight(), ppi, mlw));
 
+    if (FAnimator) {
+        FAnimator->Draw(X, Y, RVCanvas, false, false);
+        AfterDrawImage(ARVData, this, RVCanvas, fmx::TRectF{X, Y, X + W, Y + H}, State);
+        return;
+    }
     if (!FSmoothScaling) FreeThumbnail(ARVData);
     const bool thumbnailsAllowed = (State & (rvidsUseWordPainters | rvidsPrint)) == rvidsUseWordPainters &&
                                    GraphicHolder->SupportsThumbnails();
@@ -516,9 +550,7 @@ void TRVGraphicItemInfo::Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, I
         else
             gi->StretchDrawGraphic(RVCanvas, fmx::TRectF{X, Y, X + W, Y + H}, image, FSmoothScaling);
     }
-    TCustomRVData* root = ARVData->GetAbsoluteRootData();
-    if (TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr)
-        events->AfterDrawImage(ARVData, this, RVCanvas, fmx::TRectF{X, Y, X + W, Y + H}, State);
+    AfterDrawImage(ARVData, this, RVCanvas, fmx::TRectF{X, Y, X + W, Y + H}, State);
 }
 
 // ---------------------------------------------------------------- printing

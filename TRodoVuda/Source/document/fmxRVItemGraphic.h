@@ -11,6 +11,8 @@
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVGraphicsFM.h"
 
+class TRVAnimator;
+
 class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
 public:
     explicit TRVGraphicItemInfo(TCustomRVData* ARVData);
@@ -80,8 +82,13 @@ public:
     Integer GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) override;
     Integer GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) override;
     void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
+    // Only in a formatted document: where it allows animation the animators manager gives,
+    // keeps or frees the animator; elsewhere the animator is freed.
     void UpdateAnimator(TCustomRVData* ARVData) override;
-    void RemoveLinkToAnimator() override {}
+    // Forgets the animator without freeing it (it is being freed by its owner).
+    void RemoveLinkToAnimator() override { FAnimator = nullptr; }
+    // The animator that plays the picture's frames (owned), nil when none.
+    TRVAnimator* Animator() const { return FAnimator; }
     float GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     float GetWidth(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     float GetHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* PSaD, TRVCoord MinLineWidth, float PixelsPerInch) override;
@@ -105,11 +112,13 @@ public:
     // The thumbnail cache dropped this item: the thumbnail goes.
     void FreeThumbnailForCache() override;
 
-    // Export of an animation frame; no animator kind exists, so these answer "none".
-    bool AnimatorSavesFrame() const { return false; }
-    bool AnimatorFrameIgnoresScale() const { return false; }
+    // Export of an animation frame: an animator exists and exports its current frame (and that
+    // frame's own size).
+    bool AnimatorSavesFrame() const;
+    bool AnimatorFrameIgnoresScale() const;
 
 protected:
+    TRVAnimator* FAnimator = nullptr;  // owned
     bool FResizable = true;
     bool FHasThumbnail = false;
 

@@ -17,6 +17,7 @@
 #include "foundation/fmxRVMessages.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
 #include "style/fmxRVStyle.h"
 
@@ -96,7 +97,8 @@ void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
 const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
     static const std::vector<TRVStartupUnit> units = {
         {1, "fmxRVThumbMaker", RVCreateThumbnailMaker, RVFreeThumbnailMaker},
-        // 2 fmxRVAnimate: its finalization frees the animators manager if one was made.
+        // The finalization frees the animators manager if one was made.
+        {2, "fmxRVAnimate", nullptr, RVFreeAnimatorsManager},
         {3, "fmxRVDocParams", RVRegisterDocObjectClassGroup, nullptr},
         {4, "fmxRVMessages", fmxRVMessagesInitialization, fmxRVMessagesFinalization},
         // 5 fmxRVRTF, 6 fmxRVDocXReader, 7 fmxRVMarkdownSave: constant tables only.

@@ -139,6 +139,10 @@ void TCustomRVFormattedData::ResetAniBackground() {
     if (TCustomRVFormattedData* root = GetAbsoluteRootFormattedData()) root->ResetAniBackground();
 }
 
+void TCustomRVFormattedData::InsertAnimator(TRVAnimator*& Animator) {
+    if (TCustomRVFormattedData* root = GetAbsoluteRootFormattedData()) root->InsertAnimator(Animator);
+}
+
 bool TCustomRVFormattedData::IsAssignedRVRightClick() {
     TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();
     return root ? root->IsAssignedRVRightClick() : false;

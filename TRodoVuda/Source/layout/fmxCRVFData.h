@@ -27,6 +27,7 @@ class TRVFMXCanvas;
 class TRVFMXCoordList;
 class TRVBackgroundProperties;
 class TRVFMXSelectionHandles;
+class TRVAnimator;
 class TCustomRVFormattedData;
 class TRVPaintItemPart;
 struct TRVPaintCallState;
@@ -293,9 +294,11 @@ public:
     virtual TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
         TCustomRVFormattedData* RVData);
     virtual void ClearTemporal();
-    // Root; the root answers false here (no animators exist in this system).
+    // Root; the root answers false here.
     virtual bool AllowAnimation();
     virtual void ResetAniBackground();
+    // Root: the root document's list takes Animator (which may be freed and left nil there).
+    virtual void InsertAnimator(TRVAnimator*& Animator);
     virtual void GetOrigin(TRVCoord& ALeft, TRVCoord& ATop) { ALeft = 0; ATop = 0; }
     virtual void GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) { ALeft = 0; ATop = 0; }
     virtual void GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) { ALeft = 0; ATop = 0; }

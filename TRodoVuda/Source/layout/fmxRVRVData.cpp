@@ -29,6 +29,9 @@ TRodoVudaRVData::~TRodoVudaRVData() {
     FFontInfoCache = nullptr;
     delete cache;
     FPrintFieldList.reset();
+    // The animators leave the list here and are freed with their items below.
+    if (IsRoot()) FRodoVuda->StopAnimation();
+    FAnimatorList.reset();
     // The base destructors free the items afterwards; by then they answer as a document
     // without a control (no lists, no root objects), so nothing reaches the members freed here
     // or the root events and properties, which go with this object.
@@ -373,6 +376,7 @@ void TRodoVudaRVData::SetControlHint(const TRVUnicodeString& Hint) {
 void TRodoVudaRVData::Clear() {
     // Live spelling, animation and the smart popup button are not part of this system yet:
     // nothing of them can be pending here.
+    if (FRodoVuda && FRodoVuda->AnimationMode() == rvaniOnFormat) FRodoVuda->StopAnimation();
     const bool root = IsRoot();
     if (root) FRootProperties->ClearThumbnailCache();
     TRVControlData::Clear();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "fmx/DragDrop.h"
+#include "layout/fmxRVAnimate.h"
 #include "layout/fmxRVCtrlData.h"
 
 class TCustomRodoVuda;
@@ -248,12 +249,21 @@ public:
     void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
     TRVFontInfoCache* KeptFontInfoCache() const { return FFontInfoCache; }
 
-    // ---- animation (no animators exist in this system: nothing is ever animated)
-    // Whether the control's AnimationMode is not rvaniDisabled.
+    // ---- animation (fmxRodoVudaAnimation.cpp)
+    // Root: whether the control's AnimationMode is not rvaniDisabled.
     bool AllowAnimation() override;
-    void ResetAniBackground() override {}
+    // Root: the animated backgrounds of the list are reset.
+    void ResetAniBackground() override;
+    // Root: the list (made on demand) takes Animator, which it frees and leaves nil when full;
+    // the control's animation starts when it is playing.
+    void InsertAnimator(TRVAnimator*& Animator) override;
     bool PlayingAnimation() const { return FPlayingAnimation; }
     void SetPlayingAnimation(bool Value) { FPlayingAnimation = Value; }
+    // The animators of the root document (nil until the first one).
+    TRVAnimatorList* AnimatorList() const { return FAnimatorList.get(); }
+    // Frees every animator of the list, then the list.
+    void FreeAnimatorList();
+    // ---- end of animation
 
     // ---- dragging
     // The press point for the drag threshold.
@@ -301,4 +311,5 @@ protected:
     // ---- fields of touch and smart popup
     // ---- fields of animation
     bool FPlayingAnimation = false;
+    std::unique_ptr<TRVAnimatorList> FAnimatorList;
 };

@@ -236,7 +236,6 @@ public:
     TRVLiveSpellingMode LiveSpellingMode() const { return FLiveSpellingMode; }
     void SetLiveSpellingMode(TRVLiveSpellingMode Value) { FLiveSpellingMode = Value; }
     TRVAnimationMode AnimationMode() const { return FAnimationMode; }
-    void SetAnimationMode(TRVAnimationMode Value) { FAnimationMode = Value; }
     // The background picture, style and placement (owned; writing assigns into it).
     TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
     void SetBackgroundProperties(const TRVBackgroundProperties* Value);
@@ -963,6 +962,22 @@ public:
     // ---- end of live spelling
 
     // ---- animation (fmxRodoVudaAnimation.cpp)
+    // On a change: rvaniDisabled stops the animation and frees every animator and the root
+    // document's animator list; the other modes let every item of the root document update its
+    // animator.
+    void SetAnimationMode(TRVAnimationMode Value);
+    // The root document plays: when its list holds animators and is not active yet, the list
+    // becomes active and the animation timer runs at the list's MinInterval.
+    void StartAnimation();
+    // The root document stops playing; an active list becomes inactive and the timer is freed.
+    void StopAnimation();
+    // Resets every animator of the root document's list.
+    void ResetAnimation();
+protected:
+    // One tick of the animation timer: the list's TimerEvent, then the timer follows the
+    // list's MinInterval; without animators the timer is freed.
+    void AnimationTimerTick();
+public:
     // ---- end of animation
 
     // ---- touch gestures, loupe and smart popup (fmxRodoVudaTouch.cpp)

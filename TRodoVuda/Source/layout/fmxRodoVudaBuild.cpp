@@ -264,7 +264,7 @@ void TCustomRodoVuda::Format() {
     ApplyStyleLookup();
     RunFormatting(false, true, false, true, false, true, GetFormatCanvas(RVData->GetCanvas()));
     if (FOptions.Contains(rvoFormatInvalidate)) Repaint();
-    // Pictures would start animating here in rvaniOnFormat; this system registers no animators.
+    if (FAnimationMode == rvaniOnFormat) StartAnimation();
 }
 
 void TCustomRodoVuda::Reformat() {
