@@ -7,6 +7,7 @@
 
 #include "LineBreakTestUtil.h"
 #include "PaintTestUtil.h"
+#include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -19,6 +20,11 @@ using lbtest::LineBreakTest;
 
 class SelectionHandlesTest : public LineBreakTest {
 protected:
+    void SetUp() override {
+        LineBreakTest::SetUp();
+        Doc->Canvas = Screen.Canvas();  // caret positions are measured on a canvas
+    }
+    fmx::TBitmap Screen{10, 10};
     // The handles of the document's current selection, positioned as the root document does.
     void Position(TRVSelectionHandles& H) {
         H.RVData = Doc.get();
@@ -222,7 +228,7 @@ TEST(SelectionHandlesRendered, PaintingDrawsTheHandlesOfThisDocument) {
     rvtest::TRVTestFormatOptions o;
     o.Canvas = rv.get();
     rvtest::FormatTestDocument(doc, 200, o);
-    doc.SetSelectionBounds(0, 3, 1, 5);
+    doc.SetSelectionBounds(1, 3, 1, 12);  // "ng below t" of the second line
     doc.GetRVStyle()->SetSelectionHandleKind(rvshkCircle);
     doc.GetRVStyle()->SetColorProperty(rvscpSelTextColor, 0xFFFFFFFFu);
     doc.Props.SelectionHandles.reset(new TRVSelectionHandles());
