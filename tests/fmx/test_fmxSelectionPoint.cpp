@@ -2,6 +2,7 @@
 // (the track handler may move the proposed centre), stacking and its painting.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <string>
 #include <vector>
@@ -122,6 +123,9 @@ TEST(FmxSelectionPoint, PaintsAFilledCircleWithAStem) {
     p.Paint();
     p.SetTempCanvas(nullptr);
     canvas.EndScene();
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/fmx");
+    QDir().mkpath(dir);
+    image.scaled(80, 120).save(dir + "/selection_point.png");
     const QRgb blue = qRgb(0, 0, 255);
     EXPECT_EQ(image.pixel(10, 10), blue);  // the circle's centre
     EXPECT_EQ(image.pixel(10, 27), blue);  // the stem below it
