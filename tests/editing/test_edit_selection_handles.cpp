@@ -32,6 +32,7 @@ protected:
         TRVEditRootProperties::TextServiceFactory = nullptr;
         // Three paragraphs of 16-high lines from y 5; characters 10 wide from x 5.
         BuildAndFormat("first/0/0 second/0/0 third/0/0");
+        E->NoteTouchInput();  // the points are handed over after touch input only
     }
     TRodoVudaRVData* Root() const { return static_cast<TRodoVudaRVData*>(E->RVData.get()); }
     TRVFMXSelectionHandles* Touch() const { return Root()->GetFMXSelectionHandles(); }

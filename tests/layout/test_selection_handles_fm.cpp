@@ -39,7 +39,10 @@ protected:
             V->AddNL(text, 0, 0);
         }
         V->Format();
+        // The control has had touch input (its points are handed over only then).
+        if (StartWithTouch()) V->NoteTouchInput();
     }
+    virtual bool StartWithTouch() const { return true; }
     TRVFMXSelectionHandles* Handles() { return V->RVData->GetFMXSelectionHandles(); }
     fmx::TSelectionPoint* Left() { return V->SelectionPoint(rvsptLeft); }
     fmx::TSelectionPoint* Right() { return V->SelectionPoint(rvsptRight); }
@@ -88,6 +91,28 @@ TEST_F(FMXHandlesTest, TheControlHandsOverItsThreePoints) {
     EXPECT_FALSE(h->IsValid(false));
     EXPECT_FALSE(h->IsValid(true));
     EXPECT_EQ(h->GetSelPtSize().cx, 0);
+}
+
+// A control that has only seen the mouse shows no grips: its handles get no points until the
+// first touch press, which hands them over.
+class FMXHandlesMouseOnlyTest : public FMXHandlesTest {
+protected:
+    bool StartWithTouch() const override { return false; }
+};
+
+TEST_F(FMXHandlesMouseOnlyTest, PointsComeWithTheFirstTouchPress) {
+    TRVFMXSelectionHandles* h = V->RVData->GetFMXSelectionHandles();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(V->TouchInputSeen());
+    EXPECT_FALSE(h->IsValid(false));
+    V->RVData->SetSelectionBounds(0, 1, 0, 4);
+    V->RVData->DoSelect();
+    EXPECT_EQ(Left(), nullptr);
+    V->MouseDown(fmx::mbLeft, fmx::TShiftState{fmx::ssLeft, fmx::ssTouch}, 30, 40);
+    V->MouseUp(fmx::mbLeft, fmx::TShiftState{fmx::ssTouch}, 30, 40);
+    EXPECT_TRUE(V->TouchInputSeen());
+    EXPECT_TRUE(h->IsValid(false));
+    EXPECT_EQ(h->LeftSelPt(), Left());
 }
 
 // The left point's grip sits 2 grips above the line top of the selection start, the right

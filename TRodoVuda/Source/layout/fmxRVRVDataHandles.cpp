@@ -24,7 +24,7 @@ TRVFMXSelectionHandles* TRodoVudaRVData::GetFMXSelectionHandles() {
     if (!props || !FRodoVuda) return nullptr;
     if (!props->FMXSelectionHandles) {
         props->FMXSelectionHandles.reset(new TRVFMXSelectionHandles(FRodoVuda));
-        FRodoVuda->AssignSelectionPoints(props->FMXSelectionHandles.get());
+        if (FRodoVuda->TouchInputSeen()) FRodoVuda->AssignSelectionPoints(props->FMXSelectionHandles.get());
     }
     return props->FMXSelectionHandles.get();
 }

@@ -997,9 +997,16 @@ public:
     void AssignSelectionPoints(TRVFMXSelectionHandles* Handles);
     // The point of the kind (0 left, 1 right, 2 caret) once made, else null.
     fmx::TSelectionPoint* SelectionPoint(int Kind) const { return FSelectionPoints[Kind].get(); }
+    // The points are handed over only once the control has had touch input: a selection made
+    // with the mouse shows no grips. The first touch press or gesture of the control (or of a
+    // control inside it) calls this on the root control; the handles made before it get the
+    // points now.
+    void NoteTouchInput();
+    bool TouchInputSeen() const { return FTouchInputSeen; }
 
 protected:
     std::unique_ptr<fmx::TSelectionPoint> FSelectionPoints[3];
+    bool FTouchInputSeen = false;
 
 public:
     // ---- end of selection handles

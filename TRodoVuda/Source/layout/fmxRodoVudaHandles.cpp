@@ -4,6 +4,7 @@
 // below the caret (their stems reaching up).
 #include "layout/fmxRodoVuda.h"
 
+#include "layout/fmxRVRVData.h"
 #include "layout/fmxRVSelectionHandlesFM.h"
 
 void TCustomRodoVuda::AssignSelectionPoints(TRVFMXSelectionHandles* Handles) {
@@ -17,4 +18,18 @@ void TCustomRodoVuda::AssignSelectionPoints(TRVFMXSelectionHandles* Handles) {
     Handles->SetLeftSelPt(FSelectionPoints[rvsptLeft].get());
     Handles->SetRightSelPt(FSelectionPoints[rvsptRight].get());
     Handles->SetCaretPt(FSelectionPoints[rvsptCaret].get());
+}
+
+void TCustomRodoVuda::NoteTouchInput() {
+    TCustomRVFormattedData* root = RVData ? RVData->GetAbsoluteRootFormattedData() : nullptr;
+    auto* rootControl = root ? dynamic_cast<TCustomRodoVuda*>(root->GetParentControl()) : nullptr;
+    if (rootControl && rootControl != this) {
+        rootControl->NoteTouchInput();
+        return;
+    }
+    if (FTouchInputSeen) return;
+    FTouchInputSeen = true;
+    TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+    if (props && props->FMXSelectionHandles && !props->FMXSelectionHandles->IsValid(false))
+        AssignSelectionPoints(props->FMXSelectionHandles.get());
 }

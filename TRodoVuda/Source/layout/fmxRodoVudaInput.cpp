@@ -73,6 +73,7 @@ void TCustomRodoVuda::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift
     if (!InplaceEditor()) RVData->State.Include(rvstDoNotTab);
     const bool touch = Shift.Contains(fmx::ssTouch);
     TCustomRVData* absRoot = RVData->GetAbsoluteRootData();
+    if (touch) NoteTouchInput();
     if (touch)
         absRoot->State.Include(rvstTouchMouseDown);
     else
