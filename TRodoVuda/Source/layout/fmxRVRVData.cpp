@@ -371,8 +371,9 @@ void TRodoVudaRVData::SetControlHint(const TRVUnicodeString& Hint) {
 // ---------------------------------------------------------------- clearing
 
 void TRodoVudaRVData::Clear() {
-    // Live spelling, animation and the smart popup button are not part of this system yet:
-    // nothing of them can be pending here.
+    // Live spelling ends with the document it checked. Animation and the smart popup button
+    // are not part of this system yet: nothing of them can be pending here.
+    FRodoVuda->ClearLiveSpellingResults();
     const bool root = IsRoot();
     if (root) FRootProperties->ClearThumbnailCache();
     TRVControlData::Clear();
