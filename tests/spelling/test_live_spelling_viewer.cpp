@@ -2,6 +2,11 @@
 // clearing, validating a word, and the restart positions the editing hooks record.
 #include "SpellTestUtil.h"
 #include "layout/RootDataTestUtil.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "support/RVTestGraphicInterface.h"
+
+#include <cstdio>
 
 using namespace spelltest;
 
@@ -292,4 +297,37 @@ TEST_F(LiveSpellingViewerTest, GetNextWordSplitsAtDelimitersAmpersandsAndApostro
         }
         EXPECT_EQ(got, r.Words) << Narrow(text);
     }
+}
+
+// ---------------------------------------------------------------- the mark
+
+TEST_F(LiveSpellingViewerTest, MisspellingMarkIsADottedOnePixelLineUnderTheCharacters) {
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_NE(gi, nullptr);
+    fmx::TBitmap bmp(100, 40);
+    std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(bmp.Canvas(), false);
+    Style->SetColorProperty(rvscpLiveSpellingColor, 0xFFFF0000);
+    gi->SetPen(rv.get(), 0xFF00FF00, 3, rvpsSolid);
+    TRVWordMisspellPainter mark(1, 4);
+    EXPECT_EQ(mark.GetVisibility(), TRVWordPainterVisibilities{rvwpvNormal}) << "on screen only";
+    gi->ClearLog();
+    mark.Draw(rv.get(), nullptr, D(), fmx::TRectF{10.2f, 2, 50.2f, 18}, 0);
+    // Then the saved pen is back.
+    gi->LineTo(rv.get(), 0, 0);
+    EXPECT_EQ(gi->LogText(),
+        "MoveTo 10.7,19\n"
+        "LineTo 50.2,19 pen=FFFF0000 w=1 dot\n"
+        "LineTo 0,0 pen=FF00FF00 w=3 solid\n");
+
+    // In dark mode the colour's lightness is inverted.
+    Style->SetColorProperty(rvscpLiveSpellingColor, 0xFF800000);
+    D()->GetRootProperties()->DarkMode = true;
+    gi->ClearLog();
+    mark.Draw(rv.get(), nullptr, D(), fmx::TRectF{10, 2, 50, 18}, 0);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "LineTo 50,19 pen=%08X w=1 dot", RVInvertColorLightness(0xFF800000));
+    ASSERT_EQ(gi->Log.size(), 2u);
+    EXPECT_EQ(gi->Log[1], expected);
+    EXPECT_NE(RVInvertColorLightness(0xFF800000), 0xFF800000u);
+    gi->DoneDrawing(rv, false);
 }
