@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +118,9 @@ struct TThread::TImpl {
 };
 
 TThread::TThread(bool CreateSuspended) : FImpl(std::make_unique<TImpl>()) {
-    if (!CreateSuspended) Start();
+    // Starting here would run Execute before the descendant exists.
+    assert(CreateSuspended);
+    (void)CreateSuspended;
 }
 
 TThread::~TThread() {

@@ -54,9 +54,9 @@ private:
     bool FSet = false;
 };
 
-// A worker thread: Execute runs on a thread of its own. Created suspended or running; Start
-// resumes a suspended one. The destructor asks for termination and waits until Execute has
-// returned; an owner whose Execute waits for the UI thread ends it first (see Synchronize).
+// A worker thread (Execute on its own thread), created suspended: CreateSuspended must be true, as a base constructor
+// cannot start Execute before the descendant exists; Start runs it. The destructor terminates and waits for Execute;
+// a descendant whose Execute uses its members or waits for the UI thread ends it in its own destructor first.
 class TThread {
 public:
     explicit TThread(bool CreateSuspended);
