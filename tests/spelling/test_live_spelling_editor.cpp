@@ -115,3 +115,22 @@ TEST_F(LiveSpellingEditorTest, DestroyingTheEditorWhileTheThreadRuns) {
     E.reset();  // finishes the thread; nothing hangs or is read after it was freed
     SUCCEED();
 }
+
+TEST_F(LiveSpellingEditorTest, AChangeThatIsNotTypingChecksAChangedWordAgain) {
+    Words.Set({u"helo", u"worxld"});
+    Prepare(u"helo world");
+    E->StartLiveSpelling();
+    EXPECT_EQ(WaitMarks(D(), "0:helo"), "0:helo");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    Caret(0, 9);  // "wor|ld": an unmarked word changes
+    Type(u"x");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    EXPECT_TRUE(E->WordEnumThread()->HasModifiedWord);
+    EXPECT_EQ(Marks(D()), "0:helo") << "the word being typed is not checked yet";
+    // An insertion that is not a keystroke goes through the gate as a change of the item.
+    Caret(0, 1);
+    E->InsertText(u"a ");
+    EXPECT_EQ(Dump(), "a helo worxld/0/0");
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:worxld"), "0:helo 0:worxld");
+    EXPECT_FALSE(E->WordEnumThread()->HasModifiedWord);
+}
