@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <thread>
 
 namespace rtl {
@@ -30,5 +34,142 @@ void CheckMainThread(const char* What) {
     std::abort();
 }
 #endif
+
+// ---------------------------------------------------------------- TEvent
+
+void TEvent::SetEvent() {
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FSet = true;
+    }
+    FSignal.notify_one();
+}
+
+void TEvent::ResetEvent() {
+    std::lock_guard<std::mutex> lock(FLock);
+    FSet = false;
+}
+
+bool TEvent::WaitFor(int TimeoutMs) {
+    std::unique_lock<std::mutex> lock(FLock);
+    if (TimeoutMs < 0)
+        FSignal.wait(lock, [this] { return FSet; });
+    else if (!FSignal.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [this] { return FSet; }))
+        return false;
+    FSet = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- synchronised calls
+
+namespace {
+
+// A call of a worker thread waiting to run on the UI thread.
+struct TSyncCall {
+    const std::function<void()>* Method = nullptr;
+    bool Done = false;
+    std::exception_ptr Error;
+};
+
+// The calls waiting, in the order they were made, under one lock: workers add and wait for
+// Done, the UI thread takes them out, runs them outside the lock and sets Done.
+struct TSyncQueue {
+    std::mutex Lock;
+    std::condition_variable Arrived;  // the UI thread waits for a call
+    std::condition_variable Served;   // workers wait for their call to be done
+    std::deque<TSyncCall*> Calls;
+};
+
+TSyncQueue& SyncQueue() {
+    static TSyncQueue queue;
+    return queue;
+}
+
+}  // namespace
+
+bool CheckSynchronize(int TimeoutMs) {
+    TSyncQueue& q = SyncQueue();
+    std::deque<TSyncCall*> calls;
+    {
+        std::unique_lock<std::mutex> lock(q.Lock);
+        if (q.Calls.empty() && TimeoutMs > 0)
+            q.Arrived.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [&q] { return !q.Calls.empty(); });
+        calls.swap(q.Calls);
+    }
+    if (calls.empty()) return false;
+    for (TSyncCall* call : calls) {
+        try {
+            (*call->Method)();
+        } catch (...) {
+            call->Error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(q.Lock);
+        call->Done = true;
+    }
+    q.Served.notify_all();
+    return true;
+}
+
+// ---------------------------------------------------------------- TThread
+
+struct TThread::TImpl {
+    std::thread Thread;
+    std::mutex StartLock;
+};
+
+TThread::TThread(bool CreateSuspended) : FImpl(std::make_unique<TImpl>()) {
+    // Starting here would run Execute before the descendant exists.
+    assert(CreateSuspended);
+    (void)CreateSuspended;
+}
+
+TThread::~TThread() {
+    // A descendant's destructor has already run: its owner ends Execute before freeing it. This
+    // only keeps a thread from outliving its object.
+    Terminate();
+    WaitFor();
+}
+
+void TThread::Start() {
+    std::lock_guard<std::mutex> lock(FImpl->StartLock);
+    if (FStarted.load()) return;
+    FStarted.store(true);
+    FImpl->Thread = std::thread([this] { Run(); });
+}
+
+void TThread::Run() {
+    try {
+        Execute();
+    } catch (...) {
+        // Dropped: nothing above Execute could handle it.
+    }
+    FFinished.store(true);
+}
+
+void TThread::WaitFor() {
+    std::lock_guard<std::mutex> lock(FImpl->StartLock);
+    if (FImpl->Thread.joinable() && FImpl->Thread.get_id() != std::this_thread::get_id()) FImpl->Thread.join();
+}
+
+void TThread::Synchronize(const std::function<void()>& Method) {
+    if (IsMainThread()) {
+        Method();
+        return;
+    }
+    TSyncQueue& q = SyncQueue();
+    TSyncCall call;
+    call.Method = &Method;
+    {
+        std::lock_guard<std::mutex> lock(q.Lock);
+        q.Calls.push_back(&call);
+    }
+    q.Arrived.notify_all();
+    // The event loop runs the call when the UI thread is not waiting in CheckSynchronize.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(q.Lock);
+    q.Served.wait(lock, [&call] { return call.Done; });
+    if (call.Error) std::rethrow_exception(call.Error);
+}
 
 }  // namespace rtl

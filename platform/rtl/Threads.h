@@ -3,6 +3,12 @@
 // ("Threads") lists the few things that may run elsewhere.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 namespace rtl {
 
 // True on the UI thread: the thread of the Qt application object, or before there is one, the
@@ -17,5 +23,82 @@ inline void CheckMainThread(const char*) {}
 #else
 void CheckMainThread(const char* What);
 #endif
+
+}  // namespace rtl
+
+// ---------------------------------------------------------------- worker threads
+
+namespace rtl {
+
+// Thread priorities. Threads of this program run at the system's normal priority whatever is
+// asked: lowering a Linux thread's priority is possible, but raising it again (which pausing
+// and finishing do) needs a privilege the program does not have, so the value is only kept.
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+// An event that one thread signals and another waits for. Automatic reset: a wait that ends
+// because the event was signalled resets it; a signal with nobody waiting is kept until the
+// next wait.
+class TEvent {
+public:
+    TEvent() = default;
+    TEvent(const TEvent&) = delete;
+    TEvent& operator=(const TEvent&) = delete;
+    void SetEvent();
+    void ResetEvent();
+    // TimeoutMs < 0 waits without limit. True when the event was signalled.
+    bool WaitFor(int TimeoutMs = -1);
+
+private:
+    std::mutex FLock;
+    std::condition_variable FSignal;
+    bool FSet = false;
+};
+
+// A worker thread (Execute on its own thread), created suspended: CreateSuspended must be true, as a base constructor
+// cannot start Execute before the descendant exists; Start runs it. The destructor terminates and waits for Execute;
+// a descendant whose Execute uses its members or waits for the UI thread ends it in its own destructor first.
+class TThread {
+public:
+    explicit TThread(bool CreateSuspended);
+    virtual ~TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Starts a suspended thread; nothing for a started one.
+    void Start();
+    bool Suspended() const { return !FStarted.load(); }
+    // Sets Terminated; Execute checks it and returns.
+    void Terminate() { FTerminated.store(true); }
+    bool Terminated() const { return FTerminated.load(); }
+    // Execute has returned.
+    bool Finished() const { return FFinished.load(); }
+    // Waits until Execute has returned (nothing for a thread that never started).
+    void WaitFor();
+    TThreadPriority Priority() const { return FPriority.load(); }
+    void SetPriority(TThreadPriority Value) { FPriority.store(Value); }
+
+protected:
+    // The thread's work. An exception that leaves it is caught and dropped.
+    virtual void Execute() = 0;
+    // Runs Method on the UI thread and waits until it has run: the UI thread runs it from its
+    // event loop or from CheckSynchronize. Called on the UI thread itself, Method runs at once.
+    // An exception that leaves Method is raised again here.
+    void Synchronize(const std::function<void()>& Method);
+
+private:
+    void Run();
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    std::atomic<bool> FStarted{false};
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
+    std::atomic<TThreadPriority> FPriority{tpNormal};
+};
+
+// UI thread only: runs the synchronised calls of worker threads that are waiting, after
+// waiting up to TimeoutMs for the first one when none is waiting yet. True when any ran. Code
+// on the UI thread that waits for a worker thread calls it in its wait loop, so that a worker
+// waiting in Synchronize can go on.
+bool CheckSynchronize(int TimeoutMs = 0);
 
 }  // namespace rtl

@@ -246,6 +246,31 @@ TEST(Items, WordMarksOnInsert) {
     }
 }
 
+TEST(Items, WordMarksOnDeletingSeveralCharacters) {
+    // One mark over characters 5..8; Count characters deleted at Index.
+    struct Case {
+        Integer Index, Count;
+        bool Deleted;
+        Integer Start;  // of the mark when it stays
+    };
+    const Case cases[] = {
+        {10, 3, false, 5},  // after the character that follows the mark
+        {7, 5, true, 0},    // from inside the mark on past its end
+        {2, 4, true, 0},    // from before the mark into it
+        {1, 4, true, 0},    // up to the character before the mark
+        {1, 3, false, 2},   // before it, not touching: it moves
+    };
+    for (const Case& c : cases) {
+        TRVTextItemInfo t(nullptr);
+        t.AddMisspelling(5, 4);
+        EXPECT_EQ(t.AdjustWordPaintersOnDelete(c.Index, c.Count), c.Deleted) << c.Index << "+" << c.Count;
+        if (c.Deleted)
+            EXPECT_EQ(t.WordPaintList, nullptr) << c.Index << "+" << c.Count;
+        else
+            ASSERT_TRUE(t.WordPaintList && t.WordPaintList->GetItem(0)->StartOffs == c.Start) << c.Index;
+    }
+}
+
 TEST(Items, WordMarksOnDeleteAndQueries) {
     TRVTextItemInfo t(nullptr);
     t.AddMisspelling(3, 5);

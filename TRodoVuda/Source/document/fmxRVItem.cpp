@@ -379,8 +379,11 @@ bool TCustomRVItemInfo::AdjustWordPaintersOnDelete(Integer Index, Integer Count)
     if (!WordPaintList) return false;
     for (Integer i = WordPaintList->Count() - 1; i >= 0; --i) {
         TRVWordPainter* wp = WordPaintList->GetItem(i);
-        if (Index + Count - 1 >= wp->StartOffs + wp->Length + 1) continue;
-        if (wp->StartOffs <= Index + 1) {
+        // Deleted characters at Index..Index+Count-1: a mark is left alone when they all lie
+        // beyond the character after it, and goes when they reach it or the character before
+        // it (for several characters that is decided by where they start and where they end).
+        if (Index >= wp->StartOffs + wp->Length + 1) continue;
+        if (wp->StartOffs <= Index + Count) {
             WordPaintList->Delete(i);
             deleted = true;
         } else {

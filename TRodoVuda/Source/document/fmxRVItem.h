@@ -178,6 +178,9 @@ public:
     using TRVWordPainter::TRVWordPainter;
     String ClassName() const override { return u"TRVWordMisspellPainter"; }
     bool IsMisspelling() const override { return true; }
+    // A dotted one-pixel line in the style sheet's LiveSpellingColor under R (spelling unit).
+    void Draw(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* DItem, TCustomRVData* RVData, const fmx::TRectF& R,
+        Integer Index) override;
 };
 
 // The owning list of an item's marks.

@@ -885,6 +885,11 @@ public:
     // ---- end of input-method text service
 
     // ---- live-spelling adjustments while editing
+    // The word marks of item ItemNo follow one character ch typed at Index, or Count characters
+    // deleted at Index; the root control's live-spelling thread learns whether a checked word
+    // changed (fmxRVERVDataSpell.cpp). Nothing without a control.
+    void AdjustLiveSpellingOnKeyPress(Integer ItemNo, Integer Index, Char ch);
+    void AdjustLiveSpellingOnDelete(Integer ItemNo, Integer Index, Integer Count);
     // ---- end of live-spelling adjustments while editing
 
     // ---- inserting documents (fmxRVERVDataInsertDoc.cpp)

@@ -266,8 +266,8 @@ struct TRVEditRVData::TRVKeyDeletion {
         const TRVUnicodeString oldText = R.GetItemTextW(I);
         R.Do_DeleteSubstring(I, start, N);
         R.DoItemTextEdit(oldText, I);
-        // The item's spelling marks from the deletion on are stale; live spelling checks again.
-        Spell(I, start);
+        // The item's spelling marks follow the deletion; live spelling learns what changed.
+        R.AdjustLiveSpellingOnDelete(I, start, N);
         R.Reformat_(FullForWidth(W), StartDI, EndDI, 0, true);
         return Finish(I, start + (R.IsWideEmptyTextItem(I) ? 1 : 0), false);
     }

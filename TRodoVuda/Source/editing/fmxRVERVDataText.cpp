@@ -195,8 +195,8 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
             SetItemText(itemNo, oldText);
             UndoDest = udUndo;
             UndoList->AddTyping(itemNo, index, GetUndoEditor());
-            // Live spelling drops the marks of the changed item.
-            item->ClearLiveSpellingResult();
+            // The item's spelling marks follow the typed character.
+            if (!text.empty()) AdjustLiveSpellingOnKeyPress(itemNo, index, text[0]);
             ItemAction(rviaTextModifying, item, newText, this);
             SetItemText(itemNo, newText);
         }

@@ -297,8 +297,14 @@ bool TCustomRodoVudaEdit::BeforeChange(bool FromOutside) {
         if (data) data->Beep();
         return false;
     }
-    // No live-spelling thread exists to pause; smart-popup buttons and touch selection
-    // handles do not exist either.
+    // Live spelling waits while the document changes; an edit that is not typing makes it
+    // check the edited item again. Smart-popup buttons and touch selection handles do not exist.
+    if (TRVWordEnumThread* t = GetRootWordEnumThread()) {
+        TRVEditRVData* top = TopLevelEditor()->EditRVData();
+        const bool typing = top && top->State.Contains(rvstKeyPress);
+        t->Pause(!typing, false);
+        if (!typing && top) t->SetBackToCurItem(top->GetSourceRVData(), top->GetCurItemNo());
+    }
     data->PrepareForEdit();
     if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
     if (TRVDataRootProperties* props = data->GetRootProperties()) props->HideSelectionHandles();
@@ -329,7 +335,18 @@ void TCustomRodoVudaEdit::DoChange(bool AClearRedo) {
     if (AClearRedo) ClearRedo();
     if (TRVEditRootEvents* ev = EditRootEvents(this)) ev->ExecuteChange(this);
     if (OnChange) OnChange(this);
-    // Live spelling would continue or start here; this program has no live-spelling thread.
+    // Live spelling: inside an undo group only the restart position is taken; otherwise the
+    // thread continues after its delay, or starts with the first change in rvlspOnChange.
+    TRVUndoList* undo = data ? data->GetUndoList() : nullptr;
+    TRVEditRVData* top = TopLevelEditor()->EditRVData();
+    TRVUndoList* topUndo = top ? top->GetUndoList() : nullptr;
+    if ((undo && undo->GroupModeCount > 0) || (topUndo && topUndo->GroupModeCount > 0)) {
+        if (TRVWordEnumThread* t = GetRootWordEnumThread()) t->ContinueCheckWithoutResuming();
+    } else if (FWordEnumThread) {
+        ResumeLiveSpelling();
+    } else if (LiveSpellingMode() == rvlspOnChange) {
+        StartLiveSpelling();
+    }
 }
 
 void TCustomRodoVudaEdit::CurParaStyleChange() {

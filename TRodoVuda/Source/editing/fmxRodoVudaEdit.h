@@ -289,6 +289,14 @@ public:
     bool NoReadOnlyJumps() override { return FEditorOptions.Contains(rvoNoReadOnlyJumps); }
     void UpdateTextService() override;
     void DoMeasureCustomCaret(fmx::TRectF& Rect) override;
+    void LaterSetBackLiveSpellingTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) override {
+        TCustomRodoVuda::LaterSetBackLiveSpellingTo(RVData, ItemNo, Offs);
+    }
+    // The current item of the innermost editor.
+    void LiveSpellingCheckCurrentItem() override {
+        if (TRVEditRVData* d = TopLevelEditor()->EditRVData()) LiveSpellingCheckCurrentItem(d, d->GetCurItemNo());
+    }
+    using TCustomRodoVuda::LiveSpellingCheckCurrentItem;
     // IRVDeleteControl
     void DoDeleting(bool& CanDelete) override;
     bool FastDeleteProtectedText() override { return FEditorOptions.Contains(rvoFastDeleteProtectedText); }

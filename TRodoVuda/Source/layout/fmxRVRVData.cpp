@@ -374,8 +374,8 @@ void TRodoVudaRVData::SetControlHint(const TRVUnicodeString& Hint) {
 // ---------------------------------------------------------------- clearing
 
 void TRodoVudaRVData::Clear() {
-    // Live spelling, animation and the smart popup button are not part of this system yet:
-    // nothing of them can be pending here.
+    // Live spelling ends with the document it checked; animation started by formatting stops.
+    if (FRodoVuda) FRodoVuda->ClearLiveSpellingResults();
     if (FRodoVuda && FRodoVuda->AnimationMode() == rvaniOnFormat) FRodoVuda->StopAnimation();
     const bool root = IsRoot();
     if (root) FRootProperties->ClearThumbnailCache();

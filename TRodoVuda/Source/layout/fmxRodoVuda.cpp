@@ -58,6 +58,7 @@ void TCustomRodoVuda::Construct(TRodoVudaRVDataClass DataClass) {
 
 TCustomRodoVuda::~TCustomRodoVuda() {
     MarkDestroying();
+    DestroyWordEnumThread();
     if (FMessagesRegistered)
         if (TRVMessagingSystem* queue = RVMessagingSystem()) queue->UnRegister(this);
     FInternalPopupMenu.reset();

@@ -24,6 +24,7 @@
 #include "layout/fmxRVLoadTypes.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRVScroll.h"
+#include "spelling/fmxRVWordEnumThread.h"
 
 class TCustomRodoVuda;
 class TRodoVudaRVData;
@@ -158,7 +159,7 @@ private:
 };
 TRVDocumentPropertyAssignerList& RVDocumentPropertyAssigners();
 
-class TCustomRodoVuda : public TRVScroller {
+class TCustomRodoVuda : public TRVScroller, public IRVLiveSpell {
 public:
     // Construction in the fixed order: scroller, root document (GetDataClass), defaults, the
     // background properties, size 100 x 40, flags and options, the Document property, the
@@ -461,8 +462,8 @@ public:
     virtual String SavePicture(TRVSaveFormat DocumentSaveFormat, const String& ImagePrefix, const String& Path,
         Integer& ImageSaveNo, bool OverrideImages, bool InlineImage, TRVColor BackgroundColor, TRVGraphicFM* gr,
         bool IsBackgroundImage);
-    // The live-spelling thread of the control owning the absolute root document (none yet).
-    virtual rtl::TObject* GetRootWordEnumThread() { return nullptr; }
+    // The live-spelling thread of the control owning the absolute root document (null when none).
+    virtual TRVWordEnumThread* GetRootWordEnumThread();
     // Every item of the built-in menu that has a click handler: Enabled := IsPopupMenuItemEnabled.
     virtual void UpdatePopupMenu();
     // "copy" only while a selection exists; every other item always.
@@ -956,10 +957,45 @@ public:
     // ---- end of selection, search, copying, coordinates and scrolling to items
 
     // ---- live spelling (fmxRodoVudaSpell.cpp)
-    void StartLiveSpelling();
-    void ClearLiveSpellingResults();
-    void LiveSpellingValidateWord(const TRVUnicodeString& AWord);
+    // Only a root control with a style sheet whose root events can check spelling (a handler
+    // or a spelling service) starts live spelling. The thread is created on the first start
+    // (a second start pauses it, clears every mark and restarts at the document start), is
+    // bound to this control and started.
+    void StartLiveSpelling() override;
+    // Finishes and frees the thread (nothing raises out of it), removes every mark and repaints;
+    // nothing without a thread.
+    void ClearLiveSpellingResults() override;
+    // Removes the marks of AWord from every item; repaints only when one was removed.
+    void LiveSpellingValidateWord(const TRVUnicodeString& AWord) override;
+    // The handler becomes OnSpellingCheck of the root events (called with this control as
+    // Sender); whether one is assigned.
+    void SetSpellingCheckEvent(TRVSpellingCheckEvent Event) override;
+    bool IsSpellingCheckEventAssigned() override;
+    // With this control's own thread: pause, then continue after an edit.
     void ResumeLiveSpelling();
+    // What the editor tells the root control's thread: recheck from (ARVData's source
+    // document, ItemNo, Offs) later; a document goes away.
+    void LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs);
+    void RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData);
+    // After ch was typed at Index of item ItemNo (Count characters deleted at Index): when the
+    // thread has checked the item, its marks move; a checked word that was touched makes the
+    // thread recheck the item's unmarked words from its start, any other edit only sets
+    // HasModifiedWord.
+    void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch);
+    void AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count);
+    // The caret left the current word: a word changed since is checked now.
+    void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo);
+    // This control's own thread (null when none).
+    TRVWordEnumThread* WordEnumThread() const { return FWordEnumThread.get(); }
+
+protected:
+    // Finishes and frees the thread; never raises.
+    void DestroyWordEnumThread() noexcept;
+    // Every item of the document tree forgets its live-spelling marks.
+    void ClearAllLiveSpellingResults();
+    std::unique_ptr<TRVWordEnumThread> FWordEnumThread;
+
+public:
     // ---- end of live spelling
 
     // ---- animation (fmxRodoVudaAnimation.cpp)

@@ -1,7 +1,144 @@
-// Live spelling of the viewer control.
+// Live spelling of the viewer control: the control owns the live-spelling thread of its root
+// document (spelling/fmxRVWordEnumThread.h), starts and stops it, clears and validates marks,
+// and keeps the marks in step while the editor changes text.
 #include "layout/fmxRodoVuda.h"
 
-void TCustomRodoVuda::StartLiveSpelling() {}
-void TCustomRodoVuda::ClearLiveSpellingResults() {}
-void TCustomRodoVuda::LiveSpellingValidateWord(const TRVUnicodeString& AWord) { (void)AWord; }
-void TCustomRodoVuda::ResumeLiveSpelling() {}
+#include "layout/fmxRVRVData.h"
+
+namespace {
+
+// Every item of Data's tree.
+void ForEachItem(TCustomRVData* Data, const std::function<void(TCustomRVData*, Integer)>& Fn) {
+    if (!Data) return;
+    Integer unused = 0;
+    Data->EnumItems(
+        [&Fn](TCustomRVData* RVData, Integer ItemNo, Integer&, const String&, bool&) { Fn(RVData, ItemNo); }, unused,
+        String());
+}
+
+}  // namespace
+
+TRVWordEnumThread* TCustomRodoVuda::GetRootWordEnumThread() {
+    if (!RVData) return nullptr;
+    TCustomRVData* root = RVData->GetAbsoluteRootData();
+    auto* owner = dynamic_cast<TCustomRodoVuda*>(root ? root->GetParentControl() : nullptr);
+    return owner ? owner->FWordEnumThread.get() : nullptr;
+}
+
+void TCustomRodoVuda::ClearAllLiveSpellingResults() {
+    ForEachItem(RVData.get(), [](TCustomRVData* Data, Integer ItemNo) { Data->GetItem(ItemNo)->ClearLiveSpellingResult(); });
+}
+
+void TCustomRodoVuda::StartLiveSpelling() {
+    if (!IsRootControl() || !Style() || !RVData) return;
+    TRVDataRootEvents* events = RootEvents();
+    if (!events || !events->CanCheckSpelling()) return;
+    if (FWordEnumThread)
+        FWordEnumThread->Pause(true, true);
+    else
+        FWordEnumThread = RVWordEnumThreadClass ? RVWordEnumThreadClass() : std::make_unique<TRVWordEnumThread>();
+    if (!FWordEnumThread) return;
+    ClearAllLiveSpellingResults();
+    FWordEnumThread->Reset(this);
+    FWordEnumThread->SetPriority(rtl::tpLowest);
+    FWordEnumThread->DoContinueCheck();
+}
+
+void TCustomRodoVuda::DestroyWordEnumThread() noexcept {
+    if (!FWordEnumThread) return;
+    try {
+        FWordEnumThread->Finish();
+    } catch (...) {
+    }
+    try {
+        FWordEnumThread.reset();
+    } catch (...) {
+        // The thread object is gone with the pointer in any case.
+    }
+}
+
+void TCustomRodoVuda::ClearLiveSpellingResults() {
+    if (!FWordEnumThread) return;
+    DestroyWordEnumThread();
+    try {
+        ClearAllLiveSpellingResults();
+        if (!Destroying()) FullInvalidate();
+    } catch (...) {
+    }
+}
+
+void TCustomRodoVuda::LiveSpellingValidateWord(const TRVUnicodeString& AWord) {
+    bool changed = false;
+    ForEachItem(RVData.get(), [&](TCustomRVData* Data, Integer ItemNo) {
+        if (Data->GetItem(ItemNo)->ValidateMisspelledWord(Data->GetItemTextW(ItemNo), AWord)) changed = true;
+    });
+    if (changed) FullInvalidate();
+}
+
+void TCustomRodoVuda::SetSpellingCheckEvent(TRVSpellingCheckEvent Event) {
+    TRVDataRootEvents* events = RootEvents();
+    if (!events) return;
+    if (!Event) {
+        events->OnSpellingCheck = nullptr;
+        return;
+    }
+    events->OnSpellingCheck = [this, Event](const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled) {
+        Event(this, AWord, StyleNo, Misspelled);
+    };
+}
+
+bool TCustomRodoVuda::IsSpellingCheckEventAssigned() {
+    TRVDataRootEvents* events = RootEvents();
+    return events && static_cast<bool>(events->OnSpellingCheck);
+}
+
+void TCustomRodoVuda::ResumeLiveSpelling() {
+    if (!FWordEnumThread) return;
+    FWordEnumThread->Pause(false, false);
+    FWordEnumThread->ContinueCheck();
+}
+
+void TCustomRodoVuda::LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs) {
+    if (TRVWordEnumThread* t = GetRootWordEnumThread(); t && ARVData) t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, Offs);
+}
+
+void TCustomRodoVuda::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
+    if (TRVWordEnumThread* t = GetRootWordEnumThread()) t->RemoveRVData(ARVData);
+}
+
+void TCustomRodoVuda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch) {
+    TRVWordEnumThread* t = GetRootWordEnumThread();
+    if (!t || !ARVData || !t->IsChecked(ARVData, ItemNo)) return;
+    TCustomRVData* data = ARVData->GetRVData();
+    if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
+    if (data->GetItem(ItemNo)->AdjustWordPaintersOnInsert(Index, data->GetItemTextW(ItemNo), ch, ARVData)) {
+        t->HasModifiedWord = false;
+        t->CheckUnchecked = true;
+        t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, 0);
+    } else {
+        t->HasModifiedWord = true;
+    }
+}
+
+void TCustomRodoVuda::AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count) {
+    TRVWordEnumThread* t = GetRootWordEnumThread();
+    if (!t || !ARVData || !t->IsChecked(ARVData->GetSourceRVData(), ItemNo)) return;
+    if (ItemNo < 0 || ItemNo >= ARVData->ItemCount()) return;
+    if (ARVData->GetItem(ItemNo)->AdjustWordPaintersOnDelete(Index, Count)) {
+        t->HasModifiedWord = false;
+        t->CheckUnchecked = true;
+        t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, 0);
+    } else {
+        t->HasModifiedWord = true;
+    }
+}
+
+void TCustomRodoVuda::LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo) {
+    TRVWordEnumThread* t = GetRootWordEnumThread();
+    if (!t || !t->HasModifiedWord || !ARVData || ItemNo < 0) return;
+    t->Pause(true, false);
+    t->HasModifiedWord = false;
+    t->CheckUnchecked = true;
+    t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, 0);
+    t->ContinueCheck();
+}

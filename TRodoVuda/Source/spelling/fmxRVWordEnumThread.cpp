@@ -1,0 +1,545 @@
+#include "spelling/fmxRVWordEnumThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVGrIn.h"
+#include "layout/fmxCRVFData.h"
+#include "layout/fmxRodoVuda.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+// At most this many words go to the thread in one batch, so that a long paragraph does not
+// hold a pause for long and its marks appear as it goes.
+constexpr size_t MaxBatchWords = 64;
+// At most this many items are passed over in one call on the UI thread.
+constexpr Integer MaxItemsPerTake = 2000;
+
+bool IsSpellApostrophe(Char ch) { return ch == u'\'' || ch == u'\x0092' || ch == u'\x2019'; }
+
+bool IsSpellDelimiter(TCustomRVData* RVData, Char ch) {
+    if (ch == u'&') return true;
+    return RVData ? RVData->IsDelimiterW(ch) : (ch == u' ' || ch == u'\t');
+}
+
+std::unique_ptr<TRVWordEnumThread> CreateWordEnumThread() { return std::make_unique<TRVWordEnumThread>(); }
+
+}  // namespace
+
+TRVWordEnumThreadFactory RVWordEnumThreadClass = CreateWordEnumThread;
+
+// ---------------------------------------------------------------- construction
+
+TRVWordEnumThread::TRVWordEnumThread() : rtl::TThread(true) { SetPriority(rtl::tpLowest); }
+
+TRVWordEnumThread::~TRVWordEnumThread() {
+    try {
+        Finish();
+    } catch (...) {
+    }
+    WaitFor();
+}
+
+// ---------------------------------------------------------------- status
+
+int32_t TRVWordEnumThread::GetStatus() {
+    int32_t expected = 0;
+    FThreadWorkingStatus.Value.compare_exchange_strong(expected, 0);
+    return expected;
+}
+
+void TRVWordEnumThread::SetStatus(int32_t Value) { FThreadWorkingStatus.Value.exchange(Value); }
+
+template <class F>
+void TRVWordEnumThread::WaitServing(F Done) {
+    while (!Done()) rtl::CheckSynchronize(10);
+}
+
+// ---------------------------------------------------------------- the thread's loop
+
+void TRVWordEnumThread::Execute() {
+    try {
+        while (!Terminated()) {
+            if (Delaying.load()) {
+                // Typing keeps the thread waiting until 50 ms pass without an edit.
+                EditedWhileDelayed.store(false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                Delaying.store(EditedWhileDelayed.load());
+                continue;
+            }
+            switch (GetStatus()) {
+                case rvtsPauseRequested: {
+                    int32_t expected = rvtsPauseRequested;
+                    // Only a pending pause request becomes "paused": a finish or continue that
+                    // came meanwhile is answered on the next round.
+                    if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPaused)) break;
+                    // Every earlier synchronised call has been served when this empty one is.
+                    Synchronize([] {});
+                    FWakeUpEvent.WaitFor(-1);
+                    break;
+                }
+                case rvtsFinishRequested:
+                    Terminate();
+                    break;
+                case rvtsPaused:
+                case rvtsFinished:
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    break;
+                default: {
+                    TRVWordBatch batch;
+                    Synchronize([this, &batch] { TakeWords(batch); });
+                    if (!batch.Valid) break;
+                    // The check runs here, on the copies; a pause or finish request stops it
+                    // after the current word, and what was checked is kept.
+                    size_t checked = 0;
+                    FCheckEvents.OnSpellingCheck = [&batch](const TRVUnicodeString& AWord, Integer, bool& Misspelled) {
+                        batch.Handler(AWord, batch.StyleNo, Misspelled);
+                    };
+                    if (!batch.Handler) FCheckEvents.OnSpellingCheck = nullptr;
+                    FCheckEvents.SpellService = batch.Service;
+                    for (TRVCheckedWord& w : batch.Words) {
+                        if (GetStatus() != rvtsRunning || Terminated()) break;
+                        try {
+                            w.Misspelled = FCheckEvents.IsWordMisspelled(nullptr, -1, w.Offs, w.Text);
+                        } catch (...) {
+                            w.Misspelled = false;
+                        }
+                        ++checked;
+                    }
+                    FCheckEvents.OnSpellingCheck = nullptr;
+                    FCheckEvents.SpellService.reset();
+                    Synchronize([this, &batch, checked] { SyncAddMisspelling(batch, checked); });
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        // The loop ends; the status below tells the UI thread.
+    }
+    SetStatus(rvtsFinished);
+    // CurText belongs to the UI thread; it is cleared by Reset and the walk.
+}
+
+// ---------------------------------------------------------------- words
+
+bool TRVWordEnumThread::GetNextWord(TCustomRVData* RVData, const TRVUnicodeString& Text, size_t& Pos,
+    Integer& WordOffs, Integer& WordLen, const TCustomRVItemInfo* Item, bool SkipMarked) {
+    const size_t n = Text.size();
+    for (;;) {
+        while (Pos < n && (IsSpellDelimiter(RVData, Text[Pos]) || IsSpellApostrophe(Text[Pos]))) ++Pos;
+        if (Pos >= n) return false;
+        const size_t start = Pos;
+        // The word ends at the text end, a delimiter, or an apostrophe that is followed by the
+        // end or a delimiter (a trailing apostrophe is not part of the word). An apostrophe
+        // between two word characters belongs to the word, also U+2019, which the default
+        // delimiters contain.
+        while (Pos < n) {
+            const Char ch = Text[Pos];
+            if (IsSpellApostrophe(ch)) {
+                if (Pos + 1 >= n || IsSpellDelimiter(RVData, Text[Pos + 1])) break;
+            } else if (IsSpellDelimiter(RVData, ch)) {
+                break;
+            }
+            ++Pos;
+        }
+        WordOffs = static_cast<Integer>(start) + 1;
+        WordLen = static_cast<Integer>(Pos - start);
+        // A word that still carries its mark is still misspelt: only the others are checked.
+        if (SkipMarked && Item && Item->IsMisspelled(WordOffs)) continue;
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- the walk (UI thread)
+
+TCustomRVItemInfo* TRVWordEnumThread::CurrentItem() const {
+    if (!CurRVData || CurItemNo < 0 || CurItemNo >= CurRVData->ItemCount()) return nullptr;
+    return CurRVData->GetItem(CurItemNo);
+}
+
+Integer TRVWordEnumThread::CompareWithCurrent(TCustomRVData* RVData, Integer ItemNo) {
+    if (!CurRVData || !RVData) return 0;
+    return CurRVData->ComparePositions(CurItemNo, RVData, ItemNo);
+}
+
+void TRVWordEnumThread::StartItemScan() {
+    TCustomRVItemInfo* item = CurrentItem();
+    CurText = CurRVData->GetItemTextW(CurItemNo);
+    TRVStyle* style = CurRVData->GetRVStyle();
+    const Integer styleNo = item->GetActualTextStyleNo(CurRVData);
+    TFontInfo* fi = style && styleNo >= 0 && styleNo < style->TextStyles()->Count()
+                        ? style->TextStyles()->GetItem(styleNo)
+                        : nullptr;
+    if (fi && ((fi->Jump() && (RVIsURL(CurText) || RVIsEmailAddress(CurText))) || fi->Charset() == 2)) {
+        // Addresses and symbol text are never marked.
+        item->ClearLiveSpellingResult();
+        CurText.clear();
+    } else if (!CheckUnchecked) {
+        item->ClearLiveSpellingResult();
+    }
+    CurTextPos = 0;
+    CurItemCheckStarted = true;
+}
+
+bool TRVWordEnumThread::MoveToNextItem() {
+    if (!CurRVData) return false;
+    TCustomRVData* root = FRodoVuda && FRodoVuda->RVData ? FRodoVuda->RVData->GetSourceRVData() : nullptr;
+    if (CurItemNo >= CurRVData->ItemCount()) {
+        if (CurRVData == root || !root) return false;
+        // The end of a sub-document: its next sibling in the parent item, else the item after
+        // the parent item.
+        Integer parentNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        CurRVData->GetParentInfo(parentNo, location);
+        TCustomRVData* parent = CurRVData->GetAbsoluteParentData();
+        if (parentNo < 0 || !parent) {
+            // A document outside the tree: start again at the root.
+            CurRVData = root;
+            CurItemNo = 0;
+            return true;
+        }
+        parent = parent->GetSourceRVData();
+        if (parentNo >= parent->ItemCount()) {
+            CurRVData = parent;
+            CurItemNo = parent->ItemCount();
+            return true;
+        }
+        Integer storeState = 0;
+        TCustomRVData* next = parent->GetItem(parentNo)->GetSubRVData(storeState, rvdNext, CurRVData);
+        if (next) {
+            CurRVData = next->GetSourceRVData();
+            CurItemNo = 0;
+        } else {
+            CurRVData = parent;
+            CurItemNo = parentNo + 1;
+        }
+        return true;
+    }
+    // A non-text item (or a checked text item): into its first sub-document, else past it.
+    Integer storeState = 0;
+    TCustomRVData* sub = CurRVData->GetItem(CurItemNo)->GetSubRVData(storeState, rvdFirst, nullptr);
+    if (sub) {
+        CurRVData = sub->GetSourceRVData();
+        CurItemNo = 0;
+    } else {
+        ++CurItemNo;
+    }
+    return true;
+}
+
+void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
+    Batch.Valid = false;
+    if (GetStatus() != rvtsRunning || !FRodoVuda || !FRodoVuda->RVData || !CurRVData) return;
+    TRVDataRootEvents* events = FRodoVuda->RVData->GetRootEvents();
+    if (!events || !events->CanCheckSpelling()) return;
+    // The document being checked went away and no edit has repositioned the walk yet.
+    if (FForceSetBack) ApplyNextPosition();
+    if (!CurRVData) return;
+    for (Integer steps = 0; steps < MaxItemsPerTake; ++steps) {
+        TCustomRVItemInfo* item = CurrentItem();
+        if (!item) {
+            if (CurItemNo >= CurRVData->ItemCount() && MoveToNextItem()) continue;
+            // The whole document is checked: the thread pauses until it is started again.
+            int32_t expected = rvtsRunning;
+            FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested);
+            return;
+        }
+        if (item->StyleNo < 0 || (!CheckUnchecked && !CurItemCheckStarted && item->ItemState.Contains(rvisSpellChecked))) {
+            CurItemCheckStarted = false;
+            MoveToNextItem();
+            continue;
+        }
+        // A text changed without an edit of the editor (the viewer's own operations) is read
+        // again from its start.
+        if (CurItemCheckStarted && CurRVData->GetItemTextW(CurItemNo) != CurText) CurItemCheckStarted = false;
+        if (!CurItemCheckStarted) StartItemScan();
+        size_t pos = CurTextPos;
+        Integer offs = 0, len = 0;
+        while (Batch.Words.size() < MaxBatchWords &&
+               GetNextWord(CurRVData, CurText, pos, offs, len, item, CheckUnchecked)) {
+            TRVCheckedWord w;
+            w.Offs = offs;
+            w.Len = len;
+            w.Text = CurText.substr(static_cast<size_t>(offs - 1), static_cast<size_t>(len));
+            Batch.Words.push_back(std::move(w));
+        }
+        if (Batch.Words.empty()) {
+            // No word left in the item: it is checked.
+            item->ItemState.Include(rvisSpellChecked);
+            CheckUnchecked = false;
+            CurItemCheckStarted = false;
+            ++CurItemNo;
+            continue;
+        }
+        Batch.Valid = true;
+        Batch.Generation = FGeneration;
+        Batch.RVData = CurRVData;
+        Batch.ItemNo = CurItemNo;
+        Batch.Item = item;
+        Batch.Text = CurText;
+        Batch.StyleNo = CurRVData->GetItemStyle(CurItemNo);
+        Batch.EndPos = pos;
+        {
+            size_t probe = pos;
+            Integer o = 0, l = 0;
+            Batch.AtEnd = !GetNextWord(CurRVData, CurText, probe, o, l, item, CheckUnchecked);
+        }
+        Batch.Handler = events->OnSpellingCheck;
+        Batch.Service = events->SpellService;
+        return;
+    }
+}
+
+void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Checked) {
+    const int32_t status = GetStatus();
+    if (status == rvtsFinishRequested || status == rvtsFinished) return;
+    // The document may have changed since the words were taken: only the same walk position
+    // over the same item with the same text takes the results.
+    if (Batch.Generation != FGeneration) return;  // the UI thread has moved the walk since
+    if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item || !CurItemCheckStarted ||
+        CurRVData->GetItemTextW(CurItemNo) != Batch.Text) {
+        // Changed under the walk: the item is taken again from its start.
+        CurItemCheckStarted = false;
+        return;
+    }
+    TCustomRVItemInfo* item = CurrentItem();
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData());
+    for (size_t i = 0; i < Checked && i < Batch.Words.size(); ++i) {
+        const TRVCheckedWord& w = Batch.Words[i];
+        if (!w.Misspelled) continue;
+        item->AddMisspelling(w.Offs, w.Len);
+        Integer first = -1, last = -1;
+        GetWordDrawItems(w.Offs, w.Len, first, last);
+        if (data && first >= 0 && last >= first) {
+            try {
+                for (Integer d = first; d <= last; ++d) data->InvalidateDrawItem(d, 6, true);
+            } catch (...) {
+            }
+        }
+    }
+    if (Checked >= Batch.Words.size()) {
+        if (Batch.AtEnd) {
+            item->ItemState.Include(rvisSpellChecked);
+            CheckUnchecked = false;
+            CurItemCheckStarted = false;
+            ++CurItemNo;
+        } else {
+            CurTextPos = Batch.EndPos;
+        }
+    } else if (Checked > 0) {
+        const TRVCheckedWord& w = Batch.Words[Checked - 1];
+        CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
+    }
+}
+
+void TRVWordEnumThread::GetWordDrawItems(Integer WordOffs, Integer WordLen, Integer& FirstDrawItem,
+    Integer& LastDrawItem) {
+    FirstDrawItem = -1;
+    LastDrawItem = -1;
+    auto* data = CurRVData ? dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData()) : nullptr;
+    if (!data || !data->DrawItems || data->DrawItems->Count() == 0) return;
+    try {
+        Integer offs = 0;
+        data->Item2DrawItem(CurItemNo, WordOffs, FirstDrawItem, offs, rvdpBetterBelow);
+        data->Item2DrawItem(CurItemNo, WordOffs + WordLen, LastDrawItem, offs, rvdpBetterBelow);
+    } catch (...) {
+        FirstDrawItem = -1;
+        LastDrawItem = -1;
+    }
+}
+
+// ---------------------------------------------------------------- operations of the UI thread
+
+void TRVWordEnumThread::Reset(TCustomRodoVuda* ARodoVuda) {
+    FRodoVuda = ARodoVuda;
+    ++FGeneration;
+    if (!FRodoVuda) return;
+    CurRVData = FRodoVuda->RVData ? FRodoVuda->RVData->GetSourceRVData() : nullptr;
+    CurItemNo = 0;
+    CurItemCheckStarted = false;
+    FForceSetBack = false;
+    CheckUnchecked = false;
+    HasModifiedWord = false;
+    NextRVData = nullptr;
+    NextItemNo = -1;
+    NextOffs = -1;
+    CurText.clear();
+    CurTextPos = 0;
+}
+
+void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
+    int32_t expected = rvtsRunning;
+    // Only a running thread is asked (a paused or finished one is left as it is).
+    if (GetStatus() != rvtsRunning) return;
+    if (ResetNexts) {
+        NextRVData = nullptr;
+        NextItemNo = -1;
+        NextOffs = -1;
+    }
+    if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested)) return;
+    if (IgnoreDelayed || !Delaying.load()) {
+        SetPriority(rtl::tpHigher);
+        // A thread that never started or has ended cannot answer.
+        WaitServing([this] {
+            const int32_t s = GetStatus();
+            return s == rvtsPaused || s == rvtsFinished || Suspended() || Finished();
+        });
+    }
+    ++FGeneration;
+    if (ResetNexts)
+        if (TCustomRVItemInfo* item = CurrentItem()) item->ClearLiveSpellingResult();
+    CurItemCheckStarted = false;
+    SetPriority(rtl::tpLowest);
+}
+
+void TRVWordEnumThread::ContinueCheck() {
+    ApplyNextPosition();
+    Delaying.store(true);
+    EditedWhileDelayed.store(true);
+    DoContinueCheck();
+}
+
+void TRVWordEnumThread::DoContinueCheck() {
+    const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsRunning);
+    if (Suspended()) Start();
+    if (old == rvtsPaused) FWakeUpEvent.SetEvent();
+}
+
+void TRVWordEnumThread::ContinueCheckWithoutResuming() { ApplyNextPosition(); }
+
+void TRVWordEnumThread::Finish() {
+    if (GetStatus() == rvtsFinished) return;
+    if (Suspended()) Start();
+    const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsFinishRequested);
+    if (old == rvtsPaused) FWakeUpEvent.SetEvent();
+    SetPriority(rtl::tpHigher);
+    WaitServing([this] { return GetStatus() == rvtsFinished || Finished(); });
+    CurText.clear();
+}
+
+void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) {
+    if (NextItemNo < 0 || RVData != NextRVData || ItemNo < NextItemNo || (ItemNo == NextItemNo && Offs < NextOffs)) {
+        NextRVData = RVData;
+        NextItemNo = ItemNo;
+        NextOffs = Offs;
+    }
+}
+
+void TRVWordEnumThread::ApplyNextPosition() {
+    ++FGeneration;
+    if (NextItemNo < 0 || !NextRVData) {
+        if (FForceSetBack) Reset(FRodoVuda);
+        return;
+    }
+    TCustomRVData* rvData = NextRVData;
+    const Integer itemNo = NextItemNo, offs = NextOffs;
+    NextRVData = nullptr;
+    NextItemNo = -1;
+    NextOffs = -1;
+    Integer cmp = 1;
+    if (!FForceSetBack) {
+        try {
+            cmp = CompareWithCurrent(rvData, itemNo);
+        } catch (...) {
+            // Positions of two trees: start again from the root.
+            Reset(FRodoVuda);
+            return;
+        }
+    }
+    if (cmp < 0) {
+        // Ahead of the thread: it gets there anyway.
+    } else if (cmp > 0) {
+        CurRVData = rvData;
+        CurItemNo = itemNo;
+        CurItemCheckStarted = false;
+        TCustomRVItemInfo* item = CurrentItem();
+        if (offs > 1 && item && item->StyleNo >= 0) {
+            // The word around the edit is checked again: the scan goes back from the character
+            // before the offset to the nearest delimiter.
+            CurText = CurRVData->GetItemTextW(CurItemNo);
+            size_t pos = std::min(static_cast<size_t>(offs - 2), CurText.size());
+            while (pos > 0 && !(pos < CurText.size() && IsSpellDelimiter(CurRVData, CurText[pos]))) --pos;
+            CurTextPos = pos;
+            CurItemCheckStarted = true;
+        }
+    } else {
+        if (!CheckUnchecked)
+            if (TCustomRVItemInfo* item = CurrentItem()) item->ClearLiveSpellingResult();
+        CurItemCheckStarted = false;
+    }
+    FForceSetBack = false;
+}
+
+void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, Integer ItemNo) {
+    if (!HasModifiedWord) return;
+    HasModifiedWord = false;
+    Integer cmp = 0;
+    try {
+        cmp = CompareWithCurrent(RVData, ItemNo);
+    } catch (...) {
+        return;
+    }
+    if (cmp < 0) return;
+    if (cmp > 0 && RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount())
+        RVData->GetItem(ItemNo)->ClearLiveSpellingResult();
+    NextRVData = RVData;
+    NextItemNo = ItemNo;
+    NextOffs = 0;
+    CheckUnchecked = false;
+    ApplyNextPosition();
+}
+
+void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData) {
+    if (RVData && (RVData == CurRVData || RVData->GetSourceRVData() == CurRVData)) {
+        FForceSetBack = true;
+        ++FGeneration;
+    }
+    // A pending position inside the document that goes is dropped.
+    if (RVData && (RVData == NextRVData || RVData->GetSourceRVData() == NextRVData)) {
+        NextRVData = nullptr;
+        NextItemNo = -1;
+        NextOffs = -1;
+    }
+}
+
+bool TRVWordEnumThread::IsChecked(TCustomRVData* RVData, Integer ItemNo) {
+    if (!CurRVData || !RVData) return false;
+    try {
+        return CompareWithCurrent(RVData, ItemNo) >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- the misspelling mark
+
+void TRVWordMisspellPainter::Draw(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* DItem, TCustomRVData* RVData,
+    const fmx::TRectF& R, Integer Index) {
+    (void)DItem;
+    (void)Index;
+    TRVStyle* style = RVData ? RVData->GetRVStyle() : nullptr;
+    TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr;
+    if (!RVCanvas || !gi) return;
+    TRVColor color = style->GetColorProperty(rvscpLiveSpellingColor);
+    if (TRVDataRootProperties* props = RVData->GetRootProperties(); props && props->DarkMode)
+        color = RVInvertColorLightness(color);
+    TRVColor oldColor = 0;
+    TRVCoord oldWidth = 1;
+    TRVPenStyle oldStyle = rvpsSolid;
+    gi->GetPen(RVCanvas, oldColor, oldWidth, oldStyle);
+    gi->SetPen(RVCanvas, color, 1, rvpsDot);
+    fmx::TRectF r = R;
+    r.Bottom += 0.5f;
+    r = gi->AlignRectToPixel(RVCanvas, r);
+    const float scale = RVCanvas->Canvas() && RVCanvas->Canvas()->Scale() > 0 ? RVCanvas->Canvas()->Scale() : 1.0f;
+    const TRVCoord y = r.Bottom + 0.5f / scale;
+    TRVCoord x1 = r.Left;
+    if (RVCanvas->NeedsLinePatternOffset()) x1 += 0.5f / scale;
+    gi->Line(RVCanvas, x1, y, r.Right, y);
+    gi->SetPen(RVCanvas, oldColor, oldWidth, oldStyle);
+}

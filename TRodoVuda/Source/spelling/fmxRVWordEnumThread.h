@@ -1,0 +1,190 @@
+// The live-spelling thread of a viewer control.
+//
+// TRVWordEnumThread walks the words of a control's whole document tree (sub-documents
+// included), asks whether each word is misspelt and records every misspelling on its text item
+// as a word painter (TRVWordMisspellPainter), which painting draws as a dotted underline.
+//
+// Threads. The thread runs beside the UI thread but never touches a document, an item or a
+// style sheet itself: the walk (its position, the item text, the word boundaries, the marks) is
+// done on the UI thread, in calls the thread makes through Synchronize. One round of the thread:
+//   1. TakeWords (UI thread): from the walk position, pass over items without words, and copy
+//      the next words of one text item together with its style number and the spelling handler
+//      and service of the root events;
+//   2. the thread checks the copied words itself (TRVDataRootEvents::IsWordMisspelled on a
+//      private root-events object that holds the copies), stopping early when it is asked to
+//      pause or finish;
+//   3. SyncAddMisspelling (UI thread): when the walk was not moved meanwhile (a generation
+//      number that every repositioning increases) and the item is still the same object with the
+//      same text, the misspelt words get their marks and are repainted, and the walk moves on.
+// So every field of the walk is read and written on the UI thread only; the thread and the UI
+// thread share only the status word and the two delay flags (atomics). Pause and Finish wait on
+// the UI thread for the thread to answer, running its synchronised calls every 10 ms meanwhile
+// (rtl::CheckSynchronize), so the two never wait for each other.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/fmxCRVData.h"
+#include "rtl/Threads.h"
+
+class TCustomRodoVuda;
+
+// The status word of the thread, changed only by interlocked operations.
+struct TRVThreadWorkingStatus {
+    std::atomic<int32_t> Value{0};
+};
+
+class TRVWordEnumThread : public rtl::TThread {
+public:
+    // Status word values.
+    static constexpr int32_t rvtsRunning = 0, rvtsPauseRequested = 1, rvtsPaused = 2, rvtsFinishRequested = 3,
+                             rvtsFinished = 4;
+
+    // Suspended, at the lowest priority, with a wake-up event that is not signalled.
+    TRVWordEnumThread();
+    // Finishes the thread when that was not done (UI thread), then waits for it to end.
+    ~TRVWordEnumThread() override;
+
+    // ---- operations of the UI thread
+    // Binds the thread to ARodoVuda (null: nothing to do) and restarts at the first item of its
+    // root document, with no pending restart position and both public flags off. Called while
+    // the thread is paused or not started.
+    void Reset(TCustomRodoVuda* ARodoVuda);
+    // Asks the thread to pause (only while it runs). ResetNexts drops the pending position and
+    // clears the marks of the item being checked. Unless the thread is waiting after an edit and
+    // IgnoreDelayed is false, waits until it has paused.
+    void Pause(bool ResetNexts, bool IgnoreDelayed);
+    // Applies the pending position, marks the thread as delayed by an edit (it waits until 50 ms
+    // pass without one), then DoContinueCheck.
+    void ContinueCheck();
+    // Sets the thread running, starts it when suspended and wakes it when paused.
+    void DoContinueCheck();
+    // Applies the pending position, nothing else.
+    void ContinueCheckWithoutResuming();
+    // Asks the thread to end and waits until its loop has ended (nothing when it has ended).
+    void Finish();
+    // Records a restart position unless an earlier one in the same document is pending.
+    void LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs);
+    // When HasModifiedWord: the item is checked again from its start (see the .cpp).
+    void SetBackToCurItem(TCustomRVData* RVData, Integer ItemNo);
+    // RVData is going away: when it is the document being checked, the next repositioning
+    // restarts from a safe place.
+    void RemoveRVData(TCustomRVData* RVData);
+    // The item lies at or before the checking position.
+    bool IsChecked(TCustomRVData* RVData, Integer ItemNo);
+
+    // The status word (interlocked compare-exchange of 0 with 0; interlocked exchange).
+    int32_t GetStatus();
+    void SetStatus(int32_t Value);
+
+    // ---- public flags (UI thread)
+    // An edit touched a word of an item already checked, not yet checked again.
+    bool HasModifiedWord = false;
+    // Check again only the words of the current item that carry no mark.
+    bool CheckUnchecked = false;
+
+    // ---- for tests: the walk position (UI thread)
+    TCustomRVData* CurrentRVData() const { return CurRVData; }
+    Integer CurrentItemNo() const { return CurItemNo; }
+    TCustomRVData* PendingRVData() const { return NextRVData; }
+    Integer PendingItemNo() const { return NextItemNo; }
+    Integer PendingOffs() const { return NextOffs; }
+    bool IsDelaying() const { return Delaying.load(); }
+
+    // The next word of Text from the 0-based position Pos: WordOffs is 1-based, WordLen its
+    // length; Pos moves past it. Delimiters are those of RVData (IsDelimiterW) and "&";
+    // apostrophes (U+0027, U+0092, U+2019) belong to a word only between two word characters.
+    // With SkipMarked, a word whose first character is covered by a misspelling mark of Item is
+    // passed over. False at the end of Text.
+    static bool GetNextWord(TCustomRVData* RVData, const TRVUnicodeString& Text, size_t& Pos, Integer& WordOffs,
+        Integer& WordLen, const TCustomRVItemInfo* Item = nullptr, bool SkipMarked = false);
+
+protected:
+    void Execute() override;
+
+private:
+    // One word taken for checking, and the answer.
+    struct TRVCheckedWord {
+        Integer Offs = 0, Len = 0;
+        TRVUnicodeString Text;
+        bool Misspelled = false;
+    };
+    // The words of one item taken on the UI thread, with what checking them needs.
+    struct TRVWordBatch {
+        bool Valid = false;
+        uint64_t Generation = 0;
+        TCustomRVData* RVData = nullptr;
+        Integer ItemNo = -1;
+        const TCustomRVItemInfo* Item = nullptr;
+        TRVUnicodeString Text;
+        Integer StyleNo = -1;
+        // The scan position after the last word taken; AtEnd: no word follows in the item.
+        size_t EndPos = 0;
+        bool AtEnd = false;
+        std::vector<TRVCheckedWord> Words;
+        std::function<void(const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled)> Handler;
+        std::shared_ptr<fmx::IFMXSpellCheckerService> Service;
+    };
+
+    // UI thread: the next words to check (Valid false when there is nothing to do now).
+    void TakeWords(TRVWordBatch& Batch);
+    // UI thread: the marks of the first Checked words of Batch, then the walk moves on.
+    void SyncAddMisspelling(const TRVWordBatch& Batch, size_t Checked);
+    // UI thread: the first and last draw items of a word of the current item (-1, -1 when there
+    // are none).
+    void GetWordDrawItems(Integer WordOffs, Integer WordLen, Integer& FirstDrawItem, Integer& LastDrawItem);
+    // UI thread: moves the walk from an item without words to check (false at the end of the
+    // root document, where the thread pauses itself).
+    bool MoveToNextItem();
+    // UI thread: loads the current item's text and starts its scan (Pos = 0 unless given).
+    void StartItemScan();
+    void ApplyNextPosition();
+    // Compares the walk position with (RVData, ItemNo): positive when the item lies before it.
+    Integer CompareWithCurrent(TCustomRVData* RVData, Integer ItemNo);
+    TCustomRVItemInfo* CurrentItem() const;
+    // Lets the UI thread serve synchronised calls until Done answers true.
+    template <class F>
+    void WaitServing(F Done);
+
+    TRVThreadWorkingStatus FThreadWorkingStatus;
+    rtl::TEvent FWakeUpEvent;
+    Integer NextItemNo = -1, NextOffs = -1;
+    TRVUnicodeString CurText;
+    size_t CurTextPos = 0;
+    TCustomRodoVuda* FRodoVuda = nullptr;
+    Integer CurItemNo = 0;
+    bool CurItemCheckStarted = false;
+    TCustomRVData* NextRVData = nullptr;
+    TCustomRVData* CurRVData = nullptr;
+    bool FForceSetBack = false;
+    std::atomic<bool> Delaying{false};
+    std::atomic<bool> EditedWhileDelayed{false};
+    // Increased whenever the UI thread moves or resets the walk; a batch taken before is stale.
+    uint64_t FGeneration = 0;
+    // The thread's own root events: IsWordMisspelled over the handler and service copied with
+    // a batch (only the thread touches it).
+    TRVDataRootEvents FCheckEvents;
+};
+
+// What a spell checker asks of a viewer control (TCustomRodoVuda implements it).
+// {3528EB7E-6953-4F3E-90F3-FCE7A1F2BDF7}
+using TRVSpellingCheckEvent =
+    std::function<void(TCustomRodoVuda* Sender, const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled)>;
+class IRVLiveSpell {
+public:
+    virtual ~IRVLiveSpell() = default;
+    virtual void ClearLiveSpellingResults() = 0;
+    virtual void LiveSpellingValidateWord(const TRVUnicodeString& AWord) = 0;
+    virtual void SetSpellingCheckEvent(TRVSpellingCheckEvent Event) = 0;
+    virtual bool IsSpellingCheckEventAssigned() = 0;
+    virtual void StartLiveSpelling() = 0;
+};
+
+// The class of the live-spelling thread that viewer controls create (TRVWordEnumThread unless
+// the application sets another factory at start-up).
+using TRVWordEnumThreadFactory = std::unique_ptr<TRVWordEnumThread> (*)();
+extern TRVWordEnumThreadFactory RVWordEnumThreadClass;

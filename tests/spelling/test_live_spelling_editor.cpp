@@ -1,0 +1,136 @@
+// Live spelling in a real editor: the change gate pauses the thread, typing and deleting move
+// and drop marks, the thread checks the changed words again, and rvlspOnChange starts it.
+#include "SpellTestUtil.h"
+#include "editing/EditorControlTestUtil.h"
+
+using namespace spelltest;
+
+namespace {
+
+class LiveSpellingEditorTest : public editortest::EditorControlTest {
+protected:
+    void TearDown() override {
+        if (E) E->ClearLiveSpellingResults();
+        EditorControlTest::TearDown();
+    }
+    // One paragraph of text in style 0, formatted, with the spelling handler set.
+    void Prepare(const char16_t* Text) {
+        D()->AddNL(Text, 0, 0);
+        Format();
+        E->RootEvents()->OnSpellingCheck = Words.Handler();
+    }
+    void Key(Word AKey, char16_t AChar = 0) { E->KeyDown(AKey, AChar, {}); }
+    void Type(const std::u16string& Text) {
+        for (char16_t c : Text) Key(0, c);
+    }
+    TMisspelt Words{{u"helo", u"wrld", u"wrl"}};
+};
+
+}  // namespace
+
+TEST_F(LiveSpellingEditorTest, TypingACorrectionRemovesTheMarkAndATypedMisspellingGetsOne) {
+    Prepare(u"helo world");
+    E->StartLiveSpelling();
+    EXPECT_EQ(WaitMarks(D(), "0:helo"), "0:helo");
+    ASSERT_TRUE(WaitChecked(E.get()));
+
+    Caret(0, 4);  // "hel|o"
+    Type(u"l");
+    EXPECT_EQ(Dump(), "hello world/0/0");
+    EXPECT_EQ(Marks(D()), "") << "the touched mark goes at once";
+    const int asked = Words.Asked();
+    ASSERT_TRUE(WaitChecked(E.get()));
+    EXPECT_GT(Words.Asked(), asked) << "the item was checked again";
+    EXPECT_EQ(Marks(D()), "");
+
+    // A new misspelt word at the end: checked once the caret leaves it.
+    Caret(0, 12);
+    Type(u" wrld");
+    Key(fmx::vkLeft);
+    EXPECT_EQ(WaitMarks(D(), "0:wrld"), "0:wrld");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    EXPECT_EQ(Marks(D()), "0:wrld") << "no mark twice";
+}
+
+TEST_F(LiveSpellingEditorTest, BackspaceInsideAMarkedWordChecksItAgain) {
+    Prepare(u"helo wrld ok");
+    E->StartLiveSpelling();
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrld"), "0:helo 0:wrld");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    Caret(0, 10);  // after "wrld"
+    Key(fmx::vkBack);
+    EXPECT_EQ(Dump(), "helo wrl ok/0/0");
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrl"), "0:helo 0:wrl");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    EXPECT_EQ(Marks(D()), "0:helo 0:wrl");
+}
+
+TEST_F(LiveSpellingEditorTest, FirstChangeStartsLiveSpellingInOnChangeMode) {
+    Prepare(u"helo world");
+    EXPECT_EQ(E->LiveSpellingMode(), rvlspOnChange);
+    EXPECT_EQ(E->WordEnumThread(), nullptr);
+    Caret(0, 11);
+    Type(u"!");
+    ASSERT_NE(E->WordEnumThread(), nullptr);
+    EXPECT_EQ(WaitMarks(D(), "0:helo"), "0:helo");
+
+    // In manual mode nothing starts by itself.
+    E->ClearLiveSpellingResults();
+    E->SetLiveSpellingMode(rvlspManualStart);
+    Type(u"!");
+    EXPECT_EQ(E->WordEnumThread(), nullptr);
+}
+
+TEST_F(LiveSpellingEditorTest, TypingWhileTheThreadWalksALongDocument) {
+    for (int i = 0; i < 200; ++i) D()->AddNL(u"helo world wrld and more words here", 0, 0);
+    Format();
+    E->RootEvents()->OnSpellingCheck = Words.Handler();
+    E->StartLiveSpelling();
+    // Edits in the middle of the walk, each at the start of "world": every change pauses the
+    // thread before the document changes.
+    for (int i = 0; i < 20; ++i) {
+        Caret(i * 7, 6);
+        Type(u"x");
+        rvtest::PumpUntil([] { return false; }, 2);
+    }
+    ASSERT_TRUE(WaitChecked(E.get(), 30000));
+    // Every item carries its two marks, at the right words.
+    for (Integer i = 0; i < D()->ItemCount(); ++i) {
+        ASSERT_NE(D()->GetItem(i)->WordPaintList, nullptr) << i;
+        EXPECT_EQ(D()->GetItem(i)->WordPaintList->Count(), 2) << i << " " << Narrow(D()->GetItemTextW(i));
+    }
+    const std::string marks = Marks(D());
+    EXPECT_EQ(marks.find('?'), std::string::npos) << "a mark outside its item's text";
+    EXPECT_EQ(marks.find(":world"), std::string::npos);
+    EXPECT_EQ(marks.find(":xworld"), std::string::npos);
+}
+
+TEST_F(LiveSpellingEditorTest, DestroyingTheEditorWhileTheThreadRuns) {
+    for (int i = 0; i < 300; ++i) D()->AddNL(u"helo world wrld", 0, 0);
+    Format();
+    E->RootEvents()->OnSpellingCheck = Words.Handler();
+    E->StartLiveSpelling();
+    rvtest::PumpUntil([] { return false; }, 5);
+    E->SetTempCanvas(nullptr);
+    E.reset();  // finishes the thread; nothing hangs or is read after it was freed
+    SUCCEED();
+}
+
+TEST_F(LiveSpellingEditorTest, AChangeThatIsNotTypingChecksAChangedWordAgain) {
+    Words.Set({u"helo", u"worxld"});
+    Prepare(u"helo world");
+    E->StartLiveSpelling();
+    EXPECT_EQ(WaitMarks(D(), "0:helo"), "0:helo");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    Caret(0, 9);  // "wor|ld": an unmarked word changes
+    Type(u"x");
+    ASSERT_TRUE(WaitChecked(E.get()));
+    EXPECT_TRUE(E->WordEnumThread()->HasModifiedWord);
+    EXPECT_EQ(Marks(D()), "0:helo") << "the word being typed is not checked yet";
+    // An insertion that is not a keystroke goes through the gate as a change of the item.
+    Caret(0, 1);
+    E->InsertText(u"a ");
+    EXPECT_EQ(Dump(), "a helo worxld/0/0");
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:worxld"), "0:helo 0:worxld");
+    EXPECT_FALSE(E->WordEnumThread()->HasModifiedWord);
+}

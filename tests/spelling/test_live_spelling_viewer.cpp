@@ -1,0 +1,333 @@
+// Live spelling of the viewer control: when a thread is made, the marks it records, restarting,
+// clearing, validating a word, and the restart positions the editing hooks record.
+#include "SpellTestUtil.h"
+#include "layout/RootDataTestUtil.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "support/RVTestGraphicInterface.h"
+
+#include <cstdio>
+
+using namespace spelltest;
+
+namespace {
+
+class LiveSpellingViewerTest : public rootdatatest::ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        while (Style->TextStyles()->Count() < 3) Style->TextStyles()->Add();
+    }
+    void TearDown() override {
+        // The thread goes before the word list its handler reads.
+        if (V) V->ClearLiveSpellingResults();
+        ViewerTest::TearDown();
+    }
+    // Paragraphs of text in style 0, formatted.
+    void Build(std::initializer_list<const char16_t*> Paras, Integer StyleNo = 0) {
+        for (const char16_t* p : Paras) V->AddNL(p, StyleNo, 0);
+        V->Format();
+    }
+    void Start() {
+        V->RootEvents()->OnSpellingCheck = Words.Handler();
+        V->StartLiveSpelling();
+    }
+    TMisspelt Words{{u"helo", u"wrld", u"cant"}};
+};
+
+}  // namespace
+
+TEST_F(LiveSpellingViewerTest, NoThreadWithoutHandlerStyleSheetOrRootRole) {
+    Build({u"helo wrld"});
+    V->StartLiveSpelling();  // neither a handler nor a service
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+
+    V->RootEvents()->OnSpellingCheck = Words.Handler();
+    V->Flags.Exclude(rvflRoot);
+    V->StartLiveSpelling();
+    EXPECT_EQ(V->WordEnumThread(), nullptr) << "not a root control";
+    V->Flags.Include(rvflRoot);
+
+    V->SetStyle(nullptr);
+    V->StartLiveSpelling();
+    EXPECT_EQ(V->WordEnumThread(), nullptr) << "no style sheet";
+}
+
+TEST_F(LiveSpellingViewerTest, MisspeltWordsOfEveryItemGetMarks) {
+    Build({u"helo world, wrld", u"fine text", u"cant\x2019t can\x2019t wrld\x2019"});
+    Start();
+    ASSERT_NE(V->WordEnumThread(), nullptr);
+    ASSERT_TRUE(WaitChecked(V.get()));
+    // "can't" written with U+2019 is one word; a trailing apostrophe is not part of a word.
+    EXPECT_EQ(Marks(D()), "0:helo 0:wrld 2:wrld");
+    for (Integer i = 0; i < D()->ItemCount(); ++i)
+        EXPECT_TRUE(D()->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+}
+
+TEST_F(LiveSpellingViewerTest, SpellingServiceAnswersWithoutHandler) {
+    struct TService : fmx::IFMXSpellCheckerService {
+        std::vector<String> CheckSpelling(const String& Word) override {
+            return Word == u"wrld" ? std::vector<String>{u"world"} : std::vector<String>{};
+        }
+    };
+    Build({u"helo wrld"});
+    V->RootEvents()->SpellService = std::make_shared<TService>();
+    V->StartLiveSpelling();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(Marks(D()), "0:wrld");
+}
+
+TEST_F(LiveSpellingViewerTest, AddressesAndSymbolTextAreNeverMarked) {
+    Style->TextStyles()->GetItem(1)->SetJump(true);
+    Style->TextStyles()->GetItem(2)->SetCharset(2);
+    V->AddNL(u"http://helo.wrld", 1, 0);
+    V->AddNL(u"helo", 1, 0);  // hypertext that is no address is checked
+    V->AddNL(u"helo wrld", 2, 0);
+    V->Format();
+    D()->GetItem(0)->AddMisspelling(1, 4);  // an old mark goes too
+    D()->GetItem(2)->AddMisspelling(1, 4);
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(Marks(D()), "1:helo");
+}
+
+TEST_F(LiveSpellingViewerTest, SecondStartReusesTheThreadAndChecksAgainFromTheStart) {
+    Build({u"helo wrld", u"ok"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* first = V->WordEnumThread();
+    EXPECT_EQ(Marks(D()), "0:helo 0:wrld");
+
+    Words.Set({u"ok"});
+    V->StartLiveSpelling();
+    EXPECT_EQ(V->WordEnumThread(), first);
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(Marks(D()), "1:ok");
+}
+
+TEST_F(LiveSpellingViewerTest, ClearLiveSpellingResultsFreesTheThreadAndRemovesMarks) {
+    Build({u"helo wrld"});
+    V->ClearLiveSpellingResults();  // no thread: nothing happens
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    const int repaints = V->Repaints;
+    EXPECT_NO_THROW(V->ClearLiveSpellingResults());
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+    EXPECT_EQ(Marks(D()), "");
+    EXPECT_GT(V->Repaints, repaints);
+
+    // Finishing a thread that is still walking a long document.
+    V->Clear();
+    for (int i = 0; i < 300; ++i) V->AddNL(u"helo wrld helo wrld helo wrld", 0, 0);
+    V->Format();
+    Start();
+    EXPECT_NO_THROW(V->ClearLiveSpellingResults());
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+    EXPECT_EQ(Marks(D()), "");
+}
+
+TEST_F(LiveSpellingViewerTest, ClearAndLoadStopLiveSpelling) {
+    Build({u"helo wrld"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    V->Clear();
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+
+    Build({u"helo wrld"});
+    Start();
+    ASSERT_NE(V->WordEnumThread(), nullptr);
+    rtl::TMemoryStream stream;
+    ASSERT_TRUE(V->SaveRVFToStream(&stream, false));
+    stream.SetPosition(0);
+    ASSERT_TRUE(V->LoadRVFFromStream(&stream));
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+    EXPECT_EQ(Marks(D()), "");
+}
+
+TEST_F(LiveSpellingViewerTest, ValidatingAWordRemovesItsMarksAndRepaintsOnlyThen) {
+    Build({u"helo wrld", u"wrld"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    int repaints = V->Repaints;
+    V->LiveSpellingValidateWord(u"nowhere");
+    EXPECT_EQ(V->Repaints, repaints);
+    EXPECT_EQ(Marks(D()), "0:helo 0:wrld 1:wrld");
+
+    V->LiveSpellingValidateWord(u"wrld");
+    EXPECT_GT(V->Repaints, repaints);
+    EXPECT_EQ(Marks(D()), "0:helo");
+}
+
+TEST_F(LiveSpellingViewerTest, SpellingCheckEventThroughTheInterface) {
+    Build({u"helo wrld"});
+    IRVLiveSpell* spell = V.get();
+    EXPECT_FALSE(spell->IsSpellingCheckEventAssigned());
+    std::mutex lock;
+    std::set<TCustomRodoVuda*> senders;
+    spell->SetSpellingCheckEvent([&](TCustomRodoVuda* Sender, const TRVUnicodeString& AWord, Integer StyleNo,
+                                     bool& Misspelled) {
+        std::lock_guard<std::mutex> g(lock);
+        senders.insert(Sender);
+        Misspelled = AWord == u"wrld" && StyleNo == 0;
+    });
+    EXPECT_TRUE(spell->IsSpellingCheckEventAssigned());
+    spell->StartLiveSpelling();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(Marks(D()), "0:wrld");
+    spell->ClearLiveSpellingResults();
+    EXPECT_EQ(senders, (std::set<TCustomRodoVuda*>{V.get()}));
+    spell->SetSpellingCheckEvent(nullptr);
+    EXPECT_FALSE(spell->IsSpellingCheckEventAssigned());
+}
+
+// ---------------------------------------------------------------- restart positions
+
+TEST_F(LiveSpellingViewerTest, TypingInsideACheckedMarkedWordRestartsAtTheItemStart) {
+    Build({u"helo world", u"wrld"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* t = V->WordEnumThread();
+    // "hel|o": the mark of the word goes, and the thread is to check the item's unmarked
+    // words again from its start.
+    V->AdjustLiveSpellingOnKeyPress(D(), 0, 4, u'l');
+    EXPECT_EQ(Marks(D()), "1:wrld");
+    EXPECT_EQ(t->PendingRVData(), D());
+    EXPECT_EQ(t->PendingItemNo(), 0);
+    EXPECT_EQ(t->PendingOffs(), 0);
+    EXPECT_TRUE(t->CheckUnchecked);
+    EXPECT_FALSE(t->HasModifiedWord);
+}
+
+TEST_F(LiveSpellingViewerTest, TypingInsideAnUnmarkedWordOnlySetsHasModifiedWord) {
+    Build({u"helo world", u"wrld"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* t = V->WordEnumThread();
+    V->AdjustLiveSpellingOnKeyPress(D(), 0, 8, u'x');  // "wo|rld": no mark there
+    EXPECT_TRUE(t->HasModifiedWord);
+    EXPECT_EQ(t->PendingItemNo(), -1);
+    EXPECT_EQ(Marks(D()), "0:helo 1:wrld");
+}
+
+TEST_F(LiveSpellingViewerTest, EditsAheadOfTheThreadChangeNothing) {
+    Build({u"helo", u"wrld"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* t = V->WordEnumThread();
+    t->Reset(V.get());  // paused at the first item again
+    EXPECT_TRUE(t->IsChecked(D(), 0));
+    EXPECT_FALSE(t->IsChecked(D(), 1));
+    V->AdjustLiveSpellingOnKeyPress(D(), 1, 2, u'x');
+    V->AdjustLiveSpellingOnDelete(D(), 1, 2, 1);
+    EXPECT_FALSE(t->HasModifiedWord);
+    EXPECT_EQ(t->PendingItemNo(), -1);
+    EXPECT_EQ(Marks(D()), "0:helo 1:wrld");
+}
+
+TEST_F(LiveSpellingViewerTest, LaterSetBackToKeepsTheEarliestPosition) {
+    Build({u"a", u"b", u"c", u"d"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* t = V->WordEnumThread();
+    struct Row {
+        Integer ItemNo, Offs;
+        Integer PendingItemNo, PendingOffs;
+    };
+    const Row rows[] = {
+        {2, 5, 2, 5},  // none pending: taken
+        {3, 0, 2, 5},  // later item: kept
+        {2, 7, 2, 5},  // same item, later offset: kept
+        {2, 1, 2, 1},  // same item, earlier offset: taken
+        {1, 9, 1, 9},  // earlier item: taken
+    };
+    for (const Row& r : rows) {
+        V->LaterSetBackLiveSpellingTo(D(), r.ItemNo, r.Offs);
+        EXPECT_EQ(t->PendingItemNo(), r.PendingItemNo) << r.ItemNo << "," << r.Offs;
+        EXPECT_EQ(t->PendingOffs(), r.PendingOffs) << r.ItemNo << "," << r.Offs;
+    }
+    // Pausing with ResetNexts drops it; a paused thread is not asked again.
+    t->DoContinueCheck();
+    t->Pause(true, true);
+    EXPECT_EQ(t->PendingItemNo(), -1);
+    t->Pause(true, true);
+    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPaused);
+}
+
+TEST_F(LiveSpellingViewerTest, ContinuingAfterAnEditRechecksTheWordAroundIt) {
+    Build({u"helo wrld", u"ok"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    // The text changes as an editor would change it: the thread is paused, the marks from the
+    // edited word on are dropped, the restart position is recorded, and the thread continues.
+    TRVWordEnumThread* t = V->WordEnumThread();
+    t->Pause(true, true);
+    D()->SetItemTextW(0, u"helo wrlx ok");
+    D()->GetItem(0)->ClearWordPainters(6);
+    Words.Set({u"helo", u"wrlx"});
+    V->LaterSetBackLiveSpellingTo(D(), 0, 9);
+    t->ContinueCheck();
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrlx"), "0:helo 0:wrlx");
+    ASSERT_TRUE(WaitChecked(V.get()));
+}
+
+TEST_F(LiveSpellingViewerTest, GetNextWordSplitsAtDelimitersAmpersandsAndApostrophes) {
+    struct Row {
+        const char16_t* Text;
+        const char* Words;
+    };
+    const Row rows[] = {
+        {u"one two", "1+3 5+3"},
+        {u"don't", "1+5"},
+        {u"can\x2019t", "1+5"},
+        {u"dogs' bone", "1+4 7+4"},
+        {u"'quoted'", "2+6"},
+        {u"salt&pepper", "1+4 6+6"},
+        {u"a\tb", "1+1 3+1"},
+        {u"  ,. ", ""},
+        {u"x\x0092", "1+1"},
+    };
+    for (const Row& r : rows) {
+        std::string got;
+        size_t pos = 0;
+        Integer offs = 0, len = 0;
+        const TRVUnicodeString text = r.Text;
+        while (TRVWordEnumThread::GetNextWord(D(), text, pos, offs, len)) {
+            if (!got.empty()) got += ' ';
+            got += std::to_string(offs) + "+" + std::to_string(len);
+        }
+        EXPECT_EQ(got, r.Words) << Narrow(text);
+    }
+}
+
+// ---------------------------------------------------------------- the mark
+
+TEST_F(LiveSpellingViewerTest, MisspellingMarkIsADottedOnePixelLineUnderTheCharacters) {
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_NE(gi, nullptr);
+    fmx::TBitmap bmp(100, 40);
+    std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(bmp.Canvas(), false);
+    Style->SetColorProperty(rvscpLiveSpellingColor, 0xFFFF0000);
+    gi->SetPen(rv.get(), 0xFF00FF00, 3, rvpsSolid);
+    TRVWordMisspellPainter mark(1, 4);
+    EXPECT_EQ(mark.GetVisibility(), TRVWordPainterVisibilities{rvwpvNormal}) << "on screen only";
+    gi->ClearLog();
+    mark.Draw(rv.get(), nullptr, D(), fmx::TRectF{10.2f, 2, 50.2f, 18}, 0);
+    // Then the saved pen is back.
+    gi->LineTo(rv.get(), 0, 0);
+    EXPECT_EQ(gi->LogText(),
+        "MoveTo 10.7,19\n"
+        "LineTo 50.2,19 pen=FFFF0000 w=1 dot\n"
+        "LineTo 0,0 pen=FF00FF00 w=3 solid\n");
+
+    // In dark mode the colour's lightness is inverted.
+    Style->SetColorProperty(rvscpLiveSpellingColor, 0xFF800000);
+    D()->GetRootProperties()->DarkMode = true;
+    gi->ClearLog();
+    mark.Draw(rv.get(), nullptr, D(), fmx::TRectF{10, 2, 50, 18}, 0);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "LineTo 50,19 pen=%08X w=1 dot", RVInvertColorLightness(0xFF800000));
+    ASSERT_EQ(gi->Log.size(), 2u);
+    EXPECT_EQ(gi->Log[1], expected);
+    EXPECT_NE(RVInvertColorLightness(0xFF800000), 0xFF800000u);
+    gi->DoneDrawing(rv, false);
+}
