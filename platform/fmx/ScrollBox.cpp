@@ -230,16 +230,20 @@ void TCustomScrollBox::CMGesture(const TGestureEventInfo& EventInfo) {
 }
 
 void TCustomScrollBox::PanScroll(const TGestureEventInfo& EventInfo) {
-    // Scrolling follows the finger as kinetic scrolling follows a touch press; the flick after
-    // the finger lifts (inertia) is not animated.
+    // The content follows the finger from where the pan began; the flick after the finger
+    // lifts (inertia) is not animated. The pan keeps its own start: the kinetic tracking of the
+    // mouse handlers follows the pointer, which need not be where the fingers are.
     if (EventInfo.Flags.Contains(gfInertia)) return;
     const TPointF p = AbsoluteToLocal(EventInfo.Location);
-    if (EventInfo.Flags.Contains(gfBegin))
-        AniMouseDown(true, p.X, p.Y);
-    else if (EventInfo.Flags.Contains(gfEnd))
-        AniMouseUp(true, p.X, p.Y);
-    else
-        AniMouseMove(true, p.X, p.Y);
+    if (EventInfo.Flags.Contains(gfBegin)) {
+        FPanning = ShowScrollBars();
+        FPanStart = p;
+        FPanPosition = ViewportPosition();
+        return;
+    }
+    if (!FPanning) return;
+    SetViewportPosition({FPanPosition.X - (p.X - FPanStart.X), FPanPosition.Y - (p.Y - FPanStart.Y)});
+    if (EventInfo.Flags.Contains(gfEnd)) FPanning = false;
 }
 
 }  // namespace fmx

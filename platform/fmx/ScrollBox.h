@@ -177,8 +177,8 @@ protected:
     virtual void AniMouseDown(bool Touch, float X, float Y);
     virtual void AniMouseMove(bool Touch, float X, float Y);
     virtual void AniMouseUp(bool Touch, float X, float Y);
-    // A pan as a touch drag of the kinetic scrolling: the begin presses, the end releases, the
-    // rest moves (inertia ignored); the location is absolute.
+    // A pan drags the content with the finger: from the position at its begin, by how far the
+    // location (absolute) moved since; inertia is ignored.
     void PanScroll(const TGestureEventInfo& EventInfo);
 
 private:
@@ -191,6 +191,8 @@ private:
     String FStyleLookup;
     bool FShowScrollBars = true;
     bool FRealigning = false;
+    bool FPanning = false;
+    TPointF FPanStart, FPanPosition;
 };
 
 }  // namespace fmx

@@ -143,9 +143,9 @@ TEST_F(SmartPopupTest, ImageListSizesTheButton) {
     TRVSmartPopupButton b(V.get());
     b.SetBounds(0, 0, 30, 12);
     b.SetSmartPopupProperties(V->SmartPopupProperties());
-    // Image 0 fitted into the current height (12): 24 x 12, plus 4 each way.
-    EXPECT_EQ(b.Width(), 28);
-    EXPECT_EQ(b.Height(), 16);
+    // Image 0 (16 x 8) fitted into a square of the current height (12): 12 x 6, plus 4 each way.
+    EXPECT_EQ(b.Width(), 16);
+    EXPECT_EQ(b.Height(), 10);
     // A list whose image cannot be sized: 16 x 16 plus 4.
     fmx::TCustomImageList empty;
     V->SmartPopupProperties()->SetImageList(&empty);
@@ -303,7 +303,7 @@ TEST_F(SmartPopupTest, PlacementScrollsWithTheDocumentAndFollowsItsItem) {
     ASSERT_NE(b, nullptr);
     // In the scrolled content: the item's own corner (5 + 16 * 11 = 181), not the view's.
     EXPECT_EQ(b->Top(), 181);
-    EXPECT_EQ(b->Left(), 65);
+    EXPECT_EQ(b->Left(), 75);  // "line 10" ends at 5 + 70
 
     // The item moved (one paragraph deleted before it): found again by its object.
     TCustomRVItemInfo* item = b->Item;
@@ -364,7 +364,7 @@ TEST_F(SmartPopupTest, PaintDrawsFaceFrameChevronAndDots) {
         b.Paint();
         std::string s;
         for (const auto& l : gi->Log)
-            if (l.rfind("InitDrawing", 0) != 0) s += l + "\n";
+            if (l.rfind("InitDrawing", 0) != 0 && l.rfind("DoneDrawing", 0) != 0) s += l + "\n";
         return s;
     };
     EXPECT_EQ(paint(), "Rectangle 0,0,20,20 pen=FF0078FF w=1 solid brush=FFFFFFFF\n");
@@ -397,15 +397,17 @@ TEST(SmartPopupRendered, HotDropDownButton) {
         TRVSmartPopupButton b(&owner);
         b.SetSmartPopupProperties(&props);
         b.DoMouseEnter();
+        ASSERT_TRUE(canvas.BeginScene());
         b.SetTempCanvas(&canvas);
         b.Paint();
         b.SetTempCanvas(nullptr);
+        canvas.EndScene();
         const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/layout");
         QDir().mkpath(dir);
         image.save(dir + "/smartpopup_hot.png");
         // The face is the hover colour, the frame black, the chevron blue.
         EXPECT_EQ(image.pixel(5, 15), qRgb(0xFF, 0xFF, 0xE0));
-        EXPECT_EQ(qRed(image.pixel(0, 10)), 0);
+        EXPECT_LT(qRed(image.pixel(0, 10)), 140);  // the frame (half a pixel wide at the edge)
         int blue = 0;
         for (int y = 8; y < 14; ++y)
             for (int x = 19; x < 28; ++x) {

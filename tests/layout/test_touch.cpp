@@ -8,6 +8,7 @@
 
 #include "ViewerInputTestUtil.h"
 #include "fmx/Loupe.h"
+#include "layout/fmxRVSelectionHandles.h"
 
 namespace {
 
@@ -177,9 +178,26 @@ fmx::TGestureEventInfo Gesture(Integer Id, float X, float Y, fmx::TInteractiveGe
     return g;
 }
 
-// A viewer whose gestures and long taps are recorded (the long tap then runs as usual).
+// A root document without framework selection points, as on a platform whose style has none:
+// its handles are the document-drawn ones.
+class TNoPointsData : public TRodoVudaRVData {
+public:
+    using TRodoVudaRVData::TRodoVudaRVData;
+    TRVFMXSelectionHandles* GetFMXSelectionHandles() override { return nullptr; }
+};
+
+// A viewer whose gestures, long taps and repaints are recorded (each then runs as usual).
 class TGestureViewer : public TCustomRodoVuda {
 public:
+    TGestureViewer()
+        : TCustomRodoVuda(TRodoVudaRVDataClass{
+              [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TNoPointsData(Owner); },
+              [](TRodoVudaRVData* Data) { delete Data; }}) {}
+    int Repaints = 0;
+    void Repaint() override {
+        ++Repaints;
+        TCustomRodoVuda::Repaint();
+    }
     std::vector<std::string> Log;
     void DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& Handled) override {
         Log.push_back("gesture " + std::to_string(EventInfo.GestureID));
@@ -273,6 +291,71 @@ TEST_F(GestureTest, LongTapSelectsTheWordUnderTheFinger) {
     EXPECT_TRUE(handled);
     EXPECT_EQ(V->GetSelTextW(), u"");
     EXPECT_FALSE(V->RVData->State.Contains(rvstLongTap));
+}
+
+TEST_F(GestureTest, LongTapShowsHandlesAndALongTapOnAHandleSelectsNoWord) {
+    bool handled = false;
+    V->DoGesture(Gesture(fmx::igiLongTap, 70, 45, {fmx::gfBegin}), handled);
+    ASSERT_EQ(V->GetSelTextW(), u"pair");
+    ASSERT_TRUE(V->SelectionHandlesVisible());
+    TRVSelectionHandles* h = V->RVData->GetSelectionHandles();
+    ASSERT_NE(h, nullptr);
+    // The end handle hangs below the end of "pair" (x 95, line bottom 53), over the next line's
+    // "word" (item 3).
+    const TRVCoord d = h->GetHandleSize();
+    const fmx::TPointF onEnd{h->X2 + h->Offset2.cx + 1, h->Bottom2 + d / 2};
+    V->RVData->State.Exclude(rvstLongTap);
+    const size_t taps = V->Log.size();
+    V->DoGesture(Gesture(fmx::igiLongTap, onEnd.X, onEnd.Y, {fmx::gfBegin}), handled);
+    EXPECT_EQ(V->GetSelTextW(), u"pair");
+    EXPECT_EQ(V->Log.size(), taps + 1);  // the gesture only, no long tap
+    EXPECT_FALSE(V->RVData->State.Contains(rvstLongTap));
+}
+
+TEST_F(GestureTest, PanOnAHandleDragsItAndRepaintsAndAPanElsewhereScrolls) {
+    bool handled = false;
+    V->DoGesture(Gesture(fmx::igiLongTap, 70, 45, {fmx::gfBegin}), handled);
+    TRVSelectionHandles* h = V->RVData->GetSelectionHandles();
+    ASSERT_NE(h, nullptr);
+    const TRVCoord d = h->GetHandleSize();
+    const fmx::TPointF onEnd{h->X2 + h->Offset2.cx + 1, h->Bottom2 + d / 2};
+    int selects = 0;
+    V->OnSelect = [&](rtl::TObject*) { ++selects; };
+    const int repaints = V->Repaints;
+    // Dragged 20 to the right: the end moves over " c".
+    V->CMGesture(Gesture(fmx::igiPan, onEnd.X, onEnd.Y, {fmx::gfBegin}));
+    EXPECT_TRUE(h->Dragging());
+    EXPECT_GT(V->Repaints, repaints);
+    V->CMGesture(Gesture(fmx::igiPan, onEnd.X + 20, onEnd.Y, {}));
+    EXPECT_EQ(V->GetSelTextW(), u"pair c");
+    const int moved = V->Repaints;
+    V->CMGesture(Gesture(fmx::igiPan, onEnd.X + 20, onEnd.Y, {fmx::gfEnd}));
+    EXPECT_FALSE(h->Dragging());
+    EXPECT_GE(selects, 1);
+    EXPECT_GT(V->Repaints, moved);
+    EXPECT_EQ(V->VScrollPos(), 0);  // the drag did not scroll
+    EXPECT_EQ(V->GetSelTextW(), u"pair c");
+
+    // A pan that starts away from both handles scrolls; the selection stays.
+    V->CMGesture(Gesture(fmx::igiPan, 300, 250, {fmx::gfBegin}));
+    EXPECT_FALSE(h->Dragging());
+    V->CMGesture(Gesture(fmx::igiPan, 300, 190, {fmx::gfEnd}));
+    EXPECT_EQ(V->VScrollPos(), 60);
+    EXPECT_EQ(V->GetSelTextW(), u"pair c");
+}
+
+TEST_F(GestureTest, SelectionHandlesVisibleShowsEvenForAnEmptySelectionAndHides) {
+    EXPECT_FALSE(V->SelectionHandlesVisible());
+    V->SetSelectionBounds(1, 3, 1, 3);  // a caret, nothing selected
+    const int repaints = V->Repaints;
+    V->SetSelectionHandlesVisible(true);
+    EXPECT_TRUE(V->SelectionHandlesVisible());
+    EXPECT_GT(V->Repaints, repaints);
+    V->SetSelectionHandlesVisible(false);
+    EXPECT_FALSE(V->SelectionHandlesVisible());
+    const int after = V->Repaints;
+    V->SetSelectionHandlesVisible(false);  // no change: no repaint
+    EXPECT_EQ(V->Repaints, after);
 }
 
 TEST_F(GestureTest, LongTapConvertsFromAbsoluteCoordinates) {

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "fmx/Menus.h"
+#include "layout/fmxRVSelectionHandles.h"
+#include "layout/fmxRVSelectionHandlesFM.h"
 #include "layout/fmxRVSmartPopup.h"
 #include "layout/fmxRodoVuda.h"
 
@@ -176,8 +178,7 @@ void TCustomRodoVuda::DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& H
         return;
     }
     // A control that edits a sub-document (a cell editor) lets the enclosing viewer handle pans.
-    if (!IsRootControl()) {
-        if (!pan) return;
+    if (!IsRootControl() && pan) {
         for (fmx::TControl* p = Parent(); p; p = p->Parent())
             if (auto* outer = dynamic_cast<TCustomRodoVuda*>(p)) {
                 const fmx::TGestureEventInfo copy = EventInfo;
@@ -186,15 +187,82 @@ void TCustomRodoVuda::DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& H
             }
         return;
     }
-    if (EventInfo.GestureID != fmx::igiLongTap) {
-        TRVScroller::DoGesture(EventInfo, Handled);
+    TRVFMXSelectionHandles* framework = RVData->GetFMXSelectionHandles();
+    if (framework && framework->IsDragging()) {
+        Handled = true;
         return;
     }
-    if (EventInfo.Flags.Contains(fmx::gfBegin)) {
-        DoLongTap(EventInfo.Location);
-        absRoot->State.Include(rvstLongTap);
+    const bool frameworkValid = framework && framework->IsValid(false);
+    TRVSelectionHandles* handles = RVData->GetSelectionHandles();
+    const bool begin = EventInfo.Flags.Contains(fmx::gfBegin);
+    // The location in document coordinates of the handles' document.
+    auto handlePoint = [&](TRVCoord& X, TRVCoord& Y) {
+        fmx::TPointF p = AbsoluteToLocal(EventInfo.Location);
+        RVData->AdjustFromClientCoordinates(p.X, p.Y);
+        p = ClientToDocument(p);
+        X = p.X;
+        Y = p.Y;
+        if (handles->RVData) handles->RVData->RotateCoordsFromScreenToDocAbs(X, Y);
+    };
+    if (pan && handles && (begin || handles->Dragging())) {
+        if (!EventInfo.Flags.Contains(fmx::gfInertia)) {
+            if (frameworkValid) {
+                TRVScroller::DoGesture(EventInfo, Handled);
+                return;
+            }
+            TRVCoord x = 0, y = 0;
+            handlePoint(x, y);
+            if (begin) {
+                bool upper = false;
+                // Away from the handles the pan scrolls.
+                if (!handles->GetHandleAt(x, y, upper)) {
+                    TRVScroller::DoGesture(EventInfo, Handled);
+                    return;
+                }
+                handles->StartDrag(x, y, upper);
+                FullInvalidate();
+            } else if (handles->MoveTo(x, y)) {
+                FullInvalidate();
+            }
+        }
+        if (EventInfo.Flags.Contains(fmx::gfEnd)) {
+            handles->EndDrag();
+            RVData->DoSelect();
+            FullInvalidate();
+        }
+    } else if (EventInfo.GestureID != fmx::igiLongTap) {
+        TRVScroller::DoGesture(EventInfo, Handled);
+        return;
+    } else if (begin) {
+        // A long tap on a document-drawn handle leaves the selection as it is.
+        bool onHandle = false;
+        if (!frameworkValid && handles) {
+            TRVCoord x = 0, y = 0;
+            handlePoint(x, y);
+            bool upper = false;
+            onHandle = handles->GetHandleAt(x, y, upper);
+        }
+        if (!onHandle) {
+            DoLongTap(EventInfo.Location);
+            absRoot->State.Include(rvstLongTap);
+        }
     }
     Handled = true;
+}
+
+bool TCustomRodoVuda::SelectionHandlesVisible() { return RVData && RVData->GetSelectionHandles(); }
+
+void TCustomRodoVuda::SetSelectionHandlesVisible(bool Value) {
+    if (!RVData || Value == SelectionHandlesVisible()) return;
+    if (Value) {
+        if (TRodoVudaRVData* root = AbsRootData(this)) {
+            root->CreateSelectionHandles(true);
+            root->UpdateSelectionHandles(true, true);
+        }
+    } else if (TRVDataRootProperties* props = RootProperties()) {
+        props->HideSelectionHandles();
+    }
+    FullInvalidate();
 }
 
 // ---------------------------------------------------------------- the root document's button
