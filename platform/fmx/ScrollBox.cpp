@@ -1,5 +1,7 @@
 #include "fmx/ScrollBox.h"
 
+#include "fmx/GestureQt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +90,7 @@ TCustomScrollBox::TCustomScrollBox()
     // No Realign here: it would make the scroll calculations before a descendant could supply
     // its own. The first resize or Realign does it.
     FContent->SetBounds(0, 0, Width(), Height());
+    GrabTouchGestures(this);
 }
 
 TCustomScrollBox::~TCustomScrollBox() {
@@ -223,6 +226,24 @@ void TCustomScrollBox::Resize() {
 void TCustomScrollBox::CMGesture(const TGestureEventInfo& EventInfo) {
     bool handled = false;
     if (OnGesture) OnGesture(this, EventInfo, handled);
+    if (!handled && EventInfo.GestureID == igiPan) PanScroll(EventInfo);
+}
+
+void TCustomScrollBox::PanScroll(const TGestureEventInfo& EventInfo) {
+    // The content follows the finger from where the pan began; the flick after the finger
+    // lifts (inertia) is not animated. The pan keeps its own start: the kinetic tracking of the
+    // mouse handlers follows the pointer, which need not be where the fingers are.
+    if (EventInfo.Flags.Contains(gfInertia)) return;
+    const TPointF p = AbsoluteToLocal(EventInfo.Location);
+    if (EventInfo.Flags.Contains(gfBegin)) {
+        FPanning = ShowScrollBars();
+        FPanStart = p;
+        FPanPosition = ViewportPosition();
+        return;
+    }
+    if (!FPanning) return;
+    SetViewportPosition({FPanPosition.X - (p.X - FPanStart.X), FPanPosition.Y - (p.Y - FPanStart.Y)});
+    if (EventInfo.Flags.Contains(gfEnd)) FPanning = false;
 }
 
 }  // namespace fmx

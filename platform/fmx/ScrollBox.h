@@ -150,7 +150,8 @@ public:
     // ssHorizontal; handled when that bar exists.
     void MouseWheel(TShiftState Shift, Integer WheelDelta, bool& Handled) override;
     void Resize() override;
-    // The gesture manager's entry: raises OnGesture.
+    // The gesture manager's entry: raises OnGesture; a pan that no handler took scrolls the
+    // content with the finger (PanScroll).
     virtual void CMGesture(const TGestureEventInfo& EventInfo);
 
     TGestureEvent OnGesture;
@@ -176,6 +177,9 @@ protected:
     virtual void AniMouseDown(bool Touch, float X, float Y);
     virtual void AniMouseMove(bool Touch, float X, float Y);
     virtual void AniMouseUp(bool Touch, float X, float Y);
+    // A pan drags the content with the finger: from the position at its begin, by how far the
+    // location (absolute) moved since; inertia is ignored.
+    void PanScroll(const TGestureEventInfo& EventInfo);
 
 private:
     void BarChanged(TOrientation Orientation);
@@ -187,6 +191,8 @@ private:
     String FStyleLookup;
     bool FShowScrollBars = true;
     bool FRealigning = false;
+    bool FPanning = false;
+    TPointF FPanStart, FPanPosition;
 };
 
 }  // namespace fmx

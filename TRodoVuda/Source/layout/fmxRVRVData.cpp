@@ -378,6 +378,7 @@ void TRodoVudaRVData::Clear() {
     if (FRodoVuda) FRodoVuda->ClearLiveSpellingResults();
     if (FRodoVuda && FRodoVuda->AnimationMode() == rvaniOnFormat) FRodoVuda->StopAnimation();
     const bool root = IsRoot();
+    FreeSmartPopupButton();
     if (root) FRootProperties->ClearThumbnailCache();
     TRVControlData::Clear();
     if (root) FRodoVuda->DoOnClear();
