@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGestureEvent>
 #include <QImage>
 #include <QInputDevice>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/ControlsQt.h"
 #include "fmx/DragDrop.h"
+#include "fmx/GestureQt.h"
 #include "fmx/Menus.h"
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
@@ -190,6 +192,11 @@ protected:
     bool event(QEvent* Event) override {
         // Tab and Shift+Tab are keys of the control (tab navigation inside a document), not
         // Qt's focus chain.
+        // Touch gestures go to the nearest scroll box (the document controls).
+        if (Event->type() == QEvent::Gesture) {
+            DeliverGesturesFromQt(FOwner, static_cast<QGestureEvent*>(Event));
+            return true;
+        }
         if (Event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(Event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -217,6 +224,10 @@ protected:
         if (!MouseButtonFromQt(Event->button(), button)) return;
         const QPointF p = Event->position();
         Guard([&] { FOwner->MouseUp(button, Shift(Event, false), float(p.x()), float(p.y())); });
+    }
+    void enterEvent(QEnterEvent* Event) override {
+        QWidget::enterEvent(Event);
+        Guard([&] { FOwner->DoMouseEnter(); });
     }
     void leaveEvent(QEvent* Event) override {
         QWidget::leaveEvent(Event);
@@ -443,6 +454,15 @@ void TControl::SetParent(TControl* Value) {
         SetWidgetGeometry(w, FLeft, FTop, FWidth, FHeight);
         w->setVisible(FVisible && pw);
     }
+}
+
+void TControl::BringToFront() {
+    if (FParent) {
+        auto& list = FParent->FChildren;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        list.push_back(this);
+    }
+    if (QWidget* w = FImpl->Widget.data()) w->raise();
 }
 
 void TControl::SetBounds(float ALeft, float ATop, float AWidth, float AHeight) {

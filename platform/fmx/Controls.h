@@ -49,6 +49,8 @@ public:
     // ancestor's child (ignored).
     void SetParent(TControl* Value);
     const std::vector<TControl*>& Controls() const { return FChildren; }
+    // Puts the control above its siblings (last among its parent's children).
+    void BringToFront();
 
     // ---- bounds, in pixels of the parent
     float Left() const { return FLeft; }
@@ -153,6 +155,8 @@ public:
     // The control received / lost the focus.
     virtual void DoEnter() {}
     virtual void DoExit() {}
+    // The pointer came over the control; nothing here.
+    virtual void DoMouseEnter() {}
     // The pointer left the control: raises OnMouseLeave.
     virtual void DoMouseLeave();
     // A click: raises OnClick.

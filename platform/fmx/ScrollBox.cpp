@@ -1,5 +1,7 @@
 #include "fmx/ScrollBox.h"
 
+#include "fmx/GestureQt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +90,7 @@ TCustomScrollBox::TCustomScrollBox()
     // No Realign here: it would make the scroll calculations before a descendant could supply
     // its own. The first resize or Realign does it.
     FContent->SetBounds(0, 0, Width(), Height());
+    GrabTouchGestures(this);
 }
 
 TCustomScrollBox::~TCustomScrollBox() {
@@ -223,6 +226,20 @@ void TCustomScrollBox::Resize() {
 void TCustomScrollBox::CMGesture(const TGestureEventInfo& EventInfo) {
     bool handled = false;
     if (OnGesture) OnGesture(this, EventInfo, handled);
+    if (!handled && EventInfo.GestureID == igiPan) PanScroll(EventInfo);
+}
+
+void TCustomScrollBox::PanScroll(const TGestureEventInfo& EventInfo) {
+    // Scrolling follows the finger as kinetic scrolling follows a touch press; the flick after
+    // the finger lifts (inertia) is not animated.
+    if (EventInfo.Flags.Contains(gfInertia)) return;
+    const TPointF p = AbsoluteToLocal(EventInfo.Location);
+    if (EventInfo.Flags.Contains(gfBegin))
+        AniMouseDown(true, p.X, p.Y);
+    else if (EventInfo.Flags.Contains(gfEnd))
+        AniMouseUp(true, p.X, p.Y);
+    else
+        AniMouseMove(true, p.X, p.Y);
 }
 
 }  // namespace fmx

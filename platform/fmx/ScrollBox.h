@@ -150,7 +150,8 @@ public:
     // ssHorizontal; handled when that bar exists.
     void MouseWheel(TShiftState Shift, Integer WheelDelta, bool& Handled) override;
     void Resize() override;
-    // The gesture manager's entry: raises OnGesture.
+    // The gesture manager's entry: raises OnGesture; a pan that no handler took scrolls the
+    // content with the finger (PanScroll).
     virtual void CMGesture(const TGestureEventInfo& EventInfo);
 
     TGestureEvent OnGesture;
@@ -176,6 +177,9 @@ protected:
     virtual void AniMouseDown(bool Touch, float X, float Y);
     virtual void AniMouseMove(bool Touch, float X, float Y);
     virtual void AniMouseUp(bool Touch, float X, float Y);
+    // A pan as a touch drag of the kinetic scrolling: the begin presses, the end releases, the
+    // rest moves (inertia ignored); the location is absolute.
+    void PanScroll(const TGestureEventInfo& EventInfo);
 
 private:
     void BarChanged(TOrientation Orientation);

@@ -24,6 +24,7 @@
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVTypes.h"
 #include "fmx/Canvas.h"
+#include "fmx/Loupe.h"
 #include "fmx/SpellCheckerService.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
@@ -262,6 +263,17 @@ public:
     TRVUnicodeString NoteText = u"?";
     // Handed to the HTML save and Markdown properties when they are created.
     bool PreferInlineImages = false;
+    // The platform's magnifier, taken at creation (null where the platform offers none).
+    std::unique_ptr<fmx::ILoupeService> LoupeService = fmx::CreateLoupeService();
+    // With the magnifier: zoom 1.4, shown for Ctrl. HideLoupe hides it.
+    void ShowLoupe(fmx::TControl* Ctrl) {
+        if (!LoupeService) return;
+        LoupeService->SetZoomFactor(1.4f);
+        LoupeService->ShowFor(Ctrl);
+    }
+    void HideLoupe() {
+        if (LoupeService) LoupeService->Hide();
+    }
     // The Markdown settings, created on the first request (with PreferInlineImages). Null frees
     // them; an object is assigned into the own one.
     TRVMarkdownProperties* MarkdownProperties();

@@ -374,6 +374,7 @@ void TRodoVudaRVData::Clear() {
     // Live spelling, animation and the smart popup button are not part of this system yet:
     // nothing of them can be pending here.
     const bool root = IsRoot();
+    FreeSmartPopupButton();
     if (root) FRootProperties->ClearThumbnailCache();
     TRVControlData::Clear();
     if (root) FRodoVuda->DoOnClear();

@@ -16,6 +16,7 @@
 
 #include "fmx/DragDrop.h"
 #include "layout/fmxRVCtrlData.h"
+#include "layout/fmxRVSmartPopup.h"
 
 class TCustomRodoVuda;
 class TRVFontInfoCache;
@@ -281,6 +282,20 @@ public:
     // ---- end of selection handles
 
     // ---- touch and smart popup
+    // The smart popup button (owned; null while none is shown).
+    TRVSmartPopupButton* SmartPopupButton() const { return FSmartPopupButton.get(); }
+    // Takes Value as the button (a previous one is freed).
+    void SetSmartPopupButton(std::unique_ptr<TRVSmartPopupButton> Value);
+    void FreeSmartPopupButton();
+    // Places the button at the corner of its item's last draw item that its Position names,
+    // kept inside the document area; frees it when the item has no draw item. Nothing without a
+    // button or its document, or during a partial reformatting.
+    void SetSmartPopupCoords();
+    // When the button belongs to RVData's source document: its item is found again if it moved,
+    // and the button placed.
+    void AdjustSpecialControlsCoords(TCustomRVFormattedData* RVData) override;
+    // Repaints the button when there is one.
+    void RepaintSmartPopup();
     // ---- end of touch and smart popup
 
 protected:
@@ -299,6 +314,7 @@ protected:
     // ---- fields of live spelling
     // ---- fields of selection handles
     // ---- fields of touch and smart popup
+    std::unique_ptr<TRVSmartPopupButton> FSmartPopupButton;
     // ---- fields of animation
     bool FPlayingAnimation = false;
 };

@@ -472,8 +472,11 @@ public:
     virtual void ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift);
     // Nothing here (the editor attaches the button).
     virtual void AttachSmartPopupToCurrentItem() {}
-    virtual void LongTapAt(const fmx::TPointF& P) { (void)P; }
-    virtual void DoLongTap(const fmx::TPointF& P) { (void)P; }
+    // When the root document selects the word at the control point P (full-width items left
+    // out): the absolute root document shows its document-drawn handles; a full repaint.
+    virtual void LongTapAt(const fmx::TPointF& P);
+    // P (absolute) converted to control coordinates and by AdjustFromClientCoordinates; LongTapAt.
+    virtual void DoLongTap(const fmx::TPointF& P);
     // Repaints the control.
     virtual void DarkModeChanged();
     // Format unless the control is being destroyed.
@@ -962,13 +965,52 @@ public:
     // ---- end of animation
 
     // ---- touch gestures, loupe and smart popup (fmxRodoVudaTouch.cpp)
-    // X, Y in control coordinates.
+    // Places the root properties' loupe over the control point (X, Y) (its bottom middle there,
+    // magnifying around the point) and shows it; a loupe that changed its size when shown is
+    // placed once more with the new size. Nothing without a loupe.
     void SetLoupeAt(float X, float Y, fmx::TLoupeMode AMode);
+    // Places the loupe 10 above the line of the selection's start (LeftSide) or end, magnifying
+    // around that caret place, without showing it; the control of the innermost chosen document
+    // does it when that is another control.
     void SetLoupeAtSelection(bool LeftSide, fmx::TLoupeMode AMode);
+    // The root properties' ShowLoupe for the root control; HideLoupe hides the loupe.
     void ShowLoupe();
     void HideLoupe();
+    // Creates the absolute root document's button when it has none (owned by the root document,
+    // in the scrolled content of the root control, with this control's SmartPopupProperties),
+    // attaches it to the current item, shows it and brings it to the front.
     void ShowSmartPopup();
+    // Frees the absolute root document's button, when there is one.
     void HideSmartPopup();
+
+    // Gestures (pan 260, long tap 264; location in absolute coordinates). A pan drags a
+    // document-drawn selection handle it starts on, and otherwise is left to the scroller (the
+    // framework then scrolls); a long tap selects the word there unless it lands on a handle. A
+    // control that edits a sub-document passes pans to the nearest enclosing viewer control.
+    void DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& Handled) override;
+    // Whether the root document has document-drawn handles. Writing a different value shows them
+    // (even for an empty selection) or hides them, then repaints.
+    bool SelectionHandlesVisible();
+    void SetSelectionHandlesVisible(bool Value);
+    // Created on first read with this control as the owner. Writing null frees them; another
+    // object is assigned into them (not the control's own object).
+    TRVSmartPopupProperties* SmartPopupProperties();
+    void SetSmartPopupProperties(const TRVSmartPopupProperties* Value);
+    // Whether the root document has a smart popup button. Writing true shows it (not while the
+    // control is being designed), anything else hides it.
+    bool SmartPopupVisible() const;
+    void SetSmartPopupVisible(bool Value);
+    // The key checked last by KeyDown: while the absolute root document shows a button and the
+    // platform has a menu service, the root control's shortcut (key and every shift bit) clicks
+    // the button; true when it did.
+    bool ProcessSmartPopupShortcut(Word Key, fmx::TShiftState Shift);
+    // Whether a form designer hosts the control; this system has none, so false.
+    virtual bool IsBeingDesigned() const { return false; }
+
+protected:
+    std::unique_ptr<TRVSmartPopupProperties> FSmartPopupProperties;
+
+public:
     // ---- end of touch gestures, loupe and smart popup
 
     // ---- selection handles (fmxRodoVudaHandles.cpp)

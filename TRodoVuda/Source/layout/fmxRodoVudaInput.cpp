@@ -171,7 +171,8 @@ void TCustomRodoVuda::KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shi
         RVData->DoTabNavigation(Shift.Contains(fmx::ssShift), this);
     }
     if (Key == fmx::vkReturn) RVData->ExecuteFocused();
-    // The smart popup button (its shortcut is checked last) does not exist yet.
+    // The smart popup button's shortcut is checked last.
+    ProcessSmartPopupShortcut(Key, Shift);
 }
 
 void TCustomRodoVuda::ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift) {

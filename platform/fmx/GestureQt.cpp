@@ -1,0 +1,66 @@
+#include "fmx/GestureQt.h"
+
+#include <QGesture>
+#include <QGestureEvent>
+#include <QWidget>
+
+#include "fmx/ControlsQt.h"
+
+namespace fmx {
+
+bool GestureFromQt(Qt::GestureType Type, Qt::GestureState State, Integer& GestureID, TInteractiveGestureFlags& Flags) {
+    switch (Type) {
+        case Qt::PanGesture: GestureID = igiPan; break;
+        case Qt::TapAndHoldGesture: GestureID = igiLongTap; break;
+        default: return false;
+    }
+    Flags = {};
+    switch (State) {
+        case Qt::GestureStarted: Flags.Include(gfBegin); break;
+        case Qt::GestureUpdated: break;
+        // A cancelled gesture ends too, so that a drag it began is finished.
+        case Qt::GestureFinished:
+        case Qt::GestureCanceled: Flags.Include(gfEnd); break;
+        default: return false;
+    }
+    return true;
+}
+
+bool DeliverGesture(TControl* Receiver, const TGestureEventInfo& Info) {
+    for (TControl* c = Receiver; c; c = c->Parent())
+        if (auto* box = dynamic_cast<TCustomScrollBox*>(c)) {
+            box->CMGesture(Info);
+            return true;
+        }
+    return false;
+}
+
+void DeliverGesturesFromQt(TControl* Receiver, QGestureEvent* Event) {
+    if (!Receiver || !Event) return;
+    const QList<QGesture*> gestures = Event->gestures();
+    for (QGesture* g : gestures) {
+        TGestureEventInfo info;
+        if (!GestureFromQt(g->gestureType(), g->state(), info.GestureID, info.Flags)) continue;
+        // Screen points: where a tap-and-hold is, where a pan started plus how far it went.
+        QPointF screen = g->hotSpot();
+        if (auto* tap = qobject_cast<QTapAndHoldGesture*>(g)) screen = tap->position();
+        if (auto* pan = qobject_cast<QPanGesture*>(g)) screen += pan->offset();
+        info.Location = Receiver->LocalToAbsolute(Receiver->ScreenToLocal({float(screen.x()), float(screen.y())}));
+        info.TapLocation = info.Location;
+        try {
+            if (DeliverGesture(Receiver, info)) Event->accept(g);
+        } catch (...) {
+            // Nothing may leave a Qt event handler.
+        }
+    }
+}
+
+void GrabTouchGestures(TControl* Control) {
+    if (QWidget* w = ControlWidget(Control)) {
+        w->setAttribute(Qt::WA_AcceptTouchEvents, true);
+        w->grabGesture(Qt::PanGesture);
+        w->grabGesture(Qt::TapAndHoldGesture);
+    }
+}
+
+}  // namespace fmx

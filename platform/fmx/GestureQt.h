@@ -1,0 +1,29 @@
+// Qt's touch gestures in the framework's terms: a pan becomes the framework's pan (260) and a
+// tap-and-hold its long tap (264), with the begin and end flags, at a point in absolute
+// coordinates, delivered to the nearest scroll box at or above the control under the finger.
+// Private to the platform layer (its .cpp files and tests include this).
+#pragma once
+
+#include <Qt>
+
+#include "fmx/ScrollBox.h"
+
+class QGestureEvent;
+
+namespace fmx {
+
+// The gesture identifier and flags of a Qt gesture in the given state; false for a gesture
+// type the framework does not use or a state that carries nothing (no gesture yet).
+bool GestureFromQt(Qt::GestureType Type, Qt::GestureState State, Integer& GestureID, TInteractiveGestureFlags& Flags);
+// Hands Info to the nearest TCustomScrollBox from Receiver up (its CMGesture); false when there
+// is none.
+bool DeliverGesture(TControl* Receiver, const TGestureEventInfo& Info);
+// Every gesture of a Qt gesture event that reached Receiver's widget: converted (screen points
+// to absolute coordinates of Receiver's top-level control) and delivered; the gestures
+// delivered are accepted.
+void DeliverGesturesFromQt(TControl* Receiver, QGestureEvent* Event);
+// Subscribes the control's widget (when it has one) to Qt's pan and tap-and-hold gestures,
+// also when they start on its child widgets.
+void GrabTouchGestures(TControl* Control);
+
+}  // namespace fmx
