@@ -240,6 +240,13 @@ class TRVMarkdownProperties;
 struct TRVMarkdownPropertiesDeleter {
     void operator()(TRVMarkdownProperties* P) const;
 };
+class TRVSelectionHandles;
+class TRVFMXSelectionHandles;
+// Free the touch selection handles where their classes are complete (layout/fmxRVSelectionHandles.cpp).
+struct TRVSelectionHandlesDeleter {
+    void operator()(TRVSelectionHandles* P) const;
+    void operator()(TRVFMXSelectionHandles* P) const;
+};
 
 // The root document's shared settings and objects: one per document tree, asked for by every
 // nested document through GetRootProperties.
@@ -365,6 +372,14 @@ public:
     TRVThumbnailCache* ExistingThumbnailCache() const { return FThumbnailCache.get(); }
     // Empties the thumbnail cache's list; the owners keep their thumbnails.
     void ClearThumbnailCache();
+    // ---- touch selection handles (layout/fmxRVSelectionHandles.cpp): the document-drawn ones
+    // and the framework ones, both owned (null when none)
+    std::unique_ptr<TRVSelectionHandles, TRVSelectionHandlesDeleter> SelectionHandles;
+    std::unique_ptr<TRVFMXSelectionHandles, TRVSelectionHandlesDeleter> FMXSelectionHandles;
+    // Either kind is being dragged.
+    bool IsDraggingSelectionHandles() const;
+    // Hides the framework handles and frees the document-drawn ones.
+    void HideSelectionHandles();
 
 private:
     std::unique_ptr<TRVMarkdownProperties, TRVMarkdownPropertiesDeleter> FMarkdownProperties;

@@ -520,6 +520,8 @@ public:
 
     // Nothing after vertical scrolling in an editor.
     void AfterVScroll() override {}
+    // The root edit properties' text service (null when the platform gave none).
+    fmx::TTextService* GetTouchTextService() override;
 
     // The custom caret rectangle (FCustomCaretRect) as the control's OnMeasureCustomCaret event
     // leaves it.

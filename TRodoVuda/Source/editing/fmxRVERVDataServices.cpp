@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fmx/TextService.h"
 #include "layout/fmxRodoVuda.h"
 
 // ---------------------------------------------------------------- root-only objects
@@ -21,6 +22,11 @@ TRVEditRVData* TRVEditRVData::RootEditRVData() {
 TRVEditRootEvents* TRVEditRVData::RootEditEvents() { return RootEditRVData()->FRootEditEvents.get(); }
 
 TRVEditRootProperties* TRVEditRVData::RootEditProperties() { return RootEditRVData()->FRootEditProperties.get(); }
+
+fmx::TTextService* TRVEditRVData::GetTouchTextService() {
+    TRVEditRootProperties* props = RootEditProperties();
+    return props ? dynamic_cast<fmx::TTextService*>(props->TextService.get()) : nullptr;
+}
 
 // ---------------------------------------------------------------- persistent checkpoints
 
@@ -261,8 +267,9 @@ bool TRVEditRVData::NotFormatted() { return !DrawItems || DrawItems->Count() == 
 // ---------------------------------------------------------------- change notification
 
 void TRVEditRVData::ChangeEx(bool ClearRedo) {
-    // The touch selection handles would be moved here; this build has none.
     CreateResizer();
+    if (TRVDataRootProperties* props = GetRootProperties(); props && (props->SelectionHandles || props->FMXSelectionHandles))
+        if (auto* root = dynamic_cast<TRodoVudaRVData*>(GetAbsoluteRootData())) root->UpdateSelectionHandles(false, false);
     ResetUpDownMovingX();
     if (IRVEditDataControl* c = EditControl()) c->SetModified(true);
     if (!State.Contains(rvstDoNotClearCurTag)) ClearCurTag();

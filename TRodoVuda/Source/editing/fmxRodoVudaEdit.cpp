@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVColorFuncs.h"
 #include "fmx/Menus.h"
+#include "layout/fmxRVSelectionHandlesFM.h"
 
 namespace {
 
@@ -303,6 +304,7 @@ bool TCustomRodoVudaEdit::BeforeChange(bool FromOutside) {
     // handles do not exist either.
     data->PrepareForEdit();
     if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
+    if (TRVDataRootProperties* props = data->GetRootProperties()) props->HideSelectionHandles();
     return true;
 }
 
@@ -322,6 +324,7 @@ void TCustomRodoVudaEdit::DoCaretGetOut(TRVGetOutDirection Direction) {
 void TCustomRodoVudaEdit::DoChange(bool AClearRedo) {
     TRVEditRVData* data = EditRVData();
     if (data) data->CreateResizer();
+    if (TRVDataRootProperties* props = data ? data->GetRootProperties() : nullptr) props->HideSelectionHandles();
     ++FChangeCount;
     FModified = true;
     ClearSoftPageBreaks();
@@ -523,8 +526,10 @@ void TCustomRodoVudaEdit::GetSelectionBounds(Integer& SelStart, Integer& SelLeng
 }
 
 fmx::TSizeF TCustomRodoVudaEdit::GetSelectionPointSize() {
-    // There are no touch selection handles.
-    return fmx::TSizeF{0, 0};
+    TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+    if (props && props->FMXSelectionHandles) return props->FMXSelectionHandles->GetSelPtSize();
+    if (!Style()) return fmx::TSizeF{0, 0};
+    return Style()->SelectionHandleKind() == rvshkWedge ? fmx::TSizeF{19, 19} : fmx::TSizeF{9.5f, 19};
 }
 
 bool TCustomRodoVudaEdit::HasText() { return RVData && !EditRVData()->IsEmpty(); }

@@ -27,6 +27,7 @@ class TRVFMXCanvas;
 class TRVFMXCoordList;
 class TRVBackgroundProperties;
 class TRVFMXSelectionHandles;
+class TRVSelectionHandles;
 class TCustomRVFormattedData;
 class TRVPaintItemPart;
 struct TRVPaintCallState;
@@ -360,6 +361,8 @@ public:
     // Root: the drop caret and the touch selection handles of the control.
     virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
     virtual TRVFMXSelectionHandles* GetFMXSelectionHandles();
+    // The root properties' document-drawn selection handles (null when none).
+    TRVSelectionHandles* GetSelectionHandles();
     // Root: the canvas to format on, given the canvas the document is shown on (DefCanvas at
     // the root here).
     virtual fmx::TCanvas* GetFormatCanvasEx(fmx::TCanvas* DefCanvas);

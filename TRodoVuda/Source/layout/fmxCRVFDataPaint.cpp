@@ -16,6 +16,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVScroll.h"
+#include "layout/fmxRVSelectionHandles.h"
 #include "style/fmxRVStyle.h"
 
 bool SpecialMarksInPrintSimulation = false;
@@ -571,7 +572,18 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
             DocumentHeight - S.YShift - S.Style->StandardPixelsToPixels(GetBottomMargin(), S.PixelsPerInch), 0,
             ControlWidth(this), this, -1, S.XShift, NotAddedCP->RaiseEvent, S.Control);
     }
-    // 14. Selection handles come with the touch selection handles.
+    // 14. The document-drawn selection handles of this document; on the main canvas of an
+    // in-place editor only the ends whose draw items were painted.
+    if (TRVSelectionHandles* handles = PrintMode || !UseWordPainters ? nullptr : GetSelectionHandles();
+        handles && handles->RVData == this) {
+        bool draw1 = true, draw2 = true;
+        if (InplaceOnMainCanvas) {
+            const Integer lo = std::min(FSelStartNo, FSelEndNo), hi = std::max(FSelStartNo, FSelEndNo);
+            draw1 = lo >= S.First && lo <= S.Last;
+            draw2 = hi >= S.First && hi <= S.Last;
+        }
+        handles->Draw(RVCanvas, S.XShift, S.YShift, S.Style, draw1, draw2);
+    }
     // 15. The editor's hooks.
     DrawMarkedText(RVCanvas, S.XShift, S.YShift);
     DrawCaretAndResizer(RVCanvas, S.First, S.XShift, S.YShift, S.Last, PrintMode, StrictTop, StrictBottom,

@@ -344,7 +344,7 @@ void TRodoVudaRVData::DoSelect() {
         return;
     }
     if (FRodoVuda->Destroying()) return;
-    // The touch selection handles would follow the selection here; this system has none yet.
+    if (!FRootProperties->IsDraggingSelectionHandles()) UpdateSelectionHandles(false, false);
     if (FRootEvents->IsOnSelectLocked()) return;
     if (FRodoVuda->OnSelect) FRodoVuda->OnSelect(FRodoVuda);
 }

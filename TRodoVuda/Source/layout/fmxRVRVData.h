@@ -20,6 +20,7 @@
 
 class TCustomRodoVuda;
 class TRVFontInfoCache;
+namespace fmx { class TTextService; }
 
 // What a deferred viewer event is (a record posted with message 1039 and handled by the control).
 enum TRVEventType : Byte {
@@ -277,8 +278,26 @@ public:
     // ---- end of live spelling
 
     // ---- selection handles
+    // Makes document-drawn handles in the root properties, unless they exist or the framework
+    // handles are valid; unless EvenForEmptySelection, only for a selection in the top-level
+    // chosen document.
     void CreateSelectionHandles(bool EvenForEmptySelection);
+    // Places the framework handles (in caret mode for an editor's empty selection when
+    // AllowCaretMoveMove), else positions the document-drawn handles, else hides them.
     void UpdateSelectionHandles(bool EvenForEmptySelection, bool AllowCaretMoveMove);
+    // Root: the root properties' framework handles, made with the control's selection points on
+    // first use; otherwise the absolute root's.
+    TRVFMXSelectionHandles* GetFMXSelectionHandles() override;
+    // Root, after a touch press: places valid framework handles, else makes and places the
+    // document-drawn ones.
+    void CreateSelectionHandlesAfterMultiTap() override;
+    // The framework handles follow the scrolled view.
+    void AfterHScroll() override;
+    void AfterVScroll() override;
+    // A touch tap at APoint (absolute framework coordinates) collapses the selection there.
+    void DoTap(const fmx::TPointF& APoint);
+    // The editor's text service, told when a touch selection begins and ends (none here).
+    virtual fmx::TTextService* GetTouchTextService() { return nullptr; }
     // ---- end of selection handles
 
     // ---- touch and smart popup

@@ -15,6 +15,7 @@
 #include "document/fmxRVBack.h"
 #include "fmx/Loupe.h"
 #include "fmx/Menus.h"
+#include "fmx/SelectionPoint.h"
 #include "fmx/Timer.h"
 #include "foundation/fmxRVMessages.h"
 #include "import_word/fmxRVRTFProps.h"
@@ -1014,6 +1015,16 @@ public:
     // ---- end of touch gestures, loupe and smart popup
 
     // ---- selection handles (fmxRodoVudaHandles.cpp)
+    // The control's own three selection points (made on first use), handed to Handles as its
+    // left, right and caret points.
+    void AssignSelectionPoints(TRVFMXSelectionHandles* Handles);
+    // The point of the kind (0 left, 1 right, 2 caret) once made, else null.
+    fmx::TSelectionPoint* SelectionPoint(int Kind) const { return FSelectionPoints[Kind].get(); }
+
+protected:
+    std::unique_ptr<fmx::TSelectionPoint> FSelectionPoints[3];
+
+public:
     // ---- end of selection handles
 
 protected:

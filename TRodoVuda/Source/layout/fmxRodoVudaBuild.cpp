@@ -12,6 +12,7 @@
 #include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "layout/fmxRVSelectionHandlesFM.h"
 #include "layout/fmxRodoVuda.h"
 
 namespace {
@@ -313,7 +314,9 @@ void TCustomRodoVuda::ReformatOnResize() {
 
 void TCustomRodoVuda::ViewportPositionChange(const fmx::TPointF& OldViewportPosition,
     const fmx::TPointF& NewViewportPosition, bool ContentSizeChanged) {
-    // The framework selection handles would follow the view here; this system has none yet.
+    if (TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+        props && props->FMXSelectionHandles && !RVData->State.Contains(rvstFormattingPart))
+        props->FMXSelectionHandles->UpdatePositions();
     if (FResizing || !ContentSizeChanged) return;
     // The platform recalculates at once, so a formatting pass's own resize of the document area
     // arrives here while the pass runs (before it records its width): it is not a width change.

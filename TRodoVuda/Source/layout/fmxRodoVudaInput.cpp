@@ -7,6 +7,7 @@
 #include "editing/fmxRVEditRootProps.h"
 #include "foundation/fmxRVFuncs.h"
 #include "layout/fmxRVRVData.h"
+#include "layout/fmxRVSelectionHandles.h"
 #include "layout/fmxRodoVuda.h"
 
 namespace {
@@ -67,7 +68,8 @@ void TCustomRodoVuda::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift
         }
         FDblClickTime = Shift.Contains(fmx::ssDouble) ? now : 0;
     }
-    // The document-drawn selection handles (which take presses first) do not exist yet.
+    // Presses belong to the document-drawn selection handles while they exist.
+    if (RVData->GetSelectionHandles()) return;
     if (!InplaceEditor()) RVData->State.Include(rvstDoNotTab);
     const bool touch = Shift.Contains(fmx::ssTouch);
     TCustomRVData* absRoot = RVData->GetAbsoluteRootData();
@@ -94,6 +96,7 @@ void TCustomRodoVuda::MouseMove(fmx::TShiftState Shift, float X, float Y) {
         TRVScroller::MouseMove(Shift, x, y);
         return;
     }
+    if (TRVSelectionHandles* handles = RVData->GetSelectionHandles(); handles && handles->Dragging()) return;
     VScrollDelta = AutoScrollStep(Y, ClientHeight());
     HScrollDelta = AutoScrollStep(X, ClientWidth());
     RVData->AdjustFromClientCoordinates(x, y);
@@ -106,6 +109,7 @@ void TCustomRodoVuda::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, 
         TRVScroller::MouseUp(Button, Shift, X, Y);
         return;
     }
+    if (TRVSelectionHandles* handles = RVData->GetSelectionHandles(); handles && handles->Dragging()) return;
     TCustomRVData* absRoot = RVData->GetAbsoluteRootData();
     TRVCoord x = X, y = Y;
     try {
