@@ -14,7 +14,7 @@
 // page breaks, caret movement, search), fmxRodoVudaEditKeys.cpp (keyboard input),
 // fmxRodoVudaEditItems.cpp (item, checkpoint and document-property operations),
 // fmxRodoVudaEditDocs.cpp (documents inserted from streams, saving), fmxRodoVudaEditPaste.cpp
-// (paste, cut and drop).
+// (paste, cut and drop), fmxRodoVudaEditTouch.cpp (context menu, spelling menu and touch).
 #pragma once
 
 #include <functional>

@@ -11,6 +11,8 @@
 #include "fmx/SpellCheckerService.h"
 #include "fmx/TextService.h"
 #include "foundation/fmxRVFuncs.h"
+#include "layout/fmxRVSelectionHandlesFM.h"
+#include "layout/fmxRVSmartPopup.h"
 
 namespace {
 
@@ -234,7 +236,30 @@ void TCustomRodoVudaEdit::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shi
 
 // ---------------------------------------------------------------- long taps
 
-void TCustomRodoVudaEdit::DoLongTap(const fmx::TPointF& Pt) { TCustomRodoVuda::DoLongTap(Pt); }
+void TCustomRodoVudaEdit::DoLongTap(const fmx::TPointF& Pt) {
+    TRVDataRootProperties* rootProps = RVData ? RootProperties() : nullptr;
+    TRVFMXSelectionHandles* handles = rootProps ? RVData->GetFMXSelectionHandles() : nullptr;
+    if (rootProps && rootProps->LoupeService && !(handles && handles->IsValid(true))) {
+        fmx::TPointF p = AbsoluteToLocal(Pt);
+        RVData->AdjustFromClientCoordinates(p.X, p.Y);
+        // An item that a single click selects (a picture) is selected as in the viewer.
+        const fmx::TPointF docPoint = ClientToDocument(p);
+        TCustomRVFormattedData* hitData = nullptr;
+        Integer itemNo = -1, offs = 0;
+        const bool onSelectableItem = GetItemAt(docPoint.X, docPoint.Y, hitData, itemNo, offs, true) && hitData &&
+                                      hitData->IsItemSelectedOnSingleClick(itemNo);
+        if (!onSelectableItem) {
+            if (fmx::TTextService* service = TextServiceOf(this)) service->BeginSelection();
+            SetLoupeAt(p.X, p.Y, fmx::TLoupeMode::Circle);
+            MoveCaretTo(p.X, p.Y);
+            TCustomRVData* absRoot = RVData->GetAbsoluteRootData();
+            absRoot->State.Include(rvstCaretFollowsMouse);
+            absRoot->State.Exclude(rvstStartingDragDrop);
+            return;
+        }
+    }
+    TCustomRodoVuda::DoLongTap(Pt);
+}
 
 void TCustomRodoVudaEdit::LongTapAt(const fmx::TPointF& P) {
     fmx::TTextService* service = TextServiceOf(this);
@@ -291,4 +316,16 @@ void TCustomRodoVudaEdit::DoGesture(const fmx::TGestureEventInfo& EventInfo, boo
 
 // ---------------------------------------------------------------- the smart popup button
 
-void TCustomRodoVudaEdit::AttachSmartPopupToCurrentItem() {}
+void TCustomRodoVudaEdit::AttachSmartPopupToCurrentItem() {
+    // The button lives in the absolute root document (ShowSmartPopup puts it there).
+    auto* root = RVData ? dynamic_cast<TRodoVudaRVData*>(RVData->GetAbsoluteRootData()) : nullptr;
+    TRVSmartPopupButton* button = root ? root->SmartPopupButton() : nullptr;
+    if (!button) return;
+    TCustomRodoVudaEdit* top = TopLevelEditor();
+    TRVEditRVData* data = top->EditRVData();
+    button->RVData = data->GetSourceRVData();
+    button->ItemNo = top->CurItemNo();
+    TCustomRVData* items = data->GetRVData();
+    button->Item = button->ItemNo >= 0 && button->ItemNo < items->ItemCount() ? items->GetItem(button->ItemNo) : nullptr;
+    root->SetSmartPopupCoords();
+}
