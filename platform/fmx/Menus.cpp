@@ -1,7 +1,10 @@
 #include "fmx/Menus.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QMenu>
 
 namespace fmx {
@@ -19,8 +22,17 @@ public:
         for (Integer i = 0; i < Menu->ItemsCount(); ++i) {
             TMenuItem* item = Menu->Items(i);
             if (!item->Visible()) continue;
+            if (item->Text() == u"-") {
+                menu.addSeparator();
+                continue;
+            }
             QAction* action = menu.addAction(ToQ(item->Text()));
             action->setEnabled(item->Enabled());
+            if (item->FontStyle().Contains(fsBold)) {
+                QFont font = action->font();
+                font.setBold(true);
+                action->setFont(font);
+            }
             actions.emplace_back(action, item);
         }
         if (actions.empty()) return nullptr;
@@ -38,19 +50,43 @@ std::shared_ptr<IFMXPopupMenuService>& InstalledService() {
 
 }  // namespace
 
+TMenuItem::~TMenuItem() {
+    if (FMenu) FMenu->ForgetItem(this);
+}
+
 void TMenuItem::Click() {
     if (FEnabled && OnClick) OnClick(this);
 }
 
-TPopupMenu::~TPopupMenu() = default;
+TPopupMenu::~TPopupMenu() {
+    // The items go with the menu; none of them looks for the menu on its way out.
+    std::vector<std::unique_ptr<TMenuItem>> items = std::move(FItems);
+    FItems.clear();
+    for (auto& item : items) item->FMenu = nullptr;
+}
 
 TMenuItem* TPopupMenu::AddItem(const String& Text, const String& StyleName, rtl::TNotifyEvent OnClick) {
+    return InsertItem(ItemsCount(), Text, StyleName, std::move(OnClick));
+}
+
+TMenuItem* TPopupMenu::InsertItem(Integer Index, const String& Text, const String& StyleName,
+    rtl::TNotifyEvent OnClick) {
     auto item = std::make_unique<TMenuItem>();
     item->SetText(Text);
     item->SetStyleName(StyleName);
     item->OnClick = std::move(OnClick);
-    FItems.push_back(std::move(item));
-    return FItems.back().get();
+    item->FMenu = this;
+    Index = std::clamp(Index, 0, ItemsCount());
+    return FItems.insert(FItems.begin() + Index, std::move(item))->get();
+}
+
+void TPopupMenu::ForgetItem(TMenuItem* Item) {
+    for (auto it = FItems.begin(); it != FItems.end(); ++it)
+        if (it->get() == Item) {
+            (void)it->release();
+            FItems.erase(it);
+            return;
+        }
 }
 
 TMenuItem* TPopupMenu::Items(Integer Index) const {

@@ -1,5 +1,5 @@
-// The framework's popup menu: a list of items with a text, a style name, an enabled flag and a
-// click handler, shown at a screen point. Showing goes through the popup-menu service: Qt's menu
+// The framework's popup menu: a list of items with a text, a style name, an enabled flag, a font
+// style and a click handler, shown at a screen point; an item with the text "-" is a separator. Showing goes through the popup-menu service: Qt's menu
 // inside a widget application, nothing elsewhere; tests put their own service in its place and
 // choose an item themselves.
 #pragma once
@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "fmx/Controls.h"
+#include "fmx/Font.h"
 
 namespace fmx {
 
+class TPopupMenu;
+
 class TMenuItem : public rtl::TComponent {
 public:
+    TMenuItem() = default;
+    // An item freed by someone else than its menu leaves the menu first.
+    ~TMenuItem() override;
     String ClassName() const override { return u"TMenuItem"; }
     const String& Text() const { return FText; }
     void SetText(const String& Value) { FText = Value; }
@@ -23,14 +29,22 @@ public:
     void SetEnabled(bool Value) { FEnabled = Value; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value) { FVisible = Value; }
+    // The style of the item's text (bold for the suggestions of a spelling menu).
+    TFontStyles FontStyle() const { return FFontStyle; }
+    void SetFontStyle(TFontStyles Value) { FFontStyle = Value; }
+    // The menu that holds the item (null once it left it).
+    TPopupMenu* Menu() const { return FMenu; }
     rtl::TNotifyEvent OnClick;
     // Raises OnClick when the item is enabled.
     void Click();
 
 private:
+    friend class TPopupMenu;
     String FText, FStyleName;
     bool FEnabled = true;
     bool FVisible = true;
+    TFontStyles FFontStyle;
+    TPopupMenu* FMenu = nullptr;
 };
 
 class TPopupMenu : public rtl::TComponent {
@@ -41,6 +55,8 @@ public:
 
     // The items, owned, in the order they were added.
     TMenuItem* AddItem(const String& Text, const String& StyleName, rtl::TNotifyEvent OnClick);
+    // A new item at Index (kept within 0 .. ItemsCount); the items from there on move down.
+    TMenuItem* InsertItem(Integer Index, const String& Text, const String& StyleName, rtl::TNotifyEvent OnClick);
     Integer ItemsCount() const { return static_cast<Integer>(FItems.size()); }
     // Null outside 0 .. ItemsCount - 1.
     TMenuItem* Items(Integer Index) const;
@@ -58,6 +74,9 @@ public:
     void Popup(float X, float Y);
 
 private:
+    friend class TMenuItem;
+    // Takes Item out of the list without freeing it (the item is being freed).
+    void ForgetItem(TMenuItem* Item);
     std::vector<std::unique_ptr<TMenuItem>> FItems;
     TControl* FParent = nullptr;
     rtl::TComponent* FPopupComponent = nullptr;

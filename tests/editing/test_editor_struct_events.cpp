@@ -225,10 +225,11 @@ TEST_F(EditorControlTest, RootEditPropertiesBackTheirProperties) {
     E->SetCheckSpelling(true);
     EXPECT_EQ(D()->RootEditProperties()->DefaultPictureVAlign, rvvaMiddle);
     EXPECT_EQ(D()->RootEditProperties()->KeyboardType, vktURL);
-    EXPECT_TRUE(D()->RootEditProperties()->CheckSpelling);
+    // No spell-checker service is registered: spell checking stays off (test_editor_menu.cpp).
+    EXPECT_FALSE(D()->RootEditProperties()->CheckSpelling);
     EXPECT_EQ(E->DefaultPictureVAlign(), rvvaMiddle);
     EXPECT_EQ(E->KeyboardType(), vktURL);
-    EXPECT_TRUE(E->CheckSpelling());
+    EXPECT_FALSE(E->CheckSpelling());
 }
 
 // A message posted to a destroyed editor never reaches it.

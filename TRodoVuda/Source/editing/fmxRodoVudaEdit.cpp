@@ -66,12 +66,16 @@ TCustomRodoVudaEdit::TCustomRodoVudaEdit() : TCustomRodoVuda(TRodoVudaRVDataClas
     FCaret->SetReadOnly(ReadOnly());
     FCaret->SetVisible(true);
     if (TRVDocumentProperty* doc = Document()) doc->SetCheckEquality(true);
+    // The viewer's constructor made the viewer's menu: the editor's replaces it.
+    CreateInternalPopupMenu();
 }
 
 TCustomRodoVudaEdit::~TCustomRodoVudaEdit() {
     // The documents are cleared by the viewer's destructor: from here on they must not raise the
     // editor's events nor reach the caret that goes now.
     MarkDestroying();
+    // The spelling items are freed while this editor can still hear of them leaving its menu.
+    if (Flags.Contains(rvflRoot)) ClearSpellingMenuItems();
     FCaret.reset();
     if (TRVMessagingSystem* queue = RVMessagingSystem()) queue->UnRegister(this);
 }
@@ -138,8 +142,7 @@ bool TCustomRodoVudaEdit::CheckSpelling() const {
 }
 
 void TCustomRodoVudaEdit::SetCheckSpelling(bool Value) {
-    if (TRVEditRootProperties* props = RVData ? EditRVData()->RootEditProperties() : nullptr)
-        props->CheckSpelling = Value;
+    if (Value != CheckSpelling()) SetSpellService(Value);
 }
 
 Integer TCustomRodoVudaEdit::UndoLimit() const {
@@ -488,7 +491,9 @@ void TCustomRodoVudaEdit::DarkModeChanged() {
 
 void TCustomRodoVudaEdit::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     TCustomRodoVuda::Notification(AComponent, Operation);
-    if (Operation != rtl::opRemove || !dynamic_cast<fmx::TMenuItem*>(AComponent) || !RVData) return;
+    // A component being removed is past its own destructor: a spelling menu item can no longer
+    // be told by its class, only found in the list.
+    if (Operation != rtl::opRemove || !RVData) return;
     if (TRVEditRootProperties* props = EditRVData()->RootEditProperties())
         props->RemoveSpellMenuItemWithoutFreeing(AComponent);
 }

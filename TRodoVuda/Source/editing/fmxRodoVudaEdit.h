@@ -14,7 +14,7 @@
 // page breaks, caret movement, search), fmxRodoVudaEditKeys.cpp (keyboard input),
 // fmxRodoVudaEditItems.cpp (item, checkpoint and document-property operations),
 // fmxRodoVudaEditDocs.cpp (documents inserted from streams, saving), fmxRodoVudaEditPaste.cpp
-// (paste, cut and drop).
+// (paste, cut and drop), fmxRodoVudaEditTouch.cpp (context menu, spelling menu and touch).
 #pragma once
 
 #include <functional>
@@ -672,6 +672,58 @@ public:
 
 protected:
     // ---- context menu, spelling menu and touch (fmxRodoVudaEditTouch.cpp)
+public:
+    // The built-in menu: Undo, -, Cut, Copy, Paste, Delete, -, Select All (StyleNames "undo",
+    // "cut", "copy", "paste", "delete", "selectall"), in place of the viewer's two items.
+    void CreateInternalPopupMenu() override;
+    // The viewer's enabling, then the spelling suggestions at the top.
+    void UpdatePopupMenu() override;
+    // "undo": something to undo; "paste": CanPaste (also read-only); "cut", "delete": a
+    // selection; any other: the viewer's rule.
+    bool IsPopupMenuItemEnabled(fmx::TMenuItem* Item) override;
+    // A misspelled word at the caret: the point goes just below the word's line (X kept).
+    void AdjustPopupMenuPosition(fmx::TPointF& P) override;
+    // The suggestions for the misspelled word at the caret, in bold, then a separator, at the
+    // top of AMenu; the spelling items made before are freed first. Nothing is added without a
+    // misspelled word or without suggestions.
+    void AddSpellingMenuItems(fmx::TPopupMenu* AMenu);
+    void AddSpellingMenuItemsToPopup();
+    // Frees every spelling item (they leave their menus).
+    void ClearSpellingMenuItems();
+    // The misspelled word at the caret of the top-level editor and its text style: the caret's
+    // text item, or the text item that follows a non-text caret item on the same line. With
+    // SelectIt the word is selected. False (Word empty) when there is none.
+    bool GetCurrentMisspelling(bool SelectIt, TRVUnicodeString& Word, Integer& StyleNo);
+    // True: the platform's spell-checker service (when one is registered) becomes the root
+    // events' SpellService, and CheckSpelling tells whether one was obtained. False: no service,
+    // CheckSpelling off, the live-spelling marks cleared.
+    void SetSpellService(bool Value);
+    // The text spell-check roles: the misspelling at the caret; the suggestions for the word at
+    // the caret (none for an empty word).
+    bool IsCurrentWordWrong();
+    void GetCurrentWordSuggestions(std::vector<TRVUnicodeString>& Suggestions);
+    // While the caret follows the finger (after a long tap) the loupe follows the point and the
+    // move goes to the top-level editor; otherwise the viewer's.
+    void MouseMove(fmx::TShiftState Shift, float X, float Y) override;
+    // Ends the caret-follows-finger mode (the text service's selection ends), then the viewer's
+    // release, and hides the loupe.
+    void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+    // A pan that begins on a resize handle of the selected item resizes it (one undo step); a
+    // long tap there does nothing; any other gesture is the viewer's.
+    void DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& Handled) override;
+    // Pt in absolute coordinates. With a loupe and no caret-mode selection handles, a long tap
+    // off an item selected by a single click puts the caret there under the loupe and makes the
+    // caret follow the finger; otherwise the viewer's (the word is selected).
+    void DoLongTap(const fmx::TPointF& Pt) override;
+    // The viewer's, between the text service's BeginSelection and EndSelection.
+    void LongTapAt(const fmx::TPointF& P) override;
+    // The smart popup button goes to the caret item of the top-level editor.
+    void AttachSmartPopupToCurrentItem() override;
+
+protected:
+    // Replaces the misspelled word at the caret by the text of the clicked item (one undo step);
+    // nothing once the caret left the word.
+    void SpellingMenuItemClick(rtl::TObject* Sender);
     // ---- end of context menu, spelling menu and touch
 
     // ---- input-method text service (fmxRodoVudaEditIME.cpp)

@@ -1,0 +1,23 @@
+#include "fmx/SpellCheckerService.h"
+
+namespace fmx {
+
+namespace {
+
+std::shared_ptr<IFMXSpellCheckerService>& RegisteredService() {
+    static std::shared_ptr<IFMXSpellCheckerService> service;
+    return service;
+}
+
+}  // namespace
+
+std::shared_ptr<IFMXSpellCheckerService> PlatformSpellCheckerService() { return RegisteredService(); }
+
+std::shared_ptr<IFMXSpellCheckerService> SetPlatformSpellCheckerService(
+    std::shared_ptr<IFMXSpellCheckerService> Service) {
+    std::shared_ptr<IFMXSpellCheckerService> old = std::move(RegisteredService());
+    RegisteredService() = std::move(Service);
+    return old;
+}
+
+}  // namespace fmx
