@@ -2,6 +2,7 @@
 // backgrounds and borders, text backgrounds, paragraph and line-break marks with their
 // attribute marks.
 #include "PaintTestUtil.h"
+#include "import_word/fmxRVDefReadProps.h"
 
 namespace painttest {
 namespace {
@@ -218,6 +219,12 @@ TEST_F(PaintMarksTest, SymbolFontMarksUseTheBulletFontAtLeast12) {
     Doc->AddText(u"abc", st);
     Doc->Layout("0");
     EXPECT_EQ(Only(Paint(), "TextOut 30"), "TextOut 30,-6 \"\xC2\xB6\" font=FF000000 [Tahoma 12]\n");
+    // The bullet font configured in the default load properties.
+    fmxRVDefReadPropsInitialization();
+    RVGlobalDefaultLoadProperties()->SetDefaultBulletFontName(u"Symbola");
+    const std::string configured = Only(Paint(), "TextOut 30");
+    fmxRVDefReadPropsFinalization();
+    EXPECT_EQ(configured, "TextOut 30,-6 \"\xC2\xB6\" font=FF000000 [Symbola 12]\n");
 }
 
 TEST_F(PaintMarksTest, SpecialCharactersColourColoursTheMark) {

@@ -17,6 +17,7 @@
 #include "foundation/fmxRVMessages.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "import_word/fmxRVDefReadProps.h"
 #include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
 #include "style/fmxRVStyle.h"
@@ -111,8 +112,7 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
         // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209
         //   TRVPageCountItemInfo; unregisters them.
-        // 14 fmxRVDefReadProps: makes the default load properties TRVDefaultLoadProperties;
-        //   frees them.
+        {14, "fmxRVDefReadProps", fmxRVDefReadPropsInitialization, fmxRVDefReadPropsFinalization},
         // 15 fmxRVClipboardWinFM: makes the clipboard wrapper TRVFMXWinClipboard; frees it.
         // 16 and 18's live-binding declarations have no counterpart here. 18 fmxRodoVuda: sets
         //   the live-spelling thread class to TRVWordEnumThread and makes the global

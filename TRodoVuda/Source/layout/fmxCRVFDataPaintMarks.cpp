@@ -11,16 +11,18 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
+#include "import_word/fmxRVDefReadProps.h"
 #include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
 
 // The font that replaces a symbol font for paragraph marks: the bullet font of the default
-// loading properties, whose initial value this is (the import settings will own it).
-const String& DefaultBulletFontName() {
-    static const String Name = u"Tahoma";
-    return Name;
+// load properties (their initial one while the engine is not started).
+String DefaultBulletFontName() {
+    if (const TRVDefaultLoadProperties* props = RVGlobalDefaultLoadProperties()) return props->DefaultBulletFontName();
+    static const TRVDefaultLoadProperties Initial;
+    return Initial.DefaultBulletFontName();
 }
 
 // Releases a text layout of the graphic interface on every way out.
