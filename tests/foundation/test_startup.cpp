@@ -121,6 +121,8 @@ TEST(EngineStartup, TheTableIsInStartupOrder) {
         return 0;
     };
     EXPECT_EQ(orderOf("fmxRVMessages"), 4);
+    EXPECT_EQ(orderOf("fmxRVAnimate"), 2);
+    EXPECT_EQ(orderOf("fmxRVDefReadProps"), 14);
     EXPECT_EQ(orderOf("fmxRVItem"), 19);
     EXPECT_EQ(orderOf("fmxRVLabelItem"), 20);
     EXPECT_EQ(orderOf("fmxRVSeqItem"), 21);
