@@ -174,11 +174,14 @@ TEST_F(EditorTouchTest, ALongTapOnAPictureWithoutALoupeOrWithACaretHandleIsTheVi
     EXPECT_FALSE(Following());
     EXPECT_EQ(Sel(), "0:1-0:3");
 
-    // With a caret point among the framework handles, the word is selected too.
+    // With a caret point among the framework handles (handed over after touch input), the
+    // word is selected too.
     EditorControlTest::TearDown();
     EditorControlTest::SetUp();
     BuildAndFormat("ab/0/0 pic cd/0/-1");
     Caret(0, 1);
+    EXPECT_FALSE(D()->GetFMXSelectionHandles()->IsValid(true));
+    E->NoteTouchInput();
     ASSERT_TRUE(D()->GetFMXSelectionHandles()->IsValid(true));
     E->DoLongTap({15, 10});
     EXPECT_FALSE(Following());
