@@ -139,6 +139,38 @@ inline std::string Dump(TCustomRVData* D) {
     return r;
 }
 
+// The space-separated words of Words, empty ones left out.
+inline std::vector<std::string> SplitWords(const std::string& Words) {
+    std::vector<std::string> r;
+    size_t p = 0;
+    while (p < Words.size()) {
+        size_t q = Words.find(' ', p);
+        if (q == std::string::npos) q = Words.size();
+        if (q > p) r.push_back(Words.substr(p, q - p));
+        p = q + 1;
+    }
+    return r;
+}
+
+// A "text/style/para" word of the fixtures' documents.
+struct TTextWord {
+    std::string Text;  // as written ("_" stands for no text)
+    Integer StyleNo = 0, ParaNo = 0;
+    // Text with "_" as the empty text.
+    std::u16string Chars() const { return Text == "_" ? std::u16string() : std::u16string(Text.begin(), Text.end()); }
+};
+
+// Reads W into Out; false when W has not the two slashes.
+inline bool ParseTextWord(const std::string& W, TTextWord& Out) {
+    const size_t a = W.find('/');
+    const size_t b = a == std::string::npos ? a : W.find('/', a + 1);
+    if (b == std::string::npos) return false;
+    Out.Text = W.substr(0, a);
+    Out.StyleNo = std::stoi(W.substr(a + 1, b - a - 1));
+    Out.ParaNo = std::stoi(W.substr(b + 1));
+    return true;
+}
+
 // The set-up shared by the editor fixtures, over the test editor class TEditor (whose Data()
 // answers its document data).
 template <class TEditor>
@@ -164,22 +196,15 @@ protected:
     // Adds items from "text/style/para" words (para -1 continues the paragraph; "|" is a
     // break item); "" text by "_". A fixture adds its own kinds of words through BuildWord.
     void Build(const std::string& Words) {
-        size_t p = 0;
-        while (p < Words.size()) {
-            size_t q = Words.find(' ', p);
-            if (q == std::string::npos) q = Words.size();
-            const std::string w = Words.substr(p, q - p);
-            p = q + 1;
-            if (w.empty() || BuildWord(w)) continue;
+        for (const std::string& w : SplitWords(Words)) {
+            if (BuildWord(w)) continue;
             if (w == "|") {
                 D()->AddItem(u"", new TRVBreakItemInfo(D()));
                 continue;
             }
-            const size_t a = w.find('/'), b = w.find('/', a + 1);
-            std::string text = w.substr(0, a);
-            if (text == "_") text.clear();
-            D()->AddNL(std::u16string(text.begin(), text.end()), std::stoi(w.substr(a + 1, b - a - 1)),
-                std::stoi(w.substr(b + 1)));
+            TTextWord t;
+            ASSERT_TRUE(ParseTextWord(w, t)) << w;
+            D()->AddNL(t.Chars(), t.StyleNo, t.ParaNo);
         }
     }
     void Format() { E->Format(); }

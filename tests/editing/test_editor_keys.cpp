@@ -48,29 +48,18 @@ public:
     using TCustomRodoVudaEdit::AdjustNavigationKey;
 };
 
-class EditorKeysTest : public ::testing::Test {
+class EditorKeysTest : public editdatatest::EditDataTestOf<TKeysEdit> {
 protected:
     void SetUp() override {
-        static const bool init = (fmxRVStyleInitialization(), true);
-        (void)init;
-        Style = lbtest::MakeFixedAdvanceStyle();
-        while (Style->TextStyles()->Count() < 4) Style->TextStyles()->Add();
-        while (Style->ParaStyles()->Count() < 4) Style->ParaStyles()->Add();
-        E = std::make_unique<TKeysEdit>();
-        E->SetBounds(0, 0, 400, 300);
-        E->SetStyle(Style.get());
+        EditDataTestOf::SetUp();
         Style->SetUseSound(true);
-        E->SetTempCanvas(Screen.Canvas());
         E->OnChange = [this](rtl::TObject*) { ++Changes; };
         FSavedBeeper = os::SetBeeper([this] { ++Beeps; });
     }
     void TearDown() override {
         os::SetBeeper(FSavedBeeper);
-        if (E) E->SetTempCanvas(nullptr);
-        E.reset();
-        Style.reset();
+        EditDataTestOf::TearDown();
     }
-    TTurnableEditData* D() const { return E->Data(); }
     // Paragraphs of text in style 0, paragraph style 0, one per word; formatted, caret at the start.
     void Build(const std::vector<std::u16string>& Paras) {
         for (const auto& p : Paras) D()->AddNL(p, 0, 0);
@@ -100,9 +89,6 @@ protected:
         return std::to_string(s) + ":" + std::to_string(so) + "-" + std::to_string(e) + ":" + std::to_string(eo);
     }
 
-    fmx::TBitmap Screen{10, 10};
-    std::unique_ptr<TRVStyle> Style;
-    std::unique_ptr<TKeysEdit> E;
     int Changes = 0, Beeps = 0;
 
     // Alt+keypad 0 and Digits (the code starts with 0), the last digit's call carrying Char as

@@ -97,18 +97,10 @@ protected:
     // Adds "text/style/para" words to editor Ed (para -1 continues the paragraph, "_" is no
     // text) and formats it.
     static void Build(TCustomRodoVudaEdit* Ed, const std::string& Words) {
-        size_t p = 0;
-        while (p < Words.size()) {
-            size_t q = Words.find(' ', p);
-            if (q == std::string::npos) q = Words.size();
-            const std::string w = Words.substr(p, q - p);
-            p = q + 1;
-            if (w.empty()) continue;
-            const size_t a = w.find('/'), b = w.find('/', a + 1);
-            std::string text = w.substr(0, a);
-            if (text == "_") text.clear();
-            Ed->RVData->AddNL(std::u16string(text.begin(), text.end()), std::stoi(w.substr(a + 1, b - a - 1)),
-                std::stoi(w.substr(b + 1)));
+        for (const std::string& w : editdatatest::SplitWords(Words)) {
+            editdatatest::TTextWord t;
+            ASSERT_TRUE(editdatatest::ParseTextWord(w, t)) << w;
+            Ed->RVData->AddNL(t.Chars(), t.StyleNo, t.ParaNo);
         }
         Ed->Format();
     }

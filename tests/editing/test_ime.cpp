@@ -123,12 +123,7 @@ TEST_F(ImeTest, TheNeighbourOnTheLineStandsInForTheCaretItem) {
     };
     for (const Case& c : cases) {
         E->Clear();
-        const std::string doc = c.Doc;
-        for (size_t p = 0; p < doc.size();) {
-            size_t q = doc.find(' ', p);
-            if (q == std::string::npos) q = doc.size();
-            const std::string w = doc.substr(p, q - p);
-            p = q + 1;
+        for (const std::string& w : editdatatest::SplitWords(c.Doc)) {
             if (w == "P" || w == "P/new")
                 AddPicture(w == "P/new");
             else

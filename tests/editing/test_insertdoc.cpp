@@ -20,6 +20,12 @@ namespace {
 
 using editdatatest::Dump;
 using editdatatest::Narrow;
+using editdatatest::ParseTextWord;
+using editdatatest::SplitWords;
+using editdatatest::TTextWord;
+
+// The text of a word, with "~" standing for a no-break space.
+std::u16string WordChars(const TTextWord& W) { return W.Text == "~" ? std::u16string(u"\u00A0") : W.Chars(); }
 
 // Reads "text/style/para" words (para -1 continues the paragraph; "_" is an empty text, "~" a
 // no-break space) and inserts them at Index in editing mode, counting into the reader's fields as
@@ -38,25 +44,14 @@ struct TWordsInserter {
         if (!ed) return false;
         bool first = true;
         Integer at = Index;
-        size_t p = 0;
-        while (p < Words.size()) {
-            size_t q = Words.find(' ', p);
-            if (q == std::string::npos) q = Words.size();
-            const std::string w = Words.substr(p, q - p);
-            p = q + 1;
-            if (w.empty()) continue;
+        for (const std::string& w : SplitWords(Words)) {
             if (w == "!fail") return false;
             if (w == "!raise") throw rtl::Exception(u"reader raised");
-            const size_t a = w.find('/'), b = w.find('/', a + 1);
-            if (a == std::string::npos || b == std::string::npos) return false;
-            std::u16string text;
-            const std::string t = w.substr(0, a);
-            if (t == "~")
-                text = u"\u00A0";
-            else if (t != "_")
-                text.assign(t.begin(), t.end());
-            const Integer styleNo = std::stoi(w.substr(a + 1, b - a - 1));
-            const Integer paraNo = std::stoi(w.substr(b + 1));
+            TTextWord t;
+            if (!ParseTextWord(w, t)) return false;
+            std::u16string text = WordChars(t);
+            const Integer styleNo = t.StyleNo;
+            const Integer paraNo = t.ParaNo;
             TCustomRVItemInfo* item =
                 ed->CreateTextItem(TRVTag(), paraNo < 0 ? 0 : paraNo, styleNo, paraNo < 0, false);
             if (first) {
@@ -191,20 +186,10 @@ protected:
         other.SetStyle(Style.get());
         other.SetTempCanvas(Screen.Canvas());
         TRVEditRVData* d = other.Data();
-        size_t p = 0;
-        while (p < Words.size()) {
-            size_t q = Words.find(' ', p);
-            if (q == std::string::npos) q = Words.size();
-            const std::string w = Words.substr(p, q - p);
-            p = q + 1;
-            const size_t a = w.find('/'), b = w.find('/', a + 1);
-            std::u16string text;
-            const std::string t = w.substr(0, a);
-            if (t == "~")
-                text = u"\u00A0";
-            else if (t != "_")
-                text.assign(t.begin(), t.end());
-            d->AddNL(text, std::stoi(w.substr(a + 1, b - a - 1)), std::stoi(w.substr(b + 1)));
+        for (const std::string& w : SplitWords(Words)) {
+            TTextWord t;
+            EXPECT_TRUE(ParseTextWord(w, t)) << w;
+            d->AddNL(WordChars(t), t.StyleNo, t.ParaNo);
         }
         other.SetColor(Color);
         d->GetRootProperties()->RVFOptions.Include(rvfoSaveBack);

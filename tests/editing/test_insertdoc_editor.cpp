@@ -23,16 +23,10 @@ protected:
         other.SetBounds(0, 0, 400, 300);
         other.SetStyle(Style.get());
         other.SetTempCanvas(Screen.Canvas());
-        size_t p = 0;
-        while (p < Words.size()) {
-            size_t q = Words.find(' ', p);
-            if (q == std::string::npos) q = Words.size();
-            const std::string w = Words.substr(p, q - p);
-            p = q + 1;
-            const size_t a = w.find('/'), b = w.find('/', a + 1);
-            const std::string t = w.substr(0, a);
-            other.Data()->AddNL(std::u16string(t.begin(), t.end()), std::stoi(w.substr(a + 1, b - a - 1)),
-                std::stoi(w.substr(b + 1)));
+        for (const std::string& w : editdatatest::SplitWords(Words)) {
+            editdatatest::TTextWord t;
+            EXPECT_TRUE(editdatatest::ParseTextWord(w, t)) << w;
+            other.Data()->AddNL(t.Chars(), t.StyleNo, t.ParaNo);
         }
         other.Format();
         rtl::TMemoryStream s;

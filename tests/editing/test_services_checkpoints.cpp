@@ -9,13 +9,7 @@ namespace {
 
 // Checkpoints from "item:name" words; a name ending in '!' is persistent (the '!' is dropped).
 void AddCheckpoints(TRVEditRVData* d, const std::string& Words) {
-    size_t p = 0;
-    while (p < Words.size()) {
-        size_t q = Words.find(' ', p);
-        if (q == std::string::npos) q = Words.size();
-        const std::string w = Words.substr(p, q - p);
-        p = q + 1;
-        if (w.empty()) continue;
+    for (const std::string& w : SplitWords(Words)) {
         const size_t c = w.find(':');
         std::string name = w.substr(c + 1);
         auto* cp = new TRVCPInfo();
