@@ -13,6 +13,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVSidenote.h"
+#include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStartup.h"
 #include "layout/fmxDLines.h"
 #include "rtl/SysUtils.h"
