@@ -14,9 +14,9 @@
 #include "DocTestUtil.h"
 #include "document/fmxRVSidenote.h"
 #include "export/fmxRVSavingData.h"
-#include "foundation/fmxRVStartup.h"
 #include "layout/fmxDLines.h"
 #include "rtl/SysUtils.h"
+#include "startup/fmxRVStartup.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {
