@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "foundation/fmxRVStartup.h"
+#include "startup/fmxRVStartup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -11,9 +11,9 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemControl.h"
-#include "document/fmxRVMultiImagePrint.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
+#include "layout/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -13,9 +13,10 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVSidenote.h"
-#include "foundation/fmxRVStartup.h"
+#include "export/fmxRVSavingData.h"
 #include "layout/fmxDLines.h"
 #include "rtl/SysUtils.h"
+#include "startup/fmxRVStartup.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {

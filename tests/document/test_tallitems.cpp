@@ -7,10 +7,10 @@
 #include "DocTestUtil.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
-#include "document/fmxRVMultiImagePrint.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "layout/fmxRVMultiImagePrint.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "EditDataTestUtil.h"
 #include "document/fmxRVNote.h"
 #include "editing/fmxRVUndoRecords.h"
-#include "foundation/fmxRVStartup.h"
+#include "startup/fmxRVStartup.h"
 
 using namespace editdatatest;
 

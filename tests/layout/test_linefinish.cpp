@@ -15,7 +15,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
-#include "document/fmxRVMultiImagePrint.h"
+#include "layout/fmxRVMultiImagePrint.h"
 #include "support/RVTestGraphicInterface.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestLayoutDump.h"

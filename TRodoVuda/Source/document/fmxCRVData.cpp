@@ -37,6 +37,7 @@ void TRVDataRootProperties::ClearThumbnailCache() {
     if (FThumbnailCache) FThumbnailCache->Clear();
 }
 
+TRVDataRootProperties::TRVDataRootProperties(rtl::TObject* AOwner) : FOwner(AOwner) {}
 TRVDataRootProperties::~TRVDataRootProperties() = default;
 
 TRVStringList* TRVDataRootProperties::GetDocProperties() {

@@ -16,7 +16,7 @@
 #include "document/fmxRVFReader.h"
 #include "document/fmxRVItem.h"
 #include "document/fmxRVItemRects.h"
-#include "export/fmxRVSavingData.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVEventHandlers.h"
@@ -267,6 +267,11 @@ struct TRVFieldResultData {
     Integer StyleNo = -1;
 };
 
+class TRVHTMLSaveProperties;
+// Frees the HTML saving settings where their class is complete (export/fmxRVHtmlWrite.cpp).
+struct TRVHTMLSavePropertiesDeleter {
+    void operator()(TRVHTMLSaveProperties* P) const;
+};
 class TRVHTMLReaderProperties;
 // Frees the HTML reading settings where their class is complete (import_html/fmxRVHtmlReadProps.cpp).
 struct TRVHTMLReaderPropertiesDeleter {
@@ -278,7 +283,7 @@ struct TRVHTMLReaderPropertiesDeleter {
 class TRVDataRootProperties : public TCustomRVDataProperties {
 public:
     // AOwner: the control of the root document (null for a document without a control).
-    explicit TRVDataRootProperties(rtl::TObject* AOwner = nullptr) : FOwner(AOwner) {}
+    explicit TRVDataRootProperties(rtl::TObject* AOwner = nullptr);
     ~TRVDataRootProperties() override;
     String ClassName() const override { return u"TRVDataRootProperties"; }
     rtl::TObject* Owner() const { return FOwner; }
@@ -412,7 +417,7 @@ public:
 
 private:
     std::unique_ptr<TRVMarkdownProperties, TRVMarkdownPropertiesDeleter> FMarkdownProperties;
-    std::unique_ptr<TRVHTMLSaveProperties> FHTMLSaveProperties;
+    std::unique_ptr<TRVHTMLSaveProperties, TRVHTMLSavePropertiesDeleter> FHTMLSaveProperties;
     std::unique_ptr<TRVHTMLReaderProperties, TRVHTMLReaderPropertiesDeleter> FHTMLReadProperties;
     rtl::TObject* FOwner;
     std::array<rtl::TPersistent*, 6> FHeadersFooters{};

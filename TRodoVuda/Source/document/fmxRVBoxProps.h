@@ -9,11 +9,15 @@
 
 #include "document/fmxRVItem.h"
 #include "fmx/Types.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVTypes.h"
-#include "import_word/fmxRVRTFProps.h"  // TRVTextLayout and the readers' box description
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
+
+// The box description the RTF and DOCX readers collect.
+class TRVRTFBoxProperties;
+class TRVRTFBoxPosition;
 
 enum TRVBoxWidthType : Byte {
     rvbwtAbsolute, rvbwtRelPage, rvbwtRelMainTextArea, rvbwtRelLeftMargin, rvbwtRelRightMargin,

@@ -5,12 +5,12 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "document/fmxRVMultiImagePrint.h"
 #include "layout/fmxDLines.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "layout/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 

@@ -4,7 +4,6 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "document/fmxRVMultiImagePrint.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
@@ -14,6 +13,7 @@
 #include "foundation/fmxRVThumbMaker.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVAnimate.h"
+#include "layout/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "document/fmxRVFMisc.h"
 #include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
 

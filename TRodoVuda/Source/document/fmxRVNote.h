@@ -9,7 +9,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVSeqItem.h"
-#include "export/fmxRVSavingData.h"
+#include "foundation/fmxRVFormatTypes.h"
 
 class TCustomRVNoteItemInfo;
 

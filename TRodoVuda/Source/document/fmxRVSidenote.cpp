@@ -5,6 +5,7 @@
 
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "layout/fmxDLines.h"

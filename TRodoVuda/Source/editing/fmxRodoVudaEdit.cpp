@@ -5,6 +5,7 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "fmx/Menus.h"
 #include "layout/fmxRVSelectionHandlesFM.h"
+#include "spelling/fmxRVWordEnumThread.h"
 
 namespace {
 

@@ -942,8 +942,10 @@ bool TCustomRVData::SaveHTML(const String& FileName, TRVColor Color, TRVHTMLSavi
 
 // ---------------------------------------------------------------- root properties
 
+void TRVHTMLSavePropertiesDeleter::operator()(TRVHTMLSaveProperties* P) const { delete P; }
+
 TRVHTMLSaveProperties* TRVDataRootProperties::HTMLSaveProperties() {
-    if (!FHTMLSaveProperties) FHTMLSaveProperties = std::make_unique<TRVHTMLSaveProperties>(PreferInlineImages);
+    if (!FHTMLSaveProperties) FHTMLSaveProperties.reset(new TRVHTMLSaveProperties(PreferInlineImages));
     return FHTMLSaveProperties.get();
 }
 

@@ -7,13 +7,10 @@
 #include <memory>
 
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
-
-// What an RTF save is writing: the main text, a header or footer, or the text of a note,
-// sidenote or text box (written by the item inside the main text's RTF, without a header).
-enum TRVRTFDocType : Byte { rvrtfdtMain, rvrtfdtHeaderFooter, rvrtfdtNote, rvrtfdtSidenote, rvrtfdtTextBox };
 
 // An 8-bit string made safe as RTF text. Unless Raw or HexSpecials, "\\", "{" and "}" get a
 // backslash in front; with EscapeQuotes (and not Raw) a double quote gets two. Bytes 0x20..0x7F stay (with

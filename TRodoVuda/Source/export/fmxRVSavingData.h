@@ -12,6 +12,7 @@
 #include "export/fmxRVHtmlSaveProps.h"
 #include "export/fmxRVRTFSave.h"
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVTypes.h"
 #include "fmx/Font.h"
@@ -143,12 +144,6 @@ private:
     std::unique_ptr<TRVHTMLListCSSList> FOwnListBullets;
 };
 
-// ---------------------------------------------------------------- notes
-
-// The kinds of notes (the order is the one the note items answer by GetNoteType).
-enum TRVNoteType : Byte { rvntFootnote, rvntEndnote, rvntSidenote, rvntTextBox };
-using TRVNoteTypes = rtl::TSet<TRVNoteType, 8>;
-
 // ---------------------------------------------------------------- Markdown
 
 enum TRVMarkdownSaveOption : Byte {
@@ -275,12 +270,6 @@ struct TRVDocXMediaFile {
     TRVRawByteString Data;
 };
 
-// The package parts that own relationships, in the package writer's order.
-enum TRVDocXPart : Byte {
-    rvdocxpMain, rvdocxpNumbering, rvdocxpFootnotes, rvdocxpEndnotes, rvdocxpHeader, rvdocxpFooter, rvdocxpHeader1,
-    rvdocxpFooter1, rvdocxpHeaderEven, rvdocxpFooterEven
-};
-
 class TRVDocXSavingData : public rtl::TObject {
 public:
     String ClassName() const override { return u"TRVDocXSavingData"; }
@@ -327,12 +316,6 @@ void RVWriteOOXMLDrawing(rtl::TStream* Stream, const TRVAnsiString& FileNameAttr
     Integer VAlign, Integer Height, Integer Width, const String& Name, const String& Title);
 
 // ---------------------------------------------------------------- RTF
-
-enum TRVRTFOption : Byte {
-    rvrtfSaveStyleSheet, rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng, rvrtfSaveBitmapDefault,
-    rvrtfSavePicturesBinary, rvrtfPNGInsteadOfBitmap, rvrtfSaveDocParameters, rvrtfSaveHeaderFooter
-};
-using TRVRTFOptions = rtl::TSet<TRVRTFOption, 16>;
 
 // The state of one RTF save passed to every item and sub-document. The top-level writer
 // creates the tables and lists and frees them at the end (they are null outside a save).

@@ -23,6 +23,7 @@
 #include "fmx/Font.h"
 #include "fmx/Types.h"
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Persistence.h"
@@ -137,8 +138,6 @@ enum TRTFrds : Byte {
     rdsListLevel, rdsListName, rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO, rdsLOLevel,
     rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr, rdsHTMLTag
 };
-// Vertical placement of a box's text.
-enum TRVTextLayout : Byte { tlTop, tlCenter, tlBottom };
 
 // ---------------------------------------------------------------- accessor helpers
 

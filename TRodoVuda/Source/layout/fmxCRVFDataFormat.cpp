@@ -21,11 +21,11 @@
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
-#include "document/fmxRVMultiImagePrint.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVMultiImagePrint.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
-#include "document/fmxRVMultiImagePrint.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVMultiImagePrint.h"
 
 namespace {
 

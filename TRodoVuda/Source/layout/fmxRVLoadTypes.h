@@ -1,9 +1,9 @@
 // Types of the viewer control's loading and saving: the set of formats a detecting load may
 // choose from and the three-way choice of Unicode text (the HTML saving options and parts are
-// in export/fmxRVHtmlSaveProps.h).
+// in foundation/fmxRVFormatTypes.h).
 #pragma once
 
-#include "export/fmxRVHtmlSaveProps.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
 

@@ -3,6 +3,7 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "layout/fmxRVDataRootPropsEx.h"
 #include "layout/fmxRVRVData.h"
+#include "spelling/fmxRVWordEnumThread.h"  // the control owns its live-spelling thread
 
 namespace {
 

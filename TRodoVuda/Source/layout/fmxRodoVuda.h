@@ -17,18 +17,18 @@
 #include "fmx/Menus.h"
 #include "fmx/SelectionPoint.h"
 #include "fmx/Timer.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVMessages.h"
-#include "import_word/fmxRVRTFProps.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVCtrlData.h"
 #include "layout/fmxRVLoadTypes.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRVScroll.h"
-#include "spelling/fmxRVWordEnumThread.h"
 
 class TCustomRodoVuda;
 class TRodoVudaRVData;
 class TRVDataRootEventsEx;
+class TRVWordEnumThread;
 
 // When live spelling starts: by the application, or after every change of the document.
 enum TRVLiveSpellingMode : Byte { rvlspManualStart, rvlspOnChange };
@@ -158,6 +158,19 @@ private:
     std::vector<TRVDocumentPropertyAssigner*> FItems;
 };
 TRVDocumentPropertyAssignerList& RVDocumentPropertyAssigners();
+
+// What a spell checker asks of a viewer control (TCustomRodoVuda implements it; the live-spelling
+// thread of spelling/ drives it).
+// {3528EB7E-6953-4F3E-90F3-FCE7A1F2BDF7}
+class IRVLiveSpell {
+public:
+    virtual ~IRVLiveSpell() = default;
+    virtual void ClearLiveSpellingResults() = 0;
+    virtual void LiveSpellingValidateWord(const TRVUnicodeString& AWord) = 0;
+    virtual void SetSpellingCheckEvent(TRVSpellingCheckEvent Event) = 0;
+    virtual bool IsSpellingCheckEventAssigned() = 0;
+    virtual void StartLiveSpelling() = 0;
+};
 
 class TCustomRodoVuda : public TRVScroller, public IRVLiveSpell {
 public:

@@ -4,6 +4,7 @@
 #include "layout/fmxRodoVuda.h"
 
 #include "layout/fmxRVRVData.h"
+#include "spelling/fmxRVWordEnumThread.h"
 
 namespace {
 

@@ -170,20 +170,6 @@ private:
     TRVDataRootEvents FCheckEvents;
 };
 
-// What a spell checker asks of a viewer control (TCustomRodoVuda implements it).
-// {3528EB7E-6953-4F3E-90F3-FCE7A1F2BDF7}
-using TRVSpellingCheckEvent =
-    std::function<void(TCustomRodoVuda* Sender, const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled)>;
-class IRVLiveSpell {
-public:
-    virtual ~IRVLiveSpell() = default;
-    virtual void ClearLiveSpellingResults() = 0;
-    virtual void LiveSpellingValidateWord(const TRVUnicodeString& AWord) = 0;
-    virtual void SetSpellingCheckEvent(TRVSpellingCheckEvent Event) = 0;
-    virtual bool IsSpellingCheckEventAssigned() = 0;
-    virtual void StartLiveSpelling() = 0;
-};
-
 // The class of the live-spelling thread that viewer controls create (TRVWordEnumThread unless
 // the application sets another factory at start-up).
 using TRVWordEnumThreadFactory = std::unique_ptr<TRVWordEnumThread> (*)();

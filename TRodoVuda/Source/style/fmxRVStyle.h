@@ -22,13 +22,13 @@
 #include "fmx/Types.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Persistence.h"
-#include "export/fmxRVHtmlSaveProps.h"
 
 class TRVStyle;
 class TRVPictureFM;

@@ -15,9 +15,9 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
-#include "foundation/fmxRVStartup.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Persistence.h"
+#include "startup/fmxRVStartup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/fmxRVStartup.h"
+#include "startup/fmxRVStartup.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "document/fmxRVMultiImagePrint.h"
+#include "layout/fmxRVMultiImagePrint.h"
 
 #include <cmath>
 
