@@ -320,9 +320,7 @@ void TCustomRodoVuda::ViewportPositionChange(const fmx::TPointF& OldViewportPosi
     if (FResizing || !ContentSizeChanged) return;
     // The platform recalculates at once, so a formatting pass's own resize of the document area
     // arrives here while the pass runs (before it records its width): it is not a width change.
-    // The same holds for a partial pass after an edit (a scroll bar that came or went with the
-    // new height): that pass formats the whole document for the new width when it ends.
-    if (RVData && (RVData->State.Contains(rvstFormatting) || RVData->State.Contains(rvstFormattingPart))) return;
+    if (RVData && RVData->State.Contains(rvstFormatting)) return;
     if (std::fabs(ContentAreaWidth() - FLastFormattedContentWidth) < 0.001f) return;
     FResizing = true;
     try {
