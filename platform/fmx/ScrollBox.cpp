@@ -1,9 +1,17 @@
 #include "fmx/ScrollBox.h"
 
-#include "fmx/GestureQt.h"
-
+#include <QPalette>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+#include "fmx/ControlsQt.h"
+#include "fmx/GestureQt.h"
+#include "fmx/ScrollBoxQt.h"
 
 namespace fmx {
 
@@ -11,7 +19,19 @@ namespace {
 
 float Finite(float Value) { return std::isfinite(Value) ? Value : 0.f; }
 
+// Scroll bar widgets take whole numbers.
+int BarInt(float Value) { return int(std::lround(std::clamp(Finite(Value), 0.f, float(INT_MAX / 2)))); }
+
 }  // namespace
+
+struct TCustomScrollBox::TBarWidgets {
+    QPointer<QScrollBar> V, H;
+};
+
+QScrollBar* ScrollBarWidget(const TCustomScrollBox* Box, TOrientation Orientation) {
+    if (!Box || !Box->BarWidgets()) return nullptr;
+    return Orientation == orVertical ? Box->BarWidgets()->V.data() : Box->BarWidgets()->H.data();
+}
 
 // ---------------------------------------------------------------- TScrollBar
 
@@ -87,6 +107,30 @@ TCustomScrollBox::TCustomScrollBox()
     FVScrollBar->OnChange = [this](rtl::TObject*) { BarChanged(orVertical); };
     FHScrollBar->OnChange = [this](rtl::TObject*) { BarChanged(orHorizontal); };
     FContent = std::make_unique<TScrollContent>(this);
+    if (QWidget* box = ControlWidget(this)) {
+        // The platform's own scroll bars, children of the box's widget made after the content, so
+        // above it (controls placed on the box later, such as popups, stay above them). A bar
+        // moved by the user sets the framework bar's value (which moves the content); the
+        // widgets' own signals are blocked while they follow the framework bars.
+        FBarWidgets = std::make_unique<TBarWidgets>();
+        for (TOrientation o : {orVertical, orHorizontal}) {
+            auto* w = new QScrollBar(o == orVertical ? Qt::Vertical : Qt::Horizontal, box);
+            w->setFocusPolicy(Qt::NoFocus);  // the document keeps the focus
+            w->setRange(0, 0);
+            w->hide();
+            TScrollBar* bar = o == orVertical ? FVScrollBar.get() : FHScrollBar.get();
+            QObject::connect(w, &QScrollBar::valueChanged, w, [this, bar](int Value) {
+                try {
+                    if (FShowScrollBars) bar->SetValue(float(Value));
+                } catch (...) {
+                    // Nothing may leave a Qt signal handler; the bar keeps its value.
+                }
+                SyncBarWidgets();
+            });
+            (o == orVertical ? FBarWidgets->V : FBarWidgets->H) = w;
+        }
+        FBarThickness = float(FBarWidgets->V->sizeHint().width());
+    }
     // No Realign here: it would make the scroll calculations before a descendant could supply
     // its own. The first resize or Realign does it.
     FContent->SetBounds(0, 0, Width(), Height());
@@ -97,6 +141,10 @@ TCustomScrollBox::~TCustomScrollBox() {
     // The bars' handlers call back into this object: no notification from here on.
     FVScrollBar->OnChange = nullptr;
     FHScrollBar->OnChange = nullptr;
+    if (FBarWidgets) {
+        delete FBarWidgets->V.data();
+        delete FBarWidgets->H.data();
+    }
     FContent.reset();
 }
 
@@ -105,6 +153,26 @@ void TCustomScrollBox::SetShowScrollBars(bool Value) {
     if (!Value) SetViewportPosition({0, 0});
     FShowScrollBars = Value;
     Realign();
+}
+
+float TCustomScrollBox::ClientWidth() const {
+    return std::max(0.f, Width() - (FVBarShown ? FBarThickness : 0.f));
+}
+
+float TCustomScrollBox::ClientHeight() const {
+    return std::max(0.f, Height() - (FHBarShown ? FBarThickness : 0.f));
+}
+
+void TCustomScrollBox::SetStyleLookup(const String& Value) {
+    FStyleLookup = Value;
+    QWidget* w = ControlWidget(this);
+    if (!w) return;
+    // A text area shows the palette's paper and ink; other boxes keep the window's colours
+    // (and, as children, let their parent's background show).
+    const bool textArea = Value == u"memostyle";
+    w->setBackgroundRole(textArea ? QPalette::Base : QPalette::Window);
+    w->setForegroundRole(textArea ? QPalette::Text : QPalette::WindowText);
+    w->setAutoFillBackground(textArea);
 }
 
 TPointF TCustomScrollBox::ViewportPosition() const {
@@ -143,6 +211,7 @@ void TCustomScrollBox::Realign() {
         throw;
     }
     FRealigning = false;
+    SyncBarWidgets();
     const TPointF newPos = ViewportPosition();
     const bool sizeChanged = !(oldBounds == FContentBounds) || oldW != FHScrollBar->ViewportSize() ||
                              oldH != FVScrollBar->ViewportSize();
@@ -164,8 +233,42 @@ TRectF TCustomScrollBox::DoCalcContentBounds() {
     return r;
 }
 
+void TCustomScrollBox::FitBars() {
+    const float w = Finite(FContentBounds.Right), h = Finite(FContentBounds.Bottom);
+    FVBarShown = FHBarShown = false;
+    if (!FShowScrollBars || FBarThickness <= 0) return;
+    // A bar that appears narrows the viewport, which may call for the other bar; bars only
+    // appear from one round to the next, so three rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        FVBarShown = h > ClientHeight();
+        FHBarShown = w > ClientWidth();
+    }
+}
+
+void TCustomScrollBox::SyncBarWidgets() {
+    if (!FBarWidgets) return;
+    for (TOrientation o : {orVertical, orHorizontal}) {
+        QScrollBar* w = o == orVertical ? FBarWidgets->V.data() : FBarWidgets->H.data();
+        if (!w) continue;
+        const TScrollBar& bar = o == orVertical ? *FVScrollBar : *FHScrollBar;
+        const bool shown = o == orVertical ? FVBarShown : FHBarShown;
+        const QSignalBlocker block(w);
+        w->setRange(BarInt(bar.Min()), std::max(BarInt(bar.Min()), BarInt(bar.Max() - bar.ViewportSize())));
+        w->setPageStep(std::max(1, BarInt(bar.ViewportSize())));
+        w->setSingleStep(std::max(1, BarInt(bar.SmallChange())));
+        w->setValue(BarInt(bar.Value()));
+        const int t = BarInt(FBarThickness);
+        if (o == orVertical)
+            w->setGeometry(BarInt(Width()) - t, 0, t, BarInt(ClientHeight()));
+        else
+            w->setGeometry(0, BarInt(Height()) - t, BarInt(ClientWidth()), t);
+        w->setVisible(shown);
+    }
+}
+
 void TCustomScrollBox::DoRealign() {
     FContentBounds = DoCalcContentBounds();
+    FitBars();
     const float w = std::max(Finite(FContentBounds.Right), ClientWidth());
     const float h = std::max(Finite(FContentBounds.Bottom), ClientHeight());
     FHScrollBar->SetMax(w);
@@ -185,6 +288,7 @@ void TCustomScrollBox::PlaceContent() {
 void TCustomScrollBox::BarChanged(TOrientation Orientation) {
     if (!FContent) return;  // still constructing
     PlaceContent();
+    SyncBarWidgets();
     if (Orientation == orVertical)
         VScrollChange();
     else

@@ -6,6 +6,12 @@
 // widget application. Scrolling moves the content control to minus the bars' values; the bars'
 // Max is the extent of the content bounds (never less than the viewport) and their viewport size
 // the client size, so a bar's Value runs from Min to Max - ViewportSize.
+//
+// Inside a widget application each bar is mirrored by the platform's scroll bar widget, shown
+// while its range is not empty, at the right and bottom edges of the box: its thumb sits at the
+// value and is as long as the viewport's share of Max, and dragging it, clicking its track or
+// turning the wheel over it sets the value. A shown bar takes its thickness from the viewport
+// (ClientWidth, ClientHeight); headless the bars take no room.
 #pragma once
 
 #include <functional>
@@ -42,7 +48,8 @@ public:
     // Clamped to Min .. Max - ViewportSize (Min when the range is empty); a value that is not a
     // number counts as Min. OnChange runs when the value changes.
     void SetValue(float Value);
-    // Shown by the widget mirror when the range is not empty (headless: a flag only).
+    // Whether the range is not empty: the widget mirror then shows the bar (headless: a flag
+    // only).
     bool Visible() const { return FMax - FViewportSize > FMin; }
 
     rtl::TNotifyEvent OnChange;
@@ -129,12 +136,19 @@ public:
     // hold it; (0, 0) without bars.
     TPointF ViewportPosition() const;
     void SetViewportPosition(const TPointF& Value);
-    // The viewport: the whole control (the bars are drawn over the content).
-    float ClientWidth() const { return Width(); }
-    float ClientHeight() const { return Height(); }
-    // The style the control's look is looked up by (a name only).
+    // The viewport: the control less the thickness of each shown bar widget (the whole control
+    // headless, or without bars).
+    float ClientWidth() const;
+    float ClientHeight() const;
+    // The thickness a shown bar widget takes from the viewport: the platform style's scroll bar
+    // extent inside a widget application, 0 headless.
+    float ScrollBarThickness() const { return FBarThickness; }
+    // The style the control's look is looked up by. "memostyle" is the look of a text area:
+    // inside a widget application the box's widget is then filled with the palette's base
+    // colour (white paper in a light theme, dark in a dark one) and its text colour is the
+    // palette's text colour, instead of the window's colours.
     const String& StyleLookup() const { return FStyleLookup; }
-    void SetStyleLookup(const String& Value) { FStyleLookup = Value; }
+    void SetStyleLookup(const String& Value);
 
     // The kinetic-scrolling object, made on first use by CreateAniCalculations.
     TScrollCalculations* AniCalculations();
@@ -155,6 +169,8 @@ public:
     virtual void CMGesture(const TGestureEventInfo& EventInfo);
 
     TGestureEvent OnGesture;
+    struct TBarWidgets;  // the Qt side (platform only)
+    TBarWidgets* BarWidgets() const { return FBarWidgets.get(); }
     // Raised by ViewportPositionChange.
     std::function<void(rtl::TObject* Sender, const TPointF& OldViewportPosition, const TPointF& NewViewportPosition,
         bool ContentSizeChanged)> OnViewportPositionChange;
@@ -184,11 +200,18 @@ protected:
 private:
     void BarChanged(TOrientation Orientation);
     void PlaceContent();
+    // Which bars the viewport leaves room for, from the content bounds and the control's size.
+    void FitBars();
+    // Brings the bar widgets to the bars' state, sizes and places them.
+    void SyncBarWidgets();
     std::unique_ptr<TScrollContent> FContent;
     std::unique_ptr<TScrollBar> FVScrollBar, FHScrollBar;
     std::unique_ptr<TScrollCalculations> FAniCalculations;
+    std::unique_ptr<TBarWidgets> FBarWidgets;
     TRectF FContentBounds;
     String FStyleLookup;
+    float FBarThickness = 0;
+    bool FVBarShown = false, FHBarShown = false;
     bool FShowScrollBars = true;
     bool FRealigning = false;
     bool FPanning = false;

@@ -1,6 +1,8 @@
 // End-to-end look at the viewer control in a real Qt window: a TRodoVuda is shown in a window,
 // loads an RVF file from tests/data, formats it and is grabbed into a PNG
-// (build/viewer_demo/viewer.png, and viewer_nostyle.png for a control without a style sheet).
+// (build/viewer_demo/viewer.png, and viewer_nostyle.png for a control without a style sheet), and
+// a document three windows long shows its scroll bar (viewer_scroll.png; under a display also
+// viewer_scroll_screen.png, taken from the screen).
 // Run under a display (xvfb-run) to see it through the windowing system; under the offscreen
 // platform the window exists all the same. Checks are golden-free: the background colour where
 // nothing is written, dark ink where the text lines are.
@@ -9,6 +11,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,7 +22,9 @@
 
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
+#include "fmx/ControlsQt.h"
 #include "fmx/GraphicsQt.h"
+#include "fmx/ScrollBoxQt.h"
 #include "foundation/fmxRVMessages.h"
 #include "layout/fmxRodoVuda.h"
 
@@ -108,6 +116,42 @@ int main(int argc, char** argv) {
         Check(Count(img, 5, 5, 415, 60, Dark) > 30, "the first lines carry ink");
         std::printf("document height %.1f, first visible item %d\n", double(viewer.DocumentHeight()),
             int(viewer.FirstItemVisible()));
+    }
+    {
+        // A document three windows long: the vertical bar shows at the right edge, its thumb a
+        // third of the track, and follows scrolling.
+        std::unique_ptr<TRVStyle> style = DemoStyle();
+        TRodoVuda viewer;
+        viewer.SetName(u"Viewer3");
+        viewer.SetBounds(0, 0, 420, 260);
+        viewer.SetStyle(style.get());
+        fmx::ShowInWindow(&viewer, u"Viewer with a scroll bar");
+        for (int i = 0; viewer.DocumentHeight() < 3 * 260; ++i) {
+            viewer.AddNL(u"The viewer control", 1, 1);
+            viewer.AddNL(u"A read-only document shown in a scroll box: ", 0, 0);
+            viewer.Add(u"this part is italic and red", 2);
+            viewer.Add(u", and the rest of the paragraph wraps at the width of the window.", 0);
+            viewer.Format();
+            if (i > 100) break;
+        }
+        Check(viewer.DocumentHeight() >= 3 * 260, "the document is three windows long");
+        viewer.ScrollToPosition(viewer.VScrollMax() / 2, false);
+        QScrollBar* bar = fmx::ScrollBarWidget(&viewer, fmx::orVertical);
+        Check(bar && bar->isVisible(), "the vertical scroll bar is shown");
+        Check(bar && bar->value() == int(viewer.VScrollPos()) && bar->value() > 0, "its thumb is at the scroll position");
+        const QImage img = Grab(viewer);
+        img.save(outDir + "/viewer_scroll.png");
+        // Ink only left of the bar: the text is formatted for the viewport beside it.
+        const int barLeft = 420 - int(viewer.ScrollBarThickness());
+        Check(Count(img, 5, 0, barLeft, 260, Dark) > 100, "the text is shown beside the bar");
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QWidget* w = fmx::ControlWidget(&viewer);
+            for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+            QApplication::primaryScreen()
+                ->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
+                .save(outDir + "/viewer_scroll_screen.png");
+        }
     }
     {
         TRodoVuda bare;
