@@ -393,7 +393,8 @@ inline void WriteSeeds(bool Text, bool Binary, bool IndexByte = false) {
 // ---------------------------------------------------------------- the load targets
 
 // Loads the input (after its flag byte) into a new document; on success the document is checked
-// and, with flag bit 7, saved in the given variant and read back, which must succeed.
+// and, with flag bit 7, saved in the given variant and read back, which must succeed and save
+// again as the same bytes.
 inline void RunLoad(const uint8_t* Data, size_t Size, bool Binary) {
     RegisterKinds();
     if (Size == 0) return;
@@ -417,7 +418,8 @@ inline void RunLoad(const uint8_t* Data, size_t Size, bool Binary) {
     TRVColor color2 = 0;
     if (!e.LoadRVFFromStream(&stream2, color2, nullptr, nullptr)) Fail("reading back what was saved");
     CheckDocument(&e, style2.get());
-    if (e.ItemCount() != d.ItemCount()) Fail("item count after a round trip");
+    // What was read back saves as the same bytes.
+    if (Save(&e, Binary) != again) Fail("saved bytes changed after a round trip");
 }
 
 }  // namespace rvfuzz
