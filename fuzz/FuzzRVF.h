@@ -393,7 +393,8 @@ inline void WriteSeeds(bool Text, bool Binary, bool IndexByte = false) {
 // ---------------------------------------------------------------- the load targets
 
 // Loads the input (after its flag byte) into a new document; on success the document is checked
-// and, with flag bit 7, saved in the given variant and read back, which must succeed.
+// and, with flag bit 7, saved in the given variant and read back, which must succeed; what was
+// read back saves, reads back and saves again as the same bytes.
 inline void RunLoad(const uint8_t* Data, size_t Size, bool Binary) {
     RegisterKinds();
     if (Size == 0) return;
@@ -417,7 +418,17 @@ inline void RunLoad(const uint8_t* Data, size_t Size, bool Binary) {
     TRVColor color2 = 0;
     if (!e.LoadRVFFromStream(&stream2, color2, nullptr, nullptr)) Fail("reading back what was saved");
     CheckDocument(&e, style2.get());
-    if (e.ItemCount() != d.ItemCount()) Fail("item count after a round trip");
+    // What the writer wrote reads back and saves as the same bytes. (The first save may differ
+    // from the one after it where the input held a value the format does not keep, such as an
+    // empty font name, which is not stored and reads back as the default one.)
+    const std::string second = Save(&e, Binary);
+    if (e.ItemCount() > 0 && second.empty()) Fail("saving what was read back");
+    auto style3 = MakeStyle(6, 4, 1);
+    Root f(style3.get());
+    rtl::TBytesStream stream3(second);
+    TRVColor color3 = 0;
+    if (!f.LoadRVFFromStream(&stream3, color3, nullptr, nullptr)) Fail("reading back the second save");
+    if (Save(&f, Binary) != second) Fail("saved bytes changed after a round trip");
 }
 
 }  // namespace rvfuzz

@@ -2,11 +2,29 @@
 #include "fmx/Font.h"
 #include "fmx/TextLayout.h"
 
-#if defined(QFONT_H) || defined(QRAWFONT_H) || defined(QTEXTLAYOUT_H) || defined(QGUIAPPLICATION_H) || \
-    defined(QIMAGE_H) || defined(QOBJECT_H)
-#error "fmx/Font.h or fmx/TextLayout.h pulls in Qt"
+// The Qt headers that the two headers above pulled in, by name ("" when none); read before any
+// other header of this file can bring one.
+static constexpr const char* kQtHeadersSeen = ""
+#ifdef QFONT_H
+                                              "QFont "
 #endif
+#ifdef QRAWFONT_H
+                                              "QRawFont "
+#endif
+#ifdef QTEXTLAYOUT_H
+                                              "QTextLayout "
+#endif
+#ifdef QGUIAPPLICATION_H
+                                              "QGuiApplication "
+#endif
+#ifdef QIMAGE_H
+                                              "QImage "
+#endif
+#ifdef QOBJECT_H
+                                              "QObject "
+#endif
+    ;
 
 #include <gtest/gtest.h>
 
-TEST(QtFreeTextHeaders, FontAndTextLayoutCompileWithoutQt) { SUCCEED(); }
+TEST(QtFreeTextHeaders, FontAndTextLayoutCompileWithoutQt) { EXPECT_STREQ(kQtHeadersSeen, ""); }

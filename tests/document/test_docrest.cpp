@@ -163,9 +163,20 @@ TEST(DocumentBeep, SoundsOnlyWhenTheStyleSheetAsksForIt) {
 }
 
 TEST(DocumentBeep, DesktopSoundIsSilentOnTheOffscreenPlatform) {
-    os::TBeeper saved = os::SetBeeper({});
-    os::MessageBeep();  // must neither crash nor block
-    os::SetBeeper(saved);
+    BeeperScope counting;
+    // The empty player restores the desktop's sound and answers the player it replaces.
+    os::TBeeper replaced = os::SetBeeper({});
+    ASSERT_TRUE(replaced);
+    // The desktop's bell: on the offscreen platform it returns at once, unheard, and the player
+    // that was replaced is not asked.
+    os::MessageBeep();
+    EXPECT_EQ(counting.Count, 0);
+    replaced();
+    EXPECT_EQ(counting.Count, 1);
+    // Put back, the counting player hears the next alert.
+    os::SetBeeper(replaced);
+    os::MessageBeep();
+    EXPECT_EQ(counting.Count, 2);
 }
 
 // ---------------------------------------------------------------- thumbnail cache

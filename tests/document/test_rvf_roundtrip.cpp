@@ -6,6 +6,18 @@
 
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFFormat.h"
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemControl.h"
+#include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVLabelItem.h"
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVNote.h"
+#include "document/fmxRVSeqItem.h"
+#include "document/fmxRVSidenote.h"
+#include "fmx/Bitmap.h"
+#include "fmx/Controls.h"
+#include "fmx/ImageList.h"
+#include "foundation/fmxRVGrInFM.h"
 #include "rtl/SysUtils.h"
 #include "support/RVTestDocGen.h"
 
@@ -356,4 +368,245 @@ TEST(RVFRoundTrip, DocumentObjectsComeBackInLoadModeOnly) {
         EXPECT_EQ(DumpDocument(&dst), "text s0 p0 para \"a\"\ntext s0 p0 para \"a\"\n");
     }
     rtl::UnRegisterClass(rtl::ClassOf<rtl::TCollectionItem>());
+}
+
+// ---------------------------------------------------------------- every item kind of the engine
+
+namespace {
+
+// The engine's own non-text item kinds in the factory while a test runs; what was there before
+// comes back afterwards.
+class EngineKinds {
+public:
+    EngineKinds() {
+        fmxRVItemBreaksInitialization();
+        fmxRVItemGraphicInitialization();
+        fmxRVItemControlInitialization();
+        fmxRVMarkerInitialization();
+        TRVItemFactory* f = RVGetItemFactory();
+        FSaved = *f;
+        const TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
+        f->BreakItemClass = b.Break;
+        f->TabItemClass = b.Tab;
+        f->BulletItemClass = b.Bullet;
+        f->HotspotItemClass = b.Hotspot;
+        f->GraphicItemClass = b.Graphic;
+        f->HotGraphicItemClass = b.HotGraphic;
+        f->ControlItemClass = b.Control;
+        f->MarkerItemClass = b.Marker;
+        Own(rvsLabel, fmxRVLabelItemInitialization, FOwnLabels);
+        Own(rvsSequence, fmxRVSeqItemInitialization, FOwnSeqs);
+        Own(rvsFootnote, fmxRVNoteInitialization, FOwnNotes);
+        Own(rvsSidenote, fmxRVSidenoteInitialization, FOwnSidenotes);
+    }
+    ~EngineKinds() {
+        if (FOwnSidenotes) fmxRVSidenoteFinalization();
+        if (FOwnNotes) fmxRVNoteFinalization();
+        if (FOwnSeqs) fmxRVSeqItemFinalization();
+        if (FOwnLabels) fmxRVLabelItemFinalization();
+        TRVItemFactory* f = RVGetItemFactory();
+        f->BreakItemClass = FSaved.Break;
+        f->TabItemClass = FSaved.Tab;
+        f->BulletItemClass = FSaved.Bullet;
+        f->HotspotItemClass = FSaved.Hotspot;
+        f->GraphicItemClass = FSaved.Graphic;
+        f->HotGraphicItemClass = FSaved.HotGraphic;
+        f->ControlItemClass = FSaved.Control;
+        f->MarkerItemClass = FSaved.Marker;
+    }
+
+private:
+    struct Slots {
+        TRVItemClass Break, Tab, Bullet, Hotspot, Graphic, HotGraphic, Control, Marker;
+        Slots& operator=(const TRVItemFactory& f) {
+            Break = f.BreakItemClass, Tab = f.TabItemClass, Bullet = f.BulletItemClass, Hotspot = f.HotspotItemClass;
+            Graphic = f.GraphicItemClass, HotGraphic = f.HotGraphicItemClass, Control = f.ControlItemClass;
+            Marker = f.MarkerItemClass;
+            return *this;
+        }
+    };
+    static void Own(Integer StyleNo, void (*Init)(), bool& Owned) {
+        std::unique_ptr<TCustomRVItemInfo> probe(RVCreateItem(StyleNo, nullptr));
+        if (probe) return;
+        Init();
+        Owned = true;
+    }
+    Slots FSaved{};
+    bool FOwnLabels = false, FOwnSeqs = false, FOwnNotes = false, FOwnSidenotes = false;
+};
+
+// A root hosted in a control, so that embedded controls have a parent, with the image list of
+// bullets and hotspots (tag 7), which the reader asks for by its tag.
+class THostedRoot : public TRVTestRootData {
+public:
+    explicit THostedRoot(TRVStyle* AStyle) : TRVTestRootData(AStyle) {
+        Images.Tag = 7;
+        for (int i = 0; i < 2; ++i) Images.Add(fmx::TBitmap(16, 16));
+        Events.OnRVFImageListNeeded = [this](TCustomRVData*, Integer Tag) -> fmx::TCustomImageList* {
+            return Tag == Images.Tag ? &Images : nullptr;
+        };
+    }
+    ~THostedRoot() override { Clear(); }
+    rtl::TObject* GetParentControl() override { return &Host; }
+    fmx::TControl Host;
+    fmx::TCustomImageList Images;
+};
+
+TRVGraphicFM* SmallPicture() { return TRVRasterGraphicFM::CreateFromBitmap(fmx::TBitmap(3, 2)).release(); }
+
+fmx::TButton* SmallButton() {
+    auto* b = new fmx::TButton();
+    b->SetText(u"OK");
+    b->SetBounds(0, 0, 40, 20);
+    return b;
+}
+
+template <class T>
+T* AddNoteOf(TCustomRVData& D, const TRVUnicodeString& Name, const char16_t* Text) {
+    auto* note = new T(&D);
+    note->ParaNo = -1;
+    if (Text) note->Document()->AddNLW(Text, 0, 0);
+    D.AddItem(Name, note);
+    return note;
+}
+
+// The item kinds that store a name line, each added to D with the name given.
+struct NamedKind {
+    const char* Kind;
+    void (*Add)(THostedRoot& D, const TRVUnicodeString& Name);
+};
+
+const NamedKind kNamedKinds[] = {
+    {"bullet", [](THostedRoot& D, const TRVUnicodeString& N) { D.AddBulletEx(N, 0, &D.Images, -1); }},
+    {"hotspot", [](THostedRoot& D, const TRVUnicodeString& N) { D.AddHotspotEx(N, 0, 1, &D.Images, -1); }},
+    {"picture", [](THostedRoot& D, const TRVUnicodeString& N) { D.AddPictureEx(N, SmallPicture(), -1, rvvaBaseline); }},
+    {"hot picture", [](THostedRoot& D, const TRVUnicodeString& N) {
+         D.AddHotPicture(N, SmallPicture(), -1, rvvaBaseline, TRVTag(), 0, 0);
+     }},
+    {"control", [](THostedRoot& D, const TRVUnicodeString& N) { D.AddControlEx(N, SmallButton(), -1, rvvaBaseline); }},
+    {"label", [](THostedRoot& D, const TRVUnicodeString& N) {
+         auto* l = new TRVLabelItemInfo(&D, 1, u"shown");
+         l->ParaNo = -1;
+         D.AddItem(N, l);
+     }},
+    {"sequence field", [](THostedRoot& D, const TRVUnicodeString& N) {
+         auto* s = new TRVSeqItemInfo(&D, u"Figure", rvseqDecimal, 1, 0, false);
+         s->ParaNo = -1;
+         D.AddItem(N, s);
+     }},
+    {"footnote", [](THostedRoot& D, const TRVUnicodeString& N) { AddNoteOf<TRVFootnoteItemInfo>(D, N, u"fn"); }},
+    {"endnote", [](THostedRoot& D, const TRVUnicodeString& N) { AddNoteOf<TRVEndnoteItemInfo>(D, N, u"en"); }},
+    {"note reference", [](THostedRoot& D, const TRVUnicodeString& N) {
+         auto* fn = AddNoteOf<TRVFootnoteItemInfo>(D, u"", nullptr);
+         auto* ref = new TRVNoteReferenceItemInfo(fn->Document());
+         ref->ParaNo = 0;
+         fn->Document()->AddItem(N, ref);
+         fn->Document()->AddNLW(u" text", 0, -1);
+     }},
+    {"sidenote", [](THostedRoot& D, const TRVUnicodeString& N) { AddNoteOf<TRVSidenoteItemInfo>(D, N, u"side"); }},
+    {"text box", [](THostedRoot& D, const TRVUnicodeString& N) { AddNoteOf<TRVTextBoxItemInfo>(D, N, u"box"); }},
+};
+
+std::string SaveOf(THostedRoot& D, bool Binary) {
+    if (Binary)
+        D.Props.RVFOptions.Include(rvfoSaveBinary);
+    else
+        D.Props.RVFOptions.Exclude(rvfoSaveBinary);
+    rtl::TBytesStream s;
+    EXPECT_TRUE(D.SaveRVFToStreamEx(&s, rvfss_Full, 0, nullptr, nullptr, true));
+    return s.Bytes();
+}
+
+bool LoadInto(THostedRoot& D, const std::string& Bytes) {
+    rtl::TBytesStream s(Bytes);
+    TRVColor color = 0;
+    return D.LoadRVFFromStream(&s, color, nullptr, nullptr);
+}
+
+std::unique_ptr<TRVStyle> StyleWithList() {
+    std::unique_ptr<TRVStyle> style = MakeStyle(3, 3);
+    style->ListStyles()->Add()->Levels()->Add();
+    return style;
+}
+
+}  // namespace
+
+// An item's name is a string field: CR and LF are stored as 0x01 and 0x02 and read back as CR
+// and LF, whatever the kind and the variant; the name line never breaks the record.
+TEST(RVFRoundTrip, ItemNamesKeepTheirLineBreaks) {
+    EngineKinds kinds;
+    const TRVUnicodeString names[] = {u"a\rb", u"a\nb", u"a\r\nb", u"\r\n\u00e9\n"};
+    for (const NamedKind& k : kNamedKinds)
+        for (const TRVUnicodeString& name : names)
+            for (bool binary : {false, true}) {
+                SCOPED_TRACE(std::string(k.Kind) + (binary ? " binary " : " text ") + rtl::ToUTF8(name));
+                auto style = StyleWithList();
+                THostedRoot src(style.get());
+                src.AddNL(u"x", 0, 0);
+                k.Add(src, name);
+                // The named item: in the note's document for a note reference, else the last.
+                auto named = [&k](TCustomRVData& D) -> TCustomRVItemInfo* {
+                    TCustomRVItemInfo* last = D.GetItem(D.ItemCount() - 1);
+                    if (std::string(k.Kind) != "note reference") return last;
+                    return static_cast<TCustomRVNoteItemInfo*>(last)->Document()->GetItem(0);
+                };
+                ASSERT_EQ(named(src)->ItemText, name);
+                const std::string bytes = SaveOf(src, binary);
+                EXPECT_EQ(bytes.find("a\r\nb"), std::string::npos);
+                auto style2 = StyleWithList();
+                THostedRoot dst(style2.get());
+                ASSERT_TRUE(LoadInto(dst, bytes));
+                ASSERT_EQ(dst.ItemCount(), 2);
+                EXPECT_EQ(named(dst)->StyleNo, named(src)->StyleNo);
+                EXPECT_EQ(named(dst)->ItemText, name);
+                // ... and the next save stores it as the first did.
+                EXPECT_EQ(SaveOf(dst, binary), bytes);
+            }
+}
+
+// Every non-text kind of the engine in one document: what is read back dumps and saves as what
+// was written, in both variants.
+TEST(RVFRoundTrip, EveryItemKindInBothVariants) {
+    EngineKinds kinds;
+    auto style = StyleWithList();
+    THostedRoot src(style.get());
+    src.AddNL(u"start", 0, 0);
+    src.AddBreak(2, rvbsDashed, 0x00FF00FFu, u"brk");
+    auto* marker = RVCreateMarkerItem(&src, 0, 0, 3, true);
+    marker->ParaNo = 1;
+    src.AddItem(u"", marker);
+    src.DoOnAddSpecialItem(src.ItemCount() - 1);
+    src.AddNL(u"listed", 0, -1);
+    src.AddTab(1, -1);
+    for (const NamedKind& k : kNamedKinds) k.Add(src, rtl::S(k.Kind));
+    src.AddNL(u"end", 2, 0);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        const std::string bytes = SaveOf(src, binary);
+        auto style2 = StyleWithList();
+        THostedRoot dst(style2.get());
+        ASSERT_TRUE(LoadInto(dst, bytes));
+        EXPECT_EQ(DumpDocument(&dst), DumpDocument(&src));
+        EXPECT_TRUE(dst.Props.RVFWarnings.Empty());
+        EXPECT_EQ(SaveOf(dst, binary), bytes);
+    }
+    EXPECT_EQ(DumpDocument(&src),
+        "text s0 p0 para \"start\"\n"
+        "break s-1 p0 para tag=\"brk\" \"\"\n"
+        "marker s-11 p1 para \"\"\n"
+        "text s0 p1 cont \"listed\"\n"
+        "tab s-12 p1 cont \"\"\n"
+        "bullet s-6 p1 cont \"bullet\"\n"
+        "hotspot s-4 p1 cont \"hotspot\"\n"
+        "picture s-3 p1 cont \"picture\"\n"
+        "hotpicture s-10 p1 cont \"hot picture\"\n"
+        "control s-5 p1 cont \"control\"\n"
+        "label s-200 p1 cont \"label\" text=\"shown\"\n"
+        "seq s-202 p1 cont \"sequence field\" text=\"1\"\n"
+        "item s-203 p1 cont \"footnote\"\n"
+        "item s-204 p1 cont \"endnote\"\n"
+        "item s-203 p1 cont \"\"\n"  // the footnote holding the note reference
+        "item s-206 p1 cont \"sidenote\"\n"
+        "item s-207 p1 cont \"text box\"\n"
+        "text s2 p0 para \"end\"\n");
 }

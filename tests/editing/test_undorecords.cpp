@@ -136,24 +136,48 @@ TEST_F(EditDataTest, WidthTestOfTextRecords) {
     }
 }
 
+namespace {
+
+// An item and a checkpoint that count their own destruction.
+struct TCountedItem : TCustomRVItemInfo {
+    TCountedItem(TCustomRVData* d, int& Freed) : TCustomRVItemInfo(d), FFreed(Freed) {}
+    ~TCountedItem() override { ++FFreed; }
+    TRVItemClass ItemClass() const override { return nullptr; }  // never copied or made by class
+    int& FFreed;
+};
+struct TCountedCP : TRVCPInfo {
+    explicit TCountedCP(int& Freed) : FFreed(Freed) {}
+    ~TCountedCP() override { ++FFreed; }
+    int& FFreed;
+};
+
+}  // namespace
+
 TEST_F(EditDataTest, UnaddedRecordsFreeWhatTheyHold) {
-    // Records never added to a list free their objects without notifications (ASan: no leak).
-    TRVEditRVData* d = D();
+    // Records never added to a list free their objects, with no notification to the document
+    // (ASan also reports a leak).
+    auto* d = D();
+    d->Log.clear();
+    int items = 0, cps = 0;
     {
         TRVUndoDeleteItemInfo r;
-        r.Item = d->CreateTextItem(u"t", 0, 0, false, false);
-        r.Item->Checkpoint = new TRVCPInfo();
+        r.Item = new TCountedItem(d, items);
+        r.Item->Checkpoint = new TCountedCP(cps);
     }
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(cps, 1);
     {
         TRVUndoDeleteItemsInfo r;
-        TCustomRVItemInfo* it = d->CreateTextItem(u"", 0, 0, false, false);
-        r.List->AddObject(u"x", it);
+        r.List->AddObject(u"x", new TCountedItem(d, items));
+        r.List->AddObject(u"y", new TCountedItem(d, items));
     }
+    EXPECT_EQ(items, 3);
     {
         TRVUndoDeleteCPInfo r;
-        r.Checkpoint = new TRVCPInfo();
+        r.Checkpoint = new TCountedCP(cps);
     }
-    SUCCEED();
+    EXPECT_EQ(cps, 2);
+    EXPECT_EQ(d->Log, std::vector<std::string>{});
 }
 
 TEST_F(EditDataTest, BackgroundPropertyRoundTrip) {

@@ -471,27 +471,65 @@ TEST(ZipUnpacker, OpenZipFileReadsOurOwnFile) {
     std::filesystem::remove_all(dir);
 }
 
-// Every prefix of a packed archive, and single byte flips, fail cleanly (or still read).
+// Where each entry of an archive written by the packer lies: its local record (header, name and
+// compressed data) and its central directory entry, as [begin, end) byte ranges.
+struct EntrySpan {
+    size_t LocalBegin, LocalEnd, CentralBegin, CentralEnd;
+    bool Holds(size_t At) const {
+        return (At >= LocalBegin && At < LocalEnd) || (At >= CentralBegin && At < CentralEnd);
+    }
+};
+
+static std::vector<EntrySpan> EntrySpans(const std::string& a) {
+    std::vector<EntrySpan> r;
+    size_t at = U32(a, a.size() - 22 + 16);  // no archive comment: the end record is the last 22 bytes
+    for (int i = 0, n = U16(a, a.size() - 22 + 10); i < n; ++i) {
+        EntrySpan e;
+        e.CentralBegin = at;
+        e.CentralEnd = at + 46 + U16(a, at + 28) + U16(a, at + 30) + U16(a, at + 32);
+        e.LocalBegin = U32(a, at + 42);
+        e.LocalEnd = e.LocalBegin + 30 + U16(a, e.LocalBegin + 26) + U16(a, e.LocalBegin + 28) + U32(a, at + 20);
+        r.push_back(e);
+        at = e.CentralEnd;
+    }
+    return r;
+}
+
+// No strict prefix of a packed archive opens. A flipped bit makes the archive fail to open, or
+// an entry fail to extract, or leaves the entries it did not touch readable with their own bytes.
+// The CRC is not checked on reading, so a flip inside an entry's own headers or data may give
+// other bytes for that entry (never a crash or a read outside the archive).
 TEST(ZipUnpacker, PrefixesAndByteFlipsFailCleanly) {
     rtl::TBytesStream s;
-    PackThree(&s);
-    std::string a = s.Bytes();
+    const std::string big = PackThree(&s);
+    const std::string a = s.Bytes();
+    const std::string contents[] = {"<Types/>", big, ""};
+    const std::vector<EntrySpan> spans = EntrySpans(a);
+    ASSERT_EQ(spans.size(), 3u);
     for (size_t len = 0; len < a.size(); len += (len < 400 || len + 400 > a.size()) ? 1 : 97) {
         rtl::TBytesStream in(a.substr(0, len));
         TRVZipUnpacker u;
-        if (u.OpenZipStream(&in))
-            for (int i = 0; i < u.FileCount(); ++i) u.ExtractFileByIndex(i);
+        EXPECT_FALSE(u.OpenZipStream(&in)) << len;
     }
     std::mt19937 rng(11);
+    int untouchedRead = 0;
     for (int k = 0; k < 2000; ++k) {
         std::string b = a;
         size_t at = rng() % b.size();
         b[at] = char(b[at] ^ (1 << (rng() % 8)));
         rtl::TBytesStream in(b);
         TRVZipUnpacker u;
-        if (u.OpenZipStream(&in))
-            for (int i = 0; i < u.FileCount(); ++i) u.ExtractFileByIndex(i);
+        if (!u.OpenZipStream(&in)) continue;
+        EXPECT_LE(u.FileCount(), 3) << "flip at byte " << at;
+        for (int i = 0; i < u.FileCount() && i < 3; ++i) {
+            std::unique_ptr<TRVMemoryStream> m = u.ExtractFileByIndex(i);
+            if (!m || spans[size_t(i)].Holds(at)) continue;
+            ++untouchedRead;
+            EXPECT_EQ(std::string(static_cast<const char*>(m->Memory()), size_t(m->Size())), contents[i])
+                << "flip at byte " << at << ", entry " << i;
+        }
     }
+    EXPECT_GT(untouchedRead, 0);
 }
 
 // ---------------------------------------------------------------- hostile archives

@@ -147,10 +147,15 @@ TEST(ServicesNoStyle, InvalidateRectWithoutAStyleSheetDoesNothing) {
         fmx::TControl* Control = nullptr;
         rtl::TObject* GetParentControl() override { return Control; }
     } doc;
-    TCustomRVControl control;
+    TLoggingControl control;
+    std::vector<std::string> repaints;
+    control.Events = &repaints;
     doc.Control = &control;
-    doc.InvalidateRect(fmx::TRectF{0, 0, 5, 5}, false);  // no drawing interface to ask: no crash
-    SUCCEED();
+    ASSERT_EQ(doc.GetRVStyle(), nullptr);
+    // No drawing interface to ask: nothing is invalidated or repainted (and nothing crashes).
+    doc.InvalidateRect(fmx::TRectF{0, 0, 5, 5}, false);
+    EXPECT_TRUE(repaints.empty());
+    EXPECT_EQ(doc.EventsText(), "");
 }
 
 TEST_F(Services, PointsConvertThroughTheControl) {

@@ -44,13 +44,30 @@ TEST(FreeNotification, RemovedLinkTellsNothing) {
 }
 
 TEST(FreeNotification, ListenerFreedFirstIsForgotten) {
+    // A listener that counts what it is told into a counter that outlives it.
+    struct TCounting : rtl::TComponent {
+        int* Told = nullptr;
+        void Notification(rtl::TComponent*, rtl::TOperation Operation) override {
+            if (Operation == rtl::opRemove) ++*Told;
+        }
+    };
+    int told = 0;
     auto watched = std::make_unique<TListener>();
+    const rtl::TComponent* gone = nullptr;
     {
-        TListener a;
+        TCounting a;
+        a.Told = &told;
+        gone = &a;
         watched->FreeNotification(&a);
-    }  // a is gone: the watched component tells it nothing later
-    watched.reset();  // ASan would report a use after free here
-    SUCCEED();
+    }
+    // The listener's going was told to the watched component (the link goes both ways) ...
+    ASSERT_EQ(watched->Removed.size(), 1u);
+    EXPECT_EQ(watched->Removed[0], gone);
+    EXPECT_EQ(told, 0);
+    // ... which therefore tells it nothing when it goes itself (ASan would also report a use
+    // after free here).
+    watched.reset();
+    EXPECT_EQ(told, 0);
 }
 
 TEST(FreeNotification, ListenerMayUnlinkOthersWhileBeingTold) {

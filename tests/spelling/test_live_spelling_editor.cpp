@@ -110,10 +110,15 @@ TEST_F(LiveSpellingEditorTest, DestroyingTheEditorWhileTheThreadRuns) {
     Format();
     E->RootEvents()->OnSpellingCheck = Words.Handler();
     E->StartLiveSpelling();
-    rvtest::PumpUntil([] { return false; }, 5);
+    // The walk has begun when the editor goes.
+    ASSERT_TRUE(rvtest::PumpUntil([this] { return Words.Asked() > 0; }, 10000));
+    ASSERT_NE(E->WordEnumThread(), nullptr);
     E->SetTempCanvas(nullptr);
     E.reset();  // finishes the thread; nothing hangs or is read after it was freed
-    SUCCEED();
+    // The thread has ended with the editor: no word is asked for afterwards.
+    const int asked = Words.Asked();
+    rvtest::PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(Words.Asked(), asked);
 }
 
 TEST_F(LiveSpellingEditorTest, AChangeThatIsNotTypingChecksAChangedWordAgain) {

@@ -650,7 +650,7 @@ bool TRVFReader::ReadDataLine(const TRVRawByteString& Line) {
         else if (FStyleNo == -2) {
             if (!FPendingCP) {
                 FPendingCP = new TRVCPInfo();
-                FPendingCP->Name = RVDecodeStringField(Line, FUTF8Strings, FStyle ? FStyle->DefCodePage() : 0);
+                FPendingCP->Name = DecodeField(Line);
                 FPendingCP->Tag = FCheckpointTag;
                 FPendingCP->RaiseEvent = FRaiseEvent != 0;
                 FPendingCP->Persistent = FPersistent != 0;
@@ -681,7 +681,12 @@ void TRVFReader::CompleteRecord() {
         return;
     }
     TCustomRVItemInfo* item = FItem.release();
-    InsertItem(item, RVUTF8OrAnsiToUnicode(FName, true));
+    // The name line was stored as a string field, like every other string of the record.
+    InsertItem(item, DecodeField(FName));
+}
+
+TRVUnicodeString TRVFReader::DecodeField(const TRVRawByteString& Raw) const {
+    return RVDecodeStringField(Raw, FUTF8Strings, FStyle ? FStyle->DefCodePage() : 0);
 }
 
 bool TRVFReader::LineToBytes(const TRVRawByteString& Line, TRVRawByteString& Bytes) const {
@@ -913,7 +918,7 @@ bool TRVFReader::ReadDocRecordLine(const TRVRawByteString& Line, Integer LineNo)
     if (FSubtype == 5 || FSubtype == 7) {
         if (!docProps) return true;
         if (FSubtype == 5)
-            FProps->GetDocProperties()->Add(RVDecodeStringField(Line, FUTF8Strings, cp));
+            FProps->GetDocProperties()->Add(DecodeField(Line));
         else
             FData->GetDocParameters(true)->ReadProperyFromString(Line, FUTF8Strings, cp);
         return true;
@@ -972,7 +977,7 @@ bool TRVFReader::ReadDocRecordLine(const TRVRawByteString& Line, Integer LineNo)
         if (!FLoadMode || !FRootDoc || !FProps) return true;
         TRVStringList* extra = FProps->GetExtraDocuments();
         if (!extra) return true;
-        TRVUnicodeString name = RVDecodeStringField(FName, FUTF8Strings, cp);
+        TRVUnicodeString name = DecodeField(FName);
         Integer i = extra->IndexOf(name);
         auto* doc = i >= 0 ? dynamic_cast<TCustomRVData*>(extra->Objects(i)) : nullptr;
         if (!doc || doc == FData) return true;

@@ -42,6 +42,10 @@ private:
     bool ReadLegacyBackgroundLine(const TRVRawByteString& Line, Integer LineNo);
     bool ReadTextLine(const TRVRawByteString& Line);
     bool LineToBytes(const TRVRawByteString& Line, TRVRawByteString& Bytes) const;
+    // A string field of this stream (item and checkpoint names, document properties, extra
+    // document names): 0x01 and 0x02 back to CR and LF, then UTF-8 or the style sheet's code
+    // page as the stream's string-encoding level says.
+    TRVUnicodeString DecodeField(const TRVRawByteString& Raw) const;
     // ---- inserting
     void InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Text);
     void AttachPendingCheckpoint(TCustomRVItemInfo* Item);
@@ -77,7 +81,7 @@ private:
     Integer FStyleNo = 0, FParaNo = 0, FReadType = 0, FSubtype = 0, FDataCount = 0, FDataRead = 0;
     std::unique_ptr<TCustomRVItemInfo> FItem;
     bool FTextRecord = false, FDocRecord = false;
-    TRVRawByteString FName;
+    TRVRawByteString FName;  // as stored; decoded by DecodeField
     TRVUnicodeString FKind;
     Integer FVersion = 1, FSubVersion = 0;
     bool FUTF8Strings = false, FUTF8Complete = false;

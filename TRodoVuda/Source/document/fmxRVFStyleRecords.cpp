@@ -143,7 +143,7 @@ bool TRVFReader::ReadStyleTemplateName(const TRVRawByteString& Line, Integer Lin
     }
     if (!FTemplateNames) return false;
     if (LineNo % 2 == 0) {
-        FTemplateNames->AddUnicodeStringWithInt(RVDecodeStringField(Line, FUTF8Strings, FStyle->DefCodePage()), -1);
+        FTemplateNames->AddUnicodeStringWithInt(DecodeField(Line), -1);
         return true;
     }
     Integer id = 0;
