@@ -39,18 +39,22 @@ protected:
     }
 };
 
-// The word in one paragraph, the caret in its middle, Enter, Backspace; then Undo until the
-// undo list is empty, and Redo until the redo list is empty. The states are recorded on the
+// The word inserted into an empty editor, the caret in its middle, Enter, Backspace; then Undo
+// until the undo list is empty, and Redo until the redo list is empty. The states are recorded on the
 // way forward; undo walks them back, redo forward again.
 TEST_F(LongWordUndo, UndoAndRedoGiveBackEveryStateOfSplittingAndJoining) {
     for (Integer letters : {60, 76, 160, 100000}) {
         SCOPED_TRACE(letters);
         E->Clear();
         E->ClearUndo();
-        D()->AddNL(std::u16string(std::size_t(letters), u'a'), 0, 0);
+        // The word is inserted into an empty document as typing or pasting does (one step).
+        D()->AddNL(u"", 0, 0);
         E->Format();
-        const Integer middle = letters / 2 + 1;
         std::vector<std::string> states{Rvf()};
+        ASSERT_NO_THROW(E->InsertText(std::u16string(std::size_t(letters), u'a')));
+        ASSERT_EQ(D()->GetItemTextW(0).size(), std::size_t(letters));
+        states.push_back(Rvf());
+        const Integer middle = letters / 2 + 1;
         Caret(0, middle);
         ASSERT_NO_THROW(Key(fmx::vkReturn));
         ASSERT_EQ(E->ItemCount(), 2);
@@ -82,6 +86,44 @@ TEST_F(LongWordUndo, UndoAndRedoGiveBackEveryStateOfSplittingAndJoining) {
         ASSERT_NO_THROW(D()->AddNL(u"after", 0, 0));
         ASSERT_NO_THROW(E->Format());
         EXPECT_EQ(E->ItemCount(), 1);
+    }
+}
+
+// The same with the word typed letter by letter (one typing step, undone a letter at a time).
+TEST_F(LongWordUndo, UndoAfterATypedWordGivesBackEveryState) {
+    for (Integer letters : {76, 160}) {
+        SCOPED_TRACE(letters);
+        E->Clear();
+        E->ClearUndo();
+        D()->AddNL(u"", 0, 0);
+        E->Format();
+        Caret(0, 1);
+        std::vector<std::string> states{Rvf()};
+        for (Integer i = 0; i < letters; ++i) {
+            ASSERT_NO_THROW(Key(0, u'a'));
+            states.push_back(Rvf());
+        }
+        Caret(0, letters / 2 + 1);
+        ASSERT_NO_THROW(Key(fmx::vkReturn));
+        states.push_back(Rvf());
+        ASSERT_NO_THROW(Key(fmx::vkBack));
+        ASSERT_EQ(E->ItemCount(), 1);
+        states.push_back(Rvf());
+        Integer step = Integer(states.size()) - 1;
+        while (E->UndoAction() != rvutNone) {
+            ASSERT_GT(step, 0);
+            ASSERT_NO_THROW(E->Undo());
+            --step;
+            ASSERT_EQ(Rvf(), states[std::size_t(step)]) << "after undo back to state " << step;
+        }
+        EXPECT_EQ(step, 0);
+        while (E->RedoAction() != rvutNone) {
+            ASSERT_LT(step + 1, Integer(states.size()));
+            ASSERT_NO_THROW(E->Redo());
+            ++step;
+            ASSERT_EQ(Rvf(), states[std::size_t(step)]) << "after redo to state " << step;
+        }
+        EXPECT_EQ(step, Integer(states.size()) - 1);
     }
 }
 

@@ -80,7 +80,9 @@ protected:
             ASSERT_LE(d->Left + d->Width, lineRight + Tolerance) << "draw item " << i;
             const std::u16string& text = Data()->GetItemTextW(d->ItemNo);
             const std::size_t end = std::size_t(d->Offs - 1 + d->TextLength);
-            if (end < text.size()) ASSERT_FALSE(text[end] >= 0xDC00 && text[end] <= 0xDFFF) << "draw item " << i;
+            if (end < text.size()) {
+                ASSERT_FALSE(text[end] >= 0xDC00 && text[end] <= 0xDFFF) << "draw item " << i;
+            }
         }
     }
 
@@ -147,7 +149,9 @@ TEST_F(RealLineBreak, AWordOfAHundredThousandCharactersStaysWithinTheLines) {
         ASSERT_TRUE(d->FromNewLine);
         ASSERT_EQ(d->Offs, next);
         next += d->TextLength;
-        if (i + 1 < Data()->DrawItems->Count()) ASSERT_GT(d->Width + ch, Data()->TextWidth - Tolerance) << i;
+        if (i + 1 < Data()->DrawItems->Count()) {
+            ASSERT_GT(d->Width + ch, Data()->TextWidth - Tolerance) << i;
+        }
     }
     EXPECT_EQ(next, 100001);
 }
