@@ -5,6 +5,8 @@
 // - with real fonts on an image canvas, beside the same single measurement with real fonts;
 //   also from scratch (font and shaped-text caches emptied before each pass), with the number
 //   of texts shaped and found in the cache per pass.
+// - one word of 25,000 and of 100,000 characters cut into lines with real fonts, beside measuring
+//   the word once.
 // The baseline is the least any formatter must do (every character measured once); the fit
 // search measures each item's text once as a whole and then only the words at the line ends on
 // their own, so a small multiple of it is expected (measuring item by item costs more than one
@@ -173,6 +175,44 @@ void BM_FormatDocument_RealFonts_Cold_MeasureEachPiece(benchmark::State& state) 
     FormatRealFonts(state, RealDocMeasureEachPiece(), true);
 }
 BENCHMARK(BM_FormatDocument_RealFonts_Cold_MeasureEachPiece)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One word of N characters (no break opportunity anywhere) cut into lines 600 wide with real
+// fonts, beside measuring the word once: cutting is linear in the length of the word, so the
+// figure per character stays the same from 25,000 to 100,000 characters.
+struct TLongWord {
+    std::unique_ptr<rvtest::TRVTestFormattedData> Doc;
+    String Word;
+    explicit TLongWord(Integer N) : Word(std::size_t(N), u'a') {
+        Doc = std::make_unique<rvtest::TRVTestFormattedData>();
+        TRVFlags f = Doc->GetFlags();
+        f.Include(rvflTrim);
+        Doc->SetFlags(f);
+        Doc->AddText(Word);
+    }
+    TRVGraphicInterface* GI() { return Doc->GetRVStyle()->GraphicInterface(); }
+};
+
+void BM_Baseline_MeasureLongWordOnce_RealFonts(benchmark::State& state) {
+    TLongWord w(static_cast<Integer>(state.range(0)));
+    TImageCanvas c(w.GI());
+    w.Doc->GetRVStyle()->ApplyStyle(c.RV.get(), 0, rvbdUnspecified, false, false, nullptr, false, false, false,
+        nullptr, 96);
+    for (auto _ : state) benchmark::DoNotOptimize(w.GI()->TextWidth(c.RV.get(), w.Word, false, false));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Baseline_MeasureLongWordOnce_RealFonts)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FormatLongWord_RealFonts(benchmark::State& state) {
+    TLongWord w(static_cast<Integer>(state.range(0)));
+    TImageCanvas c(w.GI());
+    rvtest::TRVTestFormatOptions o;
+    o.Canvas = c.RV.get();
+    o.MinLineWidth = w.GI()->MinLineWidth(c.RV.get());
+    for (auto _ : state) rvtest::FormatTestDocument(*w.Doc, LineWidth, o);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["draw items"] = static_cast<double>(w.Doc->DrawItems->Count());
+}
+BENCHMARK(BM_FormatLongWord_RealFonts)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

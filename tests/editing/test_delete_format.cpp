@@ -36,8 +36,10 @@ TEST_F(DeleteTest, SmallDeletionFormatsOnlyTheParagraphsAround) {
 }
 
 TEST_F(DeleteTest, DeletingWhatSetTheMinimumWidthFormatsEverything) {
-    // A word of 60 characters (600 wide) is wider than the 400-wide control: it sets the minimum
-    // width of the document, so removing it formats the whole document.
+    // A word of 60 characters (600 wide) in a paragraph that does not wrap is wider than the
+    // 400-wide control: it sets the minimum width of the document, so removing it formats the
+    // whole document. (In a wrapping paragraph the word is cut and never widens the document.)
+    Style->ParaStyles()->GetItem(1)->SetOptions(TRVParaOptions{rvpaoNoWrap});
     Load("ab/0/0 " + std::string(60, 'w') + "/0/1 cd/0/2");
     ASSERT_GT(D()->DocumentWidth, 500);
     Select(1, 1, 1, 61);

@@ -240,7 +240,9 @@ TEST_F(EditDataTest, FinalizeFlagClearedWhenTheItemThrows) {
 }
 
 TEST_F(EditDataTest, ReformatFormatsTheWholeDocumentOnlyWhenTheMinimumWidthMoved) {
-    // A word wider than the control sets the document width.
+    // A word wider than the control sets the document width in a paragraph that does not wrap
+    // (in a wrapping one it is cut).
+    Style->ParaStyles()->GetItem(0)->SetOptions(TRVParaOptions{rvpaoNoWrap});
     Build(std::string(60, 'w') + "/0/0 bbb/0/0");
     Format();
     TLoggingEditData* d = D();

@@ -61,8 +61,9 @@ TEST_F(DriverTest, DocumentHeightCoversTheLowestFloatingBox) {
     EXPECT_EQ(Doc->DocumentHeight, 84);
 }
 
-// DocumentWidth is the visible width less the margins, at least the document's minimal width
-// and the minimal text width; TextWidth follows it, capped by a maximal text width, or is the
+// DocumentWidth is the visible width less the margins, at least the width the lines need (text
+// in wrapping paragraphs needs none: a word longer than the line is cut) and the minimal text
+// width; TextWidth follows it, capped by a maximal text width, or is the
 // client width less the margins with rvoClientTextWidth.
 TEST_F(DriverTest, WidthsFollowTheFormula) {
     struct Case {
@@ -73,11 +74,11 @@ TEST_F(DriverTest, WidthsFollowTheFormula) {
     };
     const Case cases[] = {
         {200, 0, 0, false, 190, 190},   // the visible width less 5 + 5
-        {40, 0, 0, false, 80, 80},      // the widest word (80) wins
+        {40, 0, 0, false, 30, 30},      // a word longer than the line is cut: it does not widen
         {200, 250, 0, false, 250, 250}, // the minimal text width wins
         {200, 0, 100, false, 190, 100}, // capped by the maximal text width
-        {40, 0, 0, true, 80, 30},       // the client width less the margins
-        {40, 50, 0, true, 80, 50},      // ... but at least the minimal text width
+        {40, 0, 0, true, 30, 30},       // the client width less the margins
+        {40, 50, 0, true, 50, 50},      // ... but at least the minimal text width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Width);

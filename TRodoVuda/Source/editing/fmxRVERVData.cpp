@@ -269,7 +269,7 @@ void TRVEditRVData::FinalizeUndoGroup() {
 void TRVEditRVData::Reformat_(bool FullFormat, Integer StartDrawItem, Integer EndDrawItem, Integer ItemsAdded,
     bool ThisLevelOnly) {
     if (FullFormat) {
-        const TRVCoord minWidth = CalculateMinDocWidthPlus(0, nullptr, nullptr);
+        const TRVCoord minWidth = CalculateDocWidthNeeded(0, nullptr, nullptr);
         if (std::fabs(minWidth - DocumentWidth) > kCoordTolerance) {
             Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
             Invalidate();

@@ -62,7 +62,7 @@ bool TRVEditRVData::InsertSomething(TCustomRVItemInfo* info, TRVUnicodeString& s
     if (!hadLine ||
         fullReformat || CalculateMinItemWidthPlusEx(insertItemNo) > DocumentWidth + kCoordTolerance) {
         if (!hadLine ||
-            std::fabs(CalculateMinDocWidthPlus(0, nullptr, nullptr) - DocumentWidth) > kCoordTolerance) {
+            std::fabs(CalculateDocWidthNeeded(0, nullptr, nullptr) - DocumentWidth) > kCoordTolerance) {
             Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
             Invalidate();
             ChangeCaret(false, true, true, false);

@@ -70,7 +70,7 @@ private:
 // ---------------------------------------------------------------- applying lists
 
 bool TRVEditRVData::ReformatWouldBeFull(bool FullFormat) {
-    return FullFormat && std::fabs(CalculateMinDocWidthPlus(0, nullptr, nullptr) - DocumentWidth) > kCoordTolerance;
+    return FullFormat && std::fabs(CalculateDocWidthNeeded(0, nullptr, nullptr) - DocumentWidth) > kCoordTolerance;
 }
 
 Integer TRVEditRVData::LastMarkerIndexUpTo(Integer ItemNo) {

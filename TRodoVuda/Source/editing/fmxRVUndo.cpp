@@ -222,7 +222,7 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
         // formatted whole.
         bool whole = drawCount == 0;
         if (!whole && full) {
-            const TRVCoord minWidth = RVData->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+            const TRVCoord minWidth = RVData->CalculateDocWidthNeeded(0, nullptr, nullptr);
             whole = std::fabs(minWidth - RVData->DocumentWidth) > kCoordTolerance;
         }
         if (whole)

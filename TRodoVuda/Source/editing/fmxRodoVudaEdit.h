@@ -469,6 +469,8 @@ private:
     bool InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall);
     // The shared body of DoUndo and DoRedo.
     void RunUndoOrRedo(bool IsRedo, bool AllowMessages);
+    // After an undo or redo step that failed part way (see RunUndoOrRedo).
+    void RecoverFromFailedUndo();
     // The end of an insertion that BeforeInserting agreed to: group mode off, the state flag
     // removed (unless KeepTag is false: then it was never set), Change.
     void EndTextInsertion(bool KeepTag);

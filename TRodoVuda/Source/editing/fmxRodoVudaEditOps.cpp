@@ -816,13 +816,42 @@ void TCustomRodoVudaEdit::RunUndoOrRedo(bool IsRedo, bool AllowMessages) {
         return;
     }
     if (!DoChanging()) return;
-    if (IsRedo) {
-        data->RedoList->Redo(data);
-    } else {
-        // Undo (not redo) forgets the soft page breaks first.
-        if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
-        data->UndoList->Undo(data);
+    try {
+        if (IsRedo) {
+            data->RedoList->Redo(data);
+        } else {
+            // Undo (not redo) forgets the soft page breaks first.
+            if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
+            data->UndoList->Undo(data);
+        }
+    } catch (...) {
+        // Nothing leaves Undo or Redo: the caller (a key, a menu command) cannot mend the
+        // document, and the editor must go on working.
+        RecoverFromFailedUndo();
+        return;
     }
+    DoChange(false);
+}
+
+// A step that failed part way may have undone some of its records: neither list describes the
+// document any more, so both are emptied (an undo that cannot be trusted is not offered), the
+// layout is built again from the items so that every later call finds draw items that match
+// them, and the refusal is announced by a beep. The change is announced too, since the
+// records that ran did change the document.
+void TCustomRodoVudaEdit::RecoverFromFailedUndo() {
+    TRVEditRVData* data = EditRVData();
+    data->UndoList->Clear();
+    data->RedoList->Clear();
+    try {
+        data->Deselect(nullptr, true);
+        data->Format_(false, true, false, 0, data->GetFormatCanvas(), nullptr, false, false, false, false, false);
+        if (data->ItemCount() > 0)
+            data->SetSelectionBounds(0, data->GetOffsBeforeItem(0), 0, data->GetOffsBeforeItem(0));
+        data->Invalidate();
+    } catch (...) {
+        // The layout stays as the failed step left it; the lists are empty all the same.
+    }
+    data->Beep();
     DoChange(false);
 }
 

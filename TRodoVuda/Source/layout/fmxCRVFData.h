@@ -614,6 +614,12 @@ public:
     TRVCoord CalculateMinItemsWidthPlusEx(Integer StartItemNo, Integer EndItemNo);
     // The minimal width of the document from FirstItemNo on.
     TRVCoord CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
+    // The width the document's lines need from FirstItemNo on: CalculateMinDocWidthPlus, except
+    // that text in a wrapping paragraph needs nothing beyond the indents of its line, since line
+    // breaking cuts a word longer than the line at a caret stop. The formatting driver widens
+    // the document to it; the editor compares it with DocumentWidth to tell whether a change
+    // moves the document's width. (A long word so never widens the document.)
+    TRVCoord CalculateDocWidthNeeded(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
     // What inserting Item at InsertItemNo needs: its own minimum (0 when hidden), in a no-wrap
     // paragraph plus the section it goes into.
     TRVCoord CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo);
@@ -1326,6 +1332,8 @@ private:
     // The displayed-start test; Para chooses paragraph starts over line starts.
     bool IsNonHiddenStart(Integer ItemNo, bool Para);
     void ExpandToNonHidden(Integer& StartItemNo, Integer& EndItemNo, bool Para);
+    // While CalculateDocWidthNeeded runs: text in wrapping paragraphs needs no width of its own.
+    bool FMinWidthTextCut = false;
 };
 
 // Shows the drop caret of Doc's control when Doc holds it (or, unless InOwner, wherever it is):

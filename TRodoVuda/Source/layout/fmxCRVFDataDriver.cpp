@@ -308,7 +308,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             const TRVCoord minTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMinTextWidth()));
             const TRVCoord maxTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMaxTextWidth()));
             DocumentWidth = GetWidthRot();
-            DocumentWidth = std::max(CalculateMinDocWidthPlus(startItemNo, &SaD, rvCanvas),
+            DocumentWidth = std::max(CalculateDocWidthNeeded(startItemNo, &SaD, rvCanvas),
                 DocumentWidth - (leftMargin + rightMargin));
             if (DocumentWidth < minTextWidth) DocumentWidth = minTextWidth;
             if (GetOptions().Contains(rvoClientTextWidth))

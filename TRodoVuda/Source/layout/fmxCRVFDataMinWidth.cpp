@@ -8,6 +8,10 @@
 // resolved against the paragraph's tab stops. Floating boxes only raise the result to their own
 // width. Every computation walks its range once; text is measured once per item.
 //
+// The width a document's lines need (CalculateDocWidthNeeded) leaves text in wrapping paragraphs
+// out: line breaking cuts a word longer than the line at a caret stop, so a long word or URL
+// never widens the document; pictures, tables, indents and no-wrap paragraphs still do.
+//
 // Widths are in device pixels (screen pixels when no screen-and-device record is given). Text
 // is measured on the canvas given, or on a canvas made for the call over the format canvas;
 // when the document is not shown on the format canvas, that canvas measures at 100 times the
@@ -154,7 +158,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinItemWidthWrap(Integer ItemNo, const
     if (IsWideEmptyTextItem(ItemNo)) {
         w = DevX(this, GetRVStyle()->TextStyles()->GetItem(GetActualStyle(item))->EmptyWidth(), PSaD, canvas.Canvas);
     } else if (IsText(item)) {
-        w = TextItemMinWidth(this, ItemNo, PSaD, canvas.Canvas, MeasuresOnReferenceCanvas(this));
+        if (!FMinWidthTextCut) w = TextItemMinWidth(this, ItemNo, PSaD, canvas.Canvas, MeasuresOnReferenceCanvas(this));
     } else {
         w = item->GetMinWidth(PSaD, canvas.Canvas, this);
     }
@@ -398,6 +402,17 @@ TRVCoord TCustomRVFormattedData::CalculateMinDocWidthPlus(Integer FirstItemNo, c
     if (PSaD && PSaD->ppixScreen == PSaD->ppixDevice && PSaD->ppiyScreen == PSaD->ppiyDevice) PSaD = nullptr;
     Integer firstPara = FirstItemNo;
     return CalculateParaSectionsMinWidth(FirstItemNo, ItemCount() - 1, firstPara, PSaD, RVCanvas);
+}
+
+TRVCoord TCustomRVFormattedData::CalculateDocWidthNeeded(Integer FirstItemNo, const TRVScreenAndDevice* PSaD,
+    TRVFMXCanvas* RVCanvas) {
+    struct TTextCut {
+        bool& Flag;
+        bool Saved;
+        ~TTextCut() { Flag = Saved; }
+    } cut{FMinWidthTextCut, FMinWidthTextCut};
+    FMinWidthTextCut = true;
+    return CalculateMinDocWidthPlus(FirstItemNo, PSaD, RVCanvas);
 }
 
 TRVCoord TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo) {
