@@ -133,6 +133,25 @@ TEST_F(PaintSelectionTest, InactiveControlUsesTheInactiveSelectionColour) {
     EXPECT_EQ(Only(Paint(), "TextOut 40"), "TextOut 40,0 \"efgh\" bg=40x10 brush=FF808080 font=FFFFFFFF\n");
 }
 
+// A justified paragraph selected whole: every run is drawn over the selection colour, as wide
+// as the run. Justification widens only the runs with spaces on lines other than the last; the
+// runs it leaves alone (a run without spaces, the last line, a one-line paragraph) once had
+// their background filled 0 wide, which left their text white on the page.
+TEST_F(PaintTest, JustifiedParagraphSelectedWholeHasTheSelectionBehindEveryRun) {
+    TParaInfo* justified = Sheet()->ParaStyles()->Add();
+    justified->SetAlignment(rvaJustify);
+    const Integer para = Sheet()->ParaStyles()->Count() - 1;
+    Doc->AddText(u"aa bb ", 0, TRVTestStart::Para, para);
+    Doc->AddText(u"cc", 0, TRVTestStart::Same, para);
+    Doc->AddText(u" dd ee", 0, TRVTestStart::Same, para);
+    Doc->AddText(u"one line", 0, TRVTestStart::Para, para);
+    rvtest::FormatTestDocument(*Doc, 125);
+    const Integer last = Doc->DrawItems->Count() - 1;
+    EXPECT_EQ(rvtest::DumpDrawItems(Doc.get()), "");
+    Select(0, 1, last, Doc->GetOffsAfterDrawItem(last));
+    EXPECT_EQ(Paint(), "");
+}
+
 TEST_F(PaintSelectionTest, PrintSimulationDrawsNoSelection) {
     Select(0, 1, 2, 5);
     EXPECT_EQ(Paint({}, true),
