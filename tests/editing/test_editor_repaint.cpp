@@ -66,8 +66,9 @@ protected:
         (void)init;
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeNotingGI);
         Style = std::make_unique<TRVStyle>();
+        TRVGraphicInterface* gi = Style->GraphicInterface();  // made on first use, of the class set
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
-        ASSERT_NE(dynamic_cast<TNotingGI*>(Style->GraphicInterface()), nullptr);
+        ASSERT_NE(dynamic_cast<TNotingGI*>(gi), nullptr);
         while (Style->TextStyles()->Count() < 1) Style->TextStyles()->Add();
         while (Style->ParaStyles()->Count() < 1) Style->ParaStyles()->Add();
         Style->TextStyles()->GetItem(0)->SetSize(12);
