@@ -84,14 +84,18 @@ protected:
         E.reset();
         Style.reset();
     }
-    // Paints the document area as its widget does, on Image, only inside Clip.
+    // Paints the control and then its document area over it, as their widgets do, on Image,
+    // only inside Clip.
     void PaintInto(QImage& Image, const QRegion& Clip) {
         QPainter painter(&Image);
         painter.setClipRegion(Clip);
+        // The window erases the part first (the document's default colour is transparent).
+        painter.fillRect(QRect(0, 0, kWidth, kHeight), Qt::white);
         fmx::TCanvas canvas(&painter, fmx::ckScreen);
         fmx::TControl* area = E->DocumentArea();
         area->SetTempCanvas(&canvas);
         E->SetTempCanvas(&canvas);
+        E->Paint();
         area->Paint();
         area->SetTempCanvas(nullptr);
         E->SetTempCanvas(MeasureCanvas.get());
