@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <algorithm>
+#include <cmath>
 
 namespace fmx {
 
@@ -35,6 +36,13 @@ void TCaret::SetPos(const TPointF& Value) {
     UpdateShape();
 }
 
+void TCaret::SetShownOffset(const TPointF& Value) {
+    if (!std::isfinite(Value.X) || !std::isfinite(Value.Y)) return;
+    if (Value.X == FShownOffset.X && Value.Y == FShownOffset.Y) return;
+    FShownOffset = Value;
+    UpdateShape();
+}
+
 void TCaret::SetSize(const TSizeF& Value) {
     FSize = {std::max(0.0f, Value.cx), std::max(0.0f, Value.cy)};
     UpdateShape();
@@ -55,7 +63,8 @@ void TCaret::Hide() {
 }
 
 void TCaret::UpdateShape() {
-    FShape->SetBounds(FPos.X, FPos.Y, FSize.cx, FSize.cy);
+    const TPointF p = ShownPos();
+    FShape->SetBounds(p.X, p.Y, FSize.cx, FSize.cy);
     if (FShown) Show();
 }
 

@@ -25,6 +25,12 @@ public:
     TPointF Pos() const { return FPos; }
     void SetPos(const TPointF& Value);
     TSizeF Size() const { return FSize; }
+    // How far from Pos the caret is drawn ((0, 0) normally): while an input method composes
+    // at Pos, the drawn caret stands after the composition and Pos stays where the text goes.
+    TPointF ShownOffset() const { return FShownOffset; }
+    void SetShownOffset(const TPointF& Value);
+    // Where the caret is drawn: Pos moved by ShownOffset.
+    TPointF ShownPos() const { return {FPos.X + FShownOffset.X, FPos.Y + FShownOffset.Y}; }
     void SetSize(const TSizeF& Value);
     TAlphaColor Color() const { return FShape->FillColor(); }
     void SetColor(TAlphaColor Value) { FShape->SetFillColor(Value); }
@@ -45,6 +51,7 @@ private:
     std::unique_ptr<TRectangle> FShape;
     TTimer FBlink;
     TPointF FPos{};
+    TPointF FShownOffset{};
     TSizeF FSize{};
     bool FShown = false;
 };

@@ -692,6 +692,17 @@ void TControl::Repaint() {
     if (QWidget* w = FImpl->Widget.data()) w->update();
 }
 
+void TControl::RepaintRect(const TRectF& R) {
+    QWidget* w = FImpl->Widget.data();
+    if (!w || !std::isfinite(R.Left) || !std::isfinite(R.Top) || !std::isfinite(R.Right) || !std::isfinite(R.Bottom))
+        return;
+    // Whole pixels that cover R inside the widget (clamped first: R may reach far beyond it);
+    // Qt repaints the children of the widget that lie in the part.
+    const QRectF area(w->rect());
+    const QRectF part = QRectF(QPointF(R.Left, R.Top), QPointF(R.Right, R.Bottom)).normalized() & area;
+    if (!part.isEmpty()) w->update(part.toAlignedRect());
+}
+
 std::unique_ptr<TBitmap> TControl::MakeScreenshot() {
     const int w = int(std::lround(std::min(FWidth, float(MaxBitmapSize + 1)))),
               h = int(std::lround(std::min(FHeight, float(MaxBitmapSize + 1))));

@@ -120,6 +120,9 @@ public:
     // ---- painting
     // Asks for the control to be painted again (the widget's update when one exists).
     virtual void Repaint();
+    // Asks for the part R of the control (its own coordinates) to be painted again, with the
+    // child controls that lie in it; an empty R asks for nothing.
+    virtual void RepaintRect(const TRectF& R);
     // The canvas the control is being painted on while a painter has set one, else the canvas
     // of its scene (SceneCanvas), else null.
     TCanvas* Canvas() const { return FTempCanvas ? FTempCanvas : SceneCanvas(); }

@@ -62,6 +62,11 @@ void TTextService::SetMarkedText(const String& Text, std::vector<TMarkedTextAttr
     Attributes.resize(Text.size(), TMarkedTextAttribute::Input);
     FMarkedText = Text;
     FMarkedTextAttributes = std::move(Attributes);
+    FMarkedTextCursor = -1;
+}
+
+void TTextService::SetMarkedTextCursor(Integer Value) {
+    FMarkedTextCursor = Value >= 0 && size_t(Value) <= FMarkedText.size() ? Value : -1;
 }
 
 std::unique_ptr<TTextService> CreatePlatformTextService(rtl::TObject* Owner, bool MultiLine) {
@@ -127,6 +132,10 @@ bool HandleInputMethodEvent(TControl* Control, const QInputMethodEvent& Event) {
     const bool composing = !preedit.empty();
     if (composing && !service->HasMarkedText()) input->StartIMEInput();
     service->SetMarkedText(preedit, MarkedTextAttributesFromQt(Event));
+    // The input method's cursor in the composition, when it places one (the last one given
+    // counts; a hidden cursor, length 0, still tells where the caret belongs).
+    for (const QInputMethodEvent::Attribute& a : Event.attributes())
+        if (a.type == QInputMethodEvent::Cursor) service->SetMarkedTextCursor(Integer(a.start));
     if (wasComposing && !composing) input->EndIMEInput();
     input->IMEStateUpdated();
     return true;

@@ -41,8 +41,14 @@ public:
     // One attribute per character of MarkedText.
     virtual std::vector<TMarkedTextAttribute> MarkedTextAttributes() const { return FMarkedTextAttributes; }
     // The composition of the input method: Attributes is cut or filled up (with Input) to one
-    // per character of Text. An empty Text ends the composition.
+    // per character of Text. An empty Text ends the composition. The cursor goes back to the
+    // end of the composition.
     virtual void SetMarkedText(const String& Text, std::vector<TMarkedTextAttribute> Attributes);
+    // Where the input method puts its cursor in the marked text (0 .. its length); -1 when it
+    // said nothing, and the cursor is after the composition.
+    Integer MarkedTextCursor() const { return FMarkedTextCursor; }
+    // Value outside 0 .. the marked text's length counts as not given (-1).
+    void SetMarkedTextCursor(Integer Value);
     // A selection is being made by touch between these two calls.
     virtual void BeginSelection() {}
     virtual void EndSelection() {}
@@ -53,6 +59,7 @@ protected:
     TPointF FCaretPosition;
     String FText, FMarkedText;
     std::vector<TMarkedTextAttribute> FMarkedTextAttributes;
+    Integer FMarkedTextCursor = -1;
 };
 
 // What a control that takes text from input methods answers (the framework's text-input

@@ -34,7 +34,8 @@ std::vector<TMarkedTextAttribute> MarkedTextAttributesFromQt(const QInputMethodE
 // Hands an input-method event to Control, when it takes text input (ITextInput) and has a
 // service: the committed text first, typed into the control one character at a time through
 // KeyDown as typed text (so that it undoes like typing; control characters are dropped), then
-// the preedit string as the service's marked text. A composition that starts makes the control
+// the preedit string as the service's marked text, with the input method's cursor in it when the
+// event carries one (the Cursor attribute's start). A composition that starts makes the control
 // delete its selection (StartIMEInput); one that ends is announced (EndIMEInput). The control is
 // told to show the marked text again (IMEStateUpdated). False when Control took nothing.
 bool HandleInputMethodEvent(TControl* Control, const QInputMethodEvent& Event);

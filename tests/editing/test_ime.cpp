@@ -424,6 +424,66 @@ TEST_F(ImeDrawTest, RightToLeftCompositionsEndAtTheCaret) {
     EXPECT_EQ(box[1], 60);
 }
 
+// While an input method composes, the caret is drawn after the composition (or at the input
+// method's cursor in it); its place in the document, where the text will go, stays at the start.
+TEST_F(ImeDrawTest, TheCaretIsDrawnAfterTheCompositionOrAtTheInputMethodsCursor) {
+    BuildAndFormat("abc/0/0");
+    fmx::TCaret* caret = D()->Caret();
+    // The caret as drawn, in client coordinates.
+    auto shown = [&] { return fmx::TPointF{caret->ShownPos().X - E->HScrollPos(), caret->ShownPos().Y - E->VScrollPos()}; };
+    Service->SetMarkedText(u"kana", {});
+    std::vector<std::string> log = Draw(30, 40);
+    E->IMEStateUpdated();
+    std::vector<float> box = Numbers(log[0], "FillRectAlpha ");
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_NEAR(shown().X, box[2], 0.01);  // right after the composed text
+    EXPECT_NEAR(shown().Y, 40, 0.01);
+    EXPECT_NEAR(caret->Pos().X - E->HScrollPos(), 30, 0.01);  // the text goes in here still
+
+    // The input method's cursor after "ka": where the underline of the third character starts.
+    Service->SetMarkedTextCursor(2);
+    log = Draw(30, 40);
+    E->IMEStateUpdated();
+    ASSERT_GE(log.size(), 1u + 4 * 2);
+    const std::vector<float> third = Numbers(log[1 + 2 * 2], "MoveTo ");
+    ASSERT_EQ(third.size(), 2u);
+    EXPECT_NEAR(shown().X, third[0], 1.0);
+    EXPECT_LT(shown().X, box[2] - 1);
+
+    // A composition that wraps: after its last character, at the top of its last line.
+    Service->SetMarkedText(u"wrapping a long composition over lines", {});
+    const float width = D()->GetWidth();
+    log = Draw(width - 100, 40);
+    E->IMEStateUpdated();
+    std::vector<float> lastBox;
+    for (const std::string& line : log)
+        if (line.rfind("FillRectAlpha ", 0) == 0) lastBox = Numbers(line, "FillRectAlpha ");
+    ASSERT_EQ(lastBox.size(), 4u);
+    EXPECT_GT(lastBox[1], 40);
+    EXPECT_NEAR(shown().X, lastBox[2], 0.01);
+    EXPECT_NEAR(shown().Y, lastBox[1], 0.01);
+
+    // The composition ends: the caret is drawn at its place again.
+    Service->SetMarkedText(u"", {});
+    E->IMEStateUpdated();
+    EXPECT_EQ(caret->ShownPos().X, caret->Pos().X);
+    EXPECT_EQ(caret->ShownPos().Y, caret->Pos().Y);
+}
+
+TEST_F(ImeDrawTest, ARightToLeftCompositionHasTheCaretAtItsLeftEnd) {
+    Style->TextStyles()->GetItem(0)->SetBiDiMode(rvbdRightToLeft);
+    BuildAndFormat("abc/0/0");
+    Caret(0, 2);
+    Service->SetMarkedText(u"kana", {});
+    const std::vector<float> box = Numbers(Draw(200, 40)[0], "FillRectAlpha ");
+    E->IMEStateUpdated();
+    ASSERT_EQ(box.size(), 4u);
+    fmx::TCaret* caret = D()->Caret();
+    // The caret stands just left of the text, as it stands left of typed right-to-left text.
+    EXPECT_NEAR(caret->ShownPos().X - E->HScrollPos() + caret->Size().Width(), box[0], 0.01);
+    EXPECT_NEAR(caret->ShownPos().Y - E->VScrollPos(), 40, 0.01);
+}
+
 // A real composition on a real canvas, written to build/editing/ime_composition.png for a look:
 // "Typing " with the composition "nihongo" after it, its second clause being converted.
 TEST(ImeRendered, ACompositionOverTheDocument) {

@@ -69,4 +69,32 @@ TEST_F(ImeQtTest, CommittedTextIsTypedAndUndoesAsTyping) {
     EXPECT_EQ(D()->UndoList->Count(), 0);
 }
 
+TEST_F(ImeQtTest, TheInputMethodsCursorPlacesTheDrawnCaretInTheComposition) {
+    BuildAndFormat("ab/0/0");
+    Caret(0, 2);
+    fmx::TCaret* caret = D()->Caret();
+    // Without a cursor the caret is drawn after the whole composition.
+    Send(QStringLiteral("nihon"));
+    EXPECT_EQ(Service->MarkedTextCursor(), -1);
+    const float atEnd = caret->ShownOffset().X;
+    EXPECT_GT(atEnd, 0);
+    EXPECT_EQ(caret->ShownOffset().Y, 0);
+    // The input method puts its cursor after "ni": the caret is drawn inside the composition.
+    QInputMethodEvent e(QStringLiteral("nihon"), {{QInputMethodEvent::Cursor, 2, 1, QVariant()}});
+    ASSERT_TRUE(fmx::HandleInputMethodEvent(E.get(), e));
+    EXPECT_EQ(Service->MarkedTextCursor(), 2);
+    EXPECT_GT(caret->ShownOffset().X, 0);
+    EXPECT_LT(caret->ShownOffset().X, atEnd);
+    // A cursor outside the composition counts as none.
+    QInputMethodEvent beyond(QStringLiteral("nihon"), {{QInputMethodEvent::Cursor, 9, 1, QVariant()}});
+    fmx::HandleInputMethodEvent(E.get(), beyond);
+    EXPECT_EQ(Service->MarkedTextCursor(), -1);
+    EXPECT_EQ(caret->ShownOffset().X, atEnd);
+    // Committed, the text is in the document and the caret is drawn at its place after it.
+    Send(QString(), QStringLiteral("nihon"));
+    EXPECT_EQ(D()->GetItemTextW(0), u"anihonb");
+    EXPECT_EQ(caret->ShownOffset().X, 0);
+    EXPECT_EQ(caret->ShownOffset().Y, 0);
+}
+
 }  // namespace

@@ -133,6 +133,40 @@ TEST_F(PaintSelectionTest, InactiveControlUsesTheInactiveSelectionColour) {
     EXPECT_EQ(Only(Paint(), "TextOut 40"), "TextOut 40,0 \"efgh\" bg=40x10 brush=FF808080 font=FFFFFFFF\n");
 }
 
+// A justified paragraph selected whole: every run is drawn over the selection colour, as wide
+// as the run. Justification widens only the runs with spaces on lines other than the last; the
+// runs it leaves alone (a run without spaces, the last line, a one-line paragraph) once had
+// their background filled 0 wide, which left their text white on the page.
+TEST_F(PaintTest, JustifiedParagraphSelectedWholeHasTheSelectionBehindEveryRun) {
+    TParaInfo* justified = Sheet()->ParaStyles()->Add();
+    justified->SetAlignment(rvaJustify);
+    const Integer para = Sheet()->ParaStyles()->Count() - 1;
+    Doc->AddText(u"aa bb ", 0, TRVTestStart::Para, para);
+    Doc->AddText(u"cc", 0, TRVTestStart::Same, para);
+    Doc->AddText(u" dd ee", 0, TRVTestStart::Same, para);
+    Doc->AddText(u"one line", 0, TRVTestStart::Para, para);
+    rvtest::FormatTestDocument(*Doc, 125);
+    const Integer last = Doc->DrawItems->Count() - 1;
+    ASSERT_EQ(rvtest::DumpDrawItems(Doc.get()),
+        "L0 [0] item 0 1+6 (0,0 62.5x16) para t1\n"
+        "   [1] item 1 1+2 (62.5,0 20x16) t1\n"
+        "   [2] item 2 1+4 (82.5,0 42.5x16) t1\n"
+        "L1 [3] item 2 5+2 (0,16 20x16) t1\n"
+        "L2 [4] item 3 1+8 (0,32 80x16) para t1\n");
+    Select(0, 1, last, Doc->GetOffsAfterDrawItem(last));
+    // Widened runs fill their whole box before their spread text; the others fill as wide as
+    // the run through TextOut ("cc" without spaces, "ee" on the last line, the one-line
+    // paragraph).
+    EXPECT_EQ(Paint(),
+        "FillRect 0,0,62.5,16 brush=FF0078FF\n"
+        "TextOutWithDX 0,0 \"aa bb \" spaces=2 extra=2.5 dx=10,10,11.25,10,10,11.25 xl=0,10,20,31.25,41.25,51.25\n"
+        "TextOut 62.5,0 \"cc\" bg=20x16 brush=FF0078FF font=FFFFFFFF\n"
+        "FillRect 82.5,0,125,16 brush=FF0078FF\n"
+        "TextOutWithDX 82.5,0 \" dd \" spaces=2 extra=2.5 dx=11.25,10,10,11.25 xl=0,11.25,21.25,31.25\n"
+        "TextOut 0,16 \"ee\" bg=20x16 brush=FF0078FF font=FFFFFFFF\n"
+        "TextOut 0,32 \"one line\" bg=80x16 brush=FF0078FF font=FFFFFFFF\n");
+}
+
 TEST_F(PaintSelectionTest, PrintSimulationDrawsNoSelection) {
     Select(0, 1, 2, 5);
     EXPECT_EQ(Paint({}, true),

@@ -134,5 +134,36 @@ TEST_F(PaintRenderedTest, NothingSelectedNoMarks) {
     EXPECT_GT(Count(int(t->Left), int(t->Top), int(t->Left + t->Width), int(t->Top + t->Height), Dark), 20);
 }
 
+// Two justified paragraphs selected whole: the selection colour stands behind every draw item,
+// on the lines justification widened, on the last line, behind a run without spaces and in the
+// one-line paragraph (those three once showed white text on the page).
+TEST_F(PaintRenderedTest, JustifiedParagraphsSelectedWhole) {
+    TRVStyle* st = Doc->GetRVStyle();
+    st->ParaStyles()->Add()->SetAlignment(rvaJustify);
+    const Integer para = st->ParaStyles()->Count() - 1;
+    Doc->AddText(u"Justified text spreads the room left on a line over its spaces, ", 0, TRVTestStart::Para, para);
+    Doc->AddText(u"unbroken", 0, TRVTestStart::Same, para);
+    Doc->AddText(u" runs stay as wide as they are and the last line is not spread.", 0, TRVTestStart::Same, para);
+    Doc->AddText(u"One line.", 0, TRVTestStart::Para, para);
+    rvtest::TRVTestFormatOptions o;
+    o.Canvas = RV.get();
+    rvtest::FormatTestDocument(*Doc, 400 - 16, o);
+    const Integer last = Doc->DrawItems->Count() - 1;
+    ASSERT_GE(last, 4);
+    Doc->FSelStartNo = 0;
+    Doc->FSelStartOffs = Doc->GetOffsBeforeDrawItem(0);
+    Doc->FSelEndNo = last;
+    Doc->FSelEndOffs = Doc->GetOffsAfterDrawItem(last);
+    PaintAll("paint_justified_selected.png");
+    auto blue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60; };
+    for (Integer i = 0; i <= last; ++i) {
+        TRVDrawLineInfo* d = Doc->DrawItems->Get(i);
+        const int area = int(d->Width) * int(d->Height);
+        // Most of the draw item is the selection colour (the rest is the white text on it).
+        EXPECT_GT(Count(int(d->Left), int(d->Top), int(d->Left + d->Width), int(d->Top + d->Height), blue), area / 2)
+            << "draw item " << i << " of " << last << " (item " << d->ItemNo << ")";
+    }
+}
+
 }  // namespace
 }  // namespace painttest

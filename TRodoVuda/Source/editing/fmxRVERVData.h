@@ -22,6 +22,9 @@
 #include "fmx/Caret.h"
 
 class TRVUndoInsertItemsInfo;
+namespace fmx {
+class TTextLayout;
+}
 class TRVUndoModifyItemProps;
 
 // Where primitive edits record.
@@ -877,6 +880,15 @@ public:
     // editor. XShift and YShift are not used: the caret's place less the scroll positions is
     // where the composition goes.
     void DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVCoord YShift) override;
+    // The composition laid out as DrawMarkedText draws it: one layout per line it wraps into,
+    // each placed (client coordinates), in the current text style's font and colour, in the
+    // reading direction of the caret's item. Empty when nothing is being composed.
+    std::vector<std::unique_ptr<fmx::TTextLayout>> LayoutMarkedText();
+    // Where the caret is drawn while an input method composes: after the composed text, or at
+    // the input method's cursor in it when the service has one (MarkedTextCursor); the caret's
+    // place in the document stays where the text will go. Sets the shown offset of the caret
+    // (fmx::TCaret::SetShownOffset) and clears it when nothing is being composed.
+    void UpdateMarkedTextCaret();
     // The selection of the innermost editor relative to the text given to the service: a bound
     // before that item is 0, one inside it its offset - 1, one after it the item's length. Both
     // 0 while rvstNoKillFocusEvents is set in the root, without an item, or when the item's own

@@ -10,6 +10,7 @@
 #include "fmx/TextService.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
+#include "fmx/TextLayout.h"
 #include "layout/fmxRodoVuda.h"
 
 namespace {
@@ -141,15 +142,13 @@ void TRVEditRVData::GetSelectionBoundsRelativeToEditedText(Integer& LeftBound, I
 
 // ---------------------------------------------------------------- drawing the marked text
 
-void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVCoord YShift) {
-    (void)XShift, (void)YShift;
+std::vector<std::unique_ptr<fmx::TTextLayout>> TRVEditRVData::LayoutMarkedText() {
+    std::vector<std::unique_ptr<fmx::TTextLayout>> lines;
     fmx::TTextService* service = ServiceOf(RootEditProperties());
-    if (!RVCanvas || !service || !service->HasMarkedText() || GetInplaceEditor()) return;
+    if (!service || !service->HasMarkedText() || GetInplaceEditor()) return lines;
     const String marked = service->MarkedText();
     TRVStyle* style = GetRVStyle();
-    if (marked.empty() || !style || style->TextStyles()->Count() == 0) return;
-    TRVGraphicInterface* gi = style->GraphicInterface();
-    if (!gi) return;
+    if (marked.empty() || !style || style->TextStyles()->Count() == 0) return lines;
 
     // 1. The current text style's font and colour.
     const Integer styleNo = FCurTextStyleNo >= 0 && FCurTextStyleNo < style->TextStyles()->Count() ? FCurTextStyleNo : 0;
@@ -159,7 +158,7 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
     if (style->UnitsPixelsPerInch() > 0) font.SetSize(font.Size() * GetPixelsPerInch() / style->UnitsPixelsPerInch());
     const TRVColor color = textStyle->Color() | 0xFF000000u;
     auto newLayout = [&](const String& Text) {
-        std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->NewTextLayout();
+        auto layout = std::make_unique<fmx::TTextLayout>();
         layout->SetText(Text);
         layout->SetFont(font);
         layout->SetColor(color);
@@ -204,11 +203,6 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
     // The composition wraps within the width: the framework's layout draws a single line, so
     // the lines are cut here (after the last space that fits, else after as many characters as
     // fit, at least one) and each is laid out below the one before.
-    struct TLine {
-        Integer Start;
-        std::unique_ptr<fmx::TTextLayout> Layout;
-    };
-    std::vector<TLine> lines;
     const Integer length = Integer(marked.size());
     for (Integer pos = 0; pos < length;) {
         std::unique_ptr<fmx::TTextLayout> rest = newLayout(marked.substr(size_t(pos)));
@@ -223,18 +217,32 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
                 count = std::max<Integer>(rest->Shape().NextClusterStart(1), 1);
             rest = newLayout(marked.substr(size_t(pos), size_t(count)));
         }
-        lines.push_back({pos, std::move(rest)});
+        rest->SetRightToLeft(rtl);
+        rest->SetTopLeft({left, y});
+        rest->SetMaxSize({width, 65535});
+        y += rest->TextRect().Height();
+        lines.push_back(std::move(rest));
         pos += count;
     }
+    return lines;
+}
 
+void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVCoord YShift) {
+    (void)XShift, (void)YShift;
+    fmx::TTextService* service = ServiceOf(RootEditProperties());
+    TRVStyle* style = GetRVStyle();
+    TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr;
+    if (!RVCanvas || !service || !gi) return;
+    const std::vector<std::unique_ptr<fmx::TTextLayout>> lines = LayoutMarkedText();
+    if (lines.empty()) return;
+
+    const TRVColor color = lines.front()->Color();
     const bool light = RVGetColorLuminance(color) / 255.0 > 0.5;
     const std::vector<fmx::TMarkedTextAttribute> attributes = service->MarkedTextAttributes();
     const bool patternOffset = RVCanvas->NeedsLinePatternOffset();
-    for (TLine& line : lines) {
-        fmx::TTextLayout* layout = line.Layout.get();
-        layout->SetRightToLeft(rtl);
-        layout->SetTopLeft({left, y});
-        layout->SetMaxSize({width, 65535});
+    size_t start = 0;  // the first character of the line in the marked text
+    for (const std::unique_ptr<fmx::TTextLayout>& line : lines) {
+        fmx::TTextLayout* layout = line.get();
         // 4. A box that the text stands out on: black behind light text, white behind dark text.
         gi->FillRectAlpha(RVCanvas, layout->TextRect(), light ? 0xFF000000u : 0xFFFFFFFFu, 230);
         // 5. The text.
@@ -244,7 +252,7 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
         for (size_t i = 0; i < text.size(); ++i) {
             // The low half of a surrogate pair belongs to the character before it.
             if (i > 0 && IsLowSurrogate(text[i])) continue;
-            const size_t a = size_t(line.Start) + i;
+            const size_t a = start + i;
             const TMarkedTextLine underline = a < attributes.size() ? LineOf(attributes[a]) : TMarkedTextLine{rvpsSolid, 1};
             const TRVCoord half = underline.Thickness / 2;
             for (fmx::TRectF r : layout->RegionForRange(Integer(i), 1)) {
@@ -256,6 +264,40 @@ void TRVEditRVData::DrawMarkedText(TRVFMXCanvas* RVCanvas, TRVCoord XShift, TRVC
                 gi->LineTo(RVCanvas, r.Right - shift, lineY);
             }
         }
-        y += layout->TextRect().Height();
+        start += text.size();
     }
+}
+
+// ---------------------------------------------------------------- the caret after the composition
+
+void TRVEditRVData::UpdateMarkedTextCaret() {
+    fmx::TCaret* caret = Caret();
+    if (!caret) return;
+    fmx::TPointF offset{0, 0};
+    const std::vector<std::unique_ptr<fmx::TTextLayout>> lines = LayoutMarkedText();
+    fmx::TTextService* service = ServiceOf(RootEditProperties());
+    if (!lines.empty() && service) {
+        // The line that holds the cursor (the end of the last line for the end of the text),
+        // and the cursor's place on it: the leading edge of the character after the cursor,
+        // or the trailing end of the line's text.
+        size_t cursor = service->MarkedText().size();
+        if (service->MarkedTextCursor() >= 0) cursor = std::min(cursor, size_t(service->MarkedTextCursor()));
+        size_t start = 0, k = 0;
+        while (k + 1 < lines.size() && cursor >= start + lines[k]->Text().size()) start += lines[k++]->Text().size();
+        const fmx::TTextLayout& line = *lines[k];
+        const bool rtl = line.RightToLeft();
+        const fmx::TRectF box = line.TextRect();
+        TRVCoord x = rtl ? box.Left : box.Right;
+        if (cursor - start < line.Text().size()) {
+            const std::vector<fmx::TRectF> region = line.RegionForRange(Integer(cursor - start), 1);
+            if (!region.empty()) x = rtl ? region.back().Right : region.front().Left;
+        }
+        const TRVCoord hScroll = FRodoVuda ? FRodoVuda->HScrollPos() : 0;
+        const TRVCoord vScroll = FRodoVuda ? FRodoVuda->VScrollPos() : 0;
+        // From the caret's place (client coordinates) to the cursor at the top of its line.
+        offset = fmx::TPointF{x - (caret->Pos().X - hScroll), box.Top - (caret->Pos().Y - vScroll)};
+        // The caret's own width stands before a right-to-left cursor, as it does in the text.
+        if (rtl) offset.X -= caret->Size().Width();
+    }
+    caret->SetShownOffset(offset);
 }

@@ -523,7 +523,11 @@ fmx::TPointF TCustomRodoVudaEdit::GetTargetClausePointF() {
 
 void TCustomRodoVudaEdit::StartIMEInput() { DeleteSelection(); }
 
-void TCustomRodoVudaEdit::IMEStateUpdated() { Repaint(); }
+void TCustomRodoVudaEdit::IMEStateUpdated() {
+    // The drawn caret goes after the composition (or back to its place when it ended).
+    if (RVData) EditRVData()->UpdateMarkedTextCaret();
+    Repaint();
+}
 
 fmx::TRectF TCustomRodoVudaEdit::GetSelectionRect() {
     if (!Flags.Contains(rvflRoot))

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "fmx/Controls.h"
 #include "fmx/ImageList.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVGraphicsFM.h"
@@ -506,8 +507,12 @@ bool TRVFMXGraphicInterface::ModifyWorldTransform(TRVFMXCanvas* RVCanvas, const 
 
 // ---------------------------------------------------------------- invalidation and clipping
 
-void TRVFMXGraphicInterface::InvalidateRect(fmx::TControl*, const fmx::TRectF*) {
-    // Controls are not part of the framework layer yet: there is nothing to invalidate.
+void TRVFMXGraphicInterface::InvalidateRect(fmx::TControl* Control, const fmx::TRectF* lpRect) {
+    if (!Control) return;
+    if (lpRect)
+        Control->RepaintRect(*lpRect);
+    else
+        Control->Repaint();
 }
 
 void TRVFMXGraphicInterface::IntersectClipRect(TRVFMXCanvas* RVCanvas, TRVCoord X1, TRVCoord Y1, TRVCoord X2,

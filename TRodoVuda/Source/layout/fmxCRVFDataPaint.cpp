@@ -31,6 +31,16 @@ namespace {
 
 bool InRange(Integer I, Integer A, Integer B) { return A >= 0 && A <= I && I <= B; }
 
+// The width of a draw item's text before justification spread space over it. The draw items of
+// justified and line-spaced paragraphs store it only where justification widened the run (a run
+// with spaces on a justified line); every other run (the paragraph's last line, a run without
+// spaces, any run of a line-spaced paragraph) is as wide as its text. Read as stored, such a run
+// had a text width of 0, and the background behind it (the selection colour of selected text)
+// was filled 0 wide: selected text showed in the selection's text colour on the page.
+TRVCoord NaturalTextWidth(const TRVDrawLineInfo* D) {
+    return D->GetSpaceCount() != 0 ? D->GetTextWidth() : D->Width;
+}
+
 // The width of the parent control (the checkpoint line is drawn across it); the document's
 // own width without one.
 TRVCoord ControlWidth(TCustomRVFormattedData* D) {
@@ -171,7 +181,7 @@ void DrawTextRun(TCustomRVFormattedData* D, TRVPaintCallState& S, Integer I, Int
             TRVRegionSaveStates saved;
             S.GI->SaveMultiClippingRegions(S.Canvas, saved);
             if (S.GI->ApplyTextRangeRegion(S.Canvas, S.RefCanvas, s.data(), static_cast<Integer>(s.size()),
-                    d->GetSpaceCount(), d->Width - d->GetTextWidth(), S.TextBiDi != rvbdUnspecified, symbol, C - 1,
+                    d->GetSpaceCount(), d->Width - NaturalTextWidth(d), S.TextBiDi != rvbdUnspecified, symbol, C - 1,
                     E - 1, lineRect.Left, left + d->GetSpaceAtLeft(), lineRect.Top, lineRect.Right, lineRect.Bottom,
                     d->GetLeftNoExpandIndex() - 1, d->GetRightNoExpandIndex() - 1, saved))
                 S.GI->FillRect(S.Canvas, lineRect);
@@ -182,14 +192,14 @@ void DrawTextRun(TCustomRVFormattedData* D, TRVPaintCallState& S, Integer I, Int
 
     if (C == 0) {
         st->DrawStyleText(s, S.Canvas, d->ItemNo, d->Offs, StyleNo, D, d->GetSpaceAtLeft(), left, top, d->Width,
-            d->Height, d->DrawOffsY, d->GetTextWidth(), d->GetSpaceCount(), states, S.InplaceOnMainCanvas,
+            d->Height, d->DrawOffsY, NaturalTextWidth(d), d->GetSpaceCount(), states, S.InplaceOnMainCanvas,
             S.InplaceOnMainCanvas, S.ForMetafile, S.ColorMode, S.DarkMode, S.TextBiDi, S.RefCanvas,
             d->GetLeftNoExpandIndex() - 1, d->GetRightNoExpandIndex() - 1, nullptr, S.Control);
         if (Selected && S.Translucent && !S.CompletelySelected)
             S.GI->FillRectAlpha(S.Canvas, lines ? lineRect : itemRect, S.SelColor, S.SelAlpha);
     } else if (!(S.CompletelySelected && S.Translucent)) {
         st->DrawSelectedStyleText(s, S.Canvas, d->ItemNo, d->Offs, StyleNo, D, d->GetSpaceAtLeft(), left, top,
-            d->Width, d->Height, d->DrawOffsY, d->GetTextWidth(), d->GetSpaceCount(), states, S.InplaceOnMainCanvas,
+            d->Width, d->Height, d->DrawOffsY, NaturalTextWidth(d), d->GetSpaceCount(), states, S.InplaceOnMainCanvas,
             S.InplaceOnMainCanvas, S.ForMetafile, S.ColorMode, S.DarkMode, S.TextBiDi, S.RefCanvas, C, E,
             d->GetLeftNoExpandIndex() - 1, d->GetRightNoExpandIndex() - 1, S.Control, false);
     }
@@ -365,7 +375,7 @@ void TCustomRVFormattedData::PaintWordPainters(TRVPaintCallState& S) {
             fi->StyleEx().Contains(rvfsAllCaps), IsDrawItemLastOnWrappedLine(i), S.ShowSpecial, false,
             fi->IsSymbolCharset());
         const bool scaled = S.RefCanvas != S.Canvas;
-        const TRVCoord extra = d->Width - d->GetTextWidth();
+        const TRVCoord extra = d->Width - NaturalTextWidth(d);
         for (Integer k = 0; k < item->WordPaintList->Count(); ++k) {
             TRVWordPainter* wp = item->WordPaintList->GetItem(k);
             if (!wp->GetVisibility().Contains(rvwpvNormal)) continue;

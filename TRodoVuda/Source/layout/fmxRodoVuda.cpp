@@ -539,6 +539,16 @@ void TCustomRodoVuda::Repaint() {
     if (FDocumentArea) FDocumentArea->Repaint();
 }
 
+void TCustomRodoVuda::RepaintRect(const fmx::TRectF& R) {
+    TRVScroller::RepaintRect(R);
+    // The document area lies scrolled under the client area: the same part in its coordinates.
+    if (FDocumentArea) {
+        fmx::TRectF r = R;
+        r.Offset(HScrollPos(), VScrollPos());
+        FDocumentArea->RepaintRect(r);
+    }
+}
+
 void TCustomRodoVuda::ClearTemporal() {
     ScrollTimerActive = false;
     FScrollTimer.reset();

@@ -518,6 +518,8 @@ public:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     // Repaints the whole control (the document area included).
     void Repaint() override;
+    // Repaints the part R of the control's client area and the document area under it.
+    void RepaintRect(const fmx::TRectF& R) override;
     // The part of the viewport that the document area does not cover (below a short document,
     // beside a narrow one): the effective colour, and without a style sheet the message. The
     // document area paints its whole clip rectangle, but a widget shows only its own bounds.
