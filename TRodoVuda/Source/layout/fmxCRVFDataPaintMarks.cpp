@@ -28,7 +28,7 @@ String DefaultBulletFontName() {
 // Releases a text layout of the graphic interface on every way out.
 struct TTextInfoGuard {
     TRVGraphicInterface* GI;
-    rtl::TObject* Info = nullptr;
+    TRVTextDrawInfo Info;
     ~TTextInfoGuard() {
         if (Info) GI->TextDone(Info);
     }
@@ -295,7 +295,7 @@ void TCustomRVFormattedData::PaintParagraphMark(TRVPaintCallState& S, Integer Dr
     x -= S.XShift;
     y -= S.YShift;
     S.GI->TextOut(S.Canvas, x, y, 0, 0, &mark, 1, S.ForMetafile, info.Info);
-    if (RVVisibleSpecialCharacters.Contains(rvscParagraphAttrs))
+    if (RVVisibleSpecialCharacters().Contains(rvscParagraphAttrs))
         PaintParagraphAttrMarks(S, DrawItemNo, paraEnd, fmx::TRectF{x, y, x + w, y + h}, w, h);
 }
 
