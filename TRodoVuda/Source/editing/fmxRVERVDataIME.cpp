@@ -7,10 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "editing/fmxRVEditHelpers.h"
 #include "fmx/TextService.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "layout/fmxRodoVuda.h"
+
+using namespace rvedit;
 
 namespace {
 
@@ -46,8 +49,6 @@ TMarkedTextLine LineOf(fmx::TMarkedTextAttribute Attribute) {
     }
     return {rvpsSolid, 1};
 }
-
-bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 }  // namespace
 
