@@ -343,7 +343,7 @@ struct TRVEditRVData::TRVKeyDeletion {
         Integer X = E;
         TRVRenumberState lists;
         if (afterMarker) {
-            lists.Collect(R, E - 1, E);
+            lists.Collect(R, E - 1, E, true);
             R.Do_DeleteItem(E, fr);
             full |= fr;
             --added;
