@@ -85,7 +85,7 @@ TEST_F(EditDataTest, CellListsBelongToTheRootTheDerivedDocumentAnswers) {
     D()->Log.clear();
     cell->Log.clear();
     cell->UndoList->Clear();
-    EXPECT_EQ(D()->Log, (std::vector<std::string>{"destroying bb"}));
+    EXPECT_EQ(D()->Log, (std::vector<std::string>{"destroying bb", "destroyinundolist -1"}));
     EXPECT_TRUE(cell->Log.empty());
     cellEditor.SetTempCanvas(nullptr);
 }
