@@ -70,7 +70,7 @@ void CheckAdvancesAddUp(TRVFMXGraphicInterface& gi, TRVFMXCanvas* rv, const uint
     }
     double sum = 0;
     for (TRVCoord a : dx->PDX) sum += a;
-    rtl::TObject* info = nullptr;
+    TRVTextDrawInfo info;
     const double width = gi.TextSizeBasic(rv, s.c_str(), n, true, info).cx;
     if (std::fabs(sum - width) > 0.01) {
         std::fprintf(stderr, "advances add up to %f, the text is %f wide\n", sum, width);
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gi.GetGlyphDX(rv.get(), s.c_str(), n, spaces, extra, true, false, true, true, -1, -1);
     std::vector<TRVCoord> cp(std::size_t(n) + 1);
     gi.GetCaretPositions(rv.get(), s.c_str(), n, spaces, extra, true, false, cp.data(), -1, -1);
-    rtl::TObject* info = gi.TextInit(rv.get(), s.c_str(), n, true, false, 0, 0);
+    TRVTextDrawInfo info = gi.TextInit(rv.get(), s.c_str(), n, true, false, 0, 0);
     gi.TextSizeBasic(rv.get(), s.c_str(), n / 2, true, info);
     gi.TextSizeBasic(rv.get(), s.c_str(), n, true, info);
     gi.TextDone(info);

@@ -12,6 +12,7 @@
 
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
+#include "rtl/Threads.h"
 
 namespace fmx {
 
@@ -120,6 +121,7 @@ using TFontCache = TLruCache<TFontKey, TFontKeyView, std::shared_ptr<const TReso
 constexpr std::size_t MaxResolvedFonts = 512;
 
 TFontCache& FontCache() {
+    rtl::CheckMainThread("the font cache");
     static TFontCache cache(MaxResolvedFonts, MaxResolvedFonts);
     return cache;
 }

@@ -15,6 +15,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
+#include "rtl/Threads.h"
 
 namespace fmx {
 
@@ -881,6 +882,7 @@ struct TShapeCacheState {
 };
 
 TShapeCacheState& State() {
+    rtl::CheckMainThread("the shaped-text cache");
     static TShapeCacheState state;
     return state;
 }

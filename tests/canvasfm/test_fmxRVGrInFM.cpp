@@ -467,27 +467,27 @@ TEST_F(GrInFM, TextOutFillsBackgroundOnlyWithWidthAndHeight) {
 }
 
 TEST_F(GrInFM, TextOutWithALayoutMovesIt) {
-    rtl::TObject* info = gi.TextInit(rv.get(), u"ab", 2, false, false, 0, 0);
+    TRVTextDrawInfo info = gi.TextInit(rv.get(), u"ab", 2, false, false, 0, 0);
     ASSERT_NE(info, nullptr);
-    gi.TextOut(rv.get(), 30, 5, 0, 0, u"ab", 2, false, info);
-    EXPECT_FLOAT_EQ(static_cast<TTextLayout*>(info)->TopLeft().X, 30);
+    gi.TextOut(rv.get(), 30, 5, 0, 0, u"ab", 2, false, info.get());
+    EXPECT_FLOAT_EQ(static_cast<TTextLayout*>(info.get())->TopLeft().X, 30);
     gi.TextDone(info);
     EXPECT_EQ(info, nullptr);
     EXPECT_EQ(gi.TextInit(rv.get(), u"", 0, false, false, 0, 0), nullptr);
 }
 
 TEST_F(GrInFM, TextSizeBasic) {
-    rtl::TObject* none = nullptr;
+    TRVTextDrawInfo none;
     EXPECT_EQ(gi.TextSizeBasic(rv.get(), u"abc", 0, false, none), (TSizeF{0, 0}));
     EXPECT_EQ(none, nullptr);
     TSizeF whole = gi.TextSizeBasic(rv.get(), u"abcdef", 6, false, none);
     EXPECT_NEAR(whole.cx, rv->GetTextSize(u"abcdef", nullptr).cx, 1e-4);
     // A layout that is too short is replaced by one of the whole text.
-    rtl::TObject* info = gi.TextInit(rv.get(), u"abc", 3, false, false, 7, 3);
+    TRVTextDrawInfo info = gi.TextInit(rv.get(), u"abc", 3, false, false, 7, 3);
     TSizeF s = gi.TextSizeBasic(rv.get(), u"abcdef", 6, false, info);
     EXPECT_NEAR(s.cx, whole.cx, 1e-3);
-    EXPECT_EQ(static_cast<TTextLayout*>(info)->Text(), u"abcdef");
-    EXPECT_EQ(static_cast<TTextLayout*>(info)->TopLeft(), (TPointF{7, 3}));
+    EXPECT_EQ(static_cast<TTextLayout*>(info.get())->Text(), u"abcdef");
+    EXPECT_EQ(static_cast<TTextLayout*>(info.get())->TopLeft(), (TPointF{7, 3}));
     // A longer layout measures its start.
     TSizeF start = gi.TextSizeBasic(rv.get(), u"abcdef", 2, false, info);
     EXPECT_NEAR(start.cx, rv->GetTextSize(u"ab", nullptr).cx, 1e-3);
@@ -642,7 +642,7 @@ TEST(GrInFMText, MeasuringDoesNotDependOnTheDevice) {
         auto rv = gi.InitDrawing(&c, true);
         const String s = u"The quick brown fox";
         widths.push_back(gi.TextSizeBasic(rv.get(), s.c_str(), Integer(s.size()), false,
-                                          *std::make_unique<rtl::TObject*>(nullptr)).cx);
+                                          *std::make_unique<TRVTextDrawInfo>()).cx);
         gi.DoneDrawing(rv, true);
     }
     EXPECT_FLOAT_EQ(widths[0], widths[1]);

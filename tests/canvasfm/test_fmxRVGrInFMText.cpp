@@ -57,7 +57,7 @@ TEST(GrInFMTextRobust, AwkwardTextKeepsItsInvariants) {
         std::vector<TRVCoord> cp(std::size_t(n) + 1, -12345);
         ASSERT_TRUE(gi.GetCaretPositions(rv.get(), s.c_str(), n, round % 4, 5, true, false, cp.data(), -1, -1));
         for (TRVCoord x : cp) EXPECT_NE(x, -12345);  // every position is written
-        rtl::TObject* info = gi.TextInit(rv.get(), s.c_str(), n, true, false, 0, 0);
+        TRVTextDrawInfo info = gi.TextInit(rv.get(), s.c_str(), n, true, false, 0, 0);
         TSizeF size = gi.TextSizeBasic(rv.get(), s.c_str(), n, true, info);
         EXPECT_TRUE(std::isfinite(size.cx) && size.cx >= 0);
         size = gi.TextSizeBasic(rv.get(), s.c_str(), n / 2, true, info);
@@ -77,7 +77,7 @@ TEST(GrInFMTextRobust, NegativeAndNullInputs) {
     TCanvas canvas(&image, ckImage);
     TRVFMXGraphicInterface gi;
     auto rv = gi.InitDrawing(&canvas, false);
-    rtl::TObject* info = nullptr;
+    TRVTextDrawInfo info;
     EXPECT_EQ(gi.TextSizeBasic(rv.get(), u"abc", -3, false, info), (TSizeF{0, 0}));
     EXPECT_EQ(gi.TextSizeBasic(rv.get(), nullptr, 3, false, info), (TSizeF{0, 0}));
     EXPECT_TRUE(gi.GetGlyphDX(rv.get(), nullptr, 5, 0, 0, false, false, true, true, -1, -1)->PDX.empty());

@@ -35,7 +35,7 @@ struct TScene {
     }
     ~TScene() { GI.DoneDrawing(RV, true); }
     TRVCoord Width(const String& S) {
-        rtl::TObject* info = nullptr;
+        TRVTextDrawInfo info;
         return GI.TextSizeBasic(RV.get(), S.c_str(), Integer(S.size()), true, info).cx;
     }
 };

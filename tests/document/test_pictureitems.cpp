@@ -422,9 +422,9 @@ TEST_F(Pictures, Thumbnails) {
     EXPECT_EQ(p->ImageCopy->Width(), 50);
     EXPECT_EQ(cache->Count(), 1);
     EXPECT_EQ(GI->Log.back(), "DrawGraphic 0,0 50x25 smooth");
-    TRVRasterGraphicFM* first = p->ImageCopy;
+    TRVRasterGraphicFM* first = p->ImageCopy.get();
     p->Paint(0, 0, cv, rvidsUseWordPainters, nullptr, doc.get(), false, false);
-    EXPECT_EQ(p->ImageCopy, first) << "same size: kept";
+    EXPECT_EQ(p->ImageCopy.get(), first) << "same size: kept";
     p->ImageWidth = 100;
     p->ImageHeight = 50;
     p->Paint(0, 0, cv, rvidsUseWordPainters, nullptr, doc.get(), false, false);

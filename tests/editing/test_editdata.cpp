@@ -22,6 +22,20 @@ public:
     int Calls = 0;
 };
 
+// The document of a table cell's editor: its absolute root is the document that holds the table,
+// known only after construction (as a cell's is).
+class TCellEditData : public TLoggingEditData {
+public:
+    using TLoggingEditData::TLoggingEditData;
+    TCustomRVData* GetAbsoluteRootData() override { return Root ? Root : TLoggingEditData::GetAbsoluteRootData(); }
+    TCustomRVData* Root = nullptr;
+};
+
+class TCellEditor : public TTestEditorOf<TCellEditData> {
+public:
+    String ClassName() const override { return u"TCellEditor"; }
+};
+
 }  // namespace
 
 TEST_F(EditDataTest, ConstructionDefaults) {
@@ -39,13 +53,41 @@ TEST_F(EditDataTest, ConstructionDefaults) {
     EXPECT_EQ(d->UndoDest, udNone);
     ASSERT_NE(d->UndoList, nullptr);
     ASSERT_NE(d->RedoList, nullptr);
-    EXPECT_NE(dynamic_cast<TRVRedoList*>(d->RedoList), nullptr);
+    EXPECT_NE(dynamic_cast<TRVRedoList*>(d->RedoList.get()), nullptr);
     EXPECT_EQ(d->UndoList->RVData(), d);
     EXPECT_EQ(d->RedoList->RVData(), d);
     EXPECT_NE(d->RootEditEvents(), nullptr);
     EXPECT_NE(d->RootEditProperties(), nullptr);
     EXPECT_EQ(d->GetUndoControl(), static_cast<IRVUndoControl*>(E.get()));
     EXPECT_EQ(d->GetUndoEditor(), static_cast<rtl::TObject*>(E.get()));
+}
+
+// The lists of a cell's document belong to the root document, which only the derived document
+// answers: an item deleted in the cell is announced to the root when its record is freed.
+TEST_F(EditDataTest, CellListsBelongToTheRootTheDerivedDocumentAnswers) {
+    TCellEditor cellEditor;
+    cellEditor.SetBounds(0, 0, 200, 100);
+    cellEditor.SetStyle(Style.get());
+    cellEditor.SetTempCanvas(Screen.Canvas());
+    TCellEditData* cell = cellEditor.Data();
+    cell->Root = D();
+    EXPECT_EQ(cell->UndoList->RVData(), D());
+    EXPECT_EQ(cell->RedoList->RVData(), D());
+
+    cell->AddNL(u"aa", 0, 0);
+    cell->AddNL(u"bb", 0, 0);
+    cellEditor.Format();
+    bool fr = false;
+    cell->BeginUndoSequence(rvutDelete, true);
+    cell->Do_DeleteItem(1, fr);
+    ASSERT_EQ(cell->UndoList->Count(), 1);
+    EXPECT_EQ(cell->UndoList->LastGroup()->Infos(0)->GetUndoListOwnerRVData(), D());
+    D()->Log.clear();
+    cell->Log.clear();
+    cell->UndoList->Clear();
+    EXPECT_EQ(D()->Log, (std::vector<std::string>{"destroying bb", "destroyinundolist -1"}));
+    EXPECT_TRUE(cell->Log.empty());
+    cellEditor.SetTempCanvas(nullptr);
 }
 
 TEST_F(EditDataTest, GetUndoListFollowsDestinationAndLimit) {
@@ -60,7 +102,7 @@ TEST_F(EditDataTest, GetUndoListFollowsDestinationAndLimit) {
     for (const Row& r : rows) {
         D()->UndoList->Limit = r.Limit;
         D()->UndoDest = r.Dest;
-        TRVUndoList* expected = r.Expected == 0 ? nullptr : r.Expected == 1 ? D()->UndoList : D()->RedoList;
+        TRVUndoList* expected = r.Expected == 0 ? nullptr : r.Expected == 1 ? D()->UndoList.get() : D()->RedoList.get();
         EXPECT_EQ(D()->GetUndoList(), expected) << "dest " << int(r.Dest) << " limit " << r.Limit;
     }
 }
@@ -141,7 +183,7 @@ TEST_F(EditDataTest, MarkersRefusedInGroupModeAndCarryNoCaption) {
     ASSERT_EQ(d->RedoList->Count(), 2);
     EXPECT_NE(dynamic_cast<TRVUndoInfosBegin2*>(d->UndoList->Groups(0)), nullptr);
     EXPECT_NE(dynamic_cast<TRVUndoInfosEnd2*>(d->UndoList->Groups(1)), nullptr);
-    for (TRVUndoList* l : {d->UndoList, d->RedoList})
+    for (TRVUndoList* l : {d->UndoList.get(), d->RedoList.get()})
         for (Integer i = 0; i < l->Count(); ++i) EXPECT_TRUE(l->Groups(i)->Caption.empty());
 }
 

@@ -232,7 +232,7 @@ TEST_F(UndoTest, PopStepDeletesFinishedGroupsAndMovesTheCaretOfPartlyUndoneOnes)
     // A composite record stays while its nested list has groups.
     L.BeginItem(rvutTable, u"", 0, 0, nullptr);
     auto* comp = new TRVCompositeUndo();
-    comp->UndoList = new TRVUndoList(U.get());
+    comp->UndoList = std::make_unique<TRVUndoList>(U.get());
     comp->UndoList->BeginItem(rvutDelete, u"", 0, 0, nullptr);
     L.AddInfo(comp, nullptr);
     EXPECT_FALSE(L.LastGroup()->CanDelete());

@@ -518,7 +518,7 @@ TEST_F(UndoTest, ACompositeRecordUndoesOneStepOfItsListAndStaysWhileItHasSteps) 
     Step(rvutTable, {});
     auto* comp = new TRVCompositeUndo();
     comp->ItemNo = 0;
-    comp->UndoList = new TRVUndoList(U.get());
+    comp->UndoList = std::make_unique<TRVUndoList>(U.get());
     for (const char* name : {"inner1", "inner2"}) {
         comp->UndoList->BeginItem(rvutDelete, u"", 0, 1, nullptr);
         comp->UndoList->AddInfo(Rec(name), nullptr);

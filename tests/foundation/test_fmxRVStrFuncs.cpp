@@ -776,16 +776,16 @@ TEST(StrFuncsDisplayText, ManyHyphensMoveOffsetsByTheirCount) {
 }
 
 TEST(StrFuncsDisplayText, SoftHyphenMemberOfVisibleSpecialCharacters) {
-    EXPECT_EQ(RVVisibleSpecialCharacters.Count(), 8u);
-    RVVisibleSpecialCharacters.Exclude(rvscSoftHyphen);
+    EXPECT_EQ(RVVisibleSpecialCharacters().Count(), 8u);
+    RVVisibleSpecialCharacters().Exclude(rvscSoftHyphen);
     String hidden = RVPrepareDisplayText(u"a\u00ADb", false, false, true, false, false);
     String atEnd = RVPrepareDisplayText(u"a\u00AD", false, true, true, false, false);
-    RVVisibleSpecialCharacters.Include(rvscSoftHyphen);
+    RVVisibleSpecialCharacters().Include(rvscSoftHyphen);
     EXPECT_EQ(hidden, u"a\u00ADb");
     EXPECT_EQ(atEnd, u"a-");
-    RVVisibleSpecialCharacters.Exclude(rvscTab);
+    RVVisibleSpecialCharacters().Exclude(rvscTab);
     EXPECT_EQ(RVPrepareDisplayText(u"a\u00ADb", false, false, true, false, false), u"a\u00ACb");
-    RVVisibleSpecialCharacters.Include(rvscTab);
+    RVVisibleSpecialCharacters().Include(rvscTab);
 }
 
 // ---------------------------------------------------------------- TRVFMXCoordList

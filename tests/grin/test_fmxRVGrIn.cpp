@@ -30,7 +30,7 @@ TEST(GrInBase, AbstractSlotsRaiseTheAbstractError) {
     const std::vector<std::function<void()>> Calls = {
         [&] { GI.GetCanvas(nullptr); },
         [&] { GI.TextOut(nullptr, 0, 0, 0, 0, u"a", 1, false, nullptr); },
-        [&] { rtl::TObject* L = nullptr; GI.TextSizeBasic(nullptr, u"a", 1, false, L); },
+        [&] { TRVTextDrawInfo L; GI.TextSizeBasic(nullptr, u"a", 1, false, L); },
         [&] { GI.FillRect(nullptr, fmx::TRectF{}); },
         [&] { GI.MoveTo(nullptr, 0, 0); },
         [&] { GI.SupportsRegions(); },

@@ -64,7 +64,7 @@ struct TRealCanvas {
     }
     ~TRealCanvas() { GI->DoneDrawing(RV, true); }
     TRVCoord Alone(const std::u16string& S, std::size_t From, std::size_t Length, bool IgnoreSpecialChars = false) {
-        rtl::TObject* layout = nullptr;
+        TRVTextDrawInfo layout;
         const fmx::TSizeF size = GI->TextSize(RV.get(), S.data() + From, static_cast<Integer>(Length), false,
             IgnoreSpecialChars, layout);
         if (layout) GI->TextDone(layout);

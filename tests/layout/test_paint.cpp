@@ -461,11 +461,11 @@ TEST_F(PaintTest, WordPaintersMarkTheirCharactersInEachDrawItem) {
     Integer t = Doc->AddText(u"hello world");
     Doc->Layout("0:1+6 | 0:7+5");  // "hello " / "world"
     std::vector<std::string> marks;
-    auto* list = new TRVWordPainterList;
+    auto list = std::make_unique<TRVWordPainterList>();
     list->Add(new TLogPainter(1, 5, &marks));          // "hello"
     list->Add(new TLogPainter(5, 4, &marks));          // "o wo", across the wrap
     list->Add(new TLogPainter(8, 2, &marks, false));   // not shown on screen
-    Doc->GetItem(t)->WordPaintList = list;
+    Doc->GetItem(t)->WordPaintList = std::move(list);
     Paint();
     EXPECT_EQ(marks, (std::vector<std::string>{"mark 0 item 0 0,0,50,10", "mark 1 item 0 40,0,60,10",
                          "mark 1 item 0 0,10,20,20"}));

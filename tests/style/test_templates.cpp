@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <unistd.h>
 
 #include "StyleTestUtil.h"
 #include "rtl/FileUtils.h"
+#include "rtl/TypInfo.h"
 
 using namespace rtl;
 
@@ -387,6 +389,115 @@ TEST(StyleTemplates, OwnedEntriesRefuseIdentityProperties) {
     EXPECT_THROW(t->ParaStyle()->SetStandard(false), ERodoVudaError);
     EXPECT_EQ(t->TextStyle()->GetOwner(), t);
     EXPECT_EQ(t->ParaStyle()->GetRVStyle(), &st);
+}
+
+namespace {
+
+// Calls Fn with the entry as its own class (a template's text, paragraph or list entry).
+template <class F>
+void WithEntryClass(TCustomRVInfo* Info, F&& Fn) {
+    if (auto* f = dynamic_cast<TRVSTFontInfo*>(Info)) return Fn(*f);
+    if (auto* p = dynamic_cast<TRVSTParaInfo*>(Info)) return Fn(*p);
+    Fn(*dynamic_cast<TRVSTListInfo*>(Info));
+}
+
+// The identity properties of an entry as one text, to see that a refused write changed nothing.
+std::string Identity(TCustomRVInfo* Info) {
+    auto* fp = dynamic_cast<TCustomFontOrParaRVInfo*>(Info);
+    return std::to_string(Info->BaseStyleNo()) + " " + (Info->Standard() ? "standard" : "-") + " " +
+           std::string(Info->StyleName().begin(), Info->StyleName().end()) + " " +
+           (fp ? std::to_string(fp->StyleTemplateId()) : "none");
+}
+
+}  // namespace
+
+// Each identity property of each entry of a template refuses a write on every way: called on
+// the entry's own class, through the base class, and by the property's name. Nothing changes.
+TEST(StyleTemplates, IdentityPropertiesRefusedOnEveryPath) {
+    enum TPath { Direct, ThroughBase, ByName };
+    struct Property {
+        const char* Name;
+        bool TextAndParaOnly;  // StyleTemplateId: list entries have none
+        std::function<void(TCustomRVInfo*, TPath)> Write;
+    };
+    const Property properties[] = {
+        {"BaseStyleNo", false,
+         [](TCustomRVInfo* I, TPath P) {
+             if (P == Direct) WithEntryClass(I, [](auto& e) { e.SetBaseStyleNo(3); });
+             if (P == ThroughBase) I->SetBaseStyleNo(3);
+             if (P == ByName) rtl::SetOrdProp(I, u"BaseStyleNo", 3);
+         }},
+        {"Standard", false,
+         [](TCustomRVInfo* I, TPath P) {
+             if (P == Direct) WithEntryClass(I, [](auto& e) { e.SetStandard(false); });
+             if (P == ThroughBase) I->SetStandard(false);
+             if (P == ByName) rtl::SetOrdProp(I, u"Standard", 0);
+         }},
+        {"StyleName", false,
+         [](TCustomRVInfo* I, TPath P) {
+             if (P == Direct) WithEntryClass(I, [](auto& e) { e.SetStyleName(u"x"); });
+             if (P == ThroughBase) I->SetStyleName(u"x");
+             if (P == ByName) rtl::SetStrProp(I, u"StyleName", u"x");
+         }},
+        {"StyleTemplateId", true,
+         [](TCustomRVInfo* I, TPath P) {
+             if (P == Direct)
+                 WithEntryClass(I, [](auto& e) {
+                     if constexpr (requires { e.SetStyleTemplateId(5); }) e.SetStyleTemplateId(5);
+                 });
+             if (P == ThroughBase) dynamic_cast<TCustomFontOrParaRVInfo*>(I)->SetStyleTemplateId(5);
+             if (P == ByName) rtl::SetOrdProp(I, u"StyleTemplateId", 5);
+         }},
+    };
+    TRVStyle st;
+    TRVStyleTemplate* t = st.StyleTemplates()->Add();
+    const std::pair<const char*, TCustomRVInfo*> entries[] = {
+        {"text", t->TextStyle()}, {"para", t->ParaStyle()}, {"list", t->ListStyle()}};
+    for (const auto& [entryName, entry] : entries)
+        for (const Property& prop : properties) {
+            if (prop.TextAndParaOnly && entry == t->ListStyle()) continue;
+            for (TPath path : {Direct, ThroughBase, ByName}) {
+                const std::string before = Identity(entry);
+                std::string refused;
+                try {
+                    prop.Write(entry, path);
+                } catch (const ERodoVudaError& e) {
+                    refused = std::string(e.Message().begin(), e.Message().end());
+                }
+                EXPECT_EQ(refused, "This property is not valid here")
+                    << entryName << " " << prop.Name << " path " << int(path);
+                EXPECT_EQ(Identity(entry), before) << entryName << " " << prop.Name << " path " << int(path);
+            }
+        }
+    // The same properties of an ordinary text style still take writes by name.
+    TFontInfo plain;
+    rtl::SetOrdProp(&plain, u"BaseStyleNo", 3);
+    rtl::SetStrProp(&plain, u"StyleName", u"x");
+    EXPECT_EQ(Identity(&plain), "3 standard x -1");
+}
+
+// An entry assigned from a named text style linked to a template takes the identity values by
+// assignment; the template's stream writes none of them, so that reading it back (which would
+// refuse them) succeeds.
+TEST(StyleTemplates, EntryIdentityNotStreamed) {
+    TRVStyle st;
+    TRVStyleTemplate* a = st.StyleTemplates()->Add();
+    a->SetName(u"A");
+    TFontInfo named;
+    named.SetStyleName(u"Heading text");
+    named.SetBaseStyleNo(2);
+    named.SetStandard(false);
+    named.SetStyleTemplateId(7);
+    named.SetStyle({fmx::fsItalic});
+    a->SetTextStyle(&named);
+    ASSERT_EQ(a->TextStyle()->StyleName(), u"Heading text");
+    std::string bytes = styletest::CollectionBytes(st.StyleTemplates());
+    for (const char* key : {"BaseStyleNo", "Standard", "StyleName", "StyleTemplateId"})
+        EXPECT_EQ(bytes.find(key), std::string::npos) << key;
+    TRVStyle back;
+    styletest::ReadCollectionBytes(bytes, back.StyleTemplates());
+    ASSERT_EQ(back.StyleTemplates()->Count(), 1);
+    EXPECT_EQ(back.StyleTemplates()->GetItem(0)->TextStyle()->Style(), (fmx::TFontStyles{fmx::fsItalic}));
 }
 
 TEST(StyleTemplates, ComponentStreamRoundTrip) {

@@ -161,7 +161,7 @@ void TRVTestGraphicInterface::TextOut(TRVFMXCanvas*, TRVCoord X, TRVCoord Y, TRV
 }
 
 fmx::TSizeF TRVTestGraphicInterface::TextSizeBasic(TRVFMXCanvas*, const Char* Str,
-    Integer Length, bool, rtl::TObject*&) {
+    Integer Length, bool, TRVTextDrawInfo&) {
     ++TextSizeBasicCalls;
     if (Length <= 0) return {0, 0};
     TRVCoord W = 0;

@@ -80,7 +80,7 @@ public:
     void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height,
         const Char* Str, Integer Length, bool ForMetafile, rtl::TObject* TextDrawInfo) override;
     fmx::TSizeF TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,
-        rtl::TObject*& TextDrawInfo) override;
+        TRVTextDrawInfo& TextDrawInfo) override;
     Cardinal GetOutlineTextMetrics(TRVFMXCanvas* RVCanvas, Cardinal Size,
         PRVOutlineTextmetric POTM, rtl::TObject* TextDrawInfo) override;
     bool GetTextMetrics(TRVFMXCanvas* RVCanvas, TRVFMXTextMetric& TM,

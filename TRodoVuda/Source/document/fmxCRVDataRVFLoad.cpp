@@ -243,10 +243,8 @@ TRVFReader::TRVFReader(TCustomRVData* RVData, TRVStringList* ReadStyleTemplateNa
     if (FProps) FOptions = FProps->RVFOptions;
 }
 
-TRVFReader::~TRVFReader() {
-    // A checkpoint read from the stream that no item took.
-    if (FPendingCP && FPendingCP != FData->NotAddedCP) delete FPendingCP;
-}
+// A checkpoint read from the stream that no item took goes with the reader.
+TRVFReader::~TRVFReader() = default;
 
 bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, bool& RVFInserted,
     bool& FailedBecauseOfProtect, Integer& ItemsAdded) {
@@ -260,11 +258,12 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     Integer startIndex = Index;
     if (Index == FData->ItemCount()) {
         FPrecedingCP = FData->LastCP;
-        FPendingCP = FEdit ? nullptr : FData->NotAddedCP;
+        FDocEndCPPending = !FEdit && FData->NotAddedCP;
     } else {
         FPrecedingCP = FData->FindCPBeforeItem(Index);
-        FPendingCP = nullptr;
+        FDocEndCPPending = false;
     }
+    FPendingCP.reset();
     // 2. Warnings; what a load replaces.
     if (FProps) {
         // A nested read (a sub-document) keeps what the enclosing read has collected.
@@ -394,17 +393,14 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     if (FGlobal != &localGlobal) FData->DoneStyleMappings();
     FGlobal = nullptr;
     // The end checkpoint.
-    if (FPendingCP && FPendingCP != FData->NotAddedCP) {
-        if (ok && FIndex == FData->ItemCount() && !FData->NotAddedCP) {
-            FData->NotAddedCP = FPendingCP;
-            FPendingCP->Prev = FPendingCP->Next = nullptr;
-            FPendingCP->ItemInfo = nullptr;
-            ++FData->CPCount;
-        } else {
-            delete FPendingCP;
-        }
+    if (FPendingCP && ok && FIndex == FData->ItemCount() && !FData->NotAddedCP) {
+        FPendingCP->Prev = FPendingCP->Next = nullptr;
+        FPendingCP->ItemInfo = nullptr;
+        FData->NotAddedCP = FPendingCP.release();
+        ++FData->CPCount;
     }
-    FPendingCP = nullptr;
+    FPendingCP.reset();
+    FDocEndCPPending = false;
     // Style templates read here change the document's.
     if (FTemplatesRead && FProps && FProps->UseStyleTemplates &&
         FProps->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates &&
@@ -648,8 +644,8 @@ bool TRVFReader::ReadDataLine(const TRVRawByteString& Line) {
         else if (FStyleNo == -7)
             ok = ReadLegacyBackgroundLine(Line, lineNo);
         else if (FStyleNo == -2) {
-            if (!FPendingCP) {
-                FPendingCP = new TRVCPInfo();
+            if (!PendingCheckpoint()) {
+                FPendingCP = std::make_unique<TRVCPInfo>();
                 FPendingCP->Name = DecodeField(Line);
                 FPendingCP->Tag = FCheckpointTag;
                 FPendingCP->RaiseEvent = FRaiseEvent != 0;
@@ -865,10 +861,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         FFirstIndex = index;
         if (!item) {
             // The editor took the item into its own paragraph.
-            if (FPendingCP && FPendingCP != FData->NotAddedCP) {
-                delete FPendingCP;
-                FPendingCP = nullptr;
-            }
+            FPendingCP.reset();
             FIndex = index;
             return;
         }
@@ -892,14 +885,22 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
     if (!FData->State.Contains(rvstLoadingAsPartOfItem)) Item->AfterLoading(rvlfRVF);
 }
 
+TRVCPInfo* TRVFReader::PendingCheckpoint() const {
+    if (FPendingCP) return FPendingCP.get();
+    return FDocEndCPPending ? FData->NotAddedCP : nullptr;
+}
+
 void TRVFReader::AttachPendingCheckpoint(TCustomRVItemInfo* Item) {
-    if (!FPendingCP || Item->Checkpoint) return;
-    TRVCPInfo* cp = FPendingCP;
-    if (cp == FData->NotAddedCP) {
+    if (!PendingCheckpoint() || Item->Checkpoint) return;
+    TRVCPInfo* cp = nullptr;
+    if (FPendingCP) {
+        cp = FPendingCP.release();
+    } else {
+        cp = FData->NotAddedCP;
         FData->NotAddedCP = nullptr;
         --FData->CPCount;
     }
-    FPendingCP = nullptr;
+    FDocEndCPPending = false;
     if (FEdit) {
         cp->ItemInfo = Item;
         Item->Checkpoint = cp;

@@ -49,6 +49,9 @@ private:
     // ---- inserting
     void InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Text);
     void AttachPendingCheckpoint(TCustomRVItemInfo* Item);
+    // The checkpoint the next inserted item takes: one read from the stream, else the document's
+    // end checkpoint while it waits for the first appended item; null when none.
+    TRVCPInfo* PendingCheckpoint() const;
     // ---- style records (fmxRVFStyleRecords.cpp)
     bool ReadStyleCollection(const TRVRawByteString& Line, Integer Subtype);
     bool ReadStyleTemplates(const TRVRawByteString& Line);
@@ -95,7 +98,8 @@ private:
     bool FTemplatesRead = false;
 
     // inserting
-    TRVCPInfo* FPendingCP = nullptr;
+    std::unique_ptr<TRVCPInfo> FPendingCP;  // read from the stream, no item took it yet
+    bool FDocEndCPPending = false;           // appending: the document's NotAddedCP goes to the first item
     TRVCPInfo* FPrecedingCP = nullptr;
     bool FFirstItem = true;
     Integer FIndex = 0;

@@ -9,6 +9,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "rtl/Threads.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool IsApostrophe(Char c) { return c == 0x0027 || c == 0x0092 || c == 0x2019; }
 
 TCustomRVItemInfo::TCustomRVItemInfo(TCustomRVData* ARVData) { (void)ARVData; }
 
-TCustomRVItemInfo::~TCustomRVItemInfo() { delete WordPaintList; }
+TCustomRVItemInfo::~TCustomRVItemInfo() = default;
 
 void TCustomRVItemInfo::SetSameAsPrev(bool Value) {
     if (Value) {
@@ -318,13 +319,12 @@ Integer TCustomRVItemInfo::GetActualTextStyleNo(const TRVStyle* RVStyle) const {
 
 void TCustomRVItemInfo::FreeEmptyWordPaintList() {
     if (WordPaintList && WordPaintList->Count() == 0) {
-        delete WordPaintList;
-        WordPaintList = nullptr;
+        WordPaintList.reset();
     }
 }
 
 void TCustomRVItemInfo::AddMisspelling(Integer StartOffs, Integer Length) {
-    if (!WordPaintList) WordPaintList = new TRVWordPainterList();
+    if (!WordPaintList) WordPaintList = std::make_unique<TRVWordPainterList>();
     WordPaintList->Add(new TRVWordMisspellPainter(StartOffs, Length));
 }
 
@@ -340,8 +340,7 @@ void TCustomRVItemInfo::ClearWordPainters(Integer Index) {
     ItemState.Exclude(rvisSpellChecked);
     if (!WordPaintList) return;
     if (Index <= 1) {
-        delete WordPaintList;
-        WordPaintList = nullptr;
+        WordPaintList.reset();
         return;
     }
     for (Integer i = WordPaintList->Count() - 1; i >= 0; --i) {
@@ -592,7 +591,12 @@ void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, 
 
 namespace {
 std::unique_ptr<TRVItemFactory> gFactory;
+
+std::unique_ptr<TRVItemFactory>& Factory() {
+    rtl::CheckMainThread("the item factory");
+    return gFactory;
 }
+}  // namespace
 
 TRVBuiltInItemClasses& RVBuiltInItemClasses() {
     static TRVBuiltInItemClasses classes;
@@ -676,11 +680,12 @@ void TRVItemFactory::UnregisterTableClass(TRVItemClass ItemClass) {
 }
 
 TRVItemFactory* RVGetItemFactory() {
-    if (!gFactory) gFactory = std::make_unique<TRVItemFactory>();
-    return gFactory.get();
+    std::unique_ptr<TRVItemFactory>& factory = Factory();
+    if (!factory) factory = std::make_unique<TRVItemFactory>();
+    return factory.get();
 }
 
-TRVItemFactory* RVGetExistingItemFactory() { return gFactory.get(); }
+TRVItemFactory* RVGetExistingItemFactory() { return Factory().get(); }
 
 void RVRegisterItemClass(Integer StyleNo, TRVItemClass ItemClass) { RVGetItemFactory()->RegisterItemClass(StyleNo, ItemClass); }
 
@@ -690,7 +695,7 @@ void RVUnregisterItemClass(TRVItemClass ItemClass) {
 
 TCustomRVItemInfo* RVCreateItem(Integer StyleNo, TCustomRVData* ARVData) { return RVGetItemFactory()->CreateItem(StyleNo, ARVData); }
 
-void fmxRVItemFinalization() { gFactory.reset(); }
+void fmxRVItemFinalization() { Factory().reset(); }
 
 void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* ARVData, Integer LineCount,
     Integer AParaNo, bool ForceSameAsPrev, Integer ReadType) {

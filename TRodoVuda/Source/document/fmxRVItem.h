@@ -216,7 +216,7 @@ public:
     Integer ParaNo = 0;
     TRVItemOptions ItemOptions{rvioUnicode};
     TRVItemStates ItemState;
-    TRVWordPainterList* WordPaintList = nullptr;  // owned; created on the first mark
+    std::unique_ptr<TRVWordPainterList> WordPaintList;  // created on the first mark
     TRVCPInfo* Checkpoint = nullptr;              // freed by the document, not by the item
     Integer JumpID = 0;
     TRVTag Tag;

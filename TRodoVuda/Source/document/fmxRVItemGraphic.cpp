@@ -50,7 +50,7 @@ void TRVGraphicItemInfo::Init(TCustomRVData* ARVData) {
 TRVGraphicItemInfo::~TRVGraphicItemInfo() {
     RVFreeAnimator(FAnimator);
     UnregisterThumbnail();
-    delete ImageCopy;
+    ImageCopy.reset();
     GraphicHolder.reset();
 }
 
@@ -87,8 +87,7 @@ void TRVGraphicItemInfo::UnregisterThumbnail() {
 
 void TRVGraphicItemInfo::DoFreeThumbnail() {
     UnregisterThumbnail();
-    delete ImageCopy;
-    ImageCopy = nullptr;
+    ImageCopy.reset();
     FHasThumbnail = false;
 }
 
@@ -265,13 +264,14 @@ void TRVGraphicItemInfo::Assign(const rtl::TPersistent* Source) {
             ImageHeight = src->ImageHeight;
             NoHTMLImageSize = src->NoHTMLImageSize;
             UnregisterThumbnail();
-            delete ImageCopy;
-            ImageCopy = nullptr;
+            ImageCopy.reset();
             GraphicHolder->Assign(src->GraphicHolder.get());
             if (src->ImageCopy) {
-                std::unique_ptr<TRVGraphicFM> copy = RVGetGraphicHandler()->Clone(src->ImageCopy);
-                ImageCopy = dynamic_cast<TRVRasterGraphicFM*>(copy.get());
-                if (ImageCopy) copy.release();
+                std::unique_ptr<TRVGraphicFM> copy = RVGetGraphicHandler()->Clone(src->ImageCopy.get());
+                if (auto* raster = dynamic_cast<TRVRasterGraphicFM*>(copy.get())) {
+                    copy.release();
+                    ImageCopy.reset(raster);
+                }
             }
             FHasThumbnail = src->FHasThumbnail && ImageCopy;
             FSmoothScaling = src->FSmoothScaling;
@@ -533,7 +533,7 @@ void TRVGraphicItemInfo::Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, I
             if (TRVGraphicFM* gr = GraphicHolder->GetGraphic()) {
                 std::unique_ptr<fmx::TBitmap> bmp = maker->MakeThumbnail(gr, TW, TH);
                 if (bmp) {
-                    ImageCopy = TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp)).release();
+                    ImageCopy = TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
                     FHasThumbnail = true;
                 }
             }
@@ -543,7 +543,7 @@ void TRVGraphicItemInfo::Paint(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, I
             else RegisterThumbnail(ARVData);
         }
     }
-    TRVGraphicFM* image = thumbnailsAllowed && ImageCopy ? ImageCopy : GraphicHolder->GetGraphic();
+    TRVGraphicFM* image = thumbnailsAllowed && ImageCopy ? ImageCopy.get() : GraphicHolder->GetGraphic();
     if (image) {
         if (image->Width() == W && image->Height() == H)
             gi->DrawGraphic(RVCanvas, X, Y, image, FSmoothScaling);
@@ -596,7 +596,7 @@ bool TRVGraphicItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Intege
     bool temporary = false;
     TRVGraphicFM* gr = nullptr;
     if (Preview && ImageCopy && !FHasThumbnail) {
-        gr = ImageCopy;
+        gr = ImageCopy.get();
     } else {
         gr = GraphicHolder->GetGraphicTemporary(wasActive);
         temporary = true;

@@ -23,7 +23,7 @@ public:
 
     // ---- fields
     std::unique_ptr<TRVGraphicHolder> GraphicHolder;
-    TRVRasterGraphicFM* ImageCopy = nullptr;  // owned: reduced copy used for painting, or null
+    std::unique_ptr<TRVRasterGraphicFM> ImageCopy;  // reduced copy used for painting, or null
     TRVStyleLength ImageWidth = 0;
     TRVStyleLength ImageHeight = 0;
     Integer Interval = 0;

@@ -110,7 +110,7 @@ void TRVTabItemInfo::DrawLeader(const TRVUnicodeString& Leader, TRVFMXCanvas* RV
     Integer n = static_cast<Integer>(std::floor(avail / cw));
     TRVUnicodeString s;
     TRVCoord sw = 0;
-    rtl::TObject* info = nullptr;
+    TRVTextDrawInfo info;
     auto make = [&]() {
         s = Repeat(Leader, std::max<Integer>(0, n));
         GI->TextDone(info);
@@ -130,7 +130,7 @@ void TRVTabItemInfo::DrawLeader(const TRVUnicodeString& Leader, TRVFMXCanvas* RV
         }
     }
     if (n > 0 && !s.empty())
-        GI->TextOut(RVCanvas, X + cw, Y, sw, H, s.data(), static_cast<Integer>(s.size()), ForMetafile, info);
+        GI->TextOut(RVCanvas, X + cw, Y, sw, H, s.data(), static_cast<Integer>(s.size()), ForMetafile, info.get());
     GI->TextDone(info);
 }
 
@@ -207,7 +207,7 @@ void TRVTabItemInfo::DrawTab(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
         }
         GI->SetTextAlign(RVCanvas, old);
     }
-    if (ShowSpecialCharacters && RVVisibleSpecialCharacters.Contains(rvscTab)) {
+    if (ShowSpecialCharacters && RVVisibleSpecialCharacters().Contains(rvscTab)) {
         const TRVColor special = style->GetColorProperty(rvscpSpecialCharactersColor);
         const TRVColor c = DrawState.Contains(rvtsSelected) || special == 0
                                ? GI->GetFontColor(RVCanvas)

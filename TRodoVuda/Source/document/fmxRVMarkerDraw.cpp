@@ -99,7 +99,7 @@ void TRVMarkerItemInfo::MeasureMarker(TRVFMXCanvas* Canvas, TCustomRVData* ARVDa
         GI->SetTextCharacterExtra(Canvas, 0);
         GI->SetTextAlign(Canvas, TRVTextAlignOptions{rvtaoBaseline});
         const TRVUnicodeString& s = MarkerText(this, L);
-        rtl::TObject* info = nullptr;
+        TRVTextDrawInfo info;
         const fmx::TSizeF sz = GI->TextSize(Canvas, s.data(), static_cast<Integer>(s.size()), false, false, info);
         GI->TextDone(info);
         Width = sz.cx;

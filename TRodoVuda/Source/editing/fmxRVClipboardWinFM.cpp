@@ -8,12 +8,14 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Threads.h"
 
 namespace {
 
 constexpr Cardinal FirstRegisteredFormat = 0xC000;
 
 std::unique_ptr<TRVFMXWinClipboard>& Instance() {
+    rtl::CheckMainThread("the clipboard");
     static std::unique_ptr<TRVFMXWinClipboard> instance;
     if (!instance) instance = std::make_unique<TRVFMXWinClipboard>();
     return instance;

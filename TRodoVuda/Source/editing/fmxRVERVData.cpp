@@ -1,4 +1,5 @@
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 
 #include <bit>
 #include <cmath>
@@ -6,25 +7,12 @@
 
 #include "layout/fmxRodoVuda.h"
 
-namespace {
+using namespace rvedit;
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
+namespace {
 
 // The largest Single value: no X is remembered for Up/Down moves.
 float NoUpDownMovingX() { return std::bit_cast<float>(std::uint32_t{0x7F7FFFFF}); }
-
-// Removes a state flag when a scope ends, also by an exception.
-class TStateFlagGuard {
-public:
-    TStateFlagGuard(TCustomRVData* AData, TRVState AFlag) : FData(AData), FFlag(AFlag) { FData->State.Include(FFlag); }
-    ~TStateFlagGuard() { FData->State.Exclude(FFlag); }
-    TStateFlagGuard(const TStateFlagGuard&) = delete;
-    TStateFlagGuard& operator=(const TStateFlagGuard&) = delete;
-
-private:
-    TCustomRVData* FData;
-    TRVState FFlag;
-};
 
 }  // namespace
 
@@ -33,20 +21,17 @@ private:
 TRVEditRVData::TRVEditRVData(TCustomRodoVuda* ARodoVuda)
     : TRVEditRootHolder(ARodoVuda), TRodoVudaRVData(ARodoVuda), FUpDownMovingX(NoUpDownMovingX()) {
     // The lists belong to the absolute root document, so that a cell editor's records are run
-    // on the document that holds the table.
-    auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
-    if (!root) root = this;
-    UndoList = new TRVUndoList(root);
-    RedoList = new TRVRedoList(root);
+    // on the document that holds the table. The lists ask for it on their first use: a virtual
+    // call here would not reach the override of a derived document.
+    UndoList = std::make_unique<TRVUndoList>(TRVUndoList::TOwnerDocument{this});
+    RedoList = std::make_unique<TRVRedoList>(TRVUndoList::TOwnerDocument{this});
     TabNavigation = rvtnNone;
 }
 
 TRVEditRVData::~TRVEditRVData() {
     // The records may touch the document while they are freed: the lists go before the items.
-    delete UndoList;
-    UndoList = nullptr;
-    delete RedoList;
-    RedoList = nullptr;
+    UndoList.reset();
+    RedoList.reset();
     // The inherited destructor runs next; the root edit events and properties (TRVEditRootHolder)
     // are freed after it.
 }
@@ -189,8 +174,8 @@ void TRVEditRVData::Change() { ChangeEx(true); }
 // ---------------------------------------------------------------- undo grouping
 
 TRVUndoList* TRVEditRVData::GetUndoList() {
-    if (UndoDest == udUndo && UndoList && UndoList->Limit != 0) return UndoList;
-    if (UndoDest == udRedo) return RedoList;
+    if (UndoDest == udUndo && UndoList && UndoList->Limit != 0) return UndoList.get();
+    if (UndoDest == udRedo) return RedoList.get();
     return nullptr;
 }
 
@@ -259,7 +244,7 @@ void TRVEditRVData::EndRedoGroup2(TRVUndoType UndoType, const TRVUnicodeString& 
 
 void TRVEditRVData::FinalizeUndoGroup() {
     if (State.Contains(rvstFinalizingUndo)) return;
-    TStateFlagGuard guard(this, rvstFinalizingUndo);
+    TRVStateFlagScope guard(this, rvstFinalizingUndo);
     if (FPartialSelectedItem)
         FPartialSelectedItem->FinalizeUndoGroup();
     else if (TCustomRVItemInfo* chosen = GetChosenItem())

@@ -986,8 +986,8 @@ public:
     // ---- end of inserting documents
 
     // ---- fields
-    TRVUndoList* UndoList = nullptr;  // owned
-    TRVUndoList* RedoList = nullptr;  // owned, a TRVRedoList
+    std::unique_ptr<TRVUndoList> UndoList;
+    std::unique_ptr<TRVUndoList> RedoList;  // a TRVRedoList
     TRVUndoDest UndoDest = udNone;
     Integer CaretDrawItemNo = -1;
     Integer CaretOffs = -1;

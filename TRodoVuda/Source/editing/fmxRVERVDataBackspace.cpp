@@ -17,45 +17,12 @@
 #include <memory>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
-namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
-bool IsMarker(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }
-
-bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item && Item->GetBoolValue(rvbpFullWidth); }
-
-bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// The list and sequence state collected before a marker leaves, for renumbering afterwards; the
-// lists are freed on every path.
-struct TListState {
-    Integer FirstItemNo = -1, LastMarkerIndex = -1, LastSeqIndex = -1;
-    TRVIntegerList* ListNos = nullptr;
-    TRVStringList* SeqNames = nullptr;
-    bool Collected = false;
-    TListState() = default;
-    TListState(const TListState&) = delete;
-    TListState& operator=(const TListState&) = delete;
-    ~TListState() {
-        delete ListNos;
-        delete SeqNames;
-    }
-    void Collect(TRVEditRVData& R, Integer StartNo, Integer EndNo) {
-        R.PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, true, FirstItemNo, LastMarkerIndex, LastSeqIndex,
-            ListNos, SeqNames);
-        Collected = true;
-    }
-    void Update(TRVEditRVData& R) {
-        if (Collected) R.UpdateAfterMarkersOrSeq(FirstItemNo, LastMarkerIndex, LastSeqIndex, ListNos, SeqNames);
-    }
-};
-
-}  // namespace
+using namespace rvedit;
 
 // ---------------------------------------------------------------- the deletions
 
@@ -147,8 +114,8 @@ struct TRVEditRVData::TRVKeyDeletion {
             return Refuse();
         Integer targetNo = X - 1;
         Integer targetOffs = X > 0 ? R.GetOffsAfterItem(X - 1) : 0;
-        TListState lists;
-        lists.Collect(R, X, X);
+        TRVRenumberState lists;
+        lists.Collect(R, X, X, true);
         const TRVCoord W = R.CalculateMinItemWidthPlusEx(X);
         const TCustomRVItemInfo* item = R.GetItem(X);
         const bool wasSameAsPrev = item->SameAsPrev(), br = item->BR(), pageBreak = item->PageBreakBefore(),
@@ -338,9 +305,9 @@ struct TRVEditRVData::TRVKeyDeletion {
         const Integer P = R.GetPrevNonHiddenItemNo(N);
         const Integer targetOffs = P >= 0 ? R.GetOffsAfterItem(P) : 0;
         Integer added = 0;
-        TListState lists;
+        TRVRenumberState lists;
         if (marker) {
-            lists.Collect(R, N, N);
+            lists.Collect(R, N, N, true);
             R.Do_DeleteItem(N, fr);
             full |= fr;
             --added;
@@ -374,9 +341,9 @@ struct TRVEditRVData::TRVKeyDeletion {
         }
         Integer added = -1;
         Integer X = E;
-        TListState lists;
+        TRVRenumberState lists;
         if (afterMarker) {
-            lists.Collect(R, E - 1, E);
+            lists.Collect(R, E - 1, E, true);
             R.Do_DeleteItem(E, fr);
             full |= fr;
             --added;

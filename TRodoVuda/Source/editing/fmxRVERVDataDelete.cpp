@@ -10,18 +10,13 @@
 #include <utility>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
+using namespace rvedit;
+
 namespace {
-
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
-bool IsMarker(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }
-
-bool IsText(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo >= 0; }
-
-bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
 
 // The drop position kept valid while items go: the drop caret of this document that lies after
 // the selection (null when there is none to keep).
@@ -207,13 +202,8 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
         bool Placeholder = true, EndKept = false, FullReformat = false;
         Integer CaretItemNo = StartNo, CaretItemOffs = StartOffs;
 
-        Integer renumFirst = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
-        TRVIntegerList* listNosRaw = nullptr;
-        TRVStringList* seqNamesRaw = nullptr;
-        PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, true, renumFirst, lastMarkerIndex, lastSeqIndex,
-            listNosRaw, seqNamesRaw);
-        std::unique_ptr<TRVIntegerList> listNos(listNosRaw);
-        std::unique_ptr<TRVStringList> seqNames(seqNamesRaw);
+        TRVRenumberState renumber;
+        renumber.Collect(*this, StartNo, EndNo, true);
 
         const auto textEdited = [this](Integer ItemNo, const TRVUnicodeString& OldText) {
             DoItemTextEdit(OldText, ItemNo);
@@ -431,7 +421,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
         Reformat_(FullFormat, FirstDI, LastDI, -Deleted, true);
         if (!FullFormat && ItemCount() > 0) {
             const Integer from = GetFirstParaItem(std::clamp(StartNo, Integer(0), ItemCount() - 1));
-            UpdateAfterMarkersOrSeq(from, lastMarkerIndex, lastSeqIndex, listNos.get(), seqNames.get());
+            renumber.Update(*this, from);
         }
 
         // The caret at the deletion point.

@@ -8,19 +8,17 @@
 
 #include "document/fmxRVMarker.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
+using namespace rvedit;
+
 namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
 // The longest hexadecimal code Alt+X converts.
 constexpr Integer kMaxCodeDigits = 6;
-
-bool IsMarker(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }
-
-bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
 
 bool IsHexDigit(Char c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
 

@@ -7,11 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include "editing/fmxRVEditHelpers.h"
 #include "fmx/TextService.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "fmx/TextLayout.h"
 #include "layout/fmxRodoVuda.h"
+
+using namespace rvedit;
 
 namespace {
 
@@ -47,8 +50,6 @@ TMarkedTextLine LineOf(fmx::TMarkedTextAttribute Attribute) {
     }
     return {rvpsSolid, 1};
 }
-
-bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 }  // namespace
 

@@ -8,16 +8,13 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
+using namespace rvedit;
+
 namespace {
-
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
-bool IsMarker(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }
-
-bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
 
 bool HasPersistentCP(const TCustomRVItemInfo* Item) { return Item->Checkpoint && Item->Checkpoint->Persistent; }
 

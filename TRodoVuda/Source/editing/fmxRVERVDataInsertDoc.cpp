@@ -15,12 +15,14 @@
 
 #include "document/fmxRVMarker.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 
+using namespace rvedit;
+
 namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
 constexpr char16_t kNoBreakSpace = u'\u00A0';
 
 bool IsMarkerItem(TCustomRVData& D, Integer ItemNo) {

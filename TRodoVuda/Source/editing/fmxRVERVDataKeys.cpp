@@ -11,16 +11,15 @@
 #include <cmath>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "style/fmxRVStyle.h"
+
+using namespace rvedit;
 
 namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
 // The remembered X is "not set" (the largest Single value, within the tolerance).
 bool IsUpDownXUnset(float X) { return std::fabs(X - FLT_MAX) <= kCoordTolerance; }
-
-bool IsMarker(TCustomRVItemInfo* Item) { return Item->StyleNo == rvsListMarker; }
 
 // Virtual key codes handed to a partly selected item.
 constexpr Word vkLeftKey = 37, vkUpKey = 38, vkRightKey = 39, vkDownKey = 40;

@@ -12,11 +12,12 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "style/fmxRVStyle.h"
 
-namespace {
+using namespace rvedit;
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
+namespace {
 
 TRVMarkerItemInfo* AsListMarker(TCustomRVItemInfo* Item) {
     return Item && Item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(Item) : nullptr;
@@ -31,13 +32,6 @@ TRVListInfo* ListStyleOf(TRVStyle* Style, Integer ListNo) {
 bool IsVariableWidthList(TRVStyle* Style, Integer ListNo) {
     TRVListInfo* list = ListStyleOf(Style, ListNo);
     return list && list->HasVariableWidth();
-}
-
-// The widths of the paragraph sections before (W0) and after (W1) a change call for formatting
-// the whole document.
-bool SectionWidthsNeedFullFormat(TRVCoord W0, TRVCoord W1, TRVCoord DocWidth) {
-    return std::fabs(W1 - W0) > kCoordTolerance &&
-           (W1 > DocWidth + kCoordTolerance || W0 >= DocWidth - kCoordTolerance);
 }
 
 // Puts off renumbering the marker list while many markers are deleted and inserted, and
@@ -128,7 +122,7 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
                     full = true;
                     Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
                 } else {
-                    full = ReformatWouldBeFull(SectionWidthsNeedFullFormat(W0, W1, DocumentWidth));
+                    full = ReformatWouldBeFull(WidthChangeNeedsFullFormat(W0, W1, DocumentWidth));
                     Reformat_(full, FirstDI, LastDI, ItemsAdded, !ARecursive);
                 }
             } catch (...) {
@@ -417,12 +411,7 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq_(Integer FirstItemNo, Integer LastMa
 }
 
 void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {
-    Integer firstItemNo = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
-    TRVIntegerList* listNos = nullptr;
-    TRVStringList* seqNames = nullptr;
-    PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, false, firstItemNo, lastMarkerIndex, lastSeqIndex,
-        listNos, seqNames);
-    std::unique_ptr<TRVIntegerList> ownLists(listNos);
-    std::unique_ptr<TRVStringList> ownNames(seqNames);
-    UpdateAfterMarkersOrSeq(firstItemNo, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
+    TRVRenumberState renumber;
+    renumber.Collect(*this, StartNo, EndNo, false);
+    renumber.Update(*this);
 }

@@ -7,6 +7,7 @@
 
 #include "document/fmxRVItemControl.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRVResize.h"
 #include "fmx/Canvas.h"
 #include "fmx/Controls.h"
@@ -15,13 +16,9 @@
 #include "layout/fmxRVScroll.h"
 #include "style/fmxRVStyle.h"
 
+using namespace rvedit;
+
 namespace {
-
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
-bool ValidDrawItem(TRVEditRVData& D, Integer DrawItemNo) {
-    return D.DrawItems && DrawItemNo >= 0 && DrawItemNo < D.DrawItems->Count();
-}
 
 // The control (or the control's document area) that holds the shapes drawn over the document.
 fmx::TControl* ShapeParent(TCustomRVData* Root) {

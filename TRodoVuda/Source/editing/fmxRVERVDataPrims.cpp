@@ -6,32 +6,16 @@
 #include <memory>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRVUndoRecords.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
+using namespace rvedit;
+
 namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
-// A = width before, B = after, W = the document width.
-bool WidthMoveNeedsFullReformat(TRVCoord A, TRVCoord B, TRVCoord W) {
-    return std::fabs(A - B) > kCoordTolerance && (B > W + kCoordTolerance || A >= W - kCoordTolerance);
-}
-
 const char* const kCheckpointError = "Checkpoint error";
-
-[[noreturn]] void RaiseUndoError() { throw rtl::Exception(rvmsg::UndoError); }
-
-// Appends Record to List (taking it); when the list refuses, the record is freed and the error
-// passes on, with the document untouched.
-template <class T>
-T* Append(TRVUndoList* List, std::unique_ptr<T> Record, rtl::TObject* Editor) {
-    T* r = Record.get();
-    List->AddInfo(r, Editor);
-    Record.release();
-    return r;
-}
 
 }  // namespace
 
@@ -446,7 +430,7 @@ bool TRVEditRVData::Do_ParaList(Integer FirstItemNo, TRVIntegerList* ParaList, b
     const TRVCoord a = CalculateParaSectionsMinWidthDef(FirstItemNo, last);
     for (Integer i = FirstItemNo; i <= last; ++i) GetItem(i)->ParaNo = ParaList->Get(i - FirstItemNo);
     const TRVCoord b = CalculateParaSectionsMinWidthDef(FirstItemNo, last);
-    FullReformat = WidthMoveNeedsFullReformat(a, b, DocumentWidth);
+    FullReformat = WidthChangeNeedsFullFormat(a, b, DocumentWidth);
     return true;
 }
 
@@ -509,7 +493,7 @@ void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
     const TRVCoord a = CalculateMinItemWidthPlusEx(ItemNo);
     item->SetBR(BR);
     const TRVCoord b = CalculateMinItemWidthPlusEx(ItemNo);
-    FullReformat = WidthMoveNeedsFullReformat(a, b, DocumentWidth);
+    FullReformat = WidthChangeNeedsFullFormat(a, b, DocumentWidth);
 }
 
 void TRVEditRVData::Do_PageBreak(Integer ItemNo, bool PageBreak, bool Exact) {

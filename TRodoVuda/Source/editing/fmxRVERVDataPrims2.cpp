@@ -9,6 +9,7 @@
 
 #include "document/fmxRVItemControl.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRVUndoRecords.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -16,22 +17,11 @@
 #include "rtl/TypInfo.h"
 #include "style/fmxRVStyle.h"
 
+using namespace rvedit;
+
 namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
-[[noreturn]] void RaiseUndoError() { throw rtl::Exception(rvmsg::UndoError); }
 [[noreturn]] void RaiseInvalidCast() { throw rtl::Exception(std::string_view("Invalid class typecast")); }
-
-// Appends Record to List (taking it); when the list refuses, the record is freed and the error
-// passes on, with the document untouched.
-template <class T>
-T* Append(TRVUndoList* List, std::unique_ptr<T> Record, rtl::TObject* Editor) {
-    T* r = Record.get();
-    List->AddInfo(r, Editor);
-    Record.release();
-    return r;
-}
 
 // A new record of UndoInfoClass, which must make a T (or a descendant of T).
 template <class T>
@@ -110,8 +100,7 @@ void TRVEditRVData::ReformatAfterControlResize(Integer ItemNo, TRVCoord OldWidth
     // The old minimum width estimated from the size change alone.
     const TRVCoord now = CalculateMinItemWidthPlusEx(ItemNo);
     const TRVCoord before = now - NewWidth + OldWidth;
-    const bool full = std::fabs(now - before) > kCoordTolerance &&
-                      (before >= DocumentWidth - kCoordTolerance || now > DocumentWidth + kCoordTolerance);
+    const bool full = WidthChangeNeedsFullFormat(before, now, DocumentWidth);
     const Integer drawItemNo = GetItem(ItemNo)->DrawItemNo;
     if (drawItemNo < 0 || drawItemNo >= DrawItems->Count()) {
         // Not laid out yet: the whole document.

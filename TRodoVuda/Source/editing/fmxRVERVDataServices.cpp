@@ -4,6 +4,7 @@
 // search, the word at the caret, splitting an item and inserting a page break at the caret,
 // persistent checkpoints, live-spelling hooks, the platform caret and the root-only objects.
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,19 +66,15 @@ bool TRVEditRVData::MovePersistentCheckpoint(Integer ItemNo, bool ToPrev) {
 
 // ---------------------------------------------------------------- helpers
 
-namespace {
+using namespace rvedit;
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
+namespace {
 
 // The caret as an item position; ItemNo -1 when there is none.
 struct TCaretItemPos {
     Integer ItemNo = -1;
     Integer Offs = 0;
 };
-
-bool ValidDrawItem(TRVEditRVData& D, Integer DrawItemNo) {
-    return D.DrawItems && DrawItemNo >= 0 && DrawItemNo < D.DrawItems->Count();
-}
 
 // The caret stop CharEnds[CaretOffs] when there is a caret and the stop is a valid one.
 const TRVCharPos* CaretStop(TRVEditRVData& D) {
@@ -257,8 +254,7 @@ void TRVEditRVData::EndItemModify(Integer ItemNo, TRVCoord ModifyData) {
 void TRVEditRVData::EndItemModifyEx(Integer ItemNo, TRVCoord ModifyData, Integer SelStartNo, Integer SelStartOffs,
     Integer SelEndNo, Integer SelEndOffs) {
     const TRVCoord w = CalculateMinItemWidthPlusEx(ItemNo);
-    const bool full = std::fabs(w - ModifyData) > kCoordTolerance &&
-        (ModifyData >= DocumentWidth - kCoordTolerance || w > DocumentWidth + kCoordTolerance);
+    const bool full = WidthChangeNeedsFullFormat(ModifyData, w, DocumentWidth);
     ReformatEx(full, true, false, ItemNo, true, false, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs);
 }
 

@@ -10,33 +10,17 @@
 #include <cstdint>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
-namespace {
+using namespace rvedit;
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
+namespace {
 
 // The operation's number as items pass it on (a pointer-sized value) and back.
 void* UserDataPtr(Integer UserData) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(UserData)); }
 Integer UserDataInt(void* UserData) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(UserData)); }
-
-bool ValidDrawItem(TCustomRVFormattedData& D, Integer DrawItemNo) {
-    return D.DrawItems && DrawItemNo >= 0 && DrawItemNo < D.DrawItems->Count();
-}
-
-// rvstInvalidSelection while the range is reformatted (the item resizer is not made meanwhile);
-// removed again also by an exception.
-class TInvalidSelectionScope {
-public:
-    explicit TInvalidSelectionScope(TCustomRVData* AData) : FData(AData) { FData->State.Include(rvstInvalidSelection); }
-    ~TInvalidSelectionScope() { FData->State.Exclude(rvstInvalidSelection); }
-    TInvalidSelectionScope(const TInvalidSelectionScope&) = delete;
-    TInvalidSelectionScope& operator=(const TInvalidSelectionScope&) = delete;
-
-private:
-    TCustomRVData* FData;
-};
 
 // The caret as a draw-item position: its stop when it has a valid one, else the start of the
 // caret's draw item; DrawItemNo -1 without a caret.
@@ -262,7 +246,7 @@ bool TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
     Item2DrawItem(last, GetOffsAfterItem(last), d2, o, rvdpBetterAbove);
     DestroyResizer();
     {
-        TInvalidSelectionScope invalidSelection(this);
+        TRVStateFlagScope invalidSelection(this, rvstInvalidSelection);
         if (fullReformat || !ValidDrawItem(*this, d1) || !ValidDrawItem(*this, d2) || d2 < d1) {
             // Formatting everything puts the caret at the start for a while: the current styles
             // must not follow it there.
@@ -474,7 +458,7 @@ bool TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionT
             if (changed) {
                 const Integer offs = GetOffsetInCurItem();
                 {
-                    TInvalidSelectionScope invalidSelection(this);
+                    TRVStateFlagScope invalidSelection(this, rvstInvalidSelection);
                     FormatParas(CaretDrawItemNo, CaretDrawItemNo, 0, !Recursive);
                 }
                 SetCurTextStyleNo(newCurStyleNo);
@@ -550,7 +534,7 @@ bool TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionT
     const bool full = std::fabs(w1 - w0) > kCoordTolerance &&
         (w1 >= DocumentWidth - kCoordTolerance || w0 >= DocumentWidth - kCoordTolerance);
     {
-        TInvalidSelectionScope invalidSelection(this);
+        TRVStateFlagScope invalidSelection(this, rvstInvalidSelection);
         TRVStateScope keepStyles(State, rvstNoStyleChangeEvent);
         Reformat_(full, paraStart, paraEnd, R.ItemsAdded, !Recursive);
     }

@@ -10,15 +10,16 @@
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVMarker.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "os/CodePages.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
 
-namespace {
+using namespace rvedit;
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
+namespace {
 
 TFontInfo* TextStyle(TRVStyle* Style, Integer StyleNo) {
     if (!Style || StyleNo < 0 || StyleNo >= Style->TextStyles()->Count()) return nullptr;

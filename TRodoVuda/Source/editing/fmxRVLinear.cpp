@@ -9,8 +9,11 @@
 
 #include "document/fmxCRVData.h"
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "layout/fmxCRVFData.h"
+
+using namespace rvedit;
 
 namespace {
 
@@ -18,10 +21,6 @@ namespace {
 constexpr Integer MaxNesting = 64;
 
 Integer BreakLen(Integer LineBreakLen) { return LineBreakLen < 0 ? 2 : LineBreakLen; }
-
-bool ValidItem(TCustomRVData* RVData, Integer ItemNo) {
-    return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount();
-}
 
 // The same document: a sub-document being edited answers its editing data, which stands for it.
 bool SameDocument(TCustomRVData* A, TCustomRVData* B) {

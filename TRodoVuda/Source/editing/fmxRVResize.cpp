@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/fmxRVEditHelpers.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
@@ -10,9 +11,9 @@
 #include "layout/fmxRVScroll.h"
 #include "style/fmxRVStyle.h"
 
-namespace {
+using namespace rvedit;
 
-constexpr TRVCoord kTolerance = 0.001f;
+namespace {
 
 // The drag rectangle's fill: the selection colour, nearly transparent.
 constexpr Cardinal kDragRectFillAlpha = 0x0A;
@@ -113,7 +114,7 @@ void TRVItemResizer::GetResizeHandleCoords(TRVResizeHandleIndex Index, bool Shif
     if (!Shifted) return;
     const TRVCoord S = HandleSize(PixelsPerInch);
     // Handles inside an object narrower or lower than two of them would cover each other.
-    const bool outside = FPosition == rvhpOutside || 2 * S > W + kTolerance || 2 * S > H + kTolerance;
+    const bool outside = FPosition == rvhpOutside || 2 * S > W + kCoordTolerance || 2 * S > H + kCoordTolerance;
     const TRVCoord s = outside ? -S / 2 : S / 2;
     switch (Index) {
         case rvrhLeftTop: X += s; Y += s; break;
@@ -138,7 +139,7 @@ bool TRVItemResizer::GetResizeHandleAt(TRVCoord X, TRVCoord Y, bool ExtraRadius,
             const auto h = static_cast<TRVResizeHandleIndex>(i);
             TRVCoord cx = 0, cy = 0;
             GetResizeHandleCoords(h, true, PixelsPerInch, cx, cy);
-            if (std::fabs(X - cx) <= half + kTolerance && std::fabs(Y - cy) <= half + kTolerance) {
+            if (std::fabs(X - cx) <= half + kCoordTolerance && std::fabs(Y - cy) <= half + kCoordTolerance) {
                 Index = h;
                 FHasHotHandle = true;
                 break;
@@ -146,14 +147,14 @@ bool TRVItemResizer::GetResizeHandleAt(TRVCoord X, TRVCoord Y, bool ExtraRadius,
         }
     } else {
         const TRVCoord R = TouchRadius(PixelsPerInch);
-        TRVCoord best = R * R + kTolerance;
+        TRVCoord best = R * R + kCoordTolerance;
         for (Integer i = 0; i < RVResizeHandleCount; ++i) {
             const auto h = static_cast<TRVResizeHandleIndex>(i);
             TRVCoord cx = 0, cy = 0;
             GetResizeHandleCoords(h, true, PixelsPerInch, cx, cy);
             const TRVCoord d2 = (X - cx) * (X - cx) + (Y - cy) * (Y - cy);
             // Strictly nearer replaces: on a tie the lower index stays.
-            if (d2 <= R * R + kTolerance && (!FHasHotHandle || d2 < best)) {
+            if (d2 <= R * R + kCoordTolerance && (!FHasHotHandle || d2 < best)) {
                 best = d2;
                 Index = h;
                 FHasHotHandle = true;
@@ -270,13 +271,13 @@ void TRVItemResizer::DragTo(fmx::TShiftState Shift, TRVCoord X, TRVCoord Y, TCus
 void TRVItemResizer::DragTo_AdjustRect(const TMovedEdges& Moved, bool Shift, bool Ctrl, bool Corner) {
     fmx::TRectF& r = FDragRect;
     // 1. Never narrower or lower than 2.
-    if (r.Left >= r.Right - 1 - kTolerance) {
+    if (r.Left >= r.Right - 1 - kCoordTolerance) {
         if (Moved.Left)
             r.Left = r.Right - 2;
         else if (Moved.Right)
             r.Right = r.Left + 2;
     }
-    if (r.Top >= r.Bottom - 1 - kTolerance) {
+    if (r.Top >= r.Bottom - 1 - kCoordTolerance) {
         if (Moved.Top)
             r.Top = r.Bottom - 2;
         else if (Moved.Bottom)
@@ -290,11 +291,11 @@ void TRVItemResizer::DragTo_AdjustRect(const TMovedEdges& Moved, bool Shift, boo
         if (Moved.Bottom) r.Top = FHeight - r.Bottom;
         // A moved edge dragged past the centre would turn the rectangle inside out: it keeps
         // the smallest size around the centre instead.
-        if (r.Left >= r.Right - 1 - kTolerance) {
+        if (r.Left >= r.Right - 1 - kCoordTolerance) {
             r.Left = FWidth / 2 - 1;
             r.Right = FWidth / 2 + 1;
         }
-        if (r.Top >= r.Bottom - 1 - kTolerance) {
+        if (r.Top >= r.Bottom - 1 - kCoordTolerance) {
             r.Top = FHeight / 2 - 1;
             r.Bottom = FHeight / 2 + 1;
         }

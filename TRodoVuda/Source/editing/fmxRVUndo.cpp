@@ -4,9 +4,11 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+#include "editing/fmxRVEditHelpers.h"
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
+using namespace rvedit;
+
+namespace {
 
 IRVUndoEditData* EditDataOf(TCustomRVFormattedData* RVData) { return dynamic_cast<IRVUndoEditData*>(RVData); }
 
@@ -18,23 +20,6 @@ bool IsSingleTypingGroup(const TRVUndoInfos* Group) {
 
 bool IsMarker(const TRVUndoInfos* Group) { return dynamic_cast<const TRVUndoInfosBeginOrEnd2*>(Group) != nullptr; }
 
-// Removes rvstNoStyleTemplateAdjustment from the root's state when running a group ends, also
-// by an exception.
-class TNoStyleTemplateAdjustment {
-public:
-    explicit TNoStyleTemplateAdjustment(TCustomRVData* Root) : FRoot(Root) {
-        if (FRoot) FRoot->State.Include(rvstNoStyleTemplateAdjustment);
-    }
-    ~TNoStyleTemplateAdjustment() {
-        if (FRoot) FRoot->State.Exclude(rvstNoStyleTemplateAdjustment);
-    }
-    TNoStyleTemplateAdjustment(const TNoStyleTemplateAdjustment&) = delete;
-    TNoStyleTemplateAdjustment& operator=(const TNoStyleTemplateAdjustment&) = delete;
-
-private:
-    TCustomRVData* FRoot;
-};
-
 // The item ItemNo of RVData is a text item whose text can be changed by a typing record.
 bool IsTypingTarget(TCustomRVFormattedData* RVData, Integer ItemNo) {
     return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount() && RVData->GetItem(ItemNo)->StyleNo >= 0;
@@ -43,6 +28,14 @@ bool IsTypingTarget(TCustomRVFormattedData* RVData, Integer ItemNo) {
 }  // namespace
 
 // ---------------------------------------------------------------- records
+
+TCustomRVFormattedData* TRVUndoList::RVData() const {
+    if (!FRVData && FOwnerDocument) {
+        FRVData = dynamic_cast<TCustomRVFormattedData*>(FOwnerDocument->GetAbsoluteRootData());
+        if (!FRVData) FRVData = dynamic_cast<TCustomRVFormattedData*>(FOwnerDocument);
+    }
+    return FRVData;
+}
 
 TCustomRVFormattedData* TRVUndoInfo::GetUndoListOwnerRVData() const { return FUndoList ? FUndoList->RVData() : nullptr; }
 
@@ -55,10 +48,7 @@ void TRVUndoItemNoInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TCus
 
 bool RVWidthChangeNeedsFullReformat(Integer ItemNo, TCustomRVFormattedData* RVData, TRVCoord OldWidth) {
     if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return false;
-    const TRVCoord newWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
-    const TRVCoord docWidth = RVData->DocumentWidth;
-    return std::fabs(newWidth - OldWidth) > kCoordTolerance &&
-           (OldWidth >= docWidth - kCoordTolerance || newWidth > docWidth + kCoordTolerance);
+    return WidthChangeNeedsFullFormat(OldWidth, RVData->CalculateMinItemWidthPlusEx(ItemNo), RVData->DocumentWidth);
 }
 
 void TRVUndoTypingInfo::Undo(TCustomRVFormattedData* RVData) {
@@ -103,7 +93,7 @@ bool TRVUndoModifyItemProps::RequiresFullReformat2(TCustomRVFormattedData* RVDat
 
 TRVCompositeUndo::TRVCompositeUndo() = default;
 
-TRVCompositeUndo::~TRVCompositeUndo() { delete UndoList; }
+TRVCompositeUndo::~TRVCompositeUndo() = default;
 
 void TRVCompositeUndo::Undo(TCustomRVFormattedData* RVData) {
     if (UndoList && UndoList->Count() > 0) UndoList->Undo(RVData);
@@ -137,7 +127,8 @@ void TRVUndoInfos::Redo(TCustomRVFormattedData* RVData, bool Reformat) {
 
 void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat) {
     if (!RVData) return;
-    TNoStyleTemplateAdjustment guard(RVData->GetAbsoluteRootData());
+    // rvstNoStyleTemplateAdjustment on the root while the group runs, also left by an exception.
+    TRVStateFlagScope guard(RVData->GetAbsoluteRootData(), rvstNoStyleTemplateAdjustment);
     if (Count() == 0) return;
     RVData->Deselect(nullptr, true);
 

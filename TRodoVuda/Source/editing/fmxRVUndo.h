@@ -7,6 +7,8 @@
 // editor control through IRVUndoControl: the editor data and the control implement them.
 #pragma once
 
+#include <memory>
+
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
 #include "layout/fmxCRVFData.h"
@@ -173,6 +175,13 @@ class TRVUndoList : public TRVList {
 public:
     // ARVData: the absolute root document data of the editor that owns the list.
     explicit TRVUndoList(TCustomRVFormattedData* ARVData) : FRVData(ARVData) {}
+    // The list of an editing document: its owner is that document's absolute root, asked on the
+    // first use. The document's constructor cannot ask it: there a derived document (a table
+    // cell's) does not answer with its own override yet.
+    struct TOwnerDocument {
+        TCustomRVData* Data;
+    };
+    explicit TRVUndoList(TOwnerDocument Owner) : FRVData(nullptr), FOwnerDocument(Owner.Data) {}
     String ClassName() const override { return u"TRVUndoList"; }
 
     // Opens a group; false when undo is off (Limit 0). In group mode the step joins the last
@@ -216,7 +225,8 @@ public:
 
     TRVUndoInfos* Groups(Integer Index) const { return static_cast<TRVUndoInfos*>(Get(Index)); }
     TRVUndoInfos* LastGroup() const { return Count() > 0 ? Groups(Count() - 1) : nullptr; }
-    TCustomRVFormattedData* RVData() const { return FRVData; }
+    // The document whose list this is (see the constructors).
+    TCustomRVFormattedData* RVData() const;
     Integer ReformatLock() const { return FReformatLock; }
 
     // -1 unlimited, 0 undo off, N > 0 at most N groups.
@@ -226,7 +236,10 @@ public:
 
 private:
     void Run(TCustomRVFormattedData* RVData, bool Redo);
-    TCustomRVFormattedData* FRVData;
+    // Set when given or resolved; the resolved root is kept, so that records freed while the
+    // owner document is destroyed (its overrides gone) still see the same root.
+    mutable TCustomRVFormattedData* FRVData;
+    TCustomRVData* FOwnerDocument = nullptr;
     Integer FReformatLock = 0;
 };
 
@@ -362,5 +375,5 @@ public:
     void Undo(TCustomRVFormattedData* RVData) override;
     Integer ItemNo = 0;
     bool IsRedo = false;
-    TRVUndoList* UndoList = nullptr;  // owned
+    std::unique_ptr<TRVUndoList> UndoList;
 };

@@ -3,18 +3,15 @@
 #include <cmath>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "layout/fmxRodoVuda.h"
+
+using namespace rvedit;
 
 namespace {
 
-constexpr TRVCoord kCoordTolerance = 0.001f;
-
 // The editor data a record runs on; null for any other document (nothing is undone then).
 TRVEditRVData* EditData(TCustomRVFormattedData* RVData) { return dynamic_cast<TRVEditRVData*>(RVData); }
-
-bool ValidItem(TCustomRVFormattedData* RVData, Integer ItemNo) {
-    return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount();
-}
 
 }  // namespace
 
@@ -166,8 +163,7 @@ bool TRVUndoModifyItemInfo::RequiresFullReformat1(TCustomRVFormattedData* RVData
     const TRVCoord w = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     const TRVCoord w2 = w - RVData->GetItem(ItemNo)->GetMinWidth(nullptr, nullptr, RVData) +
                         Item->GetMinWidth(nullptr, nullptr, RVData);
-    const TRVCoord docWidth = RVData->DocumentWidth;
-    return std::fabs(w2 - w) > kCoordTolerance && (w2 > docWidth + kCoordTolerance || w >= docWidth - kCoordTolerance);
+    return WidthChangeNeedsFullFormat(w, w2, RVData->DocumentWidth);
 }
 
 void TRVUndoReplaceItemInfo::Undo(TCustomRVFormattedData* RVData) {

@@ -26,23 +26,6 @@ constexpr Cardinal kMsgRedoFromInplace = 1038;
 // The name of the template that applied to text clears the text's template.
 constexpr char16_t kNormalTemplateName[] = u"Normal";
 
-// The state flag that keeps the current tag while text is inserted, removed again on every path.
-class TKeepCurTag {
-public:
-    TKeepCurTag(TRVEditRVData* AData, bool AActive) : FData(AData), FActive(AActive) {
-        if (FActive) FData->State.Include(rvstDoNotClearCurTag);
-    }
-    ~TKeepCurTag() {
-        if (FActive) FData->State.Exclude(rvstDoNotClearCurTag);
-    }
-    TKeepCurTag(const TKeepCurTag&) = delete;
-    TKeepCurTag& operator=(const TKeepCurTag&) = delete;
-
-private:
-    TRVEditRVData* FData;
-    bool FActive;
-};
-
 }  // namespace
 
 // A style application that changed nothing leaves no empty step behind, so that Undo does not

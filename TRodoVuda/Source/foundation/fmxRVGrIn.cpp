@@ -120,7 +120,7 @@ void TRVGraphicInterface::TextOut(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVCoord, T
 }
 
 fmx::TSizeF TRVGraphicInterface::TextSizeBasic(
-    TRVFMXCanvas*, const Char*, Integer, bool, rtl::TObject*&) {
+    TRVFMXCanvas*, const Char*, Integer, bool, TRVTextDrawInfo&) {
     RaiseAbstract();
 }
 
@@ -582,12 +582,12 @@ void TRVGraphicInterface::DoneDrawing(std::unique_ptr<TRVFMXCanvas>&, bool) {}
 
 void TRVGraphicInterface::RefreshCanvas(TRVFMXCanvas*) {}
 
-rtl::TObject* TRVGraphicInterface::TextInit(TRVFMXCanvas*, const Char*, Integer, bool, bool,
+TRVTextDrawInfo TRVGraphicInterface::TextInit(TRVFMXCanvas*, const Char*, Integer, bool, bool,
     TRVCoord, TRVCoord) {
     return nullptr;
 }
 
-void TRVGraphicInterface::TextDone(rtl::TObject*&) {}
+void TRVGraphicInterface::TextDone(TRVTextDrawInfo& TextDrawInfo) { TextDrawInfo.reset(); }
 
 namespace {
 
@@ -603,7 +603,7 @@ public:
         From = std::clamp(From, 0, n);
         Length = std::clamp(Length, 0, n - From);
         if (Length == 0) return 0;
-        rtl::TObject* layout = nullptr;
+        TRVTextDrawInfo layout;
         const fmx::TSizeF size =
             FGI->TextSize(FCanvas, FText.data() + From, Length, FBiDi, FIgnoreSpecialChars, layout);
         if (layout) FGI->TextDone(layout);
@@ -849,7 +849,7 @@ TRVCoord TRVGraphicInterface::GetTextWidthAdjustingDeltaEx(TRVFMXCanvas* RVCanva
     for (Integer I = 0; I < Length; ++I) {
         if (Str[I] != SoftHyphen) continue;
         if (Rec.SHRWidth < 0) {
-            rtl::TObject* NoLayout = nullptr;
+            TRVTextDrawInfo NoLayout;
             Rec.SHRWidth = TextSizeBasic(RVCanvas, &SoftHyphen, 1, false, NoLayout).cx;
             if (NoLayout) TextDone(NoLayout);
         }
@@ -865,7 +865,7 @@ TRVCoord TRVGraphicInterface::GetTextWidthAdjustingDelta(TRVFMXCanvas* RVCanvas,
 }
 
 fmx::TSizeF TRVGraphicInterface::TextSize(TRVFMXCanvas* RVCanvas, const Char* Str,
-    Integer Length, bool BiDi, bool IgnoreSpecialChars, rtl::TObject*& TextDrawInfo) {
+    Integer Length, bool BiDi, bool IgnoreSpecialChars, TRVTextDrawInfo& TextDrawInfo) {
     fmx::TSizeF Result = TextSizeBasic(RVCanvas, Str, Length, BiDi, TextDrawInfo);
     if (!IgnoreSpecialChars) Result.cx += GetTextWidthAdjustingDelta(RVCanvas, Str, Length);
     return Result;
@@ -873,7 +873,7 @@ fmx::TSizeF TRVGraphicInterface::TextSize(TRVFMXCanvas* RVCanvas, const Char* St
 
 TRVCoord TRVGraphicInterface::TextWidth(TRVFMXCanvas* RVCanvas, const String& S, bool BiDi,
     bool IgnoreSpecialChars) {
-    rtl::TObject* Layout = nullptr;
+    TRVTextDrawInfo Layout;
     fmx::TSizeF Size = TextSize(RVCanvas, S.data(), static_cast<Integer>(S.size()), BiDi,
         IgnoreSpecialChars, Layout);
     if (Layout) TextDone(Layout);
@@ -882,7 +882,7 @@ TRVCoord TRVGraphicInterface::TextWidth(TRVFMXCanvas* RVCanvas, const String& S,
 
 TRVCoord TRVGraphicInterface::TextHeight(TRVFMXCanvas* RVCanvas, const String& S, bool BiDi,
     bool IgnoreSpecialChars) {
-    rtl::TObject* Layout = nullptr;
+    TRVTextDrawInfo Layout;
     fmx::TSizeF Size = TextSize(RVCanvas, S.data(), static_cast<Integer>(S.size()), BiDi,
         IgnoreSpecialChars, Layout);
     if (Layout) TextDone(Layout);
@@ -897,7 +897,7 @@ void TRVGraphicInterface::MaxFit(TRVFMXCanvas* RVCanvas, const Char* Str, Intege
         return;
     }
     Fit = 0;
-    rtl::TObject* NoLayout = nullptr;
+    TRVTextDrawInfo NoLayout;
     Size = TextSizeBasic(RVCanvas, Str, 0, BiDi, NoLayout);
     if (NoLayout) TextDone(NoLayout);
 }

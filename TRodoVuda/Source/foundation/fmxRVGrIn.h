@@ -113,6 +113,8 @@ struct TRVFMXOutlineTextmetric {
     float otmsStrikeoutSize = 0;
 };
 using PRVOutlineTextmetric = TRVFMXOutlineTextmetric*;
+// A text layout made by TRVGraphicInterface::TextInit (or by TextSizeBasic), owned by the caller.
+using TRVTextDrawInfo = std::unique_ptr<rtl::TObject>;
 // The size GetOutlineTextMetrics reports for the record.
 inline constexpr Cardinal RVOutlineTextmetricSize = 84;
 static_assert(sizeof(TRVFMXOutlineTextmetric) == RVOutlineTextmetricSize);
@@ -178,15 +180,16 @@ public:
     virtual void RefreshCanvas(TRVFMXCanvas* RVCanvas);
 
     // ---- Text
-    // TextDrawInfo is a text layout made by TextInit (or null); TextDone frees it.
+    // TextDrawInfo is a text layout made by TextInit (or null); TextDone frees it early.
+    // TextSizeBasic may make one, or replace the one it is given, in TextDrawInfo.
     virtual void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
         TRVCoord Height, const Char* Str, Integer Length, bool ForMetafile,
         rtl::TObject* TextDrawInfo);
     virtual fmx::TSizeF TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
-        bool BiDi, rtl::TObject*& TextDrawInfo);
-    virtual rtl::TObject* TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
+        bool BiDi, TRVTextDrawInfo& TextDrawInfo);
+    virtual TRVTextDrawInfo TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
         bool BiDi, bool IgnoreSpecialChars, TRVCoord X, TRVCoord Y);
-    virtual void TextDone(rtl::TObject*& TextDrawInfo);
+    virtual void TextDone(TRVTextDrawInfo& TextDrawInfo);
     virtual Cardinal GetOutlineTextMetrics(TRVFMXCanvas* RVCanvas, Cardinal Size,
         PRVOutlineTextmetric POTM, rtl::TObject* TextDrawInfo);
     virtual bool GetTextMetrics(TRVFMXCanvas* RVCanvas, TRVFMXTextMetric& TM,
@@ -439,7 +442,7 @@ public:
         Integer Length, TRVStringAdjRecord& Rec);
     TRVCoord GetTextWidthAdjustingDelta(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length);
     fmx::TSizeF TextSize(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,
-        bool IgnoreSpecialChars, rtl::TObject*& TextDrawInfo);
+        bool IgnoreSpecialChars, TRVTextDrawInfo& TextDrawInfo);
     TRVCoord TextWidth(TRVFMXCanvas* RVCanvas, const String& S, bool BiDi,
         bool IgnoreSpecialChars);
     TRVCoord TextHeight(TRVFMXCanvas* RVCanvas, const String& S, bool BiDi,

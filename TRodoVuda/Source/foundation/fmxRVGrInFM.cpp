@@ -155,32 +155,24 @@ void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoor
 }
 
 fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
-                                                  rtl::TObject*& TextDrawInfo) {
+                                                  TRVTextDrawInfo& TextDrawInfo) {
     if (!RVCanvas || Length <= 0 || !Str) return {0, 0};
-    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
+    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo.get());
     if (!layout) return RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
     if (Integer(layout->Text().size()) < Length) {
         // A layout too short for the text is replaced (at the same place), never extended.
         const fmx::TPointF at = layout->TopLeft();
         std::unique_ptr<fmx::TTextLayout> longer = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
-        delete TextDrawInfo;
-        layout = longer.release();
-        TextDrawInfo = layout;
+        layout = longer.get();
+        TextDrawInfo = std::move(longer);
     }
-    fmx::TSizeF size = RVCanvas->GetTextStartSize(layout, Length);
-    TextDrawInfo = layout;
-    return size;
+    return RVCanvas->GetTextStartSize(layout, Length);
 }
 
-rtl::TObject* TRVFMXGraphicInterface::TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
-                                               bool, TRVCoord X, TRVCoord Y) {
+TRVTextDrawInfo TRVFMXGraphicInterface::TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
+                                                 bool, TRVCoord X, TRVCoord Y) {
     if (!RVCanvas || Length <= 0 || !Str) return nullptr;
-    return RVCanvas->CreateTextLayout(TextOf(Str, Length), X, Y, true).release();
-}
-
-void TRVFMXGraphicInterface::TextDone(rtl::TObject*& TextDrawInfo) {
-    delete TextDrawInfo;
-    TextDrawInfo = nullptr;
+    return RVCanvas->CreateTextLayout(TextOf(Str, Length), X, Y, true);
 }
 
 Cardinal TRVFMXGraphicInterface::GetOutlineTextMetrics(TRVFMXCanvas* RVCanvas, Cardinal, PRVOutlineTextmetric POTM,
@@ -308,7 +300,7 @@ private:
         FShaped = true;
     }
     TRVCoord Direct(Integer From, Integer Length) {
-        rtl::TObject* layout = nullptr;
+        TRVTextDrawInfo layout;
         const fmx::TSizeF size =
             FGI->TextSize(FCanvas, FText.data() + From, Length, FBiDi, FIgnoreSpecialChars, layout);
         if (layout) FGI->TextDone(layout);

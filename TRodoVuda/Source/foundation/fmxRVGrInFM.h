@@ -25,10 +25,9 @@ public:
     void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height,
         const Char* Str, Integer Length, bool ForMetafile, rtl::TObject* TextDrawInfo) override;
     fmx::TSizeF TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,
-        rtl::TObject*& TextDrawInfo) override;
-    rtl::TObject* TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,
+        TRVTextDrawInfo& TextDrawInfo) override;
+    TRVTextDrawInfo TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,
         bool IgnoreSpecialChars, TRVCoord X, TRVCoord Y) override;
-    void TextDone(rtl::TObject*& TextDrawInfo) override;
     Cardinal GetOutlineTextMetrics(TRVFMXCanvas* RVCanvas, Cardinal Size, PRVOutlineTextmetric POTM,
         rtl::TObject* TextDrawInfo) override;
     bool GetTextMetrics(TRVFMXCanvas* RVCanvas, TRVFMXTextMetric& TM, rtl::TObject* TextDrawInfo) override;

@@ -8,10 +8,14 @@
 #include "foundation/fmxRVClasses.h"
 #include "os/CodePages.h"
 #include "rtl/Character.h"
+#include "rtl/Threads.h"
 
-TRVSpecialCharacters RVVisibleSpecialCharacters{rvscSpace,      rvscNBSP,           rvscTab,
-                                                rvscParagraph,  rvscSoftHyphen,     rvscParagraphAttrs,
-                                                rvscPlaceholders, rvscFloatingLines};
+TRVSpecialCharacters& RVVisibleSpecialCharacters() {
+    rtl::CheckMainThread("the visible special characters");
+    static TRVSpecialCharacters visible{rvscSpace,       rvscNBSP,       rvscTab,           rvscParagraph,
+                                        rvscSoftHyphen,  rvscParagraphAttrs, rvscPlaceholders, rvscFloatingLines};
+    return visible;
+}
 
 namespace {
 
@@ -806,7 +810,7 @@ TRVUnicodeString RVPrepareDisplayTextEx(const TRVUnicodeString& S, bool AllCaps,
     String r = S;
     if (NoChange) return r;
     if (AllCaps) r = RVUpperCaseW(r);
-    const bool showSoftHyphen = ShowSpecialChars && RVVisibleSpecialCharacters.Contains(rvscSoftHyphen);
+    const bool showSoftHyphen = ShowSpecialChars && RVVisibleSpecialCharacters().Contains(rvscSoftHyphen);
     for (size_t i = 0; i < r.size(); ++i) {
         if (r[i] == 0x00AD) {
             if (AtLineEnd && i + 1 == r.size()) r[i] = u'-';

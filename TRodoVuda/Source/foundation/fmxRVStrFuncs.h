@@ -3,7 +3,7 @@
 // (TRVUnicodeString), in A on 8-bit text in a code page (TRVAnsiString), in Raw on UTF-8 bytes.
 // Positions are 1-based; a search answers 0 when nothing is found. Routines that take a pointer
 // work on zero-terminated text (or on the given number of units) and answer pointers into it.
-// The routines hold no state, except RVVisibleSpecialCharacters.
+// The routines hold no state, except RVVisibleSpecialCharacters().
 #pragma once
 
 #include <initializer_list>
@@ -205,8 +205,9 @@ enum TRVSpecialCharacter {
 };
 using TRVSpecialCharacters = rtl::TSet<TRVSpecialCharacter, 8>;
 
-// All members are on at start.
-extern TRVSpecialCharacters RVVisibleSpecialCharacters;
+// The special characters that are drawn; all members are on at start. Process-wide, on the UI
+// thread only.
+TRVSpecialCharacters& RVVisibleSpecialCharacters();
 
 // ---------------------------------------------------------------- display text
 

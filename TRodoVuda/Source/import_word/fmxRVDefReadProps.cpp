@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Threads.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ Integer RoundHalfToEven(double Value) {
 bool ValidIndex(Integer Index, Integer Count) { return Index >= 0 && Index < Count; }
 
 std::unique_ptr<TRVDefaultLoadProperties> GlobalDefaultLoadProperties;
+
+std::unique_ptr<TRVDefaultLoadProperties>& DefaultLoadProperties() {
+    rtl::CheckMainThread("the default load properties");
+    return GlobalDefaultLoadProperties;
+}
 
 }  // namespace
 
@@ -139,10 +145,11 @@ String TRVDefaultLoadProperties::GetFontName(const String& ListOfFontFamilies) c
 
 // ---------------------------------------------------------------- the process-wide instance
 
-TRVDefaultLoadProperties* RVGlobalDefaultLoadProperties() { return GlobalDefaultLoadProperties.get(); }
+TRVDefaultLoadProperties* RVGlobalDefaultLoadProperties() { return DefaultLoadProperties().get(); }
 
 void fmxRVDefReadPropsInitialization() {
-    if (!GlobalDefaultLoadProperties) GlobalDefaultLoadProperties = std::make_unique<TRVDefaultLoadProperties>();
+    std::unique_ptr<TRVDefaultLoadProperties>& props = DefaultLoadProperties();
+    if (!props) props = std::make_unique<TRVDefaultLoadProperties>();
 }
 
-void fmxRVDefReadPropsFinalization() { GlobalDefaultLoadProperties.reset(); }
+void fmxRVDefReadPropsFinalization() { DefaultLoadProperties().reset(); }

@@ -328,7 +328,7 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                 TFontInfo* fi = Style->TextStyles()->GetItem(st);
                 TRVUnicodeString disp = RVPrepareDisplayText(t.substr(0, len), fi->StyleEx().Contains(rvfsAllCaps),
                     false, D.AreSpecialCharactersShown(), false, S.IgnoreSpecialChars);
-                rtl::TObject* layout = nullptr;
+                TRVTextDrawInfo layout;
                 fmx::TSizeF size = GI->TextSize(S.Canvas, disp.data(), len, BiDi(), S.IgnoreSpecialChars, layout);
                 if (layout) GI->TextDone(layout);
                 remaining -= RVFromRefCanvasScale(S.UseFormatCanvas, size.cx);
@@ -901,7 +901,7 @@ void TCustomRVFormattedData::FormatItem_NewLine(Integer ItemNo, bool FromWrap, T
                 TRVUnicodeString disp = RVPrepareDisplayText(text.substr(dli->Offs - 1, dli->TextLength),
                     fi->StyleEx().Contains(rvfsAllCaps), false, AreSpecialCharactersShown(), false,
                     State.IgnoreSpecialChars);
-                rtl::TObject* layout = nullptr;
+                TRVTextDrawInfo layout;
                 fmx::TSizeF size = GI->TextSize(State.Canvas, disp.data(), static_cast<Integer>(disp.size()),
                     State.BiDiMode != rvbdUnspecified, State.IgnoreSpecialChars, layout);
                 if (layout) GI->TextDone(layout);

@@ -88,7 +88,7 @@ TRVUnicodeString PrepareText(TCustomRVFormattedData* D, Integer ItemNo, const TR
 TRVCoord MeasureRun(TRVGraphicInterface* GI, TRVFMXCanvas* Canvas, const Char* S, Integer Len, bool BiDi,
     bool ToFormatCanvas) {
     if (Len <= 0) return 0;
-    rtl::TObject* info = nullptr;
+    TRVTextDrawInfo info;
     const fmx::TSizeF size = GI->TextSize(Canvas, S, Len, BiDi, false, info);
     if (info) GI->TextDone(info);
     return RVFromRefCanvasScale(ToFormatCanvas, size.cx);

@@ -235,7 +235,7 @@ void TCustomRVFormattedData::PaintTextDrawItem(TRVPaintCallState& S, Integer Dra
         }
     }
     if (!drawn) DrawTextRun(this, S, DrawItemNo, styleNo, false, 0, 0);
-    if (S.ShowSpecial && RVVisibleSpecialCharacters.Contains(rvscParagraph)) PaintParagraphMark(S, DrawItemNo);
+    if (S.ShowSpecial && RVVisibleSpecialCharacters().Contains(rvscParagraph)) PaintParagraphMark(S, DrawItemNo);
 }
 
 // ---------------------------------------------------------------- non-text items
@@ -300,7 +300,7 @@ void TCustomRVFormattedData::PaintNonTextDrawItem(TRVPaintCallState& S, Integer 
         yy = GetTransformedDItemObjectTop(DrawItemNo) - S.YShift;
         const TRVColor lineColor = S.Style->GetColorProperty(rvscpFloatingLineColor);
         if (MainPass && !S.PrintMode && lineColor != 0 &&
-            (item == FActiveItem || (S.ShowSpecial && RVVisibleSpecialCharacters.Contains(rvscFloatingLines)))) {
+            (item == FActiveItem || (S.ShowSpecial && RVVisibleSpecialCharacters().Contains(rvscFloatingLines)))) {
             S.GI->SetPen(S.Canvas, GetActualColor(lineColor), 1, rvpsSolid);
             S.GI->Line(S.Canvas, left, y, left, y + d->Height);
             RVDrawLineBetweenRects(S.Canvas, S.GI, left, y, d->Width, d->Height, x, yy, fl->FloatWidth,
@@ -547,12 +547,12 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
         if (GetActualStyle(item) < 0) {
             if (item->GetBoolValue(rvbpPlaceholder)) {
                 if (PlaceholdersAlwaysShown ||
-                    (S.ShowSpecial && RVVisibleSpecialCharacters.Contains(rvscPlaceholders)) || item == FActiveItem)
+                    (S.ShowSpecial && RVVisibleSpecialCharacters().Contains(rvscPlaceholders)) || item == FActiveItem)
                     S.PlaceholderPass = true;
             } else {
                 PaintNonTextDrawItem(S, i, true);
             }
-            if (S.ShowSpecial && RVVisibleSpecialCharacters.Contains(rvscParagraph)) PaintParagraphMark(S, i);
+            if (S.ShowSpecial && RVVisibleSpecialCharacters().Contains(rvscParagraph)) PaintParagraphMark(S, i);
             if (item->GetBoolValue(rvbpDrawingChangesFont)) S.LastTextStyle = -1;
         } else {
             PaintTextDrawItem(S, i);
@@ -568,7 +568,7 @@ void TCustomRVFormattedData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& 
             TCustomRVItemInfo* item = GetItem(DrawItems->Get(i)->ItemNo);
             if (GetActualStyle(item) >= 0 || !item->GetBoolValue(rvbpPlaceholder)) continue;
             if (PlaceholdersAlwaysShown ||
-                (S.ShowSpecial && RVVisibleSpecialCharacters.Contains(rvscPlaceholders)) || item == FActiveItem)
+                (S.ShowSpecial && RVVisibleSpecialCharacters().Contains(rvscPlaceholders)) || item == FActiveItem)
                 PaintNonTextDrawItem(S, i, true);
         }
     }

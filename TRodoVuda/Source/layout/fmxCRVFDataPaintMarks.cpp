@@ -28,7 +28,7 @@ String DefaultBulletFontName() {
 // Releases a text layout of the graphic interface on every way out.
 struct TTextInfoGuard {
     TRVGraphicInterface* GI;
-    rtl::TObject* Info = nullptr;
+    TRVTextDrawInfo Info;
     ~TTextInfoGuard() {
         if (Info) GI->TextDone(Info);
     }
@@ -294,8 +294,8 @@ void TCustomRVFormattedData::PaintParagraphMark(TRVPaintCallState& S, Integer Dr
     TRVCoord y = PaintDItemTop(S, DrawItemNo) + d->Height - h;
     x -= S.XShift;
     y -= S.YShift;
-    S.GI->TextOut(S.Canvas, x, y, 0, 0, &mark, 1, S.ForMetafile, info.Info);
-    if (RVVisibleSpecialCharacters.Contains(rvscParagraphAttrs))
+    S.GI->TextOut(S.Canvas, x, y, 0, 0, &mark, 1, S.ForMetafile, info.Info.get());
+    if (RVVisibleSpecialCharacters().Contains(rvscParagraphAttrs))
         PaintParagraphAttrMarks(S, DrawItemNo, paraEnd, fmx::TRectF{x, y, x + w, y + h}, w, h);
 }
 
@@ -356,7 +356,7 @@ void TCustomRVFormattedData::PaintParagraphAttrMarks(TRVPaintCallState& S, Integ
                 R.Right = lx + lw;
             }
             S.GI->SetBrush(S.Canvas, rvclNone, 255);
-            S.GI->TextOut(S.Canvas, lx, y, 0, 0, &level, 1, S.ForMetafile, info.Info);
+            S.GI->TextOut(S.Canvas, lx, y, 0, 0, &level, 1, S.ForMetafile, info.Info.get());
             S.LastTextStyle = -1;
         }
     }

@@ -10,6 +10,7 @@
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Threads.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
@@ -42,6 +43,7 @@ Integer SubtractInterval(Integer Interval, Integer Elapsed) {
 }
 
 std::unique_ptr<TRVAnimatorsManager>& GlobalManager() {
+    rtl::CheckMainThread("the animators");
     static std::unique_ptr<TRVAnimatorsManager> manager;
     return manager;
 }

@@ -215,10 +215,10 @@ void TRVControlData::PaintBuffered(const fmx::TRectF& AClipRect, const fmx::TRec
         font->SetSize(10);
         font->SetStyle({});
         gi->SetFontColor(rv.get(), 0xFFFF0000u);
-        rtl::TObject* info = nullptr;
+        TRVTextDrawInfo info;
         fmx::TSizeF sz = gi->TextSizeBasic(rv.get(), text.data(), static_cast<Integer>(text.size()), false, info);
         gi->FillColorRect(rv.get(), fmx::TRectF{0, 0, sz.cx, sz.cy}, 0xFFFFFFFFu);
-        gi->TextOut(rv.get(), 0, 0, sz.cx, sz.cy, text.data(), static_cast<Integer>(text.size()), false, info);
+        gi->TextOut(rv.get(), 0, 0, sz.cx, sz.cy, text.data(), static_cast<Integer>(text.size()), false, info.get());
         if (info) gi->TextDone(info);
     }
 }

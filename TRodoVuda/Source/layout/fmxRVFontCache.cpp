@@ -129,9 +129,9 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
         ApplyStyle(Index, false, VerticalFont, PixelsPerInch);
     }
 
-    rtl::TObject* layout =
+    TRVTextDrawInfo layout =
         GI->TextInit(FRVCanvas, MeasuredText, MeasuredLength, false, Item->IsSymbolFont, 0, 0);
-    auto* textLayout = dynamic_cast<fmx::TTextLayout*>(layout);
+    auto* textLayout = dynamic_cast<fmx::TTextLayout*>(layout.get());
     float h;
     float hyphenWidth;
     float charWidth;
@@ -142,9 +142,7 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
     } else {
         // A back end whose text layouts are its own answers through its measuring operations:
         // the text's height, and the advances of the two characters of one shaped run.
-        rtl::TObject* info = layout;
-        h = GI->TextSizeBasic(FRVCanvas, MeasuredText, MeasuredLength, false, info).cy;
-        layout = info;
+        h = GI->TextSizeBasic(FRVCanvas, MeasuredText, MeasuredLength, false, layout).cy;
         std::unique_ptr<TCustomRVGlyphDXData> dx = GI->GetGlyphDX(FRVCanvas, MeasuredText, MeasuredLength, 0, 0,
             false, Item->IsSymbolFont, true, false, -1, -1);
         hyphenWidth = dx && dx->PDX.size() >= 2 ? dx->PDX[0] : 0;
@@ -153,7 +151,7 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
 
     TRVFMXTextMetric& tm = Item->TextMetric;
     Item->DrawOffsetY = 0;
-    if (std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocOutlineTextMetrics(FRVCanvas, GI, layout)) {
+    if (std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocOutlineTextMetrics(FRVCanvas, GI, layout.get())) {
         tm = otm->otmTextMetrics;
         if (otm->otmfsSelection & UseTypoMetricsFlag) {
             Item->EmptyLineHeight = otm->otmAscent - otm->otmDescent + otm->otmLineGap;
@@ -166,7 +164,7 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
             Item->EmptyLineHeight = h;
         }
     } else {
-        GI->GetTextMetrics(FRVCanvas, tm, layout);
+        GI->GetTextMetrics(FRVCanvas, tm, layout.get());
         Item->EmptyLineHeight = h;
     }
 

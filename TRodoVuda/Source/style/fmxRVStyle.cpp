@@ -8,6 +8,7 @@
 #include "foundation/fmxRVGrInFM.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "rtl/Threads.h"
 
 using namespace rtl;
 
@@ -110,7 +111,12 @@ void RVWriteAnsiStringLn(TStream* Stream, const TRVAnsiString& s, bool NewLine) 
 
 namespace {
 std::unique_ptr<TRVGraphicInterfaceFactory> gFactory;
+
+std::unique_ptr<TRVGraphicInterfaceFactory>& Factory() {
+    rtl::CheckMainThread("the graphic-interface factory");
+    return gFactory;
 }
+}  // namespace
 
 std::unique_ptr<TRVGraphicInterface> TRVGraphicInterfaceFactory::CreateTextGraphicInterface() const {
     if (FTGIClass) return FTGIClass();
@@ -123,8 +129,9 @@ std::unique_ptr<TRVGraphicInterface> TRVGraphicInterfaceFactory::CreateDrawingGr
 }
 
 TRVGraphicInterfaceFactory* RVGetGraphicInterfaceFactory() {
-    if (!gFactory) gFactory = std::make_unique<TRVGraphicInterfaceFactory>();
-    return gFactory.get();
+    std::unique_ptr<TRVGraphicInterfaceFactory>& factory = Factory();
+    if (!factory) factory = std::make_unique<TRVGraphicInterfaceFactory>();
+    return factory.get();
 }
 
 // ---------------------------------------------------------------- TRVStylePropertyStorage
@@ -452,5 +459,5 @@ void fmxRVStyleFinalization() {
     UnRegisterClass(ClassOf<TParaInfo>());
     UnRegisterClass(ClassOf<TFontInfo>());
     fmxRVUtilsFMFinalization();
-    gFactory.reset();
+    Factory().reset();
 }

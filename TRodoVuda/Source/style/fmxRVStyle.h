@@ -276,12 +276,14 @@ public:
     void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, const String& DefName);
     void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
 
+    // The identity setters are virtual: the entries of a style template refuse them, also when
+    // they are reached through a base class or by the property's name.
     Integer BaseStyleNo() const { return FBaseStyleNo; }
-    void SetBaseStyleNo(Integer Value) { FBaseStyleNo = Value; StyleChanged(); }
+    virtual void SetBaseStyleNo(Integer Value) { FBaseStyleNo = Value; StyleChanged(); }
     const String& StyleName() const { return FStyleName; }
-    void SetStyleName(const String& Value) { FStyleName = Value; StyleChanged(); }
+    virtual void SetStyleName(const String& Value) { FStyleName = Value; StyleChanged(); }
     bool Standard() const { return FStandard; }
-    void SetStandard(bool Value) { FStandard = Value; StyleChanged(); }
+    virtual void SetStandard(bool Value) { FStandard = Value; StyleChanged(); }
 
 protected:
     // Tells the collection that the style changed (keeps the collection's search index true).
@@ -301,7 +303,7 @@ public:
     void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs) const;
 
     TRVStyleTemplateId StyleTemplateId() const { return FStyleTemplateId; }
-    void SetStyleTemplateId(TRVStyleTemplateId Value) { FStyleTemplateId = Value; StyleChanged(); }
+    virtual void SetStyleTemplateId(TRVStyleTemplateId Value) { FStyleTemplateId = Value; StyleChanged(); }
     // True when the owning sheet has IgnoreStyleTemplates set.
     bool IgnoresStyleTemplates() const;
 
@@ -1346,17 +1348,19 @@ inline constexpr std::string_view rvmsgWrongStyleTemplateParent = "Wrong kind of
 inline constexpr std::string_view rvmsgStyleTemplateCycle = "Circular references in StyleTemplates are not allowed";
 
 // The style entries a style template owns. Their identity properties (BaseStyleNo, Standard,
-// StyleName, StyleTemplateId) are not valid here: setting one raises.
+// StyleName, StyleTemplateId) are not valid here: setting one raises, directly, through a base
+// class pointer or by name (a stream included), and none of them is stored.
 class TRVSTFontInfo : public TCustomRVFontInfo {
 public:
     explicit TRVSTFontInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
     String ClassName() const override { return u"TRVSTFontInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
     rtl::TPersistent* GetOwner() const override;
     TRVStyle* GetRVStyle() const override;
-    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleTemplateId(TRVStyleTemplateId) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleTemplateId(TRVStyleTemplateId) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
 
 private:
     TRVStyleTemplate* FOwnerTemplate;
@@ -1366,12 +1370,13 @@ class TRVSTParaInfo : public TCustomRVParaInfo {
 public:
     explicit TRVSTParaInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
     String ClassName() const override { return u"TRVSTParaInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
     rtl::TPersistent* GetOwner() const override;
     TRVStyle* GetRVStyle() const override;
-    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleTemplateId(TRVStyleTemplateId) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleTemplateId(TRVStyleTemplateId) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
 
 private:
     TRVStyleTemplate* FOwnerTemplate;
@@ -1381,11 +1386,12 @@ class TRVSTListInfo : public TRVListInfo {
 public:
     explicit TRVSTListInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
     String ClassName() const override { return u"TRVSTListInfo"; }
+    const rtl::TPropList& PublishedProperties() const override;
     rtl::TPersistent* GetOwner() const override;
     TRVStyle* GetRVStyle() const override;
-    void SetBaseStyleNo(Integer) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStandard(bool) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleName(const String&) { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
 
 private:
     TRVStyleTemplate* FOwnerTemplate;

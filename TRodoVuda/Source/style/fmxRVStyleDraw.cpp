@@ -237,7 +237,7 @@ void TFontInfo::Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo,
     bool positioned = Printing || RefCanvas || (S.empty() && Width > 0) || (justify && TextWidth != Width) ||
                       (GI->GetTextCharacterExtra(Canvas) != 0 && !GI->DoesTextOutSupportSpacing(len, bidi));
     if (positioned && !RefCanvas && PreviewCorrection) {
-        rtl::TObject* info = nullptr;
+        TRVTextDrawInfo info;
         TextWidth = GI->TextSize(Canvas, str, len, bidi, IsSymbolCharset(), info).cx;
         GI->TextDone(info);
         TRVCoord free = std::max<TRVCoord>(Width - SpaceAtLeft - TextWidth, 0);
@@ -289,7 +289,7 @@ void TFontInfo::Draw(const String& S, TRVFMXCanvas* Canvas, Integer ThisStyleNo,
             for (Integer i = 0; i < len; ++i) {
                 Char mark = str[i] == u' ' ? Char(0x00B7) : str[i] == Char(0x00A0) ? Char(0x00B0) : Char(0);
                 if (!mark) continue;
-                rtl::TObject* info = nullptr;
+                TRVTextDrawInfo info;
                 TRVCoord w = GI->TextSize(Canvas, &mark, 1, false, false, info).cx;
                 GI->TextDone(info);
                 TRVCoord cx = Left + SpaceAtLeft + (dx->PXL[i] + dx->PXR[i]) / 2 - w / 2;

@@ -6,13 +6,12 @@
 
 #include "foundation/fmxRVUtilsFM.h"
 #include "style/fmxRVStyle.h"
+#include "style/fmxRVStylePropNames.h"
 #include "style/fmxRVStyleSearch.h"
 
 using namespace rtl;
 
-namespace {
-
-const std::vector<String>& FontInfoPropertyNames() {
+const std::vector<String>& RVFontInfoPropertyNames() {
     static const std::vector<String> names{
         u"rvfiFontName", u"rvfiSize", u"rvfiCharset", u"rvfiUnicode", u"rvfiBold", u"rvfiItalic", u"rvfiUnderline",
         u"rvfiStrikeout", u"rvfiOverline", u"rvfiAllCaps", u"rvfiSubSuperScriptType", u"rvfiVShift", u"rvfiColor",
@@ -23,6 +22,8 @@ const std::vector<String>& FontInfoPropertyNames() {
         u"rvfiCustom2", u"rvfiCustom3", u"rvfiCustom4", u"rvfiCustom5"};
     return names;
 }
+
+namespace {
 
 const fmx::TFontStyle kFontStyles[4] = {fmx::fsBold, fmx::fsItalic, fmx::fsUnderline, fmx::fsStrikeOut};
 const TRVFontInfoProperty kFontStyleProps[4] = {rvfiBold, rvfiItalic, rvfiUnderline, rvfiStrikeout};
@@ -583,7 +584,7 @@ void TFontInfo::DefineProperties(TFiler* Filer) {
             CheckModifiedPropsValue(r);
             r->ReadValue();
             FModifiedProperties = {};
-            const auto& names = FontInfoPropertyNames();
+            const auto& names = RVFontInfoPropertyNames();
             for (String n = r->ReadStr(); !n.empty(); n = r->ReadStr())
                 for (std::size_t i = 0; i < names.size(); ++i)
                     if (SameText(names[i], n)) {
@@ -592,7 +593,7 @@ void TFontInfo::DefineProperties(TFiler* Filer) {
                     }
             StyleChanged();
         },
-        [this](TWriter* w) { w->WriteSet(FModifiedProperties.ToMask(), FontInfoPropertyNames()); },
+        [this](TWriter* w) { w->WriteSet(FModifiedProperties.ToMask(), RVFontInfoPropertyNames()); },
         !FModifiedProperties.Empty() && !IgnoresStyleTemplates());
 }
 

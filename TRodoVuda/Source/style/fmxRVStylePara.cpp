@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "style/fmxRVStyle.h"
+#include "style/fmxRVStylePropNames.h"
 #include "style/fmxRVStyleSearch.h"
 
 using namespace rtl;
 
-namespace {
-
-const std::vector<String>& ParaInfoPropertyNames() {
+const std::vector<String>& RVParaInfoPropertyNames() {
     static const std::vector<String> names{
         u"rvpiFirstIndent", u"rvpiLeftIndent", u"rvpiRightIndent", u"rvpiSpaceBefore", u"rvpiSpaceAfter",
         u"rvpiAlignment", u"rvpiLastLineAlignment", u"rvpiNextParaNo", u"rvpiDefStyleNo", u"rvpiLineSpacing",
@@ -24,6 +23,8 @@ const std::vector<String>& ParaInfoPropertyNames() {
         u"rvpiCustom3", u"rvpiCustom4", u"rvpiCustom5"};
     return names;
 }
+
+namespace {
 
 const char16_t* const kOptionKeys[7] = {u"NoWrap", u"ReadOnly", u"StyleProtect", u"DoNotWantReturns",
                                         u"KeepLinesTogether", u"KeepWithNext", u"WidowOrphanControl"};
@@ -595,7 +596,7 @@ void TParaInfo::DefineProperties(TFiler* Filer) {
                 throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
             r->ReadValue();
             FModifiedProperties = {};
-            const auto& names = ParaInfoPropertyNames();
+            const auto& names = RVParaInfoPropertyNames();
             for (String n = r->ReadStr(); !n.empty(); n = r->ReadStr())
                 for (std::size_t i = 0; i < names.size(); ++i)
                     if (SameText(names[i], n)) {
@@ -604,7 +605,7 @@ void TParaInfo::DefineProperties(TFiler* Filer) {
                     }
             StyleChanged();
         },
-        [this](TWriter* w) { w->WriteSet(FModifiedProperties.ToMask(), ParaInfoPropertyNames()); },
+        [this](TWriter* w) { w->WriteSet(FModifiedProperties.ToMask(), RVParaInfoPropertyNames()); },
         !FModifiedProperties.Empty() && !IgnoresStyleTemplates());
 }
 

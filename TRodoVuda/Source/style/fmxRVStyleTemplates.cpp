@@ -7,37 +7,11 @@
 
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
+#include "style/fmxRVStylePropNames.h"
 
 using namespace rtl;
 
 namespace {
-
-const std::vector<String>& TextPropNames() {
-    static const std::vector<String> n{
-        u"rvfiFontName", u"rvfiSize", u"rvfiCharset", u"rvfiUnicode", u"rvfiBold", u"rvfiItalic", u"rvfiUnderline",
-        u"rvfiStrikeout", u"rvfiOverline", u"rvfiAllCaps", u"rvfiSubSuperScriptType", u"rvfiVShift", u"rvfiColor",
-        u"rvfiBackColor", u"rvfiJump", u"rvfiHoverBackColor", u"rvfiHoverColor", u"rvfiHoverUnderline",
-        u"rvfiJumpCursor", u"rvfiNextStyleNo", u"rvfiProtection", u"rvfiCharScale", u"rvfiBaseStyleNo",
-        u"rvfiBiDiMode", u"rvfiCharSpacing", u"rvfiHTMLCode", u"rvfiRTFCode", u"rvfiDocXCode", u"rvfiHidden",
-        u"rvfiUnderlineType", u"rvfiUnderlineColor", u"rvfiHoverUnderlineColor", u"rvfiEmptyWidth", u"rvfiCustom",
-        u"rvfiCustom2", u"rvfiCustom3", u"rvfiCustom4", u"rvfiCustom5"};
-    return n;
-}
-
-const std::vector<String>& ParaPropNames() {
-    static const std::vector<String> n{
-        u"rvpiFirstIndent", u"rvpiLeftIndent", u"rvpiRightIndent", u"rvpiSpaceBefore", u"rvpiSpaceAfter",
-        u"rvpiAlignment", u"rvpiLastLineAlignment", u"rvpiNextParaNo", u"rvpiDefStyleNo", u"rvpiLineSpacing",
-        u"rvpiLineSpacingType", u"rvpiBackground_Color", u"rvpiBackground_Opacity", u"rvpiBackground_BO_Left",
-        u"rvpiBackground_BO_Top", u"rvpiBackground_BO_Right", u"rvpiBackground_BO_Bottom", u"rvpiBorder_Color",
-        u"rvpiBorder_Style", u"rvpiBorder_Width", u"rvpiBorder_InternalWidth", u"rvpiBorder_BO_Left",
-        u"rvpiBorder_BO_Top", u"rvpiBorder_BO_Right", u"rvpiBorder_BO_Bottom", u"rvpiBorder_Vis_Left",
-        u"rvpiBorder_Vis_Top", u"rvpiBorder_Vis_Right", u"rvpiBorder_Vis_Bottom", u"rvpiNoWrap", u"rvpiReadOnly",
-        u"rvpiStyleProtect", u"rvpiDoNotWantReturns", u"rvpiKeepLinesTogether", u"rvpiKeepWithNext",
-        u"rvpiWidowOrphanControl", u"rvpiTabs", u"rvpiBiDiMode", u"rvpiOutlineLevel", u"rvpiCustom",
-        u"rvpiCustom2", u"rvpiCustom3", u"rvpiCustom4", u"rvpiCustom5"};
-    return n;
-}
 
 // The member names without their four-letter prefix, separated by single blanks.
 String SetToWords(uint64_t Mask, const std::vector<String>& Names) {
@@ -101,6 +75,35 @@ static TRVStyle* TemplateSheet(TRVStyleTemplate* T) {
     if (!T) return nullptr;
     TRVStyleTemplateCollection* c = T->Templates();
     return c ? dynamic_cast<TRVStyle*>(c->GetOwner()) : nullptr;
+}
+
+namespace {
+
+// The table of a style template's entry: its parent's, with the identity properties never
+// stored (they are not valid there; their setters raise).
+TPropList WithoutIdentity(const TPropList& Parent) {
+    TPropList r = Parent;
+    for (TPropInfo& p : r)
+        if (p.Name == u"BaseStyleNo" || p.Name == u"Standard" || p.Name == u"StyleName" || p.Name == u"StyleTemplateId")
+            p.IsStored = [](const TPersistent*) { return false; };
+    return r;
+}
+
+}  // namespace
+
+const TPropList& TRVSTFontInfo::PublishedProperties() const {
+    static const TPropList props = WithoutIdentity(TCustomRVFontInfo::PublishedProperties());
+    return props;
+}
+
+const TPropList& TRVSTParaInfo::PublishedProperties() const {
+    static const TPropList props = WithoutIdentity(TCustomRVParaInfo::PublishedProperties());
+    return props;
+}
+
+const TPropList& TRVSTListInfo::PublishedProperties() const {
+    static const TPropList props = WithoutIdentity(TRVListInfo::PublishedProperties());
+    return props;
 }
 
 TPersistent* TRVSTFontInfo::GetOwner() const { return FOwnerTemplate; }
@@ -447,20 +450,20 @@ void TRVStyleTemplate::DefineProperties(TFiler* Filer) {
         [this](TReader* r) {
             uint64_t m = 0;
             FValidParaProperties = {};
-            ReadSetProperty(r, u"ValidParaProps", ParaPropNames(), m);
+            ReadSetProperty(r, u"ValidParaProps", RVParaInfoPropertyNames(), m);
             FValidParaProperties = TRVParaInfoProperties::FromMask(m);
         },
-        [this](TWriter* w) { w->WriteSet(FValidParaProperties.ToMask(), ParaPropNames()); },
+        [this](TWriter* w) { w->WriteSet(FValidParaProperties.ToMask(), RVParaInfoPropertyNames()); },
         !FValidParaProperties.Empty());
     Filer->DefineProperty(
         u"ValidTextProps",
         [this](TReader* r) {
             uint64_t m = 0;
             FValidTextProperties = {};
-            ReadSetProperty(r, u"ValidTextProps", TextPropNames(), m);
+            ReadSetProperty(r, u"ValidTextProps", RVFontInfoPropertyNames(), m);
             FValidTextProperties = TRVFontInfoProperties::FromMask(m);
         },
-        [this](TWriter* w) { w->WriteSet(FValidTextProperties.ToMask(), TextPropNames()); },
+        [this](TWriter* w) { w->WriteSet(FValidTextProperties.ToMask(), RVFontInfoPropertyNames()); },
         !FValidTextProperties.Empty());
 }
 
@@ -472,8 +475,8 @@ void TRVStyleTemplate::SaveToINI(TCustomIniFile* ini, const String& Section, con
     ini->WriteInteger(Section, key(u"NextId"), FNextId);
     ini->WriteInteger(Section, key(u"Kind"), FKind);
     RVWriteBooleanToINI(ini, Section, key(u"QuickAccess"), FQuickAccess, true);
-    ini->WriteString(Section, key(u"ValidTextProperties"), SetToWords(FValidTextProperties.ToMask(), TextPropNames()));
-    ini->WriteString(Section, key(u"ValidParaProperties"), SetToWords(FValidParaProperties.ToMask(), ParaPropNames()));
+    ini->WriteString(Section, key(u"ValidTextProperties"), SetToWords(FValidTextProperties.ToMask(), RVFontInfoPropertyNames()));
+    ini->WriteString(Section, key(u"ValidParaProperties"), SetToWords(FValidParaProperties.ToMask(), RVParaInfoPropertyNames()));
     String base = RVFormatKey(fs, String());
     FTextStyle->SaveToINI(ini, Section, base + u"Font%s", FValidTextProperties);
     FParaStyle->SaveToINI(ini, Section, base + u"Para%s", FValidParaProperties);
@@ -492,9 +495,9 @@ void TRVStyleTemplate::LoadFromINI(TCustomIniFile* ini, const String& Section, c
     FKind = (kind >= 0 && kind <= rvstkText) ? static_cast<TRVStyleTemplateKind>(kind) : rvstkParaText;
     FQuickAccess = RVReadBooleanFromINI(ini, Section, key(u"QuickAccess"), true);
     FValidTextProperties = TRVFontInfoProperties::FromMask(
-        WordsToSet(ini->ReadString(Section, key(u"ValidTextProperties"), String()), TextPropNames()));
+        WordsToSet(ini->ReadString(Section, key(u"ValidTextProperties"), String()), RVFontInfoPropertyNames()));
     FValidParaProperties = TRVParaInfoProperties::FromMask(
-        WordsToSet(ini->ReadString(Section, key(u"ValidParaProperties"), String()), ParaPropNames()));
+        WordsToSet(ini->ReadString(Section, key(u"ValidParaProperties"), String()), RVParaInfoPropertyNames()));
     String base = RVFormatKey(fs, String());
     FTextStyle->LoadFromINI(ini, Section, base + u"Font%s", false, crHandPoint);
     FParaStyle->LoadFromINI(ini, Section, base + u"Para%s");
