@@ -176,7 +176,10 @@ protected:
         const TState& s = States[No];
         const std::string shown = Shown();
         EXPECT_EQ(shown, s.Dump) << What << " should give the document after \"" << s.Step << "\"";
-        if (shown == s.Dump) EXPECT_TRUE(Rvf(E) == s.Rvf) << What << ": the same items, other RVF bytes than after \"" << s.Step << "\"";
+        if (shown == s.Dump) {
+            EXPECT_TRUE(Rvf(E) == s.Rvf) << What << ": the same items, other RVF bytes than after \"" << s.Step
+                                         << "\"";
+        }
     }
 
     std::vector<TState> States;

@@ -321,8 +321,11 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             else
                 TextWidth = DocumentWidth;
 
-            // The decision compares exactly: any change of the wrapping width rebuilds.
+            // The decision compares exactly: any change of the wrapping width rebuilds. So does a
+            // layout that does not cover the items as they are (dropped by ClearTemporal, or items
+            // added or deleted since): a resize must not keep it as if it were formatted.
             const bool reformat = (!OnlyResized && depth == 0) || TextWidth != oldTextWidth ||
+                                  (depth == 0 && LastItemFormatted != ItemCount() - 1) ||
                                   (!GetFlags().Contains(rvflRoot) && DocumentWidth != oldDocumentWidth) ||
                                   ForceFormat;
             st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;

@@ -176,9 +176,12 @@ private:
         return true;
     }
 
-    // A space at 1-based position Pos of Text that a line end may drop.
-    bool DroppableSpace(const TRVUnicodeString& Text, Integer Pos) const {
-        return Trim && Pos >= 1 && Pos <= static_cast<Integer>(Text.size()) && Text[Pos - 1] == SpaceChar;
+    // Whether the 1-based characters From..To of Text are spaces that line ends may drop.
+    bool DroppableSpaces(const TRVUnicodeString& Text, Integer From, Integer To) const {
+        if (!Trim || From < 1 || To > static_cast<Integer>(Text.size()) || From > To) return false;
+        for (Integer k = From; k <= To; ++k)
+            if (Text[k - 1] != SpaceChar) return false;
+        return true;
     }
 
     bool CheckTextCover(Integer ItemNo, Integer First, Integer Last) {
@@ -199,7 +202,7 @@ private:
                 Fail(i) << "its characters lie outside the item's " << len;
                 return false;
             }
-            if (d->Offs != at && !(d->Offs == at + 1 && d->FromNewLine && DroppableSpace(text, at))) {
+            if (d->Offs != at && !(d->Offs > at && d->FromNewLine && DroppableSpaces(text, at, d->Offs - 1))) {
                 if (d->Offs < at)
                     Fail(i) << "it repeats characters from " << d->Offs << " (covered up to " << at - 1 << ")";
                 else
@@ -210,7 +213,7 @@ private:
         }
         if (at != len + 1) {
             const bool lineEnds = Last + 1 >= L.Count() || L.Get(Last + 1)->FromNewLine;
-            if (!(at == len && lineEnds && DroppableSpace(text, at))) {
+            if (!(lineEnds && DroppableSpaces(text, at, len))) {
                 Fail(Last) << "the item's characters " << at << ".." << len << " are on no draw item";
                 return false;
             }

@@ -36,10 +36,11 @@ struct TRVLayoutCheckArea {
 //    its draw items other than floating boxes) is not above the top of the line before.
 // 2. Cover. A non-text item has one draw item (Offs 0, TextLength 0 are not required). A text
 //    item's draw items cover its characters in order without overlap and without gaps, from the
-//    first character to the last, with one exception when the document trims (rvflTrim): a
-//    single space where a line ends belongs to no line, so one space may be missing before a
-//    draw item that starts a line, and at the end of the item before a line start or the end of
-//    the document. An empty text item has one draw item, Offs 1, TextLength 0.
+//    first character to the last, with one exception when the document trims (rvflTrim): the
+//    spaces where a line wraps belong to no line (the one that ends the line and the one that
+//    would begin the next), so spaces, and nothing else, may be missing before a draw item that
+//    starts a line, and at the end of the item before a line start or the end of the document.
+//    An empty text item has one draw item, Offs 1, TextLength 0.
 // 3. Width. The right edge of the text area is the left margin plus the larger of DocumentWidth
 //    and TextWidth, plus the size of the paragraph's right indent when that is negative (its
 //    lines reach into the margin). No draw item other than a floating box ends more than 0.01
