@@ -16,6 +16,7 @@ namespace {
 // How far a draw item may end past the right edge of the text area (rounding of measurements).
 constexpr TRVCoord WidthTolerance = 0.01f;
 constexpr Char SpaceChar = u' ';
+constexpr Char SoftHyphen = 0x00AD;
 
 bool CheckOn = false;
 TRVLayoutCheckHandler& Handler() {
@@ -235,6 +236,8 @@ private:
         const TRVUnicodeString piece = text.substr(d->Offs - 1, d->TextLength);
         Integer lastNonSpace = static_cast<Integer>(piece.size()) - 1;
         while (lastNonSpace >= 0 && piece[lastNonSpace] == SpaceChar) --lastNonSpace;
+        // A soft hyphen at the end stays with the character before it.
+        while (lastNonSpace > 0 && piece[lastNonSpace] == SoftHyphen) --lastNonSpace;
         if (!Trim && lastNonSpace + 1 < static_cast<Integer>(piece.size())) return true;
         if (lastNonSpace <= 0) return true;
         if (style && style->LineWrapMode() == rvWrapAnywhere)

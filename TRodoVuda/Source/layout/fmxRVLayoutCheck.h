@@ -47,7 +47,8 @@ struct TRVLayoutCheckArea {
 //    past it, unless the first draw item of its line that does cannot be cut: a non-text item
 //    (a picture, a tab, a control ...), text of a paragraph that does not wrap (rvpaoNoWrap, or
 //    word wrap off), a piece of text in which no line may break before its last character that
-//    is not a space (one word, or one caret stop in wrap-anywhere mode), or, in a document that
+//    is not a space or a closing soft hyphen (one word, or one caret stop in wrap-anywhere mode),
+//    or, in a document that
 //    does not trim, a piece that ends with a space (spaces at a wrap stay on their line). Words
 //    wider than the line are not cut yet when they run on into the next item, which this last
 //    allowance for words covers; once they are, only a single caret stop needs it.
