@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     E.SetBounds(0, 0, (flags & 4) ? 260 : 1500, 300);
     E.SetStyle(Style());
     E.SetTempCanvas(screen.Canvas());
-    TCustomRVData* D = E.RVData.get();
+    TCustomRVFormattedData* D = E.RVData.get();
     Start(D, flags & 3);
     E.Format();
     fmx::SetClipboardContent({});
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     auto key = [&](Word K, fmx::TShiftState Shift = {}, char16_t C = 0) { E.KeyDown(K, C, Shift); };
     auto select = [&](Integer ItemNo1, Integer Offs1, Integer ItemNo2, Integer Offs2) {
         D->SetSelectionBounds(ItemNo1, Offs1, ItemNo2, Offs2);
-        static_cast<TCustomRVFormattedData*>(D)->DoOnSelection(false);
+        D->DoOnSelection(false);
     };
     int steps = 0;
     while (in.More() && steps < 64) {
