@@ -15,6 +15,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVLayoutCheck.h"
 
 namespace fuzzlayout {
 
@@ -93,7 +94,8 @@ inline TCanvasSetup& CanvasSetup() {
 }
 
 // Lays out every item of Doc for Width on the setup's canvas: each item placed in turn, then the
-// pending tab and the last line finished. MaxLength limits the characters per line (0: none).
+// pending tab and the last line finished, and the layout checked (when the switch is on, as the
+// replay driver and RVFuzzStartQt turn it). MaxLength limits the characters per line (0: none).
 inline void FormatAll(TDoc& Doc, TCanvasSetup& Setup, TRVCoord Width, Integer MaxLength = 0) {
     TRVFontInfoCacheLowResource cache(&Doc, &Setup.Style, Setup.RV.get(), false, false);
     TRVScreenAndDevice sad;
@@ -109,6 +111,7 @@ inline void FormatAll(TDoc& Doc, TCanvasSetup& Setup, TRVCoord Width, Integer Ma
     Doc.FinishPendingTab(st, sad);
     TRVCoord extra = 0;
     Doc.FinishLine(sad, true, Setup.RV.get(), st, extra);
+    RVLayoutCheckAfterFormatting(Doc, TRVLayoutCheckArea{0, sad, st.MinLineWidth});
 }
 
 // The document of the snapshot targets (style sheet with two text styles and a paragraph

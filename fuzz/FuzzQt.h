@@ -1,13 +1,18 @@
 // Start-up of the Qt application for fuzz targets that use fonts, images or painters. libFuzzer
 // calls LLVMFuzzerInitialize once before the first input; a target that needs Qt defines it as
 //     extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
-// The replay driver of CTest calls it the same way.
+// The replay driver of CTest calls it the same way. It also turns on the layout check after every
+// formatting pass (layout/fmxRVLayoutCheck.h), so that a broken layout is a crash.
 #pragma once
 
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "layout/fmxRVLayoutCheck.h"
+
 inline int RVFuzzStartQt(int* /*argc*/, char*** /*argv*/) {
+    // Every formatting pass is checked; a violation aborts.
+    RVSetLayoutCheck(true);
     if (QGuiApplication::instance()) return 0;
     // No display: Qt's offscreen platform, unless the caller chose another one.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

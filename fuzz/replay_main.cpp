@@ -1,7 +1,8 @@
 // Replay driver for fuzz targets built without libFuzzer.
 // Usage: fuzz_x DIR... : runs LLVMFuzzerTestOneInput on every file of the folders (missing
 // folders are skipped), then on RV_FUZZ_RUNS (default 3000) deterministic mutations of them:
-// byte flips, truncations, insertions and splices. A crash or sanitizer report fails the test.
+// byte flips, truncations, insertions and splices. A crash or sanitizer report fails the test, and
+// so does a layout that breaks the invariants of layout/fmxRVLayoutCheck.h after a formatting pass.
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <random>
 #include <vector>
+
+#include "layout/fmxRVLayoutCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Defined by the targets that need set-up (the Qt application), as libFuzzer expects it.
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
     // The application lives on this stack and ends with main, so that the font library frees
     // what it holds; a target's own set-up then finds it and has nothing left to start.
     QGuiApplication app(argc, argv);
+    // Every formatting pass is checked; a violation aborts (a crash of the target).
+    RVSetLayoutCheck(true);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::vector<uint8_t>> corpus;
     for (int i = 1; i < argc; ++i) {

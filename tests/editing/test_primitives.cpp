@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "layout/fmxRVLayoutCheck.h"
 #include "EditDataTestUtil.h"
 
 using namespace editdatatest;
@@ -398,6 +399,15 @@ TEST_F(EditDataTest, FullReformatWhenTheDeletedItemSetTheWidth) {
 // Random primitives on a small document, several steps; undoing every step gives the original
 // items back, redoing every step the final ones.
 TEST_F(EditDataTest, RandomSequencesUndoneAndRedoneAsAWhole) {
+    // The raw primitives change items without formatting, so the layout is stale between them and
+    // the partial passes of undo reformat only what their records name: the layout check of the
+    // test build would report the stale rest. It is off here.
+    const bool checking = RVLayoutCheckOn();
+    RVSetLayoutCheck(false);
+    struct TRestore {
+        bool On;
+        ~TRestore() { RVSetLayoutCheck(On); }
+    } restore{checking};
     std::mt19937 rng(12345);
     for (int trial = 0; trial < 200; ++trial) {
         SCOPED_TRACE(trial);

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "editing/fmxRodoVudaEdit.h"
+#include "layout/fmxRVLayoutCheck.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
 #include "fmx/ControlsQt.h"
@@ -150,6 +151,9 @@ bool Dark(QRgb p) { return qRed(p) < 120 && qGreen(p) < 120 && qBlue(p) < 160; }
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fmxRVMessagesInitialization();
+    // Every formatting pass is checked; a violation is a failed check.
+    RVSetLayoutCheck(true);
+    RVSetLayoutCheckHandler([](const std::string& Message) { Check(false, Message.c_str()); });
     const QString outDir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/editor_demo");
     QDir().mkpath(outDir);
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));

@@ -1,6 +1,7 @@
 #include "support/RVTestFormat.h"
 
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVLayoutCheck.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace rvtest {
@@ -48,6 +49,10 @@ void TRVTestFormatPass::Finish() {
     Doc.FinishLine(SaD, true, Canvas, State, extra);
     Doc.DocumentHeight = State.Y + extra + State.PendingSpace + static_cast<TRVCoord>(Doc.GetBottomMargin());
     Doc.LastItemFormatted = Doc.ItemCount() - 1;
+    // The layout check of the formatting passes; a pass told not to wrap while the document would
+    // wrap breaks the width rule by design and is left out.
+    if (State.WordWrap == Doc.GetWordWrap())
+        RVLayoutCheckAfterFormatting(Doc, TRVLayoutCheckArea{State.LeftMargin, SaD, State.MinLineWidth});
 }
 
 void FormatTestDocument(TRVTestFormattedData& Doc, TRVCoord TextWidth, const TRVTestFormatOptions& Options) {

@@ -7,7 +7,8 @@
 // after the existing ones, a structural break pending, no line width yet, the first line not
 // finished, no paragraph and no text style selected), with a font cache of its own over the
 // canvas given (a fixture handle by default), then calls FormatItem for every shown item, the
-// pending tab and the last FinishLine. Draw items of an earlier pass are removed first.
+// pending tab and the last FinishLine. Draw items of an earlier pass are removed first. Finish runs
+// the layout check of the formatting passes (layout/fmxRVLayoutCheck.h) as they do.
 #pragma once
 
 #include <memory>

@@ -27,6 +27,7 @@
 #include "fmx/ScrollBoxQt.h"
 #include "foundation/fmxRVMessages.h"
 #include "layout/fmxRodoVuda.h"
+#include "layout/fmxRVLayoutCheck.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ bool WriteFixture(const String& Path) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fmxRVMessagesInitialization();
+    // Every formatting pass is checked; a violation is a failed check.
+    RVSetLayoutCheck(true);
+    RVSetLayoutCheckHandler([](const std::string& Message) { Check(false, Message.c_str()); });
     if (argc == 3 && std::string(argv[1]) == "--write-fixture") {
         const QString path = QString::fromLocal8Bit(argv[2]);
         const bool ok = WriteFixture(String(reinterpret_cast<const char16_t*>(path.utf16()), path.size()));

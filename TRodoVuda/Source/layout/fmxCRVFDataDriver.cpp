@@ -18,6 +18,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVLayoutCheck.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     bool formatted = false;  // a canvas and a font cache were there: the pass ran
     bool layoutTouched = false;
     TRVFormattingState st;
+    TRVLayoutCheckArea checkArea;
     TPassCanvas canvas(*this, Canvas ? Canvas : GetFormatCanvas(), ARVCanvas);
     TRVFMXCanvas* rvCanvas = canvas.Get();
 
@@ -303,6 +305,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             const TRVCoord rightMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetRightMargin()));
             st.LeftMargin = leftMargin;
             st.RightMargin = rightMargin;
+            checkArea = TRVLayoutCheckArea{leftMargin, SaD, st.MinLineWidth};
 
             // Widths.
             const TRVCoord minTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMinTextWidth()));
@@ -318,8 +321,11 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             else
                 TextWidth = DocumentWidth;
 
-            // The decision compares exactly: any change of the wrapping width rebuilds.
+            // The decision compares exactly: any change of the wrapping width rebuilds. So does a
+            // layout that does not cover the items as they are (dropped by ClearTemporal, or items
+            // added or deleted since): a resize must not keep it as if it were formatted.
             const bool reformat = (!OnlyResized && depth == 0) || TextWidth != oldTextWidth ||
+                                  (depth == 0 && LastItemFormatted != ItemCount() - 1) ||
                                   (!GetFlags().Contains(rvflRoot) && DocumentWidth != oldDocumentWidth) ||
                                   ForceFormat;
             st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
@@ -421,6 +427,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
         // Without a canvas or a font cache nothing was formatted: the document stays as it was.
         if (formatted) {
             LastItemFormatted = ItemCount() - 1;
+            RVLayoutCheckAfterFormatting(*this, checkArea);
             DoAfterFormatting(startItemNo, ItemCount() - 1, false, !reformatted);
             AfterFormat();
         }
@@ -463,6 +470,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
 
     Integer firstItem = 0, lastItem = -1;
     fmx::TRectF repaint;
+    TRVLayoutCheckArea checkArea;
     {
         TRVStateScope formattingPart(absRoot->State, rvstFormattingPart);
         TPassCanvas canvas(*this, GetFormatCanvas(), nullptr);
@@ -520,6 +528,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             st.DrawItemIndex = start;
             st.LeftMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetLeftMargin()));
             st.RightMargin = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetRightMargin()));
+            checkArea = TRVLayoutCheckArea{st.LeftMargin, SaD, st.MinLineWidth};
             if (start < oldCount && DrawItems->Get(start)->FloatingAboveUsed)
                 st.GetFloats()->FillFloatingCrossingY(top, start, DrawItems.get());
 
@@ -643,6 +652,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             throw;
         }
     }
+    RVLayoutCheckAfterFormatting(*this, checkArea);
     InvalidateRect(repaint, false);
     DoAfterFormatting(firstItem, lastItem, true, false);
 
