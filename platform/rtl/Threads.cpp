@@ -10,6 +10,8 @@
 #include <exception>
 #include <thread>
 
+#include "rtl/Failures.h"
+
 namespace rtl {
 
 namespace {
@@ -141,6 +143,7 @@ void TThread::Run() {
     try {
         Execute();
     } catch (...) {
+        rtl::InputFailureOnly();
         // Dropped: nothing above Execute could handle it.
     }
     FFinished.store(true);

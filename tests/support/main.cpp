@@ -1,11 +1,16 @@
 // Test entry point shared by every test program: a QGuiApplication on the offscreen platform
-// (so fonts, images and painters work without a display), then GoogleTest.
+// (so fonts, images and painters work without a display), then GoogleTest. A programming error
+// that reaches a reader's or entry point's guard aborts the test program instead of passing for a
+// rejected input (rtl/Failures.h).
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+#include "rtl/Failures.h"
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    rtl::SetUnexpectedErrorMode(rtl::uemAbort);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

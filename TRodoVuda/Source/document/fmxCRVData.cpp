@@ -488,6 +488,7 @@ public:
         try {
             Close();
         } catch (...) {
+            rtl::UnexpectedError();
         }
     }
     // Closes both batches; the first failure of a renumbering propagates after both are closed.
@@ -1338,6 +1339,7 @@ bool TCustomRVData::LoadHTML(const String& FileName, TRVCodePage CodePage) {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadHTMLFromStream(&stream, rtl::ExtractFilePath(FileName), IsXHTMLExtension(FileName), CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -1351,6 +1353,7 @@ bool TCustomRVData::LoadHTMLFromStream(rtl::TStream* Stream, const String& Path,
         MassSimpleConcate(n - 1, ItemCount() - 1, true);
         return result;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -1360,6 +1363,7 @@ bool TCustomRVData::LoadMarkdown(const String& FileName) {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadMarkdownFromStream(&stream, rtl::ExtractFilePath(FileName));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -1378,6 +1382,7 @@ bool TCustomRVData::LoadMarkdownFromStream(rtl::TStream* Stream, const String& P
         MassSimpleConcate(n - 1, ItemCount() - 1, true);
         return result;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 
-void RVRaiseUnicodeError() { throw ERodoVudaError("Can't perform Unicode operation"); }
+void RVRaiseUnicodeError() { throw ERodoVudaInputError("Can't perform Unicode operation"); }
 
 void RVCheckEvenByteCount(Int64 Count) {
     if (Count % 2 != 0) RVRaiseUnicodeError();

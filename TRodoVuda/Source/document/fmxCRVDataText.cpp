@@ -162,6 +162,7 @@ bool TCustomRVData::LoadTextFromStreamW(rtl::TStream* Stream, Integer StyleNo, I
         AddTextNLW(text, StyleNo, ParaNo, ParaNo, DefAsSingleParagraph);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -171,6 +172,7 @@ bool TCustomRVData::LoadTextW(const String& FileName, Integer StyleNo, Integer P
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadTextFromStreamW(&stream, StyleNo, ParaNo, DefAsSingleParagraph);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -190,6 +192,7 @@ bool TCustomRVData::LoadText(const String& FileName, Integer StyleNo, Integer Pa
         LoadTextFromStream(&stream, StyleNo, ParaNo, AsSingleParagraph, CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -278,10 +281,12 @@ bool TCustomRVData::DoSaveTextToStreamW(rtl::TStream* Stream, bool SelectionOnly
         if (reporting) SaveProgressDone(rvloTextWrite);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         if (reporting) {
             try {
                 SaveProgressDone(rvloTextWrite);
             } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
         return false;
@@ -309,6 +314,7 @@ bool TCustomRVData::SaveTextToStreamA(const String& Path, rtl::TStream* Stream, 
         RVConvertUnicodeStreamToAnsi(&unicode, Stream, CodePage == static_cast<TRVCodePage>(-1) ? 0 : CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -324,6 +330,7 @@ bool TCustomRVData::SaveText(const String& FileName, Integer LineWidth, bool Uni
         return rtl::WriteFileSafely(FileName,
             std::string_view(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -75,6 +75,7 @@ bool TCustomRVData::SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String
         WriteA(Stream, paraOpen ? "</w:p>" : "<w:p/>");
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -574,7 +574,8 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
                         else
                             GraphicInterface->StretchDrawGraphic(RVCanvas, r, graphic, true);
                     }
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 // A picture that fails to draw leaves the background partly drawn.
             }
         }

@@ -240,7 +240,8 @@ bool RVLoadControlFromBytes(const TRVRawByteString& s, rtl::TComponent*& Compone
         rtl::TReader reader(stream.get(), 4096);
         reader.OnError = OnError;
         reader.ReadRootComponent(Component);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         if (FreeOnError) {
             delete Component;
             Component = nullptr;

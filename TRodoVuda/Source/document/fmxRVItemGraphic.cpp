@@ -390,7 +390,8 @@ void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     try {
         GraphicHolder->SaveToStream(&data, false);
         typeLine = rtl::ToUTF8(TRVGraphicHandler::GetGraphicExtByType(GraphicHolder->GetWritableGraphicType()));
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         data.Clear();
         TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
         TRVGraphicFM* invalid = style && style->InvalidPicture() ? style->InvalidPicture()->Graphic() : nullptr;
@@ -398,7 +399,8 @@ void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
         if (invalid) {
             try {
                 invalid->SaveToStream(&data, true);
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 data.Clear();
             }
         }
@@ -470,7 +472,8 @@ bool TRVGraphicItemInfo::LoadRVFPicture(const TRVRawByteString& s, TCustomRVData
                 ok = true;
             }
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     if (ok) return true;

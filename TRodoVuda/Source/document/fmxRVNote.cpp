@@ -123,6 +123,7 @@ bool TRVNoteData::LoadRVFFromStreamNote(rtl::TStream* Stream) {
         TRVColor color = 0;
         ok = LoadRVFFromStream(Stream, color, nullptr, nullptr);
     } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     if (!wasSubDoc) State.Exclude(rvstLoadingAsSubDoc);

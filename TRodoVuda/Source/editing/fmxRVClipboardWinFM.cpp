@@ -491,6 +491,7 @@ std::unique_ptr<TRVGraphicFM> RVGetClipboardBitmap() {
         if (!RVClipboard()->GetBitmap(rg->GetBitmap())) return nullptr;
         return g;
     } catch (...) {
+        rtl::InputFailureOnly();
         return nullptr;
     }
 }
@@ -504,6 +505,7 @@ bool RVCopyGraphicToClipboard(TRVGraphicFM* Graphic) {
             RVClipboard()->Assign(raster);
             return true;
         } catch (...) {
+            rtl::InputFailureOnly();
         }
     }
     if (h->GetGraphicType(Graphic) == rvgtBitmap) return false;
@@ -511,6 +513,7 @@ bool RVCopyGraphicToClipboard(TRVGraphicFM* Graphic) {
         std::unique_ptr<TRVRasterGraphicFM> bmp = h->ToBitmap(Graphic, 0, false);
         if (bmp && h->GetGraphicType(bmp.get()) == rvgtBitmap) return RVCopyGraphicToClipboard(bmp.get());
     } catch (...) {
+        rtl::InputFailureOnly();
     }
     return false;
 }

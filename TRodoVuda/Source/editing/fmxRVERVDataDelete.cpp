@@ -451,6 +451,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
         try {
             finish();
         } catch (...) {
+            rtl::UnexpectedError();
         }
         throw;
     }

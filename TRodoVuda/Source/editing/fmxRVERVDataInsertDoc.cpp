@@ -46,6 +46,7 @@ bool RunReader(F&& Read) {
     try {
         return Read();
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -276,6 +277,7 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(rtl::TStream* Stream) {
             failedBecauseOfProtect, nonFirstItemsAdded, nullptr, control ? control->BackgroundProperties() : nullptr,
             color, true, false, false, -1);
     } catch (...) {
+        rtl::InputFailureOnly();
         result = false;
     }
     if (result && control) control->SetColor(color);
@@ -297,6 +299,7 @@ bool TRVEditRVData::InsertRTFOrDocXFromStreamEd(rtl::TStream* Stream, TRVLoadFor
     try {
         if (Stream->Position() >= Stream->Size()) return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     TRVRTFReaderProperties* reader = GetRTFProperties();
@@ -331,6 +334,7 @@ bool TRVEditRVData::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const TRVUn
         RVSkipUTF8BOM(Stream);
         if (Stream->Position() >= Stream->Size()) return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     if (!RVCreateMarkdownLoader) return false;
@@ -338,6 +342,7 @@ bool TRVEditRVData::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const TRVUn
     try {
         loader = RVCreateMarkdownLoader(GetRootProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     if (!loader) return false;
@@ -356,6 +361,7 @@ bool TRVEditRVData::InsertFromReaderEd(const std::function<TRVReaderResult(Integ
     try {
         r = Read(InsertPoint);
     } catch (...) {
+        rtl::InputFailureOnly();
         // A reader that raises has failed; what it inserted is handled as after a failure.
         r.Result = false;
     }

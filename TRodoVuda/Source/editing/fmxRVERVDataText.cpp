@@ -506,6 +506,7 @@ bool TRVEditRVData::InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag) {
         InsertTextW(RVReadStreamAsUnicode(Stream), AutoTag, false);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -523,6 +524,7 @@ bool TRVEditRVData::InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool Au
         InsertTextA(s, AutoTag, false, CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -532,6 +534,7 @@ bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool A
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return InsertTextFromStreamW(&stream, AutoTag);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -542,6 +545,7 @@ bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OE
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return InsertTextFromStream(&stream, OEM, AutoTag, CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -16,6 +16,7 @@ public:
         try {
             FData.ClearJumpsInfo();
         } catch (...) {
+            rtl::UnexpectedError();
             // Clearing the list repaints and moves the caret; saving has already answered.
         }
     }

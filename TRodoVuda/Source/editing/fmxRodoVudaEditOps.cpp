@@ -332,7 +332,8 @@ bool TCustomRodoVudaEdit::InsertTextFromFileUTF8(const String& FileName) {
     try {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         bytes = stream.ReadRemainingBytes();
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     const TRVUnicodeString text = RVUTF8ToUnicode(bytes);
@@ -348,7 +349,8 @@ bool TCustomRodoVudaEdit::ReadFileWith(const String& FileName, const std::functi
     try {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return Reader(&stream);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -367,12 +369,13 @@ bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVE
     try {
         data->DeleteSelection_(false);
         result = CoreCall(data);
-    } catch (const std::exception&) {
+    } catch (...) {
         if (!CatchAll) {
             SetUndoGroupMode(false);
             Change();
             throw;
         }
+        rtl::InputFailureOnly();
         result = false;
     }
     SetUndoGroupMode(false);

@@ -259,6 +259,7 @@ void TCustomRodoVudaEdit::Paste() {
         }
         if (F.Contains(rvddBitmap) && RVClipboardHasImage()) PasteBitmap(false);
     } catch (...) {
+        rtl::InputFailureOnly();
         if (RVData) RVData->Beep();
     }
 }
@@ -448,6 +449,7 @@ bool TCustomRodoVudaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
                         events ? events->GetImageFileName(name) : TRVUnicodeString(name), true);
                 }
             } catch (...) {
+                rtl::InputFailureOnly();
                 // This file is skipped; the next ones are still inserted.
             }
         }
@@ -521,6 +523,7 @@ bool TCustomRodoVudaEdit::InsertDroppedFile(const TRVUnicodeString& FileName) {
         if (ext == u".txt") return InsertTextFileAutoEncoding(FileName);
         return false;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -890,6 +890,7 @@ bool TCustomRVData::SaveHTMLToStreamEx(rtl::TStream* Stream, TRVColor Color, TRV
         THTMLWriter(this, Stream, SavingData, Color, Background, true).Run(Part);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -903,6 +904,7 @@ bool TCustomRVData::SaveHTMLToStream(rtl::TStream* Stream, TRVColor Color, TRVHT
         THTMLWriter(this, Stream, SavingData, Color, Background, false).Run(Part);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -920,6 +922,7 @@ bool SaveHTMLFile(const String& FileName, TRVHTMLSavingData* SavingData, F Write
         return rtl::WriteFileSafely(
             FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -145,6 +145,7 @@ void TMarkdownWriter::Run(Integer StartNo, Integer StartOffs, Integer AEndNo, In
             try {
                 D->SaveProgressDone(rvloMarkdownWrite);
             } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
         throw;
@@ -540,6 +541,7 @@ bool TCustomRVData::SaveMarkdown(const String& FileName, bool SelectionOnly, TRV
         return rtl::WriteFileSafely(
             FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -5,7 +5,8 @@ std::unique_ptr<fmx::TBitmap> RVLoadBitmapFromFile(const String& AFileName) {
     try {
         bmp->LoadFromFile(AFileName);
         return bmp;
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         bmp.reset();
     }
     // The second attempt goes through a stream of our own: opening errors pass to the caller.
@@ -19,7 +20,8 @@ std::unique_ptr<fmx::TBitmap> RVLoadBitmapFromStream(rtl::TStream* Stream) {
         auto bmp = std::make_unique<fmx::TBitmap>();
         bmp->LoadFromStream(Stream);
         return bmp;
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         Stream->SetPosition(start);
         return nullptr;
     }

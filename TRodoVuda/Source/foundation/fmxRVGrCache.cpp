@@ -76,7 +76,8 @@ void TRVGraphicHolder::EncodeGraphic(bool RemoveFromCache) {
     TRVGraphicType writable = FGraphic->GetWritableGraphicType();
     try {
         FGraphic->SaveToStream(stream.get(), true);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return;  // stays decoded; the half-written bytes are dropped
     }
     FGraphicType = FGraphic->GraphicType();

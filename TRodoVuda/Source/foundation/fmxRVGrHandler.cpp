@@ -137,6 +137,7 @@ std::unique_ptr<TRVGraphicFM> TRVGraphicHandler::LoadFromFile(const String& File
         rtl::TFileStream f(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
         return LoadFromStream(&f);
     } catch (...) {
+        rtl::InputFailureOnly();
         return nullptr;
     }
 }
@@ -166,9 +167,11 @@ std::unique_ptr<TRVGraphicFM> TRVGraphicHandler::LoadFromStream(rtl::TStream* St
         if (g->Empty()) return nullptr;
         return g;
     } catch (...) {
+        rtl::InputFailureOnly();
         try {
             Stream->SetPosition(start);
         } catch (...) {
+            rtl::InputFailureOnly();
         }
         return nullptr;
     }
@@ -334,7 +337,8 @@ void TRVGraphicHandler::AssignToBitmap(TRVGraphicFM* Graphic, TRVRasterGraphicFM
             try {
                 bmp->Assign(r);
                 return;
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
     }

@@ -163,6 +163,7 @@ void TRVMessagingSystem::DeliverQueued(TRVMessagingObject& MsgObj) {
     try {
         handler(copy);
     } catch (...) {
+        rtl::InputFailureOnly();
         // Dropped, so that the rest of the batch and later batches are still delivered.
     }
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view UnicodeOperationError = "Can't perform Unicode operation";
 
-[[noreturn]] void unicodeError() { throw ERodoVudaError(UnicodeOperationError); }
+[[noreturn]] void unicodeError() { throw ERodoVudaInputError(UnicodeOperationError); }
 
 template <class Str>
 void deleteChars(Str& S, Integer Index, Integer Count) {
@@ -628,6 +628,7 @@ bool RVIsUTF8File(const TRVUnicodeString& FileName) {
         rtl::TFileStream fs(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return RVIsUTF8Stream(&fs);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -639,6 +640,7 @@ bool RVIsUTF8Stream(rtl::TStream* Stream) {
         if (Stream->Read(b, 3) != 3) return false;
         return b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -667,6 +669,7 @@ Integer RVTestStreamUnicode(rtl::TStream* Stream) {
         Stream->ReadBuffer(buf, n);
         return std::find(buf, buf + n, 0) != buf + n ? 1 : 2;
     } catch (...) {
+        rtl::InputFailureOnly();
         return 4;
     }
 }
@@ -676,6 +679,7 @@ Integer RVTestFileUnicode(const TRVUnicodeString& FileName) {
         rtl::TFileStream fs(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return RVTestStreamUnicode(&fs);
     } catch (...) {
+        rtl::InputFailureOnly();
         return 4;
     }
 }

@@ -1251,6 +1251,7 @@ void TCustomRVMSWordReader::GetIncludePicture(std::unique_ptr<TRVGraphicFM>& Gra
         }
         if (Graphic) RVGetGraphicHandler()->AfterImportGraphic(Graphic.get());
     } catch (...) {
+        rtl::InputFailureOnly();
         // A picture that cannot be loaded must not end the reading of the document.
     }
 }

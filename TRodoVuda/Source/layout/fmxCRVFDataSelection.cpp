@@ -61,6 +61,7 @@ TRVUnicodeString ReadBackUnicode(TRVMemoryStream& Stream) {
     try {
         return RVReadStreamAsUnicode(&Stream);
     } catch (...) {
+        rtl::InputFailureOnly();
         return {};
     }
 }

@@ -310,7 +310,8 @@ void TRVDrawLines::LoadFromStream(rtl::TStream* Stream, const TRVItemList* AItem
             readFormatting(prevItemNo);
             marker = readInt();
         }
-        DLINES_ASSERT(marker == EndMarker);
+        // The end marker is part of the input: a stream without it is a read error.
+        if (marker != EndMarker) SnapshotError();
     } catch (...) {
         Clear();
         throw;

@@ -49,10 +49,12 @@ void TCustomRodoVuda::DestroyWordEnumThread() noexcept {
     try {
         FWordEnumThread->Finish();
     } catch (...) {
+        rtl::UnexpectedError();
     }
     try {
         FWordEnumThread.reset();
     } catch (...) {
+        rtl::UnexpectedError();
         // The thread object is gone with the pointer in any case.
     }
 }
@@ -64,6 +66,7 @@ void TCustomRodoVuda::ClearLiveSpellingResults() {
         ClearAllLiveSpellingResults();
         if (!Destroying()) FullInvalidate();
     } catch (...) {
+        rtl::UnexpectedError();
     }
 }
 

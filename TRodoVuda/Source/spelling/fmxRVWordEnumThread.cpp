@@ -41,6 +41,7 @@ TRVWordEnumThread::~TRVWordEnumThread() {
     try {
         Finish();
     } catch (...) {
+        rtl::UnexpectedError();
     }
     WaitFor();
 }
@@ -107,6 +108,7 @@ void TRVWordEnumThread::Execute() {
                         try {
                             w.Misspelled = FCheckEvents.IsWordMisspelled(nullptr, -1, w.Offs, w.Text);
                         } catch (...) {
+                            rtl::InputFailureOnly();
                             w.Misspelled = false;
                         }
                         ++checked;
@@ -119,6 +121,7 @@ void TRVWordEnumThread::Execute() {
             }
         }
     } catch (...) {
+        rtl::InputFailureOnly();
         // The loop ends; the status below tells the UI thread.
     }
     SetStatus(rvtsFinished);
@@ -319,6 +322,7 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
             try {
                 for (Integer d = first; d <= last; ++d) data->InvalidateDrawItem(d, 6, true);
             } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
     }

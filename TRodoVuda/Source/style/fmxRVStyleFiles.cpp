@@ -264,6 +264,7 @@ bool TRVStyle::SaveCSS(const String& FileName, TRVSaveCSSOptions AOptions, TRVHT
         return WriteFileSafely(FileName,
             std::string_view(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -572,7 +572,7 @@ const TPropList& TFontInfo::PublishedProperties() const {
 
 void TCustomRVFontInfo::CheckModifiedPropsValue(TReader* Reader) {
     if (Reader->NextValue() != vaSet)
-        throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
+        throw ERodoVudaInputError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
 }
 
 void TFontInfo::DefineProperties(TFiler* Filer) {

@@ -592,7 +592,7 @@ void TParaInfo::DefineProperties(TFiler* Filer) {
         u"ModifiedProps",
         [this](TReader* r) {
             if (r->NextValue() != vaSet)
-                throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
+                throw ERodoVudaInputError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
             r->ReadValue();
             FModifiedProperties = {};
             const auto& names = ParaInfoPropertyNames();

@@ -81,7 +81,7 @@ void ReadSetProperty(TReader* r, const char16_t* Name, const std::vector<String>
     if (r->NextValue() != vaSet) {
         // Consume the value before the error leaves, so the stream stays in step.
         r->SkipValue();
-        throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(Name)}));
+        throw ERodoVudaInputError(Format(rvmsg::InvalidPropertyValue, {String(Name)}));
     }
     r->ReadValue();
     Mask = 0;
@@ -562,7 +562,7 @@ TRVStyleTemplateName TRVStyleTemplateCollection::GetUniqueName(const TRVStyleTem
         String name;
         try {
             name = Format(FDefStyleName, {FNameCounter});
-        } catch (const Exception&) {
+        } catch (const rtl::EConvertError&) {
             name = u"Style " + IntToStr(FNameCounter);
         }
         bool used = false;
@@ -839,7 +839,8 @@ bool TRVStyleTemplateCollection::LoadFromIniReplacing(TCustomIniFile* ini, TRVSt
         tmp.LoadFromINIEx(ini, u"Styles", Units, ARVStyle ? ARVStyle : dynamic_cast<TRVStyle*>(GetOwner()));
         AssignStyleTemplates(&tmp, true);
         return true;
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -850,7 +851,8 @@ bool TRVStyleTemplateCollection::SaveToStreamRVST(TStream* Stream, TRVStyleUnits
         SaveToINIEx(&ini, u"Styles", Units);
         ini.SaveToStream(Stream);
         return true;
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -860,7 +862,8 @@ bool TRVStyleTemplateCollection::SaveToRVST(const String& FileName, TRVStyleUnit
         TBytesStream s;
         if (!SaveToStreamRVST(&s, Units)) return false;
         return WriteFileSafely(FileName, s.Bytes());
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -874,7 +877,8 @@ bool TRVStyleTemplateCollection::LoadFromStreamRVST(TStream* Stream, TRVStyleUni
     try {
         TMemIniFile ini(Stream);
         return LoadFromIniReplacing(&ini, Units, ARVStyle);
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -886,7 +890,8 @@ bool TRVStyleTemplateCollection::LoadFromRVST(const String& FileName, TRVStyleUn
     try {
         TBytesStream s(bytes);
         return LoadFromStreamRVST(&s, Units, ARVStyle);
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -899,7 +904,8 @@ bool TRVStyleTemplateCollection::InsertFromRVST(const String& FileName, TRVStyle
         TBytesStream s(bytes);
         TMemIniFile ini(&s);
         tmp.LoadFromINIEx(&ini, u"Styles", Units, ARVStyle ? ARVStyle : dynamic_cast<TRVStyle*>(GetOwner()));
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     tmp.UpdateReferences();
