@@ -143,8 +143,9 @@ void TThread::Run() {
     try {
         Execute();
     } catch (...) {
-        rtl::InputFailureOnly();
-        // Dropped: nothing above Execute could handle it.
+        // Nothing above Execute could handle it: a failure of the input is dropped, any other
+        // error goes to the hook.
+        InputFailureOnly();
     }
     FFinished.store(true);
 }

@@ -333,9 +333,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
         if (ok && FState != rstHeader) ok = false;
     } catch (...) {
+        // Any failure of the input inside the loop (a field, an item, a short block, an odd
+        // Unicode line, a nested read) ends the read; what was inserted stays.
         rtl::InputFailureOnly();
-        // Any failure inside the loop (a field, an item, a short block, an odd Unicode line, a
-        // nested read) ends the read; what was inserted stays.
         ok = false;
     }
     FItem.reset();

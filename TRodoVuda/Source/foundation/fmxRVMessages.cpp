@@ -163,8 +163,8 @@ void TRVMessagingSystem::DeliverQueued(TRVMessagingObject& MsgObj) {
     try {
         handler(copy);
     } catch (...) {
+        // Not passed on, so that the rest of the batch and later batches are still delivered.
         rtl::InputFailureOnly();
-        // Dropped, so that the rest of the batch and later batches are still delivered.
     }
 }
 

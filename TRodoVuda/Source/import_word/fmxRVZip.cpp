@@ -155,8 +155,8 @@ TRVZipPacker::~TRVZipPacker() {
     try {
         Close();
     } catch (...) {
+        // A destructor cannot raise; the stream has been let go already.
         rtl::InputFailureOnly();
-        // A destructor cannot report; the stream has been let go already.
     }
 }
 
