@@ -10,7 +10,6 @@
 
 #include "fmx/Types.h"
 #include "rtl/Classes.h"
-#include "rtl/Failures.h"
 
 namespace fmx {
 
@@ -27,17 +26,9 @@ inline constexpr int ImageReaderAllocationLimitMB = 256;
 inline constexpr Int64 MaxBitmapArea = Int64(ImageReaderAllocationLimitMB) * 1024 * 1024 / 4;
 
 using rtl::Exception;
-// The picture's data cannot be decoded or encoded, or it is larger than allowed: failures of the
-// input (or of the picture), which guards answer like a read error (rtl/Failures.h).
-#define FMX_DECLARE_PICTURE_EXCEPTION(Name)                     \
-    class Name : public Exception, public rtl::TInputCheckError { \
-    public:                                                      \
-        using Exception::Exception;                              \
-    };
-FMX_DECLARE_PICTURE_EXCEPTION(EBitmapLoadingFailed)
-FMX_DECLARE_PICTURE_EXCEPTION(EBitmapSavingFailed)
-FMX_DECLARE_PICTURE_EXCEPTION(EBitmapSizeTooBig)
-#undef FMX_DECLARE_PICTURE_EXCEPTION
+RTL_DECLARE_EXCEPTION(EBitmapLoadingFailed, Exception)
+RTL_DECLARE_EXCEPTION(EBitmapSavingFailed, Exception)
+RTL_DECLARE_EXCEPTION(EBitmapSizeTooBig, Exception)
 
 namespace msg {
 inline constexpr std::string_view BitmapLoadingFailed = "Loading bitmap failed.";

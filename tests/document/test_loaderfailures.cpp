@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/fmxRVInputError.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
 

@@ -12,6 +12,7 @@
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "os/Sound.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 

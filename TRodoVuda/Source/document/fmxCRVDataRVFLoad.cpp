@@ -7,6 +7,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVFReaderImpl.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
 #include "rtl/Persistence.h"

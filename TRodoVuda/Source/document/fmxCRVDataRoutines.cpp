@@ -2,6 +2,7 @@
 // encoding of 8-bit formats and the split of hyperlink targets.
 #include "document/fmxCRVData.h"
 
+#include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 
 void RVRaiseUnicodeError() { throw ERodoVudaInputError("Can't perform Unicode operation"); }

@@ -13,6 +13,7 @@
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {

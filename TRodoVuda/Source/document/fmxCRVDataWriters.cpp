@@ -11,6 +11,7 @@
 #include "export/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
+#include "rtl/Failures.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 

@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 
 using rtl::TStream;
 

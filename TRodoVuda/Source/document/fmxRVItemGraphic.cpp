@@ -14,6 +14,7 @@
 #include "foundation/fmxRVThumbMaker.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVAnimate.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "document/fmxRVFMisc.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
 namespace {

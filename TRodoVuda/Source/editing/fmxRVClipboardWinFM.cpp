@@ -8,6 +8,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 
 namespace {
 

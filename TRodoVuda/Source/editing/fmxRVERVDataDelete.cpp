@@ -11,6 +11,7 @@
 
 #include "editing/fmxRVERVData.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 namespace {

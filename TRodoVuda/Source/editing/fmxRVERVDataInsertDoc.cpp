@@ -17,6 +17,7 @@
 #include "editing/fmxRVERVData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 
 namespace {
 

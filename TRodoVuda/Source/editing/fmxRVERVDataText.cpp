@@ -14,6 +14,7 @@
 #include "layout/fmxRodoVuda.h"
 #include "os/CodePages.h"
 #include "rtl/Classes.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVMessages.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {

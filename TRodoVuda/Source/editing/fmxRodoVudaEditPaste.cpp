@@ -18,6 +18,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"

@@ -1,5 +1,7 @@
 #include "foundation/fmxRVBitmapUtils.h"
 
+#include "rtl/Failures.h"
+
 std::unique_ptr<fmx::TBitmap> RVLoadBitmapFromFile(const String& AFileName) {
     auto bmp = std::make_unique<fmx::TBitmap>();
     try {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/fmxRVInputError.h"
+
 // ================================================================ TRVList
 
 TRVList::~TRVList() { Clear(); }

@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "rtl/Failures.h"
 #include "rtl/Threads.h"
 
 namespace {

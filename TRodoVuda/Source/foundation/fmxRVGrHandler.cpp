@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fmx/Canvas.h"
+#include "rtl/Failures.h"
 #include "rtl/Threads.h"
 
 const std::array<const char16_t*, RVGraphicTypeCount> RVGraphicTypeClassNames = {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "rtl/Failures.h"
 #include "rtl/Threads.h"
 
 // ---------------------------------------------------------------- TRVMessagingObject

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVInputError.h"
 #include "os/CodePages.h"
 #include "rtl/Character.h"
 

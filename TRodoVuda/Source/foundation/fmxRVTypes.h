@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Types.h"
 
@@ -36,11 +35,4 @@ inline constexpr TRVColor rvclWhite = 0xFFFFFFFFu;
 class ERodoVudaError : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-};
-
-// The engine's error raised by a check on input (a malformed file, stream or stored value): the
-// guards of the readers answer false for it as for the run-time's read errors (rtl/Failures.h).
-class ERodoVudaInputError : public ERodoVudaError, public rtl::TInputCheckError {
-public:
-    using ERodoVudaError::ERodoVudaError;
 };

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
 // ================================================================ the control-word table

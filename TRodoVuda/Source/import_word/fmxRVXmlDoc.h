@@ -17,6 +17,7 @@
 
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/Failures.h"
 
 namespace pugi {
 class xml_document;

@@ -17,6 +17,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "export/fmxRVHFSavingData.h"
 #include "export/fmxRVSavingData.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

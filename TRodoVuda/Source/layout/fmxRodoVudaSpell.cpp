@@ -4,6 +4,7 @@
 #include "layout/fmxRodoVuda.h"
 
 #include "layout/fmxRVRVData.h"
+#include "rtl/Failures.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 namespace {

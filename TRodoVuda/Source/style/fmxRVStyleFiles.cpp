@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "export/fmxRVHtmlSave.h"
 #include "foundation/fmxRVFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
 

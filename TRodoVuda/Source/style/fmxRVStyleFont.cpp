@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/fmxRVUtilsFM.h"
+#include "foundation/fmxRVInputError.h"
 #include "style/fmxRVStyle.h"
 #include "style/fmxRVStyleSearch.h"
 

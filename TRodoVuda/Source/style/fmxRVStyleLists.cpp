@@ -14,6 +14,7 @@
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVUtilsFM.h"
 #include "rtl/ColorNames.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rtl;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "style/fmxRVStyle.h"
+#include "foundation/fmxRVInputError.h"
 #include "style/fmxRVStyleSearch.h"
 
 using namespace rtl;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "rtl/FileUtils.h"
+#include "foundation/fmxRVInputError.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rtl;
