@@ -11,6 +11,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
+#include "support/RVTestFailureMode.h"
 
 using namespace doctest;
 
@@ -65,15 +66,6 @@ bool LoadRaising(TRaise What) {
     return data.LoadRVFFromStream(&s, color, nullptr, nullptr);
 }
 
-// Sets the hook's mode for the life of the object.
-struct ModeScope {
-    explicit ModeScope(rtl::TUnexpectedErrorMode Mode) : Saved(rtl::UnexpectedErrorMode()) {
-        rtl::SetUnexpectedErrorMode(Mode);
-    }
-    ~ModeScope() { rtl::SetUnexpectedErrorMode(Saved); }
-    rtl::TUnexpectedErrorMode Saved;
-};
-
 }  // namespace
 
 TEST(LoaderFailures, TestProgramsRunInAbortMode) { EXPECT_EQ(rtl::UnexpectedErrorMode(), rtl::uemAbort); }
@@ -82,7 +74,7 @@ TEST(LoaderFailures, FailuresOfTheInputAnswerFalseInEveryMode) {
     for (TRaise r : {TRaise::ReadError, TRaise::ConvertError, TRaise::OutOfMemory, TRaise::EngineInputCheck}) {
         SCOPED_TRACE(static_cast<int>(r));
         EXPECT_FALSE(LoadRaising(r));
-        ModeScope program(rtl::uemAnswer);
+        rvtest::TUnexpectedErrorModeScope program;
         EXPECT_FALSE(LoadRaising(r));
     }
 }
@@ -95,7 +87,7 @@ TEST(LoaderFailures, ProgrammingErrorsAbortTheTestProgram) {
 }
 
 TEST(LoaderFailures, ProgrammingErrorsAnswerFalseInAProgram) {
-    ModeScope program(rtl::uemAnswer);
+    rvtest::TUnexpectedErrorModeScope program;
     for (TRaise r : {TRaise::ListIndex, TRaise::VectorAt, TRaise::Assertion}) {
         SCOPED_TRACE(static_cast<int>(r));
         EXPECT_FALSE(LoadRaising(r));
