@@ -310,8 +310,7 @@ void TRVDrawLines::LoadFromStream(rtl::TStream* Stream, const TRVItemList* AItem
             readFormatting(prevItemNo);
             marker = readInt();
         }
-        // The end marker is part of the input: a stream without it is a read error.
-        if (marker != EndMarker) SnapshotError();
+        DLINES_ASSERT(marker == EndMarker);
     } catch (...) {
         Clear();
         throw;
