@@ -8,7 +8,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "rtl/Failures.h"
+#include "foundation/fmxRVInputError.h"
 
 namespace {
 
@@ -146,8 +146,10 @@ std::string TRVFMXWinClipboard::FromPlatform(Cardinal Format, const std::string&
 void TRVFMXWinClipboard::Open() {
     if (FOpenCount == 0) {
         String error;
+        // Another program holding the clipboard is a failure of the source, like a file that
+        // cannot be opened.
         if (!OpenSystemClipboard(error))
-            throw ERodoVudaError(rtl::Format(u"Cannot open clipboard: %s", {error}));
+            throw ERodoVudaInputError(rtl::Format(u"Cannot open clipboard: %s", {error}));
         FPending = fmx::TClipboardContent();
         FCleared = FChanged = FAborted = false;
     }
