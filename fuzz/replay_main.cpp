@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layout/fmxRVLayoutCheck.h"
+#include "rtl/Failures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Defined by the targets that need set-up (the Qt application), as libFuzzer expects it.
@@ -29,6 +30,8 @@ void run(const std::vector<uint8_t>& d) { LLVMFuzzerTestOneInput(d.data(), d.siz
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A programming error caught by a reader's guard is a crash here, not a rejected input.
+    rtl::SetUnexpectedErrorMode(rtl::uemAbort);
     // The application lives on this stack and ends with main, so that the font library frees
     // what it holds; a target's own set-up then finds it and has nothing left to start.
     QGuiApplication app(argc, argv);

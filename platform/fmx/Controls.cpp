@@ -30,6 +30,7 @@
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
 #include "fmx/TextServiceQt.h"
+#include "rtl/Failures.h"
 
 namespace fmx {
 
@@ -305,8 +306,10 @@ protected:
         FOwner->SetTempCanvas(&canvas);
         try {
             FOwner->Paint();
-        } catch (const std::exception&) {
-            // Nothing may leave a Qt event handler; what failed to paint stays unpainted.
+        } catch (...) {
+            // Nothing may leave a Qt event handler; what failed to paint stays unpainted and the
+            // error is reported.
+            rtl::EventLoopError();
         }
         FOwner->SetTempCanvas(saved);
     }
@@ -403,7 +406,8 @@ private:
         try {
             Body();
         } catch (...) {
-            // Nothing may leave a Qt event handler.
+            // Nothing may leave a Qt event handler: the error is reported.
+            rtl::EventLoopError();
         }
     }
     TControl* FOwner;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "fmx/ControlsQt.h"
+#include "rtl/Failures.h"
 
 namespace fmx {
 
@@ -50,7 +51,8 @@ void DeliverGesturesFromQt(TControl* Receiver, QGestureEvent* Event) {
         try {
             if (DeliverGesture(Receiver, info)) Event->accept(g);
         } catch (...) {
-            // Nothing may leave a Qt event handler.
+            // Nothing may leave a Qt event handler: the error is reported.
+            rtl::EventLoopError();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/Controls.h"
 #include "fmx/GraphicsQt.h"
+#include "rtl/Failures.h"
 
 namespace fmx {
 
@@ -41,8 +42,9 @@ void PaintTree(TControl* Control, TCanvas& Canvas, const TMatrix& Base, const TC
     Control->SetTempCanvas(&Canvas);
     try {
         Control->Paint();
-    } catch (const std::exception&) {
-        // What fails to paint stays unpainted in the loupe too.
+    } catch (...) {
+        // What fails to paint stays unpainted in the loupe too; the error is reported.
+        rtl::EventLoopError();
     }
     Control->SetTempCanvas(saved);
     Canvas.RestoreState(state);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "rtl/Failures.h"
+
 namespace fmx {
 
 struct TTimerAccess {
@@ -88,7 +90,8 @@ void TTimer::Fire() {
     try {
         if (handler) handler(this);
     } catch (...) {
-        // Dropped: an exception must not leave an event handler of the event loop.
+        // An exception must not leave an event handler of the event loop: it is reported.
+        rtl::EventLoopError();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QThread>
 
+#include "rtl/Failures.h"
+
 namespace rtl {
 
 // The calls are queued invocations on a private receiver that lives on the UI thread: Qt runs
@@ -28,7 +30,8 @@ void TMainThreadQueue::Queue(std::function<void()> Fn) {
             try {
                 Fn();
             } catch (...) {
-                // Dropped: an exception must not leave an event handler of the event loop.
+                // An exception must not leave an event handler of the event loop: it is reported.
+                EventLoopError();
             }
         },
         Qt::QueuedConnection);

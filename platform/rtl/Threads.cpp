@@ -10,6 +10,8 @@
 #include <exception>
 #include <thread>
 
+#include "rtl/Failures.h"
+
 namespace rtl {
 
 namespace {
@@ -141,7 +143,9 @@ void TThread::Run() {
     try {
         Execute();
     } catch (...) {
-        // Dropped: nothing above Execute could handle it.
+        // Nothing above Execute could handle it: a failure of the input is dropped, any other
+        // error goes to the hook.
+        InputFailureOnly();
     }
     FFinished.store(true);
 }

@@ -12,6 +12,7 @@
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestGraphicInterface.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -298,6 +299,9 @@ public:
 }  // namespace
 
 TEST(Background, DrawingFailureIsSwallowedAndStateRestored) {
+    // The interface's error is no failure of the picture's data: a program's guard reports it and
+    // draws on (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     Bg g(100, 50);
     TFailingGraphicInterface gi;
     g.b.Draw(TRVTestGraphicInterface::FakeCanvas(0), {0, 0, 300, 300}, {0, 0, 300, 300}, {0, 0, 300, 300}, 0, 0,

@@ -12,6 +12,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/FileUtils.h"
+#include "support/RVTestFailureMode.h"
 
 using namespace doctest;
 
@@ -391,6 +392,9 @@ TEST_F(RoundTrip, BigEndianUnicode) {
 }
 
 TEST_F(RoundTrip, AFailedSaveLeavesTheFile) {
+    // A hook that raises is no failure of the file: a program's guard reports it and answers false
+    // (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     String name = File("keep.txt");
     ASSERT_TRUE(rtl::WriteFileSafely(name, "old"));
     doc.AddNL(u"a", 0, 0);

@@ -8,6 +8,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "test_editor_paste_fixture.h"
+#include "support/RVTestFailureMode.h"
 
 using namespace pastetest;
 
@@ -176,6 +177,9 @@ protected:
 }  // namespace
 
 TEST_F(EditorPaste, AnErrorWhilePastingBeepsAndIsNotReported) {
+    // The application's handler raises an error that input cannot cause: a program's guard reports
+    // it and beeps (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     fmx::TClipboardContent c;
     c.Set(Named("RodoVuda Format"), RvfBlock("R/0/0"));
     PutClipboard(c);

@@ -15,6 +15,7 @@
 #include "export/fmxRVSavingData.h"
 #include "rtl/Classes.h"
 #include "test_insert_fixture.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -373,6 +374,9 @@ TEST_F(InsertDocTest, GarbageAndDamagedStreamsAnswerFalseAndUndoRestoresTheDocum
 }
 
 TEST_F(InsertDocTest, AReaderFailureFormatsTheWholeDocumentKeepsWhatWasReadAndOneUndoRemovesIt) {
+    // The test's reader raises an error that input cannot cause: a program's guard reports it and
+    // the insertion fails (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     for (const char* words : {"XY/0/0 PQ/0/0 !fail", "XY/0/0 PQ/0/0 RS/1/-1 !raise", "!fail"}) {
         SCOPED_TRACE(words);
         Prepare("abcdef/0/0", 0, 4);

@@ -16,6 +16,7 @@
 #include "foundation/fmxRVEventHandlers.h"
 #include "foundation/fmxRVMessages.h"
 #include "support/RVTestEventLoop.h"
+#include "support/RVTestFailureMode.h"
 #include "rtl/Threads.h"
 
 namespace {
@@ -185,6 +186,9 @@ TEST(MessageQueue, TheHandlerTakesOverTheDataObject) {
 }
 
 TEST(MessageQueue, AThrowingHandlerDoesNotStopLaterDeliveries) {
+    // Errors that input cannot cause go to the hook for programming errors: in a program's mode
+    // it reports them and the delivery goes on.
+    rvtest::TUnexpectedErrorModeScope program;
     LoggingQueue q({2, 3});
     q.Queue.RegisterMessageHandler(&q.Target, 1, [](TRVMessage& m) {
         if (m.WParam == 0) throw std::runtime_error("handler failure");

@@ -13,6 +13,7 @@
 #include "import_word/fmxRVRTFProps.h"
 #include "rtl/FileUtils.h"
 #include "support/RVTestReaderTrace.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -465,6 +466,9 @@ TEST_F(IncludePicture, RelativeAbsoluteAndFileURL) {
 }
 
 TEST_F(IncludePicture, ImportPictureEventComesFirst) {
+    // A handler that raises is no failure of the input: a program's guard reports it and the read
+    // fails (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     TTestWordReader r;
     r.SetBasePath(D());
     std::vector<String> asked;

@@ -8,6 +8,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "rtl/SysUtils.h"
 #include "test_rtf_helpers.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ TEST(RTFParser, UnicodeAlternativeIsRead) {
 }
 
 TEST(RTFParser, TranslateKeywordComesFirst) {
+    // A handler that raises is no failure of the input: a program's guard reports it and the read
+    // fails (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     auto Setup = [](TRVRTFReader& R, TRVTestReaderTrace&) {
         R.OnTranslateKeyword = [](TCustomRVMSWordReader*, const TRVAnsiString& Keyword, Integer Param, bool fParam,
                                   TRVAnsiString& Text, bool& DoDefault) {
@@ -150,6 +154,9 @@ TEST(RTFParser, TranslateKeywordComesFirst) {
 }
 
 TEST(RTFParser, TextHandlerExceptionAborts) {
+    // A handler that raises is no failure of the input: a program's guard reports it and the read
+    // fails (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     auto Setup = [](TRVRTFReader& R, TRVTestReaderTrace&) {
         R.OnNewText = [](TCustomRVMSWordReader*, const TRVAnsiString&, TRVRTFPosition) { throw std::runtime_error("x"); };
     };

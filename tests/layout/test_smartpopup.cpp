@@ -11,6 +11,7 @@
 #include "layout/fmxRVSmartPopup.h"
 #include "support/RVTestEventLoop.h"
 #include "support/RVTestGraphicInterface.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -199,6 +200,9 @@ public:
 };
 
 TEST_F(SmartPopupTest, MenuShowsUnderTheButtonWhichStaysHotUntilItReturns) {
+    // A menu service that raises: the queued click's guard reports it in a program's mode (the
+    // test programs abort instead) and the button is restored.
+    rvtest::TUnexpectedErrorModeScope program;
     AddLines(1);
     fmx::TPopupMenu menu;
     V->SmartPopupProperties()->SetMenu(&menu);

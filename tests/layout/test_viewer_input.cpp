@@ -6,6 +6,7 @@
 #include "ViewerInputTestUtil.h"
 #include "support/RVTestEventLoop.h"
 #include "fmx/DragDrop.h"
+#include "support/RVTestFailureMode.h"
 
 using namespace viewerinputtest;
 
@@ -110,6 +111,9 @@ TEST_F(InputEvents, PostedEventsAreRaisedInPostingOrderOnlyWhenTheQueueRuns) {
 }
 
 TEST_F(InputEvents, EveryRecordIsFreedAfterDispatchAlsoWhenTheActionRaises) {
+    // The application's handler raises: the queued delivery's guard reports it in a program's mode
+    // (the test programs abort instead) and goes on.
+    rvtest::TUnexpectedErrorModeScope program;
     int freed = 0;
     std::vector<Integer> jumps;
     V->OnJump = [&](rtl::TObject*, Integer id) {

@@ -14,6 +14,7 @@
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/FileUtils.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -259,6 +260,9 @@ public:
 };
 
 TEST_F(ViewerLoad, FailuresReportFalse) {
+    // Failures that input cannot cause (a stream or writer of the test that raises a plain error):
+    // a program's guard reports them and answers false (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     TBrokenStream broken;
     EXPECT_FALSE(V->LoadTextFromStream(&broken, 0, 0, false, 0));
     V->AddNL(u"old", 0, 0);
@@ -387,6 +391,9 @@ protected:
 };
 
 TEST_F(ViewerSaveFiles, FailingDocXWriterKeepsTheOldFile) {
+    // Failures that input cannot cause (a stream or writer of the test that raises a plain error):
+    // a program's guard reports them and answers false (the test programs abort instead).
+    rvtest::TUnexpectedErrorModeScope program;
     {
         std::ofstream f(File, std::ios::binary);
         f << "previous";

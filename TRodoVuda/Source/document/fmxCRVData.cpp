@@ -12,6 +12,7 @@
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "os/Sound.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -489,6 +490,7 @@ public:
         try {
             Close();
         } catch (...) {
+            rtl::UnexpectedError();
         }
     }
     // Closes both batches; the first failure of a renumbering propagates after both are closed.
@@ -1339,6 +1341,7 @@ bool TCustomRVData::LoadHTML(const String& FileName, TRVCodePage CodePage) {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadHTMLFromStream(&stream, rtl::ExtractFilePath(FileName), IsXHTMLExtension(FileName), CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -1352,6 +1355,7 @@ bool TCustomRVData::LoadHTMLFromStream(rtl::TStream* Stream, const String& Path,
         MassSimpleConcate(n - 1, ItemCount() - 1, true);
         return result;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -1361,6 +1365,7 @@ bool TCustomRVData::LoadMarkdown(const String& FileName) {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadMarkdownFromStream(&stream, rtl::ExtractFilePath(FileName));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -1379,6 +1384,7 @@ bool TCustomRVData::LoadMarkdownFromStream(rtl::TStream* Stream, const String& P
         MassSimpleConcate(n - 1, ItemCount() - 1, true);
         return result;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

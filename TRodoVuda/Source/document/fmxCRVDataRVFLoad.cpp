@@ -7,6 +7,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVFReaderImpl.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
 #include "rtl/Persistence.h"
@@ -56,7 +57,7 @@ void TRVLayoutInfo::LoadFromStream(rtl::TStream* Stream, bool IncludeSize) {
     Int64 left = Stream->Size() - Stream->Position();
     if (size < 0 || size > left) size = static_cast<Integer>(left < 0 ? 0 : left);
     if (kind == 0) {
-        if (size < 25) throw ERodoVudaError(rvmsg::InvalidRVFFormat);
+        if (size < 25) throw ERodoVudaInputError(rvmsg::InvalidRVFFormat);
         LeftMargin = Stream->ReadValue<Integer>();
         RightMargin = Stream->ReadValue<Integer>();
         TopMargin = Stream->ReadValue<Integer>();
@@ -80,7 +81,7 @@ void TRVLayoutInfo::LoadFromStream(rtl::TStream* Stream, bool IncludeSize) {
 
 void TRVLayoutInfo::LoadText(const TRVRawByteString& s) {
     TRVRawByteString bytes;
-    if (!RVDecodeHexToString(s, bytes)) throw ERodoVudaError(rvmsg::InvalidRVFFormat);
+    if (!RVDecodeHexToString(s, bytes)) throw ERodoVudaInputError(rvmsg::InvalidRVFFormat);
     LoadBinary(bytes);
 }
 
@@ -96,7 +97,8 @@ bool TCustomRVData::LoadRVF(const String& FileName, TRVColor& Color, TRVBackgrou
     try {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadRVFFromStream(&stream, Color, Background, Layout);
-    } catch (const rtl::Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -331,8 +333,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
         if (ok && FState != rstHeader) ok = false;
     } catch (...) {
-        // Any failure inside the loop (a field, an item, a short block, an odd Unicode line, a
-        // nested read) ends the read; what was inserted stays.
+        // Any failure of the input inside the loop (a field, an item, a short block, an odd
+        // Unicode line, a nested read) ends the read; what was inserted stays.
+        rtl::InputFailureOnly();
         ok = false;
     }
     FItem.reset();
@@ -340,6 +343,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         try {
             FData->GetRootEvents()->DoProgress(rvloRVFRead, rvpstgEnding, 100);
         } catch (...) {
+            rtl::InputFailureOnly();
             ok = false;
         }
     }
@@ -347,6 +351,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         try {
             FData->Items()->SetCapacity(FData->ItemCount() + static_cast<Integer>(tail.size()));
         } catch (...) {
+            rtl::InputFailureOnly();
             // Adding one by one below may still succeed.
         }
         for (TCustomRVItemInfo* item : tail) FData->Items()->Add(item);
@@ -373,14 +378,16 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
             if (FIndex > startIndex) FData->UnifyParagraphParaNo(FIndex - 1);
             if (FIndex < FData->ItemCount()) FData->UnifyParagraphParaNo(FIndex);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     // The list the read locked is numbered now (unless an enclosing operation still holds it).
     if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
         try {
             lockedMarkers->UnlockRecalc(FData->GetRVStyle());
-        } catch (const std::exception&) {
+        } catch (...) {
+            rtl::InputFailureOnly();
             ok = false;
         }
         if (!hadMarkers && lockedMarkers->Count() == 0) FData->DestroyMarkers();
@@ -407,7 +414,8 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         !FData->State.Contains(rvstLoadingAsSubDoc)) {
         try {
             FData->DoStyleTemplatesChange();
-        } catch (const std::exception&) {
+        } catch (...) {
+            rtl::InputFailureOnly();
             ok = false;
         }
     }
@@ -849,7 +857,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         if (!FData->InsertFirstRVFItem(index, s, item, FEdit, FFullReformat, newListNo)) {
             delete item;
             FFailedBecauseOfProtect = true;
-            throw ERodoVudaError(rvmsg::InvalidRVFFormat);
+            throw ERodoVudaInputError(rvmsg::InvalidRVFFormat);
         }
         // The editor put the first marker into another list: later markers of the same stream
         // list follow it there.

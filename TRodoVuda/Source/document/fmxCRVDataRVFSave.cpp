@@ -12,6 +12,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {
@@ -711,11 +712,13 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
             w.WriteCheckpoint(NotAddedCP);
         if (reporting) SaveProgressDone(rvloRVFWrite);
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         if (reporting) {
             try {
                 SaveProgressDone(rvloRVFWrite);
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 // the save has failed already; a failing progress handler changes nothing
             }
         }
@@ -736,7 +739,8 @@ bool TCustomRVData::SaveRVF(const String& FileName, bool SelectionOnly, TRVColor
     std::string_view bytes(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size()));
     try {
         return rtl::WriteFileSafely(FileName, bytes);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

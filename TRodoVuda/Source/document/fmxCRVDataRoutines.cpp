@@ -2,9 +2,10 @@
 // encoding of 8-bit formats and the split of hyperlink targets.
 #include "document/fmxCRVData.h"
 
+#include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 
-void RVRaiseUnicodeError() { throw ERodoVudaError("Can't perform Unicode operation"); }
+void RVRaiseUnicodeError() { throw ERodoVudaInputError("Can't perform Unicode operation"); }
 
 void RVCheckEvenByteCount(Int64 Count) {
     if (Count % 2 != 0) RVRaiseUnicodeError();

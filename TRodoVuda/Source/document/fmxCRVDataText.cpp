@@ -13,6 +13,7 @@
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {
@@ -162,6 +163,7 @@ bool TCustomRVData::LoadTextFromStreamW(rtl::TStream* Stream, Integer StyleNo, I
         AddTextNLW(text, StyleNo, ParaNo, ParaNo, DefAsSingleParagraph);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -171,6 +173,7 @@ bool TCustomRVData::LoadTextW(const String& FileName, Integer StyleNo, Integer P
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadTextFromStreamW(&stream, StyleNo, ParaNo, DefAsSingleParagraph);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -190,6 +193,7 @@ bool TCustomRVData::LoadText(const String& FileName, Integer StyleNo, Integer Pa
         LoadTextFromStream(&stream, StyleNo, ParaNo, AsSingleParagraph, CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -278,10 +282,12 @@ bool TCustomRVData::DoSaveTextToStreamW(rtl::TStream* Stream, bool SelectionOnly
         if (reporting) SaveProgressDone(rvloTextWrite);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         if (reporting) {
             try {
                 SaveProgressDone(rvloTextWrite);
             } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
         return false;
@@ -309,6 +315,7 @@ bool TCustomRVData::SaveTextToStreamA(const String& Path, rtl::TStream* Stream, 
         RVConvertUnicodeStreamToAnsi(&unicode, Stream, CodePage == static_cast<TRVCodePage>(-1) ? 0 : CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -324,6 +331,7 @@ bool TCustomRVData::SaveText(const String& FileName, Integer LineWidth, bool Uni
         return rtl::WriteFileSafely(FileName,
             std::string_view(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "export/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
+#include "rtl/Failures.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ bool TCustomRVData::SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String
         WriteA(Stream, paraOpen ? "</w:p>" : "<w:p/>");
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -574,7 +575,8 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
                         else
                             GraphicInterface->StretchDrawGraphic(RVCanvas, r, graphic, true);
                     }
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 // A picture that fails to draw leaves the background partly drawn.
             }
         }

@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 
 using rtl::TStream;
 
@@ -240,7 +241,8 @@ bool RVLoadControlFromBytes(const TRVRawByteString& s, rtl::TComponent*& Compone
         rtl::TReader reader(stream.get(), 4096);
         reader.OnError = OnError;
         reader.ReadRootComponent(Component);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         if (FreeOnError) {
             delete Component;
             Component = nullptr;

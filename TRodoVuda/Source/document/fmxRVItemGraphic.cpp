@@ -14,6 +14,7 @@
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVAnimate.h"
 #include "layout/fmxRVMultiImagePrint.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -390,7 +391,8 @@ void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     try {
         GraphicHolder->SaveToStream(&data, false);
         typeLine = rtl::ToUTF8(TRVGraphicHandler::GetGraphicExtByType(GraphicHolder->GetWritableGraphicType()));
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         data.Clear();
         TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
         TRVGraphicFM* invalid = style && style->InvalidPicture() ? style->InvalidPicture()->Graphic() : nullptr;
@@ -398,7 +400,8 @@ void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
         if (invalid) {
             try {
                 invalid->SaveToStream(&data, true);
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 data.Clear();
             }
         }
@@ -470,7 +473,8 @@ bool TRVGraphicItemInfo::LoadRVFPicture(const TRVRawByteString& s, TCustomRVData
                 ok = true;
             }
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     if (ok) return true;

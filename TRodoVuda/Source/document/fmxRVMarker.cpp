@@ -125,7 +125,7 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     case rvlstBullet:
         try {
             DisplayString = Format(V->FormatString(), BulletArguments());
-        } catch (const rtl::Exception&) {
+        } catch (const rtl::EConvertError&) {
             DisplayString = V->FormatString();
         }
         return;
@@ -179,7 +179,7 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     for (size_t k = 0; k < A.size(); ++k) args[k] = rtl::TVarRec(A[k]);
     try {
         DisplayString = Format(V->FormatString(), args);
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::EConvertError&) {
         DisplayString = u"?";
     }
 }

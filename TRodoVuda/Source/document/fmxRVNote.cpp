@@ -9,6 +9,7 @@
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -124,6 +125,7 @@ bool TRVNoteData::LoadRVFFromStreamNote(rtl::TStream* Stream) {
         TRVColor color = 0;
         ok = LoadRVFFromStream(Stream, color, nullptr, nullptr);
     } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     if (!wasSubDoc) State.Exclude(rvstLoadingAsSubDoc);

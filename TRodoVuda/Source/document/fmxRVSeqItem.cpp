@@ -54,7 +54,7 @@ TRVUnicodeString TRVSeqItemInfo::GetDisplayString(TRVSeqList* List, Integer ACou
     // that does not take exactly one string shows as its raw text.
     try {
         return rtl::Format(FormatString, {number});
-    } catch (const std::exception&) {
+    } catch (const rtl::EConvertError&) {
         return FormatString;
     }
 }

@@ -9,6 +9,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Threads.h"
+#include "foundation/fmxRVInputError.h"
 
 namespace {
 
@@ -147,8 +148,10 @@ std::string TRVFMXWinClipboard::FromPlatform(Cardinal Format, const std::string&
 void TRVFMXWinClipboard::Open() {
     if (FOpenCount == 0) {
         String error;
+        // Another program holding the clipboard is a failure of the source, like a file that
+        // cannot be opened.
         if (!OpenSystemClipboard(error))
-            throw ERodoVudaError(rtl::Format(u"Cannot open clipboard: %s", {error}));
+            throw ERodoVudaInputError(rtl::Format(u"Cannot open clipboard: %s", {error}));
         FPending = fmx::TClipboardContent();
         FCleared = FChanged = FAborted = false;
     }
@@ -493,6 +496,7 @@ std::unique_ptr<TRVGraphicFM> RVGetClipboardBitmap() {
         if (!RVClipboard()->GetBitmap(rg->GetBitmap())) return nullptr;
         return g;
     } catch (...) {
+        rtl::InputFailureOnly();
         return nullptr;
     }
 }
@@ -506,6 +510,7 @@ bool RVCopyGraphicToClipboard(TRVGraphicFM* Graphic) {
             RVClipboard()->Assign(raster);
             return true;
         } catch (...) {
+            rtl::InputFailureOnly();
         }
     }
     if (h->GetGraphicType(Graphic) == rvgtBitmap) return false;
@@ -513,6 +518,7 @@ bool RVCopyGraphicToClipboard(TRVGraphicFM* Graphic) {
         std::unique_ptr<TRVRasterGraphicFM> bmp = h->ToBitmap(Graphic, 0, false);
         if (bmp && h->GetGraphicType(bmp.get()) == rvgtBitmap) return RVCopyGraphicToClipboard(bmp.get());
     } catch (...) {
+        rtl::InputFailureOnly();
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVEditHelpers.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rvedit;
@@ -441,6 +442,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
         try {
             finish();
         } catch (...) {
+            rtl::UnexpectedError();
         }
         throw;
     }

@@ -18,6 +18,7 @@
 #include "editing/fmxRVEditHelpers.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 
 using namespace rvedit;
 
@@ -48,6 +49,7 @@ bool RunReader(F&& Read) {
     try {
         return Read();
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -278,6 +280,7 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(rtl::TStream* Stream) {
             failedBecauseOfProtect, nonFirstItemsAdded, nullptr, control ? control->BackgroundProperties() : nullptr,
             color, true, false, false, -1);
     } catch (...) {
+        rtl::InputFailureOnly();
         result = false;
     }
     if (result && control) control->SetColor(color);
@@ -299,6 +302,7 @@ bool TRVEditRVData::InsertRTFOrDocXFromStreamEd(rtl::TStream* Stream, TRVLoadFor
     try {
         if (Stream->Position() >= Stream->Size()) return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     TRVRTFReaderProperties* reader = GetRTFProperties();
@@ -333,6 +337,7 @@ bool TRVEditRVData::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const TRVUn
         RVSkipUTF8BOM(Stream);
         if (Stream->Position() >= Stream->Size()) return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     if (!RVCreateMarkdownLoader) return false;
@@ -340,6 +345,7 @@ bool TRVEditRVData::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const TRVUn
     try {
         loader = RVCreateMarkdownLoader(GetRootProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     if (!loader) return false;
@@ -358,6 +364,7 @@ bool TRVEditRVData::InsertFromReaderEd(const std::function<TRVReaderResult(Integ
     try {
         r = Read(InsertPoint);
     } catch (...) {
+        rtl::InputFailureOnly();
         // A reader that raises has failed; what it inserted is handled as after a failure.
         r.Result = false;
     }

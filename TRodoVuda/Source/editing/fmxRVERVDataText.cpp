@@ -15,6 +15,7 @@
 #include "layout/fmxRodoVuda.h"
 #include "os/CodePages.h"
 #include "rtl/Classes.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rvedit;
@@ -507,6 +508,7 @@ bool TRVEditRVData::InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag) {
         InsertTextW(RVReadStreamAsUnicode(Stream), AutoTag, false);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -524,6 +526,7 @@ bool TRVEditRVData::InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool Au
         InsertTextA(s, AutoTag, false, CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -533,6 +536,7 @@ bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool A
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return InsertTextFromStreamW(&stream, AutoTag);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -543,6 +547,7 @@ bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OE
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return InsertTextFromStream(&stream, OEM, AutoTag, CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

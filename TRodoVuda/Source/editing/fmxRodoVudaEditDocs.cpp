@@ -2,6 +2,8 @@
 // built, so that hyperlinks are written as a viewer writes them.
 #include "editing/fmxRodoVudaEdit.h"
 
+#include "rtl/Failures.h"
+
 namespace {
 
 // Builds the hyperlink list of the root editor's document for the scope and clears it again on
@@ -16,6 +18,7 @@ public:
         try {
             FData.ClearJumpsInfo();
         } catch (...) {
+            rtl::UnexpectedError();
             // Clearing the list repaints and moves the caret; saving has already answered.
         }
     }

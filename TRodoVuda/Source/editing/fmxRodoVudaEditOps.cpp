@@ -16,6 +16,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVMessages.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {
@@ -315,7 +316,8 @@ bool TCustomRodoVudaEdit::InsertTextFromFileUTF8(const String& FileName) {
     try {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         bytes = stream.ReadRemainingBytes();
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     const TRVUnicodeString text = RVUTF8ToUnicode(bytes);
@@ -331,7 +333,8 @@ bool TCustomRodoVudaEdit::ReadFileWith(const String& FileName, const std::functi
     try {
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return Reader(&stream);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -350,12 +353,13 @@ bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVE
     try {
         data->DeleteSelection_(false);
         result = CoreCall(data);
-    } catch (const std::exception&) {
+    } catch (...) {
         if (!CatchAll) {
             SetUndoGroupMode(false);
             Change();
             throw;
         }
+        rtl::InputFailureOnly();
         result = false;
     }
     SetUndoGroupMode(false);

@@ -18,6 +18,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {
@@ -259,6 +260,7 @@ void TCustomRodoVudaEdit::Paste() {
         }
         if (F.Contains(rvddBitmap) && RVClipboardHasImage()) PasteBitmap(false);
     } catch (...) {
+        rtl::InputFailureOnly();
         if (RVData) RVData->Beep();
     }
 }
@@ -448,6 +450,7 @@ bool TCustomRodoVudaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
                         events ? events->GetImageFileName(name) : TRVUnicodeString(name), true);
                 }
             } catch (...) {
+                rtl::InputFailureOnly();
                 // This file is skipped; the next ones are still inserted.
             }
         }
@@ -521,6 +524,7 @@ bool TCustomRodoVudaEdit::InsertDroppedFile(const TRVUnicodeString& FileName) {
         if (ext == u".txt") return InsertTextFileAutoEncoding(FileName);
         return false;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

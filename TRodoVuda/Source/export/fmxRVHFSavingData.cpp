@@ -2,6 +2,7 @@
 
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
+#include "foundation/fmxRVInputError.h"
 
 namespace {
 
@@ -83,10 +84,10 @@ void TRVHFSavingData::CheckStyleTemplates(TCustomRVData* rvd, TCustomRodoVuda* r
     TRVStyle* mainStyle = rvMain->Style();
     TRVStyle* style = rvd->GetRVStyle();
     if (rvMain->UseStyleTemplates() && mainStyle && style && style->StyleTemplates() != mainStyle->StyleTemplates())
-        throw ERodoVudaError(HFStyleTemplatesError);
+        throw ERodoVudaInputError(HFStyleTemplatesError);
     TRVDataRootProperties* props = rvd->GetRootProperties();
     const bool use = props && props->UseStyleTemplates;
-    if (use != rvMain->UseStyleTemplates()) throw ERodoVudaError(HFMismatchError);
+    if (use != rvMain->UseStyleTemplates()) throw ERodoVudaInputError(HFMismatchError);
 }
 
 void TRVHFSavingData::ProcessRVData(Integer RVDataIndex, TCustomRVData* rvd, TCustomRodoVuda* rvMain) {

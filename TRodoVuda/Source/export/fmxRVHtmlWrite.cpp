@@ -20,6 +20,7 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
@@ -890,6 +891,7 @@ bool TCustomRVData::SaveHTMLToStreamEx(rtl::TStream* Stream, TRVColor Color, TRV
         THTMLWriter(this, Stream, SavingData, Color, Background, true).Run(Part);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -903,6 +905,7 @@ bool TCustomRVData::SaveHTMLToStream(rtl::TStream* Stream, TRVColor Color, TRVHT
         THTMLWriter(this, Stream, SavingData, Color, Background, false).Run(Part);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -920,6 +923,7 @@ bool SaveHTMLFile(const String& FileName, TRVHTMLSavingData* SavingData, F Write
         return rtl::WriteFileSafely(
             FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -14,6 +14,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "import_html/fmxRVHtmlReadProps.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -145,6 +146,7 @@ void TMarkdownWriter::Run(Integer StartNo, Integer StartOffs, Integer AEndNo, In
             try {
                 D->SaveProgressDone(rvloMarkdownWrite);
             } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
         throw;
@@ -540,6 +542,7 @@ bool TCustomRVData::SaveMarkdown(const String& FileName, bool SelectionOnly, TRV
         return rtl::WriteFileSafely(
             FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -14,6 +14,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "os/CodePages.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -445,7 +446,7 @@ TRVAnsiString LevelTexts(const TRVListLevel* L, TRVCodePage DefCP, bool Duplicat
                                         "?", "?", "?"});
             plain = rtl::Format(L->FormatString(), {u"\x01", u"\x02", u"\x03", u"\x04", u"\x05", u"\x06", u"\x07",
                                                     u"\x08", u"\x09", u"?", u"?", u"?"});
-        } catch (...) {
+        } catch (const rtl::EConvertError&) {
             // A pattern that the formatter refuses is written as it is.
             formatted = enc;
             plain = L->FormatString();
@@ -907,6 +908,7 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
         }
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -923,6 +925,7 @@ bool TCustomRVData::SaveRTF(const String& FileName, bool SelectionOnly, TRVColor
         return rtl::WriteFileSafely(
             FileName, std::string_view(static_cast<const char*>(mem.Memory()), static_cast<size_t>(mem.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

@@ -1,11 +1,14 @@
 #include "foundation/fmxRVBitmapUtils.h"
 
+#include "rtl/Failures.h"
+
 std::unique_ptr<fmx::TBitmap> RVLoadBitmapFromFile(const String& AFileName) {
     auto bmp = std::make_unique<fmx::TBitmap>();
     try {
         bmp->LoadFromFile(AFileName);
         return bmp;
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         bmp.reset();
     }
     // The second attempt goes through a stream of our own: opening errors pass to the caller.
@@ -19,7 +22,8 @@ std::unique_ptr<fmx::TBitmap> RVLoadBitmapFromStream(rtl::TStream* Stream) {
         auto bmp = std::make_unique<fmx::TBitmap>();
         bmp->LoadFromStream(Stream);
         return bmp;
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         Stream->SetPosition(start);
         return nullptr;
     }

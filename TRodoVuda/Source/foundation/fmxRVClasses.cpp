@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/fmxRVInputError.h"
+
 // ================================================================ TRVList
 
 TRVList::~TRVList() { Clear(); }
@@ -323,7 +325,7 @@ void TRVCollectionBuilderItem::SetItemClassName(const String& Value) {
     rtl::TPersistentClass cls = rtl::GetClass(Value);
     std::unique_ptr<rtl::TPersistent> obj = cls ? cls->Create() : nullptr;
     auto* item = dynamic_cast<rtl::TCollectionItem*>(obj.get());
-    if (!item) throw ERodoVudaError(rtl::Format("Unknown collection item class in DocObjects: %s", {Value}));
+    if (!item) throw ERodoVudaInputError(rtl::Format("Unknown collection item class in DocObjects: %s", {Value}));
     obj.release();
     FOwnedItem.reset(item);
     FItem = item;

@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "rtl/Failures.h"
 #include "rtl/Threads.h"
 
 namespace {
@@ -76,7 +77,8 @@ void TRVGraphicHolder::EncodeGraphic(bool RemoveFromCache) {
     TRVGraphicType writable = FGraphic->GetWritableGraphicType();
     try {
         FGraphic->SaveToStream(stream.get(), true);
-    } catch (const std::exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return;  // stays decoded; the half-written bytes are dropped
     }
     FGraphicType = FGraphic->GraphicType();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fmx/Canvas.h"
+#include "rtl/Failures.h"
 #include "rtl/Threads.h"
 
 const std::array<const char16_t*, RVGraphicTypeCount> RVGraphicTypeClassNames = {
@@ -137,6 +138,7 @@ std::unique_ptr<TRVGraphicFM> TRVGraphicHandler::LoadFromFile(const String& File
         rtl::TFileStream f(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
         return LoadFromStream(&f);
     } catch (...) {
+        rtl::InputFailureOnly();
         return nullptr;
     }
 }
@@ -166,9 +168,11 @@ std::unique_ptr<TRVGraphicFM> TRVGraphicHandler::LoadFromStream(rtl::TStream* St
         if (g->Empty()) return nullptr;
         return g;
     } catch (...) {
+        rtl::InputFailureOnly();
         try {
             Stream->SetPosition(start);
         } catch (...) {
+            rtl::InputFailureOnly();
         }
         return nullptr;
     }
@@ -334,7 +338,8 @@ void TRVGraphicHandler::AssignToBitmap(TRVGraphicFM* Graphic, TRVRasterGraphicFM
             try {
                 bmp->Assign(r);
                 return;
-            } catch (const std::exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
     }

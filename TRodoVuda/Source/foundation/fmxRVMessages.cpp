@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "rtl/Failures.h"
 #include "rtl/Threads.h"
 
 // ---------------------------------------------------------------- TRVMessagingObject
@@ -163,7 +164,8 @@ void TRVMessagingSystem::DeliverQueued(TRVMessagingObject& MsgObj) {
     try {
         handler(copy);
     } catch (...) {
-        // Dropped, so that the rest of the batch and later batches are still delivered.
+        // Not passed on, so that the rest of the batch and later batches are still delivered.
+        rtl::InputFailureOnly();
     }
 }
 

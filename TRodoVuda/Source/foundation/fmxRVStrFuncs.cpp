@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVInputError.h"
 #include "os/CodePages.h"
 #include "rtl/Character.h"
 #include "rtl/Threads.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::string_view UnicodeOperationError = "Can't perform Unicode operation";
 
-[[noreturn]] void unicodeError() { throw ERodoVudaError(UnicodeOperationError); }
+[[noreturn]] void unicodeError() { throw ERodoVudaInputError(UnicodeOperationError); }
 
 template <class Str>
 void deleteChars(Str& S, Integer Index, Integer Count) {
@@ -632,6 +633,7 @@ bool RVIsUTF8File(const TRVUnicodeString& FileName) {
         rtl::TFileStream fs(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return RVIsUTF8Stream(&fs);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -643,6 +645,7 @@ bool RVIsUTF8Stream(rtl::TStream* Stream) {
         if (Stream->Read(b, 3) != 3) return false;
         return b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -671,6 +674,7 @@ Integer RVTestStreamUnicode(rtl::TStream* Stream) {
         Stream->ReadBuffer(buf, n);
         return std::find(buf, buf + n, 0) != buf + n ? 1 : 2;
     } catch (...) {
+        rtl::InputFailureOnly();
         return 4;
     }
 }
@@ -680,6 +684,7 @@ Integer RVTestFileUnicode(const TRVUnicodeString& FileName) {
         rtl::TFileStream fs(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return RVTestStreamUnicode(&fs);
     } catch (...) {
+        rtl::InputFailureOnly();
         return 4;
     }
 }

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
 // ================================================================ the control-word table
@@ -334,7 +335,7 @@ namespace {
 
 // Raised when the parser asks for a byte past the end of the input; the read ends with
 // rtf_ec_Exception.
-struct ERTFReadPastEnd {};
+struct ERTFReadPastEnd : rtl::TInputCheckError {};
 
 constexpr Integer InputBufferSize = 4096;
 constexpr Integer ProgressRefills = 500;
@@ -441,6 +442,7 @@ bool TRVRTFReader::ReadFromFile(const String& AFileName) {
     try {
         Stream = std::make_unique<rtl::TFileStream>(AFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     return ReadFromStream(Stream.get());
@@ -462,6 +464,7 @@ bool TRVRTFReader::ReadFromStream(rtl::TStream* AStream) {
         try {
             FErrorCode = ParseRTF();
         } catch (...) {
+            rtl::InputFailureOnly();
             FErrorCode = rtf_ec_Exception;
         }
         std::vector<Byte>().swap(FInputString);
@@ -469,6 +472,7 @@ bool TRVRTFReader::ReadFromStream(rtl::TStream* AStream) {
         FInputStringIndex = 0;
         if (FCallProgress) OnProgress(this, rvprtfprEnding, 0);
     } catch (...) {
+        rtl::InputFailureOnly();
         FErrorCode = rtf_ec_Exception;
     }
     FStream = nullptr;
@@ -1953,6 +1957,7 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, TRVRTFPosition& NewP
             if (!FText.empty() || Pos != rtf_ts_ContinuePara) OnNewText(this, FText, Pos);
         }
     } catch (...) {
+        rtl::InputFailureOnly();
         ec = rtf_ec_Aborted;
     }
     FText.clear();
@@ -2212,6 +2217,7 @@ bool TRVRTFReader::ProcessIncludePictureField(TRVRTFPosition& Position) {
         State->FFieldPictureIncluded = true;
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -2223,7 +2229,8 @@ bool TRVRTFReader::ProcessSymbolField(TRVRTFPosition& Position) {
     bool Parsed;
     try {
         Parsed = ParseSymbolField(CharCode, IsUnicode, SizeDouble, FontName);
-    } catch (const rtl::Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     if (!Parsed) return false;
@@ -2326,6 +2333,7 @@ TRVRTFErrorCode TRVRTFReader::EndField(TRVRTFReaderState* Outer) {
         try {
             OnNewPicture(this, nullptr, std::move(State->FInvalidFieldPicture), FPosition, String(), Inserted);
         } catch (...) {
+            rtl::InputFailureOnly();
             ec = rtf_ec_Aborted;
         }
         State->FInvalidFieldPicture.reset();
@@ -2665,6 +2673,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
                 try {
                     Graphic->LoadFromStream(Data, false);
                 } catch (...) {
+                    rtl::InputFailureOnly();
                     Graphic.reset();
                     ec = rtf_ec_InvalidPicture;
                 }
@@ -2682,6 +2691,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
                 try {
                     OnNewPicture(this, Picture.get(), std::move(Graphic), FPosition, String(), Inserted);
                 } catch (...) {
+                    rtl::InputFailureOnly();
                     ec = rtf_ec_Aborted;
                 }
                 if (Picture->ShpPict()) FShpPictInserted = Inserted;
@@ -2695,6 +2705,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
                     OnNewPicture(this, nullptr, std::move(State->FInvalidFieldPicture), FPosition, String(),
                                  PlaceholderInserted);
                 } catch (...) {
+                    rtl::InputFailureOnly();
                     ec = rtf_ec_Aborted;
                 }
                 FPosition = rtf_ts_ContinuePara;
@@ -2714,6 +2725,7 @@ TRVRTFErrorCode TRVRTFReader::InsertObject() {
         try {
             OnNewObject(this, FObject.get(), FPosition, FObjectInserted);
         } catch (...) {
+            rtl::InputFailureOnly();
             ec = rtf_ec_Aborted;
         }
         FPosition = rtf_ts_ContinuePara;

@@ -7,6 +7,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -1251,6 +1252,7 @@ void TCustomRVMSWordReader::GetIncludePicture(std::unique_ptr<TRVGraphicFM>& Gra
         }
         if (Graphic) RVGetGraphicHandler()->AfterImportGraphic(Graphic.get());
     } catch (...) {
+        rtl::InputFailureOnly();
         // A picture that cannot be loaded must not end the reading of the document.
     }
 }

@@ -17,6 +17,7 @@
 
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
+#include "rtl/Failures.h"
 
 namespace pugi {
 class xml_document;
@@ -26,7 +27,7 @@ struct xml_node_struct;
 inline constexpr Integer RVXMLMaxDepth = 1000;
 
 // Raised by RVLoadXMLDocument for a part that is not well-formed XML or nests too deep.
-class ERVXMLError : public rtl::Exception {
+class ERVXMLError : public rtl::Exception, public rtl::TInputCheckError {
 public:
     using rtl::Exception::Exception;
 };

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 
 namespace {
@@ -155,7 +156,8 @@ TRVZipPacker::~TRVZipPacker() {
     try {
         Close();
     } catch (...) {
-        // A destructor cannot report; the stream has been let go already.
+        // A destructor cannot raise; the stream has been let go already.
+        rtl::InputFailureOnly();
     }
 }
 
@@ -238,6 +240,7 @@ bool TRVZipPacker::Add(const TRVAnsiString& FileName, const void* Content, Cardi
         FFileNames.push_back(FileName);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         FFailed = true;
         return false;
     }
@@ -304,6 +307,7 @@ bool TRVZipUnpacker::OpenZipFile(const String& FileName) {
     try {
         FOwnedStream = std::make_unique<rtl::TFileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (...) {
+        rtl::InputFailureOnly();
         FOwnedStream.reset();
         return false;
     }
@@ -320,6 +324,7 @@ bool TRVZipUnpacker::OpenZipStream(rtl::TStream* Stream) {
     try {
         FStartFileData = Stream->Position();
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     return ReadCentralDirectory();
@@ -372,6 +377,7 @@ bool TRVZipUnpacker::ReadCentralDirectory() {
         }
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         FCentralDirectory.clear();
         FFileNames.clear();
         return false;
@@ -409,6 +415,7 @@ std::unique_ptr<TRVMemoryStream> TRVZipUnpacker::ExtractFileByIndex(Integer Inde
         FTotalExtracted += out->Size();
         return out;
     } catch (...) {
+        rtl::InputFailureOnly();
         return nullptr;
     }
 }

@@ -17,6 +17,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
@@ -61,6 +62,7 @@ TRVUnicodeString ReadBackUnicode(TRVMemoryStream& Stream) {
     try {
         return RVReadStreamAsUnicode(&Stream);
     } catch (...) {
+        rtl::InputFailureOnly();
         return {};
     }
 }

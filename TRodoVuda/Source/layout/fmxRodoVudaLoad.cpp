@@ -5,6 +5,7 @@
 
 #include "export/fmxRVHFSavingData.h"
 #include "export/fmxRVSavingData.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -70,6 +71,7 @@ bool TCustomRodoVuda::LoadRTF(const String& FileName) {
         RTFReadProperties();
         return RVData->LoadRTF(FileName);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -79,6 +81,7 @@ bool TCustomRodoVuda::LoadRTFFromStream(rtl::TStream* Stream) {
         RTFReadProperties();
         return RVData->LoadRTFFromStream(Stream);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -88,6 +91,7 @@ bool TCustomRodoVuda::LoadDocX(const String& FileName) {
         RTFReadProperties();
         return RVData->LoadDocX(FileName);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -97,6 +101,7 @@ bool TCustomRodoVuda::LoadDocXFromStream(rtl::TStream* Stream) {
         RTFReadProperties();
         return RVData->LoadDocXFromStream(Stream);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -122,11 +127,13 @@ bool TCustomRodoVuda::SaveRTFWithHeadersFooters(TCustomRVData* Header, TCustomRV
             false, hf.rvdH, hf.rvdF, hf.rvdH_1, hf.rvdF_1, hf.rvdH_E, hf.rvdF_E);
         if (ok && !Stream) ok = rtl::WriteFileSafely(FileName, Bytes(mem));
     } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     try {
         hf.RestoreStylesCount(Style());
     } catch (...) {
+        rtl::InputFailureOnly();
         ok = false;
     }
     return ok;
@@ -142,6 +149,7 @@ bool TCustomRodoVuda::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly) 
         return RVData->SaveRTFToStream(Stream, SelectionOnly, 0, FColor, FBackgroundProperties.get(), &record,
             rvrtfdtMain, true, false);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -162,6 +170,7 @@ bool TCustomRodoVuda::SaveDocX(const String& FileName, bool SelectionOnly) {
         if (!SaveDocXToStream(&mem, SelectionOnly)) return false;
         return rtl::WriteFileSafely(FileName, Bytes(mem));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -203,6 +212,7 @@ bool TCustomRodoVuda::SaveHTMLEx(const String& FileName, const String& Title, co
         return RVData->SaveHTMLEx(FileName, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
             BackgroundProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -217,6 +227,7 @@ bool TCustomRodoVuda::SaveHTMLToStreamEx(rtl::TStream* Stream, const String& Pat
         return RVData->SaveHTMLToStreamEx(Stream, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
             BackgroundProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -230,6 +241,7 @@ bool TCustomRodoVuda::SaveHTML(const String& FileName, const String& Title, cons
         return RVData->SaveHTML(FileName, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
             BackgroundProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -243,6 +255,7 @@ bool TCustomRodoVuda::SaveHTMLToStream(rtl::TStream* Stream, const String& Path,
         return RVData->SaveHTMLToStream(Stream, GetEffectiveColor(), RVGetHTMLSavingPart(Options), &sd,
             BackgroundProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -270,6 +283,7 @@ bool TCustomRodoVuda::SaveHTML(const String& FileName, TRVHTMLSavingPart Part) {
             return RVData->SaveHTMLEx(FileName, GetEffectiveColor(), Part, &sd, BackgroundProperties());
         return RVData->SaveHTML(FileName, GetEffectiveColor(), Part, &sd, BackgroundProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -282,6 +296,7 @@ bool TCustomRodoVuda::SaveHTMLToStream(rtl::TStream* Stream, const String& Path,
             return RVData->SaveHTMLToStreamEx(Stream, GetEffectiveColor(), Part, &sd, BackgroundProperties());
         return RVData->SaveHTMLToStream(Stream, GetEffectiveColor(), Part, &sd, BackgroundProperties());
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -296,6 +311,7 @@ bool TCustomRodoVuda::LoadHTML(const String& FileName, TRVCodePage CodePage) {
     try {
         return RVData->LoadHTML(FileName, CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -304,6 +320,7 @@ bool TCustomRodoVuda::LoadHTMLFromStream(rtl::TStream* Stream, const String& Pat
     try {
         return RVData->LoadHTMLFromStream(Stream, Path, false, CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -339,6 +356,7 @@ bool TCustomRodoVuda::LoadMarkdownFromStream(rtl::TStream* Stream, const String&
         utf8->SetPosition(0);
         return RVData->LoadMarkdownFromStream(utf8.get(), Path);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -348,6 +366,7 @@ bool TCustomRodoVuda::LoadMarkdown(const String& FileName, TRVCodePage CodePage)
         rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         return LoadMarkdownFromStream(&stream, RVExtractFilePath(FileName), CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -359,6 +378,7 @@ bool TCustomRodoVuda::LoadText(const String& FileName, Integer StyleNo, Integer 
     try {
         return RVData->LoadText(FileName, StyleNo, ParaNo, AsSingleParagraph, CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -369,6 +389,7 @@ bool TCustomRodoVuda::LoadTextFromStream(rtl::TStream* Stream, Integer StyleNo, 
         RVData->LoadTextFromStream(Stream, StyleNo, ParaNo, AsSingleParagraph, CodePage);
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();
         // A stream that cannot be read is a failure, not an empty text.
         return false;
     }
@@ -378,6 +399,7 @@ bool TCustomRodoVuda::LoadTextW(const String& FileName, Integer StyleNo, Integer
     try {
         return RVData->LoadTextW(FileName, StyleNo, ParaNo, DefAsSingleParagraph);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -387,6 +409,7 @@ bool TCustomRodoVuda::LoadTextFromStreamW(rtl::TStream* Stream, Integer StyleNo,
     try {
         return RVData->LoadTextFromStreamW(Stream, StyleNo, ParaNo, DefAsSingleParagraph);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -413,6 +436,7 @@ bool TCustomRodoVuda::SaveTextToStream(const String& Path, rtl::TStream* Stream,
         TCustomRVData* d = SelectionOnly ? InnermostChosen(RVData.get()) : RVData.get();
         return d->SaveTextToStreamA(Path, Stream, LineWidth, SelectionOnly, TextOnly, CodePage, true);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -423,6 +447,7 @@ bool TCustomRodoVuda::SaveTextToStreamW(const String& Path, rtl::TStream* Stream
         TCustomRVData* d = SelectionOnly ? InnermostChosen(RVData.get()) : RVData.get();
         return d->SaveTextToStreamW(Path, Stream, LineWidth, SelectionOnly, TextOnly, false, WriteSignature, true);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -468,6 +493,7 @@ bool TCustomRodoVuda::LoadFromStreamEx(rtl::TStream* Stream, TRVYesNoAuto IsText
                 try {
                     ok = LoadRVFFromStream(Stream);
                 } catch (...) {
+                    rtl::InputFailureOnly();
                     ok = false;
                 }
                 if (ok) {
@@ -583,9 +609,11 @@ bool TCustomRodoVuda::LoadFromStreamEx(rtl::TStream* Stream, TRVYesNoAuto IsText
         }
         return false;
     } catch (...) {
+        rtl::InputFailureOnly();
         try {
             Clear();
         } catch (...) {
+            rtl::UnexpectedError();
         }
         return false;
     }
@@ -607,6 +635,7 @@ bool TCustomRodoVuda::LoadFromFileEx(const String& FileName, TRVYesNoAuto IsText
         return LoadFromStreamEx(&stream, IsTextUnicode, AllowedFormats, Unicode, LoadedFormat,
             RVExtractFilePath(FileName), CodePage);
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

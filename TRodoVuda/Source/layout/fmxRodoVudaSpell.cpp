@@ -5,6 +5,7 @@
 
 #include "layout/fmxRVRVData.h"
 #include "spelling/fmxRVWordEnumThread.h"
+#include "rtl/Failures.h"
 
 namespace {
 
@@ -50,10 +51,12 @@ void TCustomRodoVuda::DestroyWordEnumThread() noexcept {
     try {
         FWordEnumThread->Finish();
     } catch (...) {
+        rtl::UnexpectedError();
     }
     try {
         FWordEnumThread.reset();
     } catch (...) {
+        rtl::UnexpectedError();
         // The thread object is gone with the pointer in any case.
     }
 }
@@ -65,6 +68,7 @@ void TCustomRodoVuda::ClearLiveSpellingResults() {
         ClearAllLiveSpellingResults();
         if (!Destroying()) FullInvalidate();
     } catch (...) {
+        rtl::UnexpectedError();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
@@ -41,6 +42,7 @@ TRVWordEnumThread::~TRVWordEnumThread() {
     try {
         Finish();
     } catch (...) {
+        rtl::UnexpectedError();
     }
     WaitFor();
 }
@@ -107,6 +109,7 @@ void TRVWordEnumThread::Execute() {
                         try {
                             w.Misspelled = FCheckEvents.IsWordMisspelled(nullptr, -1, w.Offs, w.Text);
                         } catch (...) {
+                            rtl::InputFailureOnly();
                             w.Misspelled = false;
                         }
                         ++checked;
@@ -119,6 +122,7 @@ void TRVWordEnumThread::Execute() {
             }
         }
     } catch (...) {
+        rtl::InputFailureOnly();
         // The loop ends; the status below tells the UI thread.
     }
     SetStatus(rvtsFinished);
@@ -319,6 +323,7 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
             try {
                 for (Integer d = first; d <= last; ++d) data->InvalidateDrawItem(d, 6, true);
             } catch (...) {
+                rtl::InputFailureOnly();
             }
         }
     }

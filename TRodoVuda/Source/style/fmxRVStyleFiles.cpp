@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "export/fmxRVHtmlSave.h"
 #include "foundation/fmxRVFuncs.h"
+#include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -264,6 +265,7 @@ bool TRVStyle::SaveCSS(const String& FileName, TRVSaveCSSOptions AOptions, TRVHT
         return WriteFileSafely(FileName,
             std::string_view(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.Size())));
     } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }

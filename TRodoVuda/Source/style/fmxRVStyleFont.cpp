@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/fmxRVUtilsFM.h"
+#include "foundation/fmxRVInputError.h"
 #include "style/fmxRVStyle.h"
 #include "style/fmxRVStylePropNames.h"
 #include "style/fmxRVStyleSearch.h"
@@ -573,7 +574,7 @@ const TPropList& TFontInfo::PublishedProperties() const {
 
 void TCustomRVFontInfo::CheckModifiedPropsValue(TReader* Reader) {
     if (Reader->NextValue() != vaSet)
-        throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
+        throw ERodoVudaInputError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
 }
 
 void TFontInfo::DefineProperties(TFiler* Filer) {

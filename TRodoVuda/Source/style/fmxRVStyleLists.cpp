@@ -14,6 +14,7 @@
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVUtilsFM.h"
 #include "rtl/ColorNames.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rtl;
@@ -93,7 +94,7 @@ void RVStringToFont(const String& S, TRVFont* Font) {
     if (f.size() > 4) {
         try {
             Font->SetColor(StringToAlphaColor(f[4]));
-        } catch (const Exception&) {
+        } catch (const rtl::EConvertError&) {
         }
     }
     if (f.size() > 5) {
@@ -325,14 +326,16 @@ void TRVListLevel::Assign(const TPersistent* Source) {
     if (v->HasPicture()) {
         try {
             SetPicture(v->FPicture.get());
-        } catch (const Exception&) {
+        } catch (...) {
+            rtl::InputFailureOnly();
             // Copy through the picture's own stream form; a failure leaves no picture.
             try {
                 TMemoryStream ms;
                 v->FPicture->Graphic()->SaveToStream(&ms, true);
                 ms.SetPosition(0);
                 Picture()->LoadFromStream(&ms);
-            } catch (const Exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 FPicture.reset();
             }
         }
@@ -439,7 +442,7 @@ String TRVListLevel::FormatMarkerText(const std::vector<String>& Numbers) const 
             default:
                 return Format(FFormatString, {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8)});
         }
-    } catch (const Exception&) {
+    } catch (const rtl::EConvertError&) {
         return FFormatString;
     }
 }
@@ -493,7 +496,8 @@ void TRVListLevel::LoadFromINI(TCustomIniFile* ini, const String& Section, const
                 ms.SetPosition(0);
                 Picture()->LoadFromStream(&ms);
                 if (!FPicture->Graphic()) FPicture.reset();
-            } catch (const Exception&) {
+            } catch (...) {
+                rtl::InputFailureOnly();
                 FPicture.reset();
             }
         }

@@ -5,6 +5,7 @@
 
 #include "style/fmxRVStyle.h"
 #include "style/fmxRVStylePropNames.h"
+#include "foundation/fmxRVInputError.h"
 #include "style/fmxRVStyleSearch.h"
 
 using namespace rtl;
@@ -593,7 +594,7 @@ void TParaInfo::DefineProperties(TFiler* Filer) {
         u"ModifiedProps",
         [this](TReader* r) {
             if (r->NextValue() != vaSet)
-                throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
+                throw ERodoVudaInputError(Format(rvmsg::InvalidPropertyValue, {String(u"ModifiedProps (text)")}));
             r->ReadValue();
             FModifiedProperties = {};
             const auto& names = RVParaInfoPropertyNames();

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "rtl/FileUtils.h"
+#include "foundation/fmxRVInputError.h"
 #include "style/fmxRVStyle.h"
 #include "style/fmxRVStylePropNames.h"
 
@@ -55,7 +56,7 @@ void ReadSetProperty(TReader* r, const char16_t* Name, const std::vector<String>
     if (r->NextValue() != vaSet) {
         // Consume the value before the error leaves, so the stream stays in step.
         r->SkipValue();
-        throw ERodoVudaError(Format(rvmsg::InvalidPropertyValue, {String(Name)}));
+        throw ERodoVudaInputError(Format(rvmsg::InvalidPropertyValue, {String(Name)}));
     }
     r->ReadValue();
     Mask = 0;
@@ -565,7 +566,7 @@ TRVStyleTemplateName TRVStyleTemplateCollection::GetUniqueName(const TRVStyleTem
         String name;
         try {
             name = Format(FDefStyleName, {FNameCounter});
-        } catch (const Exception&) {
+        } catch (const rtl::EConvertError&) {
             name = u"Style " + IntToStr(FNameCounter);
         }
         bool used = false;
@@ -842,7 +843,8 @@ bool TRVStyleTemplateCollection::LoadFromIniReplacing(TCustomIniFile* ini, TRVSt
         tmp.LoadFromINIEx(ini, u"Styles", Units, ARVStyle ? ARVStyle : dynamic_cast<TRVStyle*>(GetOwner()));
         AssignStyleTemplates(&tmp, true);
         return true;
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -853,7 +855,8 @@ bool TRVStyleTemplateCollection::SaveToStreamRVST(TStream* Stream, TRVStyleUnits
         SaveToINIEx(&ini, u"Styles", Units);
         ini.SaveToStream(Stream);
         return true;
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -863,7 +866,8 @@ bool TRVStyleTemplateCollection::SaveToRVST(const String& FileName, TRVStyleUnit
         TBytesStream s;
         if (!SaveToStreamRVST(&s, Units)) return false;
         return WriteFileSafely(FileName, s.Bytes());
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -877,7 +881,8 @@ bool TRVStyleTemplateCollection::LoadFromStreamRVST(TStream* Stream, TRVStyleUni
     try {
         TMemIniFile ini(Stream);
         return LoadFromIniReplacing(&ini, Units, ARVStyle);
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -889,7 +894,8 @@ bool TRVStyleTemplateCollection::LoadFromRVST(const String& FileName, TRVStyleUn
     try {
         TBytesStream s(bytes);
         return LoadFromStreamRVST(&s, Units, ARVStyle);
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -902,7 +908,8 @@ bool TRVStyleTemplateCollection::InsertFromRVST(const String& FileName, TRVStyle
         TBytesStream s(bytes);
         TMemIniFile ini(&s);
         tmp.LoadFromINIEx(&ini, u"Styles", Units, ARVStyle ? ARVStyle : dynamic_cast<TRVStyle*>(GetOwner()));
-    } catch (const Exception&) {
+    } catch (...) {
+        rtl::InputFailureOnly();
         return false;
     }
     tmp.UpdateReferences();
