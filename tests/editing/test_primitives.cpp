@@ -384,6 +384,9 @@ TEST_F(EditDataTest, EditorPropertiesRoundTrip) {
 }
 
 TEST_F(EditDataTest, FullReformatWhenTheDeletedItemSetTheWidth) {
+    // Only a paragraph that does not wrap lets a word set the document width: in a wrapping one
+    // the word is cut at the line's end.
+    Style->ParaStyles()->GetItem(0)->SetOptions(TRVParaOptions{rvpaoNoWrap});
     Build("aa/0/0 " + std::string(60, 'w') + "/0/0");
     Format();
     TRVEditRVData* d = D();

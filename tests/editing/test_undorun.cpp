@@ -223,7 +223,7 @@ TEST_F(UndoTest, WithALimitABracketedOperationUndoesGroupByGroup) {
 struct ReformatCase {
     const char* Name;
     std::function<void(TRecRecord&)> Setup;
-    bool Narrow;  // the document is as wide as its minimum width
+    bool Narrow;  // the document is as wide as its minimum width (its paragraphs do not wrap)
     bool Locked;  // LockRFR
     const char* Log;
 };
@@ -249,6 +249,8 @@ TEST_F(UndoTest, HowMuchIsFormattedAgain) {
         U->AddText(u"alpha beta");
         U->AddText(u"gamma");
         U->Width = c.Narrow ? 20 : 400;
+        // Text sets the document width only where it does not wrap.
+        if (c.Narrow) U->GetRVStyle()->ParaStyles()->GetItem(0)->SetOptions(TRVParaOptions{rvpaoNoWrap});
         U->Format(false, false, nullptr);
         if (c.Locked) U->UndoList.LockRFR();
         TRecRecord* r = Rec("r");

@@ -304,7 +304,7 @@ TEST(GrInText, AdjustmentRecordMeasuresOncePerCanvas) {
 TEST(GrInText, SizesSubtractSoftHyphensUnlessIgnored) {
     TRVTestGraphicInterface GI;
     const String S = u"ab\u00ADc";
-    rtl::TObject* Layout = nullptr;
+    TRVTextDrawInfo Layout;
     EXPECT_EQ(GI.TextSize(C1, S.data(), 4, false, false, Layout), (fmx::TSizeF{30, 16}));
     EXPECT_EQ(GI.TextSize(C1, S.data(), 4, false, true, Layout), (fmx::TSizeF{40, 16}));
     EXPECT_EQ(GI.TextWidth(C1, S, false, false), 30);

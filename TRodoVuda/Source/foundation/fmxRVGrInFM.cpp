@@ -166,7 +166,15 @@ fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const 
         layout = longer.get();
         TextDrawInfo = std::move(longer);
     }
-    return RVCanvas->GetTextStartSize(layout, Length);
+    // The canvas may measure a mixed-direction start with a shorter layout of its own: it frees
+    // the one it was given and hands back the new one, which TextDrawInfo then owns.
+    fmx::TTextLayout* measured = layout;
+    const fmx::TSizeF size = RVCanvas->GetTextStartSize(measured, Length);
+    if (measured != layout) {
+        (void)TextDrawInfo.release();  // already freed by the canvas
+        TextDrawInfo.reset(measured);
+    }
+    return size;
 }
 
 TRVTextDrawInfo TRVFMXGraphicInterface::TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
