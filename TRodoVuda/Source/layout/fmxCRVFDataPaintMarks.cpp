@@ -28,7 +28,7 @@ String DefaultBulletFontName() {
 // Releases a text layout of the graphic interface on every way out.
 struct TTextInfoGuard {
     TRVGraphicInterface* GI;
-    TRVTextDrawInfo Info;
+    TRVTextDrawInfo Info = nullptr;
     ~TTextInfoGuard() {
         if (Info) GI->TextDone(Info);
     }
