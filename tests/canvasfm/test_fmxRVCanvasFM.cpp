@@ -66,29 +66,27 @@ TEST_F(CanvasFM, LayoutTakesFontColourAlignmentAndReadingOrder) {
 
 TEST_F(CanvasFM, TextStartSizeKeepsOrReplacesTheLayout) {
     TRVFMXCanvas w(&canvas, rvclBlack);
-    TTextLayout* layout = w.CreateTextLayout(u"abcdefghij", 0, 0, true).release();
-    TTextLayout* before = layout;
-    TSizeF start = w.GetTextStartSize(layout, 3);
-    EXPECT_EQ(layout, before);
+    TRVTextDrawInfo info = w.CreateTextLayout(u"abcdefghij", 0, 0, true);
+    rtl::TObject* before = info.get();
+    TSizeF start = w.GetTextStartSize(info, 3);
+    EXPECT_EQ(info.get(), before);
     EXPECT_NEAR(start.cx, w.GetTextSize(u"abc", nullptr).cx, 0.01);
-    EXPECT_FLOAT_EQ(start.cy, layout->TextRect().Height());
-    delete layout;
+    EXPECT_FLOAT_EQ(start.cy, static_cast<TTextLayout*>(info.get())->TextRect().Height());
 
     // "ab" + a Hebrew letter: the first three characters are "a", "b" and the Hebrew letter
     // followed, in the full text, by a Latin letter: the Hebrew letter stands apart.
-    layout = w.CreateTextLayout(u"ab \u05d0 \u05d1cdefg", 0, 0, true).release();
-    std::vector<TRectF> region = layout->RegionForRange(0, 4);
+    info = w.CreateTextLayout(u"ab \u05d0 \u05d1cdefg", 0, 0, true);
+    std::vector<TRectF> region = static_cast<TTextLayout*>(info.get())->RegionForRange(0, 4);
     TRVFMXCanvas::MergeTouchingRects(region);
     if (region.size() >= 2) {
-        before = layout;
-        TSizeF s = w.GetTextStartSize(layout, 4);
-        EXPECT_NE(layout, before);  // replaced by a layout of the first 4 units
-        EXPECT_EQ(layout->Text(), u"ab \u05d0");
+        before = info.get();
+        TSizeF s = w.GetTextStartSize(info, 4);
+        EXPECT_NE(info.get(), before);  // replaced by a layout of the first 4 units
+        EXPECT_EQ(static_cast<TTextLayout*>(info.get())->Text(), u"ab \u05d0");
         EXPECT_NEAR(s.cx, w.GetTextSize(u"ab \u05d0", nullptr).cx, 0.01);
     } else {
         ADD_FAILURE() << "the start of the mixed text should be two pieces";
     }
-    delete layout;
 }
 
 TEST_F(CanvasFM, RangeWidthAndTextSize) {

@@ -11,6 +11,7 @@
 
 #include "EditorControlTestUtil.h"
 #include "rtl/SysUtils.h"
+#include "support/RVTestFailureMode.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ TEST_F(FailedUndo, IsRefusedAndTheEditorGoesOn) {
     E->Format();
     ASSERT_EQ(Dump(), "aef/0/0 ghi/0/0");
     const int beeps = Beeps, changes = Changes;
+    // What the program does: the hook reports the programming error and the editor refuses the
+    // step (test programs abort there).
+    rvtest::TUnexpectedErrorModeScope programMode;
     ASSERT_NO_THROW(E->Undo());
     // Refused: nothing is left to undo or redo, the user hears it, and the change is announced.
     EXPECT_EQ(E->UndoAction(), rvutNone);

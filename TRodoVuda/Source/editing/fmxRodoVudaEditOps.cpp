@@ -813,7 +813,10 @@ void TCustomRodoVudaEdit::RunUndoOrRedo(bool IsRedo, bool AllowMessages) {
         }
     } catch (...) {
         // Nothing leaves Undo or Redo: the caller (a key, a menu command) cannot mend the
-        // document, and the editor must go on working.
+        // document, and the editor must go on working. The records are the engine's own, so a
+        // failure other than memory is a programming error: it goes to the failure hook first
+        // (which aborts test programs).
+        rtl::InputFailureOnly();
         RecoverFromFailedUndo();
         return;
     }
@@ -837,6 +840,7 @@ void TCustomRodoVudaEdit::RecoverFromFailedUndo() {
         data->Invalidate();
     } catch (...) {
         // The layout stays as the failed step left it; the lists are empty all the same.
+        rtl::InputFailureOnly();
     }
     data->Beep();
     DoChange(false);

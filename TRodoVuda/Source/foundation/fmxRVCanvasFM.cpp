@@ -165,21 +165,22 @@ fmx::TSizeF TRVFMXCanvas::GetTextSize(std::u16string_view S, fmx::TTextLayout* A
     return {width, box.Height()};
 }
 
-fmx::TSizeF TRVFMXCanvas::GetTextStartSize(fmx::TTextLayout*& ATextLayout, Integer ALength) {
-    if (!ATextLayout) return {0, 0};
+fmx::TSizeF TRVFMXCanvas::GetTextStartSize(TRVTextDrawInfo& ATextLayout, Integer ALength) {
+    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(ATextLayout.get());
+    if (!layout) return {0, 0};
     for (;;) {
-        const fmx::TRectF box = ATextLayout->TextRect();
-        std::vector<fmx::TRectF> region = ATextLayout->RegionForRange(0, ALength);
+        const fmx::TRectF box = layout->TextRect();
+        std::vector<fmx::TRectF> region = layout->RegionForRange(0, ALength);
         MergeTouchingRects(region);
         if (region.size() == 1) return {region[0].Width(), box.Height()};
-        const Integer textLength = Integer(ATextLayout->Text().size());
+        const Integer textLength = Integer(layout->Text().size());
         if (region.size() >= 2 && ALength >= 0 && ALength < textLength) {
             // The start of a mixed-direction text is not one piece: measure it on its own.
             std::unique_ptr<fmx::TTextLayout> shorter =
-                CreateTextLayout(ATextLayout->Text().substr(0, std::size_t(ALength)), 0, 0, false);
-            shorter->SetTopLeft(ATextLayout->TopLeft());
-            delete ATextLayout;
-            ATextLayout = shorter.release();
+                CreateTextLayout(layout->Text().substr(0, std::size_t(ALength)), 0, 0, false);
+            shorter->SetTopLeft(layout->TopLeft());
+            layout = shorter.get();
+            ATextLayout = std::move(shorter);
             continue;
         }
         return {box.Width(), box.Height()};

@@ -75,9 +75,9 @@ public:
     fmx::TShapedText ShapeText(std::u16string_view S);
     // Uses ATextLayout, or a layout of S when it is null.
     fmx::TSizeF GetTextSize(std::u16string_view S, fmx::TTextLayout* ATextLayout);
-    // The size of the first ALength units of the layout; may replace the layout (the old one
-    // is deleted) with a layout of only those units.
-    fmx::TSizeF GetTextStartSize(fmx::TTextLayout*& ATextLayout, Integer ALength);
+    // The size of the first ALength units of the layout (a text layout held by ATextLayout);
+    // may replace the layout with a layout of only those units, at the same place.
+    fmx::TSizeF GetTextStartSize(TRVTextDrawInfo& ATextLayout, Integer ALength);
     TRVCoord GetTextRangeWidth(fmx::TTextLayout* ATextLayout, Integer APos, Integer ALength);
 
     // ---- saved states (a stack; element 0 is never used)

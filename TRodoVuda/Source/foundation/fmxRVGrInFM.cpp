@@ -162,19 +162,9 @@ fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const 
     if (Integer(layout->Text().size()) < Length) {
         // A layout too short for the text is replaced (at the same place), never extended.
         const fmx::TPointF at = layout->TopLeft();
-        std::unique_ptr<fmx::TTextLayout> longer = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
-        layout = longer.get();
-        TextDrawInfo = std::move(longer);
+        TextDrawInfo = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
     }
-    // The canvas may measure a mixed-direction start with a shorter layout of its own: it frees
-    // the one it was given and hands back the new one, which TextDrawInfo then owns.
-    fmx::TTextLayout* measured = layout;
-    const fmx::TSizeF size = RVCanvas->GetTextStartSize(measured, Length);
-    if (measured != layout) {
-        (void)TextDrawInfo.release();  // already freed by the canvas
-        TextDrawInfo.reset(measured);
-    }
-    return size;
+    return RVCanvas->GetTextStartSize(TextDrawInfo, Length);
 }
 
 TRVTextDrawInfo TRVFMXGraphicInterface::TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
