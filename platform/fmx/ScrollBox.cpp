@@ -12,6 +12,7 @@
 #include "fmx/ControlsQt.h"
 #include "fmx/GestureQt.h"
 #include "fmx/ScrollBoxQt.h"
+#include "rtl/Failures.h"
 
 namespace fmx {
 
@@ -124,6 +125,7 @@ TCustomScrollBox::TCustomScrollBox()
                     if (FShowScrollBars) bar->SetValue(float(Value));
                 } catch (...) {
                     // Nothing may leave a Qt signal handler; the bar keeps its value.
+                    rtl::EventLoopError();
                 }
                 SyncBarWidgets();
             });
@@ -248,7 +250,7 @@ void TCustomScrollBox::FitBars() {
 void TCustomScrollBox::SyncBarWidgets() {
     if (!FBarWidgets) return;
     for (TOrientation o : {orVertical, orHorizontal}) {
-        QScrollBar* w = o == orVertical ? FBarWidgets->V.data() : FBarWidgets->H.data();
+        QScrollBar* w = ScrollBarWidget(this, o);
         if (!w) continue;
         const TScrollBar& bar = o == orVertical ? *FVScrollBar : *FHScrollBar;
         const bool shown = o == orVertical ? FVBarShown : FHBarShown;
