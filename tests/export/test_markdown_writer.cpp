@@ -3,16 +3,25 @@
 // code pages and the file save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <dirent.h>
+#include <random>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
+#include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVSavingData.h"
+#include "fmx/Bitmap.h"
+#include "fmx/ImageList.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
@@ -250,6 +259,137 @@ TEST_F(MarkdownWriter, FileSaveReplacesOnlyWhenComplete) {
     EXPECT_FALSE(doc->SaveMarkdown(rtl::S((dir + "/missing/doc.md").c_str()), false, 65001));
     std::remove(file.c_str());
     rmdir(dir.c_str());
+}
+
+namespace {
+
+// The names of the files in Dir other than Except.
+std::vector<std::string> FilesIn(const std::string& Dir, const std::string& Except) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(Dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != ".." && n != Except) names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RemoveFolder(const std::string& Dir) {
+    for (const std::string& n : FilesIn(Dir, "")) std::remove((Dir + "/" + n).c_str());
+    rmdir(Dir.c_str());
+}
+
+}  // namespace
+
+TEST_F(MarkdownWriter, ImageListImagesAreWrittenOncePerSave) {
+    char tmpl[] = "/tmp/rvmdimgXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    fmxRVItemBreaksInitialization();
+    fmx::TCustomImageList list;
+    for (int i = 0; i < 2; ++i) list.Add(fmx::TBitmap(16, 16));
+    Props()->SetSaveOptions(TRVMarkdownSaveOptions{});  // files, not inline data
+    Props()->SetImagesPrefix(u"img");
+    for (int i = 0; i < 3; ++i) {
+        Para("a ");
+        doc->AddBulletEx(u"", 0, &list, -1);
+    }
+    Para("b ");
+    doc->AddBulletEx(u"", 1, &list, -1);
+    ASSERT_TRUE(doc->SaveMarkdown(rtl::S((dir + "/doc.md").c_str()), false, 65001));
+    EXPECT_EQ(FilesIn(dir, "doc.md"), (std::vector<std::string>{"img1.jpg", "img2.jpg"}));
+    std::ifstream in(dir + "/doc.md", std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(),
+        "a ![Image](<img1.jpg>)\r\n\r\na ![Image](<img1.jpg>)\r\n\r\na ![Image](<img1.jpg>)\r\n\r\n"
+        "b ![Image](<img2.jpg>)\r\n");
+    // A second save starts a new list of shared images and replaces nothing without the option.
+    ASSERT_TRUE(doc->SaveMarkdown(rtl::S((dir + "/doc.md").c_str()), false, 65001));
+    EXPECT_EQ(FilesIn(dir, "doc.md").size(), 4u);
+    RemoveFolder(dir);
+}
+
+TEST_F(MarkdownWriter, PictureFilesStayInsideTheChosenFolder) {
+    char tmpl[] = "/tmp/rvmdimgXXXXXX";
+    const std::string parent = mkdtemp(tmpl);
+    const std::string dir = parent + "/a/b";
+    ASSERT_EQ(mkdir((parent + "/a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    fmxRVItemBreaksInitialization();
+    fmx::TCustomImageList list;
+    list.Add(fmx::TBitmap(16, 16));
+    Props()->SetSaveOptions(TRVMarkdownSaveOptions{});
+    Props()->SetImagesPrefix(u"../../x");
+    Para("a ");
+    doc->AddBulletEx(u"", 0, &list, -1);
+    // The picture cannot be written where the prefix points: the save fails and writes nothing.
+    EXPECT_FALSE(doc->SaveMarkdown(rtl::S((dir + "/doc.md").c_str()), false, 65001));
+    EXPECT_EQ(FilesIn(parent, "a"), std::vector<std::string>{});
+    EXPECT_EQ(FilesIn(dir, ""), std::vector<std::string>{});
+    rmdir(dir.c_str());
+    rmdir((parent + "/a").c_str());
+    rmdir(parent.c_str());
+}
+
+namespace {
+
+// The lines of the paragraph rest CurS as the writer wrapped them before lines were taken from
+// an offset: each line removed from the front of the rest, whose start is then protected.
+std::vector<TRVUnicodeString> LinesByErasing(TRVUnicodeString CurS, Integer LineWidth, Integer Indent) {
+    std::vector<TRVUnicodeString> lines;
+    do {
+        const Integer len = static_cast<Integer>(CurS.size());
+        if (LineWidth - Indent >= len || (len == 1 && RVIsMarkdownBlank(CurS[0]))) {
+            lines.push_back(CurS);
+            break;
+        }
+        Integer b = 0;
+        const Integer e = 1 + LineWidth - Indent;
+        if (e >= 2)
+            for (Integer p = std::min(e, len); p >= 2 && b == 0; --p)
+                if (RVIsMarkdownBlank(CurS[static_cast<size_t>(p - 1)])) b = p;
+        if (b == 0)
+            for (Integer p = std::max(1, e + 1); p <= len && b == 0; ++p)
+                if (RVIsMarkdownBlank(CurS[static_cast<size_t>(p - 1)])) b = p;
+        if (b == 0) {
+            lines.push_back(CurS);
+            break;
+        }
+        lines.push_back(CurS.substr(0, static_cast<size_t>(b - 1)));
+        CurS.erase(0, static_cast<size_t>(b));
+        TRVMarkdownSavingData::EncodeLineStart(CurS);
+    } while (!CurS.empty());
+    return lines;
+}
+
+}  // namespace
+
+// Random rests of blanks, words and characters that need protecting at a line start, wrapped
+// at random widths: lines taken from an offset are the lines of the erasing form.
+TEST(MarkdownWrapping, LinesFromAnOffsetEqualTheErasingForm) {
+    std::mt19937 rng(12345);
+    const char16_t alphabet[] = u"ab  1#-=\t~+x";
+    TRVMarkdownSavingData sd;
+    for (int round = 0; round < 3000; ++round) {
+        TRVUnicodeString text;
+        const int n = static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) text += alphabet[rng() % (sizeof(alphabet) / 2 - 1)];
+        sd.LineWidth = 1 + static_cast<Integer>(rng() % 12);
+        const Integer indent = static_cast<Integer>(rng() % 4);
+        std::vector<TRVUnicodeString> lines;
+        size_t start = 0;
+        TRVUnicodeString head;
+        do {
+            TRVUnicodeString line;
+            sd.ExtractFirstLine(text, start, head, line, indent, 0, false);
+            lines.push_back(line);
+        } while (!head.empty() || start < text.size());
+        ASSERT_EQ(lines, LinesByErasing(text, sd.LineWidth, indent))
+            << "text \"" << rtl::ToUTF8(text) << "\" width " << sd.LineWidth << " indent " << indent;
+    }
 }
 
 TEST(MarkdownProperties, DefaultsStoringAndAssign) {

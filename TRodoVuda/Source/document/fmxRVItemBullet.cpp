@@ -361,23 +361,10 @@ void TRVBulletItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const
     S.clear();
     ShouldEncode = false;
     if (!ARVData || !SavingData) return;
-    const auto key = std::make_pair(static_cast<const void*>(ImageList), ImageIndex);
-    TRVUnicodeString location;
-    auto it = SavingData->SharedImages.find(key);
-    if (it != SavingData->SharedImages.end()) {
-        location = it->second;
-    } else {
-        Integer w = 0, h = 0;
-        GetImageSize(ARVData->GetRVStyle(), ARVData->GetPixelsPerInch(), w, h);
-        std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, ImageIndex, w, h, 0);
-        if (gr) {
-            location = ARVData->DoSavePicture(rvsfMarkdown, ARVData, ItemNo, SavingData->imgSavePrefix,
-                SavingData->Path, SavingData->imgSaveNo, SavingData->Options.Contains(rvmdsoOverrideImages),
-                SavingData->Options.Contains(rvmdsoInlineImages), rvclWhite, gr.get(), false);
-            SavingData->SharedImages[key] = location;
-        }
-    }
-    S = TRVMarkdownSavingData::GetImageStr(RVConvertBackslashesToSlashes(location), Alt, Hint);
+    // Saved once for all its uses in this save, at the document's pixels per inch.
+    Integer w = 0, h = 0;
+    GetImageSize(ARVData->GetRVStyle(), ARVData->GetPixelsPerInch(), w, h);
+    S = SavingData->GetSharedImgStr(ImageList, ImageIndex, nullptr, ARVData, ItemNo, Alt, Hint, w, h);
     TRVMarkdownSavingData::ChangeSpaces(S);
 }
 

@@ -358,12 +358,16 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Fin
     TRVMarkdownSavingData::EncodeLineBeforeSplitting(S, NonSpaceAfter);
     bool first = true;
     Integer lastLen = 0;
+    // The rest to wrap is head + S from start: lines are taken from its front without moving the
+    // text that follows them.
+    size_t start = 0;
+    TRVUnicodeString head;
     do {
         if (!first) LinePos = 0;
         const Integer indent = ((writeMarker || writeIndent) ? IndentWidth : 0) + (writeQuote ? 2 : 0) + LinePos;
         TRVUnicodeString line;
-        SD->ExtractFirstLine(S, line, indent, OutlineLevel, hasMarker, writeMarker, writeQuote);
-        const bool more = !S.empty();
+        SD->ExtractFirstLine(S, start, head, line, indent, OutlineLevel, hasMarker);
+        const bool more = !head.empty() || start < S.size();
         if (!line.empty() || LinePos == 0) {
             const Integer rawLen = static_cast<Integer>(line.size());
             SD->EncodeLineBeforeSaving(line, OutlineLevel, hasMarker, !(first && !line.empty()), SectionStart && first,
@@ -385,7 +389,7 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Fin
         writeIndent = hasMarker && !compact;
         writeQuote = IsBlockQuote && !compact;
         first = false;
-    } while (!S.empty());
+    } while (!head.empty() || start < S.size());
     LinePos = Final ? 0 : LinePos + lastLen;
 }
 

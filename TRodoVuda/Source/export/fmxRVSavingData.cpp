@@ -4,6 +4,7 @@
 
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVSaveSharedImages.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_html/fmxRVHtmlReadProps.h"
@@ -27,7 +28,11 @@ bool IsBlankText(const TRVUnicodeString& S) {
 
 // ---------------------------------------------------------------- Markdown
 
-TRVMarkdownSavingData::TRVMarkdownSavingData(const TRVMarkdownProperties* Properties) {
+TRVMarkdownSavingData::TRVMarkdownSavingData() : SharedImages(std::make_unique<TRVSharedImageSaveInfoList>()) {}
+
+TRVMarkdownSavingData::~TRVMarkdownSavingData() = default;
+
+TRVMarkdownSavingData::TRVMarkdownSavingData(const TRVMarkdownProperties* Properties) : TRVMarkdownSavingData() {
     if (!Properties) return;
     LineWidth = Properties->LineWidth();
     imgSavePrefix = Properties->ImagesPrefix();
@@ -112,20 +117,32 @@ void TRVMarkdownSavingData::EncodeLineBeforeSaving(TRVUnicodeString& S, Integer 
 void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicodeString& S,
     fmx::TFontStyles& CurStyle, fmx::TFontStyles Style, bool EncodeS, bool IsParaSectionStart) const {
     if (S.empty()) return;
-    const bool openBold = Style.Contains(fmx::fsBold) && !CurStyle.Contains(fmx::fsBold);
-    const bool closeBold = !Style.Contains(fmx::fsBold) && CurStyle.Contains(fmx::fsBold);
-    const bool openItalic = Style.Contains(fmx::fsItalic) && !CurStyle.Contains(fmx::fsItalic);
-    const bool closeItalic = !Style.Contains(fmx::fsItalic) && CurStyle.Contains(fmx::fsItalic);
+    bool openBold = Style.Contains(fmx::fsBold) && !CurStyle.Contains(fmx::fsBold);
+    bool closeBold = !Style.Contains(fmx::fsBold) && CurStyle.Contains(fmx::fsBold);
+    bool openItalic = Style.Contains(fmx::fsItalic) && !CurStyle.Contains(fmx::fsItalic);
+    bool closeItalic = !Style.Contains(fmx::fsItalic) && CurStyle.Contains(fmx::fsItalic);
+    // Emphasis spans nest in CommonMark: when one of bold and italic ends while the other goes
+    // on, the other may be the inner one, and closing only the first would give overlapping
+    // markers that a reader pairs differently. Both are closed and the one that goes on is
+    // opened again.
+    const bool partialClose = (closeBold && Style.Contains(fmx::fsItalic) && CurStyle.Contains(fmx::fsItalic)) ||
+                              (closeItalic && Style.Contains(fmx::fsBold) && CurStyle.Contains(fmx::fsBold));
+    if (partialClose) {
+        if (!closeBold) closeBold = openBold = true;
+        if (!closeItalic) closeItalic = openItalic = true;
+    }
     const bool opening = openBold || openItalic;
+    bool closedHere = false;  // the closing markers were appended at the end of CurS
     TRVUnicodeString waiting;
     if (opening || closeBold || closeItalic) {
         const TRVMarkdownCharClass L = LastCharClass(CurS);
         const TRVMarkdownCharClass F = RVGetMarkdownCharClassAt(S, 1);
         TRVUnicodeString m = TRVUnicodeString(closeBold ? u"**" : u"") + (closeItalic ? u"*" : u"");
         if (!m.empty()) {
-            if (L != rvmdccWhitespace && L >= F)
+            if (L != rvmdccWhitespace && L >= F) {
                 CurS += m;
-            else if (L == rvmdccPunctuation)
+                closedHere = true;
+            } else if (L == rvmdccPunctuation)
                 CurS += m + kHairSpace;
             else
                 InsertBeforeTrailingWhitespace(CurS, m);
@@ -134,8 +151,13 @@ void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicod
         }
         m = TRVUnicodeString(openBold ? u"**" : u"") + (openItalic ? u"*" : u"");
         if (!m.empty()) {
-            if (F != rvmdccWhitespace && L <= F)
+            if (F != rvmdccWhitespace && L <= F) {
+                // A reopening right after the closing markers would join them into one run.
+                // (Between two punctuation characters such a run could also be read as an
+                // opener and a closer at once.)
+                if (closedHere && (partialClose || L == rvmdccPunctuation)) CurS += kHairSpace;
                 CurS += m;
+            }
             else if (F == rvmdccPunctuation)
                 CurS += kHairSpace + m;
             else
@@ -197,32 +219,63 @@ TRVUnicodeString TRVMarkdownSavingData::GetSetextHeadingString(Integer OutlineLe
 void TRVMarkdownSavingData::ExtractFirstLine(TRVUnicodeString& CurS, TRVUnicodeString& S, Integer Indent,
     Integer OutlineLevel, bool ParaHasMarker, bool LineHasMarker, bool LineHasQuote) const {
     (void)LineHasMarker; (void)LineHasQuote;
+    size_t start = 0;
+    TRVUnicodeString head;
+    ExtractFirstLine(CurS, start, head, S, Indent, OutlineLevel, ParaHasMarker);
+    CurS = head + CurS.substr(std::min(start, CurS.size()));
+}
+
+void TRVMarkdownSavingData::ExtractFirstLine(const TRVUnicodeString& Text, size_t& Start, TRVUnicodeString& Head,
+    TRVUnicodeString& S, Integer Indent, Integer OutlineLevel, bool ParaHasMarker) const {
     S.clear();
-    const Integer len = static_cast<Integer>(CurS.size());
+    if (Start > Text.size()) Start = Text.size();
+    // The rest is Head + Text[Start..]; positions p count from 1 over it. Head never holds a
+    // blank: it is a protected line start ("&nbsp;", a character reference, a backslash and a
+    // mark) or empty.
+    const Integer hlen = static_cast<Integer>(Head.size());
+    const Integer len = hlen + static_cast<Integer>(Text.size() - Start);
+    auto at = [&](Integer p) -> Char {
+        return p <= hlen ? Head[static_cast<size_t>(p - 1)] : Text[Start + static_cast<size_t>(p - hlen - 1)];
+    };
+    auto takeAll = [&] {
+        S = Head;
+        S.append(Text, Start, TRVUnicodeString::npos);
+        Head.clear();
+        Start = Text.size();
+    };
     const bool fits = SingleLine || LineWidth <= 0 || UseATXHeadingFor(OutlineLevel, ParaHasMarker) ||
-                      LineWidth - Indent >= len || (len == 1 && RVIsMarkdownBlank(CurS[0]));
+                      LineWidth - Indent >= len || (len == 1 && RVIsMarkdownBlank(at(1)));
     if (fits) {
-        S.swap(CurS);
-        CurS.clear();
+        takeAll();
         return;
     }
     // The last blank within the width, else the first one after it.
     Integer b = 0;
     const Integer e = 1 + LineWidth - Indent;
     if (e >= 2)
-        for (Integer p = std::min(e, len); p >= 2 && b == 0; --p)
-            if (RVIsMarkdownBlank(CurS[static_cast<size_t>(p - 1)])) b = p;
+        for (Integer p = std::min(e, len); p >= std::max<Integer>(2, hlen + 1) && b == 0; --p)
+            if (RVIsMarkdownBlank(at(p))) b = p;
     if (b == 0)
-        for (Integer p = std::max(1, e + 1); p <= len && b == 0; ++p)
-            if (RVIsMarkdownBlank(CurS[static_cast<size_t>(p - 1)])) b = p;
+        for (Integer p = std::max({Integer(1), e + 1, hlen + 1}); p <= len && b == 0; ++p)
+            if (RVIsMarkdownBlank(at(p))) b = p;
     if (b == 0) {
-        S.swap(CurS);
-        CurS.clear();
+        takeAll();
         return;
     }
-    S = CurS.substr(0, static_cast<size_t>(b - 1));
-    CurS.erase(0, static_cast<size_t>(b));
-    EncodeLineStart(CurS);
+    // The line is the text before the blank; the blank goes; the rest's first character is
+    // protected as a line start and kept in Head when that changes it.
+    S = Head;
+    S.append(Text, Start, static_cast<size_t>(b - 1 - hlen));
+    Start += static_cast<size_t>(b - hlen);
+    Head.clear();
+    if (Start < Text.size()) {
+        TRVUnicodeString first(1, Text[Start]);
+        EncodeLineStart(first);
+        if (first.size() != 1 || first[0] != Text[Start]) {
+            Head = std::move(first);
+            ++Start;
+        }
+    }
 }
 
 void TRVMarkdownSavingData::ChangeSpaces(TRVUnicodeString& S) { std::replace(S.begin(), S.end(), u' ', u'\x0001'); }
@@ -436,4 +489,19 @@ void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Gr
         WriteDIBForm(Stream, Graphic, binary);
     }
     Write(Stream, "}");
+}
+
+String TRVMarkdownSavingData::SaveSharedImage(fmx::TCustomImageList* ImageList, Integer ImageIndex,
+    TRVGraphicFM* Graphic, TCustomRVData* RVData, Integer ItemNo, Integer ImageListWidth, Integer ImageListHeight) {
+    if (!RVData) return {};
+    return SharedImages->SaveSharedImage(ImageList, ImageIndex, Graphic, rvclWhite, RVData, ItemNo, Path,
+        imgSavePrefix, imgSaveNo, Options.Contains(rvmdsoOverrideImages), false, rvsfMarkdown, ImageListWidth,
+        ImageListHeight);
+}
+
+TRVUnicodeString TRVMarkdownSavingData::GetSharedImgStr(fmx::TCustomImageList* ImageList, Integer ImageIndex,
+    TRVGraphicFM* Graphic, TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& Alt,
+    const TRVUnicodeString& Title, Integer ImageListWidth, Integer ImageListHeight) {
+    return GetImageStr(SaveSharedImage(ImageList, ImageIndex, Graphic, RVData, ItemNo, ImageListWidth, ImageListHeight),
+        Alt, Title);
 }

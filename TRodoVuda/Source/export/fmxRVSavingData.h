@@ -168,10 +168,11 @@ class TRVMarkdownProperties;
 // wrapped; it is turned back into a blank when a line is written.
 class TRVMarkdownSavingData : public rtl::TObject {
 public:
-    TRVMarkdownSavingData() = default;
+    TRVMarkdownSavingData();
     // The settings of a save: LineWidth, imgSavePrefix (ImagesPrefix), Options (SaveOptions),
     // Extensions, TableSyntax, NotesAsReferences (NotesSavedAsFootnotes) and SaveHiddenText.
     explicit TRVMarkdownSavingData(const TRVMarkdownProperties* Properties);
+    ~TRVMarkdownSavingData() override;
     String ClassName() const override { return u"TRVMarkdownSavingData"; }
     String Path;
     TRVMarkdownSaveOptions Options;
@@ -196,8 +197,8 @@ public:
     TRVMarkdownTableSyntax TableSyntax = rvmdtsStandard;
     TRVNoteTypes NotesAsReferences{rvntFootnote, rvntEndnote, rvntSidenote};
     TRVStringList References;
-    // Images of image lists saved so far (list, index) and their locations: each is saved once.
-    std::map<std::pair<const void*, Integer>, TRVUnicodeString> SharedImages;
+    // The images written so far in this save: an image used several times is written once.
+    std::unique_ptr<TRVSharedImageSaveInfoList> SharedImages;
 
     // Every blank becomes U+0001, which the writer turns back into a blank after wrapping lines.
     static void ChangeSpaces(TRVUnicodeString& S);
@@ -238,6 +239,12 @@ public:
     // overlong word staying whole); the rest loses that blank and has its start protected.
     void ExtractFirstLine(TRVUnicodeString& CurS, TRVUnicodeString& S, Integer Indent, Integer OutlineLevel,
         bool ParaHasMarker, bool LineHasMarker, bool LineHasQuote) const;
+    // The same over a rest that is Head followed by Text from position Start (0-based), so that a
+    // long paragraph is wrapped without moving its text once per line: the line is taken from
+    // the front, Start moves past it and the protected start of the new rest goes to Head.
+    // Gives exactly the lines of the form above.
+    void ExtractFirstLine(const TRVUnicodeString& Text, size_t& Start, TRVUnicodeString& Head, TRVUnicodeString& S,
+        Integer Indent, Integer OutlineLevel, bool ParaHasMarker) const;
     static bool IsStrongStyleTemplate(const TRVUnicodeString& Name) { return Name == u"Strong"; }
     static bool IsEmphasisStyleTemplate(const TRVUnicodeString& Name) {
         return Name == u"Emphasis" || Name == u"Subtle Emphasis" || Name == u"Intense Emphasis";
@@ -250,6 +257,15 @@ public:
     // an empty location gives empty text.
     static TRVUnicodeString GetImageStr(const TRVUnicodeString& Location, const TRVUnicodeString& Alt,
         const TRVUnicodeString& Title);
+    // The location of an image-list image (drawn ImageListWidth x ImageListHeight on opaque
+    // white) or a picture, written once per save as a file in Path named with imgSavePrefix and
+    // the save's counter (replacing a file of that name with rvmdsoOverrideImages), never inline.
+    String SaveSharedImage(fmx::TCustomImageList* ImageList, Integer ImageIndex, TRVGraphicFM* Graphic,
+        TCustomRVData* RVData, Integer ItemNo, Integer ImageListWidth, Integer ImageListHeight);
+    // The Markdown image link of that location.
+    TRVUnicodeString GetSharedImgStr(fmx::TCustomImageList* ImageList, Integer ImageIndex, TRVGraphicFM* Graphic,
+        TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& Alt, const TRVUnicodeString& Title,
+        Integer ImageListWidth, Integer ImageListHeight);
 };
 
 // ---------------------------------------------------------------- DOCX
