@@ -4,7 +4,9 @@
 // document with breaks, tabs, bullets and hotspots saved and read back; the image-list stand-in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "DocTestUtil.h"
@@ -340,15 +342,23 @@ TEST_F(Bullets, HtmlAndMarkdownSaveEachImageOnce) {
     doc->GetItem(1)->SaveToHTML(&s, doc.get(), 1, {}, &sd);
     EXPECT_NE(s.Bytes().find("src=\"img/b.png\""), std::string::npos) << s.Bytes();
 
+    // Markdown: image-list images are files even when pictures are asked to be inline, one
+    // per image for the whole save.
+    const std::string dir = std::string(::testing::TempDir()) + "rv_mdbullet_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
     TRVMarkdownSavingData md;
     md.Options.Include(rvmdsoInlineImages);
+    md.Path = rtl::S(dir + "/");
     TRVUnicodeString m1, m2;
     bool enc = true;
     doc->GetItem(0)->AsMarkdown(doc.get(), 0, {}, &md, m1, enc);
     doc->GetItem(1)->AsMarkdown(doc.get(), 1, {}, &md, m2, enc);
     EXPECT_FALSE(enc);
-    EXPECT_EQ(rtl::ToUTF8(m1).rfind("![first](<data:image/", 0), 0u) << rtl::ToUTF8(m1);
-    EXPECT_EQ(md.SharedImages.size(), 1u);
+    EXPECT_EQ(rtl::ToUTF8(m1), "![first](<1.jpg>)");
+    EXPECT_EQ(md.SharedImages->Count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/1.jpg"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Bullets, DocxAndRtf) {

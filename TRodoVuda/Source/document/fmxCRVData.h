@@ -1414,7 +1414,7 @@ public:
     // picture written like an item's (empty for no picture).
     void SaveBackgroundToHTML(TRVGraphicFM* Image, TRVColor Color, String& Location, TRVHTMLSavingData* SavingData);
     // ' id="..."' from the application's object properties of the item; empty without an Id.
-    TRVAnsiString GetHTMLImgIdAttr(Integer ItemNo, TRVHTMLEncoding Encoding);
+    TRVAnsiString GetHTMLImgIdAttr(Integer ItemNo, bool UseCSS, TRVHTMLEncoding Encoding);
     // The next item continues the line and starts with a blank (a tab counts as one).
     bool NextItemFromSpace(Integer ItemNo) const;
     // ---- the Markdown writer (export/fmxRVMarkdownSave.cpp)

@@ -732,3 +732,10 @@ TRVCoord TCustomRVItemInfo::GetFinalPrintingWidth(TRVFMXCanvas* RVCanvas, TRVDra
     (void)RVCanvas; (void)ARVData; (void)PageNo; (void)PageCount; (void)PSaD;
     return dli->GetObjectWidth();
 }
+
+void TCustomRVItemInfo::InitAdditionalHTMLProperties(TCustomRVData* ARVData, Integer ItemNo, bool UseCSS,
+    TRVHTMLEncoding Encoding, TRVObjectExportProperties& Props) {
+    (void)ARVData; (void)ItemNo; (void)UseCSS; (void)Encoding;
+    Props.Id.clear();
+    Props.Name.clear();
+}

@@ -42,6 +42,7 @@ class TRVDocXSavingData;
 class TCustomRVRTFTables;
 class TRVTextSavingData;
 class TRVDeleteUnusedStylesData;
+struct TRVObjectExportProperties;
 
 // ---------------------------------------------------------------- kinds
 
@@ -293,6 +294,10 @@ public:
         TRVDocXSavingData* SavingData, bool HiddenParent) {
         (void)Stream; (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
     }
+    // Lets the item fill its export properties (id and name) before the application's event is
+    // asked for them in an HTML save; the base leaves them empty.
+    virtual void InitAdditionalHTMLProperties(TCustomRVData* ARVData, Integer ItemNo, bool UseCSS,
+        TRVHTMLEncoding Encoding, TRVObjectExportProperties& Props);
     virtual TRVRawByteString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
         TRVDocXSavingData* SavingData) {
         (void)ARVData; (void)ItemNo; (void)SavingData; return {};

@@ -157,7 +157,8 @@ void TRVSimpleRectItemInfo::GetHTMLImageAttributes(TCustomRVData* ARVData, Integ
             Append(Text, "width=" + SavingData->GetIntAttrVal(pw) + " height=" + SavingData->GetIntAttrVal(ph));
         }
     }
-    (void)ItemNo;  // the item's export id comes with the writers' object properties
+    // The id comes with its own leading blank.
+    if (ARVData && SavingData) Text += ARVData->GetHTMLImgIdAttr(ItemNo, SavingData->UseCSS(), enc);
     if (AddSpace && !Text.empty()) Text += ' ';
 }
 

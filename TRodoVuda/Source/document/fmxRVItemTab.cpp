@@ -319,7 +319,7 @@ void TRVTabItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TR
 
 void TRVTabItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-    (void)ItemNo; (void)AText;
+    (void)AText;
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
     Integer n = style ? style->SpacesInTab() : 0;
     if (n <= 0) n = 8;
@@ -329,7 +329,11 @@ void TRVTabItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, In
         unit = " &nbsp;";
         count = 2;
     } else {
-        unit = RVEncodeHTMLText(Leader, rvhtmleUTF8);
+        // The leader in the output encoding with its blanks kept; its final blank becomes a
+        // no-break space when a blank follows on the line, which would swallow it.
+        const bool ansi = SavingData && SavingData->Encoding == rvhtmleANSI;
+        unit = RVEscapeHTMLStr(RVEncodeOutputString(Leader, ansi, style), false,
+            ARVData && ARVData->NextItemFromSpace(ItemNo), true);
         count = static_cast<Integer>(Leader.size());
     }
     const bool wrap = Hidden && SavingData && SavingData->UseCSS();

@@ -15,11 +15,16 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
+#include "import_word/fmxRVDefReadProps.h"
 
 namespace {
 
-// The room list elements leave for their markers, in 96-dpi pixels (as the list CSS has it).
-constexpr Integer ListMarkerIndentPix = 24;
+// The room list elements leave for their markers, in 96-dpi pixels: the marker room of the
+// import defaults (24 unless the application changed it), as the style sheet's list CSS has it.
+Integer ListMarkerIndentPix() {
+    const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties();
+    return p ? p->ListMarkerIndentPix() : 24;
+}
 
 bool IsCountingType(TRVListType t) { return t >= rvlstDecimal && t <= rvlstLowerGreek; }
 bool IsImageType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
@@ -193,7 +198,7 @@ TRVUnicodeString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer Ite
             decl.push_back("list-style-image: url('" + RVEncodeOutputString(location, false, style) + "')");
     }
     const TRVAnsiString side = BiDiMode == rvbdRightToLeft ? "right" : "left";
-    const Int64 M = style->HTMLPixelsToUnits(static_cast<float>(ListMarkerIndentPix));
+    const Int64 M = style->HTMLPixelsToUnits(static_cast<float>(ListMarkerIndentPix()));
     Int64 P, T;
     if (L->MarkerIndent() < L->LeftIndent()) {
         P = std::max<Int64>(0, Int64(L->LeftIndent()) - L->MarkerIndent() - M);

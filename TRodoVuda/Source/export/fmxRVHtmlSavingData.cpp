@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVSaveSharedImages.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
@@ -147,8 +148,16 @@ TRVSaveCSSOptions TRVHTMLSavingData::GetCSSOptions() const {
 TRVAnsiString TRVHTMLSavingData::GetHTMLEncoding(const TRVStyle* ARVStyle) const {
     if (!EncodingStr.empty()) return RVEncodeOutputString(EncodingStr, true, TRVCodePage(0));
     if (Encoding == rvhtmleANSI) {
-        if (ARVStyle && ARVStyle->TextStyles()->Count() > 0)
-            return RVGetHTMLCharsetName(ARVStyle->TextStyles()->GetItem(0)->Charset());
+        if (ARVStyle && ARVStyle->TextStyles()->Count() > 0) {
+            TRVAnsiString name = RVGetHTMLCharsetName(ARVStyle->TextStyles()->GetItem(0)->Charset());
+            if (!name.empty()) return name;
+            // Style 0 keeps the default character set: its text and the attributes are converted
+            // to the style sheet's code page, so that page is the one to declare.
+            const TRVCodePage page = ARVStyle->DefCodePage();
+            for (TRVFontCharset cs : {0, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238})
+                if (RVCharsetToCodePage(cs) == page) return RVGetHTMLCharsetName(cs);
+            return {};
+        }
         return RVGetHTMLCharsetName(0);
     }
     return "utf-8";

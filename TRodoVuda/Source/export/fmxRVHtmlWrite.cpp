@@ -861,8 +861,10 @@ bool TCustomRVData::NextItemFromSpace(Integer ItemNo) const {
     return !s.empty() && s[0] == u' ';
 }
 
-TRVAnsiString TCustomRVData::GetHTMLImgIdAttr(Integer ItemNo, TRVHTMLEncoding Encoding) {
+TRVAnsiString TCustomRVData::GetHTMLImgIdAttr(Integer ItemNo, bool UseCSS, TRVHTMLEncoding Encoding) {
     TRVObjectExportProperties props;
+    if (ItemNo >= 0 && ItemNo < ItemCount())
+        GetItem(ItemNo)->InitAdditionalHTMLProperties(this, ItemNo, UseCSS, Encoding, props);
     GetObjectPropertiesForSaving(ItemNo, rvsfHTML, props);
     if (props.Id.empty()) return {};
     return " id=\"" + RVEncodeOutputString(RVEscapeHTMLStrW(props.Id), Encoding == rvhtmleANSI, GetRVStyle()) + "\"";

@@ -16,6 +16,7 @@
 #include "rtl/ColorNames.h"
 #include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
+#include "import_word/fmxRVDefReadProps.h"
 
 using namespace rtl;
 
@@ -727,9 +728,13 @@ void TRVHTMLListCSSList::Clear() {
 
 namespace {
 
-// The room a browser gives an outside list marker, in pixels at 96 per inch (the marker indent
-// of the default load settings).
-constexpr Integer ListMarkerIndentPix = 24;
+// The room a browser gives an outside list marker, in pixels at 96 per inch: the marker room of
+// the import defaults (24 unless the application changed it), so that list CSS and the markers'
+// own CSS agree with what imports use.
+Integer ListMarkerIndentPix() {
+    const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties();
+    return p ? p->ListMarkerIndentPix() : 24;
+}
 
 // A CSS length of the sheet's units; pixels without a sheet. Arithmetic on lengths from files
 // is done in 64 bits and held inside the Integer range here.
@@ -816,7 +821,7 @@ TRVAnsiString ListStyleTypeValue(const TRVListLevel* L, const TRVStyle* ARVStyle
 Int64 ContentStart(const TRVListLevel* L, const TRVStyle* ARVStyle) {
     const Int64 left = L->LeftIndent(), marker = L->MarkerIndent();
     if (marker >= left) return left;
-    const Int64 m = ARVStyle ? ARVStyle->HTMLPixelsToUnits(ListMarkerIndentPix) : ListMarkerIndentPix;
+    const Int64 m = ARVStyle ? ARVStyle->HTMLPixelsToUnits(ListMarkerIndentPix()) : ListMarkerIndentPix();
     return left - marker - m > 0 ? marker + m : left;
 }
 
