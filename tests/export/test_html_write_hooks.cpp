@@ -90,10 +90,10 @@ TEST_F(HtmlWriter, TabLeaderFinalBlank) {
         int Follow;  // 0: text starting with a blank, 1: a tab, 2: nothing (line end), 3: text without a blank
         const char* Leader;
     } cases[] = {
-        {"blank follows", 0, ". &nbsp;"},
-        {"tab follows", 1, ". &nbsp;"},
-        {"line end", 2, ". "},
-        {"text follows", 3, ". "},
+        {"blank follows", 0, ".&nbsp; b"},
+        {"tab follows", 1, ".&nbsp; &nbsp;"},
+        {"line end", 2, ". </p>"},
+        {"text follows", 3, ". b"},
     };
     for (const Case& c : cases) {
         SetUp();
