@@ -241,6 +241,26 @@ TRVUnicodeString RVMakeBookmarkName(const TRVUnicodeString& Name) {
     return r;
 }
 
+TRVUnicodeString TRVBookmarkNameMap::Get(const TRVUnicodeString& Name) {
+    if (auto it = FNames.find(Name); it != FNames.end()) return it->second;
+    const TRVUnicodeString base = RVMakeBookmarkName(Name);
+    if (base.empty()) return base;
+    TRVUnicodeString made = base;
+    for (Integer n = 2; FUsed.count(made); ++n) {
+        const std::string digits = std::to_string(n);
+        const TRVUnicodeString suffix = u"_" + TRVUnicodeString(digits.begin(), digits.end());
+        made = base.substr(0, std::min<size_t>(base.size(), 43 - suffix.size())) + suffix;
+    }
+    FUsed.insert(made);
+    FNames.emplace(Name, made);
+    return made;
+}
+
+void TRVBookmarkNameMap::Clear() {
+    FNames.clear();
+    FUsed.clear();
+}
+
 // ---------------------------------------------------------------- tables
 
 Integer TRVRTFFontTable::Find(const TRVUnicodeString& FontName, TRVFontCharset Charset) const {
