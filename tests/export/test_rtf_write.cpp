@@ -460,7 +460,7 @@ TEST_F(RTFWrite, HyperlinksShareOneFieldPerTarget) {
     More(u" plain ");
     More(u"c", tsLink, u"page.html#Part 2");
     const std::string rtf = Save();
-    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst HYPERLINK \"http://x.org/a%20b\"}{\\fldrslt \\plain"), std::string::npos)
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{ HYPERLINK \"http://x.org/a%20b\"}}{\\fldrslt \\plain"), std::string::npos)
         << rtf;
     // The bookmark of a link is a bookmark name, made as bookmarks are (not percent-encoded).
     EXPECT_EQ(rtf.find("HYPERLINK", rtf.find("HYPERLINK") + 1), rtf.find("HYPERLINK \"page.html\"  \\\\l \"Part_2\""))
@@ -771,7 +771,7 @@ TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
     // After the group the text style in force is the one before it: no "\plain" again. The
     // hook's text is written as it is.
     EXPECT_NE(rtf.find(" 2}{\\b own}"), std::string::npos) << rtf;
-    EXPECT_NE(rtf.find("HYPERLINK \"http://other.org/\" \\\\o \"tip\"}{\\fldrslt "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("HYPERLINK \"http://other.org/\" \\\\o \"tip\"}}{\\fldrslt "), std::string::npos) << rtf;
 }
 
 TEST_F(RTFWrite, ADocumentWithoutItemsIsStillAnRTFDocument) {

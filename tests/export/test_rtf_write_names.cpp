@@ -283,3 +283,31 @@ TEST(RTFPictureAnimator, TheExportImageReplacesThePicture) {
     // Without an animator, the picture itself.
     EXPECT_EQ(write(0, 0, nullptr).rfind("{\\pict\\picwgoal150\\pichgoal150\\pngblip\\picw10\\pich10 ", 0), 0u);
 }
+
+// ---------------------------------------------------------------- languages
+
+// "\langN" follows the charset of a text style, 1024 (no language) for a charset without one of
+// its own, such as the symbol charset; the Western charsets write none. Pinned as they are:
+// readers take 1024 as "no proofing language".
+TEST_F(RTFNames, LanguageOfATextStyleCharset) {
+    const struct {
+        TRVFontCharset charset;
+        const char* expected;  // nullptr: no "\lang"
+    } cases[] = {{0, nullptr}, {1, nullptr}, {238, nullptr}, {204, "\\lang1049"}, {128, "\\lang1041"},
+        {2, "\\lang1024"}, {255, "\\lang1024"}, {77, "\\lang1024"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.charset));
+        style->TextStyles()->GetItem(1)->SetJump(false);
+        style->TextStyles()->GetItem(1)->SetCharset(c.charset);
+        doc->Clear();
+        doc->AddNLW(u"x", 1, 0, TRVTag(), false);
+        const std::string rtf = SaveRTF(doc.get());
+        const size_t body = rtf.rfind("\\plain ");
+        ASSERT_NE(body, std::string::npos);
+        const std::string words = rtf.substr(body, rtf.find(" x", body) - body);
+        if (c.expected)
+            EXPECT_NE(words.find(c.expected), std::string::npos) << words;
+        else
+            EXPECT_EQ(words.find("\\lang"), std::string::npos) << words;
+    }
+}

@@ -246,7 +246,10 @@ void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
     if (!instr.empty() && !extras.empty())
         instr += " " + RVEncodeRTFTextEx(extras, DefCP, false, false, false, false, true);
     if (instr.empty()) return;
-    W("{\\field{\\*\\fldinst HYPERLINK " + instr + "}{\\fldrslt ");
+    // The instruction in a group of its own with a blank before the field name, as word
+    // processors write it: some readers keep the field's result text only in that form (one
+    // drops it, another shows the address instead).
+    W("{\\field{\\*\\fldinst{ HYPERLINK " + instr + "}}{\\fldrslt ");
     FieldOpen = true;
     FieldAddress = address;
     FieldBookmark = bookmark;
