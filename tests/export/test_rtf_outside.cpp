@@ -271,6 +271,8 @@ struct Reader {
     std::function<std::string(const fs::path& Dir, const fs::path& In)> convert;
     // What it shows besides the body (headers, footers, notes, boxes, non-Latin text).
     std::vector<std::string> more;
+    // Pieces of its HTML output that show formatting, links and bookmarks.
+    std::vector<std::string> markup = {};
 };
 
 std::string Quote(const fs::path& P) { return "'" + P.string() + "'"; }
@@ -306,10 +308,16 @@ TEST_F(RTFOutside, ReadersThatAreNotOursShowEveryText) {
                                         " --headless --convert-to html:HTML --outdir " + Quote(Dir / "lo") + " " +
                                         Quote(In) + " >/dev/null 2>&1";
                 if (RunCommand(cmd) != 0) return std::string();
-                return HtmlText(ReadFile(Dir / "lo" / "doc.html"));
+                return ReadFile(Dir / "lo" / "doc.html");
             },
             {"Header words", "Footer words", "Footnote words", "Endnote words", "Side note words", "Text box words",
-                kUnicodeText}},
+                kUnicodeText},
+            // The link into the document reaches its bookmark; lists, emphasis, alignment, the
+            // page break and the pictures are there.
+            {"<a href=\"#the_mark\">", "<a name=\"the_mark\">", "<a href=\"http://example.org/\">",
+                "<a href=\"http://example.org/hot\">", "<i><b>bold italic words</b></i>", "<p align=\"center\"",
+                "<ol> <li>", "<ul> <li>", "page-break-before: always", "width=\"8\" height=\"6\"",
+                "width=\"16\" height=\"16\"", "<div title=\"header\">", "<div title=\"footer\">"}},
         {"pandoc", "pandoc",
             [](const fs::path& Dir, const fs::path& In) {
                 const fs::path out = Dir / "pandoc.txt";
@@ -336,8 +344,11 @@ TEST_F(RTFOutside, ReadersThatAreNotOursShowEveryText) {
         SCOPED_TRACE(r.name);
         if (!HasProgram(r.program)) continue;
         ++ran;
-        const std::string shown = Fold(r.convert(dir.Path, in));
-        ASSERT_FALSE(shown.empty()) << r.name << " read nothing";
+        const std::string output = Fold(r.convert(dir.Path, in));
+        ASSERT_FALSE(output.empty()) << r.name << " read nothing";
+        const std::string shown = r.markup.empty() ? output : Fold(HtmlText(output));
+        for (const std::string& piece : r.markup)
+            EXPECT_NE(output.find(piece), std::string::npos) << r.name << " has no \"" << piece << "\"\n" << output;
         std::vector<std::string> expected = kBodyTexts;
         expected.insert(expected.end(), r.more.begin(), r.more.end());
         for (const std::string& text : expected)
