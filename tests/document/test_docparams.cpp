@@ -233,7 +233,13 @@ TEST(DocParams, RTFFragment) {
     f.Title = u"Caf\u00E9";
     std::string r = RTF(f);
     EXPECT_NE(r.find("\\viewzk1{\\info{\\upr{\\title Caf"), std::string::npos) << r;
-    EXPECT_NE(r.find("}{\\*\\ud{\\title Caf\\u233?}}}}\r\n"), std::string::npos) << r;
+    // The Unicode text announces its one-byte fallback itself ("\uc1" ... "\uc0"): the document
+    // around it has "\uc0" in force when 8-bit text is not duplicated, so a bare fallback would be
+    // read as text.
+    EXPECT_NE(r.find("}{\\*\\ud{\\title Caf\\uc1\\u233 \\'e9\\uc0}}}}\r\n"), std::string::npos) << r;
+    // With duplicated 8-bit text ("\uc1" in force) the fallback follows at once.
+    r = RTF(f, true);
+    EXPECT_NE(r.find("}{\\*\\ud{\\title Caf\\u233 \\'e9}}}}\r\n"), std::string::npos) << r;
     TRVDocParameters a;
     a.Title = u"Plain";
     EXPECT_NE(RTF(a).find("{\\info{\\title Plain}}"), std::string::npos);

@@ -460,9 +460,10 @@ TEST_F(RTFWrite, HyperlinksShareOneFieldPerTarget) {
     More(u" plain ");
     More(u"c", tsLink, u"page.html#Part 2");
     const std::string rtf = Save();
-    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst HYPERLINK \"http://x.org/a%20b\"}{\\fldrslt \\plain"), std::string::npos)
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{ HYPERLINK \"http://x.org/a%20b\"}}{\\fldrslt \\plain"), std::string::npos)
         << rtf;
-    EXPECT_EQ(rtf.find("HYPERLINK", rtf.find("HYPERLINK") + 1), rtf.find("HYPERLINK \"page.html\"  \\\\l \"Part%202\""))
+    // The bookmark of a link is a bookmark name, made as bookmarks are (not percent-encoded).
+    EXPECT_EQ(rtf.find("HYPERLINK", rtf.find("HYPERLINK") + 1), rtf.find("HYPERLINK \"page.html\"  \\\\l \"Part_2\""))
         << rtf;
     // One field around "ab", closed before the plain text.
     EXPECT_NE(rtf.find("ab}}\\plain "), std::string::npos) << rtf;
@@ -711,7 +712,7 @@ TEST(RTFHelpers, PictureFormsAndGoalSize) {
     std::unique_ptr<TRVRasterGraphicFM> bmp = RVGetGraphicHandler()->CreateBitmap(4, 2, true, 0xFF112233u);
     auto write = [&](TRVRTFOptions o, TRVStyleLength w = 0, TRVStyleLength h = 0) {
         TRVMemoryStream m;
-        RVWriteRTFPicture(&m, &style, bmp.get(), w, h, o, true, 7);
+        RVWriteRTFPicture(&m, &style, bmp.get(), w, h, o, nullptr, true, 7);
         return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
     };
     // A bitmap goes as a device-independent bitmap (the file header left out), or as PNG when
@@ -733,7 +734,7 @@ TEST(RTFHelpers, PictureFormsAndGoalSize) {
     EXPECT_EQ(big.rfind("{\\pict\\picwgoal31681\\pichgoal7920\\bliptag7", 0), 0u) << big.substr(0, 60);
     // Nothing for no picture.
     TRVMemoryStream none;
-    RVWriteRTFPicture(&none, &style, nullptr, 0, 0, TRVRTFOptions{}, false, 0);
+    RVWriteRTFPicture(&none, &style, nullptr, 0, 0, TRVRTFOptions{}, nullptr, false, 0);
     EXPECT_EQ(none.Size(), 0);
 }
 
@@ -770,7 +771,7 @@ TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
     // After the group the text style in force is the one before it: no "\plain" again. The
     // hook's text is written as it is.
     EXPECT_NE(rtf.find(" 2}{\\b own}"), std::string::npos) << rtf;
-    EXPECT_NE(rtf.find("HYPERLINK \"http://other.org/\" \\\\o \"tip\"}{\\fldrslt "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("HYPERLINK \"http://other.org/\" \\\\o \"tip\"}}{\\fldrslt "), std::string::npos) << rtf;
 }
 
 TEST_F(RTFWrite, ADocumentWithoutItemsIsStillAnRTFDocument) {

@@ -12,6 +12,7 @@
 #include "RootDataTestUtil.h"
 #include "fmx/Timer.h"
 #include "layout/fmxDLines.h"
+#include "export/fmxRVSavingData.h"
 #include "layout/fmxRVAnimate.h"
 
 using namespace rootdatatest;
@@ -51,7 +52,10 @@ public:
                        std::to_string(int(Y)) + (Animation ? " anim" : "") + (ForExport ? " export" : "") +
                        (RVCanvas ? "" : " nocanvas"));
     }
-    void DrawForExport(fmx::TCanvas* Canvas) override { (void)Canvas; }
+    void DrawForExport(fmx::TCanvas* Canvas) override {
+        (void)Canvas;
+        gLog.push_back("export");
+    }
 };
 
 class TOtherAnimator : public TTestAnimator {
@@ -632,3 +636,19 @@ TEST_F(Animation, TransferPropertiesMovesTheAnimatorToAnItemWithoutOne) {
 }
 
 }  // namespace
+
+// Saved as RTF, an animated picture is its animator's export image, drawn for the save at the
+// item's size (30 x 20 pixels: 450 x 300 twips).
+TEST_F(Animation, RTFWritesTheAnimatorsExportImage) {
+    AddPicture(40);
+    ASSERT_NE(AnimatorOf(D(), 0), nullptr);
+    gLog.clear();
+    TRVMemoryStream m;
+    TRVRTFSavingData sd;
+    ASSERT_TRUE(D()->SaveRTFToStream(&m, false, 0, 0xFFFFFFFFu, nullptr, &sd, rvrtfdtMain, true, false));
+    const std::string rtf(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+    EXPECT_EQ(gLog, std::vector<std::string>{"export"});
+    EXPECT_NE(rtf.find("{\\pict\\picwgoal450\\pichgoal300\\dibitmap0\\wbmwidthbytes120\\picw30\\pich20 "),
+        std::string::npos)
+        << rtf.substr(0, 2000);
+}

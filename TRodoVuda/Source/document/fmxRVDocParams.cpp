@@ -24,22 +24,6 @@ constexpr int LengthKeys[8] = {5, 6, 7, 8, 9, 10, 11, 12};
 // The order in which the lengths are written: the page height comes before the width.
 constexpr int LengthWriteOrder[8] = {1, 0, 2, 3, 4, 5, 6, 7};
 
-// RTF Unicode text: ASCII escaped as RTF text, every other UTF-16 unit as \uN? (N signed
-// 16-bit; the "?" is the one-character fallback that RTF readers skip).
-TRVAnsiString RTFUnicodeText(const TRVUnicodeString& s) {
-    TRVAnsiString r;
-    for (Char ch : s) {
-        if (ch < 0x80)
-            r += RVEscapeRTFString(TRVAnsiString(1, static_cast<char>(ch)));
-        else {
-            r += "\\u";
-            r += RVIntToStrA(static_cast<int16_t>(ch));
-            r += '?';
-        }
-    }
-    return r;
-}
-
 bool HasNonAscii(const TRVUnicodeString& s) {
     for (Char ch : s)
         if (ch > 0x7F) return true;
@@ -225,10 +209,9 @@ void TRVDocParameters::SaveToRTF(rtl::TStream* Stream, bool SaveAnsi) const {
             TRVAnsiString k(keyword);
             if (HasNonAscii(text))
                 r += "{\\upr{\\" + k + " " + RVEscapeRTFString(RVUnicodeToAnsi(0, text)) + "}{\\*\\ud{\\" + k + " " +
-                     RTFUnicodeText(text) + "}}}";
+                     RVEncodeRTFText(text, 0, SaveAnsi) + "}}}";
             else
-                r += "{\\" + k + " " +
-                     (SaveAnsi ? RVEscapeRTFString(RVUnicodeToAnsi(0, text)) : RTFUnicodeText(text)) + "}";
+                r += "{\\" + k + " " + RVEncodeRTFText(text, 0, SaveAnsi) + "}";
         };
         r += "{\\info";
         entry("author", Author);

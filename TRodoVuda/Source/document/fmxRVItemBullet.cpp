@@ -429,10 +429,9 @@ void TRVBulletItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
     const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
     Integer w = 0, h = 0;
     GetImageSize(style, static_cast<float>(style->UnitsPixelsPerInch()), w, h);
-    std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, ImageIndex, w, h, 0);
     TRVDataRootProperties* props = ARVData->GetRootProperties();
-    RVWriteRTFPicture(Stream, style, gr.get(), style->StandardPixelsToUnits(w), style->StandardPixelsToUnits(h),
-        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, hasId, id);
+    RVWriteRTFImageListImage(Stream, ImageList, ImageIndex, w, h, hasId, id,
+        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng});
     if (border) RVWriteAnsiString(Stream, "}");
     if (hidden) RVWriteAnsiString(Stream, "}");
 }

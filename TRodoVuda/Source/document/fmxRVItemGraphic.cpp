@@ -798,7 +798,7 @@ void TRVGraphicItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
     TRVDataRootProperties* props = RootPropsOf(ARVData);
     RVWriteRTFPicture(Stream, style, gr.Get(), ImageWidth, ImageHeight,
-        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, hasId, id);
+        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, FAnimator, hasId, id);
     if (border) RVWriteAnsiString(Stream, "}");
     if (hidden) RVWriteAnsiString(Stream, "}");
 }

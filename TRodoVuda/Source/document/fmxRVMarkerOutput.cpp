@@ -82,19 +82,16 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
         if (!L->HasPictureObject() || !L->Picture()->Graphic()) return;
         Integer id = 0;
         const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
-        RVWriteRTFPicture(Stream, style, L->Picture()->Graphic(), 0, 0, options, hasId, id);
+        RVWriteRTFPicture(Stream, style, L->Picture()->Graphic(), 0, 0, options, nullptr, hasId, id);
         return;
     }
     case rvlstImageList:
     case rvlstImageListCounter: {
         Integer w = 0, h = 0;
         GetImageListImageSize(style, nullptr, h, w, L, static_cast<float>(style->UnitsPixelsPerInch()));
-        std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(L->ImageList(), GetImageListIndex(L), w, h, 0);
-        if (!gr) return;
         Integer id = 0;
         const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
-        RVWriteRTFPicture(Stream, style, gr.get(), style->StandardPixelsToUnits(w), style->StandardPixelsToUnits(h),
-            options, hasId, id);
+        RVWriteRTFImageListImage(Stream, L->ImageList(), GetImageListIndex(L), w, h, hasId, id, options);
         return;
     }
     default: break;

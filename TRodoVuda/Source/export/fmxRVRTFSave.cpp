@@ -2,10 +2,12 @@
 #include "export/fmxRVRTFSave.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
 #include "fmx/Font.h"
+#include "os/CodePages.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 
@@ -126,30 +128,39 @@ TRVUnicodeString FontKey(const TRVUnicodeString& FontName, TRVFontCharset Charse
 
 // ---------------------------------------------------------------- 8-bit escaping
 
-TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw, bool AllowNBSP, bool HexSpecials, bool EscapeQuotes) {
+namespace {
+
+// Appends byte c made safe as RTF text (the rules of RVEscapeRTFString), without a string of its
+// own: text is written a byte at a time, so this is the writer's innermost step.
+inline void AppendEscaped(TRVAnsiString& r, unsigned char c, bool Raw, bool AllowNBSP, bool HexSpecials,
+    bool EscapeQuotes) {
     static const char Hex[] = "0123456789abcdef";
+    const bool special = c == '\\' || c == '{' || c == '}';
+    if (special && HexSpecials) {
+        r += "\\'";
+        r += Hex[c >> 4];
+        r += Hex[c & 15];
+        return;
+    }
+    if (special && !Raw) r += '\\';
+    if (c == '"' && EscapeQuotes && !Raw) r += "\\\\";
+    if (c >= 0x20 && c <= 0x7F) {
+        r += static_cast<char>(c);
+    } else if (c == 0xA0 && AllowNBSP) {
+        r += "\\~";
+    } else {
+        r += "\\'";
+        r += Hex[c >> 4];
+        r += Hex[c & 15];
+    }
+}
+
+}  // namespace
+
+TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw, bool AllowNBSP, bool HexSpecials, bool EscapeQuotes) {
     TRVAnsiString r;
     r.reserve(S.size());
-    for (unsigned char c : S) {
-        bool special = c == '\\' || c == '{' || c == '}';
-        if (special && HexSpecials) {
-            r += "\\'";
-            r += Hex[c >> 4];
-            r += Hex[c & 15];
-            continue;
-        }
-        if (special && !Raw) r += '\\';
-        if (c == '"' && EscapeQuotes && !Raw) r += "\\\\";
-        if (c >= 0x20 && c <= 0x7F)
-            r += static_cast<char>(c);
-        else if (c == 0xA0 && AllowNBSP)
-            r += "\\~";
-        else {
-            r += "\\'";
-            r += Hex[c >> 4];
-            r += Hex[c & 15];
-        }
-    }
+    for (unsigned char c : S) AppendEscaped(r, c, Raw, AllowNBSP, HexSpecials, EscapeQuotes);
     return r;
 }
 
@@ -157,18 +168,46 @@ TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw, bool AllowNBSP
 
 namespace {
 
+// The 8-bit fallback of c in CodePage ("?" when it has none). Conversions are remembered (per
+// thread, a bounded number): text repeats its characters, and converting one character at a
+// time is the costliest step of writing text outside ASCII.
+const TRVAnsiString& Fallback(TRVCodePage CodePage, Char c) {
+    thread_local std::unordered_map<uint64_t, TRVAnsiString> cache;
+    // The conversion falls back to the system's ANSI code page, which is a setting: part of the key.
+    const uint64_t key = (static_cast<uint64_t>(os::GetSystemAnsiCodePage()) << 40) |
+                         (static_cast<uint64_t>(CodePage & 0xFFFFFFu) << 16) | c;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= 4096) cache.clear();
+    TRVAnsiString fb = RVUnicodeToAnsi(CodePage, TRVUnicodeString(1, c));
+    if (fb.empty()) fb = "?";
+    return cache.emplace(key, std::move(fb)).first->second;
+}
+
 TRVAnsiString EncodeUnicode(const TRVUnicodeString& Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
     TRVAnsiString r;
-    r.reserve(Text.size());
-    for (Char c : Text) {
+    r.reserve(Text.size() + Text.size() / 4);
+    // Printable ASCII other than the specials stays as it is: such runs are copied at once.
+    auto plain = [](Char c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u'"'; };
+    const size_t n = Text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Char c = Text[i];
+        if (plain(c)) {
+            size_t j = i + 1;
+            while (j < n && plain(Text[j])) ++j;
+            const size_t at = r.size();
+            r.resize(at + (j - i));
+            for (size_t k = i; k < j; ++k) r[at + (k - i)] = static_cast<char>(Text[k]);
+            i = j - 1;
+            continue;
+        }
         if (c >= 1 && c <= 127) {
             if (O.FieldBackslashes && !O.Raw && c == u'\\')
                 r += "\\\\\\\\";
             else
-                r += RVEscapeRTFString(TRVAnsiString(1, static_cast<char>(c)), O.Raw, false, O.HexSpecials, O.EscapeQuotes);
+                AppendEscaped(r, static_cast<unsigned char>(c), O.Raw, false, O.HexSpecials, O.EscapeQuotes);
             continue;
         }
         if (O.SpecialWords && !O.Raw) {
@@ -177,17 +216,21 @@ TRVAnsiString EncodeUnicode(const TRVUnicodeString& Text, TRVCodePage CodePage, 
                 continue;
             }
         }
-        TRVAnsiString fb;
+        static const TRVAnsiString none;
+        const TRVAnsiString& fb = fallback ? Fallback(CodePage, c) : none;
         if (fallback) {
-            fb = RVUnicodeToAnsi(CodePage, TRVUnicodeString(1, c));
-            if (fb.empty()) fb = "?";
             if (static_cast<Integer>(fb.size()) != uc) {
                 uc = static_cast<Integer>(fb.size());
                 r += "\\uc" + Dec(uc);
             }
         }
-        r += "\\u" + Dec(static_cast<uint16_t>(c)) + " ";
-        if (fallback) r += RVEscapeRTFString(fb, false, true, false, O.EscapeQuotes);
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(static_cast<uint16_t>(c))).ptr;
+        r += "\\u";
+        r.append(digits, end);
+        r += ' ';
+        if (fallback)
+            for (unsigned char b : fb) AppendEscaped(r, b, false, true, false, O.EscapeQuotes);
     }
     if (uc != startUC) r += "\\uc" + Dec(startUC);
     return r;
@@ -239,6 +282,26 @@ TRVUnicodeString RVMakeBookmarkName(const TRVUnicodeString& Name) {
         if (!IsLaterChar(r[i])) r[i] = u'_';
     if (r.size() > 43) r.resize(43);
     return r;
+}
+
+TRVUnicodeString TRVBookmarkNameMap::Get(const TRVUnicodeString& Name) {
+    if (auto it = FNames.find(Name); it != FNames.end()) return it->second;
+    const TRVUnicodeString base = RVMakeBookmarkName(Name);
+    if (base.empty()) return base;
+    TRVUnicodeString made = base;
+    for (Integer n = 2; FUsed.count(made); ++n) {
+        const std::string digits = std::to_string(n);
+        const TRVUnicodeString suffix = u"_" + TRVUnicodeString(digits.begin(), digits.end());
+        made = base.substr(0, std::min<size_t>(base.size(), 43 - suffix.size())) + suffix;
+    }
+    FUsed.insert(made);
+    FNames.emplace(Name, made);
+    return made;
+}
+
+void TRVBookmarkNameMap::Clear() {
+    FNames.clear();
+    FUsed.clear();
 }
 
 // ---------------------------------------------------------------- tables

@@ -4,7 +4,9 @@
 // and the items' SaveRTF use them, so every form is produced in one place.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVFormatTypes.h"
@@ -48,6 +50,22 @@ TRVAnsiString RVEncodeRTFFieldText(const TRVUnicodeString& Text, TRVCodePage Cod
 // A valid RTF and DOCX bookmark name: "bmk" in front when the first character cannot start a
 // name, every later character outside the name classes as "_", at most 43 characters.
 TRVUnicodeString RVMakeBookmarkName(const TRVUnicodeString& Name);
+
+// The bookmark names of one save (RTF or DOCX): every original name gets its made name
+// (RVMakeBookmarkName) once and keeps it for the save, so a bookmark and the links to it agree.
+// A made name that is already taken by a different original gets "_2", "_3"... (its start cut
+// so that the whole stays within 43 characters): names that differ only in characters outside
+// the name classes (two Chinese names, "a b" and "a_b") stay two bookmarks.
+class TRVBookmarkNameMap {
+public:
+    // The made name of Name in this save; empty for an empty made name.
+    TRVUnicodeString Get(const TRVUnicodeString& Name);
+    void Clear();
+
+private:
+    std::map<TRVUnicodeString, TRVUnicodeString> FNames;
+    std::set<TRVUnicodeString> FUsed;
+};
 
 // The tables of the RTF save in progress, as the style fragments and the items reach them. The
 // writer fills them in a pre-pass, before anything refers to them; while writing, only look-ups

@@ -85,6 +85,8 @@ public:
         return index < 0 ? -1 : SD->RTFTables->GetStyleSheetIndex(index, CharStyle);
     }
 
+    TRVBookmarkNameMap& BookmarkNames() { return SD->BookmarkNames ? *SD->BookmarkNames : OwnBookmarkNames; }
+
     void ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet);
     void CharProps(Integer T, bool InGroup, bool InStyleSheet);
     void BiDiWords(Integer T, bool PlainWritten, Integer ParaNo);
@@ -116,6 +118,7 @@ public:
     TRVUnicodeString FieldAddress, FieldBookmark, FieldExtras;
     bool FirstPara = true;
     bool PrevParaHadMarker = false;
+    TRVBookmarkNameMap OwnBookmarkNames;
 };
 
 void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet) {
@@ -224,9 +227,14 @@ void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
         Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfRTF, target, extras);
     else
         target = Item->Tag;
-    if (!PercentEncoded) target = RVEncodeURLChars(target);
+    // The bookmark is split off before the address is percent-encoded: it names a bookmark, and
+    // goes through the bookmark names of the save, so that it equals the name the bookmark is
+    // written with. A bookmark in another document (with an address) gets the plain made name.
     String address = target, bookmark;
     RVSplitTargetAndBookmark(address, bookmark);
+    if (!PercentEncoded) address = RVEncodeURLChars(address);
+    if (!bookmark.empty())
+        bookmark = address.empty() ? BookmarkNames().Get(bookmark) : RVMakeBookmarkName(bookmark);
     if (FieldOpen && address == FieldAddress && bookmark == FieldBookmark && extras == FieldExtras) return;
     CloseField();
     TRVAnsiString instr;
@@ -238,7 +246,10 @@ void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
     if (!instr.empty() && !extras.empty())
         instr += " " + RVEncodeRTFTextEx(extras, DefCP, false, false, false, false, true);
     if (instr.empty()) return;
-    W("{\\field{\\*\\fldinst HYPERLINK " + instr + "}{\\fldrslt ");
+    // The instruction in a group of its own with a blank before the field name, as word
+    // processors write it: some readers keep the field's result text only in that form (one
+    // drops it, another shows the address instead).
+    W("{\\field{\\*\\fldinst{ HYPERLINK " + instr + "}}{\\fldrslt ");
     FieldOpen = true;
     FieldAddress = address;
     FieldBookmark = bookmark;
@@ -248,7 +259,7 @@ void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
 
 void TRTFWriter::Bookmark(const TRVCPInfo* CP) {
     if (!CP || CP->Name.empty()) return;
-    const TRVAnsiString name = RVEncodeRTFText(RVMakeBookmarkName(CP->Name), DefCP, Duplicate);
+    const TRVAnsiString name = RVEncodeRTFText(BookmarkNames().Get(CP->Name), DefCP, Duplicate);
     if (name.empty()) return;
     W("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
 }
@@ -478,6 +489,21 @@ void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vec
              sub = item->GetSubRVData(state, rvdNext, sub))
             CollectRestarts(sub->GetRVData(), ListNo, Style, Out);
     }
+}
+
+// Gives the named checkpoints of D (and of the documents inside its items) their bookmark
+// names in document order, before anything is written: a bookmark gets its plain name before a
+// link to a missing bookmark could take it.
+void RegisterBookmarks(TCustomRVData* D, TRVBookmarkNameMap& Names) {
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = D->GetItem(i);
+        if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub))
+            RegisterBookmarks(sub->GetRVData(), Names);
+    }
+    if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
 }
 
 }  // namespace
@@ -846,15 +872,18 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
     // meanwhile.
     std::unique_ptr<TRVRTFTables> tables;
     std::unique_ptr<TRVIntegerList> styleToFont, list1, list2, templateFonts;
+    std::unique_ptr<TRVBookmarkNameMap> bookmarkNames;
     struct TRestore {
         TRVRTFSavingData* SD;
         bool Active = false;
+        bool OwnNames = false;
         ~TRestore() {
             if (!Active) return;
             SD->RTFTables = nullptr;
             SD->StyleToFont = nullptr;
             SD->ListOverrideOffsetsList1 = nullptr;
             SD->ListOverrideOffsetsList2 = nullptr;
+            if (OwnNames) SD->BookmarkNames = nullptr;
         }
     } restore{SavingData};
     try {
@@ -888,7 +917,17 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             SavingData->StyleToFont = styleToFont.get();
             SavingData->ListOverrideOffsetsList1 = list1.get();
             SavingData->ListOverrideOffsetsList2 = list2.get();
+            // A save of its own names its bookmarks afresh; a save that hands its names in
+            // (a package that writes several parts) keeps them.
+            if (!SavingData->BookmarkNames) {
+                bookmarkNames = std::make_unique<TRVBookmarkNameMap>();
+                SavingData->BookmarkNames = bookmarkNames.get();
+                restore.OwnNames = true;
+            }
             restore.Active = true;
+            for (TCustomRVData* part : parts)
+                if (part) RegisterBookmarks(part, *SavingData->BookmarkNames);
+            RegisterBookmarks(this, *SavingData->BookmarkNames);
             MakeFontTable(tables.get(), styleToFont.get(), templateFonts);
             MakeRTFTables(tables.get(), list1.get(), true);
             for (TCustomRVData* part : parts)

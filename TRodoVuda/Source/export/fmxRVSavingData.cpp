@@ -5,9 +5,13 @@
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSaveSharedImages.h"
+#include "fmx/Bitmap.h"
+#include "fmx/Canvas.h"
+#include "fmx/ImageList.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_html/fmxRVHtmlReadProps.h"
+#include "layout/fmxRVAnimate.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -450,17 +454,47 @@ void WriteRasterBitmap(rtl::TStream* Stream, TRVGraphicFM* Bitmap, TRVRTFOptions
     WriteDIBForm(Stream, copy.get(), binary);
 }
 
+// The animator's export image: a bitmap of its export size that the animator draws into; null
+// when the size is empty or too large for a bitmap.
+std::unique_ptr<TRVRasterGraphicFM> AnimatorExportImage(TRVAnimator* Animator) {
+    Integer w = 0, h = 0;
+    Animator->GetExportImageSize(w, h);
+    if (w <= 0 || h <= 0 || w > fmx::MaxBitmapSize || h > fmx::MaxBitmapSize) return nullptr;
+    auto bmp = std::make_unique<fmx::TBitmap>(w, h);
+    bmp->Clear(0);
+    fmx::TCanvas* canvas = bmp->Canvas();
+    if (canvas && canvas->BeginScene()) {
+        try {
+            Animator->DrawForExport(canvas);
+        } catch (...) {
+            canvas->EndScene();
+            throw;
+        }
+        canvas->EndScene();
+    }
+    return TRVRasterGraphicFM::CreateFromBitmap(std::move(bmp));
+}
+
 }  // namespace
 
 void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
-    TRVStyleLength Height, TRVRTFOptions RTFOptions, bool HasBlipTag, Integer BlipTag) {
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVAnimator* Animator, bool HasBlipTag, Integer BlipTag) {
     if (!Graphic) return;
     TRVGraphicHandler* handler = RVGetGraphicHandler();
+    auto pixelsToTwips = [RVStyle](Integer v) -> Int64 { return RVStyle ? RVStyle->StandardPixelsToTwips(v) : Int64(v) * 15; };
     const Integer pw = Graphic->Width(), ph = Graphic->Height();
-    Int64 gw = RVStyle ? RVStyle->StandardPixelsToTwips(pw) : Int64(pw) * 15;
-    Int64 gh = RVStyle ? RVStyle->StandardPixelsToTwips(ph) : Int64(ph) * 15;
-    if (Width > 0 && gw > 0) gw = RVStyle ? RVStyle->GetAsTwips(Width) : Int64(Width) * 15;
-    if (Height > 0 && gh > 0) gh = RVStyle ? RVStyle->GetAsTwips(Height) : Int64(Height) * 15;
+    Int64 gw = pixelsToTwips(pw);
+    Int64 gh = pixelsToTwips(ph);
+    if (Animator && Animator->ExportIgnoresScale()) {
+        // The animator's image is written at its own size.
+        Integer ew = 0, eh = 0;
+        Animator->GetExportImageSize(ew, eh);
+        if (Width > 0 && ew > 0) gw = pixelsToTwips(ew);
+        if (Height > 0 && eh > 0) gh = pixelsToTwips(eh);
+    } else {
+        if (Width > 0 && gw > 0) gw = RVStyle ? RVStyle->GetAsTwips(Width) : Int64(Width) * 15;
+        if (Height > 0 && gh > 0) gh = RVStyle ? RVStyle->GetAsTwips(Height) : Int64(Height) * 15;
+    }
     const Int64 larger = std::max(gw, gh);
     if (larger >= 31682) {
         gw = gw * 31681 / larger;
@@ -471,7 +505,10 @@ void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Gr
     const bool binary = RTFOptions.Contains(rvrtfSavePicturesBinary);
     const bool bitmapWriter = handler->CanWriteGraphicType(rvgtBitmap);
     const TRVGraphicType type = handler->GetWritableGraphicType(Graphic);
-    if (type == rvgtJPEG && RTFOptions.Contains(rvrtfSaveJpegAsJpeg)) {
+    if (Animator) {
+        if (std::unique_ptr<TRVRasterGraphicFM> frame = AnimatorExportImage(Animator))
+            WriteRasterBitmap(Stream, frame.get(), RTFOptions, bitmapWriter);
+    } else if (type == rvgtJPEG && RTFOptions.Contains(rvrtfSaveJpegAsJpeg)) {
         Write(Stream, "\\jpegblip\\picw" + Dec(pw) + "\\pich" + Dec(ph) + " ");
         WriteRTFData(Stream, SaveBytes(Graphic), binary);
     } else if (type == rvgtPNG && (RTFOptions.Contains(rvrtfSavePngAsPng) || !bitmapWriter)) {
@@ -504,4 +541,16 @@ TRVUnicodeString TRVMarkdownSavingData::GetSharedImgStr(fmx::TCustomImageList* I
     const TRVUnicodeString& Title, Integer ImageListWidth, Integer ImageListHeight) {
     return GetImageStr(SaveSharedImage(ImageList, ImageIndex, Graphic, RVData, ItemNo, ImageListWidth, ImageListHeight),
         Alt, Title);
+}
+
+void RVWriteRTFImageListImage(rtl::TStream* Stream, fmx::TCustomImageList* ImageList, Integer ImageIndex,
+    Integer Width, Integer Height, bool HasBlipTag, Integer BlipTag, TRVRTFOptions RTFOptions) {
+    if (!ImageList || ImageIndex < 0 || ImageIndex >= ImageList->Count()) return;
+    std::unique_ptr<TRVRasterGraphicFM> image = RVRenderImageListImage(ImageList, ImageIndex, Width, Height, 0);
+    if (!image) return;
+    Write(Stream, "{\\pict");
+    if (HasBlipTag) Write(Stream, "\\bliptag" + Dec(BlipTag));
+    Write(Stream, "\\picwgoal" + Dec(Int64(image->Width()) * 15) + "\\pichgoal" + Dec(Int64(image->Height()) * 15));
+    WriteRasterBitmap(Stream, image.get(), RTFOptions, RVGetGraphicHandler()->CanWriteGraphicType(rvgtBitmap));
+    Write(Stream, "}");
 }

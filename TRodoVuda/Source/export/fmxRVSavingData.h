@@ -20,6 +20,7 @@
 #include "style/fmxRVStyle.h"
 
 class TRVStyle;
+class TRVAnimator;
 class TRVHTMLListCSSList;
 namespace fmx { class TCustomImageList; }
 
@@ -349,10 +350,22 @@ public:
     TRVIntegerList* ListOverrideOffsetsList2 = nullptr;
     // Set by an item that asks for a page break before the next paragraph.
     bool SavePageBreakBeforePara = false;
+    // The bookmark names of the save, shared by bookmarks and the links to them (not owned;
+    // the top-level writer creates it, a call without one uses a map of its own).
+    TRVBookmarkNameMap* BookmarkNames = nullptr;
 };
 
 // A "{\pict" group: goal size in twips (Width and Height in style units when positive, else the
-// picture's own size), "\bliptag" when HasBlipTag, then JPEG (with rvrtfSaveJpegAsJpeg) or PNG
-// data; other pictures are converted to PNG. Nothing for null.
+// picture's own size; at most 31681 either way, proportions kept), "\bliptag" when HasBlipTag,
+// then JPEG (with rvrtfSaveJpegAsJpeg) or PNG data, other pictures as PNG or a device-independent
+// bitmap. With an animator the picture is the animator's export image (its own size when the
+// animator's export ignores scaling). Nothing for null.
 void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
-    TRVStyleLength Height, TRVRTFOptions RTFOptions, bool HasBlipTag, Integer BlipTag);
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVAnimator* Animator, bool HasBlipTag, Integer BlipTag);
+
+// A "{\pict" group of image ImageIndex of ImageList drawn at Width x Height pixels (one
+// renderer with the other formats, RVRenderImageListImage): "\bliptag" first when HasBlipTag,
+// the goal size of 15 twips a pixel, the bitmap as PNG or DIB. Nothing for no list, an index
+// outside it or an image that cannot be drawn.
+void RVWriteRTFImageListImage(rtl::TStream* Stream, fmx::TCustomImageList* ImageList, Integer ImageIndex,
+    Integer Width, Integer Height, bool HasBlipTag, Integer BlipTag, TRVRTFOptions RTFOptions);
