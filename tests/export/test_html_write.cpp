@@ -375,6 +375,51 @@ TEST_F(HtmlWriter, FooterWithoutHeaderGetsTheSeparator) {
     doc->Props.SetFooter(nullptr, rvhftNormal);
 }
 
+// Every list class that a list element or a marker names is one that the style sheet defines:
+// the header's own list styles (a sheet of its own) are written with inline list CSS, the main
+// text's lists with the sheet's classes, with markers as list items and as text.
+TEST_F(HtmlWriter, HeaderListsOfAnotherSheetGetInlineListCSS) {
+    TRVStyle hstyle;
+    hstyle.TextStyles()->GetItem(0)->SetFontName(u"Arial");
+    TRVListInfo* hl = hstyle.ListStyles()->Add();
+    TRVListLevel* lev = hl->Levels()->Add();
+    lev->SetListType(rvlstDecimal);
+    lev->SetLeftIndent(48);
+    lev->SetMarkerIndent(12);
+    rvtest::TRVTestRootData header(&hstyle);
+    TRVMarkerItemInfo* hm = RVCreateMarkerItem(&header, 0, 0, 0, false);
+    header.AddItem(TRVUnicodeString(), hm);
+    header.DoOnAddSpecialItem(header.ItemCount() - 1);
+    header.AddNLW(u"head item", 0, -1, TRVTag(), false);
+    doc->Props.SetHeader(&header, rvhftNormal);
+    Item(0, 0, u"main item");
+    sd.SaveHeaderAndFooter = true;
+    struct Case {
+        const char* Name;
+        TRVHTMLListMarkerSavingType Markers;
+    };
+    for (const Case c : {Case{"markers as list items", rvhtmlmstNormal}, Case{"markers as text", rvhtmlmstAsText}}) {
+        sd.ListMarkerSavingType = c.Markers;
+        const std::string out = Save(true);
+        const std::string sheet = Between(out, "<style type=\"text/css\">", "</style>");
+        const std::string body = Between(out, "<body", "</body>");
+        size_t classes = 0;
+        for (const char* kind : {"list", "bullet"})
+            for (size_t p = body.find(std::string("class=\"") + kind); p != std::string::npos;
+                 p = body.find(std::string("class=\"") + kind, p + 1)) {
+                const size_t a = p + 7, b = body.find('"', a);
+                const std::string name = body.substr(a, b - a);
+                ++classes;
+                EXPECT_NE(sheet.find("." + name + " "), std::string::npos) << c.Name << ": " << name << "\n" << out;
+            }
+        EXPECT_GE(classes, 1u) << c.Name << "\n" << out;  // the main text's list uses the sheet
+        EXPECT_NE(Between(body, "<", "<br clear").find("style=\""), std::string::npos) << c.Name << "\n" << out;
+        EXPECT_NE(body.find("head item"), std::string::npos) << c.Name;
+        EXPECT_NE(body.find("main item"), std::string::npos) << c.Name;
+    }
+    doc->Props.SetHeader(nullptr, rvhftNormal);
+}
+
 // ---------------------------------------------------------------- notes
 
 TEST_F(HtmlWriter, NotesSectionsAfterTheText) {

@@ -48,6 +48,8 @@ TEST(HtmlEscaping, EncodeTextTable) {
             "\xC3\xA9\xF0\x9F\x98\x80"},
         {"ansi", u"\u00e9\U0001F600\t\u00a0", false, false, false, false, true, false, rvhtmleANSI,
             "&#233;&#128512;?&nbsp;"},
+        {"utf-8 control characters", std::u16string(u"a\0b\2\tc\37", 7), false, false, false, false, true, false,
+            rvhtmleUTF8, "a?b?\tc?"},
         {"ansi lone surrogate", u"a\xD800" u"b", false, false, false, false, true, false, rvhtmleANSI, "ab"},
         {"ansi raw code", u"<b>\u00e9", true, false, false, false, true, false, rvhtmleANSI, "<b>&#233;"},
     };

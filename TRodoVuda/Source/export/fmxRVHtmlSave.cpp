@@ -395,7 +395,11 @@ TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, bool HTMLCode, bool Ne
                 case u'<': entity = "&lt;"; break;
                 case u'>': entity = "&gt;"; break;
                 case 0xA0: entity = "&nbsp;"; break;
-                default: break;
+                default:
+                    // Control characters (a tab aside) are not text in HTML and end an XML
+                    // parse: a question mark, as the attribute escaping writes them.
+                    if (c < 0x20 && c != u'\t') entity = "?";
+                    break;
             }
         }
         if (utf8) {

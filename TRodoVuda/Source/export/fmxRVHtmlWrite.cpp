@@ -204,8 +204,7 @@ void THTMLWriter::Run(TRVHTMLSavingPart Part) {
         Open0 = Out(SD->OpenFontTag(ts0, ts0, false));
         Close0 = Out(SD->CloseFontTag(ts0, ts0, false));
     }
-    // The header and footer of the saved document (the CSS writer looks them up first, so that
-    // their list styles join the style sheet).
+    // The header and footer of the saved document.
     if (SD->SaveHeaderAndFooter && D->GetFlags().Contains(rvflRoot)) {
         if (TRVDataRootProperties* props = D->GetRootProperties()) {
             TRVDocParameters* params = D->GetDocParameters(false);
@@ -310,13 +309,12 @@ void THTMLWriter::Head() {
                 if (SD->ExternalCSSFileName.empty()) {
                     if (SD->Level == 0 && SD->ListBullets) {
                         // The list classes of the sheet, so that list elements can name them.
+                        // Only this document's list styles: the sheet below numbers its classes
+                        // from them alone, so a header's or footer's own list styles (a style
+                        // sheet of their own) find no class and are written with inline CSS.
                         SD->ListBullets->Clear();
-                        std::vector<TRVStyle*> sheets{Style};
-                        for (TCustomRVData* hf : {Header, Footer})
-                            if (hf && hf->GetRVStyle()) sheets.push_back(hf->GetRVStyle());
-                        for (TRVStyle* s : sheets)
-                            s->ListStyles()->SaveCSSToStream(nullptr, SD->ListBullets, SD->GetCSSOptions(), SD->Encoding,
-                                TRVAnsiString());
+                        Style->ListStyles()->SaveCSSToStream(nullptr, SD->ListBullets, SD->GetCSSOptions(), SD->Encoding,
+                            TRVAnsiString());
                     }
                     Style->SaveCSSToStream(Stream, SD->GetCSSOptions(), SD->Encoding, SD->CSSIndentStep);
                 }
