@@ -40,7 +40,14 @@ void TRVTestPrintableData::DoDrawCheckpoint(TCustomRVData*, Integer ItemNo, TRVC
 TRVTestPrintControl::TRVTestPrintControl()
     : TCustomRodoVuda(TRodoVudaRVDataClass{
           [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TRVTestPrintableData(Owner); },
-          [](TRodoVudaRVData* Data) { delete Data; }}) {}
+          [](TRodoVudaRVData* Data) { delete Data; }}) {
+    // The page is the control: no margins, a page 400 x 1000 unless the test sets another.
+    SetLeftMargin(0);
+    SetRightMargin(0);
+    SetTopMargin(0);
+    SetBottomMargin(0);
+    SetBounds(0, 0, 400, 1000);
+}
 
 void LayoutPrintable(TCustomPrintableRVData* Doc, const std::string& Description, TRVCoord LineHeight) {
     Doc->DrawItems->Clear();
@@ -124,6 +131,9 @@ TRVTestTallDrawItem* MakeTallDrawItem(TCustomPrintableRVData* Doc, Integer DItem
     tall->SetData(old->Left, old->Top, old->ItemNo, old->FromNewLine);
     tall->SetSize(old->Width, old->Height);
     tall->FromNewPara = old->FromNewPara;
+    tall->Offs = old->Offs;
+    tall->TextLength = old->TextLength;
+    tall->SetTextWidth(old->GetTextWidth());
     tall->MinPart = MinPart;
     Doc->DrawItems->Delete(DItemNo);
     Doc->DrawItems->Insert(DItemNo, tall);
