@@ -3,9 +3,10 @@
 // - the device formatting of the whole document (Format of the printing control), in pages per
 //   second, beside the screen formatting of the same document (a formatted document of the
 //   engine at 96 dpi, lines as wide as the page's) in the same run;
-// - pagination alone (Paginate over the formatted draw items), in pages per second, at about 30
-//   and about 300 pages: the cost per page should stay flat, since each page's break search
-//   looks back no further than the page's start.
+// - pagination alone (Paginate over the formatted draw items), in pages per second, at about 30,
+//   100 and 300 pages: the cost per page should stay flat, since each page's break search
+//   looks back no further than the page's start; beside one plain walk over the draw items
+//   reading what pagination reads (the memory-bound least).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -103,9 +104,29 @@ void BM_Paginate(benchmark::State& State) {
         benchmark::Counter(static_cast<double>(pages) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The baseline of pagination: one walk over the draw items reading what pagination reads of
+// each (its box, its item's paragraph style and options).
+void BM_WalkDrawItems(benchmark::State& State) {
+    TJob& j = Job(static_cast<int>(State.range(0)));
+    rvtest::TRVTestPrintableData* d = j.Ctrl->Data();
+    const Integer pages = d->Paginate(TJob::PageHeight());
+    for (auto _ : State) {
+        double sum = 0;
+        for (Integer k = 0; k < d->DrawItems->Count(); ++k) {
+            TRVDrawLineInfo* di = d->DrawItems->Get(k);
+            TCustomRVItemInfo* item = d->GetItem(di->ItemNo);
+            sum += di->Top + di->Height + di->GetExtraSpaceBelow() + item->ParaNo + (item->PageBreakBefore() ? 1 : 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    State.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * State.iterations(), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_ScreenFormat)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFormat)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paginate)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkDrawItems)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paginate)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
