@@ -237,3 +237,47 @@ TEST(PageInfo, AssignCopiesNumbersAndANewNoteList) {
 
 }  // namespace
 }  // namespace printtest
+
+namespace printtest {
+namespace {
+
+// An item whose printed width depends on its page (as a page-number field's does): it records
+// the page numbers it is measured for.
+class TPageWidthItem : public TRVRectItemInfo {
+public:
+    explicit TPageWidthItem(TCustomRVData* D) : TRVRectItemInfo(D) { StyleNo = rvsPicture; }
+    RV_ITEM_CLASS(TPageWidthItem)
+    bool GetBoolValueEx(TRVItemBoolPropertyEx P, TRVStyle* S) const override {
+        return P == rvbpHasPrintingWidth || TRVRectItemInfo::GetBoolValueEx(P, S);
+    }
+    TRVCoord GetFinalPrintingWidth(TRVFMXCanvas*, TRVDrawLineInfo*, TCustomRVData*, Integer PageNo,
+        Integer PageCount, const TRVScreenAndDevice*) override {
+        Measured.push_back(std::to_string(PageNo) + "/" + std::to_string(PageCount));
+        return static_cast<TRVCoord>(10 * PageNo);
+    }
+    std::vector<std::string> Measured;
+};
+
+TEST_F(PrintTest, PostFormatMeasuresPageDependentItemsPerPage) {
+    std::vector<TPageWidthItem*> fields;
+    std::string layout;
+    for (Integer k = 0; k < 3; ++k) {
+        auto* f = new TPageWidthItem(Src.get());
+        Src->AddItem(u"", f);
+        fields.push_back(f);
+        layout += (k ? " | " : "") + std::to_string(k);
+    }
+    LayoutPrintable(P(), layout, 100);
+    ASSERT_EQ(P()->Paginate(100), 3);
+    // Page k of the document is page 4 + k of the job.
+    P()->PostFormat(5);
+    for (Integer k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fields[static_cast<size_t>(k)]->Measured,
+            std::vector<std::string>{std::to_string(5 + k) + "/3"});
+        EXPECT_EQ(P()->DrawItems->Get(k)->Width, 10 * (5 + k));
+    }
+}
+
+}  // namespace
+}  // namespace printtest

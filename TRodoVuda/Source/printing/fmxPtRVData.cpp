@@ -94,6 +94,15 @@ TRVCoord TCustomPrintableRVData::GetContentHeightForPage(Integer PageNo) {
     return GetHeight();
 }
 
+void TCustomPrintableRVData::AdjustPrintingWidthForPage(Integer PageNo, Integer DispPageNo, Integer PageCount) {
+    Integer startNo = 0, endNo = -1, part = -1;
+    GetDrawItemsRange(PageNo, startNo, endNo, part);
+    if (startNo < 0 || endNo < startNo) return;
+    TRVScreenAndDevice sad;
+    InitScreenAndDevice(nullptr, sad);
+    AdjustItemsPrintingWidth(startNo, endNo, part, DispPageNo, PageCount, &sad);
+}
+
 bool TCustomPrintableRVData::PageInRange(Integer StartNo, Integer EndNo, bool Last) {
     if (StartNo < 0 || EndNo < StartNo || EndNo >= DrawItems->Count()) return true;
     Integer minItem = 0, maxItem = -1;
@@ -426,6 +435,14 @@ TRVCoord TCustomMultiPagePtblRVData::GetPageShiftY2(Integer PageNo, Integer Glob
     (void)GlobalPageNo;
     if (!Pages || PageNo < 1 || PageNo > Pages->Count()) return 0;
     return Pages->Items(PageNo - 1)->StartY2;
+}
+
+void TCustomMultiPagePtblRVData::PostFormat(Integer GlobalPageNo) {
+    if (!Pages) {
+        TCustomPrintableRVData::PostFormat(GlobalPageNo);
+        return;
+    }
+    for (Integer k = 1; k <= Pages->Count(); ++k) AdjustPrintingWidthForPage(k, GlobalPageNo + k - 1, Pages->Count());
 }
 
 bool TCustomMultiPagePtblRVData::PageExists(Integer PageNo) {

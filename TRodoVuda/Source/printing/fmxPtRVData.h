@@ -131,11 +131,16 @@ public:
         bool Correction);
     virtual void GetPrintableItemsRange(Integer& MinItemNo, Integer& MaxItemNo);
     virtual TRVCoord GetContentHeightForPage(Integer PageNo);
-    virtual void PostFormat(Integer GlobalPageNo) { (void)GlobalPageNo; }
+    // After pagination: items whose printed width depends on the page (page-number fields)
+    // are measured again for each page (this base: one page numbered GlobalPageNo).
+    virtual void PostFormat(Integer GlobalPageNo) { AdjustPrintingWidthForPage(1, GlobalPageNo, 1); }
     virtual bool AllowTransparentDrawing() { return true; }
 
     // The source document: its items become this document's items.
     void SetSourceRVData(TCustomRVData* Source);
+    // Re-measures the page-dependent items of page PageNo for display number DispPageNo of
+    // PageCount pages.
+    void AdjustPrintingWidthForPage(Integer PageNo, Integer DispPageNo, Integer PageCount);
     // Whether the item of the page's first (Last false) or last draw item lies in the printable
     // item range; true for an empty page.
     bool PageInRange(Integer StartNo, Integer EndNo, bool Last);
@@ -190,6 +195,8 @@ public:
     TRVCoord GetPageShiftY2(Integer PageNo, Integer GlobalPageNo) override;
     bool PageExists(Integer PageNo) override;
     void GetDrawItemsRange(Integer PageNo, Integer& StartNo, Integer& EndNo, Integer& Part) override;
+    // Every page's page-dependent items, page k numbered GlobalPageNo + k - 1.
+    void PostFormat(Integer GlobalPageNo) override;
 
     // ---- pagination (fmxPtRVDataPages.cpp)
     // Places draw items from i on the current page and adds the next page's record when the
