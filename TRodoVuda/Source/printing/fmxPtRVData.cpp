@@ -174,8 +174,11 @@ void TCustomPrintableRVData::DrawPageParaBackgrounds(TRVFMXCanvas* RVCanvas, TRV
         }
         TRVDrawLineInfo* first = DrawItems->Get(k);
         TCustomRVItemInfo* item = GetItem(first->ItemNo);
-        TParaInfo* para = Style->ParaStyles()->Items(std::clamp(item->ParaNo, 0, Style->ParaStyles()->Count() - 1));
-        const bool wanted = item->StyleNo != rvsBreak && InRange(first->ItemNo, MinItemNo, MaxItemNo) &&
+        // A paragraph number outside the style sheet (a damaged document) draws no background.
+        TParaInfo* para = InRange(item->ParaNo, 0, Style->ParaStyles()->Count() - 1)
+                              ? Style->ParaStyles()->Items(item->ParaNo)
+                              : nullptr;
+        const bool wanted = para && item->StyleNo != rvsBreak && InRange(first->ItemNo, MinItemNo, MaxItemNo) &&
                             (para->Border()->Style() != rvbNone ||
                                 (para->Background()->Color() != 0 && para->Background()->Opacity() > 0) ||
                                 static_cast<bool>(Style->OnDrawParaBack));
