@@ -152,3 +152,35 @@ TEST_F(SavePageTest, PageStartingInsideATallItem) {
 
 }  // namespace
 }  // namespace printtest
+
+namespace printtest {
+namespace {
+
+TEST_F(PrintTest, StalePageRecordsAreCheckedBeforeUse) {
+    // Pages of a longer layout, then the document laid out again shorter without paginating:
+    // the records point past the draw items.
+    ASSERT_EQ(Paginate({{25}}), "page 1: di 0 y=0 h=1000\npage 2: di 10 y=1000 h=1000\npage 3: di 20 y=2000 h=500\n");
+    LayoutPrintable(P(), "0:1+1 | 0:2+1 | 0:3+1", 100);
+    Integer a = 0, b = 0, part = 0;
+    P()->GetDrawItemsRange(3, a, b, part);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+    // Page 1 ends where the draw items end.
+    P()->GetDrawItemsRange(1, a, b, part);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 2);
+    Integer item = 0, offs = 0, extra = 0;
+    P()->GetFirstItemOnPageEx(3, item, offs, extra);
+    EXPECT_EQ(item, -1);
+    EXPECT_FALSE(P()->IsComplexSoftPageBreak(3));
+    Integer page = 0, local = 0, count = 0;
+    TCustomMultiPagePtblRVData* pt = nullptr;
+    EXPECT_TRUE(P()->GetPageNo(Src.get(), 0, 2, page, local, count, pt));
+    EXPECT_EQ(page, 1);
+    P()->Log = &GI->Log;
+    P()->DrawPage(3, 3, TRVTestGraphicInterface::FakeCanvas(0), true, false, false);
+    EXPECT_NE(GI->LogText().find("-- postpaint 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace printtest

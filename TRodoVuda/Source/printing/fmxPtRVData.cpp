@@ -465,7 +465,12 @@ void TCustomMultiPagePtblRVData::GetDrawItemsRange(Integer PageNo, Integer& Star
         return;
     }
     TRVPageInfo* page = Pages->Items(PageNo - 1);
-    StartNo = std::clamp(page->StartDrawItemNo, 0, DrawItems->Count() - 1);
+    if (page->StartDrawItemNo < 0 || page->StartDrawItemNo >= DrawItems->Count()) {
+        StartNo = EndNo = -1;  // a record of an earlier formatting: the page holds nothing now
+        Part = -1;
+        return;
+    }
+    StartNo = page->StartDrawItemNo;
     Part = page->StartPart - 1;
     if (PageNo == Pages->Count()) {
         EndNo = DrawItems->Count() - 1;
