@@ -3,6 +3,8 @@
 // over pages, the printable item range, ParentDrawsBack and the missing style sheet.
 #include "PrintTestUtil.h"
 
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVTypes.h"
 
 namespace printtest {
@@ -116,6 +118,27 @@ TEST_F(DrawPageTest, MissingStyleSheet) {
         EXPECT_STREQ(e.what(), "Style of printable TRodoVuda component is not assigned");
     }
     EXPECT_EQ(GI->LogText(), "");
+}
+
+}  // namespace
+}  // namespace printtest
+
+namespace printtest {
+namespace {
+
+TEST_F(DrawPageTest, PicturesPrintAtDeviceResolution) {
+    // A 20 x 10 picture on a page of twice the screen's resolution is printed 40 x 20, inside
+    // its border (spacing 1 at the screen's resolution: 2 device pixels).
+    auto pic = RVGetGraphicHandler()->CreateBitmap(20, 10, true, 0xFF20A040u);
+    auto* item = new TRVGraphicItemInfo(Src.get(), pic.release(), rvvaBaseline);
+    item->Spacing = 1;
+    item->BorderWidth = 0;
+    item->OuterHSpacing = item->OuterVSpacing = 0;
+    Src->AddItemAsIs(u"", item);
+    P()->PrnSad.ppixDevice = P()->PrnSad.ppiyDevice = 192;
+    LayoutPrintable(P(), "0*24", 100);
+    P()->Paginate(1000);
+    EXPECT_EQ(Draw(1), "-- prepaint 1 inrange\nStretchDrawGraphic 2,2,42,22 smooth\n-- postpaint 1 inrange\n");
 }
 
 }  // namespace

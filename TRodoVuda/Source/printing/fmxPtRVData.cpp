@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVItemRects.h"
+#include "document/fmxRVLabelItem.h"
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -310,11 +314,15 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
             // inside it is placed with the first shift, the rest of the page with the second.
             FItemTop = (dynamic_cast<TRVFloatingDrawLineInfo*>(d) ? GetTransformedDItemObjectTop(k) : d->Top) - shiftY;
             const Integer states = rvidsPrint;
+            const TRVCoord x = d->GetObjectLeft() + areaLeft;
             if (item->GetBoolValue(rvbpFullWidth)) {
                 const TRVCoord right = static_cast<TRVCoord>(RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetLeftMargin()))) +
                                        areaLeft + TextWidth;
-                item->PaintFullWidth(d->GetObjectLeft() + areaLeft, right, FItemTop, RVCanvas, states, Style,
-                    fmx::TRectF{}, this, k, areaLeft, -shiftY, nullptr, false, GetNoMetafiles());
+                if (auto* line = dynamic_cast<TRVBreakItemInfo*>(item))
+                    line->Print(RVCanvas, x, FItemTop, right - x, d->Height, &SaD, colorMode, this);
+                else
+                    item->PaintFullWidth(x, right, FItemTop, RVCanvas, states, Style, fmx::TRectF{}, this, k, areaLeft,
+                        -shiftY, nullptr, false, GetNoMetafiles());
             } else {
                 if (auto* rect = dynamic_cast<TRVRectItemInfo*>(item)) {
                     const TRVCoord h = Style->GetAsDevicePixelsX(rect->OuterHSpacing, SaD, minLine, false);
@@ -334,7 +342,21 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
                         gi->Rectangle(RVCanvas, box.Left, box.Top, box.Right, box.Bottom);
                     }
                 }
-                item->Paint(d->GetObjectLeft() + areaLeft, FItemTop, RVCanvas, states, d, this, false, GetNoMetafiles());
+                // Items that print themselves at device resolution do; the rest paint with the
+                // print state.
+                if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item)) {
+                    pic->Print(RVCanvas, &SaD, x, FItemTop, this);  // inside its border
+                } else if (auto* tab = dynamic_cast<TRVTabItemInfo*>(item)) {
+                    tab->Print(RVCanvas, x, FItemTop, d->Width, d->Height, &SaD, colorMode, this);
+                } else if (auto* bullet = dynamic_cast<TRVBulletItemInfo*>(item)) {
+                    bullet->Print(RVCanvas, &SaD, x, FItemTop, this);
+                } else if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+                    marker->Print(RVCanvas, x, FItemTop, &SaD, colorMode, this, d, false);
+                } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
+                    label->Print(RVCanvas, x, FItemTop, d, &SaD, colorMode, 1, GlobalPageNo, this);
+                } else {
+                    item->Paint(x, FItemTop, RVCanvas, states, d, this, false, GetNoMetafiles());
+                }
             }
             lastStyle = -1;
         } else {
