@@ -281,3 +281,40 @@ TEST_F(PrintTest, PostFormatMeasuresPageDependentItemsPerPage) {
 
 }  // namespace
 }  // namespace printtest
+
+namespace printtest {
+namespace {
+
+// A draw item with footnotes inside it (as a table with notes in its cells) that cannot split:
+// it reserves its note in a list it makes itself, of the plain list class.
+class TNotesInsideDrawItem : public TRVMultiDrawItemInfo {
+public:
+    TRVFootnotePtblRVData* Note = nullptr;
+    void AddAllFootnotes(rtl::TList*& List, TRVCoord& AHeight, bool FootnotesChangeHeight) override {
+        if (!List) List = new rtl::TList();
+        List->Add(Note);
+        if (FootnotesChangeHeight) AHeight -= Note->DocumentHeight;
+    }
+};
+
+TEST_F(FootnoteTest, NotesReservedByAnItemInAListOfItsOwn) {
+    BuildWithNote(300, 2);
+    // Draw item 0 (the first line, before any note) becomes an item with a note of its own.
+    TRVFootnotePtblRVData inner(Ctrl.get());
+    inner.DocumentHeight = 100;
+    TRVDrawLineInfo* old = P()->DrawItems->Get(0);
+    auto* d = new TNotesInsideDrawItem();
+    d->SetData(old->Left, old->Top, old->ItemNo, true);
+    d->SetSize(old->Width, old->Height);
+    d->Offs = old->Offs;
+    d->TextLength = old->TextLength;
+    d->Note = &inner;
+    P()->DrawItems->Delete(0);
+    P()->DrawItems->Insert(0, d);
+    P()->Paginate(1000);
+    // Both notes are recorded on the page (the item's list was taken over, not lost).
+    EXPECT_EQ(DumpPages(P()), "page 1: di 0 y=0 h=600 notes=2\n");
+}
+
+}  // namespace
+}  // namespace printtest

@@ -12,12 +12,21 @@ constexpr TRVCoord Tolerance = 0.001f;
 
 TRVMultiDrawItemInfo* AsMulti(TRVDrawLineInfo* d) { return dynamic_cast<TRVMultiDrawItemInfo*>(d); }
 
-// SplitAt and the reset operations take the footnote list as the list base class.
+// SplitAt and the reset operations take the footnote list as the list base class. A list such
+// an operation made of another class is taken over as a footnote list (never lost).
 template <class F>
 void WithBaseList(TRVFootnoteRefList*& List, F f) {
     rtl::TList* l = List;
     f(l);
-    if (l != List) List = dynamic_cast<TRVFootnoteRefList*>(l);
+    if (l == List) return;
+    if (l == nullptr || dynamic_cast<TRVFootnoteRefList*>(l)) {
+        List = static_cast<TRVFootnoteRefList*>(l);
+        return;
+    }
+    auto* refs = new TRVFootnoteRefList();
+    for (Integer k = 0; k < l->Count(); ++k) refs->Add(l->Get(k));
+    delete l;
+    List = refs;
 }
 
 }  // namespace
