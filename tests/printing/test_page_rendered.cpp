@@ -105,3 +105,27 @@ TEST_F(PageRenderedTest, ShortPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageRenderedTest, DeviceResolutionScalesTheLayout) {
+    // The same line formatted for the screen (96 dpi) and for a device of 192 dpi (the page
+    // twice as wide): the device's line is twice as wide and twice as high.
+    Src->AddText(u"Printed at twice the resolution");
+    Ctrl->Data()->SetSourceRVData(Src.get());
+    Ctrl->SetBounds(0, 0, 2000, 400);
+    Ctrl->Format();
+    ASSERT_EQ(Ctrl->Data()->DrawItems->Count(), 1);
+    const TRVCoord screenW = Ctrl->Data()->DrawItems->Get(0)->Width, screenH = Ctrl->Data()->DrawItems->Get(0)->Height;
+    Ctrl->Data()->PrnSad.ppixDevice = Ctrl->Data()->PrnSad.ppiyDevice = 192;
+    Ctrl->Data()->ClearTemporal();
+    Ctrl->SetBounds(0, 0, 4000, 800);
+    Ctrl->Format();
+    ASSERT_EQ(Ctrl->Data()->DrawItems->Count(), 1);
+    const TRVDrawLineInfo* device = Ctrl->Data()->DrawItems->Get(0);
+    // Glyph advances are rounded at each pixel size, so the widths differ by a few per cent.
+    EXPECT_NEAR(device->Width, 2 * screenW, 0.08 * screenW);
+    EXPECT_NEAR(device->Height, 2 * screenH, 2);
+}
+
+}  // namespace
