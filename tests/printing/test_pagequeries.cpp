@@ -184,3 +184,65 @@ TEST_F(PrintTest, StalePageRecordsAreCheckedBeforeUse) {
 
 }  // namespace
 }  // namespace printtest
+
+namespace printtest {
+namespace {
+
+// A part that knows where it starts inside its item (as a table row cut between pages) and
+// hands its soft page break to the item shown by the viewer.
+class TCutPart : public TRVMultiDrawItemPart {
+public:
+    Integer Top = 0;
+    std::vector<std::string>* Log = nullptr;
+    Integer GetSoftPageBreakInfo() override { return Top; }
+    bool IsComplexSoftPageBreak(TRVMultiDrawItemInfo*) override { return Top > 0; }
+    void AssignSoftPageBreaksToItem(TRVMultiDrawItemInfo* D, TCustomRVItemInfo* Item) override {
+        Log->push_back("assign item " + std::to_string(D->ItemNo) + " at " + std::to_string(Top) +
+                       (Item ? " to an item" : ""));
+    }
+};
+
+class TCutDrawItem : public rvtest::TRVTestTallDrawItem {
+public:
+    std::vector<std::string> Log;
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Sad, bool First, rtl::TList*& L, TRVCoord& M, bool F,
+        bool I, TRVCoord W) override {
+        const bool more = rvtest::TRVTestTallDrawItem::SplitAt(Y, Sad, First, L, M, F, I, W);
+        if (more) {
+            // The new last part becomes a cut part starting where the parts before it end.
+            auto cut = std::make_unique<TCutPart>();
+            cut->DrawItem = this;
+            cut->Height = PartsList.back()->Height;
+            cut->Log = &Log;
+            for (size_t k = 0; k + 1 < PartsList.size(); ++k) cut->Top += static_cast<Integer>(PartsList[k]->Height);
+            PartsList.back() = std::move(cut);
+        }
+        return more;
+    }
+};
+
+TEST_F(PrintTest, SoftPageBreaksInsideAnItem) {
+    for (const char16_t* s : {u"a", u"b"}) Src->AddText(s);
+    LayoutPrintable(P(), "0 | 1*2500", 100);
+    TRVDrawLineInfo* old = P()->DrawItems->Get(1);
+    auto* d = new TCutDrawItem();
+    d->SetData(old->Left, old->Top, old->ItemNo, true);
+    d->SetSize(old->Width, old->Height);
+    d->Offs = old->Offs;
+    d->TextLength = old->TextLength;
+    P()->DrawItems->Delete(1);
+    P()->DrawItems->Insert(1, d);
+    ASSERT_EQ(P()->Paginate(1000), 3);
+    Integer item = 0, offs = 0, extra = 0;
+    P()->GetFirstItemOnPageEx(3, item, offs, extra);
+    EXPECT_EQ(item, 1);
+    EXPECT_EQ(extra, 1900);  // parts of 900 and 1000 come before page 3's
+    EXPECT_TRUE(P()->IsComplexSoftPageBreak(2));
+    // The viewer's soft page breaks: pages 2 and 3 start inside item 1, which records them.
+    Src->AssignSoftPageBreaks(P(), 3);
+    EXPECT_EQ(Src->SoftPageBreaks()->Count(), 0);
+    EXPECT_EQ(d->Log, (std::vector<std::string>{"assign item 1 at 900 to an item", "assign item 1 at 1900 to an item"}));
+}
+
+}  // namespace
+}  // namespace printtest
