@@ -318,3 +318,45 @@ TEST_F(FootnoteTest, NotesReservedByAnItemInAListOfItsOwn) {
 
 }  // namespace
 }  // namespace printtest
+
+namespace printtest {
+namespace {
+
+TEST_F(PrintTest, FloatCrossingThePageBottomTakesItsAnchorLineAlong) {
+    // Nine lines, the ninth with a floating box 400 high beside it (reaching 200 below the
+    // page), then linesAfter lines; the line under the box was narrowed by it. With three
+    // lines after it the page is full when the box is found; with one the document ends first.
+    for (Integer linesAfter : {3, 1}) {
+        SCOPED_TRACE(linesAfter);
+        TearDown();
+        SetUp();
+        std::string layout;
+        for (Integer k = 0; k < 9; ++k) {
+            Src->AddText(u"x");
+            layout += std::to_string(k) + (k == 8 ? " 9" : "") + " | ";
+        }
+        Src->AddText(u"f", 0, TRVTestStart::Same);
+        for (Integer k = 10; k < 10 + linesAfter; ++k) {
+            Src->AddText(u"x");
+            layout += std::to_string(k) + (k < 9 + linesAfter ? " | " : "");
+        }
+        LayoutPrintable(P(), layout, 100);
+        TRVDrawLineInfo* old = P()->DrawItems->Get(9);
+        auto* fl = new TRVFloatingDrawLineInfo();
+        fl->SetData(old->Left, old->Top, old->ItemNo, false);
+        fl->SetSize(0, 1);
+        fl->Offs = old->Offs;
+        fl->TextLength = old->TextLength;
+        fl->FloatTop = 800;
+        fl->FloatHeight = 400;
+        fl->FloatWidth = 50;
+        P()->DrawItems->Delete(9);
+        P()->DrawItems->Insert(9, fl);
+        P()->DrawItems->Get(10)->FloatingAboveUsed = true;
+        P()->Paginate(1000);
+        EXPECT_EQ(DumpPages(P()), "page 1: di 0 y=0 h=800\npage 2: di 8 y=800 h=400\n");
+    }
+}
+
+}  // namespace
+}  // namespace printtest
