@@ -352,7 +352,7 @@ TEST_F(FontCache, ScriptFallbackRatiosRoundTiesToEven) {
         {27, false, false, 12, -4, 8},           // S 18: 12, 4.5, 8.1
         {5.625f, false, false, 2, -1, 2},        // S 3.75: 2.5, 0.9375, 1.6875
         {15, false, true, 13, -5, 9},            // S 20: 13.3, 5, 9
-        {11.8125f, true, false, 7, -2.62f, 4.72f},  // S 1050: 700, 262.5, 472.5, then / 100
+        {15.75f, true, false, 7, -2.62f, 4.72f},  // S 1050: 700, 262.5, 472.5, then / 100
     };
     GI->OutlineMetricsSize = 0;
     TRVScreenAndDevice sad;

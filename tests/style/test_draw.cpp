@@ -141,10 +141,11 @@ TEST_F(DrawTest, ApplyRepairsSizeAndSelectsFont) {
     extra.ScriptHeight = 7;
     F->Apply(Cv(), rvbdUnspecified, true, true, &extra, false, false, false, nullptr, Sheet.get(), 96);
     EXPECT_EQ(font->Size(), 7);
-    // The formatting canvas: size and character spacing at a hundred times the scale.
+    // The formatting canvas: size (the screen's at 96 pixels per inch) and character spacing at
+    // a hundred times the scale.
     F->SetSubSuperScriptType(rvsssNormal);
     F->Apply(Cv(), rvbdUnspecified, true, true, nullptr, false, true, false, nullptr, Sheet.get(), 96);
-    EXPECT_NEAR(font->Size(), 20.0 * 96 * 9600 / 10368, 1e-2);
+    EXPECT_NEAR(font->Size(), 10.0 * 96 / 72 * 100, 1e-2);
     EXPECT_NEAR(GI->GetTextCharacterExtra(Cv()), 200, 1e-3);
 }
 

@@ -23,14 +23,60 @@ public:
     virtual Integer GetImageHeight() { return 0; }
     // The value stored with a soft page break before this part.
     virtual Integer GetSoftPageBreakInfo() { return -1; }
+    // Whether the soft page break before this part lies inside the item (a table row split
+    // between pages) rather than at a line start; false here.
+    virtual bool IsComplexSoftPageBreak(TRVMultiDrawItemInfo* ADrawItem) { (void)ADrawItem; return false; }
+    // Hands the soft page break before this part to the item shown by a viewer; nothing here.
+    virtual void AssignSoftPageBreaksToItem(TRVMultiDrawItemInfo* ADrawItem, TCustomRVItemInfo* Item) {
+        (void)ADrawItem; (void)Item;
+    }
 };
 
 // A printing draw item made of page parts (owned, in page order). Formatting tests for this
 // class (a multi-page draw item never wraps) and reads the number of its parts.
+//
+// The pagination of printing drives it through InitSplit, CanSplitFirst and SplitAt (fmxDLines)
+// and the operations below; FootnoteRVDataList is the page's list of printable footnote
+// documents (a TRVFootnoteRefList of printing/fmxPtRVData, created on first use), AHeight the
+// room left on the page. The base answers suit an item without footnotes.
 class TRVMultiDrawItemInfo : public TRVComplexLineHeightDrawLineInfo {
 public:
     String ClassName() const override { return u"TRVMultiDrawItemInfo"; }
     std::vector<std::unique_ptr<TRVMultiDrawItemPart>> PartsList;
+
+    // The item moves to another page: its parts are forgotten (the footnotes it reserved are
+    // given back by items that have any).
+    virtual void ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+        bool FootnotesChangeHeight) {
+        (void)FootnoteRVDataList; (void)ReleasedHeightAfterFootnotes; (void)FootnotesChangeHeight;
+        PartsList.clear();
+    }
+    // Takes back the last part placed; nothing here.
+    virtual void UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+        bool FootnotesChangeHeight) {
+        (void)FootnoteRVDataList; (void)ReleasedHeightAfterFootnotes; (void)FootnotesChangeHeight;
+    }
+    // Reserves the footnotes referenced inside the item on the page; nothing here.
+    virtual void AddAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
+        (void)FootnoteRVDataList; (void)AHeight; (void)FootnotesChangeHeight;
+    }
+    // Lowers AHeight by the footnotes of the item's first part; nothing here.
+    virtual void DecHeightByFootnotes(TRVCoord& AHeight, bool& ThisPageHasFootnotes) {
+        (void)AHeight; (void)ThisPageHasFootnotes;
+    }
+    virtual void RemoveAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
+        (void)FootnoteRVDataList; (void)AHeight; (void)FootnotesChangeHeight;
+    }
+    // The part that prints item AItemNo of RVData (a document inside this item): false here.
+    virtual bool GetPartNo(TCustomRVData* RVData, Integer AItemNo, Integer OffsInItem, Integer& PartNo,
+        Integer& LocalPageNo, Integer& LocalPageCount, TCustomRVData*& APtRVData) {
+        (void)RVData; (void)AItemNo; (void)OffsInItem;
+        PartNo = -1;
+        LocalPageNo = 0;
+        LocalPageCount = 0;
+        APtRVData = nullptr;
+        return false;
+    }
 };
 
 // The position of Part among its draw item's parts; -1 for nil or a part of no draw item.

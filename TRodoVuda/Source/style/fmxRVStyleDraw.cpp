@@ -90,7 +90,11 @@ void TCustomRVFontInfo::Apply(TRVFMXCanvas* RVCanvas, TRVBiDiMode DefBiDiMode, b
     if (font->Style() != FStyle) font->SetStyle(FStyle);
     float size;
     if (ToFormatCanvas) {
-        size = static_cast<float>((long double)FSizeDouble * 96 * 9600 / 10368);
+        // The reference canvas measures at 100 times the screen size (96 pixels per inch), and
+        // what it measures is divided by 100: a line must come out as wide as on the screen.
+        // (A factor of 96 x 9600 / 10368 per half point made every reference line a third wider:
+        // see the test "LineWidthsEqualTheScreens".)
+        size = static_cast<float>((long double)FSizeDouble / 2 * 96 / 72 * 100);
     } else {
         long double s = (long double)FontSize() * 96 / 72;
         if (PSaD) s = PSaD->ppiyScreen != 0 ? s * PSaD->ppiyDevice / PSaD->ppiyScreen : s;

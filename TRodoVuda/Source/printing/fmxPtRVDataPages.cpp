@@ -1,0 +1,420 @@
+// Pagination of printable documents: FormatNextPage and the page-break search (see the unit
+// README for the rules, and fmxPtRVData.h).
+#include <algorithm>
+
+#include "document/fmxRVNote.h"
+#include "printing/fmxPtRVData.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+constexpr TRVCoord Tolerance = 0.001f;
+
+TRVMultiDrawItemInfo* AsMulti(TRVDrawLineInfo* d) { return dynamic_cast<TRVMultiDrawItemInfo*>(d); }
+
+// SplitAt and the reset operations take the footnote list as the list base class. A list such
+// an operation made of another class is taken over as a footnote list (never lost).
+template <class F>
+void WithBaseList(TRVFootnoteRefList*& List, F f) {
+    rtl::TList* l = List;
+    f(l);
+    if (l == List) return;
+    if (l == nullptr || dynamic_cast<TRVFootnoteRefList*>(l)) {
+        List = static_cast<TRVFootnoteRefList*>(l);
+        return;
+    }
+    auto* refs = new TRVFootnoteRefList();
+    for (Integer k = 0; k < l->Count(); ++k) refs->Add(l->Get(k));
+    delete l;
+    List = refs;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- quantities
+
+TParaInfo* TCustomMultiPagePtblRVData::DrawItemPara(Integer DItemNo) {
+    TRVStyle* style = GetRVStyle();
+    if (!style || style->ParaStyles()->Count() == 0) return nullptr;
+    const Integer paraNo = GetItemPara(DrawItems->Get(DItemNo)->ItemNo);
+    return style->ParaStyles()->Items(std::clamp(paraNo, 0, style->ParaStyles()->Count() - 1));
+}
+
+// The space before and after a paragraph counts at the paragraph's first and last line only:
+// a page that starts inside a paragraph does not take the paragraph's space before again.
+TRVCoord TCustomMultiPagePtblRVData::SpaceBefore(Integer DItemNo, const TRVScreenAndDevice& SaD,
+    TRVCoord MinLineWidth) {
+    TParaInfo* para = DrawItemPara(DItemNo);
+    if (!para || !IsDrawItemParaStart(DItemNo)) return 0;
+    return GetRVStyle()->GetAsDevicePixelsY(para->SpaceBefore(), SaD, MinLineWidth, false);
+}
+
+TRVCoord TCustomMultiPagePtblRVData::SpaceAfter(Integer DItemNo, const TRVScreenAndDevice& SaD,
+    TRVCoord MinLineWidth) {
+    TParaInfo* para = DrawItemPara(DItemNo);
+    if (!para || !IsDrawItemParaEnd(DItemNo)) return 0;
+    return GetRVStyle()->GetAsDevicePixelsY(para->SpaceAfter(), SaD, MinLineWidth, false);
+}
+
+TRVCoord TCustomMultiPagePtblRVData::PageTopOf(Integer b, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth) {
+    TRVDrawLineInfo* d = DrawItems->Get(b);
+    TRVCoord top = d->Top - d->GetExtraSpaceAbove();
+    for (Integer j = b + 1; j < DrawItems->Count() && !DrawItems->Get(j)->FromNewLine; ++j) {
+        TRVDrawLineInfo* e = DrawItems->Get(j);
+        top = std::min(top, e->Top - e->GetExtraSpaceAbove());
+    }
+    return top - SpaceBefore(b, SaD, MinLineWidth);
+}
+
+TRVCoord TCustomMultiPagePtblRVData::ContentBottom(Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth) {
+    if (k < 0) return 0;
+    TRVCoord bottom = 0;
+    bool any = false;
+    for (Integer j = k; j >= 0; --j) {
+        TRVDrawLineInfo* d = DrawItems->Get(j);
+        const TRVCoord b = d->Top + d->Height + d->GetExtraSpaceBelow();
+        if (!any || b > bottom) bottom = b;
+        any = true;
+        if (auto* fl = dynamic_cast<TRVFloatingDrawLineInfo*>(d)) bottom = std::max(bottom, fl->FloatBottom());
+        // Floats of earlier lines reach into a line that was moved or narrowed around them.
+        if (d->FromNewLine && !d->FloatingAboveUsed) break;
+    }
+    return bottom + SpaceAfter(k, SaD, MinLineWidth);
+}
+
+TRVPageInfo* TCustomMultiPagePtblRVData::AddPage(Integer StartDrawItemNo, TRVCoord AStartY, Integer AStartPart) {
+    TRVPageInfo* page = Pages->Add();
+    page->StartDrawItemNo = StartDrawItemNo;
+    page->StartY = AStartY;
+    page->StartPart = AStartPart;
+    return page;
+}
+
+void TCustomMultiPagePtblRVData::FinishPage(Integer PageNo, TRVCoord B) {
+    TRVPageInfo* page = Pages->Items(PageNo - 1);
+    page->DocumentHeight = B - (page->StartPart != 0 ? page->StartY2 : page->StartY);
+}
+
+// Footnotes are recorded on pages of the main document only; elsewhere the list is dropped.
+void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVFootnoteRefList*& FootnoteRVDataList) {
+    if (!FootnoteRVDataList) return;
+    if (!IgnoreFootnotes() && IsMainPrintableDocument())
+        Pages->Items(PageNo - 1)->FootnoteRVDataList.reset(FootnoteRVDataList);
+    else
+        delete FootnoteRVDataList;
+    FootnoteRVDataList = nullptr;
+}
+
+// ---------------------------------------------------------------- the page-break search
+
+bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool UseBottom, Integer& i, Integer PageNo,
+    TRVCoord& StartAt, TRVCoord& StartY, TRVCoord MaxHeight, bool& Splitting, TRVFootnoteRefList*& FootnoteRVDataList,
+    TRVCoord& MaxHeightVar, bool FootnotesChangeHeight, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth) {
+    const Integer count = DrawItems->Count();
+    const Integer i0 = i;
+    const Integer last = std::min(i0, count - 1);
+    const Integer pageStart = Pages->Items(PageNo - 1)->StartDrawItemNo;
+    const TRVCoord pageBottom = StartY + MaxHeight - StartAt;
+    TCustomRVData* source = GetSourceRVDataForPrinting();
+    const bool keepTogether = source ? source->KeepTogether() : KeepTogether();
+    const bool ignorePB = IgnorePageBreaks();
+    Integer firstLineEnd = pageStart;
+    while (firstLineEnd + 1 < count && !DrawItems->Get(firstLineEnd + 1)->FromNewLine) ++firstLineEnd;
+
+    auto lineStartOf = [&](Integer j) {
+        while (j > 0 && !DrawItems->Get(j)->FromNewLine) --j;
+        return j;
+    };
+
+    // 1. A float on the failing line that reaches below the page takes its line along.
+    if (!UseBottom && i0 > 0 && i0 - 1 > firstLineEnd) {
+        const Integer ls = lineStartOf(i0 - 1);
+        for (Integer j = i0 - 1; j >= ls; --j)
+            if (auto* fl = dynamic_cast<TRVFloatingDrawLineInfo*>(DrawItems->Get(j)))
+                if (fl->FloatBottom() > pageBottom + Tolerance && ls > pageStart) {
+                    i = ls;
+                    break;
+                }
+    }
+
+    // 2. The break candidate, moved up over keep rules and floats.
+    Integer b = i;
+    TParaInfo* para = b < count ? DrawItemPara(b) : DrawItemPara(count - 1);
+    for (;;) {
+        if (!UseBottom) {
+            Integer c = b, first = -1;
+            for (;;) {
+                // Going back from c, the first line start that is a break point. The walk never
+                // passes the page's start, so each page's search costs at most the page.
+                Integer lineStart = -1, candidate = -1;
+                for (Integer k = std::min(c, count - 1); k >= 0; --k) {
+                    TRVDrawLineInfo* d = DrawItems->Get(k);
+                    if (!d->FromNewLine && k != pageStart) continue;
+                    if (lineStart < 0) lineStart = k;
+                    TParaInfo* p = DrawItemPara(k);
+                    const bool paraStart = IsDrawItemParaStart(k);
+                    const bool free = p && !keepTogether && !p->Options().Contains(rvpaoKeepLinesTogether) &&
+                                      !p->Options().Contains(rvpaoKeepWithNext) &&
+                                      (!p->Options().Contains(rvpaoWidowOrphanControl) ||
+                                          (!IsDrawItemStartsTheSecondParaLine(k) && !IsDrawItemStartsTheLastParaLine(k)));
+                    if (free || paraStart || k <= pageStart) {
+                        candidate = k;
+                        break;
+                    }
+                }
+                if (candidate < 0) candidate = c;
+                if (StartAt <= 0 && lineStart >= 0 && candidate <= pageStart) {
+                    // Nothing would stay on the page.
+                    b = first >= 0 ? first : lineStart;
+                    break;
+                }
+                if (candidate != 0 && (StartAt > 0 || candidate > pageStart)) {
+                    para = DrawItemPara(candidate - 1);
+                    if (IsDrawItemParaStart(candidate) &&
+                        (keepTogether || (para && para->Options().Contains(rvpaoKeepWithNext)))) {
+                        if (!ignorePB && GetItem(DrawItems->Get(candidate)->ItemNo)->PageBreakBefore()) {
+                            b = candidate;
+                            break;
+                        }
+                        if (first < 0) first = candidate;
+                        c = candidate - 1;
+                        continue;
+                    }
+                }
+                b = candidate;
+                break;
+            }
+        }
+        if (b >= count && !UseBottom) break;
+        // The topmost draw item of b's line, and floats above it that must move with it (after
+        // the last line: floats reaching below the page bottom).
+        Integer t = std::min(b, count);
+        for (Integer j = b + 1; j < count && !DrawItems->Get(j)->FromNewLine; ++j)
+            if (DrawItems->Get(j)->Top < DrawItems->Get(t)->Top - Tolerance) t = j;
+        const Integer f = DrawItems->FindFirstFloatingAboveDrawItem(t, firstLineEnd + 1,
+            UseBottom ? StartY + MaxHeight - StartAt + 1 : 0, UseBottom);
+        if (f >= 0 && f < b) {
+            UseBottom = false;
+            b = f;
+            if (b == 0) break;
+            para = DrawItemPara(b - 1);
+            continue;
+        }
+        break;
+    }
+
+    // 3. Never an empty page: the page keeps at least its first line. When the next line goes
+    // on inside the paragraph, the break goes at the next paragraph start, so that no line is
+    // split between two pages.
+    if (!UseBottom && (StartAt <= 0 || !CanLeavePageStartEmpty()) && b <= pageStart) {
+        Integer n = b + 1;
+        while (n < count && !DrawItems->Get(n)->FromNewLine) ++n;
+        b = n;
+        if (n < i0 && !IsDrawItemParaStart(n))
+            for (Integer p = n + 1; p <= i0 && p < count; ++p)
+                if (IsDrawItemParaStart(p)) {
+                    b = p;
+                    break;
+                }
+    }
+
+    // 4. The draw items leaving the page give back their footnotes and parts.
+    for (Integer j = last; j >= b && j >= 0; --j) {
+        TRVDrawLineInfo* d = DrawItems->Get(j);
+        TRVMultiDrawItemInfo* m = AsMulti(d);
+        if (FootnoteRVDataList && !IgnoreFootnotes()) {
+            if (!(Flag2 && j == i0))
+                if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo));
+                    fn && FootnoteRVDataList->GetFootnoteIndex(fn) >= 0) {
+                    FootnoteRVDataList->DeleteByFootnote(fn);
+                    if (FootnoteRVDataList->Count() == 0) {
+                        delete FootnoteRVDataList;
+                        FootnoteRVDataList = nullptr;
+                    }
+                }
+            if (m && !(b == i0 && Flag && j == i0))
+                WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) { m->ResetPages(l, MaxHeightVar, FootnotesChangeHeight); });
+        } else if (m && b != i0) {
+            WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) { m->ResetPages(l, MaxHeightVar, FootnotesChangeHeight); });
+        }
+    }
+
+    // 5. The next page starts at b.
+    if (b != count && (b != i0 || !Flag)) {
+        StartY = PageTopOf(b, SaD, MinLineWidth);
+        AddPage(b, StartY, 0);
+        RecordFootnotes(PageNo, FootnoteRVDataList);
+        StartAt = GetNextStartAt();
+        FinishPage(PageNo, ContentBottom(b - 1, SaD, MinLineWidth));
+        Splitting = false;
+        if (Flag) {
+            if (TRVMultiDrawItemInfo* m = i0 < count ? AsMulti(DrawItems->Get(i0)) : nullptr) m->PartsList.clear();
+            DoFormatting(PageNo, rvpsProceeding);
+        }
+    }
+    i = b;
+    return b != i0;
+}
+
+// ---------------------------------------------------------------- one page
+
+void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, TRVCoord& StartY, TRVCoord& Y,
+    bool& Splitting, TRVCoord& MaxHeight, TRVFootnoteRefList*& FootnoteRVDataList, bool FootnotesChangeHeight,
+    TRVCoord MinLineWidth) {
+    // 1.-3.
+    const Integer count = DrawItems->Count();
+    if (count == 0 || ItemCount() == 0) return;
+    const bool ignorePB = IgnorePageBreaks();
+    TRVScreenAndDevice sad;
+    InitScreenAndDevice(nullptr, sad);
+    if (Pages->Count() == 0) {
+        AddPage(0, 0, 0);
+        StartY = 0;
+        i = 0;
+        StartAt = GetStartAt();
+        Splitting = false;
+    }
+    const Integer pageNo = Pages->Count();
+    auto pageRec = [&]() { return Pages->Items(pageNo - 1); };
+    const Integer pageStart = pageRec()->StartDrawItemNo;
+    auto search = [&](bool Flag, bool Flag2, bool UseBottom) {
+        return PageBreakSearch(Flag, Flag2, UseBottom, i, pageNo, StartAt, StartY, MaxHeight, Splitting,
+            FootnoteRVDataList, MaxHeight, FootnotesChangeHeight, sad, MinLineWidth);
+    };
+
+    // 4. A multi-page draw item continues from the previous page.
+    if (Splitting && i < count) {
+        TRVDrawLineInfo* d = DrawItems->Get(i);
+        TRVMultiDrawItemInfo* m = AsMulti(d);
+        const TRVCoord sb = SpaceBefore(i, sad, MinLineWidth), sa = SpaceAfter(i, sad, MinLineWidth);
+        Y += MaxHeight;
+        bool more = false;
+        WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) {
+            more = d->SplitAt(Y, sad, pageStart == i, l, MaxHeight, FootnotesChangeHeight, ignorePB, MinLineWidth);
+        });
+        const Integer parts = m ? static_cast<Integer>(m->PartsList.size()) : 0;
+        if (more && parts >= 2) {
+            TRVPageInfo* next = AddPage(i, d->Top - sb, parts);
+            RecordFootnotes(pageNo, FootnoteRVDataList);
+            const TRVCoord partHeight = m->PartsList[static_cast<size_t>(parts - 2)]->Height;
+            if (pageStart == i && pageRec()->StartPart > 0) {
+                pageRec()->StartY2 = d->Top + d->Height - partHeight - sb;
+                pageRec()->DocumentHeight = partHeight + sb + sa;
+            } else {
+                FinishPage(pageNo, partHeight + d->Top + sb + sa);
+            }
+            DoFormatting(pageNo, rvpsProceeding);
+            StartAt = GetNextStartAt();
+            StartY = 0;
+            Y = StartY - StartAt + next->StartY - d->Top - sa;
+            return;
+        }
+        // The rest of the item fits here: what follows is placed under its last part.
+        if (pageStart == i && m && !m->PartsList.empty()) {
+            StartY = d->Top + d->Height - m->PartsList.back()->Height - sb;
+            pageRec()->StartY2 = StartY;
+        }
+        ++i;
+        Splitting = false;
+    }
+
+    // 5. The draw items of this page.
+    while (i < count) {
+        TRVDrawLineInfo* d = DrawItems->Get(i);
+        TCustomRVItemInfo* item = GetItem(d->ItemNo);
+        const TRVCoord sb = SpaceBefore(i, sad, MinLineWidth), sa = SpaceAfter(i, sad, MinLineWidth);
+        const bool breakBefore = i > 0 && d->ItemNo != DrawItems->Get(i - 1)->ItemNo && !ignorePB &&
+                                 item->PageBreakBefore() && i != pageStart;
+        TRVMultiDrawItemInfo* m = AsMulti(d);
+        if (m && m->InitSplit(sad, ignorePB, MinLineWidth)) {
+            if (i == pageStart) {
+                pageRec()->StartPart = 1;
+                pageRec()->StartY = d->Top - sb;
+            }
+            Y = StartY + MaxHeight - StartAt - d->Top - sa;
+            bool hasList = FootnoteRVDataList != nullptr;
+            if (!breakBefore && (i == pageStart || m->CanSplitFirst(Y, sad, i == pageStart, hasList,
+                                                       FootnotesChangeHeight, ignorePB, MinLineWidth))) {
+                if (search(true, false, true)) break;
+                Splitting = true;
+                Y -= MaxHeight;
+                FormatNextPage(i, StartAt, StartY, Y, Splitting, MaxHeight, FootnoteRVDataList, FootnotesChangeHeight,
+                    MinLineWidth);
+                return;
+            }
+            if (!breakBefore && search(true, false, false)) break;
+            // The item starts on the next page.
+            TRVPageInfo* next = AddPage(i, d->Top - sb, 1);
+            FinishPage(pageNo, ContentBottom(i - 1, sad, MinLineWidth));
+            DoFormatting(pageNo, rvpsProceeding);
+            StartY = 0;
+            StartAt = GetNextStartAt();
+            Y = StartY - StartAt + next->StartY - d->Top - sa;
+            Splitting = true;
+            RecordFootnotes(pageNo, FootnoteRVDataList);
+            return;
+        }
+        Y = d->Top + d->Height + d->GetExtraSpaceBelow() + (breakBefore ? 0 : sa);
+        if (Y > StartY + MaxHeight - StartAt + Tolerance || breakBefore) {
+            search(false, true, false);
+            break;
+        }
+        if (!IgnoreFootnotes()) {
+            if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(item)) {
+                TRVFootnotePtblRVData* n = GetFootnoteRVData(fn);
+                if (n && (!FootnoteRVDataList || FootnoteRVDataList->IndexOf(n) < 0)) {
+                    n->FootnoteItemRVData = this;
+                    n->FootnoteDItemNo = i;
+                    if (FootnotesChangeHeight) MaxHeight -= n->DocumentHeight;
+                    if (!FootnoteRVDataList) {
+                        FootnoteRVDataList = new TRVFootnoteRefList();
+                        // The separator above the notes is reserved once per page.
+                        if (FootnotesChangeHeight) MaxHeight -= GetNoteSeparatorHeight();
+                    }
+                    FootnoteRVDataList->Add(n);
+                }
+            }
+            if (m)
+                WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) { m->AddAllFootnotes(l, MaxHeight, FootnotesChangeHeight); });
+            if (Y > StartY + MaxHeight - StartAt) {
+                search(false, false, false);
+                break;
+            }
+        }
+        ++i;
+    }
+
+    // 6. When the search added the next page, this one is done; otherwise it is the last page
+    // (a float reaching below it may still move its anchor line to a new page).
+    if (Pages->Count() > pageNo) return;
+    search(false, false, true);
+    if (Pages->Count() > pageNo) return;
+    RecordFootnotes(pageNo, FootnoteRVDataList);
+    FinishPage(pageNo, ContentBottom(std::min(i, count) - 1, sad, MinLineWidth));
+    SetEndAt(pageRec()->DocumentHeight);
+    AdjustEndAt(pageNo);
+    DoFormatting(pageNo, rvpsProceeding);
+}
+
+Integer TCustomMultiPagePtblRVData::Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth) {
+    Pages->Clear();
+    const Integer count = DrawItems->Count();
+    for (Integer j = 0; j < count; ++j)
+        if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();
+    if (count == 0 || ItemCount() == 0) return 0;
+    DoFormatting(0, rvpsStarting);
+    Integer i = 0;
+    TRVCoord startAt = 0, startY = 0, y = 0;
+    bool splitting = false;
+    // Each call places at least one line or part, so the calls are bounded; the bound only
+    // guards against a multi-page item whose splitting never ends.
+    for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
+        TRVFootnoteRefList* list = nullptr;
+        TRVCoord maxHeight = PageHeight;
+        FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
+        delete list;  // a list no page took
+        if (i >= count && !splitting) break;
+    }
+    DoFormatting(Pages->Count(), rvpsFinished);
+    return Pages->Count();
+}
