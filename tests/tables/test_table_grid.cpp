@@ -346,3 +346,42 @@ TEST_F(TableGrid, TheTableFindsItselfAndItsCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableGrid, TheDumpShowsRowsCellsAndNestedTables) {
+    Doc.AddText(u"before");
+    TRVTableItemInfo* t = AddTable(2, 2);
+    t->SetHeadingRowCount(1);
+    t->SetBestWidth(-100);
+    t->GetCells(0, 0)->SetItemTextW(0, u"a");
+    t->GetCells(0, 1)->SetItemTextW(0, u"b");
+    t->MergeCells(0, 0, 2, 1, false);
+    t->Rows()->Get(1)->SetVAlign(rvcBottom);
+    TRVTableCellData* cell = t->GetCells(1, 1);
+    cell->SetColor(0xFF112233);
+    cell->SetVAlign(rvcMiddle);
+    cell->SetBestHeight(40);
+    TRVTableItemInfo* inner = RVCreateTableItem(cell, 1, 1);
+    cell->AddItem(u"", inner);
+    EXPECT_EQ(DumpDocument(&Doc),
+        "text s0 p0 para \"before\"\n"
+        "table s-60 p0 para \"\" rows=2 cols=2 bw=-100 heading=1\n"
+        "  row 0\n"
+        "    cell 0,0 span=2x1\n"
+        "      text s0 p0 para \"a\"\n"
+        "      text s0 p0 para \"b\"\n"
+        "  row 1 valign=bottom\n"
+        "    cell 1,0\n"
+        "      text s0 p0 para \"\"\n"
+        "    cell 1,1 color=#FF112233 valign=middle bh=40\n"
+        "      text s0 p0 para \"\"\n"
+        "      table s-60 p0 para \"\" rows=1 cols=1\n"
+        "        row 0\n"
+        "          cell 0,0\n"
+        "            text s0 p0 para \"\"\n");
+    EXPECT_GRID_OK(t);
+    EXPECT_GRID_OK(inner);
+}
+
+}  // namespace
