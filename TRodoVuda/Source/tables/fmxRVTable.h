@@ -481,6 +481,13 @@ public:
     void ResetSubCoords() override {}
     void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;
     void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
+    // Around each write of a recorded value by the document's property-change primitive: the
+    // write must store, not record again.
+    void BeforeUndoChangeProperty() override { FState.Exclude(rvtsInserted); }
+    void AfterUndoChangeProperty() override {
+        FState.Include(rvtsInserted);
+        Changed();
+    }
     void DoFreeThumbnail() override { FBackgroundProperties->FreeThumbnail(); }
     bool HasThumbnail() const override { return FBackgroundProperties->HasThumbnail(); }
 

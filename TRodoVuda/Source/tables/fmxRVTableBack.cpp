@@ -34,6 +34,8 @@ void TRVTableBackgroundProperties::SetPropertyUndoable(const String& PropName, I
     } restore{state, wasInserted};
     state.Exclude(rvtsInserted);
     if (wasInserted && edit) {
+        // An equal value would leave an empty undo step behind.
+        if (rtl::GetOrdProp(this, PropName) == Value) return;
         const Integer itemNo = FTable->GetMyItemNo();
         edit->BeginUndoSequence(rvutTable, true);
         // The table's own undo record (with the cell's row and column, -1 here) comes with the
