@@ -412,3 +412,76 @@ TEST_F(CellData, CellPropertiesByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cell's stored properties and extras as the component writer writes them, ended by 0.
+std::string WriteCell(TRVTableCellData* Cell) {
+    rtl::TMemoryStream s;
+    {
+        rtl::TWriter w(&s, 4096);
+        w.WriteProperties(Cell);
+        w.WriteListEnd();
+    }
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+void ReadCell(const std::string& Bytes, TRVTableCellData* Cell) {
+    rtl::TMemoryStream s;
+    s.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
+    s.SetPosition(0);
+    rtl::TReader r(&s, 4096);
+    while (!r.EndOfList()) r.ReadProperty(Cell);
+}
+
+TEST_F(CellData, ExtrasAreStreamedInTheirOrderAndReadBack) {
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVTableCellData* cell = t->GetCells(0, 0);
+    cell->SetItemTextW(0, u"hello");
+    cell->SetColor(0x80112233);
+    cell->SetBorderColor(0xFF445566);
+    cell->SetHint(u"tip");
+    cell->SetBackgroundStyle(rvbsCentered);
+    const std::string bytes = WriteCell(cell);
+    auto at = [&](const std::string& name) { return bytes.find(char(name.size()) + name); };
+    for (const char* name : {"Hint", "Data", "Color", "BorderColor", "ColorOpacity", "BackgroundProps"})
+        EXPECT_NE(at(name), std::string::npos) << name;
+    EXPECT_LT(at("Hint"), at("Data"));
+    EXPECT_LT(at("Data"), at("Color"));
+    EXPECT_LT(at("Color"), at("BorderColor"));
+    EXPECT_LT(at("BorderColor"), at("ColorOpacity"));
+    EXPECT_LT(at("ColorOpacity"), at("BackgroundProps"));
+    EXPECT_EQ(at("BorderColorOpacity"), std::string::npos);  // opaque
+    EXPECT_EQ(at("Color_"), std::string::npos);              // never as a published property
+    EXPECT_EQ(at("BackgroundImg"), std::string::npos);       // no picture
+
+    TRVTableCellData* other = t->GetCells(0, 1);
+    ReadCell(bytes, other);
+    EXPECT_EQ(other->Color(), 0x80112233u);
+    EXPECT_EQ(other->BorderColor(), 0xFF445566u);
+    EXPECT_EQ(other->Hint(), u"tip");
+    ASSERT_NE(other->BackgroundProperties(), nullptr);
+    EXPECT_EQ(other->BackgroundProperties()->HorizontalAlignment(), rvbhaCenter);
+    EXPECT_EQ(DumpDocument(other), "text s0 p0 para \"hello\"\n");
+    // A new cell writes no extras at all.
+    TRVTableItemInfo* t2 = AddTable(1, 1);
+    EXPECT_EQ(WriteCell(t2->GetCells(0, 0)), std::string(1, '\0'));
+}
+
+TEST_F(CellData, ABrokenDocumentInTheStreamIsAReadError) {
+    TRVTableItemInfo* t = AddTable(1, 1);
+    std::string bytes = "\x04" "Data" "\x0a";  // a binary value
+    const std::string rvf("\x05\x00\x00\x00junk!", 9);  // a count, then no RVF
+    const int32_t n = int32_t(rvf.size());
+    bytes.append(reinterpret_cast<const char*>(&n), 4);
+    bytes += rvf;
+    bytes += '\0';
+    try {
+        ReadCell(bytes, t->GetCells(0, 0));
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EReadError& e) {
+        EXPECT_STREQ(e.what(), "Error in reading RVF subdocument");
+    }
+}
+
+}  // namespace

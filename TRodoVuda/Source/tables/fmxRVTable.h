@@ -238,6 +238,9 @@ public:
     ~TRVTableCellData() override;
     String ClassName() const override { return u"TRVTableCellData"; }
     const rtl::TPropList& PublishedProperties() const override;
+    // "Data", "BackgroundImg", "Color", "BorderColor", "BorderLightColor", "ColorOpacity",
+    // "BorderColorOpacity", "BorderLightColorOpacity" and "BackgroundProps", in this order.
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     // ---- the cell in its table
     // Nil while in the undo list or without a row.
@@ -403,6 +406,24 @@ private:
     TRVCoord Px(TRVStyleLength L);
     bool IsEdited();
     void NotifyBackgroundChanged();
+};
+
+// ---------------------------------------------------------------- component wrapper of a background
+
+// The root component of a background's own component stream: its one published object
+// property BP carries the background's placement properties.
+class TRVBackgroundPropertiesSW : public rtl::TComponent {
+public:
+    explicit TRVBackgroundPropertiesSW(TRVBackgroundProperties* ABP = nullptr) : FBP(ABP) {}
+    String ClassName() const override { return u"TRVBackgroundPropertiesSW"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    TRVBackgroundProperties* BP() const { return FBP; }
+    void SetBP(rtl::TPersistent* Value) {
+        if (auto* bp = dynamic_cast<TRVBackgroundProperties*>(Value); bp && FBP) FBP->Assign(bp);
+    }
+
+private:
+    TRVBackgroundProperties* FBP;
 };
 
 // ---------------------------------------------------------------- table background

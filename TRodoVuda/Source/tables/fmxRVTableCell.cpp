@@ -14,6 +14,8 @@
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVUtilsFM.h"
+#include "document/fmxRVFMisc.h"
 #include "rtl/Persistence.h"
 #include "tables/fmxRVTable.h"
 
@@ -808,4 +810,93 @@ void TRVTableCellData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bool Mak
         drawCellLayer();
         drawP();
     }
+}
+
+// ---------------------------------------------------------------- streamed extras
+
+const rtl::TPropList& TRVBackgroundPropertiesSW::PublishedProperties() const {
+    using T = TRVBackgroundPropertiesSW;
+    static const rtl::TPropList props{rtl::ObjectProperty<T>(u"BP",
+        [](const T* t) -> rtl::TPersistent* { return t->BP(); }, [](T* t, rtl::TPersistent* v) { t->SetBP(v); })};
+    return props;
+}
+
+void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
+    // The cell's document: a 32-bit count and that many bytes of RVF.
+    Filer->DefineBinaryProperty(u"Data",
+        [this](rtl::TStream* Stream) {
+            try {
+                Clear();
+                LoadRVFSubDocument(Stream);
+            } catch (const rtl::EReadError&) {
+                throw;
+            } catch (...) {
+                throw rtl::EReadError(rvmsg::RVFSubDocReadError);
+            }
+        },
+        [this](rtl::TStream* Stream) { SaveRVFSubDocument(Stream); }, HasData(true));
+    // The picture: the length and bytes of its file extension, then its bytes with a size.
+    Filer->DefineBinaryProperty(u"BackgroundImg",
+        [this](rtl::TStream* Stream) {
+            if (Stream->Position() >= Stream->Size()) return;
+            int32_t n = 0;
+            Stream->ReadBuffer(&n, 4);
+            if (n < 0 || n > Stream->Size() - Stream->Position()) throw rtl::EReadError(rvmsg::RVFSubDocReadError);
+            Stream->Seek(n, rtl::soCurrent);  // the picture's format is recognised from its bytes
+            SetBackgroundImage_(nullptr, true);
+            std::unique_ptr<TRVGraphicFM> g = RVReadGraphicBlock(Stream);
+            if (g) SetBackgroundImage_(g.release(), false);
+        },
+        [this](rtl::TStream* Stream) {
+            TRVGraphicFM* g = BackgroundImage();
+            const String ext16 = RVGetGraphicHandler()->GetGraphicExt(g);
+            const std::string ext(ext16.begin(), ext16.end());
+            const int32_t n = static_cast<int32_t>(ext.size());
+            Stream->WriteBuffer(&n, 4);
+            if (n) Stream->WriteBuffer(ext.data(), n);
+            rtl::TMemoryStream bytes;
+            g->SaveToStream(&bytes, false);
+            const int32_t size = static_cast<int32_t>(bytes.Size());
+            Stream->WriteBuffer(&size, 4);
+            if (size) Stream->WriteBuffer(bytes.Memory(), size);
+        },
+        HasBackgroundImage());
+    Filer->DefineProperty(u"Color", [this](rtl::TReader* R) { SetColor(RVReadColorFromTColor(R)); },
+        [this](rtl::TWriter* W) { RVWriteColorAsTColor(FColor, W); }, FColor != 0);
+    Filer->DefineProperty(u"BorderColor", [this](rtl::TReader* R) { FBorderColor = RVReadColorFromTColor(R); },
+        [this](rtl::TWriter* W) { RVWriteColorAsTColor(FBorderColor, W); }, FBorderColor != 0);
+    Filer->DefineProperty(u"BorderLightColor", [this](rtl::TReader* R) { FBorderLightColor = RVReadColorFromTColor(R); },
+        [this](rtl::TWriter* W) { RVWriteColorAsTColor(FBorderLightColor, W); }, FBorderLightColor != 0);
+    auto translucent = [](TRVColor C) { return C != 0 && (C >> 24) < 255; };
+    Filer->DefineProperty(u"ColorOpacity",
+        [this](rtl::TReader* R) {
+            RVReadColorAlpha(FColor, R);
+            SetColor(FColor);
+        },
+        [this](rtl::TWriter* W) { RVWriteColorAlpha(FColor, W); }, translucent(FColor));
+    Filer->DefineProperty(u"BorderColorOpacity", [this](rtl::TReader* R) { RVReadColorAlpha(FBorderColor, R); },
+        [this](rtl::TWriter* W) { RVWriteColorAlpha(FBorderColor, W); }, translucent(FBorderColor));
+    Filer->DefineProperty(u"BorderLightColorOpacity",
+        [this](rtl::TReader* R) { RVReadColorAlpha(FBorderLightColor, R); },
+        [this](rtl::TWriter* W) { RVWriteColorAlpha(FBorderLightColor, W); }, translucent(FBorderLightColor));
+    // The placement: a nested component stream of a wrapper whose BP is the properties.
+    Filer->DefineBinaryProperty(u"BackgroundProps",
+        [this](rtl::TStream* Stream) {
+            BackgroundPropertiesAllocate();
+            try {
+                TRVBackgroundPropertiesSW sw(FBackgroundProperties.get());
+                rtl::TReader reader(Stream, 4096);
+                reader.ReadRootComponent(&sw);
+            } catch (...) {
+                BackgroundPropertiesFinalize();
+                throw;
+            }
+            BackgroundPropertiesFinalize();
+        },
+        [this](rtl::TStream* Stream) {
+            TRVBackgroundPropertiesSW sw(FBackgroundProperties.get());
+            rtl::TWriter writer(Stream, 4096);
+            writer.WriteDescendent(&sw, nullptr);
+        },
+        FBackgroundProperties && !FBackgroundProperties->AreAllNonImagePropertiesDefault());
 }
