@@ -149,6 +149,30 @@ TEST_F(CellData, OffsetsFollowTheAlignmentAndThePaddings) {
     EXPECT_EQ(cell->GetTopMargin(), 0);
 }
 
+TEST_F(CellData, TheOriginAddsTheTablesPlaceInItsDocument) {
+    Doc.AddText(u"x");
+    TRVTableItemInfo* t = AddTable(1, 1);
+    Doc.LayoutByItems();  // the table's draw item is the second line: left 0, top 10
+    TRVCoord l = -1, top = -1;
+    t->GetItemCoords(l, top);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(top, 10);
+    t->SetCellHPadding(2);
+    t->SetCellVPadding(3);
+    TRVTableCellData* cell = t->GetCells(0, 0);
+    cell->SetBounds(10, 20, 60, 100);
+    cell->DocumentHeight = 40;
+    cell->SetVAlign(rvcBottom);
+    TRVCoord x = 0, y = 0;
+    cell->GetOrigin(x, y);
+    EXPECT_EQ(x, 0 + 10 + 2);
+    EXPECT_EQ(y, 10 + 20 + 3 + (100 - 40 - 6));
+    // Controls of an in-place editor are placed without the paddings.
+    cell->GetOriginForInsertedControlsEx(x, y, true);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10 + 20 + 54);
+}
+
 TEST_F(CellData, ReversedLinesAreMirroredInTheCell) {
     std::unique_ptr<TRVTableItemInfo> t(RVCreateTableItem(&Doc, 1, 1));
     TRVTableCellData* cell = t->GetCells(0, 0);
