@@ -385,3 +385,42 @@ TEST_F(TableGrid, TheDumpShowsRowsCellsAndNestedTables) {
 }
 
 }  // namespace
+
+#include "support/RVTestFormat.h"
+#include "fmx/Bitmap.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVGrIn.h"
+#include "support/RVTestLayoutDump.h"
+
+namespace {
+
+// Until the table lays itself out it is a full-line item of no size: a document holding one is
+// formatted and painted without faults, the table on a line of its own.
+TEST(TableInADocument, FormatsAsAFullLineItem) {
+    TRVTestFormattedData doc;
+    TRVGraphicInterface* gi = doc.GetRVStyle()->GraphicInterface();
+    fmx::TBitmap screen(100, 100);
+    std::unique_ptr<TRVFMXCanvas> cv = gi->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    doc.AddText(u"ab");
+    TRVTableItemInfo* t = RVCreateTableItem(&doc, 2, 2);
+    doc.AddItem(u"", t);
+    doc.AddText(u"cd", 0, TRVTestStart::Same);
+    FormatTestDocument(doc, 200, o);
+    const std::string dump = DumpDrawItems(&doc);
+    EXPECT_NE(dump.find("[1"), std::string::npos) << dump;
+    Integer first = -1;
+    doc.Item2FirstDrawItem(1, first);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(doc.DrawItems->Get(first)->FromNewLine);
+    Integer next = -1;
+    doc.Item2FirstDrawItem(2, next);
+    ASSERT_GE(next, 0);
+    EXPECT_TRUE(doc.DrawItems->Get(next)->FromNewLine);
+    doc.PaintTo(cv.get(), fmx::TRectF{0, 0, 0, 0}, false, false, false, false, true, 0, 0, 0,
+        doc.DrawItems->Count() - 1, nullptr, nullptr, false, false);
+    gi->DoneDrawing(cv, false);
+}
+
+}  // namespace
