@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "document/fmxRVItem.h"
+#include "document/fmxRVItemControl.h"
 #include "editing/fmxRVUndo.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "layout/fmxRVRVData.h"
@@ -392,10 +393,8 @@ void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item,
 
 void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
     TCustomRVItemInfo* Item) {
-    (void)RVData; (void)Action; (void)ItemNo; (void)Item;
-    // The control items keep their controls through the document's control action; a cell
-    // passes the action on with the item's control (controls inside cells come with control
-    // items in cells).
+    // Only control items carry a control; the cell's ControlAction2 knows where it goes.
+    if (auto* ctrl = dynamic_cast<TRVControlItemInfo*>(Item)) ControlAction2(RVData, Action, ItemNo, ctrl->Control);
 }
 
 void TRVTableCellData::ControlAction2(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
