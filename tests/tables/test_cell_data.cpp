@@ -352,6 +352,7 @@ TEST_F(CellData, TheBackgroundBehindAnItem) {
     while (style->ParaStyles()->Count() < 2) style->ParaStyles()->Add();
     style->ParaStyles()->GetItem(1)->Background()->SetColor(0xFF00FF00);
     TRVTestGraphicInterface gi;
+    const TRVColor sel = style->SelColor();
     struct Case {
         const char* name;
         std::function<void(TRVTableItemInfo*, TRVTableCellData*)> set;
@@ -374,6 +375,17 @@ TEST_F(CellData, TheBackgroundBehindAnItem) {
              c->SetOpacity(40000);
          }, 0xFF0000FF, true,
             "InitDrawing\nFillRectAlpha 0,0,10.6,20.4 color=FFFF0000 opacity=102\nDoneDrawing\n"},
+        {"a completely selected cell shows the opaque selection", [](TRVTableItemInfo*, TRVTableCellData* c) {
+             c->SetColor(0xFFFF0000);
+             c->State.Include(rvstCompletelySelected);
+         }, sel, false, ""},
+        {"a semi-transparent table over the page", [](TRVTableItemInfo* t, TRVTableCellData*) {
+             t->SetColor(rvtcColor, 0xFF0000FF);
+             t->SetOpacity(50000);
+         }, 0, true, "InitDrawing\nFillRectAlpha 0,0,10.6,20.4 color=FF0000FF opacity=128\nDoneDrawing\n"},
+        {"an empty cell in a transparent table shows the page", [](TRVTableItemInfo* t, TRVTableCellData*) {
+             t->SetColor(rvtcColor, 0);
+         }, 0, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
