@@ -111,6 +111,25 @@ TEST_F(TableBackInEditor, APlacementChangeIsOneUndoStep) {
     EXPECT_EQ(D()->UndoList->Count(), steps);
 }
 
+TEST_F(TableBackInEditor, ABackgroundStyleChangeIsOneUndoStep) {
+    D()->AddNL(u"x", 0, 0);
+    TRVTableItemInfo* t = RVCreateTableItem(D(), 1, 1);
+    D()->AddItem(u"", t);
+    Format();
+    std::unique_ptr<TRVGraphicFM> pic = RVGetGraphicHandler()->CreateBitmap(3, 2, true, 0xFF00FF00);
+    t->SetBackgroundImage(pic.get());
+    t->State().Include(rvtsInserted);
+    const Integer steps = D()->UndoList->Count();
+    t->SetBackgroundStyle(rvbsCentered);
+    EXPECT_EQ(t->BackgroundStyle(), rvbsCentered);
+    ASSERT_EQ(D()->UndoList->Count(), steps + 1);
+    EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutTable);
+    D()->UndoList->Undo(D());
+    EXPECT_EQ(t->BackgroundStyle(), rvbsColor);
+    EXPECT_EQ(t->BackgroundProperties()->HorizontalAlignment(), rvbhaLeft);
+    EXPECT_TRUE(t->State().Contains(rvtsInserted));
+}
+
 TEST_F(TableBack, TheBackgroundPictureIsACopy) {
     TRVTableItemInfo* t = AddTable(1, 1);
     rtl::TMemoryStream empty;

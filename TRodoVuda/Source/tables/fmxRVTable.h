@@ -347,6 +347,10 @@ public:
     void SetBackgroundImage_(TRVGraphicFM* Value, bool ACopy);
     TRVItemBackgroundStyle BackgroundStyle() const;
     void SetBackgroundStyle(TRVItemBackgroundStyle Value);
+    // Changes the table's published integer property PropName: in an editor's document as one
+    // rvutTable undo step recorded by name, elsewhere written by name; rvtsInserted is cleared
+    // meanwhile (so that the write stores) and restored also when it raises; then Changed.
+    void ChangeIntProperty(const String& PropName, Integer Value);
     TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
     void SetBackgroundProperties(const TRVBackgroundProperties* Value);
     void BackgroundPropertiesAllocate();
@@ -535,6 +539,10 @@ public:
     void SetBackgroundImage_(TRVGraphicFM* Value, bool Copy);
     TRVItemBackgroundStyle BackgroundStyle() const { return FBackgroundProperties->GetItemBackgroundStyle(); }
     void SetBackgroundStyle(TRVItemBackgroundStyle Value);
+    // Changes the table's published integer property PropName: in an editor's document as one
+    // rvutTable undo step recorded by name, elsewhere written by name; rvtsInserted is cleared
+    // meanwhile (so that the write stores) and restored also when it raises; then Changed.
+    void ChangeIntProperty(const String& PropName, Integer Value);
     TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
     void SetBackgroundProperties(const TRVBackgroundProperties* Value) { FBackgroundProperties->Assign(Value); }
     bool HasBackgroundImage() const { return !FBackgroundProperties->IsEmptyImage(); }
