@@ -174,6 +174,15 @@ public:
     bool HasRowWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
     // Percentages beat absolute widths; the largest percentage, else the largest row sum.
     TRVHTMLLength GetRangeBestWidth(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+    // Column queries of the layout, over the cells that occupy exactly one column of Col: the
+    // largest content minimum (0 without such cells); the preferred width in style units (0
+    // when one of them has a percentage, else the largest); the largest percentage of X they
+    // ask for (0 when none); whether a cell ending in Col has a percentage width.
+    TRVCoord GetColMinWidth(Integer Col, const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas,
+        TRVCoord MinLineWidth) const;
+    TRVStyleLength GetColBestWidth(Integer Col) const;
+    TRVCoord GetColPercentWidth(Integer Col, TRVCoord X) const;
+    bool IsPercentCol(Integer Col) const;
     void MoveCellsToUndoList(Integer Row, Integer Col, Integer ColCount, Integer RowCount,
         rtl::TObject* AContainerUndoItem);
     void MoveCellsFromUndoList(Integer Row, Integer Col, Integer ColCount, Integer RowCount, bool Notify);
@@ -496,6 +505,23 @@ public:
     // Whether the table sits in an editor's document (inserted, root an editor).
     bool IsInEditor() const;
     TCustomRodoVudaEdit* GetInplaceEditor() const { return FInplaceEditor; }
+
+    // ---- layout (fmxRVTableLayout.cpp)
+    // The narrowest width the table can be laid out in, with the preferred widths.
+    TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;
+    // The fixed extras plus the column minimums widened for spanning cells; IncludeBestWidths:
+    // the cells' and the table's preferred widths raise the minimum. cursad is sad meanwhile.
+    TRVCoord CalcMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, bool IncludeBestWidths);
+    // Outer borders, border spacing, cell spacing and cell borders, converted with the given
+    // smallest non-zero value (rules do not count).
+    TRVCoord GetHorzExtraWidth(TRVCoord MinNonZeroValue);
+    // Every column's width is fixed by absolute preferred widths of cells ending in it.
+    bool AllColumnsHaveBestWidths() const;
+    // The column widths and the table width into AFmt for a document width DocWidth (rows and
+    // placement are not laid out yet). GraphicInterface gives the minimum line width on
+    // RVCanvas (nil: the one of the last layout).
+    void FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+        TRVDocWidthChangeStates State, TRVGraphicInterface* GraphicInterface);
 
     // ---- item overrides
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
