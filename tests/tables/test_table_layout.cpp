@@ -192,5 +192,234 @@ TEST_F(TableLayout, HorizontalExtraLeavesRulesOut) {
     EXPECT_FLOAT_EQ(t->GetHorzExtraWidth(1), 20);
 }
 
+
+// ---------------------------------------------------------------- column widths
+
+struct ColumnCase {
+    const char* Name;
+    Integer Rows, Cols;
+    TRVCoord DocWidth;
+    std::function<void(TableLayout&, TRVTableItemInfo*)> Setup;
+    const char* Expected;
+};
+
+TEST_F(TableLayout, ColumnWidths) {
+    // Defaults: padding 1, cell spacing 2, border spacing 2: the horizontal extra of n columns is
+    // 4 + 2 (n - 1); Inner = W - extra; Avail = Inner - 2 n.
+    const std::vector<ColumnCase> cases = {
+        // Minimums 50, 60, 90, no preferred widths: the table fills the document (600); the
+        // rest of Avail (586 - 200 = 386) is shared evenly.
+        {"free columns", 1, 3, 600,
+            [](TableLayout& f, TRVTableItemInfo* t) {
+                f.SetCellMin(t, 0, 0, 50);
+                f.SetCellMin(t, 0, 1, 60);
+                f.SetCellMin(t, 0, 2, 90);
+            },
+            "W=600 cols=178.67,188.67,218.67"},
+        // Half the document: W 300, Avail 286, 86 to share.
+        {"table percent", 1, 3, 600,
+            [](TableLayout& f, TRVTableItemInfo* t) {
+                f.SetCellMin(t, 0, 0, 50);
+                f.SetCellMin(t, 0, 1, 60);
+                f.SetCellMin(t, 0, 2, 90);
+                t->SetBestWidth(-50);
+            },
+            "W=300 cols=78.67,88.67,118.67"},
+        // A preferred width below the content: the content minimum wins (250 + 2 + 4).
+        {"table narrower than content", 1, 1, 600,
+            [](TableLayout& f, TRVTableItemInfo* t) {
+                f.SetCellMin(t, 0, 0, 250);
+                t->SetBestWidth(100);
+            },
+            "W=256 cols=250"},
+        // Every column fixed by absolute widths: the document width does not matter.
+        {"all fixed", 1, 2, 600,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(100);
+                t->GetCells(0, 1)->SetBestWidth(200);
+            },
+            "W=310 cols=100,200"},
+        {"all fixed, narrow document", 1, 2, 50,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(100);
+                t->GetCells(0, 1)->SetBestWidth(200);
+            },
+            "W=310 cols=100,200"},
+        // 30 % of Inner (994) is the outer width of column 0: 298.2 - 2; the free column takes
+        // the rest of Avail (990).
+        {"percent and free", 1, 2, 1000,
+            [](TableLayout&, TRVTableItemInfo* t) { t->GetCells(0, 0)->SetBestWidth(-30); },
+            "W=1000 cols=296.2,693.8"},
+        // 60 % + 60 %: both ask 354.4, 118.8 too much; the cut in proportion would take column
+        // 0 below its minimum 300, so it stops there and column 1 gives the rest.
+        {"over 100 percent shrunk to the floors", 1, 2, 600,
+            [](TableLayout& f, TRVTableItemInfo* t) {
+                f.SetCellMin(t, 0, 0, 300);
+                f.SetCellMin(t, 0, 1, 50);
+                t->GetCells(0, 0)->SetBestWidth(-60);
+                t->GetCells(0, 1)->SetBestWidth(-60);
+            },
+            "W=600 cols=300,290"},
+        // Absolute 100, 25 % (148 - 2) and a free column taking the rest of 586.
+        {"mixed absolute, percent and free", 1, 3, 600,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(100);
+                t->GetCells(0, 1)->SetBestWidth(-25);
+            },
+            "W=600 cols=100,146,340"},
+        // Absolute wishes of 800 in a table of 500 (Avail 490): cut in proportion.
+        {"absolute widths cut to the table", 1, 2, 600,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(400);
+                t->GetCells(0, 1)->SetBestWidth(400);
+                t->SetBestWidth(500);
+            },
+            "W=500 cols=245,245"},
+        // Absolute wishes of 300 in a table of 600 (Avail 590): the 290 left go out in
+        // proportion to the preferred widths 100 : 200.
+        {"leftover by preferred widths", 1, 2, 600,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(100);
+                t->GetCells(0, 1)->SetBestWidth(200);
+                t->SetBestWidth(-100);
+            },
+            "W=600 cols=196.67,393.33"},
+        // 20 % and 30 %: 116.8 and 176.2; the 297 left go out in proportion to those.
+        {"leftover by percentages", 1, 2, 600,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(-20);
+                t->GetCells(0, 1)->SetBestWidth(-30);
+            },
+            "W=600 cols=235.19,354.81"},
+        // A spanning cell needing 300 in a document of 200: the table grows to its minimum
+        // (306) and the span's columns share it evenly.
+        {"span wider than the document", 2, 2, 200,
+            [](TableLayout& f, TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 2, 1, true, false);
+                f.SetCellMin(t, 0, 0, 300);
+            },
+            "W=306 cols=148,148"},
+        // A spanning cell asking 50 % of Inner (592): its two columns grow evenly from 0 until
+        // their outer widths and the spacing between them make 296 (147 + 2 + 147); the free
+        // third column takes the rest of Avail (586 - 290).
+        {"percent span", 2, 3, 600,
+            [](TableLayout&, TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 2, 1, true, false);
+                t->GetCells(0, 0)->SetBestWidth(-50);
+            },
+            "W=600 cols=145,145,296"},
+        {"empty", 1, 1, 600, [](TableLayout&, TRVTableItemInfo* t) { t->Rows()->Reset(0, 0); }, "W=4 cols="},
+    };
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVTableItemInfo* t = AddTable(c.Rows, c.Cols);
+        c.Setup(*this, t);
+        TRVTableItemFormattingInfo fmt(false);
+        t->FormatTable(&fmt, nullptr, c.DocWidth, {}, nullptr);
+        EXPECT_EQ(WidthDump(&fmt), c.Expected);
+    }
+}
+
+// The layout is kept while the table width stays and caching is allowed; a cleared width or
+// rvdwcsNoCaching recomputes it.
+TEST_F(TableLayout, SameWidthKeepsTheLayout) {
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVTableItemFormattingInfo fmt(false);
+    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    EXPECT_EQ(WidthDump(&fmt), "W=600 cols=295,295");
+    t->GetCells(0, 0)->SetBestWidth(-10);  // a change that does not tell the table
+    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    EXPECT_EQ(WidthDump(&fmt), "W=600 cols=295,295");
+    t->FormatTable(&fmt, nullptr, 600, {rvdwcsNoCaching}, nullptr);
+    // 10 % of 594 less the paddings; the free column takes the rest of 590.
+    EXPECT_EQ(WidthDump(&fmt), "W=600 cols=57.4,532.6");
+    t->GetCells(0, 0)->SetBestWidth(-20);
+    fmt.FWidth = 0;
+    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    EXPECT_EQ(WidthDump(&fmt), "W=600 cols=116.8,473.2");
+}
+
+// Stored column widths replace the computation when there is one per column and their
+// resolution is known; on screen as they are, on a device scaled and truncated.
+TEST_F(TableLayout, StoredColumnWidths) {
+    struct Case {
+        const char* Name;
+        std::vector<Integer> Widths;
+        Integer ppx;
+        Integer DevicePpi;  // 0: on screen
+        const char* Expected;
+    };
+    const std::vector<Case> cases = {
+        {"screen", {100, 150}, 96, 0, "W=300 cols=100,150"},
+        // 150 * 600 / 96 = 937.5, truncated.
+        {"device", {100, 150}, 96, 600, "W=0 cols=625,937"},
+        {"one width short", {100}, 96, 0, "W=600 cols=295,295"},
+        {"no resolution", {100, 150}, 0, 0, "W=600 cols=295,295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVTableItemInfo* t = AddTable(1, 2);
+        t->FStoredColWidths = std::make_unique<TRVTableStoredColWidths>();
+        t->FStoredColWidths->ppxDevice = c.ppx;
+        t->FStoredColWidths->TableWidth = 300;
+        for (Integer w : c.Widths) t->FStoredColWidths->ColWidths.Add(w);
+        TRVScreenAndDevice sad;
+        sad.ppixDevice = c.DevicePpi;
+        t->cursad = c.DevicePpi ? &sad : nullptr;
+        TRVTableItemFormattingInfo fmt(false);
+        t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+        t->cursad = nullptr;
+        EXPECT_EQ(WidthDump(&fmt), c.Expected);
+    }
+}
+
+struct AllFixedCase {
+    const char* Name;
+    Integer Rows, Cols;
+    std::function<void(TRVTableItemInfo*)> Setup;
+    bool Expected;
+};
+
+TEST_F(TableLayout, AllColumnsHaveBestWidths) {
+    const std::vector<AllFixedCase> cases = {
+        {"none", 1, 2, [](TRVTableItemInfo*) {}, false},
+        {"both absolute", 2, 2,
+            [](TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(10);
+                t->GetCells(1, 1)->SetBestWidth(20);
+            },
+            true},
+        {"one column without", 1, 2, [](TRVTableItemInfo* t) { t->GetCells(0, 0)->SetBestWidth(10); }, false},
+        {"a percentage spoils", 2, 2,
+            [](TRVTableItemInfo* t) {
+                t->GetCells(0, 0)->SetBestWidth(10);
+                t->GetCells(0, 1)->SetBestWidth(20);
+                t->GetCells(1, 1)->SetBestWidth(-20);
+            },
+            false},
+        // A spanning cell fixes the column it ends in.
+        {"span ends in column 1", 2, 2,
+            [](TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 2, 1, true, false);
+                t->GetCells(0, 0)->SetBestWidth(50);
+                t->GetCells(1, 0)->SetBestWidth(10);
+            },
+            true},
+        // Column 1 has no cell of its own.
+        {"column without cells", 1, 2,
+            [](TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 2, 1, true, false);
+                t->GetCells(0, 0)->SetBestWidth(50);
+            },
+            false},
+    };
+    for (const AllFixedCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVTableItemInfo* t = AddTable(c.Rows, c.Cols);
+        c.Setup(t);
+        EXPECT_EQ(t->AllColumnsHaveBestWidths(), c.Expected);
+    }
+}
+
 }  // namespace
 }  // namespace rvtest

@@ -352,3 +352,379 @@ TRVCoord TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TRVFMXCan
     }
     return result;
 }
+
+// ---------------------------------------------------------------- column widths
+
+bool TRVTableItemInfo::AllColumnsHaveBestWidths() const {
+    const Integer n = ColCount();
+    if (FRows->HasColWithoutCells(0, 0, n, 0)) return false;
+    for (Integer c = 0; c < n; ++c) {
+        bool found = false;
+        for (Integer r = 0; r < RowCount(); ++r) {
+            Integer mr = -1, mc = -1;
+            const TRVTableCellData* cell = FRows->GetMainCell(r, c, mr, mc);
+            if (!cell) continue;
+            if (cell->BestWidth() < 0) return false;
+            if (mc + cell->ColSpan() == c + 1 && cell->BestWidth() > 0) found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One computation of the column widths: the columns' content widths, their floors and claim
+// levels (0 free; 1 absolute width of a spanning cell; 2 absolute width of a single-column
+// cell; 3 percentage of a spanning cell; 4 percentage of a single-column cell) and the width
+// still to give out (Rem, negative when the columns are too wide).
+class TColumnLayout {
+public:
+    TColumnLayout(TRVTableItemInfo* ATable, const TTableMetrics& AK, TRVCoord AMinLineWidth, TRVFMXCanvas* ACanvas)
+        : T(ATable), k(AK), mlw(AMinLineWidth), Canvas(ACanvas), n(ATable->ColCount()) {}
+
+    TRVTableItemInfo* T;
+    TTableMetrics k;
+    TRVCoord mlw;
+    TRVFMXCanvas* Canvas;
+    Integer n;
+    std::vector<TRVCoord> CW, Floors;
+    std::vector<Integer> Level;
+    Integer Claimed = 0, Absolute = 0;
+    TRVCoord Rem = 0, Inner = 0, Avail = 0, Sum0 = 0;
+    bool AllFixed = false;
+    bool SpanMinimumsDone = false;
+
+    TRVTableRows* Rows() const { return T->Rows(); }
+    bool Ignore() const { return T->Options().Contains(rvtoIgnoreContentWidth); }
+
+    void InitColumns() {
+        CW.clear();
+        Sum0 = 0;
+        for (Integer c = 0; c < n; ++c) {
+            const TRVCoord v = Ignore() ? 0 : Rows()->GetColMinWidth(c, T->cursad, Canvas, mlw);
+            CW.push_back(v);
+            Sum0 += v;
+        }
+        Level.assign(static_cast<size_t>(n), 0);
+        Floors = CW;
+    }
+
+    void Claim(Integer c, Integer ALevel, bool IsAbsolute) {
+        Level[c] = ALevel;
+        ++Claimed;
+        if (IsAbsolute) ++Absolute;
+    }
+
+    void WidenSpan(Integer Col, Integer Count, Integer TopLevel, TRVCoord m, bool RaiseFloors) {
+        if (m == 0) return;
+        const TRVCoord M = m + 2 * k.hp;
+        TRVCoord A = 0, S = 0;
+        Integer Z = 0;
+        std::vector<Integer> adm;
+        for (Integer level = 0; level <= TopLevel; ++level) {
+            A = 0;
+            for (Integer i = Col; i < Col + Count; ++i) A += CW[i] + k.Gap();
+            A = A - k.hs - 2 * k.cb;
+            adm.clear();
+            S = 0;
+            Z = 0;
+            for (Integer i = Col; i < Col + Count; ++i) {
+                if (Level[i] > level) continue;
+                adm.push_back(i);
+                TRVCoord w = CW[i] + 2 * k.hp;
+                if (std::abs(w) <= Eps) {
+                    w = 1;
+                    ++Z;
+                }
+                S += w;
+            }
+            if (!adm.empty()) break;
+        }
+        if (!(M > A + Eps) || adm.empty()) return;
+        const TRVCoord E = M - A;
+        if (!AllFixed) Rem -= static_cast<TRVCoord>(Z) + E;
+        TRVCoord R = E + S;
+        for (Integer i : adm) {
+            TRVCoord w = CW[i] + 2 * k.hp;
+            if (std::abs(w) <= Eps) w = 1;
+            const TRVCoord nw = w * R / S;
+            CW[i] = nw - 2 * k.hp;
+            if (RaiseFloors) Floors[i] = CW[i];
+            S -= w;
+            R -= nw;
+        }
+    }
+
+    void PercentColumns() {
+        Rem = Avail - Sum0;
+        std::vector<TRVCoord> p(static_cast<size_t>(n), 0);
+        TRVCoord P = 0;
+        for (Integer c = 0; c < n; ++c) {
+            p[c] = Rows()->GetColPercentWidth(c, Inner) - 2 * k.hp;
+            if (p[c] < -Eps) p[c] = 0;
+            if (p[c] > CW[c]) {
+                Rem += CW[c];
+                P += p[c];
+            }
+        }
+        if (std::abs(P) <= Eps) return;
+        for (Integer c = 0; c < n; ++c) {
+            if (std::abs(p[c]) <= Eps) continue;
+            if (CW[c] >= p[c] - Eps) {
+                Claim(c, 4, false);
+            } else if (p[c] > Eps) {
+                Claim(c, 4, false);
+                if (p[c] > CW[c] + Eps) CW[c] = p[c];
+                Rem -= CW[c];
+            }
+        }
+    }
+
+    // Spanning cells ending in each column with a preferred width of the given kind: the widest
+    // wish per span length widens its columns up to TopLevel; the free columns of the longest
+    // span are then claimed at SpanLevel.
+    void SpanWishes(bool Percent) {
+        for (Integer c = 0; c < n; ++c) {
+            std::vector<TRVCoord> wanted(static_cast<size_t>(n + 1), 0);
+            Integer longest = 0;
+            for (Integer r = 0; r < T->RowCount(); ++r) {
+                Integer mr = -1, mc = -1;
+                const TRVTableCellData* cell = Rows()->GetMainCell(r, c, mr, mc);
+                if (!cell || mr != r || mc + cell->ColSpan() != c + 1 || cell->ColSpan() < 2) continue;
+                TRVCoord w;
+                if (Percent) {
+                    if (cell->BestWidth() >= 0 || cell->ColSpan() >= n) continue;
+                    w = -static_cast<TRVCoord>(cell->BestWidth()) * Inner / 100 - 2 * k.hp;
+                } else {
+                    if (cell->BestWidth() <= 0) continue;
+                    w = DevPxX(T, cell->BestWidth(), mlw);
+                }
+                wanted[cell->ColSpan()] = std::max(wanted[cell->ColSpan()], w);
+                longest = std::max(longest, cell->ColSpan());
+            }
+            if (longest == 0) continue;
+            for (Integer len = 2; len <= longest; ++len) {
+                if (Percent ? wanted[len] > 0 : wanted[len] > Eps)
+                    WidenSpan(c - len + 1, len, Percent ? 4 : 2, wanted[len], false);
+            }
+            for (Integer i = c; i > c - longest; --i)
+                if (Level[i] == 0) Claim(i, Percent ? 3 : 1, !Percent);
+        }
+    }
+
+    void FixedColumns() {
+        if (!AllFixed) return;
+        for (Integer c = 0; c < n; ++c) {
+            if (Level[c] != 0) continue;
+            const TRVCoord g = AbsBestWidthPx(T, Rows()->GetColBestWidth(c), mlw);
+            if (g > 0) Claim(c, 2, true);
+            if (g > CW[c]) CW[c] = g;
+        }
+    }
+
+    void BestWidthColumns() {
+        if (AllFixed || !(Rem > Eps)) return;
+        std::vector<TRVCoord> B(static_cast<size_t>(n), 0);
+        TRVCoord SB = 0;
+        for (Integer c = 0; c < n; ++c) {
+            if (Level[c] != 0) continue;
+            const TRVCoord g = AbsBestWidthPx(T, Rows()->GetColBestWidth(c), mlw);
+            if (g > Eps) Claim(c, 2, true);
+            if (g > CW[c] + Eps) {
+                B[c] = g;
+                SB += g;
+                Rem += CW[c];
+            }
+        }
+        TRVCoord D = std::min(SB, Rem);
+        TRVCoord WS = SB;
+        if (!(SB > 0)) return;
+        for (Integer c = 0; c < n; ++c) {
+            if (Level[c] != 2 || !(B[c] > Eps)) continue;
+            TRVCoord nw = B[c] * D / WS;
+            nw = std::min(nw, Rem);
+            nw = std::max(nw, CW[c]);
+            Rem -= nw;
+            CW[c] = nw;
+            WS -= B[c];
+            D -= nw;
+        }
+    }
+
+    void SpanMinimums() {
+        if (SpanMinimumsDone || Ignore()) return;
+        SpanMinimumsDone = true;
+        for (Integer r = 0; r < T->RowCount(); ++r)
+            for (Integer c = 0; c < n; ++c) {
+                TRVTableCellData* cell = Rows()->Get(r)->Get(c);
+                if (cell && cell->ColSpan() > 1)
+                    WidenSpan(c, cell->ColSpan(), 5, cell->GetMinWidth(T->cursad, Canvas, mlw), true);
+            }
+    }
+
+    void BestWidthSpans() {
+        if (AllFixed || Rem > 0) SpanWishes(false);
+    }
+
+    void ShrinkColumns() {
+        while (Rem < -Eps) {
+            const TRVCoord old = Rem;
+            std::vector<Integer> cols;
+            TRVCoord X = 0;
+            for (Integer c = 0; c < n; ++c)
+                if (CW[c] > Floors[c] + Eps) {
+                    cols.push_back(c);
+                    X += CW[c];
+                }
+            TRVCoord B = Rem;
+            for (Integer c : cols) {
+                const TRVCoord cut = CW[c] * B / X;
+                const TRVCoord nw = std::max(CW[c] + cut, Floors[c]);
+                Rem -= nw - CW[c];
+                X -= CW[c];
+                B -= cut;
+                CW[c] = nw;
+            }
+            if (std::abs(Rem - old) <= Eps) break;
+        }
+    }
+
+    void FillFreeColumns() {
+        for (Integer c = 0; c < n && Rem > Eps; ++c) {
+            if (Level[c] != 0) continue;
+            const TRVCoord share = Rem / static_cast<TRVCoord>(n - Claimed);
+            CW[c] += share;
+            Rem -= share;
+            ++Claimed;
+        }
+    }
+
+    void GiveOutLeftover() {
+        if (!(Rem > Eps)) return;
+        if (Claimed < n) {
+            FillFreeColumns();
+            return;
+        }
+        std::vector<TRVCoord> wt(static_cast<size_t>(n), 0);
+        if (Absolute > 0) {
+            TRVCoord sum = 0;
+            for (Integer c = 0; c < n; ++c) {
+                wt[c] = !Rows()->IsPercentCol(c) && std::abs(static_cast<TRVCoord>(Rows()->GetColBestWidth(c))) <= Eps ? 1 : 0;
+                sum += wt[c];
+            }
+            if (sum <= Eps) {
+                for (Integer c = 0; c < n; ++c) {
+                    const TRVStyleLength g = Rows()->GetColBestWidth(c);
+                    if (!Rows()->IsPercentCol(c) && g > 0) wt[c] = static_cast<TRVCoord>(g);
+                    sum += wt[c];
+                }
+            }
+            for (Integer c = 0; c < n && Rem > Eps; ++c) {
+                if (std::abs(wt[c]) <= Eps) continue;
+                const TRVCoord share = wt[c] * Rem / sum;
+                CW[c] += share;
+                Rem -= share;
+                sum -= wt[c];
+            }
+            return;
+        }
+        TRVCoord sum = 0;
+        for (Integer c = 0; c < n; ++c) {
+            if (!Rows()->IsPercentCol(c)) continue;
+            wt[c] = Rows()->GetColPercentWidth(c, Inner) - 2 * k.hp;
+            if (wt[c] <= Eps) wt[c] = 1;
+            sum += wt[c];
+        }
+        for (Integer c = 0; c < n && Rem > Eps; ++c) {
+            if (!Rows()->IsPercentCol(c)) continue;
+            const TRVCoord share = std::min(Rem, wt[c] * Rem / sum);
+            CW[c] += share;
+            Rem -= share;
+            sum -= wt[c];
+        }
+    }
+};
+
+}  // namespace
+
+void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+    TRVDocWidthChangeStates State, TRVGraphicInterface* GraphicInterface) {
+    const TRVCoord mlw = GraphicInterface ? GraphicInterface->MinLineWidth(RVCanvas) : FMinLineWidth;
+    const TTableMetrics k = GetMetrics(this, mlw);
+    TRVStyle* style = GetRVStyle();
+    TCustomRVData* doc = FRows->MainRVData();
+    const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    auto devY = [&](TRVStyleLength L) {
+        return style ? style->GetAsDevicePixelsY(L, cursad, ppi, mlw, false) : static_cast<TRVCoord>(L);
+    };
+    const Integer n = ColCount();
+    if (RowCount() == 0 || n == 0) {
+        AFmt->FWidth = std::max<TRVCoord>(1, 2 * (k.bw + k.bs));
+        AFmt->FHeight = std::max<TRVCoord>(1, 2 * (devY(FBorderWidth) + devY(FBorderVSpacing)));
+        return;
+    }
+    // Widths a printed part was laid out with: used only when there is one per column and their
+    // resolution is known; otherwise the table is laid out as if none were stored.
+    if (FStoredColWidths && FStoredColWidths->ColWidths.Count() == n && FStoredColWidths->ppxDevice != 0) {
+        AFmt->QuickClear();
+        if (!cursad) AFmt->FWidth = static_cast<TRVCoord>(FStoredColWidths->TableWidth);
+        for (Integer c = 0; c < n; ++c) {
+            const Integer v = FStoredColWidths->ColWidths.Get(c);
+            if (!cursad) {
+                AFmt->ColWidths.Add(static_cast<TRVCoord>(v));
+            } else {
+                const int64_t dv = static_cast<int64_t>(v) * cursad->ppixDevice / FStoredColWidths->ppxDevice;
+                AFmt->ColWidths.Add(static_cast<TRVCoord>(dv));
+            }
+        }
+        return;
+    }
+    TColumnLayout L(this, k, mlw, RVCanvas);
+    TRVCoord W;
+    if (FBestWidth > 0) {
+        W = DevPxX(this, FBestWidth, mlw);
+    } else if (FBestWidth < 0) {
+        W = -static_cast<TRVCoord>(FBestWidth) * DocWidth / 100;
+    } else {
+        L.AllFixed = AllColumnsHaveBestWidths();
+        W = L.AllFixed ? 0 : std::max(CalcMinWidth(cursad, RVCanvas, true), DocWidth);
+    }
+    // The cache: the same width and caching allowed keep the whole previous layout.
+    if (W != 0 && W == AFmt->FWidth && !State.Contains(rvdwcsNoCaching)) return;
+    AFmt->FWidth = W;
+    const TRVCoord extra = k.HorzExtra(n);
+    auto computeInner = [&] {
+        L.Inner = AFmt->FWidth - extra;
+        L.Avail = L.Inner - 2 * k.hp * static_cast<TRVCoord>(n);
+    };
+    if (!L.AllFixed) computeInner();
+    AFmt->QuickClear();
+    L.InitColumns();
+    const TRVCoord lower = L.AllFixed ? 0 : CalcMinWidth(cursad, RVCanvas, false);
+    if (lower >= AFmt->FWidth) {
+        AFmt->FWidth = lower;
+        if (!L.AllFixed) computeInner();
+    }
+    if (!L.AllFixed) {
+        L.PercentColumns();
+        L.SpanWishes(true);
+        L.ShrinkColumns();
+    }
+    L.FixedColumns();
+    L.BestWidthColumns();
+    L.ShrinkColumns();
+    L.SpanMinimums();
+    L.BestWidthSpans();
+    L.ShrinkColumns();
+    L.SpanMinimums();
+    L.ShrinkColumns();
+    if (L.AllFixed) {
+        TRVCoord sum = 0;
+        for (TRVCoord v : L.CW) sum += v;
+        AFmt->FWidth = 2 * k.hp * static_cast<TRVCoord>(n) + extra + sum;
+    } else {
+        L.GiveOutLeftover();
+    }
+    for (TRVCoord v : L.CW) AFmt->ColWidths.Add(v);
+}
