@@ -315,7 +315,7 @@ TEST_F(TableLayout, ColumnWidths) {
         TRVTableItemInfo* t = AddTable(c.Rows, c.Cols);
         c.Setup(*this, t);
         TRVTableItemFormattingInfo fmt(false);
-        t->FormatTable(&fmt, nullptr, c.DocWidth, {}, nullptr);
+        t->FormatTableWidths(&fmt, nullptr, c.DocWidth, {}, 1);
         EXPECT_EQ(WidthDump(&fmt), c.Expected);
     }
 }
@@ -325,17 +325,17 @@ TEST_F(TableLayout, ColumnWidths) {
 TEST_F(TableLayout, SameWidthKeepsTheLayout) {
     TRVTableItemInfo* t = AddTable(1, 2);
     TRVTableItemFormattingInfo fmt(false);
-    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    t->FormatTableWidths(&fmt, nullptr, 600, {}, 1);
     EXPECT_EQ(WidthDump(&fmt), "W=600 cols=295,295");
     t->GetCells(0, 0)->SetBestWidth(-10);  // a change that does not tell the table
-    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    t->FormatTableWidths(&fmt, nullptr, 600, {}, 1);
     EXPECT_EQ(WidthDump(&fmt), "W=600 cols=295,295");
-    t->FormatTable(&fmt, nullptr, 600, {rvdwcsNoCaching}, nullptr);
+    t->FormatTableWidths(&fmt, nullptr, 600, {rvdwcsNoCaching}, 1);
     // 10 % of 594 less the paddings; the free column takes the rest of 590.
     EXPECT_EQ(WidthDump(&fmt), "W=600 cols=57.4,532.6");
     t->GetCells(0, 0)->SetBestWidth(-20);
     fmt.FWidth = 0;
-    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    t->FormatTableWidths(&fmt, nullptr, 600, {}, 1);
     EXPECT_EQ(WidthDump(&fmt), "W=600 cols=116.8,473.2");
 }
 
@@ -367,7 +367,7 @@ TEST_F(TableLayout, StoredColumnWidths) {
         sad.ppixDevice = c.DevicePpi;
         t->cursad = c.DevicePpi ? &sad : nullptr;
         TRVTableItemFormattingInfo fmt(false);
-        t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+        t->FormatTableWidths(&fmt, nullptr, 600, {}, 1);
         t->cursad = nullptr;
         EXPECT_EQ(WidthDump(&fmt), c.Expected);
     }

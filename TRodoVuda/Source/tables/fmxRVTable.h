@@ -220,6 +220,9 @@ public:
     void GetBestHeight(TRVStyleLength& AHeight, bool& AIgnoreContentHeight) const;
     // The largest GetCellHeight of the cells spanning one row; 10 when that is exactly 0.
     TRVCoord GetHeight() const;
+    // ARow is this row's index: True when ARow is not above FirstRow and one of the row's cells
+    // ends at or above the last row of the span FirstRow..FirstRow+RowSpan-1.
+    bool HasCellEndingInSpan(Integer ARow, Integer FirstRow, Integer RowSpan) const;
     TCustomRVData* GetParentRVData() override;
 
     TRVCellVAlign VAlign() const { return FVAlign; }
@@ -517,11 +520,27 @@ public:
     TRVCoord GetHorzExtraWidth(TRVCoord MinNonZeroValue);
     // Every column's width is fixed by absolute preferred widths of cells ending in it.
     bool AllColumnsHaveBestWidths() const;
-    // The column widths and the table width into AFmt for a document width DocWidth (rows and
-    // placement are not laid out yet). GraphicInterface gives the minimum line width on
+    // The whole layout into AFmt for a document width DocWidth. GraphicInterface gives the minimum line width on
     // RVCanvas (nil: the one of the last layout).
     void FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
         TRVDocWidthChangeStates State, TRVGraphicInterface* GraphicInterface);
+    // After the column widths: column starts, cell widths and formatting, row heights (row
+    // spans grow their free rows), row starts and cell rectangles; the layout's starts are
+    // moved to the device-pixel grid of RVCanvas.
+    void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, TRVFMXCanvas* RVCanvas,
+        TRVCoord AMinLineWidth, bool& HasVerticalCells, bool Reformatting);
+    void AlignColumnsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
+    void AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
+    void PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth);
+    void FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
+    // The width part of FormatTable alone, with the minimum line width given: False when the
+    // layout ends there (an empty table, or the previous layout kept at the same width).
+    bool FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+        TRVDocWidthChangeStates State, TRVCoord AMinLineWidth);
+    void FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVDocWidthChangeStates State,
+        TRVCoord AMinLineWidth);
+    // The scale factor of RVCanvas (1 without a canvas or a drawing interface).
+    virtual float GetCanvasScale(TRVFMXCanvas* RVCanvas) const;
 
     // ---- item overrides
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;

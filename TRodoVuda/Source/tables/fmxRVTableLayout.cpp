@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrIn.h"
+#include "layout/fmxCRVFData.h"
+#include "fmx/Canvas.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
@@ -651,6 +654,11 @@ public:
 void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
     TRVDocWidthChangeStates State, TRVGraphicInterface* GraphicInterface) {
     const TRVCoord mlw = GraphicInterface ? GraphicInterface->MinLineWidth(RVCanvas) : FMinLineWidth;
+    if (FormatTableWidths(AFmt, RVCanvas, DocWidth, State, mlw)) FormatTableRows(AFmt, RVCanvas, State, mlw);
+}
+
+bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+    TRVDocWidthChangeStates State, TRVCoord mlw) {
     const TTableMetrics k = GetMetrics(this, mlw);
     TRVStyle* style = GetRVStyle();
     TCustomRVData* doc = FRows->MainRVData();
@@ -662,7 +670,7 @@ void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanva
     if (RowCount() == 0 || n == 0) {
         AFmt->FWidth = std::max<TRVCoord>(1, 2 * (k.bw + k.bs));
         AFmt->FHeight = std::max<TRVCoord>(1, 2 * (devY(FBorderWidth) + devY(FBorderVSpacing)));
-        return;
+        return false;
     }
     // Widths a printed part was laid out with: used only when there is one per column and their
     // resolution is known; otherwise the table is laid out as if none were stored.
@@ -678,7 +686,7 @@ void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanva
                 AFmt->ColWidths.Add(static_cast<TRVCoord>(dv));
             }
         }
-        return;
+        return true;
     }
     TColumnLayout L(this, k, mlw, RVCanvas);
     TRVCoord W;
@@ -691,7 +699,7 @@ void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanva
         W = L.AllFixed ? 0 : std::max(CalcMinWidth(cursad, RVCanvas, true), DocWidth);
     }
     // The cache: the same width and caching allowed keep the whole previous layout.
-    if (W != 0 && W == AFmt->FWidth && !State.Contains(rvdwcsNoCaching)) return;
+    if (W != 0 && W == AFmt->FWidth && !State.Contains(rvdwcsNoCaching)) return false;
     AFmt->FWidth = W;
     const TRVCoord extra = k.HorzExtra(n);
     auto computeInner = [&] {
@@ -727,4 +735,225 @@ void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanva
         L.GiveOutLeftover();
     }
     for (TRVCoord v : L.CW) AFmt->ColWidths.Add(v);
+    return true;
+}
+
+// ---------------------------------------------------------------- cells, rows and placement
+
+namespace {
+
+TRVCoord DevPxY(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWidth) {
+    TRVStyle* style = T->GetRVStyle();
+    if (!style) return static_cast<TRVCoord>(L);
+    TCustomRVData* doc = T->Rows()->MainRVData();
+    const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    return style->GetAsDevicePixelsY(L, T->cursad, ppi, MinLineWidth, false);
+}
+
+TRVCoord RoundToGrid(TRVCoord v, float s) { return std::round(s * v + 0.0001f) / s; }
+
+}  // namespace
+
+bool TRVTableRow::HasCellEndingInSpan(Integer ARow, Integer FirstRow, Integer RowSpan) const {
+    if (ARow < FirstRow) return false;
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVTableCellData* cell = Get(i);
+        if (cell && ARow + cell->RowSpan() - 1 <= FirstRow + RowSpan - 1) return true;
+    }
+    return false;
+}
+
+float TRVTableItemInfo::GetCanvasScale(TRVFMXCanvas* RVCanvas) const {
+    TRVStyle* style = GetRVStyle();
+    if (!RVCanvas || !style || !style->GraphicInterface()) return 1;
+    fmx::TCanvas* canvas = style->GraphicInterface()->GetCanvas(RVCanvas);
+    return canvas && canvas->Scale() > 0 ? canvas->Scale() : 1;
+}
+
+void TRVTableItemInfo::FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas,
+    TRVDocWidthChangeStates State, TRVCoord AMinLineWidth) {
+    bool hasVertical = false;
+    FormatCells(AFmt, State.Contains(rvdwcsNoCaching), RVCanvas, AMinLineWidth, hasVertical,
+        State.Contains(rvdwcsReformatting));
+    const TRVCoord vp = DevPxY(this, FCellVPadding, AMinLineWidth);
+    const TRVCoord vs = DevPxY(this, FCellVSpacing, AMinLineWidth);
+    const TRVCoord cby = DevPxY(this, FCellBorderWidth, AMinLineWidth);
+    const TRVCoord bwy = DevPxY(this, FBorderWidth, AMinLineWidth);
+    const TRVCoord bvs = DevPxY(this, FBorderVSpacing, AMinLineWidth);
+    const Integer nr = RowCount();
+    const TRVCoord R = static_cast<TRVCoord>(nr);
+    AFmt->FHeight = 2 * (R * vp + bwy + bvs) + (R - 1) * vs + 2 * R * cby;
+    AFmt->RowHeights.SetCount(0);
+    for (Integer r = 0; r < nr; ++r) {
+        const TRVCoord h = FRows->Get(r)->GetHeight();
+        AFmt->RowHeights.Add(h);
+        AFmt->FHeight += h;
+    }
+    // Cells spanning rows: the extra height they need goes to the rows of the span that no
+    // other cell ends in (the first row never is such a row), else to all of them, in
+    // proportion to their heights.
+    TRVStyle* style = GetRVStyle();
+    TCustomRVData* doc = FRows->MainRVData();
+    const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    const TRVCoord vpx = style ? style->GetAsPixels(FCellVPadding, ppi, FMinLineWidth) : FCellVPadding;
+    const TRVCoord gapV = 2 * vp + vs + 2 * cby;
+    for (Integer row = 0; row < nr; ++row)
+        for (Integer col = 0; col < ColCount(); ++col) {
+            TRVTableCellData* cell = FRows->Get(row)->Get(col);
+            if (!cell || cell->RowSpan() <= 1) continue;
+            const Integer span = std::min(cell->RowSpan(), nr - row);
+            const TRVCoord N = 2 * vpx + cell->GetCellHeight();
+            TRVCoord H = 0, freeSum = 0, total = 0;
+            std::vector<bool> isFree(static_cast<size_t>(span), false);
+            bool anyFree = false;
+            for (Integer i = 0; i < span; ++i) {
+                const TRVCoord rh = AFmt->RowHeights[row + i];
+                H += rh + gapV;
+                total += rh;
+                if (!FRows->Get(row + i)->HasCellEndingInSpan(row + i, row, cell->RowSpan())) {
+                    isFree[i] = true;
+                    anyFree = true;
+                    freeSum += rh;
+                }
+            }
+            H = H - vs - 2 * cby;
+            if (!(N > H)) continue;
+            TRVCoord E = N - H;
+            AFmt->FHeight += E;
+            TRVCoord weights = anyFree ? freeSum : total;
+            for (Integer i = 0; i < span; ++i) {
+                if (anyFree && !isFree[i]) continue;
+                const TRVCoord old = AFmt->RowHeights[row + i];
+                const TRVCoord add = weights > 0 ? old * E / weights : 0;
+                AFmt->RowHeights.Put(row + i, old + add);
+                E -= add;
+                weights -= old;
+            }
+        }
+    PlaceRows(AFmt, RVCanvas, AMinLineWidth);
+    if (hasVertical) FormatVerticalCells(AFmt, State.Contains(rvdwcsNoCaching), State.Contains(rvdwcsReformatting));
+    DoAfterFormat(AFmt);
+}
+
+void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, TRVFMXCanvas* RVCanvas,
+    TRVCoord AMinLineWidth, bool& HasVerticalCells, bool Reformatting) {
+    (void)Reformatting;
+    HasVerticalCells = false;
+    const TTableMetrics k = GetMetrics(this, AMinLineWidth);
+    const Integer n = ColCount();
+    AFmt->ColStarts.SetCount(0);
+    const TRVCoord G = 2 * k.hp + 2 * k.cb + k.hs;
+    TRVCoord total = static_cast<TRVCoord>(n) * G;
+    TRVCoord x = k.bw + k.bs + k.cb;
+    for (Integer c = 0; c < n; ++c) {
+        AFmt->ColStarts.Add(x);
+        const TRVCoord step = total / static_cast<TRVCoord>(n - c);
+        total -= step;
+        x = x + AFmt->ColWidths[c] + step;
+    }
+    AlignColumnsToPixels(AFmt, RVCanvas);
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < n; ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (!cell) continue;
+            TRVCoord w = 2 * k.hp;
+            for (Integer i = c; i < c + cell->ColSpan() && i < n; ++i) w += AFmt->ColWidths[i];
+            w += static_cast<TRVCoord>(cell->ColSpan() - 1) * G;
+            cell->SetBounds(AFmt->ColStarts[c], cell->Top(), w, cell->Height());
+        }
+    TCustomRVData* doc = FRows->MainRVData();
+    TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;
+    std::optional<TRVStateScope> partial;
+    if (root) partial.emplace(root->State, rvstFormattingPart);
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < n; ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (!cell) continue;
+            if (cell->IsVerticalText())
+                HasVerticalCells = true;
+            else
+                cell->Format(NoCaching, false, nullptr);
+        }
+}
+
+void TRVTableItemInfo::FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting) {
+    (void)AFmt;
+    (void)Reformatting;
+    TCustomRVData* doc = FRows->MainRVData();
+    TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;
+    std::optional<TRVStateScope> partial;
+    if (root) partial.emplace(root->State, rvstFormattingPart);
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < ColCount(); ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (cell && cell->IsVerticalText()) cell->Format(NoCaching, false, nullptr);
+        }
+}
+
+// Moves the cell borders onto device pixels. Columns 1 to n-2 are refitted to the next start,
+// then the last column to the table width; column 0 keeps its computed width (deliberately).
+void TRVTableItemInfo::AlignColumnsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas) {
+    const Integer n = AFmt->ColStarts.Count();
+    if (n == 0) return;
+    const float s = GetCanvasScale(RVCanvas);
+    const TTableMetrics k = GetMetrics(this, 1 / s);
+    for (Integer c = 0; c < n; ++c) {
+        const TRVCoord d = AFmt->ColStarts[c] - k.cb;
+        AFmt->ColStarts.Put(c, AFmt->ColStarts[c] + RoundToGrid(d, s) - d);
+    }
+    AFmt->FWidth = RoundToGrid(AFmt->FWidth, s);
+    const TRVCoord g = RoundToGrid(k.cb + k.hs, s);
+    for (Integer c = 1; c <= n - 2; ++c)
+        AFmt->ColWidths.Put(c, AFmt->ColWidths[c] + (AFmt->ColStarts[c + 1] - g) -
+                                   (AFmt->ColStarts[c] + AFmt->ColWidths[c] + 2 * k.hp + k.cb));
+    AFmt->ColWidths.Put(n - 1, AFmt->FWidth - AFmt->ColStarts[n - 1] - (AFmt->ColStarts[0] + 2 * k.hp));
+}
+
+// As for columns, with the rows 0 to n-2 refitted (row 0 included), then the last row.
+void TRVTableItemInfo::AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas) {
+    const Integer n = AFmt->RowStarts.Count();
+    if (n == 0) return;
+    const float s = GetCanvasScale(RVCanvas);
+    const TRVCoord vp = DevPxY(this, FCellVPadding, 1 / s);
+    const TRVCoord cby = DevPxY(this, FCellBorderWidth, 1 / s);
+    const TRVCoord vs = DevPxY(this, FCellVSpacing, 1 / s);
+    for (Integer r = 0; r < n; ++r) {
+        const TRVCoord d = AFmt->RowStarts[r] - cby;
+        AFmt->RowStarts.Put(r, AFmt->RowStarts[r] + RoundToGrid(d, s) - d);
+    }
+    AFmt->FHeight = RoundToGrid(AFmt->FHeight, s);
+    const TRVCoord g = RoundToGrid(cby + vs, s);
+    for (Integer r = 0; r <= n - 2; ++r)
+        AFmt->RowHeights.Put(r, AFmt->RowHeights[r] + (AFmt->RowStarts[r + 1] - g) -
+                                    (AFmt->RowStarts[r] + AFmt->RowHeights[r] + 2 * vp + cby));
+    AFmt->RowHeights.Put(n - 1, AFmt->FHeight - AFmt->RowStarts[n - 1] - (AFmt->RowStarts[0] + 2 * vp));
+}
+
+void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth) {
+    const TRVCoord vp = DevPxY(this, FCellVPadding, AMinLineWidth);
+    const TRVCoord vs = DevPxY(this, FCellVSpacing, AMinLineWidth);
+    const TRVCoord cby = DevPxY(this, FCellBorderWidth, AMinLineWidth);
+    const TRVCoord bwy = DevPxY(this, FBorderWidth, AMinLineWidth);
+    const TRVCoord bvs = DevPxY(this, FBorderVSpacing, AMinLineWidth);
+    const Integer nr = RowCount();
+    const TRVCoord V = 2 * vp + 2 * cby + vs;
+    TRVCoord total = static_cast<TRVCoord>(nr) * V;
+    TRVCoord y = bwy + bvs + cby;
+    AFmt->RowStarts.SetCount(0);
+    for (Integer r = 0; r < nr; ++r) {
+        AFmt->RowStarts.Add(y);
+        const TRVCoord step = total / static_cast<TRVCoord>(nr - r);
+        total -= step;
+        y = y + AFmt->RowHeights[r] + step;
+    }
+    AlignRowsToPixels(AFmt, RVCanvas);
+    for (Integer r = 0; r < nr; ++r)
+        for (Integer c = 0; c < ColCount(); ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (!cell) continue;
+            TRVCoord h = 2 * vp;
+            for (Integer i = r; i < r + cell->RowSpan() && i < nr; ++i) h += AFmt->RowHeights[i];
+            h += static_cast<TRVCoord>(cell->RowSpan() - 1) * V;
+            cell->SetBounds(cell->Left(), AFmt->RowStarts[r], cell->Width(), h);
+        }
 }
