@@ -421,5 +421,120 @@ TEST_F(TableLayout, AllColumnsHaveBestWidths) {
     }
 }
 
+// ---------------------------------------------------------------- rows and placement
+
+// "W=.. H=..", "cols <start>+<width> ...", "rows <start>+<height> ...", then one line per cell:
+// "cell <row>,<col> <left>,<top> <width>x<height>".
+std::string LayoutDump(TRVTableItemInfo* t, const TRVTableItemFormattingInfo* f) {
+    std::string s = "W=" + Num(f->FWidth) + " H=" + Num(f->FHeight) + "\ncols";
+    for (Integer i = 0; i < f->ColStarts.Count(); ++i) s += " " + Num(f->ColStarts[i]) + "+" + Num(f->ColWidths[i]);
+    s += "\nrows";
+    for (Integer i = 0; i < f->RowStarts.Count(); ++i) s += " " + Num(f->RowStarts[i]) + "+" + Num(f->RowHeights[i]);
+    for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c)
+            if (TRVTableCellData* cell = t->GetCells(r, c))
+                s += "\ncell " + std::to_string(r) + "," + std::to_string(c) + " " + Num(cell->Left()) + "," +
+                     Num(cell->Top()) + " " + Num(cell->Width()) + "x" + Num(cell->Height());
+    return s;
+}
+
+// A cell as tall as Height whatever it holds.
+void SetCellHeight(TRVTableItemInfo* t, Integer Row, Integer Col, TRVStyleLength Height) {
+    TRVTableCellData* cell = t->GetCells(Row, Col);
+    cell->SetIgnoreContentHeight(true);
+    cell->SetBestHeight(Height);
+}
+
+struct PlacementCase {
+    const char* Name;
+    Integer Rows, Cols;
+    std::function<void(TRVTableItemInfo*)> Setup;
+    const char* Expected;
+};
+
+TEST_F(TableLayout, Placement) {
+    // Vertical extras of n rows: 2 (n vp + bwy + bvs) + (n - 1) vs = 2 (n + 2) + 2 (n - 1).
+    const std::vector<PlacementCase> cases = {
+        // Columns start after the border spacing (2) and one step (2 hp + hs = 4) after the
+        // previous column; rows likewise. Row heights are the tallest cells of the rows.
+        {"2x2", 2, 2,
+            [](TRVTableItemInfo* t) {
+                SetCellHeight(t, 0, 0, 20);
+                SetCellHeight(t, 0, 1, 20);
+                SetCellHeight(t, 1, 0, 30);
+                SetCellHeight(t, 1, 1, 10);
+            },
+            "W=600 H=60\n"
+            "cols 2+295 301+295\n"
+            "rows 2+20 26+30\n"
+            "cell 0,0 2,2 297x22\n"
+            "cell 0,1 301,2 297x22\n"
+            "cell 1,0 2,26 297x32\n"
+            "cell 1,1 301,26 297x32"},
+        // Cell (0,0) spans rows 0 and 1 and needs 102 with its paddings; row 1 has no cell that
+        // ends in the span (cell (1,1) goes on to row 2), so row 1 alone grows: from 10 (a row
+        // without cells of its own) by 102 - (20 + 4 + 10 + 4 - 2) = 66.
+        {"row span grows the free row", 3, 2,
+            [](TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 1, 2, true, false);
+                t->MergeCells(1, 1, 1, 2, true, false);
+                SetCellHeight(t, 0, 0, 100);
+                SetCellHeight(t, 0, 1, 20);
+                SetCellHeight(t, 1, 1, 20);
+                SetCellHeight(t, 2, 0, 10);
+            },
+            "W=600 H=120\n"
+            "cols 2+295 301+295\n"
+            "rows 2+20 26+76 106+10\n"
+            "cell 0,0 2,2 297x102\n"
+            "cell 0,1 301,2 297x22\n"
+            "cell 1,1 301,26 297x92\n"
+            "cell 2,0 2,106 297x12"},
+        // Both rows of the span hold cells ending in it: both grow in proportion (20 : 20) by
+        // 102 - 46 = 56.
+        {"row span grows all rows", 3, 2,
+            [](TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 1, 2, true, false);
+                SetCellHeight(t, 0, 0, 100);
+                SetCellHeight(t, 0, 1, 20);
+                SetCellHeight(t, 1, 1, 20);
+                SetCellHeight(t, 2, 0, 10);
+                SetCellHeight(t, 2, 1, 10);
+            },
+            "W=600 H=120\n"
+            "cols 2+295 301+295\n"
+            "rows 2+48 54+48 106+10\n"
+            "cell 0,0 2,2 297x102\n"
+            "cell 0,1 301,2 297x50\n"
+            "cell 1,1 301,54 297x50\n"
+            "cell 2,0 2,106 297x12\n"
+            "cell 2,1 301,106 297x12"},
+        // A cell over two columns is as wide as both and the step between them. The free
+        // columns get 586 / 3 = 195.33 each; the starts 2, 201.33, 400.67 move to whole pixels
+        // (2, 201, 401); column 0 keeps its width, column 1 is refitted so that its cell box
+        // ends one spacing before the next start (401 - 2 - 201 - 2 = 196) and the last column
+        // is refitted to the table width (600 - 401 - 4).
+        {"column span and pixel alignment", 1, 3,
+            [](TRVTableItemInfo* t) {
+                t->MergeCells(0, 0, 2, 1, true, false);
+                SetCellHeight(t, 0, 0, 10);
+                SetCellHeight(t, 0, 2, 10);
+            },
+            "W=600 H=16\n"
+            "cols 2+195.33 201+196 401+195\n"
+            "rows 2+10\n"
+            "cell 0,0 2,2 397.33x12\n"
+            "cell 0,2 401,2 197x12"},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVTableItemInfo* t = AddTable(c.Rows, c.Cols);
+        c.Setup(t);
+        TRVTableItemFormattingInfo fmt(false);
+        t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+        EXPECT_EQ(LayoutDump(t, &fmt), c.Expected);
+    }
+}
+
 }  // namespace
 }  // namespace rvtest
