@@ -3,6 +3,7 @@
 // paragraph indents (an empty cell is as narrow as its paragraph's indents). Expected values
 // are worked out from the layout rules by hand (defaults: padding 1, cell spacing 2, border
 // spacing 2, no borders).
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -533,6 +534,36 @@ TEST_F(TableLayout, Placement) {
         TRVTableItemFormattingInfo fmt(false);
         t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
         EXPECT_EQ(LayoutDump(t, &fmt), c.Expected);
+    }
+}
+
+// A table measured on a canvas of scale 1.5 (device pixels of 2/3).
+class TScaledTable : public TRVTableItemInfo {
+public:
+    using TRVTableItemInfo::TRVTableItemInfo;
+    float GetCanvasScale(TRVFMXCanvas*) const override { return 1.5f; }
+};
+
+// Every cell border starts on a device pixel: column 1's start 301 becomes 452 / 1.5; column 0
+// keeps its width, the last column ends ColStarts(0) + 2 hp before the table width.
+TEST_F(TableLayout, PlacementAtScaleOneAndAHalf) {
+    auto* t = new TScaledTable(2, 2, &Doc);
+    Doc.AddItem(u"", t);
+    SetCellHeight(t, 0, 0, 20);
+    SetCellHeight(t, 1, 0, 30);
+    TRVTableItemFormattingInfo fmt(false);
+    t->FormatTable(&fmt, nullptr, 600, {}, nullptr);
+    EXPECT_EQ(LayoutDump(t, &fmt),
+        "W=600 H=60\n"
+        "cols 2+295 301.33+294.67\n"
+        "rows 2+20 26+30\n"
+        "cell 0,0 2,2 297x22\n"
+        "cell 0,1 301.33,2 296.67x22\n"
+        "cell 1,0 2,26 297x32\n"
+        "cell 1,1 301.33,26 296.67x32");
+    for (Integer c = 0; c < fmt.ColStarts.Count(); ++c) {
+        const double px = fmt.ColStarts[c] * 1.5;
+        EXPECT_NEAR(px, std::round(px), 1e-3) << c;
     }
 }
 
