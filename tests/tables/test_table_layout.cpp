@@ -11,6 +11,10 @@
 
 #include "TablesTestUtil.h"
 #include "style/fmxRVStyle.h"
+#include "support/RVTestFormat.h"
+#include "fmx/Bitmap.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVGrIn.h"
 
 namespace rvtest {
 namespace {
@@ -565,6 +569,34 @@ TEST_F(TableLayout, PlacementAtScaleOneAndAHalf) {
         const double px = fmt.ColStarts[c] * 1.5;
         EXPECT_NEAR(px, std::round(px), 1e-3) << c;
     }
+}
+
+// In a formatted document the table lays itself out for the document width; the layout is
+// kept until the table is told of a change (Changed), and a change of a table property tells it.
+TEST_F(TableLayout, DocumentFormattingLaysOutTheTableAndKeepsItUntilChanged) {
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVGraphicInterface* gi = Doc.GetRVStyle()->GraphicInterface();
+    fmx::TBitmap screen(100, 100);
+    std::unique_ptr<TRVFMXCanvas> cv = gi->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    FormatTestDocument(Doc, 300, o);
+    const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+    const std::string before = WidthDump(f);
+    EXPECT_EQ(before, "W=300 cols=145,145");
+    t->GetCells(0, 0)->SetBestWidth(-20);  // not told to the table: the layout stays
+    FormatTestDocument(Doc, 300, o);
+    EXPECT_EQ(WidthDump(f), before);
+    t->Changed();
+    FormatTestDocument(Doc, 300, o);
+    // 20 % of Inner (294) less the paddings: 56.8; column 1 starts at 2 + 56.8 + 4, on the
+    // pixel 63, and is refitted to the table width: 300 - 63 - 4.
+    EXPECT_EQ(WidthDump(f), "W=300 cols=56.8,233");
+    t->SetCellHPadding(5);
+    FormatTestDocument(Doc, 300, o);
+    // Paddings of 5: 58.8 - 10 = 48.8; column 1 starts at 2 + 48.8 + 12 -> 63: 300 - 63 - 12.
+    EXPECT_EQ(WidthDump(f), "W=300 cols=48.8,225");
+    gi->DoneDrawing(cv, false);
 }
 
 }  // namespace

@@ -510,6 +510,10 @@ public:
     TCustomRodoVudaEdit* GetInplaceEditor() const { return FInplaceEditor; }
 
     // ---- layout (fmxRVTableLayout.cpp)
+    // On screen: lays the table out for DocWidth into its own layout (kept while the width is
+    // unchanged, recomputed after Changed). The printing layout is not built yet.
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
     // The narrowest width the table can be laid out in, with the preferred widths.
     TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;
     // The fixed extras plus the column minimums widened for spanning cells; IncludeBestWidths:

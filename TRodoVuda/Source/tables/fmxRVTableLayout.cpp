@@ -268,6 +268,29 @@ bool TRVTableRows::IsPercentCol(Integer Col) const {
     return false;
 }
 
+// ---------------------------------------------------------------- the item's layout hook
+
+void TRVTableItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
+    TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
+    TRVDocWidthChangeStates State) {
+    (void)dli;
+    (void)ARVData;
+    (void)sad;
+    HShift = 0;
+    Desc = 0;
+    if (State.Contains(rvdwcsPrinting)) return;  // the printing layout comes with table printing
+    if (FState.Contains(rvtsModified)) {
+        FState.Exclude(rvtsModified);
+        Fmt->FWidth = 0;
+        State.Exclude(rvdwcsThisLevelOnly);
+    }
+    if (State.Contains(rvdwcsThisLevelOnly)) return;
+    TRVStyle* style = GetRVStyle();
+    TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr;
+    FMinLineWidth = gi ? gi->MinLineWidth(RVCanvas) : 1;
+    FormatTable(Fmt.get(), RVCanvas, DocWidth, State, gi);
+}
+
 // ---------------------------------------------------------------- minimum width
 
 TRVCoord TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) {
