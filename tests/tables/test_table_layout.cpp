@@ -12,6 +12,7 @@
 #include "TablesTestUtil.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestFormat.h"
+#include "rtl/Classes.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
@@ -597,6 +598,63 @@ TEST_F(TableLayout, DocumentFormattingLaysOutTheTableAndKeepsItUntilChanged) {
     // Paddings of 5: 58.8 - 10 = 48.8; column 1 starts at 2 + 48.8 + 12 -> 63: 300 - 63 - 12.
     EXPECT_EQ(WidthDump(f), "W=300 cols=48.8,225");
     gi->DoneDrawing(cv, false);
+}
+
+// The formatting snapshot of a document holding a formatted table, read back into a fresh
+// document with the same items, gives the same table layout and cell formatting; the table's
+// part starts with -1 and the column widths as a counted list of 32-bit floats.
+TEST_F(TableLayout, FormattingSnapshotRoundTrip) {
+    auto build = [](TRVTestFormattedData& d) {
+        TRVTableItemInfo* t = RVCreateTableItem(&d, 2, 2);
+        d.AddItem(u"", t);
+        t->MergeCells(0, 0, 1, 2, true, false);
+        SetCellHeight(t, 0, 0, 40);
+        t->GetCells(0, 1)->SetBestWidth(-30);
+        return t;
+    };
+    TRVTableItemInfo* t = build(Doc);
+    TRVGraphicInterface* gi = Doc.GetRVStyle()->GraphicInterface();
+    fmx::TBitmap screen(100, 100);
+    std::unique_ptr<TRVFMXCanvas> cv = gi->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    FormatTestDocument(Doc, 400, o);
+    const std::string expected = LayoutDump(t, t->GetFormattingInfo());
+
+    rtl::TMemoryStream own;
+    t->SaveFormattingToStream(&own, nullptr);
+    own.SetPosition(0);
+    EXPECT_EQ(own.ReadValue<Integer>(), -1);
+    EXPECT_EQ(own.ReadValue<Integer>(), 2);
+    EXPECT_FLOAT_EQ(own.ReadValue<float>(), t->GetFormattingInfo()->ColWidths[0]);
+
+    rtl::TMemoryStream snap;
+    Doc.SaveFormattingToStream(&snap);
+    TRVTestFormattedData fresh;
+    TRVTableItemInfo* t2 = build(fresh);
+    snap.SetPosition(0);
+    fresh.LoadFormattingFromStream(&snap);
+    EXPECT_EQ(LayoutDump(t2, t2->GetFormattingInfo()), expected);
+    EXPECT_EQ(t2->GetCells(0, 1)->DocumentHeight, t->GetCells(0, 1)->DocumentHeight);
+    EXPECT_EQ(t2->GetCells(0, 1)->DrawItems->Count(), t->GetCells(0, 1)->DrawItems->Count());
+    gi->DoneDrawing(cv, false);
+}
+
+// Damaged table data (a column list that does not fit the grid) is refused.
+TEST_F(TableLayout, FormattingSnapshotOfAnotherGridIsRefused) {
+    TRVTableItemInfo* t = AddTable(1, 3);
+    rtl::TMemoryStream s;
+    TRVFMXCoordList two(2, 5);
+    two.SaveToStream(&s);
+    TRVFMXCoordList one(1, 5);
+    one.SaveToStream(&s);
+    two.SaveToStream(&s);
+    one.SaveToStream(&s);
+    s.WriteValue<float>(100);
+    s.WriteValue<float>(100);
+    s.SetPosition(0);
+    EXPECT_FALSE(t->LoadFormattingFromStream(&s));
+    EXPECT_EQ(t->GetFormattingInfo()->ColWidths.Count(), 0);
 }
 
 }  // namespace

@@ -514,6 +514,13 @@ public:
     // unchanged, recomputed after Changed). The printing layout is not built yet.
     void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
         const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
+    // The formatting snapshot: -1, the four coordinate lists of the layout (column widths, row
+    // heights, column starts, row starts), width and height (32-bit floats), then for every
+    // cell in row-major order its left, top, width and height and its document's own formatting.
+    void SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem = nullptr) override;
+    // Reads it back into the table's own layout; false (and the layout cleared) for data that
+    // does not fit the grid or is damaged.
+    bool LoadFormattingFromStream(rtl::TStream* Stream) override;
     // The narrowest width the table can be laid out in, with the preferred widths.
     TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;
     // The fixed extras plus the column minimums widened for spanning cells; IncludeBestWidths:

@@ -14,6 +14,8 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 #include "fmx/Canvas.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
@@ -979,4 +981,69 @@ void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas*
             h += static_cast<TRVCoord>(cell->RowSpan() - 1) * V;
             cell->SetBounds(cell->Left(), AFmt->RowStarts[r], cell->Width(), h);
         }
+}
+
+// ---------------------------------------------------------------- formatting snapshot
+
+void TRVTableItemInfo::SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem) {
+    (void)DrawItem;  // the printing layout is not built yet: the table's own layout is written
+    Stream->WriteValue<Integer>(-1);
+    Fmt->ColWidths.SaveToStream(Stream);
+    Fmt->RowHeights.SaveToStream(Stream);
+    Fmt->ColStarts.SaveToStream(Stream);
+    Fmt->RowStarts.SaveToStream(Stream);
+    Stream->WriteValue<float>(static_cast<float>(Fmt->FWidth));
+    Stream->WriteValue<float>(static_cast<float>(Fmt->FHeight));
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < ColCount(); ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (!cell) continue;
+            Stream->WriteValue<float>(static_cast<float>(cell->Left()));
+            Stream->WriteValue<float>(static_cast<float>(cell->Top()));
+            Stream->WriteValue<float>(static_cast<float>(cell->Width()));
+            Stream->WriteValue<float>(static_cast<float>(cell->Height()));
+            cell->SaveFormattingToStream(Stream);
+        }
+}
+
+bool TRVTableItemInfo::LoadFormattingFromStream(rtl::TStream* Stream) {
+    auto finite = [](float v) { return std::isfinite(v); };
+    try {
+        TRVTableItemFormattingInfo f(false);
+        f.ColWidths.LoadFromStream(Stream);
+        f.RowHeights.LoadFromStream(Stream);
+        f.ColStarts.LoadFromStream(Stream);
+        f.RowStarts.LoadFromStream(Stream);
+        const float w = Stream->ReadValue<float>();
+        const float h = Stream->ReadValue<float>();
+        const Integer nc = RowCount() > 0 ? ColCount() : 0;
+        if (f.ColWidths.Count() != nc || f.ColStarts.Count() != nc || f.RowHeights.Count() != RowCount() ||
+            f.RowStarts.Count() != RowCount() || !finite(w) || !finite(h))
+            return false;
+        for (Integer r = 0; r < RowCount(); ++r)
+            for (Integer c = 0; c < ColCount(); ++c) {
+                TRVTableCellData* cell = FRows->Get(r)->Get(c);
+                if (!cell) continue;
+                const float l = Stream->ReadValue<float>();
+                const float t = Stream->ReadValue<float>();
+                const float cw = Stream->ReadValue<float>();
+                const float ch = Stream->ReadValue<float>();
+                if (!finite(l) || !finite(t) || !finite(cw) || !finite(ch)) {
+                    Fmt->QuickClear();
+                    Fmt->FWidth = Fmt->FHeight = 0;
+                    return false;
+                }
+                cell->SetBounds(l, t, cw, ch);
+                cell->LoadFormattingFromStream(Stream);
+            }
+        Fmt->Assign(&f);
+        Fmt->FWidth = w;
+        Fmt->FHeight = h;
+        FState.Exclude(rvtsModified);
+        return true;
+    } catch (const rtl::Exception&) {
+        Fmt->QuickClear();
+        Fmt->FWidth = Fmt->FHeight = 0;
+        return false;
+    }
 }
