@@ -18,6 +18,7 @@
 #include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Persistence.h"
 #include "startup/fmxRVStartup.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -170,6 +171,12 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
         ASSERT_NE(item, nullptr) << styleNo;
         EXPECT_EQ(item->StyleNo, styleNo);
     }
+    // Tables (row 10): -60 is the factory's table class and the factory makes tables.
+    EXPECT_EQ(RVGetItemFactory()->TableItemClass, RVItemClassOf<TRVTableItemInfo>());
+    EXPECT_EQ(RVGetItemFactory()->TableStyleNo, rvsTable);
+    std::unique_ptr<TCustomRVItemInfo> table(RVCreateItem(rvsTable, nullptr));
+    EXPECT_NE(dynamic_cast<TRVTableItemInfo*>(table.get()), nullptr);
+    table.reset();
     // The marker is the engine's although item kinds were registered (row 8) before the
     // built-in kinds were set (row 19).
     std::unique_ptr<TCustomRVItemInfo> marker(RVCreateItem(rvsListMarker, nullptr));
@@ -202,6 +209,9 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_EQ(rtl::FindIdentToInt(u"TRVFontCharset"), nullptr);
     EXPECT_EQ(rtl::GetClass(u"TFontInfo"), nullptr);
     EXPECT_EQ(RVFMXCanvasSkiaClass, nullptr);
+    // The table class went with the factory: a factory made now has none.
+    EXPECT_EQ(RVGetItemFactory()->TableItemClass, nullptr);
+    fmxRVItemFinalization();
     // A handler made after shutdown starts without the SVG class.
     EXPECT_EQ(RVGetGraphicHandler()->CreateGraphicByType(rvgtSVG), nullptr);
     RVFreeGraphicHandler();

@@ -6,7 +6,16 @@
 //   sequence fields add text="..." (the text they display) after the item text.
 //   para: the item starts a paragraph; br: it starts a new line in the paragraph; cont: it
 //   continues the line; pb: a page break comes before it.
-// Sub-documents of an item follow it, indented by two more spaces per level.
+// Sub-documents of an item follow it, indented by two more spaces per level. A table (kind
+// "table") adds rows=R cols=C and its non-default bw=, heading= and color=, then one line per row
+// ("row R" with valign=, pb, keep when set) and per cell that stands at a position ("cell R,C"
+// with span=CxR, color=#AARRGGBB, valign=, bw=, bh= when not default), each cell's items
+// indented below it:
+//     table s-60 p0 para "" rows=1 cols=2
+//       row 0
+//         cell 0,0 span=2x1
+//           text s0 p0 para "a"
+//           text s0 p0 para "b"
 // Example:
 //     text s0 p0 para "Hello"
 //     text s1 p0 cont tag="http://x" "world"

@@ -1,6 +1,8 @@
 #include "document/fmxRVBack.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/fmxRVFMisc.h"
@@ -182,6 +184,62 @@ void TRVBackgroundProperties::ResetProperties() {
 
 TRVAnsiString TRVBackgroundProperties::GetPropertyName(TRVBackgroundPropertyId PropId) {
     return PropNames[PropId];
+}
+
+const rtl::TPropList& TRVBackgroundProperties::PublishedProperties() const {
+    static const rtl::TPropList props = [] {
+        // Member names of the enumerations, in value order (they are written into streams).
+        static const std::vector<String> hAlign{u"rvbhaLeft", u"rvbhaCenter", u"rvbhaRight"};
+        static const std::vector<String> vAlign{u"rvbvaTop", u"rvbvaCenter", u"rvbvaBottom"};
+        static const std::vector<String> sizeKind{u"rvbszAuto", u"rvbszContain", u"rvbszCover", u"rvbszValue"};
+        static const std::vector<String> offsKind{u"rvdslkAbsolute", u"rvdslkPercent"};
+        static const std::vector<String> repeat{u"rvbrpRepeat", u"rvbrpNoRepeat", u"rvbrpSpace"};
+        static const std::vector<String> attachment{u"rvbatContent", u"rvbatOwner"};
+        auto names = [&](TRVBackgroundPropertyId id) -> const std::vector<String>* {
+            switch (id) {
+            case rvbpidHorizontalAlignment: return &hAlign;
+            case rvbpidVerticalAlignment: return &vAlign;
+            case rvbpidHorizontalSizeKind:
+            case rvbpidVerticalSizeKind: return &sizeKind;
+            case rvbpidHorizontalOffsetKind:
+            case rvbpidVerticalOffsetKind: return &offsKind;
+            case rvbpidHorizontalRepeat:
+            case rvbpidVerticalRepeat: return &repeat;
+            case rvbpidAttachment: return &attachment;
+            default: return nullptr;
+            }
+        };
+        rtl::TPropList r;
+        for (int i = 0; i < RVBackgroundPropertyCount; ++i) {
+            const auto id = static_cast<TRVBackgroundPropertyId>(i);
+            rtl::TPropInfo p;
+            p.Name = RVAnsiToUnicodeByBytes(GetPropertyName(id));
+            if (id == rvbpidVisible) {
+                p.Kind = rtl::pkBoolean;
+                p.TypeName = u"Boolean";
+            } else if (const auto* n = names(id)) {
+                p.Kind = rtl::pkEnumeration;
+                p.Names = std::make_shared<const std::vector<String>>(*n);
+            } else {
+                p.Kind = rtl::pkInteger;
+                p.TypeName = u"Integer";
+            }
+            p.OrdDefault = GetPropertyDefault(id);
+            p.GetOrd = [id](const rtl::TPersistent* o) {
+                return static_cast<Int64>(static_cast<const TRVBackgroundProperties*>(o)->GetPropertyValue(id));
+            };
+            // Values beyond 32 bits are refused like any other value out of range.
+            p.SetOrd = [id](rtl::TPersistent* o, Int64 v) {
+                if (v < INT32_MIN || v > INT32_MAX)
+                    throw rtl::EConvertError(u"Invalid value of background property " +
+                                             RVAnsiToUnicodeByBytes(GetPropertyName(id)));
+                static_cast<TRVBackgroundProperties*>(o)->SetPropertyValue(id, static_cast<Integer>(v));
+            };
+            r.push_back(std::move(p));
+        }
+        return r;
+    }();
+    return props;
 }
 
 Integer TRVBackgroundProperties::GetPropertyDefault(TRVBackgroundPropertyId PropId) {

@@ -46,7 +46,7 @@ enum TBackgroundStyle {
     bsBottomRight, bsOther
 };
 
-class TRVBackgroundProperties : public rtl::TPersistent {
+class TRVBackgroundProperties : public rtl::TPersistent, public rtl::IPublishedProperties {
 public:
     // With AUseRVPicture a picture object is created and owned.
     TRVBackgroundProperties(bool AUseRVPicture, rtl::TPersistent* AOwnerComponent);
@@ -111,6 +111,12 @@ public:
     void SetBackgroundStyle(TBackgroundStyle Value);
 
     void ConvertToDifferentUnits(const TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits);
+
+    // The fourteen placement properties, published in identifier order under their names
+    // (enumerations by their member names, offsets and sizes as integers, Visible as a Boolean)
+    // with their defaults, so that they are read and written by name and streamed. A write by
+    // name goes through the property's writer, so an undoable descendant records it.
+    const rtl::TPropList& PublishedProperties() const override;
 
     // ---- properties by identifier
     static TRVAnsiString GetPropertyName(TRVBackgroundPropertyId PropId);

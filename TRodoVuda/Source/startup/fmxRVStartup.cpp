@@ -21,6 +21,7 @@
 #include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 // ---------------------------------------------------------------- TRVStartupSequence
 
@@ -92,8 +93,8 @@ void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
 //   is made on first use (the first item-class registration or the first item created), the
 //   handler at 24; a unit that sets an entry of RVBuiltInItemClasses does so in a row above the
 //   first row that registers an item class, because the factory copies the entries when made;
-// - the item factory is freed at 19, so the item-kind units finalized after it (8 to 13) find
-//   no factory and unregister nothing;
+// - the item factory is freed at 19, so the item-kind units finalized after it (8 to 13, tables
+//   at 10 among them) find no factory and unregister nothing;
 // - the SVG class (29) goes before the graphic handler that holds it is freed (24).
 const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
     static const std::vector<TRVStartupUnit> units = {
@@ -105,8 +106,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // 5 fmxRVRTF, 6 fmxRVDocXReader, 7 fmxRVMarkdownSave: constant tables only.
         {8, "fmxRVSidenote", fmxRVSidenoteInitialization, fmxRVSidenoteFinalization},  // -206, -207
         {9, "fmxRVUtilsFM", fmxRVUtilsFMInitialization, fmxRVUtilsFMFinalization},  // charset names
-        // 10 fmxRVTable: registers TRVTableItemInfo as the table class of -60 with the item
-        //   factory; unregisters it while the factory exists.
+        // Tables (-60); unregistered while the factory exists and the class is still the table class.
+        {10, "fmxRVTable", fmxRVTableInitialization, fmxRVTableFinalization},
         // 11 fmxPtblRV: registers TCustomRVPrint and its descendants for streaming by name.
         // Endnotes (-204), footnotes (-203) and note references (-205).
         {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},

@@ -1,0 +1,33 @@
+#include "tables/fmxRVDataList.h"
+
+#include "fmx/Cursor.h"
+
+void TRVItemFormattedData::SetFlags(TRVFlags Value) {
+    (void)Value;
+    throw ERodoVudaError(rvmsg::ItemFormattedDataFlags);
+}
+
+TCustomRVData* TRVItemFormattedData::GetRootData() {
+    TCustomRVData* parent = GetParentData();
+    return parent ? parent->GetRootData() : this;
+}
+
+TCustomRVData* TRVItemFormattedData::GetAbsoluteRootData() {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    return parent ? parent->GetAbsoluteRootData() : this;
+}
+
+void TRVItemFormattedData::ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) {
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+    if (!root || root == this) return;
+    // GetOrigin places this document's top-left corner in the absolute root's coordinates.
+    TRVCoord x = 0, y = 0;
+    GetOrigin(x, y);
+    root->ShowRectangle(Left + x, Top + y, Width, Height);
+}
+
+TCursor TRVItemFormattedData::GetNormalCursor() {
+    if (IsReallyVerticalText()) return fmx::crIBeam;
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+    return root && root != this ? root->GetNormalCursor() : fmx::crIBeam;
+}

@@ -1,0 +1,733 @@
+// The table item: TRVTableItemInfo (style -60) owns a grid of rows (TRVTableRows) whose entries
+// are cells (TRVTableCellData, each a formatted sub-document) or nil where a merged cell covers
+// the position. The grid invariant that every table operation keeps: a cell with ColSpan c and
+// RowSpan r sits at its top-left position and covers the c x r rectangle starting there, every
+// other position of that rectangle is nil, every position is covered by exactly one cell, and
+// all rows have ColCount entries (the entry count of row 0).
+//
+// This unit holds the model: the table's fields, properties and defaults, the grid classes with
+// the covering-cell look-up and merging, the cell documents (how a cell answers the document
+// queries, its colour and the background behind its items), the table's background and its
+// accessors, and RVCreateTableItem, through which the importers create tables. Layout,
+// painting, editing with undo, storage and export of tables come in further units.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "document/fmxRVBack.h"
+#include "document/fmxRVItemRects.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "tables/fmxRVDataList.h"
+
+class TRVTableItemInfo;
+class TRVTableRows;
+class TRVTableRow;
+class TRVTableCellData;
+class TRVUndoInfo;
+class TCustomRodoVudaEdit;
+class TRVTableStreamSaveInfo;
+class TRVTablePrintData;
+
+// ---------------------------------------------------------------- enumerations and sets
+
+// The member names are written into RVF (component streams): keep names and order.
+enum TRVCellVAlign : Byte { rvcTop, rvcMiddle, rvcBottom, rvcVDefault };
+enum TRVTableOption : Byte {
+    rvtoEditing, rvtoRowSizing, rvtoColSizing, rvtoRowSelect, rvtoColSelect, rvtoNoCellSelect,
+    rvtoRTFSaveCellPixelBestWidth, rvtoRTFAllowAutofit, rvtoHideGridLines, rvtoOverlappingCorners,
+    rvtoCellBelowBorders, rvtoIgnoreContentWidth, rvtoIgnoreContentHeight
+};
+using TRVTableOptions = rtl::TSet<TRVTableOption, 16>;
+enum TRVTablePrintOption : Byte { rvtoHalftoneBorders, rvtoRowsSplit, rvtoWhiteBackground, rvtoContinue };
+using TRVTablePrintOptions = rtl::TSet<TRVTablePrintOption, 8>;
+enum TRVTableBorderStyle : Byte { rvtbRaised, rvtbLowered, rvtbColor, rvtbRaisedColor, rvtbLoweredColor };
+enum TRVTableState : Byte {
+    rvtsInserted, rvtsEditMode, rvtsModified, rvtsFormatInplace, rvtsVerticalDraggedRule, rvtsDRChangeTableWidth,
+    rvtsJustCreated, rvtsInplaceIsReformatting, rvtsSelExists, rvtsSavingFragment
+};
+using TRVTableStates = rtl::TSet<TRVTableState, 16>;
+enum TRVTableColorProperty : Byte {
+    rvtcColor, rvtcBorderColor, rvtcBorderLightColor, rvtcCellBorderColor, rvtcCellBorderLightColor,
+    rvtcHeadingRowColor, rvtcLastRowColor, rvtcOddRowsColor, rvtcEvenRowsColor, rvtcFirstColumnColor,
+    rvtcLastColumnColor, rvtcOddColumnsColor, rvtcEvenColumnsColor, rvtcVRuleColor, rvtcHRuleColor,
+    rvtcCellOverrideColor
+};
+inline constexpr Integer RVTableColorPropertyCount = 16;
+enum TRVCellDirection : Byte { rvcdLeft, rvcdUp, rvcdRight, rvcdDown, rvcdDocTop, rvcdDocBottom, rvcdNext, rvcdPrev };
+enum TRVTableCellOption : Byte { rvtcoReverseLineOrder, rvtcoUseVerticalFonts };
+using TRVTableCellOptions = rtl::TSet<TRVTableCellOption, 8>;
+
+// Class references of the cells and the layout record: each creates a new object.
+using TRVTableCellDataClass = TRVTableCellData* (*)(TRVTableRow* ARow);
+class TRVTableItemFormattingInfo;
+using TRVTableFormattingInfoClass = TRVTableItemFormattingInfo* (*)(bool CreateRows);
+
+// A preferred width: 0 none, positive a length in style units, -p p percent.
+using TRVHTMLLength = Integer;
+
+// The member names of the enumerations and sets above, in value order (for the property
+// tables and the component stream).
+const std::vector<String>& RVCellVAlignNames();
+const std::vector<String>& RVTableOptionNames();
+const std::vector<String>& RVTablePrintOptionNames();
+const std::vector<String>& RVTableBorderStyleNames();
+const std::vector<String>& RVTableCellOptionNames();
+// The published names of the sixteen colours ("Color", "BorderColor", ...), without the
+// trailing underscore of their published forms.
+const String& RVTableColorPropertyName(TRVTableColorProperty Prop);
+
+// ---------------------------------------------------------------- events
+
+using TRVCellEditingEvent =
+    std::function<void(TRVTableItemInfo* Sender, Integer Row, Integer Col, bool Automatic, bool& AllowEdit)>;
+using TRVCellEndEditEvent = std::function<void(TRVTableItemInfo* Sender, Integer Row, Integer Col, bool Clearing)>;
+using TRVTableDrawBorderEvent = std::function<void(TRVTableItemInfo* Sender, TRVFMXCanvas* RVCanvas, TRVCoord Left,
+    TRVCoord Top, TRVCoord Right, TRVCoord Bottom, TRVStyleLength Width, TRVColor LightColor, TRVColor Color,
+    TRVColor BackgroundColor, TRVTableBorderStyle Style, bool Printing, TRVBooleanRect* VisibleBorders, Integer Row,
+    Integer Col, bool& DoDefault)>;
+using TRVTableDrawBackEvent = std::function<void(TRVTableItemInfo* Sender, TRVFMXCanvas* RVCanvas, TRVCoord Left,
+    TRVCoord Top, TRVCoord Right, TRVCoord Bottom, bool TableSelected, bool CellSelected, bool Printing, Integer Row,
+    Integer Col, bool& DoDefault)>;
+
+// ---------------------------------------------------------------- messages
+
+namespace rvmsg {
+inline constexpr std::string_view InvalidMergeParams = "Parameters for cell merging are not correct";
+inline constexpr std::string_view InvalidRowCol = "Invalid row or column index";
+inline constexpr std::string_view RVFSubDocReadError = "Error in reading RVF subdocument";
+}  // namespace rvmsg
+
+// ---------------------------------------------------------------- layout record
+
+// The layout of a table (pixels of the output): filled by the layout, read by painting,
+// hit-testing, printing and storage.
+class TRVTableItemFormattingInfo : public rtl::TObject {
+public:
+    explicit TRVTableItemFormattingInfo(bool CreateRows);
+    String ClassName() const override { return u"TRVTableItemFormattingInfo"; }
+    // Copies the four lists and both sizes (not Rows).
+    void Assign(const TRVTableItemFormattingInfo* Source);
+    void Clear();
+    void QuickClear();
+
+    TRVFMXCoordList ColWidths, RowHeights, ColStarts, RowStarts;
+    TRVCoord FWidth = 0, FHeight = 0;
+    std::unique_ptr<TRVList> Rows;  // printing only
+};
+
+// Column widths of a printed table part (device pixels).
+class TRVTableStoredColWidths : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVTableStoredColWidths"; }
+    Integer ppxDevice = 0;
+    Integer TableWidth = 0;
+    TRVIntegerList ColWidths;
+};
+
+// The cell editor's state while it is closed for a moment.
+struct TRVTableInplaceParamStorage {
+    bool Stored = false;
+    Integer StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+    Integer Row = 0, Col = 0;
+    TCustomRVItemInfo* PartialSelected = nullptr;
+};
+
+// ---------------------------------------------------------------- rows
+
+class TRVTableRows : public TRVList {
+public:
+    TRVTableRows(Integer nRows, Integer nCols, TCustomRVData* AMainRVData, TRVTableItemInfo* ATable);
+    // The rows go while this list is still whole (their cells ask for the table on the way).
+    ~TRVTableRows() override { Clear(); }
+    String ClassName() const override { return u"TRVTableRows"; }
+
+    // Frees every row, then appends nRows rows of nCols new cells.
+    void Reset(Integer nRows, Integer nCols);
+    TRVTableRow* Add(Integer nCols);
+    TRVTableRow* Insert(Integer Index, Integer nCols);
+    // An existing row (it now belongs to this list).
+    void InsertRow(Integer Index, TRVTableRow* Row);
+    TRVTableRow* Get(Integer Index) const;
+    void Put(Integer Index, TRVTableRow* Value);
+    TRVTableRow* operator[](Integer Index) const { return Get(Index); }
+    bool Empty() const;
+    Integer GetColCount() const;
+
+    // The cell that covers (ARow, ACol), with its position; nil (MRow, MCol -1) when the
+    // position is outside the grid or, on a broken grid, no cell covers it.
+    TRVTableCellData* GetMainCell(Integer ARow, Integer ACol, Integer& MRow, Integer& MCol) const;
+    // Cuts the spans to the grid: False when both are below 2 (nothing to merge); raises
+    // "Parameters for cell merging are not correct" when one is below 1; else True when a cell
+    // stands at (TopRow, LeftCol) that does not already cover the area.
+    bool NormalizeMergeArea(Integer TopRow, Integer LeftCol, Integer& ColSpan, Integer& RowSpan) const;
+    bool CanMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC) const;
+    // Merges the area when CanMergeCells agrees; beeps through the main document when it does
+    // not (Beep false: a reader merging silently). Nothing for an area that normalises to False.
+    void MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC,
+        bool ChangeBestWidth, bool Beep = true);
+    // A column in LeftCol+1..LeftCol+ColSpan-1 without a cell of its own outside rows
+    // TopRow..TopRow+RowSpan-1.
+    bool HasColWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+    // A row in TopRow+1..TopRow+RowSpan-1 without a cell of its own outside the area's columns.
+    bool HasRowWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+    // Percentages beat absolute widths; the largest percentage, else the largest row sum.
+    TRVHTMLLength GetRangeBestWidth(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+    // Column queries of the layout, over the cells that occupy exactly one column of Col: the
+    // largest content minimum (0 without such cells); the preferred width in style units (0
+    // when one of them has a percentage, else the largest); the largest percentage of X they
+    // ask for (0 when none); whether a cell ending in Col has a percentage width.
+    TRVCoord GetColMinWidth(Integer Col, const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas,
+        TRVCoord MinLineWidth) const;
+    TRVStyleLength GetColBestWidth(Integer Col) const;
+    TRVCoord GetColPercentWidth(Integer Col, TRVCoord X) const;
+    bool IsPercentCol(Integer Col) const;
+    void MoveCellsToUndoList(Integer Row, Integer Col, Integer ColCount, Integer RowCount,
+        rtl::TObject* AContainerUndoItem);
+    void MoveCellsFromUndoList(Integer Row, Integer Col, Integer ColCount, Integer RowCount, bool Notify);
+
+    TCustomRVData* MainRVData() const { return FMainRVData; }
+    void SetMainRVData(TCustomRVData* Value) { FMainRVData = Value; }
+    TRVTableItemInfo* Table() const { return FTable; }
+
+    // Merges without undo (the performing step of a merge): the best width of the area, the
+    // data of the other cells moved into the main one in row-major order, the other cells
+    // freed, the spans set.
+    void Do_MergeCells(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan, bool ChangeBestWidth);
+
+private:
+    TCustomRVData* FMainRVData;
+    TRVTableItemInfo* FTable;
+};
+
+class TRVTableRow : public TRVDataList {
+public:
+    TRVTableRow(Integer nCols, TRVTableRows* ARows, TCustomRVData* MainRVData);
+    // The cells go while the row is still whole (they ask it for their table).
+    ~TRVTableRow() override { Clear(); }
+    String ClassName() const override { return u"TRVTableRow"; }
+
+    TRVTableCellData* Add();
+    TRVTableCellData* Insert(Integer Index);
+    void InsertEmpty(Integer Index);
+    void InsertCell(Integer Index, TRVTableCellData* Cell);
+    TRVTableCellData* Get(Integer Index) const;
+    void Put(Integer Index, TRVTableCellData* Value);
+    TRVTableCellData* operator[](Integer Index) const { return Get(Index); }
+    // The largest BestHeight of the cells spanning one row, and whether all of them ignore
+    // their content height.
+    void GetBestHeight(TRVStyleLength& AHeight, bool& AIgnoreContentHeight) const;
+    // The largest GetCellHeight of the cells spanning one row; 10 when that is exactly 0.
+    TRVCoord GetHeight() const;
+    // ARow is this row's index: True when ARow is not above FirstRow and one of the row's cells
+    // ends at or above the last row of the span FirstRow..FirstRow+RowSpan-1.
+    bool HasCellEndingInSpan(Integer ARow, Integer FirstRow, Integer RowSpan) const;
+    TCustomRVData* GetParentRVData() override;
+
+    TRVCellVAlign VAlign() const { return FVAlign; }
+    void SetVAlign(TRVCellVAlign Value) { FVAlign = Value; }
+    bool PageBreakBefore() const { return FPageBreakBefore; }
+    void SetPageBreakBefore(bool Value) { FPageBreakBefore = Value; }
+    bool KeepTogether() const { return FKeepTogether; }
+    void SetKeepTogether(bool Value) { FKeepTogether = Value; }
+    TRVTableRows* Rows() const { return FRows; }
+    void SetRows(TRVTableRows* Value) { FRows = Value; }
+
+private:
+    TRVCellVAlign FVAlign = rvcTop;
+    bool FPageBreakBefore = false;
+    bool FKeepTogether = false;
+    TRVTableRows* FRows;
+};
+
+// ---------------------------------------------------------------- cells
+
+class TRVTableCellData : public TRVItemFormattedData, public rtl::IPublishedProperties {
+public:
+    // A new cell of ARow: all properties at their defaults, one empty text item.
+    explicit TRVTableCellData(TRVTableRow* ARow);
+    ~TRVTableCellData() override;
+    String ClassName() const override { return u"TRVTableCellData"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    // "Data", "BackgroundImg", "Color", "BorderColor", "BorderLightColor", "ColorOpacity",
+    // "BorderColorOpacity", "BorderLightColorOpacity" and "BackgroundProps", in this order.
+    void DefineProperties(rtl::TFiler* Filer) override;
+
+    // ---- the cell in its table
+    // Nil while in the undo list or without a row.
+    TRVTableItemInfo* GetTable() const;
+    TRVTableRow* Row() const { return static_cast<TRVTableRow*>(FList); }
+    // The cell editor's document while the editor edits this cell, else the cell.
+    TCustomRVData* GetRVData() override;
+    rtl::TObject* GetEditor() override;
+    TCustomRVData* Edit() override;
+    void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
+    TCustomRVItemInfo* GetOwnerItem() override;
+    TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint) override;
+    // Whether the cell holds data (see the cases in the .cpp), read from the current document.
+    bool HasData(bool CheckStyles);
+    bool CanBeCleared();
+    virtual void AssignAttributesFrom(TRVTableCellData* Cell, bool IncludeSize, Integer DivColSpan, Integer DivRowSpan);
+    virtual void ResetProperties();
+    virtual void DrawExtraBackground(TRVFMXCanvas* Canvas, const fmx::TRectF& R) { (void)Canvas; (void)R; }
+    virtual bool HasExtraBackground() { return false; }
+    void CopyGeometry(const TRVTableCellData* Cell);
+    void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems) override;
+
+    // ---- geometry
+    TRVCoord GetWidth() override;
+    TRVCoord GetHeight() override;
+    TRVCoord GetAreaWidth() override { return GetWidth(); }
+    TRVCoord GetAreaHeight() override { return GetHeight(); }
+    TRVCellVAlign GetRealVAlign() const;
+    TRVVerticalAlign GetVerticalAlign() override;
+    TRVCoord GetExtraVOffs();
+    TRVCoord GetRVDataExtraVOffs() override { return GetExtraVOffs(); }
+    TRVCoord GetHOffs() override;
+    TRVCoord GetVOffs() override;
+    void GetOrigin(TRVCoord& ALeft, TRVCoord& ATop) override;
+    void GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) override;
+    void GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) override;
+    void GetOriginForInsertedControlsEx(TRVCoord& ALeft, TRVCoord& ATop, bool ForInplace);
+    bool UsesContentHeight();
+    TRVCoord GetCellHeight();
+    TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TRVCoord MinLineWidth);
+    void ResetSubCoords() override;
+
+    // ---- reverse line order
+    bool IsLineOrderReversed() override { return FOptions.Contains(rvtcoReverseLineOrder); }
+    TRVCoord GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) override;
+    TRVCoord GetTransformedDItemTop(Integer DrawItemNo) override;
+    TRVCoord GetTransformedDItemObjectTop(Integer DrawItemNo) override;
+
+    // ---- other answers
+    TRVDocRotation GetRotation() override { return FRotation; }
+    bool UseVerticalFonts() override { return IsVerticalText() && FOptions.Contains(rvtcoUseVerticalFonts); }
+    bool KeepTogether() const override;
+    bool SupportsPageBreaks() const override { return false; }
+    void DoSelect() override {}
+    TRVOptions GetOptions() override;
+    TRVMarkerList* GetMarkers(bool AllowCreate) override;
+    TRVSeqList* GetSeqList(bool AllowCreate) override;
+    rtl::TList* GetPrintFieldList(bool AllowCreate) override;
+    void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData) override;
+    void ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo, TCustomRVItemInfo* Item) override;
+    void ControlAction2(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo, rtl::TObject* Control) override;
+    void AdjustFocus(Integer NewFocusedItemNo, TCustomRVFormattedData* TopLevelRVData, Integer TopLevelItemNo) override;
+
+    // ---- colours and backgrounds
+    // The background the cell is painted with (falls back to the table and the page).
+    TRVColor GetColor() override;
+    // The cell's own colour (no fall-back to the table colour or the page).
+    TRVColor GetCellColor();
+    void GetItemBackground(Integer ItemNo, fmx::TRectF R, bool MakeImageRect, TRVColor& Color,
+        std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
+        bool AllowThumbnails, bool Printing, Integer LocalPageNo) override;
+
+    // ---- chosen sub-document and selection
+    TCustomRVData* GetChosenRVData() override { return FChosenRVData; }
+    TCustomRVItemInfo* GetChosenItem() override { return FChosenItem; }
+    void AssignChosenRVData(TCustomRVFormattedData* RVData, TCustomRVItemInfo* Item) override;
+    void UnassignChosenRVData(TCustomRVData* RVData) override;
+    void Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent) override;
+
+    // ---- undo list
+    void MovingToUndoList(rtl::TObject* AContainerUndoItem);
+    void MovingFromUndoList();
+    bool InUndoList() const { return ContainerUndoItem != nullptr; }
+
+    // ---- properties
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor Value);
+    TRVColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TRVColor Value) { FBorderColor = Value; }
+    TRVColor BorderLightColor() const { return FBorderLightColor; }
+    void SetBorderLightColor(TRVColor Value) { FBorderLightColor = Value; }
+    TRVOpacity Opacity() const { return FOpacity; }
+    void SetOpacity(TRVOpacity Value);
+    TRVHTMLLength BestWidth() const { return FBestWidth; }
+    void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; }
+    TRVStyleLength BestHeight() const { return FBestHeight; }
+    void SetBestHeight(TRVStyleLength Value) { FBestHeight = Value; }
+    TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
+    void SetVisibleBorders(const TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
+    TRVCellVAlign VAlign() const { return FVAlign; }
+    void SetVAlign(TRVCellVAlign Value) { FVAlign = Value; }
+    TRVGraphicFM* BackgroundImage() const;
+    void SetBackgroundImage(TRVGraphicFM* Value) { SetBackgroundImage_(Value, true); }
+    void SetBackgroundImage_(TRVGraphicFM* Value, bool ACopy);
+    TRVItemBackgroundStyle BackgroundStyle() const;
+    void SetBackgroundStyle(TRVItemBackgroundStyle Value);
+    // Changes the table's published integer property PropName: in an editor's document as one
+    // rvutTable undo step recorded by name, elsewhere written by name; rvtsInserted is cleared
+    // meanwhile (so that the write stores) and restored also when it raises; then Changed.
+    void ChangeIntProperty(const String& PropName, Integer Value);
+    TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
+    void SetBackgroundProperties(const TRVBackgroundProperties* Value);
+    void BackgroundPropertiesAllocate();
+    void BackgroundPropertiesFinalize();
+    bool HasBackgroundImage() const;
+    void SaveBackgroundImageToStream(rtl::TStream* Stream);
+    void SaveBackgroundImageToFile(const String& FileName);
+    const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
+    void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
+    TRVDocRotation Rotation() const { return FRotation; }
+    void SetRotation(TRVDocRotation Value) { FRotation = Value; }
+    const TRVUnicodeString& Hint() const { return FHint; }
+    void SetHint(const TRVUnicodeString& Value) { FHint = Value; }
+    const TRVTag& Tag() const { return FTag; }
+    void SetTag(const TRVTag& Value) { FTag = Value; }
+    TRVTableCellOptions Options() const { return FOptions; }
+    void SetCellOptions(TRVTableCellOptions Value) { FOptions = Value; }
+    bool IgnoreContentHeight() const { return FIgnoreContentHeight; }
+    void SetIgnoreContentHeight(bool Value) { FIgnoreContentHeight = Value; }
+    Integer RowSpan() const { return FRowSpan; }
+    Integer ColSpan() const { return FColSpan; }
+    void SetRowSpan_(Integer Value) { FRowSpan = Value; }
+    void SetColSpan_(Integer Value) { FColSpan = Value; }
+    TRVCoord Left() const { return FLeft; }
+    TRVCoord Top() const { return FTop; }
+    TRVCoord Width() const { return FWidth; }
+    TRVCoord Height() const { return FHeight; }
+    // The layout places the cell (relative to the table; Width and Height include paddings).
+    void SetBounds(TRVCoord ALeft, TRVCoord ATop, TRVCoord AWidth, TRVCoord AHeight) {
+        FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
+    }
+
+    // ---- fields (in the order of the design)
+    TRVColor FColor = 0;
+    TRVCellVAlign FVAlign = rvcVDefault;
+    TRVHTMLLength FBestWidth = 0;
+    TRVStyleLength FBestHeight = 0;
+    Integer FRowSpan = 1, FColSpan = 1;
+    TRVCoord FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    std::unique_ptr<TRVBooleanRect> FVisibleBorders;
+    TCustomRVFormattedData* FChosenRVData = nullptr;
+    TCustomRVItemInfo* FChosenItem = nullptr;
+    rtl::TObject* ContainerUndoItem = nullptr;
+    TRVColor FBorderColor = 0, FBorderLightColor = 0;
+    std::unique_ptr<TRVBackgroundProperties> FBackgroundProperties;
+    TRVUnicodeString FBackgroundImageFileName;
+    TRVDocRotation FRotation = rvrotNone;
+    TRVUnicodeString FHint;
+    TRVTag FTag;
+    TRVOpacity FOpacity = 100000;
+    TRVTableCellOptions FOptions;
+    Integer FCachedRow = -1, FCachedCol = -1;
+    bool FIgnoreContentHeight = false;
+
+private:
+    // px(L) with the table's minimum line width and the cell's resolution.
+    TRVCoord Px(TRVStyleLength L);
+    bool IsEdited();
+    void NotifyBackgroundChanged();
+};
+
+// ---------------------------------------------------------------- component wrapper of a background
+
+// The root component of a background's own component stream: its one published object
+// property BP carries the background's placement properties.
+class TRVBackgroundPropertiesSW : public rtl::TComponent {
+public:
+    explicit TRVBackgroundPropertiesSW(TRVBackgroundProperties* ABP = nullptr) : FBP(ABP) {}
+    String ClassName() const override { return u"TRVBackgroundPropertiesSW"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    TRVBackgroundProperties* BP() const { return FBP; }
+    void SetBP(rtl::TPersistent* Value) {
+        if (auto* bp = dynamic_cast<TRVBackgroundProperties*>(Value); bp && FBP) FBP->Assign(bp);
+    }
+
+private:
+    TRVBackgroundProperties* FBP;
+};
+
+// ---------------------------------------------------------------- table background
+
+class TRVTableBackgroundProperties : public TRVUndoableBackgroundProperties {
+public:
+    explicit TRVTableBackgroundProperties(TRVTableItemInfo* ATable)
+        : TRVUndoableBackgroundProperties(false, nullptr), FTable(ATable) {}
+    String ClassName() const override { return u"TRVTableBackgroundProperties"; }
+    // True exactly while the table is inserted in a document.
+    bool IsChangeUndoable() const;
+    // Records the change in an editor's document, else writes the value by name with
+    // rvtsInserted cleared meanwhile; then the table is marked changed.
+    void SetPropertyUndoable(const String& PropName, Integer Value);
+    bool UndoableMode() const override { return IsChangeUndoable(); }
+    void ChangeUndoableProperty(const TRVAnsiString& PropName, Integer Value) override;
+
+    TRVTableItemInfo* FTable;
+};
+
+// ---------------------------------------------------------------- the table item
+
+class TRVTableItemInfo : public TRVFullLineItemInfo, public rtl::IPublishedProperties {
+public:
+    // A 1 x 1 table (the item factory's and the RVF reader's constructor).
+    explicit TRVTableItemInfo(TCustomRVData* RVData);
+    TRVTableItemInfo(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
+    ~TRVTableItemInfo() override;
+    RV_ITEM_CLASS(TRVTableItemInfo)
+    const rtl::TPropList& PublishedProperties() const override;
+
+    // ---- grid
+    TRVTableRows* Rows() const { return FRows.get(); }
+    Integer RowCount() const { return FRows->Count(); }
+    Integer ColCount() const { return FRows->GetColCount(); }
+    // The cell at (Row, Col), nil at a covered position; raises "Invalid row or column index"
+    // outside the grid. (Cells are never written: the grid changes only through its operations.)
+    TRVTableCellData* GetCells(Integer Row, Integer Col) const;
+    TRVTableCellData* Cells(Integer Row, Integer Col) const { return GetCells(Row, Col); }
+    bool GetCellPosition(const TRVTableCellData* Cell, Integer& Row, Integer& Col) const;
+    // Merges without undo; a refused merge beeps only when Beep (a user's command).
+    void MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC,
+        bool Beep = true);
+
+    // ---- colours
+    TRVColor GetColor(TRVTableColorProperty ColorType) const { return FColors[ColorType]; }
+    void SetColor(TRVTableColorProperty ColorType, TRVColor Value);
+    static TRVColor GetDefaultColorValue(TRVTableColorProperty ColorType);
+    // The effective colour of the cell at (Row, Col) (see the steps in the .cpp).
+    TRVColor GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground);
+
+    // ---- state and queries
+    TRVTableStates& State() { return FState; }
+    const TRVTableStates& State() const { return FState; }
+    void Changed() { FState.Include(rvtsModified); }
+    TRVStyle* GetRVStyle() const;
+    Integer GetMyItemNo();
+    bool CanUseHeadingRowCount() const;
+    Integer GetRealHeadingRowCount() const;
+    TRVTableItemFormattingInfo* GetFormattingInfo() const { return Fmt.get(); }
+    float GetWidth(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
+    float GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
+    TRVCoord MinLineWidth() const { return FMinLineWidth; }
+    // The table's item coordinates in its document (its first draw item), 0 when not laid out.
+    void GetItemCoords(TRVCoord& Left, TRVCoord& Top);
+    // Whether the table sits in an editor's document (inserted, root an editor).
+    bool IsInEditor() const;
+    TCustomRodoVudaEdit* GetInplaceEditor() const { return FInplaceEditor; }
+
+    // ---- layout (fmxRVTableLayout.cpp)
+    // On screen: lays the table out for DocWidth into its own layout (kept while the width is
+    // unchanged, recomputed after Changed). The printing layout is not built yet.
+    void OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData,
+        const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc, TRVDocWidthChangeStates State) override;
+    // The formatting snapshot: -1, the four coordinate lists of the layout (column widths, row
+    // heights, column starts, row starts), width and height (32-bit floats), then for every
+    // cell in row-major order its left, top, width and height and its document's own formatting.
+    void SaveFormattingToStream(rtl::TStream* Stream, TRVDrawLineInfo* DrawItem = nullptr) override;
+    // Reads it back into the table's own layout; false (and the layout cleared) for data that
+    // does not fit the grid or is damaged.
+    bool LoadFormattingFromStream(rtl::TStream* Stream) override;
+    // The narrowest width the table can be laid out in, with the preferred widths.
+    TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;
+    // The fixed extras plus the column minimums widened for spanning cells; IncludeBestWidths:
+    // the cells' and the table's preferred widths raise the minimum. cursad is sad meanwhile.
+    TRVCoord CalcMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, bool IncludeBestWidths);
+    // Outer borders, border spacing, cell spacing and cell borders, converted with the given
+    // smallest non-zero value (rules do not count).
+    TRVCoord GetHorzExtraWidth(TRVCoord MinNonZeroValue);
+    // Every column's width is fixed by absolute preferred widths of cells ending in it.
+    bool AllColumnsHaveBestWidths() const;
+    // The whole layout into AFmt for a document width DocWidth. GraphicInterface gives the minimum line width on
+    // RVCanvas (nil: the one of the last layout).
+    void FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+        TRVDocWidthChangeStates State, TRVGraphicInterface* GraphicInterface);
+    // After the column widths: column starts, cell widths and formatting, row heights (row
+    // spans grow their free rows), row starts and cell rectangles; the layout's starts are
+    // moved to the device-pixel grid of RVCanvas.
+    void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, TRVFMXCanvas* RVCanvas,
+        TRVCoord AMinLineWidth, bool& HasVerticalCells, bool Reformatting);
+    void AlignColumnsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
+    void AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
+    void PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth);
+    void FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
+    // The width part of FormatTable alone, with the minimum line width given: False when the
+    // layout ends there (an empty table, or the previous layout kept at the same width).
+    bool FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+        TRVDocWidthChangeStates State, TRVCoord AMinLineWidth);
+    void FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVDocWidthChangeStates State,
+        TRVCoord AMinLineWidth);
+    // The scale factor of RVCanvas (1 without a canvas or a drawing interface).
+    virtual float GetCanvasScale(TRVFMXCanvas* RVCanvas) const;
+
+    // ---- item overrides
+    bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+    void StartExport() override { ++BusyCount; }
+    void EndExport() override { --BusyCount; }
+    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) override;
+    bool OwnsInplaceEditor(const rtl::TObject* AEditor) const override;
+    void ResetSubCoords() override {}
+    void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;
+    void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
+    // Around each write of a recorded value by the document's property-change primitive: the
+    // write must store, not record again.
+    void BeforeUndoChangeProperty() override { FState.Exclude(rvtsInserted); }
+    void AfterUndoChangeProperty() override {
+        FState.Include(rvtsInserted);
+        Changed();
+    }
+    void DoFreeThumbnail() override { FBackgroundProperties->FreeThumbnail(); }
+    bool HasThumbnail() const override { return FBackgroundProperties->HasThumbnail(); }
+
+    // ---- added virtual operations
+    virtual void DoAfterFormat(TRVTableItemFormattingInfo* AFmt) { (void)AFmt; }
+    virtual void DoAfterPrintSplit() {}
+    virtual void DoAfterDrawCellBackground(TRVFMXCanvas* Canvas, const fmx::TRectF& R, Integer Row, Integer Col,
+        Integer State) {
+        (void)Canvas; (void)R; (void)Row; (void)Col; (void)State;
+    }
+    // The class of the cells: rows create every cell through it.
+    virtual TRVTableCellDataClass GetCellDataClass() const;
+    virtual void DoBeforePaint() {}
+    virtual void DoAfterPaint() {}
+    virtual void DoAfterPaintCell() {}
+    // The class of the layout record: the table creates Fmt through it.
+    virtual TRVTableFormattingInfoClass GetFormattingInfoClass() const;
+    virtual TRVAnsiString GetExtraCellBackgroundCSS(Integer Row, Integer Col) { (void)Row; (void)Col; return {}; }
+    virtual void AssignProperties(TRVTableItemInfo* Source);
+
+    // ---- background and accessors
+    TRVGraphicFM* BackgroundImage() const { return FBackgroundProperties->GetImage(); }
+    void SetBackgroundImage(TRVGraphicFM* Value);
+    void SetBackgroundImage_(TRVGraphicFM* Value, bool Copy);
+    TRVItemBackgroundStyle BackgroundStyle() const { return FBackgroundProperties->GetItemBackgroundStyle(); }
+    void SetBackgroundStyle(TRVItemBackgroundStyle Value);
+    // Changes the table's published integer property PropName: in an editor's document as one
+    // rvutTable undo step recorded by name, elsewhere written by name; rvtsInserted is cleared
+    // meanwhile (so that the write stores) and restored also when it raises; then Changed.
+    void ChangeIntProperty(const String& PropName, Integer Value);
+    TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
+    void SetBackgroundProperties(const TRVBackgroundProperties* Value) { FBackgroundProperties->Assign(Value); }
+    bool HasBackgroundImage() const { return !FBackgroundProperties->IsEmptyImage(); }
+    void SaveBackgroundImageToStream(rtl::TStream* Stream);
+    void SaveBackgroundImageToFile(const String& FileName);
+    void SetCellBackgroundImage(TRVGraphicFM* Value, Integer Row, Integer Col);
+    void SetCellBackgroundImageFileName(const TRVUnicodeString& Value, Integer Row, Integer Col);
+    void SetCellHint(const TRVUnicodeString& Value, Integer Row, Integer Col);
+    const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
+    void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
+
+    // ---- published properties
+    Integer HeadingRowCount() const { return FIntegerProperties[2]; }
+    void SetHeadingRowCount(Integer Value) { SetIntegerProperty(2, Value); }
+    Integer RowBandSize() const { return FIntegerProperties[0]; }
+    void SetRowBandSize(Integer Value) { SetIntegerProperty(0, Value); }
+    Integer ColBandSize() const { return FIntegerProperties[1]; }
+    void SetColBandSize(Integer Value) { SetIntegerProperty(1, Value); }
+    TRVOpacity Opacity() const { return FOpacity; }
+    void SetOpacity(TRVOpacity Value);
+    TRVTableOptions Options() const { return FOptions; }
+    void SetOptions(TRVTableOptions Value) { FOptions = Value; }
+    TRVTablePrintOptions PrintOptions() const { return FPrintOptions; }
+    void SetPrintOptions(TRVTablePrintOptions Value) { FPrintOptions = Value; }
+    TRVHTMLLength BestWidth() const { return FBestWidth; }
+    void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; Changed(); }
+    const TRVUnicodeString& TextRowSeparator() const { return FTextRowSeparator; }
+    void SetTextRowSeparator(const TRVUnicodeString& Value) { FTextRowSeparator = Value; }
+    const TRVUnicodeString& TextColSeparator() const { return FTextColSeparator; }
+    void SetTextColSeparator(const TRVUnicodeString& Value) { FTextColSeparator = Value; }
+    TRVStyleLength BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(TRVStyleLength Value) { FBorderWidth = Value; Changed(); }
+    TRVTableBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TRVTableBorderStyle Value) { FBorderStyle = Value; }
+    TRVStyleLength BorderVSpacing() const { return FBorderVSpacing; }
+    void SetBorderVSpacing(TRVStyleLength Value) { FBorderVSpacing = Value; Changed(); }
+    TRVStyleLength BorderHSpacing() const { return FBorderHSpacing; }
+    void SetBorderHSpacing(TRVStyleLength Value) { FBorderHSpacing = Value; Changed(); }
+    TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
+    void SetVisibleBorders(const TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
+    TRVStyleLength CellHPadding() const { return FCellHPadding; }
+    void SetCellHPadding(TRVStyleLength Value) { FCellHPadding = Value; Changed(); }
+    TRVStyleLength CellVPadding() const { return FCellVPadding; }
+    void SetCellVPadding(TRVStyleLength Value) { FCellVPadding = Value; Changed(); }
+    TRVStyleLength CellPadding() const { return FCellHPadding; }
+    void SetCellPadding(TRVStyleLength Value) { SetCellHPadding(Value); SetCellVPadding(Value); }
+    TRVTableBorderStyle CellBorderStyle() const { return FCellBorderStyle; }
+    void SetCellBorderStyle(TRVTableBorderStyle Value) { FCellBorderStyle = Value; }
+    TRVStyleLength CellBorderWidth() const { return FCellBorderWidth; }
+    void SetCellBorderWidth(TRVStyleLength Value) { FCellBorderWidth = Value; Changed(); }
+    TRVStyleLength CellVSpacing() const { return FCellVSpacing; }
+    void SetCellVSpacing(TRVStyleLength Value) { FCellVSpacing = Value; Changed(); }
+    TRVStyleLength CellHSpacing() const { return FCellHSpacing; }
+    void SetCellHSpacing(TRVStyleLength Value) { FCellHSpacing = Value; Changed(); }
+    TRVStyleLength VRuleWidth() const { return FVRuleWidth; }
+    void SetVRuleWidth(TRVStyleLength Value) { FVRuleWidth = Value; Changed(); }
+    TRVStyleLength HRuleWidth() const { return FHRuleWidth; }
+    void SetHRuleWidth(TRVStyleLength Value) { FHRuleWidth = Value; Changed(); }
+    bool VOutermostRule() const { return FVOutermostRule; }
+    void SetVOutermostRule(bool Value) { FVOutermostRule = Value; }
+    bool HOutermostRule() const { return FHOutermostRule; }
+    void SetHOutermostRule(bool Value) { FHOutermostRule = Value; }
+
+    TRVCellEditingEvent OnCellEditing;
+    TRVCellEndEditEvent OnCellEndEdit;
+    TRVTableDrawBorderEvent OnDrawBorder;
+    TRVTableDrawBackEvent OnDrawBackground;
+
+    // ---- fields (in the order of the design)
+    std::unique_ptr<TRVTableRows> FRows;
+    TRVTableCellData* FLastCellMovedAbove = nullptr;
+    TRVTableStates FState;
+    TRVCoord MyTop = 0, MyLeft = 0;
+    TRVCoord MyClientTop = 0, MyClientLeft = 0;
+    TRVCoord DRCoord = 0, DRDelta = 0, DRMin = 0, DRMax = 0;
+    TRVCoord FMinWidthPlus = 0, FInplaceMinWidthPlus = 0;
+    Integer CachedItemNo = -1;
+    Integer MouseRow = -1, MouseCol = -1;
+    Integer DRNo = -1;
+    Integer FSelStartCol = -1, FSelStartRow = -1;
+    Integer FSelColOffs = 0, FSelRowOffs = 0;
+    Integer BusyCount = 0;
+    Integer FFocusedCellRow = -1, FFocusedCellCol = -1;
+    Integer ChosenCellRow = -1, ChosenCellCol = -1;
+    TRVStyleLength FCellVSpacing = 2, FCellHSpacing = 2;
+    TRVStyleLength FCellHPadding = 1, FCellVPadding = 1;
+    TRVStyleLength FBorderWidth = 0;
+    TRVHTMLLength FBestWidth = 0;
+    std::array<TRVColor, RVTableColorPropertyCount> FColors{};
+    std::array<Integer, 3> FIntegerProperties{1, 1, 0};
+    TRVStyleLength FCellBorderWidth = 0, FHRuleWidth = 0, FVRuleWidth = 0, FBorderHSpacing = 2, FBorderVSpacing = 2;
+    TRVTableBorderStyle FBorderStyle = rvtbRaised, FCellBorderStyle = rvtbLowered;
+    bool FHOutermostRule = false, FVOutermostRule = false;
+    TRVTableOptions FOptions{rvtoEditing, rvtoRowSizing, rvtoColSizing, rvtoRowSelect, rvtoColSelect};
+    TRVTablePrintOptions FPrintOptions{rvtoHalftoneBorders, rvtoRowsSplit};
+    TRVTableInplaceParamStorage FStoredInplace;
+    TRVUnicodeString FTextRowSeparator = u"\r\n", FTextColSeparator = u"\r\n";
+    TRVUnicodeString FBackgroundImageFileName;
+    std::unique_ptr<TRVTableBackgroundProperties> FBackgroundProperties;
+    std::unique_ptr<TRVBooleanRect> FVisibleBorders;
+    TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;   // component streaming (not owned here yet)
+    std::unique_ptr<TRVTableStoredColWidths> FStoredColWidths;
+    TRVOpacity FOpacity = 100000;
+    TRVTablePrintData* FPrintData = nullptr;             // printing (not owned here yet)
+    TRVCoord FMinLineWidth = 1;
+    std::unique_ptr<rtl::TObject> FResizingLine;
+    std::unique_ptr<TRVTableItemFormattingInfo> Fmt;
+    const TRVScreenAndDevice* cursad = nullptr;
+    bool FMakingSelection = false;
+    TCustomRodoVudaEdit* FInplaceEditor = nullptr;
+
+private:
+    void Init(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
+    void SetIntegerProperty(Integer Index, Integer Value);
+    // After a change of the table colour, a band colour or the opacity: the animated
+    // background of the document is reset (the cell editor follows with its unit).
+    void ColorsChanged();
+};
+
+// Creates a table of nRows x nCols with the item factory's table class, registering
+// TRVTableItemInfo first when no table class is set.
+TRVTableItemInfo* RVCreateTableItem(TCustomRVData* AMainRVData, Integer nRows, Integer nCols);
+
+// Unit start-up and shut-down: registers TRVTableItemInfo as the table class of -60; unregisters
+// it while the factory exists and the class is still the registered one.
+void fmxRVTableInitialization();
+void fmxRVTableFinalization();
+
+// Debug builds check the grid invariant after each change of the grid and stop on a broken
+// grid; release builds do nothing. The text of the first violation, empty for a sound grid.
+std::string RVCheckTableGrid(const TRVTableRows* Rows);
+void RVAssertTableGrid(const TRVTableRows* Rows);

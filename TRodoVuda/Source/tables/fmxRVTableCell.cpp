@@ -1,0 +1,901 @@
+// Table cells: how a cell answers the document queries (its table, geometry, offsets, vertical
+// alignment, reverse line order, options and lists while in the undo list), its content tests,
+// its properties, its colour and the background behind its items.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "document/fmxRVItem.h"
+#include "document/fmxRVItemControl.h"
+#include "editing/fmxRVUndo.h"
+#include "editing/fmxRodoVudaEdit.h"
+#include "layout/fmxRVRVData.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVDrawFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVUtilsFM.h"
+#include "document/fmxRVFMisc.h"
+#include "rtl/Persistence.h"
+#include "tables/fmxRVTable.h"
+
+TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVItemFormattedData(ARow) {
+    FVisibleBorders = std::make_unique<TRVBooleanRect>(true);
+    ResetProperties();
+    // A new cell is never empty: one empty text item of text style 0 in paragraph style 0.
+    AddNLW(u"", 0, 0, {}, false);
+}
+
+TRVTableCellData::~TRVTableCellData() {
+    if (TRVTableItemInfo* table = GetTable())
+        if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
+    FVisibleBorders.reset();
+    FBackgroundProperties.reset();
+    Clear();
+}
+
+void TRVTableCellData::ResetProperties() {
+    FVisibleBorders->SetAll(true);
+    FColor = 0;
+    FBorderColor = 0;
+    FBorderLightColor = 0;
+    FVAlign = rvcVDefault;
+    FOpacity = 100000;
+    State = TRVStates();
+    FBestWidth = 0;
+    FBestHeight = 0;
+    FBackgroundProperties.reset();
+    FBackgroundImageFileName.clear();
+    FHint.clear();
+    FTag = TRVTag();
+    FRotation = rvrotNone;
+    FOptions = TRVTableCellOptions();
+}
+
+// ---------------------------------------------------------------- the cell in its table
+
+TRVTableItemInfo* TRVTableCellData::GetTable() const {
+    if (ContainerUndoItem || !FList) return nullptr;
+    TRVTableRows* rows = Row()->Rows();
+    return rows ? rows->Table() : nullptr;
+}
+
+bool TRVTableCellData::IsEdited() {
+    TRVTableItemInfo* table = GetTable();
+    if (!table || !table->FInplaceEditor) return false;
+    Integer r, c;
+    return table->GetCellPosition(this, r, c) && table->FStoredInplace.Row == r && table->FStoredInplace.Col == c &&
+           table->FInplaceEditor->RVData != nullptr;
+}
+
+TCustomRVData* TRVTableCellData::GetRVData() {
+    if (IsEdited()) return GetTable()->FInplaceEditor->RVData.get();
+    return this;
+}
+
+rtl::TObject* TRVTableCellData::GetEditor() { return IsEdited() ? GetTable()->FInplaceEditor : nullptr; }
+
+TCustomRVData* TRVTableCellData::Edit() {
+    // Opening the cell editor comes with the editor's unit; until then the cell is its own
+    // current document.
+    return GetRVData();
+}
+
+void TRVTableCellData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+    TRVTableItemInfo* table = GetTable();
+    ParentItemNo = table ? table->GetMyItemNo() : -1;
+    // The position record of a cell comes with the table's sub-document access.
+    Location.reset();
+}
+
+TCustomRVItemInfo* TRVTableCellData::GetOwnerItem() { return GetTable(); }
+
+TRVUnicodeString TRVTableCellData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
+    const TRVUnicodeString& UpperRVDataHint) {
+    (void)UpperRVDataHint;
+    TRVUnicodeString s;
+    if (TCustomRVData* parent = GetAbsoluteParentData()) s = parent->GetItemHint(RVData, ItemNo, FHint);
+    return s.empty() ? FHint : s;
+}
+
+bool TRVTableCellData::HasData(bool CheckStyles) {
+    TCustomRVData* d = GetRVData();
+    const Integer n = d->ItemCount();
+    if (n == 0) return false;
+    if (n > 1) return true;
+    TCustomRVItemInfo* item = d->GetItem(0);
+    if (item->Checkpoint) return true;
+    const bool emptyText = item->StyleNo >= 0 && d->GetItemTextW(0).empty();
+    if (CheckStyles) return !(emptyText && item->StyleNo == 0 && item->ParaNo == 0);
+    return !emptyText;
+}
+
+bool TRVTableCellData::CanBeCleared() {
+    TRVStyle* style = GetRVStyle();
+    if (!style) return true;
+    for (Integer i = 0; i < ItemCount(); ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (item->StyleNo >= 0) {
+            if (style->TextStyles()->GetItem(item->StyleNo)->Protection().Contains(rvprDeleteProtect)) return false;
+        } else if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(item); nt && !nt->CanBeDeleted()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TRVTableCellData::AssignAttributesFrom(TRVTableCellData* Cell, bool IncludeSize, Integer DivColSpan,
+    Integer DivRowSpan) {
+    FColor = Cell->FColor;
+    FBorderColor = Cell->FBorderColor;
+    FBorderLightColor = Cell->FBorderLightColor;
+    FOpacity = Cell->FOpacity;
+    FVisibleBorders->Assign(Cell->FVisibleBorders.get());
+    FVAlign = Cell->FVAlign;
+    SetBackgroundImage_(Cell->BackgroundImage(), true);
+    if (Cell->FBackgroundProperties) {
+        BackgroundPropertiesAllocate();
+        FBackgroundProperties->Assign(Cell->FBackgroundProperties.get());
+    } else if (FBackgroundProperties && FBackgroundProperties->IsEmptyImage()) {
+        FBackgroundProperties.reset();
+    }
+    FBackgroundImageFileName = Cell->FBackgroundImageFileName;
+    FRotation = Cell->FRotation;
+    FOptions = Cell->FOptions;
+    FHint = Cell->FHint;
+    FTag = Cell->FTag;
+    FIgnoreContentHeight = Cell->FIgnoreContentHeight;
+    if (IncludeSize) {
+        // Integer division truncates toward zero: -100 div 3 = -33.
+        if (DivColSpan != 0) FBestWidth = Cell->FBestWidth / DivColSpan;
+        if (DivRowSpan != 0) FBestHeight = Cell->FBestHeight / DivRowSpan;
+    }
+}
+
+void TRVTableCellData::CopyGeometry(const TRVTableCellData* Cell) {
+    FLeft = Cell->FLeft;
+    FTop = Cell->FTop;
+    FWidth = Cell->FWidth;
+    FHeight = Cell->FHeight;
+}
+
+void TRVTableCellData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems) {
+    TRVItemFormattedData::ConvertToDifferentUnits(OldUnits, NewUnits, ConvertItems);
+    if (TRVStyle* style = GetRVStyle()) {
+        FBestHeight = style->GetAsDifferentUnitsEx(FBestHeight, OldUnits, NewUnits);
+        if (FBestWidth > 0) FBestWidth = style->GetAsDifferentUnitsEx(FBestWidth, OldUnits, NewUnits);
+    }
+}
+
+// ---------------------------------------------------------------- geometry
+
+TRVCoord TRVTableCellData::Px(TRVStyleLength L) {
+    TRVStyle* style = GetRVStyle();
+    TRVTableItemInfo* table = GetTable();
+    if (!style) return static_cast<TRVCoord>(L);
+    return style->GetAsPixels(L, GetPixelsPerInch(), table ? table->MinLineWidth() : 1);
+}
+
+TRVCoord TRVTableCellData::GetWidth() {
+    TRVTableItemInfo* table = GetTable();
+    return FWidth - 2 * (table ? Px(table->CellHPadding()) : 0);
+}
+
+TRVCoord TRVTableCellData::GetHeight() {
+    TRVTableItemInfo* table = GetTable();
+    return FHeight - 2 * (table ? Px(table->CellVPadding()) : 0);
+}
+
+TRVCellVAlign TRVTableCellData::GetRealVAlign() const {
+    if (FVAlign != rvcVDefault) return FVAlign;
+    const TRVCellVAlign rowAlign = FList ? Row()->VAlign() : rvcTop;
+    return rowAlign == rvcVDefault ? rvcMiddle : rowAlign;
+}
+
+TRVVerticalAlign TRVTableCellData::GetVerticalAlign() {
+    switch (GetRealVAlign()) {
+    case rvcMiddle: return rvveraMiddle;
+    case rvcBottom: return rvveraBottom;
+    default: return rvveraTop;
+    }
+}
+
+TRVCoord TRVTableCellData::GetExtraVOffs() {
+    if (FRotation != rvrotNone) return 0;
+    TRVTableItemInfo* table = GetTable();
+    const bool edited = IsEdited();
+    auto* cur = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    const TRVCoord d = cur ? cur->DocumentHeight : DocumentHeight;
+    const TRVCoord pad = table && !edited ? Px(table->CellVPadding()) : 0;
+    switch (GetRealVAlign()) {
+    case rvcMiddle: return (FHeight - d) / 2 - pad;
+    case rvcBottom: return FHeight - d - 2 * pad;
+    default: return 0;
+    }
+}
+
+TRVCoord TRVTableCellData::GetHOffs() {
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return -FLeft;
+    return -(Px(table->CellHPadding()) + table->MyClientLeft + FLeft);
+}
+
+TRVCoord TRVTableCellData::GetVOffs() {
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return -FTop;
+    return -(Px(table->CellVPadding()) + table->MyClientTop + GetExtraVOffs() + FTop);
+}
+
+void TRVTableCellData::GetOrigin(TRVCoord& ALeft, TRVCoord& ATop) {
+    ALeft = 0;
+    ATop = 0;
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return;
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData())) doc->GetOrigin(ALeft, ATop);
+    TRVCoord l = 0, t = 0;
+    table->GetItemCoords(l, t);
+    ALeft += l + FLeft + Px(table->CellHPadding());
+    ATop += t + FTop + Px(table->CellVPadding()) + GetExtraVOffs();
+}
+
+void TRVTableCellData::GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) {
+    ALeft = 0;
+    ATop = 0;
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return;
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData())) doc->GetOriginEx(ALeft, ATop);
+    TRVCoord l = 0, t = 0;
+    table->GetItemCoords(l, t);
+    ALeft += l + FLeft + Px(table->CellHPadding());
+    ATop += t + FTop + Px(table->CellVPadding()) + GetExtraVOffs();
+}
+
+void TRVTableCellData::GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) {
+    GetOriginForInsertedControlsEx(ALeft, ATop, false);
+}
+
+void TRVTableCellData::GetOriginForInsertedControlsEx(TRVCoord& ALeft, TRVCoord& ATop, bool ForInplace) {
+    ALeft = 0;
+    ATop = 0;
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return;
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData()))
+        doc->GetOriginForInsertedControls(ALeft, ATop);
+    TRVCoord l = 0, t = 0;
+    table->GetItemCoords(l, t);
+    ALeft += l + FLeft;
+    ATop += t + FTop + GetExtraVOffs();
+    if (!ForInplace) {
+        ALeft += Px(table->CellHPadding());
+        ATop += Px(table->CellVPadding());
+    }
+}
+
+bool TRVTableCellData::UsesContentHeight() {
+    if (IsVerticalText()) return false;
+    TRVTableItemInfo* table = GetTable();
+    const bool ignore = (table && table->Options().Contains(rvtoIgnoreContentHeight)) || FIgnoreContentHeight;
+    return !(FBestHeight > 0 && ignore);
+}
+
+TRVCoord TRVTableCellData::GetCellHeight() {
+    TRVCoord h = 0;
+    if (UsesContentHeight()) {
+        if (IsEdited()) {
+            auto* ed = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+            TRVTableItemInfo* table = GetTable();
+            h = (ed ? ed->DocumentHeight : 0) - 2 * Px(table->CellVPadding());
+        } else {
+            h = DocumentHeight;
+        }
+    }
+    if (FBestHeight > 0) h = std::max(h, Px(FBestHeight));
+    return h;
+}
+
+TRVCoord TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TRVCoord MinLineWidth) {
+    TCustomRVData* d = GetRVData();
+    if (d->ItemCount() == 0 || IsVerticalText()) return 0;
+    if (d->ItemCount() == 1 && d->GetItem(0)->StyleNo >= 0 && d->GetItemTextW(0).empty()) {
+        TRVStyle* style = GetRVStyle();
+        if (!style) return 0;
+        const TParaInfo* para = style->ParaStyles()->GetItem(d->GetItem(0)->ParaNo);
+        const TRVStyleLength sum = para->LeftIndent() + para->RightIndent() + para->FirstIndent();
+        return style->GetAsDevicePixelsX(sum, sad, GetPixelsPerInch(), MinLineWidth, false);
+    }
+    if (d != this) {
+        auto* fd = dynamic_cast<TCustomRVFormattedData*>(d);
+        return fd ? fd->CalculateMinDocWidthPlus(0, sad, RVCanvas) : 0;
+    }
+    const TRVCoord w = CalculateMinDocWidthPlus(0, sad, RVCanvas);
+    return w == 0 ? 10 : w;
+}
+
+void TRVTableCellData::ResetSubCoords() {
+    TRVItemFormattedData::ResetSubCoords();
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return;
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData())) doc->ResetSubCoords();
+    table->ResetSubCoords();
+}
+
+// ---------------------------------------------------------------- reverse line order
+
+TRVCoord TRVTableCellData::GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) {
+    if (!IsLineOrderReversed()) return Y;
+    // The line's block is mirrored inside the document; the offset in the line stays.
+    return DocumentHeight - GetBottomMargin() - LineBottomY + (Y - LineTopY) + GetTopMargin();
+}
+
+TRVCoord TRVTableCellData::GetTransformedDItemTop(Integer DrawItemNo) {
+    if (!IsLineOrderReversed()) return DrawItems->Get(DrawItemNo)->Top;
+    TRVCoord top = 0, bottom = 0;
+    Integer first = 0, last = 0;
+    GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+    return GetTransformedY(DrawItems->Get(DrawItemNo)->Top, top, bottom);
+}
+
+TRVCoord TRVTableCellData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
+    TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
+    if (!IsLineOrderReversed()) return d->GetObjectTop();
+    if (dynamic_cast<TRVFloatingDrawLineInfo*>(d))
+        return DocumentHeight - GetBottomMargin() - (d->GetObjectTop() + d->GetObjectHeight()) + GetTopMargin();
+    return GetTransformedDItemTop(DrawItemNo);
+}
+
+// ---------------------------------------------------------------- other answers
+
+bool TRVTableCellData::KeepTogether() const { return FList ? Row()->KeepTogether() : false; }
+
+static TCustomRVData* UndoOwner(rtl::TObject* ContainerUndoItem) {
+    auto* ui = dynamic_cast<TRVUndoInfo*>(ContainerUndoItem);
+    return ui ? ui->GetUndoListOwnerRVData() : nullptr;
+}
+
+TRVOptions TRVTableCellData::GetOptions() {
+    TRVOptions o;
+    if (ContainerUndoItem) {
+        if (TCustomRVData* owner = UndoOwner(ContainerUndoItem)) o = owner->GetOptions();
+    } else {
+        o = TRVItemFormattedData::GetOptions();
+    }
+    o.Exclude(rvoClientTextWidth);
+    return o;
+}
+
+TRVMarkerList* TRVTableCellData::GetMarkers(bool AllowCreate) {
+    TRVTableItemInfo* table = GetTable();
+    if (!table || table->GetMyItemNo() < 0) return nullptr;
+    return TRVItemFormattedData::GetMarkers(AllowCreate);
+}
+
+TRVSeqList* TRVTableCellData::GetSeqList(bool AllowCreate) {
+    TRVTableItemInfo* table = GetTable();
+    if (!table || table->GetMyItemNo() < 0) return nullptr;
+    return TRVItemFormattedData::GetSeqList(AllowCreate);
+}
+
+rtl::TList* TRVTableCellData::GetPrintFieldList(bool AllowCreate) {
+    TRVTableItemInfo* table = GetTable();
+    if (!table || table->GetMyItemNo() < 0) return nullptr;
+    return TRVItemFormattedData::GetPrintFieldList(AllowCreate);
+}
+
+void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text,
+    TCustomRVData* RVData) {
+    if (ContainerUndoItem) {
+        if (TCustomRVData* owner = UndoOwner(ContainerUndoItem)) owner->ItemAction(Action, Item, Text, RVData);
+        return;
+    }
+    TRVItemFormattedData::ItemAction(Action, Item, Text, RVData);
+}
+
+void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
+    TCustomRVItemInfo* Item) {
+    // Only control items carry a control; the cell's ControlAction2 knows where it goes.
+    if (auto* ctrl = dynamic_cast<TRVControlItemInfo*>(Item)) ControlAction2(RVData, Action, ItemNo, ctrl->Control);
+}
+
+void TRVTableCellData::ControlAction2(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
+    rtl::TObject* Control) {
+    if (ContainerUndoItem) {
+        if (TCustomRVData* owner = UndoOwner(ContainerUndoItem))
+            owner->ControlAction2(RVData, Action == rvcaDestroy ? rvcaDestroyInUndoList : Action, -1, Control);
+        return;
+    }
+    TRVTableItemInfo* table = GetTable();
+    if (table && table->Rows()->MainRVData())
+        table->Rows()->MainRVData()->GetAbsoluteRootData()->ControlAction2(RVData, Action, ItemNo, Control);
+}
+
+void TRVTableCellData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVFormattedData* TopLevelRVData,
+    Integer TopLevelItemNo) {
+    TRVItemFormattedData::AdjustFocus(NewFocusedItemNo, TopLevelRVData, TopLevelItemNo);
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return;
+    Integer r, c;
+    if (table->GetCellPosition(this, r, c)) {
+        table->FFocusedCellRow = r;
+        table->FFocusedCellCol = c;
+    }
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData()))
+        doc->AdjustFocus(table->GetMyItemNo(), TopLevelRVData, TopLevelItemNo);
+}
+
+// ---------------------------------------------------------------- chosen document, selection
+
+void TRVTableCellData::AssignChosenRVData(TCustomRVFormattedData* RVData, TCustomRVItemInfo* Item) {
+    if (TRVTableItemInfo* table = GetTable()) {
+        Integer r, c;
+        if (table->GetCellPosition(this, r, c)) {
+            table->ChosenCellRow = r;
+            table->ChosenCellCol = c;
+        }
+    }
+    TRVItemFormattedData::AssignChosenRVData(RVData, Item);
+    if (FChosenRVData && RVData != FChosenRVData) UnassignChosenRVData(FChosenRVData);
+    FChosenRVData = RVData;
+    FChosenItem = Item;
+}
+
+void TRVTableCellData::UnassignChosenRVData(TCustomRVData* RVData) {
+    TRVItemFormattedData::UnassignChosenRVData(RVData);
+    if (State.Contains(rvstUnAssigningChosen)) return;
+    TRVStateScope own(State, rvstUnAssigningChosen);
+    auto* cur = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    std::optional<TRVStateScope> curScope;
+    if (cur && cur != this) curScope.emplace(cur->State, rvstUnAssigningChosen);
+    if (FChosenRVData && (RVData == FChosenRVData || RVData == FChosenRVData->GetRVData())) {
+        if (auto* chosenCur = dynamic_cast<TCustomRVFormattedData*>(FChosenRVData->GetRVData()))
+            chosenCur->Deselect(nullptr, false);
+        FChosenRVData = nullptr;
+        if (FChosenItem) FChosenItem->CleanUpChosen();
+        FChosenItem = nullptr;
+    }
+}
+
+void TRVTableCellData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent) {
+    TRVItemFormattedData::Deselect(NewPartiallySelected, MakeEvent);
+    if (ContainerUndoItem || State.Contains(rvstDeselecting)) return;
+    TRVStateScope own(State, rvstDeselecting);
+    auto* cur = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    std::optional<TRVStateScope> curScope;
+    if (cur && cur != this) curScope.emplace(cur->State, rvstDeselecting);
+    TRVTableItemInfo* table = GetTable();
+    if (!NewPartiallySelected && table)
+        if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData()))
+            doc->UnassignChosenRVData(this);
+}
+
+// ---------------------------------------------------------------- undo list
+
+void TRVTableCellData::MovingToUndoList(rtl::TObject* AContainerUndoItem) {
+    if (FBackgroundProperties) FBackgroundProperties->FreeThumbnail();
+    if (TRVTableItemInfo* table = GetTable())
+        if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
+    for (Integer i = 0; i < ItemCount(); ++i) GetItem(i)->MovingToUndoList(i, this, AContainerUndoItem);
+    ContainerUndoItem = AContainerUndoItem;
+    FList = nullptr;
+}
+
+void TRVTableCellData::MovingFromUndoList() {
+    ContainerUndoItem = nullptr;
+    for (Integer i = 0; i < ItemCount(); ++i) GetItem(i)->MovingFromUndoList(i, this);
+}
+
+// ---------------------------------------------------------------- properties
+
+void TRVTableCellData::NotifyBackgroundChanged() {
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return;
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData())) doc->ResetAniBackground();
+}
+
+void TRVTableCellData::SetColor(TRVColor Value) {
+    FColor = Value;
+    NotifyBackgroundChanged();
+}
+
+void TRVTableCellData::SetOpacity(TRVOpacity Value) {
+    FOpacity = Value;
+    NotifyBackgroundChanged();
+}
+
+TRVGraphicFM* TRVTableCellData::BackgroundImage() const {
+    return FBackgroundProperties ? FBackgroundProperties->GetImage() : nullptr;
+}
+
+void TRVTableCellData::SetBackgroundImage_(TRVGraphicFM* Value, bool ACopy) {
+    if (Value == BackgroundImage()) return;
+    if (Value && Value->GetWidth() > 0) BackgroundPropertiesAllocate();
+    if (FBackgroundProperties) {
+        TRVTableItemInfo* table = GetTable();
+        FBackgroundProperties->AssignImage(Value, table ? table->Rows()->MainRVData() : nullptr, ACopy, this);
+        BackgroundPropertiesFinalize();
+    } else if (Value && !ACopy) {
+        delete Value;  // taken over, but there is nothing to show
+    }
+    NotifyBackgroundChanged();
+}
+
+TRVItemBackgroundStyle TRVTableCellData::BackgroundStyle() const {
+    return FBackgroundProperties ? FBackgroundProperties->GetItemBackgroundStyle() : rvbsColor;
+}
+
+void TRVTableCellData::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
+    if (Value == BackgroundStyle()) return;
+    if (Value != rvbsColor) BackgroundPropertiesAllocate();
+    if (!FBackgroundProperties) return;
+    FBackgroundProperties->FreeThumbnail();
+    FBackgroundProperties->SetItemBackgroundStyle(Value);
+    BackgroundPropertiesFinalize();
+    NotifyBackgroundChanged();
+}
+
+void TRVTableCellData::SetBackgroundProperties(const TRVBackgroundProperties* Value) {
+    if (Value) {
+        BackgroundPropertiesAllocate();
+        FBackgroundProperties->Assign(Value);
+    } else if (FBackgroundProperties) {
+        FBackgroundProperties->ResetProperties();
+    }
+    BackgroundPropertiesFinalize();
+}
+
+void TRVTableCellData::BackgroundPropertiesAllocate() {
+    if (!FBackgroundProperties) FBackgroundProperties = std::make_unique<TRVBackgroundProperties>(false, nullptr);
+}
+
+void TRVTableCellData::BackgroundPropertiesFinalize() {
+    if (FBackgroundProperties && FBackgroundProperties->AreAllPropertiesDefault()) FBackgroundProperties.reset();
+}
+
+bool TRVTableCellData::HasBackgroundImage() const {
+    return FBackgroundProperties && !FBackgroundProperties->IsEmptyImage();
+}
+
+void TRVTableCellData::SaveBackgroundImageToStream(rtl::TStream* Stream) {
+    if (TRVGraphicFM* g = BackgroundImage()) g->SaveToStream(Stream, false);
+}
+
+void TRVTableCellData::SaveBackgroundImageToFile(const String& FileName) {
+    if (TRVGraphicFM* g = BackgroundImage()) g->SaveToFile(FileName);
+}
+
+const rtl::TPropList& TRVTableCellData::PublishedProperties() const {
+    using T = TRVTableCellData;
+    static const rtl::TPropList props = [] {
+        auto never = [](const rtl::TPersistent*) { return false; };
+        rtl::TPropList r{
+            rtl::IntegerProperty<T>(u"Color_", &T::Color, &T::SetColor, 0, u"TRVColor"),
+            rtl::IntegerProperty<T>(u"BorderColor_", &T::BorderColor, &T::SetBorderColor, 0, u"TRVColor"),
+            rtl::IntegerProperty<T>(u"BorderLightColor_", &T::BorderLightColor, &T::SetBorderLightColor, 0,
+                u"TRVColor"),
+            rtl::IntegerProperty<T>(u"Opacity", &T::Opacity, &T::SetOpacity, 100000),
+            rtl::IntegerProperty<T>(u"BestWidth", &T::BestWidth, &T::SetBestWidth, 0),
+            rtl::IntegerProperty<T>(u"BestHeight", &T::BestHeight, &T::SetBestHeight, 0),
+            rtl::ObjectProperty<T>(u"VisibleBorders",
+                [](const T* t) -> rtl::TPersistent* { return t->VisibleBorders(); },
+                [](T* t, rtl::TPersistent* v) {
+                    if (auto* b = dynamic_cast<TRVBooleanRect*>(v)) t->SetVisibleBorders(b);
+                }),
+            rtl::EnumProperty<T, TRVCellVAlign>(u"VAlign", &T::VAlign, &T::SetVAlign, RVCellVAlignNames(), rvcVDefault),
+            rtl::IntegerProperty<T>(u"BackgroundStyle", &T::BackgroundStyle, &T::SetBackgroundStyle, rvbsColor),
+            rtl::StringProperty<T>(u"BackgroundImageFileName", &T::BackgroundImageFileName,
+                &T::SetBackgroundImageFileName),
+            rtl::BooleanProperty<T>(u"IgnoreContentHeight", &T::IgnoreContentHeight, &T::SetIgnoreContentHeight, false),
+            rtl::StringProperty<T>(u"Hint", &T::Hint, &T::SetHint),
+            rtl::EnumProperty<T, TRVDocRotation>(u"Rotation", &T::Rotation, &T::SetRotation,
+                {u"rvrotNone", u"rvrot90", u"rvrot180", u"rvrot270"}, rvrotNone),
+            rtl::StringProperty<T>(u"Tag", &T::Tag, &T::SetTag),
+            rtl::SetProperty<T, TRVTableCellOptions>(u"Options", &T::Options, &T::SetCellOptions,
+                RVTableCellOptionNames(), TRVTableCellOptions()),
+        };
+        for (auto& p : r)
+            if (p.Name == u"Color_" || p.Name == u"BorderColor_" || p.Name == u"BorderLightColor_" ||
+                p.Name == u"BackgroundStyle")
+                p.Stored(never);
+        return r;
+    }();
+    return props;
+}
+
+// ---------------------------------------------------------------- colours
+
+TRVColor TRVTableCellData::GetColor() {
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return FColor;
+    if (TRVColor c = table->GetColor(rvtcCellOverrideColor)) return c;
+    Integer r, c;
+    if (!table->GetCellPosition(this, r, c)) return FColor;
+    return table->GetCellColor(r, c, true, true);
+}
+
+TRVColor TRVTableCellData::GetCellColor() {
+    TRVTableItemInfo* table = GetTable();
+    if (!table) return FColor;
+    if (TRVColor c = table->GetColor(rvtcCellOverrideColor)) return c;
+    Integer r, c;
+    if (!table->GetCellPosition(this, r, c)) return FColor;
+    return table->GetCellColor(r, c, false, false);
+}
+
+// ---------------------------------------------------------------- the background behind an item
+
+namespace {
+// What a layer (the cell's or the table's background) does to what lies below it.
+enum TRVBackLayer { blEmpty, blPlainOpaque, blOpaqueWithPicture, blSemiTransparent };
+
+// A bitmap being composed and the canvas drawing on it (ended when the object goes).
+struct TRVComposedBitmap {
+    TRVGraphicInterface* GI = nullptr;
+    std::unique_ptr<TRVFMXCanvas> Canvas;
+    ~TRVComposedBitmap() {
+        if (Canvas && GI) GI->DoneDrawing(Canvas, false);
+    }
+    void Begin(TRVGraphicInterface* AGI, TRVGraphicFM* Bitmap) {
+        GI = AGI;
+        auto* raster = dynamic_cast<TRVRasterGraphicFM*>(Bitmap);
+        if (GI && raster && raster->GetBitmap()) Canvas = GI->InitDrawing(raster->GetBitmap()->Canvas(), false);
+    }
+};
+}  // namespace
+
+void TRVTableCellData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bool MakeImageRect, TRVColor& Color,
+    std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
+    bool Printing, Integer LocalPageNo) {
+    UseBitmap = false;
+    Color = 0;
+    TRVStyle* style = GetRVStyle();
+    TRVTableItemInfo* table = GetTable();
+    TCustomRVData* cur = GetRVData();
+    if (!style || !table || ItemNo < 0 || ItemNo >= cur->ItemCount()) return;
+    const float ppi = GetPixelsPerInch();
+
+    // 1. An opaque paragraph background wins outright.
+    const TRVBackgroundRect* P = style->ParaStyles()->GetItem(cur->GetItemPara(ItemNo))->Background();
+    if (P->Color() != 0 && P->Opacity() >= 100000) {
+        Color = GetActualColor(P->Color());
+        return;
+    }
+    const bool pVisible = P->Color() != 0 && P->Opacity() > 0;
+    // 2. An opaque selection.
+    if (!Printing && State.Contains(rvstCompletelySelected) && style->SelOpacity() >= 100000) {
+        Color = style->SelColor();
+        if (Color != 0) return;
+    }
+    // 3. The cell's own colour.
+    const TRVColor cellColor = GetActualColor(GetCellColor());
+    Color = cellColor;
+    // 4, 5. The rectangle, in the cell's coordinates.
+    TCustomRVItemInfo* item = cur->GetItem(ItemNo);
+    auto* fcur = dynamic_cast<TCustomRVFormattedData*>(cur);
+    if (MakeImageRect && fcur && item->DrawItemNo >= 0 && item->DrawItemNo < fcur->DrawItems->Count()) {
+        TRVDrawLineInfo* d = fcur->DrawItems->Get(item->DrawItemNo);
+        const TRVCoord l = d->Left + style->GetAsPixels(item->GetBorderWidth(), ppi, 1);
+        const TRVCoord t =
+            fcur->GetTransformedDItemObjectTop(item->DrawItemNo) + style->GetAsPixels(item->GetBorderHeight(), ppi, 1);
+        R = fmx::TRectF{l, t, l + item->GetImageWidth(style, ppi), t + item->GetImageHeight(style, ppi)};
+    }
+    const bool edited = IsEdited();
+    if (edited) R.Offset(0, GetExtraVOffs());
+    // RVRotateBitmap makes its result 2 pixels smaller, so a rotated cell composes 1 more on
+    // every side.
+    if (FRotation != rvrotNone) R.Inflate(1, 1);
+    if (!edited)
+        R.Offset(style->GetAsPixels(table->CellHPadding(), ppi, 1), style->GetAsPixels(table->CellVPadding(), ppi, 1));
+    const fmx::TRectF whole{0, 0, R.Width(), R.Height()};
+
+    // 6. The cell layer.
+    TRVBackLayer cellLayer;
+    const bool cellBP = FBackgroundProperties && FBackgroundProperties->IsVisible();
+    if (cellBP || pVisible || HasExtraBackground()) {
+        cellLayer = (Color != 0 && FOpacity >= 100000) || (cellBP && !FBackgroundProperties->IsSemitransparent())
+                        ? blOpaqueWithPicture
+                        : blSemiTransparent;
+    } else if (Color == 0 || FOpacity <= 0) {
+        cellLayer = blEmpty;
+    } else {
+        cellLayer = FOpacity >= 100000 ? blPlainOpaque : blSemiTransparent;
+    }
+
+    TRVComposedBitmap composing;
+    auto makeBitmap = [&] {
+        UseBitmap = true;
+        bmp.reset();
+        const Integer w = static_cast<Integer>(std::nearbyint(R.Right - R.Left));
+        const Integer h = static_cast<Integer>(std::nearbyint(R.Bottom - R.Top));
+        bmp = RVGetGraphicHandler()->CreateBitmap(std::max(w, 1), std::max(h, 1), true, Color);
+        composing.Begin(GraphicInterface, bmp.get());
+    };
+    auto drawCellLayer = [&] {
+        if (!composing.Canvas) return;
+        if (FBackgroundProperties) {
+            FBackgroundProperties->Draw(composing.Canvas.get(), whole, fmx::TRectF{-R.Left, -R.Top, -R.Left + FWidth,
+                -R.Top + FHeight}, fmx::TRectF{-R.Left, -R.Top, -R.Left + FWidth, -R.Top + FHeight}, cellColor, FOpacity,
+                true, false, GraphicInterface, this, this, AllowThumbnails, style, ppi, 1, 1);
+        } else if (cellColor != 0 && FOpacity > 0) {
+            GraphicInterface->FillRectAlpha(composing.Canvas.get(), whole, cellColor, RVOpacityToAlpha(FOpacity));
+        }
+        DrawExtraBackground(composing.Canvas.get(), whole);
+    };
+    auto drawP = [&] {
+        if (!composing.Canvas) return;
+        TRVDataRootProperties* rp = GetRootProperties();
+        P->Draw(whole, composing.Canvas.get(), Printing, GetScreenColorMode(), rp && rp->DarkMode, GraphicInterface,
+            true, GetParentControl());
+    };
+
+    // 7.
+    if (cellLayer == blPlainOpaque) return;
+    if (cellLayer == blOpaqueWithPicture) {
+        makeBitmap();
+        drawCellLayer();
+        drawP();
+        return;
+    }
+
+    // 8. The table layer.
+    TCustomRVData* tableDoc = table->Rows()->MainRVData();
+    TRVStyle* tstyle = tableDoc ? tableDoc->GetRVStyle() : nullptr;
+    const TRVBackgroundRect* T = tstyle ? tstyle->ParaStyles()->GetItem(table->ParaNo)->Background() : nullptr;
+    const TRVColor TC = table->GetColor(rvtcColor);
+    const TRVOpacity tOp = table->Opacity();
+    const bool tColor = T && T->Color() != 0;
+    TRVBackgroundProperties* tBP = table->BackgroundProperties();
+    TRVBackLayer tableLayer;
+    if (tBP->IsVisible()) {
+        tableLayer = (TC != 0 && tOp >= 100000) || (tColor && T->Opacity() >= 100000) || !tBP->IsSemitransparent()
+                         ? blOpaqueWithPicture
+                         : blSemiTransparent;
+    } else if ((TC != 0 && tOp != 0) || (tColor && T->Opacity() != 0)) {
+        if (tOp < 100000)
+            tableLayer = blSemiTransparent;
+        else
+            tableLayer = !T || T->Opacity() >= 100000 ? blPlainOpaque : blSemiTransparent;
+    } else {
+        tableLayer = blEmpty;
+    }
+    const TRVColor tableColor = TC != 0 ? GetActualColor(TC) : (tColor ? GetActualColor(T->Color()) : 0);
+    auto drawTableLayer = [&] {
+        if (!composing.Canvas) return;
+        const TRVCoord x = -FLeft - R.Left, y = -FTop - R.Top;
+        const fmx::TRectF content{x, y, x + table->Fmt->FWidth, y + table->Fmt->FHeight};
+        tBP->Draw(composing.Canvas.get(), whole, content, content, tableColor, tOp, true, false, GraphicInterface,
+            tableDoc, table, AllowThumbnails, style, ppi, 1, 1);
+    };
+
+    // 9.
+    if (tableLayer == blPlainOpaque) {
+        Color = tableColor;
+        if (cellLayer == blEmpty) return;
+        makeBitmap();
+        drawCellLayer();
+        drawP();
+        return;
+    }
+    // 10.
+    if (tableLayer == blOpaqueWithPicture) {
+        Color = tableColor;
+        makeBitmap();
+        drawTableLayer();
+        if (cellLayer != blEmpty) drawCellLayer();
+        drawP();
+        return;
+    }
+    // 11. What the table's document shows behind the table.
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(tableDoc)) {
+        TRVCoord tl = 0, tt = 0;
+        table->GetItemCoords(tl, tt);
+        fmx::TRectF dr = R;
+        dr.Offset(tl + FLeft, tt + FTop);
+        doc->GetItemBackground(table->GetMyItemNo(), dr, false, Color, bmp, UseBitmap, GraphicInterface,
+            AllowThumbnails, Printing, LocalPageNo);
+        if (UseBitmap && bmp) {
+            RVRotateBitmap(bmp, doc->GetRealRotation(false), GraphicInterface);
+            composing.Begin(GraphicInterface, bmp.get());
+        }
+    }
+    if (tableLayer == blSemiTransparent) {
+        if (!UseBitmap) makeBitmap();
+        if (tBP->IsVisible())
+            drawTableLayer();
+        else if (TC != 0 && tOp > 0 && composing.Canvas)
+            GraphicInterface->FillRectAlpha(composing.Canvas.get(), whole, GetActualColor(TC), RVOpacityToAlpha(tOp));
+    }
+    if (cellLayer == blSemiTransparent) {
+        if (!UseBitmap) makeBitmap();
+        drawCellLayer();
+        drawP();
+    }
+}
+
+// ---------------------------------------------------------------- streamed extras
+
+const rtl::TPropList& TRVBackgroundPropertiesSW::PublishedProperties() const {
+    using T = TRVBackgroundPropertiesSW;
+    static const rtl::TPropList props{rtl::ObjectProperty<T>(u"BP",
+        [](const T* t) -> rtl::TPersistent* { return t->BP(); }, [](T* t, rtl::TPersistent* v) { t->SetBP(v); })};
+    return props;
+}
+
+void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
+    // The cell's document: a 32-bit count and that many bytes of RVF.
+    Filer->DefineBinaryProperty(u"Data",
+        [this](rtl::TStream* Stream) {
+            try {
+                Clear();
+                LoadRVFSubDocument(Stream);
+            } catch (const rtl::EReadError&) {
+                throw;
+            } catch (...) {
+                throw rtl::EReadError(rvmsg::RVFSubDocReadError);
+            }
+        },
+        [this](rtl::TStream* Stream) { SaveRVFSubDocument(Stream); }, HasData(true));
+    // The picture: the length and bytes of its file extension, then its bytes with a size.
+    Filer->DefineBinaryProperty(u"BackgroundImg",
+        [this](rtl::TStream* Stream) {
+            if (Stream->Position() >= Stream->Size()) return;
+            int32_t n = 0;
+            Stream->ReadBuffer(&n, 4);
+            if (n < 0 || n > Stream->Size() - Stream->Position()) throw rtl::EReadError(rvmsg::RVFSubDocReadError);
+            Stream->Seek(n, rtl::soCurrent);  // the picture's format is recognised from its bytes
+            SetBackgroundImage_(nullptr, true);
+            std::unique_ptr<TRVGraphicFM> g = RVReadGraphicBlock(Stream);
+            if (g) SetBackgroundImage_(g.release(), false);
+        },
+        [this](rtl::TStream* Stream) {
+            TRVGraphicFM* g = BackgroundImage();
+            const String ext16 = RVGetGraphicHandler()->GetGraphicExt(g);
+            const std::string ext(ext16.begin(), ext16.end());
+            const int32_t n = static_cast<int32_t>(ext.size());
+            Stream->WriteBuffer(&n, 4);
+            if (n) Stream->WriteBuffer(ext.data(), n);
+            rtl::TMemoryStream bytes;
+            g->SaveToStream(&bytes, false);
+            const int32_t size = static_cast<int32_t>(bytes.Size());
+            Stream->WriteBuffer(&size, 4);
+            if (size) Stream->WriteBuffer(bytes.Memory(), size);
+        },
+        HasBackgroundImage());
+    Filer->DefineProperty(u"Color", [this](rtl::TReader* R) { SetColor(RVReadColorFromTColor(R)); },
+        [this](rtl::TWriter* W) { RVWriteColorAsTColor(FColor, W); }, FColor != 0);
+    Filer->DefineProperty(u"BorderColor", [this](rtl::TReader* R) { FBorderColor = RVReadColorFromTColor(R); },
+        [this](rtl::TWriter* W) { RVWriteColorAsTColor(FBorderColor, W); }, FBorderColor != 0);
+    Filer->DefineProperty(u"BorderLightColor", [this](rtl::TReader* R) { FBorderLightColor = RVReadColorFromTColor(R); },
+        [this](rtl::TWriter* W) { RVWriteColorAsTColor(FBorderLightColor, W); }, FBorderLightColor != 0);
+    auto translucent = [](TRVColor C) { return C != 0 && (C >> 24) < 255; };
+    Filer->DefineProperty(u"ColorOpacity",
+        [this](rtl::TReader* R) {
+            RVReadColorAlpha(FColor, R);
+            SetColor(FColor);
+        },
+        [this](rtl::TWriter* W) { RVWriteColorAlpha(FColor, W); }, translucent(FColor));
+    Filer->DefineProperty(u"BorderColorOpacity", [this](rtl::TReader* R) { RVReadColorAlpha(FBorderColor, R); },
+        [this](rtl::TWriter* W) { RVWriteColorAlpha(FBorderColor, W); }, translucent(FBorderColor));
+    Filer->DefineProperty(u"BorderLightColorOpacity",
+        [this](rtl::TReader* R) { RVReadColorAlpha(FBorderLightColor, R); },
+        [this](rtl::TWriter* W) { RVWriteColorAlpha(FBorderLightColor, W); }, translucent(FBorderLightColor));
+    // The placement: a nested component stream of a wrapper whose BP is the properties.
+    Filer->DefineBinaryProperty(u"BackgroundProps",
+        [this](rtl::TStream* Stream) {
+            BackgroundPropertiesAllocate();
+            try {
+                TRVBackgroundPropertiesSW sw(FBackgroundProperties.get());
+                rtl::TReader reader(Stream, 4096);
+                reader.ReadRootComponent(&sw);
+            } catch (...) {
+                BackgroundPropertiesFinalize();
+                throw;
+            }
+            BackgroundPropertiesFinalize();
+        },
+        [this](rtl::TStream* Stream) {
+            TRVBackgroundPropertiesSW sw(FBackgroundProperties.get());
+            rtl::TWriter writer(Stream, 4096);
+            writer.WriteDescendent(&sw, nullptr);
+        },
+        FBackgroundProperties && !FBackgroundProperties->AreAllNonImagePropertiesDefault());
+}
