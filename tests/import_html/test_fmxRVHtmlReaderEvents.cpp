@@ -9,6 +9,10 @@
 #include "import_html/fmxRVHtmlReader.h"
 #include "os/CodePages.h"
 #include "rtl/Classes.h"
+#include "rtl/FileUtils.h"
+
+#include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -466,6 +470,49 @@ TEST(HtmlReaderEvents, HostileInputsFinish) {
         EXPECT_LE(r.Context().Count(), 0);
     }
     EXPECT_GT(texts, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFixture(const std::string& Name) {
+    std::string bytes;
+    rtl::ReadRegularFile(W(std::string(RV_TEST_DATA_DIR) + "/html/" + Name), 1 << 20, bytes);
+    return bytes;
+}
+
+// Files written by converters: every prefix and a few byte flips read cleanly (they may fail,
+// but the stack and the styles are unwound and nothing is left open).
+TEST(HtmlReaderEvents, PrefixesAndByteFlipsOfConverterFiles) {
+    for (const char* name : {"pandoc.html", "libreoffice.html"}) {
+        const std::string bytes = ReadFixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        TRVHTMLReader r;
+        auto read = [&](const std::string& b) {
+            rtl::TMemoryStream s;
+            s.Write(b.data(), Integer(b.size()));
+            s.SetPosition(0);
+            r.LoadFromStream(&s, u"/doc/", (b.size() & 1) != 0, 0);
+            EXPECT_EQ(r.Context().Count(), 0);
+            EXPECT_EQ(r.CurrentStyle()->Parent(), nullptr);
+        };
+        for (size_t n = 0; n <= bytes.size(); n += 7) read(bytes.substr(0, n));
+        uint32_t seed = 12345;
+        for (int k = 0; k < 200; ++k) {
+            std::string b = bytes;
+            seed = seed * 1103515245 + 12345;
+            b[(seed >> 8) % b.size()] ^= char(1 << (seed % 8));
+            read(b);
+        }
+    }
+}
+
+TEST(HtmlReaderEvents, ConverterFileTrace) {
+    TTrace t;
+    const std::string out = t.Run(ReadFixture(getenv("RV_TRACE_FILE") ? getenv("RV_TRACE_FILE") : "pandoc.html"));
+    if (getenv("RV_TRACE_FILE")) std::cout << out;
+    EXPECT_NE(out.find("'The note.'"), std::string::npos);
 }
 
 }  // namespace

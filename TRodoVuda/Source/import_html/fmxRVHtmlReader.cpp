@@ -378,7 +378,10 @@ bool TRVStringReader::ReadToClosingTag(const String& Opening, const String& Clos
         String piece;
         const bool found = ReadTo(Closing, false, false, piece);
         // Walk the piece: openings raise the depth, comments hide what they hold.
-        size_t i = 0;
+        // The next comment start is searched again only once the walk has passed it, so that a
+        // piece with many openings and no comment is walked once.
+        size_t i = 0, c = String::npos;
+        bool cValid = false;
         while (i < piece.size()) {
             if (inComment) {
                 const size_t e = piece.find(u"-->", i);
@@ -388,13 +391,18 @@ bool TRVStringReader::ReadToClosingTag(const String& Opening, const String& Clos
                 }
                 inComment = false;
                 i = e + 3;
+                cValid = false;
                 continue;
             }
-            const size_t c = piece.find(u"<!--", i);
+            if (!cValid || (c != String::npos && c < i)) {
+                c = piece.find(u"<!--", i);
+                cValid = true;
+            }
             size_t o = piece.find(Opening, i);
             if (c != String::npos && (o == String::npos || c < o)) {
                 inComment = true;
                 i = c + 4;
+                cValid = false;
                 continue;
             }
             if (o == String::npos) break;
@@ -1317,6 +1325,14 @@ void TRVHTMLReader::CloseToIndex(Integer Index, bool Reopen) {
     for (auto it = reopen.rbegin(); it != reopen.rend(); ++it) {
         if (FContext.Count() >= MaxNestingDepth) break;
         TRVTagInfo* t = it->get();
+        // As browsers do, no more than three equal formatting elements are kept open: otherwise
+        // every "<p><b>x</p>" would leave one more b open and the stack would grow with the text.
+        Integer same = 0;
+        for (Integer k = FContext.Count() - 1; k >= 0 && same < MaxEqualFormattingElements; --k) {
+            const TRVTagInfo* o = FContext.GetItem(k);
+            if (o->TagName() == t->TagName() && o->Attributes()->Text() == t->Attributes()->Text()) ++same;
+        }
+        if (same >= MaxEqualFormattingElements) continue;
         ApplyStyles(t, GetTagParser(t), nullptr);
         CallTagHandlers(t, false, false);
         PushTag(it->release());

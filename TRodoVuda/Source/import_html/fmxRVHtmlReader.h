@@ -232,6 +232,8 @@ public:
     static constexpr Integer MaxNestingDepth = 1024;
     // Closing an element reopens at most this many formatting elements that were open in it.
     static constexpr Integer MaxReopenedFormattingElements = 16;
+    // A formatting element is not reopened when this many equal ones (name and attributes) are open.
+    static constexpr Integer MaxEqualFormattingElements = 3;
     // A linked or imported style sheet larger than this is not read.
     static constexpr Int64 MaxExternalCSSSize = 4 * 1024 * 1024;
 
