@@ -532,3 +532,48 @@ TEST(HtmlStyles, DeepChainsAreFreedAndWalkedWithoutRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The selector index gives every selector that matches, in cascade order: matching only the
+// candidates finds the same selectors as matching the whole list.
+TEST(HtmlStyles, SelectorIndexFindsEveryMatch) {
+    TRVCSSList rules(true);
+    TRVCSSReader::ReadCSS(u"p, P.A, .a, .B .c, #X, #x.a, div > p:first-child, *, [title], li:nth-child(2n+1), "
+                          u"ul li, .\u00C9t\u00E9, #\u00C9, span.a.b, :root, a[href^=http] {color: red}",
+                          &rules, 1, false, u"", nullptr);
+    TRVCSSComplexSelectorList list;
+    list.AddFromList(&rules, 0);
+    ASSERT_GT(list.Count(), 10);
+    const char16_t* const tags[] = {u"p", u"div", u"li", u"span", u"a", u"ul"};
+    const char16_t* const classes[] = {u"", u"class=a", u"class=A b", u"class=c", u"class=\u00E9T\u00C9 a", u"class=b a"};
+    const char16_t* const ids[] = {u"", u"id=x", u"id=X", u"id=\u00E9"};
+    TRVTagInfoStack stack;
+    Integer checked = 0;
+    for (int depth = 0; depth < 3; ++depth) {
+        for (const char16_t* t : tags)
+            for (const char16_t* c : classes)
+                for (const char16_t* id : ids) {
+                    TRVTagInfo tag(t);
+                    if (*c) tag.Attributes()->Add(c);
+                    if (*id) tag.Attributes()->Add(id);
+                    tag.Attributes()->Add(u"title=t");
+                    tag.FillClassesAndID();
+                    TRVTagInfo::DoOnInsertChild(stack.Last(), &tag, true);
+                    std::vector<Integer> all, viaIndex, candidates;
+                    for (Integer i = 0; i < list.Count(); ++i)
+                        if (list.GetItem(i)->IsTagMatched(&tag, &stack)) all.push_back(i);
+                    list.GetCandidates(&tag, candidates);
+                    for (Integer i : candidates)
+                        if (list.GetItem(i)->IsTagMatched(&tag, &stack)) viaIndex.push_back(i);
+                    EXPECT_EQ(viaIndex, all) << U8(t) << " " << U8(c) << " " << U8(id);
+                    ++checked;
+                }
+        auto* parent = new TRVTagInfo(depth == 0 ? u"ul" : u"div");
+        TRVTagInfo::DoOnInsertChild(stack.Last(), parent, false);
+        stack.Push(parent);
+    }
+    EXPECT_EQ(checked, 3 * 6 * 6 * 4);
+}
+
+}  // namespace

@@ -1036,4 +1036,63 @@ void TRVCSSComplexSelectorList::AddFromList(const TRVCSSList* List, Integer From
         return a->CSSItem()->Index() < b->CSSItem()->Index();
     });
     for (Integer k = 0; k < Count(); ++k) Put(k, items[size_t(k)]);
+    BuildIndex();
+}
+
+namespace {
+bool IsAsciiText(const String& S) {
+    for (Char c : S)
+        if (c >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+void TRVCSSComplexSelectorList::BuildIndex() {
+    FByID.clear();
+    FByClass.clear();
+    FByTag.clear();
+    FOthers.clear();
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        const TRVCSSCompoundSelector* last = sel->GetItem(sel->Count() - 1);
+        // Names with other than ASCII letters are compared with the full case folding: such
+        // selectors stay in the list that every element tries.
+        if (last->IDs() && last->IDs()->Count() > 0 && IsAsciiText(last->IDs()->Strings(0)))
+            FByID[LowerAscii(last->IDs()->Strings(0))].push_back(i);
+        else if (last->Classes() && last->Classes()->Count() > 0 && IsAsciiText(last->Classes()->Strings(0)))
+            FByClass[LowerAscii(last->Classes()->Strings(0))].push_back(i);
+        else if (!last->TagName().empty() && IsAsciiText(last->TagName()))
+            FByTag[LowerAscii(last->TagName())].push_back(i);
+        else
+            FOthers.push_back(i);
+    }
+    FIndexedCount = Count();
+    FIndexedFirst = Count() > 0 ? Get(0) : nullptr;
+}
+
+void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {
+    Positions.clear();
+    const TRVTagInfo* tag = static_cast<const TRVTagInfo*>(TagInfo);
+    bool ascii = FIndexedCount == Count() && FIndexedFirst == (Count() > 0 ? Get(0) : nullptr) &&
+                 IsAsciiText(tag->TagName()) && IsAsciiText(tag->ID());
+    if (ascii && tag->Classes())
+        for (Integer k = 0; k < tag->Classes()->Count(); ++k)
+            if (!IsAsciiText(tag->Classes()->Strings(k))) ascii = false;
+    if (!ascii) {
+        Positions.resize(size_t(Count()));
+        for (Integer i = 0; i < Count(); ++i) Positions[size_t(i)] = i;
+        return;
+    }
+    auto add = [&](const std::unordered_map<String, std::vector<Integer>>& Map, const String& Key) {
+        if (Key.empty()) return;
+        auto it = Map.find(LowerAscii(Key));
+        if (it != Map.end()) Positions.insert(Positions.end(), it->second.begin(), it->second.end());
+    };
+    Positions = FOthers;
+    add(FByTag, tag->TagName());
+    add(FByID, tag->ID());
+    if (tag->Classes())
+        for (Integer k = 0; k < tag->Classes()->Count(); ++k) add(FByClass, tag->Classes()->Strings(k));
+    std::sort(Positions.begin(), Positions.end());
+    Positions.erase(std::unique(Positions.begin(), Positions.end()), Positions.end());
 }

@@ -850,7 +850,9 @@ void TRVHTMLStylesInfo::LoadUnimportantProperties(const TRVTagInfo* Tag, const T
                                                   const TRVCSSComplexSelectorList* Selectors) {
     if (!Selectors) return;
     std::unordered_set<const TRVCSSItem*> applied;
-    for (Integer i = 0; i < Selectors->Count(); ++i) {
+    std::vector<Integer> candidates;
+    Selectors->GetCandidates(Tag, candidates);
+    for (Integer i : candidates) {
         const TRVCSSComplexSelector* sel = Selectors->GetItem(i);
         const TRVCSSItem* rule = sel->CSSItem();
         if (applied.count(rule) || !sel->IsTagMatched(Tag, Context)) continue;
