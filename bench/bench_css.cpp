@@ -195,7 +195,7 @@ void BM_MatchTreeIndexed(benchmark::State& state) {
     for (auto _ : state) {
         size_t matched = 0;
         WalkTree([&](TRVTagInfo* tag, TRVTagInfoStack* stack) {
-            selectors.GetCandidates(tag, candidates);
+            selectors.GetCandidates(tag, stack, candidates);
             for (Integer i : candidates) matched += selectors.GetItem(i)->IsTagMatched(tag, stack);
         });
         benchmark::DoNotOptimize(matched);

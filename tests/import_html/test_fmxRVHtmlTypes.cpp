@@ -540,7 +540,7 @@ namespace {
 TEST(HtmlStyles, SelectorIndexFindsEveryMatch) {
     TRVCSSList rules(true);
     TRVCSSReader::ReadCSS(u"p, P.A, .a, .B .c, #X, #x.a, div > p:first-child, *, [title], li:nth-child(2n+1), "
-                          u"ul li, .\u00C9t\u00E9, #\u00C9, span.a.b, :root, a[href^=http] {color: red}",
+                          u"ul li, div .a, ul > p, .a .b, #x span, div ul li, .\u00C9t\u00E9, #\u00C9, span.a.b, :root, a[href^=http] {color: red}",
                           &rules, 1, false, u"", nullptr);
     TRVCSSComplexSelectorList list;
     list.AddFromList(&rules, 0);
@@ -567,9 +567,17 @@ TEST(HtmlStyles, SelectorIndexFindsEveryMatch) {
                     for (Integer i : candidates)
                         if (list.GetItem(i)->IsTagMatched(&tag, &stack)) viaIndex.push_back(i);
                     EXPECT_EQ(viaIndex, all) << U8(t) << " " << U8(c) << " " << U8(id);
+                    // With the ancestors' names as a filter too.
+                    std::vector<Integer> filtered;
+                    list.GetCandidates(&tag, &stack, candidates);
+                    for (Integer i : candidates)
+                        if (list.GetItem(i)->IsTagMatched(&tag, &stack)) filtered.push_back(i);
+                    EXPECT_EQ(filtered, all) << U8(t) << " " << U8(c) << " " << U8(id);
                     ++checked;
                 }
         auto* parent = new TRVTagInfo(depth == 0 ? u"ul" : u"div");
+        if (depth == 1) parent->Attributes()->Add(u"class=b X");
+        parent->FillClassesAndID();
         TRVTagInfo::DoOnInsertChild(stack.Last(), parent, false);
         stack.Push(parent);
     }

@@ -1045,6 +1045,8 @@ bool IsAsciiText(const String& S) {
         if (c >= 0x80) return false;
     return true;
 }
+// A hash of a lower-cased ASCII name with its kind ('t' element name, '#' ID, '.' class).
+size_t AncestorKey(Char Kind, const String& Name) { return std::hash<String>{}(Kind + LowerAscii(Name)); }
 }  // namespace
 
 void TRVCSSComplexSelectorList::BuildIndex() {
@@ -1066,8 +1068,60 @@ void TRVCSSComplexSelectorList::BuildIndex() {
         else
             FOthers.push_back(i);
     }
+    // The ancestors each selector needs: one name per compound before the last, when every
+    // combinator is a descendant or child one.
+    FRequired.assign(size_t(Count()), {});
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        std::vector<size_t> need;
+        bool usable = true;
+        for (Integer k = 0; k + 1 < sel->Count() && usable; ++k) {
+            const TRVCSSCompoundSelector* c = sel->GetItem(k);
+            const TRVCSSCompoundSelector* next = sel->GetItem(k + 1);
+            if (next->Combinator() != rvssscDescendant && next->Combinator() != rvssscChild) usable = false;
+            if (c->Combinator() != rvssscDescendant && c->Combinator() != rvssscChild) usable = false;
+            if (c->IDs() && c->IDs()->Count() > 0 && IsAsciiText(c->IDs()->Strings(0)))
+                need.push_back(AncestorKey(u'#', c->IDs()->Strings(0)));
+            else if (c->Classes() && c->Classes()->Count() > 0 && IsAsciiText(c->Classes()->Strings(0)))
+                need.push_back(AncestorKey(u'.', c->Classes()->Strings(0)));
+            else if (!c->TagName().empty() && IsAsciiText(c->TagName()))
+                need.push_back(AncestorKey(u't', c->TagName()));
+        }
+        if (usable) FRequired[size_t(i)] = std::move(need);
+    }
     FIndexedCount = Count();
     FIndexedFirst = Count() > 0 ? Get(0) : nullptr;
+}
+
+void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                                              std::vector<Integer>& Positions) const {
+    GetCandidates(TagInfo, Positions);
+    const TRVTagInfoStack* stack = static_cast<const TRVTagInfoStack*>(Context);
+    if (!stack || stack->Count() > MaxFilteredDepth || FIndexedCount != Count()) return;
+    std::vector<size_t> have;
+    for (Integer e = 0; e < stack->Count(); ++e) {
+        const TRVTagInfo* t = stack->GetItem(e);
+        if (!IsAsciiText(t->TagName()) || !IsAsciiText(t->ID())) return;
+        have.push_back(AncestorKey(u't', t->TagName()));
+        if (!t->ID().empty()) have.push_back(AncestorKey(u'#', t->ID()));
+        if (t->Classes())
+            for (Integer k = 0; k < t->Classes()->Count(); ++k) {
+                if (!IsAsciiText(t->Classes()->Strings(k))) return;
+                have.push_back(AncestorKey(u'.', t->Classes()->Strings(k)));
+            }
+    }
+    std::sort(have.begin(), have.end());
+    size_t out = 0;
+    for (Integer p : Positions) {
+        bool ok = true;
+        for (size_t key : FRequired[size_t(p)])
+            if (!std::binary_search(have.begin(), have.end(), key)) {
+                ok = false;
+                break;
+            }
+        if (ok) Positions[out++] = p;
+    }
+    Positions.resize(out);
 }
 
 void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {

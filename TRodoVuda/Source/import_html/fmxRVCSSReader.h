@@ -226,9 +226,16 @@ public:
     // TRVTagInfo): a superset of the matching ones. Every position when the index is not current
     // (the list was changed other than by AddFromList) or the element's names are not ASCII.
     void GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const;
+    // The same, without the selectors that need an ancestor (an ID, a class or an element name of
+    // a compound before the last) that no element of Context has. Context deeper than
+    // MaxFilteredDepth is not looked at.
+    void GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                       std::vector<Integer>& Positions) const;
+    static constexpr Integer MaxFilteredDepth = 256;
 
 private:
     void BuildIndex();
+    std::vector<std::vector<size_t>> FRequired;  // per position: hashes of the ancestors it needs
     std::unordered_map<String, std::vector<Integer>> FByID, FByClass, FByTag;
     std::vector<Integer> FOthers;
     Integer FIndexedCount = -1;

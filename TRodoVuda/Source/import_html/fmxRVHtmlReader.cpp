@@ -1220,6 +1220,10 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
         }
         bool ok;
         if (parser->ApplyStylesBeforeHandling()) {
+            // The implicit html and body open first, so that the element's style is computed
+            // inside theirs (opened from HandleTagOpen, they would come after its style and
+            // inside it; a col outside any table showed it).
+            TRVTagParser::Instance()->HandleTagOpen(tag, this);
             TRVTagInfo::DoOnInsertChild(FContext.Last(), tag, true);
             ApplyStyles(tag, parser, nullptr);
             ok = parser->HandleTagOpen(tag, this);

@@ -851,7 +851,7 @@ void TRVHTMLStylesInfo::LoadUnimportantProperties(const TRVTagInfo* Tag, const T
     if (!Selectors) return;
     std::unordered_set<const TRVCSSItem*> applied;
     std::vector<Integer> candidates;
-    Selectors->GetCandidates(Tag, candidates);
+    Selectors->GetCandidates(Tag, Context, candidates);
     for (Integer i : candidates) {
         const TRVCSSComplexSelector* sel = Selectors->GetItem(i);
         const TRVCSSItem* rule = sel->CSSItem();
