@@ -1097,7 +1097,8 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, c
                                               std::vector<Integer>& Positions) const {
     GetCandidates(TagInfo, Positions);
     const TRVTagInfoStack* stack = static_cast<const TRVTagInfoStack*>(Context);
-    if (!stack || stack->Count() > MaxFilteredDepth || FIndexedCount != Count()) return;
+    // A few candidates are matched faster than the ancestors' names are gathered.
+    if (Positions.size() < 32 || !stack || stack->Count() > MaxFilteredDepth || FIndexedCount != Count()) return;
     std::vector<size_t> have;
     for (Integer e = 0; e < stack->Count(); ++e) {
         const TRVTagInfo* t = stack->GetItem(e);

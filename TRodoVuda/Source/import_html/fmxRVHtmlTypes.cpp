@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <unordered_set>
 
@@ -685,9 +686,11 @@ const std::vector<TRVStylePropDesc>& RVStylePropDescs() {
 const TRVStylePropDesc* RVFindStylePropDesc(const String& Name) {
     const auto& descs = RVStylePropDescs();
     const String l = Lower(Name);
-    auto it = std::lower_bound(descs.begin(), descs.end(), l,
-                               [](const TRVStylePropDesc& d, const String& n) { return String(d.Name) < n; });
-    return it != descs.end() && l == it->Name ? &*it : nullptr;
+    const std::u16string_view key(l);
+    auto it = std::lower_bound(descs.begin(), descs.end(), key, [](const TRVStylePropDesc& d, std::u16string_view n) {
+        return std::u16string_view(d.Name) < n;
+    });
+    return it != descs.end() && key == it->Name ? &*it : nullptr;
 }
 
 void TRVStylePropDesc::SetInitialProperty(TRVHTMLStylesInfo* AObj) const {
