@@ -307,6 +307,19 @@ TEST(HtmlReaderEvents, CharactersAcrossTheChunkBorder) {
             EXPECT_EQ(text, std::string(1024 - 3 - before, 'a') + c.Utf8 + "z") << c.Name << " shift " << shift;
         }
     }
+    // ISO-2022-JP: a run of two-byte characters across byte 1024 keeps its shift state.
+    if (os::IsCodePageSupported(50222))
+        for (size_t start : {900u, 901u}) {
+            std::string html = "<p>" + std::string(start, 'a') + "\x1B$B";
+            std::string expected = std::string(start, 'a');
+            for (int k = 0; k < 100; ++k) {
+                html += "\x24\x22";
+                expected += "\xE3\x81\x82";
+            }
+            html += "\x1B(Bz</p>";
+            TTrace t;
+            EXPECT_EQ(Texts(t, html, 50222), expected + "z") << start;
+        }
     // UTF-16 LE with a byte-order mark: a surrogate pair across byte 1024.
     for (size_t offset : {1020u, 1022u}) {
         std::string html = "\xFF\xFE";

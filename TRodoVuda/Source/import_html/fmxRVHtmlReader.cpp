@@ -228,14 +228,33 @@ size_t TRVStringReader::CompleteLength(const std::string& B, bool AtEnd) {
         // SO two and SI one (Korean). Remember the sequences in force for the next chunk.
         size_t i = 0;
         bool twoBytes = false;
-        std::string designation = FShiftState, shift;
+        // The state in force at the start of this chunk: the sequences carried from the last.
+        for (size_t k = 0; k < FShiftState.size(); ++k) {
+            const unsigned char c = static_cast<unsigned char>(FShiftState[k]);
+            if (c == 0x1B && k + 2 < FShiftState.size()) {
+                if (FShiftState[k + 1] == '(') twoBytes = false;
+                else if (FShiftState[k + 1] == '$' && FShiftState[k + 2] != ')') twoBytes = true;
+            } else if (c == 0x0E)
+                twoBytes = true;
+            else if (c == 0x0F)
+                twoBytes = false;
+        }
+        std::string designation, shift;
+        for (size_t k = 0; k < FShiftState.size(); ++k)
+            if (FShiftState[k] == 0x0E || FShiftState[k] == 0x0F) shift = FShiftState.substr(k, 1);
+        designation = FShiftState.substr(0, FShiftState.find_first_of("\x0E\x0F"));
+        // The state at the cut is what the next chunk starts with.
+        const auto finish = [&](size_t At) {
+            FShiftState = designation + shift;
+            return At;
+        };
         while (i < n) {
             const unsigned char c = byte(i);
             if (c == 0x1B) {
-                if (i + 2 >= n) return i;
+                if (i + 2 >= n) return finish(i);
                 size_t len = 3;
                 if (byte(i + 1) == '$' && (byte(i + 2) == '(' || byte(i + 2) == ')')) {
-                    if (i + 3 >= n) return i;
+                    if (i + 3 >= n) return finish(i);
                     len = 4;
                 }
                 if (byte(i + 1) == '(') twoBytes = false;
@@ -252,11 +271,10 @@ size_t TRVStringReader::CompleteLength(const std::string& B, bool AtEnd) {
                 continue;
             }
             const size_t len = twoBytes && c != '\r' && c != '\n' ? 2 : 1;
-            if (i + len > n) return i;
+            if (i + len > n) return finish(i);
             i += len;
         }
-        FShiftState = designation + shift;
-        return n;
+        return finish(n);
     }
     return n;
 }
