@@ -179,3 +179,31 @@ BENCHMARK_CAPTURE(RunPathological, nested_media, u"@media{")->Arg(200000)->Arg(2
 BENCHMARK_CAPTURE(RunPathological, semicolons, u";")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunPathological, selector_list, u"a.b > c,")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunPathological, imports, u"@import 'x.css';")->Arg(200000)->Arg(2000000)->Complexity()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The same tree matched through the selector index (what the computed styles do): only the
+// candidates of each element's ID, classes and name are tried. Compare with BM_MatchTree and
+// the names-only baseline above.
+void BM_MatchTreeIndexed(benchmark::State& state) {
+    TNullHost host;
+    TRVCSSList rules(true);
+    TRVCSSReader::ReadCSS(Sheet(), &rules, 1, false, u"", &host);
+    TRVCSSComplexSelectorList selectors;
+    selectors.AddFromList(&rules, 0);
+    std::vector<Integer> candidates;
+    for (auto _ : state) {
+        size_t matched = 0;
+        WalkTree([&](TRVTagInfo* tag, TRVTagInfoStack* stack) {
+            selectors.GetCandidates(tag, stack, candidates);
+            for (Integer i : candidates) matched += selectors.GetItem(i)->IsTagMatched(tag, stack);
+        });
+        benchmark::DoNotOptimize(matched);
+        state.counters["matched"] = double(matched);
+    }
+    state.counters["selectors"] = double(selectors.Count());
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_MatchTreeIndexed)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

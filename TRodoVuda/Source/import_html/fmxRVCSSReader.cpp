@@ -1036,4 +1036,118 @@ void TRVCSSComplexSelectorList::AddFromList(const TRVCSSList* List, Integer From
         return a->CSSItem()->Index() < b->CSSItem()->Index();
     });
     for (Integer k = 0; k < Count(); ++k) Put(k, items[size_t(k)]);
+    BuildIndex();
+}
+
+namespace {
+bool IsAsciiText(const String& S) {
+    for (Char c : S)
+        if (c >= 0x80) return false;
+    return true;
+}
+// A hash of a lower-cased ASCII name with its kind ('t' element name, '#' ID, '.' class).
+size_t AncestorKey(Char Kind, const String& Name) { return std::hash<String>{}(Kind + LowerAscii(Name)); }
+}  // namespace
+
+void TRVCSSComplexSelectorList::BuildIndex() {
+    FByID.clear();
+    FByClass.clear();
+    FByTag.clear();
+    FOthers.clear();
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        const TRVCSSCompoundSelector* last = sel->GetItem(sel->Count() - 1);
+        // Names with other than ASCII letters are compared with the full case folding: such
+        // selectors stay in the list that every element tries.
+        if (last->IDs() && last->IDs()->Count() > 0 && IsAsciiText(last->IDs()->Strings(0)))
+            FByID[LowerAscii(last->IDs()->Strings(0))].push_back(i);
+        else if (last->Classes() && last->Classes()->Count() > 0 && IsAsciiText(last->Classes()->Strings(0)))
+            FByClass[LowerAscii(last->Classes()->Strings(0))].push_back(i);
+        else if (!last->TagName().empty() && IsAsciiText(last->TagName()))
+            FByTag[LowerAscii(last->TagName())].push_back(i);
+        else
+            FOthers.push_back(i);
+    }
+    // The ancestors each selector needs: one name per compound before the last, when every
+    // combinator is a descendant or child one.
+    FRequired.assign(size_t(Count()), {});
+    for (Integer i = 0; i < Count(); ++i) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        std::vector<size_t> need;
+        bool usable = true;
+        for (Integer k = 0; k + 1 < sel->Count() && usable; ++k) {
+            const TRVCSSCompoundSelector* c = sel->GetItem(k);
+            const TRVCSSCompoundSelector* next = sel->GetItem(k + 1);
+            if (next->Combinator() != rvssscDescendant && next->Combinator() != rvssscChild) usable = false;
+            if (c->Combinator() != rvssscDescendant && c->Combinator() != rvssscChild) usable = false;
+            if (c->IDs() && c->IDs()->Count() > 0 && IsAsciiText(c->IDs()->Strings(0)))
+                need.push_back(AncestorKey(u'#', c->IDs()->Strings(0)));
+            else if (c->Classes() && c->Classes()->Count() > 0 && IsAsciiText(c->Classes()->Strings(0)))
+                need.push_back(AncestorKey(u'.', c->Classes()->Strings(0)));
+            else if (!c->TagName().empty() && IsAsciiText(c->TagName()))
+                need.push_back(AncestorKey(u't', c->TagName()));
+        }
+        if (usable) FRequired[size_t(i)] = std::move(need);
+    }
+    FIndexedCount = Count();
+    FIndexedFirst = Count() > 0 ? Get(0) : nullptr;
+}
+
+void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                                              std::vector<Integer>& Positions) const {
+    GetCandidates(TagInfo, Positions);
+    const TRVTagInfoStack* stack = static_cast<const TRVTagInfoStack*>(Context);
+    // A few candidates are matched faster than the ancestors' names are gathered.
+    if (Positions.size() < 32 || !stack || stack->Count() > MaxFilteredDepth || FIndexedCount != Count()) return;
+    std::vector<size_t> have;
+    for (Integer e = 0; e < stack->Count(); ++e) {
+        const TRVTagInfo* t = stack->GetItem(e);
+        if (!IsAsciiText(t->TagName()) || !IsAsciiText(t->ID())) return;
+        have.push_back(AncestorKey(u't', t->TagName()));
+        if (!t->ID().empty()) have.push_back(AncestorKey(u'#', t->ID()));
+        if (t->Classes())
+            for (Integer k = 0; k < t->Classes()->Count(); ++k) {
+                if (!IsAsciiText(t->Classes()->Strings(k))) return;
+                have.push_back(AncestorKey(u'.', t->Classes()->Strings(k)));
+            }
+    }
+    std::sort(have.begin(), have.end());
+    size_t out = 0;
+    for (Integer p : Positions) {
+        bool ok = true;
+        for (size_t key : FRequired[size_t(p)])
+            if (!std::binary_search(have.begin(), have.end(), key)) {
+                ok = false;
+                break;
+            }
+        if (ok) Positions[out++] = p;
+    }
+    Positions.resize(out);
+}
+
+void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {
+    Positions.clear();
+    const TRVTagInfo* tag = static_cast<const TRVTagInfo*>(TagInfo);
+    bool ascii = FIndexedCount == Count() && FIndexedFirst == (Count() > 0 ? Get(0) : nullptr) &&
+                 IsAsciiText(tag->TagName()) && IsAsciiText(tag->ID());
+    if (ascii && tag->Classes())
+        for (Integer k = 0; k < tag->Classes()->Count(); ++k)
+            if (!IsAsciiText(tag->Classes()->Strings(k))) ascii = false;
+    if (!ascii) {
+        Positions.resize(size_t(Count()));
+        for (Integer i = 0; i < Count(); ++i) Positions[size_t(i)] = i;
+        return;
+    }
+    auto add = [&](const std::unordered_map<String, std::vector<Integer>>& Map, const String& Key) {
+        if (Key.empty()) return;
+        auto it = Map.find(LowerAscii(Key));
+        if (it != Map.end()) Positions.insert(Positions.end(), it->second.begin(), it->second.end());
+    };
+    Positions = FOthers;
+    add(FByTag, tag->TagName());
+    add(FByID, tag->ID());
+    if (tag->Classes())
+        for (Integer k = 0; k < tag->Classes()->Count(); ++k) add(FByClass, tag->Classes()->Strings(k));
+    std::sort(Positions.begin(), Positions.end());
+    Positions.erase(std::unique(Positions.begin(), Positions.end()), Positions.end());
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/fmxRVClasses.h"
@@ -211,7 +212,9 @@ private:
     TRVCSSItem* FCSSItem;  // not owned
 };
 
-// Complex selectors of any number of rules (owned), kept in cascade order.
+// Complex selectors of any number of rules (owned), kept in cascade order. AddFromList also
+// indexes them by their last compound (its ID, else its first class, else its element name), so
+// that an element is tried only against the selectors that can match it.
 class TRVCSSComplexSelectorList : public TRVList {
 public:
     String ClassName() const override { return u"TRVCSSComplexSelectorList"; }
@@ -219,4 +222,22 @@ public:
     // sorts the whole list by the rule's Priority, Specificity and the rule's Index (stable).
     void AddFromList(const TRVCSSList* List, Integer FromIndex);
     TRVCSSComplexSelector* GetItem(Integer Index) const { return static_cast<TRVCSSComplexSelector*>(Get(Index)); }
+    // The positions, in cascade order, of the selectors whose last compound can match TagInfo (a
+    // TRVTagInfo): a superset of the matching ones. Every position when the index is not current
+    // (the list was changed other than by AddFromList) or the element's names are not ASCII.
+    void GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const;
+    // The same, without the selectors that need an ancestor (an ID, a class or an element name of
+    // a compound before the last) that no element of Context has. Context deeper than
+    // MaxFilteredDepth is not looked at.
+    void GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                       std::vector<Integer>& Positions) const;
+    static constexpr Integer MaxFilteredDepth = 256;
+
+private:
+    void BuildIndex();
+    std::vector<std::vector<size_t>> FRequired;  // per position: hashes of the ancestors it needs
+    std::unordered_map<String, std::vector<Integer>> FByID, FByClass, FByTag;
+    std::vector<Integer> FOthers;
+    Integer FIndexedCount = -1;
+    const void* FIndexedFirst = nullptr;
 };

@@ -1,22 +1,11 @@
 #include "import_html/fmxRVHtmlReader.h"
 
+#include "export/fmxRVHtmlSave.h"
+#include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 
 namespace {
-
-// Escapes an attribute value for the opening-tag text: "&", ">", "<", two blanks (as a
-// non-breaking-space reference and a blank), both quotation marks, then control characters
-// other than TAB and U+FFFE/U+FFFF as "?" (the HTML writer's escaping of attribute values).
-String EscapeAttributeValue(const String& S) {
-    String r = RVReplaceAllW(S, u"&", u"&amp;");
-    r = RVReplaceAllW(r, u">", u"&gt;");
-    r = RVReplaceAllW(r, u"<", u"&lt;");
-    r = RVReplaceAllW(r, u"  ", u"&nbsp; ");
-    r = RVReplaceAllW(r, u"\"", u"&quot;");
-    r = RVReplaceAllW(r, u"'", u"&apos;");
-    return RVReplaceControlCharsW(r);
-}
 
 bool IsBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r' || C == u'\f'; }
 
@@ -62,7 +51,7 @@ void TRVTagInfo::DoOnInsertChild(TRVTagInfo* Parent, TRVTagInfo* Child, bool Pre
 String TRVTagInfo::GetTagStr() const {
     String r = u"<" + FTagName;
     for (Integer i = 0; i < FAttributes->Count(); ++i)
-        r += u" " + FAttributes->Names(i) + u"=\"" + EscapeAttributeValue(FAttributes->ValueFromIndex(i)) + u"\"";
+        r += u" " + FAttributes->Names(i) + u"=\"" + RVEscapeHTMLStrW(FAttributes->ValueFromIndex(i)) + u"\"";
     return r + u">";
 }
 
@@ -149,4 +138,1309 @@ TRVTagInfo* TRVTagInfoStack::GetLastListContainer() const {
         if (info->IsTextFormattingIsolate()) return nullptr;
     }
     return nullptr;
+}
+
+// ================================================================ TRVStringReader
+
+#include "os/CodePages.h"
+
+TRVStringReader::TRVStringReader(TRVHTMLReader* AOwner, rtl::TStream* AStream, TRVCodePage ACodePage,
+                                 bool AEncodingDefined, Integer ABufSize)
+    : FOwner(AOwner), FStream(AStream), FBufSize(ABufSize), FIsEncodingDefined(AEncodingDefined),
+      FCodePage(ACodePage) {}
+
+namespace {
+
+bool IsDBCSPage(TRVCodePage CP) { return CP == 932 || CP == 936 || CP == 949 || CP == 950 || CP == 1361; }
+bool IsISO2022Page(TRVCodePage CP) { return CP == 50220 || CP == 50221 || CP == 50222 || CP == 50225; }
+
+TRVCodePage ResolvePage(TRVCodePage CP) {
+    return CP == 0 || CP == 3 ? os::GetSystemAnsiCodePage() : CP;
+}
+
+}  // namespace
+
+// The number of leading bytes that hold only whole characters of the code page; the rest is
+// carried into the next chunk. At the end of the input everything is taken (a broken tail then
+// decodes as U+FFFD).
+size_t TRVStringReader::CompleteLength(const std::string& B, bool AtEnd) {
+    const size_t n = B.size();
+    if (AtEnd) return n;
+    const TRVCodePage cp = ResolvePage(FCodePage);
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(B[i]); };
+    if (cp == 65001) {
+        // Back to the last lead byte; cut before it when its sequence is incomplete.
+        size_t i = n;
+        for (size_t k = 0; k < 4 && i > 0; ++k) {
+            --i;
+            const unsigned char c = byte(i);
+            if ((c & 0xC0) != 0x80) {
+                const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+                return i + len > n ? i : n;
+            }
+        }
+        return n;
+    }
+    if (cp == 1200 || cp == 1201) {
+        size_t m = n & ~size_t(1);
+        if (m >= 2) {
+            const unsigned unit = cp == 1200 ? byte(m - 2) | (byte(m - 1) << 8) : (byte(m - 2) << 8) | byte(m - 1);
+            if (unit >= 0xD800 && unit <= 0xDBFF) m -= 2;  // a high surrogate waits for its pair
+        }
+        return m;
+    }
+    if (cp == 12000 || cp == 12001) return n & ~size_t(3);
+    if (cp == 54936) {  // GB18030: one, two or four bytes
+        size_t i = 0;
+        while (i < n) {
+            const unsigned char c = byte(i);
+            size_t len = 1;
+            if (c >= 0x81 && c <= 0xFE) {
+                if (i + 1 >= n) return i;
+                len = byte(i + 1) >= 0x30 && byte(i + 1) <= 0x39 ? 4 : 2;
+            }
+            if (i + len > n) return i;
+            i += len;
+        }
+        return n;
+    }
+    if (cp == 20932 || cp == 51949 || cp == 51936) {  // EUC
+        size_t i = 0;
+        while (i < n) {
+            const unsigned char c = byte(i);
+            const size_t len = cp == 20932 && c == 0x8F ? 3 : (c == 0x8E || (c >= 0xA1 && c <= 0xFE)) ? 2 : 1;
+            if (i + len > n) return i;
+            i += len;
+        }
+        return n;
+    }
+    if (IsDBCSPage(cp)) {
+        size_t i = 0;
+        while (i < n) {
+            const size_t len = os::IsDBCSLeadByte(cp, byte(i)) ? 2 : 1;
+            if (i + len > n) return i;
+            i += len;
+        }
+        return n;
+    }
+    if (IsISO2022Page(cp)) {
+        // Walk the shift state: ESC ( x is one byte per character, ESC $ x and ESC $ ( x two,
+        // SO two and SI one (Korean). Remember the sequences in force for the next chunk.
+        size_t i = 0;
+        bool twoBytes = false;
+        // The state in force at the start of this chunk: the sequences carried from the last.
+        for (size_t k = 0; k < FShiftState.size(); ++k) {
+            const unsigned char c = static_cast<unsigned char>(FShiftState[k]);
+            if (c == 0x1B && k + 2 < FShiftState.size()) {
+                if (FShiftState[k + 1] == '(') twoBytes = false;
+                else if (FShiftState[k + 1] == '$' && FShiftState[k + 2] != ')') twoBytes = true;
+            } else if (c == 0x0E)
+                twoBytes = true;
+            else if (c == 0x0F)
+                twoBytes = false;
+        }
+        std::string designation, shift;
+        for (size_t k = 0; k < FShiftState.size(); ++k)
+            if (FShiftState[k] == 0x0E || FShiftState[k] == 0x0F) shift = FShiftState.substr(k, 1);
+        designation = FShiftState.substr(0, FShiftState.find_first_of("\x0E\x0F"));
+        // The state at the cut is what the next chunk starts with.
+        const auto finish = [&](size_t At) {
+            FShiftState = designation + shift;
+            return At;
+        };
+        while (i < n) {
+            const unsigned char c = byte(i);
+            if (c == 0x1B) {
+                if (i + 2 >= n) return finish(i);
+                size_t len = 3;
+                if (byte(i + 1) == '$' && (byte(i + 2) == '(' || byte(i + 2) == ')')) {
+                    if (i + 3 >= n) return finish(i);
+                    len = 4;
+                }
+                if (byte(i + 1) == '(') twoBytes = false;
+                else if (byte(i + 1) == '$' && byte(i + 2) != ')') twoBytes = true;
+                designation = B.substr(i, len);
+                i += len;
+                continue;
+            }
+            if (c == 0x0E) twoBytes = true;
+            if (c == 0x0F) twoBytes = false;
+            if (c == 0x0E || c == 0x0F) {
+                shift = B.substr(i, 1);
+                ++i;
+                continue;
+            }
+            const size_t len = twoBytes && c != '\r' && c != '\n' ? 2 : 1;
+            if (i + len > n) return finish(i);
+            i += len;
+        }
+        return finish(n);
+    }
+    return n;
+}
+
+bool TRVStringReader::FillBuffer(const String& Tail) {
+    FBufferPositionInStream = FStream->Position();
+    std::string bytes = std::move(FCarry);
+    FCarry.clear();
+    std::string chunk(size_t(FBufSize), '\0');
+    const Integer got = FStream->Read(chunk.data(), FBufSize);
+    chunk.resize(size_t(std::max<Integer>(got, 0)));
+    bytes += chunk;
+    if (bytes.empty()) return false;
+    if (FFirstChunk) {
+        FFirstChunk = false;
+        if (!FIsEncodingDefined) {
+            if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                FCodePage = 65001;
+                FIsEncodingDefined = true;
+                bytes.erase(0, 3);
+            } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+                FCodePage = 1200;
+                FIsEncodingDefined = true;
+                bytes.erase(0, 2);
+            } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+                FCodePage = 1201;
+                FIsEncodingDefined = true;
+                bytes.erase(0, 2);
+            }
+        }
+    }
+    const bool atEnd = FStream->Position() >= FStream->Size();
+    // A chunk that ends inside a character keeps its tail for the next chunk; a chunk of which
+    // nothing is complete yet reads on.
+    std::string prefix = IsISO2022Page(ResolvePage(FCodePage)) ? FShiftState : std::string();
+    size_t whole = CompleteLength(bytes, atEnd);
+    while (whole == 0 && !bytes.empty() && !atEnd) {
+        const Integer more = FStream->Read(chunk.data(), Integer(chunk.size()));
+        if (more <= 0) {
+            whole = bytes.size();
+            break;
+        }
+        bytes.append(chunk.data(), size_t(more));
+        whole = CompleteLength(bytes, FStream->Position() >= FStream->Size());
+    }
+    FCarry = bytes.substr(whole);
+    bytes.resize(whole);
+    String text;
+    if (!os::MultiByteToWide(ResolvePage(FCodePage), prefix + bytes, text))
+        os::MultiByteToWide(os::GetSystemAnsiCodePage(), bytes, text);
+    FBufStr = Tail + text;
+    FBufPos = 0;
+    return true;
+}
+
+void TRVStringReader::CountStep() {
+    if (--FProgressCounter > 0) return;
+    FProgressCounter = 500;
+    if (FOwner) FOwner->ProgressStep();
+}
+
+bool TRVStringReader::ReadChar(Char& C) {
+    CountStep();
+    while (FBufPos >= FBufStr.size())
+        if (!FillBuffer(String())) return false;
+    C = FBufStr[FBufPos++];
+    return true;
+}
+
+namespace {
+
+Char UpperAscii(Char C) { return C >= u'a' && C <= u'z' ? Char(C - 32) : C; }
+
+// Position of S in Text from From, ASCII letters compared without case when !CaseSensitive.
+size_t FindText(const String& Text, const String& S, size_t From, bool CaseSensitive) {
+    if (CaseSensitive) return Text.find(S, From);
+    if (S.empty()) return From;
+    const Char first = UpperAscii(S[0]);
+    for (size_t i = From; i + S.size() <= Text.size(); ++i) {
+        if (UpperAscii(Text[i]) != first) continue;
+        size_t k = 1;
+        while (k < S.size() && UpperAscii(Text[i + k]) == UpperAscii(S[k])) ++k;
+        if (k == S.size()) return i;
+    }
+    return String::npos;
+}
+
+}  // namespace
+
+bool TRVStringReader::ReadTo(const String& S, bool Include, bool CaseSensitive, String& Str) {
+    CountStep();
+    if (FBufPos >= FBufStr.size() && !FillBuffer(String())) return false;
+    for (;;) {
+        const size_t p = FindText(FBufStr, S, FBufPos, CaseSensitive);
+        if (p != String::npos) {
+            const size_t end = Include ? p + S.size() : p;
+            Str.append(FBufStr, FBufPos, end - FBufPos);
+            FBufPos = end;
+            return true;
+        }
+        // Keep a tail that may hold the start of a match split by the chunk border.
+        const size_t keep = std::min(FBufStr.size() - FBufPos, S.size() > 0 ? S.size() - 1 : 0);
+        const size_t tailStart = FBufStr.size() - keep;
+        Str.append(FBufStr, FBufPos, tailStart - FBufPos);
+        const String tail = FBufStr.substr(tailStart);
+        if (!FillBuffer(tail)) {
+            Str += tail;
+            FBufStr.clear();
+            FBufPos = 0;
+            return false;
+        }
+    }
+}
+
+bool TRVStringReader::ReadToClosingTag(const String& Opening, const String& Closing, String& Str) {
+    Integer depth = 0;
+    bool inComment = false;
+    for (;;) {
+        String piece;
+        const bool found = ReadTo(Closing, false, false, piece);
+        // Walk the piece: openings raise the depth, comments hide what they hold.
+        // The next comment start is searched again only once the walk has passed it, so that a
+        // piece with many openings and no comment is walked once.
+        size_t i = 0, c = String::npos;
+        bool cValid = false;
+        while (i < piece.size()) {
+            if (inComment) {
+                const size_t e = piece.find(u"-->", i);
+                if (e == String::npos) {
+                    i = piece.size();
+                    break;
+                }
+                inComment = false;
+                i = e + 3;
+                cValid = false;
+                continue;
+            }
+            if (!cValid || (c != String::npos && c < i)) {
+                c = piece.find(u"<!--", i);
+                cValid = true;
+            }
+            size_t o = piece.find(Opening, i);
+            if (c != String::npos && (o == String::npos || c < o)) {
+                inComment = true;
+                i = c + 4;
+                cValid = false;
+                continue;
+            }
+            if (o == String::npos) break;
+            ++depth;
+            i = o + Opening.size();
+        }
+        Str += piece;
+        if (!found) return false;
+        if (depth == 0 && !inComment) return true;
+        if (!inComment) --depth;
+        String closing;
+        ReadTo(Closing, true, false, closing);
+        Str += closing;
+    }
+}
+
+// ================================================================ TRVTagParser (base)
+
+namespace {
+
+bool IsHTMLBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
+
+// The attribute value of Name (lower-case) or empty.
+String Attr(const TRVTagInfo* TagInfo, const String& Name) {
+    const TRVStringList* a = TagInfo->Attributes();
+    for (Integer i = 0; i < a->Count(); ++i) {
+        const String& line = a->Strings(i);
+        if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
+            return line.substr(Name.size() + 1);
+    }
+    return String();
+}
+
+}  // namespace
+
+const TRVTagParser* TRVTagParser::Instance() {
+    static const TRVTagParser instance;
+    return &instance;
+}
+
+void TRVTagParser::AddProperty(TRVStringList& List, const String& Name, const String& Value) {
+    if (!Value.empty()) List.Add(Name + u"=" + Value);
+}
+
+void TRVTagParser::ConvertAttributesToStyles(const TRVTagInfo* TagInfo, TRVHTMLReader*, TRVStringList& List) const {
+    AddProperty(List, u"direction", Attr(TagInfo, u"dir"));
+}
+
+bool TRVTagParser::ReadInnerText(TRVStringReader& Reader, String& Str) const { return Reader.ReadTo(u"<", false, true, Str); }
+
+String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
+                                 bool BeforeEnd) {
+    String s;
+    if (KeepSpaces)
+        s = Str;
+    else {
+        // Runs of white space become one space.
+        s.reserve(Str.size());
+        bool inRun = false;
+        for (Char c : Str) {
+            const bool blank = c == u' ' || c == u'\t' || (!KeepLineBreaks && (c == u'\r' || c == u'\n'));
+            if (blank) {
+                if (!inRun) s += u' ';
+                inRun = true;
+            } else {
+                s += c;
+                inRun = false;
+            }
+        }
+        auto trimmable = [&](Char c) { return KeepLineBreaks ? (c == u' ' || c == u'\t') : c <= u' '; };
+        if (BeforeEnd)
+            while (!s.empty() && trimmable(s.back())) s.pop_back();
+        if (AfterStart) {
+            size_t k = 0;
+            while (k < s.size() && trimmable(s[k])) ++k;
+            s.erase(0, k);
+        }
+    }
+    // Character references in one pass: a recognised "&name;" is replaced and the scan goes on
+    // after it (one level only); an unrecognised one is kept and the scan goes on at its ";".
+    if (s.find(u'&') == String::npos) return s;
+    String r;
+    r.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t amp = s.find(u'&', i);
+        if (amp == String::npos) {
+            r.append(s, i, String::npos);
+            break;
+        }
+        r.append(s, i, amp - i);
+        const size_t semi = s.find(u';', amp + 1);
+        if (semi == String::npos) {
+            r.append(s, amp, String::npos);
+            break;
+        }
+        const size_t len = semi - amp - 1;
+        const String decoded = len > 0 && len <= 40 ? RVDecodeHTMLEntity(s.substr(amp + 1, len)) : String();
+        if (!decoded.empty()) {
+            r += decoded;
+            i = semi + 1;
+        } else {
+            r.append(s, amp, semi - amp);
+            i = semi;
+        }
+    }
+    return r;
+}
+
+String TRVTagParser::GetInnerText(TRVStringReader*, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
+                                  bool AfterStart, bool BeforeEnd) const {
+    return ProcessText(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd);
+}
+
+bool TRVTagParser::HandleTagOpen(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const {
+    const String& name = TagInfo->TagName();
+    if (!name.empty() && (name[0] == u'!' || name[0] == u'?')) return true;
+    if (Reader->HtmlTagOpenCounter == 0 && name != u"html") Reader->TagOpenWithoutText(u"html");
+    if (Reader->BodyTagOpenCounter == 0 && Reader->HeadTagOpenCounter == 0 && name != u"html")
+        Reader->TagOpenWithoutText(TRVHTMLReader::IsHeadContentTag(name) ? u"head" : u"body");
+    return true;
+}
+
+void TRVTagParser::HandleTagClose(TRVTagInfo*, TRVHTMLReader*) const {}
+
+void TRVTagParser::HandleText(const String& Text, TRVHTMLReader* Reader) const {
+    if (Reader->HeadTagOpenCounter > 0 && rtl::Trim(Text).empty()) return;
+    // The text of a title belongs to the title: opening the body here would close the head
+    // with the title in it, and the text would become body text.
+    if (Reader->HasOpenTitle()) return;
+    if (Reader->HtmlTagOpenCounter == 0) Reader->TagOpenWithoutText(u"html");
+    if (Reader->BodyTagOpenCounter == 0) Reader->TagOpenWithoutText(u"body");
+}
+
+bool TRVTagParser::ClosePreviousTag(TRVTagInfo*, TRVHTMLReader* Reader, String& ClosedTagName) const {
+    // Only void elements kept open (XHTML) can be closed here; the reader counts them.
+    if (!Reader->HasOpenVoidElement()) return false;
+    TRVTagInfoStack& c = Reader->Context();
+    for (Integer i = c.Count() - 1; i >= 0; --i)
+        if (TRVHTMLReader::IsEmptyTag2(c.GetItem(i)->TagName())) {
+            ClosedTagName = c.GetItem(i)->TagName();
+            Reader->TagClose(ClosedTagName);
+            return true;
+        }
+    return false;
+}
+
+TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool& Empty, bool& Closed,
+                                                   std::unique_ptr<TRVTagInfo>& TagInfo, String& FallBackInnerText) {
+    Empty = Closed = false;
+    TagInfo.reset();
+    Char c;
+    if (!Reader.ReadChar(c)) return rtrEnd;
+    if (c != u'<') {
+        FallBackInnerText = String(1, c);
+        return rtrFallBackText;
+    }
+    // The name.
+    String name;
+    bool done = false;
+    for (;;) {
+        if (!Reader.ReadChar(c)) {
+            if (name.empty()) {
+                FallBackInnerText = u"<";
+                return rtrFallBackText;
+            }
+            return rtrEnd;
+        }
+        if (c == u'>') {
+            done = true;
+            break;
+        }
+        if (IsHTMLBlank(c)) break;
+        if (c == u'/') {
+            if (name.empty())
+                Closed = true;
+            else
+                Empty = true;
+            continue;
+        }
+        name += c;
+    }
+    if (name.empty()) {
+        FallBackInnerText = String(u"<") + (Closed ? u"/" : u"") + c;
+        Closed = Empty = false;
+        return rtrFallBackText;
+    }
+    name = rtl::LowerCase(name);
+    if (name[0] == u'!') {
+        const bool fragment = done && (name == u"!--startfragment--" || name == u"!--endfragment--");
+        if (name != u"!doctype" && !fragment) {
+            String skipped;
+            if (name.compare(0, 3, u"!--") == 0) {
+                if (done && name.size() > 2 && name.compare(name.size() - 2, 2, u"--") == 0) return rtrNothing;
+                Reader.ReadTo(u"-->", true, true, skipped);
+                return rtrNothing;
+            }
+            if (!done) Reader.ReadTo(u">", true, true, skipped);
+            return rtrNothing;
+        }
+    }
+    TagInfo = std::make_unique<TRVTagInfo>(name);
+    if (!done) {
+        enum { sName, sAfterName, sValue } state = sName;
+        String aName, aValue;
+        Char quote = 0;
+        auto store = [&]() {
+            if (!Closed && !aName.empty())
+                TagInfo->Attributes()->Add(rtl::LowerCase(aName) + u"=" +
+                                           ProcessText(aValue, true, true, false, false));
+            aName.clear();
+            aValue.clear();
+            quote = 0;
+            state = sName;
+        };
+        while (Reader.ReadChar(c)) {
+            if (c == u'>') break;
+            if (c == u'/' && quote == 0 && state != sValue) {
+                Empty = true;
+                store();
+                continue;
+            }
+            if (state == sAfterName) {
+                if (IsHTMLBlank(c)) continue;
+                if (c == u'=') {
+                    state = sValue;
+                    continue;
+                }
+                store();  // an attribute without value; c starts the next one
+            }
+            if (state == sName) {
+                if (quote) {
+                    aName += c;
+                    if (c == quote) store();
+                } else if (IsHTMLBlank(c)) {
+                    if (!aName.empty()) state = sAfterName;
+                } else if (c == u'=')
+                    state = sValue;
+                else if (c == u'"' || c == u'\'') {
+                    quote = c;
+                    aName += c;
+                } else
+                    aName += c;
+                continue;
+            }
+            // The value.
+            if (quote) {
+                if (c == quote)
+                    store();
+                else
+                    aValue += IsHTMLBlank(c) ? u' ' : c;
+            } else if (c == u'"' || c == u'\'')
+                quote = c;
+            else if (IsHTMLBlank(c)) {
+                if (!aValue.empty()) store();
+            } else
+                aValue += c;
+        }
+        if (!aName.empty()) store();
+    }
+    TagInfo->FillClassesAndID();
+    return rtrTag;
+}
+
+// ================================================================ TRVHTMLReader
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVInputError.h"
+#include "import_html/fmxRVHtmlReadTags.h"
+#include "rtl/Failures.h"
+#include "rtl/FileUtils.h"
+
+namespace {
+
+using TNameSet = std::unordered_set<String>;
+
+const TNameSet& InlineTags() {
+    static const TNameSet s = {u"a",     u"abbr", u"acronym", u"b",      u"bdo",    u"big",   u"br",     u"cite",
+                               u"code",  u"dfn",  u"em",      u"font",   u"i",      u"input", u"kbd",    u"label",
+                               u"mark",  u"q",    u"s",       u"samp",   u"select", u"small", u"span",   u"strike",
+                               u"strong", u"sub", u"sup",     u"tt",     u"u",      u"var"};
+    return s;
+}
+const TNameSet& VoidTags() {
+    static const TNameSet s = {u"img",  u"input", u"area",   u"base",  u"br",    u"col", u"embed",
+                               u"hr",   u"link",  u"meta",   u"source", u"track", u"wbr", u"basefont"};
+    return s;
+}
+const TNameSet& BlockTags() {
+    static const TNameSet s = {
+        u"address", u"article", u"aside",  u"blockquote", u"body",   u"center",  u"col",     u"colgroup", u"dd",
+        u"details", u"dialog",  u"dir",    u"div",        u"dl",     u"dt",      u"fieldset", u"figcaption",
+        u"figure",  u"footer",  u"h1",     u"h2",         u"h3",     u"h4",      u"h5",      u"h6",       u"head",
+        u"header",  u"hgroup",  u"html",   u"li",         u"listing", u"main",   u"menu",    u"nav",      u"noscript",
+        u"ol",      u"p",       u"pre",    u"section",    u"summary", u"table",  u"tbody",   u"td",       u"tfoot",
+        u"th",      u"thead",   u"tr",     u"ul",         u"video"};
+    return s;
+}
+const TNameSet& FormattingTags() {
+    static const TNameSet s = {u"a",    u"b",     u"big",   u"code",   u"em",     u"font", u"i",
+                               u"nobr", u"s",     u"small", u"strike", u"strong", u"tt",   u"u"};
+    return s;
+}
+const TNameSet& IsolateTags() {
+    static const TNameSet s = {u"applet", u"object", u"marquee", u"template", u"td", u"th", u"caption"};
+    return s;
+}
+const TNameSet& HeadContentTags() {
+    static const TNameSet s = {u"body",    u"head", u"?xml",   u"base",  u"basefont", u"bgsound",
+                               u"link",    u"meta", u"script", u"style", u"title"};
+    return s;
+}
+
+bool IsSpecialName(const String& Name) { return !Name.empty() && (Name[0] == u'!' || Name[0] == u'?'); }
+
+String AttrOf(const TRVTagInfo* TagInfo, const String& Name) {
+    const TRVStringList* a = TagInfo->Attributes();
+    for (Integer i = 0; i < a->Count(); ++i) {
+        const String& line = a->Strings(i);
+        if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
+            return line.substr(Name.size() + 1);
+    }
+    return String();
+}
+
+}  // namespace
+
+bool TRVHTMLReader::IsBlockTag(const String& Name) { return BlockTags().count(Name) > 0; }
+bool TRVHTMLReader::IsFormattingTag(const String& Name) { return FormattingTags().count(Name) > 0; }
+bool TRVHTMLReader::IsFormattingIsolateTag(const String& Name) { return IsolateTags().count(Name) > 0; }
+bool TRVHTMLReader::IsInlineTag(const String& Name) { return InlineTags().count(Name) > 0; }
+bool TRVHTMLReader::IsHeadContentTag(const String& Name) { return HeadContentTags().count(rtl::LowerCase(Name)) > 0; }
+bool TRVHTMLReader::IsEmptyTag(const String& Name) const {
+    return IsSpecialName(Name) || (!FIsXHTML && VoidTags().count(Name) > 0);
+}
+bool TRVHTMLReader::IsEmptyTag2(const String& Name) { return IsSpecialName(Name) || VoidTags().count(Name) > 0; }
+
+TRVHTMLReader::TRVHTMLReader() : FRootStyle(std::make_unique<TRVHTMLStylesInfo>()) {
+    FCurrentStyle = FRootStyle.get();
+    FRootStyle->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+    RegisterTagParsers();
+}
+
+TRVHTMLReader::~TRVHTMLReader() {
+    FContext.Clear();
+    FRootStyle->FreeChild();
+}
+
+void TRVHTMLReader::RegisterTagParser(const String& Name, TRVTagParserClass Parser) {
+    FTagParsers[rtl::LowerCase(Name)] = Parser;
+}
+
+void TRVHTMLReader::RegisterTagParsers() { RVRegisterHTMLTagParsers(*this); }
+
+void TRVHTMLReader::RegisterTagHandler(const String& TagName, TRVTagHandlerProc StartTagProc,
+                                       TRVTagHandlerProc EndTagProc) {
+    FTagHandlers[rtl::LowerCase(TagName)] = TRVTagHandler{std::move(StartTagProc), std::move(EndTagProc)};
+}
+
+void TRVHTMLReader::UnRegisterTagHandler(const String& TagName) { FTagHandlers.erase(rtl::LowerCase(TagName)); }
+
+void TRVHTMLReader::RegisterTagsHandler(std::initializer_list<const char16_t*> TagNames, TRVTagHandlerProc StartTagProc,
+                                        TRVTagHandlerProc EndTagProc) {
+    for (const char16_t* n : TagNames) RegisterTagHandler(n, StartTagProc, EndTagProc);
+}
+
+void TRVHTMLReader::CreateBrowserStyles() {
+    FStyles.Clear();
+    FBrowserSelectorList.Clear();
+    const String inh[] = {u"vertical-align=inherit", u"background-image=inherit", u"background-color=inherit",
+                          u"border-color=inherit"};
+    struct TRule {
+        std::vector<String> Selectors, Props;
+    };
+    std::vector<TRule> rules = {
+        {{u"b", u"strong"}, {u"font-weight=bold"}},
+        {{u"address", u"cite", u"dfn", u"em", u"i", u"var"}, {u"font-style=italic"}},
+        {{u"sub"}, {u"vertical-align=sub", u"font-size=smaller"}},
+        {{u"sup"}, {u"vertical-align=super", u"font-size=smaller"}},
+        {{u"big"}, {u"font-size=larger"}},
+        {{u"small"}, {u"font-size=smaller"}},
+        {{u"code", u"kbd", u"samp", u"tt"}, {u"font-family=monospace"}},
+        {{u"mark"}, {u"background-color=yellow", u"color=black"}},
+        {{u"s", u"strike"}, {u"text-decoration=line-through"}},
+        {{u"u"}, {u"text-decoration=underline"}},
+        {{u"p"}, {u"margin=0.5em 0 0.5em 0"}},
+        {{u"h1"}, {u"font-size=2em", u"font-weight=bold", u"margin=0.67em 0 0.67em 0"}},
+        {{u"h2"}, {u"font-size=1.5em", u"font-weight=bold", u"margin=0.83em 0 0.83em 0"}},
+        {{u"h3"}, {u"font-size=1.17em", u"font-weight=bold", u"margin=1em 0 1em 0"}},
+        {{u"h4"}, {u"font-weight=bold", u"margin=1.33em 0 1.33em 0"}},
+        {{u"h5"}, {u"font-size=0.83em", u"font-weight=bold", u"margin=1.67em 0 1.67em 0"}},
+        {{u"h6"}, {u"font-size=.67em", u"font-weight=bold", u"margin=2.33em 0 2.33em 0"}},
+        {{u"table"}, {u"text-indent=0px;", u"border-color=gray", u"border-spacing=2px"}},
+        {{u"tbody", u"thead", u"tfoot"}, {u"vertical-align=middle"}},
+        {{u"tr"}, {inh[0], inh[1], inh[2], inh[3]}},
+        {{u"th"}, {inh[0], inh[1], inh[2], inh[3], u"padding=1px", u"font-weight=bold", u"text-align=center"}},
+        {{u"td"}, {inh[0], inh[1], inh[2], inh[3], u"padding=1px"}},
+        {{u"pre"}, {u"white-space=pre", u"font-family=monospace"}},
+        {{u"dd"}, {u"margin-left=40px"}},
+        {{u"fieldset"}, {u"padding=8px", u"border=gray 1px solid"}},
+        {{u"figure", u"blockquote"}, {u"margin=0.5em 40px"}},
+        {{u"listing"}, {u"white-space=pre", u"font-family=monospace", u"margin=0.5em 0px"}},
+        {{u"nobr"}, {u"white-space=nowrap"}},
+        {{u"body"}, {u"margin=8px"}},
+        {{u"ul"}, {u"margin=0.5em 0 0.5em 40px", u"list-style-type=disc"}},
+        {{u"ol"}, {u"margin=0.5em 0 0.5em 40px", u"list-style-type=decimal"}},
+        {{u"ul ul", u"ol ul"}, {u"list-style-type=circle", u"margin-top=0", u"margin-bottom=0"}},
+        {{u"ul ol", u"ol ol"}, {u"margin-top=0", u"margin-bottom=0"}},
+        {{u"ul ul ul", u"ul ol ul", u"ol ul ul", u"ol ol ul"}, {u"list-style-type=square"}},
+        {{u"colgroup>col"}, {u"background=inherit", u"vertical-align=inherit"}},
+        {{u"a[href]"}, {u"color=blue", u"text-decoration=underline"}},
+    };
+    for (size_t r = 0; r < rules.size(); ++r) {
+        auto item = std::make_unique<TRVCSSItem>(0);
+        for (const String& s : rules[r].Selectors) item->Selectors()->Add(s);
+        for (const String& p : rules[r].Props) item->Properties()->AddUnicodeStringWithInt(p, 0);
+        FStyles.Add(item.release());
+        if (r + 1 == 31) FBrowserStyleCount = FStyles.Count();
+    }
+    FBrowserSelectorList.AddFromList(&FStyles, 0);
+}
+
+void TRVHTMLReader::AddDocumentCSS(const String& Text, const String& BasePath) {
+    const Integer from = FStyles.Count();
+    TRVCSSReader::ReadCSS(Text, &FStyles, 1, false, BasePath, this);
+    FHTMLSelectorList.AddFromList(&FStyles, from);
+}
+
+void TRVHTMLReader::DoLoadExternalCSS(const String& FileName, TRVCodePage DefaultCodePage) {
+    std::string bytes;
+    bool have = false;
+    if (OnImportFile) {
+        try {
+            have = OnImportFile(this, FileName, bytes);
+        } catch (...) {
+            rtl::InputFailureOnly();
+            have = false;
+        }
+        if (have && Int64(bytes.size()) > MaxExternalCSSSize) return;
+    }
+    if (!have && !rtl::ReadRegularFile(FileName, MaxExternalCSSSize, bytes)) return;
+    TRVCodePage cp = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        cp = 65001;
+        bytes.erase(0, 3);
+    } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        cp = 1200;
+        bytes.erase(0, 2);
+    } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        cp = 1201;
+        bytes.erase(0, 2);
+    }
+    if (bytes.compare(0, 10, "@charset \"") == 0) {
+        const size_t end = bytes.find("\";", 10);
+        if (end == std::string::npos) return;  // a broken charset rule: the sheet is ignored
+        if (cp == 0) cp = RVHTMLCharsetToCodePage(RVAnsiToUnicodeByBytes(bytes.substr(10, end - 10)));
+        bytes.erase(0, end + 2);
+    }
+    if (cp == 0) cp = DefaultCodePage ? DefaultCodePage : 65001;
+    String text;
+    if (!os::MultiByteToWide(cp, bytes, text)) os::MultiByteToWide(65001, bytes, text);
+    TRVCSSReader::ReadCSS(text, &FStyles, 1, false, RVExtractFilePath(FileName), this);
+}
+
+bool TRVHTMLReader::CheckMediaQuery(const String& Query) {
+    std::vector<String> words;
+    const String q = rtl::LowerCase(Query);
+    size_t i = 0;
+    while (i < q.size()) {
+        while (i < q.size() && IsHTMLBlank(q[i])) ++i;
+        const size_t s = i;
+        while (i < q.size() && !IsHTMLBlank(q[i])) ++i;
+        if (i > s) words.push_back(q.substr(s, i - s));
+    }
+    if (words.empty() || words[0][0] == u'(') return true;
+    if (words[0] == u"not") return words.size() > 1 && words[1] != u"screen" && words[1] != u"all";
+    return words[0] == u"screen" || words[0] == u"all";
+}
+
+bool TRVHTMLReader::CheckMediaQueries(const TRVStringList* Queries) {
+    if (!Queries || Queries->Count() == 0) return true;
+    for (Integer i = 0; i < Queries->Count(); ++i)
+        if (CheckMediaQuery(Queries->Strings(i))) return true;
+    return false;
+}
+
+bool TRVHTMLReader::CheckMediaQueriesStr(const String& Queries) {
+    if (Queries.empty()) return true;
+    TRVStringList list;
+    list.ExtractFrom(rtl::TSysCharSet{','}, rtl::TSysCharSet{' '}, Queries, rtl::TSysCharSet{'('});
+    list.TrimAllItems();
+    return CheckMediaQueries(&list);
+}
+
+TRVCodePage RVHTMLCharsetToCodePage(const String& Charset) {
+    const String n = rtl::LowerCase(rtl::Trim(Charset));
+    auto number = [](const String& s) -> TRVCodePage {
+        if (s.empty() || s.size() > 9) return 0;
+        TRVCodePage v = 0;
+        for (Char c : s) {
+            if (c < u'0' || c > u'9') return 0;
+            v = v * 10 + TRVCodePage(c - u'0');
+        }
+        return v;
+    };
+    auto starts = [&](const char16_t* p) { return n.compare(0, std::char_traits<char16_t>::length(p), p) == 0; };
+    if (starts(u"utf-")) {
+        if (n == u"utf-8") return 65001;
+        if (n == u"utf-7") return 65000;
+        if (n == u"utf-16" || n == u"utf-16le") return 1200;
+        if (n == u"utf-16be") return 1201;
+        if (n == u"utf-32") return 12000;
+        return 0;
+    }
+    if (starts(u"windows-")) {
+        const String rest = n.substr(8);
+        if (rest == u"31j") return 932;
+        // Three or four digits: windows-874 (Thai) as well as windows-1250 ... 1258.
+        if (rest.size() == 3 || rest.size() == 4) return number(rest);
+        return 0;
+    }
+    if (starts(u"iso-8859-")) {
+        const TRVCodePage v = number(n.substr(9));
+        return v >= 1 && v <= 16 ? 28590 + v : 0;
+    }
+    if (starts(u"x-cp")) return number(n.substr(4));
+    if (starts(u"cp")) return number(n.substr(2));
+    static const std::pair<const char16_t*, TRVCodePage> names[] = {
+        {u"koi8-r", 20866},      {u"koi8-u", 21866},      {u"big5", 950},       {u"euc-jp", 20932},
+        {u"euc-kr", 51949},      {u"gb18030", 54936},     {u"iso-2022-jp", 50222}, {u"iso-2022-kr", 50225},
+        {u"shift_jis", 932},     {u"tis-620", 874},       {u"us-ascii", 20127}};
+    for (const auto& [name, cp] : names)
+        if (n == name) return cp;
+    return 0;
+}
+
+bool TRVHTMLReader::IsEncodingDefined() const { return FEncodingDefined || (FReader && FReader->IsEncodingDefined()); }
+
+void TRVHTMLReader::SetNewEncoding(TRVCodePage ACodePage) {
+    FReadCodePage = ACodePage;
+    FStopReason = rvhtmlsrEncoding;
+}
+
+void TRVHTMLReader::SetXHTML(bool Value) {
+    FIsXHTML = Value;
+    if (Value) FIsQuirksMode = false;
+}
+
+String TRVHTMLReader::GetAHref() const {
+    for (Integer i = FContext.Count() - 1; i >= 0; --i) {
+        const TRVTagInfo* t = FContext.GetItem(i);
+        if (t->TagName() == u"a") return AttrOf(t, u"href");
+        if (t->IsTextFormattingIsolate()) break;
+    }
+    return String();
+}
+
+void TRVHTMLReader::ProgressStep() {
+    if (!FCallProgress || !FReader || !OnProgress) return;
+    const Int64 total = FStreamSize - FStreamInitialPosition;
+    if (total <= 0) return;
+    Int64 pct = (FReader->BufferPositionInStream() - FStreamInitialPosition) * 100 / total;
+    pct = std::clamp<Int64>(pct, 0, 100);
+    if (Byte(pct) != FProgress) {
+        FProgress = Byte(pct);
+        OnProgress(this, rvhtmlprRunning, FProgress);
+    }
+}
+
+bool TRVHTMLReader::LoadFromStream(rtl::TStream* Stream, const String& BasePath, bool StrictXHTMLCheck,
+                                   TRVCodePage CodePage) {
+    FStrictXHTMLCheck = StrictXHTMLCheck;
+    FStreamSize = Stream->Size();
+    FStreamInitialPosition = Stream->Position();
+    FCallProgress = OnProgress && FStreamSize - FStreamInitialPosition > 20480;
+    FProgress = 0;
+    if (FCallProgress) OnProgress(this, rvhtmlprStarting, 0);
+    FBasePath = BasePath;
+    bool ok = ReadStream(Stream, CodePage, CodePage != 0);
+    if (ok && FStopReason == rvhtmlsrEncoding) {
+        Stream->SetPosition(FStreamInitialPosition);
+        const TRVCodePage cp = FReadCodePage;
+        FReadCodePage = 0;
+        FBasePath = BasePath;
+        ok = ReadStream(Stream, cp, true);
+    }
+    if (FCallProgress) OnProgress(this, rvhtmlprEnding, 0);
+    return ok;
+}
+
+void TRVHTMLReader::UnwindStyles() {
+    FCurrentStyle = FRootStyle.get();
+    FRootStyle->FreeChild();
+    FStyleContextCount = 0;
+}
+
+bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool EncodingDefined) {
+    TRVStringReader reader(this, Stream, CodePage, EncodingDefined, 1024);
+    FReader = &reader;
+    FEncodingDefined = EncodingDefined;
+    bool result = true;
+    try {
+        FContext.Clear();
+        UnwindStyles();
+        FHTMLSelectorList.Clear();
+        CreateBrowserStyles();
+        ResetExternalCSS();
+        FInnerText.clear();
+        FLastError.clear();
+        FBlockTagOpenedOrClosed = true;
+        FLastTextEndedWithSpace = false;
+        FIsXHTML = false;
+        FIsQuirksMode = true;
+        FQuirksApplied = false;
+        FStopReason = rvhtmlsrUnknown;
+        HtmlTagOpenCounter = BodyTagOpenCounter = HeadTagOpenCounter = 0;
+        FWasBodyOpen = false;
+        FOpenVoidCount = FOpenScriptCount = FOpenTitleCount = FOpenStyleCount = 0;
+
+        std::unique_ptr<TRVTagInfo> tag;
+        bool empty = false, closed = false;
+        String text;
+        bool stopped = false;
+        for (;;) {
+            if (!ProcessTagOrText(tag, empty, text, closed)) {
+                stopped = true;
+                break;
+            }
+            tag.reset();
+            text.clear();
+            // The next token: the text up to the next tag, else the tag.
+            const bool more = CurrentParser()->ReadInnerText(reader, text);
+            if (!text.empty()) continue;
+            if (!more) break;
+            String fallback;
+            const TRVTagParser::TReadTagResult r = TRVTagParser::ReadTag(reader, empty, closed, tag, fallback);
+            if (r == TRVTagParser::rtrEnd) break;
+            if (r == TRVTagParser::rtrFallBackText) {
+                // A malformed tag start is text, joined with the text after it.
+                text = fallback;
+                CurrentParser()->ReadInnerText(reader, text);
+            }
+        }
+        tag.reset();
+        if (!stopped) {
+            if (!FInnerText.empty() && !FWasBodyOpen) TagOpenWithoutText(u"body");
+            ProcessPendingText(false);
+        }
+        FInnerText.clear();
+        while (FContext.Count() > 0) CloseToIndex(0, false);
+        UnwindStyles();
+    } catch (...) {
+        // A strict XHTML error or a failure of a handler ends the read; anything else is a fault
+        // of the reader itself and goes to the failure hook as well.
+        try {
+            throw;
+        } catch (const rtl::Exception& e) {
+            FLastError = e.Message();
+        } catch (...) {
+        }
+        rtl::InputFailureOnly();
+        FContext.Clear();
+        FInnerText.clear();
+        UnwindStyles();
+        result = false;
+    }
+    FReader = nullptr;
+    return result;
+}
+
+TRVTagParserClass TRVHTMLReader::GetTagParser(TRVTagInfo* TagInfo) const {
+    if (TagInfo->TagParser()) return TagInfo->TagParser();
+    auto it = FTagParsers.find(TagInfo->TagName());
+    TRVTagParserClass p = it != FTagParsers.end() ? it->second
+                          : TagInfo->IsBlock()     ? RVBlockTagParser()
+                                                   : TRVTagParser::Instance();
+    TagInfo->SetTagParser(p);
+    return p;
+}
+
+TRVTagParserClass TRVHTMLReader::CurrentParser() const {
+    const TRVTagInfo* last = FContext.Last();
+    return last && last->TagParser() ? last->TagParser() : TRVTagParser::Instance();
+}
+
+void TRVHTMLReader::ClassifyTag(TRVTagInfo* TagInfo) const {
+    const String& n = TagInfo->TagName();
+    TagInfo->SetIsInline(IsInlineTag(n));
+    if (TagInfo->IsInline())
+        TagInfo->SetIsTextFormatting(IsFormattingTag(n));
+    else {
+        TagInfo->SetIsBlock(IsBlockTag(n));
+        if (TagInfo->IsBlock()) TagInfo->SetIsTextFormattingIsolate(IsFormattingIsolateTag(n));
+    }
+}
+
+void TRVHTMLReader::ProcessPendingText(bool InlineTag) {
+    if (FInnerText.empty()) return;
+    const TRVHTMLWhiteSpace ws = FCurrentStyle ? FCurrentStyle->WhiteSpace() : htmlwsNormal;
+    const bool keepSpaces = ws == htmlwsPre || ws == htmlwsPreWrap || ws == htmlwsBreakSpaces;
+    const bool keepLineBreaks = keepSpaces || ws == htmlwsPreLine;
+    const bool afterStart = InlineTag ? (FBlockTagOpenedOrClosed || FLastTextEndedWithSpace) : FBlockTagOpenedOrClosed;
+    const TRVTagParserClass parser = CurrentParser();
+    const String text = parser->GetInnerText(FReader, FInnerText, keepSpaces, keepLineBreaks, afterStart, !InlineTag);
+    FInnerText = text;
+    parser->HandleText(text, this);
+    FInnerText.clear();
+    if (!text.empty()) {
+        DoText(text);
+        FBlockTagOpenedOrClosed = false;
+        FLastTextEndedWithSpace = text.back() == u' ';
+    }
+}
+
+void TRVHTMLReader::DoText(const String& Text) {
+    const String top = FContext.LastTagName();
+    if (FOpenScriptCount > 0) {
+        if (OnScript) OnScript(this, Text);
+    } else if (FOpenTitleCount > 0) {
+        if (OnTitle) OnTitle(this, Text);
+    } else if (FOpenStyleCount > 0) {
+    } else if (top == u"svg") {
+        if (OnSVG) OnSVG(this, Text);
+    } else if (top == u"math" && OnMath)
+        OnMath(this, Text);
+    else if (OnText)
+        OnText(this, Text);
+}
+
+void TRVHTMLReader::PushTag(TRVTagInfo* TagInfo) {
+    const String& n = TagInfo->TagName();
+    if (IsEmptyTag2(n)) ++FOpenVoidCount;
+    if (n == u"script") ++FOpenScriptCount;
+    if (n == u"title") ++FOpenTitleCount;
+    if (n == u"style") ++FOpenStyleCount;
+    FContext.Push(TagInfo);
+}
+
+namespace {
+void Uncount(const String& n, Integer& Void, Integer& Script, Integer& Title, Integer& Style) {
+    if (TRVHTMLReader::IsEmptyTag2(n)) --Void;
+    if (n == u"script") --Script;
+    if (n == u"title") --Title;
+    if (n == u"style") --Style;
+}
+}  // namespace
+
+void TRVHTMLReader::PopTag() {
+    Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+    FContext.Pop();
+}
+
+void TRVHTMLReader::DeleteTag(Integer Index) {
+    Uncount(FContext.GetItem(Index)->TagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount,
+            FOpenStyleCount);
+    FContext.DeleteItem(Index);
+}
+
+void TRVHTMLReader::CallTagHandlers(TRVTagInfo* TagInfo, bool Empty, bool Closed) {
+    auto it = FTagHandlers.find(TagInfo->TagName());
+    if (it == FTagHandlers.end()) return;
+    const TRVTagHandler h = it->second;  // a handler may register or remove handlers
+    if (!Closed) {
+        if (h.StartTagProc) h.StartTagProc(this, TagInfo);
+        if (Empty && h.EndTagProc) h.EndTagProc(this, TagInfo);
+    } else if (h.EndTagProc)
+        h.EndTagProc(this, TagInfo);
+}
+
+void TRVHTMLReader::TagOpen(TRVTagInfo* TagInfo) {
+    std::unique_ptr<TRVTagInfo> tag(TagInfo);
+    ProcessTagOrText(tag, false, String(), false);
+}
+
+void TRVHTMLReader::TagOpenWithoutText(const String& TagName) {
+    const String saved = std::move(FInnerText);
+    FInnerText.clear();
+    auto tag = std::make_unique<TRVTagInfo>(TagName);
+    ProcessTagOrText(tag, false, String(), false);
+    FInnerText = saved;
+}
+
+void TRVHTMLReader::TagClose(const String& TagName) {
+    auto tag = std::make_unique<TRVTagInfo>(TagName);
+    ProcessTagOrText(tag, false, String(), true);
+}
+
+void TRVHTMLReader::TagAutoCloseToIndex(Integer Index) { TagClose(FContext.GetItem(Index)->TagName()); }
+
+bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool Empty, const String& Text,
+                                     bool Closed) {
+    if (!TagInfo) {
+        FInnerText += Text;
+        return true;
+    }
+    TRVTagInfo* tag = TagInfo.get();
+    ClassifyTag(tag);
+    const TRVTagParserClass parser = GetTagParser(tag);
+    const String name = tag->TagName();
+    if (!Closed) {
+        String closedName;
+        if (parser->ClosePreviousTag(tag, this, closedName) && FIsXHTML && FStrictXHTMLCheck)
+            throw ERodoVudaInputError(rtl::Format(u"XHTML error: tag must be closed: %s", {closedName}));
+    }
+    ProcessPendingText(tag->IsInline());
+    if (!Closed) {
+        Empty = Empty || IsEmptyTag(name);
+        // Hostile nesting: an element deeper than the bound is not opened; its text stays.
+        if (!Empty && FContext.Count() >= MaxNestingDepth) {
+            TagInfo.reset();
+            return true;
+        }
+        bool ok;
+        if (parser->ApplyStylesBeforeHandling()) {
+            // The implicit html and body open first, so that the element's style is computed
+            // inside theirs (opened from HandleTagOpen, they would come after its style and
+            // inside it; a col outside any table showed it).
+            TRVTagParser::Instance()->HandleTagOpen(tag, this);
+            TRVTagInfo::DoOnInsertChild(FContext.Last(), tag, true);
+            ApplyStyles(tag, parser, nullptr);
+            ok = parser->HandleTagOpen(tag, this);
+            TRVTagInfo::DoOnInsertChild(FContext.Last(), tag, false);
+        } else {
+            ok = parser->HandleTagOpen(tag, this);
+            TRVTagInfo::DoOnInsertChild(FContext.Last(), tag, false);
+            if (ok) ApplyStyles(tag, parser, nullptr);
+        }
+        if (!ok) return false;
+        CallTagHandlers(tag, Empty, false);
+        if (tag->IsBlock() || name == u"br") {
+            FBlockTagOpenedOrClosed = true;
+            FLastTextEndedWithSpace = false;
+        } else if (Empty)
+            FBlockTagOpenedOrClosed = FLastTextEndedWithSpace = false;
+        if (Empty) {
+            if (!IsSpecialName(name)) TagCloseStyle();
+            TagInfo.reset();
+        } else
+            PushTag(TagInfo.release());
+    } else {
+        if (HandleClosingTag(tag)) {
+            FBlockTagOpenedOrClosed = tag->IsBlock() || name == u"br";
+            if (tag->IsBlock()) FLastTextEndedWithSpace = false;
+        }
+        TagInfo.reset();
+    }
+    if (FStyleContextCount != FContext.Count()) {
+        rtl::UnexpectedError();
+        AdjustStyleContextCount();
+    }
+    return true;
+}
+
+bool TRVHTMLReader::HandleClosingTag(TRVTagInfo* TagInfo) {
+    const String& name = TagInfo->TagName();
+    const bool block = IsBlockTag(name), formatting = IsFormattingTag(name);
+    Integer found = -1;
+    for (Integer i = FContext.Count() - 1; i >= 0; --i) {
+        const TRVTagInfo* t = FContext.GetItem(i);
+        if (t->TagName() == name) {
+            found = i;
+            break;
+        }
+        if (block) continue;
+        if (formatting ? t->IsTextFormattingIsolate() : t->IsBlock()) break;
+    }
+    if (found < 0) {
+        if (FIsXHTML && FStrictXHTMLCheck)
+            throw ERodoVudaInputError(rtl::Format(u"XHTML error: closing unopened tag: %s", {name}));
+        return false;
+    }
+    if (formatting)
+        CloseFormattingElement(found);
+    else
+        CloseToIndex(found, !FContext.GetItem(found)->IsTextFormattingIsolate());
+    return true;
+}
+
+void TRVHTMLReader::CloseFormattingElement(Integer Index) {
+    Integer block = -1;
+    for (Integer i = FContext.Count() - 1; i > Index; --i)
+        if (FContext.GetItem(i)->IsBlock()) {
+            block = i;
+            break;
+        }
+    const Integer keepTo = block >= 0 ? block : Index;
+    if (FContext.Count() - 1 > keepTo) CloseToIndex(keepTo + 1, true);
+    // Remove the element: drop the styles from it up, take the elements above it off the stack
+    // and put them back with their styles computed again without it.
+    std::vector<std::unique_ptr<TRVTagInfo>> above;
+    while (FContext.Count() - 1 > Index) {
+        TagCloseStyle();
+        Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+        above.emplace_back(FContext.Extract());
+    }
+    TagCloseStyle();
+    DeleteTag(Index);
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        TRVTagInfo* t = it->release();
+        ApplyStyles(t, GetTagParser(t), nullptr);
+        PushTag(t);
+    }
+}
+
+void TRVHTMLReader::CloseToIndex(Integer Index, bool Reopen) {
+    std::vector<std::unique_ptr<TRVTagInfo>> reopen;
+    while (FContext.Count() > Index) {
+        TRVTagInfo* t = FContext.Last();
+        if (t->IsTextFormatting() && Reopen && Integer(reopen.size()) < MaxReopenedFormattingElements) {
+            auto copy = std::make_unique<TRVTagInfo>(t->TagName());
+            copy->Assign(t, false);
+            reopen.push_back(std::move(copy));
+        }
+        if (t->IsTextFormattingIsolate()) reopen.clear();
+        CallTagHandlers(t, false, true);
+        GetTagParser(t)->HandleTagClose(t, this);
+        if (OnCloseTag) OnCloseTag(this, t);
+        PopTag();
+        TagCloseStyle();
+    }
+    for (auto it = reopen.rbegin(); it != reopen.rend(); ++it) {
+        if (FContext.Count() >= MaxNestingDepth) break;
+        TRVTagInfo* t = it->get();
+        // As browsers do, no more than three equal formatting elements are kept open: otherwise
+        // every "<p><b>x</p>" would leave one more b open and the stack would grow with the text.
+        Integer same = 0;
+        for (Integer k = FContext.Count() - 1; k >= 0 && same < MaxEqualFormattingElements; --k) {
+            const TRVTagInfo* o = FContext.GetItem(k);
+            if (o->TagName() == t->TagName() && o->Attributes()->Text() == t->Attributes()->Text()) ++same;
+        }
+        if (same >= MaxEqualFormattingElements) continue;
+        ApplyStyles(t, GetTagParser(t), nullptr);
+        CallTagHandlers(t, false, false);
+        PushTag(it->release());
+    }
+}
+
+void TRVHTMLReader::TagCloseStyle() {
+    if (!FCurrentStyle || !FCurrentStyle->Parent()) return;
+    TRVHTMLStylesInfo* parent = FCurrentStyle->Parent();
+    FCurrentStyle = parent;
+    parent->FreeChild();
+    --FStyleContextCount;
+}
+
+void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
+    if (IsSpecialName(TagInfo->TagName())) return;
+    if (FIsQuirksMode && !FQuirksApplied) {
+        FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount,
+                                 {u"font-size", u"text-indent", u"white-space", u"line-height", u"font-weight",
+                                  u"font-style", u"font-variant", u"text-align"},
+                                 {u"medium", u"0px", u"normal", u"normal", u"normal", u"normal", u"normal", u"start"});
+        FQuirksApplied = true;
+    }
+    FCurrentTag = TagInfo;
+    FBrowserStylesCreatedForTag = false;
+    ComputeTagStyle(TagInfo, Parser, AStyleInfo);
+    FCurrentTag = nullptr;
+    if (FIsQuirksMode && TagInfo->TagName() == u"body") {
+        const fmx::TAlphaColor c = FCurrentStyle->Color();
+        static const char16_t hex[] = u"0123456789ABCDEF";
+        String v = u"#";
+        for (int shift = 20; shift >= 0; shift -= 4) v += hex[(c >> shift) & 15];
+        FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount, {u"color"}, {v});
+    }
+}
+
+void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
+    if (!FCurrentStyle) throw ERodoVudaError(u"HTML context was already cleared");
+    TRVHTMLStylesInfo* s = AStyleInfo ? AStyleInfo : TRVHTMLStylesInfo::CreateInherit(*FCurrentStyle, TagInfo->IsInline());
+    ++FStyleContextCount;
+    s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+    FCurrentStyle = s;
+    std::vector<const TRVCSSItem*> important;
+    s->LoadUnimportantProperties(TagInfo, &FContext, important, &FBrowserSelectorList);
+    TRVStringList pres;
+    Parser->ConvertAttributesToStyles(TagInfo, this, pres);
+    if (pres.Count() > 0) s->AddProperties(&pres, 0);
+    s->LoadUnimportantProperties(TagInfo, &FContext, important, &FHTMLSelectorList);
+    const String styleAttr = AttrOf(TagInfo, u"style");
+    TRVCSSList inlineList(true);
+    if (!styleAttr.empty()) {
+        TRVCSSReader::ReadCSS(styleAttr, &inlineList, 2, true, FBasePath, this);
+        s->LoadInlineProperties(&inlineList, 0);
+    }
+    s->LoadImportantProperties(important);
+    if (!styleAttr.empty()) s->LoadInlineProperties(&inlineList, 1);
+}
+
+void TRVHTMLReader::PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle) {
+    if (!FBrowserStylesCreatedForTag) {
+        if (!FBrowserStyle)
+            FBrowserStyle = TRVHTMLStylesInfo::CreateBasingOn(FCurrentStyle);
+        else
+            FBrowserStyle->InitValues();
+        // The scratch style is kept between elements; its parent is always the style being
+        // computed, never a style freed since.
+        FBrowserStyle->SetParent(FCurrentStyle);
+        FBrowserStyle->LoadBrowserProperties(FCurrentTag, &FContext, FBrowserStyleCount, &FStyles);
+        FBrowserStylesCreatedForTag = true;
+    }
+    BrowserStyle = FBrowserStyle.get();
+}
+
+void TRVHTMLReader::RecomputeStylesFrom(Integer Index,
+                                        const std::function<TRVHTMLStylesInfo*(TRVHTMLStylesInfo* Parent)>& Prepare) {
+    std::vector<std::unique_ptr<TRVTagInfo>> taken;
+    while (FContext.Count() > Index) {
+        TagCloseStyle();
+        Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+        taken.emplace_back(FContext.Extract());
+    }
+    TRVHTMLStylesInfo* first = Prepare ? Prepare(FCurrentStyle) : nullptr;
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        TRVTagInfo* t = it->release();
+        ApplyStyles(t, GetTagParser(t), it == taken.rbegin() ? first : nullptr);
+        PushTag(t);
+    }
+    AdjustStyleContextCount();
 }

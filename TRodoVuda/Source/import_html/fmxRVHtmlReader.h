@@ -4,11 +4,16 @@
 // and the loader ask the stack which elements enclose the current one.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
 #include "import_html/fmxRVCSSReader.h"
+#include "import_html/fmxRVHtmlTypes.h"
+#include "rtl/Classes.h"
 
 // Base of the per-element data that tag parsers attach to a record.
 class TRVTagParserData : public rtl::TObject {
@@ -16,9 +21,9 @@ public:
     String ClassName() const override { return u"TRVTagParserData"; }
 };
 
-// The tag-parser class that handles an element (a class reference; defined by the tag parsers).
-struct TRVTagParserClassRec;
-using TRVTagParserClass = const TRVTagParserClassRec*;
+// The tag-parser class that handles an element: a pointer to the parser's single instance.
+class TRVTagParser;
+using TRVTagParserClass = const TRVTagParser*;
 
 // One element opened by the reader.
 class TRVTagInfo : public TCustomRVTagInfo {
@@ -116,3 +121,252 @@ public:
 private:
     TRVList FList;
 };
+
+class TRVHTMLReader;
+
+// ---------------------------------------------------------------- the string reader
+
+// Reads an HTML byte stream in chunks and decodes each chunk to UTF-16. A character split by a
+// chunk border (a UTF-8 or UTF-16 sequence, a double-byte or GB18030 character, a character of
+// an ISO-2022 page with its shift state) is carried whole into the next chunk.
+class TRVStringReader {
+public:
+    // CodePage 0 with !EncodingDefined: a byte-order mark decides, else the system ANSI page.
+    TRVStringReader(TRVHTMLReader* AOwner, rtl::TStream* AStream, TRVCodePage ACodePage, bool AEncodingDefined,
+                    Integer ABufSize);
+
+    bool ReadChar(Char& C);
+    // Text up to the first occurrence of S (ASCII; CaseSensitive or not), with S when Include;
+    // false (and the rest of the input in Str) when the input ended first.
+    bool ReadTo(const String& S, bool Include, bool CaseSensitive, String& Str);
+    // Raw content up to the Closing that matches, nesting of Opening (case-sensitive) and
+    // comments respected; the reader is left on that Closing.
+    bool ReadToClosingTag(const String& Opening, const String& Closing, String& Str);
+
+    TRVCodePage CodePage() const { return FCodePage; }
+    bool IsEncodingDefined() const { return FIsEncodingDefined; }
+    TRVHTMLReader* Owner() const { return FOwner; }
+    // Bytes of the stream consumed so far (for progress).
+    Int64 BufferPositionInStream() const { return FBufferPositionInStream; }
+
+private:
+    bool FillBuffer(const String& Tail);
+    size_t CompleteLength(const std::string& Bytes, bool AtEnd);
+    void CountStep();
+
+    TRVHTMLReader* FOwner;
+    rtl::TStream* FStream;
+    Integer FBufSize;
+    String FBufStr;
+    size_t FBufPos = 0;
+    bool FIsEncodingDefined;
+    bool FFirstChunk = true;
+    TRVCodePage FCodePage;
+    std::string FCarry;      // bytes of a character split by the last chunk border
+    std::string FShiftState; // ISO-2022: the escape sequences in force at the end of the last chunk
+    Int64 FBufferPositionInStream = 0;
+    Integer FProgressCounter = 500;
+};
+
+// ---------------------------------------------------------------- tag parsers
+
+// The behaviour of one kind of tag. Parsers have no state: each class has one instance, and the
+// reader stores a pointer to it in the element (TRVTagInfo::TagParser).
+class TRVTagParser {
+public:
+    virtual ~TRVTagParser() = default;
+    virtual const char* Name() const { return "TRVTagParser"; }
+
+    // Presentational attributes as "name=value" property lines ("dir" to "direction").
+    virtual void ConvertAttributesToStyles(const TRVTagInfo* TagInfo, TRVHTMLReader* Reader,
+                                           TRVStringList& List) const;
+    // Reads the text after the tag, up to the next "<".
+    virtual bool ReadInnerText(TRVStringReader& Reader, String& Str) const;
+    // White-space processing and character references.
+    virtual String GetInnerText(TRVStringReader* Reader, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
+                                bool AfterStart, bool BeforeEnd) const;
+    // Opens html, head and body implicitly; false stops the read.
+    virtual bool HandleTagOpen(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const;
+    virtual void HandleTagClose(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const;
+    virtual void HandleText(const String& Text, TRVHTMLReader* Reader) const;
+    // Implicit closing before TagInfo opens; ClosedTagName names what was closed.
+    virtual bool ClosePreviousTag(TRVTagInfo* TagInfo, TRVHTMLReader* Reader, String& ClosedTagName) const;
+    virtual bool ApplyStylesBeforeHandling() const { return false; }
+
+    // What ReadTag found.
+    enum TReadTagResult { rtrTag, rtrFallBackText, rtrNothing, rtrEnd };
+    // Reads one tag from "<" (Algorithms of the tokenizer); TagInfo is made for rtrTag.
+    static TReadTagResult ReadTag(TRVStringReader& Reader, bool& Empty, bool& Closed,
+                                  std::unique_ptr<TRVTagInfo>& TagInfo, String& FallBackInnerText);
+    // Adds "Name=Value" when Value is not empty.
+    static void AddProperty(TRVStringList& List, const String& Name, const String& Value);
+    // Collapses white space and decodes character references in one pass.
+    static String ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
+                              bool BeforeEnd);
+    static const TRVTagParser* Instance();
+};
+
+// ---------------------------------------------------------------- the reader
+
+enum TRVHTMLProgressStage { rvhtmlprStarting, rvhtmlprRunning, rvhtmlprEnding };
+enum TRVHTMLStopReason { rvhtmlsrUnknown, rvhtmlsrEncoding };
+
+using TRVHTMLProgressEvent = std::function<void(TRVHTMLReader* Sender, TRVHTMLProgressStage Stage, Byte PercentDone)>;
+using TRVTagHandlerProc = std::function<void(TRVHTMLReader* Sender, TRVTagInfo* TagInfo)>;
+using TRVHTMLTextEvent = std::function<void(TRVHTMLReader* Sender, const String& Text)>;
+// Supplies the bytes of a linked file; false when not supplied.
+using TRVHTMLImportFileEvent = std::function<bool(TRVHTMLReader* Sender, const String& Location, std::string& Content)>;
+using TRVBeforeHandlingTableCellEvent =
+    std::function<void(TRVHTMLReader* Sender, TRVTagInfo* TableTagInfo, TRVTagInfo* CellTagInfo)>;
+
+struct TRVTagHandler {
+    TRVTagHandlerProc StartTagProc, EndTagProc;
+};
+
+// Turns an HTML byte stream into element openings, closings and text runs, each seen with the
+// computed style of its element (CurrentStyle). Tolerant: it repairs structure as it goes and
+// fails only in strict XHTML mode or on internal errors.
+class TRVHTMLReader : public rtl::TObject, public TRVCSSReaderHost {
+public:
+    // Elements nested deeper are not opened (their text stays).
+    static constexpr Integer MaxNestingDepth = 1024;
+    // Closing an element reopens at most this many formatting elements that were open in it.
+    static constexpr Integer MaxReopenedFormattingElements = 16;
+    // A formatting element is not reopened when this many equal ones (name and attributes) are open.
+    static constexpr Integer MaxEqualFormattingElements = 3;
+    // A linked or imported style sheet larger than this is not read.
+    static constexpr Int64 MaxExternalCSSSize = 4 * 1024 * 1024;
+
+    TRVHTMLReader();
+    ~TRVHTMLReader() override;
+    String ClassName() const override { return u"TRVHTMLReader"; }
+
+    // Reads the stream from its position; true on success. CodePage 0: a byte-order mark or a
+    // charset declaration decides (a declaration restarts the read once).
+    bool LoadFromStream(rtl::TStream* Stream, const String& BasePath, bool StrictXHTMLCheck, TRVCodePage CodePage);
+
+    void RegisterTagHandler(const String& TagName, TRVTagHandlerProc StartTagProc, TRVTagHandlerProc EndTagProc);
+    void UnRegisterTagHandler(const String& TagName);
+    void RegisterTagsHandler(std::initializer_list<const char16_t*> TagNames, TRVTagHandlerProc StartTagProc,
+                             TRVTagHandlerProc EndTagProc);
+    void FinalizeRegisterTagHandlers() {}
+
+    // Structure operations used by the tag parsers.
+    void TagOpen(TRVTagInfo* TagInfo);
+    void TagOpenWithoutText(const String& TagName);
+    void TagClose(const String& TagName);
+    void TagAutoCloseToIndex(Integer Index);
+    void ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo);
+    void TagCloseStyle();
+    void AdjustStyleContextCount() { FStyleContextCount = FContext.Count(); }
+    String GetAHref() const;
+    void SetNewEncoding(TRVCodePage ACodePage);
+    void SetXHTML(bool Value);
+    void SetQuirksMode(bool Value) { FIsQuirksMode = Value; }
+    bool IsXHTML() const { return FIsXHTML; }
+    bool IsQuirksMode() const { return FIsQuirksMode; }
+    bool IsEncodingDefined() const;
+    bool HasOpenVoidElement() const { return FOpenVoidCount > 0; }
+    bool HasOpenTitle() const { return FOpenTitleCount > 0; }
+
+    bool CheckMediaQueries(const TRVStringList* Queries) override;
+    bool CheckMediaQueriesStr(const String& Queries) override;
+    static bool CheckMediaQuery(const String& Query);
+
+    static bool IsBlockTag(const String& Name);
+    static bool IsFormattingTag(const String& Name);
+    static bool IsFormattingIsolateTag(const String& Name);
+    static bool IsInlineTag(const String& Name);
+    static bool IsHeadContentTag(const String& Name);
+    bool IsEmptyTag(const String& Name) const;
+    static bool IsEmptyTag2(const String& Name);
+
+    // Reads the rules of a style-sheet text into the document's rules (priority 1).
+    void AddDocumentCSS(const String& Text, const String& BasePath);
+
+    TRVTagInfoStack& Context() { return FContext; }
+    TRVCSSList& Styles() { return FStyles; }
+    TRVHTMLStylesInfo* CurrentStyle() const { return FCurrentStyle; }
+    void SetCurrentStyle(TRVHTMLStylesInfo* Value) { FCurrentStyle = Value; }
+    TRVCSSComplexSelectorList& HTMLSelectorList() { return FHTMLSelectorList; }
+    TRVStringReader* StringReader() const { return FReader; }
+    const String& BasePath() const { return FBasePath; }
+    void SetBasePath(const String& Value) { FBasePath = Value; }
+    Integer HtmlTagOpenCounter = 0, BodyTagOpenCounter = 0, HeadTagOpenCounter = 0;
+    bool WasBodyOpen() const { return FWasBodyOpen; }
+    void SetWasBodyOpen(bool Value) { FWasBodyOpen = Value; }
+    TRVHTMLStopReason StopReason() const { return FStopReason; }
+    // The error of the last failed read (an XHTML error text), empty otherwise.
+    const String& LastError() const { return FLastError; }
+
+    TRVHTMLTextEvent OnText, OnTitle, OnScript, OnSVG, OnMath;
+    TRVHTMLImportFileEvent OnImportFile;
+    TRVBeforeHandlingTableCellEvent OnBeforeHandlingTableCell;
+    TRVTagHandlerProc OnCloseTag;
+    TRVHTMLProgressEvent OnProgress;
+
+    // Progress of the string reader (every 500 steps).
+    void ProgressStep();
+
+    void RegisterTagParser(const String& Name, TRVTagParserClass Parser);
+    // Takes the elements from Index up off the stack (with their styles), calls Prepare with the
+    // style of the parent of the element at Index made current, and puts them back with their
+    // styles computed again; the element at Index gets FirstStyle when Prepare gives one.
+    void RecomputeStylesFrom(Integer Index, const std::function<TRVHTMLStylesInfo*(TRVHTMLStylesInfo* Parent)>& Prepare);
+
+protected:
+    virtual void RegisterTagParsers();
+    void DoLoadExternalCSS(const String& FileName, TRVCodePage DefaultCodePage) override;
+
+private:
+    bool ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool EncodingDefined);
+    void CreateBrowserStyles();
+    TRVTagParserClass GetTagParser(TRVTagInfo* TagInfo) const;
+    TRVTagParserClass CurrentParser() const;
+    void ClassifyTag(TRVTagInfo* TagInfo) const;
+    bool ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool Empty, const String& Text, bool Closed);
+    void ProcessPendingText(bool InlineTag);
+    bool HandleClosingTag(TRVTagInfo* TagInfo);
+    void CloseFormattingElement(Integer Index);
+    void CloseToIndex(Integer Index, bool Reopen);
+    void CallTagHandlers(TRVTagInfo* TagInfo, bool Empty, bool Closed);
+    void PushTag(TRVTagInfo* TagInfo);
+    void PopTag();
+    void DeleteTag(Integer Index);
+    void ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo);
+    void PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle);
+    void DoText(const String& Text);
+    void UnwindStyles();
+
+    TRVTagInfoStack FContext;
+    std::unique_ptr<TRVHTMLStylesInfo> FRootStyle;
+    TRVHTMLStylesInfo* FCurrentStyle = nullptr;
+    std::unique_ptr<TRVHTMLStylesInfo> FBrowserStyle;
+    TRVCSSList FStyles{true};
+    TRVCSSComplexSelectorList FHTMLSelectorList, FBrowserSelectorList;
+    std::map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
+    std::map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
+    TRVStringReader* FReader = nullptr;
+    String FInnerText;
+    bool FBlockTagOpenedOrClosed = true, FLastTextEndedWithSpace = false;
+    bool FIsXHTML = false, FIsQuirksMode = true, FQuirksApplied = false;
+    TRVHTMLStopReason FStopReason = rvhtmlsrUnknown;
+    String FBasePath;
+    TRVCodePage FReadCodePage = 0;
+    Integer FBrowserStyleCount = 0;
+    bool FBrowserStylesCreatedForTag = false;
+    TRVTagInfo* FCurrentTag = nullptr;
+    bool FWasBodyOpen = false;
+    Integer FStyleContextCount = 0;
+    bool FCallProgress = false;
+    Int64 FStreamSize = 0, FStreamInitialPosition = 0;
+    Byte FProgress = 0;
+    bool FStrictXHTMLCheck = false;
+    bool FEncodingDefined = false;
+    String FLastError;
+    // Open elements that matter to every text run or tag, counted instead of searched.
+    Integer FOpenVoidCount = 0, FOpenScriptCount = 0, FOpenTitleCount = 0, FOpenStyleCount = 0;
+};
+
+// Code page of an HTML or CSS charset name; 0 when unknown.
+TRVCodePage RVHTMLCharsetToCodePage(const String& Charset);
