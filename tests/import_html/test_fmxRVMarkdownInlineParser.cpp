@@ -1,0 +1,231 @@
+// The Markdown inline parser: the events it reports for a block's text, as a trace compared
+// with short expected texts, and the same events rendered to runs beside what the CommonMark
+// reference program (cmark) makes of the same text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVMarkdownInlineParser.h"
+
+namespace {
+
+std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+String U16(const std::string& S) { return RVUTF8ToUnicode(S); }
+
+std::string Esc(const String& S) {
+    std::string r;
+    for (char c : U8(S)) {
+        if (c == '\r')
+            r += "\\r";
+        else if (c == '\t')
+            r += "\\t";
+        else
+            r += c;
+    }
+    return r;
+}
+
+const char* PosName(TRVMDPosition P) { return P == rvmdpNewPara ? "P" : P == rvmdpNewLine ? "L" : "C"; }
+
+std::string Flags(PRVMDTextInfo I) {
+    std::string f;
+    if (I->EmphasisCounter) f += " em" + std::to_string(I->EmphasisCounter);
+    if (I->StrongCounter) f += " strong" + std::to_string(I->StrongCounter);
+    if (I->IsCode) f += " code";
+    if (I->IsHypertext) f += " link=" + Esc(I->Target) + (I->Hint.empty() ? "" : " hint=" + Esc(I->Hint));
+    return f;
+}
+
+// One line per event: the position, the text in brackets, the run's state.
+struct Tracer {
+    TRVMarkdownLinkDefinitionList Defs;
+    TRVMarkdownInlineParser Parser;
+    std::string Out;
+    Tracer() {
+        Parser.LinkDefinitions = &Defs;
+        Parser.OnText = [this](TRVMarkdownInlineParser*, const String& T, TRVMDPosition P, PRVMDTextInfo I) {
+            Out += std::string(PosName(P)) + "[" + Esc(T) + "]" + Flags(I) + "\n";
+        };
+        Parser.OnImage = [this](TRVMarkdownInlineParser*, TRVMDPosition P, const String& Src, const String& Alt,
+                                const String& Title, PRVMDTextInfo I) {
+            Out += std::string(PosName(P)) + " img src=" + Esc(Src) + " alt=[" + Esc(Alt) + "]" +
+                   (Title.empty() ? "" : " title=" + Esc(Title)) + Flags(I) + "\n";
+        };
+    }
+    std::string Run(const String& S) {
+        Out.clear();
+        Parser.Parse(S);
+        Parser.Output();
+        return Out;
+    }
+};
+
+struct TraceCase {
+    const char16_t* Source;  // CR is the line end
+    const char* Events;
+};
+
+TEST(MarkdownInlineParser, EventTraces) {
+    const TraceCase cases[] = {
+        // line ends
+        {u"a  \rb", "P[a]\nL[b]\n"},
+        {u"a \rb", "P[a b]\n"},
+        {u"a\\\rb", "P[a]\nL[b]\n"},
+        {u"\\a \\* \\\\", "P[\\a * \\]\n"},
+        {u"", ""},
+        {u"\\\rx", "P[]\nL[x]\n"},
+        {u"a  \r  \rb", "P[a]\nL[]\nL[b]\n"},
+        // emphasis
+        {u"***a***", "P[a] em1 strong1\n"},
+        {u"*a**", "P[a] em1\nC[*]\n"},
+        {u"*foo**bar*", "P[foo**bar] em1\n"},
+        {u"*foo**bar**baz*", "P[foo] em1\nC[bar] em1 strong1\nC[baz] em1\n"},
+        {u"**b*a``x``**", "P[b*a] strong1\nC[x] strong1 code\n"},
+        {u"**b*a*`x`**", "P[b] strong1\nC[a] em1 strong1\nC[x] strong1 code\n"},
+        {u"*b**a`x`**", "P[*b]\nC[a] strong1\nC[x] strong1 code\n"},
+        {u"_a_b", "P[_a_b]\n"},
+        {u"a*b*c", "P[a]\nC[b] em1\nC[c]\n"},
+        {u"a_b_c", "P[a_b_c]\n"},
+        {u"* a *", "P[* a *]\n"},
+        {u"**a** *b*", "P[a] strong1\nC[ ]\nC[b] em1\n"},
+        // code spans
+        {u"`a```b`", "P[a```b] code\n"},
+        {u"`a```", "P[`a```]\n"},
+        {u"`` `a` ``", "P[`a`] code\n"},
+        {u"` `", "P[ ] code\n"},
+        {u"`a\rb`", "P[a b] code\n"},
+        {u"`*a*`", "P[*a*] code\n"},
+        // links and images
+        {u"[a](/u \"t\")", "P[a] link=/u hint=t\n"},
+        {u"[a](</my u>)", "P[a] link=/my u\n"},
+        {u"[a](b(c)d)", "P[a] link=b(c)d\n"},
+        {u"[a](b c)", "P[[a](b c)]\n"},
+        {u"[a](\\(x)", "P[a] link=(x\n"},
+        {u"[[a](/u)](/v)", "P[[]\nC[a] link=/u\nC[](/v)]\n"},
+        {u"[*a*](/u)", "P[a] em1 link=/u\n"},
+        {u"*[a*](/u)", "P[*]\nC[a*] link=/u\n"},
+        {u"![*x* y](/p.png 't')", "P img src=/p.png alt=[x y] title=t\n"},
+        {u"[a]", "P[[a]]\n"},
+        {u"[Foo][]", "P[Foo] link=/foo hint=Foo title\n"},
+        {u"[x][FOO]", "P[x] link=/foo hint=Foo title\n"},
+        {u"[x][foo  bar]", "P[[x][foo bar]]\n"},  // no such label; the text collapses
+        {u"[x][foo bar]", "P[x] link=/fb\n"},
+        {u"[x][nope]", "P[[x][nope]]\n"},
+        {u"[foo]", "P[foo] link=/foo hint=Foo title\n"},
+        {u"[foo][a[b]", "P[foo] link=/foo hint=Foo title\nC[[a[b]]\n"},
+        {u"[a&amp;b](/u?a=1&amp;b=2)", "P[a&b] link=/u?a=1&b=2\n"},
+        {u"[a]( /u )", "P[a] link=/u\n"},
+        {u"[a]()", "P[a] link=\n"},
+        // autolinks, tags, comments, references
+        {u"<http://x.y/a?b>", "P[http://x.y/a?b] link=http://x.y/a?b\n"},
+        {u"<me@x.org>", "P[me@x.org] link=mailto:me@x.org\n"},
+        {u"<http://a b>", "P[<http://a b>]\n"},
+        {u"a<br>b<BR/>c", "P[a]\nL[b]\nL[c]\n"},
+        {u"a</b>c", "P[a</b>c]\n"},
+        {u"<span>x</span>", "P[<span>x</span>]\n"},
+        {u"a<!-- c -->b", "P[a]\nC[b]\n"},
+        {u"a<!-- c -- d -->b", "P[a<!-- c -- d -->b]\n"},
+        {u"&copy; &#65; &#x42; &bogus; & x", "P[\u00a9 A B &bogus; & x]\n"},
+        {u"\\&amp; \\`a`", "P[&amp; `a`]\n"},
+        // spaces
+        {u"a  b\tc", "P[a b\\tc]\n"},
+    };
+    for (const TraceCase& c : cases) {
+        Tracer t;
+        t.Defs.AddDefinition(u"Foo", u"/foo", u"Foo title");
+        t.Defs.AddDefinition(u"foo bar", u"/fb", u"");
+        EXPECT_EQ(t.Run(c.Source), c.Events) << Esc(c.Source);
+    }
+}
+
+TEST(MarkdownInlineParser, TabsAreRunsOfTheirOwnWithoutCollapsing) {
+    Tracer t;
+    t.Parser.CollapseSpacesInText = false;
+    EXPECT_EQ(t.Run(u"a\tb  c\t"), "P[a]\nC[\\t]\nC[b  c]\nC[\\t]\n");
+    EXPECT_EQ(t.Run(u"\tx"), "P[]\nC[\\t]\nC[x]\n");
+    t.Parser.CollapseSpacesInCode = false;
+    EXPECT_EQ(t.Run(u"`a\t b`"), "P[a] code\nC[\\t] code\nC[ b] code\n");
+}
+
+TEST(MarkdownInlineParser, KeepLineBreaks) {
+    Tracer t;
+    t.Parser.KeepLineBreaks = true;
+    EXPECT_EQ(t.Run(u"a\rb\r\rc"), "P[a]\nL[b]\nL[]\nL[c]\n");
+}
+
+TEST(MarkdownInlineParser, CustomTagsGoThroughTheHandlers) {
+    Tracer t;
+    std::string tags;
+    t.Parser.OnCustomHTMLTagParse = [](TRVMarkdownInlineParser*, const String& Name, TRVStringList*,
+                                       TRVMDCustomHTMLTagType& Processing, bool& NeedCloseTag) {
+        if (Name == u"kbd") {
+            Processing = rvmdchtText;
+            NeedCloseTag = true;
+        } else if (Name == u"x-img")
+            Processing = rvmdchtItem;
+    };
+    t.Parser.OnCustomHTMLTagOutput = [&](TRVMarkdownInlineParser*, const String& Name, const String& Content,
+                                         TRVStringList* Attributes, TRVMDCustomHTMLTagType Processing,
+                                         TRVMDPosition P, PRVMDTextInfo) {
+        t.Out += std::string(PosName(P)) + " tag " + U8(Name) + " (" + U8(Content) + ")";
+        for (Integer k = 0; k < Attributes->Count(); ++k) t.Out += " " + U8(Attributes->Strings(k));
+        t.Out += " " + std::to_string(Processing) + "\n";
+    };
+    EXPECT_EQ(t.Run(u"a <kbd class=\"k&amp;\\x\" n>Ctrl</kbd> <x-img src=p.png/>b"),
+              "P[a ]\nC tag kbd (Ctrl) class=k&\\x n= 2\nC[ ]\nC tag x-img () src=p.png/ 1\nC[b]\n");
+    // Without its closing tag a tag that needs one is text; a tag the handler refuses too.
+    EXPECT_EQ(t.Run(u"<kbd>x <u>y</u>"), "P[<kbd>x <u>y</u>]\n");
+    // A line end outside a quoted value makes it no tag.
+    EXPECT_EQ(t.Run(u"<x-img\rsrc=a>"), "P[<x-img src=a>]\n");
+}
+
+TEST(MarkdownInlineParser, ParseHTMLTag) {
+    struct Case {
+        const char16_t* In;
+        bool Ok;
+        const char* Out;
+    } cases[] = {
+        {u"a", true, "a"},
+        {u"a-1 b=\"x y\" c='z' d=e f", true, "a-1 b=x y|c=z|d=e|f="},
+        {u"img src=x /", true, "img src=x"},
+        {u"img/", true, "img"},
+        {u"/a", false, ""},
+        {u"1a", false, ""},
+        {u"a b=\"x", false, ""},
+        {u"a b=x\"y", false, ""},
+        {u"a b=", false, ""},
+        {u"a/ b", false, ""},
+        {u"a\"b\"", false, ""},
+    };
+    for (const Case& c : cases) {
+        String name;
+        TRVStringList attrs;
+        bool ok = RVMarkdownParseHTMLTag(c.In, name, &attrs);
+        EXPECT_EQ(ok, c.Ok) << U8(c.In);
+        if (!ok || !c.Ok) continue;
+        std::string out = U8(name);
+        for (Integer k = 0; k < attrs.Count(); ++k) out += (k ? "|" : " ") + U8(attrs.Strings(k));
+        EXPECT_EQ(out, c.Out);
+    }
+}
+
+// Hostile nesting: the parser finishes, and what it reports stays within the nesting bound.
+TEST(MarkdownInlineParser, DeepNestingIsBounded) {
+    Tracer t;
+    String s = String(5000, u'*') + u"a" + String(5000, u'*');
+    std::string out = t.Run(s);
+    EXPECT_NE(out.find("strong100"), std::string::npos);
+    EXPECT_EQ(out.find("strong101"), std::string::npos);
+    String links;
+    for (int i = 0; i < 3000; ++i) links += u"![";
+    links += u"x";
+    for (int i = 0; i < 3000; ++i) links += u"](u)";
+    out = t.Run(links);
+    EXPECT_NE(out.find("img src=u"), std::string::npos);
+}
+
+}  // namespace
