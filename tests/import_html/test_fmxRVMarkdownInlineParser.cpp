@@ -229,3 +229,199 @@ TEST(MarkdownInlineParser, DeepNestingIsBounded) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- beside the reference program
+
+namespace {
+
+// A run of text with its formatting, as both sides are reduced to: emphasis and strong depth,
+// code, link target and title; a picture is a run of its own; a hard line break is "\n".
+struct Run {
+    std::string Text, State;
+};
+
+void AddRun(std::vector<Run>& Runs, const std::string& Text, const std::string& State) {
+    if (Text.empty()) return;
+    if (!Runs.empty() && Runs.back().State == State)
+        Runs.back().Text += Text;
+    else
+        Runs.push_back({Text, State});
+}
+
+std::string Dump(const std::vector<Run>& Runs) {
+    std::string r;
+    for (const Run& x : Runs) {
+        // Blank runs collapse as the reader collapses them.
+        std::string t;
+        for (char c : x.Text)
+            if (!(c == ' ' && !t.empty() && t.back() == ' ')) t += c;
+        r += "[" + t + "]" + x.State + "\n";
+    }
+    return r;
+}
+
+std::string OurRuns(const String& Source, TRVMarkdownLinkDefinitionList* Defs) {
+    std::vector<Run> runs;
+    TRVMarkdownInlineParser p;
+    p.LinkDefinitions = Defs;
+    auto state = [](PRVMDTextInfo I) {
+        return " em" + std::to_string(I->EmphasisCounter) + " strong" + std::to_string(I->StrongCounter) +
+               (I->IsCode ? " code" : "") + (I->IsHypertext ? " a=" + U8(I->Target) + "|" + U8(I->Hint) : "");
+    };
+    p.OnText = [&](TRVMarkdownInlineParser*, const String& T, TRVMDPosition P, PRVMDTextInfo I) {
+        if (P == rvmdpNewLine) AddRun(runs, "\n", "");
+        AddRun(runs, U8(T), state(I));
+    };
+    p.OnImage = [&](TRVMarkdownInlineParser*, TRVMDPosition P, const String& Src, const String& Alt,
+                    const String& Title, PRVMDTextInfo I) {
+        if (P == rvmdpNewLine) AddRun(runs, "\n", "");
+        runs.push_back({"img " + U8(Src) + "|" + U8(Alt) + "|" + U8(Title), state(I)});
+    };
+    p.Parse(Source);
+    p.Output();
+    return Dump(runs);
+}
+
+std::string DecodeHtmlText(const std::string& S) {
+    std::string r;
+    for (size_t i = 0; i < S.size(); ++i) {
+        if (S[i] == '&') {
+            size_t semi = S.find(';', i);
+            std::string name = S.substr(i + 1, semi - i - 1);
+            const char* rep = name == "amp" ? "&" : name == "lt" ? "<" : name == "gt" ? ">" : name == "quot" ? "\"" : nullptr;
+            if (rep) {
+                r += rep;
+                i = semi;
+                continue;
+            }
+        }
+        r += S[i];
+    }
+    return r;
+}
+
+std::string Attr(const std::string& Tag, const std::string& Name) {
+    size_t at = Tag.find(" " + Name + "=\"");
+    if (at == std::string::npos) return "";
+    at += Name.size() + 3;
+    std::string v = DecodeHtmlText(Tag.substr(at, Tag.find('"', at) - at)), r;
+    if (Name == "title" || Name == "alt") return v;
+    // cmark percent-encodes addresses; the reader keeps them as written.
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == '%' && i + 2 < v.size() + 0 && isxdigit(static_cast<unsigned char>(v[i + 1])) &&
+            isxdigit(static_cast<unsigned char>(v[i + 2]))) {
+            r += static_cast<char>(std::stoi(v.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else
+            r += v[i];
+    return r;
+}
+
+// The runs of cmark's HTML for one paragraph.
+std::string ReferenceRuns(const std::string& Html) {
+    std::vector<Run> runs;
+    int em = 0, strong = 0;
+    bool code = false;
+    std::string link;
+    auto state = [&] {
+        return " em" + std::to_string(em) + " strong" + std::to_string(strong) + (code ? " code" : "") + link;
+    };
+    std::string h = Html;
+    if (h.rfind("<p>", 0) == 0) h = h.substr(3);
+    size_t endP = h.rfind("</p>");
+    if (endP != std::string::npos) h = h.substr(0, endP);
+    for (size_t i = 0; i < h.size();) {
+        if (h[i] == '<') {
+            size_t e = h.find('>', i);
+            std::string tag = h.substr(i, e - i + 1);
+            i = e + 1;
+            if (tag == "<em>") ++em;
+            else if (tag == "</em>") --em;
+            else if (tag == "<strong>") ++strong;
+            else if (tag == "</strong>") --strong;
+            else if (tag == "<code>") code = true;
+            else if (tag == "</code>") code = false;
+            else if (tag.rfind("<a ", 0) == 0) link = " a=" + Attr(tag, "href") + "|" + Attr(tag, "title");
+            else if (tag == "</a>") link.clear();
+            else if (tag.rfind("<br", 0) == 0) {
+                AddRun(runs, "\n", "");
+                if (i < h.size() && h[i] == '\n') ++i;
+            } else if (tag.rfind("<img ", 0) == 0)
+                runs.push_back({"img " + Attr(tag, "src") + "|" + Attr(tag, "alt") + "|" + Attr(tag, "title"), state()});
+            continue;
+        }
+        size_t e = h.find('<', i);
+        std::string t = DecodeHtmlText(h.substr(i, e == std::string::npos ? std::string::npos : e - i));
+        for (char& c : t)
+            if (c == '\n') c = ' ';
+        AddRun(runs, t, state());
+        i = e == std::string::npos ? h.size() : e;
+    }
+    return Dump(runs);
+}
+
+std::string RunCmark(const std::string& Markdown) {
+    const std::string path = ::testing::TempDir() + "md_inline_case.md";
+    std::ofstream(path, std::ios::binary) << Markdown;
+    std::string out;
+    if (FILE* f = popen(("cmark '" + path + "' 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        if (pclose(f) != 0) out.clear();
+    }
+    return out;
+}
+
+// Inline texts of the supported subset; each is one paragraph for cmark. The intended
+// deviations are left out: raw HTML (cmark passes it through; here a tag is text unless the
+// application accepts it, and "br" is a line break), reference labels with inner blank runs
+// (cmark collapses them, this reader compares them as written), and runs of blanks (this reader
+// collapses them by default; both sides are collapsed before comparing). Link destinations are
+// plain ASCII without characters that cmark percent-encodes.
+const char* const kReferenceCases[] = {
+    "*a* **b** ***c***",
+    "*foo**bar*",
+    "*foo**bar**baz*",
+    "**b*a*`x`**",
+    "*b**a`x`**",
+    "foo*bar*baz _a_b a_b_c",
+    "**foo \"*bar*\" foo**",
+    "*(*foo*)*",
+    "_foo_bar_baz_",
+    "**foo*bar**",
+    "*a **b** c* d",
+    "***strong emph***",
+    "*foo *bar**",
+    "a `b` ``c`d`` ` e ` `  `",
+    "`a\nb`",
+    "`unclosed ``",
+    "[link](/u 'title') [x](<a b>) [y](b(c)d)",
+    "[a *b* `c`](/u)",
+    "[[a](/u)](/v)",
+    "![alt *em* text](/p.png \"t\")",
+    "[ref] [Ref][] [x][ref] [no][missing] [shortcut]",
+    "<http://example.com/a?b=c> <me@example.org>",
+    "a  \nb\\\nc\nd",
+    "\\*not em\\* \\\\ \\a",
+    "&copy; &#65; &#x42; &bogus; a & b",
+    "*a `*` b*",
+    "[a](/u)*b*",
+    "**a [b** c](/u)",
+};
+
+}  // namespace
+
+TEST(MarkdownInlineParser, MatchesTheReferenceProgramOnTheSupportedSubset) {
+    if (RunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    TRVMarkdownLinkDefinitionList defs;
+    defs.AddDefinition(u"ref", u"/r", u"R");
+    defs.AddDefinition(u"shortcut", u"/s", u"");
+    const std::string definitions = "\n\n[ref]: /r \"R\"\n[shortcut]: /s\n";
+    for (const char* source : kReferenceCases) {
+        String text = U16(source);
+        for (Char& c : text)
+            if (c == u'\n') c = u'\r';
+        EXPECT_EQ(OurRuns(text, &defs), ReferenceRuns(RunCmark(std::string(source) + definitions))) << source;
+    }
+}
