@@ -130,6 +130,7 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
     FBrackets.clear();
     FInactiveBelow = 0;
     FNextGT = 0;
+    for (auto& t : FTerminators) t = TTerminatorCache();
     FBacktickRuns.clear();
     const Integer n = Len();
     for (Integer i = 1; i <= n;) {
@@ -173,8 +174,7 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
         case u'!':
             if (C(i + 1) == u'[') {
                 auto* d = new TRVMDInlineDelimiter(u'!', i, i + 1);
-                FObjects->Add(d);
-                FBrackets.push_back(d);
+                FBrackets.push_back({d, FObjects->Add(d)});
                 i += 2;
             } else
                 ++i;
@@ -192,8 +192,7 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
         }
         case u'[': {
             auto* d = new TRVMDInlineDelimiter(u'[', i, i);
-            FObjects->Add(d);
-            FBrackets.push_back(d);
+            FBrackets.push_back({d, FObjects->Add(d)});
             ++i;
             break;
         }
@@ -204,6 +203,11 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
         }
     }
     FBrackets.clear();
+    // Drop the places of removed brackets.
+    Integer w = 0;
+    for (Integer k = 0; k < FObjects->Count(); ++k)
+        if (TRVMDInlineObject* o = FObjects->Obj(k)) FObjects->Put(w++, o);
+    while (FObjects->Count() > w) FObjects->DeleteAsPointer(FObjects->Count() - 1);
     ProcessEmphasis(FObjects.get());
 }
 
@@ -238,8 +242,36 @@ bool TRVMarkdownInlineParser::FindLabel(const TRVUnicodeString& Label, TRVUnicod
     return LinkDefinitions && LinkDefinitions->GetLink(Label, Target, Title);
 }
 
+Integer TRVMarkdownInlineParser::FindTerminator(Char Kind, Integer From) {
+    // The answer of the last search of this kind holds for any later start up to the position it
+    // found: the backslash runs before each candidate lie wholly after either start (a start
+    // follows a quote, a parenthesis or "<"), so each candidate is escaped the same way.
+    TTerminatorCache& cache = FTerminators[Kind == u'"' ? 0 : Kind == u'\'' ? 1 : Kind == u')' ? 2 : 3];
+    if (cache.From > 0 && From >= cache.From && From <= cache.Found) return cache.Found;
+    const Integer n = Len();
+    Integer i = From;
+    bool esc = false;
+    for (; i <= n; ++i) {
+        Char c = C(i);
+        if (Kind == u'>' && c == 13) break;
+        if (c == u'\\') {
+            esc = !esc;
+            continue;
+        }
+        if (!esc) {
+            if (c == Kind) break;
+            if (Kind == u')' && c == u'(') break;
+            if (Kind == u'>' && c == u'<') break;
+        }
+        esc = false;
+    }
+    cache.From = From;
+    cache.Found = i;
+    return i;
+}
+
 bool TRVMarkdownInlineParser::ParseInlineDestination(Integer P, Integer& End, TRVUnicodeString& Dest,
-                                                     TRVUnicodeString& Title) const {
+                                                     TRVUnicodeString& Title) {
     // P is the "("; the scan starts after it.
     const Integer n = Len();
     Integer i = P + 1;
@@ -251,20 +283,8 @@ bool TRVMarkdownInlineParser::ParseInlineDestination(Integer P, Integer& End, TR
     auto parseTitle = [&](Char closeCh) -> bool {
         // i is at the opening character
         Integer start = ++i;
-        bool esc = false;
-        for (; i <= n; ++i) {
-            Char c = C(i);
-            if (c == u'\\') {
-                esc = !esc;
-                continue;
-            }
-            if (!esc) {
-                if (c == closeCh) break;
-                if (closeCh == u')' && c == u'(') return false;
-            }
-            esc = false;
-        }
-        if (i > n) return false;
+        i = FindTerminator(closeCh, start);
+        if (i > n || C(i) != closeCh) return false;  // the end, or "(" inside a "(" title
         Title = Sub(start, i - 1);
         ++i;
         skipWS();
@@ -282,21 +302,8 @@ bool TRVMarkdownInlineParser::ParseInlineDestination(Integer P, Integer& End, TR
     if (c == u'(') return parseTitle(u')');
     if (c == u'<') {
         Integer start = ++i;
-        bool esc = false;
-        for (; i <= n; ++i) {
-            Char d = C(i);
-            if (d == 13) return false;
-            if (d == u'\\') {
-                esc = !esc;
-                continue;
-            }
-            if (!esc) {
-                if (d == u'>') break;
-                if (d == u'<') return false;
-            }
-            esc = false;
-        }
-        if (i > n) return false;
+        i = FindTerminator(u'>', start);
+        if (i > n || C(i) != u'>') return false;  // the end, a line end or "<"
         Dest = Sub(start, i - 1);
         ++i;
     } else {
@@ -313,8 +320,9 @@ bool TRVMarkdownInlineParser::ParseInlineDestination(Integer P, Integer& End, TR
                 continue;
             }
             if (!esc) {
-                if (d == u'(')
-                    ++depth;
+                if (d == u'(') {
+                    if (++depth > MaxDestinationParens) return false;
+                }
                 else if (d == u')') {
                     if (depth == 0) {
                         Dest = Sub(start, i - 1);
@@ -343,13 +351,16 @@ bool TRVMarkdownInlineParser::ParseInlineDestination(Integer P, Integer& End, TR
 
 Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
     if (FBrackets.empty()) return P + 1;
-    TRVMDInlineDelimiter* opener = FBrackets.back();
+    // The bracket's list index stays valid: objects are only appended after it, a removed
+    // bracket leaves an empty place, and a link replaces its opener in place.
+    TRVMDInlineDelimiter* opener = FBrackets.back().first;
+    const Integer openerPos = FBrackets.back().second;
     const bool inactive = !opener->Active || (opener->Delimiter == u'[' && FBrackets.size() - 1 < FInactiveBelow);
-    Integer openerPos = FObjects->IndexOf(opener);
     auto removeOpener = [&] {
         FBrackets.pop_back();
         FInactiveBelow = std::min(FInactiveBelow, FBrackets.size());
-        FObjects->Delete(openerPos);
+        delete opener;
+        FObjects->Put(openerPos, nullptr);
     };
     if (inactive) {
         removeOpener();
@@ -417,7 +428,8 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
             }
         }
     }
-    if (!ok && tryShortcut) {
+    // A label is at most 999 characters, so a longer link text is no shortcut reference.
+    if (!ok && tryShortcut && linkText.size() <= size_t(MaxLabelLength)) {
         ref = NormalizeLabel(linkText);
         ok = FindLabel(ref, target, title);
         end = P;
@@ -443,17 +455,18 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
     }
     link->Depth = depth;
     // The objects after the opener lie inside the link text: they move into the link.
-    while (FObjects->Count() > openerPos + 1) {
-        TRVMDInlineObject* o = FObjects->Obj(openerPos + 1);
+    for (Integer k = openerPos + 1; k < FObjects->Count(); ++k) {
+        TRVMDInlineObject* o = FObjects->Obj(k);
+        if (!o) continue;
         if (o->FromIndex < link->FromIndex) ParsingError(u"item cannot be moved to a container");
-        FObjects->DeleteAsPointer(openerPos + 1);
         link->Items()->Add(o);
     }
+    while (FObjects->Count() > openerPos + 1) FObjects->DeleteAsPointer(FObjects->Count() - 1);
     FBrackets.pop_back();
     // Brackets inside the link text moved with it and can no longer open.
-    while (!FBrackets.empty() && FBrackets.back()->FromIndex > opener->FromIndex) FBrackets.pop_back();
-    FObjects->Delete(openerPos);
-    FObjects->Insert(openerPos, link);
+    while (!FBrackets.empty() && FBrackets.back().second > openerPos) FBrackets.pop_back();
+    delete opener;
+    FObjects->Put(openerPos, link);
     if (!isImage) FInactiveBelow = FBrackets.size();  // links cannot contain links
     else FInactiveBelow = std::min(FInactiveBelow, FBrackets.size());
     return end + 1;
@@ -525,40 +538,62 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List) {
         if (o->ObjectType == rvmdiotLink || o->ObjectType == rvmdiotImage)
             ProcessEmphasis(static_cast<TRVMDInlineContainer*>(o)->Items());
     }
+    // The walk keeps the list in two parts: the objects before the current index (Done; its size
+    // is the current index) and the objects from the current one on (Todo, in reverse, the current
+    // object last). Every removal happens at the current index or in Done's tail, so each is cheap
+    // and the indexes are exactly those of one list shrinking in place.
+    std::vector<TRVMDInlineObject*> done, todo;
+    todo.reserve(size_t(List->Count()));
+    for (Integer k = List->Count() - 1; k >= 0; --k) {
+        todo.push_back(List->Obj(k));
+        List->DeleteAsPointer(k);
+    }
+    done.reserve(todo.size());
+    struct Restore {  // the objects go back to the list whatever happens
+        TRVMDInlineObjectList* List;
+        std::vector<TRVMDInlineObject*>& Done;
+        std::vector<TRVMDInlineObject*>& Todo;
+        ~Restore() {
+            for (TRVMDInlineObject* o : Done) List->Add(o);
+            for (auto it = Todo.rbegin(); it != Todo.rend(); ++it) List->Add(*it);
+        }
+    } restore{List, done, todo};
+    auto asDelim = [](TRVMDInlineObject* o) -> TRVMDInlineDelimiter* {
+        return o->ObjectType == rvmdiotDelimiter ? static_cast<TRVMDInlineDelimiter*>(o) : nullptr;
+    };
+    auto removeCurrent = [&] {
+        if (!asDelim(todo.back())) ParsingError(u"delimiter cannot be deleted");
+        delete todo.back();
+        todo.pop_back();
+    };
     // One lower bound per delimiter character and count mod 3. They are list indexes taken when
     // recorded and are not moved when the list shrinks later.
     Integer lowerBound[2][3] = {{0, 0, 0}, {0, 0, 0}};
-    auto delimAt = [&](Integer k) -> TRVMDInlineDelimiter* {
-        TRVMDInlineObject* o = List->Obj(k);
-        return o->ObjectType == rvmdiotDelimiter ? static_cast<TRVMDInlineDelimiter*>(o) : nullptr;
-    };
-    auto removeAt = [&](Integer k) {
-        if (!delimAt(k)) ParsingError(u"delimiter cannot be deleted");
-        List->Delete(k);
-    };
-    Integer cur = 0;
-    while (cur < List->Count()) {
-        TRVMDInlineDelimiter* closer = delimAt(cur);
+    while (!todo.empty()) {
+        const Integer cur = Integer(done.size());
+        TRVMDInlineDelimiter* closer = asDelim(todo.back());
         if (!closer) {
-            ++cur;
+            done.push_back(todo.back());
+            todo.pop_back();
             continue;
         }
         if (closer->Delimiter == u'[' || closer->Delimiter == u'!') {
-            removeAt(cur);
+            removeCurrent();
             continue;
         }
         if (!closer->CanClose) {
-            if (closer->CanOpen)
-                ++cur;
-            else
-                removeAt(cur);
+            if (closer->CanOpen) {
+                done.push_back(closer);
+                todo.pop_back();
+            } else
+                removeCurrent();
             continue;
         }
         const int ci = closer->Delimiter == u'*' ? 0 : 1;
         const int cm = closer->Count() % 3;
         Integer openerIndex = -1;
-        for (Integer k = std::min(cur - 1, List->Count() - 1); k >= std::max(lowerBound[ci][cm], 0); --k) {
-            TRVMDInlineDelimiter* d = delimAt(k);
+        for (Integer k = cur - 1; k >= std::max(lowerBound[ci][cm], 0); --k) {
+            TRVMDInlineDelimiter* d = asDelim(done[size_t(k)]);
             if (!d || d->Delimiter != closer->Delimiter || !d->CanOpen) continue;
             if ((d->CanClose || closer->CanOpen) && (d->Count() + closer->Count()) % 3 == 0 &&
                 !(d->Count() % 3 == 0 && closer->Count() % 3 == 0))
@@ -569,62 +604,68 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List) {
         if (openerIndex < 0) {
             lowerBound[ci][cm] = cur;
             if (!closer->CanOpen)
-                removeAt(cur);
-            else
-                ++cur;
+                removeCurrent();
+            else {
+                done.push_back(closer);
+                todo.pop_back();
+            }
             continue;
         }
-        TRVMDInlineDelimiter* opener = delimAt(openerIndex);
+        TRVMDInlineDelimiter* opener = asDelim(done[size_t(openerIndex)]);
         bool tooDeep = false;
         while (opener->Count() > 0 && closer->Count() > 0) {
             Integer n = opener->Count() >= 2 && closer->Count() >= 2 ? 2 : 1;
+            Integer depth = 1;
+            for (size_t k = size_t(openerIndex) + 1; k < done.size(); ++k)
+                if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(done[k])) depth = std::max(depth, inner->Depth + 1);
+            if (depth > MaxNesting) {
+                tooDeep = true;
+                break;
+            }
             auto* em = new TRVMDInlineEmphasis(n == 2 ? rvmdiotStrongEmphasis : rvmdiotEmphasis,
                                                opener->ToIndex - n + 1, closer->FromIndex + n - 1);
             em->ContentFromIndex = opener->ToIndex + 1;
             em->ContentToIndex = closer->FromIndex - 1;
-            Integer depth = 1;
-            for (Integer k = openerIndex + 1; k < cur; ++k)
-                if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(List->Obj(k)))
-                    depth = std::max(depth, inner->Depth + 1);
-            if (depth > MaxNesting) {
-                delete em;
-                tooDeep = true;
-                break;
-            }
             em->Depth = depth;
             // The objects between the pair move into the new object; delimiters among them
             // become text.
-            for (Integer k = openerIndex + 1; k < cur; ++k) {
-                TRVMDInlineObject* o = List->Obj(k);
-                if (o->ObjectType == rvmdiotDelimiter)
-                    delete o;
+            for (size_t k = size_t(openerIndex) + 1; k < done.size(); ++k) {
+                if (done[k]->ObjectType == rvmdiotDelimiter)
+                    delete done[k];
                 else
-                    em->Items()->Add(o);
+                    em->Items()->Add(done[k]);
             }
-            for (Integer k = cur - 1; k > openerIndex; --k) List->DeleteAsPointer(k);
-            List->Insert(openerIndex + 1, em);
-            cur = openerIndex + 2;
+            done.resize(size_t(openerIndex) + 1);
+            done.push_back(em);
             opener->ToIndex -= n;
             closer->FromIndex += n;
         }
         if (tooDeep) {
             // Too deeply nested: the rest of both runs stays text.
-            removeAt(cur);
-            removeAt(openerIndex);
-            cur = openerIndex;
+            removeCurrent();
+            delete opener;
+            done.erase(done.begin() + openerIndex);
             continue;
         }
-        const bool closerLeft = closer->Count() > 0;
-        if (!closerLeft) removeAt(cur);
+        if (closer->Count() == 0) removeCurrent();  // the walk goes on at the object after it
         if (opener->Count() == 0) {
-            removeAt(openerIndex);
-            --cur;
+            delete opener;
+            done.erase(done.begin() + openerIndex);  // only the new emphasis object follows it
         }
-        if (!closerLeft) continue;  // cur is the object that followed the closer
     }
     // Whatever delimiter is left is text.
-    for (Integer k = List->Count() - 1; k >= 0; --k)
-        if (delimAt(k)) List->Delete(k);
+    auto dropDelims = [&](std::vector<TRVMDInlineObject*>& v) {
+        size_t w = 0;
+        for (TRVMDInlineObject* o : v) {
+            if (o->ObjectType == rvmdiotDelimiter)
+                delete o;
+            else
+                v[w++] = o;
+        }
+        v.resize(w);
+    };
+    dropDelims(done);
+    dropDelims(todo);
 }
 
 // ---------------------------------------------------------------- text

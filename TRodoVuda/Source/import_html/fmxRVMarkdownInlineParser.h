@@ -13,7 +13,9 @@
 //
 // Bounds for hostile input: links, images and emphasis nest at most MaxNesting deep (a deeper
 // link is ordinary text, deeper emphasis leaves its markers as text), so output and the freeing
-// of the objects use bounded stack; a reference label is at most 999 characters.
+// of the objects use bounded stack; a reference label is at most 999 characters, and parentheses
+// nest at most 32 deep in a link destination (deeper is no link), so every input parses in about
+// linear time.
 #pragma once
 
 #include <functional>
@@ -42,6 +44,8 @@ class TRVMarkdownInlineParser : public rtl::TObject {
 public:
     static constexpr Integer MaxNesting = 100;
     static constexpr Integer MaxLabelLength = 999;
+    // Parentheses nest at most this deep in a link destination.
+    static constexpr Integer MaxDestinationParens = 32;
 
     TRVMarkdownInlineParser();
     ~TRVMarkdownInlineParser() override;
@@ -78,7 +82,10 @@ private:
     Integer ParseCodeSpan(Integer P);                 // the index after what it took
     Integer ParseClosingBracket(Integer P);
     Integer ParseAngle(Integer P);
-    bool ParseInlineDestination(Integer P, Integer& End, TRVUnicodeString& Dest, TRVUnicodeString& Title) const;
+    bool ParseInlineDestination(Integer P, Integer& End, TRVUnicodeString& Dest, TRVUnicodeString& Title);
+    // The first unescaped Kind ('"', "'", ")" also stopping at "(", ">" also stopping at "<" and
+    // at CR, escaped or not) at or after From, or past the end.
+    Integer FindTerminator(Char Kind, Integer From);
     bool FindLabel(const TRVUnicodeString& Label, TRVUnicodeString& Target, TRVUnicodeString& Title) const;
     Integer NextGT(Integer P);
     void ProcessEmphasis(TRVMDInlineObjectList* List);
@@ -94,11 +101,15 @@ private:
     TRVMDPosition FPosition = rvmdpNewPara;
     // The "[" and "![" delimiters that may still open, innermost last; those below
     // FInactiveBelow have been deactivated by a link after them.
-    std::vector<TRVMDInlineDelimiter*> FBrackets;
+    std::vector<std::pair<TRVMDInlineDelimiter*, Integer>> FBrackets;  // with list indexes
     size_t FInactiveBelow = 0;
     // The maximal backtick runs after the current position by length: start positions, sorted.
     std::map<Integer, std::vector<Integer>> FBacktickRuns;
-    Integer FNextGT = 0;  // cache of the next ">" (0: not searched; > length: none)
+    Integer FNextGT = 0;
+    struct TTerminatorCache {
+        Integer From = 0, Found = 0;
+    };
+    TTerminatorCache FTerminators[4];  // cache of the next ">" (0: not searched; > length: none)
 };
 
 // Parses the inside of "<...>" as an opening tag: name, then attributes as "name=value" lines.
