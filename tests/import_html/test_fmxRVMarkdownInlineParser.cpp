@@ -119,6 +119,10 @@ TEST(MarkdownInlineParser, EventTraces) {
         {u"[foo][a[b]", "P[foo] link=/foo hint=Foo title\nC[[a[b]]\n"},
         {u"[a&amp;b](/u?a=1&amp;b=2)", "P[a&b] link=/u?a=1&b=2\n"},
         {u"[a]( /u )", "P[a] link=/u\n"},
+        // the link text's brackets must balance, counted in the raw text (code spans included)
+        {u"[a\\[b](/u)", "P[a[b] link=/u\n"},
+        {u"[a `[` b](/u)", "P[[a ]\nC[[] code\nC[ b](/u)]\n"},
+        {u"[a [b] c](/u)", "P[a [b] c] link=/u\n"},
         {u"[a]()", "P[a] link=\n"},
         // autolinks, tags, comments, references
         {u"<http://x.y/a?b>", "P[http://x.y/a?b] link=http://x.y/a?b\n"},
@@ -139,6 +143,15 @@ TEST(MarkdownInlineParser, EventTraces) {
         t.Defs.AddDefinition(u"Foo", u"/foo", u"Foo title");
         t.Defs.AddDefinition(u"foo bar", u"/fb", u"");
         EXPECT_EQ(t.Run(c.Source), c.Events) << Esc(c.Source);
+    }
+}
+
+TEST(MarkdownInlineParser, DestinationParenthesesNestAtMost32Deep) {
+    for (int depth : {32, 33}) {
+        Tracer t;
+        String dest = u"b" + String(size_t(depth), u'(') + u"c" + String(size_t(depth), u')');
+        std::string out = t.Run(u"[a](" + dest + u")");
+        EXPECT_EQ(out.rfind("P[a] link=", 0) == 0, depth == 32) << out;
     }
 }
 
@@ -424,4 +437,23 @@ TEST(MarkdownInlineParser, MatchesTheReferenceProgramOnTheSupportedSubset) {
             if (c == u'\n') c = u'\r';
         EXPECT_EQ(OurRuns(text, &defs), ReferenceRuns(RunCmark(std::string(source) + definitions))) << source;
     }
+}
+
+// Hostile texts of 100,000 repetitions. Each parses in about linear time (measured by hand at
+// 10,000 and 100,000: a few hundred milliseconds at most under the sanitizers); a quadratic
+// step would take minutes here. The check is only that each finishes and reports its text.
+TEST(MarkdownInlineParser, PathologicalTextsFinish) {
+    const char16_t* const units[] = {u"[",  u"[a](", u"*a **a ", u"`",   u"`x``", u"<",    u"<!--", u"![",
+                                     u"[a]", u"[x](", u"**_ ",   u"x* ", u"[a](<", u"[a](b '", u"[a](b(("};
+    for (const char16_t* unit : units) {
+        Tracer t;
+        t.Defs.AddDefinition(u"a", u"/a", u"");
+        String s;
+        for (int i = 0; i < 100000; ++i) s += unit;
+        EXPECT_FALSE(t.Run(s).empty()) << U8(unit);
+    }
+    Tracer t;
+    EXPECT_EQ(t.Run(u"[[[x]]]"), "P[[[[x]]]]\n");
+    std::string out = t.Run(String(100000, u'[') + u"x" + String(100000, u']'));
+    EXPECT_EQ(out.size(), 200001u + 4u);  // one run: "P[", the text, "]" and a line end
 }

@@ -131,6 +131,8 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
     FInactiveBelow = 0;
     FNextGT = 0;
     for (auto& t : FTerminators) t = TTerminatorCache();
+    FBracketSums.clear();
+    FBracketMin.clear();
     FBacktickRuns.clear();
     const Integer n = Len();
     for (Integer i = 1; i <= n;) {
@@ -240,6 +242,43 @@ bool TRVMarkdownInlineParser::FindLabel(const TRVUnicodeString& Label, TRVUnicod
     Target.clear();
     Title.clear();
     return LinkDefinitions && LinkDefinitions->GetLink(Label, Target, Title);
+}
+
+bool TRVMarkdownInlineParser::IsBracketBalanced(Integer From, Integer To) {
+    // Walking From..To, an unescaped "[" raises the depth and an unescaped "]" lowers it, never
+    // below zero; the text is balanced when the walk ends at zero. With G the running sum of
+    // those steps over the whole text, the walk ends at G[To] - min(G[From-1], min G[From..To]),
+    // so one range minimum answers it. (A backslash run never crosses From: the character before
+    // it is the "[" of the opener.)
+    if (To < From) return true;
+    const Integer n = Len();
+    if (FBracketSums.empty()) {
+        FBracketSums.assign(size_t(n) + 1, 0);
+        bool esc = false;
+        for (Integer k = 1; k <= n; ++k) {
+            Char c = C(k);
+            Integer step = 0;
+            if (c == u'\\')
+                esc = !esc;
+            else {
+                if (!esc) step = c == u'[' ? 1 : c == u']' ? -1 : 0;
+                esc = false;
+            }
+            FBracketSums[size_t(k)] = FBracketSums[size_t(k - 1)] + step;
+        }
+        // A segment tree of minimums over G[1..n] (leaves at n..2n-1).
+        FBracketMin.assign(2 * size_t(n), 0);
+        for (Integer k = 0; k < n; ++k) FBracketMin[size_t(n + k)] = FBracketSums[size_t(k + 1)];
+        for (Integer k = n - 1; k >= 1; --k)
+            FBracketMin[size_t(k)] = std::min(FBracketMin[size_t(2 * k)], FBracketMin[size_t(2 * k + 1)]);
+    }
+    Integer lo = From - 1 + n, hi = To - 1 + n + 1;  // leaves [lo, hi)
+    Integer m = FBracketSums[size_t(From - 1)];
+    for (; lo < hi; lo /= 2, hi /= 2) {
+        if (lo & 1) m = std::min(m, FBracketMin[size_t(lo++)]);
+        if (hi & 1) m = std::min(m, FBracketMin[size_t(--hi)]);
+    }
+    return FBracketSums[size_t(To)] == m;
 }
 
 Integer TRVMarkdownInlineParser::FindTerminator(Char Kind, Integer From) {
@@ -367,29 +406,13 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
         return P + 1;
     }
     const Integer textFrom = opener->ToIndex + 1;  // after "[" (or "![")
-    {
-        Integer depth = 0;
-        bool esc = false;
-        for (Integer k = textFrom; k < P; ++k) {
-            Char c = C(k);
-            if (c == u'\\') {
-                esc = !esc;
-                continue;
-            }
-            if (!esc) {
-                if (c == u'[')
-                    ++depth;
-                else if (c == u']' && depth > 0)
-                    --depth;
-            }
-            esc = false;
-        }
-        if (depth != 0) {
-            removeOpener();
-            return P + 1;
-        }
+    if (!IsBracketBalanced(textFrom, P - 1)) {
+        removeOpener();
+        return P + 1;
     }
-    const TRVUnicodeString linkText = Sub(textFrom, P - 1);
+    // The link text is copied only when it can be a label or becomes a link's text.
+    const bool shortText = P - textFrom <= MaxLabelLength;
+    const TRVUnicodeString linkText = shortText ? Sub(textFrom, P - 1) : TRVUnicodeString();
     TRVUnicodeString target, title, ref;
     Integer end = 0;
     bool ok = false, tryShortcut = true;
@@ -416,6 +439,9 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
                 esc = false;
             }
             if (!malformed && k <= Len() && C(k) == u']') {
+                if (k == P + 2 && !shortText) {
+                    tryShortcut = false;  // a collapsed reference with an over-long label
+                } else {
                 TRVUnicodeString label = k == P + 2 ? linkText : Sub(P + 2, k - 1);
                 bool hasText = false;
                 for (Char c : label) hasText = hasText || !IsWS(c);
@@ -425,11 +451,12 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
                     ok = FindLabel(ref, target, title);
                     end = k;
                 }
+                }
             }
         }
     }
     // A label is at most 999 characters, so a longer link text is no shortcut reference.
-    if (!ok && tryShortcut && linkText.size() <= size_t(MaxLabelLength)) {
+    if (!ok && tryShortcut && shortText) {
         ref = NormalizeLabel(linkText);
         ok = FindLabel(ref, target, title);
         end = P;
@@ -441,7 +468,7 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
     const bool isImage = opener->Delimiter == u'!';
     auto* link = new TRVMDInlineLinkOrImage(isImage ? rvmdiotImage : rvmdiotLink, opener->FromIndex, end);
     link->ClosingBracketIndex = P;
-    link->Text = linkText;
+    link->Text = shortText ? linkText : Sub(textFrom, P - 1);
     link->Target = Unescape(target);
     link->Title = Unescape(title);
     link->Ref = ref;

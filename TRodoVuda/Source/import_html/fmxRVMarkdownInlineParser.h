@@ -86,6 +86,8 @@ private:
     // The first unescaped Kind ('"', "'", ")" also stopping at "(", ">" also stopping at "<" and
     // at CR, escaped or not) at or after From, or past the end.
     Integer FindTerminator(Char Kind, Integer From);
+    // Whether the unescaped brackets of From..To balance (see the implementation).
+    bool IsBracketBalanced(Integer From, Integer To);
     bool FindLabel(const TRVUnicodeString& Label, TRVUnicodeString& Target, TRVUnicodeString& Title) const;
     Integer NextGT(Integer P);
     void ProcessEmphasis(TRVMDInlineObjectList* List);
@@ -96,6 +98,7 @@ private:
     TRVUnicodeString GetPlainText(Integer From, Integer To) const { return Unescape(Sub(From, To)); }
 
     TRVUnicodeString FText;
+    std::vector<Integer> FBracketSums, FBracketMin;  // built on the first "]" of a text
     std::unique_ptr<TRVMDInlineObjectList> FObjects;
     TRVMDTextInfo FTextInfo;
     TRVMDPosition FPosition = rvmdpNewPara;
