@@ -192,6 +192,10 @@ TEST(MarkdownInlineParser, CustomTagsGoThroughTheHandlers) {
               "P[a ]\nC tag kbd (Ctrl) class=k&\\x n= 2\nC[ ]\nC tag x-img () src=p.png/ 1\nC[b]\n");
     // Without its closing tag a tag that needs one is text; a tag the handler refuses too.
     EXPECT_EQ(t.Run(u"<kbd>x <u>y</u>"), "P[<kbd>x <u>y</u>]\n");
+    // Many opening tags without their closing tag: each is text (and the search is not repeated).
+    String many;
+    for (int i = 0; i < 20000; ++i) many += u"<kbd>x";
+    EXPECT_EQ(t.Run(many).size(), many.size() + 4);
     // A line end outside a quoted value makes it no tag.
     EXPECT_EQ(t.Run(u"<x-img\rsrc=a>"), "P[<x-img src=a>]\n");
 }

@@ -133,6 +133,7 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
     for (auto& t : FTerminators) t = TTerminatorCache();
     FBracketSums.clear();
     FBracketMin.clear();
+    FNoClosingTagFrom.clear();
     FBacktickRuns.clear();
     const Integer n = Len();
     for (Integer i = 1; i <= n;) {
@@ -546,8 +547,14 @@ Integer TRVMarkdownInlineParser::ParseAngle(Integer P) {
     tag->TagType = processing;
     if (needCloseTag && !(content.size() > 0 && content.back() == u'/')) {
         TRVUnicodeString closing = u"</" + tagName + u">";
+        // A closing tag missing after one place is missing after every later place.
+        auto missing = FNoClosingTagFrom.find(closing);
+        if (missing != FNoClosingTagFrom.end() && gt >= missing->second) return P + 1;
         size_t at = FText.find(closing, size_t(gt));
-        if (at == String::npos) return P + 1;
+        if (at == String::npos) {
+            FNoClosingTagFrom[closing] = gt;
+            return P + 1;
+        }
         tag->Content = Sub(gt + 1, Integer(at));
         tag->ToIndex = Integer(at + closing.size());
     }

@@ -112,7 +112,8 @@ private:
     struct TTerminatorCache {
         Integer From = 0, Found = 0;
     };
-    TTerminatorCache FTerminators[4];  // cache of the next ">" (0: not searched; > length: none)
+    TTerminatorCache FTerminators[4];
+    std::map<TRVUnicodeString, Integer> FNoClosingTagFrom;  // closing tag -> no match from there on  // cache of the next ">" (0: not searched; > length: none)
 };
 
 // Parses the inside of "<...>" as an opening tag: name, then attributes as "name=value" lines.
