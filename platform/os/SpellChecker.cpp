@@ -51,6 +51,14 @@ Cardinal CodePageOfDictionary(const std::string& Name) {
     return 0;
 }
 
+// Hunspell objects share tables of the library (the Unicode case tables of UTF-8 dictionaries
+// are made by the first object and freed by the last, counted without a lock): objects are
+// made and freed one at a time, whichever thread and language.
+std::mutex& SpellerLifeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool Readable(const QString& Path) {
     QFile f(Path);
     return f.open(QIODevice::ReadOnly);
@@ -74,6 +82,36 @@ std::vector<String> ReadLines(const QString& Path) {
 bool StorableWord(const String& W) {
     if (W.empty()) return false;
     return std::none_of(W.begin(), W.end(), [](char16_t c) { return c == u'\n' || c == u'\r' || c == u'\t'; });
+}
+
+// UTF-8 of a word, made here rather than through a converter: every word of a document is
+// checked. False for a lone surrogate.
+bool EncodeUtf8(const String& W, std::string& Out) {
+    Out.clear();
+    Out.reserve(W.size() + 4);
+    for (size_t i = 0; i < W.size(); ++i) {
+        char32_t c = W[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c > 0xDBFF || i + 1 >= W.size() || W[i + 1] < 0xDC00 || W[i + 1] > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (W[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            Out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            Out += static_cast<char>(0xC0 | (c >> 6));
+            Out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            Out += static_cast<char>(0xE0 | (c >> 12));
+            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            Out += static_cast<char>(0xF0 | (c >> 18));
+            Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
 }
 
 std::string Utf8(const String& S) {
@@ -116,6 +154,7 @@ struct TDictionary {
 
     // Word in the dictionary's character set; false when the set cannot hold it.
     bool Encode(const String& Word, std::string& Out) const {
+        if (CodePage == CP_UTF8) return EncodeUtf8(Word, Out);
         bool lost = false;
         if (!WideToMultiByte(CodePage, Word, Out, &lost)) return false;
         return !lost;
@@ -164,13 +203,19 @@ struct TSpellChecker::TImpl {
             AddError(u"Cannot read the dictionary of \"" + Tag + u"\" (" + FromQ(D.Dic) + u")");
             return nullptr;
         }
-        auto speller = std::make_unique<Hunspell>(QFile::encodeName(D.Aff).constData(),
-                                                  QFile::encodeName(D.Dic).constData());
+        std::unique_ptr<Hunspell> speller;
+        {
+            std::lock_guard<std::mutex> life(SpellerLifeLock());
+            speller = std::make_unique<Hunspell>(QFile::encodeName(D.Aff).constData(),
+                                                 QFile::encodeName(D.Dic).constData());
+        }
         const std::string set = speller->get_dict_encoding();
         D.CodePage = CodePageOfDictionary(set);
         if (D.CodePage == 0 || !IsCodePageSupported(D.CodePage)) {
             AddError(u"The dictionary of \"" + Tag + u"\" uses an unknown character set \"" +
                      FromQ(QString::fromLatin1(set.c_str())) + u"\"");
+            std::lock_guard<std::mutex> life(SpellerLifeLock());
+            speller.reset();
             return nullptr;
         }
         D.Speller = std::move(speller);
@@ -224,7 +269,10 @@ TSpellChecker::TSpellChecker(const std::vector<String>& Folders, const String& U
     }
 }
 
-TSpellChecker::~TSpellChecker() = default;
+TSpellChecker::~TSpellChecker() {
+    std::lock_guard<std::mutex> life(SpellerLifeLock());
+    for (auto& [tag, d] : FImpl->Dictionaries) d->Speller.reset();
+}
 
 bool TSpellChecker::HasLanguage(const String& Tag) const { return FImpl->Dictionaries.count(Tag) > 0; }
 
@@ -236,18 +284,25 @@ bool TSpellChecker::Load(const String& Tag) {
 }
 
 bool TSpellChecker::IsWordValid(const String& Tag, const String& Word) {
+    const TWordState state = CheckWord(Tag, Word);
+    return state == wsValid || state == wsIgnored;
+}
+
+TSpellChecker::TWordState TSpellChecker::CheckWord(const String& Tag, const String& Word) {
     TDictionary* d = FImpl->Find(Tag);
-    if (!d) return false;
+    if (!d) return wsNoLanguage;
     {
         std::lock_guard<std::mutex> lock(FImpl->ListLock);
-        if (FImpl->Ignored.count(Word) || FImpl->AddedSet.count(Word)) return true;
+        if (FImpl->Ignored.count(Word)) return wsIgnored;
+        if (FImpl->AutoReplaceMap.count(Word)) return wsAutoReplace;
+        if (FImpl->AddedSet.count(Word)) return wsValid;
     }
+    std::string bytes;
     std::lock_guard<std::mutex> lock(d->Lock);
     Hunspell* h = FImpl->LoadLocked(Tag, *d);
-    if (!h) return false;
-    std::string bytes;
-    if (!d->Encode(Word, bytes)) return true;
-    return h->spell(bytes);
+    if (!h) return wsNoLanguage;
+    if (!d->Encode(Word, bytes)) return wsValid;
+    return h->spell(bytes) ? wsValid : wsMisspelt;
 }
 
 std::vector<String> TSpellChecker::Suggest(const String& Tag, const String& Word) {

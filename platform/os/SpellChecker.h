@@ -47,8 +47,14 @@ public:
 
     // Whether Word is spelled correctly in the language: true for a word of the dictionary, an
     // added word, an ignored word, and a word the dictionary's character set cannot hold (no
-    // false alarm). False when the language cannot be loaded.
+    // false alarm); false for a word with an auto-replacement (an error to replace), and when
+    // the language cannot be loaded.
     bool IsWordValid(const String& Tag, const String& Word);
+    // The same with what makes the answer, in this order: the word is ignored, it has an
+    // auto-replacement, it is valid (in the dictionary, added, or not writable in its
+    // character set), it is misspelt; no language when the language cannot be loaded.
+    enum TWordState { wsValid, wsIgnored, wsAutoReplace, wsMisspelt, wsNoLanguage };
+    TWordState CheckWord(const String& Tag, const String& Word);
     // The dictionary's suggestions for Word, best first; none when the language cannot be
     // loaded or the word cannot be written in the dictionary's character set.
     std::vector<String> Suggest(const String& Tag, const String& Word);

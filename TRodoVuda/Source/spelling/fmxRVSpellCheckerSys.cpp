@@ -113,10 +113,8 @@ String TRVSysSpellCheckerHelper::LanguageFor(const String& ALanguage) {
 // An auto-replaced word counts as an error to be replaced, unless it is ignored.
 bool TRVSysSpellCheckerHelper::IsValidIn(const String& Tag, const TRVUnicodeString& AWord) {
     if (Tag.empty()) return false;
-    if (FChecker->IsIgnored(AWord)) return true;
-    String to;
-    if (FChecker->GetAutoReplacement(AWord, to)) return false;
-    return FChecker->IsWordValid(Tag, AWord);
+    const os::TSpellChecker::TWordState state = FChecker->CheckWord(Tag, AWord);
+    return state == os::TSpellChecker::wsValid || state == os::TSpellChecker::wsIgnored;
 }
 
 std::unique_ptr<TRVStringList> TRVSysSpellCheckerHelper::SuggestIn(const String& Tag, const TRVUnicodeString& AWord) {
@@ -130,10 +128,12 @@ bool TRVSysSpellCheckerHelper::IsWordValid(const TRVUnicodeString& AWord) { retu
 
 TRVWordCheckResult TRVSysSpellCheckerHelper::CheckWord(const TRVUnicodeString& AWord) {
     const String tag = GetLanguage();
-    if (tag.empty() || AWord.empty() || FChecker->IsIgnored(AWord)) return rvwcrOk;
-    String to;
-    if (FChecker->GetAutoReplacement(AWord, to)) return rvwcrReplace;
-    return FChecker->IsWordValid(tag, AWord) ? rvwcrOk : rvwcrAsk;
+    if (tag.empty() || AWord.empty()) return rvwcrOk;
+    switch (FChecker->CheckWord(tag, AWord)) {
+        case os::TSpellChecker::wsAutoReplace: return rvwcrReplace;
+        case os::TSpellChecker::wsMisspelt: return rvwcrAsk;
+        default: return rvwcrOk;
+    }
 }
 
 std::unique_ptr<TRVStringList> TRVSysSpellCheckerHelper::Suggest(const TRVUnicodeString& AWord) {
@@ -185,9 +185,7 @@ std::vector<fmx::TTextReplacement> TRVSysSpellCheckerHelper::CheckSentence(const
     for (const TSentenceWord& w : SentenceWords(ASentence)) {
         const TRVUnicodeString word = ASentence.substr(w.Start, w.Length);
         // Only words to ask about give records: ignored, valid and auto-replaced words none.
-        if (FChecker->IsIgnored(word)) continue;
-        String to;
-        if (FChecker->GetAutoReplacement(word, to) || FChecker->IsWordValid(tag, word)) continue;
+        if (FChecker->CheckWord(tag, word) != os::TSpellChecker::wsMisspelt) continue;
         for (const String& s : FChecker->Suggest(tag, word))
             r.push_back({{static_cast<Integer>(w.Start), static_cast<Integer>(w.Length)}, s});
     }
