@@ -20,6 +20,8 @@
 #include "import_word/fmxRVDefReadProps.h"
 #include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
+#include "spelling/fmxRVSpellChecker.h"
+#include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
@@ -133,11 +135,10 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {29, "fmxRVSvgSkiaFM", RVRegisterSvgGraphicClass, RVUnregisterSvgGraphicClass},  // in fmxRVGrHandler
         // 30 fmxRVPDFSaveSkiaFM: puts a new TRVSkiaPDFSaver in place of the global PDF saver;
         //   frees it.
-        // 31 fmxRVSpellCheckerWin: its finalization unloads the system spell-checking library.
-        // 32 fmxRVSpellCheckerServiceFM: installs the spell-checker service
-        //   (RVInstallSpellCheckerService); removes it.
-        // 33 fmxRVSpellChecker: registers TRVSpellChecker and its descendants for streaming by
-        //   name.
+        // 31 the system spell-checking back end (fmxRVSpellCheckerSys): its dictionaries are
+        //   linked in and freed with each checker, so there is no library to unload.
+        {32, "fmxRVSpellCheckerServiceFM", RVInstallSpellCheckerService, RVRemoveSpellCheckerService},
+        {33, "fmxRVSpellChecker", fmxRVSpellCheckerInitialization, fmxRVSpellCheckerFinalization},
     };
     return units;
 }
