@@ -200,8 +200,24 @@ int PeakChild(bool Ours, int Pages) {
         close(c);
     }
     const long base = StatusKiB("VmRSS");
+    // With RV_BENCH_VERBOSE set, where our memory goes (heap in use, MiB): the document made,
+    // formatted, and with the shaped-text and font caches emptied.
+    const bool verbose = std::getenv("RV_BENCH_VERBOSE") != nullptr;
+    auto inUse = [] { return double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1048576.0; };
     if (Ours) {
-        TDocument doc(Pages);
+        const double heap0 = inUse();
+        TEditorBenchDocument doc(Pages, true);
+        const double made = inUse();
+        doc.Editor->Format();
+        const double formatted = inUse();
+        const Integer drawItems = doc.Editor->Data()->DrawItems->Count();
+        fmx::ClearFontCaches();
+        const double cachesEmptied = inUse();
+        if (verbose)
+            std::fprintf(stderr,
+                "ours: items %d, draw items %d; heap MiB: document %.1f, layout %.1f, caches %.1f\n",
+                doc.Editor->Data()->ItemCount(), drawItems, made - heap0, cachesEmptied - made,
+                formatted - cachesEmptied);
     } else {
         QTextDocument qdoc;
         qdoc.setUndoRedoEnabled(false);
@@ -216,6 +232,8 @@ int PeakChild(bool Ours, int Pages) {
         (void)qdoc.documentLayout()->documentSize();
     }
     const long peak = StatusKiB("VmHWM");
+    if (std::getenv("RV_BENCH_VERBOSE"))
+        std::fprintf(stderr, "%s: peak rise %ld KiB\n", Ours ? "ours" : "qt", peak - base);
     std::printf("%ld\n", base < 0 || peak < 0 ? -1L : peak - base);
     return 0;
 }
@@ -226,7 +244,7 @@ double RunPeakChild(const char* Which, int Pages) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1;
     self[n] = 0;
-    const std::string cmd = "'" + std::string(self) + "' --peak-child=" + std::string(Which) + " " + std::to_string(Pages) + " 2>/dev/null";
+    const std::string cmd = "'" + std::string(self) + "' --peak-child=" + std::string(Which) + " " + std::to_string(Pages) + (std::getenv("RV_BENCH_VERBOSE") ? "" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     long kib = -1;
