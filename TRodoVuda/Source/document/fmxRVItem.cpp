@@ -632,10 +632,10 @@ void TRVItemList::Insert(Integer Index, void* Item) {
 }
 
 void TRVItemList::Delete(Integer Index) {
+    // The item taken out is brought up to date as well (it may be kept, by an undo record).
     if (FShiftFrom != NoShift && Index >= 0 && Index < Count()) {
-        if (Index > FShiftFrom) ResolveShiftTo(Index - 1);
+        if (Index >= FShiftFrom) ResolveShiftTo(Index);
         if (FShiftFrom != NoShift && Index < FShiftFrom) --FShiftFrom;
-        // Index == FShiftFrom: the entries after it are still pending from Index on.
     }
     rtl::TList::Delete(Index);
     TrimShift();
