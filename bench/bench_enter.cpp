@@ -4,9 +4,9 @@
 // the caret line's paragraphs and the caret placed; and 200 presses at the end of a list item
 // in a list of 500 numbered paragraphs (a marker copied, the markers after it renumbered).
 // Reported per press: the median and the worst time, at about 300 pages beside the same at
-// about 3 pages, beside the same paragraphs added as inserted text (CR through InsertTextW:
-// adding a paragraph in the middle of a long document costs the layout a renumbering of every
-// later draw item, whatever adds it) and beside one reformat of the caret paragraph alone
+// about 3 pages, beside the same paragraphs added as inserted text (CR through InsertTextW, the
+// insertion code's way of adding a paragraph; the layout moves and renumbers what follows
+// lazily, whatever adds it) and beside one reformat of the caret paragraph alone
 // (FormatParas, the least a press must do).
 #include <benchmark/benchmark.h>
 
@@ -88,8 +88,8 @@ void RunEnter(benchmark::State& state, bool List, bool AsText = false) {
 void BM_Enter(benchmark::State& state) { RunEnter(state, false); }
 BENCHMARK(BM_Enter)->Arg(3)->Arg(300)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// The baseline of a paragraph added in the middle of a long document: every later draw item is
-// renumbered by the layout, whatever adds the paragraph.
+// The baseline of a paragraph added in the middle of a long document through the insertion
+// code.
 void BM_ParagraphBreakAsText(benchmark::State& state) { RunEnter(state, false, true); }
 BENCHMARK(BM_ParagraphBreakAsText)->Arg(3)->Arg(300)->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,8 @@
 // 45 lines make a page). Reported per keystroke: the median and the worst time, at about 300
 // pages beside the same at about 3 pages (the baseline: the time should not grow with the
 // document), and beside one reformat of the caret paragraph alone (FormatParas, the least a
-// keystroke must do).
+// keystroke must do). The first round is reported on its own as well (first_median_us,
+// first_worst_us): the rounds after it type texts the shaped-text cache already holds.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -33,7 +34,7 @@ void BM_Typing(benchmark::State& state) {
     TDocument& doc = Document(static_cast<int>(state.range(0)));
     TRVEditRVData* d = doc.Editor->Data();
     const char16_t text[] = u"typing into the middle ";
-    std::vector<double> times;
+    std::vector<double> times, firstRound;
     // The shaped-text cache during the keystrokes only (restoring the document between rounds
     // formats it completely and is not counted).
     uint64_t hits = 0, misses = 0;
@@ -52,11 +53,19 @@ void BM_Typing(benchmark::State& state) {
             misses += after.Misses - before.Misses;
         }
         state.PauseTiming();
+        if (firstRound.empty()) firstRound = times;
         // Back to the paragraph as it was, for the next round.
         doc.Restore(doc.Edited, 40);
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);
+    // The first round alone: its texts are not yet in the shaped-text cache (the later rounds
+    // type the same texts again and find them there).
+    std::sort(firstRound.begin(), firstRound.end());
+    if (!firstRound.empty()) {
+        state.counters["first_median_us"] = firstRound[firstRound.size() / 2];
+        state.counters["first_worst_us"] = firstRound.back();
+    }
     // Per keystroke: texts found in the shaped-text cache and texts shaped afresh.
     const double keys = 1000.0 * double(std::max<int64_t>(state.iterations(), 1));
     state.counters["cached_runs"] = double(fmx::ShapeCacheStats().Count);

@@ -426,6 +426,103 @@ TEST(DrawLinesBatch, MarkingOutsideTheListChangesNothing) {
     EXPECT_EQ(TCountedDrawItem::Alive, 6);
 }
 
+// ---------------------------------------------------------------- moving what follows an edit
+
+namespace {
+
+// The list as "item number:top", which hands every draw item out (so does every pending move).
+std::string ItemsAndTops(const TRVDrawLines& L) {
+    std::string s;
+    for (Integer i = 0; i < L.Count(); ++i) {
+        if (i) s += ' ';
+        const TRVDrawLineInfo* d = L.Get(i);
+        s += d ? std::to_string(d->ItemNo) + ":" + std::to_string(static_cast<int>(d->Top)) : "_";
+    }
+    return s;
+}
+
+}  // namespace
+
+// A move is recorded, not done: each draw item takes it when it is handed out, once; a second
+// move, insertions, deletions and a batch replacement keep every draw item's share right.
+TEST(DrawLinesShift, PendingMoveTable) {
+    // Each step: 's' moves from Index by 5 down and 100 items (a second 's' by 1 and 10), 'g'
+    // hands out the draw item at Index, 'i' inserts the next new draw item (10, 11, ...; top 0)
+    // at Index, 'd' deletes at Index, 'm' marks 1..3, 'x' removes what is left of the run.
+    // Pending: where the move still starts after the step (-1: none).
+    struct Step {
+        char Op;
+        Integer Index;
+        Integer Pending;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        const char* Result;
+    };
+    const Case cases[] = {
+        {"handed out once", {{'s', 2, 2}, {'g', 3, 4}, {'g', 2, 4}}, "0:0 1:10 102:25 103:35 104:45 105:55"},
+        {"a second move below the first", {{'s', 2, 2}, {'s', 4, 4}}, "0:0 1:10 102:25 103:35 114:46 115:56"},
+        {"a second move above the first", {{'s', 4, 4}, {'s', 1, 4}}, "0:0 11:11 12:21 13:31 114:46 115:56"},
+        {"reading the last one does the move", {{'s', 1, 1}, {'g', 5, -1}}, "0:0 101:15 102:25 103:35 104:45 105:55"},
+        {"insertion above the start", {{'s', 3, 3}, {'i', 1, 4}}, "0:0 10:0 1:10 2:20 103:35 104:45 105:55"},
+        {"insertion below the start", {{'s', 1, 1}, {'i', 3, 4}}, "0:0 101:15 102:25 10:0 103:35 104:45 105:55"},
+        {"insertion at the end", {{'s', 4, 4}, {'i', 6, -1}}, "0:0 1:10 2:20 3:30 104:45 105:55 10:0"},
+        {"deletions above and below the start", {{'s', 3, 3}, {'d', 1, 2}, {'d', 4, -1}}, "0:0 2:20 103:35 104:45"},
+        {"deleting the first moved one", {{'s', 3, 3}, {'d', 3, 3}}, "0:0 1:10 2:20 104:45 105:55"},
+        {"a batch replacement", {{'s', 1, 1}, {'m', 0, 4}, {'i', 1, 4}, {'i', 2, 4}, {'x', 0, 3}},
+         "0:0 10:0 11:0 104:45 105:55"},
+        {"a move after the marked run", {{'m', 0, -1}, {'i', 1, -1}, {'x', 0, -1}, {'s', 2, 2}},
+         "0:0 10:0 104:45 105:55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCountedDrawItem::Alive = 0;
+        {
+            TRVDrawLines L;
+            for (Integer i = 0; i < 6; ++i) {
+                auto* d = new TCountedDrawItem(i);
+                d->Top = static_cast<TRVCoord>(10 * i);
+                L.Add(d);
+            }
+            Integer next = 10, moves = 0;
+            for (const Step& st : c.Steps) {
+                switch (st.Op) {
+                    case 's':
+                        if (moves++ == 0) L.ShiftFrom(st.Index, 5, 100);
+                        else L.ShiftFrom(st.Index, 1, 10);
+                        break;
+                    case 'g': L.Get(st.Index); break;
+                    case 'i': L.Insert(st.Index, new TCountedDrawItem(next++)); break;
+                    case 'd': L.Delete(st.Index); break;
+                    case 'm': L.MarkForDelete(1, 3); break;
+                    case 'x': L.DeleteMarked(); break;
+                }
+                const Integer pending = L.PendingShiftFrom() == TRVDrawLines::NoShift ? -1 : L.PendingShiftFrom();
+                EXPECT_EQ(pending, st.Pending) << "after " << st.Op << st.Index;
+            }
+            EXPECT_EQ(ItemsAndTops(L), c.Result);
+            EXPECT_EQ(L.PendingShiftFrom(), TRVDrawLines::NoShift);
+        }
+        EXPECT_EQ(TCountedDrawItem::Alive, 0);
+    }
+}
+
+// A floating box moves its float rectangle with its placeholder; clearing forgets a pending move.
+TEST(DrawLinesShift, BoxesMoveTheirRectangleAndClearForgets) {
+    TRVDrawLines L;
+    L.Add(NewFloat(rvdifLeft, 0, 20, 30, 40));
+    L.Add(NewFloat(rvdifRight, 0, 50, 30, 40));
+    L.ShiftFrom(1, 7, 0);
+    EXPECT_FLOAT_EQ(static_cast<TRVFloatingDrawLineInfo*>(L.Get(0))->FloatTop, 20);
+    EXPECT_FLOAT_EQ(static_cast<TRVFloatingDrawLineInfo*>(L.Get(1))->FloatTop, 57);
+    L.ShiftFrom(0, 3, 0);
+    L.Clear();
+    EXPECT_EQ(L.PendingShiftFrom(), TRVDrawLines::NoShift);
+    L.Add(NewFloat(rvdifLeft, 0, 20, 30, 40));
+    EXPECT_FLOAT_EQ(static_cast<TRVFloatingDrawLineInfo*>(L.Get(0))->FloatTop, 20);
+}
+
 // ---------------------------------------------------------------- characters
 
 TEST_F(Doc, CharactersOfADrawItem) {

@@ -5,6 +5,7 @@
 // repaints the paragraph 10 above and below; deleting text above a box moves the box up.
 #include <random>
 
+#include "layout/fmxRVLayoutCheck.h"
 #include "test_driver_fixture.h"
 
 using namespace drivertest;
@@ -535,4 +536,98 @@ TEST_F(PartialTest, RandomEditsEqualAFullPass) {
             break;
         }
     }
+}
+
+// Edits one after another in a longer document, far below and far above each other, with the
+// moves of what follows them still pending between the edits (nothing reads the draw items in
+// between): the draw items, item links and height are those of a full pass over the edited
+// document, after each edit's reformat when the layout is read at once and after the whole
+// chain when it is read at the end. Documents: plain paragraphs, paragraphs with hidden text,
+// spaced lines, and boxes near the top.
+TEST_F(PartialTest, ChainsOfEditsFarApartEqualAFullPass) {
+    std::vector<TItemDesc> plain, hidden, spaced, boxes;
+    for (int i = 0; i < 40; ++i) {
+        const std::u16string t = i % 3 == 0 ? u"pppp pppp pppp" : (i % 3 == 1 ? u"qq" : u"rrrr rrrr");
+        plain.push_back({'T', t, TRVTestStart::Para, i % 2});
+        hidden.push_back({'T', t, TRVTestStart::Para, i % 2});
+        if (i % 5 == 0) hidden.push_back({'H', u"hh", TRVTestStart::Same, 0});
+        spaced.push_back({'T', t, TRVTestStart::Para, i % 4 == 0 ? 2 : 0});
+        boxes.push_back({'T', t, TRVTestStart::Para, 0});
+        if (i == 1) boxes.push_back({'L', u"", TRVTestStart::Same, 0});
+    }
+    const std::vector<TEdit> chain = {
+        {TEdit::SetText, 35, {'T', u"aaaa aaaa aaaa aaaa aaaa", {}, 0}},
+        {TEdit::Insert, 6, {'T', u"new new new", TRVTestStart::Para, 1}},
+        {TEdit::Delete, 20, {}},
+        {TEdit::SetText, 30, {'T', u"b", {}, 0}},
+        {TEdit::Insert, 38, {'T', u"zz zz", TRVTestStart::Same, 0}},
+        {TEdit::SetText, 3, {'T', u"c", {}, 0}},
+        {TEdit::Insert, 25, {'T', u"tail tail tail tail", TRVTestStart::Para, 0}},
+        {TEdit::SetText, 10, {'T', u"dddd dddd dddd dddd dddd dddd", {}, 0}},
+        {TEdit::Delete, 12, {}},
+        {TEdit::SetText, 0, {'T', u"e", {}, 0}},
+    };
+    struct Case {
+        const char* Name;
+        const std::vector<TItemDesc>* Doc;
+    };
+    const Case cases[] = {{"plain", &plain}, {"hidden", &hidden}, {"spaced", &spaced}, {"boxes", &boxes}};
+    for (const Case& c : cases) {
+        for (const bool readEach : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (readEach ? ", read after each edit" : ", read at the end"));
+            auto partial = Build(*c.Doc, 100);
+            partial->Format(false, false, nullptr);
+            std::vector<TItemDesc> descs = *c.Doc;
+            for (size_t n = 0; n < chain.size(); ++n) {
+                const TEdit& e = chain[n];
+                if (e.Index >= static_cast<Integer>(descs.size())) continue;
+                const Integer anchor = e.Op == TEdit::Insert ? e.Index - 1 : e.Index;
+                // Hidden items have no draw items to take the range from.
+                if (descs[static_cast<size_t>(anchor)].Kind == 'H' || descs[static_cast<size_t>(e.Index)].Kind == 'H')
+                    continue;
+                Integer first = -1, last = -1;
+                ParaOf(*partial, anchor, first, last, true);
+                ASSERT_GE(first, 0);
+                const Integer added = Apply(*partial, e);
+                partial->FormatParas(first, last, added, false);
+                descs = Edited(descs, e);
+                if (!readEach && n + 1 < chain.size()) continue;
+                auto full = Build(descs, 100);
+                full->Format(false, false, nullptr);
+                // The height first: it is worked out before anything reads the draw items.
+                EXPECT_EQ(partial->DocumentHeight, full->DocumentHeight) << "edit " << n;
+                EXPECT_EQ(ItemDrawItems(*partial), ItemDrawItems(*full)) << "edit " << n;
+                EXPECT_EQ(rvtest::DumpDrawItems(partial.get()), rvtest::DumpDrawItems(full.get())) << "edit " << n;
+            }
+        }
+    }
+}
+
+// An edit near the top of a long document leaves the move of the draw items far below it
+// pending (the layout check, which reads them all, off): the edit does not touch them; reading
+// one does its share of the move.
+TEST_F(PartialTest, AnEditLeavesTheDrawItemsFarBelowUntouched) {
+    std::vector<TItemDesc> descs;
+    for (int i = 0; i < 60; ++i) descs.push_back({'T', u"pppp pppp", TRVTestStart::Para, 0});
+    Doc = Build(descs, 100);
+    Doc->Format(false, false, nullptr);
+    const Integer count = Doc->DrawItems->Count();
+    const TRVCoord lastTop = Doc->DrawItems->Get(count - 1)->Top;
+    Integer first = -1, last = -1;
+    ParaOf(*Doc, 1, first, last);
+    Doc->SetItemTextW(1, u"pppp pppp pppp pppp");  // one line more
+    // The layout check reads every draw item; it is off for this edit.
+    const bool check = RVLayoutCheckOn();
+    RVSetLayoutCheck(false);
+    Doc->FormatParas(first, last, 0, false);
+    RVSetLayoutCheck(check);
+    ASSERT_EQ(Doc->DrawItems->Count(), count + 1);
+    EXPECT_LT(Doc->DrawItems->PendingShiftFrom(), count);
+    EXPECT_LT(Doc->Items()->PendingShiftFrom(), Doc->ItemCount());
+    TRVCoord pending = 0;
+    const TRVDrawLineInfo* d = Doc->DrawItems->Peek(count, pending);
+    EXPECT_FLOAT_EQ(d->Top, lastTop);  // not yet moved
+    EXPECT_FLOAT_EQ(Doc->DrawItems->Get(count)->Top, lastTop + pending);
+    EXPECT_GT(pending, 0);
+    EXPECT_EQ(Doc->GetItem(59)->DrawItemNo, count);
 }

@@ -587,6 +587,66 @@ void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, 
     Insert(Index, Item);
 }
 
+void TRVItemList::TrimShift() const {
+    if (FShiftFrom < Count()) return;
+    FShiftFrom = NoShift;
+    FShiftBy = 0;
+}
+
+void TRVItemList::ResolveShiftTo(Integer Index) const {
+    const Integer last = std::min(Index, Count() - 1);
+    for (Integer i = FShiftFrom; i <= last; ++i) {
+        auto* item = static_cast<TCustomRVItemInfo*>(static_cast<rtl::TObject*>(items_[static_cast<size_t>(i)]));
+        if (item && item->DrawItemNo >= 0) item->DrawItemNo += FShiftBy;
+    }
+    if (last >= FShiftFrom) FShiftFrom = last + 1;
+    TrimShift();
+}
+
+void TRVItemList::ShiftDrawItemNos(Integer Index, Integer By) {
+    if (Index < 0) Index = 0;
+    if (Index >= Count() || By == 0) return;
+    if (FShiftFrom != NoShift && Index > FShiftFrom) ResolveShiftTo(Index - 1);  // they take the first only
+    if (FShiftFrom == NoShift) {
+        FShiftFrom = Index;
+        FShiftBy = By;
+        return;
+    }
+    // The items between the new start and the pending one take the new renumbering only.
+    for (Integer i = Index; i < FShiftFrom; ++i) {
+        auto* item = static_cast<TCustomRVItemInfo*>(static_cast<rtl::TObject*>(items_[static_cast<size_t>(i)]));
+        if (item && item->DrawItemNo >= 0) item->DrawItemNo += By;
+    }
+    FShiftBy += By;
+}
+
+void TRVItemList::Insert(Integer Index, void* Item) {
+    // The new item is not renumbered: the pending renumbering starts after it when it is
+    // inserted at or past the start.
+    if (FShiftFrom != NoShift) {
+        if (Index > FShiftFrom) ResolveShiftTo(Index - 1);
+        if (FShiftFrom != NoShift && Index <= FShiftFrom) ++FShiftFrom;
+    }
+    rtl::TList::Insert(Index, Item);
+    TrimShift();
+}
+
+void TRVItemList::Delete(Integer Index) {
+    // The item taken out is brought up to date as well (it may be kept, by an undo record).
+    if (FShiftFrom != NoShift && Index >= 0 && Index < Count()) {
+        if (Index >= FShiftFrom) ResolveShiftTo(Index);
+        if (FShiftFrom != NoShift && Index < FShiftFrom) --FShiftFrom;
+    }
+    rtl::TList::Delete(Index);
+    TrimShift();
+}
+
+void TRVItemList::Clear() {
+    FShiftFrom = NoShift;
+    FShiftBy = 0;
+    rtl::TList::Clear();
+}
+
 // ---------------------------------------------------------------- TRVItemFactory
 
 namespace {

@@ -4,6 +4,8 @@
 // that turns a style number into a new item of the right class.
 #pragma once
 
+#include <limits>
+
 #include <climits>
 #include <functional>
 #include <memory>
@@ -561,8 +563,18 @@ TRVRawByteString RVGetExtraStrPropertyName(TRVExtraItemStrProperty Prop);
 // ---------------------------------------------------------------- item list
 
 // The items of a document; each text is kept in its item's ItemText. The list frees nothing.
+//
+// Renumbering after an edit: when an edit adds or removes draw items, the first draw item of every
+// later item moves by as many. ShiftDrawItemNos records that instead of writing every later item;
+// an item's DrawItemNo is brought up to date when the list hands the item out (GetObject, Get),
+// so an edit costs what it changes. One renumbering is pending at a time (a second one first
+// brings the items between the two starts up to date); inserting or deleting entries keeps it
+// right, and the operations that rearrange entries do it first. Items without a draw item
+// (DrawItemNo -1, hidden ones) keep -1.
 class TRVItemList : public rtl::TList {
 public:
+    static constexpr Integer NoShift = std::numeric_limits<Integer>::max();
+
     String ClassName() const override { return u"TRVItemList"; }
     void AddObject(const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item);
     void InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item);
@@ -571,6 +583,52 @@ public:
     void SetItem(Integer Index, const TRVUnicodeString& Value) { GetObject(Index)->ItemText = Value; }
     TCustomRVItemInfo* GetObject(Integer Index) const { return static_cast<TCustomRVItemInfo*>(Get(Index)); }
     void SetObject(Integer Index, TCustomRVItemInfo* Item) { Put(Index, Item); }
+
+    // The entry at Index, renumbered as a pending renumbering asks.
+    void* Get(Integer Index) const {
+        if (Index >= FShiftFrom) ResolveShiftTo(Index);
+        return rtl::TList::Get(Index);
+    }
+    void* operator[](Integer Index) const { return Get(Index); }
+    void Put(Integer Index, void* Item) {
+        if (Index >= FShiftFrom) ResolveShiftTo(Index);
+        rtl::TList::Put(Index, Item);
+    }
+    Integer Add(void* Item) {
+        ResolveShift();
+        return rtl::TList::Add(Item);
+    }
+    void Insert(Integer Index, void* Item);
+    void Delete(Integer Index);
+    void Clear() override;
+
+    // Adds By to the DrawItemNo of every item from Index on that has a draw item, lazily.
+    void ShiftDrawItemNos(Integer Index, Integer By);
+    // Does the pending renumbering now, to every item.
+    void ResolveShift() const {
+        if (FShiftFrom < Count()) ResolveShiftTo(Count() - 1);
+    }
+    Integer PendingShiftFrom() const { return FShiftFrom; }
+
+    // The operations that rearrange entries or hand out more than one: the pending renumbering
+    // is done first.
+    void SetCount(Integer NewCount) { ResolveShift(); rtl::TList::SetCount(NewCount); }
+    void Exchange(Integer Index1, Integer Index2) { ResolveShift(); rtl::TList::Exchange(Index1, Index2); }
+    void Move(Integer CurIndex, Integer NewIndex) { ResolveShift(); rtl::TList::Move(CurIndex, NewIndex); }
+    void Pack(Integer From = 0) { ResolveShift(); rtl::TList::Pack(From); }
+    void Sort(const rtl::TListSortCompare& Compare) { ResolveShift(); rtl::TList::Sort(Compare); }
+    void** List() { ResolveShift(); return rtl::TList::List(); }
+    void* Extract(void* Item) { ResolveShift(); return rtl::TList::Extract(Item); }
+    Integer Remove(void* Item) { ResolveShift(); return rtl::TList::Remove(Item); }
+    void* First() const { return Count() > 0 ? Get(0) : nullptr; }
+    void* Last() const { return Count() > 0 ? Get(Count() - 1) : nullptr; }
+
+private:
+    // From item FShiftFrom on (NoShift: none), DrawItemNo + FShiftBy where it is not -1.
+    mutable Integer FShiftFrom = NoShift;
+    mutable Integer FShiftBy = 0;
+    void ResolveShiftTo(Integer Index) const;
+    void TrimShift() const;
 };
 
 // ---------------------------------------------------------------- item factory

@@ -12,6 +12,7 @@
 // everything after by the change in height; when nothing after moved, nothing after is touched.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "foundation/fmxRVCanvasFM.h"
@@ -204,6 +205,34 @@ const TRVFloatingDrawLineInfo* AsFloating(const TRVDrawLineInfo* D) {
 }
 TRVFloatingDrawLineInfo* AsFloating(TRVDrawLineInfo* D) {
     return D->GetTypeCode() == 4 ? dynamic_cast<TRVFloatingDrawLineInfo*>(D) : nullptr;
+}
+
+// The greatest bottom (Top + Height + extra space below) of the draw items First..Last.
+TRVCoord MaxBottom(const TRVDrawLines& L, Integer First, Integer Last) {
+    TRVCoord b = -std::numeric_limits<TRVCoord>::max();
+    for (Integer i = First; i <= Last; ++i) {
+        const TRVDrawLineInfo* d = L.Get(i);
+        b = std::max(b, d->Top + d->Height + d->GetExtraSpaceBelow());
+    }
+    return b;
+}
+
+// True when no draw item of L is a floating box and the greatest bottom of every line is at
+// most that of the next line (TRVDrawLines::LinesInOrder).
+bool AreLinesInOrder(const TRVDrawLines& L) {
+    constexpr TRVCoord none = -std::numeric_limits<TRVCoord>::max();
+    TRVCoord prevLine = none, line = none;
+    for (Integer i = 0; i < L.Count(); ++i) {
+        const TRVDrawLineInfo* d = L.Get(i);
+        if (!d || d->GetTypeCode() == 4) return false;
+        if (d->FromNewLine && i > 0) {
+            if (line < prevLine) return false;
+            prevLine = line;
+            line = none;
+        }
+        line = std::max(line, d->Top + d->Height + d->GetExtraSpaceBelow());
+    }
+    return line >= prevLine;
 }
 
 // The top of the line that starts with draw item First: the smallest Top - extra space above of
@@ -427,6 +456,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
         // Without a canvas or a font cache nothing was formatted: the document stays as it was.
         if (formatted) {
             LastItemFormatted = ItemCount() - 1;
+            DrawItems->LinesInOrder = AreLinesInOrder(*DrawItems);
             RVLayoutCheckAfterFormatting(*this, checkArea);
             DoAfterFormatting(startItemNo, ItemCount() - 1, false, !reformatted);
             AfterFormat();
@@ -494,6 +524,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
 
             // The range, clamped to the list (an empty range inserts before Start).
             const Integer oldCount = DrawItems->Count();
+            const bool linesInOrder = DrawItems->LinesInOrder;
             Integer start = std::clamp(StartDrawItemNo, 0, oldCount);
             Integer end = std::clamp(EndDrawItemNo, start - 1, oldCount - 1);
             // Following lines that floating boxes narrowed or moved join the range.
@@ -581,43 +612,85 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             repaint.Bottom = newTop - vOffs + 10;
             const bool unchanged = ItemsInserted == 0 && newCount == oldCount && hasNext &&
                                    RVCoordEqual(newTop, oldNextTop);
+            TRVCoord contentBottom = newTop, floatBottom = 0;
+            // The last paragraph's space after, taken before the items are renumbered (the last
+            // shown item is found from the end of the list).
+            TRVCoord spaceAfterLast = 0;
+            if (!unchanged && lastItem < ItemCount() - 1) {
+                const Integer lastShown = GetLastNonHiddenItemNo();
+                if (lastShown >= 0) spaceAfterLast = SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
+            }
             if (!unchanged) {
-                // Move what follows. Its item numbers are corrected and each item's first draw
-                // item becomes its DrawItemNo (both are right already when no item and no draw
-                // item was added or removed).
+                // Move what follows: the draw items (Top, a box's float rectangle, the item
+                // number corrected by the items inserted) and, when draw items were added or
+                // removed, each later item's first draw item number. Both lists do it lazily,
+                // when a draw item or an item is next handed out, so the edit does not walk the
+                // rest of the document.
                 const TRVCoord dy = hasNext ? newTop - oldNextTop : 0;
-                const bool renumber = ItemsInserted != 0 || newCount != oldCount;
-                const bool shares = SharesItems();
-                // The content bottom: the lowest line bottom (with its extra spacing) and below it
-                // the last paragraph's space after, or the lowest box bottom when that is lower,
-                // as a full pass counts them, so that both passes give one height.
-                TRVCoord contentBottom = newTop, floatBottom = 0;
+                DrawItems->ShiftFrom(after, dy, ItemsInserted);
+                if (newCount != oldCount && !SharesItems()) Items()->ShiftDrawItemNos(lastItem + 1, newCount - oldCount);
+            }
+            // The lines stay in order when they were, no box is in the new range, and the line
+            // before the range, the range's lines and the first line after it are in order.
+            bool inOrder = linesInOrder && !(st.Floats() && st.Floats()->Count() > 0);
+            {
+                constexpr TRVCoord none = -std::numeric_limits<TRVCoord>::max();
+                TRVCoord prevLine = none;
+                if (inOrder && start > 0) {
+                    Integer ls = start - 1;
+                    while (ls > 0 && !DrawItems->Get(ls)->FromNewLine) --ls;
+                    prevLine = MaxBottom(*DrawItems, ls, start - 1);
+                }
+                TRVCoord line = none;
                 for (Integer i = start; i < after; ++i) {
                     const TRVDrawLineInfo* d = DrawItems->Get(i);
-                    contentBottom = std::max(contentBottom, d->Top + d->Height + d->GetExtraSpaceBelow());
-                    if (const TRVFloatingDrawLineInfo* f = AsFloating(d)) floatBottom = std::max(floatBottom, f->FloatBottom());
-                }
-                Integer prevItemNo = after > 0 ? DrawItems->Get(after - 1)->ItemNo : -1;
-                for (Integer i = after; i < newCount; ++i) {
-                    TRVDrawLineInfo* d = DrawItems->Get(i);
-                    d->Top += dy;
-                    if (renumber) {
-                        d->ItemNo += ItemsInserted;
-                        if (d->ItemNo != prevItemNo && !shares && d->ItemNo >= 0 && d->ItemNo < ItemCount())
-                            GetItem(d->ItemNo)->DrawItemNo = i;
-                        prevItemNo = d->ItemNo;
-                    }
-                    contentBottom = std::max(contentBottom, d->Top + d->Height + d->GetExtraSpaceBelow());
-                    if (TRVFloatingDrawLineInfo* f = AsFloating(d)) {
-                        f->FloatTop += dy;
+                    const TRVCoord b = d->Top + d->Height + d->GetExtraSpaceBelow();
+                    contentBottom = std::max(contentBottom, b);
+                    if (const TRVFloatingDrawLineInfo* f = AsFloating(d)) {
                         floatBottom = std::max(floatBottom, f->FloatBottom());
+                        inOrder = false;
+                    }
+                    if (d->FromNewLine && i > start) {
+                        if (line < prevLine) inOrder = false;
+                        prevLine = std::max(prevLine, line);
+                        line = none;
+                    }
+                    line = std::max(line, b);
+                }
+                if (line != none) {
+                    if (line < prevLine) inOrder = false;
+                    prevLine = std::max(prevLine, line);
+                }
+                if (inOrder && after < newCount) {
+                    Integer le = after;
+                    while (le + 1 < newCount && !DrawItems->Get(le + 1)->FromNewLine) ++le;
+                    if (MaxBottom(*DrawItems, after, le) < prevLine) inOrder = false;
+                }
+            }
+            DrawItems->LinesInOrder = inOrder;
+            if (!unchanged) {
+                // The content bottom: the lowest line bottom (with its extra spacing) and below it
+                // the last paragraph's space after, or the lowest box bottom when that is lower,
+                // as a full pass counts them, so that both passes give one height. With the lines
+                // in order (before this edit, for the lines after the range) the lowest of the
+                // later draw items is on the last line.
+                if (after < newCount) {
+                    if (linesInOrder) {
+                        for (Integer i = newCount - 1; i >= after; --i) {
+                            TRVCoord pending = 0;
+                            const TRVDrawLineInfo* d = DrawItems->Peek(i, pending);
+                            contentBottom = std::max(contentBottom, d->Top + pending + d->Height + d->GetExtraSpaceBelow());
+                            if (d->FromNewLine) break;
+                        }
+                    } else {
+                        for (Integer i = after; i < newCount; ++i) {
+                            const TRVDrawLineInfo* d = DrawItems->Get(i);
+                            contentBottom = std::max(contentBottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+                            if (const TRVFloatingDrawLineInfo* f = AsFloating(d)) floatBottom = std::max(floatBottom, f->FloatBottom());
+                        }
                     }
                 }
-                if (lastItem < ItemCount() - 1) {
-                    const Integer lastShown = GetLastNonHiddenItemNo();
-                    if (lastShown >= 0)
-                        contentBottom += SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
-                }
+                contentBottom += spaceAfterLast;
                 contentBottom = std::max(contentBottom, floatBottom);
                 if (st.Floats()) contentBottom = std::max(contentBottom, st.Floats()->GetFloatBottom());
 

@@ -106,13 +106,18 @@ TRVCoord TextItemWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScree
 
 // The widest piece of text item ItemNo that no break opportunity divides, without the spaces
 // at its end. The pieces are found from the end backwards, each opportunity search stopping at
-// the opportunity it finds, so the text is read and measured once.
+// the opportunity it finds, so the text is read once; the pieces are measured through the piece
+// widths of the whole text, as line fitting measures them, so the text is shaped once (or found
+// in the shaped-text cache that line fitting filled) rather than once per word.
 TRVCoord TextItemMinWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScreenAndDevice* PSaD,
     TRVFMXCanvas* Canvas, bool ToFormatCanvas) {
     if (!Canvas) return 0;
     bool bidi = false;
     const TRVUnicodeString s = PrepareText(D, ItemNo, PSaD, Canvas, ToFormatCanvas, bidi);
+    if (s.empty()) return 0;
     TRVGraphicInterface* gi = D->GetRVStyle()->GraphicInterface();
+    const std::unique_ptr<TRVTextPieceWidths> pieces =
+        gi->MeasureTextPieces(Canvas, s.data(), static_cast<Integer>(s.size()), bidi, false);
     TRVCoord widest = 0;
     Integer end = static_cast<Integer>(s.size()) - 1;  // last unit of the part not yet cut
     while (end >= 0) {
@@ -123,7 +128,7 @@ TRVCoord TextItemMinWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVSc
         // The piece after the opportunity; a search that finds none leaves the whole rest.
         Integer first = p ? static_cast<Integer>(p - s.data()) + 1 : 0;
         if (first > last) first = last;  // defensive: always make progress
-        widest = std::max(widest, MeasureRun(gi, Canvas, s.data() + first, last - first + 1, bidi, ToFormatCanvas));
+        widest = std::max(widest, RVFromRefCanvasScale(ToFormatCanvas, pieces->Width(first, last - first + 1)));
         end = first - 1;
     }
     return widest;

@@ -78,7 +78,67 @@ void TRVDrawLines::FreeItem(TRVDrawLineInfo* Item) const {
     if (FOwnsItems) delete Item;
 }
 
+// ---------------------------------------------------------------- the pending move
+
+void TRVDrawLines::TrimShift() const {
+    if (FShiftFrom < Count()) return;
+    FShiftFrom = NoShift;
+    FShiftY = 0;
+    FShiftItemNo = 0;
+}
+
+void TRVDrawLines::ResolveShiftTo(Integer Index) const {
+    const Integer last = std::min(Index, Count() - 1);
+    for (Integer i = FShiftFrom; i <= last; ++i) {
+        auto* d = static_cast<TRVDrawLineInfo*>(static_cast<rtl::TObject*>(items_[static_cast<size_t>(i)]));
+        if (!d) continue;  // a marked slot
+        d->Top += FShiftY;
+        d->ItemNo += FShiftItemNo;
+        if (d->GetTypeCode() == 4)
+            if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d)) f->FloatTop += FShiftY;
+    }
+    if (last >= FShiftFrom) FShiftFrom = last + 1;
+    TrimShift();
+}
+
+void TRVDrawLines::ShiftFrom(Integer Index, TRVCoord DY, Integer DItemNo) {
+    if (Index < 0) Index = 0;
+    if (Index >= Count() || (DY == 0 && DItemNo == 0)) return;
+    if (FShiftFrom == NoShift) {
+        FShiftFrom = Index;
+        FShiftY = DY;
+        FShiftItemNo = DItemNo;
+        return;
+    }
+    if (Index >= FShiftFrom) {
+        // The draw items between the two starts take the first move only.
+        if (Index > FShiftFrom) ResolveShiftTo(Index - 1);
+        if (FShiftFrom == NoShift) {
+            FShiftFrom = Index;
+            FShiftY = DY;
+            FShiftItemNo = DItemNo;
+            return;
+        }
+    } else {
+        // The draw items between the two starts take the new move only.
+        for (Integer i = Index; i < FShiftFrom; ++i) {
+            auto* d = static_cast<TRVDrawLineInfo*>(static_cast<rtl::TObject*>(items_[static_cast<size_t>(i)]));
+            if (!d) continue;
+            d->Top += DY;
+            d->ItemNo += DItemNo;
+            if (d->GetTypeCode() == 4)
+                if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d)) f->FloatTop += DY;
+        }
+    }
+    FShiftY += DY;
+    FShiftItemNo += DItemNo;
+}
+
 void TRVDrawLines::Clear() {
+    LinesInOrder = false;
+    FShiftFrom = NoShift;
+    FShiftY = 0;
+    FShiftItemNo = 0;
     FStartDeletedIndex = -1;
     FDeletedCount = 0;
     if (FOwnsItems)
@@ -95,7 +155,14 @@ void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
         if (--FDeletedCount == 0) FStartDeletedIndex = -1;
         return;
     }
+    // The new draw item is placed already: the pending move starts after it when it is inserted
+    // at or past the move's start.
+    if (FShiftFrom != NoShift) {
+        if (Index > FShiftFrom) ResolveShiftTo(Index - 1);
+        if (FShiftFrom != NoShift && Index <= FShiftFrom) ++FShiftFrom;
+    }
     TRVList::Insert(Index, Item);
+    TrimShift();
 }
 
 void TRVDrawLines::Delete(Integer Index) {
@@ -108,15 +175,19 @@ void TRVDrawLines::Delete(Integer Index) {
         ++FDeletedCount;
         return;
     }
-    TRVDrawLineInfo* item = Get(Index);  // the list's index check
+    TRVDrawLineInfo* item = Get(Index);  // the list's index check (and the move done to it)
     rtl::TList::Delete(Index);
     FreeItem(item);
+    // Get moved the pending start past Index, or the start was above it.
+    if (FShiftFrom != NoShift && Index < FShiftFrom) --FShiftFrom;
+    TrimShift();
 }
 
 void TRVDrawLines::MarkForDelete(Integer Index1, Integer Index2) {
     DLINES_ASSERT(FDeletedCount == 0);
     if (Index2 < Index1) return;
-    // Both ends through the list's index check before anything is freed.
+    // Both ends through the list's index check before anything is freed. The pending move is
+    // done up to the run, so that the draw items that fill it are not moved again.
     Get(Index1);
     Get(Index2);
     for (Integer i = Index1; i <= Index2; ++i) {
@@ -132,6 +203,9 @@ void TRVDrawLines::DeleteMarked() {
     if (FDeletedCount > 0) {
         const auto first = items_.begin() + FStartDeletedIndex;
         items_.erase(first, first + FDeletedCount);
+        // The pending move starts after the run (MarkForDelete did it up to the run's end).
+        if (FShiftFrom != NoShift) FShiftFrom -= FDeletedCount;
+        TrimShift();
     }
     FDeletedCount = 0;
     FStartDeletedIndex = -1;

@@ -8,6 +8,8 @@
 // canvas the document was formatted on; comparisons use the 0.001 tolerance of fmxRVFuncs.
 #pragma once
 
+#include <limits>
+
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
@@ -219,19 +221,80 @@ public:
 // while slots are marked, Insert fills them from the front, Delete of the draw item just before
 // the run (the one inserted last) gives its slot back, and DeleteMarked removes what is left in
 // one move. Get answers null for an empty slot; the list's own operations skip them.
+//
+// Moving what follows an edit: an edit that adds or removes lines moves every later draw item
+// down or up (and renumbers its item when items were added or removed). ShiftFrom records such a
+// move instead of doing it; the move is done to a draw item when the list hands it out (Get), so
+// that an edit costs what it changes and the draw items far below it are moved when something
+// reads them. Only one move is pending at a time: a second one first brings the draw items
+// between the two starts up to date. Every operation of the list keeps the pending move right
+// (an entry inserted or removed before its start moves the start; operations that rearrange
+// entries do the move first).
 class TRVDrawLines : public TRVList {
 public:
     TRVDrawLines() = default;
     ~TRVDrawLines() override;
     String ClassName() const override { return u"TRVDrawLines"; }
 
-    // The draw item at Index (null for a marked slot); the list's index check only.
-    TRVDrawLineInfo* Get(Integer Index) const { return static_cast<TRVDrawLineInfo*>(TRVList::Get(Index)); }
-    void Put(Integer Index, TRVDrawLineInfo* Value) { TRVList::Put(Index, Value); }
+    // The draw item at Index (null for a marked slot), moved as a pending move asks; the list's
+    // index check only.
+    TRVDrawLineInfo* Get(Integer Index) const {
+        if (Index >= FShiftFrom) ResolveShiftTo(Index);
+        return static_cast<TRVDrawLineInfo*>(TRVList::Get(Index));
+    }
+    void Put(Integer Index, TRVDrawLineInfo* Value) {
+        if (Index >= FShiftFrom) ResolveShiftTo(Index);
+        TRVList::Put(Index, Value);
+    }
     TRVDrawLineInfo* Items(Integer Index) const { return Get(Index); }
     TRVDrawLineInfo* operator[](Integer Index) const { return Get(Index); }
     // Appends (also while slots are marked: the run stays where it is).
-    Integer Add(TRVDrawLineInfo* Item) { return TRVList::Add(Item); }
+    Integer Add(TRVDrawLineInfo* Item) {
+        ResolveShift();
+        return TRVList::Add(Item);
+    }
+
+    // Moves the draw items from Index to the end down by DY (their Top, and a floating box's
+    // float rectangle) and adds DItemNo to their item numbers, lazily (see above).
+    void ShiftFrom(Integer Index, TRVCoord DY, Integer DItemNo);
+    // Does the pending move now, to every draw item.
+    void ResolveShift() const {
+        if (FShiftFrom < Count()) ResolveShiftTo(Count() - 1);
+    }
+    static constexpr Integer NoShift = std::numeric_limits<Integer>::max();
+    // The first draw item a move is still pending for (NoShift when none is).
+    Integer PendingShiftFrom() const { return FShiftFrom; }
+    // The draw item at Index without doing the pending move to it (no index check), and the
+    // vertical distance the move still owes it: for reading a few draw items far below an edit.
+    const TRVDrawLineInfo* Peek(Integer Index, TRVCoord& DY) const {
+        DY = Index >= FShiftFrom ? FShiftY : 0;
+        return static_cast<const TRVDrawLineInfo*>(static_cast<rtl::TObject*>(items_[static_cast<size_t>(Index)]));
+    }
+
+    // Set by the formatting passes: no draw item is a floating box, and the greatest bottom
+    // (Top + Height + extra space below) of every line is at most that of the next line, so the
+    // lowest draw item of any run of lines that reaches the end is on the last line. Clearing
+    // the list forgets it.
+    bool LinesInOrder = false;
+
+    // The operations of the underlying lists that rearrange entries or hand out more than one:
+    // the pending move is done first.
+    void Exchange(Integer Index1, Integer Index2) { ResolveShift(); TRVList::Exchange(Index1, Index2); }
+    void Move(Integer CurIndex, Integer NewIndex) { ResolveShift(); TRVList::Move(CurIndex, NewIndex); }
+    void Pack(Integer From = 0) { ResolveShift(); TRVList::Pack(From); }
+    void Sort(const rtl::TListSortCompare& Compare) { ResolveShift(); TRVList::Sort(Compare); }
+    void SortPointers() { ResolveShift(); TRVList::SortPointers(); }
+    void** List() { ResolveShift(); return TRVList::List(); }
+    void SetCount(Integer NewCount) { ResolveShift(); TRVList::SetCount(NewCount); }
+    void* Extract(void* Item) { ResolveShift(); return TRVList::Extract(Item); }
+    Integer Remove(void* Item) { ResolveShift(); return TRVList::Remove(Item); }
+    void DeleteAsPointer(Integer Index) { ResolveShift(); TRVList::DeleteAsPointer(Index); }
+    TRVDrawLineInfo* First() const { return Count() > 0 ? Get(0) : nullptr; }
+    TRVDrawLineInfo* Last() const { return Count() > 0 ? Get(Count() - 1) : nullptr; }
+    Integer Find(rtl::TObject* FindThis, const TRVCompareProc& CompareProc) const {
+        ResolveShift();
+        return TRVList::Find(FindThis, CompareProc);
+    }
     // While slots are marked Index must be the start of the run (else an assertion failure);
     // otherwise an ordinary insertion.
     void Insert(Integer Index, TRVDrawLineInfo* Item);
@@ -285,6 +348,16 @@ protected:
     bool FOwnsItems = true;
     Integer FStartDeletedIndex = -1;
     Integer FDeletedCount = 0;
+    // The pending move: from draw item FShiftFrom on (NoShift: none), Top + FShiftY and
+    // ItemNo + FShiftItemNo. Mutable: handing out a draw item does its part of the move.
+    mutable Integer FShiftFrom = NoShift;
+    mutable TRVCoord FShiftY = 0;
+    mutable Integer FShiftItemNo = 0;
+    // Does the pending move to the draw items from its start to Index and starts it after Index
+    // (ends it when that is past the end).
+    void ResolveShiftTo(Integer Index) const;
+    // Ends a pending move that starts at or past the end of the list.
+    void TrimShift() const;
     // Frees Item when the list owns its draw items.
     void FreeItem(TRVDrawLineInfo* Item) const;
 };
