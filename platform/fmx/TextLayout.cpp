@@ -15,6 +15,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
+#include "fmx/ShapingQt.h"
 #include "rtl/Threads.h"
 
 namespace fmx {
@@ -548,7 +549,8 @@ std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool Righ
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
-double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open) {
+double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open) {
+    const QFont& Font = Resolved.Font;
     const String& text = D.Text;
     const std::size_t n = text.size();
     const bool cuttable = std::none_of(text.begin(), text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
@@ -556,6 +558,9 @@ double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
             if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
+    // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
+    // in its length.
+    if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread())) return D.Width;
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -715,6 +720,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         std::shared_ptr<TShapeData> Data;
     };
     std::vector<TElement> elements;
+    bool drawable = lineCount == 1;  // one line: the segments' glyphs draw it
     for (std::size_t li = 0; li < lineCount; ++li) {
         const std::size_t a = lineStarts[li];
         const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
@@ -734,7 +740,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
-            const double w = ShapeRun(*sub, Font.Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
+            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
@@ -765,6 +771,12 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
                 D.Right[el.From] = float(pos + el.Width);
             } else {
                 const TShapeData& sub = *el.Data;
+                drawable = drawable && sub.Drawable;
+                if (drawable)
+                    for (TShapedGlyphs g : sub.Glyphs) {
+                        for (float& gx : g.X) gx += left;
+                        D.Glyphs.push_back(std::move(g));
+                    }
                 for (std::size_t i = el.From; i < el.To; ++i) {
                     const std::size_t j = i - el.From;
                     if (!(j == 0 || (sub.Flags[j] & TShapeData::ClusterStart))) continue;
@@ -788,6 +800,8 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         D.Ascent = ascent;
         D.Height = ascent + descent;
     }
+    D.Drawable = drawable;
+    if (!drawable) D.Glyphs.clear();
     return true;
 }
 
@@ -810,8 +824,10 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
         if (segmented) {
             std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
             D->MultiLine = false;
+            D->Drawable = false;
+            D->Glyphs.clear();
         }
-        ShapeRun(*D, Font.Font, q, openAt);
+        ShapeRun(*D, Font, q, openAt);
     }
     FinishShape(*D);
     return D;
@@ -907,7 +923,16 @@ TShapeCacheStats ShapeCacheStats() {
     return r;
 }
 
+namespace {
+TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool RightToLeft, bool Tails);
+}
+
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
+    return ShapeTextCached(Font, Text, RightToLeft, true);
+}
+
+namespace {
+TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool RightToLeft, bool Tails) {
     TShapeCacheState& s = State();
     const TResolvedFont& font = Font.Resolved();
     const std::size_t n = Text.size();
@@ -916,7 +941,7 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
     // left by the width before the cut; right-to-left text keeps its place at the left end).
     // Asked before the cache, whose key would hash the whole tail each time.
     for (const std::shared_ptr<const TShapeData>& p : s.Paragraphs) {
-        if (!p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
+        if (!Tails || !p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
         // A paragraph that a fallback font made taller says nothing of its tail's height.
         if (std::fabs(p->Height - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent - font.Ascent) > Eps)
             continue;
@@ -938,6 +963,7 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
     }
     return TShapedText(data, 0, Integer(n), 0);
 }
+}  // namespace
 
 TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
     const TResolvedFont& font = Font.Resolved();
@@ -1111,6 +1137,13 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     p->setOpacity(1);
     p->setPen(ToQColor(FColor));
     p->setBrush(Qt::NoBrush);
+    // The glyphs that were measured, where they were measured (the tail of a paragraph is
+    // drawn from its own shaped form, which measures the same from a clean cut on).
+    const TShapedText drawn = Shape().IsWhole() ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
+    if (drawn.Data().Drawable) {
+        DrawShapedGlyphs(*p, drawn.Data(), ToQFont(FFont), QPointF(box.Left, box.Top + drawn.Ascent()));
+        return;
+    }
     DrawLayout().Layout->draw(p, QPointF(box.Left, box.Top));
 }
 

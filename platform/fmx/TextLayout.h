@@ -25,6 +25,16 @@
 namespace fmx {
 
 class TCanvas;
+struct TGlyphFace;  // a face glyphs are drawn in (known only inside the platform layer)
+
+// Glyphs of one font, in visual order, as shaped: where each stands relative to the left edge
+// and the baseline of the text.
+struct TShapedGlyphs {
+    std::shared_ptr<const TGlyphFace> Face;
+    std::vector<uint32_t> Glyphs;
+    std::vector<float> X;
+    std::vector<float> Y;
+};
 
 // The shaped geometry of one text, shared and never changed once made.
 struct TShapeData {
@@ -49,6 +59,10 @@ struct TShapeData {
     // Length + 1 running sums in logical order: Advance[i] is the width of the clusters that
     // start before unit i (a cluster that unit i is inside of included).
     std::vector<double> Advance;
+    // The glyphs that draw the text, when Drawable (text shaped by the platform's own shaper;
+    // other text is drawn by a layout of its own).
+    bool Drawable = false;
+    std::vector<TShapedGlyphs> Glyphs;
 };
 
 // A view of shaped text: the whole of a TShapeData, or a piece of it that starts at a clean
@@ -60,6 +74,9 @@ public:
         : FData(std::move(Data)), FBegin(Begin), FLength(Length), FShift(Shift) {}
 
     bool IsAssigned() const { return FData != nullptr; }
+    // Whether the view is the whole of its data (not the tail of a longer text).
+    bool IsWhole() const { return FBegin == 0 && std::size_t(FLength) == FData->Text.size(); }
+    const TShapeData& Data() const { return *FData; }
     Integer Length() const { return FLength; }
     // The advance width of the text.
     float Width() const;
