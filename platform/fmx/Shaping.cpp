@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -81,8 +82,24 @@ constexpr const char* ShapingTables[] = {"cmap", "head", "hhea", "hmtx", "maxp",
                                          "glyf", "loca", "CFF ", "CFF2", "vhea", "vmtx", "VORG", "BASE", "fvar",
                                          "avar", "gvar", "HVAR", "MVAR"};
 
-// Made on the UI thread only (Qt's font engines belong to it); immutable afterwards.
+std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw);
+
+// One face per font file, style and size: the fallback faces of many characters and fonts are
+// shared. Made on the UI thread only (Qt's font engines belong to it); immutable afterwards.
 std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
+    rtl::CheckMainThread("making a shaping face");
+    if (!Raw.isValid() || Raw.fontTable("cmap").isEmpty()) return nullptr;
+    static std::unordered_map<std::string, std::shared_ptr<TGlyphFace>> faces;
+    const QByteArray head = Raw.fontTable("head");
+    const std::string key = Raw.familyName().toStdString() + '\n' + Raw.styleName().toStdString() + '\n' +
+                            std::to_string(Raw.pixelSize()) + '\n' + std::to_string(int(Raw.weight())) + '\n' +
+                            std::to_string(int(Raw.style())) + '\n' + head.toHex().toStdString();
+    auto& f = faces[key];
+    if (!f) f = MakeNewFace(Raw);
+    return f;
+}
+
+std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     rtl::CheckMainThread("making a shaping face");
     if (!Raw.isValid()) return nullptr;
     auto f = std::make_shared<TGlyphFace>();
@@ -398,9 +415,25 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
     // Faces: a grapheme the font covers is shaped in it, any other in the font Qt falls back to.
     std::vector<const TGlyphFace*> face(m, shaper->Primary.get());
     std::vector<std::shared_ptr<const TGlyphFace>> used;
+    // As Qt does, spaces (and joiners, variation selectors) right after text in a fallback font
+    // stay in that font when it has them.
+    std::shared_ptr<const TGlyphFace> lastFallback;
     for (std::size_t k = 0; k < m;) {
         std::size_t e = k + 1;
         while (e < m && !grapheme[cps[e].At]) ++e;
+        if (lastFallback) {
+            bool stays = true;
+            for (std::size_t j = k; j < e && stays; ++j) {
+                hb_codepoint_t g;
+                stays = (QChar::isSpace(cps[j].C) || IsIgnorable(cps[j].C)) &&
+                        hb_font_get_nominal_glyph(lastFallback->Font, cps[j].C, &g);
+            }
+            if (stays) {
+                for (std::size_t j = k; j < e; ++j) face[j] = lastFallback.get();
+                k = e;
+                continue;
+            }
+        }
         bool covered = true;
         char32_t first = 0;
         for (std::size_t j = k; j < e && covered; ++j) {
@@ -418,7 +451,12 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
             if (f && f.get() != shaper->Primary.get()) {
                 for (std::size_t j = k; j < e; ++j) face[j] = f.get();
                 if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
+                lastFallback = f;
+            } else {
+                lastFallback = nullptr;
             }
+        } else {
+            lastFallback = nullptr;
         }
         k = e;
     }
