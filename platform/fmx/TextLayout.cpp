@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <unordered_set>
 #include <string_view>
 
 #include "fmx/Canvas.h"
@@ -952,6 +955,12 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
     }
     if (const TShapeValue* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
         ++s.Stats.Hits;
+        // A paragraph found here (shaped ahead, or before) answers its tails as one just shaped.
+        if (Tails && n >= MinParagraphLength &&
+            std::find(s.Paragraphs.begin(), s.Paragraphs.end(), *found) == s.Paragraphs.end()) {
+            s.Paragraphs[s.NextParagraph] = *found;
+            s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
+        }
         return TShapedText(*found, 0, Integer(n), 0);
     }
     ++s.Stats.Misses;
@@ -964,6 +973,80 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
     return TShapedText(data, 0, Integer(n), 0);
 }
 }  // namespace
+
+namespace {
+
+// The shaped form of Text as Shape gives it, made without the UI thread (null where it needs
+// it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
+std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft) {
+    if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return nullptr;
+    auto D = NewShapeData(Font.Id, String(Text), RightToLeft);
+    D->Height = Font.Ascent + Font.Descent;
+    D->Ascent = Font.Ascent;
+    const int base = RightToLeft ? 2 : 1;
+    const std::size_t n = D->Text.size();
+    for (std::size_t k = 2; k < n; ++k)
+        if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
+    if (!ShapeWithHarfBuzz(*D, Font, false)) return nullptr;
+    FinishShape(*D);
+    return D;
+}
+
+std::atomic<unsigned> ShapingThreadCount{0};
+
+}  // namespace
+
+void SetShapingThreads(unsigned Count) { ShapingThreadCount = Count; }
+
+unsigned ShapingThreads() {
+    const unsigned n = ShapingThreadCount;
+    if (n) return n;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
+    TShapeCacheState& s = State();
+    const unsigned threads = ShapingThreads();
+    if (threads <= 1) return;
+    // The texts the cache lacks, once each, with their fonts made ready for shaping here.
+    struct TJob {
+        const TResolvedFont* Font;
+        const TShapeRequest* Request;
+        std::shared_ptr<TShapeData> Result;
+    };
+    std::vector<TJob> jobs;
+    std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
+    for (const TShapeRequest& r : Requests) {
+        if (r.Text.empty()) continue;
+        const TResolvedFont& font = r.Font.Resolved();
+        const TShapeKeyView key{font.Id, r.RightToLeft, r.Text};
+        if (!seen.insert(key).second || s.Cache.Find(key)) continue;
+        if (!PrepareHarfBuzzFont(font)) continue;
+        jobs.push_back({&font, &r, nullptr});
+    }
+    if (jobs.empty()) return;
+    // Workers take the next job in turn; each has its own HarfBuzz buffer. Fonts and faces
+    // are only read.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();)
+            jobs[k].Result = ShapeOffUIThread(*jobs[k].Font, jobs[k].Request->Text, jobs[k].Request->RightToLeft);
+    };
+    const unsigned count = unsigned(std::min<std::size_t>(threads, (jobs.size() + 15) / 16));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    // Into the cache in the order asked (the least recently used order a sequential pass
+    // would leave behind is not what matters; the contents are the same).
+    for (TJob& j : jobs) {
+        if (!j.Result) continue;
+        const std::size_t n = j.Result->Text.size();
+        ++s.Stats.AheadShaped;
+        TShapeKey key{j.Font->Id, j.Request->RightToLeft, j.Result->Text};
+        s.Cache.Insert(std::move(key), std::move(j.Result), n + 16);
+    }
+}
 
 TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
     const TResolvedFont& font = Font.Resolved();

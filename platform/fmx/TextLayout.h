@@ -122,11 +122,29 @@ private:
 // the UI thread and is emptied when the installed fonts change (ClearFontCaches).
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
+// A text that a formatting pass is about to measure, in a font and a reading direction.
+struct TShapeRequest {
+    TFont Font;
+    String Text;
+    bool RightToLeft = false;
+};
+
+// Shapes the requested texts that the shaped-text cache does not hold yet on a small pool of
+// worker threads and puts them into the cache, so that a formatting pass that follows finds
+// them there (UI thread). The result of each text is the one ShapeText would give. Texts the
+// workers cannot shape alone (tabs, separators, direction controls, a fallback font not met
+// before) are left to ShapeText. Nothing happens with one shaping thread.
+void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests);
+// The threads of that pool: 0 (the default) as many as the machine has cores (at most 8).
+void SetShapingThreads(unsigned Count);
+unsigned ShapingThreads();
+
 // Counters of the shaped-text cache, for tests and benchmarks.
 struct TShapeCacheStats {
     uint64_t Hits = 0;
     uint64_t TailHits = 0;  // answered from a longer text's end
     uint64_t Misses = 0;
+    uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead
     std::size_t Count = 0;
 };
 TShapeCacheStats ShapeCacheStats();
