@@ -73,9 +73,9 @@ struct TDocument {
         for (Integer i = 0; i < Doc->DrawItems->Count(); ++i) lines += Doc->DrawItems->Get(i)->FromNewLine ? 1 : 0;
         return lines / LinesPerPage;
     }
-    double QtPages() const {
+    static double QtPages(const QTextDocument& Doc) {
         int lines = 0;
-        for (QTextBlock b = Qt->begin(); b.isValid(); b = b.next()) lines += b.layout()->lineCount();
+        for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) lines += b.layout()->lineCount();
         return lines / LinesPerPage;
     }
 };
@@ -96,12 +96,17 @@ void BM_Open_Cold(benchmark::State& state) {
     TDocument& d = Document();
     const unsigned old = fmx::ShapingThreads();
     fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
+    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
     for (auto _ : state) {
         state.PauseTiming();
         fmx::ClearFontCaches();
         state.ResumeTiming();
         d.Doc->Format(false, false, nullptr);
     }
+    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["shaped by the pass"] = static_cast<double>(after.Misses - before.Misses) / n;
+    state.counters["shaped ahead"] = static_cast<double>(after.AheadShaped - before.AheadShaped) / n;
     state.counters["threads"] = fmx::ShapingThreads();
     fmx::SetShapingThreads(old);
     Report(state, d.Pages());
@@ -122,6 +127,7 @@ BENCHMARK(BM_Open_Warm)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_Baseline_QTextDocument(benchmark::State& state) {
     TDocument& d = Document();
+    double pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<QTextDocument> doc(d.Qt->clone());
@@ -130,10 +136,11 @@ void BM_Baseline_QTextDocument(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(doc->documentLayout()->documentSize());
         state.PauseTiming();
+        pages = TDocument::QtPages(*doc);
         doc.reset();
         state.ResumeTiming();
     }
-    Report(state, d.QtPages());
+    Report(state, pages);
 }
 BENCHMARK(BM_Baseline_QTextDocument)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
