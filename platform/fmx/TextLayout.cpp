@@ -1008,21 +1008,40 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
     TShapeCacheState& s = State();
     const unsigned threads = ShapingThreads();
     if (threads <= 1) return;
-    // The texts the cache lacks, once each, with their fonts made ready for shaping here.
+    // The texts the cache lacks, once each, with their fonts made ready for shaping here; with
+    // a text the cache lacks go its words, with and without the space after them (line fitting
+    // asks for the last word of a line on its own). A text found in the cache is taken as
+    // measured, words and all, so that a pass over a measured document costs one look-up per
+    // text.
     struct TJob {
         const TResolvedFont* Font;
-        const TShapeRequest* Request;
+        std::u16string_view Text;
+        bool RightToLeft;
         std::shared_ptr<TShapeData> Result;
     };
     std::vector<TJob> jobs;
     std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
+    auto add = [&](const TResolvedFont& Font, std::u16string_view Text, bool Rtl) {
+        const TShapeKeyView key{Font.Id, Rtl, Text};
+        if (!seen.insert(key).second || s.Cache.Find(key)) return false;
+        jobs.push_back({&Font, Text, Rtl, nullptr});
+        return true;
+    };
     for (const TShapeRequest& r : Requests) {
         if (r.Text.empty()) continue;
         const TResolvedFont& font = r.Font.Resolved();
-        const TShapeKeyView key{font.Id, r.RightToLeft, r.Text};
-        if (!seen.insert(key).second || s.Cache.Find(key)) continue;
         if (!PrepareHarfBuzzFont(font)) continue;
-        jobs.push_back({&font, &r, nullptr});
+        const std::u16string_view text = r.Text;
+        if (!add(font, text, r.RightToLeft)) continue;
+        for (std::size_t k = 0; k < text.size();) {
+            std::size_t e = k;
+            while (e < text.size() && text[e] != u' ') ++e;
+            if (e > k && e - k < text.size()) {
+                add(font, text.substr(k, e - k), r.RightToLeft);
+                if (e < text.size()) add(font, text.substr(k, e + 1 - k), r.RightToLeft);
+            }
+            k = e + 1;
+        }
     }
     if (jobs.empty()) return;
     // Workers take the next job in turn; each has its own HarfBuzz buffer. Fonts and faces
@@ -1030,7 +1049,7 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();)
-            jobs[k].Result = ShapeOffUIThread(*jobs[k].Font, jobs[k].Request->Text, jobs[k].Request->RightToLeft);
+            jobs[k].Result = ShapeOffUIThread(*jobs[k].Font, jobs[k].Text, jobs[k].RightToLeft);
     };
     const unsigned count = unsigned(std::min<std::size_t>(threads, (jobs.size() + 15) / 16));
     std::vector<std::thread> pool;
@@ -1043,7 +1062,7 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
         if (!j.Result) continue;
         const std::size_t n = j.Result->Text.size();
         ++s.Stats.AheadShaped;
-        TShapeKey key{j.Font->Id, j.Request->RightToLeft, j.Result->Text};
+        TShapeKey key{j.Font->Id, j.RightToLeft, j.Result->Text};
         s.Cache.Insert(std::move(key), std::move(j.Result), n + 16);
     }
 }

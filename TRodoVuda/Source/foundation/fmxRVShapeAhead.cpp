@@ -29,16 +29,8 @@ void TRVShapeAhead::Add(TRVFMXCanvas* RVCanvas, const TRVUnicodeString& Text) {
     fmx::TFont font = *canvasFont;
     if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
     const bool rtl = RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading);
+    // Its words are added by the platform, for a text it has not measured yet.
     FRequests.push_back({font, Text, rtl});
-    for (std::size_t k = 0; k < Text.size();) {
-        std::size_t e = k;
-        while (e < Text.size() && Text[e] != u' ') ++e;
-        if (e > k && e - k < Text.size()) {
-            FRequests.push_back({font, Text.substr(k, e - k), rtl});
-            if (e < Text.size()) FRequests.push_back({font, Text.substr(k, e + 1 - k), rtl});
-        }
-        k = e + 1;
-    }
 }
 
 void TRVShapeAhead::Run() {
