@@ -992,7 +992,10 @@ std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16
     return D;
 }
 
-std::atomic<unsigned> ShapingThreadCount{0};
+// One by default: measured on a generated 300-page document, shaping ahead covers fewer than
+// half the runs the pass asks for (the pieces of lines are shaped by the pass itself), and the
+// pool costs more than it saves. SetShapingThreads turns it on.
+std::atomic<unsigned> ShapingThreadCount{1};
 
 }  // namespace
 

@@ -135,7 +135,8 @@ struct TShapeRequest {
 // workers cannot shape alone (tabs, separators, direction controls, a fallback font not met
 // before) are left to ShapeText. Nothing happens with one shaping thread.
 void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests);
-// The threads of that pool: 0 (the default) as many as the machine has cores (at most 8).
+// The threads of that pool: 1 (the default) no pool, 0 as many as the machine has cores (at
+// most 8).
 void SetShapingThreads(unsigned Count);
 unsigned ShapingThreads();
 

@@ -18,8 +18,7 @@ public:
     explicit TRVShapeAhead(TRVGraphicInterface* GI);
     bool Active() const { return FActive; }
     // The text in RVCanvas's current font and reading direction, as the back end will shape
-    // it, and its words with and without the space after them (line fitting asks for the whole
-    // text first, then for the last word of each line on its own).
+    // it (the platform adds its words).
     void Add(TRVFMXCanvas* RVCanvas, const TRVUnicodeString& Text);
     // Shapes what was added into the shaped-text cache and forgets it.
     void Run();
