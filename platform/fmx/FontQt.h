@@ -5,11 +5,14 @@
 #include <QFont>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "fmx/Font.h"
 
 namespace fmx {
+
+struct TShaperFont;  // its faces for shaping (fmx/ShapingQt.h)
 
 // A font resolved at the fixed 96 dpi. Made once per family, size and style and shared by
 // every TFont that names them; immutable except for the metrics read on first demand.
@@ -26,6 +29,8 @@ struct TResolvedFont {
     mutable TFontMetrics Metrics;
     // The distance between the default tab stops of a text layout, measured on first demand.
     mutable double TabStop = 0;
+    // The faces HarfBuzz shapes it in, made on first demand on the UI thread.
+    mutable std::shared_ptr<TShaperFont> Shaper;
 };
 
 // The Qt font of Font, resolved at the fixed 96 dpi (a copy: the resolved font may be released

@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <unordered_set>
 #include <string_view>
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
+#include "fmx/ShapingQt.h"
 #include "rtl/Threads.h"
 
 namespace fmx {
@@ -548,7 +552,8 @@ std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool Righ
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
-double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_t* Open) {
+double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open) {
+    const QFont& Font = Resolved.Font;
     const String& text = D.Text;
     const std::size_t n = text.size();
     const bool cuttable = std::none_of(text.begin(), text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
@@ -556,6 +561,9 @@ double ShapeRun(TShapeData& D, const QFont& Font, const QString& Q, const uint8_
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
             if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
+    // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
+    // in its length.
+    if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread())) return D.Width;
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -715,6 +723,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         std::shared_ptr<TShapeData> Data;
     };
     std::vector<TElement> elements;
+    bool drawable = lineCount == 1;  // one line: the segments' glyphs draw it
     for (std::size_t li = 0; li < lineCount; ++li) {
         const std::size_t a = lineStarts[li];
         const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
@@ -734,7 +743,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
-            const double w = ShapeRun(*sub, Font.Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
+            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
@@ -765,6 +774,12 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
                 D.Right[el.From] = float(pos + el.Width);
             } else {
                 const TShapeData& sub = *el.Data;
+                drawable = drawable && sub.Drawable;
+                if (drawable)
+                    for (TShapedGlyphs g : sub.Glyphs) {
+                        for (float& gx : g.X) gx += left;
+                        D.Glyphs.push_back(std::move(g));
+                    }
                 for (std::size_t i = el.From; i < el.To; ++i) {
                     const std::size_t j = i - el.From;
                     if (!(j == 0 || (sub.Flags[j] & TShapeData::ClusterStart))) continue;
@@ -788,6 +803,8 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         D.Ascent = ascent;
         D.Height = ascent + descent;
     }
+    D.Drawable = drawable;
+    if (!drawable) D.Glyphs.clear();
     return true;
 }
 
@@ -810,8 +827,10 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
         if (segmented) {
             std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
             D->MultiLine = false;
+            D->Drawable = false;
+            D->Glyphs.clear();
         }
-        ShapeRun(*D, Font.Font, q, openAt);
+        ShapeRun(*D, Font, q, openAt);
     }
     FinishShape(*D);
     return D;
@@ -907,7 +926,16 @@ TShapeCacheStats ShapeCacheStats() {
     return r;
 }
 
+namespace {
+TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool RightToLeft, bool Tails);
+}
+
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
+    return ShapeTextCached(Font, Text, RightToLeft, true);
+}
+
+namespace {
+TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool RightToLeft, bool Tails) {
     TShapeCacheState& s = State();
     const TResolvedFont& font = Font.Resolved();
     const std::size_t n = Text.size();
@@ -916,7 +944,7 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
     // left by the width before the cut; right-to-left text keeps its place at the left end).
     // Asked before the cache, whose key would hash the whole tail each time.
     for (const std::shared_ptr<const TShapeData>& p : s.Paragraphs) {
-        if (!p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
+        if (!Tails || !p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
         // A paragraph that a fallback font made taller says nothing of its tail's height.
         if (std::fabs(p->Height - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent - font.Ascent) > Eps)
             continue;
@@ -927,6 +955,12 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
     }
     if (const TShapeValue* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
         ++s.Stats.Hits;
+        // A paragraph found here (shaped ahead, or before) answers its tails as one just shaped.
+        if (Tails && n >= MinParagraphLength &&
+            std::find(s.Paragraphs.begin(), s.Paragraphs.end(), *found) == s.Paragraphs.end()) {
+            s.Paragraphs[s.NextParagraph] = *found;
+            s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
+        }
         return TShapedText(*found, 0, Integer(n), 0);
     }
     ++s.Stats.Misses;
@@ -937,6 +971,103 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
     }
     return TShapedText(data, 0, Integer(n), 0);
+}
+}  // namespace
+
+namespace {
+
+// The shaped form of Text as Shape gives it, made without the UI thread (null where it needs
+// it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
+std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft) {
+    if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return nullptr;
+    auto D = NewShapeData(Font.Id, String(Text), RightToLeft);
+    D->Height = Font.Ascent + Font.Descent;
+    D->Ascent = Font.Ascent;
+    const int base = RightToLeft ? 2 : 1;
+    const std::size_t n = D->Text.size();
+    for (std::size_t k = 2; k < n; ++k)
+        if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
+    if (!ShapeWithHarfBuzz(*D, Font, false)) return nullptr;
+    FinishShape(*D);
+    return D;
+}
+
+// One by default: measured on a generated 300-page document, shaping ahead covers fewer than
+// half the runs the pass asks for (the pieces of lines are shaped by the pass itself), and the
+// pool costs more than it saves. SetShapingThreads turns it on.
+std::atomic<unsigned> ShapingThreadCount{1};
+
+}  // namespace
+
+void SetShapingThreads(unsigned Count) { ShapingThreadCount = Count; }
+
+unsigned ShapingThreads() {
+    const unsigned n = ShapingThreadCount;
+    if (n) return n;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
+    TShapeCacheState& s = State();
+    const unsigned threads = ShapingThreads();
+    if (threads <= 1) return;
+    // The texts the cache lacks, once each, with their fonts made ready for shaping here; with
+    // a text the cache lacks go its words, with and without the space after them (line fitting
+    // asks for the last word of a line on its own). A text found in the cache is taken as
+    // measured, words and all, so that a pass over a measured document costs one look-up per
+    // text.
+    struct TJob {
+        const TResolvedFont* Font;
+        std::u16string_view Text;
+        bool RightToLeft;
+        std::shared_ptr<TShapeData> Result;
+    };
+    std::vector<TJob> jobs;
+    std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
+    auto add = [&](const TResolvedFont& Font, std::u16string_view Text, bool Rtl) {
+        const TShapeKeyView key{Font.Id, Rtl, Text};
+        if (!seen.insert(key).second || s.Cache.Find(key)) return false;
+        jobs.push_back({&Font, Text, Rtl, nullptr});
+        return true;
+    };
+    for (const TShapeRequest& r : Requests) {
+        if (r.Text.empty()) continue;
+        const TResolvedFont& font = r.Font.Resolved();
+        if (!PrepareHarfBuzzFont(font)) continue;
+        const std::u16string_view text = r.Text;
+        if (!add(font, text, r.RightToLeft)) continue;
+        for (std::size_t k = 0; k < text.size();) {
+            std::size_t e = k;
+            while (e < text.size() && text[e] != u' ') ++e;
+            if (e > k && e - k < text.size()) {
+                add(font, text.substr(k, e - k), r.RightToLeft);
+                if (e < text.size()) add(font, text.substr(k, e + 1 - k), r.RightToLeft);
+            }
+            k = e + 1;
+        }
+    }
+    if (jobs.empty()) return;
+    // Workers take the next job in turn; each has its own HarfBuzz buffer. Fonts and faces
+    // are only read.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();)
+            jobs[k].Result = ShapeOffUIThread(*jobs[k].Font, jobs[k].Text, jobs[k].RightToLeft);
+    };
+    const unsigned count = unsigned(std::min<std::size_t>(threads, (jobs.size() + 15) / 16));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    // Into the cache in the order asked (the least recently used order a sequential pass
+    // would leave behind is not what matters; the contents are the same).
+    for (TJob& j : jobs) {
+        if (!j.Result) continue;
+        const std::size_t n = j.Result->Text.size();
+        ++s.Stats.AheadShaped;
+        TShapeKey key{j.Font->Id, j.RightToLeft, j.Result->Text};
+        s.Cache.Insert(std::move(key), std::move(j.Result), n + 16);
+    }
 }
 
 TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
@@ -1111,6 +1242,13 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     p->setOpacity(1);
     p->setPen(ToQColor(FColor));
     p->setBrush(Qt::NoBrush);
+    // The glyphs that were measured, where they were measured (the tail of a paragraph is
+    // drawn from its own shaped form, which measures the same from a clean cut on).
+    const TShapedText drawn = Shape().IsWhole() ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
+    if (drawn.Data().Drawable) {
+        DrawShapedGlyphs(*p, drawn.Data(), ToQFont(FFont), QPointF(box.Left, box.Top + drawn.Ascent()));
+        return;
+    }
     DrawLayout().Layout->draw(p, QPointF(box.Left, box.Top));
 }
 

@@ -25,6 +25,16 @@
 namespace fmx {
 
 class TCanvas;
+struct TGlyphFace;  // a face glyphs are drawn in (known only inside the platform layer)
+
+// Glyphs of one font, in visual order, as shaped: where each stands relative to the left edge
+// and the baseline of the text.
+struct TShapedGlyphs {
+    std::shared_ptr<const TGlyphFace> Face;
+    std::vector<uint32_t> Glyphs;
+    std::vector<float> X;
+    std::vector<float> Y;
+};
 
 // The shaped geometry of one text, shared and never changed once made.
 struct TShapeData {
@@ -49,6 +59,10 @@ struct TShapeData {
     // Length + 1 running sums in logical order: Advance[i] is the width of the clusters that
     // start before unit i (a cluster that unit i is inside of included).
     std::vector<double> Advance;
+    // The glyphs that draw the text, when Drawable (text shaped by the platform's own shaper;
+    // other text is drawn by a layout of its own).
+    bool Drawable = false;
+    std::vector<TShapedGlyphs> Glyphs;
 };
 
 // A view of shaped text: the whole of a TShapeData, or a piece of it that starts at a clean
@@ -60,6 +74,9 @@ public:
         : FData(std::move(Data)), FBegin(Begin), FLength(Length), FShift(Shift) {}
 
     bool IsAssigned() const { return FData != nullptr; }
+    // Whether the view is the whole of its data (not the tail of a longer text).
+    bool IsWhole() const { return FBegin == 0 && std::size_t(FLength) == FData->Text.size(); }
+    const TShapeData& Data() const { return *FData; }
     Integer Length() const { return FLength; }
     // The advance width of the text.
     float Width() const;
@@ -105,11 +122,30 @@ private:
 // the UI thread and is emptied when the installed fonts change (ClearFontCaches).
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
+// A text that a formatting pass is about to measure, in a font and a reading direction.
+struct TShapeRequest {
+    TFont Font;
+    String Text;
+    bool RightToLeft = false;
+};
+
+// Shapes the requested texts that the shaped-text cache does not hold yet on a small pool of
+// worker threads and puts them into the cache, so that a formatting pass that follows finds
+// them there (UI thread). The result of each text is the one ShapeText would give. Texts the
+// workers cannot shape alone (tabs, separators, direction controls, a fallback font not met
+// before) are left to ShapeText. Nothing happens with one shaping thread.
+void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests);
+// The threads of that pool: 1 (the default) no pool, 0 as many as the machine has cores (at
+// most 8).
+void SetShapingThreads(unsigned Count);
+unsigned ShapingThreads();
+
 // Counters of the shaped-text cache, for tests and benchmarks.
 struct TShapeCacheStats {
     uint64_t Hits = 0;
     uint64_t TailHits = 0;  // answered from a longer text's end
     uint64_t Misses = 0;
+    uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead
     std::size_t Count = 0;
 };
 TShapeCacheStats ShapeCacheStats();

@@ -17,6 +17,8 @@
 
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVShapeAhead.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRVLayoutCheck.h"
@@ -162,6 +164,35 @@ void FormatItems(TCustomRVFormattedData& D, Integer First, Integer Last, TRVForm
         if (D.IsNonHiddenParaStart(i)) St.ParaStartItemNo = i;
         D.FormatItem(D.GetItemTextW(i), i, St, SaD, Canvas);
     }
+}
+
+// Before a pass over the whole document: the display text of every shown text item is shaped
+// ahead (on the platform's worker threads), in the font and reading
+// direction its style selects, so that line fitting finds the texts measured. The font cache
+// is left with no style selected, so the pass selects its first style afresh.
+void ShapeItemsAhead(TCustomRVFormattedData& D, Integer First, Integer Last, TRVFormattingState& St) {
+    TRVShapeAhead ahead(D.GetRVStyle()->GraphicInterface());
+    TRVFontInfoCache* cache = St.FontCache;
+    if (!cache || !ahead.Active() || First > Last) return;
+    TFontInfos* styles = D.GetRVStyle()->TextStyles();
+    for (Integer i = First; i <= Last; ++i) {
+        TCustomRVItemInfo* item = D.GetItem(i);
+        if (item->StyleNo < 0 || D.IsItemSkippedAsHidden(i)) continue;
+        const Integer style = D.GetActualStyle(item);
+        if (style < 0 || style >= styles->Count()) continue;
+        const Integer para = D.GetNonHiddenParaNo(i);
+        cache->CurParaBiDiMode = para >= 0 ? D.GetParaBiDiMode(para) : D.GetBiDiMode();
+        TRVFontInfoCacheItem* entry = cache->Items(style);
+        cache->LastTextStyle = style;
+        if (!entry || !entry->Canvas) continue;
+        const TRVUnicodeString text = D.GetItemTextW(i);
+        TRVUnicodeString display = RVPrepareDisplayText(text, styles->GetItem(style)->StyleEx().Contains(rvfsAllCaps),
+            false, D.AreSpecialCharactersShown(), false, entry->IsSymbolFont);
+        if (display.size() != text.size()) display = text;
+        ahead.Add(entry->Canvas, display);
+    }
+    cache->LastTextStyle = -1;
+    ahead.Run();
 }
 
 // Paragraph spacing of paragraph style ParaNo in device units.
@@ -378,6 +409,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                     }
                     st.DrawItemIndex = DrawItems->Count();
                     st.FontCache = cache.Get();
+                    ShapeItemsAhead(*this, startItemNo, ItemCount() - 1, st);
                     FormatItems(*this, startItemNo, ItemCount() - 1, st, SaD, rvCanvas);
                     FinishPendingTab(st, SaD);
                     TRVCoord extra = 0;

@@ -1,0 +1,149 @@
+// Opening a document: the full layout of a generated document of about 300 pages (lines 600
+// units wide, about 45 lines a page) with real fonts, beside Qt's QTextDocument laying out the
+// same paragraphs in the same font at the same width in this program.
+// - cold: the font and shaped-text caches emptied before each pass (every text shaped anew, as
+//   when a document is opened), with one shaping thread (everything shaped by the pass itself
+//   on the UI thread) and with all of them (the texts shaped ahead on the worker pool);
+// - warm: the same pass again with everything in the shaped-text cache;
+// - QTextDocument: a fresh copy of the document laid out whole each time (Qt's own font caches
+//   stay warm, as ours do for the faces).
+// Each reports pages/s; the ratios to QTextDocument are what to read.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+
+#include "fmx/Canvas.h"
+#include "fmx/FontQt.h"
+#include "fmx/TextLayout.h"
+#include "support/RVTestDocGen.h"
+#include "support/RVTestFormattedData.h"
+
+namespace {
+
+constexpr TRVCoord LineWidth = 600;
+constexpr double LinesPerPage = 45;
+constexpr int GenPages = 180;  // about 300 of our pages
+
+struct TDocument {
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    std::unique_ptr<rvtest::TRVTestFormattedData> Doc;
+    std::unique_ptr<QTextDocument> Qt;
+
+    TDocument() {
+        rvtest::RVTestRegisterItemKinds();
+        Doc = std::make_unique<rvtest::TRVTestFormattedData>();
+        Doc->LeftMargin = Doc->RightMargin = Doc->TopMargin = Doc->BottomMargin = 0;
+        Doc->Width = LineWidth;
+        Doc->Height = 800;
+        Doc->Canvas = &Canvas;
+        TRVFlags f = Doc->GetFlags();
+        f.Include(rvflTrim);
+        Doc->SetFlags(f);
+        rvtest::TRVTestDocGenOptions o;
+        o.Pages = GenPages;
+        o.NonTextItems = false;
+        o.Extras = false;
+        rvtest::RVTestFillStyles(Doc->GetRVStyle(), o);
+        rvtest::RVTestGenerateDocument(Doc.get(), o);
+        Doc->Format(false, false, nullptr);
+
+        // The same paragraphs for Qt, in the first style's font, at the same width.
+        TFontInfo* style = Doc->GetRVStyle()->TextStyles()->GetItem(0);
+        const fmx::TFont font(style->FontName(), float(style->Size()));
+        Qt = std::make_unique<QTextDocument>();
+        Qt->setDefaultFont(fmx::ToQFont(font));
+        Qt->setDocumentMargin(0);
+        Qt->setTextWidth(LineWidth);
+        QTextCursor c(Qt.get());
+        for (Integer i = 0; i < Doc->ItemCount(); ++i) {
+            if (i > 0 && Doc->IsNonHiddenParaStart(i)) c.insertBlock();
+            c.insertText(QString::fromStdU16String(Doc->GetItemTextW(i)));
+        }
+    }
+    double Pages() const {
+        Integer lines = 0;
+        for (Integer i = 0; i < Doc->DrawItems->Count(); ++i) lines += Doc->DrawItems->Get(i)->FromNewLine ? 1 : 0;
+        return lines / LinesPerPage;
+    }
+    static double QtPages(const QTextDocument& Doc) {
+        int lines = 0;
+        for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) lines += b.layout()->lineCount();
+        return lines / LinesPerPage;
+    }
+};
+
+TDocument& Document() {
+    static TDocument d;
+    return d;
+}
+
+void Report(benchmark::State& state, double Pages) {
+    state.counters["pages"] = Pages;
+    state.counters["pages/s"] =
+        benchmark::Counter(Pages * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Arg: shaping threads (0: all).
+void BM_Open_Cold(benchmark::State& state) {
+    TDocument& d = Document();
+    const unsigned old = fmx::ShapingThreads();
+    fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
+    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fmx::ClearFontCaches();
+        state.ResumeTiming();
+        d.Doc->Format(false, false, nullptr);
+    }
+    const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["shaped by the pass"] = static_cast<double>(after.Misses - before.Misses) / n;
+    state.counters["shaped ahead"] = static_cast<double>(after.AheadShaped - before.AheadShaped) / n;
+    state.counters["threads"] = fmx::ShapingThreads();
+    fmx::SetShapingThreads(old);
+    Report(state, d.Pages());
+}
+BENCHMARK(BM_Open_Cold)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_Open_Warm(benchmark::State& state) {
+    TDocument& d = Document();
+    const unsigned old = fmx::ShapingThreads();
+    fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
+    d.Doc->Format(false, false, nullptr);
+    for (auto _ : state) d.Doc->Format(false, false, nullptr);
+    state.counters["threads"] = fmx::ShapingThreads();
+    fmx::SetShapingThreads(old);
+    Report(state, d.Pages());
+}
+BENCHMARK(BM_Open_Warm)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_Baseline_QTextDocument(benchmark::State& state) {
+    TDocument& d = Document();
+    double pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<QTextDocument> doc(d.Qt->clone());
+        doc->setTextWidth(LineWidth);
+        doc->setDocumentMargin(0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(doc->documentLayout()->documentSize());
+        state.PauseTiming();
+        pages = TDocument::QtPages(*doc);
+        doc.reset();
+        state.ResumeTiming();
+    }
+    Report(state, pages);
+}
+BENCHMARK(BM_Baseline_QTextDocument)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return RVBenchQtMain(argc, argv); }

@@ -1,0 +1,634 @@
+#include "fmx/ShapingQt.h"
+
+#include <hb.h>
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rtl/Threads.h"
+
+namespace fmx {
+
+// A face glyphs are shaped and drawn in: Qt's raw font (drawing, metrics) and HarfBuzz's font
+// over the same tables, with the advances Qt's layouts give its glyphs at design metrics (so
+// a width measured here is the width Qt would measure and draw).
+struct TGlyphFace {
+    QRawFont Raw;
+    QString Family;
+    std::vector<std::pair<hb_tag_t, QByteArray>> Tables;
+    hb_face_t* Face = nullptr;
+    hb_font_t* Font = nullptr;
+    std::vector<int32_t> Advances;  // per glyph, in 1/64 px
+    float Ascent = 0;
+    float Descent = 0;
+    ~TGlyphFace() {
+        if (Font) hb_font_destroy(Font);
+        if (Face) hb_face_destroy(Face);
+    }
+};
+
+namespace {
+
+hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* UserData) {
+    const auto* f = static_cast<const TGlyphFace*>(UserData);
+    for (const auto& [tag, data] : f->Tables)
+        if (tag == Tag)
+            return hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    return hb_blob_get_empty();
+}
+
+hb_position_t GlyphAdvance(hb_font_t*, void* FontData, hb_codepoint_t Glyph, void*) {
+    const auto* f = static_cast<const TGlyphFace*>(FontData);
+    return Glyph < f->Advances.size() ? f->Advances[Glyph] : 0;
+}
+
+void GlyphAdvances(hb_font_t*, void* FontData, unsigned Count, const hb_codepoint_t* Glyphs, unsigned GlyphStride,
+                   hb_position_t* Advances, unsigned AdvanceStride, void*) {
+    const auto* f = static_cast<const TGlyphFace*>(FontData);
+    for (unsigned i = 0; i < Count; ++i) {
+        const hb_codepoint_t g = *Glyphs;
+        *Advances = g < f->Advances.size() ? f->Advances[g] : 0;
+        Glyphs = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(Glyphs) + GlyphStride);
+        Advances = reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(Advances) + AdvanceStride);
+    }
+}
+
+hb_font_funcs_t* AdvanceFuncs() {
+    static hb_font_funcs_t* funcs = [] {
+        hb_font_funcs_t* f = hb_font_funcs_create();
+        hb_font_funcs_set_glyph_h_advance_func(f, GlyphAdvance, nullptr, nullptr);
+        hb_font_funcs_set_glyph_h_advances_func(f, GlyphAdvances, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    return funcs;
+}
+
+// The tables HarfBuzz reads for shaping, positioning marks without GPOS data and mapping
+// characters; copied once so that shaping never calls back into Qt's font engine.
+constexpr const char* ShapingTables[] = {"cmap", "head", "hhea", "hmtx", "maxp", "OS/2", "post", "name", "GSUB",
+                                         "GPOS", "GDEF", "kern", "morx", "mort", "kerx", "trak", "ankr", "feat",
+                                         "glyf", "loca", "CFF ", "CFF2", "vhea", "vmtx", "VORG", "BASE", "fvar",
+                                         "avar", "gvar", "HVAR", "MVAR"};
+
+std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw);
+
+// One face per font file, style and size: the fallback faces of many characters and fonts are
+// shared. Made on the UI thread only (Qt's font engines belong to it); immutable afterwards.
+std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
+    rtl::CheckMainThread("making a shaping face");
+    if (!Raw.isValid() || Raw.fontTable("cmap").isEmpty()) return nullptr;
+    static std::unordered_map<std::string, std::shared_ptr<TGlyphFace>> faces;
+    const QByteArray head = Raw.fontTable("head");
+    const std::string key = Raw.familyName().toStdString() + '\n' + Raw.styleName().toStdString() + '\n' +
+                            std::to_string(Raw.pixelSize()) + '\n' + std::to_string(int(Raw.weight())) + '\n' +
+                            std::to_string(int(Raw.style())) + '\n' + head.toHex().toStdString();
+    auto& f = faces[key];
+    if (!f) f = MakeNewFace(Raw);
+    return f;
+}
+
+std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
+    rtl::CheckMainThread("making a shaping face");
+    if (!Raw.isValid()) return nullptr;
+    auto f = std::make_shared<TGlyphFace>();
+    f->Raw = Raw;
+    // A font without tables (Qt's box font for sizes it cannot render) is not shaped here.
+    if (!(Raw.pixelSize() > 0.5 && Raw.pixelSize() < 5000) || Raw.fontTable("cmap").isEmpty()) return nullptr;
+    for (const char* t : ShapingTables) {
+        const hb_tag_t tag = hb_tag_from_string(t, 4);
+        QByteArray data = Raw.fontTable(t);
+        if (!data.isEmpty()) f->Tables.emplace_back(tag, std::move(data));
+    }
+    f->Family = Raw.familyName();
+    f->Face = hb_face_create_for_tables(ReferenceTable, f.get(), nullptr);
+    const unsigned glyphs = hb_face_get_glyph_count(f->Face);
+    if (glyphs == 0) return nullptr;
+    // Qt's advances at design metrics, in its 1/64 px.
+    QList<quint32> ids(qsizetype(glyphs), 0);
+    for (unsigned g = 0; g < glyphs; ++g) ids[qsizetype(g)] = g;
+    const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    f->Advances.resize(glyphs, 0);
+    for (qsizetype g = 0; g < adv.size() && std::size_t(g) < glyphs; ++g)
+        f->Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
+    hb_font_t* parent = hb_font_create(f->Face);
+    const int scale = int(std::llround(Raw.pixelSize() * 64));
+    hb_font_set_scale(parent, scale, scale);
+    f->Font = hb_font_create_sub_font(parent);
+    hb_font_destroy(parent);
+    hb_font_set_funcs(f->Font, AdvanceFuncs(), f.get(), nullptr);
+    hb_font_make_immutable(f->Font);
+    f->Ascent = float(Raw.ascent());
+    f->Descent = float(Raw.descent());
+    return f;
+}
+
+}  // namespace
+
+// The faces of one resolved font: its own, and the fallback faces Qt chose for the characters
+// it lacks (asked on the UI thread, read by any thread under the lock).
+struct TShaperFont {
+    std::shared_ptr<TGlyphFace> Primary;
+    bool Failed = false;
+    mutable std::shared_mutex Lock;
+    std::unordered_map<char32_t, std::shared_ptr<const TGlyphFace>> Fallback;
+};
+
+namespace {
+
+bool IsDirectionControl(Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// Default-ignorable characters that need no glyph of their own font to be covered.
+bool IsIgnorable(char32_t c) {
+    return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0x034F || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF) || c == 0xFEFF || c == 0x00AD;
+}
+
+struct TCodePoint {
+    char32_t C;
+    std::size_t At;  // first unit
+    std::size_t Units;
+};
+
+std::vector<TCodePoint> CodePoints(std::u16string_view S) {
+    std::vector<TCodePoint> r;
+    r.reserve(S.size());
+    for (std::size_t i = 0; i < S.size();) {
+        char32_t c = S[i];
+        std::size_t u = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+            u = 2;
+        }
+        r.push_back({c, i, u});
+        i += u;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- bidirectional levels
+
+enum TBidi : uint8_t { bL, bR, bAL, bEN, bES, bET, bAN, bCS, bNSM, bBN, bB, bS, bWS, bON };
+
+TBidi BidiOf(char32_t c) {
+    switch (QChar::direction(c)) {
+        case QChar::DirL: return bL;
+        case QChar::DirR: return bR;
+        case QChar::DirAL: return bAL;
+        case QChar::DirEN: return bEN;
+        case QChar::DirES: return bES;
+        case QChar::DirET: return bET;
+        case QChar::DirAN: return bAN;
+        case QChar::DirCS: return bCS;
+        case QChar::DirNSM: return bNSM;
+        case QChar::DirBN: return bBN;
+        case QChar::DirB: return bB;
+        case QChar::DirS: return bS;
+        case QChar::DirWS: return bWS;
+        default: return bON;
+    }
+}
+
+// The levels of the code points of one paragraph without explicit direction controls, by the
+// weak, neutral and implicit rules of the bidirectional algorithm (bracket pairs resolve as the
+// neutrals they are); whitespace at the end takes the paragraph's level.
+std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft) {
+    const std::size_t n = Cps.size();
+    const uint8_t base = RightToLeft ? 1 : 0;
+    const TBidi sos = RightToLeft ? bR : bL;
+    std::vector<TBidi> orig(n), t(n);
+    for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = BidiOf(Cps[i].C);
+    // Boundary neutrals take no part: each acts as the type before it.
+    // W1: a non-spacing mark takes the type before it.
+    TBidi prev = sos;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] == bBN) continue;
+        if (t[i] == bNSM) t[i] = prev;
+        prev = t[i];
+    }
+    // W2, W3.
+    TBidi strong = sos;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] == bL || t[i] == bR || t[i] == bAL) strong = t[i];
+        else if (t[i] == bEN && strong == bAL) t[i] = bAN;
+    }
+    for (TBidi& x : t)
+        if (x == bAL) x = bR;
+    // W4: one separator between two numbers of its kind.
+    auto prevNonBN = [&](std::size_t i) -> std::ptrdiff_t {
+        std::ptrdiff_t k = std::ptrdiff_t(i) - 1;
+        while (k >= 0 && t[std::size_t(k)] == bBN) --k;
+        return k;
+    };
+    auto nextNonBN = [&](std::size_t i) -> std::size_t {
+        std::size_t k = i + 1;
+        while (k < n && t[k] == bBN) ++k;
+        return k;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] != bES && t[i] != bCS) continue;
+        const std::ptrdiff_t a = prevNonBN(i);
+        const std::size_t b = nextNonBN(i);
+        if (a < 0 || b >= n) continue;
+        const TBidi x = t[std::size_t(a)], y = t[b];
+        if (x == bEN && y == bEN) t[i] = bEN;
+        else if (t[i] == bCS && x == bAN && y == bAN) t[i] = bAN;
+    }
+    // W5: terminators next to European numbers.
+    for (std::size_t i = 0; i < n;) {
+        if (t[i] != bET) {
+            ++i;
+            continue;
+        }
+        std::size_t e = i;
+        while (e < n && (t[e] == bET || t[e] == bBN)) ++e;
+        const std::ptrdiff_t a = prevNonBN(i);
+        if ((a >= 0 && t[std::size_t(a)] == bEN) || (e < n && t[e] == bEN))
+            for (std::size_t k = i; k < e; ++k) t[k] = bEN;
+        i = e;
+    }
+    // W6, W7.
+    for (TBidi& x : t)
+        if (x == bES || x == bET || x == bCS) x = bON;
+    strong = sos;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] == bL || t[i] == bR) strong = t[i];
+        else if (t[i] == bEN && strong == bL) t[i] = bL;
+    }
+    // N1, N2: a run of neutrals between two strong types of one direction takes it (numbers
+    // count as right-to-left), otherwise the paragraph's.
+    auto dirOf = [](TBidi x) -> int {
+        if (x == bL) return 0;
+        if (x == bR || x == bEN || x == bAN) return 1;
+        return -1;
+    };
+    for (std::size_t i = 0; i < n;) {
+        if (dirOf(t[i]) >= 0) {
+            ++i;
+            continue;
+        }
+        std::size_t e = i;
+        while (e < n && dirOf(t[e]) < 0) ++e;
+        std::ptrdiff_t a = std::ptrdiff_t(i) - 1;
+        const int before = a >= 0 ? dirOf(t[std::size_t(a)]) : base;
+        const int after = e < n ? dirOf(t[e]) : base;
+        const TBidi r = before == after ? (before ? bR : bL) : (base ? bR : bL);
+        for (std::size_t k = i; k < e; ++k) t[k] = r;
+        i = e;
+    }
+    // I1, I2.
+    std::vector<uint8_t> level(n, base);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (base == 0) {
+            if (t[i] == bR) level[i] = 1;
+            else if (t[i] == bAN || t[i] == bEN) level[i] = 2;
+        } else if (t[i] == bL || t[i] == bEN || t[i] == bAN) {
+            level[i] = 2;
+        }
+    }
+    // L1: whitespace (and boundary neutrals) at the end of the line.
+    for (std::size_t i = n; i-- > 0;) {
+        if (orig[i] != bWS && orig[i] != bBN) break;
+        level[i] = base;
+    }
+    // Boundary neutrals sit with what is before them.
+    for (std::size_t i = 0; i < n; ++i)
+        if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
+    return level;
+}
+
+// ---------------------------------------------------------------- faces
+
+std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C,
+                                               const QString& Grapheme, bool MayAsk, bool& Unknown) {
+    {
+        std::shared_lock lock(S.Lock);
+        auto it = S.Fallback.find(C);
+        if (it != S.Fallback.end()) return it->second;
+    }
+    if (!MayAsk) {
+        Unknown = true;
+        return nullptr;
+    }
+    // The font Qt draws the character in, laid out alone.
+    std::shared_ptr<const TGlyphFace> face = S.Primary;
+    QTextLayout L(Grapheme, Font.Font);
+    L.beginLayout();
+    QTextLine line = L.createLine();
+    if (line.isValid()) line.setLineWidth(65535);
+    L.endLayout();
+    const QList<QGlyphRun> runs = L.glyphRuns();
+    if (!runs.isEmpty()) {
+        auto made = MakeFace(runs[0].rawFont());
+        if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
+            face = made;
+    }
+    std::unique_lock lock(S.Lock);
+    S.Fallback.emplace(C, face);
+    return face;
+}
+
+TShaperFont* ShaperOf(const TResolvedFont& Font) { return Font.Shaper.get(); }
+
+// ---------------------------------------------------------------- HarfBuzz buffers per thread
+
+struct TBuffer {
+    hb_buffer_t* B = hb_buffer_create();
+    ~TBuffer() { hb_buffer_destroy(B); }
+};
+
+hb_buffer_t* ThreadBuffer() {
+    thread_local TBuffer buffer;
+    hb_buffer_clear_contents(buffer.B);
+    return buffer.B;
+}
+
+hb_script_t ScriptOf(char32_t C) { return hb_unicode_script(hb_unicode_funcs_get_default(), C); }
+
+bool IsCommonScript(hb_script_t S) {
+    return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN;
+}
+
+}  // namespace
+
+bool CanShapeWithHarfBuzz(std::u16string_view Text) {
+    for (Char c : Text)
+        if (c == u'\t' || c == 0x2028 || c == 0x2029 || IsDirectionControl(c)) return false;
+    return true;
+}
+
+bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
+    if (!Font.Shaper) {
+        rtl::CheckMainThread("preparing a shaping font");
+        auto s = std::make_shared<TShaperFont>();
+        s->Primary = MakeFace(QRawFont::fromFont(Font.Font));
+        s->Failed = !s->Primary;
+        Font.Shaper = s;
+    }
+    return !Font.Shaper->Failed;
+}
+
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) {
+    if (MayAskQt) PrepareHarfBuzzFont(Font);
+    TShaperFont* shaper = ShaperOf(Font);
+    if (!shaper || shaper->Failed) return false;
+    const String& text = D.Text;
+    const std::size_t n = text.size();
+    // A soft hyphen inside a line is invisible and takes no room: shaped as a word joiner.
+    std::u16string shaped(text);
+    for (Char& c : shaped)
+        if (c == 0x00AD) c = 0x2060;
+    const std::vector<TCodePoint> cps = CodePoints(shaped);
+    const std::size_t m = cps.size();
+    // Graphemes: where a caret may stand (a cluster of the measuring model may start).
+    std::vector<uint8_t> grapheme(n + 1, 0);
+    {
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(shaped.data()), qsizetype(n));
+        for (qsizetype p = 0; p >= 0 && p <= qsizetype(n); p = f.toNextBoundary()) grapheme[std::size_t(p)] = 1;
+    }
+    const std::vector<uint8_t> level = BidiLevels(cps, D.RightToLeft);
+    // Scripts: common and inherited characters take the script before them (the first real
+    // one at the start).
+    std::vector<hb_script_t> script(m);
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (std::size_t k = 0; k < m; ++k) {
+        script[k] = ScriptOf(cps[k].C);
+        if (last == HB_SCRIPT_COMMON && !IsCommonScript(script[k])) {
+            for (std::size_t j = 0; j < k; ++j) script[j] = script[k];
+        }
+        if (IsCommonScript(script[k])) script[k] = last;
+        else last = script[k];
+    }
+    if (last == HB_SCRIPT_COMMON)
+        for (hb_script_t& s : script) s = HB_SCRIPT_LATIN;
+    // Faces: a grapheme the font covers is shaped in it, any other in the font Qt falls back to.
+    std::vector<const TGlyphFace*> face(m, shaper->Primary.get());
+    std::vector<std::shared_ptr<const TGlyphFace>> used;
+    // As Qt does, spaces (and joiners, variation selectors) right after text in a fallback font
+    // stay in that font when it has them.
+    std::shared_ptr<const TGlyphFace> lastFallback;
+    for (std::size_t k = 0; k < m;) {
+        std::size_t e = k + 1;
+        while (e < m && !grapheme[cps[e].At]) ++e;
+        if (lastFallback) {
+            bool stays = true;
+            for (std::size_t j = k; j < e && stays; ++j) {
+                hb_codepoint_t g;
+                stays = (QChar::isSpace(cps[j].C) || IsIgnorable(cps[j].C)) &&
+                        hb_font_get_nominal_glyph(lastFallback->Font, cps[j].C, &g);
+            }
+            if (stays) {
+                for (std::size_t j = k; j < e; ++j) face[j] = lastFallback.get();
+                k = e;
+                continue;
+            }
+        }
+        bool covered = true;
+        char32_t first = 0;
+        for (std::size_t j = k; j < e && covered; ++j) {
+            if (IsIgnorable(cps[j].C)) continue;
+            if (!first) first = cps[j].C;
+            hb_codepoint_t g;
+            covered = hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g);
+        }
+        if (!covered) {
+            bool unknown = false;
+            const QString g(reinterpret_cast<const QChar*>(shaped.data() + cps[k].At),
+                            qsizetype((e < m ? cps[e].At : n) - cps[k].At));
+            auto f = FallbackFace(Font, *shaper, first, g, MayAskQt, unknown);
+            if (unknown) return false;
+            if (f && f.get() != shaper->Primary.get()) {
+                for (std::size_t j = k; j < e; ++j) face[j] = f.get();
+                if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
+                lastFallback = f;
+            } else {
+                lastFallback = nullptr;
+            }
+        } else {
+            lastFallback = nullptr;
+        }
+        k = e;
+    }
+    // Items: runs of one level, script and face.
+    struct TItem {
+        std::size_t From, To;  // units
+        uint8_t Level;
+        hb_script_t Script;
+        const TGlyphFace* Face;
+        float Width = 0;
+        std::size_t GlyphsFrom = 0, GlyphsTo = 0;
+    };
+    std::vector<TItem> items;
+    for (std::size_t k = 0; k < m;) {
+        std::size_t e = k + 1;
+        while (e < m && level[e] == level[k] && script[e] == script[k] && face[e] == face[k]) ++e;
+        items.push_back({cps[k].At, e < m ? cps[e].At : n, level[k], script[k], face[k]});
+        k = e;
+    }
+    // Shape each item with the whole text as its context; read its glyphs in one pass.
+    struct TGlyph {
+        uint32_t Id;
+        uint32_t Cluster;
+        float Advance;
+        float Dx, Dy;
+    };
+    std::vector<TGlyph> glyphs;
+    glyphs.reserve(n);
+    for (TItem& it : items) {
+        hb_buffer_t* b = ThreadBuffer();
+        hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
+                            int(it.To - it.From));
+        hb_buffer_set_direction(b, (it.Level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(b, it.Script);
+        hb_buffer_set_language(b, hb_language_get_default());
+        hb_buffer_set_flags(b, hb_buffer_flags_t((it.From == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                                 (it.To == n ? HB_BUFFER_FLAG_EOT : 0)));
+        hb_shape(it.Face->Font, b, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+        it.GlyphsFrom = glyphs.size();
+        double w = 0;
+        for (unsigned g = 0; g < count; ++g) {
+            glyphs.push_back({info[g].codepoint, info[g].cluster, float(pos[g].x_advance) / 64,
+                              float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64});
+            w += pos[g].x_advance;
+        }
+        it.GlyphsTo = glyphs.size();
+        it.Width = float(w / 64);
+    }
+    // Visual order of the items: reverse each run of items at a level or above, from the
+    // highest level down to the lowest odd one.
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    uint8_t hi = 0, lowOdd = 255;
+    for (const TItem& it : items) {
+        hi = std::max(hi, it.Level);
+        if (it.Level & 1) lowOdd = std::min(lowOdd, it.Level);
+    }
+    for (int lv = hi; lv >= int(lowOdd) && lv > 0; --lv) {
+        for (std::size_t k = 0; k < order.size();) {
+            if (items[order[k]].Level < lv) {
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < order.size() && items[order[e]].Level >= lv) ++e;
+            std::reverse(order.begin() + std::ptrdiff_t(k), order.begin() + std::ptrdiff_t(e));
+            k = e;
+        }
+    }
+    // Cluster extents. A cluster of glyphs covers the units from its first to the next
+    // cluster's; the carets inside it (grapheme starts: a ligature's letters) share its width
+    // in proportion to the units before them, as Qt places a caret inside a ligature. A
+    // grapheme that the shaper splits into several clusters takes their extents together.
+    constexpr float None = std::numeric_limits<float>::infinity();
+    std::fill(D.Left.begin(), D.Left.end(), None);
+    std::fill(D.Right.begin(), D.Right.end(), -None);
+    for (std::size_t i = 0; i < n; ++i)
+        if (grapheme[i]) D.Flags[i] |= TShapeData::ClusterStart;
+    auto owner = [&](std::size_t p) {
+        while (p > 0 && !grapheme[p]) --p;
+        return p;
+    };
+    auto extend = [&](std::size_t p, float a, float b) {
+        const std::size_t o = owner(p);
+        D.Left[o] = std::min(D.Left[o], std::min(a, b));
+        D.Right[o] = std::max(D.Right[o], std::max(a, b));
+    };
+    D.Glyphs.clear();
+    double x = 0;
+    for (std::size_t oi : order) {
+        const TItem& it = items[oi];
+        const bool rtl = it.Level & 1;
+        // Clusters in visual order with their extents.
+        struct TCluster {
+            std::size_t From;
+            float Left, Right;
+        };
+        std::vector<TCluster> clusters;
+        TShapedGlyphs run;
+        for (const auto& f : used)
+            if (f.get() == it.Face) run.Face = f;
+        if (!run.Face) run.Face = shaper->Primary;
+        double pen = x;
+        for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
+            const TGlyph& gl = glyphs[g];
+            run.Glyphs.push_back(gl.Id);
+            run.X.push_back(float(pen) + gl.Dx);
+            run.Y.push_back(gl.Dy);
+            const float a = float(pen), b = float(pen + gl.Advance);
+            if (!clusters.empty() && clusters.back().From == gl.Cluster) {
+                clusters.back().Left = std::min(clusters.back().Left, a);
+                clusters.back().Right = std::max(clusters.back().Right, b);
+            } else {
+                clusters.push_back({gl.Cluster, a, b});
+            }
+            pen += gl.Advance;
+        }
+        // The end of each cluster's units: the next cluster in logical order.
+        std::vector<TCluster> logical = clusters;
+        if (rtl) std::reverse(logical.begin(), logical.end());
+        for (std::size_t c = 0; c < logical.size(); ++c) {
+            const std::size_t from = logical[c].From;
+            const std::size_t to = c + 1 < logical.size() ? logical[c + 1].From : it.To;
+            if (to <= from) continue;
+            const float l = logical[c].Left, r = logical[c].Right, w = r - l;
+            // Caret points inside: the cluster's first unit and the grapheme starts after it.
+            std::size_t p = from;
+            while (p < to) {
+                std::size_t q = p + 1;
+                while (q < to && !grapheme[q]) ++q;
+                const float f0 = float(p - from) / float(to - from), f1 = float(q - from) / float(to - from);
+                if (!rtl)
+                    extend(p, l + w * f0, l + w * f1);
+                else
+                    extend(p, r - w * f1, r - w * f0);
+                p = q;
+            }
+        }
+        x += it.Width;
+        if (!run.Glyphs.empty()) D.Glyphs.push_back(std::move(run));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if ((D.Flags[i] & TShapeData::ClusterStart) && D.Left[i] == None) D.Left[i] = D.Right[i] = 0;
+    D.Width = float(x);
+    D.Ascent = Font.Ascent;
+    float descent = Font.Descent;
+    for (const auto& f : used) {
+        D.Ascent = std::max(D.Ascent, f->Ascent);
+        descent = std::max(descent, f->Descent);
+    }
+    D.Height = D.Ascent + descent;
+    D.Drawable = true;
+    return true;
+}
+
+void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin) {
+    for (const TShapedGlyphs& g : D.Glyphs) {
+        QGlyphRun run;
+        run.setRawFont(g.Face->Raw);
+        run.setGlyphIndexes(QList<quint32>(g.Glyphs.begin(), g.Glyphs.end()));
+        QList<QPointF> pos;
+        pos.reserve(qsizetype(g.X.size()));
+        for (std::size_t k = 0; k < g.X.size(); ++k) pos.push_back(QPointF(g.X[k], g.Y[k]));
+        run.setPositions(pos);
+        run.setUnderline(Font.underline());
+        run.setStrikeOut(Font.strikeOut());
+        run.setOverline(Font.overline());
+        P.drawGlyphRun(Origin, run);
+    }
+}
+
+}  // namespace fmx

@@ -1,0 +1,44 @@
+// Shaping over HarfBuzz, for the platform layer's own sources only (engine code reaches shaped
+// text through fmx/TextLayout.h and never sees HarfBuzz or Qt).
+//
+// Fonts are found and chosen by Qt's font database (the resolved QFont and, for characters it
+// lacks, the fallback font Qt itself would use); their tables are handed to HarfBuzz once per
+// face. A text is itemised by bidirectional level, script and font, each item shaped by
+// HarfBuzz, and the advances, offsets and clusters of its glyphs read in one pass. The same
+// glyphs at the same positions are drawn (DrawShapedGlyphs), so what is measured is what is
+// drawn.
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "fmx/FontQt.h"
+#include "fmx/TextLayout.h"
+
+class QPainter;
+
+namespace fmx {
+
+// Whether a text can be shaped here: no tab, no line or paragraph separator and no explicit
+// direction control (embedding, override, isolate), which keep their own measuring.
+bool CanShapeWithHarfBuzz(std::u16string_view Text);
+
+// Makes the shaping faces of Font ready (on the UI thread: it asks Qt's font database). After
+// it, ShapeWithHarfBuzz may run on any thread for text the font covers or whose fallback fonts
+// are already known.
+bool PrepareHarfBuzzFont(const TResolvedFont& Font);
+
+// Shapes D.Text (which CanShapeWithHarfBuzz accepts) in Font, filling the cluster starts and
+// extents, the ascent and height and the glyphs of D. MayAskQt: on the UI thread, unknown
+// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one.
+// False also when the font's tables cannot be read.
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt);
+
+// Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
+// at Origin.
+void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin);
+
+}  // namespace fmx

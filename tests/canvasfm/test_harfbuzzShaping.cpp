@@ -1,0 +1,227 @@
+// Text shaped by the platform's own shaper (HarfBuzz over the fonts Qt chooses): the widths and
+// cluster sums of the shaped text are the advances of the glyphs that are drawn, the glyphs and
+// their places are those Qt's own layout of the text gives, and the text drawn from them is the
+// picture Qt's layout draws. Per script, with fallback fonts for characters the font lacks.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "fmx/Canvas.h"
+#include "fmx/FontQt.h"
+#include "fmx/GraphicsQt.h"
+#include "fmx/ShapingQt.h"
+#include "fmx/TextLayout.h"
+
+using namespace fmx;
+
+namespace {
+
+struct TCase {
+    const char* Name;
+    const char16_t* Family;
+    String Text;
+    bool RightToLeft;
+    bool Fallback;  // some glyphs come from another font than the one asked for
+};
+
+const TCase Cases[] = {
+    {"Latin with kerning", u"DejaVu Sans", u"AVAWAY To Ty. Wa", false, false},
+    {"Latin with ligatures", u"DejaVu Serif", u"office afflux fjord", false, false},
+    {"Latin serif", u"Liberation Serif", u"AVAWAY office Tyrol", false, false},
+    {"Arabic", u"DejaVu Sans", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0644\u0627 \u0643\u062A\u0627\u0628", true, false},
+    {"Arabic in Latin text", u"DejaVu Sans", u"abc \u0627\u0644\u0639\u0631\u0628\u064A\u0629 def", false, false},
+    {"Hebrew with points and numbers", u"DejaVu Sans", u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD 12 \u05E2\u05D5\u05DC\u05DD", true, false},
+    {"Hebrew in Latin text", u"DejaVu Sans", u"abc \u05E9\u05DC\u05D5\u05DD 12 def", false, false},
+    {"Devanagari", u"Lohit Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F \u0939\u093F\u0928\u094D\u0926\u0940", false, false},
+    {"Thai", u"DejaVu Sans", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E01\u0E33", false, false},
+    {"emoji ZWJ sequence", u"DejaVu Sans", u"a\U0001F468\u200D\U0001F469\u200D\U0001F467b \u2764", false, false},
+    {"regional-indicator flags", u"DejaVu Sans", u"a\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EAb", false, false},
+    {"Devanagari in a Latin font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, true},
+    {"CJK in a Latin font", u"DejaVu Sans", u"abc \u4E2D\u6587 def", false, false},
+};
+
+struct TQtGlyph {
+    uint32_t Id;
+    float X, Y;
+    QString Family;
+};
+
+// Qt's own single-line layout of the text, as the text layer laid text out before.
+struct TQtLayout {
+    QTextLayout Layout;
+    TQtLayout(const String& S, const QFont& F, bool Rtl) : Layout(QString::fromStdU16String(S), F) {
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::NoWrap);
+        opt.setUseDesignMetrics(true);
+        opt.setTextDirection(Rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        Layout.setTextOption(opt);
+        Layout.beginLayout();
+        QTextLine line = Layout.createLine();
+        line.setLineWidth(65535);
+        Layout.endLayout();
+    }
+    std::vector<TQtGlyph> Glyphs() const {
+        std::vector<TQtGlyph> r;
+        const float ascent = float(Layout.lineAt(0).ascent());
+        for (const QGlyphRun& run : Layout.lineAt(0).glyphRuns()) {
+            const QList<quint32> ids = run.glyphIndexes();
+            const QList<QPointF> pos = run.positions();
+            for (qsizetype k = 0; k < ids.size(); ++k)
+                r.push_back({ids[k], float(pos[k].x()), float(pos[k].y()) - ascent, run.rawFont().familyName()});
+        }
+        return r;
+    }
+};
+
+std::vector<TQtGlyph> OurGlyphs(const TShapeData& D) {
+    std::vector<TQtGlyph> r;
+    for (const TShapedGlyphs& g : D.Glyphs)
+        for (std::size_t k = 0; k < g.Glyphs.size(); ++k) r.push_back({g.Glyphs[k], g.X[k], g.Y[k], QString()});
+    return r;
+}
+
+QImage Draw(const std::function<void(QPainter&)>& Paint, int W) {
+    QImage img(W, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    Paint(p);
+    return img;
+}
+
+}  // namespace
+
+TEST(HarfBuzzShaping, WidthsClusterSumsAndDrawnGlyphsAgreeWithQtPerScript) {
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const TFont font(c.Family, 13);
+        const TShapedText s = ShapeText(font, c.Text, c.RightToLeft);
+        const TShapeData& d = s.Data();
+        ASSERT_TRUE(d.Drawable) << "shaped by the platform's shaper";
+        ASSERT_FALSE(d.Glyphs.empty());
+        // The cluster widths add up to the width.
+        EXPECT_NEAR(s.AdvanceBefore(s.Length()), s.Width(), 0.01);
+        // The width is Qt's advance of the same text, and the glyphs drawn are Qt's glyphs at
+        // Qt's places.
+        TQtLayout qt(c.Text, ToQFont(font), c.RightToLeft);
+        EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+        const std::vector<TQtGlyph> ours = OurGlyphs(d), theirs = qt.Glyphs();
+        ASSERT_EQ(ours.size(), theirs.size());
+        // Qt lists its runs in visual order of items, ours too; compare as sets of (id, x).
+        auto sorted = [](std::vector<TQtGlyph> v) {
+            std::sort(v.begin(), v.end(), [](const TQtGlyph& a, const TQtGlyph& b) {
+                return a.X != b.X ? a.X < b.X : a.Id < b.Id;
+            });
+            return v;
+        };
+        const auto a = sorted(ours), b = sorted(theirs);
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].Id, b[k].Id) << "glyph " << k;
+            EXPECT_NEAR(a[k].X, b[k].X, 0.02) << "glyph " << k;
+            EXPECT_NEAR(a[k].Y, b[k].Y, 0.02) << "glyph " << k;
+        }
+        // Fallback fonts: the glyphs come from more than one face exactly when Qt's do.
+        bool qtFallback = false;
+        for (const TQtGlyph& g : theirs) qtFallback |= g.Family != theirs[0].Family;
+        qtFallback |= !theirs.empty() && theirs[0].Family != QString::fromStdU16String(c.Family);
+        EXPECT_EQ(qtFallback, c.Fallback);
+        // The drawn glyphs stand inside the measured width.
+        for (const TQtGlyph& g : ours) {
+            EXPECT_GE(g.X, -2.0f);
+            EXPECT_LE(g.X, s.Width() + 0.01f);
+        }
+        // Drawn from the measured glyphs, the text is the picture Qt's layout draws.
+        const int w = int(std::ceil(s.Width())) + 8;
+        const QImage mine = Draw(
+            [&](QPainter& p) { DrawShapedGlyphs(p, d, ToQFont(font), QPointF(4, 4 + d.Ascent)); }, w);
+        const QImage qts = Draw([&](QPainter& p) { qt.Layout.draw(&p, QPointF(4, 4)); }, w);
+        int differ = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x) differ += mine.pixel(x, y) != qts.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
+    const TFont font(u"DejaVu Sans", 13);
+    const String text = u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def";
+    const TShapedText s = ShapeText(font, text, false);
+    ASSERT_TRUE(s.Data().Drawable);
+    // Latin, Devanagari in the fallback font, Latin: three runs in visual order.
+    // Latin, the Devanagari word in the fallback font with the space after it (one run: its
+    // letters share the face), the Latin word.
+    const auto& runs = s.Data().Glyphs;
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NE(runs[0].Face, runs[1].Face);
+    EXPECT_EQ(runs[0].Face, runs[2].Face);
+    EXPECT_EQ(runs[1].Glyphs.size(), 6u);
+    // The line is as tall as the tallest font on it, as Qt's line is.
+    TQtLayout qt(text, ToQFont(font), false);
+    EXPECT_NEAR(s.Height(), qt.Layout.lineAt(0).ascent() + qt.Layout.lineAt(0).descent(), 0.02);
+    EXPECT_NEAR(s.Ascent(), qt.Layout.lineAt(0).ascent(), 0.02);
+}
+
+TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
+    const TFont font(u"DejaVu Sans", 13);
+    for (const String& text : {String(u"ab\tcd\tAVA"), String(u"\tx")}) {
+        const TShapedText s = ShapeText(font, text, false);
+        EXPECT_TRUE(s.Data().Drawable);
+        TQtLayout qt(text, ToQFont(font), false);
+        EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+        const std::vector<TQtGlyph> theirs = qt.Glyphs();
+        std::vector<TQtGlyph> ours = OurGlyphs(s.Data());
+        // Neither draws a glyph for a tab.
+        EXPECT_EQ(ours.size(), theirs.size());
+    }
+}
+
+// A paragraph of mixed scripts drawn by the text layout (the shaped glyphs) and by Qt's own
+// layout of the same text (how the text layer drew before it shaped by itself): the same
+// picture. Written to build/canvasfm/ for a look.
+TEST(HarfBuzzShaping, MixedScriptParagraphDrawsAsQtsLayoutDid) {
+    const String text = u"Office AVA \u05E9\u05DC\u05D5\u05DD 42 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 "
+                        u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0E20\u0E32\u0E29\u0E32 a\U0001F1FA\U0001F1F8 \u4E2D z\u0301";
+    const TFont font(u"DejaVu Sans", 16);
+    TTextLayout layout;
+    layout.SetFont(font);
+    layout.SetText(text);
+    layout.SetTopLeft({6, 6});
+    const int w = int(std::ceil(layout.TextWidth())) + 12;
+    QImage after(w, 36, QImage::Format_ARGB32_Premultiplied), before(w, 36, QImage::Format_ARGB32_Premultiplied);
+    after.fill(Qt::white);
+    before.fill(Qt::white);
+    {
+        TCanvas canvas(&after, ckImage);
+        ASSERT_TRUE(canvas.BeginScene());
+        layout.RenderLayout(&canvas);
+        canvas.EndScene();
+    }
+    {
+        QPainter p(&before);
+        p.setPen(Qt::black);
+        TQtLayout qt(text, ToQFont(font), false);
+        qt.Layout.draw(&p, QPointF(6, 6));
+    }
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/canvasfm");
+    QDir().mkpath(dir);
+    before.save(dir + "/mixed_scripts_before.png");
+    after.save(dir + "/mixed_scripts_after.png");
+    int differ = 0, ink = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            differ += after.pixel(x, y) != before.pixel(x, y);
+            ink += qGray(after.pixel(x, y)) < 128;
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(differ, 0);
+}

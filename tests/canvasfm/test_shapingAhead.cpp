@@ -1,0 +1,66 @@
+// Shaping ahead on worker threads before a whole-document formatting pass: the draw items are
+// exactly those a pass that shapes everything itself on the UI thread makes, with real fonts.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+
+#include "fmx/Canvas.h"
+#include "fmx/FontQt.h"
+#include "fmx/TextLayout.h"
+#include "support/RVTestDocGen.h"
+#include "support/RVTestFormattedData.h"
+#include "support/RVTestLayoutDump.h"
+
+namespace {
+
+struct TShapingThreadsGuard {
+    unsigned Old = fmx::ShapingThreads();
+    ~TShapingThreadsGuard() { fmx::SetShapingThreads(Old); }
+};
+
+// A generated document of some pages (mixed fonts and styles, right-to-left and Indic words
+// among the text) formatted from empty caches with the given number of shaping threads.
+std::string FormatFresh(unsigned Threads, uint64_t& AheadShaped) {
+    fmx::SetShapingThreads(Threads);
+    fmx::ClearFontCaches();
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    rvtest::RVTestRegisterItemKinds();
+    rvtest::TRVTestFormattedData doc;
+    doc.Width = 420;
+    doc.Height = 800;
+    doc.Canvas = &canvas;
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = 4;
+    o.NonTextItems = false;
+    o.Extras = false;
+    rvtest::RVTestFillStyles(doc.GetRVStyle(), o);
+    rvtest::RVTestGenerateDocument(&doc, o);
+    // Words of other scripts in some items.
+    const String words[] = {u" \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 12", u" \u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+                            u" \u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937", u" office AVA\u00ADWAY"};
+    for (Integer i = 0, k = 0; i < doc.ItemCount(); i += 7, ++k)
+        if (doc.GetItem(i)->StyleNo >= 0) doc.SetItemTextW(i, doc.GetItemTextW(i) + words[k % 4]);
+    const uint64_t before = fmx::ShapeCacheStats().AheadShaped;
+    doc.Format(false, false, nullptr);
+    AheadShaped = fmx::ShapeCacheStats().AheadShaped - before;
+    return rvtest::DumpDrawItems(&doc);
+}
+
+}  // namespace
+
+TEST(ShapingAhead, DrawItemsAreThoseOfOneThread) {
+    TShapingThreadsGuard guard;
+    uint64_t ahead1 = 0, ahead4 = 0;
+    const std::string one = FormatFresh(1, ahead1);
+    const std::string four = FormatFresh(4, ahead4);
+    EXPECT_EQ(ahead1, 0u);
+    EXPECT_GT(ahead4, 100u) << "the texts were shaped ahead";
+    EXPECT_GT(one.size(), 1000u);
+    EXPECT_EQ(one, four);
+    // Warm: the pass after finds everything.
+    uint64_t again = 0;
+    fmx::SetShapingThreads(4);
+    EXPECT_EQ(FormatFresh(4, again), one);
+}
