@@ -2,7 +2,8 @@
 // Usage: fuzz_x DIR... : runs LLVMFuzzerTestOneInput on every file of the folders (missing
 // folders are skipped), then on RV_FUZZ_RUNS (default 3000) deterministic mutations of them:
 // byte flips, truncations, insertions and splices. A crash or sanitizer report fails the test, and
-// so does a programming error caught by a guard; a layout that breaks the invariants of layout/fmxRVLayoutCheck.h is reported.
+// so does a programming error caught by a guard or a layout that breaks the invariants of
+// layout/fmxRVLayoutCheck.h.
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
@@ -35,14 +36,9 @@ int main(int argc, char** argv) {
     // The application lives on this stack and ends with main, so that the font library frees
     // what it holds; a target's own set-up then finds it and has nothing left to start.
     QGuiApplication app(argc, argv);
-    // Every formatting pass is checked. In the replay a violation is reported, not fatal: the
-    // mutations still reach layouts that break the check (kept in tests/data/layoutcheck/ until
-    // the formatter is mended); coverage-guided builds (FuzzQt.h) abort on them.
+    // Every formatting pass is checked; a violation is reported and aborts, as in the
+    // coverage-guided builds (FuzzQt.h).
     RVSetLayoutCheck(true);
-    static long violations = 0;
-    RVSetLayoutCheckHandler([](const std::string& Message) {
-        if (++violations <= 3) std::fprintf(stderr, "layout check (reported only): %s\n", Message.c_str());
-    });
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::vector<uint8_t>> corpus;
     for (int i = 1; i < argc; ++i) {
@@ -78,7 +74,6 @@ int main(int argc, char** argv) {
         }
         run(d);
     }
-    if (violations) std::fprintf(stderr, "layout check: %ld violations reported\n", violations);
     std::printf("%ld passed, 0 failed\n", long(corpus.size()) + runs);
     return 0;
 }

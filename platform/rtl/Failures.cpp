@@ -81,21 +81,21 @@ bool IsInputFailure(TInputFailureExtra Extra) {
     }
 }
 
-void InputFailureOnly(TInputFailureExtra Extra, std::source_location Where) {
+void InputFailureOnly(TInputFailureExtra Extra, TSourcePlace Where) {
     if (!IsInputFailure(Extra)) UnexpectedError(Where);
 }
 
-void UnexpectedError(std::source_location Where) {
+void UnexpectedError(TSourcePlace Where) {
     const bool abortNow = gMode.load() == uemAbort;
     std::fprintf(stderr, "%s: unexpected error caught at %s:%u (%s): %s\n", abortNow ? "Fatal" : "Warning",
-                 Where.file_name(), static_cast<unsigned>(Where.line()), Where.function_name(), Describe().c_str());
+                 Where.File, Where.Line, Where.Function, Describe().c_str());
     std::fflush(stderr);
     if (abortNow) std::abort();
 }
 
-void EventLoopError(std::source_location Where) {
-    qWarning("Error in an event handler at %s:%u (%s): %s", Where.file_name(), static_cast<unsigned>(Where.line()),
-             Where.function_name(), Describe().c_str());
+void EventLoopError(TSourcePlace Where) {
+    qWarning("Error in an event handler at %s:%u (%s): %s", Where.File, Where.Line,
+             Where.Function, Describe().c_str());
 #ifndef NDEBUG
     std::abort();
 #endif

@@ -9,9 +9,20 @@
 // uemAbort, where the hook aborts, so such an error fails the test or becomes a fuzz crash.
 #pragma once
 
-#include <source_location>
-
 namespace rtl {
+
+// Where a guard caught an error: file, line and function of the call, filled in at the call site
+// through the default argument. Built on the compiler's builtins rather than std::source_location,
+// which the clang of the fuzz build (14) cannot provide with this standard library.
+struct TSourcePlace {
+    const char* File = "";
+    unsigned Line = 0;
+    const char* Function = "";
+    static TSourcePlace Current(const char* AFile = __builtin_FILE(), unsigned ALine = __builtin_LINE(),
+                                const char* AFunction = __builtin_FUNCTION()) {
+        return TSourcePlace{AFile, ALine, AFunction};
+    }
+};
 
 // What UnexpectedError does: report and return (the program), or report and abort (test and fuzz
 // programs). The initial mode is uemAnswer, or uemAbort in a build compiled with
@@ -43,19 +54,19 @@ enum TInputFailureExtra {
 // EOutOfMemory), an exception marked TInputCheckError, or one that Extra admits. Any other
 // exception goes to UnexpectedError(Where).
 void InputFailureOnly(TInputFailureExtra Extra = ifxNone,
-                      std::source_location Where = std::source_location::current());
+                      TSourcePlace Where = TSourcePlace::Current());
 // The same question without the hook: true for the failures InputFailureOnly lets through.
 bool IsInputFailure(TInputFailureExtra Extra = ifxNone);
 
 // The hook for a programming error that reached a guard (call inside a catch block, or anywhere
 // with no exception in flight). Writes what and where to stderr; aborts in uemAbort mode, returns
 // otherwise so that the guard answers as for bad input.
-void UnexpectedError(std::source_location Where = std::source_location::current());
+void UnexpectedError(TSourcePlace Where = TSourcePlace::Current());
 
 // For the guards where the event loop calls into the program (widget events, paint, timers,
 // queued calls, gestures, the loupe), which nothing may leave: reports the exception in flight,
 // whatever its type, with qWarning, and aborts in debug builds, so that it is never dropped
 // silently. Call inside a catch (...) block.
-void EventLoopError(std::source_location Where = std::source_location::current());
+void EventLoopError(TSourcePlace Where = TSourcePlace::Current());
 
 }  // namespace rtl

@@ -114,6 +114,45 @@ TEST_F(LineStarts, AWrappedLineLosesItsTrailingSpace) {
     EXPECT_EQ(DI(0)->TextLength, 3);
 }
 
+// With trimming, a line broken at a space that ends an item leaves that space on no line; what
+// follows on the same line in the document must then start the next line, even when it would
+// fit in the room the space left (a box without width, or one under a line length limit).
+TEST_F(LineStarts, ALineBrokenAtTheEndOfAnItemStaysBroken) {
+    struct Case {
+        const char16_t* Text;
+        float BoxWidth;   // < 0: a text item "c" follows instead of a box
+        TRVCoord Width;
+        Integer MaxLength;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // "ab" fills 25 but its space does not fit: the box without width goes to the next line.
+        {u"ab ", 0, 25, 0,
+            "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+            "L1 [1] item 1 0+0 (0,16 0x20)\n"},
+        // Two characters a line: the box would fit in 1000 but the line is full.
+        {u"ab ", 30, 1000, 2,
+            "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+            "L1 [1] item 1 0+0 (0,16 30x20)\n"},
+        // Text after it under the same limit.
+        {u"ab ", -1, 1000, 2,
+            "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+            "L1 [1] item 1 1+1 (0,16 10x16)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rtl::ToUTF8(c.Text));
+        Doc->Clear();
+        Doc->AddText(c.Text);
+        if (c.BoxWidth >= 0)
+            AddBox(c.BoxWidth, 20);
+        else
+            Same(u"c");
+        TRVTestFormatOptions options;
+        options.MaxLength = c.MaxLength;
+        EXPECT_EQ(Format(c.Width, options), c.Expected);
+    }
+}
+
 TEST_F(LineStarts, ExactLineHeightIsAtLeastFourAndSplitEightyTwenty) {
     Para(0)->SetLineSpacingType(rvlsLineHeightExact);
     Para(0)->SetLineSpacing(2);

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVUndo.h"
@@ -471,6 +472,26 @@ private:
     void RunUndoOrRedo(bool IsRedo, bool AllowMessages);
     // After an undo or redo step that failed part way (see RunUndoOrRedo).
     void RecoverFromFailedUndo();
+    // The guard of the public editing calls (typing and keys, inserting text, deleting, pasting,
+    // applying styles): runs Edit; an exception that leaves it is not passed on. It goes to the
+    // failure hook (rtl::InputFailureOnly: test programs abort on a programming error), the
+    // steps the failed call recorded are undone so that the document is as it was, the redo
+    // list is put back, and the call is refused with a beep. Nested calls (a key that deletes
+    // the selection) run inside the outermost guard. False when the call failed.
+    bool RunGuardedEdit(const std::function<void()>& Edit);
+    template <class TResult, class TEdit>
+    TResult GuardedEdit(TResult Refused, TEdit&& Edit) {
+        TResult result = Refused;
+        if (!RunGuardedEdit([&] { result = Edit(); })) return Refused;
+        return result;
+    }
+    // Takes back what a failed guarded call recorded since the mark (see RunGuardedEdit).
+    struct TEditMark;
+    void RollBackFailedEdit(const TEditMark& Mark);
+    Integer FEditGuardDepth = 0;
+    // While a guarded call runs: the redo groups it found (compared, never followed) and those
+    // of them that ClearRedo took out of the list, kept until the call ends.
+    std::vector<rtl::TObject*> FGuardStartRedo, FGuardClearedRedo;
     // The end of an insertion that BeforeInserting agreed to: group mode off, the state flag
     // removed (unless KeepTag is false: then it was never set), Change.
     void EndTextInsertion(bool KeepTag);

@@ -53,41 +53,43 @@ Cardinal RVAltCodeToCodePoint(Int64 Code) {
 // ---------------------------------------------------------------- KeyDown and KeyUp
 
 void TCustomRodoVudaEdit::KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) {
-    TRVEditRVData* data = EditRVData();
-    data->PrepareForEdit();
-    // The viewer's keys: OnKeyDown, the shortcut hook (ProcessCopyShortcut), a focused item.
-    TCustomRodoVuda::KeyDown(Key, KeyChar, Shift);
-    if (Key == kKeyStop) return;
-    AccumulateAltCode(Key, Shift);
-    // Esc would reset an attached data link that is editing; this program attaches none.
-    if (Key == fmx::vkReturn && FEditorOptions.Contains(rvoDoNotWantReturns)) Key = 0;
-    if (Key == 0 && KeyChar == 0) return;
-    // Esc during a resize with the mouse only ends the resize.
-    if (Key == fmx::vkEscape && data->CancelResize()) {
+    RunGuardedEdit([&] {
+        TRVEditRVData* data = EditRVData();
+        data->PrepareForEdit();
+        // The viewer's keys: OnKeyDown, the shortcut hook (ProcessCopyShortcut), a focused item.
+        TCustomRodoVuda::KeyDown(Key, KeyChar, Shift);
+        if (Key == kKeyStop) return;
+        AccumulateAltCode(Key, Shift);
+        // Esc would reset an attached data link that is editing; this program attaches none.
+        if (Key == fmx::vkReturn && FEditorOptions.Contains(rvoDoNotWantReturns)) Key = 0;
+        if (Key == 0 && KeyChar == 0) return;
+        // Esc during a resize with the mouse only ends the resize.
+        if (Key == fmx::vkEscape && data->CancelResize()) {
+            Key = 0;
+            return;
+        }
+        if (ProcessScrollKeys(Key, Shift) && KeyChar == 0) {
+            Key = 0;
+            return;
+        }
+        if (!RVIsUpDownMovingKey(Shift, Key)) data->ResetUpDownMovingX();
+        bool SelFlag = false;
+        if (ProcessEditingKey(Key, Shift, SelFlag) && KeyChar == 0) {
+            Key = 0;
+            return;
+        }
+        if (ProcessNavigationKey(Key, Shift, SelFlag) && KeyChar == 0) {
+            Key = 0;
+            return;
+        }
+        if (Shift.Contains(fmx::ssShift)) data->EndShiftMoving();
+        if (SelFlag) {
+            data->DoOnSelection(true);
+            Repaint();
+        }
+        if (KeyChar != 0) ProcessCharKey(KeyChar);
         Key = 0;
-        return;
-    }
-    if (ProcessScrollKeys(Key, Shift) && KeyChar == 0) {
-        Key = 0;
-        return;
-    }
-    if (!RVIsUpDownMovingKey(Shift, Key)) data->ResetUpDownMovingX();
-    bool SelFlag = false;
-    if (ProcessEditingKey(Key, Shift, SelFlag) && KeyChar == 0) {
-        Key = 0;
-        return;
-    }
-    if (ProcessNavigationKey(Key, Shift, SelFlag) && KeyChar == 0) {
-        Key = 0;
-        return;
-    }
-    if (Shift.Contains(fmx::ssShift)) data->EndShiftMoving();
-    if (SelFlag) {
-        data->DoOnSelection(true);
-        Repaint();
-    }
-    if (KeyChar != 0) ProcessCharKey(KeyChar);
-    Key = 0;
+    });
 }
 
 void TCustomRodoVudaEdit::KeyUp(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) {

@@ -8,7 +8,9 @@
 // core.
 #include "editing/fmxRodoVudaEdit.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
@@ -234,37 +236,41 @@ void TCustomRodoVudaEdit::EndTextInsertion(bool KeepTag) {
 }
 
 void TCustomRodoVudaEdit::InsertTextW(const TRVUnicodeString& AText, bool CaretBefore) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
-        top->InsertTextW(AText, CaretBefore);
-        return;
-    }
-    TRVEditRVData* data = EditRVData();
-    data->State.Include(rvstDoNotClearCurTag);
-    if (!BeforeInserting()) return;
-    try {
-        data->InsertTextW(AText, true, CaretBefore);
-    } catch (...) {
+    RunGuardedEdit([&] {
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
+            top->InsertTextW(AText, CaretBefore);
+            return;
+        }
+        TRVEditRVData* data = EditRVData();
+        data->State.Include(rvstDoNotClearCurTag);
+        if (!BeforeInserting()) return;
+        try {
+            data->InsertTextW(AText, true, CaretBefore);
+        } catch (...) {
+            EndTextInsertion(true);
+            throw;
+        }
         EndTextInsertion(true);
-        throw;
-    }
-    EndTextInsertion(true);
+    });
 }
 
 void TCustomRodoVudaEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefore) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
-        top->InsertTextA(AText, CaretBefore);
-        return;
-    }
-    TRVEditRVData* data = EditRVData();
-    data->State.Include(rvstDoNotClearCurTag);
-    if (!BeforeInserting()) return;
-    try {
-        data->InsertTextA(AText, true, CaretBefore, 0);
-    } catch (...) {
+    RunGuardedEdit([&] {
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) {
+            top->InsertTextA(AText, CaretBefore);
+            return;
+        }
+        TRVEditRVData* data = EditRVData();
+        data->State.Include(rvstDoNotClearCurTag);
+        if (!BeforeInserting()) return;
+        try {
+            data->InsertTextA(AText, true, CaretBefore, 0);
+        } catch (...) {
+            EndTextInsertion(true);
+            throw;
+        }
         EndTextInsertion(true);
-        throw;
-    }
-    EndTextInsertion(true);
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall) {
@@ -461,14 +467,16 @@ bool TCustomRodoVudaEdit::InsertHTMLFromFileEd(const String& FileName, TRVCodePa
 bool TCustomRodoVudaEdit::CanDelete() { return OpsEditor()->EditRVData()->CanDelete(false); }
 
 void TCustomRodoVudaEdit::DeleteSelection() {
-    if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
-        inplace->DeleteSelection();
-        return;
-    }
-    TRVEditRVData* data = EditRVData();
-    if (!data->SelectionExists(false, true) || !BeforeChange(false)) return;
-    data->DeleteSelection_(false);
-    RepaintControl(true);
+    RunGuardedEdit([&] {
+        if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
+            inplace->DeleteSelection();
+            return;
+        }
+        TRVEditRVData* data = EditRVData();
+        if (!data->SelectionExists(false, true) || !BeforeChange(false)) return;
+        data->DeleteSelection_(false);
+        RepaintControl(true);
+    });
 }
 
 // ---------------------------------------------------------------- style conversions
@@ -576,13 +584,15 @@ void TCustomRodoVudaEdit::TextTemplateNoResetConversion(TCustomRodoVudaEdit* Sen
 // ---------------------------------------------------------------- applying styles
 
 bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyParaStyle(ParaStyleNo);
-    if (!BeforeChange(false)) return false;
-    TRVEditRVData* data = EditRVData();
-    data->BeginUndoSequence(rvutPara, true);
-    const bool result = data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
-    DropEmptyStep(data, result);
-    return result;
+    return GuardedEdit(false, [&]() -> bool {
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyParaStyle(ParaStyleNo);
+        if (!BeforeChange(false)) return false;
+        TRVEditRVData* data = EditRVData();
+        data->BeginUndoSequence(rvutPara, true);
+        const bool result = data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
+        DropEmptyStep(data, result);
+        return result;
+    });
 }
 
 void TCustomRodoVudaEdit::UseStyleConversion(TStyleConversionMethod Conversion) {
@@ -593,128 +603,140 @@ void TCustomRodoVudaEdit::UseStyleConversion(TStyleConversionMethod Conversion) 
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyle(Integer TextStyleNo) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyTextStyle(TextStyleNo);
-    if (!BeforeChange(false)) return false;
-    UseStyleConversion(&TCustomRodoVudaEdit::ConvertToTextStyle);
-    return EditRVData()->ApplyStyleConversion_(TextStyleNo, rvscTextStyle, true);
+    return GuardedEdit(false, [&]() -> bool {
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyTextStyle(TextStyleNo);
+        if (!BeforeChange(false)) return false;
+        UseStyleConversion(&TCustomRodoVudaEdit::ConvertToTextStyle);
+        return EditRVData()->ApplyStyleConversion_(TextStyleNo, rvscTextStyle, true);
+    });
 }
 
 bool TCustomRodoVudaEdit::ApplyStyleConversion(Integer UserData, bool Recursive) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyStyleConversion(UserData, Recursive);
-    TRVEditRVData* data = EditRVData();
-    // Without a selection only the current text style changes: the gate is not asked.
-    if (data->SelectionExists(false, true) && !BeforeChange(false)) return false;
-    if (!OnStyleConversion) return false;
-    UseStyleConversion(&TCustomRodoVudaEdit::DoStyleConversion);
-    return data->ApplyStyleConversion_(UserData, rvscTextStyleConversion, Recursive);
+    return GuardedEdit(false, [&]() -> bool {
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyStyleConversion(UserData, Recursive);
+        TRVEditRVData* data = EditRVData();
+        // Without a selection only the current text style changes: the gate is not asked.
+        if (data->SelectionExists(false, true) && !BeforeChange(false)) return false;
+        if (!OnStyleConversion) return false;
+        UseStyleConversion(&TCustomRodoVudaEdit::DoStyleConversion);
+        return data->ApplyStyleConversion_(UserData, rvscTextStyleConversion, Recursive);
+    });
 }
 
 bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recursive) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyParaStyleConversion(UserData, Recursive);
-    if (!OnParaStyleConversion) return false;
-    if (!BeforeChange(false)) return false;
-    TRVEditRVData* data = EditRVData();
-    data->BeginUndoSequence(rvutPara, true);
-    UseStyleConversion(&TCustomRodoVudaEdit::DoParaStyleConversion);
-    const bool result = data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
-    DropEmptyStep(data, result);
-    return result;
+    return GuardedEdit(false, [&]() -> bool {
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyParaStyleConversion(UserData, Recursive);
+        if (!OnParaStyleConversion) return false;
+        if (!BeforeChange(false)) return false;
+        TRVEditRVData* data = EditRVData();
+        data->BeginUndoSequence(rvutPara, true);
+        UseStyleConversion(&TCustomRodoVudaEdit::DoParaStyleConversion);
+        const bool result = data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
+        DropEmptyStep(data, result);
+        return result;
+    });
 }
 
 bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
-    if (!UseStyleTemplates() && TemplateNo >= 0) {
-        EditRVData()->Beep();
-        return false;
-    }
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
-        return top->ApplyParaStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
-    TRVEditRVData* data = EditRVData();
-    if (TemplateNo >= 0) {
-        // An unknown number is refused like a template of the wrong kind.
-        const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
-        if (!t || t->Kind() == rvstkText) {
-            data->Beep();
+    return GuardedEdit(false, [&]() -> bool {
+        if (!UseStyleTemplates() && TemplateNo >= 0) {
+            EditRVData()->Beep();
             return false;
         }
-    }
-    if (!BeforeChange(false)) return false;
-    data->BeginUndoSequence(rvutStyleTemplate, true);
-    if (ResetAdditionalFormatting)
-        UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
-    else
-        UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateNoResetConversion);
-    const bool result = data->ApplyParaStyle(TemplateNo,
-        ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
-    DropEmptyStep(data, result);
-    return result;
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+            return top->ApplyParaStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
+        TRVEditRVData* data = EditRVData();
+        if (TemplateNo >= 0) {
+            // An unknown number is refused like a template of the wrong kind.
+            const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+            if (!t || t->Kind() == rvstkText) {
+                data->Beep();
+                return false;
+            }
+        }
+        if (!BeforeChange(false)) return false;
+        data->BeginUndoSequence(rvutStyleTemplate, true);
+        if (ResetAdditionalFormatting)
+            UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
+        else
+            UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateNoResetConversion);
+        const bool result = data->ApplyParaStyle(TemplateNo,
+            ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
+        DropEmptyStep(data, result);
+        return result;
+    });
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
-    if (!UseStyleTemplates() && TemplateNo >= 0) {
-        EditRVData()->Beep();
-        return false;
-    }
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
-        return top->ApplyTextStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
-    TRVEditRVData* data = EditRVData();
-    if (TemplateNo >= 0) {
-        const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
-        const bool normal = t && t == Style()->StyleTemplates()->NormalStyleTemplate();
-        if (!t || (t->Kind() == rvstkPara && !normal)) {
-            data->Beep();
+    return GuardedEdit(false, [&]() -> bool {
+        if (!UseStyleTemplates() && TemplateNo >= 0) {
+            EditRVData()->Beep();
             return false;
         }
-    }
-    if (!BeforeChange(false)) return false;
-    data->BeginUndoSequence(rvutStyleTemplate, true);
-    if (ResetAdditionalFormatting)
-        UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
-    else
-        UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateNoResetConversion);
-    const bool result = data->ApplyStyleConversion_(TemplateNo,
-        ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
-    DropEmptyStep(data, result);
-    return result;
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
+            return top->ApplyTextStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
+        TRVEditRVData* data = EditRVData();
+        if (TemplateNo >= 0) {
+            const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+            const bool normal = t && t == Style()->StyleTemplates()->NormalStyleTemplate();
+            if (!t || (t->Kind() == rvstkPara && !normal)) {
+                data->Beep();
+                return false;
+            }
+        }
+        if (!BeforeChange(false)) return false;
+        data->BeginUndoSequence(rvutStyleTemplate, true);
+        if (ResetAdditionalFormatting)
+            UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
+        else
+            UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateNoResetConversion);
+        const bool result = data->ApplyStyleConversion_(TemplateNo,
+            ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
+        DropEmptyStep(data, result);
+        return result;
+    });
 }
 
 bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive) {
-    if (!UseStyleTemplates() && TemplateNo >= 0) {
-        EditRVData()->Beep();
-        return false;
-    }
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyStyleTemplate(TemplateNo, Recursive);
-    TRVEditRVData* data = EditRVData();
-    const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
-    if (TemplateNo >= 0 && !t) {
-        // An unknown number names no template to apply.
-        data->Beep();
-        return false;
-    }
-    const bool isNormal = t && t->Name() == kNormalTemplateName;
-    // Paragraphs are restyled by a paragraph template, and by any other template (or none) when
-    // there is no text selection to restyle: nothing selected, several paragraphs, or whole ones.
-    bool asPara = t && t->Kind() == rvstkPara && !isNormal;
-    if (!t || t->Kind() != rvstkText)
-        asPara = asPara || !data->SelectionExists(true, false) || data->IsMultiParagraphSelection() ||
-                 data->IsWholeParagraphSelection();
-    if (!BeforeChange(false)) return false;
-    data->BeginUndoSequence(rvutStyleTemplate, true);
-    bool result = false;
-    {  // group mode for the paragraph and the text step
-        TRVUndoGroupModeScope groupMode(*data);
-        if (asPara) {
-            UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
-            result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+    return GuardedEdit(false, [&]() -> bool {
+        if (!UseStyleTemplates() && TemplateNo >= 0) {
+            EditRVData()->Beep();
+            return false;
         }
-        if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
-            // "Normal" applied to text clears the text's own template.
-            if (isNormal) TemplateNo = -1;
-            UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
-            result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
+        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->ApplyStyleTemplate(TemplateNo, Recursive);
+        TRVEditRVData* data = EditRVData();
+        const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
+        if (TemplateNo >= 0 && !t) {
+            // An unknown number names no template to apply.
+            data->Beep();
+            return false;
         }
-    }
-    DropEmptyStep(data, result);
-    return result;
+        const bool isNormal = t && t->Name() == kNormalTemplateName;
+        // Paragraphs are restyled by a paragraph template, and by any other template (or none) when
+        // there is no text selection to restyle: nothing selected, several paragraphs, or whole ones.
+        bool asPara = t && t->Kind() == rvstkPara && !isNormal;
+        if (!t || t->Kind() != rvstkText)
+            asPara = asPara || !data->SelectionExists(true, false) || data->IsMultiParagraphSelection() ||
+                     data->IsWholeParagraphSelection();
+        if (!BeforeChange(false)) return false;
+        data->BeginUndoSequence(rvutStyleTemplate, true);
+        bool result = false;
+        {  // group mode for the paragraph and the text step
+            TRVUndoGroupModeScope groupMode(*data);
+            if (asPara) {
+                UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
+                result = data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
+            }
+            if (!asPara || (TemplateNo < 0 && data->SelectionExists(true, true))) {
+                // "Normal" applied to text clears the text's own template.
+                if (isNormal) TemplateNo = -1;
+                UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
+                result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
+            }
+        }
+        DropEmptyStep(data, result);
+        return result;
+    });
 }
 
 void TCustomRodoVudaEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection* NewStyleTemplates) {
@@ -846,6 +868,114 @@ void TCustomRodoVudaEdit::RecoverFromFailedUndo() {
     DoChange(false);
 }
 
+// ---------------------------------------------------------------- the guard of editing calls
+
+// The undo list as a guarded call found it: its newest group, how many records that group held
+// and, for a group of typed characters, how many characters its newest record held (a typed
+// character joins it instead of making a group).
+struct TCustomRodoVudaEdit::TEditMark {
+    TRVUndoInfos* LastGroup = nullptr;
+    Integer LastGroupRecords = 0;
+    Integer TypedLength = -1;
+};
+
+namespace {
+
+TRVUndoTypingInfo* TypingRecordOf(TRVUndoInfos* Group) {
+    if (!Group || Group->Count() == 0) return nullptr;
+    return dynamic_cast<TRVUndoTypingInfo*>(Group->Get(Group->Count() - 1));
+}
+
+}  // namespace
+
+bool TCustomRodoVudaEdit::RunGuardedEdit(const std::function<void()>& Edit) {
+    TRVEditRVData* data = EditRVData();
+    if (FEditGuardDepth > 0 || !data) {
+        Edit();
+        return true;
+    }
+    TEditMark mark;
+    mark.LastGroup = data->UndoList->LastGroup();
+    mark.LastGroupRecords = mark.LastGroup ? mark.LastGroup->Count() : 0;
+    if (TRVUndoTypingInfo* typing = TypingRecordOf(mark.LastGroup)) mark.TypedLength = typing->Length;
+    FGuardStartRedo.clear();
+    FGuardClearedRedo.clear();
+    for (Integer i = 0; i < data->RedoList->Count(); ++i) FGuardStartRedo.push_back(data->RedoList->Get(i));
+    ++FEditGuardDepth;
+    try {
+        Edit();
+    } catch (...) {
+        --FEditGuardDepth;
+        // Input (a clipboard format that does not read, memory) may fail an edit; anything else
+        // is a programming error, which fails test programs here.
+        rtl::InputFailureOnly();
+        RollBackFailedEdit(mark);
+        return false;
+    }
+    --FEditGuardDepth;
+    for (rtl::TObject* g : FGuardClearedRedo) delete g;
+    FGuardClearedRedo.clear();
+    FGuardStartRedo.clear();
+    return true;
+}
+
+// The failed call's own steps are the groups after the marked one, and the characters typed
+// into the marked group: undoing them, newest first, gives back the document. Their mirror in
+// the redo list is dropped and the redo list the call found is put back. Where that cannot be
+// done (the call added records to the marked group in group mode, or an undo fails too), the
+// editor recovers as from a failed undo: both lists emptied, the layout made again.
+void TCustomRodoVudaEdit::RollBackFailedEdit(const TEditMark& Mark) {
+    TRVEditRVData* data = EditRVData();
+    TRVUndoList* undo = data->UndoList.get();
+    TRVUndoList* redo = data->RedoList.get();
+    // The marked group may be gone only when the list dropped it at its limit.
+    bool markFound = Mark.LastGroup == nullptr;
+    for (Integer i = undo->Count() - 1; i >= 0 && !markFound; --i) markFound = undo->Groups(i) == Mark.LastGroup;
+    const bool markGrew = markFound && Mark.LastGroup && Mark.LastGroup->Count() != Mark.LastGroupRecords;
+    // The redo groups the call found, still in the list or taken out by ClearRedo, leave the
+    // list for the time of the rollback; every other redo group is the call's own.
+    std::vector<rtl::TObject*> kept = std::move(FGuardClearedRedo);
+    FGuardClearedRedo.clear();
+    for (Integer i = 0; i < redo->Count(); ++i) {
+        rtl::TObject* g = redo->Get(i);
+        if (std::find(FGuardStartRedo.begin(), FGuardStartRedo.end(), g) != FGuardStartRedo.end()) {
+            kept.push_back(g);
+            redo->Put(i, nullptr);
+        }
+    }
+    redo->Clear();
+    std::vector<rtl::TObject*> savedRedo;  // in the order the call found them
+    for (rtl::TObject* g : FGuardStartRedo)
+        if (std::find(kept.begin(), kept.end(), g) != kept.end()) savedRedo.push_back(g);
+    FGuardStartRedo.clear();
+    bool restored = markFound && !markGrew;
+    if (restored) {
+        try {
+            auto pending = [&] {
+                if (undo->LastGroup() != Mark.LastGroup) return true;
+                TRVUndoTypingInfo* typing = TypingRecordOf(Mark.LastGroup);
+                return typing && Mark.TypedLength >= 0 && typing->Length > Mark.TypedLength;
+            };
+            // Every step undoes at least one character or one group.
+            for (Integer guard = 0; pending(); ++guard) {
+                if (guard > 1000000 || undo->Count() == 0) throw ERodoVudaError(u"Undo error");
+                undo->Undo(data);
+            }
+        } catch (...) {
+            rtl::InputFailureOnly();
+            restored = false;
+        }
+    }
+    redo->Clear();
+    for (rtl::TObject* g : savedRedo) redo->Add(g);
+    if (!restored) {
+        RecoverFromFailedUndo();
+        return;
+    }
+    data->Invalidate();
+    data->Beep();
+}
+
 TRVUndoType TCustomRodoVudaEdit::UndoAction() {
     if (TCustomRodoVudaEdit* inplace = InplaceEdit()) {
         const TRVUndoType t = inplace->UndoAction();
@@ -880,7 +1010,21 @@ void TCustomRodoVudaEdit::ClearUndo() {
     EditRVData()->RedoList->Clear();
 }
 
-void TCustomRodoVudaEdit::ClearRedo() { EditRVData()->RedoList->Clear(); }
+void TCustomRodoVudaEdit::ClearRedo() {
+    TRVUndoList* redo = EditRVData()->RedoList.get();
+    if (FEditGuardDepth > 0) {
+        // Inside a guarded call the groups it found are kept until it ends (a failed call puts
+        // them back); the others go.
+        for (Integer i = 0; i < redo->Count(); ++i) {
+            rtl::TObject* g = redo->Get(i);
+            if (std::find(FGuardStartRedo.begin(), FGuardStartRedo.end(), g) != FGuardStartRedo.end()) {
+                FGuardClearedRedo.push_back(g);
+                redo->Put(i, nullptr);
+            }
+        }
+    }
+    redo->Clear();
+}
 
 void TCustomRodoVudaEdit::SetUndoGroupMode(bool GroupUndo) { EditRVData()->SetUndoGroupMode(GroupUndo); }
 

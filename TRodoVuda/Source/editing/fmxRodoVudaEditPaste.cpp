@@ -229,8 +229,8 @@ bool TCustomRodoVudaEdit::CanPasteURL() { return RVClipboardHasURL(); }
 bool TCustomRodoVudaEdit::CanPasteGraphic() { return RVClipboardHasGraphic(); }
 
 void TCustomRodoVudaEdit::Paste() {
-    if (!BeforeChange(false)) return;
-    try {
+    RunGuardedEdit([&] {
+        if (!BeforeChange(false)) return;
         bool DoDefault = true;
         if (OnPaste) OnPaste(RootEditor(), DoDefault);
         if (!DoDefault) return;
@@ -259,10 +259,7 @@ void TCustomRodoVudaEdit::Paste() {
             return;
         }
         if (F.Contains(rvddBitmap) && RVClipboardHasImage()) PasteBitmap(false);
-    } catch (...) {
-        rtl::InputFailureOnly();
-        if (RVData) RVData->Beep();
-    }
+    });
 }
 
 void TCustomRodoVudaEdit::PasteRVF() {

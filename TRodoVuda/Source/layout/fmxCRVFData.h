@@ -182,6 +182,10 @@ public:
     TRVCoord TabPosition = -1;
     // The space at the line break has been consumed already.
     bool TrailingSpaceDone = false;
+    // The last text item broke the line at its own end by leaving out its last character, a
+    // space (with trimming, the space at a wrap belongs to no line): the next item that is not
+    // a floating box starts a new line, whatever room is left.
+    bool WrapAfterItem = false;
     TRVFontInfoCache* FontCache = nullptr;  // not owned
     TRVFMXCanvas* Canvas = nullptr;         // not owned
     // Metrics of the selected text style, copied from the font cache.

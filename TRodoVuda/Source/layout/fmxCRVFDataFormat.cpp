@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
@@ -115,6 +116,7 @@ private:
     TRVUnicodeString Display;  // display text, same length as the item text
     Integer Pos = 0;           // 0-based read position
     bool FromNewLine = false;  // the item begins a line as displayed
+    bool WrapBefore = false;   // the text item before broke the line at its end (S.WrapAfterItem)
     bool FirstPiece = true;
     TRVCoord Avail = 0;        // the rest of the line, document units
 
@@ -227,9 +229,11 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
 
     // Width of the first C characters, with the hyphen a break after a soft hyphen would show.
     // Only its side of A counts (and, far from A, roughly how far it is), so a width far from A
-    // may be estimated.
+    // may be estimated. A soft hyphen that ends the item shows when the item after it on the same
+    // line wraps: it counts too, as for the measured fit above.
+    const bool endCanBreak = !D.IsNextItemFromNewLine(ItemNo);
     auto probe = [&](Integer C) {
-        const bool hyphenated = C < L && IsSoftHyphenAt(Pos + C - 1);
+        const bool hyphenated = (C < remaining || endCanBreak) && IsSoftHyphenAt(Pos + C - 1);
         TRVCoord w = MeasureRawNear(C, hyphenated ? A - hyphen : A);
         if (hyphenated) w += hyphen;
         return w;
@@ -420,6 +424,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
         S.StructuralBreak = true;
         S.TrailingSpaceDone = false;
     }
+    WrapBefore = std::exchange(S.WrapAfterItem, false) && !FromNewLine;
     StyleNo = D.GetActualStyle(Item);
     Reselect();
     TFontInfo* fi = Style->TextStyles()->GetItem(StyleNo);
@@ -434,7 +439,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
     const Integer len = static_cast<Integer>(Display.size());
     const bool trim = D.GetFlags().Contains(rvflTrim);
     const TRVLineWrapMode mode = Style->LineWrapMode();
-    bool lineStartPending = FromNewLine;
+    bool lineStartPending = FromNewLine || WrapBefore;
     while (Pos < len) {
         bool startedLine = false;
         if (lineStartPending) {
@@ -552,6 +557,9 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
         if (pieceWidth < 0) pieceWidth = Measure(piece);
         AddTextDrawItem(Pos + 1, piece, pieceWidth, startedLine);
         Pos += piece + (skipSpace ? 1 : 0);
+        // The line was broken at a space that ends the item: what follows on this line in the
+        // document goes to the next one, as it would inside the item.
+        if (skipSpace && Pos == len) S.WrapAfterItem = true;
         lineStartPending = true;
         S.StructuralBreak = false;
         FirstPiece = false;
@@ -565,7 +573,7 @@ void TItemFormatter::FormatEmpty() {
     const TRVCoord height = entry->EmptyLineHeight;
     const TRVCoord width = std::max<TRVCoord>(0, Style->GetAsDevicePixelsX(fi->EmptyWidth(), SaD, S.MinLineWidth, false));
     Avail = std::max<TRVCoord>(0, S.LineWidth - S.X);
-    bool newLine = FromNewLine;
+    bool newLine = FromNewLine || WrapBefore;
     if (!newLine && width > 0) {
         if (Style->LineWrapMode() == rvWrapNormal)
             newLine = !FitsWithFollowing(width, 0, false);
@@ -672,6 +680,7 @@ void TItemFormatter::FormatNonText() {
         if (Item->GetBoolValueEx(rvbpJump, Style)) Item->JumpID = D.nJmps++;
         AddNonTextItem(CreateDrawItem(S.ParaNo));
     } else {
+        S.WrapAfterItem = false;  // the full-width item ends the line anyway
         AddFullWidthItem(nullptr);
     }
 }
@@ -713,7 +722,11 @@ void TItemFormatter::AddNonTextItem(TRVDrawLineInfo* dli) {
     // Wrap test.
     bool wrap = false;
     const TRVCoord avail = S.LineWidth - S.X;
-    if (!FromNewLine && !dynamic_cast<TRVMultiDrawItemInfo*>(dli)) {
+    // A floating box leaves the broken line to the item after it.
+    const bool wrapBefore = !floating && std::exchange(S.WrapAfterItem, false) && !FromNewLine;
+    if (wrapBefore) {
+        wrap = true;
+    } else if (!FromNewLine && !dynamic_cast<TRVMultiDrawItemInfo*>(dli)) {
         if (Style->LineWrapMode() == rvWrapNormal) {
             Avail = avail;
             wrap = !FitsWithFollowing(width, 1, false);
