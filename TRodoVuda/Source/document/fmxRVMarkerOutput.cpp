@@ -19,13 +19,6 @@
 
 namespace {
 
-// The room list elements leave for their markers, in 96-dpi pixels: the marker room of the
-// import defaults (24 unless the application changed it), as the style sheet's list CSS has it.
-Integer ListMarkerIndentPix() {
-    const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties();
-    return p ? p->ListMarkerIndentPix() : 24;
-}
-
 bool IsCountingType(TRVListType t) { return t >= rvlstDecimal && t <= rvlstLowerGreek; }
 bool IsImageType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
 
@@ -195,7 +188,7 @@ TRVUnicodeString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer Ite
             decl.push_back("list-style-image: url('" + RVEncodeOutputString(location, false, style) + "')");
     }
     const TRVAnsiString side = BiDiMode == rvbdRightToLeft ? "right" : "left";
-    const Int64 M = style->HTMLPixelsToUnits(static_cast<float>(ListMarkerIndentPix()));
+    const Int64 M = style->HTMLPixelsToUnits(static_cast<float>(RVDefaultListMarkerIndentPix()));
     Int64 P, T;
     if (L->MarkerIndent() < L->LeftIndent()) {
         P = std::max<Int64>(0, Int64(L->LeftIndent()) - L->MarkerIndent() - M);

@@ -147,6 +147,11 @@ String TRVDefaultLoadProperties::GetFontName(const String& ListOfFontFamilies) c
 
 TRVDefaultLoadProperties* RVGlobalDefaultLoadProperties() { return DefaultLoadProperties().get(); }
 
+TRVPixel96Length RVDefaultListMarkerIndentPix() {
+    const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties();
+    return p ? p->ListMarkerIndentPix() : 24;
+}
+
 void fmxRVDefReadPropsInitialization() {
     std::unique_ptr<TRVDefaultLoadProperties>& props = DefaultLoadProperties();
     if (!props) props = std::make_unique<TRVDefaultLoadProperties>();

@@ -110,6 +110,9 @@ private:
 
 // The process-wide instance; null before start-up and after shutdown.
 TRVDefaultLoadProperties* RVGlobalDefaultLoadProperties();
+// The room of a list marker left of its text (pixels at 96 per inch) from the process-wide
+// instance, 24 without one: the one source for what imports, list CSS and list markers use.
+TRVPixel96Length RVDefaultListMarkerIndentPix();
 // Start-up and shutdown of the unit: make and free the process-wide instance.
 void fmxRVDefReadPropsInitialization();
 void fmxRVDefReadPropsFinalization();

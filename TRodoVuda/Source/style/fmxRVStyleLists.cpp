@@ -728,14 +728,6 @@ void TRVHTMLListCSSList::Clear() {
 
 namespace {
 
-// The room a browser gives an outside list marker, in pixels at 96 per inch: the marker room of
-// the import defaults (24 unless the application changed it), so that list CSS and the markers'
-// own CSS agree with what imports use.
-Integer ListMarkerIndentPix() {
-    const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties();
-    return p ? p->ListMarkerIndentPix() : 24;
-}
-
 // A CSS length of the sheet's units; pixels without a sheet. Arithmetic on lengths from files
 // is done in 64 bits and held inside the Integer range here.
 TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
@@ -821,7 +813,8 @@ TRVAnsiString ListStyleTypeValue(const TRVListLevel* L, const TRVStyle* ARVStyle
 Int64 ContentStart(const TRVListLevel* L, const TRVStyle* ARVStyle) {
     const Int64 left = L->LeftIndent(), marker = L->MarkerIndent();
     if (marker >= left) return left;
-    const Int64 m = ARVStyle ? ARVStyle->HTMLPixelsToUnits(ListMarkerIndentPix()) : ListMarkerIndentPix();
+    const Integer room = RVDefaultListMarkerIndentPix();
+    const Int64 m = ARVStyle ? ARVStyle->HTMLPixelsToUnits(room) : room;
     return left - marker - m > 0 ? marker + m : left;
 }
 
