@@ -335,18 +335,7 @@ TRVHTMLLength TRVTableRows::GetRangeBestWidth(Integer TopRow, Integer LeftCol, I
 }
 
 void TRVTableRows::Do_MergeCells(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan, bool ChangeBestWidth) {
-    TRVTableCellData* main = Get(Row)->Get(Col);
-    if (ChangeBestWidth) main->SetBestWidth(GetRangeBestWidth(Row, Col, ColSpan, RowSpan));
-    for (Integer r = Row; r < Row + RowSpan; ++r)
-        for (Integer c = Col; c < Col + ColSpan; ++c) {
-            TRVTableCellData* cell = Get(r)->Get(c);
-            if (!cell || cell == main) continue;
-            if (cell->HasData(main->ItemCount() == 0)) main->DrainFrom(cell);
-            Get(r)->Put(c, nullptr);
-            delete cell;
-        }
-    main->SetColSpan_(ColSpan);
-    main->SetRowSpan_(RowSpan);
+    Do_MergeCells(-1, Row, Col, ColSpan, RowSpan, nullptr, ChangeBestWidth);
     RVAssertTableGrid(this);
 }
 

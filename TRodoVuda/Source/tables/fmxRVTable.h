@@ -18,6 +18,7 @@
 
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItemRects.h"
+#include "editing/fmxRVUndo.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "tables/fmxRVDataList.h"
 
@@ -195,6 +196,72 @@ public:
     // data of the other cells moved into the main one in row-major order, the other cells
     // freed, the spans set.
     void Do_MergeCells(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan, bool ChangeBestWidth);
+
+    // ---- grid primitives and row and column builders (fmxRVTableGrid.cpp)
+    // ItemNo -1: nothing is recorded and removed rows and cells are freed at once; otherwise the
+    // table's index in its editor's document, stored in the records (fmxRVTableUndo.h). The
+    // Do_Before members record (only while the table is inserted in an editor's document that
+    // records), the Do_ members change the grid, the Do_Un members put it back.
+    void Do_BeforeInsertRows(Integer ItemNo, Integer Row, Integer ACount);
+    // Opens ACount rows at ARow (index error outside 0..Count); ACreateRowObjects: each a new
+    // row of as many new cells as the table had columns before.
+    void Do_InsertRows(Integer ARow, Integer ACount, bool ACreateRowObjects);
+    void Do_UnInsertRows(Integer Row, Integer ACount);
+    // Opens ACount nil entries at ACol in every row (the caller fills them at once).
+    void Do_InsertCols(Integer ACol, Integer ACount);
+    void Do_BeforeInsertCell(Integer ItemNo, Integer Row, Integer Col);
+    void Do_BeforeSpreadOverEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan);
+    void Do_SpreadOverEmptyCells(Integer Row, Integer Col, Integer ColSpan);
+    void Do_UnSpreadOverEmptyCells(Integer Row, Integer Col, Integer ColSpan);
+    void Do_SetSpan(Integer ItemNo, Integer Row, Integer Col, Integer Span, bool IsColSpan);
+    void Do_ChangeEmptyCellStyles(Integer ItemNo, Integer Row, Integer Col, Integer StyleNo, Integer ParaNo);
+    void Do_BeforeFreeEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan, Integer RowSpan);
+    void Do_FreeEmptyCells(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan);
+    void Do_UnFreeEmptyCells(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan);
+    void Do_BeforeInsertEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColCount, Integer RowCount);
+    void Do_InsertEmptyCells(Integer Row, Integer Col, Integer ColCount, Integer RowCount);
+    void Do_UnInsertEmptyCells(Integer Row, Integer Col, Integer ColCount, Integer RowCount);
+    void Do_BeforeSplitCellHorz(Integer ItemNo, Integer Row, Integer Col, Integer Row2, bool DecreaseHeight);
+    void Do_SplitCellHorz(Integer Row, Integer Col, Integer Row2, bool DecreaseHeight);
+    void Do_UnSplitCellHorz(Integer Row, Integer Col, Integer Row2, Integer OldBestHeight);
+    void Do_BeforeSplitCellVert(Integer ItemNo, Integer Row, Integer Col, Integer Col2, bool DecreaseWidth);
+    void Do_SplitCellVert(Integer Row, Integer Col, Integer Col2, bool DecreaseWidth);
+    void Do_UnSplitCellVert(Integer Row, Integer Col, Integer Col2, TRVHTMLLength OldBestWidth);
+    TRVUndoInfo* Do_BeforeDeleteRows(Integer ItemNo, Integer Row, Integer ACount);
+    void Do_DeleteRows(Integer ItemNo, Integer Row, Integer ACount, TRVUndoInfo* ui);
+    void Do_UnDeleteRows(Integer Row, rtl::TList* RowList);
+    TRVUndoInfo* Do_BeforeDeleteCols(Integer ItemNo, Integer Col, Integer ACount);
+    void Do_DeleteCols(Integer ItemNo, Integer Col, Integer ACount, TRVUndoInfo* ui);
+    void Do_UnDeleteCols(Integer Col, rtl::TList* CellList);
+    TRVUndoInfo* Do_BeforeMovingRows(Integer ItemNo, Integer AFromRow, Integer ARowCount, Integer AToRow);
+    void Do_MoveRows(Integer ItemNo, Integer AFromRow, Integer ARowCount, Integer AToRow);
+    TRVUndoInfo* Do_BeforeMovingCols(Integer ItemNo, Integer AFromCol, Integer AColCount, Integer AToCol);
+    void Do_MoveCols(Integer ItemNo, Integer AFromCol, Integer AColCount, Integer AToCol);
+    TRVUndoInfo* Do_BeforeClearCells(Integer ItemNo, TRVIntegerList* RowList, TRVIntegerList* ColList,
+        rtl::TList*& CellsList);
+    void Do_ClearCells(rtl::TList* CellsList, TRVIntegerList* RowList, TRVIntegerList* ColList, TRVUndoInfo* ui);
+    void Do_UnClearCells(rtl::TList* CellsList, TRVIntegerList* RowList, TRVIntegerList* ColList);
+    void Do_AfterFillingCells(rtl::TList* CellsList, TRVIntegerList* RowList, TRVIntegerList* ColList,
+        TRVUndoInfo* ui);
+    TRVUndoInfo* Do_BeforeMergeCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan, Integer RowSpan);
+    void Do_MergeCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan, Integer RowSpan, TRVUndoInfo* ui,
+        bool ChangeBestWidth);
+    void Do_UndoMergeCells(Integer ItemNo, Integer Row, Integer Col, Integer OldColSpan, Integer OldRowSpan,
+        TRVList* MergedItemsList, TRVHTMLLength OldBestWidth);
+    void Do_BeforeUnmergeCell(Integer ItemNo, Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
+    void Do_UnmergeCell(Integer ItemNo, Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
+    void Do_UndoUnmergeCell(Integer ItemNo, Integer Row, Integer Col, Integer OldColSpan, Integer OldRowSpan,
+        TRVHTMLLength OldBestWidth, TRVStyleLength OldBestHeight);
+    // Builders: one request as a sequence of primitives that keeps every span consistent,
+    // recorded when the table records undo (GetUndoItemNo) between item-modify markers. Bad
+    // arguments raise "Invalid row or column index" before anything changes.
+    void InsertCols(Integer Col, Integer ColCount, Integer CopyIndex, bool DecreaseWidth);
+    void InsertRows(Integer Row, Integer ACount, Integer CopyIndex, bool DecreaseHeight);
+    void DeleteRows(Integer Row, Integer ACount, bool DecreaseHeight);
+    void DeleteCols(Integer Col, Integer ACount, bool DecreaseWidth);
+    // Record and perform the move; the arguments are the caller's to check.
+    void MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow);
+    void MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol);
 
 private:
     TCustomRVData* FMainRVData;
@@ -508,6 +575,35 @@ public:
     // Whether the table sits in an editor's document (inserted, root an editor).
     bool IsInEditor() const;
     TCustomRodoVudaEdit* GetInplaceEditor() const { return FInplaceEditor; }
+
+    // ---- undo of grid changes (fmxRVTableGrid.cpp)
+    // Inserted, in an editor's document whose undo limit is not 0.
+    bool IsUndoEnabled() const;
+    // The table's index when changes are recorded (IsInEditor and IsUndoEnabled), else -1.
+    Integer GetUndoItemNo();
+    // After the caller filled rows Row..Row+Count-1 itself: one rvutDelete step whose undo
+    // clears those cells (and keeps their filled content for redo).
+    void DoAfterFillingRows(Integer Row, Integer Count);
+    // The open cell editor's undo and redo moved into the document's lists (nothing without a
+    // cell editor); DestroyLists: the editor is left without lists.
+    void MergeInplaceUndo(bool DestroyLists);
+    // The cell at (Row, Col) takes Source's attributes: in an editor's document as records of
+    // their own (borders, picture, strings, one list of integer properties, the background's
+    // placement), else directly; then Changed.
+    void AssignCellAttributesFrom(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
+        bool IncludeSize, Integer DivColSpan, Integer DivRowSpan);
+    virtual void Do_AssignCellAttributesFrom(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
+        bool IncludeSize, Integer DivColSpan, Integer DivRowSpan);
+    // An integer property of a cell (or of SubObject) by name, recorded in an editor's document
+    // as one rvutTableCell step; the record gets Row and Col.
+    void ChangeCellIntPropertyEx(Integer ItemNo, const String& PropName, Integer Value, Integer Row, Integer Col,
+        bool AffectSize, bool AffectWidth, rtl::TObject* SubObject, TRVUndoModifyItemPropsClass UndoInfoClass);
+    void ChangeCellStrProperty(Integer ItemNo, const String& PropName, const TRVUnicodeString& Value, Integer Row,
+        Integer Col);
+    // Row VAlign and KeepTogether, recorded in an editor's document as one rvutTableRow step.
+    void SetRowVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row);
+    void SetRowKeepTogetherEx(Integer ItemNo, bool Value, Integer Row);
+    void SetRowPageBreakBeforeEx(Integer ItemNo, bool Value, Integer Row);
 
     // ---- layout (fmxRVTableLayout.cpp)
     // On screen: lays the table out for DocWidth into its own layout (kept while the width is

@@ -6,8 +6,10 @@
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVUndoRecords.h"
 #include "rtl/Classes.h"
+#include "foundation/fmxRVGrHandler.h"
 #include "rtl/TypInfo.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableUndo.h"
 
 // ---------------------------------------------------------------- TRVTableBackgroundProperties
 
@@ -37,11 +39,14 @@ void TRVTableBackgroundProperties::SetPropertyUndoable(const String& PropName, I
         // An equal value would leave an empty undo step behind.
         if (rtl::GetOrdProp(this, PropName) == Value) return;
         const Integer itemNo = FTable->GetMyItemNo();
+        FTable->MergeInplaceUndo(false);
         edit->BeginUndoSequence(rvutTable, true);
-        // The table's own undo record (with the cell's row and column, -1 here) comes with the
-        // table undo records; the item property record restores the value by name meanwhile.
-        edit->Do_ModifyItemIntProperty(itemNo, this, PropName, Value, false, false,
-            RVUndoClassOf<TRVUndoModifyItemIntProperty>());
+        // Row and column -1: the record is about the table's own background.
+        if (auto* ui = dynamic_cast<TRVUndoModifyBackgroundIntProperty*>(edit->Do_ModifyItemIntProperty(itemNo, this,
+                PropName, Value, false, false, RVUndoClassOf<TRVUndoModifyBackgroundIntProperty>()))) {
+            ui->Row = -1;
+            ui->Col = -1;
+        }
         edit->Invalidate();
     } else {
         rtl::SetOrdProp(this, PropName, Value);
@@ -57,11 +62,30 @@ void TRVTableItemInfo::SetBackgroundImage_(TRVGraphicFM* Value, bool Copy) {
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) doc->ResetAniBackground();
 }
 
+// In an editor's document the old picture goes into a record (a copy of its own, which undoing
+// gives back without copying again) in an undo step of UndoType; Row and Col -1: the table's.
+static void RecordBackgroundImage(TRVTableItemInfo* Table, TRVGraphicFM* Old, TRVUndoType UndoType, Integer Row,
+    Integer Col) {
+    auto* edit = dynamic_cast<TRVEditRVData*>(Table->Rows()->MainRVData());
+    if (!edit || !Table->State().Contains(rvtsInserted)) return;
+    Table->MergeInplaceUndo(false);
+    edit->BeginUndoSequence(UndoType, true);
+    if (auto* ui = RVAddTableUndo<TRVUndoModifyBackgroundImage>(edit, Table->GetMyItemNo(), false, false)) {
+        ui->Row = Row;
+        ui->Col = Col;
+        if (Old) {
+            ui->GraphicHolder = std::make_unique<TRVGraphicHolder>(nullptr);
+            ui->GraphicHolder->SetGraphic(RVGetGraphicHandler()->Clone(Old).release());
+        }
+    }
+}
+
 void TRVTableItemInfo::SetBackgroundImage(TRVGraphicFM* Value) {
     if (Value == BackgroundImage()) return;
-    // Recording the old picture for undo comes with the table undo records; the new picture is
-    // always set as a copy.
+    RecordBackgroundImage(this, BackgroundImage(), rvutTable, -1, -1);
+    // The new picture is always set as a copy.
     SetBackgroundImage_(Value, true);
+    Changed();
 }
 
 void TRVTableItemInfo::ChangeIntProperty(const String& PropName, Integer Value) {
@@ -76,6 +100,7 @@ void TRVTableItemInfo::ChangeIntProperty(const String& PropName, Integer Value) 
     auto* edit = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
     if (wasInserted && edit) {
         if (rtl::GetOrdProp(this, PropName) == Value) return;  // no empty undo step
+        MergeInplaceUndo(false);
         edit->BeginUndoSequence(rvutTable, true);
         FState.Exclude(rvtsInserted);
         edit->Do_ModifyItemIntProperty(GetMyItemNo(), nullptr, PropName, Value, false, false,
@@ -113,19 +138,22 @@ void TRVTableItemInfo::SaveBackgroundImageToFile(const String& FileName) {
 void TRVTableItemInfo::SetCellBackgroundImage(TRVGraphicFM* Value, Integer Row, Integer Col) {
     TRVTableCellData* cell = GetCells(Row, Col);
     if (!cell) throw ERodoVudaError(rvmsg::InvalidRowCol);
+    if (Value == cell->BackgroundImage()) return;
+    RecordBackgroundImage(this, cell->BackgroundImage(), rvutTableCell, Row, Col);
     cell->SetBackgroundImage(Value);
+    Changed();
 }
 
 void TRVTableItemInfo::SetCellBackgroundImageFileName(const TRVUnicodeString& Value, Integer Row, Integer Col) {
     TRVTableCellData* cell = GetCells(Row, Col);
     if (!cell) throw ERodoVudaError(rvmsg::InvalidRowCol);
-    cell->SetBackgroundImageFileName(Value);
+    ChangeCellStrProperty(-1, u"BackgroundImageFileName", Value, Row, Col);
 }
 
 void TRVTableItemInfo::SetCellHint(const TRVUnicodeString& Value, Integer Row, Integer Col) {
     TRVTableCellData* cell = GetCells(Row, Col);
     if (!cell) throw ERodoVudaError(rvmsg::InvalidRowCol);
-    cell->SetHint(Value);
+    ChangeCellStrProperty(-1, u"Hint", Value, Row, Col);
 }
 
 void TRVTableItemInfo::AssignProperties(TRVTableItemInfo* Source) {
