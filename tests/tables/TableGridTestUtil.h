@@ -53,6 +53,12 @@ inline void Fill(TRVTableItemInfo* T, const std::string& Letters) {
             }
 }
 
+// The cell as a new cell is: one empty text item of style 0 in paragraph style 0.
+inline void ResetCell(TRVTableCellData* Cell) {
+    Cell->Clear();
+    Cell->AddNL(u"", 0, 0);
+}
+
 // A merged area of a starting grid: top-left row and column, column and row span.
 struct TMerge {
     Integer Row, Col, ColSpan, RowSpan;

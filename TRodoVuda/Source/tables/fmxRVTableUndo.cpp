@@ -758,7 +758,8 @@ void TRVTableItemInfo::Do_AssignCellAttributesFrom(Integer ItemNo, Integer Row, 
     rtl::TStringList props;
     for (const char16_t* name : {u"Color_", u"BorderColor_", u"BorderLightColor_", u"Opacity", u"VAlign",
              u"Rotation", u"Options"})
-        props.Add(String(name) + u"=" + rtl::IntToStr(rtl::GetOrdProp(Source, name)));
+        // Colours are 32-bit values: written as Integer, as the property write takes them.
+        props.Add(String(name) + u"=" + rtl::IntToStr(static_cast<Integer>(rtl::GetOrdProp(Source, name))));
     if (IncludeSize) {
         if (DivColSpan != 0) props.Add(u"BestWidth=" + rtl::IntToStr(Source->BestWidth() / DivColSpan));
         if (DivRowSpan != 0) props.Add(u"BestHeight=" + rtl::IntToStr(Source->BestHeight() / DivRowSpan));
@@ -777,7 +778,7 @@ void TRVTableItemInfo::Do_AssignCellAttributesFrom(Integer ItemNo, Integer Row, 
         const TRVBackgroundProperties* from = Source->BackgroundProperties() ? Source->BackgroundProperties() : &defaults;
         rtl::TStringList bp;
         for (const rtl::TPropInfo& p : from->PublishedProperties())
-            bp.Add(p.Name + u"=" + rtl::IntToStr(p.GetOrd(from)));
+            bp.Add(p.Name + u"=" + rtl::IntToStr(static_cast<Integer>(p.GetOrd(from))));
         TInsertedOff off(this);
         if (TRVUndoModifyItemProps* ui = doc->Do_ModifyItemIntProperties(ItemNo, cell->BackgroundProperties(), &bp,
                 IncludeSize, IncludeSize, RVUndoClassOf<TRVUndoModifyBackgroundIntProperties>()))
