@@ -78,13 +78,14 @@ TEST_F(TableUndo, EveryChangeIsUndoneAndRedoneExactly) {
         {"cells merged", 1, 3, {}, "a_b",
             [](TRVTableItemInfo* t) {
                 ResetCell(t->GetCells(0, 1));
-                t->GetCells(0, 2)->AddNL(u"b2", 0, 0);
+                t->GetCells(0, 2)->AddNL(u"b2", 0, -1);  // on b's line
+                t->GetCells(0, 2)->AddNL(u"b3", 1, 2);
             },
             [&](TRVTableItemInfo* t) {
                 TRVUndoInfo* ui = t->Rows()->Do_BeforeMergeCells(itemNo(t), 0, 0, 3, 1);
                 t->Rows()->Do_MergeCells(itemNo(t), 0, 0, 3, 1, ui, true);
             },
-            "a+b+b2/3x1 . ."},
+            "a+b+b2+b3/3x1 . ."},
         {"a cell unmerged into rows and columns", 2, 2, {{0, 0, 2, 2}}, "a",
             [](TRVTableItemInfo* t) {
                 t->GetCells(0, 0)->SetBestWidth(40);
@@ -345,6 +346,21 @@ TEST_F(TableUndo, WithUndoOffNothingIsRecordedAndRemovedCellsAreFreed) {
     EXPECT_EQ(Grid(t), "_ g i | _ d f");
     EXPECT_EQ(D()->UndoList->Count(), 0);
     EXPECT_GRID_OK(t);
+}
+
+TEST_F(TableUndo, ItemNumberMinusOneFreesEvenWhenARecordIsGiven) {
+    // A caller that passes -1 with a record: the rows, columns and cells are freed at once and
+    // the record keeps none of them (dropping it frees nothing twice).
+    TRVTableItemInfo* t = MakeTable(3, 3, {}, "abcdefghi");
+    const Integer no = t->GetUndoItemNo();
+    Command([&] {
+        t->Rows()->Do_DeleteRows(-1, 0, 1, t->Rows()->Do_BeforeDeleteRows(no, 0, 1));
+        t->Rows()->Do_DeleteCols(-1, 0, 1, t->Rows()->Do_BeforeDeleteCols(no, 0, 1));
+        t->Rows()->Do_MergeCells(-1, 0, 0, 2, 1, t->Rows()->Do_BeforeMergeCells(no, 0, 0, 2, 1), true);
+    });
+    EXPECT_EQ(Grid(t), "e+f/2x1 . | h i");
+    EXPECT_GRID_OK(t);
+    D()->UndoList->Clear();
 }
 
 TEST_F(TableUndo, RecordsDroppedWithoutUndoFreeWhatTheyKeep) {

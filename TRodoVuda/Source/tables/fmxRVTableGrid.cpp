@@ -331,8 +331,10 @@ TRVUndoInfo* TRVTableRows::Do_BeforeDeleteRows(Integer ItemNo, Integer Row, Inte
 }
 
 void TRVTableRows::Do_DeleteRows(Integer ItemNo, Integer Row, Integer ACount, TRVUndoInfo* ui) {
-    // Without a record the rows have no owner: they are freed, whatever ItemNo says.
+    // Without a record the rows have no owner: they are freed, whatever ItemNo says (and a
+    // record given with ItemNo -1 must not keep them).
     if (ItemNo == -1 || !ui) {
+        if (auto* r = dynamic_cast<TRVUndoDeleteRows*>(ui)) r->Rows->Clear();
         for (Integer i = 0; i < ACount; ++i) Delete(Row);
         return;
     }
@@ -360,6 +362,7 @@ TRVUndoInfo* TRVTableRows::Do_BeforeDeleteCols(Integer ItemNo, Integer Col, Inte
 
 void TRVTableRows::Do_DeleteCols(Integer ItemNo, Integer Col, Integer ACount, TRVUndoInfo* ui) {
     if (ItemNo == -1 || !ui) {
+        if (auto* u = dynamic_cast<TRVUndoDeleteCols*>(ui)) u->CellsList->Clear();
         for (Integer r = 0; r < Count(); ++r)
             for (Integer i = 0; i < ACount; ++i) Get(r)->Delete(Col);
         return;
@@ -590,6 +593,8 @@ void TRVTableRows::Do_MergeCells(Integer ItemNo, Integer Row, Integer Col, Integ
                 delete cell;
             }
         }
+    // Freed cells must not stay in a record.
+    if (merge && !keep) merge->MergedItemsList->Clear();
     main->SetColSpan_(ColSpan);
     main->SetRowSpan_(RowSpan);
 }
@@ -617,8 +622,6 @@ void TRVTableRows::Do_UndoMergeCells(Integer ItemNo, Integer Row, Integer Col, I
                 cp->Prev = cp->Next = nullptr;
                 --m->CPCount;
             }
-            // The first item of an absorbed cell starts its paragraph again.
-            if (k == n && item->ParaNo < 0) item->ParaNo = 0;
             cell->AddItemAsIs(m->GetItemTextW(k), item);
         }
         cell->MovingFromUndoList();
