@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TableUndoTestUtil.h"
+#include "editing/EditorControlTestUtil.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -389,6 +390,49 @@ TEST_F(TableUndo, RecordsDroppedWithoutUndoFreeWhatTheyKeep) {
     D()->UndoList->Clear();
     D()->RedoList->Clear();
     EXPECT_GRID_OK(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableUndo, TheCellEditorsUndoBecomesOneStepOfTheDocument) {
+    // A stand-in for the cell editor (the in-place editor itself comes later): an editor whose
+    // undo list holds two steps is the table's editor while its undo is merged.
+    TRVTableItemInfo* t = MakeTable(1, 1, {}, "a");
+    auto cellEditor = std::make_unique<editortest::TTestRodoVudaEdit>();
+    cellEditor->SetStyle(Style.get());
+    TRVUndoList* edList = cellEditor->Data()->UndoList.get();
+    edList->Limit = 7;
+    for (Integer i = 0; i < 2; ++i) {
+        ASSERT_TRUE(edList->BeginItem(rvutInsert, u"", 0, i + 1, cellEditor.get()));
+        edList->AddInfo(new TRVUndoInfo(), cellEditor.get());
+    }
+    t->FInplaceEditor = cellEditor.get();
+    const Integer groups = D()->UndoList->Count();
+    t->MergeInplaceUndo(false);
+    ASSERT_EQ(D()->UndoList->Count(), groups + 1);
+    TRVUndoInfos* g = D()->UndoList->LastGroup();
+    EXPECT_EQ(g->UndoType, rvutModifyItem);
+    EXPECT_EQ(g->CaretOffs, 2);  // the caret of the editor's last step
+    ASSERT_EQ(g->Count(), 1);
+    auto* r = dynamic_cast<TRVUndoCellModify*>(g->Infos(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->IsRedo);
+    EXPECT_EQ(r->ItemNo, 1);
+    ASSERT_NE(r->UndoList.get(), nullptr);
+    EXPECT_EQ(r->UndoList->Count(), 2);
+    // The editor goes on with a new empty list of the same limit; its empty redo list adds
+    // nothing to the document's.
+    ASSERT_NE(cellEditor->Data()->UndoList.get(), nullptr);
+    EXPECT_NE(cellEditor->Data()->UndoList.get(), edList);
+    EXPECT_EQ(cellEditor->Data()->UndoList->Count(), 0);
+    EXPECT_EQ(cellEditor->Data()->UndoList->Limit, 7);
+    EXPECT_EQ(D()->RedoList->Count(), 0);
+    // Nothing more to merge: no further step.
+    t->MergeInplaceUndo(false);
+    EXPECT_EQ(D()->UndoList->Count(), groups + 1);
+    t->FInplaceEditor = nullptr;
 }
 
 }  // namespace
