@@ -87,6 +87,8 @@ TEST_F(TableUndo, EveryChangeIsUndoneAndRedoneExactly) {
                 t->Rows()->Do_MergeCells(itemNo(t), 0, 0, 3, 1, ui, true);
             },
             "a+b+b2+b3/3x1 . ."},
+        {"an area merged by the table", 2, 3, {}, "abcdef", none,
+            [](TRVTableItemInfo* t) { t->MergeCells(0, 1, 2, 1, false); }, "a b+c/2x1 . | d e f"},
         {"a cell unmerged into rows and columns", 2, 2, {{0, 0, 2, 2}}, "a",
             [](TRVTableItemInfo* t) {
                 t->GetCells(0, 0)->SetBestWidth(40);

@@ -343,9 +343,12 @@ void TRVTableRows::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, 
     bool ChangeBestWidth, bool Beep) {
     if (!NormalizeMergeArea(TopRow, LeftCol, ColSpan, RowSpan)) return;
     if (CanMergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC)) {
-        // The undo records of grid changes come with the table's editing; until then every
-        // merge is a direct change.
-        Do_MergeCells(TopRow, LeftCol, ColSpan, RowSpan, ChangeBestWidth);
+        // Recorded when the table records undo (in an editor's document); a direct change for
+        // the readers' tables.
+        const Integer itemNo = FTable->GetUndoItemNo();
+        TRVUndoInfo* ui = Do_BeforeMergeCells(itemNo, TopRow, LeftCol, ColSpan, RowSpan);
+        Do_MergeCells(itemNo, TopRow, LeftCol, ColSpan, RowSpan, ui, ChangeBestWidth);
+        RVAssertTableGrid(this);
     } else if (Beep && FMainRVData) {
         FMainRVData->Beep();
     }
