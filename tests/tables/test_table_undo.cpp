@@ -169,6 +169,16 @@ TEST_F(TableUndo, EveryChangeIsUndoneAndRedoneExactly) {
         {"the table's picture removed", 1, 1, {}, "a",
             [](TRVTableItemInfo* t) { t->SetBackgroundImage(Picture(2, 3).get()); },
             [](TRVTableItemInfo* t) { t->SetBackgroundImage(nullptr); }, "a"},
+        {"the table's visible borders (the record as the table's setter makes it)", 1, 1, {}, "a", none,
+            [&](TRVTableItemInfo* t) {
+                auto* ui = RVAddTableUndo<TRVUndoModifyVisibleBorders>(t->Rows()->MainRVData(), itemNo(t), false,
+                    false);
+                ASSERT_NE(ui, nullptr);
+                ui->Row = ui->Col = -1;
+                ui->Left = ui->Top = ui->Right = ui->Bottom = true;
+                t->VisibleBorders()->SetRight(false);
+            },
+            "a"},
         {"cell attributes copied", 1, 2, {}, "ab",
             [](TRVTableItemInfo* t) {
                 TRVTableCellData* src = t->GetCells(0, 0);
@@ -397,6 +407,23 @@ TEST_F(TableUndo, RecordsDroppedWithoutUndoFreeWhatTheyKeep) {
 }  // namespace
 
 namespace {
+
+TEST_F(TableUndo, AMultiCellRecordLeavesItsOppositeForRedo) {
+    TRVTableItemInfo* t = MakeTable(1, 1, {}, "a");
+    Command([&] {
+        TRVUndoMultiCellsModify* ui = RVAddMultiCellsModifyUndoInfo(D(), t->GetUndoItemNo());
+        ASSERT_NE(ui, nullptr);
+        EXPECT_TRUE(ui->RequiresFormat());
+        ui->UndoList = std::make_unique<TRVUndoList>(D());
+    });
+    Undo();
+    ASSERT_EQ(D()->RedoList->Count(), 1);
+    auto* opp = dynamic_cast<TRVUndoMultiCellsModify*>(D()->RedoList->LastGroup()->Infos(0));
+    ASSERT_NE(opp, nullptr);
+    EXPECT_TRUE(opp->IsRedo);
+    EXPECT_EQ(opp->ItemNo, 1);
+    EXPECT_NE(opp->UndoList.get(), nullptr);
+}
 
 TEST_F(TableUndo, TheCellEditorsUndoBecomesOneStepOfTheDocument) {
     // A stand-in for the cell editor (the in-place editor itself comes later): an editor whose
