@@ -17,10 +17,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "AppSettings.h"
+#include "FlowLayout.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/ControlsQt.h"
 #include "rtl/Failures.h"
@@ -284,36 +285,39 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::CreateToolBar() {
-    // Two rows: documents, history, character formatting; then paragraphs, pictures, spelling
-    // and the font boxes.
-    FToolBar = addToolBar(QStringLiteral("Rectangle1"));
-    FToolBar->setObjectName(QStringLiteral("Rectangle1"));
-    FToolBar->setMovable(false);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto group = [](QToolBar* Bar, std::initializer_list<QAction*> Actions) {
-        for (QAction* a : Actions) Bar->addAction(a);
-        Bar->addSeparator();
+    // The tool bar's rectangle (padding 5) holds a flow of buttons that wraps to further rows
+    // when the window is narrow; a 5-pixel gap closes each group.
+    auto* flow = new TFlowLayout(FToolBar, 1, 2);
+    flow->setContentsMargins(5, 5, 5, 5);
+    auto gap = [&] {
+        auto* spacer = new QWidget(FToolBar);
+        spacer->setFixedSize(5, 1);
+        flow->addWidget(spacer);
     };
-    group(FToolBar, {Action("actNew"), Action("actOpen"), Action("actSave"), Action("actSaveAs")});
-    group(FToolBar, {Action("actUndo"), Action("actRedo")});
-    group(FToolBar, {Action("actBold"), Action("actItalic"), Action("actUnderline"), Action("actStrikeOut")});
-    for (const char* n : {"btnFontColor", "btnFontBackColor"}) FToolBar->addAction(Action(n));
-    addToolBarBreak();
-    QToolBar* second = addToolBar(QStringLiteral("FlowLayout1"));
-    second->setObjectName(QStringLiteral("FlowLayout1"));
-    second->setMovable(false);
-    second->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    group(second, {Action("btnBullets"), Action("btnNumbering"), Action("actParaLeft"), Action("actParaCenter"),
-                      Action("actParaRight"), Action("actParaJustify")});
-    group(second, {Action("btnParaColor"), Action("actIndentDec"), Action("actIndentInc")});
-    group(second, {Action("actInsertImage"), Action("actSpellingCheck")});
-    FFontBox = new QComboBox(second);
+    const char* const buttons[] = {"actNew", "actOpen", "actSave", "actSaveAs", "|", "actUndo", "actRedo", "|",
+        "actBold", "actItalic", "actUnderline", "actStrikeOut", "|", "btnFontColor", "btnFontBackColor", "|",
+        "btnBullets", "btnNumbering", "actParaLeft", "actParaCenter", "actParaRight", "actParaJustify", "|",
+        "btnParaColor", "actIndentDec", "actIndentInc", "|", "actInsertImage", "|", "actSpellingCheck", "|"};
+    for (const char* name : buttons) {
+        if (name[0] == '|') {
+            gap();
+            continue;
+        }
+        auto* button = new QToolButton(FToolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDefaultAction(Action(name));
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        flow->addWidget(button);
+    }
+    FFontBox = new QComboBox(FToolBar);
     FFontBox->setObjectName(QStringLiteral("cmbFont"));
     FFontBox->setEditable(true);
     FFontBox->setMaxVisibleItems(20);
     FFontBox->setMinimumContentsLength(16);
+    FFontBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FFontBox->addItems(QFontDatabase::families());
-    FFontSizeBox = new QComboBox(second);
+    FFontSizeBox = new QComboBox(FToolBar);
     FFontSizeBox->setObjectName(QStringLiteral("cmbFontSize"));
     FFontSizeBox->setEditable(true);
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
@@ -321,8 +325,8 @@ void TForm1::CreateToolBar() {
     // Choosing a font or size applies it through the formatting commands, which come later.
     FFontBox->setEnabled(false);
     FFontSizeBox->setEnabled(false);
-    second->addWidget(FFontBox);
-    second->addWidget(FFontSizeBox);
+    flow->addWidget(FFontBox);
+    flow->addWidget(FFontSizeBox);
 }
 
 void TForm1::CreateStatusBar() {
@@ -379,9 +383,19 @@ void TForm1::FormCreate() {
     FEditor = std::make_unique<TRodoVudaEdit>();
     FEditor->SetName(u"rve");
     FEditor->SetStyle(FStyle.get());
-    FEditorHost = new QWidget(this);
+    // The tool bar above the editor, both in the window's client area.
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FToolBar = new QWidget(client);
+    FToolBar->setObjectName(QStringLiteral("Rectangle1"));
+    FToolBar->setAutoFillBackground(true);
+    FEditorHost = new QWidget(client);
     FEditorHost->setObjectName(QStringLiteral("rveHost"));
-    setCentralWidget(FEditorHost);
+    column->addWidget(FToolBar);
+    column->addWidget(FEditorHost, 1);
+    setCentralWidget(client);
     fmx::HostControlInWidget(FEditor.get(), FEditorHost);
     FEditor->OnChange = [this](rtl::TObject*) { EditorChanged(); };
     FEditor->OnDropFile = [this](TCustomRodoVudaEdit*, const TRVUnicodeString& File, bool& DoDefault) {
@@ -462,9 +476,9 @@ void TForm1::LanguageMenuItemClick(QAction* Item) {
 // ---------------------------------------------------------------- themes
 
 void TForm1::ApplyToolbarTheme(bool Dark) {
-    const QString colour = Dark ? QStringLiteral("#A9A9A9") : QStringLiteral("#F5F5F5");
-    for (QToolBar* bar : findChildren<QToolBar*>())
-        bar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; padding: 5px; }").arg(colour));
+    QPalette p = FToolBar->palette();
+    p.setColor(QPalette::Window, QColor::fromRgba(Dark ? 0xFFA9A9A9u : 0xFFF5F5F5u));
+    FToolBar->setPalette(p);
 }
 
 namespace {
@@ -480,10 +494,10 @@ void ApplyHyperlinkColors(TRVStyle& Style, bool Dark) {
 
 QPalette DarkPalette() {
     QPalette p;
-    const QColor window(0x35, 0x35, 0x35), base(0x25, 0x25, 0x25), text(0xE6, 0xE6, 0xE6);
+    const QColor window(0x35, 0x35, 0x35), base(0x00, 0x00, 0x00), text(0xE6, 0xE6, 0xE6);
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Base, base);  // the dark paper, as the document's white becomes
     p.setColor(QPalette::AlternateBase, window);
     p.setColor(QPalette::ToolTipBase, window);
     p.setColor(QPalette::ToolTipText, text);

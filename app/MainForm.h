@@ -20,7 +20,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QTimer;
-class QToolBar;
 class TRodoVudaEdit;
 class TRVSpellChecker;
 class TRVStyle;
@@ -129,7 +128,7 @@ public:
     // An action by its name ("actSave", "actUndo", ...) or a menu item by its text; null when none.
     QAction* Action(const char* Name) const;
     QMenu* DictionaryMenu() const { return FDictionaryMenu; }
-    QToolBar* ToolBar() const { return FToolBar; }
+    QWidget* ToolBar() const { return FToolBar; }
     String ModifiedLabel() const;
     // The document stream's MIME type and address (set by whoever hands a stream over).
     void SetMimeType(const String& Value) { FMimeType = Value; }
@@ -167,7 +166,7 @@ private:
     std::unique_ptr<TRVSpellChecker> FSpellChecker;
     std::unique_ptr<rtl::TMemIniFile> FSettings;
     std::map<std::string, QAction*> FActions;
-    QToolBar* FToolBar = nullptr;
+    QWidget* FToolBar = nullptr;  // the tool bar's rectangle
     QWidget* FEditorHost = nullptr;
     QMenu* FDictionaryMenu = nullptr;
     QAction* FDarkItem = nullptr;
