@@ -44,6 +44,7 @@ void TForm1::New() {
         ResetDocument();
         FEditor->Format();
         UpdateUndoActions();
+        ShowCurrentFont();
     });
 }
 
@@ -169,6 +170,7 @@ void TForm1::LoadDocument(rtl::TStream* Stream) {
     FEditor->SetModified(false);
     SetModifiedLabel(false);
     UpdateUndoActions();
+    ShowCurrentFont();
 }
 
 void TForm1::Save(const TProceedProc& Then) {

@@ -605,4 +605,11 @@ void TForm1::EditorChanged() {
     UpdateUndoActions();
 }
 
+void TForm1::ShowCurrentFont() {
+    if (!FFontBox || FStyle->TextStyles()->Count() == 0) return;
+    const TFontInfo* f = FStyle->TextStyles()->GetItem(0);
+    FFontBox->setCurrentText(Q(f->FontName()));
+    FFontSizeBox->setCurrentText(QString::number(double(f->Size())));
+}
+
 void TForm1::ShowError(const String& Message) { FDialogs->Error(this, Message); }

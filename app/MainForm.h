@@ -151,6 +151,8 @@ private:
     void SetModifiedLabel(bool Modified);
     void UpdateUndoActions();
     void EditorChanged();
+    // The font boxes show the font of the document's first text style.
+    void ShowCurrentFont();
     void ShowError(const String& Message);
     String FormatMissingMessage(TRVSaveFormat Format, bool Loading);
     bool CanLoadFormat(TRVSaveFormat Format);

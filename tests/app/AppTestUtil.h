@@ -105,14 +105,14 @@ inline std::string DocText(TCustomRodoVudaEdit& Edit) {
     return r;
 }
 
-// A window over the folders with the dialogs and launcher given; no spell checker.
+// A window over the folders with the dialogs and launcher given; a spell checker only when asked.
 struct TWindowFixture {
     TAppFolders Folders;
     std::shared_ptr<TScriptedDialogs> Dialogs = std::make_shared<TScriptedDialogs>();
     std::shared_ptr<TRecordingLauncher> Launcher = std::make_shared<TRecordingLauncher>();
     std::unique_ptr<TForm1> Form;
 
-    TForm1& Make(std::vector<String> Arguments = {}, String ProgramDir = {}) {
+    TForm1& Make(std::vector<String> Arguments = {}, String ProgramDir = {}, bool SpellChecking = false) {
         TAppEnvironment env;
         env.ProgramFile = Folders.Path("prog/rvwriter");
         env.ProgramDir = ProgramDir.empty() ? Folders.ProgramDir() : ProgramDir;
@@ -120,7 +120,7 @@ struct TWindowFixture {
         env.Arguments = std::move(Arguments);
         env.Dialogs = Dialogs;
         env.Launcher = Launcher;
-        env.SpellChecking = false;
+        env.SpellChecking = SpellChecking;
         Form = std::make_unique<TForm1>(std::move(env));
         return *Form;
     }

@@ -72,7 +72,7 @@ void Run(const TCase& C, const QString& OutDir) {
     paint.Clock.start();
     std::vector<String> args;
     if (!file.empty()) args.push_back(U16(file));
-    TForm1& form = w.Make(args);
+    TForm1& form = w.Make(args, {}, true);
     QWidget* editor = fmx::ControlWidget(&form.Editor());
     editor->installEventFilter(&paint);
     form.show();
@@ -100,6 +100,14 @@ void Run(const TCase& C, const QString& OutDir) {
     const QRect area = editor->geometry().translated(editor->mapTo(&form, QPoint(0, 0)) - editor->pos());
     const double paper = Lightness(shot, area.adjusted(area.width() / 2, area.height() / 2, -5, -5));
     Check(C.Dark ? paper < 110 : paper > 180, name + ": the paper's lightness " + std::to_string(int(paper)));
+    // The spelling menus over the system's dictionaries: one item per language, the current one
+    // checked; without a dictionary the menu and the spelling check stay disabled.
+    const QList<QAction*> languages = form.DictionaryMenu()->actions();
+    int checked = 0;
+    for (QAction* a : languages) checked += a->isChecked() ? 1 : 0;
+    std::printf("%s: %d dictionaries\n", name.c_str(), int(languages.size()));
+    Check(languages.isEmpty() ? !form.DictionaryMenu()->isEnabled() : form.DictionaryMenu()->isEnabled() && checked == 1,
+        name + ": the dictionary menu lists the languages, the current one checked");
     const QString title = form.windowTitle();
     std::printf("%s: title \"%s\"\n", name.c_str(), title.toStdString().c_str());
     form.Editor().SetModified(false);
