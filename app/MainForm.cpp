@@ -364,6 +364,7 @@ void TForm1::CreateStatusBar() {
 }
 
 void TForm1::FormCreate() {
+    DarkTheme = false;
     TEXEVersionData version;
     GetEXEVersionData(version);
     AppCompanyName = version.CompanyName;
@@ -383,6 +384,12 @@ void TForm1::FormCreate() {
     FEditor = std::make_unique<TRodoVudaEdit>();
     FEditor->SetName(u"rve");
     FEditor->SetStyle(FStyle.get());
+    // Pictures and controls saved with their data, unknown ones skipped, styles, background and
+    // layout kept, binary RVF.
+    FEditor->SetRVFOptions({rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt,
+        rvfoIgnoreUnknownCtrls, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
+        rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
+        rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects, rvfoLoadDocObjects});
     // The tool bar above the editor, both in the window's client area.
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);

@@ -2,7 +2,9 @@
 // folders, the document's text.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <deque>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "MainForm.h"
 #include "TextFileFunc.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "fmx/ControlsQt.h"
 #include "rtl/SysUtils.h"
 
 namespace apptest {
@@ -126,6 +129,20 @@ struct TWindowFixture {
     }
     void Type(const std::string& Text) {
         Form->Editor().InsertText(U16(Text));
+    }
+    // Types ASCII letters, digits and spaces as key presses on the editor's widget, the way the
+    // windowing system delivers them.
+    void TypeKeys(const std::string& Text) {
+        QWidget* target = fmx::ControlWidget(&Form->Editor());
+        for (char c : Text) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            const int key = upper || (c >= '0' && c <= '9') || c == ' ' ? c : c - 'a' + 'A';
+            const Qt::KeyboardModifiers mods = upper ? Qt::ShiftModifier : Qt::NoModifier;
+            QKeyEvent down(QEvent::KeyPress, key, mods, QString(QChar(c)));
+            QCoreApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, mods, QString(QChar(c)));
+            QCoreApplication::sendEvent(target, &up);
+        }
     }
 };
 

@@ -167,7 +167,9 @@ TEST(AppDocuments, RoundTripThroughEveryFormat) {
     for (const char* ext : {"rvf", "docx", "rtf", "html", "md", "txt"}) {
         TWindowFixture w;
         TForm1& form = w.Make();
-        w.Type("Hello round trip");
+        form.Editor().SetFocus();
+        w.TypeKeys("Hello round trip");
+        ASSERT_EQ(DocText(form.Editor()), "Hello round trip");
         const std::string name = std::string("doc.") + ext;
         w.Dialogs->SaveAnswers.push_back(w.Folders.Path(name));
         form.SaveAs();
@@ -256,4 +258,39 @@ TEST(AppDocuments, EditorKeepsItsShortcuts) {
     EXPECT_EQ(form.Action("actUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form.Action("actRedo")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form.Action("actPaste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+}
+
+// The status bar's "Modified" follows the document; Save clears it, and the caption stays.
+TEST(AppDocuments, ModifiedLabel) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    EXPECT_EQ(U8(form.ModifiedLabel()), "");
+    w.Type("x");
+    EXPECT_EQ(U8(form.ModifiedLabel()), "Modified");
+    EXPECT_TRUE(form.Action("actUndo")->isEnabled());
+    w.Dialogs->SaveAnswers.push_back(w.Folders.Path("m.rvf"));
+    form.Save();
+    EXPECT_EQ(U8(form.ModifiedLabel()), "");
+    w.Type("y");
+    form.Save();  // a named document: no dialog, the caption stays
+    EXPECT_EQ(w.Dialogs->SaveFilterIndexes.size(), 1u);
+    EXPECT_EQ(Caption(form), "m.rvf - " + kBase);
+    EXPECT_EQ(U8(form.ModifiedLabel()), "");
+}
+
+// A file dropped onto the editor opens as the document (after the save question) instead of
+// being inserted into it.
+TEST(AppDocuments, DroppedFileOpens) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    const String file = w.Folders.Path("dropped.txt");
+    WriteBytes(file, "dropped text");
+    w.Type("typed");
+    w.Dialogs->ConfirmAnswers.push_back(mrNo);
+    EXPECT_TRUE(form.Editor().InsertDroppedFile(file));
+    EXPECT_EQ(DocText(form.Editor()), "typed");  // nothing inserted
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(w.Dialogs->Questions.size(), 1u);
+    EXPECT_EQ(DocText(form.Editor()), "dropped text");
+    EXPECT_EQ(Caption(form), "dropped.txt - " + kBase);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <cstdio>
