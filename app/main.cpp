@@ -1,15 +1,37 @@
-// The word processor's entry point. The main window is not built yet: for now the program
-// starts the engine (after the application object, which the engine's timers and deferred
-// calls need), reports that the window is missing, and shuts the engine down again.
+// The word processor's entry point: the engine starts (after the application object, which the
+// engine's timers and deferred calls need), the main window opens with the files of the command
+// line, and the engine stops when the event loop ends.
 #include <QApplication>
-#include <cstdio>
+#include <QDir>
+#include <QFileInfo>
 
+#include "AppSettings.h"
+#include "MainForm.h"
 #include "startup/fmxRVStartup.h"
+
+namespace {
+
+String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Scrivolt"));
     rv_engine_init();
-    std::fprintf(stderr, "The main window is not built yet; the document engine is in progress.\n");
+    int rc = 0;
+    {
+        TAppEnvironment env;
+        env.ProgramFile = S(QCoreApplication::applicationFilePath());
+        env.ProgramDir = S(QCoreApplication::applicationDirPath());
+        env.ConfigHome = UserConfigFolder();
+        const QStringList args = QCoreApplication::arguments();
+        // The files, as given: each reaches the window (or a further copy) unchanged.
+        for (qsizetype i = 1; i < args.size(); ++i) env.Arguments.push_back(S(args[i]));
+        TForm1 form(std::move(env));
+        form.show();
+        rc = QApplication::exec();
+    }
     rv_engine_fini();
-    return 0;
+    return rc;
 }

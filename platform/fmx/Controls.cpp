@@ -199,6 +199,20 @@ protected:
             DeliverGesturesFromQt(FOwner, static_cast<QGestureEvent*>(Event));
             return true;
         }
+        // A key the control handles itself is not taken by a shortcut of its window (the
+        // window's menus show the same keys): accepting the override sends it on as a key press.
+        if (Event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(Event);
+            const QString text = key->text();
+            const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+            const TKeyCall call = KeyCallsFromQt(key->key(), key->modifiers(), units).front();
+            bool wanted = false;
+            Guard([&] { wanted = FOwner->WantsShortcutKey(call.Key, call.KeyChar, KeyShiftStateFromQt(key->key(), key->modifiers())); });
+            if (wanted) {
+                key->accept();
+                return true;
+            }
+        }
         if (Event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(Event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -688,6 +702,48 @@ bool ShowInWindow(TControl* Control, const String& Title) {
     }
     w->setWindowTitle(ToQ(Title));
     SetWidgetGeometry(w, Control->Left(), Control->Top(), Control->Width(), Control->Height());
+    w->show();
+    return true;
+}
+
+// ---------------------------------------------------------------- hosting in an application's widget
+
+namespace {
+
+// Keeps a hosted control the size of its host: every resize of the host is the control's
+// SetBounds (so the control's own Resize runs, as for a window it was shown in).
+class THostSizeFilter : public QObject {
+public:
+    THostSizeFilter(QObject* Parent, TControl* Control) : QObject(Parent), FControl(Control) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Resize && FControl) {
+            auto* host = static_cast<QWidget*>(Watched);
+            const QSize size = host->size();
+            try {
+                FControl->SetBounds(0, 0, float(size.width()), float(size.height()));
+            } catch (...) {
+                rtl::EventLoopError();  // nothing may leave a Qt event handler
+            }
+        }
+        return false;
+    }
+    TControl* FControl;
+};
+
+}  // namespace
+
+bool HostControlInWidget(TControl* Control, QWidget* Host) {
+    if (!Control || !Host || Control->Parent()) return false;
+    QWidget* w = Control->Impl()->Widget.data();
+    if (!w) return false;
+    TControl::TImpl* impl = Control->Impl();
+    if (!impl->SceneCanvas) {
+        impl->SceneImage = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+        impl->SceneCanvas = std::make_unique<TCanvas>(impl->SceneImage.get(), ckScreen);
+    }
+    w->setParent(Host);
+    Host->installEventFilter(new THostSizeFilter(w, Control));
+    Control->SetBounds(0, 0, float(Host->width()), float(Host->height()));
     w->show();
     return true;
 }

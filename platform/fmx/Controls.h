@@ -158,6 +158,12 @@ public:
     // The control received / lost the focus.
     virtual void DoEnter() {}
     virtual void DoExit() {}
+    // Whether a key that a window could use as a shortcut belongs to the control while it has
+    // the focus (a key press then reaches KeyDown instead of the window's menu); none here.
+    virtual bool WantsShortcutKey(Word Key, char16_t KeyChar, TShiftState Shift) const {
+        (void)Key; (void)KeyChar; (void)Shift;
+        return false;
+    }
     // The pointer came over the control; nothing here.
     virtual void DoMouseEnter() {}
     // The pointer left the control: raises OnMouseLeave.

@@ -514,6 +514,10 @@ public:
     void KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) override;
     void KeyUp(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) override;
     void ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift) override;
+    // The keys the editor handles are its own inside a window with menu shortcuts: undo, redo,
+    // cut, copy and paste (with their Insert, Delete and Backspace forms), Alt+X, the editing
+    // and caret keys without Alt, and typed characters.
+    bool WantsShortcutKey(Word Key, char16_t KeyChar, fmx::TShiftState Shift) const override;
 
 protected:
     bool ProcessScrollKeys(Word Key, fmx::TShiftState Shift);

@@ -106,6 +106,31 @@ void TCustomRodoVudaEdit::KeyUp(Word& Key, char16_t& KeyChar, fmx::TShiftState S
 
 // ---------------------------------------------------------------- shortcuts and scrolling
 
+bool TCustomRodoVudaEdit::WantsShortcutKey(Word Key, char16_t KeyChar, fmx::TShiftState Shift) const {
+    if (RVIsUndoShortcut(Shift, Key) || RVIsRedoShortcut(Shift, Key) || RVIsCutShortcut(Shift, Key) ||
+        RVIsPasteShortcut(Shift, Key) || RVIsCopyShortcut(Shift, Key))
+        return true;
+    if (Key == kKeyX && RVShiftStateIs(Shift, fmx::TShiftState{fmx::ssAlt})) return true;
+    if (Shift.Contains(fmx::ssAlt)) return false;
+    switch (Key) {
+        case fmx::vkBack:
+        case fmx::vkDelete:
+        case fmx::vkReturn:
+        case fmx::vkTab:
+        case fmx::vkInsert:
+        case fmx::vkLeft:
+        case fmx::vkRight:
+        case fmx::vkUp:
+        case fmx::vkDown:
+        case fmx::vkHome:
+        case fmx::vkEnd:
+        case fmx::vkPrior:
+        case fmx::vkNext: return true;
+        default: break;
+    }
+    return KeyChar != 0 && !Shift.Contains(fmx::ssCtrl);
+}
+
 void TCustomRodoVudaEdit::ProcessCopyShortcut(Word& Key, fmx::TShiftState Shift) {
     if (Key == kKeyX && RVShiftStateIs(Shift, fmx::TShiftState{fmx::ssAlt})) {
         EditRVData()->ReplaceCharCode();

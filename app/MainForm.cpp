@@ -1,0 +1,622 @@
+#include "MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppSettings.h"
+#include "FlowLayout.h"
+#include "editing/fmxRodoVudaEdit.h"
+#include "fmx/ControlsQt.h"
+#include "rtl/Failures.h"
+#include "rtl/FileUtils.h"
+#include "rtl/SysUtils.h"
+#include "rtl/StringList.h"
+#include "spelling/fmxRVSpellChecker.h"
+#include "style/fmxRVStyle.h"
+#include "versioninfo.h"
+
+String AppCompanyName, AppProductName, AppBaseCaption, AppVersionText, SettingsFolder;
+rtl::TMemIniFile* SettingsIni = nullptr;
+bool DarkTheme = false;
+
+const char16_t* const DocumentFilter =
+    u"RodoVuda Format Files|*.rvf|Microsoft Word Files|*.docx|Vire Text Format Files|*.rtf|HTML Files|*.htm;*.html|"
+    u"Markdown Files|*.markdown;*.mdown;*.mkdn;*.md;*.mkd;*.mdwn;*.mdtxt|Text Files|*.txt";
+
+namespace {
+
+QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
+String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
+
+// The document filter as Qt's dialogs take it: "Name (*.a *.b)" entries.
+QStringList QtFilters() {
+    QStringList r;
+    const QStringList parts = Q(DocumentFilter).split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        r << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + QStringLiteral(")");
+    return r;
+}
+
+class TQtAppDialogs : public IAppDialogs {
+public:
+    int Confirm(QWidget* Parent, const String& Question) override {
+        const auto answer = QMessageBox::question(Parent, QApplication::applicationDisplayName(), Q(Question),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return answer == QMessageBox::Yes ? mrYes : answer == QMessageBox::No ? mrNo : mrCancel;
+    }
+    void Error(QWidget* Parent, const String& Message) override {
+        QMessageBox::critical(Parent, QApplication::applicationDisplayName(), Q(Message));
+    }
+    bool OpenFile(QWidget* Parent, String& FileName) override {
+        QFileDialog dlg(Parent);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setNameFilters(QtFilters());
+        dlg.setDefaultSuffix(QStringLiteral("rvf"));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        FileName = S(dlg.selectedFiles().front());
+        return true;
+    }
+    bool SaveFile(QWidget* Parent, Integer FilterIndex, const String& InitialDir, const String& FileName,
+        String& Chosen) override {
+        QFileDialog dlg(Parent);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        const QStringList filters = QtFilters();
+        dlg.setNameFilters(filters);
+        if (FilterIndex >= 1 && FilterIndex <= filters.size()) dlg.selectNameFilter(filters[FilterIndex - 1]);
+        dlg.setDefaultSuffix(QStringLiteral("rvf"));
+        if (!InitialDir.empty()) dlg.setDirectory(Q(InitialDir));
+        if (!FileName.empty()) dlg.selectFile(Q(FileName));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        Chosen = S(dlg.selectedFiles().front());
+        return true;
+    }
+};
+
+class TQtAppLauncher : public IAppLauncher {
+public:
+    bool StartDetached(const String& Program, const String& Argument) override {
+        // An argument vector: the file name reaches the new copy as it is, spaces and quotes
+        // included, and no shell ever reads it.
+        return QProcess::startDetached(Q(Program), QStringList{Q(Argument)});
+    }
+};
+
+// The extension with its dot, ASCII letters lower-cased (the same result in every locale).
+String LowerExtension(const String& FileName) { return rtl::LowerCase(rtl::ExtractFileExt(FileName)); }
+
+}  // namespace
+
+std::shared_ptr<IAppDialogs> QtAppDialogs() { return std::make_shared<TQtAppDialogs>(); }
+std::shared_ptr<IAppLauncher> QtAppLauncher() { return std::make_shared<TQtAppLauncher>(); }
+
+// ---------------------------------------------------------------- formats
+
+String FormatDisplayName(TRVSaveFormat Format) {
+    switch (Format) {
+        case rvsfText: return u"plain text";
+        case rvsfHTML: return u"HTML";
+        case rvsfRTF: return u"RTF";
+        case rvsfRVF: return u"RVF";
+        case rvsfDocX: return u"DOCX";
+        case rvsfMarkdown: return u"Markdown";
+        default: return u"XML";
+    }
+}
+
+TRVSaveFormat GetFormatByExtension(const String& FileName) {
+    const String ext = LowerExtension(FileName);
+    if (ext == u".rvf") return rvsfRVF;
+    if (ext == u".rtf") return rvsfRTF;
+    if (ext == u".docx") return rvsfDocX;
+    if (ext == u".htm" || ext == u".html") return rvsfHTML;
+    for (const char16_t* md : {u".markdown", u".mdown", u".mkdn", u".md", u".mkd", u".mdwn", u".mdtxt"})
+        if (ext == md) return rvsfMarkdown;
+    return rvsfText;
+}
+
+TRVSaveFormat GetFormatByMimeType(const String& MimeType) {
+    if (MimeType == u"application/octet-stream" || MimeType == u"application/rvf") return rvsfRVF;
+    if (MimeType == u"application/rtf" || MimeType == u"text/rtf") return rvsfRTF;
+    if (MimeType == u"application/vnd.openxmlformats-officedocument.wordprocessingml.document") return rvsfDocX;
+    if (MimeType == u"text/html" || MimeType == u"application/xhtml+xml") return rvsfHTML;
+    if (MimeType == u"text/markdown") return rvsfMarkdown;
+    return rvsfText;
+}
+
+Integer FilterIndexOfFormat(TRVSaveFormat Format) {
+    switch (Format) {
+        case rvsfRVF: return 1;
+        case rvsfDocX: return 2;
+        case rvsfRTF: return 3;
+        case rvsfHTML: return 4;
+        case rvsfMarkdown: return 5;
+        default: return 6;
+    }
+}
+
+// ---------------------------------------------------------------- creation
+
+TForm1::TForm1(TAppEnvironment Environment) : FEnv(std::move(Environment)) {
+    FDialogs = FEnv.Dialogs ? FEnv.Dialogs : QtAppDialogs();
+    FLauncher = FEnv.Launcher ? FEnv.Launcher : QtAppLauncher();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The spell checker lets go of the editor before the editor goes.
+    FSpellChecker.reset();
+    if (SettingsIni == FSettings.get()) SettingsIni = nullptr;
+    // The editor's widget is a child of the host widget: the editor deletes it itself first.
+    FEditor.reset();
+}
+
+QAction* TForm1::AddAction(const char* Name, const char* Text, const char* Hint, const QKeySequence& Shortcut,
+    std::function<void()> Handler) {
+    auto* a = new QAction(QString::fromUtf8(Text), this);
+    a->setObjectName(QString::fromUtf8(Name));
+    a->setToolTip(QString::fromUtf8(Hint));
+    a->setStatusTip(QString::fromUtf8(Hint));
+    if (!Shortcut.isEmpty()) a->setShortcut(Shortcut);
+    if (Handler)
+        connect(a, &QAction::triggered, this, [Handler] {
+            try {
+                Handler();
+            } catch (...) {
+                rtl::EventLoopError();
+            }
+        });
+    else
+        a->setEnabled(false);  // its command is not part of the program yet
+    FActions[Name] = a;
+    return a;
+}
+
+QAction* TForm1::Action(const char* Name) const {
+    auto it = FActions.find(Name);
+    return it == FActions.end() ? nullptr : it->second;
+}
+
+void TForm1::CreateActions() {
+    TRodoVudaEdit* e = FEditor.get();
+    auto edit = [this](auto Fn) {
+        return [this, Fn] {
+            Fn();
+            FEditor->Repaint();
+        };
+    };
+    AddAction("actNew", "&New", "New Document", {}, [this] { New(); });
+    AddAction("actOpen", "&Open...", "Open File", {}, [this] { Open(); });
+    AddAction("actSave", "&Save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
+    AddAction("actSaveAs", "Save &As...", "Save As", {}, [this] { SaveAs(); });
+    AddAction("actExit", "&Exit", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4), [this] { close(); });
+    AddAction("actBold", "Bold", "Bold", QKeySequence(Qt::CTRL | Qt::Key_B), nullptr);
+    AddAction("actItalic", "Italic", "Italic", QKeySequence(Qt::CTRL | Qt::Key_I), nullptr);
+    AddAction("actUnderline", "Underline", "Underline", QKeySequence(Qt::CTRL | Qt::Key_U), nullptr);
+    AddAction("actStrikeOut", "Strike Out", "Strike Out", {}, nullptr);
+    AddAction("actUndo", "&Undo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), edit([e] { e->Undo(); }));
+    AddAction("actRedo", "&Redo", "Redo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), edit([e] { e->Redo(); }));
+    AddAction("actParaLeft", "Left Alignment", "Left Alignment", {}, nullptr);
+    AddAction("actParaCenter", "Center", "Center", {}, nullptr);
+    AddAction("actParaRight", "Align Right", "Align Right", {}, nullptr);
+    AddAction("actParaJustify", "Justify", "Full Justify", {}, nullptr);
+    AddAction("actCopy", "&Copy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), edit([e] { e->CopyDef(); }));
+    AddAction("actPaste", "&Paste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), edit([e] { e->Paste(); }));
+    AddAction("actCut", "&Cut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), edit([e] { e->CutDef(); }));
+    AddAction("actSelectAll", "&Select All", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), edit([e] { e->SelectAll(); }));
+    AddAction("actDelete", "&Delete", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete), edit([e] { e->DeleteSelection(); }));
+    AddAction("actIndentInc", "&Increase Indent", "Increase Indent", {}, nullptr);
+    AddAction("actIndentDec", "&Decrease Indent", "Decrease Indent", {}, nullptr);
+    AddAction("actInsertImage", "Insert &Image", "Insert Image...", {}, nullptr);
+    AddAction("actPrint", "Print...", "Print", {}, nullptr);
+    AddAction("actPrintPreview", "Print P&review", "Print Preview", {}, nullptr);
+    AddAction("actSpellingCheck", "&Spelling Check", "Spelling Check", QKeySequence(Qt::Key_F7), nullptr);
+    // Tool buttons without an action of their own.
+    AddAction("btnFontColor", "Font Color", "Font Color", {}, nullptr);
+    AddAction("btnFontBackColor", "Background Color", "Background Color", {}, nullptr);
+    AddAction("btnBullets", "Bullets", "Bullets", {}, nullptr);
+    AddAction("btnNumbering", "Numbering", "Numbering", {}, nullptr);
+    AddAction("btnParaColor", "Paragraph Color", "Paragraph Color", {}, nullptr);
+    // Menu items without an action.
+    AddAction("mitExportPDF", "Export to PDF...", "Export to PDF", {}, nullptr);
+    AddAction("mitSortAlphabetical", "Alphabetical", "Alphabetical", {}, nullptr);
+    AddAction("mitSortLength", "Line Length", "Line Length", {}, nullptr);
+    AddAction("mitSortNatural", "Natural Sort", "Natural Sort", {}, nullptr);
+    AddAction("mitOnlineHelp", "Online Help", "Online Help", {}, nullptr);
+    AddAction("mitAbout", "About...", "About", {}, nullptr);
+    // The toggles stay pressed.
+    for (const char* name : {"actBold", "actItalic", "actUnderline", "actStrikeOut", "actParaLeft", "actParaRight",
+             "actParaCenter", "actParaJustify", "btnBullets", "btnNumbering"})
+        Action(name)->setCheckable(true);
+    FDarkItem = AddAction("Dark1", "Dark Theme", "Dark Theme", {}, [this] { Dark1Click(); });
+    FLightItem = AddAction("Light1", "Light Theme", "Light Theme", {}, [this] { Light1Click(); });
+    FDarkItem->setCheckable(true);
+    FLightItem->setCheckable(true);
+    FLightItem->setChecked(true);
+}
+
+void TForm1::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    for (const char* n : {"actNew", "actOpen", "actSave", "actSaveAs", "mitExportPDF"}) file->addAction(Action(n));
+    file->addSeparator();
+    file->addAction(Action("actPrint"));
+    file->addAction(Action("actPrintPreview"));
+    file->addSeparator();
+    file->addAction(Action("actExit"));
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    edit->addAction(Action("actUndo"));
+    edit->addAction(Action("actRedo"));
+    edit->addSeparator();
+    for (const char* n : {"actCut", "actCopy", "actPaste", "actDelete"}) edit->addAction(Action(n));
+    edit->addSeparator();
+    edit->addAction(Action("actSelectAll"));
+    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    view->addAction(FDarkItem);
+    view->addAction(FLightItem);
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(Action("actSpellingCheck"));
+    FDictionaryMenu = tools->addMenu(QStringLiteral("&Dictionary"));
+    QMenu* sort = tools->addMenu(QStringLiteral("Sort Lines"));
+    for (const char* n : {"mitSortAlphabetical", "mitSortLength", "mitSortNatural"}) sort->addAction(Action(n));
+    sort->setEnabled(false);
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    help->addAction(Action("mitOnlineHelp"));
+    help->addSeparator();
+    help->addAction(Action("mitAbout"));
+}
+
+void TForm1::CreateToolBar() {
+    // The tool bar's rectangle (padding 5) holds a flow of buttons that wraps to further rows
+    // when the window is narrow; a 5-pixel gap closes each group.
+    auto* flow = new TFlowLayout(FToolBar, 1, 2);
+    flow->setContentsMargins(5, 5, 5, 5);
+    auto gap = [&] {
+        auto* spacer = new QWidget(FToolBar);
+        spacer->setFixedSize(5, 1);
+        flow->addWidget(spacer);
+    };
+    const char* const buttons[] = {"actNew", "actOpen", "actSave", "actSaveAs", "|", "actUndo", "actRedo", "|",
+        "actBold", "actItalic", "actUnderline", "actStrikeOut", "|", "btnFontColor", "btnFontBackColor", "|",
+        "btnBullets", "btnNumbering", "actParaLeft", "actParaCenter", "actParaRight", "actParaJustify", "|",
+        "btnParaColor", "actIndentDec", "actIndentInc", "|", "actInsertImage", "|", "actSpellingCheck", "|"};
+    for (const char* name : buttons) {
+        if (name[0] == '|') {
+            gap();
+            continue;
+        }
+        auto* button = new QToolButton(FToolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDefaultAction(Action(name));
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        flow->addWidget(button);
+    }
+    FFontBox = new QComboBox(FToolBar);
+    FFontBox->setObjectName(QStringLiteral("cmbFont"));
+    FFontBox->setEditable(true);
+    FFontBox->setMaxVisibleItems(20);
+    FFontBox->setMinimumContentsLength(16);
+    FFontBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FFontBox->addItems(QFontDatabase::families());
+    FFontSizeBox = new QComboBox(FToolBar);
+    FFontSizeBox->setObjectName(QStringLiteral("cmbFontSize"));
+    FFontSizeBox->setEditable(true);
+    for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+        FFontSizeBox->addItem(QString::fromLatin1(s));
+    // Choosing a font or size applies it through the formatting commands, which come later.
+    FFontBox->setEnabled(false);
+    FFontSizeBox->setEnabled(false);
+    flow->addWidget(FFontBox);
+    flow->addWidget(FFontSizeBox);
+}
+
+void TForm1::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(true);
+    FInfoLabel = new QLabel(bar);
+    FInfoLabel->setObjectName(QStringLiteral("lblInfo"));
+    FInfoLabel->setFixedWidth(200);
+    FInfoLabel->setContentsMargins(10, 0, 0, 0);
+    FModifiedLabel = new QLabel(bar);
+    FModifiedLabel->setObjectName(QStringLiteral("lblModified"));
+    FModifiedLabel->setFixedWidth(100);
+    FModifiedLabel->setAlignment(Qt::AlignCenter);
+    FZoomBox = new QComboBox(bar);
+    FZoomBox->setObjectName(QStringLiteral("cmbZoom"));
+    FZoomBox->setFixedWidth(70);
+    for (const char* z : {"25%", "50%", "75%", "100%", "150%", "200%", "300%"}) FZoomBox->addItem(QString::fromLatin1(z));
+    FZoomBox->setCurrentIndex(3);
+    connect(FZoomBox, &QComboBox::currentTextChanged, this, [this](const QString& Text) {
+        bool ok = false;
+        const int percent = QString(Text).remove(u'%').toInt(&ok);
+        if (!ok || percent <= 0) return;
+        try {
+            FEditor->SetZoomPercent(float(percent));
+        } catch (...) {
+            rtl::EventLoopError();
+        }
+    });
+    FStatusLabel = new QLabel(bar);
+    FStatusLabel->setObjectName(QStringLiteral("lbStatus"));
+    bar->addWidget(FInfoLabel);
+    bar->addWidget(FModifiedLabel);
+    bar->addWidget(FZoomBox);
+    bar->addWidget(FStatusLabel, 1);
+}
+
+void TForm1::FormCreate() {
+    DarkTheme = false;
+    TEXEVersionData version;
+    GetEXEVersionData(version);
+    AppCompanyName = version.CompanyName;
+    AppProductName = version.ProductName;
+    AppVersionText = rtl::Format(u"%d.%d", {AppVersionMajor(), AppVersionMinor()});
+    AppBaseCaption = AppCompanyName + u" - " + AppProductName;
+    SetCaption(AppBaseCaption);
+    SettingsFolder = ChooseSettingsFolder(FEnv.ProgramDir, FEnv.ConfigHome, AppCompanyName, AppProductName);
+    FSettings = OpenSettingsIni(SettingsFolder);
+    SettingsIni = FSettings.get();
+
+    resize(889, 480);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FStyle = std::make_unique<TRVStyle>();
+    FEditor = std::make_unique<TRodoVudaEdit>();
+    FEditor->SetName(u"rve");
+    FEditor->SetStyle(FStyle.get());
+    // Pictures and controls saved with their data, unknown ones skipped, styles, background and
+    // layout kept, binary RVF.
+    FEditor->SetRVFOptions({rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt,
+        rvfoIgnoreUnknownCtrls, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
+        rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
+        rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects, rvfoLoadDocObjects});
+    // The tool bar above the editor, both in the window's client area.
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FToolBar = new QWidget(client);
+    FToolBar->setObjectName(QStringLiteral("Rectangle1"));
+    FToolBar->setAutoFillBackground(true);
+    FEditorHost = new QWidget(client);
+    FEditorHost->setObjectName(QStringLiteral("rveHost"));
+    column->addWidget(FToolBar);
+    column->addWidget(FEditorHost, 1);
+    setCentralWidget(client);
+    fmx::HostControlInWidget(FEditor.get(), FEditorHost);
+    FEditor->OnChange = [this](rtl::TObject*) { EditorChanged(); };
+    FEditor->OnDropFile = [this](TCustomRodoVudaEdit*, const TRVUnicodeString& File, bool& DoDefault) {
+        // A dropped file is opened as the document, after the editor has finished the drop.
+        DoDefault = false;
+        QTimer::singleShot(0, this, [this, File] { DosyaAc(File); });
+    };
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    InitSpelling();
+    New();
+    if (SettingsSayDark(*FSettings)) {
+        DarkTheme = true;
+        FDarkItem->setChecked(true);
+        FLightItem->setChecked(false);
+        ApplyTheme(true);
+    } else {
+        DarkTheme = false;
+        ApplyTheme(false);
+    }
+
+    FTimerParam = new QTimer(this);
+    FTimerParam->setSingleShot(true);
+    FTimerParam->setInterval(100);
+    connect(FTimerParam, &QTimer::timeout, this, [this] {
+        try {
+            TimerParamTimer();
+        } catch (...) {
+            rtl::EventLoopError();
+        }
+    });
+    if (!FEnv.Arguments.empty()) FTimerParam->start();
+    FEditor->SetFocus();
+}
+
+// ---------------------------------------------------------------- spelling
+
+void TForm1::InitSpelling() {
+    FDictionaryMenu->setEnabled(false);
+    if (!FEnv.SpellChecking) return;
+    FSpellChecker = std::make_unique<TRVSpellChecker>(SettingsFolder);
+    FSpellChecker->SetLanguage(u"en_US");
+    const bool available = FSpellChecker->IsAvailable();
+    FDictionaryMenu->setEnabled(available);
+    rtl::TStringList names;
+    FSpellChecker->FillLanguageNames(&names);
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    const Integer current = FSpellChecker->LanguageIndex();
+    for (Integer i = 0; i < names.Count(); ++i) {
+        QAction* item = FDictionaryMenu->addAction(Q(names.Strings(i)));
+        item->setCheckable(true);
+        item->setChecked(i == current);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { LanguageMenuItemClick(item); });
+    }
+    if (available) {
+        FSpellChecker->RegisterEditor(FEditor.get());
+        FSpellChecker->RegisterAsService();
+    }
+}
+
+void TForm1::LanguageMenuItemClick(QAction* Item) {
+    try {
+        const QList<QAction*> items = FDictionaryMenu->actions();
+        FSpellChecker->SetLanguageIndex(Integer(items.indexOf(Item)));
+        const Integer now = FSpellChecker->LanguageIndex();
+        for (qsizetype i = 0; i < items.size(); ++i) items[i]->setChecked(i == now);
+        FSpellChecker->StartLiveSpelling();
+    } catch (...) {
+        rtl::EventLoopError();
+    }
+}
+
+// ---------------------------------------------------------------- themes
+
+void TForm1::ApplyToolbarTheme(bool Dark) {
+    QPalette p = FToolBar->palette();
+    p.setColor(QPalette::Window, QColor::fromRgba(Dark ? 0xFFA9A9A9u : 0xFFF5F5F5u));
+    FToolBar->setPalette(p);
+}
+
+namespace {
+
+void ApplyHyperlinkColors(TRVStyle& Style, bool Dark) {
+    for (Integer i = 0; i < Style.TextStyles()->Count(); ++i) {
+        TFontInfo* f = Style.TextStyles()->GetItem(i);
+        if (!f->Jump()) continue;
+        f->SetColor(Dark ? 0xFFADD8E6u : 0xFF0000FFu);
+        f->SetHoverColor(Dark ? 0xFF00FFFFu : 0xFF00008Bu);
+    }
+}
+
+QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35), base(0x00, 0x00, 0x00), text(0xE6, 0xE6, 0xE6);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);  // the dark paper, as the document's white becomes
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+}  // namespace
+
+void TForm1::ApplyTheme(bool Dark) {
+    // The window's look: a dark palette, or the platform's own.
+    setPalette(Dark ? DarkPalette() : QApplication::style()->standardPalette());
+    for (QWidget* w : findChildren<QWidget*>()) w->setPalette(palette());
+    ApplyToolbarTheme(Dark);
+    ApplyHyperlinkColors(*FStyle, Dark);
+    FEditor->SetDarkMode(Dark);
+    FEditor->Format();
+    FEditor->Repaint();
+}
+
+void TForm1::Dark1Click() {
+    DarkTheme = true;
+    FDarkItem->setChecked(true);
+    FLightItem->setChecked(false);
+    ApplyTheme(true);
+    try {
+        FSettings->WriteString(u"Settings", u"Theme", u"Dark");
+        FSettings->UpdateFile();
+    } catch (...) {
+        rtl::InputFailureOnly();
+        ShowError(u"Cannot save the settings to " + FSettings->FileName());
+    }
+}
+
+void TForm1::Light1Click() {
+    DarkTheme = false;
+    FLightItem->setChecked(true);
+    FDarkItem->setChecked(false);
+    ApplyTheme(false);
+    try {
+        FSettings->WriteString(u"Settings", u"Theme", u"Light");
+        FSettings->UpdateFile();
+    } catch (...) {
+        rtl::InputFailureOnly();
+        ShowError(u"Cannot save the settings to " + FSettings->FileName());
+    }
+}
+
+// ---------------------------------------------------------------- command line and closing
+
+void TForm1::TimerParamTimer() {
+    FTimerParam->stop();
+    if (FEnv.Arguments.empty()) return;
+    DosyaAc(FEnv.Arguments.front());
+    for (size_t i = 1; i < FEnv.Arguments.size(); ++i)
+        if (!FLauncher->StartDetached(FEnv.ProgramFile, FEnv.Arguments[i]))
+            ShowError(u"Cannot start " + FEnv.ProgramFile + u" for " + FEnv.Arguments[i]);
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+    if (!FCanClose) {
+        FInCloseQuery = true;
+        try {
+            SaveIfNeededAndCall([this] {
+                FCanClose = true;
+                // Answered outside this close request (never the case with modal questions):
+                // the window closes once the request is over, not from inside it.
+                if (!FInCloseQuery) QTimer::singleShot(0, this, [this] { close(); });
+            });
+        } catch (...) {
+            rtl::EventLoopError();
+        }
+        FInCloseQuery = false;
+    }
+    Event->setAccepted(FCanClose);
+}
+
+// ---------------------------------------------------------------- status
+
+void TForm1::SetCaption(const String& Caption) {
+    setWindowTitle(Q(Caption));
+    FAppTitle = Caption;
+}
+
+void TForm1::SetModifiedLabel(bool Modified) {
+    if (FModifiedLabel) FModifiedLabel->setText(Modified ? QStringLiteral("Modified") : QString());
+}
+
+String TForm1::ModifiedLabel() const { return FModifiedLabel ? S(FModifiedLabel->text()) : String(); }
+
+void TForm1::UpdateUndoActions() {
+    if (QAction* a = Action("actUndo")) a->setEnabled(FEditor->UndoAction() != rvutNone);
+    if (QAction* a = Action("actRedo")) a->setEnabled(FEditor->RedoAction() != rvutNone);
+}
+
+void TForm1::EditorChanged() {
+    SetModifiedLabel(FEditor->Modified());
+    UpdateUndoActions();
+}
+
+void TForm1::ShowCurrentFont() {
+    if (!FFontBox || FStyle->TextStyles()->Count() == 0) return;
+    const TFontInfo* f = FStyle->TextStyles()->GetItem(0);
+    FFontBox->setCurrentText(Q(f->FontName()));
+    FFontSizeBox->setCurrentText(QString::number(double(f->Size())));
+}
+
+void TForm1::ShowError(const String& Message) { FDialogs->Error(this, Message); }

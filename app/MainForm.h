@@ -1,0 +1,189 @@
+// The main window: menus, tool bar, the editor and the status bar around one document; the
+// settings and themes; the command line; new, open, save and save as with the save question.
+// Dialogs and the start of further copies of the program go through small interfaces, so that
+// tests can answer them without a person.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "TextFileFunc.h"
+#include "foundation/fmxRVFuncs.h"
+#include "rtl/IniFiles.h"
+#include "rtl/Types.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
+class TRodoVudaEdit;
+class TRVSpellChecker;
+class TRVStyle;
+
+// The codes of the editor's style conversions (the formatting commands).
+enum TEditCommand {
+    CMD_NONE = 0, TEXT_BOLD = 1, TEXT_ITALIC = 2, TEXT_UNDERLINE = 3, TEXT_APPLYFONTNAME = 4,
+    TEXT_APPLYFONTSIZE = 5, TEXT_COLOR = 6, TEXT_BACKCOLOR = 7, TEXT_STRIKEOUT = 8, PARA_ALIGNMENT = 9,
+    PARA_INDENTINC = 10, PARA_INDENTDEC = 11, PARA_COLOR = 12
+};
+
+// What runs after a command that may have to save first.
+using TProceedProc = std::function<void()>;
+
+// The answers of the save question.
+inline constexpr int mrCancel = 2, mrYes = 6, mrNo = 7;
+
+// The document filter of the open and save dialogs; its entries are numbered from 1.
+extern const char16_t* const DocumentFilter;
+
+// The window's dialogs.
+class IAppDialogs {
+public:
+    virtual ~IAppDialogs() = default;
+    // A question with Yes, No and Cancel (Yes the default): mrYes, mrNo or mrCancel.
+    virtual int Confirm(QWidget* Parent, const String& Question) = 0;
+    // An error box with one OK button.
+    virtual void Error(QWidget* Parent, const String& Message) = 0;
+    // The open dialog: true and the chosen existing file on OK.
+    virtual bool OpenFile(QWidget* Parent, String& FileName) = 0;
+    // The save dialog with the filter entry FilterIndex chosen, in InitialDir with FileName
+    // proposed; asks before overwriting. True and the chosen file on OK.
+    virtual bool SaveFile(QWidget* Parent, Integer FilterIndex, const String& InitialDir, const String& FileName,
+        String& Chosen) = 0;
+};
+
+// Starts a further copy of the program with one file.
+class IAppLauncher {
+public:
+    virtual ~IAppLauncher() = default;
+    // Starts Program with exactly one argument, never through a shell; true when it started.
+    virtual bool StartDetached(const String& Program, const String& Argument) = 0;
+};
+
+// Qt's message boxes and file dialogs; QProcess.
+std::shared_ptr<IAppDialogs> QtAppDialogs();
+std::shared_ptr<IAppLauncher> QtAppLauncher();
+
+// What the window is created with.
+struct TAppEnvironment {
+    String ProgramFile;              // the program's own file, started again for further files
+    String ProgramDir;               // the settings live here when it is writable
+    String ConfigHome;               // else below this folder (the user's configuration folder)
+    std::vector<String> Arguments;   // the files of the command line
+    std::shared_ptr<IAppDialogs> Dialogs;    // null: Qt's
+    std::shared_ptr<IAppLauncher> Launcher;  // null: Qt's
+    bool SpellChecking = true;       // false: no spell checker (tests that need none)
+};
+
+// The shell's globals, set when the main window is created.
+extern String AppCompanyName, AppProductName, AppBaseCaption, AppVersionText, SettingsFolder;
+extern rtl::TMemIniFile* SettingsIni;  // owned by the main window
+extern bool DarkTheme;
+
+// The name of a format as the user reads it ("DOCX", "Markdown", ...).
+String FormatDisplayName(TRVSaveFormat Format);
+// The format of a file by its extension (lower-cased without the locale); anything unknown,
+// no extension included, is plain text.
+TRVSaveFormat GetFormatByExtension(const String& FileName);
+// The format of a stream by its MIME type (exact, case-sensitive); anything unknown is text.
+TRVSaveFormat GetFormatByMimeType(const String& MimeType);
+// The entry of the document filter for a format (RVF 1, DOCX 2, RTF 3, HTML 4, Markdown 5,
+// text 6).
+Integer FilterIndexOfFormat(TRVSaveFormat Format);
+
+class TForm1 : public QMainWindow {
+public:
+    explicit TForm1(TAppEnvironment Environment);
+    ~TForm1() override;
+
+    // ---- document commands
+    void SaveIfNeededAndCall(const TProceedProc& Proc);
+    void New();
+    void Open();
+    void DosyaAc(const String& FileName);
+    void Save(const TProceedProc& Then = {});
+    void SaveAs(const TProceedProc& Then = {});
+    void LoadDocument(rtl::TStream* Stream = nullptr);
+    bool SaveDocument();
+    void ResetDocument();
+
+    // ---- settings, themes, command line
+    void Dark1Click();
+    void Light1Click();
+    void TimerParamTimer();
+
+    // ---- what tests and the program's entry look at
+    TRodoVudaEdit& Editor() const { return *FEditor; }
+    TRVStyle& Style() const { return *FStyle; }
+    const String& FileName() const { return FFileName; }
+    const String& DisplayName() const { return FDisplayName; }
+    TRVSaveFormat FileFormat() const { return FFileFormat; }
+    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    const String& AppTitle() const { return FAppTitle; }
+    bool CanClose() const { return FCanClose; }
+    // An action by its name ("actSave", "actUndo", ...) or a menu item by its text; null when none.
+    QAction* Action(const char* Name) const;
+    QMenu* DictionaryMenu() const { return FDictionaryMenu; }
+    QWidget* ToolBar() const { return FToolBar; }
+    String ModifiedLabel() const;
+    // The document stream's MIME type and address (set by whoever hands a stream over).
+    void SetMimeType(const String& Value) { FMimeType = Value; }
+    void SetURL(const String& Value) { FURL = Value; }
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void FormCreate();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void InitSpelling();
+    void LanguageMenuItemClick(QAction* Item);
+    void ApplyToolbarTheme(bool Dark);
+    void ApplyTheme(bool Dark);
+    void SetCaption(const String& Caption);
+    void SetModifiedLabel(bool Modified);
+    void UpdateUndoActions();
+    void EditorChanged();
+    // The font boxes show the font of the document's first text style.
+    void ShowCurrentFont();
+    void ShowError(const String& Message);
+    String FormatMissingMessage(TRVSaveFormat Format, bool Loading);
+    bool CanLoadFormat(TRVSaveFormat Format);
+    bool CanSaveFormat(TRVSaveFormat Format);
+    QAction* AddAction(const char* Name, const char* Text, const char* Hint, const QKeySequence& Shortcut,
+        std::function<void()> Handler);
+
+    TAppEnvironment FEnv;
+    std::shared_ptr<IAppDialogs> FDialogs;
+    std::shared_ptr<IAppLauncher> FLauncher;
+    std::unique_ptr<TRVStyle> FStyle;
+    std::unique_ptr<TRodoVudaEdit> FEditor;
+    std::unique_ptr<TRVSpellChecker> FSpellChecker;
+    std::unique_ptr<rtl::TMemIniFile> FSettings;
+    std::map<std::string, QAction*> FActions;
+    QWidget* FToolBar = nullptr;  // the tool bar's rectangle
+    QWidget* FEditorHost = nullptr;
+    QMenu* FDictionaryMenu = nullptr;
+    QAction* FDarkItem = nullptr;
+    QAction* FLightItem = nullptr;
+    QLabel* FInfoLabel = nullptr;
+    QLabel* FModifiedLabel = nullptr;
+    QComboBox* FZoomBox = nullptr;
+    QLabel* FStatusLabel = nullptr;
+    QComboBox* FFontBox = nullptr;
+    QComboBox* FFontSizeBox = nullptr;
+    QTimer* FTimerParam = nullptr;
+
+    String FFileName, FMimeType, FDisplayName, FURL, FAppTitle;
+    TRVSaveFormat FFileFormat = rvsfRVF;
+    TTextEncoding FTextEncoding = teANSI;
+    bool FCanClose = false;
+    bool FInCloseQuery = false;
+};

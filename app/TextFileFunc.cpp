@@ -1,0 +1,144 @@
+#include "TextFileFunc.h"
+
+#include "foundation/fmxRVStrFuncs.h"
+#include "layout/fmxRodoVuda.h"
+#include "os/CodePages.h"
+#include "rtl/Failures.h"
+#include "rtl/FileUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+bool StartsWith(std::string_view Bytes, std::string_view Mark) { return Bytes.substr(0, Mark.size()) == Mark; }
+
+constexpr std::string_view kBOMUTF8 = "\xEF\xBB\xBF", kBOMUTF16LE = "\xFF\xFE", kBOMUTF16BE = "\xFE\xFF";
+
+String FromUTF16(std::string_view Bytes, bool BigEndian) {
+    String r;
+    r.reserve(Bytes.size() / 2);
+    for (size_t i = 0; i + 1 < Bytes.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(Bytes[BigEndian ? i + 1 : i]);
+        const auto hi = static_cast<unsigned char>(Bytes[BigEndian ? i : i + 1]);
+        r.push_back(char16_t(lo | (hi << 8)));
+    }
+    // A last odd byte is no character.
+    if (Bytes.size() % 2) r.push_back(u'\xFFFD');
+    return r;
+}
+
+std::string ToUTF16(const String& Text, bool BigEndian) {
+    std::string r;
+    r.reserve(Text.size() * 2);
+    for (char16_t c : Text) {
+        const char lo = char(c & 0xFF), hi = char(c >> 8);
+        r.push_back(BigEndian ? hi : lo);
+        r.push_back(BigEndian ? lo : hi);
+    }
+    return r;
+}
+
+}  // namespace
+
+TTextEncoding DetectTextEncoding(std::string_view Bytes) {
+    if (StartsWith(Bytes, kBOMUTF8)) return teUTF8;
+    if (StartsWith(Bytes, kBOMUTF16LE)) return teUTF16LE;
+    if (StartsWith(Bytes, kBOMUTF16BE)) return teUTF16BE;
+    rtl::TBytesStream stream(Bytes);
+    if (RVTestStreamUnicode(&stream) == 1) return teUTF16LE;
+    String unused;
+    if (rtl::TryUTF8Decode(Bytes, unused)) return teANSI;
+    return teWindows1252;
+}
+
+String DecodeText(std::string_view Bytes, TTextEncoding Encoding) {
+    switch (Encoding) {
+        case teUTF8:
+        case teANSI:
+            if (StartsWith(Bytes, kBOMUTF8)) Bytes.remove_prefix(kBOMUTF8.size());
+            return rtl::UTF8DecodeLenient(Bytes);
+        case teUTF16LE:
+            if (StartsWith(Bytes, kBOMUTF16LE)) Bytes.remove_prefix(2);
+            return FromUTF16(Bytes, false);
+        case teUTF16BE:
+            if (StartsWith(Bytes, kBOMUTF16BE)) Bytes.remove_prefix(2);
+            return FromUTF16(Bytes, true);
+        case teWindows1252: {
+            String r;
+            os::MultiByteToWide(1252, Bytes, r);
+            return r;
+        }
+    }
+    return {};
+}
+
+std::string EncodeText(const String& Text, TTextEncoding Encoding, TTextEncoding* Used) {
+    if (Used) *Used = Encoding;
+    switch (Encoding) {
+        case teANSI: return rtl::UTF8Encode(Text);
+        case teUTF8: return std::string(kBOMUTF8) + rtl::UTF8Encode(Text);
+        case teUTF16LE: return std::string(kBOMUTF16LE) + ToUTF16(Text, false);
+        case teUTF16BE: return std::string(kBOMUTF16BE) + ToUTF16(Text, true);
+        case teWindows1252: {
+            std::string r;
+            bool lost = false;
+            if (os::WideToMultiByte(1252, Text, r, &lost) && !lost) return r;
+            // The page cannot hold every character: UTF-8 keeps them all.
+            if (Used) *Used = teANSI;
+            return rtl::UTF8Encode(Text);
+        }
+    }
+    return {};
+}
+
+bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding) {
+    Encoding = teANSI;
+    try {
+        Stream->SetPosition(0);
+        const std::string bytes = Stream->ReadRemainingBytes();
+        const TTextEncoding detected = DetectTextEncoding(bytes);
+        const String text = DecodeText(bytes, detected);
+        // The editor reads UTF-16 in the byte order of the machine, without a mark.
+        rtl::TBytesStream unicode(ToUTF16(text, false));
+        if (!Editor.LoadTextFromStreamW(&unicode, 0, 0, false)) return false;
+        Encoding = detected;
+        return true;
+    } catch (...) {
+        rtl::InputFailureOnly();
+        Encoding = teANSI;
+        return false;
+    }
+}
+
+namespace {
+
+bool DocumentText(TCustomRodoVuda& Editor, String& Text) {
+    rtl::TBytesStream buffer;
+    if (!Editor.SaveTextToStreamW(String(), &buffer, 80, false, false, false)) return false;
+    Text = FromUTF16(buffer.Bytes(), false);
+    return true;
+}
+
+}  // namespace
+
+bool SaveTextFileToStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding Encoding, TTextEncoding* Used) {
+    try {
+        String text;
+        if (!DocumentText(Editor, text)) return false;
+        Stream->WriteBytes(EncodeText(text, Encoding, Used));
+        return true;
+    } catch (...) {
+        rtl::InputFailureOnly();
+        return false;
+    }
+}
+
+bool SaveTextFile(TCustomRodoVuda& Editor, const String& FileName, TTextEncoding Encoding, TTextEncoding* Used) {
+    try {
+        String text;
+        if (!DocumentText(Editor, text)) return false;
+        return rtl::WriteFileSafely(FileName, EncodeText(text, Encoding, Used));
+    } catch (...) {
+        rtl::InputFailureOnly();
+        return false;
+    }
+}

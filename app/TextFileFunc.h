@@ -1,0 +1,51 @@
+// Plain-text files of the main window: the encoding of text read from a file or stream is
+// detected (and kept, so that the file is written back the way it came), and a document is
+// written as text in a chosen encoding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rtl/Classes.h"
+#include "rtl/Types.h"
+
+class TCustomRodoVuda;
+
+// The encodings a text document is read and written in.
+enum TTextEncoding {
+    teANSI,     // the system's 8-bit text: UTF-8 without a byte-order mark (the text of Linux)
+    teUTF8,     // UTF-8 after its byte-order mark
+    teUTF16LE,  // UTF-16 little-endian after its byte-order mark
+    teUTF16BE,  // UTF-16 big-endian after its byte-order mark
+    teWindows1252  // the engine's 8-bit page for bytes that are no valid UTF-8
+};
+
+// The encoding of text bytes: a byte-order mark (UTF-8, UTF-16 LE or BE); else UTF-16 LE when
+// the bytes look like UTF-16 (RVTestStreamUnicode: even size and FF FE / FE FF first, or a zero
+// byte among the first 502); else UTF-8 without mark (teANSI) when they are valid UTF-8
+// (nothing but ASCII too); else code page 1252.
+TTextEncoding DetectTextEncoding(std::string_view Bytes);
+
+// The text of Bytes read in Encoding, without a byte-order mark.
+String DecodeText(std::string_view Bytes, TTextEncoding Encoding);
+
+// The bytes that write Text in Encoding: the byte-order mark of the Unicode encodings (none for
+// teANSI), then the text. teWindows1252 becomes UTF-8 (teANSI) when the page cannot hold every
+// character of Text, so no character is silently lost; Used tells which encoding was written.
+std::string EncodeText(const String& Text, TTextEncoding Encoding, TTextEncoding* Used = nullptr);
+
+// Reads the whole stream (from its start) into the editor as text: encoding detected as
+// DetectTextEncoding says, text style 0, paragraph style 0, a paragraph per line. Encoding is
+// the detected one; on failure it is teANSI and nothing is loaded.
+bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding);
+
+// Writes the document's plain text (whole document, non-text items as their text forms,
+// paragraphs separated by CR LF, lines of width 80) to the stream in Encoding. Nothing is
+// written when the text cannot be made; any failure answers false.
+bool SaveTextFileToStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding Encoding,
+    TTextEncoding* Used = nullptr);
+
+// SaveTextFileToStream into the file: the complete text replaces the old file in one step, so
+// a failure leaves the file as it was.
+bool SaveTextFile(TCustomRodoVuda& Editor, const String& FileName, TTextEncoding Encoding,
+    TTextEncoding* Used = nullptr);

@@ -1,0 +1,38 @@
+// Fuzz target: the main window's text-file reading over arbitrary bytes: the encoding detected,
+// the text decoded, and written back in the same encoding. Text that came in a Unicode encoding
+// goes out as exactly the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "TextFileFunc.h"
+#include "rtl/SysUtils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const TTextEncoding e = DetectTextEncoding(bytes);
+    const String text = DecodeText(bytes, e);
+    TTextEncoding used = e;
+    const std::string again = EncodeText(text, e, &used);
+    if (used != e && e != teWindows1252) __builtin_trap();
+    bool lossless = false;
+    switch (e) {
+        case teUTF16LE:
+        case teUTF16BE:
+            // With its mark and an even size (a zero byte alone makes LE text without a mark).
+            lossless = size % 2 == 0 && size >= 2 &&
+                       ((e == teUTF16LE && data[0] == 0xFF && data[1] == 0xFE) ||
+                        (e == teUTF16BE && data[0] == 0xFE && data[1] == 0xFF));
+            break;
+        case teUTF8:
+        case teANSI: {
+            String strict;
+            const size_t skip = e == teUTF8 ? 3 : 0;
+            lossless = rtl::TryUTF8Decode(std::string_view(bytes).substr(skip), strict);
+            break;
+        }
+        default: break;
+    }
+    if (lossless && again != bytes) __builtin_trap();
+    return 0;
+}

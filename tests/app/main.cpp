@@ -1,0 +1,20 @@
+// Entry point of the application's tests: a QApplication on the offscreen platform (so the main
+// window and the editor get their widgets), the engine started as the program starts it, then
+// GoogleTest. A programming error that reaches a guard aborts instead of passing for bad input.
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+#include "rtl/Failures.h"
+#include "startup/fmxRVStartup.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    rtl::SetUnexpectedErrorMode(rtl::uemAbort);
+    QApplication app(argc, argv);
+    rv_engine_init();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    rv_engine_fini();
+    return rc;
+}

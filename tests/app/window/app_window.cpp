@@ -1,0 +1,141 @@
+// The main window as a user sees it: the program's window opened with a document of
+// tests/data/app through its command line (as `rvwriter FILE` does), under a real display with
+// real fonts when run by xvfb-run, in the light and the dark theme. Each window is grabbed as a
+// PNG in build/app_window/ to be looked at; the checks are the document loaded (or the message
+// that its format is not available yet), the theme's colours and the time to the first paint,
+// which is printed, not judged.
+//
+// A widget application is needed, so this program has its own main.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+
+#include "../AppTestUtil.h"
+#include "support/RVTestEventLoop.h"
+#include "fmx/ControlsQt.h"
+#include "startup/fmxRVStartup.h"
+
+namespace {
+
+int Failures = 0;
+
+void Check(bool Ok, const std::string& What) {
+    std::printf("%s: %s\n", Ok ? "ok" : "FAILED", What.c_str());
+    std::fflush(stdout);
+    if (!Ok) ++Failures;
+}
+
+// Notes the first paint of a widget.
+class TFirstPaint : public QObject {
+public:
+    QElapsedTimer Clock;
+    qint64 Ms = -1;
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint && Ms < 0) Ms = Clock.elapsed();
+        return false;
+    }
+};
+
+double Lightness(const QImage& Img, const QRect& Area) {
+    double sum = 0;
+    int n = 0;
+    for (int y = Area.top(); y <= Area.bottom() && y < Img.height(); y += 3)
+        for (int x = Area.left(); x <= Area.right() && x < Img.width(); x += 3) {
+            sum += qGray(Img.pixel(x, y));
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+struct TCase {
+    const char* File;        // below tests/data, empty: no file
+    bool Dark;
+    const char* Expect;      // the document's text (its start), or null when the format may be missing
+};
+
+void Run(const TCase& C, const QString& OutDir) {
+    using namespace apptest;
+    TWindowFixture w;
+    const std::string file = C.File[0] ? std::string(RV_TEST_DATA_DIR "/") + C.File : std::string();
+    const std::string name = (C.File[0] ? QFileInfo(QString::fromStdString(file)).fileName().toStdString() : "empty") +
+                             (C.Dark ? "-dark" : "-light");
+    if (C.Dark) {
+        w.Folders.ProgramDir();
+        WriteBytes(w.Folders.Path("prog/settings.ini"), "[Settings]\nTheme=Dark\n");
+    }
+    TFirstPaint paint;
+    paint.Clock.start();
+    std::vector<String> args;
+    if (!file.empty()) args.push_back(U16(file));
+    TForm1& form = w.Make(args, {}, true);
+    QWidget* editor = fmx::ControlWidget(&form.Editor());
+    editor->installEventFilter(&paint);
+    form.show();
+    form.activateWindow();
+    // The command line is read 100 ms after the start; the window paints on its own time.
+    const bool loaded = rvtest::PumpUntil([&] {
+        return (file.empty() || !form.FileName().empty() || !w.Dialogs->Errors.empty()) && paint.Ms >= 0;
+    }, 10000);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    Check(loaded, name + ": the window showed the document");
+    std::printf("%s: first paint after %lld ms\n", name.c_str(), static_cast<long long>(paint.Ms));
+    const std::string text = DocText(form.Editor());
+    if (!w.Dialogs->Errors.empty()) {
+        const std::string& e = w.Dialogs->Errors.front();
+        std::printf("%s: message \"%s\"\n", name.c_str(), e.c_str());
+        Check(C.Expect == nullptr && e.find("is not available in this version") != std::string::npos,
+            name + ": only a format that is not built yet fails, and it says so");
+    } else if (C.Expect) {
+        Check(text.rfind(C.Expect, 0) == 0, name + ": the document is \"" + C.Expect + "...\" (it is \"" + text + "\")");
+    }
+    const QImage shot = form.grab().toImage();
+    const QString out = OutDir + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png");
+    Check(shot.save(out), name + ": screenshot " + out.toStdString());
+    // The editor's paper: light in the light theme, dark in the dark one.
+    const QRect area = editor->geometry().translated(editor->mapTo(&form, QPoint(0, 0)) - editor->pos());
+    const double paper = Lightness(shot, area.adjusted(area.width() / 2, area.height() / 2, -5, -5));
+    Check(C.Dark ? paper < 110 : paper > 180, name + ": the paper's lightness " + std::to_string(int(paper)));
+    // The spelling menus over the system's dictionaries: one item per language, the current one
+    // checked; without a dictionary the menu and the spelling check stay disabled.
+    const QList<QAction*> languages = form.DictionaryMenu()->actions();
+    int checked = 0;
+    for (QAction* a : languages) checked += a->isChecked() ? 1 : 0;
+    std::printf("%s: %d dictionaries\n", name.c_str(), int(languages.size()));
+    Check(languages.isEmpty() ? !form.DictionaryMenu()->isEnabled() : form.DictionaryMenu()->isEnabled() && checked == 1,
+        name + ": the dictionary menu lists the languages, the current one checked");
+    const QString title = form.windowTitle();
+    std::printf("%s: title \"%s\"\n", name.c_str(), title.toStdString().c_str());
+    form.Editor().SetModified(false);
+    form.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    rv_engine_init();
+    const QString outDir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/app_window");
+    QDir().mkpath(outDir);
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    const TCase cases[] = {
+        {"", false, ""},
+        {"app/sample.txt", false, "A plain text sample.|Second line: caf\xC3\xA9."},
+        {"rvf/viewer_demo.rvf", false, nullptr},
+        {"app/sample.docx", false, nullptr},
+        {"app/sample.html", false, nullptr},
+        {"app/sample.md", false, nullptr},
+        {"app/sample.txt", true, "A plain text sample."},
+        {"rvf/viewer_demo.rvf", true, nullptr},
+        {"app/sample.md", true, nullptr},
+    };
+    for (const TCase& c : cases) Run(c, outDir);
+    rv_engine_fini();
+    std::printf("%d failed\n", Failures);
+    return Failures ? 1 : 0;
+}
