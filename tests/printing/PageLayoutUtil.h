@@ -43,6 +43,7 @@ protected:
         (void)init;
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
         Src = std::make_unique<TRVTestFormattedData>();
+        Src->UseSeqList = true;
         GI = dynamic_cast<TRVTestGraphicInterface*>(Src->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         ASSERT_NE(GI, nullptr);
@@ -59,8 +60,8 @@ protected:
         M()->FooterY = 10;
     }
     void TearDown() override {
-        Ctrl.reset();  // the printable documents go before the items they share
-        Notes.clear();
+        Notes.clear();  // the printable documents go before their control and the items they share
+        Ctrl.reset();
         Sources.clear();
         Src.reset();
     }
@@ -78,6 +79,7 @@ protected:
     TRVTestFormattedData* MakeSource(Integer Lines, const char16_t* Text = u"h") {
         auto src = std::make_unique<TRVTestFormattedData>(false);
         src->SetRVStyle(Style());
+        src->UseSeqList = true;
         for (Integer k = 0; k < Lines; ++k) src->AddText(Text);
         Sources.push_back(std::move(src));
         return Sources.back().get();

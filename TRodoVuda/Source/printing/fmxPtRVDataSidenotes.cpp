@@ -214,8 +214,15 @@ bool TCustomMultiPagePtblRVData::GetAnchorObjectCoords(TCustomPrintableRVData* A
     if (APtRVData != this) return false;
     if (!PageExists(PageNoInPtRVData)) return false;
     if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
-    const Integer a = GetItem(ItemNo)->DrawItemNo;
-    if (a < 0 || a >= DrawItems->Count() || DrawItems->Get(a)->ItemNo != ItemNo) return false;
+    // The item's first draw item (draw items follow the items in order). The item's own
+    // DrawItemNo belongs to the source's formatting, not to this one.
+    Integer lo = 0, hi = DrawItems->Count();
+    while (lo < hi) {
+        const Integer mid = (lo + hi) / 2;
+        if (DrawItems->Get(mid)->ItemNo < ItemNo) lo = mid + 1; else hi = mid;
+    }
+    const Integer a = lo;
+    if (a >= DrawItems->Count() || DrawItems->Get(a)->ItemNo != ItemNo) return false;
     TRVDrawLineInfo* ad = DrawItems->Get(a);
     Integer first = a, last = a;
     if (VertObject == rvvanLine) {
