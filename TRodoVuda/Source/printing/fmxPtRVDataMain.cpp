@@ -438,6 +438,20 @@ void TPrintableRVData::DrawHeaderOrFooter(TRVHeaderFooterRVData* HF, TRVFMXCanva
     bool IsHeader, bool Printing, bool Preview, bool Correction) {
     (void)IsHeader;
     if (!HF) return;
+    // After formatting the printer canvas is gone; page-dependent items of the header or footer
+    // are then measured on the canvas the page is drawn on.
+    struct TMeasureOn {
+        TCustomMainPtblRVData* D;
+        bool Set = false;
+        ~TMeasureOn() {
+            if (Set) D->PrinterCanvas = nullptr;
+        }
+    } measureOn{this};
+    if (!PrinterCanvas)
+        if (TRVStyle* style = GetRVStyle()) {
+            PrinterCanvas = style->GraphicInterface()->GetCanvas(Canvas);
+            measureOn.Set = PrinterCanvas != nullptr;
+        }
     HF->Left = GetPrintableAreaLeft(PageNo);
     RVDrawSidenotes(HF, Canvas, 1, true, true, Printing, Preview, Correction, PageNo);
     // Page-number fields are measured for this page, in footers as in headers (a footer
