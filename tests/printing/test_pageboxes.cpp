@@ -189,6 +189,7 @@ TEST_F(PageBoxesTest, HeaderBoxesArePlacedByPageKind) {
         box->BoxPosition()->SetVerticalOffset(38);  // 237.5 px down
     }
     Prepare();
+    Prepare();  // formatting again places each box once
     for (TCase& c : cases) {
         TRVHeaderFooterRVData* hf = c.Slot->get();
         ASSERT_NE(hf->Sidenotes, nullptr);

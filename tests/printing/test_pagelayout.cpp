@@ -231,5 +231,38 @@ TEST_F(PageLayoutTest, EndnoteEndAt) {
     }
 }
 
+TEST_F(PageLayoutTest, RectangleDocumentAnswers) {
+    TRVTestFormattedData* src = MakeSource(1);
+    // Without a printable parent: no transparent drawing and no metafile settings.
+    TRectPtblRVData orphan(Ctrl.get(), src, nullptr);
+    EXPECT_FALSE(orphan.AllowTransparentDrawing());
+    EXPECT_FALSE(orphan.GetNoMetafiles());
+    EXPECT_EQ(orphan.MetafilePixelsPerInch(), 0);
+    EXPECT_EQ(orphan.GetAbsoluteRootData(), &orphan);
+    // Inside the main document: its settings, resolutions and colour mode.
+    M()->FNoMetafiles = true;
+    M()->FMetafilePixelsPerInch = 300;
+    M()->ColorMode = rvcmGrayScale;
+    M()->PrnSad.ppiyDevice = 600;
+    TRectPtblRVData inside(Ctrl.get(), src, M());
+    EXPECT_TRUE(inside.AllowTransparentDrawing());
+    EXPECT_TRUE(inside.GetNoMetafiles());
+    EXPECT_EQ(inside.MetafilePixelsPerInch(), 300);
+    EXPECT_EQ(inside.GetColorMode(), rvcmGrayScale);
+    TRVScreenAndDevice sad;
+    inside.InitScreenAndDevice(nullptr, sad);
+    EXPECT_EQ(sad.ppiyDevice, 600);
+    EXPECT_EQ(inside.GetAbsoluteRootData(), M());
+    // A header made on another style sheet measures with its own document's.
+    TRVStyle other;
+    src->SetRVStyle(&other);
+    TRVHeaderFooterRVData header(Ctrl.get(), src, M());
+    EXPECT_EQ(header.GetRVStyle(), &other);
+    // Footnotes referenced from a header or footer are not collected for the page.
+    EXPECT_TRUE(header.IgnoreFootnotes());
+    EXPECT_FALSE(M()->IgnoreFootnotes());
+    src->SetRVStyle(Style());
+}
+
 }  // namespace
 }  // namespace pagelayouttest

@@ -593,6 +593,9 @@ public:
     TRVHeaderFooterRVData* GetFooterForPage(Integer PageNo) const { return GetHeaderOrFooter(GetPageKind(PageNo), false); }
 
     void PrepareFormatting(fmx::TPoint DPI, TRVFMXCanvas* Canvas) override;
+    // The page; a clipped print area is given back also when drawing raises.
+    void DrawPage(Integer PageNo, Integer GlobalPageNo, TRVFMXCanvas* RVCanvas, bool Printing, bool Preview,
+        bool Correction) override;
     TRVCoord GetPageWidth() override;
     TRVCoord GetPageHeight() override;
     void InitPrinterCanvas() override;

@@ -420,10 +420,27 @@ void TPrintableRVData::PrepareFormatting(fmx::TPoint DPI, TRVFMXCanvas* Canvas) 
         control->SetShowScrollBars(false);
     }
 
-    // 10. The boxes of the headers and footers, placed with their page kind's geometry.
+    // 10. The boxes of the headers and footers, placed with their page kind's geometry (boxes
+    // of an earlier formatting go first, so that a box is never placed twice).
     for (TRVHFType kind : {rvhftNormal, rvhftFirstPage, rvhftEvenPages})
         for (bool isHeader : {true, false})
-            if (TRVHeaderFooterRVData* hf = GetHeaderOrFooter(kind, isHeader)) RVFormatSidenotes(hf, this, kind, Canvas);
+            if (TRVHeaderFooterRVData* hf = GetHeaderOrFooter(kind, isHeader)) {
+                hf->Sidenotes.reset();
+                RVFormatSidenotes(hf, this, kind, Canvas);
+            }
+}
+
+void TPrintableRVData::DrawPage(Integer PageNo, Integer GlobalPageNo, TRVFMXCanvas* RVCanvas, bool Printing,
+    bool Preview, bool Correction) {
+    try {
+        TCustomMainPtblRVData::DrawPage(PageNo, GlobalPageNo, RVCanvas, Printing, Preview, Correction);
+    } catch (...) {
+        if (FClipped) {
+            FClipped = false;
+            if (TRVStyle* style = GetRVStyle()) style->GraphicInterface()->RestoreClippingRegion(RVCanvas, RgnSaveState);
+        }
+        throw;
+    }
 }
 
 void TPrintableRVData::PageRects(Integer PageNo, fmx::TRectF& PageRect, fmx::TRectF& PrintAreaRect) {
