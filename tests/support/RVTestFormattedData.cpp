@@ -1,5 +1,7 @@
 #include "support/RVTestFormattedData.h"
 
+#include "document/fmxRVSeqItem.h"
+
 #include <sstream>
 
 #include "document/fmxRVItemBreaks.h"
@@ -19,6 +21,12 @@ TRVTestFormattedData::TRVTestFormattedData(bool OwnStyle) {
 }
 
 TRVTestFormattedData::~TRVTestFormattedData() { Clear(); }
+
+TRVSeqList* TRVTestFormattedData::GetSeqList(bool AllowCreate) {
+    if (!UseSeqList) return TCustomRVFormattedData::GetSeqList(AllowCreate);
+    if (!FSeqList && AllowCreate) FSeqList.reset(new TRVSeqList());
+    return FSeqList.get();
+}
 
 std::string TRVTestFormattedData::EventsText() const {
     std::string s;

@@ -145,7 +145,14 @@ public:
     void Log(const std::string& Event) { Events.push_back(Event); }
     std::string EventsText() const;
 
+    // ---- sequences (notes, sidenotes and text boxes are found through them)
+    // When set, the document keeps a sequence list (made on request) as a root does.
+    bool UseSeqList = false;
+    TRVSeqList* GetSeqList(bool AllowCreate) override;
+    void DestroySeqList() override { FSeqList.reset(); }
+
 private:
+    std::unique_ptr<TRVSeqList, TRVSeqListDeleter> FSeqList;
     Integer AddItemWithStart(TCustomRVItemInfo* Item, const std::u16string& Text, TRVTestStart Start, Integer ParaNo);
     std::unique_ptr<TRVStyle> FOwnStyle;
     TRVStyle* FStyle = nullptr;

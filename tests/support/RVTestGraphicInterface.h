@@ -74,6 +74,10 @@ public:
     void DoneDrawing(std::unique_ptr<TRVFMXCanvas>& RVCanvas, bool InPaintMethod) override;
     fmx::TCanvas* GetCanvas(TRVFMXCanvas* RVCanvas) override;
     Cardinal GetCanvasHandle(TRVFMXCanvas* RVCanvas) override;
+    // The font resolution of a wrapper (what GetPixelsPerInch then answers); of a platform
+    // canvas: kept nowhere.
+    void SetFontPixelsPerInch(TRVFMXCanvas* RVCanvas, Integer PPI) override { FPPI[RVCanvas] = PPI; }
+    void SetFontPixelsPerInch2(fmx::TCanvas*, Integer) override {}
     // Repaint requests of a control are counted, not logged (they draw nothing).
     void InvalidateRect(fmx::TControl*, const fmx::TRectF*) override { ++InvalidateRectCalls; }
     Integer InvalidateRectCalls = 0;

@@ -49,6 +49,17 @@ TRVTestPrintControl::TRVTestPrintControl()
     SetBounds(0, 0, 400, 1000);
 }
 
+TRVTestMainPrintControl::TRVTestMainPrintControl()
+    : TCustomRodoVuda(TRodoVudaRVDataClass{
+          [](TCustomRodoVuda* Owner) -> TRodoVudaRVData* { return new TPrintableRVData(Owner); },
+          [](TRodoVudaRVData* Data) { delete Data; }}) {
+    SetLeftMargin(0);
+    SetRightMargin(0);
+    SetTopMargin(0);
+    SetBottomMargin(0);
+    SetBounds(0, 0, 400, 1000);
+}
+
 void LayoutPrintable(TCustomPrintableRVData* Doc, const std::string& Description, TRVCoord LineHeight) {
     Doc->DrawItems->Clear();
     TRVCoord top = 0, widest = 0;

@@ -75,6 +75,16 @@ public:
     TRVTestPrintableData* Data() const { return static_cast<TRVTestPrintableData*>(RVData.get()); }
 };
 
+// The hidden control of a print job whose root document is the main printable document
+// (margins, page kinds, headers and footers). No control margins; 400 x 1000 until formatting
+// sizes it to the text area of a page.
+class TRVTestMainPrintControl : public TCustomRodoVuda {
+public:
+    TRVTestMainPrintControl();
+    String ClassName() const override { return u"TRVTestMainPrintControl"; }
+    TPrintableRVData* Data() const { return static_cast<TPrintableRVData*>(RVData.get()); }
+};
+
 // Lays out the printable document's draw items by hand (see the top of the file).
 void LayoutPrintable(TCustomPrintableRVData* Doc, const std::string& Description, TRVCoord LineHeight);
 

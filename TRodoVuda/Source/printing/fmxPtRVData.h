@@ -15,16 +15,40 @@
 // draw item, every draw item after the first uses GetPageShiftY2 instead.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "document/fmxRVBack.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVGrIn.h"
+#include "document/fmxRVBoxProps.h"
 #include "layout/fmxRVMultiImagePrint.h"
 #include "layout/fmxRVRVData.h"
 
 class TRVFootnotePtblRVData;
 class TRVFootnoteItemInfo;
+class TRVEndnoteItemInfo;
+class TRVSidenoteItemInfo;
+class TRVSidenotePtblRVData;
 class TCustomMultiPagePtblRVData;
+class TCustomMainPtblRVData;
+class TPrintableRVData;
+
+// The boxes (sidenotes and text boxes) placed on one page or in one header or footer; owns its
+// documents.
+class TRVSidenoteList {
+public:
+    TRVSidenoteList();
+    ~TRVSidenoteList();
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    TRVSidenotePtblRVData* GetItems(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    void Add(std::unique_ptr<TRVSidenotePtblRVData> Item);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TRVSidenotePtblRVData>> FItems;
+};
 
 // How far a pagination has come (the progress hook DoFormatting).
 enum TRVPrintingStep : Byte { rvpsStarting, rvpsProceeding, rvpsFinished };
@@ -60,6 +84,8 @@ public:
     Integer StartPart = 0;
     // The footnote documents referenced on the page (null when none); owned by the record.
     std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;
+    // The sidenotes and text boxes placed on the page (null when none); owned, never copied.
+    std::unique_ptr<TRVSidenoteList> Sidenotes;
     // Copies the five numbers and makes a new footnote list holding the same documents.
     void Assign(const TRVPageInfo& Source);
 };
@@ -90,6 +116,8 @@ public:
     void InitScreenAndDevice(TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD) override;
     // The resolution record this document formats and prints with.
     TRVScreenAndDevice PrnSad;
+    // The sidenote or text box whose box is being drawn (page-number fields in it ask).
+    TRVSidenoteItemInfo* FTextBoxItem = nullptr;
     // The parent printable document paints this document's background.
     bool ParentDrawsBack = false;
 
@@ -189,6 +217,17 @@ public:
     virtual TRVCoord GetNoteSeparatorHeight() { return 0; }
     // Whether this is the main document of a print job (only it records footnotes on pages).
     virtual bool IsMainPrintableDocument() { return false; }
+    // The boxes placed on page PageNo (null when none).
+    virtual TRVSidenoteList* GetSidenoteList(Integer PageNo);
+    // The rectangles, in this document's page coordinates, of the object that item ItemNo of
+    // APtRVData is anchored to on page CurPageNo (its line, its paragraph or itself); RHorz and
+    // RVert are the same rectangle here. False when the item is not on that page.
+    bool GetAnchorObjectCoords(TCustomPrintableRVData* APtRVData, Integer ItemNo, Integer CurPageNo,
+        Integer PageNoInPtRVData, TRVHorizontalAnchor HorObject, TRVVerticalAnchor VertObject, bool RelativeToCell,
+        fmx::TRectF& RHorz, fmx::TRectF& RVert, bool& FoundHere, TRVCoord MinLineWidth);
+    // Places the footnotes referenced on page PageNo (a main printable document stacks them
+    // above the page's bottom margin; others do nothing).
+    virtual void CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) { (void)References; (void)PageNo; }
 
     // ---- overrides
     TRVCoord GetPageShiftY(Integer PageNo, Integer GlobalPageNo) override;
@@ -244,14 +283,347 @@ protected:
         TRVCoord& MaxHeightVar, bool FootnotesChangeHeight, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
 };
 
-// The text of one footnote as printed at the bottom of a page. Placing it in its rectangle is
-// the job of the print component; pagination reads its height and where it is referenced.
-class TRVFootnotePtblRVData : public TCustomMultiPagePtblRVData {
+
+// ---------------------------------------------------------------- documents inside a rectangle
+
+// A printable document drawn inside a rectangle of a parent printable document: a header, a
+// footer, a footnote, a sidenote or text box, a table cell. A draw item at document (x, y)
+// lands on the page at (x + Left + DX, y + Top + DY - StartY of the page), whatever page of the
+// parent it is drawn on. Resolutions, canvas and colour mode come from the main printable
+// document of the printing control; the font cache is the parent's. Page records are null
+// unless a descendant paginates (table cells continue over pages).
+class TRectPtblRVData : public TCustomMultiPagePtblRVData {
 public:
-    using TCustomMultiPagePtblRVData::TCustomMultiPagePtblRVData;
+    TRectPtblRVData(TCustomRodoVuda* ARodoVuda, TCustomRVData* SourceDataForPrinting = nullptr,
+        TCustomPrintableRVData* ParentPrintData = nullptr);
+    ~TRectPtblRVData() override;
+    String ClassName() const override { return u"TRectPtblRVData"; }
+
+    TCustomPrintableRVData* FParentPrintData = nullptr;
+    TRVCoord Left = 0, Top = 0, DX = 0, DY = 0, Width = 0, Height = 0;
+    TRVCoord VOffsInRotatedCell = 0;
+    bool Transparent = false;
+    bool ComplexBackground = false;
+    TRVColor FColor = 0;
+
+    // The main printable document of the printing control (null when the control's root
+    // document is no main printable document).
+    TCustomMainPtblRVData* MainPrintData() const;
+
+    TRVCoord GetPrintableAreaLeft(Integer PageNo) override { (void)PageNo; return Left + DX; }
+    TRVCoord GetPrintableAreaTop(Integer PageNo) override { (void)PageNo; return Top + DY; }
+    TRVCoord GetPageShiftY(Integer PageNo, Integer GlobalPageNo) override;
+    TRVCoord GetPageShiftY2(Integer PageNo, Integer GlobalPageNo) override;
+    TRVCoord GetVOffsInRotatedCell() override { return VOffsInRotatedCell; }
+    void InitScreenAndDevice(TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD) override;
+    fmx::TCanvas* GetCanvas() override;
+    TRVColorMode GetColorMode() override;
+    TRVColor GetColor() override { return FColor; }
+    TRVCoord GetWidth() override { return Width; }
+    TRVCoord GetHeight() override { return Height; }
+    Integer GetLeftMargin() override { return 0; }
+    Integer GetRightMargin() override { return 0; }
+    Integer GetTopMargin() override { return 0; }
+    Integer GetBottomMargin() override { return 0; }
+    Integer GetMinTextWidth() override { return 0; }
+    Integer GetMaxTextWidth() override { return 0; }
+    TRVDocRotation GetRotation() override;
+    TRVStyle* GetRVStyle() override;
+    bool UseVerticalFonts() override;
+    bool AllowTransparentDrawing() override;
+    void DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& Rect) override;
+    void DoDrawCheckpoint(TCustomRVData* RVData, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
+    bool IgnoreFootnotes() override;
+    bool GetNoMetafiles() override;
+    Integer MetafilePixelsPerInch() override;
+    TCustomRVData* GetParentData() override { return FParentPrintData; }
+    TCustomRVData* GetAbsoluteParentData() override { return FParentPrintData; }
+    TCustomRVData* GetRootData() override;
+    TCustomRVData* GetAbsoluteRootData() override;
+    // The parent's cache: a rectangle makes none of its own.
+    void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) override;
+    TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
+        TCustomRVFormattedData* RVData) override;
+    // Frees only a cache this document owns; the parent's is left alone.
+    void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
+
+    TRVCoord GetAreaWidth() override;
+    TRVCoord GetAreaHeight() override;
+    void SetDocumentAreaSize(TRVCoord AWidth, TRVCoord AHeight, bool UpdateH, bool AllowEvents) override;
+    TRVCoord GetHOffs() override { return 0; }
+    TRVCoord GetVOffs() override { return 0; }
+    TRVCoord GetRVDataExtraVOffs() override { return 0; }
+    void ScrollTo(TRVCoord Y, bool Redraw) override { (void)Y; (void)Redraw; }
+    void HScrollTo(TRVCoord X) override { (void)X; }
+
+    // Formats the document at Width (Height 1) on Canvas; DocumentHeight is then its content
+    // height.
+    void FormatInRect(TRVFMXCanvas* Canvas);
+};
+
+class TRVHeaderFooterRVData : public TRectPtblRVData {
+public:
+    using TRectPtblRVData::TRectPtblRVData;
+    ~TRVHeaderFooterRVData() override;
+    String ClassName() const override { return u"TRVHeaderFooterRVData"; }
+
+    // The boxes placed in the header or footer (created on demand; owned).
+    std::unique_ptr<TRVSidenoteList> Sidenotes;
+    // Margins in screen pixels (the left and right ones from the source document).
+    TRVPixelLength FLeftMargin = 0, FRightMargin = 0, FTopMargin = 0, FBottomMargin = 0;
+
+    Integer GetLeftMargin() override { return FLeftMargin; }
+    Integer GetRightMargin() override { return FRightMargin; }
+    Integer GetTopMargin() override { return FTopMargin; }
+    Integer GetBottomMargin() override { return FBottomMargin; }
+    // Footnotes referenced in a header or footer are not collected for the page.
+    bool IgnoreFootnotes() override { return true; }
+    TRVSidenoteList* GetSidenoteList(Integer PageNo) override { return PageNo == 1 ? Sidenotes.get() : nullptr; }
+    // A font cache of its own.
+    void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) override;
+    TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
+        TCustomRVFormattedData* RVData) override;
+    void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
+};
+
+// The text of one footnote as printed at the bottom of a page. It is formatted before
+// pagination (so that pagination knows its height) and placed by CalcFootnotesCoords.
+class TRVFootnotePtblRVData : public TRectPtblRVData {
+public:
+    using TRectPtblRVData::TRectPtblRVData;
     String ClassName() const override { return u"TRVFootnotePtblRVData"; }
+    Integer IndexOnPage = 0;
     TRVFootnoteItemInfo* Footnote = nullptr;
     // The printable document and draw item that reference it on the page being paginated.
     TCustomMultiPagePtblRVData* FootnoteItemRVData = nullptr;
     Integer FootnoteDItemNo = -1;
+    bool IgnoreFootnotes() override { return true; }
 };
+
+// A sidenote or text box placed on a page: FullRect is its content rectangle (padding and
+// border lie outside it).
+class TRVSidenotePtblRVData : public TRectPtblRVData {
+public:
+    using TRectPtblRVData::TRectPtblRVData;
+    String ClassName() const override { return u"TRVSidenotePtblRVData"; }
+    fmx::TRectF FullRect{};
+    TRVSidenoteItemInfo* Sidenote = nullptr;
+    TCustomRVFormattedData* SidenoteItemRVData = nullptr;
+    Integer SidenoteItemNo = -1;
+    bool IgnoreFootnotes() override { return true; }
+};
+
+// One endnote, paginated after the main text: it starts StartAt below the top of the content
+// area of its first page and NextStartAt below it on later pages.
+class TRVEndnotePtblRVData : public TCustomMultiPagePtblRVData {
+public:
+    explicit TRVEndnotePtblRVData(TCustomRodoVuda* ARodoVuda);
+    String ClassName() const override { return u"TRVEndnotePtblRVData"; }
+    TRVEndnoteItemInfo* Endnote = nullptr;
+    TRVCoord StartAt = 0, NextStartAt = 0, EndAt = 0;
+    bool FromNewPage = false;
+
+    TCustomMainPtblRVData* MainPrintData() const;
+    TCustomRVData* GetParentData() override;
+    TCustomRVData* GetRootData() override { return GetParentData(); }
+    TCustomRVData* GetAbsoluteParentData() override { return GetParentData(); }
+    TCustomRVData* GetAbsoluteRootData() override;
+    TRVCoord GetStartAt() override { return StartAt; }
+    TRVCoord GetNextStartAt() override { return NextStartAt; }
+    void SetEndAt(TRVCoord Value) override { EndAt = Value; }
+    // The height used on the last page, counted from the page's content top.
+    void AdjustEndAt(Integer PageCount) override { EndAt += PageCount == 1 ? StartAt : NextStartAt; }
+    bool CanLeavePageStartEmpty() override { return false; }
+    bool IgnoreFootnotes() override { return true; }
+    void InitScreenAndDevice(TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD) override;
+    fmx::TCanvas* GetCanvas() override;
+    TRVCoord GetPrintableAreaLeft(Integer PageNo) override;
+    TRVCoord GetPrintableAreaTop(Integer PageNo) override;
+    TRVCoord GetPageShiftY(Integer PageNo, Integer GlobalPageNo) override;
+    TRVCoord GetPageShiftY2(Integer PageNo, Integer GlobalPageNo) override;
+};
+
+// ---------------------------------------------------------------- the main printable document
+
+enum TRVFixMarginsMode : Byte { rvfmmAutoCorrect, rvfmmIgnore };
+
+// OnPagePrepaint and OnPagePostpaint of the print component.
+using TRVPagePrepaintEvent = std::function<void(rtl::TObject* Sender, Integer PageNo, TRVFMXCanvas* Canvas,
+    bool Preview, const fmx::TRectF& PageRect, const fmx::TRectF& PrintAreaRect)>;
+
+// What the main printable document reads from the print component and from its printing
+// control (the print component keeps it filled; tests fill it directly).
+struct TRVPrintSettings {
+    // ---- of the printing control
+    TRVUnits Units = rvuMillimeters;
+    TRVLength LeftMargin = 20, TopMargin = 20, RightMargin = 20, BottomMargin = 20;
+    bool MirrorMargins = false, FacingPages = false, TitlePage = false;
+    TRVBackgroundProperties* Background = nullptr;  // not owned
+    // ---- of the print component
+    rtl::TObject* Sender = nullptr;  // the print component, passed to its events
+    Integer MinPrintedItemNo = 0, MaxPrintedItemNo = -1;
+    bool IgnorePageBreaks = false;
+    bool ClipMargins = false;
+    TRVCoord StartAt = 0, EndAt = 0;
+    Integer UnitsPixelsPerInch = 96, OriginalDocumentPixelsPerInch = 96;
+    TRVFixMarginsMode FixMarginsMode = rvfmmAutoCorrect;
+    TRVPagePrepaintEvent OnPagePrepaint, OnPagePostpaint;
+    std::function<void(rtl::TObject* Sender, TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& R)> OnDrawHyperlink;
+    std::function<void(rtl::TObject* Sender, TCustomRVData* RVData, Integer ItemNo, TRVCoord X, TRVCoord Y)>
+        OnDrawCheckpoint;
+    std::function<void(rtl::TObject* Sender, Integer PageCompleted, TRVPrintingStep Step)> OnFormatting;
+    // ---- the virtual printer (CI has no printer) and the platform printer
+    bool VirtualPrinterActive = false;
+    Integer VirtualPrinterPixelsPerInch = 0;  // 0: 96
+    TRVCoord VirtualPrinterPageWidth = 794, VirtualPrinterPageHeight = 1123;
+    fmx::TCanvas* VirtualPrinterCanvas = nullptr;  // not owned
+    TRVCoord PrinterPageWidth = 0, PrinterPageHeight = 0;  // 0: no printer
+    // ---- notes (device pixels)
+    TRVCoord NoteSeparatorHeight = 0, NoteLineWidth = 1;
+    // The footnote document of a footnote item (null: none).
+    std::function<TRVFootnotePtblRVData*(TCustomRVItemInfo* Footnote)> FootnoteRVData;
+};
+
+// The root document of the printing control: page geometry at the device resolution,
+// formatting and pagination, drawing of a page's footnotes and boxes.
+class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
+public:
+    explicit TCustomMainPtblRVData(TCustomRodoVuda* ARodoVuda);
+    ~TCustomMainPtblRVData() override;
+    String ClassName() const override { return u"TCustomMainPtblRVData"; }
+
+    TRVPrintSettings Print;
+    fmx::TCanvas* PrinterCanvas = nullptr;
+    void* PrinterCanvasExtraData = nullptr;
+    TRVCoord TmpTMPix = 0, TmpBMPix = 0;
+    TRVPixelLength FTopMarginPix = 0, FBottomMarginPix = 0;
+    bool Transparent = false;
+    fmx::TRectF TmpMNormal{}, TmpMFirstPage{}, TmpMEvenPages{};
+    fmx::TRectF PhysM{};
+    TRVCoord ContentHeightNormal = 0, ContentHeightFirstPage = 0, ContentHeightEvenPages = 0;
+    TRVColorMode ColorMode = rvcmPrinterColor;
+    bool FIsDestinationReady = false;
+    bool FNoMetafiles = false;
+    Integer FMetafilePixelsPerInch = 0;
+
+    // ---- virtual operations introduced here
+    virtual void PrepareFormatting(fmx::TPoint DPI, TRVFMXCanvas* Canvas);
+    virtual TRVCoord GetPageWidth() { return 0; }
+    virtual TRVCoord GetPageHeight() { return 0; }
+    virtual void FinalizeFormatPages();
+    virtual void InitPrinterCanvas();
+    virtual void DonePrinterCanvas();
+
+    // ---- the formatting sequence
+    // Obtains the printer canvas, prepares the page geometry and formats the document; answers
+    // the drawing canvas (null without a printer canvas), which the caller ends.
+    std::unique_ptr<TRVFMXCanvas> InitFormatPages(fmx::TPoint DPI);
+    // Paginates with the content height of each page's kind; answers the page count.
+    Integer FormatPages(TRVCoord MinLineWidth);
+
+    // ---- page kinds
+    // rvhftFirstPage for the title page, rvhftEvenPages for an even page with facing pages,
+    // else rvhftNormal (the title test comes last and wins).
+    TRVHFType GetPageKind(Integer PageNo) const;
+    fmx::TRectF GetTmpM(TRVHFType HFType) const;
+    fmx::TRectF GetTmpMForPage(Integer PageNo) const { return GetTmpM(GetPageKind(PageNo)); }
+    TRVCoord GetContentHeight(TRVHFType HFType) const;
+
+    // ---- answers to the printable document's questions
+    TCustomRVData* GetSourceRVDataForPrinting() override { return this; }
+    TRVCoord GetPrintableAreaLeft(Integer PageNo) override { return GetTmpMForPage(PageNo).Left; }
+    TRVCoord GetPrintableAreaTop(Integer PageNo) override { return GetTmpMForPage(PageNo).Top; }
+    TRVCoord GetContentHeightForPage(Integer PageNo) override { return GetContentHeight(GetPageKind(PageNo)); }
+    TRVCoord GetPageShiftY(Integer PageNo, Integer GlobalPageNo) override;
+    TRVCoord GetPageShiftY2(Integer PageNo, Integer GlobalPageNo) override;
+    TRVBackgroundProperties* GetBackground() override { return Print.Background; }
+    TRVColor GetColor() override;
+    TRVColorMode GetColorMode() override { return ColorMode; }
+    bool GetNoMetafiles() override { return FNoMetafiles; }
+    Integer MetafilePixelsPerInch() override { return FMetafilePixelsPerInch; }
+    fmx::TCanvas* GetCanvas() override { return PrinterCanvas; }
+    void GetPrintableItemsRange(Integer& MinItemNo, Integer& MaxItemNo) override;
+    bool IgnorePageBreaks() override { return Print.IgnorePageBreaks; }
+    TRVCoord GetStartAt() override { return Print.StartAt; }
+    void SetEndAt(TRVCoord Value) override { Print.EndAt = Value; }
+    void AdjustEndAt(Integer PageCount) override {
+        if (PageCount == 1) Print.EndAt += Print.StartAt;
+    }
+    // Raises ERodoVudaError "Invalid page number is specified for printing" outside 1..count.
+    void CheckPageNo(Integer PageNo) override;
+    void DrawPage(Integer PageNo, Integer GlobalPageNo, TRVFMXCanvas* RVCanvas, bool Printing, bool Preview,
+        bool Correction) override;
+    void DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& Rect) override;
+    void DoDrawCheckpoint(TCustomRVData* RVData, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
+    bool IsMainPrintableDocument() override { return true; }
+    TRVFootnotePtblRVData* GetFootnoteRVData(TCustomRVItemInfo* Footnote) override;
+    TRVCoord GetNoteSeparatorHeight() override { return Print.NoteSeparatorHeight; }
+    // Stacks the page's footnotes upwards from the top of its bottom margin, the last lowest.
+    void CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) override;
+    // The grey bar above notes that start at Y (a third of the text width unless FullSize).
+    void DrawNoteSeparatorAbove(Integer PageNo, TRVCoord Y, TRVFMXCanvas* Canvas, bool FullSize);
+    // The page's boxes below the text.
+    void DoPagePrepaint(TRVFMXCanvas* Canvas, Integer PageNo, bool Printing, bool Preview, bool Correction,
+        bool PageInRange) override;
+    // The page's footnotes, the note separator, then the boxes above the text.
+    void DoPagePostpaint(TRVFMXCanvas* Canvas, Integer PageNo, bool Printing, bool Preview, bool Correction,
+        bool PageInRange) override;
+
+    void DoFormatting(Integer PageCompleted, TRVPrintingStep Step) override;
+    // Whether item ItemNo of RVData, counted in the absolute root document, is printed.
+    bool ItemInPrintableRange(TCustomRVData* RVData, Integer ItemNo);
+};
+
+// The main printable document with margins in user units, mirror margins, facing pages and a
+// title page, and their headers and footers.
+class TPrintableRVData : public TCustomMainPtblRVData {
+public:
+    explicit TPrintableRVData(TCustomRodoVuda* ARodoVuda);
+    ~TPrintableRVData() override;
+    String ClassName() const override { return u"TPrintableRVData"; }
+
+    TRVRegionSaveState RgnSaveState{};
+    TRVCoord TmpLMMir = 0;
+    std::unique_ptr<TRVHeaderFooterRVData> Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader,
+        EvenPagesFooter;
+    TRVLength HeaderY = 10, FooterY = 10;
+
+    TRVHeaderFooterRVData* GetHeaderOrFooter(TRVHFType HFType, bool IsHeader) const;
+    TRVHeaderFooterRVData* GetHeaderForPage(Integer PageNo) const { return GetHeaderOrFooter(GetPageKind(PageNo), true); }
+    TRVHeaderFooterRVData* GetFooterForPage(Integer PageNo) const { return GetHeaderOrFooter(GetPageKind(PageNo), false); }
+
+    void PrepareFormatting(fmx::TPoint DPI, TRVFMXCanvas* Canvas) override;
+    // The page; a clipped print area is given back also when drawing raises.
+    void DrawPage(Integer PageNo, Integer GlobalPageNo, TRVFMXCanvas* RVCanvas, bool Printing, bool Preview,
+        bool Correction) override;
+    TRVCoord GetPageWidth() override;
+    TRVCoord GetPageHeight() override;
+    void InitPrinterCanvas() override;
+    void DonePrinterCanvas() override;
+    TCustomRVData* GetSourceRVDataForPrintingEx() override;
+    TRVCoord GetPrintableAreaLeft(Integer PageNo) override;
+    // The page's background, the print component's prepaint event, header and footer, the
+    // page's boxes below the text; then the print area is clipped when ClipMargins is set.
+    void DoPagePrepaint(TRVFMXCanvas* Canvas, Integer PageNo, bool Printing, bool Preview, bool Correction,
+        bool PageInRange) override;
+    void DoPagePostpaint(TRVFMXCanvas* Canvas, Integer PageNo, bool Printing, bool Preview, bool Correction,
+        bool PageInRange) override;
+
+private:
+    bool FClipped = false;
+    bool FOwnsPrinterCanvas = false;
+    void DrawHeaderOrFooter(TRVHeaderFooterRVData* HF, TRVFMXCanvas* Canvas, Integer PageNo, bool IsHeader,
+        bool Printing, bool Preview, bool Correction);
+    void PageRects(Integer PageNo, fmx::TRectF& PageRect, fmx::TRectF& PrintAreaRect);
+};
+
+// ---------------------------------------------------------------- sidenotes and text boxes
+
+// Creates, formats and places the boxes anchored in PtblData's source (the main document after
+// pagination with rvhftNormal; a header or footer with its kind, placed with that page kind's
+// geometry).
+void RVFormatSidenotes(TCustomMultiPagePtblRVData* PtblData, TPrintableRVData* MainData, TRVHFType HFType,
+    TRVFMXCanvas* Canvas);
+// Draws the boxes of page PageNo of PtblData that lie below (BelowText) or above the text.
+void RVDrawSidenotes(TCustomMultiPagePtblRVData* PtblData, TRVFMXCanvas* Canvas, Integer PageNo, bool PostFormatIt,
+    bool BelowText, bool Printing, bool Preview, bool Correction, Integer GlobalPageNo);

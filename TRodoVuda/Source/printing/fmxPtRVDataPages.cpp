@@ -98,9 +98,10 @@ void TCustomMultiPagePtblRVData::FinishPage(Integer PageNo, TRVCoord B) {
 // Footnotes are recorded on pages of the main document only; elsewhere the list is dropped.
 void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVFootnoteRefList*& FootnoteRVDataList) {
     if (!FootnoteRVDataList) return;
-    if (!IgnoreFootnotes() && IsMainPrintableDocument())
+    if (!IgnoreFootnotes() && IsMainPrintableDocument()) {
         Pages->Items(PageNo - 1)->FootnoteRVDataList.reset(FootnoteRVDataList);
-    else
+        CalcFootnotesCoords(FootnoteRVDataList, PageNo);
+    } else
         delete FootnoteRVDataList;
     FootnoteRVDataList = nullptr;
 }

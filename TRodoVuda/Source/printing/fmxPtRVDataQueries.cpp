@@ -95,7 +95,8 @@ bool TCustomMultiPagePtblRVData::GetPageNo(TCustomRVData* RVData, Integer ItemNo
     PageNo = LocalPageNo = LocalPageCount = 0;
     APtRVData = nullptr;
     const bool paginated = Pages && Pages->Count() > 0;
-    if (RVData == GetRVData() || RVData == GetSourceRVData() || RVData == GetSourceRVDataForPrinting()) {
+    if (RVData == GetRVData() || RVData == GetSourceRVData() || RVData == GetSourceRVDataForPrinting() ||
+        (RVData && RVData == FSourceRVData)) {
         if (!paginated) {
             PageNo = LocalPageNo = 1;
         } else {
