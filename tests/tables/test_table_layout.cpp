@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "TablesTestUtil.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestFormat.h"
 #include "rtl/Classes.h"
 #include "fmx/Bitmap.h"
+#include "fmx/Canvas.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 
@@ -598,6 +601,37 @@ TEST_F(TableLayout, DocumentFormattingLaysOutTheTableAndKeepsItUntilChanged) {
     // Paddings of 5: 58.8 - 10 = 48.8; column 1 starts at 2 + 48.8 + 12 -> 63: 300 - 63 - 12.
     EXPECT_EQ(WidthDump(f), "W=300 cols=48.8,225");
     gi->DoneDrawing(cv, false);
+}
+
+// A document formatted on one of the fixture's dummy canvas handles: the table asks the
+// document's drawing interface for the thinnest line of that canvas (1 without a platform
+// canvas behind the handle, half a pixel behind one of device pixel ratio 2). In twips every
+// table length here (padding 1, spacings 2) is far below a pixel, so each becomes that thinnest
+// line: with 1, the extras of two columns are 2 bs + hs = 3 and the paddings 4, Avail 293; at
+// 0.5 they are 1.5 and 2, Avail 296.5. Column 1 starts at bs + CW0 + (2 hp + hs), moved to the
+// device pixel, and the last column is refitted to the table width.
+TEST_F(TableLayout, FormattingOnAFixtureHandleUsesItsThinnestLine) {
+    Doc.GetRVStyle()->SetUnits(rvstuTwips);
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVFMXCanvas* handle = TRVTestGraphicInterface::FakeCanvas(3);
+    TRVTestFormatOptions o;
+    o.Canvas = handle;
+    FormatTestDocument(Doc, 300, o);
+    EXPECT_FLOAT_EQ(t->MinLineWidth(), 1);
+    // Column 1 at 1 + 146.5 + 3 = 150.5 -> 151; 300 - 151 - (1 + 2).
+    EXPECT_EQ(WidthDump(t->GetFormattingInfo()), "W=300 cols=146.5,146");
+
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    fmx::TCanvas scaled(&image, fmx::ckImage);
+    GI->SetPlatformCanvas(handle, &scaled);
+    t->Changed();
+    FormatTestDocument(Doc, 300, o);
+    GI->SetPlatformCanvas(handle, nullptr);
+    EXPECT_FLOAT_EQ(t->MinLineWidth(), 0.5f);
+    // Column 1 at 0.5 + 148.25 + 1.5 = 150.25 -> 150.5 (a device pixel at scale 2);
+    // 300 - 150.5 - (0.5 + 1).
+    EXPECT_EQ(WidthDump(t->GetFormattingInfo()), "W=300 cols=148.25,148");
 }
 
 // The formatting snapshot of a document holding a formatted table, read back into a fresh
