@@ -424,6 +424,25 @@ private:
     void NotifyBackgroundChanged();
 };
 
+// ---------------------------------------------------------------- a cell's position as a bookmark
+
+// The position of a cell while sub-documents are walked (a cell's GetParentInfo gives it).
+class TRVTableStoreSubRVData : public TRVStoreSubRVData {
+public:
+    TRVTableStoreSubRVData(Integer ARow, Integer ACol) : Row(ARow), Col(ACol) {}
+    String ClassName() const override { return u"TRVTableStoreSubRVData"; }
+    std::unique_ptr<TRVStoreSubRVData> Duplicate() const override {
+        return std::make_unique<TRVTableStoreSubRVData>(Row, Col);
+    }
+    // Row-major order: the row difference, else the column difference (0 for another kind).
+    Integer Compare(const TRVStoreSubRVData* StoreSub) const override {
+        auto* other = dynamic_cast<const TRVTableStoreSubRVData*>(StoreSub);
+        if (!other) return 0;
+        return Row != other->Row ? Row - other->Row : Col - other->Col;
+    }
+    Integer Row, Col;
+};
+
 // ---------------------------------------------------------------- component wrapper of a background
 
 // The root component of a background's own component stream: its one published object
@@ -553,13 +572,33 @@ public:
     // The scale factor of RVCanvas (1 without a canvas or a drawing interface).
     virtual float GetCanvasScale(TRVFMXCanvas* RVCanvas) const;
 
+    // ---- cells as sub-documents, insertion and style maintenance (fmxRVTableSub.cpp)
+    // GetSubRVData's StoreState is a cell position, Row * ColCount + Col.
+    Integer EncodeCellPosition(Integer Row, Integer Col) const { return Row * ColCount() + Col; }
+    // The position of StoreState; false when it lies outside the grid.
+    bool DecodeCellPosition(Integer StoreState, Integer& Row, Integer& Col) const;
+    // A chosen position outside the grid becomes (-1, -1); a valid one moves to its covering cell.
+    void ValidateChosenCell();
+    void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
+    void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
+    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
+    void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index) override;
+    void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index) override;
+    void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+        bool Recursive) override;
+    TRVCoord GetSoftPageBreakDY(Integer Data) override;
+    void ClearSoftPageBreaks() override;
+
     // ---- item overrides
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
     void StartExport() override { ++BusyCount; }
     void EndExport() override { --BusyCount; }
     TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) override;
     bool OwnsInplaceEditor(const rtl::TObject* AEditor) const override;
-    void ResetSubCoords() override {}
+    void ResetSubCoords() override;
     void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;
     void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
     // Around each write of a recorded value by the document's property-change primitive: the
