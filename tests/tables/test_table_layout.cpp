@@ -14,6 +14,7 @@
 #include "TablesTestUtil.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestFormat.h"
+#include "support/RVTestLayoutDump.h"
 #include "rtl/Classes.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
@@ -689,6 +690,94 @@ TEST_F(TableLayout, FormattingSnapshotOfAnotherGridIsRefused) {
     s.SetPosition(0);
     EXPECT_FALSE(t->LoadFormattingFromStream(&s));
     EXPECT_EQ(t->GetFormattingInfo()->ColWidths.Count(), 0);
+}
+
+}  // namespace
+}  // namespace rvtest
+
+namespace rvtest {
+namespace {
+
+// The layout dump of a document shows a table's size, column and row starts with their sizes
+// and every cell's rectangle, with the cells' own draw items below, recursing into a nested
+// table. Characters are 10 wide and 16 high. In a 200-wide document the two columns need 30
+// ("abc") and 6 (the nested 1 x 1 table: 2 hp + 2 bs); the 154 left of Avail (190) go evenly:
+// 107 and 83; column 1 starts at 2 + 107 + 4. The nested table fills its cell's content width
+// (83) and is 2 (1 + 2) + 16 = 22 high; so is the row, and the outer table 2 (1 + 2) + 22.
+TEST_F(TableLayout, LayoutDumpShowsTablesAndRecursesIntoCells) {
+    fmx::TBitmap screen(300, 300);
+    Doc.Canvas = screen.Canvas();
+    TRVTableItemInfo* t = AddTable(1, 2);
+    t->GetCells(0, 0)->SetItemTextW(0, u"abc");
+    TRVTableCellData* holder = t->GetCells(0, 1);
+    holder->Clear();
+    TRVTableItemInfo* inner = RVCreateTableItem(holder, 1, 1);
+    holder->AddItem(u"", inner);
+    std::unique_ptr<TRVFMXCanvas> cv = GI->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    FormatTestDocument(Doc, 200, o);
+    EXPECT_EQ(DumpDrawItems(&Doc),
+        "L0 [0] item 0 0+0 (5,5 200x28) para\n"
+        "    table 200x28\n"
+        "    cols 2+107 113+83\n"
+        "    rows 2+22\n"
+        "    cell 0,0 (2,2 109x24)\n"
+        "      L0 [0] item 0 1+3 (0,0 30x16) para\n"
+        "    cell 0,1 (113,2 85x24)\n"
+        "      L0 [0] item 0 0+0 (0,0 83x22) para\n"
+        "          table 83x22\n"
+        "          cols 2+77\n"
+        "          rows 2+16\n"
+        "          cell 0,0 (2,2 79x18)\n"
+        "            L0 [0] item 0 1+0 (0,0 0x16) para\n");
+    GI->DoneDrawing(cv, false);
+    Doc.Canvas = nullptr;
+}
+
+}  // namespace
+}  // namespace rvtest
+
+namespace rvtest {
+namespace {
+
+// A point of a cell's document converted to the root's coordinates and back lands where it
+// started: in a vertically centred cell (its content 16 high in a row of 100, so it is moved
+// down by (102 - 16) / 2 - 1 = 42 inside the cell box) and in a cell of vertical text.
+TEST_F(TableLayout, CellCoordinatesToTheRootAndBack) {
+    fmx::TBitmap screen(300, 300);
+    Doc.Canvas = screen.Canvas();
+    TRVTableItemInfo* t = AddTable(1, 3);
+    t->GetCells(0, 0)->SetIgnoreContentHeight(true);
+    t->GetCells(0, 0)->SetBestHeight(100);
+    TRVTableCellData* centred = t->GetCells(0, 1);
+    centred->SetItemTextW(0, u"abc");
+    centred->SetVAlign(rvcMiddle);
+    TRVTableCellData* rotated = t->GetCells(0, 2);
+    rotated->SetItemTextW(0, u"abc");
+    rotated->SetRotation(rvrot90);
+    std::unique_ptr<TRVFMXCanvas> cv = GI->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    FormatTestDocument(Doc, 300, o);
+    ASSERT_FLOAT_EQ(centred->DocumentHeight, 16);
+    EXPECT_FLOAT_EQ(centred->GetExtraVOffs(), 42);
+    for (TRVTableCellData* cell : {centred, rotated}) {
+        SCOPED_TRACE(cell == centred ? "centred" : "rotated");
+        TRVCoord x = 5, y = 3;
+        cell->RotateCoordsFromDocToScreen(x, y, rvtrbAbsRoot);
+        if (cell == centred) {
+            // The document's margin (5), the cell box in the table, the padding and the centring
+            // offset.
+            EXPECT_FLOAT_EQ(x, 5 + cell->Left() + 1 + 5);
+            EXPECT_FLOAT_EQ(y, 5 + cell->Top() + 1 + 42 + 3);
+        }
+        cell->RotateCoordsFromScreenToDocAbs(x, y);
+        EXPECT_FLOAT_EQ(x, 5);
+        EXPECT_FLOAT_EQ(y, 3);
+    }
+    GI->DoneDrawing(cv, false);
+    Doc.Canvas = nullptr;
 }
 
 }  // namespace

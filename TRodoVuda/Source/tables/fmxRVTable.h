@@ -424,6 +424,16 @@ private:
     void NotifyBackgroundChanged();
 };
 
+// ---------------------------------------------------------------- painting a part
+
+// The rows one page of the page view shows of a table.
+class TRVTablePaintItemPart : public TRVPaintItemPart {
+public:
+    TRVTablePaintItemPart(Integer AStartRow, Integer ALastRow) : StartRow(AStartRow), LastRow(ALastRow) {}
+    String ClassName() const override { return u"TRVTablePaintItemPart"; }
+    Integer StartRow, LastRow;
+};
+
 // ---------------------------------------------------------------- a cell's position as a bookmark
 
 // The position of a cell while sub-documents are walked (a cell's GetParentInfo gives it).
@@ -592,6 +602,28 @@ public:
     TRVCoord GetSoftPageBreakDY(Integer Data) override;
     void ClearSoftPageBreaks() override;
 
+    // ---- painting (fmxRVTablePaint.cpp)
+    void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVFMXCanvas* RVCanvas, Integer State,
+        TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo, TRVCoord ExtraX,
+        TRVCoord ExtraY, TRVPaintItemPart* PaintPart, bool ForMetafile, bool NoMetafiles) override;
+    // The table (screen layout AFmt) with its top-left corner at (Left, Top) - (ExtraX, ExtraY);
+    // a zero ClipRect clips nothing. Positions are compared with ClipRect unshifted.
+    void PaintTable(TRVFMXCanvas* RVCanvas, Integer State, TRVCoord Left, TRVCoord Right, TRVCoord Top,
+        TRVStyle* AStyle, TRVTableItemFormattingInfo* AFmt, const fmx::TRectF& ClipRect, TRVColorMode ColorMode,
+        TRVPaintItemPart* PaintPart, TRVCoord ExtraX, TRVCoord ExtraY, bool ForMetafile, bool NoMetafiles,
+        bool DarkMode, Integer ADrawItemNo);
+    // One border (the table's: Row = Col = -1) in Style, or the grid where it is invisible;
+    // AClip is the shifted clip or the zero rectangle.
+    void DrawBorder(TRVFMXCanvas* RVCanvas, TRVStyleLength AWidth, TRVCoord ALeft, TRVCoord ATop, TRVCoord ARight,
+        TRVCoord ABottom, TRVColor LightColor, TRVColor AColor, TRVColor BackgroundColor,
+        TRVTableBorderStyle AStyle, bool ShowGrid, bool Editing, bool Printing, const fmx::TRectF& AClip,
+        const TRVBooleanRect* AVisibleBorders, Integer Row, Integer Col, TRVColorMode ColorMode, bool DarkMode);
+    // The covering cell of (Row, Col) overlaps the normalized cell selection.
+    bool IsCellSelected(Integer Row, Integer Col) const;
+    // The table is inside the main document's selection.
+    bool IsInDocumentSelection();
+    bool IsSemiTransparentBackground() const;
+
     // ---- item overrides
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
     void StartExport() override { ++BusyCount; }
@@ -614,15 +646,23 @@ public:
     // ---- added virtual operations
     virtual void DoAfterFormat(TRVTableItemFormattingInfo* AFmt) { (void)AFmt; }
     virtual void DoAfterPrintSplit() {}
-    virtual void DoAfterDrawCellBackground(TRVFMXCanvas* Canvas, const fmx::TRectF& R, Integer Row, Integer Col,
-        Integer State) {
-        (void)Canvas; (void)R; (void)Row; (void)Col; (void)State;
+    // After a cell's own background (Screen: painting on the screen, not printing).
+    virtual void DoAfterDrawCellBackground(TRVFMXCanvas* Canvas, const fmx::TRectF& R,
+        TRVTableItemFormattingInfo* AFmt, const TRVScreenAndDevice* sad, bool AllowThumbnails, bool Screen,
+        Integer Col, Integer Row) {
+        (void)Canvas; (void)R; (void)AFmt; (void)sad; (void)AllowThumbnails; (void)Screen; (void)Col; (void)Row;
     }
     // The class of the cells: rows create every cell through it.
     virtual TRVTableCellDataClass GetCellDataClass() const;
-    virtual void DoBeforePaint() {}
-    virtual void DoAfterPaint() {}
-    virtual void DoAfterPaintCell() {}
+    virtual void DoBeforePaint(bool Printing) { (void)Printing; }
+    virtual void DoAfterPaint(TRVFMXCanvas* Canvas, Integer FirstRow, TRVCoord Left, TRVCoord Top, Integer LastRow,
+        TRVCoord VExtra, TRVCoord HExtra, TRVCoord PaddingY, TRVCoord PaddingX) {
+        (void)Canvas; (void)FirstRow; (void)Left; (void)Top; (void)LastRow; (void)VExtra; (void)HExtra;
+        (void)PaddingY; (void)PaddingX;
+    }
+    virtual void DoAfterPaintCell(Integer Row, Integer Col, TRVFMXCanvas* Canvas, const fmx::TRectF& R) {
+        (void)Row; (void)Col; (void)Canvas; (void)R;
+    }
     // The class of the layout record: the table creates Fmt through it.
     virtual TRVTableFormattingInfoClass GetFormattingInfoClass() const;
     virtual TRVAnsiString GetExtraCellBackgroundCSS(Integer Row, Integer Col) { (void)Row; (void)Col; return {}; }
