@@ -347,5 +347,23 @@ TEST_F(TablePaint, Rules) {
     EXPECT_NE(log.find("FillRect 11,29.5,209,30.5 brush=FF0000FF"), std::string::npos) << log;
 }
 
+// A page of the page view showing rows 1 and 2 of four (rows 20 high start at 2, 26, 50, 74;
+// the table is 98 high): only those rows are painted, and the table's rectangle starts at row 1
+// (24 lower) and ends after row 2 (24 higher).
+TEST_F(TablePaint, APaintPartPaintsItsRows) {
+    TRVTableItemInfo* t = Table(4, 1);
+    TRVTablePaintItemPart part(1, 2);
+    GI->ClearLog();
+    t->PaintFullWidth(10, 210, 5, RV.get(), 0, Doc.GetRVStyle(), fmx::TRectF{}, &Doc, 0, 0, 0, &part, false, false);
+    std::string log;
+    for (const std::string& l : GI->Log)
+        if (l.rfind("Rectangle", 0) == 0 || l.rfind("Fill", 0) == 0) log += l + "\n";
+    EXPECT_EQ(log,
+        "FillRectAlpha 10,29,210,79 color=FFFFFFFF opacity=255\n"
+        "Rectangle 10.5,29.5,209.5,78.5 pen=FFC0C0C0 w=1 solid brush=none\n"
+        "Rectangle 12.5,31.5,207.5,52.5 pen=FFC0C0C0 w=1 solid brush=none\n"
+        "Rectangle 12.5,55.5,207.5,76.5 pen=FFC0C0C0 w=1 solid brush=none\n");
+}
+
 }  // namespace
 }  // namespace rvtest
