@@ -183,9 +183,9 @@ TEST(CoordsRotation, NestedDocumentsGoThroughTheirOrigins) {
                 TPt want = local;
                 if (rot == rvrotNone) want = {10, 20};
                 EXPECT_EQ(p, (TPt{want.X + 30, want.Y + 50})) << Name(rot) << " align " << int(align);
+                // And not aligned on the way back either: the two conversions are inverses.
                 cell.RotateCoordsFromScreenToDocAbs(p.X, p.Y);
-                const TRVCoord back = rot == rvrotNone ? -(align == rvveraMiddle ? 30 : align == rvveraBottom ? 60 : 0)
-                                                       : drift;
+                const TRVCoord back = rot == rvrotNone ? 0 : drift;
                 EXPECT_EQ(p, (TPt{10, 20 + back})) << Name(rot) << " align " << int(align);
             }
         }

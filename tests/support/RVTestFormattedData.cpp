@@ -44,11 +44,17 @@ void TRVTestFormattedData::CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanva
 }
 
 TRVFontInfoCache* TRVTestFormattedData::GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
-    TCustomRVFormattedData*) {
+    TCustomRVFormattedData* RVData) {
     // A cache measures on a canvas: asked without one (outside a formatting pass), there is none.
     if (!GetRVStyle() || !AFormatRVCanvas) return nullptr;
-    if (!FFontCache || FFontCache->RVCanvas() != AFormatRVCanvas || FFontCache->ToFormatCanvas() != AToFormatCanvas)
-        CreateFontInfoCache(AToFormatCanvas, AFormatRVCanvas);
+    const bool fits =
+        FFontCache && FFontCache->RVCanvas() == AFormatRVCanvas && FFontCache->ToFormatCanvas() == AToFormatCanvas;
+    // A nested document (a table cell) formatting on another canvas gets a cache of its own,
+    // freed at the end of its pass: the root's cache may be in use by a pass further out (a
+    // cell holding a table formats its inner cells in the middle of its own pass).
+    if (!fits && RVData && RVData != this)
+        return new TRVFontInfoCacheLowResource(RVData, GetRVStyle(), AFormatRVCanvas, AToFormatCanvas, false);
+    if (!fits) CreateFontInfoCache(AToFormatCanvas, AFormatRVCanvas);
     return FFontCache.get();
 }
 

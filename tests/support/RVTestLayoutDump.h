@@ -11,6 +11,10 @@
 //     L0 [0] item 0 1+6 (0,0 60x10) para
 //        [1] item 1 0+0 (60,0 20x10)
 //     L1 [2] item 0 7+5 (0,10 50x10)
+// A table's draw item is followed by its layout, indented: "table <W>x<H>", "cols" and "rows"
+// with <start>+<size> of each column and row, then per cell "cell <row>,<col> (<left>,<top>
+// <width>x<height>)" (" span <cols>x<rows>" for a merged cell) with the cell's own draw items
+// indented below it (nested tables recurse).
 #pragma once
 
 #include <string>

@@ -73,6 +73,7 @@ TEST_F(TableBack, ThePlacementOfAnInsertedTableIsWrittenByNameAndMarksTheTableCh
     TRVBackgroundProperties* bp = t->BackgroundProperties();
     t->State().Exclude(rvtsModified);
     // Not inserted: stored directly.
+    t->State().Exclude(rvtsInserted);
     bp->SetHorizontalAlignment(rvbhaCenter);
     EXPECT_EQ(bp->HorizontalAlignment(), rvbhaCenter);
     EXPECT_FALSE(t->State().Contains(rvtsModified));
@@ -95,8 +96,7 @@ TEST_F(TableBackInEditor, APlacementChangeIsOneUndoStep) {
     TRVTableItemInfo* t = RVCreateTableItem(D(), 1, 1);
     D()->AddItem(u"", t);
     Format();
-    // The insertion hooks that set this come with the table's document lifecycle.
-    t->State().Include(rvtsInserted);
+    ASSERT_TRUE(t->State().Contains(rvtsInserted));
     const Integer steps = D()->UndoList->Count();
     rtl::SetOrdProp(t->BackgroundProperties(), u"HorizontalAlignment", rvbhaRight);
     EXPECT_EQ(t->BackgroundProperties()->HorizontalAlignment(), rvbhaRight);

@@ -67,9 +67,10 @@ TEST_F(TableGrid, AFreshTableHasTheDefaults) {
         {"CellOverrideColor", t->GetColor(rvtcCellOverrideColor), 0},
         {"default CellBorderLightColor", TRVTableItemInfo::GetDefaultColorValue(rvtcCellBorderLightColor), 0xFFF5F5F5},
         {"default CellOverrideColor", TRVTableItemInfo::GetDefaultColorValue(rvtcCellOverrideColor), 0},
-        {"JustCreated", t->State().Contains(rvtsJustCreated), 1},
+        // Added to a document: inserted, and no longer just created.
+        {"JustCreated", t->State().Contains(rvtsJustCreated), 0},
         {"Modified", t->State().Contains(rvtsModified), 1},
-        {"Inserted", t->State().Contains(rvtsInserted), 0},
+        {"Inserted", t->State().Contains(rvtsInserted), 1},
         {"SelStartRow", t->FSelStartRow, -1},
         {"SelStartCol", t->FSelStartCol, -1},
         {"FocusedCellRow", t->FFocusedCellRow, -1},

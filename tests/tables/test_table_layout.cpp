@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "TablesTestUtil.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestFormat.h"
+#include "support/RVTestLayoutDump.h"
 #include "rtl/Classes.h"
 #include "fmx/Bitmap.h"
+#include "fmx/Canvas.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 
@@ -600,6 +604,37 @@ TEST_F(TableLayout, DocumentFormattingLaysOutTheTableAndKeepsItUntilChanged) {
     gi->DoneDrawing(cv, false);
 }
 
+// A document formatted on one of the fixture's dummy canvas handles: the table asks the
+// document's drawing interface for the thinnest line of that canvas (1 without a platform
+// canvas behind the handle, half a pixel behind one of device pixel ratio 2). In twips every
+// table length here (padding 1, spacings 2) is far below a pixel, so each becomes that thinnest
+// line: with 1, the extras of two columns are 2 bs + hs = 3 and the paddings 4, Avail 293; at
+// 0.5 they are 1.5 and 2, Avail 296.5. Column 1 starts at bs + CW0 + (2 hp + hs), moved to the
+// device pixel, and the last column is refitted to the table width.
+TEST_F(TableLayout, FormattingOnAFixtureHandleUsesItsThinnestLine) {
+    Doc.GetRVStyle()->SetUnits(rvstuTwips);
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVFMXCanvas* handle = TRVTestGraphicInterface::FakeCanvas(3);
+    TRVTestFormatOptions o;
+    o.Canvas = handle;
+    FormatTestDocument(Doc, 300, o);
+    EXPECT_FLOAT_EQ(t->MinLineWidth(), 1);
+    // Column 1 at 1 + 146.5 + 3 = 150.5 -> 151; 300 - 151 - (1 + 2).
+    EXPECT_EQ(WidthDump(t->GetFormattingInfo()), "W=300 cols=146.5,146");
+
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    fmx::TCanvas scaled(&image, fmx::ckImage);
+    GI->SetPlatformCanvas(handle, &scaled);
+    t->Changed();
+    FormatTestDocument(Doc, 300, o);
+    GI->SetPlatformCanvas(handle, nullptr);
+    EXPECT_FLOAT_EQ(t->MinLineWidth(), 0.5f);
+    // Column 1 at 0.5 + 148.25 + 1.5 = 150.25 -> 150.5 (a device pixel at scale 2);
+    // 300 - 150.5 - (0.5 + 1).
+    EXPECT_EQ(WidthDump(t->GetFormattingInfo()), "W=300 cols=148.25,148");
+}
+
 // The formatting snapshot of a document holding a formatted table, read back into a fresh
 // document with the same items, gives the same table layout and cell formatting; the table's
 // part starts with -1 and the column widths as a counted list of 32-bit floats.
@@ -655,6 +690,94 @@ TEST_F(TableLayout, FormattingSnapshotOfAnotherGridIsRefused) {
     s.SetPosition(0);
     EXPECT_FALSE(t->LoadFormattingFromStream(&s));
     EXPECT_EQ(t->GetFormattingInfo()->ColWidths.Count(), 0);
+}
+
+}  // namespace
+}  // namespace rvtest
+
+namespace rvtest {
+namespace {
+
+// The layout dump of a document shows a table's size, column and row starts with their sizes
+// and every cell's rectangle, with the cells' own draw items below, recursing into a nested
+// table. Characters are 10 wide and 16 high. In a 200-wide document the two columns need 30
+// ("abc") and 6 (the nested 1 x 1 table: 2 hp + 2 bs); the 154 left of Avail (190) go evenly:
+// 107 and 83; column 1 starts at 2 + 107 + 4. The nested table fills its cell's content width
+// (83) and is 2 (1 + 2) + 16 = 22 high; so is the row, and the outer table 2 (1 + 2) + 22.
+TEST_F(TableLayout, LayoutDumpShowsTablesAndRecursesIntoCells) {
+    fmx::TBitmap screen(300, 300);
+    Doc.Canvas = screen.Canvas();
+    TRVTableItemInfo* t = AddTable(1, 2);
+    t->GetCells(0, 0)->SetItemTextW(0, u"abc");
+    TRVTableCellData* holder = t->GetCells(0, 1);
+    holder->Clear();
+    TRVTableItemInfo* inner = RVCreateTableItem(holder, 1, 1);
+    holder->AddItem(u"", inner);
+    std::unique_ptr<TRVFMXCanvas> cv = GI->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    FormatTestDocument(Doc, 200, o);
+    EXPECT_EQ(DumpDrawItems(&Doc),
+        "L0 [0] item 0 0+0 (5,5 200x28) para\n"
+        "    table 200x28\n"
+        "    cols 2+107 113+83\n"
+        "    rows 2+22\n"
+        "    cell 0,0 (2,2 109x24)\n"
+        "      L0 [0] item 0 1+3 (0,0 30x16) para\n"
+        "    cell 0,1 (113,2 85x24)\n"
+        "      L0 [0] item 0 0+0 (0,0 83x22) para\n"
+        "          table 83x22\n"
+        "          cols 2+77\n"
+        "          rows 2+16\n"
+        "          cell 0,0 (2,2 79x18)\n"
+        "            L0 [0] item 0 1+0 (0,0 0x16) para\n");
+    GI->DoneDrawing(cv, false);
+    Doc.Canvas = nullptr;
+}
+
+}  // namespace
+}  // namespace rvtest
+
+namespace rvtest {
+namespace {
+
+// A point of a cell's document converted to the root's coordinates and back lands where it
+// started: in a vertically centred cell (its content 16 high in a row of 100, so it is moved
+// down by (102 - 16) / 2 - 1 = 42 inside the cell box) and in a cell of vertical text.
+TEST_F(TableLayout, CellCoordinatesToTheRootAndBack) {
+    fmx::TBitmap screen(300, 300);
+    Doc.Canvas = screen.Canvas();
+    TRVTableItemInfo* t = AddTable(1, 3);
+    t->GetCells(0, 0)->SetIgnoreContentHeight(true);
+    t->GetCells(0, 0)->SetBestHeight(100);
+    TRVTableCellData* centred = t->GetCells(0, 1);
+    centred->SetItemTextW(0, u"abc");
+    centred->SetVAlign(rvcMiddle);
+    TRVTableCellData* rotated = t->GetCells(0, 2);
+    rotated->SetItemTextW(0, u"abc");
+    rotated->SetRotation(rvrot90);
+    std::unique_ptr<TRVFMXCanvas> cv = GI->InitDrawing(screen.Canvas(), false);
+    TRVTestFormatOptions o;
+    o.Canvas = cv.get();
+    FormatTestDocument(Doc, 300, o);
+    ASSERT_FLOAT_EQ(centred->DocumentHeight, 16);
+    EXPECT_FLOAT_EQ(centred->GetExtraVOffs(), 42);
+    for (TRVTableCellData* cell : {centred, rotated}) {
+        SCOPED_TRACE(cell == centred ? "centred" : "rotated");
+        TRVCoord x = 5, y = 3;
+        cell->RotateCoordsFromDocToScreen(x, y, rvtrbAbsRoot);
+        if (cell == centred) {
+            // The document's margin (5), the cell box in the table, the padding and the centring
+            // offset.
+            EXPECT_FLOAT_EQ(x, 5 + cell->Left() + 1 + 5);
+            EXPECT_FLOAT_EQ(y, 5 + cell->Top() + 1 + 42 + 3);
+        }
+        cell->RotateCoordsFromScreenToDocAbs(x, y);
+        EXPECT_FLOAT_EQ(x, 5);
+        EXPECT_FLOAT_EQ(y, 3);
+    }
+    GI->DoneDrawing(cv, false);
+    Doc.Canvas = nullptr;
 }
 
 }  // namespace

@@ -30,7 +30,12 @@ class TRVFMXSelectionHandles;
 class TRVAnimator;
 class TRVSelectionHandles;
 class TCustomRVFormattedData;
-class TRVPaintItemPart;
+// The part of a full-width item that one page of the page view paints (items split across
+// pages derive their own, a table its rows).
+class TRVPaintItemPart : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVPaintItemPart"; }
+};
 struct TRVPaintCallState;
 namespace fmx {
 class TCanvas;

@@ -167,6 +167,11 @@ void TCustomRVFormattedData::RotateCoordsFromScreenToDocAbs(TRVCoord& X, TRVCoor
         GetOriginEx(ownX, ownY);
         X += upX - ownX;
         Y += upY - ownY;
+        // The inverse of RotateCoordsFromDocToScreen with the root bases, which gives an
+        // unrotated document below a parent no vertical alignment of its own (its origin holds
+        // it, as a vertically centred table cell's does): subtracting it here as well would move
+        // the point twice.
+        if (GetRotation() == rvrotNone) return;
     }
     RotateCoordsFromScreenToDoc(X, Y, true, false);
 }

@@ -603,45 +603,6 @@ bool TRVTableItemInfo::OwnsInplaceEditor(const rtl::TObject* AEditor) const {
     return AEditor && FInplaceEditor && static_cast<const rtl::TObject*>(FInplaceEditor) == AEditor;
 }
 
-// The cells in row-major order, skipping covered positions; StoreState is the cell's index in
-// that walk (row * ColCount + col).
-TCustomRVData* TRVTableItemInfo::GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) {
-    const Integer nCols = ColCount();
-    const Integer n = RowCount() * nCols;
-    auto cellAt = [&](Integer i) -> TRVTableCellData* { return FRows->Get(i / nCols)->Get(i % nCols); };
-    Integer start = 0, step = 1;
-    switch (Position) {
-    case rvdFirst: start = 0; break;
-    case rvdLast: start = n - 1; step = -1; break;
-    case rvdNext:
-    case rvdPrev: {
-        Integer r = -1, c = -1;
-        auto* cell = dynamic_cast<TRVTableCellData*>(CurRVData ? CurRVData->GetSourceRVData() : nullptr);
-        if (!cell || !GetCellPosition(cell, r, c)) {
-            StoreState = 0;
-            return nullptr;
-        }
-        step = Position == rvdNext ? 1 : -1;
-        start = r * nCols + c + step;
-        break;
-    }
-    default:
-        if (ChosenCellRow >= 0 && ChosenCellRow < RowCount() && ChosenCellCol >= 0 && ChosenCellCol < nCols) {
-            StoreState = ChosenCellRow * nCols + ChosenCellCol;
-            return cellAt(StoreState);
-        }
-        StoreState = 0;
-        return nullptr;
-    }
-    for (Integer i = start; i >= 0 && i < n; i += step)
-        if (TRVTableCellData* cell = cellAt(i)) {
-            StoreState = i;
-            return cell;
-        }
-    StoreState = 0;
-    return nullptr;
-}
-
 void TRVTableItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) {
     TRVFullLineItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
     for (Integer r = 0; r < RowCount(); ++r)

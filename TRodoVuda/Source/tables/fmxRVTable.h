@@ -491,6 +491,35 @@ private:
     void NotifyBackgroundChanged();
 };
 
+// ---------------------------------------------------------------- painting a part
+
+// The rows one page of the page view shows of a table.
+class TRVTablePaintItemPart : public TRVPaintItemPart {
+public:
+    TRVTablePaintItemPart(Integer AStartRow, Integer ALastRow) : StartRow(AStartRow), LastRow(ALastRow) {}
+    String ClassName() const override { return u"TRVTablePaintItemPart"; }
+    Integer StartRow, LastRow;
+};
+
+// ---------------------------------------------------------------- a cell's position as a bookmark
+
+// The position of a cell while sub-documents are walked (a cell's GetParentInfo gives it).
+class TRVTableStoreSubRVData : public TRVStoreSubRVData {
+public:
+    TRVTableStoreSubRVData(Integer ARow, Integer ACol) : Row(ARow), Col(ACol) {}
+    String ClassName() const override { return u"TRVTableStoreSubRVData"; }
+    std::unique_ptr<TRVStoreSubRVData> Duplicate() const override {
+        return std::make_unique<TRVTableStoreSubRVData>(Row, Col);
+    }
+    // Row-major order: the row difference, else the column difference (0 for another kind).
+    Integer Compare(const TRVStoreSubRVData* StoreSub) const override {
+        auto* other = dynamic_cast<const TRVTableStoreSubRVData*>(StoreSub);
+        if (!other) return 0;
+        return Row != other->Row ? Row - other->Row : Col - other->Col;
+    }
+    Integer Row, Col;
+};
+
 // ---------------------------------------------------------------- component wrapper of a background
 
 // The root component of a background's own component stream: its one published object
@@ -649,13 +678,55 @@ public:
     // The scale factor of RVCanvas (1 without a canvas or a drawing interface).
     virtual float GetCanvasScale(TRVFMXCanvas* RVCanvas) const;
 
+    // ---- cells as sub-documents, insertion and style maintenance (fmxRVTableSub.cpp)
+    // GetSubRVData's StoreState is a cell position, Row * ColCount + Col.
+    Integer EncodeCellPosition(Integer Row, Integer Col) const { return Row * ColCount() + Col; }
+    // The position of StoreState; false when it lies outside the grid.
+    bool DecodeCellPosition(Integer StoreState, Integer& Row, Integer& Col) const;
+    // A chosen position outside the grid becomes (-1, -1); a valid one moves to its covering cell.
+    void ValidateChosenCell();
+    void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
+    void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
+    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
+    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
+    void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index) override;
+    void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+        TRVIntegerList* OldIndices, Integer& Index) override;
+    void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+        bool Recursive) override;
+    TRVCoord GetSoftPageBreakDY(Integer Data) override;
+    void ClearSoftPageBreaks() override;
+
+    // ---- painting (fmxRVTablePaint.cpp)
+    void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVFMXCanvas* RVCanvas, Integer State,
+        TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo, TRVCoord ExtraX,
+        TRVCoord ExtraY, TRVPaintItemPart* PaintPart, bool ForMetafile, bool NoMetafiles) override;
+    // The table (screen layout AFmt) with its top-left corner at (Left, Top) - (ExtraX, ExtraY);
+    // a zero ClipRect clips nothing. Positions are compared with ClipRect unshifted.
+    void PaintTable(TRVFMXCanvas* RVCanvas, Integer State, TRVCoord Left, TRVCoord Right, TRVCoord Top,
+        TRVStyle* AStyle, TRVTableItemFormattingInfo* AFmt, const fmx::TRectF& ClipRect, TRVColorMode ColorMode,
+        TRVPaintItemPart* PaintPart, TRVCoord ExtraX, TRVCoord ExtraY, bool ForMetafile, bool NoMetafiles,
+        bool DarkMode, Integer ADrawItemNo);
+    // One border (the table's: Row = Col = -1) in Style, or the grid where it is invisible;
+    // AClip is the shifted clip or the zero rectangle.
+    void DrawBorder(TRVFMXCanvas* RVCanvas, TRVStyleLength AWidth, TRVCoord ALeft, TRVCoord ATop, TRVCoord ARight,
+        TRVCoord ABottom, TRVColor LightColor, TRVColor AColor, TRVColor BackgroundColor,
+        TRVTableBorderStyle AStyle, bool ShowGrid, bool Editing, bool Printing, const fmx::TRectF& AClip,
+        const TRVBooleanRect* AVisibleBorders, Integer Row, Integer Col, TRVColorMode ColorMode, bool DarkMode);
+    // The covering cell of (Row, Col) overlaps the normalized cell selection.
+    bool IsCellSelected(Integer Row, Integer Col) const;
+    // The table is inside the main document's selection.
+    bool IsInDocumentSelection();
+    bool IsSemiTransparentBackground() const;
+
     // ---- item overrides
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
     void StartExport() override { ++BusyCount; }
     void EndExport() override { --BusyCount; }
     TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) override;
     bool OwnsInplaceEditor(const rtl::TObject* AEditor) const override;
-    void ResetSubCoords() override {}
+    void ResetSubCoords() override;
     void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;
     void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
     // Around each write of a recorded value by the document's property-change primitive: the
@@ -671,15 +742,23 @@ public:
     // ---- added virtual operations
     virtual void DoAfterFormat(TRVTableItemFormattingInfo* AFmt) { (void)AFmt; }
     virtual void DoAfterPrintSplit() {}
-    virtual void DoAfterDrawCellBackground(TRVFMXCanvas* Canvas, const fmx::TRectF& R, Integer Row, Integer Col,
-        Integer State) {
-        (void)Canvas; (void)R; (void)Row; (void)Col; (void)State;
+    // After a cell's own background (Screen: painting on the screen, not printing).
+    virtual void DoAfterDrawCellBackground(TRVFMXCanvas* Canvas, const fmx::TRectF& R,
+        TRVTableItemFormattingInfo* AFmt, const TRVScreenAndDevice* sad, bool AllowThumbnails, bool Screen,
+        Integer Col, Integer Row) {
+        (void)Canvas; (void)R; (void)AFmt; (void)sad; (void)AllowThumbnails; (void)Screen; (void)Col; (void)Row;
     }
     // The class of the cells: rows create every cell through it.
     virtual TRVTableCellDataClass GetCellDataClass() const;
-    virtual void DoBeforePaint() {}
-    virtual void DoAfterPaint() {}
-    virtual void DoAfterPaintCell() {}
+    virtual void DoBeforePaint(bool Printing) { (void)Printing; }
+    virtual void DoAfterPaint(TRVFMXCanvas* Canvas, Integer FirstRow, TRVCoord Left, TRVCoord Top, Integer LastRow,
+        TRVCoord VExtra, TRVCoord HExtra, TRVCoord PaddingY, TRVCoord PaddingX) {
+        (void)Canvas; (void)FirstRow; (void)Left; (void)Top; (void)LastRow; (void)VExtra; (void)HExtra;
+        (void)PaddingY; (void)PaddingX;
+    }
+    virtual void DoAfterPaintCell(Integer Row, Integer Col, TRVFMXCanvas* Canvas, const fmx::TRectF& R) {
+        (void)Row; (void)Col; (void)Canvas; (void)R;
+    }
     // The class of the layout record: the table creates Fmt through it.
     virtual TRVTableFormattingInfoClass GetFormattingInfoClass() const;
     virtual TRVAnsiString GetExtraCellBackgroundCSS(Integer Row, Integer Col) { (void)Row; (void)Col; return {}; }

@@ -85,8 +85,11 @@ TCustomRVData* TRVTableCellData::Edit() {
 void TRVTableCellData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
     TRVTableItemInfo* table = GetTable();
     ParentItemNo = table ? table->GetMyItemNo() : -1;
-    // The position record of a cell comes with the table's sub-document access.
-    Location.reset();
+    Integer row = -1, col = -1;
+    if (table && table->GetCellPosition(this, row, col))
+        Location = std::make_unique<TRVTableStoreSubRVData>(row, col);
+    else
+        Location.reset();
 }
 
 TCustomRVItemInfo* TRVTableCellData::GetOwnerItem() { return GetTable(); }
