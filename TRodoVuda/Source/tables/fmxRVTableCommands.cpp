@@ -581,6 +581,13 @@ bool TRVTableItemInfo::CanMergeSelectedCells(bool AllowMergeRC) {
 
 void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
     bool AllowMergeRC, bool Beep) {
+    // A refused merge opens no undo group (an area of less than one row or column raises here).
+    Integer cs = ColSpan, rs = RowSpan;
+    if (!FRows->NormalizeMergeArea(TopRow, LeftCol, cs, rs)) return;
+    if (!FRows->CanMergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC)) {
+        if (Beep) BeepIn(this);
+        return;
+    }
     {
         TTableUndoGroup group(this, rvutTableMerge);
         FRows->MergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC, true, Beep);
