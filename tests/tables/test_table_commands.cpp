@@ -191,6 +191,24 @@ TEST_F(TableCommands, RefusedCommandsLeaveNoGroup) {
     }
 }
 
+// Commands that find nothing to do leave no empty step in the undo list.
+TEST_F(TableCommands, CommandsThatChangeNothingLeaveNoStep) {
+    MakeTable(3, 3, {}, "abcdefghi");
+    const std::string before = State();
+    T->UnmergeCells(0, 0, 3, 3, true, true);
+    T->DeleteEmptyRows();
+    T->DeleteEmptyCols();
+    T->Select(1, 1, 0, 0);
+    T->SplitSelectedCellsVertically(1);
+    T->SplitSelectedCellsHorizontally(1);
+    T->UnmergeSelectedCells(true, true);
+    T->BeginUndoGroup(rvutDelete);
+    T->DeleteEmptyRows();
+    T->EndUndoGroup();
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(D()->UndoList->Count(), 0);
+}
+
 TEST_F(TableCommands, BadIndexesRaiseBeforeAnyChange) {
     MakeTable(3, 3, {{0, 0, 2, 1}}, "abcdefgh");
     const std::string before = State();

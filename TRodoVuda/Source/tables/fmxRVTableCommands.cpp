@@ -79,8 +79,13 @@ void TRVTableItemInfo::BeginUndoGroup(TRVUndoType UndoType) {
     }
 }
 
+// A command that changed nothing (nothing to unmerge, split or delete) leaves no empty step
+// behind once the outermost group closes.
 void TRVTableItemInfo::EndUndoGroup() {
-    if (TRVEditRVData* doc = EditDoc(this)) doc->SetUndoGroupMode(false);
+    if (TRVEditRVData* doc = EditDoc(this)) {
+        doc->SetUndoGroupMode(false);
+        doc->UndoList->PopIfEmpty();
+    }
 }
 
 void TRVTableItemInfo::NotifyChangedEx(bool ClearRedo) {
@@ -616,7 +621,7 @@ void TRVTableItemInfo::UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols) 
 
 void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
     Integer top, left, cs, rs;
-    if (!GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
+    if (ColCount < 2 || !GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
     {
         TTableUndoGroup group(this, rvutTableSplit);
         const Integer added = FRows->SplitCellsVertically(top, left, cs, rs, ColCount);
@@ -627,7 +632,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
 
 void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
     Integer top, left, cs, rs;
-    if (!GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
+    if (RowCount < 2 || !GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
     {
         TTableUndoGroup group(this, rvutTableSplit);
         const Integer added = FRows->SplitCellsHorizontally(top, left, cs, rs, RowCount);
