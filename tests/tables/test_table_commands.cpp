@@ -378,3 +378,46 @@ TEST_F(TableCommands, CellNavigation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableCommands, HitTestsFindCellsAndKeepTheMargins) {
+    MakeTable(2, 3, {{0, 1, 2, 1}}, "abcde");
+    T->SetCellHSpacing(6);
+    T->SetCellVSpacing(6);
+    Format();
+    TRVTableCellData* b = T->GetCells(0, 1);
+    TRVTableCellData* e = T->GetCells(1, 2);
+    ASSERT_GT(b->Width(), 20);
+    Integer r = -1, c = -1;
+    // The middle of the wide cell and of a covered part of it.
+    EXPECT_TRUE(T->GetCellAt(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2, r, c, false));
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 1));
+    EXPECT_TRUE(T->GetCellAt(b->Left() + b->Width() - 5, b->Top() + 5, r, c, false));
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 1));
+    // The spacing between (1, 1) and (1, 2): a cell only when borders are ignored.
+    const TRVCoord gapX = e->Left() - 2, gapY = e->Top() + e->Height() / 2;
+    EXPECT_FALSE(T->GetCellAt(gapX, gapY, r, c, false));
+    EXPECT_TRUE(T->GetCellAt(gapX, gapY, r, c, true));
+    // Outside the table.
+    EXPECT_FALSE(T->GetCellAt(-5, -5, r, c, false));
+    // Column 0 with row selection: 3 pixels of margin on the left (no spacing, so that the
+    // cell's own hit rectangle starts 1 pixel in).
+    T->SetCellHSpacing(0);
+    Format();
+    TRVTableCellData* a = T->GetCells(0, 0);
+    const TRVCoord y = a->Top() + a->Height() / 2;
+    EXPECT_FALSE(T->GetCellUnderMouse(r, c, a->Left() + 2, y));
+    EXPECT_TRUE(T->GetCellUnderMouse(r, c, a->Left() + 4, y));
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
+    EXPECT_EQ(std::make_pair(T->MouseRow, T->MouseCol), std::make_pair(0, 0));
+    // Without row selection and column sizing there is no margin there.
+    TRVTableOptions o = T->Options();
+    o.Exclude(rvtoRowSelect);
+    o.Exclude(rvtoColSizing);
+    T->SetOptions(o);
+    T->MouseRow = T->MouseCol = -1;
+    EXPECT_TRUE(T->GetCellUnderMouse(r, c, a->Left() + 2, y));
+}
+
+}  // namespace

@@ -683,6 +683,9 @@ public:
     void NotifyChangedEx(bool ClearRedo);
     TRVCoord BeginItemModify(Integer ItemNo);
     void EndItemModify(Integer ItemNo, TRVCoord ModifyData);
+    // Hit tests in table coordinates on the screen layout (Fmt).
+    bool GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& Col, bool IgnoreBorders);
+    bool GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y);
 
     // ---- layout (fmxRVTableLayout.cpp)
     // On screen: lays the table out for DocWidth into its own layout (kept while the width is

@@ -10,6 +10,8 @@
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVClasses.h"
+#include "foundation/fmxRVFuncs.h"
+#include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 #include "tables/fmxRVTableUndo.h"
 
@@ -909,4 +911,70 @@ bool TRVTableItemInfo::GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir,
     default:
         return false;
     }
+}
+
+// ---------------------------------------------------------------- hit tests
+
+namespace {
+
+// The last index whose start is at most V (0 when none), by bisection.
+Integer LastStartAtMost(const TRVFMXCoordList& Starts, Integer Count, TRVCoord V) {
+    Integer lo = 0, hi = Count - 1;
+    while (lo < hi) {
+        const Integer mid = (lo + hi + 1) / 2;
+        if (Starts[mid] <= V) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+bool TRVTableItemInfo::GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& Col, bool IgnoreBorders) {
+    Row = Col = -1;
+    const Integer nr = RowCount(), nc = ColCount();
+    if (nr == 0 || nc == 0 || !Fmt || Fmt->RowStarts.Count() < nr || Fmt->ColStarts.Count() < nc) return false;
+    TRVTableCellData* first = FRows->Get(0)->Get(0);
+    if (!first) return false;
+    if (!IgnoreBorders && !RVPointInBounds(X, Y, first->Left(), first->Top(), Fmt->FWidth - 2 * first->Left() - 1,
+                              Fmt->FHeight - 2 * first->Top() - 1))
+        return false;
+    const Integer r = nr == 1 ? 0 : LastStartAtMost(Fmt->RowStarts, nr, Y);
+    const Integer c = nc == 1 ? 0 : LastStartAtMost(Fmt->ColStarts, nc, X);
+    TRVTableCellData* cell = FRows->GetMainCell(r, c, Row, Col);
+    if (!cell) return false;
+    if (IgnoreBorders) return true;
+    TRVStyle* style = GetRVStyle();
+    TCustomRVData* doc = FRows->MainRVData();
+    const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    auto px = [&](TRVStyleLength v) { return style ? style->GetAsPixels(v, ppi, FMinLineWidth) : TRVCoord(v); };
+    const TRVCoord g = 2 * px(FCellBorderWidth) + px(FCellHSpacing);
+    const TRVCoord v = 2 * px(FCellBorderWidth) + px(FCellVSpacing);
+    return RVPointInBounds(X, Y, cell->Left() + 1 + g / 2, cell->Top() + 1 + v / 2, cell->Width() - 2 - g,
+        cell->Height() - 2 - v);
+}
+
+bool TRVTableItemInfo::GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y) {
+    // The edge margins leave room for the row and column rules and the selection strips.
+    auto inside = [&](Integer r, Integer c) {
+        TRVTableCellData* cell = FRows->Get(r)->Get(c);
+        const TRVCoord top = (r == 0 && FOptions.Contains(rvtoColSelect)) ? 3 : FOptions.Contains(rvtoRowSizing) ? 1 : 0;
+        const TRVCoord bottom = FOptions.Contains(rvtoRowSizing) ? (r + cell->RowSpan() >= RowCount() ? 3 : 1) : 0;
+        const TRVCoord left = (c == 0 && FOptions.Contains(rvtoRowSelect)) ? 3 : FOptions.Contains(rvtoColSizing) ? 1 : 0;
+        const TRVCoord right = FOptions.Contains(rvtoColSizing) ? (c + cell->ColSpan() >= ColCount() ? 3 : 1) : 0;
+        return RVPointInBounds(X, Y, cell->Left() + left, cell->Top() + top, cell->Width() - left - right,
+            cell->Height() - top - bottom);
+    };
+    if (MouseRow >= 0 && MouseRow < RowCount() && MouseCol >= 0 && MouseCol < ColCount() &&
+        FRows->Get(MouseRow)->Get(MouseCol) && inside(MouseRow, MouseCol)) {
+        Row = MouseRow;
+        Col = MouseCol;
+        return true;
+    }
+    if (GetCellAt(X, Y, Row, Col, false) && inside(Row, Col)) {
+        MouseRow = Row;
+        MouseCol = Col;
+        return true;
+    }
+    return false;
 }
