@@ -136,6 +136,18 @@ TEST_F(TableCommands, EveryCommandIsOneGroupUndoneAndRedone) {
         {"a cell of five columns split into 2: the left group wider", 1, 5, {{0, 0, 5, 1}}, "a", sel(0, 0, 0, 0),
             [](TRVTableItemInfo* t) { t->SplitSelectedCellsVertically(2); }, "a/3x1 . . _/2x1 .",
             "sel 0,0 +0+4 marks 0,0 0,3"},
+        {"two stacked cells split into 2 columns", 2, 2, {}, "abcd", sel(0, 0, 1, 0),
+            [](TRVTableItemInfo* t) { t->SplitSelectedCellsVertically(2); }, "a _ b | c _ d",
+            "sel 0,0 +1+1 marks 0,0 0,1 1,0 1,1"},
+        {"a cell of three rows split into 2: the upper group taller", 3, 2, {{0, 0, 1, 3}}, "abcd", sel(0, 0, 0, 0),
+            [](TRVTableItemInfo* t) { t->SplitSelectedCellsHorizontally(2); }, "a/1x2 b | . c | _ d",
+            "sel 0,0 +2+0 marks 0,0 2,0"},
+        {"an empty column with a selection made leftwards", 2, 3, {{0, 1, 2, 1}, {1, 1, 2, 1}}, "abcd",
+            [](TRVTableItemInfo* t) {
+                t->Select(1, 2, 0, 0);
+                t->FSelColOffs = -2;
+            },
+            [](TRVTableItemInfo* t) { t->DeleteEmptyCols(); }, "a b | c d", "sel 1,0 +0+1 marks 1,0 1,1"},
         {"a single cell split into 3 rows", 2, 2, {}, "abcd", sel(1, 1, 0, 0),
             [](TRVTableItemInfo* t) { t->SplitSelectedCellsHorizontally(3); }, "a b | c/1x3 d | . _ | . _",
             "sel 1,1 +2+0 marks 1,1 2,1 3,1"},
