@@ -450,12 +450,6 @@ bool TRVTableItemInfo::GetCellPosition(const TRVTableCellData* Cell, Integer& Ro
     return false;
 }
 
-void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
-    bool AllowMergeRC, bool Beep) {
-    FRows->MergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC, true, Beep);
-    Changed();
-}
-
 TRVColor TRVTableItemInfo::GetDefaultColorValue(TRVTableColorProperty ColorType) {
     switch (ColorType) {
     case rvtcColor: return 0xFFFFFFFF;

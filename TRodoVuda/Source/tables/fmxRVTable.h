@@ -263,6 +263,20 @@ public:
     void MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow);
     void MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol);
 
+    // ---- unmerging and splitting (fmxRVTableCommands.cpp); recorded like the builders above
+    // Unmerges the cell at (Row, Col) in the asked directions (nothing at a covered position).
+    void UnmergeCell(Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
+    // Every cell of the area spanning in an asked direction, from the bottom-right.
+    void UnmergeRange(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool UnmergeRows,
+        bool UnmergeCols);
+    // Split the cell at (Row, Col) into ColCount columns (RowCount rows); the columns (rows) added.
+    Integer SplitCellVertically(Integer Row, Integer Col, Integer ColCount);
+    Integer SplitCellHorizontally(Integer Row, Integer Col, Integer RowCount);
+    // Every cell standing in the area, visited from the far side; the sum added.
+    Integer SplitCellsVertically(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, Integer ColCount);
+    Integer SplitCellsHorizontally(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
+        Integer RowCount);
+
 private:
     TCustomRVData* FMainRVData;
     TRVTableItemInfo* FTable;
@@ -558,6 +572,10 @@ public:
 
 // ---------------------------------------------------------------- the table item
 
+// While true, Tab past the last cell appends a row and Backspace deletes whole selected rows,
+// columns or the table; while false, navigation stops at the last cell and Backspace clears.
+extern bool RVTableRowColumnKeys;
+
 class TRVTableItemInfo : public TRVFullLineItemInfo, public rtl::IPublishedProperties {
 public:
     // A 1 x 1 table (the item factory's and the RVF reader's constructor).
@@ -576,7 +594,8 @@ public:
     TRVTableCellData* GetCells(Integer Row, Integer Col) const;
     TRVTableCellData* Cells(Integer Row, Integer Col) const { return GetCells(Row, Col); }
     bool GetCellPosition(const TRVTableCellData* Cell, Integer& Row, Integer& Col) const;
-    // Merges without undo; a refused merge beeps only when Beep (a user's command).
+    // The merge command: one undo group in an editor's document (a direct change elsewhere); a
+    // refused merge beeps only when Beep (a user's command, not a reader).
     void MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC,
         bool Beep = true);
 
@@ -633,6 +652,69 @@ public:
     void SetRowVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row);
     void SetRowKeepTogetherEx(Integer ItemNo, bool Value, Integer Row);
     void SetRowPageBreakBeforeEx(Integer ItemNo, bool Value, Integer Row);
+
+    // ---- commands, cell selection, merging, splitting, partial deletion (fmxRVTableCommands.cpp)
+    // One undo group in group mode while the table is inserted in an editor's document.
+    void BeginUndoGroup(TRVUndoType UndoType);
+    void EndUndoGroup();
+    void InsertCols(Integer Index, Integer Count, Integer CopyIndex, bool Select = true);
+    void InsertRows(Integer Index, Integer Count, Integer CopyIndex, bool Select = true);
+    void InsertColsLeft(Integer Count);
+    void InsertColsRight(Integer Count);
+    void InsertRowsAbove(Integer Count);
+    void InsertRowsBelow(Integer Count);
+    void DeleteRows(Integer Index, Integer Count, bool DecreaseHeight, bool EditCellAfter = false);
+    void DeleteCols(Integer Index, Integer Count, bool DecreaseWidth, bool EditCellAfter = false);
+    void DeleteSelectedRows();
+    void DeleteSelectedCols();
+    void DeleteEmptyRows();
+    void DeleteEmptyCols();
+    bool MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow);
+    bool MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol);
+    void Select(Integer StartRow, Integer StartCol, Integer RowOffs, Integer ColOffs);
+    void Deselect();
+    void SelectRows(Integer StartRow, Integer Count);
+    void SelectCols(Integer StartCol, Integer Count);
+    bool GetSelectionBounds(Integer& StartRow, Integer& StartCol, Integer& RowOffs, Integer& ColOffs) const;
+    void GetSelectionFields(Integer& StartRow, Integer& StartCol, Integer& ColOffs, Integer& RowOffs) const;
+    bool GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
+        Integer& RowSpan);
+    bool GetEdgeSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
+        Integer& RowSpan);
+    bool IsCellSelected(Integer Row, Integer Col);
+    bool StartSelecting(Integer Row, Integer Col, bool FromKeyboard);
+    bool PartiallySelected() const override { return FState.Contains(rvtsSelExists); }
+    void DeselectPartial() override { Deselect(); }
+    void UpdateCellSelection();
+    void UpdateSelectionChange(Integer OldStartRow, Integer OldStartCol, Integer OldColOffs, Integer OldRowOffs);
+    bool IsInEditorRoot() const;
+    bool CanMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC) const;
+    bool CanMergeSelectedCells(bool AllowMergeRC);
+    void MergeSelectedCells(bool AllowMergeRC);
+    void UnmergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool UnmergeRows,
+        bool UnmergeCols);
+    void UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols);
+    void SplitSelectedCellsVertically(Integer ColCount);
+    void SplitSelectedCellsHorizontally(Integer RowCount);
+    Integer GetSplitRowBelow(Integer Row) const;
+    Integer GetSplitRowAbove(Integer Row) const;
+    bool CanSplitAboveRow(Integer Row, Integer FromCol = 0, Integer ToCol = -1) const;
+    bool CanSplitBelowRow(Integer Row, Integer FromCol = 0, Integer ToCol = -1) const;
+    bool CanSplitLeftOfCol(Integer Col, Integer FromRow = 0, Integer ToRow = -1) const;
+    bool CanSplitRightOfCol(Integer Col, Integer FromRow = 0, Integer ToRow = -1) const;
+    bool CanClearRange(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool OnlySelected);
+    bool CanBeDeleted() const override;
+    bool CanDeletePartiallySelected(bool IsBackspace) override;
+    void DeletePartiallySelected(bool IsBackspace) override;
+    bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
+        bool CanAddRow);
+    void NotifyChanged() { NotifyChangedEx(true); }
+    void NotifyChangedEx(bool ClearRedo);
+    TRVCoord BeginItemModify(Integer ItemNo);
+    void EndItemModify(Integer ItemNo, TRVCoord ModifyData);
+    // Hit tests in table coordinates on the screen layout (Fmt).
+    bool GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& Col, bool IgnoreBorders);
+    bool GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y);
 
     // ---- layout (fmxRVTableLayout.cpp)
     // On screen: lays the table out for DocWidth into its own layout (kept while the width is
