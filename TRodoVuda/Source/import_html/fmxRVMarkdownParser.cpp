@@ -1,6 +1,7 @@
 #include "import_html/fmxRVMarkdownParser.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "rtl/Failures.h"
 
@@ -612,8 +613,17 @@ bool TRVMarkdownParser::TryAtlassianRow(const Line& L, size_t FirstNB) {
 
 // ---------------------------------------------------------------- link reference definitions
 
-void TRVMarkdownParser::ExtractLinkDefinitions(std::string& T) {
+void TRVMarkdownParser::ExtractLinkDefinitions(std::string& Text) {
+    // The definitions are read from a moving start and cut off once at the end, so that many
+    // definitions in one paragraph cost their length, not their number times the text.
+    size_t base = 0;
+    struct TCut {
+        std::string& Text;
+        size_t& Base;
+        ~TCut() { Text.erase(0, Base); }
+    } cut{Text, base};
     while (true) {
+        std::string_view T(Text.data() + base, Text.size() - base);
         const size_t n = T.size();
         size_t i = 0;
         while (i < n && IsDefBlank(T[i])) ++i;
@@ -635,7 +645,7 @@ void TRVMarkdownParser::ExtractLinkDefinitions(std::string& T) {
             esc = false;
         }
         if (!closed || j - (i + 1) > size_t(TRVMarkdownInlineParser::MaxLabelLength)) return;
-        const std::string label = T.substr(i + 1, j - i - 1);
+        const std::string label(T.substr(i + 1, j - i - 1));
         if (std::all_of(label.begin(), label.end(), IsDefWS)) return;
         if (j + 1 >= n || T[j + 1] != ':') return;
         size_t k = j + 2;
@@ -667,7 +677,7 @@ void TRVMarkdownParser::ExtractLinkDefinitions(std::string& T) {
                 e = false;
             }
             if (!ok) return;
-            dest = T.substr(k + 1, d - k - 1);
+            dest = std::string(T.substr(k + 1, d - k - 1));
             k = d + 1;
             if (k < n && !IsDefWS(T[k])) return;
         } else {
@@ -688,7 +698,7 @@ void TRVMarkdownParser::ExtractLinkDefinitions(std::string& T) {
                 e = false;
             }
             if (d == k || depth != 0) return;
-            dest = T.substr(k, d - k);
+            dest = std::string(T.substr(k, d - k));
             k = d;
         }
         // Where the definition ends when it has no title: the end of the destination's line.
@@ -726,7 +736,7 @@ void TRVMarkdownParser::ExtractLinkDefinitions(std::string& T) {
                 size_t r = q + 1;
                 while (r < n && IsDefBlank(T[r])) ++r;
                 if (r >= n || T[r] == '\r') {
-                    title = T.substr(t + 1, q - t - 1);
+                    title = std::string(T.substr(t + 1, q - t - 1));
                     end = r >= n ? n : r + 1;
                 } else if (titleOnNewLine)
                     end = destEnd;
@@ -740,7 +750,7 @@ void TRVMarkdownParser::ExtractLinkDefinitions(std::string& T) {
         if (end == destEnd && !destLineEnds) return;
         FLinkDefinitions->AddDefinition(RVMarkdownDecodeUTF8(NormalizeDefLabel(label)), RVMarkdownDecodeUTF8(dest),
                                         RVMarkdownDecodeUTF8(title));
-        T.erase(0, end);
+        base += end;
     }
 }
 
