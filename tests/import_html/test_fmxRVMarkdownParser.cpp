@@ -256,6 +256,7 @@ TEST(MarkdownParser, PathologicalInputsLinear) {
              for (size_t i = 0; i < N; ++i) r += std::string(std::min<size_t>(i, 400) * 2, ' ') + "- a\n";
              return r;
          }},
+        {"- on one line", [&](size_t N) { return rep("- ", N) + "a"; }},
         {"[ run", [&](size_t N) { return rep("[", N); }},
         {"[a]( run", [&](size_t N) { return rep("[a](", N); }},
         {"emphasis", [&](size_t N) { return rep("*a **a ", N); }},
@@ -280,6 +281,24 @@ TEST(MarkdownParser, PathologicalInputsLinear) {
         double t10 = Seconds(make, 10 * n);
         EXPECT_LT(t10, 30 * t1 + 0.2) << name << ": " << t1 << " s at n, " << t10 << " s at 10n";
     }
+}
+
+// A header of 10,000 columns over 10,000 short rows: the empty cells given to short rows stop at
+// the cap, so the events stay bounded.
+TEST(MarkdownParser, WideTableOfShortRowsIsCapped) {
+    std::string s = "|";
+    for (int i = 0; i < 10000; ++i) s += "a|";
+    s += "\n|";
+    for (int i = 0; i < 10000; ++i) s += "-|";
+    s += "\n";
+    for (int i = 0; i < 10000; ++i) s += "|x\n";
+    Tracer t;
+    t.Record = false;
+    size_t cells = 0;
+    t.Parser.OnTableCell = [&](TRVMarkdownParser*, TRVMarkdownAlignment) { ++cells; };
+    ASSERT_TRUE(t.Load(s));
+    // "|x" without a closing pipe is two cells, an empty one and "x".
+    EXPECT_EQ(cells, size_t(10000 + 2 * 10000 + TRVMarkdownParser::MaxFillerCells));
 }
 
 // ---------------------------------------------------------------- beside cmark
