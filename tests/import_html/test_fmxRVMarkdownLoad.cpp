@@ -219,6 +219,33 @@ TEST_F(MarkdownLoad, ListLevels) {
     EXPECT_EQ(numbers->Levels()->Items(0)->FormatString(), u"%0:s.");
 }
 
+// Raw HTML reaches the document only through the application's handlers: a tag the parse event
+// accepts is offered to the output event, whose item goes in with the run's paragraph.
+TEST_F(MarkdownLoad, CustomTagsThroughTheHandlers) {
+    std::string seen;
+    Props()->OnCustomHTMLTagParse = [](rtl::TObject*, const TRVUnicodeString& Name, TRVStringList*,
+                                       TRVMarkdownCustomHTMLTagType& Processing, bool& NeedCloseTag) {
+        if (Name == u"kbd") {
+            Processing = rvmdchtmltText;
+            NeedCloseTag = true;
+        }
+    };
+    Props()->OnCustomHTMLTagOutput = [&](rtl::TObject*, bool, Integer, Integer ListLevel, Integer, TRVMarkdownTextStyles,
+                                         Integer, Integer StyleNo, const TRVUnicodeString& TagName,
+                                         const TRVUnicodeString& Content, TRVStringList*, TRVMarkdownCustomHTMLTagType,
+                                         TRVUnicodeString& ItemText, rtl::TObject*& Item) {
+        seen += U8(TagName) + "[" + U8(Content) + "] list " + std::to_string(ListLevel);
+        TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(doc.get());
+        item->StyleNo = StyleNo;
+        ItemText = u"<" + Content + u">";
+        Item = item;
+    };
+    ASSERT_TRUE(Load("- a <kbd>Ctrl</kbd> <span>b</span>"));
+    EXPECT_EQ(seen, "kbd[Ctrl] list 0");
+    EXPECT_EQ(Dump(doc.get()), "para marker list=0.0 indent=48\ncont \"a \" indent=48\ncont \"<Ctrl>\" indent=48\n"
+                               "cont \" <span>b</span>\" indent=48\n");
+}
+
 // ---------------------------------------------------------------- round trips
 
 namespace {
