@@ -134,7 +134,6 @@ private:
         char Character = 0;
         Integer Indent = 0, OpeningLength = 0;
     } FFence;
-    Integer FHeadingLevel = 0;
     bool FMayBeLazy = false;
     std::vector<TContainer> FContainers;
     TRVMarkdownBlockType FBlockType = rvmdbParagraph;
