@@ -211,6 +211,12 @@ TEST(MarkdownParser, CRLFAtChunkEdge) {
         Tracer t;
         EXPECT_EQ(t.Run(s), "P para [" + std::string(crAt, 'a') + " b]\nP para [c]\n") << crAt;
     }
+    // CR, then CR LF across the edge: two line ends, so one blank line inside the code block.
+    for (size_t crAt : {1022u, 1023u, 1024u}) {
+        std::string s = "    " + std::string(crAt - 4, 'a') + "\r\r\n    b";
+        Tracer t;
+        EXPECT_EQ(t.Run(s), "code\nP code [" + std::string(crAt - 4, 'a') + "]\nP code []\nP code [b]\n/code\n") << crAt;
+    }
 }
 
 // Invalid UTF-8 costs the bad byte, not the block.

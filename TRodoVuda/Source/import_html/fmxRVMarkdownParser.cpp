@@ -260,17 +260,20 @@ void TRVMarkdownParser::ReadLines(rtl::TStream* Stream) {
             if (chunk[n - 1] == '\r') n += std::max<Integer>(Stream->Read(chunk + n, 1), 0);  // never split CR LF
             buf.append(chunk, size_t(n));
         }
-        for (size_t i = scanned; i < buf.size(); ++i) {
+        size_t i = scanned;
+        for (; i < buf.size(); ++i) {
             char c = buf[i];
             if (c != '\r' && c != '\n') continue;
             size_t next = i + 1;
+            // A CR that ends the data read so far waits for the next chunk, which may start with its LF.
+            if (c == '\r' && next == buf.size() && !eof) break;
             if (c == '\r' && next < buf.size() && buf[next] == '\n') ++next;
             line.assign(buf, lineStart, i - lineStart);
             ProcessLine(line);
             lineStart = next;
             i = next - 1;
         }
-        scanned = buf.size();
+        scanned = i;
         if (lineStart > 0 && (lineStart >= buf.size() / 2 || lineStart > 65536)) {
             buf.erase(0, lineStart);
             scanned -= lineStart;
