@@ -246,6 +246,36 @@ TEST_F(MarkdownLoad, CustomTagsThroughTheHandlers) {
                                "cont \" <span>b</span>\" indent=48\n");
 }
 
+// With style templates in use: a "Quote" template whose paragraph part sets a left indent
+// indents each quote level by it; without that indent quotes are not indented; strong emphasis
+// takes the "Strong" template (its text style carries the template, not a bold set directly).
+TEST_F(MarkdownLoad, StyleTemplates) {
+    for (bool withIndent : {true, false}) {
+        NewStyle();
+        doc->GetRootProperties()->UseStyleTemplates = true;
+        TRVStyleTemplate* quote = style->StyleTemplates()->Add();
+        quote->SetName(u"Quote");
+        if (withIndent) {
+            quote->ParaStyle()->SetLeftIndent(40);
+            TRVParaInfoProperties valid;
+            valid.Include(rvpiLeftIndent);
+            quote->SetValidParaProperties(valid);
+        }
+        TRVStyleTemplate* strong = style->StyleTemplates()->Add();
+        strong->SetName(u"Strong");
+        strong->SetKind(rvstkText);
+        strong->TextStyle()->SetStyle(fmx::TFontStyles{fmx::fsBold});
+        TRVFontInfoProperties bold;
+        bold.Include(rvfiBold);
+        strong->SetValidTextProperties(bold);
+        ASSERT_TRUE(Load("> a\n>> **b**"));
+        EXPECT_EQ(Dump(doc.get()), withIndent ? "para \"a\" indent=40\npara \"b\" b indent=80\n"
+                                              : "para \"a\"\npara \"b\" b\n");
+        TFontInfo* b = style->TextStyles()->Items(doc->GetItemStyle(1));
+        EXPECT_EQ(b->StyleTemplateId(), strong->Id());
+    }
+}
+
 // ---------------------------------------------------------------- round trips
 
 namespace {

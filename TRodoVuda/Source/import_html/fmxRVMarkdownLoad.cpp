@@ -128,13 +128,53 @@ void TRVMarkdownItemLoader::Init(TCustomRVData* ARVData) {
     FContainers.clear();
     FInTable = FHeaderRow = false;
     FCellAlignment = rvmdaDefault;
+    FQuoteTemplate = FCodeBlockTemplate = FCodeSpanTemplate = FStrongTemplate = FEmphasisTemplate =
+        FHyperlinkTemplate = FNormalTemplate = nullptr;
+    TRVDataRootProperties* rootProps = ARVData->GetRootProperties();
+    FUseTemplates = rootProps && rootProps->UseStyleTemplates;
+    if (FUseTemplates) {
+        TRVStyleTemplateCollection* st = FStyle->StyleTemplates();
+        auto find = [st](const char16_t* Name) -> TRVStyleTemplate* {
+            const Integer i = st->FindByName(Name);
+            return i >= 0 ? st->Items(i) : nullptr;
+        };
+        FQuoteTemplate = find(u"Quote");
+        if (!FQuoteTemplate) FQuoteTemplate = find(u"Intense Quote");
+        FCodeBlockTemplate = find(u"HTML Preformatted");
+        FCodeSpanTemplate = find(u"HTML Code");
+        FStrongTemplate = find(u"Strong");
+        FEmphasisTemplate = find(u"Emphasis");
+        FHyperlinkTemplate = find(u"Hyperlink");
+        FNormalTemplate = find(u"Normal");
+    }
+    // A quote is indented by the first left indent in its template's chain, else (no template)
+    // by the marker room.
     FQuoteIndent = FStyle->HTMLPixelsToUnits(float(ItemProps(FProperties)->ListMarkerIndentPix()));
+    if (FQuoteTemplate) {
+        FQuoteIndent = 0;
+        for (const TRVStyleTemplate* t = FQuoteTemplate; t; t = t->Parent())
+            if (t->ValidParaProperties().Contains(rvpiLeftIndent)) {
+                FQuoteIndent = t->ParaStyle()->LeftIndent();
+                break;
+            }
+    }
     FDefaultParaNo = 0;
     FDefaultTextNo = 0;
+    if (FNormalTemplate) {
+        TParaInfo p;
+        TRVStyleTemplate::ApplyToParaStyle(FNormalTemplate, &p);
+        p.SetStyleTemplateId(FNormalTemplate->Id());
+        FDefaultParaNo = FindOrAddParaStyle(p);
+    }
     if (FProperties->OnGetDefaultTextStyle) {
         Integer no = 0;
         FProperties->OnGetDefaultTextStyle(FControl, no);
         if (no >= 0 && no < FStyle->TextStyles()->Count()) FDefaultTextNo = no;
+    } else if (FNormalTemplate) {
+        TFontInfo f;
+        TRVStyleTemplate::ApplyToTextStyle(FNormalTemplate, &f, nullptr);
+        f.SetParaStyleTemplateId(FNormalTemplate->Id());
+        FDefaultTextNo = FindOrAddTextStyle(f);
     }
     FParser = std::make_unique<TRVMarkdownParser>();
     const TRVMarkdownLoadOptions opts = FProperties->LoadOptions();
@@ -284,8 +324,28 @@ Integer TRVMarkdownItemLoader::MakeParaStyle(bool Code, Integer HeadingLevel, TR
     p.Assign(FStyle->ParaStyles()->Items(FDefaultParaNo));
     p.SetOutlineLevel(HeadingLevel);
     p.SetLeftIndent(TotalIndent());
-    if (FQuoteLevel >= 0) p.Background()->SetColor(ItemProps(FProperties)->BlockQuoteBackColor());
-    if (Code) p.Background()->SetColor(ItemProps(FProperties)->CodeBlockBackColor());
+    if (FQuoteLevel >= 0) {
+        p.Background()->SetColor(ItemProps(FProperties)->BlockQuoteBackColor());
+        if (FQuoteTemplate) {
+            // The paragraph's own indent wins over the template's.
+            TRVStyleTemplate::ApplyToParaStyle(FQuoteTemplate, &p);
+            p.SetLeftIndent(TotalIndent());
+        }
+    }
+    if (Code) {
+        p.Background()->SetColor(ItemProps(FProperties)->CodeBlockBackColor());
+        if (FCodeBlockTemplate) {
+            TRVStyleTemplate::ApplyToParaStyle(FCodeBlockTemplate, &p);
+            if (!FContainers.empty()) p.SetLeftIndent(TotalIndent());
+        }
+    }
+    if (HeadingLevel > 0 && FUseTemplates) {
+        const Integer i = FStyle->StyleTemplates()->FindByName(u"heading " + rtl::IntToStr(HeadingLevel));
+        if (i >= 0) {
+            TRVStyleTemplate::ApplyToParaStyle(FStyle->StyleTemplates()->Items(i), &p);
+            p.SetLeftIndent(p.LeftIndent() + TotalIndent());
+        }
+    }
     switch (Alignment) {
     case rvmdaLeft: p.SetAlignment(rvaLeft); break;
     case rvmdaRight: p.SetAlignment(rvaRight); break;
@@ -319,21 +379,44 @@ Integer TRVMarkdownItemLoader::MakeTextStyle(bool Code, bool TableHeader, Intege
         if (d.Color) f.SetColor(TRVColor(d.Color));
         f.SetStyle(d.Style);
     };
+    // With style templates a text style takes one template, tried in the order hyperlink, code
+    // span, strong, emphasis; what no template gives is set directly.
+    const TRVStyleTemplate* chosen = nullptr;
+    auto take = [&](TRVStyleTemplate* T) {
+        if (!T || chosen) return false;
+        chosen = T;
+        return true;
+    };
+    const TRVStyleTemplate* paraTemplate = nullptr;
+    if (FUseTemplates && ParaNo >= 0 && ParaNo < FStyle->ParaStyles()->Count())
+        paraTemplate = FStyle->StyleTemplates()->FindItemById(FStyle->ParaStyles()->Items(ParaNo)->StyleTemplateId());
     if (Code) {
-        mono();
+        if (!take(FCodeSpanTemplate)) mono();
     } else {
-        if (HeadingLevel >= 1 && HeadingLevel <= 6) apply(TRVFormattingType(rvftH1 + HeadingLevel - 1));
+        const bool headingDefaults =
+            !paraTemplate || paraTemplate == FNormalTemplate || paraTemplate == FQuoteTemplate;
+        if (headingDefaults && HeadingLevel >= 1 && HeadingLevel <= 6)
+            apply(TRVFormattingType(rvftH1 + HeadingLevel - 1));
         if (styles.Contains(rvmdtsLink)) {
-            fmx::TFontStyles keep = f.Style();
-            apply(rvftHyperlink);
-            if (HeadingLevel > 0) f.SetStyle(f.Style() + keep);
-            f.SetJump(true);
+            if (take(FHyperlinkTemplate))
+                f.SetJump(true);
+            else {
+                fmx::TFontStyles keep = f.Style();
+                apply(rvftHyperlink);
+                if (HeadingLevel > 0) f.SetStyle(f.Style() + keep);
+                f.SetJump(true);
+            }
         }
-        if (styles.Contains(rvmdtsCode)) mono();
+        if (styles.Contains(rvmdtsCode) && !take(FCodeSpanTemplate)) mono();
         fmx::TFontStyles s = f.Style();
-        if (styles.Contains(rvmdtsStrongEmphasis) || TableHeader) s.Include(fmx::fsBold);
-        if (styles.Contains(rvmdtsEmphasis)) s.Include(fmx::fsItalic);
+        if ((styles.Contains(rvmdtsStrongEmphasis) && !take(FStrongTemplate)) || TableHeader) s.Include(fmx::fsBold);
+        if (styles.Contains(rvmdtsEmphasis) && !take(FEmphasisTemplate)) s.Include(fmx::fsItalic);
         f.SetStyle(s);
+    }
+    if (FUseTemplates) {
+        const bool jump = f.Jump();
+        TRVStyleTemplate::ApplyToTextStyle(chosen, &f, paraTemplate);
+        if (jump) f.SetJump(true);
     }
     return FindOrAddTextStyle(f);
 }

@@ -26,6 +26,7 @@
 #include "import_html/fmxRVMarkdownParser.h"
 
 class TRVStyle;
+class TRVStyleTemplate;
 class TRVTableItemInfo;
 
 class TRVMarkdownItemLoader : public TRVMarkdownLoader {
@@ -94,6 +95,11 @@ private:
     Integer FWaitingMarker = -1;  // the list marker still waiting for its text
     TRVStyleLength FQuoteIndent = 0;
     Integer FDefaultParaNo = 0, FDefaultTextNo = 0;
+    // The style templates, when the document uses them (each may be null).
+    TRVStyleTemplate *FQuoteTemplate = nullptr, *FCodeBlockTemplate = nullptr, *FCodeSpanTemplate = nullptr,
+                     *FStrongTemplate = nullptr, *FEmphasisTemplate = nullptr, *FHyperlinkTemplate = nullptr,
+                     *FNormalTemplate = nullptr;
+    bool FUseTemplates = false;
     bool FInTable = false, FHeaderRow = false;
     TRVMarkdownAlignment FCellAlignment = rvmdaDefault;
     std::unique_ptr<TRVMarkdownParser> FParser;
