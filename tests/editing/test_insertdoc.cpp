@@ -13,6 +13,7 @@
 
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
+#include "import_html/fmxRVMarkdownLoad.h"
 #include "rtl/Classes.h"
 #include "test_insert_fixture.h"
 #include "support/RVTestFailureMode.h"
@@ -486,6 +487,24 @@ TEST_F(InsertDocTest, LoadingStoredFormattingPutsTheCaretAtTheStart) {
     EXPECT_FALSE(D()->State.Contains(rvstEditorUnformatted));
     EXPECT_EQ(D()->CaretDrawItemNo, 0);
     EXPECT_EQ(Caret(), std::make_pair(0, 1));
+}
+
+// ---- the engine's Markdown loader: text goes in at the caret as one undoable step; a protected
+// paragraph refuses it.
+TEST_F(InsertDocTest, MarkdownThroughTheEngineLoader) {
+    fmxRVMarkdownLoadInitialization();
+    Prepare("abcdef/0/0", 0, 2);
+    EXPECT_TRUE(D()->InsertMarkdownFromStreamEd(StreamOf("XY\n\nPQ").get(), u""));
+    EXPECT_EQ(Dump(D()), "aXY/0/0 PQbcdef/0/0");
+    ExpectOneUndoStep("abcdef/0/0", "aXY/0/0 PQbcdef/0/0");
+
+    TRVParaOptions readOnly;
+    readOnly.Include(rvpaoReadOnly);
+    Style->ParaStyles()->Items(1)->SetOptions(readOnly);
+    Prepare("abcdef/0/1", 0, 4);
+    EXPECT_FALSE(D()->InsertMarkdownFromStreamEd(StreamOf("XY\n\nPQ").get(), u""));
+    EXPECT_EQ(Dump(D()), "abcdef/0/1");
+    fmxRVMarkdownLoadFinalization();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "export/fmxRVHFSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
+#include "import_html/fmxRVMarkdownLoad.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/FileUtils.h"
@@ -250,6 +251,18 @@ TEST_F(ViewerLoad, TextLoadersAppend) {
     EXPECT_EQ(Dump(*V), "a|/b|/c|/d|");
 }
 
+// With the Markdown unit started, the control's Markdown load converts from the code page it is
+// given: a Latin-1 file keeps its accents.
+TEST_F(ViewerLoad, MarkdownInACodePage) {
+    fmxRVMarkdownLoadInitialization();
+    rtl::TMemoryStream s;
+    s.WriteBytes("caf\xE9\n\nna\xEFve");
+    s.SetPosition(0);
+    EXPECT_TRUE(V->LoadMarkdownFromStream(&s, u"", 28591));
+    EXPECT_EQ(Dump(*V), "caf\xC3\xA9|/na\xC3\xAFve|");
+    fmxRVMarkdownLoadFinalization();
+}
+
 // A stream that fails every read.
 class TBrokenStream : public rtl::TStream {
 public:
@@ -272,7 +285,7 @@ TEST_F(ViewerLoad, FailuresReportFalse) {
     EXPECT_EQ(V->ItemCount(), 0);
     EXPECT_FALSE(V->LoadFromFile(u"/nonexistent/file.rvf", rvynaAuto, true, 0));
     EXPECT_FALSE(V->LoadMarkdown(u"/nonexistent/file.md", 65001));
-    // No Markdown reader in the engine: the Markdown loaders answer false.
+    // No Markdown reader set (the Markdown unit is not started here): the loaders answer false.
     rtl::TMemoryStream md;
     md.WriteBytes("# Title");
     md.SetPosition(0);

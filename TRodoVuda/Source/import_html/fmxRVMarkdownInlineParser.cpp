@@ -211,7 +211,7 @@ void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
     for (Integer k = 0; k < FObjects->Count(); ++k)
         if (TRVMDInlineObject* o = FObjects->Obj(k)) FObjects->Put(w++, o);
     while (FObjects->Count() > w) FObjects->DeleteAsPointer(FObjects->Count() - 1);
-    ProcessEmphasis(FObjects.get());
+    ProcessEmphasis(FObjects.get(), MaxNesting);
 }
 
 Integer TRVMarkdownInlineParser::ParseCodeSpan(Integer P) {
@@ -565,12 +565,21 @@ Integer TRVMarkdownInlineParser::ParseAngle(Integer P) {
     return next;
 }
 
-void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List) {
-    // Links and images first: their emphasis stays inside them.
+void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integer Cap) {
+    // Links and images first: their emphasis stays inside them, one level below. A container's
+    // depth then counts the emphasis inside it, so the bound holds for the nesting of links,
+    // images and emphasis together (output and freeing recurse through all three alike).
     for (Integer k = 0; k < List->Count(); ++k) {
         TRVMDInlineObject* o = List->Obj(k);
-        if (o->ObjectType == rvmdiotLink || o->ObjectType == rvmdiotImage)
-            ProcessEmphasis(static_cast<TRVMDInlineContainer*>(o)->Items());
+        if (o->ObjectType == rvmdiotLink || o->ObjectType == rvmdiotImage) {
+            auto* link = static_cast<TRVMDInlineContainer*>(o);
+            ProcessEmphasis(link->Items(), Cap - 1);
+            Integer depth = 1;
+            for (Integer i = 0; i < link->Items()->Count(); ++i)
+                if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(link->Items()->Obj(i)))
+                    depth = std::max(depth, inner->Depth + 1);
+            link->Depth = depth;
+        }
     }
     // The walk keeps the list in two parts: the objects before the current index (Done; its size
     // is the current index) and the objects from the current one on (Todo, in reverse, the current
@@ -652,7 +661,7 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List) {
             Integer depth = 1;
             for (size_t k = size_t(openerIndex) + 1; k < done.size(); ++k)
                 if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(done[k])) depth = std::max(depth, inner->Depth + 1);
-            if (depth > MaxNesting) {
+            if (depth > Cap) {
                 tooDeep = true;
                 break;
             }

@@ -90,7 +90,8 @@ private:
     bool IsBracketBalanced(Integer From, Integer To);
     bool FindLabel(const TRVUnicodeString& Label, TRVUnicodeString& Target, TRVUnicodeString& Title) const;
     Integer NextGT(Integer P);
-    void ProcessEmphasis(TRVMDInlineObjectList* List);
+    // Makes emphasis in List, whose containers may be at most Cap deep.
+    void ProcessEmphasis(TRVMDInlineObjectList* List, Integer Cap);
     void OutputRange(Integer From, Integer To, TRVMDInlineObjectList* List);
     void OutputText(Integer From, Integer To);
     void DoText(const TRVUnicodeString& S, bool SplitAtTabs);

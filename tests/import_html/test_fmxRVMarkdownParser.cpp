@@ -1,0 +1,520 @@
+// The Markdown block parser: the events it reports for a whole file, as a trace compared with
+// short expected texts; line reading at the chunk edge; pathological inputs at n and 10n; and
+// the events rendered to HTML beside what the CommonMark reference program (cmark) makes of the
+// same files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <regex>
+#include <string>
+
+#include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVMarkdownParser.h"
+
+namespace {
+
+std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+
+std::string Esc(const String& S) {
+    std::string r;
+    for (char c : U8(S)) {
+        if (c == '\r')
+            r += "\\r";
+        else if (c == '\t')
+            r += "\\t";
+        else
+            r += c;
+    }
+    return r;
+}
+
+const char* PosName(TRVMDPosition P) { return P == rvmdpNewPara ? "P" : P == rvmdpNewLine ? "L" : "C"; }
+
+std::string TypeName(TRVMarkdownBlockType T, Integer Level) {
+    switch (T) {
+    case rvmdbParagraph: return "para";
+    case rvmdbHeading: return "h" + std::to_string(Level);
+    case rvmdbIndentedCode: return "code";
+    case rvmdbFencedCode: return "fence";
+    case rvmdbTable: return "cell";
+    default: return "?";
+    }
+}
+
+std::string Flags(PRVMDTextInfo I) {
+    if (!I) return "";
+    std::string f;
+    if (I->EmphasisCounter) f += " em" + std::to_string(I->EmphasisCounter);
+    if (I->StrongCounter) f += " strong" + std::to_string(I->StrongCounter);
+    if (I->IsCode) f += " code";
+    if (I->IsHypertext) f += " link=" + Esc(I->Target) + (I->Hint.empty() ? "" : " hint=" + Esc(I->Hint));
+    return f;
+}
+
+const char* AlignName(TRVMarkdownAlignment A) {
+    return A == rvmdaLeft ? "L" : A == rvmdaRight ? "R" : A == rvmdaCenter ? "C" : "D";
+}
+
+// One line per event.
+struct Tracer {
+    TRVMarkdownParser Parser;
+    std::string Out;
+    size_t Events = 0;
+    bool Record = true;
+    explicit Tracer(bool Tables = true, TRVMarkdownTableSyntax Syntax = rvmdtsStandard) {
+        Parser.AllowTables = Tables;
+        Parser.TableSyntax = Syntax;
+        auto add = [this](const std::string& S) {
+            ++Events;
+            if (Record) Out += S + "\n";
+        };
+        Parser.OnStartList = [=](TRVMarkdownParser*, TRVAnsiChar C, Integer N) {
+            add(std::string("list ") + C + " " + std::to_string(N));
+        };
+        Parser.OnEndList = [=](TRVMarkdownParser*) { add("/list"); };
+        Parser.OnStartListItem = [=](TRVMarkdownParser*, TRVAnsiChar, Integer) { add("item"); };
+        Parser.OnEndListItem = [=](TRVMarkdownParser*) { add("/item"); };
+        Parser.OnStartBlockQuote = [=](TRVMarkdownParser*) { add("quote"); };
+        Parser.OnEndBlockQuote = [=](TRVMarkdownParser*) { add("/quote"); };
+        Parser.OnStartCodeBlock = [=](TRVMarkdownParser*) { add("code"); };
+        Parser.OnEndCodeBlock = [=](TRVMarkdownParser*) { add("/code"); };
+        Parser.OnThematicBreak = [=](TRVMarkdownParser*) { add("hr"); };
+        Parser.OnText = [=](TRVMarkdownParser*, TRVMDPosition P, const String& T, TRVMarkdownBlockType B, Integer H,
+                            PRVMDTextInfo I) {
+            add(std::string(PosName(P)) + " " + TypeName(B, H) + " [" + Esc(T) + "]" + Flags(I));
+        };
+        Parser.OnImage = [=](TRVMarkdownParser*, TRVMDPosition P, TRVMarkdownBlockType B, Integer H, const String& Src,
+                             const String& Alt, const String&, PRVMDTextInfo) {
+            add(std::string(PosName(P)) + " " + TypeName(B, H) + " img " + Esc(Src) + " [" + Esc(Alt) + "]");
+        };
+        Parser.OnTableStart = [=](TRVMarkdownParser*, Integer R, Integer C) {
+            add("table " + std::to_string(R) + "x" + std::to_string(C));
+        };
+        Parser.OnTableEnd = [=](TRVMarkdownParser*) { add("/table"); };
+        Parser.OnTableRow = [=](TRVMarkdownParser*, bool H) { add(H ? "row H" : "row"); };
+        Parser.OnTableCell = [=](TRVMarkdownParser*, TRVMarkdownAlignment A) { add(std::string("cell ") + AlignName(A)); };
+    }
+    bool Load(const std::string& Source) {
+        Out.clear();
+        Events = 0;
+        rtl::TMemoryStream ms;
+        if (!Source.empty()) ms.WriteBuffer(Source.data(), Integer(Source.size()));
+        ms.SetPosition(0);
+        return Parser.LoadFromStream(&ms);
+    }
+    std::string Run(const std::string& Source) {
+        EXPECT_TRUE(Load(Source)) << Source;
+        return Out;
+    }
+};
+
+struct TraceCase {
+    const char* Source;
+    const char* Events;
+};
+
+TEST(MarkdownParser, EventTraces) {
+    const TraceCase cases[] = {
+        {"", ""},
+        {"a\nb\n\nc", "P para [a b]\nP para [c]\n"},
+        // headings and breaks
+        {"# A #\n## B ##x\n#no", "P h1 [A]\nP h2 [B ##x]\nP para [#no]\n"},
+        {"a\n---", "P h2 [a]\n"},
+        {"a\nb\n===", "P h1 [a b]\n"},
+        {"a\n\n---", "P para [a]\nhr\n"},
+        {"- - -", "hr\n"},
+        {"* * *\n___", "hr\nhr\n"},
+        // lists
+        {"- a\n- b", "list - 1\nitem\nP para [a]\n/item\nitem\nP para [b]\n/item\n/list\n"},
+        {"- a\n+ b", "list - 1\nitem\nP para [a]\n/item\n/list\nlist + 1\nitem\nP para [b]\n/item\n/list\n"},
+        {"1. a\n2) b", "list . 1\nitem\nP para [a]\n/item\n/list\nlist ) 2\nitem\nP para [b]\n/item\n/list\n"},
+        {"3. a\n4. b", "list . 3\nitem\nP para [a]\n/item\nitem\nP para [b]\n/item\n/list\n"},
+        {"a\n2. b", "P para [a 2. b]\n"},
+        {"a\n\n2. b", "P para [a]\nlist . 2\nitem\nP para [b]\n/item\n/list\n"},
+        {"a\n- b", "P para [a]\nlist - 1\nitem\nP para [b]\n/item\n/list\n"},
+        {"a\n-\nb", "P h2 [a]\nP para [b]\n"},
+        {"a\n*\nb", "P para [a * b]\n"},
+        {"- a\n\n  b", "list - 1\nitem\nP para [a]\nP para [b]\n/item\n/list\n"},
+        {"- a\n  - b\n- c",
+         "list - 1\nitem\nP para [a]\nlist - 1\nitem\nP para [b]\n/item\n/list\n/item\nitem\nP para [c]\n/item\n/list\n"},
+        {"-\n\n  a", "list - 1\nitem\n/item\n/list\nP para [a]\n"},
+        {"-\n  a", "list - 1\nitem\nP para [a]\n/item\n/list\n"},
+        {"-      code", "list - 1\nitem\ncode\nP code [ code]\n/code\n/item\n/list\n"},
+        {"- a\nlazy", "list - 1\nitem\nP para [a lazy]\n/item\n/list\n"},
+        // quotes
+        {"> a\nlazy\n\nb", "quote\nP para [a lazy]\n/quote\nP para [b]\n"},
+        {"> a\n>\n> b", "quote\nP para [a]\nP para [b]\n/quote\n"},
+        {"> - a\n> - b", "quote\nlist - 1\nitem\nP para [a]\n/item\nitem\nP para [b]\n/item\n/list\n/quote\n"},
+        {">> a", "quote\nquote\nP para [a]\n/quote\n/quote\n"},
+        {"> a\n- b", "quote\nP para [a]\n/quote\nlist - 1\nitem\nP para [b]\n/item\n/list\n"},
+        // code
+        {"    a\n\n\n    b\n\n", "code\nP code [a]\nP code []\nP code []\nP code [b]\n/code\n"},
+        {"    a\n     b\nc", "code\nP code [a]\nP code [ b]\n/code\nP para [c]\n"},
+        {"a\n    b", "P para [a b]\n"},
+        {"````\nx\n```\n````", "code\nP fence [x]\nP fence [```]\n/code\n"},
+        {"```\n```", "code\nP fence []\n/code\n"},
+        {"``` a`b\nx", "P para [``` a`b x]\n"},  // no fence, and no code span either
+        {"> ```\n> x\ny", "quote\ncode\nP fence [x]\n/code\n/quote\nP para [y]\n"},
+        {"  ```\n   x\n  y\n```", "code\nP fence [ x]\nP fence [y]\n/code\n"},
+        {"- ```\n  a\n\n  b\n  ```", "list - 1\nitem\ncode\nP fence [a]\nP fence []\nP fence [b]\n/code\n/item\n/list\n"},
+        {"\tcode\ttab", "code\nP code [code\\ttab]\n/code\n"},
+        // link definitions
+        {"[foo]: /url \"t\"\n\n[foo]", "P para [foo] link=/url hint=t\n"},
+        {"[foo]: /url\n\"title\" ok\n\n[foo]", "P para [\"title\" ok]\nP para [foo] link=/url\n"},
+        {"[foo]\n\n[FOO]: <a b> 't'", "P para [foo] link=a b hint=t\n"},
+        {"[a]: /1\n[a]: /2\n[a]", "P para [a] link=/1\n"},
+        {"[foo]:\n/url\n[foo]", "P para [foo] link=/url\n"},
+        {"[foo]: /url 'x' y\n[foo]", "P para [[foo]: /url 'x' y [foo]]\n"},
+        {"[foo]: /url\n===\n[foo]", "P para [=== ]\nC para [foo] link=/url\n"},
+        // tables
+        {"| a | b |\n|---|:-:|\n| 1 | 2 | 3 |\n| x |",
+         "table 3x2\nrow H\ncell L\nP cell [a]\ncell C\nP cell [b]\nrow\ncell L\nP cell [1]\ncell C\nP cell [2]\n"
+         "row\ncell L\nP cell [x]\ncell C\nP cell []\n/table\n"},
+        {"a|b|c\n-|-", "P para [a|b|c -|-]\n"},
+        {"x\n|a|b|\n|--|--:|\n|\\|1|",
+         "P para [x]\ntable 2x2\nrow H\ncell L\nP cell [a]\ncell R\nP cell [b]\nrow\ncell L\nP cell [|1]\ncell R\nP cell []\n/table\n"},
+        {"|a|\n|-|\nno pipe", "table 1x1\nrow H\ncell L\nP cell [a]\n/table\nP para [no pipe]\n"},
+        {"|a|\n|-|\n\n|b|", "table 1x1\nrow H\ncell L\nP cell [a]\n/table\nP para [|b|]\n"},
+        // containers deeper than the bound are text of the innermost
+        {"> > > a", "quote\nquote\nquote\nP para [a]\n/quote\n/quote\n/quote\n"},
+        // line ends: CR, LF, CR LF
+        {"a\rb\r\n\r\nc", "P para [a b]\nP para [c]\n"},
+        {"a  \nb", "P para [a]\nL para [b]\n"},
+    };
+    for (const TraceCase& c : cases) {
+        Tracer t;
+        EXPECT_EQ(t.Run(c.Source), c.Events) << "source: " << c.Source;
+    }
+}
+
+TEST(MarkdownParser, AtlassianTables) {
+    Tracer t(true, rvmdtsAtlassian);
+    EXPECT_EQ(t.Run("||a||b||\n|1|2|3|\n|x||y|\nz"),
+              "table 2x3\nrow H\ncell L\nP cell [a]\ncell L\nP cell [b]\ncell L\nP cell []\nrow\ncell L\nP cell "
+              "[1]\ncell L\nP cell [2]\ncell L\nP cell [3]\n/table\nP para [|x||y| z]\n");
+}
+
+TEST(MarkdownParser, TablesOnlyWhenAllowed) {
+    Tracer t(false);
+    EXPECT_EQ(t.Run("|a|\n|-|"), "P para [|a| |-|]\n");
+}
+
+// A CR LF pair that straddles the 1024-byte chunk edge is one line end, not two.
+TEST(MarkdownParser, CRLFAtChunkEdge) {
+    for (size_t crAt : {1022u, 1023u, 1024u, 1025u}) {
+        std::string s(crAt, 'a');
+        s += "\r\nb\r\n\r\nc";
+        Tracer t;
+        EXPECT_EQ(t.Run(s), "P para [" + std::string(crAt, 'a') + " b]\nP para [c]\n") << crAt;
+    }
+    // CR, then CR LF across the edge: two line ends, so one blank line inside the code block.
+    for (size_t crAt : {1022u, 1023u, 1024u}) {
+        std::string s = "    " + std::string(crAt - 4, 'a') + "\r\r\n    b";
+        Tracer t;
+        EXPECT_EQ(t.Run(s), "code\nP code [" + std::string(crAt - 4, 'a') + "]\nP code []\nP code [b]\n/code\n") << crAt;
+    }
+}
+
+// Invalid UTF-8 costs the bad byte, not the block.
+TEST(MarkdownParser, InvalidUTF8) {
+    Tracer t;
+    EXPECT_EQ(t.Run("caf\xe9 ok\n\nnext"), "P para [caf\xef\xbf\xbd ok]\nP para [next]\n");
+}
+
+// Containers deeper than the bound continue as text of the innermost one.
+TEST(MarkdownParser, ContainerDepthBound) {
+    Tracer t;
+    t.Record = false;
+    ASSERT_TRUE(t.Load(std::string(5000, '>') + " a"));
+    Tracer u;
+    u.Record = false;
+    ASSERT_TRUE(u.Load(std::string(size_t(TRVMarkdownParser::MaxContainerDepth) * 2, '>') + " a"));
+    EXPECT_EQ(t.Events, u.Events);
+    EXPECT_EQ(t.Events, size_t(2 * TRVMarkdownParser::MaxContainerDepth + 1));
+}
+
+// Hostile inputs finish in about linear time: the time at 10n is well under 30 times that at n.
+double Seconds(const std::function<std::string(size_t)>& Make, size_t N, bool Tables = true) {
+    std::string s = Make(N);
+    Tracer t(Tables);
+    t.Record = false;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(t.Load(s));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(MarkdownParser, PathologicalInputsLinear) {
+    auto rep = [](const std::string& Unit, size_t N) {
+        std::string r;
+        r.reserve(Unit.size() * N);
+        for (size_t i = 0; i < N; ++i) r += Unit;
+        return r;
+    };
+    const std::vector<std::pair<const char*, std::function<std::string(size_t)>>> inputs = {
+        {"nested >", [&](size_t N) { return rep(">", N) + " a"; }},
+        {"nested > lines", [&](size_t N) { return rep("> a\n", N); }},
+        {"nested -", [&](size_t N) {
+             std::string r;
+             for (size_t i = 0; i < N; ++i) r += std::string(std::min<size_t>(i, 400) * 2, ' ') + "- a\n";
+             return r;
+         }},
+        {"- on one line", [&](size_t N) { return rep("- ", N) + "a"; }},
+        {"[ run", [&](size_t N) { return rep("[", N); }},
+        {"[a]( run", [&](size_t N) { return rep("[a](", N); }},
+        {"emphasis", [&](size_t N) { return rep("*a **a ", N); }},
+        {"backticks", [&](size_t N) { return rep("`", N); }},
+        {"definitions", [&](size_t N) {
+             std::string r;
+             for (size_t i = 0; i < N / 10; ++i) r += "[l" + std::to_string(i) + "]: /u" + std::to_string(i) + "\n";
+             r += "\n";
+             for (size_t i = 0; i < N / 10; ++i) r += "[l" + std::to_string(i) + "] ";
+             return r;
+         }},
+        {"long line", [&](size_t N) { return rep("abcde fghij ", N); }},
+        {"wide table", [&](size_t N) {
+             size_t cols = N / 100;
+             return "|" + rep("a|", cols) + "\n|" + rep("-|", cols) + "\n" + rep("|x\n", N / 100);
+         }},
+        {"blank lines in code", [&](size_t N) { return rep("    a\n\n", N); }},
+    };
+    for (auto& [name, make] : inputs) {
+        const size_t n = 10000;
+        double t1 = Seconds(make, n);
+        double t10 = Seconds(make, 10 * n);
+        EXPECT_LT(t10, 30 * t1 + 0.2) << name << ": " << t1 << " s at n, " << t10 << " s at 10n";
+    }
+}
+
+// A header of 10,000 columns over 10,000 short rows: the empty cells given to short rows stop at
+// the cap, so the events stay bounded.
+TEST(MarkdownParser, WideTableOfShortRowsIsCapped) {
+    std::string s = "|";
+    for (int i = 0; i < 10000; ++i) s += "a|";
+    s += "\n|";
+    for (int i = 0; i < 10000; ++i) s += "-|";
+    s += "\n";
+    for (int i = 0; i < 10000; ++i) s += "|x\n";
+    Tracer t;
+    t.Record = false;
+    size_t cells = 0;
+    t.Parser.OnTableCell = [&](TRVMarkdownParser*, TRVMarkdownAlignment) { ++cells; };
+    ASSERT_TRUE(t.Load(s));
+    // "|x" without a closing pipe is two cells, an empty one and "x".
+    EXPECT_EQ(cells, size_t(10000 + 2 * 10000 + TRVMarkdownParser::MaxFillerCells));
+}
+
+// ---------------------------------------------------------------- beside cmark
+
+// The events as HTML in cmark's shape, for comparing structure.
+struct HtmlRenderer {
+    TRVMarkdownParser Parser;
+    std::string Out;
+    std::vector<bool> Ordered;
+    bool InCode = false, InPara = false;
+    TRVMDTextInfo Last;
+    void CloseInline() {
+        if (Last.IsHypertext) Out += "</a>";
+        for (Integer i = 0; i < Last.EmphasisCounter; ++i) Out += "</em>";
+        for (Integer i = 0; i < Last.StrongCounter; ++i) Out += "</strong>";
+        Last = TRVMDTextInfo();
+    }
+    void ClosePara() {
+        if (!InPara) return;
+        CloseInline();
+        Out += ParaEnd;
+        InPara = false;
+    }
+    std::string ParaEnd;
+    static std::string HtmlEsc(const String& S) {
+        std::string r;
+        for (char c : U8(S)) {
+            if (c == '<')
+                r += "&lt;";
+            else if (c == '>')
+                r += "&gt;";
+            else if (c == '&')
+                r += "&amp;";
+            else if (c == '"')
+                r += "&quot;";
+            else
+                r += c;
+        }
+        return r;
+    }
+    HtmlRenderer() {
+        Parser.AllowTables = false;
+        Parser.OnStartList = [this](TRVMarkdownParser*, TRVAnsiChar C, Integer N) {
+            ClosePara();
+            bool ordered = C == '.' || C == ')';
+            Ordered.push_back(ordered);
+            Out += ordered ? (N == 1 ? "<ol>" : "<ol start=\"" + std::to_string(N) + "\">") : "<ul>";
+        };
+        Parser.OnEndList = [this](TRVMarkdownParser*) {
+            ClosePara();
+            Out += Ordered.back() ? "</ol>" : "</ul>";
+            Ordered.pop_back();
+        };
+        Parser.OnStartListItem = [this](TRVMarkdownParser*, TRVAnsiChar, Integer) {
+            ClosePara();
+            Out += "<li>";
+        };
+        Parser.OnEndListItem = [this](TRVMarkdownParser*) {
+            ClosePara();
+            Out += "</li>";
+        };
+        Parser.OnStartBlockQuote = [this](TRVMarkdownParser*) {
+            ClosePara();
+            Out += "<blockquote>";
+        };
+        Parser.OnEndBlockQuote = [this](TRVMarkdownParser*) {
+            ClosePara();
+            Out += "</blockquote>";
+        };
+        Parser.OnStartCodeBlock = [this](TRVMarkdownParser*) {
+            ClosePara();
+            Out += "<pre><code>";
+            InCode = true;
+        };
+        Parser.OnEndCodeBlock = [this](TRVMarkdownParser*) {
+            Out += "</code></pre>";
+            InCode = false;
+        };
+        Parser.OnThematicBreak = [this](TRVMarkdownParser*) {
+            ClosePara();
+            Out += "<hr />";
+        };
+        Parser.OnText = [this](TRVMarkdownParser*, TRVMDPosition P, const String& T, TRVMarkdownBlockType B,
+                               Integer H, PRVMDTextInfo I) {
+            if (InCode) {
+                Out += HtmlEsc(T) + "\n";
+                return;
+            }
+            if (P == rvmdpNewPara) {
+                ClosePara();
+                Out += B == rvmdbHeading ? "<h" + std::to_string(H) + ">" : "<p>";
+                ParaEnd = B == rvmdbHeading ? "</h" + std::to_string(H) + ">" : "</p>";
+                InPara = true;
+            } else if (P == rvmdpNewLine) {
+                CloseInline();
+                Out += "<br />";
+            }
+            Emit(HtmlEsc(T), I);
+        };
+        Parser.OnImage = [this](TRVMarkdownParser*, TRVMDPosition P, TRVMarkdownBlockType, Integer,
+                                const String& Src, const String& Alt, const String& Title, PRVMDTextInfo I) {
+            if (P == rvmdpNewPara) {
+                ClosePara();
+                Out += "<p>";
+                ParaEnd = "</p>";
+                InPara = true;
+            }
+            Emit("<img src=\"" + HtmlEsc(Src) + "\" alt=\"" + HtmlEsc(Alt) + "\"" +
+                     (Title.empty() ? "" : " title=\"" + HtmlEsc(Title) + "\"") + " />",
+                 I);
+        };
+    }
+    void Emit(const std::string& Html, PRVMDTextInfo I) {
+        TRVMDTextInfo want = I ? *I : TRVMDTextInfo();
+        if (want.IsHypertext != Last.IsHypertext || want.Target != Last.Target ||
+            want.EmphasisCounter != Last.EmphasisCounter || want.StrongCounter != Last.StrongCounter) {
+            CloseInline();
+            for (Integer i = 0; i < want.StrongCounter; ++i) Out += "<strong>";
+            for (Integer i = 0; i < want.EmphasisCounter; ++i) Out += "<em>";
+            if (want.IsHypertext)
+                Out += "<a href=\"" + HtmlEsc(want.Target) + "\"" +
+                       (want.Hint.empty() ? "" : " title=\"" + HtmlEsc(want.Hint) + "\"") + ">";
+            Last = want;
+            Last.IsCode = false;
+        }
+        Out += want.IsCode ? "<code>" + Html + "</code>" : Html;
+    }
+    std::string Render(const std::string& Source) {
+        Out.clear();
+        rtl::TMemoryStream ms;
+        ms.WriteBuffer(Source.data(), Integer(Source.size()));
+        ms.SetPosition(0);
+        EXPECT_TRUE(Parser.LoadFromStream(&ms));
+        ClosePara();
+        return Out;
+    }
+};
+
+std::string RunCmark(const std::string& Source) {
+    char name[] = "/tmp/rvmdblockXXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return {};
+    {
+        std::ofstream f(name, std::ios::binary);
+        f << Source;
+    }
+    std::string out;
+    if (FILE* p = popen((std::string("cmark ") + name + " 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    std::remove(name);
+    ::close(fd);
+    return out;
+}
+
+// Normalised HTML: no line ends, the paragraphs of list items unwrapped (this reader does not
+// tell tight lists from loose ones), emphasis nesting written the renderer's way.
+std::string NormalizeHtml(std::string S) {
+    S = std::regex_replace(S, std::regex("\n"), " ");
+    S = std::regex_replace(S, std::regex(" *(<[^>]+>) *"), "$1");
+    S = std::regex_replace(S, std::regex("<li><p>"), "<li>");
+    S = std::regex_replace(S, std::regex("</p></li>"), "</li>");
+    S = std::regex_replace(S, std::regex("<p>"), "");
+    S = std::regex_replace(S, std::regex("</p>"), "|");
+    S = std::regex_replace(S, std::regex("<li>([^<]*)\\|"), "<li>$1");
+    return S;
+}
+
+// Files in the supported subset. Intended deviations, left out of the table: HTML blocks (this
+// reader has none; raw HTML is text unless the application's handler takes it), tight and
+// loose lists (not told apart: the normalisation unwraps list paragraphs), pipe tables (cmark
+// has none), link definitions whose title is left open (they fail here), reference labels
+// whose inner blanks differ (compared as written here), empty headings and paragraphs (they
+// report no event), a lazy line that starts an ordered item
+// with another number (never lazy here), and runs of blanks inside text (collapsed here).
+TEST(MarkdownParser, BesideCmark) {
+    if (RunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    const char* sources[] = {
+        "# One\n\nSome *text* and **bold**.\n\n## Two ##\n\nSetext\n======\n",
+        "- a\n- b\n  - c\n  - d\n- e\n",
+        "1. one\n2. two\n\n   para in two\n3. three\n",
+        "7. seven\n8. eight\n",
+        "- a\n+ b\n* c\n",
+        "> quote\n> more\nlazy\n\n> > nested\n",
+        "> - item\n>   in quote\n\nafter\n",
+        "    code line\n      indented\n\n    more\n\ntext\n",
+        "```\nfenced\n  code\n```\n\n~~~~\n~~~\n~~~~\n",
+        "a\n***\nb\n\n---\n\n___\n",
+        "[link](/url \"title\") and [ref][r] and [r]\n\n[r]: /ref\n",
+        "![img](/p.png \"t\") <http://example.com> <a@b.org>\n",
+        "a  \nhard\\\nbreaks\n",
+        "text `code span` and ``a ` b``\n",
+        "- \n  a\n-\n\n  b\n",
+        "1) x\n2) y\n\n- z\n",
+        "Heading\n---\n\n* * *\n\n- - -\n",
+        "> ```\n> code in quote\n> ```\n",
+        "- a\n\n      code in item\n- b\n",
+        "\\# not heading\n\n\\- not item\n",
+        "### h3 ###   \n#5 not\n",
+        "- a\n - b\n  - c\n   - d\n    - e\n",
+        "> a\n>\n> b\n",
+        "[foo]:\n/url\n'title'\n\n[foo]\n",
+    };
+    for (const char* s : sources) {
+        HtmlRenderer r;
+        EXPECT_EQ(NormalizeHtml(r.Render(s)), NormalizeHtml(RunCmark(s))) << "source:\n" << s;
+    }
+}
+
+}  // namespace
