@@ -393,3 +393,18 @@ TEST_F(SpellDialogWalk, TheWindowCannotCloseDuringTheWalk) {
     EXPECT_FALSE(E->ReadOnly());
     fmx::SetMainFormCloseQuery(old);
 }
+
+// The walk over the system's en_US dictionary: the misspelt words are asked about with
+// suggestions, and a Change All pair answers the same word later without a question.
+TEST_F(SpellDialogWalk, OverTheSystemDictionary) {
+    TRVSpellChecker checker{String()};
+    checker.SetLanguage(u"en-US");
+    if (checker.CurrentLanguage() != u"en-US") GTEST_SKIP() << "the en_US dictionary is not installed";
+    D()->AddNL(u"The quick borwn fox and the borwn dog", 0, 0);
+    Format();
+    Script.Answers = {{fmx::mrSpellChangeAll, u"brown"}};
+    checker.Execute(E.get(), rvesFromStart);
+    EXPECT_EQ(Asked(), "borwn@0:11+5");
+    EXPECT_NE(Script.Init.find("|brown"), std::string::npos) << Script.Init;
+    EXPECT_EQ(Dump(), "The quick brown fox and the brown dog/0/0");
+}
