@@ -347,6 +347,20 @@ TEST_F(SpellDialogWalk, AnItemChangedDuringTheDialogIsNotReplacedBlindly) {
     EXPECT_EQ(Asked(), "helo@0:1+4 helo@0:4+4 wrld@0:9+4");
 }
 
+// An editor that is read-only is checked but never changed, and stays read-only.
+TEST_F(SpellDialogWalk, AReadOnlyEditorIsNotChanged) {
+    Back->Bad = {u"helo"};
+    Back->Replace = {{u"teh", u"the"}};
+    D()->AddNL(u"teh helo", 0, 0);
+    Format();
+    E->SetReadOnly(true);
+    Script.Answers = {{fmx::mrSpellChange, u"hello"}};
+    Check();
+    EXPECT_EQ(Asked(), "helo@0:5+4");
+    EXPECT_EQ(Dump(), "teh helo/0/0");
+    EXPECT_TRUE(E->ReadOnly());
+}
+
 // A replacement is one undo step that brings the word back.
 TEST_F(SpellDialogWalk, AReplacementIsUndoneAsOneStep) {
     Back->Bad = {u"helo", u"wrld"};

@@ -75,6 +75,7 @@ void TRVWordEnumerator::Run(TCustomRodoVudaEdit* Edit, TRVEnumScope Scope) {
     FDialogShown = false;
     if (!Edit || !Edit->RVData) return;
     FEdit = Edit;
+    FEditorReadOnly = Edit->ReadOnly();
     TWalkGuard guard(Edit);
     FCounter = FCounterMax;
     FWorking = true;
@@ -218,6 +219,8 @@ bool TRVWordEnumerator::CheckItemWords(TCustomRVData* Data, Integer& ItemNo, Int
 }
 
 bool TRVWordEnumerator::Replace(Integer ItemNo, Integer From, Integer To, const TRVUnicodeString& Text) {
+    // The walk makes the editor read-only itself; one that was read-only before stays unchanged.
+    if (FEditorReadOnly) return false;
     const bool wasReadOnly = FEdit->ReadOnly();
     FEdit->SetReadOnly(false);
     bool ok = false;

@@ -55,6 +55,8 @@ protected:
     TRVUnicodeString FText;
     TFontInfo* FFontStyle = nullptr;
     bool FWordChanged = false;
+    // The editor was read-only before the walk: nothing is replaced in it.
+    bool FEditorReadOnly = false;
     bool FWordStyleChanged = false;
     bool FTextChanged = false;
 
