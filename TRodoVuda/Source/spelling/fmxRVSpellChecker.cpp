@@ -5,6 +5,7 @@
 #include "layout/fmxRodoVuda.h"
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "spelling/fmxRVSpellCheckerSys.h"
+#include "spelling/fmxRVWordEnumerator.h"
 
 namespace {
 
@@ -214,6 +215,18 @@ void TRVSpellChecker::LiveSpellingCheck(TCustomRodoVuda* Sender, const TRVUnicod
 }
 
 // ---------------------------------------------------------------- dialog answers
+
+void TRVSpellChecker::Execute(TCustomRodoVudaEdit* Editor, TRVEnumScope Scope) {
+    FDialogShown = false;
+    TRVSpellWordEnumerator walk(this);
+    try {
+        walk.Run(Editor, Scope);
+    } catch (...) {
+        FDialogShown = walk.DialogShown();
+        throw;
+    }
+    FDialogShown = walk.DialogShown();
+}
 
 void TRVSpellChecker::DoSpellFormAction(Integer ModalResult, const TRVUnicodeString& AWord,
     const TRVUnicodeString& AReplaceTo) {

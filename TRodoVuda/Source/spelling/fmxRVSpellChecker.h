@@ -22,6 +22,7 @@
 
 class TCustomRodoVuda;
 class TCustomRodoVudaEdit;
+namespace fmx { class TfrmRVCustomSpell; }
 
 enum TRVWordCheckResult { rvwcrOk = 0, rvwcrReplace = 1, rvwcrAsk = 2, rvwcrDelete = 3 };
 enum TRVSpellFormAction {
@@ -37,6 +38,7 @@ enum TRVSpellCheckFormStyle { rvsfsClassic = 0, rvsfsMSWord = 1 };
 enum TRVEnumScope { rvesFromCursor = 0, rvesFromStart = 1 };
 
 class TRVSpellChecker;
+using TRVSpellFormEvent = std::function<void(TRVSpellChecker* Sender, fmx::TfrmRVCustomSpell* Form)>;
 using TRVSpellFormActionEvent = std::function<void(TRVSpellChecker* Sender, const TRVUnicodeString& AWord,
     const TRVUnicodeString& AReplaceTo, TRVSpellFormAction AAction)>;
 
@@ -139,6 +141,17 @@ public:
     void SetSpellFormStyle(TRVSpellCheckFormStyle Value) { FSpellFormStyle = Value; }
     bool DialogShown() const { return FDialogShown; }
     TRVSpellFormActionEvent OnSpellFormAction;
+
+    // ---- the dialog-driven check
+    // Walks the words of Editor (from its caret or from the start), replacing without asking
+    // where the back end says so and asking in the spelling dialog (SpellFormStyle) about the
+    // questionable words; returns after the whole walk or after Cancel. DialogShown tells
+    // whether the dialog was shown.
+    void Execute(TCustomRodoVudaEdit* Editor, TRVEnumScope Scope);
+    // Raised once for the dialog of an Execute when it has been made: first to translate it,
+    // then for the application's own settings.
+    TRVSpellFormEvent OnSpellFormLocalize;
+    TRVSpellFormEvent OnSpellForm;
 
     // ---- the framework's spell-check service
     // Attaches this checker to the platform's service when it is available; false otherwise.
