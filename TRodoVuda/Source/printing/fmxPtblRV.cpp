@@ -7,6 +7,7 @@
 
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVCanvasFM.h"
+#include "fmx/Printer.h"
 #include "foundation/fmxRVFuncs.h"
 #include "style/fmxRVStyle.h"
 
@@ -545,12 +546,21 @@ Integer TRVPrint::FormatPages() {
     p.VirtualPrinterCanvas = VirtualPrinter.Canvas;
     fmx::TPoint dpi{VirtualPrinter.PixelsPerInch, VirtualPrinter.PixelsPerInch};
     if (!VirtualPrinter.Active) {
-        // No printer: nothing to format; the old pages go so that nothing stale is drawn.
-        Clear();
-        return 0;
+        fmx::TPrinter* printer = GetPrinter();
+        if (!printer) {
+            // No printer: nothing to format; the old pages go so that nothing stale is drawn.
+            Clear();
+            return 0;
+        }
+        ApplyBestDPI();
+        dpi = printer->DPI();
+        if (dpi.X <= 0) dpi = fmx::TPoint{BestDPI.X, BestDPI.Y};
+        p.PrinterPageWidth = printer->PageWidth();
+        p.PrinterPageHeight = printer->PageHeight();
     }
     // Page sizes of 0 (or less) format nothing.
-    if (VirtualPrinter.PageWidth <= 0 || VirtualPrinter.PageHeight <= 0) {
+    if (VirtualPrinter.Active ? (VirtualPrinter.PageWidth <= 0 || VirtualPrinter.PageHeight <= 0)
+                              : (p.PrinterPageWidth <= 0 || p.PrinterPageHeight <= 0)) {
         Clear();
         return 0;
     }
@@ -582,6 +592,23 @@ Integer TRVPrint::FormatPages() {
     d->FinalizeFormatPages();
     Ready = true;
     return pages + extra;
+}
+
+fmx::TPrinter* TRVPrint::GetPrinter() {
+    try {
+        return fmx::TPrinter::Printer();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void TRVPrint::ApplyBestDPI() {
+    fmx::TPrinter* printer = GetPrinter();
+    if (!printer || printer->ActiveDPIIndex() >= 0 || printer->Resolutions().empty()) return;
+    if (BestDPI.X <= 0 || BestDPI.Y <= 0)
+        printer->SetActiveDPIIndex(0);
+    else
+        printer->SelectDPI(BestDPI.X, BestDPI.Y);
 }
 
 void TRVPrint::Clear() {

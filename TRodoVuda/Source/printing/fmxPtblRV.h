@@ -20,6 +20,9 @@ class QImage;
 // OnFormatting and OnSendingToPrinter: the page completed and the step.
 using TRVPrintingEvent = std::function<void(rtl::TObject* Sender, Integer PageCompleted, TRVPrintingStep Step)>;
 class TRVEndnoteItemInfo;
+namespace fmx {
+class TPrinter;
+}
 
 // ---------------------------------------------------------------- the note lists
 
@@ -261,6 +264,10 @@ public:
     // printer and without the virtual printer nothing is formatted: 0 and not Ready.
     Integer FormatPages();
     void Clear() override;
+    // The platform's printer (null when there is none; never raises).
+    static fmx::TPrinter* GetPrinter();
+    // A printer without a chosen resolution takes BestDPI (or its first resolution).
+    void ApplyBestDPI();
 
     // Draws a page on a canvas that already maps device pixels.
     void DrawPage(Integer APageNo, TRVFMXCanvas* Canvas, bool APreview);
