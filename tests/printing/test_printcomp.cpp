@@ -138,10 +138,10 @@ TEST_F(PrintCompTest, PrintedItemRange) {
 TEST_F(PrintCompTest, Geometry) {
     AddLines(1);
     Format();
-    EXPECT_EQ(P->GetPageWidthPix(), 794);
-    EXPECT_EQ(P->GetPageHeightPix(), 1123);
-    EXPECT_EQ(P->Preview100PercentWidth(), 794);
-    EXPECT_EQ(P->Preview100PercentWidth(192), 1588);
+    EXPECT_FLOAT_EQ(P->GetPageWidthPix(), 794);
+    EXPECT_FLOAT_EQ(P->GetPageHeightPix(), 1123);
+    EXPECT_FLOAT_EQ(P->Preview100PercentWidth(), 794);
+    EXPECT_FLOAT_EQ(P->Preview100PercentWidth(192), 1588);
     // The text area of a page drawn at half size from (10, 10): margins of 75.59 pixels.
     GI->ClearLog();
     P->DrawMarginsRect(TRVTestGraphicInterface::FakeCanvas(0), fmx::TRectF{10, 10, 407, 571.5f}, 1);
@@ -151,7 +151,7 @@ TEST_F(PrintCompTest, Geometry) {
     P->VirtualPrinter.PageWidth = 2480;
     P->VirtualPrinter.PageHeight = 3508;
     Format();
-    EXPECT_EQ(P->GetPageWidthPix(), 2480);
+    EXPECT_FLOAT_EQ(P->GetPageWidthPix(), 2480);
     EXPECT_FLOAT_EQ(P->Preview100PercentWidth(), 793.6f);
     EXPECT_FLOAT_EQ(P->Preview100PercentHeight(), 3508 * 96 / 300.f);
 }
