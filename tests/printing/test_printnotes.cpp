@@ -38,8 +38,8 @@ TEST_F(PrintCompTest, TwoFootnotesStackAtTheBottomOfTheirPage) {
     EXPECT_EQ(d1->Top + d1->DocumentHeight, d2->Top);
     EXPECT_EQ(Num(d1->DocumentHeight), "16");
     EXPECT_EQ(Num(P->rv()->NoteSeparatorHeight()), "16");
-    // The page keeps room for both notes (48) and the separator (16): 896 of text (the two lines
-    // with a note reference are 32 high).
+    // The page keeps room for both notes (48) and the separator (16): 56 lines of text (the
+    // note references of this fixture take lines of their own).
     EXPECT_EQ(rvtest::DumpPages(P->Data()),
         "page 1: di 0 y=0 h=896 notes=2\n"
         "page 2: di 56 y=896 h=656\n");
@@ -88,7 +88,7 @@ TEST_F(PrintCompTest, EndnoteSeparators) {
     AddLines(10);
     AddNote<TRVEndnoteItemInfo>(2);
     Format();
-    // Under the text (its last line, with the reference, is 32 high: 176) and a separator band.
+    // Under the text (11 lines with the reference's: 176) and a separator band.
     EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,259.09055,273.86353,260.09055 brush=FF808080\n");
     // Right to left: the short separator sits on the right.
     Src->SetBiDiMode(rvbdRightToLeft);
@@ -107,6 +107,31 @@ TEST_F(PrintCompTest, EndnoteSeparators) {
     Format();
     EXPECT_EQ(P->LastPageNo(), 1);
     EXPECT_EQ(Fills(Draw(2)), "");
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// How many lines of endnote text ("n") each page draws.
+TEST_F(PrintCompTest, EndnoteTextOnPages) {
+    AddLines(10);
+    AddNote<TRVEndnoteItemInfo>(150);
+    AddNote<TRVEndnoteItemInfo>(1);
+    AddNote<TRVEndnoteItemInfo>(1);
+    ASSERT_EQ(Format(), 3);
+    std::string counts;
+    for (Integer pg = 1; pg <= 3; ++pg) {
+        const std::string log = Draw(pg);
+        Integer n = 0;
+        for (size_t at = log.find("\"n\""); at != std::string::npos; at = log.find("\"n\"", at + 1)) ++n;
+        counts += std::to_string(n) + " ";
+    }
+    // 150 lines over three pages (page 1: 46 lines below 13 of text and the separator band;
+    // page 2: 59 below the band), the two short notes under the last part.
+    EXPECT_EQ(counts, "46 59 47 ");
 }
 
 }  // namespace
