@@ -69,6 +69,7 @@ protected:
         for (Integer k = 0; k < Lines; ++k) note->Document()->AddNLW(u"n", 0, 0);
         note->SetSameAsPrev(true);
         Doc()->AddItem(u"", note);
+        Doc()->GetItem(Doc()->ItemCount() - 1)->SetSameAsPrev(true);  // in the paragraph before
         return note;
     }
     Integer Format() {

@@ -38,11 +38,10 @@ TEST_F(PrintCompTest, TwoFootnotesStackAtTheBottomOfTheirPage) {
     EXPECT_EQ(d1->Top + d1->DocumentHeight, d2->Top);
     EXPECT_EQ(Num(d1->DocumentHeight), "16");
     EXPECT_EQ(Num(P->rv()->NoteSeparatorHeight()), "16");
-    // The page keeps room for both notes (48) and the separator (16): 56 lines of text (the
-    // note references of this fixture take lines of their own).
+    // The page keeps room for both notes (48) and the separator (16): 56 lines of text.
     EXPECT_EQ(rvtest::DumpPages(P->Data()),
         "page 1: di 0 y=0 h=896 notes=2\n"
-        "page 2: di 56 y=896 h=656\n");
+        "page 2: di 58 y=896 h=624\n");
     // The short separator: a third of the text width (642.8), inset by half the separator's
     // height on the left and a whole height on the right, centred 8 above the first note.
     EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,990.9094,273.86353,991.9094 brush=FF808080\n");
@@ -88,12 +87,12 @@ TEST_F(PrintCompTest, EndnoteSeparators) {
     AddLines(10);
     AddNote<TRVEndnoteItemInfo>(2);
     Format();
-    // Under the text (11 lines with the reference's: 176) and a separator band.
-    EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,259.09055,273.86353,260.09055 brush=FF808080\n");
+    // Under the text (10 lines: 160) and a separator band.
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,243.09055,273.86353,244.09055 brush=FF808080\n");
     // Right to left: the short separator sits on the right.
     Src->SetBiDiMode(rvbdRightToLeft);
     Format();
-    EXPECT_EQ(Fills(Draw(1)), "FillRect 512.1365,259.09055,702.4095,260.09055 brush=FF808080\n");
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 512.1365,243.09055,702.4095,244.09055 brush=FF808080\n");
     // A note on a page of its own: the full-width separator.
     Doc()->Clear();
     Src->SetBiDiMode(rvbdUnspecified);
@@ -129,9 +128,9 @@ TEST_F(PrintCompTest, EndnoteTextOnPages) {
         for (size_t at = log.find("\"n\""); at != std::string::npos; at = log.find("\"n\"", at + 1)) ++n;
         counts += std::to_string(n) + " ";
     }
-    // 150 lines over three pages (page 1: 46 lines below 13 of text and the separator band;
+    // 150 lines over three pages (page 1: 49 lines below 10 of text and the separator band;
     // page 2: 59 below the band), the two short notes under the last part.
-    EXPECT_EQ(counts, "46 59 47 ");
+    EXPECT_EQ(counts, "49 59 44 ");
 }
 
 }  // namespace

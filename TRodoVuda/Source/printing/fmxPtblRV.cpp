@@ -316,7 +316,7 @@ void TCustomRVPrint::FormatFootnotes(TRVFMXCanvas* Canvas) {
     if (!style || !src || !Canvas) return;
     TRVGraphicInterface* gi = style->GraphicInterface();
     if (style->TextStyles()->Count() > 0)
-        style->ApplyStyle(Canvas, 0, rvbdUnspecified, true, false, nullptr, false, true, false, nullptr,
+        style->ApplyStyle(Canvas, 0, rvbdUnspecified, true, false, nullptr, false, false, false, nullptr,
             static_cast<float>(GetOriginalDocumentPixelsPerInch() > 0 ? GetOriginalDocumentPixelsPerInch() : 96));
     FRV->FNoteSeparatorHeight = gi->TextHeight(Canvas, u"-", false, false);
     FRV->FNoteLineWidth = RVScreenToDeviceY(d->PrnSad, 1);
@@ -384,7 +384,7 @@ Integer TCustomRVPrint::FormatEndnotes(TRVFMXCanvas* Canvas) {
         return 0;
     }
     if (style && Canvas && style->TextStyles()->Count() > 0)
-        style->ApplyStyle(Canvas, 0, rvbdUnspecified, true, false, nullptr, false, true, false, nullptr,
+        style->ApplyStyle(Canvas, 0, rvbdUnspecified, true, false, nullptr, false, false, false, nullptr,
             static_cast<float>(d->PrnSad.ppiyScreen));
     const TRVCoord minLine = style && Canvas ? style->GraphicInterface()->MinLineWidth(Canvas) : 1;
     TRVCoord y = EndAt + sepH;
