@@ -8,6 +8,7 @@
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "fmx/Printer.h"
+#include "rtl/Persistence.h"
 #include "foundation/fmxRVFuncs.h"
 #include "style/fmxRVStyle.h"
 
@@ -660,4 +661,28 @@ fmx::TRectF TRVPrint::GetFooterRect(Integer PageNo) {
     TRVHeaderFooterRVData* f = Data()->Footer.get();
     if (!f) return fmx::TRectF{0, 0, 0, 0};
     return fmx::TRectF{f->Left + f->DX, f->Top + f->DY, f->Left + f->DX + f->Width, f->Top + f->DY + f->DocumentHeight};
+}
+
+// ---------------------------------------------------------------- start-up and the viewer
+
+void fmxPtblRVInitialization() {
+    rtl::RegisterClass<TCustomRVPrint>();
+    rtl::RegisterClass<TRVPrint>();
+}
+
+void fmxPtblRVFinalization() {
+    rtl::UnRegisterClass(rtl::ClassOf<TRVPrint>());
+    rtl::UnRegisterClass(rtl::ClassOf<TCustomRVPrint>());
+}
+
+void RVAssignSoftPageBreaks(TCustomRodoVuda* Viewer, TCustomRVPrint* Print) {
+    if (!Viewer || !Print) return;
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(static_cast<TCustomRVData*>(Viewer->RVData.get()));
+    if (!data) return;
+    // Without a formatting there are no pages to show.
+    if (!Print->Ready) {
+        data->ClearSoftPageBreaks();
+        return;
+    }
+    data->AssignSoftPageBreaks(Print->Data(), Print->MainPagesCount());
 }

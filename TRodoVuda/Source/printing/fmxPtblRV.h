@@ -129,7 +129,7 @@ public:
 
 // ---------------------------------------------------------------- the print component
 
-class TCustomRVPrint : public rtl::TObject {
+class TCustomRVPrint : public rtl::TPersistent {
 public:
     TCustomRVPrint();
     ~TCustomRVPrint() override;
@@ -283,3 +283,10 @@ private:
     TRVLength FromMM(Integer V) const;
     std::unique_ptr<TRVHeaderFooterRVData>& HFSlot(TRVHFType Type, bool IsHeader);
 };
+
+// Makes the print classes creatable by name (start-up); the finalization removes them.
+void fmxPtblRVInitialization();
+void fmxPtblRVFinalization();
+
+// The viewer shows where the print component's pages start (its soft page breaks).
+void RVAssignSoftPageBreaks(TCustomRodoVuda* Viewer, TCustomRVPrint* Print);
