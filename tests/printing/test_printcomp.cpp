@@ -96,6 +96,19 @@ TEST_F(PrintCompTest, NoPrinterLeavesNoStalePages) {
     EXPECT_FALSE(P->Ready);
 }
 
+TEST_F(PrintCompTest, PagesOfAChangedDocumentAreNotDrawn) {
+    AddLines(70);
+    Format();
+    EXPECT_NE(Draw(2), "");
+    // Items deleted after formatting: the pages' draw items would refer past the end.
+    Doc()->DeleteItems(3, Doc()->ItemCount() - 3);
+    EXPECT_EQ(Draw(2), "");
+    EXPECT_EQ(Draw(1), "");
+    Format();
+    EXPECT_EQ(P->PagesCount(), 1);
+    EXPECT_NE(Draw(1), "");
+}
+
 TEST_F(PrintCompTest, FormattingIDWraps) {
     AddLines(1);
     P->AssignSource(Src.get());

@@ -111,7 +111,7 @@ TRVFootnotePtblRVData* TCustomPrintableRV::GetFootnoteRVData(const TCustomRVItem
 }
 
 void TCustomPrintableRV::DrawPage(Integer PageNo, TRVFMXCanvas* Canvas, bool Printing, bool Preview, bool Correction) {
-    if (!FRVPrint->Ready) return;
+    if (!FRVPrint->Ready || Data()->ItemCount() != FRVPrint->FormattedItemCount) return;
     if (PageNo < FRVPrint->FirstPageNo() || PageNo > FRVPrint->LastPageNo()) return;
     if (PageNo > FRVPrint->PagesCount()) return;
     TPrintableRVData* d = Data();
@@ -591,6 +591,7 @@ Integer TRVPrint::FormatPages() {
     RVFormatSidenotes(d, d, rvhftNormal, canvas.get());
     if (FRV->FEndnotes) FRV->FEndnotes->PostFormat();
     d->FinalizeFormatPages();
+    FormattedItemCount = d->ItemCount();
     Ready = true;
     return pages + extra;
 }

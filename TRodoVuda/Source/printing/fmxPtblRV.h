@@ -147,6 +147,9 @@ public:
     // compare both).
     Integer FormattingID = 0;
     std::uint64_t FormattingGeneration = 0;
+    // The source's item count when the pages were made: pages of a document that has since
+    // gained or lost items are not drawn (their draw items may refer past its end).
+    Integer FormattedItemCount = -1;
 
     TCustomPrintableRV* rv() const { return FRV.get(); }
     TPrintableRVData* Data() const { return FRV->Data(); }
