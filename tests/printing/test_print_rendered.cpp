@@ -137,6 +137,28 @@ TEST_F(PrintRenderedTest, ThreePagesWithNotes) {
     // A page outside the formatting is blank paper.
     const QImage blank = Preview(pages + 1);
     EXPECT_EQ(blank.pixel(PageW / 2, PageH / 2), qRgb(255, 255, 255));
+    // Dark mode: black paper.
+    P->SetDarkMode(true);
+    EXPECT_EQ(Preview(pages + 1).pixel(PageW / 2, PageH / 2), qRgb(0, 0, 0));
+}
+
+TEST_F(PrintRenderedTest, PreviewIntoARectangleLeavesTheRestAlone) {
+    Build();
+    P->AssignSource(Src.get());
+    ASSERT_GT(P->FormatPages(), 0);
+    QImage img(PageW, PageH, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::gray);
+    fmx::TCanvas canvas(&img, fmx::ckImage);
+    TRVGraphicInterface* gi = Style->GraphicInterface();
+    auto rv = gi->InitDrawing(&canvas, false);
+    const TRVMapMode mode = gi->GetMapMode(rv.get());
+    // Half size in the bottom-right quarter, twice: the mapping is given back after each.
+    P->DrawPreview(1, rv.get(), fmx::TRectF{PageW / 2.f, PageH / 2.f, float(PageW), float(PageH)});
+    P->DrawPreview(1, rv.get(), fmx::TRectF{PageW / 2.f, PageH / 2.f, float(PageW), float(PageH)});
+    EXPECT_EQ(gi->GetMapMode(rv.get()), mode);
+    gi->DoneDrawing(rv, false);
+    EXPECT_EQ(img.pixel(PageW / 4, PageH / 4), QColor(Qt::gray).rgb());
+    EXPECT_EQ(img.pixel(PageW - 2, PageH - 2), qRgb(255, 255, 255));
 }
 
 }  // namespace
