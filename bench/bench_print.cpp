@@ -6,7 +6,10 @@
 // - pagination alone (Paginate over the formatted draw items), in pages per second, at about 30,
 //   100 and 300 pages: the cost per page should stay flat, since each page's break search
 //   looks back no further than the page's start; beside one plain walk over the draw items
-//   reading what pagination reads (the memory-bound least).
+//   reading what pagination reads (the memory-bound least);
+// - the print component's FormatPages of a viewer's document (footnotes, device formatting,
+//   pagination, notes and boxes) with the virtual printer at 96 and at 600 dpi, and its
+//   DrawPreview of every page into an image, in pages per second.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -16,6 +19,8 @@
 #include <memory>
 
 #include "fmx/Canvas.h"
+#include "layout/fmxRodoVuda.h"
+#include "printing/fmxPtblRV.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "support/RVTestDocGen.h"
 #include "support/RVTestFormattedData.h"
@@ -123,10 +128,71 @@ void BM_WalkDrawItems(benchmark::State& State) {
         benchmark::Counter(static_cast<double>(pages) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The print component over a viewer holding the generated document.
+struct TComponentJob {
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    std::unique_ptr<TRVStyle> Style;
+    std::unique_ptr<TRodoVuda> Viewer;
+    std::unique_ptr<TRVPrint> Print;
+
+    TComponentJob(int GenPages, Integer PPI) {
+        rvtest::RVTestRegisterItemKinds();
+        Style = std::make_unique<TRVStyle>();
+        rvtest::TRVTestDocGenOptions o;
+        o.Pages = GenPages;
+        o.NonTextItems = false;
+        o.Extras = false;
+        rvtest::RVTestFillStyles(Style.get(), o);
+        Viewer = std::make_unique<TRodoVuda>();
+        Viewer->SetStyle(Style.get());
+        rvtest::RVTestGenerateDocument(Viewer->RVData.get(), o);
+        Print = std::make_unique<TRVPrint>();
+        Print->VirtualPrinter.Active = true;
+        Print->VirtualPrinter.PixelsPerInch = PPI;
+        Print->VirtualPrinter.PageWidth = static_cast<Integer>(Printer.PageWidth * PPI / 600);
+        Print->VirtualPrinter.PageHeight = static_cast<Integer>(Printer.PageHeight * PPI / 600);
+        Print->VirtualPrinter.Canvas = &Canvas;
+        Print->AssignSource(Viewer.get());
+    }
+    ~TComponentJob() {
+        Print.reset();
+        Viewer.reset();
+        Style.reset();
+    }
+};
+
+void BM_ComponentFormatPages(benchmark::State& State) {
+    TComponentJob j(static_cast<int>(State.range(0)), static_cast<Integer>(State.range(1)));
+    Integer pages = 0;
+    for (auto _ : State) pages = j.Print->FormatPages();
+    State.counters["pages"] = pages;
+    State.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * State.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_ComponentDrawPreview(benchmark::State& State) {
+    TComponentJob j(static_cast<int>(State.range(0)), 96);
+    const Integer pages = j.Print->FormatPages();
+    QImage img(397, 561, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&img, fmx::ckImage);
+    TRVGraphicInterface* gi = j.Style->GraphicInterface();
+    for (auto _ : State) {
+        auto rv = gi->InitDrawing(&canvas, false);
+        for (Integer p = 1; p <= pages; ++p) j.Print->DrawPreview(p, rv.get(), fmx::TRectF{0, 0, 397, 561});
+        gi->DoneDrawing(rv, false);
+    }
+    State.counters["pages"] = pages;
+    State.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * State.iterations(), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_ScreenFormat)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceFormat)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkDrawItems)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paginate)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComponentFormatPages)->Args({300, 96})->Args({300, 600})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComponentDrawPreview)->Arg(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
 #include "spelling/fmxRVSpellChecker.h"
+#include "printing/fmxPtblRV.h"
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
@@ -111,7 +112,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {9, "fmxRVUtilsFM", fmxRVUtilsFMInitialization, fmxRVUtilsFMFinalization},  // charset names
         // Tables (-60); unregistered while the factory exists and the class is still the table class.
         {10, "fmxRVTable", fmxRVTableInitialization, fmxRVTableFinalization},
-        // 11 fmxPtblRV: registers TCustomRVPrint and its descendants for streaming by name.
+        // The print classes become creatable by name.
+        {11, "fmxPtblRV", fmxPtblRVInitialization, fmxPtblRVFinalization},
         // Endnotes (-204), footnotes (-203) and note references (-205).
         {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
         // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209

@@ -1,0 +1,107 @@
+// The printer over Qt's printing support.
+#include "fmx/Printer.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "fmx/Canvas.h"
+
+namespace fmx {
+
+namespace {
+
+TPrinter* GInstalled = nullptr;
+
+class TQtPrinter : public TPrinter {
+public:
+    explicit TQtPrinter(const QPrinterInfo& Info) : FPrinter(Info, QPrinter::HighResolution) {}
+    std::vector<TPoint> Resolutions() const override {
+        std::vector<TPoint> r;
+        for (int v : FPrinter.supportedResolutions()) r.push_back(TPoint{v, v});
+        return r;
+    }
+    Integer ActiveDPIIndex() const override { return FActiveIndex; }
+    void SetActiveDPIIndex(Integer Index) override {
+        const auto r = Resolutions();
+        if (Index < 0 || Index >= static_cast<Integer>(r.size())) return;
+        FActiveIndex = Index;
+        FPrinter.setResolution(r[static_cast<size_t>(Index)].X);
+    }
+    void SelectDPI(Integer X, Integer Y) override {
+        const auto r = Resolutions();
+        Integer best = -1;
+        long bestDist = 0;
+        for (size_t k = 0; k < r.size(); ++k) {
+            const long d = std::labs(static_cast<long>(r[k].X) - X) + std::labs(static_cast<long>(r[k].Y) - Y);
+            if (best < 0 || d < bestDist) {
+                best = static_cast<Integer>(k);
+                bestDist = d;
+            }
+        }
+        if (best >= 0) SetActiveDPIIndex(best);
+    }
+    TPoint DPI() const override {
+        const int v = FPrinter.resolution();
+        return TPoint{v, v};
+    }
+    Integer PageWidth() const override {
+        return static_cast<Integer>(std::lround(FPrinter.pageLayout().fullRectPixels(FPrinter.resolution()).width()));
+    }
+    Integer PageHeight() const override {
+        return static_cast<Integer>(std::lround(FPrinter.pageLayout().fullRectPixels(FPrinter.resolution()).height()));
+    }
+    Integer Copies() const override { return FPrinter.copyCount(); }
+    void SetCopies(Integer Value) override { FPrinter.setCopyCount(Value < 1 ? 1 : Value); }
+    String Title() const override { return FPrinter.docName().toStdU16String(); }
+    void SetTitle(const String& Value) override { FPrinter.setDocName(QString::fromStdU16String(Value)); }
+    bool BeginDoc() override {
+        if (FCanvas) return false;
+        FPrinter.setFullPage(true);
+        FCanvas = std::make_unique<TCanvas>(&FPrinter, ckPrinter);
+        return true;
+    }
+    void NewPage() override {
+        if (FCanvas) FPrinter.newPage();
+    }
+    void EndDoc() override { FCanvas.reset(); }
+    bool Printing() const override { return FCanvas != nullptr; }
+    TCanvas* Canvas() override { return FCanvas.get(); }
+
+private:
+    QPrinter FPrinter;
+    Integer FActiveIndex = -1;
+    std::unique_ptr<TCanvas> FCanvas;
+};
+
+}  // namespace
+
+std::unique_ptr<TPrinter> CreateQtPrinter() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (all.isEmpty()) return nullptr;
+        return std::make_unique<TQtPrinter>(all.first());
+    }
+    return std::make_unique<TQtPrinter>(info);
+}
+
+TPrinter* TPrinter::Printer() {
+    if (GInstalled) return GInstalled;
+    // Made once; a system without printers answers null every time.
+    static std::unique_ptr<TPrinter> system = [] {
+        try {
+            return CreateQtPrinter();
+        } catch (...) {
+            return std::unique_ptr<TPrinter>();
+        }
+    }();
+    return system.get();
+}
+
+void TPrinter::SetPrinter(TPrinter* P) { GInstalled = P; }
+
+}  // namespace fmx

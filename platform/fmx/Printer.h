@@ -1,0 +1,55 @@
+// The printer: one process-wide printer object over the system's default printer, or none when
+// the system lists no printer (as on build machines). Resolutions, page size in device pixels,
+// copies, title, and the document protocol BeginDoc / NewPage / EndDoc with a canvas for the page
+// being printed. Tests install a printer of their own (SetPrinter) that records what is printed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fmx/Types.h"
+
+namespace fmx {
+
+
+class TCanvas;
+
+class TPrinter {
+public:
+    virtual ~TPrinter() = default;
+    // The process-wide printer (the installed one, else the default printer at high resolution);
+    // null when there is none. Never raises.
+    static TPrinter* Printer();
+    // Installs P as the process-wide printer (null: the system's again); the caller owns it.
+    static void SetPrinter(TPrinter* P);
+
+    // Resolutions the device offers, and the active one (index -1: none chosen).
+    virtual std::vector<TPoint> Resolutions() const = 0;
+    virtual Integer ActiveDPIIndex() const = 0;
+    virtual void SetActiveDPIIndex(Integer Index) = 0;
+    // Selects the resolution closest to (X, Y).
+    virtual void SelectDPI(Integer X, Integer Y) = 0;
+    // The active resolution (0, 0 when none).
+    virtual TPoint DPI() const = 0;
+    // The page in device pixels at the active resolution.
+    virtual Integer PageWidth() const = 0;
+    virtual Integer PageHeight() const = 0;
+    virtual Integer Copies() const = 0;
+    virtual void SetCopies(Integer Value) = 0;
+    virtual String Title() const = 0;
+    virtual void SetTitle(const String& Value) = 0;
+    // The printing protocol: pages are drawn on Canvas() between BeginDoc and EndDoc.
+    virtual bool BeginDoc() = 0;
+    virtual void NewPage() = 0;
+    virtual void EndDoc() = 0;
+    virtual bool Printing() const = 0;
+    // The canvas of the page being printed (null outside a document).
+    virtual TCanvas* Canvas() = 0;
+};
+
+// The printer over Qt's printing support; made by TPrinter::Printer when the system lists a
+// printer.
+std::unique_ptr<TPrinter> CreateQtPrinter();
+
+}  // namespace fmx

@@ -1,0 +1,137 @@
+// Footnotes and endnotes of the print component: footnotes stacked at the bottom of their pages
+// above the bottom margin (the last lowest), endnotes after the text with a short separator, on
+// added pages with a full one when they do not fit, and a long endnote followed by short ones.
+#include <sstream>
+
+#include "PrintCompUtil.h"
+
+namespace printcomptest {
+namespace {
+
+std::string Num(TRVCoord V) { return RVTestNum(V); }
+
+// The lines of a drawing log that fill rectangles (the note separators among them).
+std::string Fills(const std::string& Log) {
+    std::string out, line;
+    std::istringstream in(Log);
+    while (std::getline(in, line))
+        if (line.rfind("FillRect", 0) == 0) out += line + "\n";
+    return out;
+}
+
+TEST_F(PrintCompTest, TwoFootnotesStackAtTheBottomOfTheirPage) {
+    AddLines(10);
+    auto* n1 = AddNote<TRVFootnoteItemInfo>(1);
+    AddLines(5);
+    auto* n2 = AddNote<TRVFootnoteItemInfo>(2);
+    AddLines(80);
+    EXPECT_EQ(Format(), 2);
+    ASSERT_NE(P->rv()->FFootnotes, nullptr);
+    EXPECT_EQ(P->rv()->FFootnotes->Count(), 2);
+    TRVFootnotePtblRVData* d1 = P->rv()->GetFootnoteRVData(n1);
+    TRVFootnotePtblRVData* d2 = P->rv()->GetFootnoteRVData(n2);
+    ASSERT_TRUE(d1 && d2);
+    EXPECT_EQ(d1->IndexOnPage, 1);
+    EXPECT_EQ(d2->IndexOnPage, 2);
+    // Above the bottom margin (1123 - 75.59), the second lowest.
+    EXPECT_EQ(Num(d2->Top + d2->DocumentHeight), "1047.4094");
+    EXPECT_EQ(d1->Top + d1->DocumentHeight, d2->Top);
+    EXPECT_EQ(Num(d1->DocumentHeight), "16");
+    EXPECT_EQ(Num(P->rv()->NoteSeparatorHeight()), "16");
+    // The page keeps room for both notes (48) and the separator (16): 56 lines of text.
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=896 notes=2\n"
+        "page 2: di 58 y=896 h=624\n");
+    // The short separator: a third of the text width (642.8), inset by half the separator's
+    // height on the left and a whole height on the right, centred 8 above the first note.
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,990.9094,273.86353,991.9094 brush=FF808080\n");
+    EXPECT_EQ(Fills(Draw(2)), "");
+}
+
+TEST_F(PrintCompTest, FootnoteTallerThanItsRoomStartsBelowTheText) {
+    AddLines(1);
+    auto* n = AddNote<TRVFootnoteItemInfo>(70);
+    Format();
+    TRVFootnotePtblRVData* d = P->rv()->GetFootnoteRVData(n);
+    ASSERT_NE(d, nullptr);
+    // Below the top margin, the one line of text and the separator band.
+    EXPECT_EQ(Num(d->Top), "107.590546");  // 75.59 + 16 + 16
+}
+
+TEST_F(PrintCompTest, Endnotes) {
+    struct Case {
+        const char* Name;
+        Integer TextLines;
+        std::vector<Integer> Notes;  // lines of each endnote
+        Integer Pages;
+        const char* EndnotePages;
+    } cases[] = {
+        {"fits under the text", 10, {2}, 1, "0:1"},
+        {"does not fit", 59, {3}, 2, "-1:-1 0:1"},
+        {"a long note and short ones", 10, {150, 1, 1}, 3, "0:1 0:2 0:3"},
+        // the third starts under the second and goes on on a page of its own
+        {"two that fit, one that continues", 40, {5, 5, 20}, 2, "0:1 2:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc()->Clear();
+        AddLines(c.TextLines);
+        for (Integer lines : c.Notes) AddNote<TRVEndnoteItemInfo>(lines);
+        EXPECT_EQ(Format(), c.Pages);
+        EXPECT_EQ(P->PagesCount(), c.Pages);
+        EXPECT_EQ(EndnotePages(), c.EndnotePages);
+    }
+}
+
+TEST_F(PrintCompTest, EndnoteSeparators) {
+    AddLines(10);
+    AddNote<TRVEndnoteItemInfo>(2);
+    Format();
+    // Under the text (10 lines: 160) and a separator band.
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,243.09055,273.86353,244.09055 brush=FF808080\n");
+    // Right to left: the short separator sits on the right.
+    Src->SetBiDiMode(rvbdRightToLeft);
+    Format();
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 512.1365,243.09055,702.4095,244.09055 brush=FF808080\n");
+    // A note on a page of its own: the full-width separator.
+    Doc()->Clear();
+    Src->SetBiDiMode(rvbdUnspecified);
+    AddLines(59);
+    AddNote<TRVEndnoteItemInfo>(3);
+    Format();
+    EXPECT_EQ(Fills(Draw(1)), "");
+    EXPECT_EQ(Fills(Draw(2)), "FillRect 83.59055,83.09055,702.4095,84.09055 brush=FF808080\n");
+    // Endnotes are not drawn when the printed range stops before the end.
+    P->MaxPrintedItemNo = 58;
+    Format();
+    EXPECT_EQ(P->LastPageNo(), 1);
+    EXPECT_EQ(Fills(Draw(2)), "");
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// How many lines of endnote text ("n") each page draws.
+TEST_F(PrintCompTest, EndnoteTextOnPages) {
+    AddLines(10);
+    AddNote<TRVEndnoteItemInfo>(150);
+    AddNote<TRVEndnoteItemInfo>(1);
+    AddNote<TRVEndnoteItemInfo>(1);
+    ASSERT_EQ(Format(), 3);
+    std::string counts;
+    for (Integer pg = 1; pg <= 3; ++pg) {
+        const std::string log = Draw(pg);
+        Integer n = 0;
+        for (size_t at = log.find("\"n\""); at != std::string::npos; at = log.find("\"n\"", at + 1)) ++n;
+        counts += std::to_string(n) + " ";
+    }
+    // 150 lines over three pages (page 1: 49 lines below 10 of text and the separator band;
+    // page 2: 59 below the band), the two short notes under the last part.
+    EXPECT_EQ(counts, "49 59 44 ");
+}
+
+}  // namespace
+}  // namespace printcomptest
