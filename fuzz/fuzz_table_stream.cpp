@@ -124,6 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string once = Write(t);
     TRVTableItemInfo* other = RVCreateTableItem(&doc, 1, 1);
     doc.AddItem(u"", other);
+    // An empty separator is not written (a string is stored only when not empty), so the fresh
+    // table starts with the separators that the stream leaves out.
+    other->SetTextRowSeparator(t->TextRowSeparator());
+    other->SetTextColSeparator(t->TextColSeparator());
     rtl::TBytesStream again(once);
     other->LoadFromStream(&again);
     if (!RVCheckTableGrid(other->Rows()).empty()) abort();

@@ -329,6 +329,19 @@ TEST_F(TableRVF, StringsTakeTheirTags) {
     EXPECT_NE(bytes.find("\x0FT.ColorsOpacity\x0A\x10\x00\x00\x00"s), std::string::npos);
 }
 
+TEST_F(TableRVF, RowsMergedIntoSingleCellsComeBack) {
+    // Few entries for many positions: the stream is shorter than a few bytes per position.
+    TRVTableItemInfo* t = AddTable(6, 40);
+    for (Integer r = 0; r < 6; ++r) t->MergeCells(r, 0, 40, 1, true, false);
+    const std::string bytes = StreamOf(t);
+    ASSERT_LT(bytes.size(), 6u * 6 * 40);
+    TRVTableItemInfo* u = AddTable(1, 1);
+    rtl::TBytesStream s(bytes);
+    u->LoadFromStream(&s);
+    EXPECT_GRID_OK(u);
+    EXPECT_EQ(StreamOf(u), bytes);
+}
+
 TEST_F(TableRVF, ATableInANoteRoundTrips) {
     auto* note = new TRVFootnoteItemInfo(&Doc);
     note->ParaNo = -1;

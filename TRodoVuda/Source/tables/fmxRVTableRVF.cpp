@@ -29,6 +29,9 @@ constexpr std::string_view WrongEndOfCellsList = "Wrong end of cells list";
 constexpr std::string_view StreamOperationBusy = "TRodoVuda Error";
 // The smallest entry of a cell list: two one-byte spans and an empty TD record.
 constexpr Int64 MinBytesPerCell = 6;
+// Merged cells leave positions without an entry of their own (a row merged into one cell has
+// one entry for all its columns), so grids up to this size are built whatever the bytes left.
+constexpr Int64 CellsAlwaysAllowed = 16384;
 
 enum TRowListKind : Integer { rlVAlign, rlPageBreakBefore, rlKeepTogether };
 
@@ -363,8 +366,9 @@ void TRVTableItemInfo::ReadCells(rtl::TReader* Reader) {
     const Integer cols = Reader->ReadInteger();
     if (cols <= 0) throw rtl::EReadError(WrongEndOfCellsList);
     // Every cell needs a few bytes: counts that the rest of the stream cannot hold are refused
-    // before anything is built.
-    if (static_cast<Int64>(rows) * cols > Reader->Remaining() / MinBytesPerCell)
+    // before anything is built (computed in 64 bits, both counts being positive 32-bit values).
+    const Int64 cells = static_cast<Int64>(rows) * cols;
+    if (cells > CellsAlwaysAllowed && cells > Reader->Remaining() / MinBytesPerCell)
         throw rtl::EReadError(WrongEndOfCellsList);
     if (joining) {
         if (RowCount() < static_cast<Int64>(si->TopRow) + rows || ColCount() < static_cast<Int64>(si->LeftCol) + cols)
