@@ -2,8 +2,8 @@
 // the path by which tables are joined and copied. The first byte chooses the start row and
 // column (bits 0-1 and 2-3) and whether the table may be rebuilt (bit 4); the rest is the
 // stream. The target is a 3 x 3 table with a merged cell and some content. A failure that input
-// can cause is a clean failure; afterwards the grid must be sound, and what the table writes
-// must read back into a fresh table and write the same bytes again.
+// can cause is a clean failure; afterwards the grid must be sound, what the table writes must
+// read back into a fresh table, and what that one writes must read back to the same bytes.
 //
 // Seeds: run the replay program with RV_FUZZ_WRITE_SEEDS=<folder> to write its seeds there
 // (tests/data/fuzz/table_stream/ holds the ones made so).
@@ -120,17 +120,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (!RVCheckTableGrid(t->Rows()).empty()) abort();
     if (t->StreamSaveInfo()) abort();
     (void)ok;
-    // What the table holds now writes bytes that read back and write the same bytes.
+    // What the table holds now writes bytes that read back; from there on reading and writing
+    // is a fixed point. (Not from the first write: an empty separator, of this table or of one
+    // nested in a cell, is left out of the stream, and a fresh table starts with CR LF.)
     const std::string once = Write(t);
-    TRVTableItemInfo* other = RVCreateTableItem(&doc, 1, 1);
-    doc.AddItem(u"", other);
-    // An empty separator is not written (a string is stored only when not empty), so the fresh
-    // table starts with the separators that the stream leaves out.
-    other->SetTextRowSeparator(t->TextRowSeparator());
-    other->SetTextColSeparator(t->TextColSeparator());
-    rtl::TBytesStream again(once);
-    other->LoadFromStream(&again);
-    if (!RVCheckTableGrid(other->Rows()).empty()) abort();
-    if (Write(other) != once) abort();
+    auto readBack = [&](const std::string& Bytes) {
+        TRVTableItemInfo* other = RVCreateTableItem(&doc, 1, 1);
+        doc.AddItem(u"", other);
+        rtl::TBytesStream in(Bytes);
+        other->LoadFromStream(&in);
+        if (!RVCheckTableGrid(other->Rows()).empty()) abort();
+        return Write(other);
+    };
+    const std::string twice = readBack(once);
+    if (readBack(twice) != twice) abort();
     return 0;
 }
