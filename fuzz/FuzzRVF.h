@@ -23,6 +23,8 @@
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
 #include "document/fmxRVSidenote.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "tables/fmxRVTable.h"
 
 namespace rvfuzz {
 
@@ -139,6 +141,8 @@ inline void RegisterKinds() {
         fmxRVNoteInitialization();
         // Sidenotes and text boxes: notes with their box lines.
         fmxRVSidenoteInitialization();
+        // Tables: their records hold component streams with the cells' documents.
+        fmxRVTableInitialization();
         return true;
     }();
     (void)done;
@@ -256,6 +260,14 @@ inline void CheckDocument(TCustomRVData* D, TRVStyle* Style, int Depth = 0) {
         Integer state = 0;
         if (TCustomRVData* sub = D->GetItem(i)->GetSubRVData(state, rvdFirst, nullptr)) CheckDocument(sub, Style, Depth + 1);
         if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(D->GetItem(i))) CheckDocument(note->Document(), Style, Depth + 1);
+        // A table: its grid is sound and every cell's document is checked.
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+            if (!RVCheckTableGrid(table->Rows()).empty()) Fail("table grid");
+            if (table->StreamSaveInfo()) Fail("table still streaming");
+            for (Integer r = 0; r < table->RowCount(); ++r)
+                for (Integer c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->Rows()->Get(r)->Get(c)) CheckDocument(cell, Style, Depth + 1);
+        }
     }
 }
 
@@ -367,6 +379,46 @@ inline void WriteSeeds(bool Text, bool Binary, bool IndexByte = false) {
             f << bytes;
             ++n;
         }
+    // Tables written by the writer: merged cells, colours, a background picture, a table nested
+    // in a cell, and the record of a cell selection.
+    for (bool binary : {false, true}) {
+        if ((binary && !Binary) || (!binary && !Text)) continue;
+        auto style = MakeStyle(8, 5, 2);
+        Root d(style.get());
+        d.AddNLW(u"before", 0, 0);
+        TRVTableItemInfo* t = RVCreateTableItem(&d, 3, 3);
+        d.AddItem(u"", t);
+        t->MergeCells(0, 0, 2, 2, true, false);
+        t->SetColor(rvtcOddRowsColor, 0x80FF0000u);
+        t->Rows()->Get(2)->SetVAlign(rvcMiddle);
+        t->Cells(0, 0)->SetItemTextW(0, u"merged");
+        t->Cells(0, 2)->SetColor(0x40123456u);
+        std::unique_ptr<TRVGraphicFM> pic = RVGetGraphicHandler()->CreateBitmap(2, 2, true, 0xFF00FF00);
+        t->Cells(2, 1)->SetBackgroundImage(pic.get());
+        TRVTableCellData* host = t->Cells(2, 2);
+        host->Clear();
+        TRVTableItemInfo* inner = RVCreateTableItem(host, 2, 2);
+        host->AddItem(u"", inner);
+        inner->MergeCells(0, 0, 1, 2, true, false);
+        d.AddNLW(u"after", 1, 0);
+        std::string bytes = Save(&d, binary);
+        std::ofstream f(std::string(dir) + "/seed_table" + (binary ? ".bin" : ".txt"), std::ios::binary);
+        f.put(static_cast<char>(0x80));
+        if (IndexByte) f.put(static_cast<char>(1));
+        f << bytes;
+        // The selected cells of row 1 (the merged cell reaches into it).
+        t->State().Include(rvtsSelExists);
+        t->FSelStartRow = 1;
+        t->FSelStartCol = 0;
+        t->FSelColOffs = 2;
+        rtl::TBytesStream sel;
+        sel.WriteBytes("-8 1 3 2\r\n");
+        t->SaveRVFSelection(&sel, &d, 1, 0);
+        std::ofstream g(std::string(dir) + "/seed_tablesel" + (binary ? ".bin" : ".txt"), std::ios::binary);
+        g.put(static_cast<char>(0x80));
+        if (IndexByte) g.put(static_cast<char>(0));
+        g << sel.Bytes();
+    }
     // A page that starts inside a list paragraph: the layout names the marker's list and level,
     // and the markers before the page come first (document record 6); read with the layout.
     for (bool binary : {false, true}) {

@@ -759,7 +759,7 @@ void TReader::ReadProperty(TPersistent* Instance) {
         TPersistent* next = (p && p->Kind == pkClass && p->GetObj) ? p->GetObj(obj) : nullptr;
         if (!next || dynamic_cast<TCollection*>(next)) {
             SkipValue();
-            PropertyError(Format(msg::UnknownProperty, {segment}));
+            PropertyError(Format(msg::UnknownProperty, {segment}), pekUnknownProperty);
             return;
         }
         obj = next;
@@ -778,10 +778,11 @@ void TReader::ReadProperty(TPersistent* Instance) {
         FPropName.clear();
     }
     SkipValue();
-    PropertyError(Format(msg::UnknownProperty, {name}));
+    PropertyError(Format(msg::UnknownProperty, {name}), pekUnknownProperty);
 }
 
-void TReader::PropertyError(const String& Message) {
+void TReader::PropertyError(const String& Message, TPropertyErrorKind Kind) {
+    FErrorKind = Kind;
     bool handled = false;
     if (OnError) OnError(this, Message, handled);
     if (!handled) throw EReadError(Message);
@@ -800,6 +801,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
             set();
         } catch (const Exception& e) {
             bool handled = false;
+            FErrorKind = pekSetterFailed;
             if (OnError) OnError(this, e.Message(), handled);
             if (!handled) throw;
         }

@@ -474,6 +474,9 @@ public:
     // wrong type; a setter that raised) are offered here first; when Handled is set the reader
     // goes on with the next property, the value having been consumed. Otherwise it raises.
     std::function<void(TReader* Reader, const String& Message, bool& Handled)> OnError;
+    // The kind of the error being offered to OnError (a handler decides by it, not by the text).
+    enum TPropertyErrorKind : Byte { pekUnknownProperty, pekInvalidValue, pekSetterFailed };
+    TPropertyErrorKind ErrorKind() const { return FErrorKind; }
 
     void ReadSignature();
     // Reads the signature and one root record into Root; afterwards every component that was
@@ -527,7 +530,8 @@ private:
     Byte ReadByte();
     Integer ReadLength();
     void ReadComponentRecord(TComponent* Component);
-    void PropertyError(const String& Message);
+    void PropertyError(const String& Message, TPropertyErrorKind Kind = pekInvalidValue);
+    TPropertyErrorKind FErrorKind = pekInvalidValue;
 
     Int64 FPos = 0;
     Int64 FSize = 0;

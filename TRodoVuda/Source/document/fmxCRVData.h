@@ -54,7 +54,9 @@ enum TRVState : Byte {
     // An editor: placing the caret keeps the current text and paragraph styles.
     rvstNoStyleChangeEvent,
     // An editor: the selection is being restored after a style change (no item resizer meanwhile).
-    rvstInvalidSelection
+    rvstInvalidSelection,
+    // A table cell whose content (document and picture) is left out while its table is saved.
+    rvstDoNotSaveContent
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

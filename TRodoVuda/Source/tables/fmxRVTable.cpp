@@ -648,9 +648,22 @@ const TPropList& TRVTableItemInfo::PublishedProperties() const {
                 [](T* t, rtl::TPersistent* v) {
                     if (auto* b = dynamic_cast<TRVBooleanRect*>(v)) t->SetVisibleBorders(b);
                 }),
-            rtl::IntegerProperty<T>(u"CellHPadding", &T::CellHPadding, &T::SetCellHPadding, 1),
-            rtl::IntegerProperty<T>(u"CellVPadding", &T::CellVPadding, &T::SetCellVPadding, 1),
-            rtl::IntegerProperty<T>(u"CellPadding", &T::CellPadding, &T::SetCellPadding, 1),
+            // Equal paddings go out as CellPadding, different ones each on its own.
+            rtl::IntegerProperty<T>(u"CellHPadding", &T::CellHPadding, &T::SetCellHPadding, 1)
+                .Stored([](const rtl::TPersistent* o) {
+                    auto* t = static_cast<const T*>(o);
+                    return t->CellHPadding() != t->CellVPadding();
+                }),
+            rtl::IntegerProperty<T>(u"CellVPadding", &T::CellVPadding, &T::SetCellVPadding, 1)
+                .Stored([](const rtl::TPersistent* o) {
+                    auto* t = static_cast<const T*>(o);
+                    return t->CellHPadding() != t->CellVPadding();
+                }),
+            rtl::IntegerProperty<T>(u"CellPadding", &T::CellPadding, &T::SetCellPadding, 1)
+                .Stored([](const rtl::TPersistent* o) {
+                    auto* t = static_cast<const T*>(o);
+                    return t->CellHPadding() == t->CellVPadding();
+                }),
             rtl::EnumProperty<T, TRVTableBorderStyle>(u"CellBorderStyle", &T::CellBorderStyle, &T::SetCellBorderStyle,
                 RVTableBorderStyleNames(), rvtbLowered),
             rtl::IntegerProperty<T>(u"CellBorderWidth", &T::CellBorderWidth, &T::SetCellBorderWidth, 0),

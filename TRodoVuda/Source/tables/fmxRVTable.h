@@ -30,6 +30,7 @@ class TRVUndoInfo;
 class TCustomRodoVudaEdit;
 class TRVTableStreamSaveInfo;
 class TRVTablePrintData;
+struct TRVTableRVFPart;
 
 // ---------------------------------------------------------------- enumerations and sets
 
@@ -867,6 +868,50 @@ public:
     const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
     void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
 
+    // ---- RVF form and component streams (fmxRVTableRVF.cpp)
+    // The record of the table: header, item text, extra-property lines, "colwidths=" for a
+    // printed part, the mode line and the component stream (hexadecimal line or block).
+    void SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+        const TRVRawByteString& Name, bool ForceSameAsPrev) override;
+    void SaveRVFSelection(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) override;
+    // Part: one printed page of the table (its rows and printed column widths), or null.
+    void DoSaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer AParaNo, bool SelectionOnly,
+        const TRVTableRVFPart* Part);
+    bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
+        Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
+        bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) override;
+    Integer GetRVFExtraPropertyCount() const override;
+    void SaveRVFExtraProperties(rtl::TStream* Stream) override;
+    bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) override;
+    bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
+    // Accepts "colwidths" (the stored column widths of a printed part).
+    bool SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) override;
+    void BeforeLoading(TRVLoadFormat FileFormat) override;
+    void AfterLoading(TRVLoadFormat FileFormat) override;
+    void AfterLoadingEx(TRVLoadFormat FileFormat, Integer FirstRow, Integer ARowCount);
+    // "BackgroundImg", the sixteen colours (legacy form, only when not default), "ColorsOpacity".
+    void DefineProperties(rtl::TFiler* Filer) override;
+    // A copy of another table: its item fields, table properties and whole grid.
+    void Assign(const rtl::TPersistent* Source) override;
+    // The component stream alone (no RVF record). A stream operation started while another save
+    // or load of the table runs raises "TRodoVuda Error"; read errors escape.
+    void SaveToStream(rtl::TStream* Stream);
+    void SaveRowsToStream(rtl::TStream* Stream, Integer Index, Integer Count, bool FragmentOnly);
+    void SaveRectangleToStream(rtl::TStream* Stream, Integer TopRow, Integer LeftCol, Integer ARowCount,
+        Integer AColCount, bool SelectionOnly, bool FragmentOnly);
+    void LoadFromStream(rtl::TStream* Stream);
+    void LoadFromStreamEx(rtl::TStream* Stream, Integer StartRow, Integer StartCol, bool AllowReset);
+    // The "C" property and the row lists, written and read for the stream wrapper.
+    void WriteCells(rtl::TWriter* Writer);
+    void ReadCells(rtl::TReader* Reader);
+    void WriteRowList(rtl::TWriter* Writer, Integer Kind);
+    void ReadRowList(rtl::TReader* Reader, Integer Kind);
+    bool HasRowListData(Integer Kind) const;
+    // The save or load in progress (null outside one).
+    TRVTableStreamSaveInfo* StreamSaveInfo() const { return FStreamSaveInfo; }
+    // The read type of the record being read (0 or 2; 4 or 5 when its pictures are not inside).
+    Integer FRVFReadType = 0;
+
     // ---- published properties
     Integer HeadingRowCount() const { return FIntegerProperties[2]; }
     void SetHeadingRowCount(Integer Value) { SetIntegerProperty(2, Value); }
@@ -974,6 +1019,65 @@ private:
     // background of the document is reset (the cell editor follows with its unit).
     void ColorsChanged();
 };
+
+// ---------------------------------------------------------------- component streaming
+
+// One printed page of a table as its RVF record needs it: the part's rows and its printed
+// column widths (device pixels at ppxDevice), written as the "colwidths=" line.
+struct TRVTableRVFPart {
+    Integer FirstRow = 0;
+    Integer RowCount = 0;
+    Integer ppxDevice = 0;
+    TRVCoord TableWidth = 0;
+    std::vector<TRVCoord> ColWidths;
+};
+
+class TRVTableSW;
+class TD;
+
+// The state of one save or load of a table's component stream: the rectangle written or read
+// and how. The table holds it only while the operation runs.
+class TRVTableStreamSaveInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVTableStreamSaveInfo"; }
+    const TRVTableRVFPart* Part = nullptr;
+    Integer CellPage = 0;
+    Integer TopRow = 0, LeftCol = 0, RowCount = 0, ColCount = 0;
+    bool SaveHeadingRows = false, SelectionOnly = false, SavePictures = false, NoReset = false;
+    bool LoadResult = true;
+    // The cell wrapper of the root being read: the reader notifies it after the whole stream.
+    TD* CellWrapper = nullptr;
+};
+
+// The cell wrapper of a table stream: its one published object property c is the cell that
+// is being written or read. FCellCount counts the cells read through it (from 1).
+class TD : public rtl::TComponent {
+public:
+    String ClassName() const override { return u"TD"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    Integer FCellCount = 1;
+    TRVTableSW* FRVTableSW = nullptr;
+    TRVTableCellData* FCell = nullptr;
+};
+
+// The root of a table stream: T is the table; "C" (the cells), "RowVAlign",
+// "RowPageBreakBefore" and "RowKeepTogether" are its defined properties.
+class TRVTableSW : public rtl::TComponent {
+public:
+    explicit TRVTableSW(TRVTableItemInfo* ATable = nullptr) : FTable(ATable) { FTD.FRVTableSW = this; }
+    String ClassName() const override { return u"TRVTableSW"; }
+    const rtl::TPropList& PublishedProperties() const override;
+    void DefineProperties(rtl::TFiler* Filer) override;
+    TRVTableItemInfo* FTable;
+    TD FTD;
+};
+
+// The value of a "BackgroundImg" property: a 32-bit count and the bytes of the picture's file
+// extension, then a 32-bit count and the picture's own file bytes. Reading checks every count
+// against the bytes left; bytes that no picture format decodes give a copy of the style
+// sheet's placeholder picture (null without one or for an empty block).
+void RVWriteTableBackgroundImg(rtl::TStream* Stream, TRVGraphicFM* Graphic);
+std::unique_ptr<TRVGraphicFM> RVReadTableBackgroundImg(rtl::TStream* Stream, TCustomRVData* RVData);
 
 // Creates a table of nRows x nCols with the item factory's table class, registering
 // TRVTableItemInfo first when no table class is set.

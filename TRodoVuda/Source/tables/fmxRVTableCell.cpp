@@ -836,33 +836,22 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
                 throw rtl::EReadError(rvmsg::RVFSubDocReadError);
             }
         },
-        [this](rtl::TStream* Stream) { SaveRVFSubDocument(Stream); }, HasData(true));
-    // The picture: the length and bytes of its file extension, then its bytes with a size.
+        [this](rtl::TStream* Stream) { SaveRVFSubDocument(Stream); },
+        !State.Contains(rvstDoNotSaveContent) && HasData(true));
+    // The picture: the length and bytes of its file extension, then its bytes with a size; only
+    // when the table's save writes pictures (always outside a table save).
+    TRVTableItemInfo* table = GetTable();
+    const bool savePictures = !table || !table->StreamSaveInfo() || table->StreamSaveInfo()->SavePictures;
     Filer->DefineBinaryProperty(u"BackgroundImg",
-        [this](rtl::TStream* Stream) {
+        [this, table](rtl::TStream* Stream) {
             if (Stream->Position() >= Stream->Size()) return;
-            int32_t n = 0;
-            Stream->ReadBuffer(&n, 4);
-            if (n < 0 || n > Stream->Size() - Stream->Position()) throw rtl::EReadError(rvmsg::RVFSubDocReadError);
-            Stream->Seek(n, rtl::soCurrent);  // the picture's format is recognised from its bytes
+            std::unique_ptr<TRVGraphicFM> g =
+                RVReadTableBackgroundImg(Stream, table ? table->Rows()->MainRVData() : nullptr);
             SetBackgroundImage_(nullptr, true);
-            std::unique_ptr<TRVGraphicFM> g = RVReadGraphicBlock(Stream);
             if (g) SetBackgroundImage_(g.release(), false);
         },
-        [this](rtl::TStream* Stream) {
-            TRVGraphicFM* g = BackgroundImage();
-            const String ext16 = RVGetGraphicHandler()->GetGraphicExt(g);
-            const std::string ext(ext16.begin(), ext16.end());
-            const int32_t n = static_cast<int32_t>(ext.size());
-            Stream->WriteBuffer(&n, 4);
-            if (n) Stream->WriteBuffer(ext.data(), n);
-            rtl::TMemoryStream bytes;
-            g->SaveToStream(&bytes, false);
-            const int32_t size = static_cast<int32_t>(bytes.Size());
-            Stream->WriteBuffer(&size, 4);
-            if (size) Stream->WriteBuffer(bytes.Memory(), size);
-        },
-        HasBackgroundImage());
+        [this](rtl::TStream* Stream) { RVWriteTableBackgroundImg(Stream, BackgroundImage()); },
+        !State.Contains(rvstDoNotSaveContent) && HasBackgroundImage() && savePictures);
     Filer->DefineProperty(u"Color", [this](rtl::TReader* R) { SetColor(RVReadColorFromTColor(R)); },
         [this](rtl::TWriter* W) { RVWriteColorAsTColor(FColor, W); }, FColor != 0);
     Filer->DefineProperty(u"BorderColor", [this](rtl::TReader* R) { FBorderColor = RVReadColorFromTColor(R); },
