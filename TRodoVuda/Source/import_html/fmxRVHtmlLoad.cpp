@@ -1170,8 +1170,11 @@ void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Gr
     SetPictureProperties(IsSVG ? nullptr : TagInfo, pic, pic->GraphicHolder->GetGraphic(), false);
     TRVHTMLStylesInfo* st = FReader->CurrentStyle();
     if (IsSVG && pic->ImageWidth == 0 && pic->ImageHeight == 0) {
+        // Without a size of its own (no width, height or viewBox) an inline picture gets 100 x 100.
         TRVGraphicFM* g = pic->GraphicHolder->GetGraphic();
-        if (!g || g->GetWidth() <= 0 || g->GetHeight() <= 0) {
+        TRVTagInfo* svg = FReader->Context().Last();
+        const bool sized = HasAttr(svg, u"width") || HasAttr(svg, u"height") || HasAttr(svg, u"viewbox");
+        if (!g || g->GetWidth() <= 0 || g->GetHeight() <= 0 || !sized) {
             pic->ImageWidth = FRVStyle->StandardPixelsToUnits(100);
             pic->ImageHeight = FRVStyle->StandardPixelsToUnits(100);
         }
