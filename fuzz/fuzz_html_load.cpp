@@ -33,6 +33,14 @@ void RegisterLoaderKinds() {
     (void)done;
 }
 
+// The test document with root events, so that pictures and links go through them.
+class Root : public rvfuzz::Root {
+public:
+    using rvfuzz::Root::Root;
+    TRVDataRootEvents* GetRootEvents() override { return &Events; }
+    TRVDataRootEvents Events;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t where = data[1];
     const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     auto style = rvfuzz::MakeStyle(3, 3, 1);
-    rvfuzz::Root doc(style.get());
+    Root doc(style.get());
     TRVHTMLReaderProperties props;
     props.SetSkipHiddenText((flags & 4) == 0);
     props.SetEnforceListLevels((flags & 8) == 0);
@@ -74,6 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)loader.InsertFromStreamEd(&stream, &doc, index, u"/nonexistent/fuzz/", mode == 3, cp);
     else
         (void)loader.InsertFromClipboardStringEd(bytes, &doc, index);
+    if (mode != 0) {
+        // An insertion in editing mode only attaches checkpoints to their items; the editor's
+        // insertion frame puts them into the document's chain. This plain document has no
+        // frame, so the harness does it.
+        TRVCPInfo* prev = nullptr;
+        for (Integer i = 0; i < doc.ItemCount(); ++i) {
+            TCustomRVItemInfo* item = doc.GetItem(i);
+            TRVCPInfo* cp = item->Checkpoint;
+            if (cp && !cp->Prev && !cp->Next && doc.FirstCP != cp) {
+                item->Checkpoint = nullptr;
+                doc.SetCP(item, prev, cp);
+                ++doc.CPCount;
+            }
+            if (item->Checkpoint) prev = item->Checkpoint;
+        }
+    }
     rvfuzz::CheckDocument(&doc, style.get());
     if (mode != 0) {
         if (doc.ItemCount() < before) rvfuzz::Fail("items lost");
