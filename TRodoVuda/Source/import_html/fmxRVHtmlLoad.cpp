@@ -274,6 +274,7 @@ void TRVHTMLDocumentLoader::InitLoading() {
     FContentPosition = rvhtmlcpNewPara;
     FFirstTime = true;
     FIndex = -1;
+    FFirstInserted = -1;
     FClearLeft = FClearRight = false;
     FCheckpointName.clear();
     FailedBecauseOfProtect = false;
@@ -286,11 +287,14 @@ void TRVHTMLDocumentLoader::InitLoading() {
 // A late charset declaration makes the reader start again from the first byte: what the first
 // pass added is removed, so the content appears once.
 void TRVHTMLDocumentLoader::DiscardLoaded() {
-    const Integer first = FIndex >= 0 ? FIndex : FStartPoint;
+    // Only items this load inserted are removed (text that the editor merged into the caret's
+    // own item stays).
+    const Integer first = FFirstInserted >= 0 ? FFirstInserted : FInsertPoint;
     if (FInsertPoint > first) FRVData->DeleteItems(first, FInsertPoint - first);
     FInsertPoint = first;
     FStartPoint = first;
     FIndex = -1;
+    FFirstInserted = -1;
     FFirstTime = true;
     NonFirstItemsAdded = 0;
     FContentPosition = rvhtmlcpNewPara;
@@ -431,6 +435,7 @@ void TRVHTMLDocumentLoader::AddItem(TRVUnicodeString& Text, TCustomRVItemInfo* I
         FFirstTime = false;
         item->AfterLoading(rvlfHTML);
         FIndex = index;
+        FFirstInserted = index;
         FInsertPoint = index + 1;
         Item = item;
     } else {
@@ -1283,8 +1288,7 @@ void TRVHTMLDocumentLoader::DoHr(TRVTagInfo* TagInfo) {
     if (!st->IsVisible()) br->SetExtraIntProperty(rvepHidden, 1);
     br->BeforeLoading(rvlfHTML);
     FContentPosition = rvhtmlcpNewPara;
-    br->ParaNo = 0;
-    if (TCustomRVItemInfo* last = LastItem()) br->ParaNo = last->ParaNo;
+    br->ParaNo = GetParaNo(TagInfo);
     NoteCheckpoint(TagInfo);
     TRVUnicodeString text;
     AddItem(text, item.release());

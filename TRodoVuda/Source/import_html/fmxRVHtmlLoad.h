@@ -123,6 +123,7 @@ private:
     TRVStyle* FRVStyle = nullptr;
     Integer FInsertPoint = 0, FStartPoint = 0;
     Integer FIndex = -1;
+    Integer FFirstInserted = -1;  // the first item this load inserted itself; -1 none
     bool FFirstTime = true;
     bool FEditFlag = false, FInsertFlag = false;
     TRVHTMLContentPosition FContentPosition = rvhtmlcpNewPara;
