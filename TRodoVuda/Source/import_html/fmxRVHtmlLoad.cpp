@@ -498,6 +498,7 @@ void TRVHTMLDocumentLoader::AddText(const String& Text) {
     const Integer paraNo = GetParaNo(nullptr);
     Integer styleNo = GetTextStyleNo(!link.empty());
     TCustomRVItemInfo* item = RVCreateItem(styleNo, FRVData);
+    if (!item) return;
     std::unique_ptr<TCustomRVItemInfo> owned(item);
     item->StyleNo = styleNo;
     item->ParaNo = paraNo;
@@ -1000,6 +1001,7 @@ void TRVHTMLDocumentLoader::DoLiStart(TRVTagInfo* TagInfo) {
     const bool reset = v != std::numeric_limits<Integer>::min();
     TRVMarkerItemInfo* marker =
         RVCreateMarkerItem(FRVData, data->ListStyleNo, data->ListLevelRV, reset ? v : 1, reset);
+    if (!marker) return;
     std::unique_ptr<TCustomRVItemInfo> owned(marker);
     marker->BeforeLoading(rvlfHTML);
     FContentPosition = rvhtmlcpNewPara;
@@ -1017,6 +1019,7 @@ void TRVHTMLDocumentLoader::DoLiEnd(TRVTagInfo* TagInfo) {
         TCustomRVItemInfo* marker = LastItem();
         Integer styleNo = GetTextStyleNo(false);
         std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(styleNo, FRVData));
+        if (!item) return;
         item->StyleNo = styleNo;
         item->ParaNo = marker->ParaNo;
         item->BeforeLoading(rvlfHTML);
