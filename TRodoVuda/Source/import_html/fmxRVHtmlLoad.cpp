@@ -290,6 +290,18 @@ void TRVHTMLDocumentLoader::DiscardLoaded() {
     // Only items this load inserted are removed (text that the editor merged into the caret's
     // own item stays).
     const Integer first = FFirstInserted >= 0 ? FFirstInserted : FInsertPoint;
+    // In editing mode the checkpoints of inserted items are not in the document's chain yet
+    // (the editor links them after the read): they are freed here, not by the deletion, which
+    // would count them off the document's checkpoints.
+    if (FEditFlag)
+        for (Integer i = first; i < FInsertPoint && i < FRVData->ItemCount(); ++i) {
+            TCustomRVItemInfo* item = FRVData->GetItem(i);
+            TRVCPInfo* cp = item->Checkpoint;
+            if (cp && !cp->Prev && !cp->Next && FRVData->FirstCP != cp) {
+                item->Checkpoint = nullptr;
+                delete cp;
+            }
+        }
     if (FInsertPoint > first) FRVData->DeleteItems(first, FInsertPoint - first);
     FInsertPoint = first;
     FStartPoint = first;
