@@ -38,7 +38,12 @@ void TRVDataRootProperties::ClearThumbnailCache() {
     if (FThumbnailCache) FThumbnailCache->Clear();
 }
 
-TRVDataRootProperties::TRVDataRootProperties(rtl::TObject* AOwner) : FOwner(AOwner) {}
+TRVDataRootProperties::TRVDataRootProperties(rtl::TObject* AOwner) : FOwner(AOwner) {
+    if (RVCreateHTMLLoader) {
+        OwnHTMLLoader = RVCreateHTMLLoader(this);
+        HTMLLoader = OwnHTMLLoader.get();
+    }
+}
 TRVDataRootProperties::~TRVDataRootProperties() = default;
 
 TRVStringList* TRVDataRootProperties::GetDocProperties() {

@@ -329,8 +329,10 @@ public:
     TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveTextStyles,
                            rvfoSaveParaStyles, rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects,
                            rvfoLoadDocObjects};
-    // The HTML reader of the control, created by the HTML unit; none: HTML loads fail.
+    // The HTML reader of the control, created by the HTML unit; none: HTML loads fail. The
+    // constructor makes one through RVCreateHTMLLoader when the HTML unit installed it, and owns it.
     TRVHTMLLoader* HTMLLoader = nullptr;
+    std::unique_ptr<TRVHTMLLoader> OwnHTMLLoader;
     // ZoomPercent * 0.96 (96 at 100 percent).
     float GetRealDocumentPixelsPerInch() const { return ZoomPercent * 0.96f; }
     // Document properties (such as those read from DOCX), created on the first request.
@@ -738,8 +740,8 @@ public:
         bool XHTMLExt, TRVCodePage CodePage) = 0;
     // Inserting into an editor's document at Index, as TRVRTFReaderProperties::InsertFromStreamEd;
     // the clipboard form reads clipboard HTML text with its header fields. False here.
-    virtual bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, TRVCodePage CodePage, bool XHTMLExt,
-        const String& Path, Integer& Index) {
+    virtual bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, Integer& Index, const String& Path,
+        bool XHTMLExt, TRVCodePage CodePage) {
         (void)Stream, (void)RVData, (void)CodePage, (void)XHTMLExt, (void)Path, (void)Index;
         return false;
     }
@@ -769,6 +771,8 @@ public:
 };
 // Creates the Markdown reader; set by the Markdown unit at start-up (none: Markdown loads fail).
 inline std::function<std::unique_ptr<TRVMarkdownLoader>(TRVDataRootProperties* Properties)> RVCreateMarkdownLoader;
+// Makes the HTML loader of a new root document (set by the HTML unit's start-up; empty: none).
+inline std::function<std::unique_ptr<TRVHTMLLoader>(TRVDataRootProperties* Properties)> RVCreateHTMLLoader;
 
 // ---------------------------------------------------------------- TCustomRVData
 

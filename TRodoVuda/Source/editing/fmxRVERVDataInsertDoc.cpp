@@ -319,7 +319,7 @@ bool TRVEditRVData::InsertHTMLFromStreamEd(rtl::TStream* Stream, const TRVUnicod
     if (!loader) return false;
     return InsertFromReaderEd([&](Integer& InsertPoint) {
         return ReadCounted(
-            *loader, [&] { return loader->InsertFromStreamEd(Stream, this, CodePage, XHTMLExt, Path, InsertPoint); });
+            *loader, [&] { return loader->InsertFromStreamEd(Stream, this, InsertPoint, Path, XHTMLExt, CodePage); });
     });
 }
 

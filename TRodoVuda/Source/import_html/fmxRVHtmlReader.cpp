@@ -1007,6 +1007,7 @@ bool TRVHTMLReader::LoadFromStream(rtl::TStream* Stream, const String& BasePath,
         Stream->SetPosition(FStreamInitialPosition);
         const TRVCodePage cp = FReadCodePage;
         FReadCodePage = 0;
+        if (OnRestart) OnRestart(this);
         FBasePath = BasePath;
         ok = ReadStream(Stream, cp, true);
     }

@@ -304,6 +304,9 @@ public:
     TRVBeforeHandlingTableCellEvent OnBeforeHandlingTableCell;
     TRVTagHandlerProc OnCloseTag;
     TRVHTMLProgressEvent OnProgress;
+    // Called when a charset declaration makes the read start again from the first byte, before
+    // the second pass: a consumer drops what the first pass gave it.
+    std::function<void(TRVHTMLReader* Sender)> OnRestart;
 
     // Progress of the string reader (every 500 steps).
     void ProgressStep();

@@ -17,6 +17,7 @@
 #include "foundation/fmxRVMessages.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "import_html/fmxRVHtmlLoad.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "import_word/fmxRVDefReadProps.h"
 #include "layout/fmxRVAnimate.h"
@@ -123,8 +124,10 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // 16 and 18's live-binding declarations have no counterpart here. 18 fmxRodoVuda: sets
         //   the live-spelling thread class to TRVWordEnumThread and makes the global
         //   TRVDocumentPropertyAssignerList; frees it.
-        // 17 the HTML and CSS reader units: constant tables only; the Markdown loader becomes the
-        //   document model's (load and insertion).
+        // 17 the HTML and CSS reader units: constant tables only; the HTML loader installs the
+        //   factory that gives every new root document its loader, and the Markdown loader
+        //   becomes the document model's (load and insertion).
+        {17, "fmxRVHtmlLoad", fmxRVHtmlLoadInitialization, fmxRVHtmlLoadFinalization},
         {17, "fmxRVMarkdownLoad", fmxRVMarkdownLoadInitialization, fmxRVMarkdownLoadFinalization},
         // The built-in item classes become the factory's (also of a factory made earlier by a
         // registration); the finalization frees the item factory.

@@ -1,0 +1,1322 @@
+#include "import_html/fmxRVHtmlLoad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVDocParams.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVInputError.h"
+#include "import_html/fmxRVHtmlReadTags.h"
+#include "import_word/fmxRVDefReadProps.h"
+#include "rtl/Failures.h"
+#include "rtl/FileUtils.h"
+#include "rtl/SysUtils.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+bool IsContainerBoundary(const String& Name) {
+    return Name == u"body" || Name == u"td" || Name == u"th" || Name == u"caption";
+}
+
+bool StartsWithNoCase(const String& S, const char16_t* Prefix) {
+    size_t n = std::char_traits<char16_t>::length(Prefix);
+    if (S.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = S[i];
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != Prefix[i]) return false;
+    }
+    return true;
+}
+
+// An address the engine never fetches: a scheme other than file:, or a network path.
+bool IsRemoteLocation(const String& S) {
+    if (S.compare(0, 2, u"//") == 0 || S.compare(0, 2, u"\\\\") == 0) return true;
+    size_t colon = S.find(u':');
+    if (colon == String::npos || colon < 2) return false;  // no scheme, or a drive letter
+    for (size_t i = 0; i < colon; ++i) {
+        char16_t c = S[i];
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+                  c == u'-' || c == u'.';
+        if (!ok) return false;
+    }
+    return !StartsWithNoCase(S, u"file:");
+}
+
+// The per-list state of an open ul or ol, kept in its parser data.
+class TRVListContainerData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVListContainerData"; }
+    Integer ListStyleNo = -1;
+    Integer ListLevelRV = 0;
+    Integer FirstChildListLevelRV = -1;
+    bool LevelInitialized = false;
+    bool EmptyList = true;
+};
+
+TRVListContainerData* ListDataOf(TRVTagInfo* TagInfo) {
+    auto* pd = TagInfo ? dynamic_cast<TRVListContainerTagParserData*>(TagInfo->Data()) : nullptr;
+    return pd ? dynamic_cast<TRVListContainerData*>(pd->UserData.get()) : nullptr;
+}
+
+Integer StrToIntDef(const String& S, Integer Def) {
+    String t = rtl::Trim(S);
+    if (t.empty()) return Def;
+    size_t i = 0;
+    bool neg = false;
+    if (t[0] == u'-' || t[0] == u'+') {
+        neg = t[0] == u'-';
+        i = 1;
+    }
+    if (i >= t.size()) return Def;
+    Int64 v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9') return Def;
+        v = std::min<Int64>(v * 10 + (t[i] - u'0'), Int64(std::numeric_limits<Integer>::max()));
+    }
+    return Integer(neg ? -v : v);
+}
+
+String GetAttr(const TRVTagInfo* TagInfo, const char16_t* Name) {
+    return TagInfo && TagInfo->Attributes() ? TagInfo->Attributes()->Values(Name) : String();
+}
+
+bool HasAttr(const TRVTagInfo* TagInfo, const char16_t* Name) {
+    return TagInfo && TagInfo->Attributes() && TagInfo->Attributes()->IndexOfName(Name) >= 0;
+}
+
+// The global defaults of loaded documents, or their initial values before the engine's start-up.
+const TRVDefaultLoadProperties& DefProps() {
+    if (const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties()) return *p;
+    static const TRVDefaultLoadProperties fallback;
+    return fallback;
+}
+
+bool Is3DBorder(TRVHTMLBorderStyle S) {
+    return S == htmlbsGroove || S == htmlbsRidge || S == htmlbsInset || S == htmlbsOutset;
+}
+
+}  // namespace
+
+// A counted element whose bottom margin and padding are added to the last paragraph when it
+// closes. The record is compared by address only and never read through.
+struct TRVHTMLDocumentLoader::TSpaceBelow {
+    const TRVTagInfo* Tag;
+    TRVStyleLength Space;
+};
+
+// ---------------------------------------------------------------- life
+
+TRVHTMLDocumentLoader::TRVHTMLDocumentLoader(TRVHTMLReaderProperties* AProperties) : FOwnProperties(AProperties) {}
+
+TRVHTMLDocumentLoader::~TRVHTMLDocumentLoader() = default;
+
+// ---------------------------------------------------------------- entry points
+
+bool TRVHTMLDocumentLoader::CheckByteOrderMark(rtl::TStream* AStream, TRVCodePage CodePage) {
+    if (CodePage != 1200 && CodePage != 1201 && CodePage != 65001) return true;
+    const Int64 pos = AStream->Position();
+    unsigned char b[3] = {0, 0, 0};
+    const Int64 n = AStream->Read(b, 3);
+    AStream->SetPosition(pos);
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        if (CodePage != 65001) return false;
+        AStream->SetPosition(pos + 3);
+        return true;
+    }
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        if (CodePage != 1200) return false;
+        AStream->SetPosition(pos + 2);
+        return true;
+    }
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        if (CodePage != 1201) return false;
+        AStream->SetPosition(pos + 2);
+        return true;
+    }
+    return true;
+}
+
+bool TRVHTMLDocumentLoader::LoadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool AInsertMode,
+    const String& ABasePath, bool XHTMLExt, TRVCodePage CodePage) {
+    try {
+        if (!ARVData || !CheckByteOrderMark(AStream, CodePage)) return false;
+    } catch (...) {
+        rtl::InputFailureOnly();
+        return false;
+    }
+    FRVData = ARVData;
+    FInsertPoint = ARVData->ItemCount();
+    FEditFlag = false;
+    FInsertFlag = AInsertMode || ARVData->ItemCount() > 0 || !ARVData->GetFlags().Contains(rvflRoot);
+    FBasePath = ABasePath;
+    FCanAddContent = true;
+    FFragmentMarkers = false;
+    return DoLoad(AStream, XHTMLExt, CodePage);
+}
+
+bool TRVHTMLDocumentLoader::InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex,
+    const String& ABasePath, bool XHTMLExt, TRVCodePage CodePage) {
+    try {
+        if (!ARVData || !CheckByteOrderMark(AStream, CodePage)) return false;
+    } catch (...) {
+        rtl::InputFailureOnly();
+        return false;
+    }
+    FRVData = ARVData;
+    FInsertPoint = std::clamp<Integer>(AIndex, 0, ARVData->ItemCount());
+    FEditFlag = true;
+    FInsertFlag = true;
+    FBasePath = ABasePath;
+    FCanAddContent = true;
+    FFragmentMarkers = false;
+    bool r = DoLoad(AStream, XHTMLExt, CodePage);
+    AIndex = FIndex;
+    return r;
+}
+
+bool TRVHTMLDocumentLoader::ParseCFHTML(const TRVAnsiString& Content, TRVCFHTMLRange& Range) {
+    if (Content.compare(0, 8, "Version:") != 0) return false;
+    auto number = [&](const char* Key) -> Int64 {
+        size_t p = Content.find(Key);
+        if (p == TRVAnsiString::npos) return -1;
+        p += std::char_traits<char>::length(Key);
+        Int64 v = -1;
+        while (p < Content.size() && Content[p] >= '0' && Content[p] <= '9') {
+            const Int64 d = Content[p] - '0';
+            v = v < 0 ? d : (v > (std::numeric_limits<Int64>::max() - d) / 10 ? std::numeric_limits<Int64>::max()
+                                                                                : v * 10 + d);
+            ++p;
+        }
+        return v;
+    };
+    Int64 start = number("StartHTML:");
+    if (start < 0) start = number("StartFragment:");
+    Int64 end = number("EndHTML:");
+    if (end < 0) end = number("EndFragment:");
+    if (start < 0 || end < 0 || end > Int64(Content.size()) || start > end) return false;
+    Range.Start = size_t(start);
+    Range.End = size_t(end);
+    Range.BasePath.clear();
+    size_t p = Content.find("SourceURL:");
+    if (p != TRVAnsiString::npos) {
+        p += 10;
+        size_t e = Content.find_first_of("\r\n", p);
+        if (e == TRVAnsiString::npos) e = Content.size();
+        String url = rtl::UTF8DecodeLenient(std::string_view(Content).substr(p, e - p));
+        if (url.compare(0, 7, u"file://") == 0) url.erase(0, 7);
+        if (url.find(u':') != String::npos && !url.empty() && url[0] == u'/') url.erase(0, 1);
+        Range.BasePath = RVExtractURLPath(url);
+    }
+    return true;
+}
+
+bool TRVHTMLDocumentLoader::InsertFromClipboardStringEd(const TRVAnsiString& AContent, TCustomRVData* ARVData,
+    Integer& AIndex) {
+    if (!ARVData) return false;
+    TRVCFHTMLRange range;
+    if (!ParseCFHTML(AContent, range)) return false;
+    std::string bytes = AContent.substr(range.Start, range.End - range.Start);
+    rtl::TBytesStream stream(bytes);
+    FRVData = ARVData;
+    FInsertPoint = std::clamp<Integer>(AIndex, 0, ARVData->ItemCount());
+    FEditFlag = true;
+    FInsertFlag = true;
+    FBasePath = range.BasePath;
+    // Only the fragment between the markers is inserted; without markers, everything.
+    FFragmentMarkers = AContent.find("<!--StartFragment") != TRVAnsiString::npos ||
+                       AContent.find("<!--startfragment") != TRVAnsiString::npos;
+    FCanAddContent = !FFragmentMarkers;
+    bool r = DoLoad(&stream, true, 65001);
+    AIndex = FIndex;
+    return r;
+}
+
+bool TRVHTMLDocumentLoader::DoLoad(rtl::TStream* AStream, bool XHTMLExt, TRVCodePage CodePage) {
+    bool result = false;
+    try {
+        InitLoading();
+        const TRVXHTMLCheck check = FProperties->XHTMLCheck();
+        const bool strict = check == rvxhtmlcYes || (check == rvxhtmlcAuto && XHTMLExt);
+        result = FReader->LoadFromStream(AStream, FBasePath, strict, CodePage);
+    } catch (...) {
+        rtl::InputFailureOnly();
+        result = false;
+    }
+    FSpaceBelow.clear();
+    return result;
+}
+
+void TRVHTMLDocumentLoader::InitLoading() {
+    FProperties = FOwnProperties;
+    if (!FProperties)
+        if (TRVDataRootProperties* rp = FRVData->GetRootProperties()) FProperties = rp->HTMLReadProperties();
+    if (!FProperties) {
+        if (!FDefaultProperties) FDefaultProperties = std::make_unique<TRVHTMLReaderProperties>();
+        FProperties = FDefaultProperties.get();
+    }
+    FRVStyle = FRVData->GetRVStyle();
+    if (!FRVStyle) throw ERodoVudaInputError(u"HTML loader: the document has no style sheet");
+    if (!FReader) FReader = std::make_unique<TRVHTMLReader>();
+    FStartPoint = FInsertPoint;
+    FLastParaNo = -1;
+    FLastParaStyleWasNew = false;
+    FParaStart = -1;
+    FSpaceBelow.clear();
+    RegisterTagHandlers();
+    FContentPosition = rvhtmlcpNewPara;
+    FFirstTime = true;
+    FIndex = -1;
+    FFirstInserted = -1;
+    FClearLeft = FClearRight = false;
+    FCheckpointName.clear();
+    FailedBecauseOfProtect = false;
+    NonFirstItemsAdded = 0;
+    FullReformat = false;
+    FPrecedingCP = FInsertPoint >= FRVData->ItemCount() ? FRVData->LastCP : FRVData->FindCPBeforeItem(FInsertPoint);
+    FParaStylesAtStart = FRVStyle->ParaStyles()->Count();
+}
+
+// A late charset declaration makes the reader start again from the first byte: what the first
+// pass added is removed, so the content appears once.
+void TRVHTMLDocumentLoader::DiscardLoaded() {
+    // Only items this load inserted are removed (text that the editor merged into the caret's
+    // own item stays).
+    const Integer first = FFirstInserted >= 0 ? FFirstInserted : FInsertPoint;
+    // In editing mode the checkpoints of inserted items are not in the document's chain yet
+    // (the editor links them after the read): they are freed here, not by the deletion, which
+    // would count them off the document's checkpoints.
+    if (FEditFlag)
+        for (Integer i = first; i < FInsertPoint && i < FRVData->ItemCount(); ++i) {
+            TCustomRVItemInfo* item = FRVData->GetItem(i);
+            TRVCPInfo* cp = item->Checkpoint;
+            if (cp && !cp->Prev && !cp->Next && FRVData->FirstCP != cp) {
+                item->Checkpoint = nullptr;
+                delete cp;
+            }
+        }
+    if (FInsertPoint > first) FRVData->DeleteItems(first, FInsertPoint - first);
+    FInsertPoint = first;
+    FStartPoint = first;
+    FIndex = -1;
+    FFirstInserted = -1;
+    FFirstTime = true;
+    NonFirstItemsAdded = 0;
+    FContentPosition = rvhtmlcpNewPara;
+    FLastParaNo = -1;
+    FParaStart = -1;
+    FSpaceBelow.clear();
+    FCheckpointName.clear();
+    FClearLeft = FClearRight = false;
+    FCanAddContent = !FFragmentMarkers;
+    FPrecedingCP = FInsertPoint >= FRVData->ItemCount() ? FRVData->LastCP : FRVData->FindCPBeforeItem(FInsertPoint);
+}
+
+void TRVHTMLDocumentLoader::RegisterTagHandlers() {
+    TRVHTMLReader* R = FReader.get();
+    if (FFragmentMarkers) {
+        R->RegisterTagHandler(u"!--startfragment--", [this](TRVHTMLReader*, TRVTagInfo*) { FCanAddContent = true; },
+                              nullptr);
+        R->RegisterTagHandler(u"!--endfragment--", [this](TRVHTMLReader*, TRVTagInfo*) { FCanAddContent = false; },
+                              nullptr);
+    } else {
+        R->UnRegisterTagHandler(u"!--startfragment--");
+        R->UnRegisterTagHandler(u"!--endfragment--");
+    }
+    if (FTagHandlersRegistered) return;
+    FTagHandlersRegistered = true;
+    auto start = [this](void (TRVHTMLDocumentLoader::*M)(TRVTagInfo*)) -> TRVTagHandlerProc {
+        return [this, M](TRVHTMLReader*, TRVTagInfo* T) { (this->*M)(T); };
+    };
+    R->RegisterTagHandler(u"body", start(&TRVHTMLDocumentLoader::DoBodyStart), nullptr);
+    R->RegisterTagHandler(u"br", start(&TRVHTMLDocumentLoader::DoBr), nullptr);
+    R->RegisterTagHandler(u"wbr", start(&TRVHTMLDocumentLoader::DoWbr), nullptr);
+    R->RegisterTagHandler(u"img", start(&TRVHTMLDocumentLoader::DoImg), nullptr);
+    R->RegisterTagHandler(u"hr", start(&TRVHTMLDocumentLoader::DoHr), nullptr);
+    R->RegisterTagHandler(u"a", start(&TRVHTMLDocumentLoader::DoA), nullptr);
+    R->RegisterTagHandler(u"meta", start(&TRVHTMLDocumentLoader::DoMeta), nullptr);
+    R->RegisterTagsHandler({u"address", u"article", u"aside", u"blockquote", u"center", u"dd", u"details", u"dir",
+                            u"div", u"dl", u"dt", u"fieldset", u"figcaption", u"figure", u"footer", u"h1", u"h2",
+                            u"h3", u"h4", u"h5", u"h6", u"head", u"header", u"hgroup", u"listing", u"main", u"menu",
+                            u"nav", u"p", u"pre", u"section", u"summary", u"table", u"caption", u"tr"},
+                           start(&TRVHTMLDocumentLoader::DoBlockStart), start(&TRVHTMLDocumentLoader::DoBlockEnd));
+    R->RegisterTagHandler(u"li", start(&TRVHTMLDocumentLoader::DoLiStart), start(&TRVHTMLDocumentLoader::DoLiEnd));
+    R->RegisterTagsHandler({u"ul", u"ol"}, start(&TRVHTMLDocumentLoader::DoListStart),
+                           start(&TRVHTMLDocumentLoader::DoBlockEnd));
+    R->RegisterTagsHandler({u"td", u"th"}, start(&TRVHTMLDocumentLoader::DoCellStart),
+                           start(&TRVHTMLDocumentLoader::DoBlockEnd));
+    R->OnText = [this](TRVHTMLReader*, const String& T) { DoText(T); };
+    R->OnTitle = [this](TRVHTMLReader*, const String& T) { DoTitle(T); };
+    R->OnSVG = [this](TRVHTMLReader*, const String& T) { DoSVG(T); };
+    R->OnCloseTag = [this](TRVHTMLReader*, TRVTagInfo* T) { DoCloseTag(T); };
+    R->OnRestart = [this](TRVHTMLReader*) { DiscardLoaded(); };
+    R->OnImportFile = [this](TRVHTMLReader*, const String& Location, std::string& Content) -> bool {
+        TRVDataRootEvents* ev = FRVData ? FRVData->GetRootEvents() : nullptr;
+        if (!ev || !ev->OnImportFile) return false;
+        std::unique_ptr<rtl::TStream> s(ev->ImportFile(Location));
+        if (!s) return false;
+        const Int64 size = s->Size() - s->Position();
+        if (size < 0 || size > TRVHTMLReader::MaxExternalCSSSize) return false;
+        Content.resize(size_t(size));
+        if (size > 0) s->ReadBuffer(Content.data(), size);
+        return true;
+    };
+}
+
+// ---------------------------------------------------------------- content position and items
+
+bool TRVHTMLDocumentLoader::CanAdd() const {
+    if (!FCanAddContent || FReader->BodyTagOpenCounter <= 0) return false;
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    return !(st && FProperties->SkipHiddenText() && !st->IsVisible());
+}
+
+TCustomRVItemInfo* TRVHTMLDocumentLoader::LastItem() const {
+    return FInsertPoint > 0 && FInsertPoint <= FRVData->ItemCount() ? FRVData->GetItem(FInsertPoint - 1) : nullptr;
+}
+
+bool TRVHTMLDocumentLoader::LastIsMarker() const {
+    TCustomRVItemInfo* it = LastItem();
+    return it && FInsertPoint > FStartPoint && it->StyleNo == rvsListMarker;
+}
+
+void TRVHTMLDocumentLoader::NoteCheckpoint(TRVTagInfo* TagInfo) {
+    if (TagInfo && FProperties->IDAsCheckpoints() && !TagInfo->ID().empty()) FCheckpointName = TagInfo->ID();
+}
+
+void TRVHTMLDocumentLoader::NoteClear() {
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (!st) return;
+    if (st->Clear() == htmlcLeft || st->Clear() == htmlcBoth) FClearLeft = true;
+    if (st->Clear() == htmlcRight || st->Clear() == htmlcBoth) FClearRight = true;
+}
+
+void TRVHTMLDocumentLoader::AddItem(TRVUnicodeString& Text, TCustomRVItemInfo* Item) {
+    std::unique_ptr<TCustomRVItemInfo> owned(Item);
+    Item->SetSameAsPrev(FContentPosition == rvhtmlcpContinuePara);
+    Item->SetBR(FContentPosition == rvhtmlcpNewLine);
+    if (FClearLeft) Item->SetClearLeft(true);
+    if (FClearRight) Item->SetClearRight(true);
+    FClearLeft = FClearRight = false;
+    TCustomRVItemInfo* before = LastItem();
+    const bool afterFullWidth = before && before->GetBoolValue(rvbpFullWidth);
+    const bool fullWidth = Item->GetBoolValue(rvbpFullWidth);
+    if (fullWidth) {
+        Item->SetSameAsPrev(false);
+        Item->SetBR(false);
+    }
+    std::unique_ptr<TRVCPInfo> cp;
+    if (!FCheckpointName.empty()) {
+        cp = std::make_unique<TRVCPInfo>();
+        cp->Name = FCheckpointName;
+        FCheckpointName.clear();
+    }
+    const bool startsPara = !Item->SameAsPrev() && !Item->BR();
+    Integer index = FInsertPoint;
+    if (FFirstTime) {
+        if (!FEditFlag && (index == 0 || afterFullWidth)) {
+            Item->SetSameAsPrev(false);
+            Item->SetBR(false);
+        }
+        if (FEditFlag && cp) {
+            cp->ItemInfo = Item;
+            Item->Checkpoint = cp.release();
+        }
+        TCustomRVItemInfo* item = owned.release();
+        bool fullReformat = false;
+        Integer newListNo = -1;
+        if (!FRVData->InsertFirstRVFItem(index, Text, item, FEditFlag, fullReformat, newListNo)) {
+            delete item;
+            FailedBecauseOfProtect = true;
+            throw ERodoVudaInputError(u"HTML loader: insertion refused");
+        }
+        if (fullReformat) FullReformat = true;
+        if (!item) {
+            // The editor took the item into its own paragraph.
+            FInsertPoint = index;
+            if (FIndex < 0) FIndex = index;
+            return;
+        }
+        FFirstTime = false;
+        item->AfterLoading(rvlfHTML);
+        FIndex = index;
+        FFirstInserted = index;
+        FInsertPoint = index + 1;
+        Item = item;
+    } else {
+        if ((Item->SameAsPrev() || Item->BR()) && (afterFullWidth || !before)) {
+            Item->SetSameAsPrev(false);
+            Item->SetBR(false);
+        }
+        Item->Inserting(FRVData, Text, true);
+        FRVData->Items()->InsertObject(index, Text, Item);
+        owned.release();
+        Item->Inserted(FRVData, index);
+        Item->AfterLoading(rvlfHTML);
+        FRVData->DoOnAddSpecialItem(index);
+        ++FInsertPoint;
+        ++NonFirstItemsAdded;
+    }
+    if (cp) {
+        if (FEditFlag) {
+            cp->ItemInfo = Item;
+            Item->Checkpoint = cp.release();
+        } else {
+            TRVCPInfo* raw = cp.release();
+            FRVData->SetCP(Item, FPrecedingCP, raw);
+            ++FRVData->CPCount;
+        }
+    }
+    if (Item->Checkpoint) FPrecedingCP = Item->Checkpoint;
+    if (startsPara || !Item->SameAsPrev()) {
+        if (!Item->SameAsPrev() && !Item->BR()) FParaStart = FInsertPoint - 1;
+    }
+    FContentPosition = rvhtmlcpContinuePara;
+}
+
+void TRVHTMLDocumentLoader::ReadLink(const String& Link, Integer& StyleNo, TRVTag& Tag, TRVUnicodeString& Text) {
+    String target = Link;
+    if (!FRVData->GetOptions().Contains(rvoPercentEncodedURL)) target = RVDecodeURL(target, true);
+    if (FProperties->BasePathLinks() && !FBasePath.empty() && !target.empty() && target[0] != u'#')
+        target = RVExpandRelativePath(target, FBasePath);
+    if (TRVDataRootEvents* ev = FRVData->GetRootEvents())
+        ev->ReadHyperlink(FRVData, target, String(), rvlfHTML, StyleNo, Tag, Text);
+    else
+        Tag = target;
+}
+
+String TRVHTMLDocumentLoader::GetHint() const {
+    TRVTagInfoStack& stack = FReader->Context();
+    for (Integer i = stack.Count() - 1; i >= 0; --i) {
+        TRVTagInfo* t = stack.GetItem(i);
+        if (HasAttr(t, u"title")) return GetAttr(t, u"title");
+        if (t->TagName() == u"a") break;
+    }
+    return String();
+}
+
+void TRVHTMLDocumentLoader::AddText(const String& Text) {
+    if (!CanAdd()) return;
+    if (Text.empty() && FContentPosition == rvhtmlcpContinuePara && FInsertPoint > FStartPoint && !LastIsMarker())
+        return;
+    const String link = FReader->GetAHref();
+    const Integer paraNo = GetParaNo(nullptr);
+    Integer styleNo = GetTextStyleNo(!link.empty());
+    TCustomRVItemInfo* item = RVCreateItem(styleNo, FRVData);
+    if (!item) return;
+    std::unique_ptr<TCustomRVItemInfo> owned(item);
+    item->StyleNo = styleNo;
+    item->ParaNo = paraNo;
+    TRVUnicodeString text = Text;
+    if (!link.empty()) {
+        TRVTag tag;
+        ReadLink(link, styleNo, tag, text);
+        item->StyleNo = styleNo;
+        item->Tag = tag;
+    }
+    item->Hint = GetHint();
+    item->BeforeLoading(rvlfHTML);
+    AddItem(text, owned.release());
+    FReader->Context().SetHasContent();
+}
+
+void TRVHTMLDocumentLoader::DoText(const String& Text) {
+    size_t start = 0;
+    for (;;) {
+        size_t p = Text.find_first_of(u"\r\n", start);
+        if (p == String::npos) {
+            if (start < Text.size() || start == 0) AddText(Text.substr(start));
+            return;
+        }
+        if (p > start) AddText(Text.substr(start, p - start));
+        else if (CanAdd() && FContentPosition != rvhtmlcpContinuePara)
+            AddText(String());  // an empty line
+        if (CanAdd()) FContentPosition = rvhtmlcpNewPara;
+        start = p + 1;
+        if (Text[p] == u'\r' && start < Text.size() && Text[start] == u'\n') ++start;
+        if (start >= Text.size()) return;
+    }
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TRVHTMLDocumentLoader::DoBodyStart(TRVTagInfo* TagInfo) { (void)TagInfo; }
+
+void TRVHTMLDocumentLoader::DoBlockStart(TRVTagInfo* TagInfo) {
+    if (!LastIsMarker()) FContentPosition = rvhtmlcpNewPara;
+    NoteCheckpoint(TagInfo);
+    NoteClear();
+}
+
+void TRVHTMLDocumentLoader::DoBlockEnd(TRVTagInfo* TagInfo) {
+    (void)TagInfo;
+    FContentPosition = rvhtmlcpNewPara;
+}
+
+void TRVHTMLDocumentLoader::DoCellStart(TRVTagInfo* TagInfo) {
+    // A table is read as the text of its cells: each cell starts a paragraph.
+    FContentPosition = rvhtmlcpNewPara;
+    NoteCheckpoint(TagInfo);
+}
+
+void TRVHTMLDocumentLoader::DoBr(TRVTagInfo* TagInfo) {
+    (void)TagInfo;
+    NoteClear();
+    if (!CanAdd()) return;
+    if (FContentPosition != rvhtmlcpContinuePara) AddText(String());
+    FContentPosition = rvhtmlcpNewLine;
+}
+
+void TRVHTMLDocumentLoader::DoWbr(TRVTagInfo* TagInfo) {
+    (void)TagInfo;
+    AddText(String(1, char16_t(0x200B)));
+}
+
+void TRVHTMLDocumentLoader::DoA(TRVTagInfo* TagInfo) {
+    NoteCheckpoint(TagInfo);
+    if (HasAttr(TagInfo, u"name") && !GetAttr(TagInfo, u"name").empty()) FCheckpointName = GetAttr(TagInfo, u"name");
+}
+
+void TRVHTMLDocumentLoader::DoTitle(const String& Text) {
+    if (FInsertFlag || FEditFlag || !FProperties->ReadDocParameters()) return;
+    if (TRVDocParameters* dp = FRVData->GetDocParameters(true)) dp->Title = Text;
+}
+
+void TRVHTMLDocumentLoader::DoMeta(TRVTagInfo* TagInfo) {
+    if (FInsertFlag || FEditFlag || !FProperties->ReadDocParameters()) return;
+    const String name = rtl::LowerCase(GetAttr(TagInfo, u"name"));
+    if (name != u"description" && name != u"author") return;
+    if (TRVDocParameters* dp = FRVData->GetDocParameters(true)) {
+        if (name == u"description")
+            dp->Comments = GetAttr(TagInfo, u"content");
+        else
+            dp->Author = GetAttr(TagInfo, u"content");
+    }
+}
+
+void TRVHTMLDocumentLoader::DoCloseTag(TRVTagInfo* TagInfo) {
+    if (FLastParaNo < 0 || FSpaceBelow.empty()) return;
+    TRVStyleLength add = 0;
+    bool found = false;
+    for (auto it = FSpaceBelow.begin(); it != FSpaceBelow.end();) {
+        if ((*it)->Tag == TagInfo) {
+            add += (*it)->Space;
+            found = true;
+            it = FSpaceBelow.erase(it);
+        } else
+            ++it;
+    }
+    if (!found || add <= 0 || FLastParaNo >= FRVStyle->ParaStyles()->Count()) return;
+    TParaInfo copy;
+    copy.Assign(FRVStyle->ParaStyles()->GetItem(FLastParaNo));
+    copy.SetSpaceAfter(copy.SpaceAfter() + add);
+    const Integer old = FLastParaNo;
+    // A style this load made for the last paragraph alone is replaced rather than left unused.
+    if (FLastParaStyleWasNew && old == FRVStyle->ParaStyles()->Count() - 1 && old >= FParaStylesAtStart)
+        FRVStyle->ParaStyles()->Delete(old);
+    const Integer count = FRVStyle->ParaStyles()->Count();
+    const Integer newNo = FRVStyle->FindParaStyle(&copy);
+    FLastParaStyleWasNew = newNo >= count;
+    if (FLastParaStyleWasNew) FRVData->AfterAddStyle(FRVStyle->ParaStyles()->GetItem(newNo));
+    // The items of the last paragraph take the new style.
+    const Integer first = std::max(FIndex >= 0 ? FIndex : FStartPoint, FParaStart);
+    for (Integer i = FInsertPoint - 1; i >= first && i >= 0; --i) {
+        TCustomRVItemInfo* it = FRVData->GetItem(i);
+        if (it->ParaNo != old) break;
+        it->ParaNo = newNo;
+        if (!it->SameAsPrev() && !it->BR()) break;
+    }
+    FLastParaNo = newNo;
+}
+
+// ---------------------------------------------------------------- lengths and styles
+
+double TRVHTMLDocumentLoader::FontSizeDouble(const TRVHTMLStylesInfo* Style) const {
+    const double defDouble = DefProps().DefaultFontSizeDouble();
+    double pt = Style ? Style->GetFontSize(defDouble / 2) : defDouble / 2;
+    if (!std::isfinite(pt) || pt <= 0) pt = defDouble / 2;
+    pt = std::min(pt, 1638.0);
+    switch (FProperties->FontSizePrecision()) {
+        case rvfpPoints: return std::max(1.0, std::round(pt)) * 2;
+        case rvfpHalfPoints: return std::max(1.0, std::round(pt * 2));
+        default: return pt * 2;
+    }
+}
+
+bool TRVHTMLDocumentLoader::SizeToUnits(const TRVHTMLSize& Size, double FontSizeDouble,
+                                        TRVStyleLength& Value) const {
+    double px;
+    const double v = Size.Value;
+    switch (Size.Units) {
+        case htmluNone: case htmluPX: px = v; break;
+        case htmluPT: px = v * 96 / 72; break;
+        case htmluPC: px = v * 16; break;
+        case htmluIN: px = v * 96; break;
+        case htmluCM: px = v * 96 / 2.54; break;
+        case htmluMM: px = v * 96 / 25.4; break;
+        case htmluQ: px = v * 96 / 25.4 / 4; break;
+        case htmluEM: px = v * FontSizeDouble / 2 * 96 / 72; break;
+        case htmluEX: px = v * FontSizeDouble / 4 * 96 / 72; break;
+        case htmluREM: px = v * DefProps().DefaultFontSizeDouble() / 2 * 96 / 72; break;
+        default: return false;
+    }
+    if (!std::isfinite(px)) return false;
+    px = std::clamp(px, -1e6, 1e6);
+    Value = FRVStyle->HTMLPixelsToUnits(float(px));
+    return true;
+}
+
+TRVStyleLength TRVHTMLDocumentLoader::SizeOrZero(const TRVHTMLSize& Size, double FontSizeDouble) const {
+    TRVStyleLength v = 0;
+    return SizeToUnits(Size, FontSizeDouble, v) ? v : 0;
+}
+
+Integer TRVHTMLDocumentLoader::GetTextStyleNo(bool Jump) {
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    TFontInfo fi;
+    fi.SetJump(Jump);
+    if (st) {
+        fmx::TFontStyles fs;
+        if (st->FontWeight() > 500) fs.Include(fmx::TFontStyle::fsBold);
+        if (st->FontStyle() != htmlfsNormal) fs.Include(fmx::TFontStyle::fsItalic);
+        fi.SetColor(st->Color());
+        TRVTagInfo* top = FReader->Context().Last();
+        if (top && top->IsInline() && st->HasBackgroundColor()) fi.SetBackColor(st->BackgroundColor().Color);
+        const double fsd = FontSizeDouble(st);
+        fi.SetSizeDouble(float(fsd));
+        TRVStyleLength sp = 0;
+        if (st->LetterSpacing().Units != htmluNone && SizeToUnits(st->LetterSpacing(), fsd, sp)) fi.SetCharSpacing(sp);
+        if (st->VerticalAlign() == htmlvaSub) fi.SetSubSuperScriptType(rvsssSubscript);
+        else if (st->VerticalAlign() == htmlvaSuper) fi.SetSubSuperScriptType(rvsssSuperScript);
+        if (st->HasTextDecoration(htmltdLineThrough)) fs.Include(fmx::TFontStyle::fsStrikeOut);
+        fmx::TAlphaColor lineColor = 0;
+        const TRVHTMLSizeWithAuto* thickness = nullptr;
+        TRVHTMLTextDecorationStyle lineStyle = htmltdSolid;
+        if (st->GetTextDecorationProperties(htmltdUnderline, lineColor, thickness, lineStyle)) {
+            fs.Include(fmx::TFontStyle::fsUnderline);
+            if (lineColor != st->Color()) fi.SetUnderlineColor(lineColor);
+            switch (lineStyle) {
+                case htmltdDouble: fi.SetUnderlineType(rvutDouble); break;
+                case htmltdDotted: fi.SetUnderlineType(rvutDotted); break;
+                case htmltdDashed: fi.SetUnderlineType(rvutDashed); break;
+                default: break;
+            }
+        }
+        TRVFontStyles ex;
+        if (st->HasTextDecoration(htmltdOverline)) ex.Include(rvfsOverline);
+        if (st->TextTransform() == htmlttUpperCase || st->FontVariant() == htmlfvSmallCaps) ex.Include(rvfsAllCaps);
+        fi.SetStyleEx(ex);
+        fi.SetStyle(fs);
+        if (!st->IsVisible()) {
+            TRVTextOptions o = fi.Options();
+            o.Include(rvteoHidden);
+            fi.SetOptions(o);
+        }
+        fi.SetFontName(DefProps().GetFontName(st->FontFamilies()));
+    }
+    const Integer count = FRVStyle->TextStyles()->Count();
+    const Integer no = FRVStyle->FindTextStyle(&fi);
+    if (no >= count) FRVData->AfterAddStyle(FRVStyle->TextStyles()->GetItem(no));
+    return no;
+}
+
+Integer TRVHTMLDocumentLoader::GetParaNo(TRVTagInfo* TagInfo) {
+    if (FContentPosition == rvhtmlcpNewPara) return GetParaStyleNo(TagInfo);
+    TCustomRVItemInfo* it = LastItem();
+    return it ? it->ParaNo : 0;
+}
+
+Integer TRVHTMLDocumentLoader::GetParaStyleNo(TRVTagInfo* TagInfo) {
+    FSpaceBelow.clear();
+    FLastParaNo = -1;
+    TParaInfo pi;
+    TRVTagInfoStack& stack = FReader->Context();
+    TRVHTMLStylesInfo* cur = FReader->CurrentStyle();
+    // The innermost block and its style: the element itself when it is a block.
+    Integer startIndex;
+    TRVHTMLStylesInfo* startStyle;
+    if (TagInfo && TagInfo->TagName() == u"table") {
+        startIndex = stack.Count();  // the table itself, not on the stack yet
+        startStyle = cur;
+    } else if (TagInfo) {
+        startIndex = stack.Count() - 1;
+        startStyle = cur ? cur->Parent() : nullptr;
+    } else {
+        startIndex = stack.Count() - 1;
+        startStyle = cur;
+    }
+    // The block style gives alignment, line height and text indent.
+    TRVHTMLStylesInfo* blockStyle = cur;
+    {
+        TRVHTMLStylesInfo* s = cur;
+        Integer i = TagInfo ? stack.Count() : stack.Count() - 1;
+        bool isBlock = TagInfo ? TagInfo->IsBlock() : false;
+        while (s && i >= 0 && !isBlock && stack.Count() - i < MaxStyleWalkDepth) {
+            if (i < stack.Count() && stack.GetItem(i)->IsBlock()) break;
+            s = s->Parent();
+            --i;
+        }
+        if (s) blockStyle = s;
+    }
+    const double fsd = FontSizeDouble(blockStyle);
+    if (blockStyle) {
+        // Outline level: the nearest heading inside the container.
+        for (Integer i = stack.Count() - 1; i >= 0 && i >= stack.Count() - MaxStyleWalkDepth; --i) {
+            const String& n = stack.GetItem(i)->TagName();
+            if (IsContainerBoundary(n)) break;
+            if (n.size() == 2 && n[0] == u'h' && n[1] >= u'1' && n[1] <= u'6') {
+                pi.SetOutlineLevel(n[1] - u'0');
+                break;
+            }
+        }
+        const bool rtl = blockStyle->Direction() == htmldRTL;
+        switch (blockStyle->TextAlign()) {
+            case htmltaEnd: case htmltaRight: case htmltaAttrRight: pi.SetAlignment(rvaRight); break;
+            case htmltaCenter: case htmltaAttrCenter: pi.SetAlignment(rvaCenter); break;
+            case htmltaLeft: case htmltaAttrLeft: pi.SetAlignment(rvaLeft); break;
+            case htmltaStart: pi.SetAlignment(rtl ? rvaRight : rvaLeft); break;
+            case htmltaJustify: case htmltaJustifyAll: case htmltaAttrJustify:
+                if (blockStyle->TextJustify() == htmltjNone)
+                    pi.SetAlignment(rtl ? rvaRight : rvaLeft);
+                else if (blockStyle->TextJustify() == htmltjInterCharacter)
+                    pi.SetAlignment(rvaDistribute);
+                else {
+                    pi.SetAlignment(rvaJustify);
+                    if (blockStyle->TextAlign() == htmltaJustifyAll) pi.SetLastLineAlignment(rvllaJustify);
+                    else switch (blockStyle->TextAlignLast()) {
+                        case htmltalCenter: pi.SetLastLineAlignment(rvllaCenter); break;
+                        case htmltalJustify: pi.SetLastLineAlignment(rvllaJustify); break;
+                        case htmltalRight: pi.SetLastLineAlignment(rvllaRight); break;
+                        case htmltalEnd: pi.SetLastLineAlignment(rtl ? rvllaLeft : rvllaRight); break;
+                        case htmltalLeft: pi.SetLastLineAlignment(rvllaLeft); break;
+                        default: break;
+                    }
+                }
+                break;
+            default: break;
+        }
+        const TRVHTMLSize& lh = blockStyle->LineHeight();
+        if (lh.Units == htmluPercent) {
+            const double v = std::round(lh.Value / 1.2);
+            if (std::isfinite(v) && v > 0 && v < 10000) {
+                pi.SetLineSpacingType(rvlsPercent);
+                pi.SetLineSpacing(TRVLineSpacingValue(v));
+            }
+        } else if (lh.Units != htmluNone) {
+            TRVStyleLength v = 0;
+            if (SizeToUnits(lh, fsd, v) && v > 0) {
+                pi.SetLineSpacingType(rvlsLineHeightAtLeast);
+                pi.SetLineSpacing(TRVLineSpacingValue(v));
+            }
+        }
+        pi.SetFirstIndent(SizeOrZero(blockStyle->TextIndent(), fsd));
+        TRVParaOptions opts;
+        if (blockStyle->WhiteSpace() == htmlwsNoWrap || blockStyle->WhiteSpace() == htmlwsPre)
+            opts.Include(rvpaoNoWrap);
+        if (blockStyle->BreakInside() == htmlbiAvoid) opts.Include(rvpaoKeepLinesTogether);
+        if (blockStyle->BreakAfter() == htmlbbaAvoid) opts.Include(rvpaoKeepWithNext);
+        pi.SetOptions(opts);
+    }
+    // Indents, space before and the bottom space of the enclosing boxes.
+    TRVStyleLength left = 0, right = 0, top = 0;
+    bool counting = false, firstContent = true;
+    bool hasBack = false;
+    TRVTagInfo* startTag = startIndex < stack.Count() ? stack.GetItem(startIndex) : TagInfo;
+    if (startTag && IsContainerBoundary(startTag->TagName())) startStyle = nullptr;
+    // A box that already holds content gives its top space to its first paragraph only.
+    if (startTag && startTag != TagInfo && startTag->HasContent()) firstContent = false;
+    TRVHTMLStylesInfo* s = startStyle;
+    for (Integer i = startIndex; s && i > 0 && startIndex - i < MaxStyleWalkDepth; --i, s = s->Parent()) {
+        TRVTagInfo* tag = i < stack.Count() ? stack.GetItem(i) : TagInfo;
+        if (!tag || IsContainerBoundary(tag->TagName())) break;
+        if (tag->IsBlock()) counting = true;
+        if (counting) {
+            const double f = FontSizeDouble(s);
+            auto margin = [&](TRVHTMLSizeWithAuto& M) { return M.Auto ? 0 : SizeOrZero(M, f); };
+            auto padding = [&](TRVHTMLSize& P) { return std::max<TRVStyleLength>(0, SizeOrZero(P, f)); };
+            auto border = [&](bool Has, TRVHTMLSize& W) { return Has ? std::max<TRVStyleLength>(0, SizeOrZero(W, f)) : 0; };
+            left += margin(s->MarginLeft()) + padding(s->PaddingLeft()) + border(s->HasBorderLeft(), s->BorderLeftWidth());
+            right += margin(s->MarginRight()) + padding(s->PaddingRight()) +
+                     border(s->HasBorderRight(), s->BorderRightWidth());
+            if (firstContent)
+                top += margin(s->MarginTop()) + padding(s->PaddingTop()) + border(s->HasBorderTop(), s->BorderTopWidth());
+            const TRVStyleLength bottom = margin(s->MarginBottom()) + padding(s->PaddingBottom());
+            if (bottom > 0 && tag != TagInfo) FSpaceBelow.push_back(std::make_unique<TSpaceBelow>(TSpaceBelow{tag, bottom}));
+            if (!hasBack && tag->IsBlock() && s->HasBackgroundColor()) {
+                hasBack = true;
+                pi.Background()->SetColor(s->BackgroundColor().Color);
+            }
+            firstContent = firstContent && tag->IndexInParent() <= 0 && i > 0 && !stack.GetItem(i - 1)->HasContent();
+        }
+    }
+    pi.SetLeftIndent(left);
+    pi.SetRightIndent(right);
+    pi.SetSpaceBefore(top);
+    pi.SetSpaceAfter(0);
+    const Integer count = FRVStyle->ParaStyles()->Count();
+    const Integer no = FRVStyle->FindParaStyle(&pi);
+    FLastParaStyleWasNew = no >= count;
+    if (FLastParaStyleWasNew) FRVData->AfterAddStyle(FRVStyle->ParaStyles()->GetItem(no));
+    FLastParaNo = no;
+    return no;
+}
+
+// ---------------------------------------------------------------- lists
+
+void TRVHTMLDocumentLoader::SetListLevel(TRVTagInfo* TagInfo, TRVListLevel* Level, Integer LevelNo) {
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (!st) return;
+    const double fsd = FontSizeDouble(st);
+    bool picture = false;
+    if (!st->ListStyleImageUrl().empty()) {
+        if (TRVGraphicFM* g = LoadPicture(st->ListStyleImageUrl(), false, 0, 0)) {
+            std::unique_ptr<TRVGraphicFM> owned(g);
+            TRVPictureFM pic;
+            pic.SetGraphic(owned.get());
+            Level->SetListType(rvlstPicture);
+            Level->SetPicture(&pic);
+            picture = true;
+        }
+    }
+    if (!picture) {
+        String text;
+        switch (st->ListStyleType()) {
+            case htmllstDisc: Level->SetListType(rvlstBullet); text = u"\u2022"; break;
+            case htmllstNone: Level->SetListType(rvlstBullet); break;
+            case htmllstCircle: Level->SetListType(rvlstBullet); text = u"\u25CB"; break;
+            case htmllstSquare: Level->SetListType(rvlstBullet); text = u"\u25AA"; break;
+            case htmllstDecimal: Level->SetListType(rvlstDecimal); break;
+            case htmllstDecimalLeadingZero: Level->SetListType(rvlstDecimalLeadingZero); break;
+            case htmllstLowerGreek: Level->SetListType(rvlstLowerGreek); break;
+            case htmllstLowerLatin: Level->SetListType(rvlstLowerAlpha); break;
+            case htmllstLowerRoman: Level->SetListType(rvlstLowerRoman); break;
+            case htmllstUpperLatin: Level->SetListType(rvlstUpperAlpha); break;
+            case htmllstUpperRoman: Level->SetListType(rvlstUpperRoman); break;
+            case htmllstString:
+                Level->SetListType(rvlstBullet);
+                text = st->ListStyleText();
+                if (!text.empty() && text.back() == u' ') text.pop_back();
+                break;
+        }
+        if (Level->ListType() == rvlstBullet)
+            Level->SetFormatString(text);
+        else
+            Level->SetFormatString(u"%" + rtl::IntToStr(LevelNo) + u":s.");
+        fmx::TFontStyles fs;
+        if (st->FontWeight() > 500) fs.Include(fmx::TFontStyle::fsBold);
+        if (st->FontStyle() != htmlfsNormal) fs.Include(fmx::TFontStyle::fsItalic);
+        TRVMarkerFont font;
+        font.SetStyle(fs);
+        font.SetColor(st->Color());
+        const TRVHTMLListStyleType t = st->ListStyleType();
+        if (t == htmllstDisc || t == htmllstCircle || t == htmllstSquare) {
+            font.SetName(DefProps().DefaultBulletFontName());
+            font.SetCharset(0);
+            font.SetFontSize(float(fsd / 2 * 1.2));
+        } else {
+            font.SetName(DefProps().GetFontName(st->FontFamilies()));
+            font.SetFontSize(float(fsd / 2));
+        }
+        Level->SetFont(&font);
+    }
+    // The start-side indent of the element and its block ancestors.
+    TRVStyleLength left = 0;
+    {
+        TRVTagInfoStack& stack = FReader->Context();
+        const bool rtl = st->Direction() == htmldRTL;
+        bool counting = false;
+        TRVHTMLStylesInfo* s = st;
+        for (Integer i = stack.Count(); s && i > 0 && stack.Count() - i < MaxStyleWalkDepth; --i, s = s->Parent()) {
+            TRVTagInfo* tag = i < stack.Count() ? stack.GetItem(i) : TagInfo;
+            if (!tag || IsContainerBoundary(tag->TagName())) break;
+            if (tag->IsBlock()) counting = true;
+            if (!counting) continue;
+            const double f = FontSizeDouble(s);
+            TRVHTMLSizeWithAuto& m = rtl ? s->MarginRight() : s->MarginLeft();
+            left += (m.Auto ? 0 : SizeOrZero(m, f)) +
+                    std::max<TRVStyleLength>(0, SizeOrZero(rtl ? s->PaddingRight() : s->PaddingLeft(), f));
+        }
+    }
+    const TRVStyleLength textIndent = SizeOrZero(st->TextIndent(), fsd);
+    const TRVStyleLength markerRoom = FRVStyle->HTMLPixelsToUnits(float(RVDefaultListMarkerIndentPix()));
+    Level->SetLeftIndent(left);
+    if (st->ListStylePosition() == htmllspInside) {
+        Level->SetMarkerIndent(left + textIndent);
+        Level->SetFirstIndent(markerRoom + textIndent);
+    } else {
+        const TRVStyleLength pad = std::max<TRVStyleLength>(
+            0, SizeOrZero(st->Direction() == htmldRTL ? st->PaddingRight() : st->PaddingLeft(), fsd));
+        Level->SetMarkerIndent(std::max<TRVStyleLength>(0, left - pad - markerRoom));
+        Level->SetFirstIndent(textIndent);
+    }
+}
+
+void TRVHTMLDocumentLoader::DoListStart(TRVTagInfo* TagInfo) {
+    FContentPosition = rvhtmlcpNewPara;
+    auto* pd = dynamic_cast<TRVListContainerTagParserData*>(TagInfo->Data());
+    if (!pd || !CanAdd()) return;
+    auto data = std::make_unique<TRVListContainerData>();
+    TRVListContainerData* parent = nullptr;
+    for (TRVListContainerTagParserData* p = pd->Parent; p && !parent; p = p->Parent)
+        parent = dynamic_cast<TRVListContainerData*>(p->UserData.get());
+    TRVListInfos* lists = FRVStyle->ListStyles();
+    if (parent && parent->ListStyleNo >= 0 && parent->ListStyleNo < lists->Count()) {
+        data->ListStyleNo = parent->ListStyleNo;
+        if (parent->FirstChildListLevelRV >= 0) {
+            data->ListLevelRV = parent->FirstChildListLevelRV;
+            data->LevelInitialized = true;
+        }
+    } else {
+        TRVListInfo* li = lists->Add();
+        li->SetStandard(false);
+        data->ListStyleNo = lists->Count() - 1;
+        FRVData->AfterAddStyle(li);
+    }
+    TRVListInfo* list = lists->GetItem(data->ListStyleNo);
+    if (!data->LevelInitialized) {
+        if (list->Levels()->Count() >= MaxListLevels) {
+            data->ListLevelRV = list->Levels()->Count() - 1;
+            data->LevelInitialized = true;
+        } else {
+            TRVListLevel* level = list->Levels()->Add();
+            data->ListLevelRV = list->Levels()->Count() - 1;
+            level->SetStartFrom(StrToIntDef(GetAttr(TagInfo, u"start"), 1));
+            SetListLevel(TagInfo, level, data->ListLevelRV);
+        }
+        if (parent) parent->FirstChildListLevelRV = data->ListLevelRV;
+    }
+    pd->UserData = std::move(data);
+}
+
+void TRVHTMLDocumentLoader::DoLiStart(TRVTagInfo* TagInfo) {
+    if (!LastIsMarker()) FContentPosition = rvhtmlcpNewPara;
+    if (!CanAdd()) return;
+    TRVTagInfo* container = FReader->Context().GetLastListContainer();
+    TRVListContainerData* data = ListDataOf(container);
+    if (!data || data->ListStyleNo < 0 || data->ListStyleNo >= FRVStyle->ListStyles()->Count()) return;
+    TRVListInfo* list = FRVStyle->ListStyles()->GetItem(data->ListStyleNo);
+    if (data->ListLevelRV < 0 || data->ListLevelRV >= list->Levels()->Count()) return;
+    if (!data->LevelInitialized) {
+        SetListLevel(TagInfo, list->Levels()->GetItem(data->ListLevelRV), data->ListLevelRV);
+        data->LevelInitialized = true;
+    }
+    data->EmptyList = false;
+    const String value = GetAttr(TagInfo, u"value");
+    const Integer v = StrToIntDef(value, std::numeric_limits<Integer>::min());
+    const bool reset = v != std::numeric_limits<Integer>::min();
+    TRVMarkerItemInfo* marker =
+        RVCreateMarkerItem(FRVData, data->ListStyleNo, data->ListLevelRV, reset ? v : 1, reset);
+    if (!marker) return;
+    std::unique_ptr<TCustomRVItemInfo> owned(marker);
+    marker->BeforeLoading(rvlfHTML);
+    FContentPosition = rvhtmlcpNewPara;
+    marker->ParaNo = GetParaNo(TagInfo);
+    NoteCheckpoint(TagInfo);
+    NoteClear();
+    TRVUnicodeString text;
+    AddItem(text, owned.release());
+    FReader->Context().SetHasContent();
+}
+
+void TRVHTMLDocumentLoader::DoLiEnd(TRVTagInfo* TagInfo) {
+    (void)TagInfo;
+    if (LastIsMarker() && FCanAddContent) {
+        TCustomRVItemInfo* marker = LastItem();
+        Integer styleNo = GetTextStyleNo(false);
+        std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(styleNo, FRVData));
+        if (!item) return;
+        item->StyleNo = styleNo;
+        item->ParaNo = marker->ParaNo;
+        item->BeforeLoading(rvlfHTML);
+        FContentPosition = rvhtmlcpContinuePara;
+        TRVUnicodeString text;
+        AddItem(text, item.release());
+    }
+    FContentPosition = rvhtmlcpNewPara;
+}
+
+// ---------------------------------------------------------------- pictures and rules
+
+TRVGraphicFM* TRVHTMLDocumentLoader::PlaceholderPicture() {
+    TRVPictureFM* inv = FRVStyle->InvalidPicture();
+    if (!inv || !inv->Graphic()) return nullptr;
+    return RVGetGraphicHandler()->Clone(inv->Graphic()).release();
+}
+
+TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool AllowPlaceholder, Integer Width,
+                                                 Integer Height) {
+    TRVGraphicHandler* gh = RVGetGraphicHandler();
+    try {
+        if (StartsWithNoCase(Location, u"data:")) {
+            std::unique_ptr<TRVGraphicFM> g = gh->DecodeBase64Image(Location);
+            if (g && (g->GetWidth() <= 0 || g->GetHeight() <= 0)) g.reset();
+            if (g) return g.release();
+            return AllowPlaceholder ? PlaceholderPicture() : nullptr;
+        }
+        String loc = Location;
+        if (!loc.empty() && loc.back() == char16_t(1))
+            loc.pop_back();
+        else if (!loc.empty())
+            loc = RVExpandRelativePath(loc, FReader->BasePath());
+        if (StartsWithNoCase(loc, u"file:")) loc = RVFileURLToPath(loc);
+        std::unique_ptr<TRVGraphicFM> g;
+        if (TRVDataRootEvents* ev = FRVData->GetRootEvents()) {
+            bool invalid = false;
+            const Integer w = Width > 0 ? Integer(FRVStyle->GetAsStandardPixels(Width)) : 0;
+            const Integer h = Height > 0 ? Integer(FRVStyle->GetAsStandardPixels(Height)) : 0;
+            try {
+                g.reset(ev->ImportPicture(loc, w, h, invalid));
+            } catch (...) {
+                // The application's handler failed: that costs this picture only (it becomes the
+                // placeholder), and the load goes on.
+                g.reset();
+                invalid = true;
+            }
+            if (g && invalid && !AllowPlaceholder) g.reset();
+            if (!g && invalid) return AllowPlaceholder ? PlaceholderPicture() : nullptr;
+        }
+        auto fromFile = [&](const String& Name) -> std::unique_ptr<TRVGraphicFM> {
+            if (Name.empty() || IsRemoteLocation(Name)) return nullptr;
+            std::string bytes;
+            if (!rtl::ReadRegularFile(Name, MaxPictureFileSize, bytes)) return nullptr;
+            rtl::TBytesStream stream(bytes);
+            std::unique_ptr<TRVGraphicFM> r = gh->LoadFromStream(&stream);
+            if (r && (r->GetWidth() <= 0 || r->GetHeight() <= 0)) r.reset();
+            return r;
+        };
+        if (!g) g = fromFile(loc);
+        if (!g) {
+            const String decoded = RVDecodeURL(loc, false);
+            if (decoded != loc) g = fromFile(decoded);
+        }
+        if (g) return g.release();
+    } catch (...) {
+        rtl::InputFailureOnly();
+    }
+    return AllowPlaceholder ? PlaceholderPicture() : nullptr;
+}
+
+void TRVHTMLDocumentLoader::SetPictureProperties(TRVTagInfo* TagInfo, TCustomRVItemInfo* Item,
+                                                 TRVGraphicFM* Graphic, bool CSSSize) {
+    (void)CSSSize;
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    auto* rect = dynamic_cast<TRVRectItemInfo*>(Item);
+    Item->ParaNo = GetParaNo(TagInfo);
+    NoteCheckpoint(TagInfo);
+    if (!st || !rect) return;
+    const double f = FontSizeDouble(st);
+    rect->Spacing = (std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingLeft(), f)) +
+                     std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingTop(), f)) +
+                     std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingRight(), f)) +
+                     std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingBottom(), f))) / 4;
+    auto margin = [&](TRVHTMLSizeWithAuto& M) { return M.Auto ? 0 : SizeOrZero(M, f); };
+    rect->OuterHSpacing = (margin(st->MarginLeft()) + margin(st->MarginRight())) / 2;
+    rect->OuterVSpacing = (margin(st->MarginTop()) + margin(st->MarginBottom())) / 2;
+    // One border for the four sides: the average width of those that have one.
+    {
+        TRVStyleLength total = 0;
+        Integer sides = 0;
+        fmx::TAlphaColor color = st->Color();
+        auto side = [&](bool Has, TRVHTMLSize& W, TRVHTMLColorEnum C) {
+            if (!Has || st->IsTransparentColor(C)) return;
+            TRVStyleLength w = 0;
+            if (!SizeToUnits(W, f, w) || w < 1) return;
+            total += w;
+            if (sides == 0) st->GetActualNonMainColor(C, color);
+            ++sides;
+        };
+        side(st->HasBorderLeft(), st->BorderLeftWidth(), rvhtmlceBorderLeft);
+        side(st->HasBorderTop(), st->BorderTopWidth(), rvhtmlceBorderTop);
+        side(st->HasBorderRight(), st->BorderRightWidth(), rvhtmlceBorderRight);
+        side(st->HasBorderBottom(), st->BorderBottomWidth(), rvhtmlceBorderBottom);
+        if (sides > 0) {
+            rect->BorderWidth = total / sides;
+            rect->BorderColor = color;
+        }
+    }
+    if (st->Float() == htmlfLeft)
+        rect->VAlign = rvvaLeft;
+    else if (st->Float() == htmlfRight)
+        rect->VAlign = rvvaRight;
+    else
+        switch (st->VerticalAlign()) {
+            case htmlvaBaseline: rect->VAlign = rvvaBaseline; break;
+            case htmlvaBottom: rect->VAlign = rvvaAbsBottom; break;
+            case htmlvaMiddle: case htmlvaTextBottom: rect->VAlign = rvvaAbsMiddle; break;
+            case htmlvaTextTop: case htmlvaTop: rect->VAlign = rvvaAbsTop; break;
+            case htmlvaBaselineMiddle: rect->VAlign = rvvaMiddle; break;
+            default: break;
+        }
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(Item);
+    if (!pic || !Graphic) return;
+    TRVStyleLength w = 0, h = 0;
+    if (!st->Width().Auto && st->Width().Units != htmluPercent) w = std::max<TRVStyleLength>(0, SizeOrZero(st->Width(), f));
+    if (!st->Height().Auto && st->Height().Units != htmluPercent) h = std::max<TRVStyleLength>(0, SizeOrZero(st->Height(), f));
+    const Int64 gw = Graphic->GetWidth(), gh = Graphic->GetHeight();
+    if ((w >= 1) != (h >= 1) && gw > 0 && gh > 0) {
+        if (w >= 1)
+            h = TRVStyleLength(std::min<Int64>(Int64(gh) * w / gw, std::numeric_limits<Integer>::max()));
+        else
+            w = TRVStyleLength(std::min<Int64>(Int64(gw) * h / gh, std::numeric_limits<Integer>::max()));
+    }
+    pic->ImageWidth = w;
+    pic->ImageHeight = h;
+}
+
+void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG) {
+    std::unique_ptr<TRVGraphicFM> owned(Graphic);
+    const String link = FReader->GetAHref();
+    TRVItemFactory* factory = RVGetItemFactory();
+    TRVItemClass cls = link.empty() ? factory->GraphicItemClass : factory->HotGraphicItemClass;
+    std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(FRVData) : nullptr);
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get());
+    if (!pic) return;
+    pic->StyleNo = link.empty() ? rvsPicture : rvsHotPicture;
+    pic->GraphicHolder->SetGraphic(owned.release());
+    if (!link.empty()) {
+        Integer styleNo = pic->StyleNo;
+        TRVTag tag;
+        TRVUnicodeString text;
+        ReadLink(link, styleNo, tag, text);
+        pic->Tag = tag;
+    }
+    SetPictureProperties(IsSVG ? nullptr : TagInfo, pic, pic->GraphicHolder->GetGraphic(), false);
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (IsSVG && pic->ImageWidth == 0 && pic->ImageHeight == 0) {
+        // Without a size of its own (no width, height or viewBox) an inline picture gets 100 x 100.
+        TRVGraphicFM* g = pic->GraphicHolder->GetGraphic();
+        TRVTagInfo* svg = FReader->Context().Last();
+        const bool sized = HasAttr(svg, u"width") || HasAttr(svg, u"height") || HasAttr(svg, u"viewbox");
+        if (!g || g->GetWidth() <= 0 || g->GetHeight() <= 0 || !sized) {
+            pic->ImageWidth = FRVStyle->StandardPixelsToUnits(100);
+            pic->ImageHeight = FRVStyle->StandardPixelsToUnits(100);
+        }
+    }
+    pic->Hidden = st && !st->IsVisible();
+    pic->BeforeLoading(rvlfHTML);
+    if (!IsSVG && TagInfo) {
+        pic->Hint = GetAttr(TagInfo, u"title");
+        pic->Alt = GetAttr(TagInfo, u"alt");
+        const String src = GetAttr(TagInfo, u"src");
+        if (FRVData->GetOptions().Contains(rvoAssignImageFileNames) && !StartsWithNoCase(src, u"data:"))
+            if (TRVDataRootEvents* ev = FRVData->GetRootEvents())
+                pic->SetExtraStrProperty(rvespImageFileName,
+                                         ev->GetImageFileName(RVExpandRelativePath(src, FReader->BasePath())));
+    }
+    TRVUnicodeString text;
+    AddItem(text, item.release());
+    FReader->Context().SetHasContent();
+}
+
+void TRVHTMLDocumentLoader::DoImg(TRVTagInfo* TagInfo) {
+    if (!CanAdd()) return;
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    TRVStyleLength w = 0, h = 0;
+    if (st) {
+        const double f = FontSizeDouble(st);
+        if (!st->Width().Auto) w = std::max<TRVStyleLength>(0, SizeOrZero(st->Width(), f));
+        if (!st->Height().Auto) h = std::max<TRVStyleLength>(0, SizeOrZero(st->Height(), f));
+    }
+    TRVGraphicFM* g = LoadPicture(GetAttr(TagInfo, u"src"), true, w, h);
+    if (!g) return;
+    AddPictureItem(TagInfo, g, false);
+}
+
+void TRVHTMLDocumentLoader::DoSVG(const String& Text) {
+    if (!CanAdd()) return;
+    TRVTagInfo* svg = FReader->Context().Last();
+    if (!svg) return;
+    const String all = svg->GetTagStr() + Text + u"</svg>";
+    std::string bytes = rtl::UTF8Encode(all);
+    rtl::TBytesStream stream(bytes);
+    std::unique_ptr<TRVGraphicFM> g;
+    try {
+        g = RVGetGraphicHandler()->LoadFromStream(&stream);
+    } catch (...) {
+        rtl::InputFailureOnly();
+        g.reset();
+    }
+    if (!g) return;
+    AddPictureItem(nullptr, g.release(), true);
+}
+
+void TRVHTMLDocumentLoader::DoHr(TRVTagInfo* TagInfo) {
+    if (!CanAdd()) return;
+    FSpaceBelow.clear();
+    FLastParaNo = -1;
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (!st) return;
+    const double f = FontSizeDouble(st);
+    auto sideWidth = [&](TRVHTMLBorderStyle S, TRVHTMLColorEnum C, TRVHTMLSize& W) -> TRVStyleLength {
+        if (S == htmlbsNone || S == htmlbsHidden || st->IsTransparentColor(C)) return 0;
+        return std::max<TRVStyleLength>(0, SizeOrZero(W, f));
+    };
+    TRVStyleLength tw = sideWidth(st->BorderTopStyle(), rvhtmlceBorderTop, st->BorderTopWidth());
+    TRVStyleLength bw = sideWidth(st->BorderBottomStyle(), rvhtmlceBorderBottom, st->BorderBottomWidth());
+    TRVStyleLength height = st->Height().Auto ? 0 : std::max<TRVStyleLength>(0, SizeOrZero(st->Height(), f));
+    const TRVStyleLength total = height + tw + bw;
+    TRVStyleLength fill = total - tw - bw;
+    fmx::TAlphaColor back = 0, topColor = 0, bottomColor = 0;
+    st->GetActualNonMainColor(rvhtmlceBackground, back);
+    st->GetActualNonMainColor(rvhtmlceBorderTop, topColor);
+    st->GetActualNonMainColor(rvhtmlceBorderBottom, bottomColor);
+    if (tw > 0 && !Is3DBorder(st->BorderTopStyle()) && topColor == back) {
+        fill += tw;
+        tw = 0;
+    }
+    if (bw > 0 && !Is3DBorder(st->BorderBottomStyle()) && bottomColor == back) {
+        fill += bw;
+        bw = 0;
+    }
+    TRVBreakStyle style = rvbsLine;
+    TRVColor color = back;
+    if (tw > 0 || bw > 0) {
+        if (((tw == 0 || bw == 0) || !Is3DBorder(st->BorderTopStyle())) && !Is3DBorder(st->BorderBottomStyle())) {
+            const bool useTop = tw >= bw;
+            const TRVHTMLBorderStyle bs = useTop ? st->BorderTopStyle() : st->BorderBottomStyle();
+            color = useTop ? topColor : bottomColor;
+            switch (bs) {
+                case htmlbsDotted: style = rvbsDotted; break;
+                case htmlbsDashed: style = rvbsDashed; break;
+                case htmlbsSolid: case htmlbsDouble: style = fill > 0 ? rvbsRectangle : rvbsLine; break;
+                default: style = rvbs3d; break;
+            }
+        } else {
+            style = rvbs3d;
+            color = 0xFF000000;
+        }
+    }
+    std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(rvsBreak, FRVData));
+    auto* br = dynamic_cast<TRVBreakItemInfo*>(item.get());
+    if (!br) return;
+    br->StyleNo = rvsBreak;
+    br->LineWidth = std::max<TRVStyleLength>(1, total);
+    br->Style = style;
+    br->Color = color;
+    if (!st->IsVisible()) br->SetExtraIntProperty(rvepHidden, 1);
+    br->BeforeLoading(rvlfHTML);
+    FContentPosition = rvhtmlcpNewPara;
+    br->ParaNo = GetParaNo(TagInfo);
+    NoteCheckpoint(TagInfo);
+    TRVUnicodeString text;
+    AddItem(text, item.release());
+    FContentPosition = rvhtmlcpNewPara;
+    FReader->Context().SetHasContent();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void fmxRVHtmlLoadInitialization() {
+    RVCreateHTMLLoader = [](TRVDataRootProperties*) -> std::unique_ptr<TRVHTMLLoader> {
+        return std::make_unique<TRVHTMLDocumentLoader>();
+    };
+}
+
+void fmxRVHtmlLoadFinalization() { RVCreateHTMLLoader = nullptr; }

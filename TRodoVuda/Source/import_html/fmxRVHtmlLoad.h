@@ -1,0 +1,142 @@
+// The HTML loader: turns the HTML reader's events (element openings and closings, text runs, each
+// with its computed CSS style) into items of a document: text items with text styles, paragraph
+// styles, list markers with list styles, pictures, horizontal lines and checkpoints. It loads a
+// whole document, inserts HTML into an editor's document at an item index, and inserts the HTML
+// fragment of a clipboard text in the CF_HTML form.
+//
+// Tables are read as the text of their cells: every cell starts a paragraph of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/fmxCRVData.h"
+#include "import_html/fmxRVHtmlReadProps.h"
+#include "import_html/fmxRVHtmlReader.h"
+
+class TRVListLevel;
+
+// Where the next item goes.
+enum TRVHTMLContentPosition { rvhtmlcpContinuePara, rvhtmlcpNewLine, rvhtmlcpNewPara };
+
+// The byte range and base path of a CF_HTML clipboard text.
+struct TRVCFHTMLRange {
+    size_t Start = 0, End = 0;
+    String BasePath;
+};
+
+class TRVHTMLDocumentLoader : public TRVHTMLLoader {
+public:
+    // Options are taken from AProperties at every load when given, else from the target's root
+    // properties (HTMLReadProperties), else the defaults.
+    explicit TRVHTMLDocumentLoader(TRVHTMLReaderProperties* AProperties = nullptr);
+    ~TRVHTMLDocumentLoader() override;
+    String ClassName() const override { return u"TRVHTMLDocumentLoader"; }
+
+    bool LoadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool AInsertMode, const String& ABasePath,
+        bool XHTMLExt, TRVCodePage CodePage) override;
+    bool InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex, const String& ABasePath,
+        bool XHTMLExt, TRVCodePage CodePage) override;
+    bool InsertFromClipboardStringEd(const TRVAnsiString& AContent, TCustomRVData* ARVData, Integer& AIndex) override;
+
+    // The header of a CF_HTML text: false without "Version:" at the start, without usable start
+    // and end offsets, or with an end beyond the text or before the start. Offsets saturate.
+    static bool ParseCFHTML(const TRVAnsiString& Content, TRVCFHTMLRange& Range);
+
+    // Largest picture file read for an "img" element or a list-style image.
+    static constexpr Int64 MaxPictureFileSize = Int64(256) * 1024 * 1024;
+    // Nesting of lists beyond this depth reuses the deepest level.
+    static constexpr Integer MaxListLevels = 64;
+    // Indents, spaces and outline levels are gathered from at most this many enclosing elements,
+    // so that deeply nested input costs linear time.
+    static constexpr Integer MaxStyleWalkDepth = 128;
+
+    // The reader, for tests (made on the first load).
+    TRVHTMLReader* Reader() const { return FReader.get(); }
+
+private:
+    struct TSpaceBelow;
+
+    bool CheckByteOrderMark(rtl::TStream* AStream, TRVCodePage CodePage);
+    bool DoLoad(rtl::TStream* AStream, bool XHTMLExt, TRVCodePage CodePage);
+    void InitLoading();
+    void RegisterTagHandlers();
+    void DiscardLoaded();
+
+    // Handlers.
+    void DoBodyStart(TRVTagInfo* TagInfo);
+    void DoBlockStart(TRVTagInfo* TagInfo);
+    void DoBlockEnd(TRVTagInfo* TagInfo);
+    void DoBr(TRVTagInfo* TagInfo);
+    void DoWbr(TRVTagInfo* TagInfo);
+    void DoA(TRVTagInfo* TagInfo);
+    void DoImg(TRVTagInfo* TagInfo);
+    void DoHr(TRVTagInfo* TagInfo);
+    void DoListStart(TRVTagInfo* TagInfo);
+    void DoLiStart(TRVTagInfo* TagInfo);
+    void DoLiEnd(TRVTagInfo* TagInfo);
+    void DoCellStart(TRVTagInfo* TagInfo);
+    void DoText(const String& Text);
+    void DoTitle(const String& Text);
+    void DoMeta(TRVTagInfo* TagInfo);
+    void DoSVG(const String& Text);
+    void DoCloseTag(TRVTagInfo* TagInfo);
+
+    // Items.
+    bool CanAdd() const;
+    void AddText(const String& Text);
+    void AddItem(TRVUnicodeString& Text, TCustomRVItemInfo* Item);
+    void ReadLink(const String& Link, Integer& StyleNo, TRVTag& Tag, TRVUnicodeString& Text);
+    String GetHint() const;
+    void NoteCheckpoint(TRVTagInfo* TagInfo);
+    void NoteClear();
+    TCustomRVItemInfo* LastItem() const;
+    bool LastIsMarker() const;
+
+    // Styles.
+    double FontSizeDouble(const TRVHTMLStylesInfo* Style) const;
+    bool SizeToUnits(const TRVHTMLSize& Size, double FontSizeDouble, TRVStyleLength& Value) const;
+    TRVStyleLength SizeOrZero(const TRVHTMLSize& Size, double FontSizeDouble) const;
+    Integer GetTextStyleNo(bool Jump);
+    Integer GetParaStyleNo(TRVTagInfo* TagInfo);
+    Integer GetParaNo(TRVTagInfo* TagInfo);
+    void SetListLevel(TRVTagInfo* TagInfo, TRVListLevel* Level, Integer LevelNo);
+
+    // Pictures.
+    TRVGraphicFM* LoadPicture(const String& Location, bool AllowPlaceholder, Integer Width, Integer Height);
+    TRVGraphicFM* PlaceholderPicture();
+    void SetPictureProperties(TRVTagInfo* TagInfo, TCustomRVItemInfo* Item, TRVGraphicFM* Graphic, bool CSSSize);
+    void AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG);
+
+    TRVHTMLReaderProperties* FOwnProperties;
+    std::unique_ptr<TRVHTMLReaderProperties> FDefaultProperties;
+    TRVHTMLReaderProperties* FProperties = nullptr;
+    std::unique_ptr<TRVHTMLReader> FReader;
+    bool FTagHandlersRegistered = false;
+
+    // Per load.
+    bool FCanAddContent = true;
+    bool FFragmentMarkers = false;
+    String FBasePath;
+    TCustomRVData* FRVData = nullptr;
+    TRVStyle* FRVStyle = nullptr;
+    Integer FInsertPoint = 0, FStartPoint = 0;
+    Integer FIndex = -1;
+    Integer FFirstInserted = -1;  // the first item this load inserted itself; -1 none
+    bool FFirstTime = true;
+    bool FEditFlag = false, FInsertFlag = false;
+    TRVHTMLContentPosition FContentPosition = rvhtmlcpNewPara;
+    String FCheckpointName;
+    bool FClearLeft = false, FClearRight = false;
+    Integer FLastParaNo = -1;
+    bool FLastParaStyleWasNew = false;
+    Integer FParaStart = -1;  // index of the last paragraph's first item
+    TRVCPInfo* FPrecedingCP = nullptr;
+    std::vector<std::unique_ptr<TSpaceBelow>> FSpaceBelow;
+    Integer FParaStylesAtStart = 0;
+};
+
+// Installs the loader's factory, so that every new root document gets a loader.
+void fmxRVHtmlLoadInitialization();
+void fmxRVHtmlLoadFinalization();
