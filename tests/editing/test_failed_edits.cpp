@@ -114,6 +114,7 @@ TEST_F(FailedEdit, IsRefusedAndKeepsTheDocumentAndTheUndoLists) {
         {"InsertBreak", injCaretMove, caret(0, 3), [this] { EXPECT_FALSE(E->InsertBreak(1, rvbsLine, 0)); }},
         {"InsertStringWTag", injCaretMove, caret(1, 2), [this] { EXPECT_FALSE(E->InsertStringWTag(u"st", u"")); }},
         {"InsertPageBreak", injCaretMove, caret(1, 2), [this] { E->InsertPageBreak(); }},
+        {"InsertCheckpoint", injChange, caret(0, 2), [this] { EXPECT_FALSE(E->InsertCheckpoint(u"t", u"n", false)); }},
         {"ApplyTextStyle", injStyleConversion, select(0, 1, 1, 3),
             [this] { E->ApplyStyleConversion(2); }},
     };
