@@ -29,7 +29,7 @@ std::string Unhex(std::string_view hex) {
 }
 
 template <class F>
-std::string Written(F&& f) {
+std::string ComponentstreamWritten(F&& f) {
     TBytesStream s;
     {
         TWriter w(&s, 4096);
@@ -216,7 +216,7 @@ TEST(ComponentStream, MergedTableWritesTheKnown102Bytes) {
     table.Merge(0, 0, 2, 1);
     TTableSW sw;
     sw.FTable = &table;
-    std::string bytes = Written([&](TWriter& w) { w.WriteDescendent(&sw, nullptr); });
+    std::string bytes = ComponentstreamWritten([&](TWriter& w) { w.WriteDescendent(&sw, nullptr); });
     EXPECT_EQ(bytes.size(), 102u);
     EXPECT_EQ(Hex(bytes), kTableHex);
 }
@@ -255,7 +255,7 @@ TEST(ComponentStream, NonDefaultValuesRoundTripThroughNestedPaths) {
     table.Cell(0, 0)->SetBestWidth(-5);
     TTableSW sw;
     sw.FTable = &table;
-    std::string bytes = Written([&](TWriter& w) { w.WriteDescendent(&sw); });
+    std::string bytes = ComponentstreamWritten([&](TWriter& w) { w.WriteDescendent(&sw); });
     // The set lists its members in value order and ends with an empty name.
     EXPECT_NE(bytes.find("\x0BrvtoEditing\x10rvtoNoCellSelect\x00"s), std::string::npos);
     EXPECT_NE(bytes.find("\x0DT.BorderStyle\x07\x08rvtbFlat"), std::string::npos);

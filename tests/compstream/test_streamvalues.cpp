@@ -12,7 +12,7 @@ using namespace std::string_literals;
 namespace {
 
 template <class F>
-std::string Written(F&& f) {
+std::string StreamvaluesWritten(F&& f) {
     TBytesStream s;
     TWriter w(&s, 4096);
     f(w);
@@ -39,7 +39,7 @@ TEST(StreamValues, IntegersTakeTheSmallestTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(Written([&](TWriter& w) { w.WriteInteger(c.value); }), c.bytes);
+        EXPECT_EQ(StreamvaluesWritten([&](TWriter& w) { w.WriteInteger(c.value); }), c.bytes);
         TBytesStream s(c.bytes);
         TReader r(&s, 4096);
         EXPECT_EQ(r.ReadInt64(), c.value);
@@ -65,7 +65,7 @@ TEST(StreamValues, StringsChooseUtf8OrWideBySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rtl::ToUTF8(c.value));
-        EXPECT_EQ(Written([&](TWriter& w) { w.WriteString(c.value); }), c.bytes);
+        EXPECT_EQ(StreamvaluesWritten([&](TWriter& w) { w.WriteString(c.value); }), c.bytes);
         TBytesStream s(c.bytes);
         TReader r(&s, 4096);
         EXPECT_EQ(r.ReadString(), c.value);
@@ -74,25 +74,25 @@ TEST(StreamValues, StringsChooseUtf8OrWideBySize) {
 }
 
 TEST(StreamValues, ExtendedIsTenBytesAndRoundTrips) {
-    std::string bytes = Written([](TWriter& w) { w.WriteFloat(21.5L); });
+    std::string bytes = StreamvaluesWritten([](TWriter& w) { w.WriteFloat(21.5L); });
     EXPECT_EQ(bytes, "\x05\x00\x00\x00\x00\x00\x00\x00\xAC\x03\x40"s);
     const long double values[] = {21.5L, 0.0L, -1.0L, 0.1L, 1e300L, -3.25e-300L, 1.0e-4940L,
                                   std::numeric_limits<long double>::max()};
     for (long double v : values) {
         SCOPED_TRACE(double(v));
-        TBytesStream s(Written([&](TWriter& w) { w.WriteFloat(v); }));
+        TBytesStream s(StreamvaluesWritten([&](TWriter& w) { w.WriteFloat(v); }));
         EXPECT_EQ(s.Size(), 11);
         TReader r(&s, 4096);
         EXPECT_EQ(r.ReadFloat(), v);
     }
-    TBytesStream inf(Written([](TWriter& w) { w.WriteFloat(-std::numeric_limits<long double>::infinity()); }));
+    TBytesStream inf(StreamvaluesWritten([](TWriter& w) { w.WriteFloat(-std::numeric_limits<long double>::infinity()); }));
     TReader r(&inf, 4096);
     long double back = r.ReadFloat();
     EXPECT_TRUE(std::isinf(back) && back < 0);
 }
 
 TEST(StreamValues, OtherFloatTagsAndIntegersReadAsFloats) {
-    std::string bytes = Written([](TWriter& w) {
+    std::string bytes = StreamvaluesWritten([](TWriter& w) {
         w.WriteSingle(1.5f);
         w.WriteDouble(-2.25);
         w.WriteCurrency(12.3456L);
@@ -115,7 +115,7 @@ TEST(StreamValues, OtherFloatTagsAndIntegersReadAsFloats) {
 // A stream may hold an extended value beyond the range of the type the caller reads: it is
 // held at the largest value of that type instead of converting out of range.
 TEST(StreamValues, NarrowFloatReadsAreHeldInRange) {
-    std::string bytes = Written([](TWriter& w) {
+    std::string bytes = StreamvaluesWritten([](TWriter& w) {
         w.WriteFloat(1e300L);
         w.WriteFloat(-1e300L);
         w.WriteFloat(1e4000L);
@@ -132,7 +132,7 @@ TEST(StreamValues, NarrowFloatReadsAreHeldInRange) {
 }
 
 TEST(StreamValues, IdentifiersBooleansSetsAndLists) {
-    std::string bytes = Written([](TWriter& w) {
+    std::string bytes = StreamvaluesWritten([](TWriter& w) {
         w.WriteIdent(u"clRed");
         w.WriteIdent(u"true");
         w.WriteIdent(u"False");
@@ -160,13 +160,13 @@ TEST(StreamValues, IdentifiersBooleansSetsAndLists) {
 }
 
 TEST(StreamValues, NamesAreCutAt255Bytes) {
-    std::string bytes = Written([](TWriter& w) { w.WriteStr(String(300, u'n')); });
+    std::string bytes = StreamvaluesWritten([](TWriter& w) { w.WriteStr(String(300, u'n')); });
     ASSERT_EQ(bytes.size(), 256u);
     EXPECT_EQ(bytes[0], '\xFF');
 }
 
 TEST(StreamValues, SkipValueCoversEveryTag) {
-    std::string bytes = Written([](TWriter& w) {
+    std::string bytes = StreamvaluesWritten([](TWriter& w) {
         w.WriteListBegin();
         w.WriteInteger(1);
         w.WriteInteger(1000);
@@ -207,14 +207,14 @@ TEST(StreamValues, LoneSurrogatesKeepTheirUnitsInTheWideForm) {
     // UTF-8 would be shorter here, but it cannot hold the unpaired unit.
     String s = u"abc";
     s.push_back(char16_t(0xD800));
-    std::string bytes = Written([&](TWriter& w) { w.WriteString(s); });
+    std::string bytes = StreamvaluesWritten([&](TWriter& w) { w.WriteString(s); });
     EXPECT_EQ(bytes[0], '\x12');
     TBytesStream in(bytes);
     TReader r(&in, 4096);
     EXPECT_EQ(r.ReadString(), s);
     // A proper pair stays UTF-8.
     String pair = u"ab\U0001F600";
-    EXPECT_EQ(Written([&](TWriter& w) { w.WriteString(pair); })[0], '\x14');
+    EXPECT_EQ(StreamvaluesWritten([&](TWriter& w) { w.WriteString(pair); })[0], '\x14');
 }
 
 namespace {
@@ -245,19 +245,19 @@ public:
 
 TEST(StreamValues, DefaultsAndStoredDecideWhatIsWritten) {
     TRules r;
-    std::string bytes = Written([&](TWriter& w) { w.WriteProperties(&r); });
+    std::string bytes = StreamvaluesWritten([&](TWriter& w) { w.WriteProperties(&r); });
     // No declared default: always written; Hidden is not stored; floats at their defaults are not.
     EXPECT_EQ(bytes, "\x09NoDefault\x02\x00"s);
     r.StoreHidden = true;
     r.Narrow = 0.5f;
     r.Wide = 0;
-    bytes = Written([&](TWriter& w) { w.WriteProperties(&r); });
+    bytes = StreamvaluesWritten([&](TWriter& w) { w.WriteProperties(&r); });
     EXPECT_EQ(bytes, "\x09NoDefault\x02\x00\x06Hidden\x02\x05\x06Narrow\x0F\x00\x00\x00\x3F\x04Wide\x15\x00\x00\x00\x00\x00\x00\x00\x00"s);
 }
 
 TEST(StreamValues, FloatsBeyondTheTargetRangeAreClamped) {
     TRules r;
-    std::string bytes = Written([](TWriter& w) {
+    std::string bytes = StreamvaluesWritten([](TWriter& w) {
         w.WriteStr(u"Narrow");
         w.WriteFloat(1e300L);
     });

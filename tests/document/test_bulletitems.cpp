@@ -43,7 +43,7 @@ struct Record {
     std::vector<std::string> lines;
 };
 
-Record Split(const std::string& bytes) {
+Record BulletitemsSplit(const std::string& bytes) {
     Record r;
     size_t pos = bytes.find("\r\n");
     r.header = bytes.substr(0, pos);
@@ -197,10 +197,10 @@ TEST_F(Bullets, RVFRecords) {
     auto* b = static_cast<TRVBulletItemInfo*>(doc->GetItem(0));
     auto* h = static_cast<TRVBulletItemInfo*>(doc->GetItem(1));
     b->Alt = u"two\nlines";
-    Record rb = Split(Save(b));
+    Record rb = BulletitemsSplit(Save(b));
     EXPECT_EQ(rb.header, "-6 5 0 0 0 0 7 1");
     EXPECT_EQ(rb.lines, (std::vector<std::string>{"b", "valign=1", "width=20", "height=0", "alt=two\x02lines"}));
-    Record rh = Split(Save(h));
+    Record rh = BulletitemsSplit(Save(h));
     EXPECT_EQ(rh.header, "-4 3 0 0 0 0 7 1 2");
     EXPECT_EQ(rh.lines, (std::vector<std::string>{"h", "width=0", "height=0"}));
 

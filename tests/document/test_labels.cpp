@@ -16,13 +16,13 @@
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> LabelsMakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 class Labels : public ::testing::Test {
 protected:
     void SetUp() override {
         fmxRVLabelItemInitialization();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(LabelsMakeTestGI);
         style = doctest::MakeStyle();
         GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

@@ -19,7 +19,7 @@ namespace {
 using doctest::U;
 
 // A list style whose levels have the given types and patterns (StartFrom 1, LevelReset on).
-TRVListInfo* AddList(TRVStyle* style, const std::vector<std::pair<TRVListType, const char*>>& levels,
+TRVListInfo* MarkersAddList(TRVStyle* style, const std::vector<std::pair<TRVListType, const char*>>& levels,
     const char* name = "List") {
     TRVListInfo* li = style->ListStyles()->Add();
     li->SetStyleName(U(name));
@@ -84,7 +84,7 @@ TEST(MarkerNumbers, TextOfEachListType) {
 }
 
 TEST_F(Markers, LevelLookupClampsToTheLastLevelAndRefusesWhatDoesNotExist) {
-    TRVListInfo* li = AddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}});
+    TRVListInfo* li = MarkersAddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}});
     style->ListStyles()->Add();  // a style without levels
     TRVMarkerItemInfo m(doc.get(), 0, 7, 0, false);
     EXPECT_EQ(m.GetLevelInfo(style.get()), li->Levels()->GetItem(1));
@@ -126,7 +126,7 @@ TEST_F(Markers, NewMarkersStartAParagraphWithCounterOne) {
 }
 
 TEST_F(Markers, CountersAcrossLevels) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."}});
     Push(0, 0);
     Push(0, 0);
     Push(0, 1);
@@ -158,8 +158,8 @@ TEST_F(Markers, CountersTableOfLevelsResetsAndLists) {
         // although both use the style's last level.
         {"stored levels", {{0, 1, false, 0}, {0, 7, false, 0}, {0, 1, false, 0}}, true, {1, 1, 2}},
     };
-    TRVListInfo* li = AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%1:s"}});
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    TRVListInfo* li = MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%1:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}});
     for (const Case& c : cases) {
         for (Integer i = 0; i < li->Levels()->Count(); ++i) {
             TRVListLevel* l = li->Levels()->GetItem(i);
@@ -177,8 +177,8 @@ TEST_F(Markers, CountersTableOfLevelsResetsAndLists) {
 }
 
 TEST_F(Markers, RecalcFromOneListOnlyAndNotFromANegativeList) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}});
     Push(0, 0);
     Push(1, 0);
     Push(0, 0);
@@ -197,7 +197,7 @@ TEST_F(Markers, RecalcFromOneListOnlyAndNotFromANegativeList) {
 }
 
 TEST_F(Markers, DisplayStringsOfNestedLevels) {
-    TRVListInfo* li = AddList(style.get(), {{rvlstUpperRoman, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."},
+    TRVListInfo* li = MarkersAddList(style.get(), {{rvlstUpperRoman, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."},
                                                {rvlstDecimal, "%0:s.%1:s.%2:s"}});
     Push(0, 0);
     Push(0, 0);
@@ -215,7 +215,7 @@ TEST_F(Markers, DisplayStringsOfNestedLevels) {
 }
 
 TEST_F(Markers, DisplayStringsOfBulletsPicturesAndBadPatterns) {
-    AddList(style.get(), {{rvlstBullet, "\xE2\x80\xA2"}, {rvlstBullet, "%d stray"}, {rvlstPicture, "x"},
+    MarkersAddList(style.get(), {{rvlstBullet, "\xE2\x80\xA2"}, {rvlstBullet, "%d stray"}, {rvlstPicture, "x"},
                              {rvlstUnicodeBullet, "y"}, {rvlstDecimal, "%d."}, {rvlstDecimal, "(%5:s%%)"}});
     for (Integer lv = 0; lv < 6; ++lv) Push(0, lv);
     list.RecalcCounters(0, style.get(), true);
@@ -230,7 +230,7 @@ TEST_F(Markers, DisplayStringsOfBulletsPicturesAndBadPatterns) {
 
 TEST_F(Markers, DeepLevelsAreClampedAndNeverIndexOutside) {
     // Level numbers far beyond 255, as an application or a damaged file may give them.
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%255:s.%256:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%255:s.%256:s"}});
     Push(0, 0);
     Push(0, 5000);
     Push(0, 300);
@@ -241,7 +241,7 @@ TEST_F(Markers, DeepLevelsAreClampedAndNeverIndexOutside) {
 }
 
 TEST_F(Markers, ParentsContinueIntoThePrecedingList) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%1:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%1:s"}});
     TRVMarkerList prev;
     TRVMarkerItemInfo p0(doc.get(), 0, 0, 0, false);
     p0.Counter = 4;
@@ -265,7 +265,7 @@ TEST_F(Markers, ParentsContinueIntoThePrecedingList) {
 }
 
 TEST_F(Markers, NestedLockRecalculatesOnceAtTheOuterUnlock) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}});
     Push(0, 0);
     Push(0, 0);
     list.LockRecalc();
@@ -371,8 +371,8 @@ TEST_F(Markers, HexFormRoundTripsAndDamageIsRefused) {
 }
 
 TEST_F(Markers, RVFTailByNumberAndByName) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}}, "First");
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}}, "Say \"hi\"");
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}}, "First");
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}}, "Say \"hi\"");
     TRVMarkerItemInfo m(doc.get(), 1, 2, 3, true);
     EXPECT_EQ(m.GetRVFHeaderTail(doc.get()), "1 2 3 1");
     doc->Props.RVFOptions.Include(rvfoUseStyleNames);
@@ -411,7 +411,7 @@ TEST_F(Markers, RVFTailByNumberAndByName) {
 }
 
 TEST_F(Markers, RVFRecordHasNoNameLineAndCountsNoHTMLImageSize) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}});
     TRVMarkerItemInfo m(doc.get(), 0, 1, 2, false);
     m.ParaNo = 2;
     m.Tag = u"t";
@@ -434,7 +434,7 @@ TEST_F(Markers, RVFRecordHasNoNameLineAndCountsNoHTMLImageSize) {
 }
 
 TEST_F(Markers, BooleanAnswers) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstImageList, ""}, {rvlstImageListCounter, ""}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstImageList, ""}, {rvlstImageListCounter, ""}});
     TRVMarkerItemInfo m(doc.get(), 0, 0, 0, false);
     EXPECT_TRUE(m.GetBoolValue(rvbpDrawingChangesFont));
     EXPECT_TRUE(m.GetBoolValue(rvbpAlwaysInText));
@@ -460,8 +460,8 @@ protected:
     void SetUp() override {
         fmxRVMarkerInitialization();
         style = doctest::MakeStyle();
-        AddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}}, "A");
-        AddList(style.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
+        MarkersAddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}}, "A");
+        MarkersAddList(style.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
         doc = std::make_unique<doctest::TRVTestRootData>(style.get());
     }
     // Adds a marker paragraph and registers the marker, as the readers do (AddItem registers
@@ -639,20 +639,20 @@ TEST_F(MarkerDocs, UndoListLockAndSearches) {
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> MarkersMakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 class MarkerLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         fmxRVMarkerInitialization();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MarkersMakeTestGI);
         style = doctest::MakeStyle();
         GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         ASSERT_NE(GI, nullptr);
         style->SetUnits(rvstuPixels);
         style->SetUnitsPixelsPerInch(96);
-        TRVListInfo* li = AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstImageList, ""},
+        TRVListInfo* li = MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstImageList, ""},
                                                    {rvlstImageListCounter, ""}, {rvlstPicture, ""}});
         level = li->Levels()->GetItem(0);
         doc = std::make_unique<doctest::TRVTestRootData>(style.get());
@@ -871,7 +871,7 @@ TEST_F(MarkerOutput, RTFOverridesOfARestartedList) {
 }
 
 TEST_F(MarkerOutput, HTMLListElementsMoveBetweenLevelsAndLists) {
-    TRVListInfo* deep = AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstBullet, "o"}, {rvlstDecimal, "%2:s"}}, "C");
+    TRVListInfo* deep = MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstBullet, "o"}, {rvlstDecimal, "%2:s"}}, "C");
     (void)deep;
     TRVMarkerItemInfo* prev = AddMarker(*doc, 2, 2);
     TRVMarkerItemInfo* next = AddMarker(*doc, 1, 0);
@@ -964,7 +964,7 @@ TEST_F(MarkerOutput, MarkersAsHTMLText) {
 }
 
 TEST_F(MarkerOutput, PlainText) {
-    AddList(style.get(), {{rvlstBullet, "\xE2\x80\xA2"}, {rvlstPicture, ""}, {rvlstUnicodeBullet, ""}}, "D");
+    MarkersAddList(style.get(), {{rvlstBullet, "\xE2\x80\xA2"}, {rvlstPicture, ""}, {rvlstUnicodeBullet, ""}}, "D");
     style->ListStyles()->GetItem(2)->Levels()->GetItem(2)->SetFormatStringW(u"\u25CF");
     TRVMarkerItemInfo* a = AddMarker(*doc, 0, 0);
     TRVMarkerItemInfo* b = AddMarker(*doc, 2, 0);
@@ -1041,8 +1041,8 @@ TEST_F(MarkerRVF, RoundTripInBothVariantsByNumberAndByName) {
                                        : "-11 1 0 0 0 0 1 0 7 1\r\nnohtmlsize=1"),
                 std::string::npos);
             auto style2 = doctest::MakeStyle();
-            AddList(style2.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}}, "A");
-            AddList(style2.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
+            MarkersAddList(style2.get(), {{rvlstDecimal, "%0:s."}, {rvlstLowerAlpha, "%1:s)"}}, "A");
+            MarkersAddList(style2.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
             doctest::TRVTestRootData dst(style2.get());
             rtl::TBytesStream in(bytes);
             TRVColor color = 0;
@@ -1061,7 +1061,7 @@ TEST_F(MarkerRVF, InsertionMapsListNumbers) {
     const std::string bytes = Save(*doc, false);
     // The target has list B first and no A: B maps onto its B, A is added.
     auto style2 = doctest::MakeStyle();
-    AddList(style2.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
+    MarkersAddList(style2.get(), {{rvlstDecimal, "[%0:s]"}}, "B");
     doctest::TRVTestRootData dst(style2.get());
     AddMarker(dst, 0, 0);
     AddText(dst, "first");
@@ -1097,7 +1097,7 @@ TEST_F(MarkerRVF, ListNumbersOutsideTheSheetBecomeZeroOrNone) {
         auto style2 = std::make_unique<TRVStyle>();
         style2->TextStyles()->Add();
         style2->ParaStyles()->Add();
-        for (Integer i = 0; i < c.lists; ++i) AddList(style2.get(), {{rvlstDecimal, "%0:s"}});
+        for (Integer i = 0; i < c.lists; ++i) MarkersAddList(style2.get(), {{rvlstDecimal, "%0:s"}});
         doctest::TRVTestRootData dst(style2.get());
         rtl::TBytesStream in(bytes);
         TRVColor color = 0;
@@ -1183,7 +1183,7 @@ TEST_F(MarkerRVF, DamagedMarkerRecordsFailTheRead) {
 }
 
 TEST_F(MarkerDocs, DeletingUnusedListStylesRenumbersMarkers) {
-    AddList(style.get(), {{rvlstDecimal, "(%0:s)"}}, "C");  // list 2, used
+    MarkersAddList(style.get(), {{rvlstDecimal, "(%0:s)"}}, "C");  // list 2, used
     for (Integer i = 0; i < style->ListStyles()->Count(); ++i) style->ListStyles()->GetItem(i)->SetStandard(false);
     AddMarker(*doc, 2, 0);
     AddText(*doc, "x");
@@ -1202,9 +1202,9 @@ TEST_F(MarkerDocs, DeletingUnusedListStylesRenumbersMarkers) {
 // counter scans every earlier marker, and each marker's display string is made again on its own
 // (outside a recalculation, where parents are searched marker by marker).
 TEST_F(Markers, RandomListsAgreeWithTheLiteralRules) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstLowerAlpha, "%0:s.%1:s"}, {rvlstUpperRoman, "%0:s.%1:s.%2:s"},
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstLowerAlpha, "%0:s.%1:s"}, {rvlstUpperRoman, "%0:s.%1:s.%2:s"},
                              {rvlstDecimal, "%0:s.%1:s.%2:s.%3:s"}});
-    TRVListInfo* other = AddList(style.get(), {{rvlstDecimal, "<%0:s>"}, {rvlstDecimal, "<%0:s.%1:s>"}});
+    TRVListInfo* other = MarkersAddList(style.get(), {{rvlstDecimal, "<%0:s>"}, {rvlstDecimal, "<%0:s.%1:s>"}});
     TRVListLevelOptions o = other->Levels()->GetItem(1)->Options();
     o.Exclude(rvloLevelReset);
     other->Levels()->GetItem(1)->SetOptions(o);
@@ -1248,7 +1248,7 @@ TEST_F(Markers, RandomListsAgreeWithTheLiteralRules) {
 }
 
 TEST_F(Markers, LongSubListsNumberInOnePass) {
-    AddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%1:s"}});
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%1:s"}});
     const Integer n = 20000;
     Push(0, 0);
     for (Integer i = 0; i < n; ++i) Push(0, 1);

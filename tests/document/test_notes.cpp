@@ -37,9 +37,9 @@ private:
     bool FOwn = false;
 };
 
-std::string Bytes(TRVMemoryStream& m) { return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())); }
+std::string NotesBytes(TRVMemoryStream& m) { return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())); }
 
-std::string Utf16(TRVMemoryStream& m) {
+std::string NotesUtf16(TRVMemoryStream& m) {
     TRVUnicodeString s(static_cast<size_t>(m.Size() / 2), u'\0');
     if (!s.empty()) std::memcpy(s.data(), m.Memory(), s.size() * 2);
     return rtl::ToUTF8(s);
@@ -83,7 +83,7 @@ struct Fixture : ::testing::Test {
             root.Props.RVFOptions.Exclude(rvfoSaveBinary);
         TRVMemoryStream m;
         EXPECT_TRUE(root.SaveRVFToStream(&m, false, 0, nullptr, nullptr, false));
-        return Bytes(m);
+        return NotesBytes(m);
     }
     bool LoadRVF(TRVTestRootData& Into, const std::string& Data) {
         rtl::TBytesStream in(Data);
@@ -93,7 +93,7 @@ struct Fixture : ::testing::Test {
 };
 
 // The lines of a text-form RVF stream.
-std::vector<std::string> Lines(const std::string& s) {
+std::vector<std::string> NotesLines(const std::string& s) {
     std::vector<std::string> r;
     size_t p = 0;
     while (p < s.size()) {
@@ -116,7 +116,7 @@ TEST_F(Fixture, RvfTextFormStoresTheDocumentAsOneHexLine) {
     fn->Reset = true;
     fn->StartFrom = 7;
     const std::string rvf = SaveRVF(false);
-    std::vector<std::string> lines = Lines(rvf);
+    std::vector<std::string> lines = NotesLines(rvf);
     // The record: header (9 lines: 4 label lines, Reset, StartFrom, name, "format", document).
     auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("-203 ", 0) == 0; });
     ASSERT_NE(it, lines.end());
@@ -170,7 +170,7 @@ TEST_F(Fixture, RvfBinaryFormStoresTheDocumentAsABlock) {
     back.Props.RVFOptions = root.Props.RVFOptions;
     TRVMemoryStream again;
     ASSERT_TRUE(back.SaveRVFToStream(&again, false, 0, nullptr, nullptr, false));
-    EXPECT_EQ(Bytes(again), rvf);
+    EXPECT_EQ(NotesBytes(again), rvf);
 }
 
 TEST_F(Fixture, RvfBadDocumentLineFailsTheRead) {
@@ -206,7 +206,7 @@ TEST_F(Fixture, RvfNestingIsBounded) {
         TRVMemoryStream m;
         ASSERT_TRUE(few.SaveRVFToStream(&m, false, 0, nullptr, nullptr, false));
         TRVTestRootData again(style.get());
-        ASSERT_TRUE(LoadRVF(again, Bytes(m)));
+        ASSERT_TRUE(LoadRVF(again, NotesBytes(m)));
         EXPECT_EQ(Text(&again), "{-204:{-204:{-204:{-204:deep}}}}");
     }
 }
@@ -361,7 +361,7 @@ TEST_F(Fixture, RtfFootnoteWithCustomMarkAndEndnote) {
         SCOPED_TRACE(c.expected);
         TRVMemoryStream m;
         c.item->SaveRTF(&m, &root, root.GetItemNo(c.item), 0, &sd, c.docType, c.hiddenParent);
-        EXPECT_EQ(Bytes(m), c.expected);
+        EXPECT_EQ(NotesBytes(m), c.expected);
     }
 }
 
@@ -373,19 +373,19 @@ TEST_F(Fixture, RtfNoteReferenceByDocumentType) {
     TRVRTFSavingData sd;
     TRVMemoryStream m;
     fn->SaveRTF(&m, &root, 0, 0, &sd, rvrtfdtMain, false);
-    EXPECT_EQ(Bytes(m), "\\chftn{\\footnote{}\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20 \\chftn  text}");
+    EXPECT_EQ(NotesBytes(m), "\\chftn{\\footnote{}\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\fs20 \\chftn  text}");
     TRVMemoryStream h;
     ref->Hidden = true;
     ref->SaveRTF(&h, fn->Document(), 0, 0, &sd, rvrtfdtNote, false);
     ref->SaveRTF(&h, fn->Document(), 0, 0, &sd, rvrtfdtMain, false);
-    EXPECT_EQ(Bytes(h), "{\\v\\chftn}");
+    EXPECT_EQ(NotesBytes(h), "{\\v\\chftn}");
     // Outside a note: no owner, nothing.
     auto* stray = new TRVNoteReferenceItemInfo(&root);
     root.AddItem(u"", stray);
     EXPECT_EQ(stray->GetOwnerNote(), nullptr);
     TRVMemoryStream s;
     stray->SaveRTF(&s, &root, 1, 0, &sd, rvrtfdtSidenote, false);
-    EXPECT_EQ(Bytes(s), "");
+    EXPECT_EQ(NotesBytes(s), "");
 }
 
 // ---------------------------------------------------------------- DOCX
@@ -406,7 +406,7 @@ TEST_F(Fixture, DocxNotesAndReferences) {
     TRVDocXSavingData sd;
     TRVMemoryStream m;
     ASSERT_TRUE(root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
-    EXPECT_EQ(Bytes(m),
+    EXPECT_EQ(NotesBytes(m),
         "<w:p><w:r><w:t xml:space=\"preserve\">A</w:t></w:r>"
         "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t></w:r>"
         "<w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p>");
@@ -414,19 +414,19 @@ TEST_F(Fixture, DocxNotesAndReferences) {
     EXPECT_EQ(sd.EndnoteIndex, 3);
     ASSERT_TRUE(sd.FootnotesStream);
     ASSERT_TRUE(sd.EndnotesStream);
-    EXPECT_EQ(Bytes(*sd.FootnotesStream),
+    EXPECT_EQ(NotesBytes(*sd.FootnotesStream),
         "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>"
         "<w:r><w:t xml:space=\"preserve\">f&lt;1&gt;</w:t></w:r><w:r></w:r>"
         "<w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p></w:footnote>");
     // A note inside a note's text adds its element before the enclosing one is complete.
-    EXPECT_EQ(Bytes(*sd.EndnotesStream),
+    EXPECT_EQ(NotesBytes(*sd.EndnotesStream),
         "<w:endnote w:id=\"1\"><w:p><w:r><w:t xml:space=\"preserve\">kept</w:t></w:r></w:p></w:endnote>"
         "<w:endnote w:id=\"3\"><w:p><w:r><w:t xml:space=\"preserve\">nested</w:t></w:r></w:p></w:endnote>"
         "<w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:endnoteReference w:id=\"3\"/></w:r>"
         "</w:p></w:endnote>");
     EXPECT_EQ(sd.CurPart, rvdocxpMain);
     for (TRVMemoryStream* s : {&m, sd.FootnotesStream.get(), sd.EndnotesStream.get()}) {
-        const std::string xml = "<root xmlns:w=\"w\">" + Bytes(*s) + "</root>";
+        const std::string xml = "<root xmlns:w=\"w\">" + NotesBytes(*s) + "</root>";
         pugi::xml_document doc;
         EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
     }
@@ -451,11 +451,11 @@ TEST_F(Fixture, DocxFootnoteOnlyInMainHeaderAndFooterOutsideTextBoxes) {
         sd.CurInTextBox = c.inTextBox;
         TRVMemoryStream m;
         fn->SaveOOXML(&m, &root, 0, &sd, false);
-        EXPECT_EQ(!Bytes(m).empty(), c.footnote);
+        EXPECT_EQ(!NotesBytes(m).empty(), c.footnote);
         EXPECT_EQ(sd.FootnoteIndex, c.footnote ? 1 : 0);
         TRVMemoryStream e;
         en->SaveOOXML(&e, &root, 1, &sd, false);
-        EXPECT_EQ(Bytes(e), "<w:endnoteReference w:id=\"1\"/>") << "an endnote is written everywhere";
+        EXPECT_EQ(NotesBytes(e), "<w:endnoteReference w:id=\"1\"/>") << "an endnote is written everywhere";
         EXPECT_EQ(sd.CurPart, c.part);
     }
 }
@@ -473,7 +473,7 @@ TEST_F(Fixture, MarkdownWithAndWithoutTheFootnoteExtension) {
         TRVMarkdownSavingData sd;
         TRVMemoryStream m;
         ASSERT_TRUE(root.DoSaveMarkdownToStream(&m, &sd, false));
-        EXPECT_EQ(Utf16(m), "A\\*[^1][^2]\r\n\r\n[^1]:1 note\\_1\r\n\r\n[^2]:end\r\n");
+        EXPECT_EQ(NotesUtf16(m), "A\\*[^1][^2]\r\n\r\n[^1]:1 note\\_1\r\n\r\n[^2]:end\r\n");
         EXPECT_EQ(sd.NoteIndex, 3);
         EXPECT_FALSE(sd.SingleLine);
         EXPECT_EQ(sd.Level, 0);
@@ -484,7 +484,7 @@ TEST_F(Fixture, MarkdownWithAndWithoutTheFootnoteExtension) {
         sd.Extensions = TRVMarkdownExtensions{rvmdeTables};
         TRVMemoryStream m;
         ASSERT_TRUE(root.DoSaveMarkdownToStream(&m, &sd, false));
-        EXPECT_EQ(Utf16(m), "A\\*\\[1 note\\_1\\]\\[end\\]\r\n");
+        EXPECT_EQ(NotesUtf16(m), "A\\*\\[1 note\\_1\\]\\[end\\]\r\n");
     }
     {
         // Endnotes not written as references stand in place.
@@ -492,7 +492,7 @@ TEST_F(Fixture, MarkdownWithAndWithoutTheFootnoteExtension) {
         sd.NotesAsReferences = TRVNoteTypes{rvntFootnote};
         TRVMemoryStream m;
         ASSERT_TRUE(root.DoSaveMarkdownToStream(&m, &sd, false));
-        EXPECT_EQ(Utf16(m), "A\\*[^1]\\[end\\]\r\n\r\n[^1]:1 note\\_1\r\n");
+        EXPECT_EQ(NotesUtf16(m), "A\\*[^1]\\[end\\]\r\n\r\n[^1]:1 note\\_1\r\n");
     }
 }
 
@@ -503,7 +503,7 @@ TEST_F(Fixture, FormattingStreamCarriesIdentifierZero) {
     TRVMemoryStream m;
     fn->SaveFormattingToStream(&m);
     ASSERT_GE(m.Size(), 8);
-    const std::string bytes = Bytes(m);
+    const std::string bytes = NotesBytes(m);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string(4, '\0'));
     TRVFootnoteItemInfo other(&root);
     m.SetPosition(4);  // the -1 is the caller's
@@ -588,7 +588,7 @@ TEST_F(Fixture, NoteReferenceRecordHasFiveLines) {
     fn->Document()->AddItem(u"name", ref);
     TRVMemoryStream m;
     ref->SaveRVF(&m, fn->Document(), 0, 0, "", false);
-    std::vector<std::string> lines = Lines(Bytes(m));
+    std::vector<std::string> lines = NotesLines(NotesBytes(m));
     const Integer count = 5 + ref->GetRVFExtraPropertyCount();
     ASSERT_EQ(static_cast<Integer>(lines.size()), count + 1);
     const std::string prefix = "-205 " + std::to_string(count) + " ";
@@ -628,7 +628,7 @@ TEST_F(Fixture, HtmlLinksToTheNoteText) {
     TRVMemoryStream m;
     f2->SaveToHTML(&m, &root, 2, u"", &sd);
     e1->SaveToHTML(&m, &root, 3, u"", &sd);
-    EXPECT_EQ(Bytes(m), "<a href=\"#_footnote1\">2</a><a href=\"#_endnote2\">i</a>");
+    EXPECT_EQ(NotesBytes(m), "<a href=\"#_footnote1\">2</a><a href=\"#_endnote2\">i</a>");
     EXPECT_EQ(f1->GetHTMLAnchorName(), "_footnote0");
 }
 
@@ -639,10 +639,10 @@ TEST_F(Fixture, PlainTextOfNotes) {
     AddNote<TRVEndnoteItemInfo>(root, u"end text");
     TRVMemoryStream m;
     ASSERT_TRUE(root.SaveTextToStreamW(u"", &m, 9, false, false, false, true, true));
-    EXPECT_EQ(Utf16(m), "\xEF\xBB\xBFmain [foot\r\nsecond][i]\r\n---\r\nend text");
+    EXPECT_EQ(NotesUtf16(m), "\xEF\xBB\xBFmain [foot\r\nsecond][i]\r\n---\r\nend text");
     TRVMemoryStream t;
     ASSERT_TRUE(root.SaveTextToStreamW(u"", &t, 9, false, true, false, false, true));
-    EXPECT_EQ(Utf16(t), "main");
+    EXPECT_EQ(NotesUtf16(t), "main");
 }
 
 TEST_F(Fixture, InsertedNotesFollowTheStyleMapping) {

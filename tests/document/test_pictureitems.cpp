@@ -43,16 +43,16 @@ std::string HolderBytes(TRVGraphicItemInfo& p) {
     return s.Bytes();
 }
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> PictureitemsMakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 // One RVF record split into its lines; in the binary form the last "line" is the block's bytes.
-struct Record {
+struct PictureitemsRecord {
     std::string header;
     std::vector<std::string> lines;
 };
 
-Record Split(const std::string& bytes, bool binaryLast) {
-    Record r;
+PictureitemsRecord Split(const std::string& bytes, bool binaryLast) {
+    PictureitemsRecord r;
     size_t pos = bytes.find("\r\n");
     r.header = bytes.substr(0, pos);
     pos += 2;
@@ -80,7 +80,7 @@ protected:
     void SetUp() override {
         fmxRVItemGraphicInitialization();
         RVRegisterSvgGraphicClass();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(PictureitemsMakeTestGI);
         style = doctest::MakeStyle();
         GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -105,7 +105,7 @@ protected:
         return s.Bytes();
     }
     // Feeds the record's lines to a new item of the same kind; answers the last ReadRVFLine.
-    bool Load(const Record& r, int readType, std::unique_ptr<TRVGraphicItemInfo>& out, int styleNo = rvsPicture) {
+    bool Load(const PictureitemsRecord& r, int readType, std::unique_ptr<TRVGraphicItemInfo>& out, int styleNo = rvsPicture) {
         out.reset(static_cast<TRVGraphicItemInfo*>(RVCreateItem(styleNo, doc.get())));
         const char* p = r.header.c_str();
         Integer v = 0;
@@ -278,7 +278,7 @@ TEST_F(Pictures, RVFTextRecord) {
     TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"), rvvaAbsMiddle, "my pic");
     p->Tag = u"tg";
     const std::string bytes = SaveRVF(p, false);
-    Record r = Split(bytes, false);
+    PictureitemsRecord r = Split(bytes, false);
     EXPECT_EQ(r.header, "-3 3 0 0 0 \"tg\" 4");
     ASSERT_EQ(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[0], "my pic");
@@ -314,7 +314,7 @@ TEST_F(Pictures, RVFBinaryRecordsOfEveryKind) {
         const std::string original = HolderBytes(*p);
         ASSERT_FALSE(original.empty()) << name;
         for (bool binary : {true, false}) {
-            Record r = Split(SaveRVF(p, binary), binary);
+            PictureitemsRecord r = Split(SaveRVF(p, binary), binary);
             EXPECT_EQ(r.header, std::string("-3 4 0 0 ") + (binary ? "2" : "0") + " 0 0") << name;
             std::unique_ptr<TRVGraphicItemInfo> back;
             ASSERT_TRUE(Load(r, binary ? 2 : 0, back)) << name;
@@ -327,7 +327,7 @@ TEST_F(Pictures, RVFBinaryRecordsOfEveryKind) {
 TEST_F(Pictures, RVFWithoutBodyAsksTheApplication) {
     TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"), rvvaBaseline, "logo");
     p->Alt = u"a";
-    Record r = Split(SaveRVF(p, false, false), false);
+    PictureitemsRecord r = Split(SaveRVF(p, false, false), false);
     EXPECT_EQ(r.header, "-3 2 0 0 1 0 0");
     EXPECT_EQ(r.lines, (std::vector<std::string>{"logo", "alt=a"}));
     std::string asked;
@@ -345,7 +345,7 @@ TEST_F(Pictures, RVFWithoutBodyAsksTheApplication) {
     EXPECT_FALSE(back->GetBoolValue(rvbpValid));
     // saved again with bodies, an empty picture stays empty and loads back
     TRVGraphicItemInfo* empty = Add(nullptr);
-    Record e = Split(SaveRVF(empty, false), false);
+    PictureitemsRecord e = Split(SaveRVF(empty, false), false);
     ASSERT_TRUE(Load(e, 0, back));
     EXPECT_FALSE(back->GetBoolValue(rvbpValid));
 }
@@ -353,7 +353,7 @@ TEST_F(Pictures, RVFWithoutBodyAsksTheApplication) {
 TEST_F(Pictures, DamagedPictureGivesPlaceholderAndWarnings) {
     style->InvalidPicture()->SetGraphic(std::unique_ptr<TRVGraphicFM>(Blank(3, 3)).get());
     TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"));
-    Record r = Split(SaveRVF(p, false), false);
+    PictureitemsRecord r = Split(SaveRVF(p, false), false);
     for (const std::string& bad : {std::string("ZZ"), std::string("414243"), std::string("0")}) {
         r.lines.back() = bad;
         for (bool ignore : {false, true}) {
@@ -373,7 +373,7 @@ TEST_F(Pictures, SharedRecordStillOwnsThePictureItRead) {
     TRVGraphicFM* mine = LoadPicture("tiny.png");
     TRVGraphicItemInfo* p = Add(mine);
     p->SetShared(true);
-    Record r = Split(SaveRVF(p, true), true);
+    PictureitemsRecord r = Split(SaveRVF(p, true), true);
     EXPECT_EQ(r.lines[2], "shared=1");
     std::unique_ptr<TRVGraphicItemInfo> back;
     ASSERT_TRUE(Load(r, 2, back));

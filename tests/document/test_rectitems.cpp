@@ -40,12 +40,12 @@ void ReadExtras(TRVRectItemInfo& r, const std::string& lines) {
     }
 }
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> RectitemsMakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 class RectItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(RectitemsMakeTestGI);
         style = doctest::MakeStyle();
         GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

@@ -86,8 +86,8 @@ struct Kinds {
     TRVItemClass saved;
 };
 
-struct Doc {
-    explicit Doc(int NText = 4, int NPara = 3) : Style(MakeStyle(NText, NPara)), Data(Style.get()) {}
+struct RvfRoundtripDoc {
+    explicit RvfRoundtripDoc(int NText = 4, int NPara = 3) : Style(MakeStyle(NText, NPara)), Data(Style.get()) {}
     std::string Save(bool Binary, TRVBackgroundProperties* Back = nullptr, TRVLayoutInfo* Layout = nullptr,
         TRVColor Color = 0) {
         if (Binary)
@@ -115,7 +115,7 @@ struct Doc {
 
 // The items of the fixture: paragraphs in one record, a continuation, tags with a quote and a
 // line break, U+0000, a break, checkpoints (a linked one and the end one), a nested document.
-void BuildFixture(Doc& d) {
+void BuildFixture(RvfRoundtripDoc& d) {
     TRVCPInfo* unused = nullptr;
     (void)unused;
     d.Data.AddNL(u"one", 1, 1);
@@ -157,10 +157,10 @@ const char* const kFixtureDump =
 TEST(RVFRoundTrip, FixtureInBothVariants) {
     Kinds kinds;
     for (bool binary : {false, true}) {
-        Doc src;
+        RvfRoundtripDoc src;
         BuildFixture(src);
         std::string bytes = src.Save(binary);
-        Doc dst(1, 1);
+        RvfRoundtripDoc dst(1, 1);
         ASSERT_TRUE(dst.Load(bytes)) << binary;
         std::string dump = dst.Dump();
         // U+0000 is written as "?" in both variants.
@@ -185,7 +185,7 @@ TEST(RVFRoundTrip, FixtureInBothVariants) {
 
 TEST(RVFRoundTrip, DocumentSettingsInBothVariants) {
     for (bool binary : {false, true}) {
-        Doc src;
+        RvfRoundtripDoc src;
         src.Data.Props.RVFOptions.Include(rvfoSaveBack);
         src.Data.Props.RVFOptions.Include(rvfoSaveLayout);
         src.Data.AddNL(u"a", 0, 0);
@@ -203,7 +203,7 @@ TEST(RVFRoundTrip, DocumentSettingsInBothVariants) {
         layout.BiDiMode = rvbdLeftToRight;
         std::string bytes = src.Save(binary, &back, &layout, 0x800000FF);
 
-        Doc dst;
+        RvfRoundtripDoc dst;
         dst.Data.Props.RVFOptions.Include(rvfoLoadBack);
         dst.Data.Props.RVFOptions.Include(rvfoLoadLayout);
         TRVBackgroundProperties back2(false, nullptr);
@@ -229,7 +229,7 @@ TEST(RVFRoundTrip, DocumentSettingsInBothVariants) {
 
 TEST(RVFRoundTrip, StyleTemplatesAndUnits) {
     for (bool onlyNames : {false, true}) {
-        Doc src;
+        RvfRoundtripDoc src;
         src.Data.Props.UseStyleTemplates = true;
         if (onlyNames) src.Data.Props.RVFOptions.Include(rvfoSaveStyleTemplatesOnlyNames);
         TRVStyleTemplate* normal = src.Style->StyleTemplates()->Add();
@@ -244,7 +244,7 @@ TEST(RVFRoundTrip, StyleTemplatesAndUnits) {
         // a text style: the stream's style record must already hold it.
         std::string bytes = src.Save(false);
 
-        Doc dst;
+        RvfRoundtripDoc dst;
         dst.Data.Props.UseStyleTemplates = true;
         dst.Data.Props.RVFOptions.Include(rvfoCanChangeUnits);
         if (onlyNames) {
@@ -271,11 +271,11 @@ TEST(RVFRoundTrip, GeneratedDocumentInBothVariants) {
     o.ListStyles = 4;
     o.NonTextItems = false;
     for (bool binary : {false, true}) {
-        Doc src(1, 1);
+        RvfRoundtripDoc src(1, 1);
         rvtest::RVTestFillStyles(src.Style.get(), o);
         rvtest::RVTestGenerateDocument(&src.Data, o);
         std::string bytes = src.Save(binary);
-        Doc dst(1, 1);
+        RvfRoundtripDoc dst(1, 1);
         ASSERT_TRUE(dst.Load(bytes)) << binary;
         EXPECT_EQ(dst.Dump(), src.Dump()) << binary;
         EXPECT_EQ(dst.Data.CPCount, src.Data.CPCount);
@@ -286,7 +286,7 @@ TEST(RVFRoundTrip, GeneratedDocumentInBothVariants) {
 
 TEST(RVFRoundTrip, InsertionWithMappedAndMergedStyles) {
     // The source uses styles the target does not have (a size of 31) and one it has.
-    Doc src(3, 2);
+    RvfRoundtripDoc src(3, 2);
     src.Style->TextStyles()->GetItem(2)->SetSize(31);
     src.Style->ParaStyles()->GetItem(1)->SetSpaceBefore(17);
     src.Data.AddNL(u"same", 0, 0);
@@ -298,7 +298,7 @@ TEST(RVFRoundTrip, InsertionWithMappedAndMergedStyles) {
         bool AddsStyles;
     } cases[] = {{rvf_sInsertMerge, true}, {rvf_sInsertMap, false}};
     for (const Case& c : cases) {
-        Doc dst(3, 2);
+        RvfRoundtripDoc dst(3, 2);
         dst.Data.Props.RVFTextStylesReadMode = c.Mode;
         dst.Data.Props.RVFParaStylesReadMode = c.Mode;
         dst.Data.AddNL(u"x", 1, 0);

@@ -15,7 +15,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string kHead = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n";
+const std::string kHeadRvfread = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n";
 
 std::string LE(const std::u16string& s) {
     std::string r;
@@ -99,8 +99,8 @@ std::unique_ptr<TRVStyle> ExactStyle(int NText, int NPara) {
     return style;
 }
 
-struct Doc {
-    explicit Doc(int NText = 3, int NPara = 3) : Style(ExactStyle(NText, NPara)), Data(Style.get()) {}
+struct RvfreadDoc {
+    explicit RvfreadDoc(int NText = 3, int NPara = 3) : Style(ExactStyle(NText, NPara)), Data(Style.get()) {}
     bool Load(const std::string& Bytes) {
         rtl::TBytesStream s(Bytes);
         return Data.LoadRVFFromStream(&s, Color, Back, Layout);
@@ -128,22 +128,22 @@ struct Doc {
 // ---------------------------------------------------------------- text records
 
 TEST(RVFRead, GoldenTextVariantStream) {
-    Doc d;
-    EXPECT_TRUE(d.Load(kHead + "0 1 0 8 3 0\r\n610062006300\r\n"));
+    RvfreadDoc d;
+    EXPECT_TRUE(d.Load(kHeadRvfread + "0 1 0 8 3 0\r\n610062006300\r\n"));
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"abc\"\n");
     EXPECT_TRUE(d.Data.Props.RVFWarnings.Empty());
 }
 
 TEST(RVFRead, EmptyStreamLoadsAnEmptyDocument) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.AddNL(u"old", 0, 0);
     EXPECT_TRUE(d.Load(""));
     EXPECT_EQ(d.Dump(), "");
 }
 
 TEST(RVFRead, TextRecordsMakeParagraphsLinesAndContinuations) {
-    Doc d;
-    std::string s = kHead +
+    RvfreadDoc d;
+    std::string s = kHeadRvfread +
                     "0 3 1 8 3 0\r\n" + HexLE(u"a") + "\r\n" + HexLE(u"b") + "\r\n" + HexLE(u"c") + "\r\n" +
                     "2 1 -1 9 3 \"q\"\"x\"\r\n" + HexLE(u"d") + "\r\n" +   // continues, tag with a quote
                     "1 2 2 12 3 0\r\n" + HexLE(u"e") + "\r\n" + HexLE(u"f") + "\r\n" +  // BR lines, in p1
@@ -162,14 +162,14 @@ TEST(RVFRead, TextRecordsMakeParagraphsLinesAndContinuations) {
 }
 
 TEST(RVFRead, QuestionMarkStandsForZeroAndU2028Survives) {
-    Doc d;
-    EXPECT_TRUE(d.Load(kHead + "0 1 0 8 3 0\r\n" + HexLE(u"a?b\u2028c\u2029d") + "\r\n"));
+    RvfreadDoc d;
+    EXPECT_TRUE(d.Load(kHeadRvfread + "0 1 0 8 3 0\r\n" + HexLE(u"a?b\u2028c\u2029d") + "\r\n"));
     EXPECT_EQ(d.Data.GetItemText(0), TRVUnicodeString(u"a?b\u2028c\u2029d"));
 }
 
 TEST(RVFRead, BinaryVariantTextLinesEndWithParagraphSeparator) {
-    Doc d;
-    std::string s = kHead + "0 2 0 8 0 0\r\n" + LE(u"ab") + kPS + LE(u"cd") + kPS +
+    RvfreadDoc d;
+    std::string s = kHeadRvfread + "0 2 0 8 0 0\r\n" + LE(u"ab") + kPS + LE(u"cd") + kPS +
                     "1 1 -1 9 0 \"t\"\r\n" + LE(u"e") + kPS +
                     "0 1 1 8 0 0\r\n" + LE(u"\u00e9\u2028z");  // the last line ends with the buffer
     EXPECT_TRUE(d.Load(s));
@@ -182,7 +182,7 @@ TEST(RVFRead, BinaryVariantTextLinesEndWithParagraphSeparator) {
 
 TEST(RVFRead, StreamWithoutVersionRecordReadsAsVersionOne) {
     // No ItemOptions field, unquoted tags, text lines in the style's code page.
-    Doc d;
+    RvfreadDoc d;
     EXPECT_TRUE(d.Load("1 2 0 0 http://x\r\nab\r\ncd\r\n0 1 2 0 0\r\nq\r\n"));
     EXPECT_EQ(d.Dump(),
         "text s1 p0 para tag=\"http://x\" \"ab\"\n"
@@ -190,21 +190,21 @@ TEST(RVFRead, StreamWithoutVersionRecordReadsAsVersionOne) {
         "text s0 p2 para \"q\"\n");
     EXPECT_TRUE(d.Warned(rvfwConvToUnicode));
     // Version 1.2 has ItemOptions but still unquoted tags.
-    Doc e;
+    RvfreadDoc e;
     EXPECT_TRUE(e.Load("-8 1 2\r\n0 1 0 0 0 tag\r\nx\r\n"));
     EXPECT_EQ(e.Dump(), "text s0 p0 para tag=\"tag\" \"x\"\n");
 }
 
 TEST(RVFRead, LineEndsOfTheTextFormAreLenient) {
-    Doc d;
+    RvfreadDoc d;
     EXPECT_TRUE(d.Load("-8 1 3 2\n0 1 0 8 3 0\r" + HexLE(u"a") + "\n0 1 0 8 3 0\r\n" + HexLE(u"b")));
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"a\"\ntext s0 p0 para \"b\"\n");
 }
 
 TEST(RVFRead, StyleNamesResolveToTheFirstStyleOfThatName) {
-    Doc d;
+    RvfreadDoc d;
     d.Style->TextStyles()->GetItem(2)->SetStyleName(u"T1");  // a second "T1"
-    EXPECT_TRUE(d.Load(kHead + "\"T1\" 1 \"P2\" 8 3 0\r\n" + HexLE(u"a") + "\r\n\"none\" 1 \"zz\" 8 3 0\r\n" +
+    EXPECT_TRUE(d.Load(kHeadRvfread + "\"T1\" 1 \"P2\" 8 3 0\r\n" + HexLE(u"a") + "\r\n\"none\" 1 \"zz\" 8 3 0\r\n" +
                        HexLE(u"b") + "\r\n"));
     EXPECT_EQ(d.Dump(), "text s1 p2 para \"a\"\ntext s0 p0 para \"b\"\n");
 }
@@ -222,31 +222,31 @@ TEST(RVFRead, FailuresAndWarnings) {
     };
     const std::string a = HexLE(u"a");
     const Case cases[] = {
-        {"truncated record keeps items", kHead + "0 3 0 8 3 0\r\n" + a + "\r\n", false, false, "text s0 p0 para \"a\"\n", false},
-        {"unknown kind is skipped", kHead + "-500 2 0 0 0 0\r\nx\r\ny\r\n0 1 0 8 3 0\r\n" + a + "\r\n", false, true,
+        {"truncated record keeps items", kHeadRvfread + "0 3 0 8 3 0\r\n" + a + "\r\n", false, false, "text s0 p0 para \"a\"\n", false},
+        {"unknown kind is skipped", kHeadRvfread + "-500 2 0 0 0 0\r\nx\r\ny\r\n0 1 0 8 3 0\r\n" + a + "\r\n", false, true,
          "text s0 p0 para \"a\"\n", false},
-        {"unknown kind with a block", kHead + "-500 1 0 0 2 0\r\n" + Int32LE(3) + "xyz0 1 0 8 3 0\r\n" + a + "\r\n",
+        {"unknown kind with a block", kHeadRvfread + "-500 1 0 0 2 0\r\n" + Int32LE(3) + "xyz0 1 0 8 3 0\r\n" + a + "\r\n",
          false, true, "text s0 p0 para \"a\"\n", false},
-        {"text style out of range", kHead + "7 1 0 8 3 0\r\n" + a + "\r\n", false, false, "", true},
-        {"text style out of range, to zero", kHead + "7 1 0 8 3 0\r\n" + a + "\r\n", true, true, "text s0 p0 para \"a\"\n", true},
-        {"para style out of range", kHead + "0 1 9 8 3 0\r\n" + a + "\r\n", false, false, "", true},
-        {"para style out of range, to zero", kHead + "0 1 9 8 3 0\r\n" + a + "\r\n", true, true, "text s0 p0 para \"a\"\n", true},
-        {"odd Unicode byte count", kHead + "0 1 0 8 0 0\r\na\x00z"s, false, false, "", false},
-        {"malformed hexadecimal", kHead + "0 1 0 8 3 0\r\n61G0\r\n", false, false, "", false},
-        {"odd hexadecimal length", kHead + "0 1 0 8 3 0\r\n610\r\n", false, false, "", false},
-        {"header field not a number", kHead + "0 x 0 8 3 0\r\n" + a + "\r\n", false, false, "", false},
-        {"negative line count", kHead + "0 -2 0 8 3 0\r\n" + a + "\r\n", false, false, "", false},
-        {"block needs CR LF before it", kHead + "-500 1 0 0 2 0\n" + Int32LE(1) + "x", false, false, "", false},
-        {"block longer than the stream", kHead + "-500 1 0 0 2 0\r\n" + Int32LE(1000) + "xyz", false, false, "", false},
-        {"negative block count", kHead + "-500 1 0 0 2 0\r\n" + Int32LE(-4) + "xyz", false, false, "", false},
-        {"Unicode line needs CR LF before it", kHead + "0 1 0 8 0 0\n" + LE(u"a") + kPS, false, false, "", false},
+        {"text style out of range", kHeadRvfread + "7 1 0 8 3 0\r\n" + a + "\r\n", false, false, "", true},
+        {"text style out of range, to zero", kHeadRvfread + "7 1 0 8 3 0\r\n" + a + "\r\n", true, true, "text s0 p0 para \"a\"\n", true},
+        {"para style out of range", kHeadRvfread + "0 1 9 8 3 0\r\n" + a + "\r\n", false, false, "", true},
+        {"para style out of range, to zero", kHeadRvfread + "0 1 9 8 3 0\r\n" + a + "\r\n", true, true, "text s0 p0 para \"a\"\n", true},
+        {"odd Unicode byte count", kHeadRvfread + "0 1 0 8 0 0\r\na\x00z"s, false, false, "", false},
+        {"malformed hexadecimal", kHeadRvfread + "0 1 0 8 3 0\r\n61G0\r\n", false, false, "", false},
+        {"odd hexadecimal length", kHeadRvfread + "0 1 0 8 3 0\r\n610\r\n", false, false, "", false},
+        {"header field not a number", kHeadRvfread + "0 x 0 8 3 0\r\n" + a + "\r\n", false, false, "", false},
+        {"negative line count", kHeadRvfread + "0 -2 0 8 3 0\r\n" + a + "\r\n", false, false, "", false},
+        {"block needs CR LF before it", kHeadRvfread + "-500 1 0 0 2 0\n" + Int32LE(1) + "x", false, false, "", false},
+        {"block longer than the stream", kHeadRvfread + "-500 1 0 0 2 0\r\n" + Int32LE(1000) + "xyz", false, false, "", false},
+        {"negative block count", kHeadRvfread + "-500 1 0 0 2 0\r\n" + Int32LE(-4) + "xyz", false, false, "", false},
+        {"Unicode line needs CR LF before it", kHeadRvfread + "0 1 0 8 0 0\n" + LE(u"a") + kPS, false, false, "", false},
         {"bad version record", "-8 x 3\r\n", false, false, "", false},
-        {"bad units", kHead + "-9 1 0 0 0 0 9\r\n7\r\n", false, false, "", false},
-        {"bad resolution", kHead + "-9 1 0 0 0 0 13\r\nabc\r\n", false, false, "", false},
-        {"background without colour", kHead + "-13 0 -1 0 0 0\r\n", false, false, "", false},
+        {"bad units", kHeadRvfread + "-9 1 0 0 0 0 9\r\n7\r\n", false, false, "", false},
+        {"bad resolution", kHeadRvfread + "-9 1 0 0 0 0 13\r\nabc\r\n", false, false, "", false},
+        {"background without colour", kHeadRvfread + "-13 0 -1 0 0 0\r\n", false, false, "", false},
     };
     for (const Case& c : cases) {
-        Doc d;
+        RvfreadDoc d;
         if (c.ConvToZero) d.Data.Props.RVFOptions.Include(rvfoConvUnknownStylesToZero);
         EXPECT_EQ(d.Load(c.Stream), c.Ok) << c.Name;
         EXPECT_EQ(d.Dump(), c.Dump) << c.Name;
@@ -255,27 +255,27 @@ TEST(RVFRead, FailuresAndWarnings) {
 }
 
 TEST(RVFRead, WarningsAreClearedAtTheStartOfEveryRead) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.Props.RVFWarnings.Include(rvfwConvUnits);
-    EXPECT_TRUE(d.Load(kHead + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n"));
+    EXPECT_TRUE(d.Load(kHeadRvfread + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n"));
     EXPECT_TRUE(d.Data.Props.RVFWarnings.Empty());
 }
 
 TEST(RVFRead, ZeroBytesAndEmptyLinesNeverStallTheReader) {
-    Doc d;
-    std::string s = kHead + "0 1000000 0 0 0 0\r\n" + std::string(64, '\0');
+    RvfreadDoc d;
+    std::string s = kHeadRvfread + "0 1000000 0 0 0 0\r\n" + std::string(64, '\0');
     EXPECT_FALSE(d.Load(s));
-    Doc e;
-    EXPECT_FALSE(e.Load(kHead + "0 1000000 0 8 0 0\r\n" + std::string(64, '\0')));
+    RvfreadDoc e;
+    EXPECT_FALSE(e.Load(kHeadRvfread + "0 1000000 0 8 0 0\r\n" + std::string(64, '\0')));
 }
 
 TEST(RVFRead, MissingFileFails) {
-    Doc d;
+    RvfreadDoc d;
     EXPECT_FALSE(d.Data.LoadRVF(u"/nonexistent/dir/file.rvf", d.Color, nullptr, nullptr));
 }
 
 TEST(RVFRead, FixtureFileLoads) {
-    Doc d;
+    RvfreadDoc d;
     ASSERT_TRUE(d.Data.LoadRVF(rtl::S(RV_TEST_DATA_DIR "/rvf/text_variant.rvf"), d.Color, nullptr, nullptr));
     EXPECT_EQ(d.Dump(),
         "text s0 p0 para cp=\"start\" \"Hello\"\n"
@@ -289,8 +289,8 @@ TEST(RVFRead, FixtureFileLoads) {
 // ---------------------------------------------------------------- checkpoints
 
 TEST(RVFRead, CheckpointRecordsAttachToTheNextItemOrEndTheDocument) {
-    Doc d;
-    std::string s = kHead + "-2 1 0 0 0 \"ct\" 1 1\r\nfirst\r\n0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" +
+    RvfreadDoc d;
+    std::string s = kHeadRvfread + "-2 1 0 0 0 \"ct\" 1 1\r\nfirst\r\n0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" +
                     "0 1 0 8 3 0\r\n" + HexLE(u"b") + "\r\n-2 1 0 0 0 0 0 0\r\nlast\r\n";
     EXPECT_TRUE(d.Load(s));
     EXPECT_EQ(d.Dump(), "text s0 p0 para cp=\"first\" \"a\"\ntext s0 p0 para \"b\"\n");
@@ -307,11 +307,11 @@ TEST(RVFRead, CheckpointRecordsAttachToTheNextItemOrEndTheDocument) {
 }
 
 TEST(RVFRead, TrailingCheckpointInsertedBeforeItemsIsDropped) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.AddNL(u"x", 0, 0);
     d.Data.AddNamedCheckpoint(u"docend");
     Integer index = 0;
-    EXPECT_TRUE(d.Insert(kHead + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n-2 1 0 0 0 0 0 0\r\nlost\r\n", index));
+    EXPECT_TRUE(d.Insert(kHeadRvfread + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n-2 1 0 0 0 0 0 0\r\nlost\r\n", index));
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"a\"\ntext s0 p0 para \"x\"\n");
     ASSERT_NE(d.Data.NotAddedCP, nullptr);
     EXPECT_EQ(d.Data.NotAddedCP->Name, TRVUnicodeString(u"docend"));
@@ -319,10 +319,10 @@ TEST(RVFRead, TrailingCheckpointInsertedBeforeItemsIsDropped) {
 }
 
 TEST(RVFRead, DocumentEndCheckpointGoesToTheFirstAppendedItem) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.AddNL(u"x", 0, 0);
     d.Data.AddNamedCheckpoint(u"docend");
-    EXPECT_TRUE(d.Append(kHead + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n", 1));
+    EXPECT_TRUE(d.Append(kHeadRvfread + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n", 1));
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"x\"\ntext s0 p1 para cp=\"docend\" \"a\"\n");
     EXPECT_EQ(d.Data.NotAddedCP, nullptr);
     EXPECT_EQ(d.Data.CPCount, 1);
@@ -330,13 +330,13 @@ TEST(RVFRead, DocumentEndCheckpointGoesToTheFirstAppendedItem) {
 }
 
 TEST(RVFRead, CheckpointsInsertedInTheMiddleKeepTheChainInOrder) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.AddNamedCheckpoint(u"c1");
     d.Data.AddNL(u"x", 0, 0);
     d.Data.AddNamedCheckpoint(u"c3");
     d.Data.AddNL(u"y", 0, 0);
     Integer index = 1;
-    EXPECT_TRUE(d.Insert(kHead + "-2 1 0 0 0 0 0 0\r\nc2\r\n0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n", index));
+    EXPECT_TRUE(d.Insert(kHeadRvfread + "-2 1 0 0 0 0 0 0\r\nc2\r\n0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n", index));
     EXPECT_EQ(index, 1);
     std::string names;
     for (TRVCPInfo* cp = d.Data.FirstCP; cp; cp = cp->Next) names += rtl::ToUTF8(cp->Name) + " ";
@@ -347,13 +347,13 @@ TEST(RVFRead, CheckpointsInsertedInTheMiddleKeepTheChainInOrder) {
 // ---------------------------------------------------------------- insertion and appending
 
 TEST(RVFRead, InsertionAtAnIndexFollowsTheParagraphRules) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.AddNL(u"A", 0, 2);
     d.Data.AddNL(u"B", 1, 2);
     d.Data.GetItem(1)->SetSameAsPrev(true);
     Integer index = 1;
     // A continuing item, then a paragraph of style 1.
-    EXPECT_TRUE(d.Insert(kHead + "0 1 -1 9 3 0\r\n" + HexLE(u"c") + "\r\n0 1 1 8 3 0\r\n" + HexLE(u"p") + "\r\n", index));
+    EXPECT_TRUE(d.Insert(kHeadRvfread + "0 1 -1 9 3 0\r\n" + HexLE(u"c") + "\r\n0 1 1 8 3 0\r\n" + HexLE(u"p") + "\r\n", index));
     EXPECT_EQ(index, 1);
     // B continues the inserted paragraph and takes its style.
     EXPECT_EQ(d.Dump(),
@@ -364,20 +364,20 @@ TEST(RVFRead, InsertionAtAnIndexFollowsTheParagraphRules) {
 }
 
 TEST(RVFRead, InsertIndexIsClippedAndAContinuationAtTheStartStartsAParagraph) {
-    Doc d;
+    RvfreadDoc d;
     Integer index = 50;
-    EXPECT_TRUE(d.Insert(kHead + "0 1 -1 13 3 0\r\n" + HexLE(u"a") + "\r\n", index));
+    EXPECT_TRUE(d.Insert(kHeadRvfread + "0 1 -1 13 3 0\r\n" + HexLE(u"a") + "\r\n", index));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"a\"\n");
     Integer neg = -3;
-    EXPECT_TRUE(d.Insert(kHead + "0 1 -1 9 3 0\r\n" + HexLE(u"b") + "\r\n", neg));
+    EXPECT_TRUE(d.Insert(kHeadRvfread + "0 1 -1 9 3 0\r\n" + HexLE(u"b") + "\r\n", neg));
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"b\"\ntext s0 p0 para \"a\"\n");
 }
 
 TEST(RVFRead, AppendContinuesOrStartsAParagraph) {
     FactoryScope factory;
-    const std::string one = kHead + "0 1 1 8 3 0\r\n" + HexLE(u"n") + "\r\n";
-    Doc d;
+    const std::string one = kHeadRvfread + "0 1 1 8 3 0\r\n" + HexLE(u"n") + "\r\n";
+    RvfreadDoc d;
     d.Data.AddNL(u"x", 0, 2);
     EXPECT_TRUE(d.Append(one, -1));
     EXPECT_TRUE(d.Append(one, 1));
@@ -393,15 +393,15 @@ TEST(RVFRead, AppendContinuesOrStartsAParagraph) {
 
 TEST(RVFRead, ATrailingListMarkerGetsAnEmptyTextItem) {
     FactoryScope factory;
-    Doc d;
-    EXPECT_TRUE(d.Load(kHead + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n-11 0 2 0 0 0\r\n"));
+    RvfreadDoc d;
+    EXPECT_TRUE(d.Load(kHeadRvfread + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n-11 0 2 0 0 0\r\n"));
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"a\"\nmarker s-11 p2 para \"\"\ntext s0 p2 cont \"\"\n");
 }
 
 TEST(RVFRead, ItemsOfOtherKindsReadTheirLinesAndTails) {
     FactoryScope factory;
-    Doc d;
-    EXPECT_TRUE(d.Load(kHead + "-3 2 1 0 0 \"pt\"\r\nwidth=40\r\nzzz=1\r\n-1 0 -1 1 0 0\r\n"));
+    RvfreadDoc d;
+    EXPECT_TRUE(d.Load(kHeadRvfread + "-3 2 1 0 0 \"pt\"\r\nwidth=40\r\nzzz=1\r\n-1 0 -1 1 0 0\r\n"));
     EXPECT_EQ(d.Dump(), "picture s-3 p1 para tag=\"pt\" \"\"\nbreak s-1 p0 para \"\"\n");
     auto* pic = static_cast<TTestPictureItem*>(d.Data.GetItem(0));
     EXPECT_EQ(pic->Width, 40);
@@ -437,15 +437,15 @@ struct AssKind {
 
 TEST(RVFRead, AssociatedTextStylesAreCheckedAndInvalidItemsDropped) {
     AssKind kind;
-    const std::string s = kHead + "-2 1 0 0 0 0 0 0\r\ncp\r\n-79 0 0 0 0 0 5 1\r\n-79 0 0 0 0 0 2 0\r\n-79 0 0 0 0 0 1 1\r\n";
+    const std::string s = kHeadRvfread + "-2 1 0 0 0 0 0 0\r\ncp\r\n-79 0 0 0 0 0 5 1\r\n-79 0 0 0 0 0 2 0\r\n-79 0 0 0 0 0 1 1\r\n";
     // Out of range: dropped (the read goes on, the checkpoint waits for the next item).
-    Doc d;
+    RvfreadDoc d;
     EXPECT_TRUE(d.Load(s));
     EXPECT_EQ(d.Dump(), "item s-79 p0 para cp=\"cp\" \"\"\n");
     EXPECT_EQ(static_cast<TAssItem*>(d.Data.GetItem(0))->AssStyle, 1);
     EXPECT_TRUE(d.Warned(rvfwConvUnknownStyles));
     // With the option: style 0.
-    Doc e;
+    RvfreadDoc e;
     e.Data.Props.RVFOptions.Include(rvfoConvUnknownStylesToZero);
     EXPECT_TRUE(e.Load(s));
     EXPECT_EQ(e.Dump(), "item s-79 p0 para cp=\"cp\" \"\"\nitem s-79 p0 para \"\"\n");
@@ -455,9 +455,9 @@ TEST(RVFRead, AssociatedTextStylesAreCheckedAndInvalidItemsDropped) {
 // ---------------------------------------------------------------- document-level records
 
 TEST(RVFRead, DocumentPropertiesAndParametersOnlyInLoadModeOnARoot) {
-    std::string s = kHead + "-9 2 0 0 0 0 5\r\nauthor line\r\nsecond\x01\x02\r\n-9 2 0 0 0 0 7\r\nUnits=1\r\nAuthor=Me\r\n" +
+    std::string s = kHeadRvfread + "-9 2 0 0 0 0 5\r\nauthor line\r\nsecond\x01\x02\r\n-9 2 0 0 0 0 7\r\nUnits=1\r\nAuthor=Me\r\n" +
                     "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n";
-    Doc d;
+    RvfreadDoc d;
     ASSERT_TRUE(d.Load(s));
     TRVStringList* props = d.Data.Props.GetDocProperties();
     ASSERT_EQ(props->Count(), 2);
@@ -467,30 +467,30 @@ TEST(RVFRead, DocumentPropertiesAndParametersOnlyInLoadModeOnARoot) {
     EXPECT_EQ(params->Units, rvuCentimeters);
     EXPECT_EQ(params->Author, TRVUnicodeString(u"Me"));
     // Inserting applies nothing.
-    Doc e;
+    RvfreadDoc e;
     Integer index = 0;
     EXPECT_TRUE(e.Insert(s, index));
     EXPECT_EQ(e.Data.Props.GetDocProperties()->Count(), 0);
     EXPECT_EQ(e.Data.GetDocParameters(false), nullptr);
     // Without the option nothing either.
-    Doc f;
+    RvfreadDoc f;
     f.Data.Props.RVFOptions.Exclude(rvfoLoadDocProperties);
     EXPECT_TRUE(f.Load(s));
     EXPECT_EQ(f.Data.GetDocParameters(false), nullptr);
     // A bad number fails the read.
-    Doc g;
-    EXPECT_FALSE(g.Load(kHead + "-9 1 0 0 0 0 7\r\nPageWidth=abc\r\n"));
+    RvfreadDoc g;
+    EXPECT_FALSE(g.Load(kHeadRvfread + "-9 1 0 0 0 0 7\r\nPageWidth=abc\r\n"));
 }
 
 TEST(RVFRead, ParametersAreResetOnlyWhereTheyAreApplied) {
     SubDocKind kind;
-    Doc d;
+    RvfreadDoc d;
     TRVDocParameters* params = d.Data.GetDocParameters(true);
     params->Author = u"Kept";
     params->Units = rvuMillimeters;
     // A sub-document stream carrying a parameter record (as a damaged or foreign file may).
     std::string inner = "-8 1 3 2\r\n-9 1 0 0 0 0 7\r\nAuthor=Other\r\n0 1 0 8 3 0\r\n" + HexLE(u"n") + "\r\n";
-    EXPECT_TRUE(d.Load(kHead + "-9 0 0 0 0 0 7\r\n" + SubDocRecord(inner)));
+    EXPECT_TRUE(d.Load(kHeadRvfread + "-9 0 0 0 0 0 7\r\n" + SubDocRecord(inner)));
     // The root's own record (no lines) reset the parameters; the note's did nothing.
     EXPECT_EQ(params->Units, rvuInches);
     EXPECT_EQ(params->Author, TRVUnicodeString());
@@ -503,9 +503,9 @@ TEST(RVFRead, ParametersAreResetOnlyWhereTheyAreApplied) {
 }
 
 TEST(RVFRead, BackgroundRecordInLoadAndInsertMode) {
-    const std::string s = kHead + "-13 3 0 0 0 0 255 128\r\nnone\r\nVisible=1\r\nHorizontalOffset=7\r\n";
+    const std::string s = kHeadRvfread + "-13 3 0 0 0 0 255 128\r\nnone\r\nVisible=1\r\nHorizontalOffset=7\r\n";
     TRVBackgroundProperties back(false, nullptr);
-    Doc d;
+    RvfreadDoc d;
     d.Back = &back;
     d.Data.Props.RVFOptions.Include(rvfoLoadBack);
     EXPECT_TRUE(d.Load(s));
@@ -522,21 +522,21 @@ TEST(RVFRead, BackgroundRecordInLoadAndInsertMode) {
     EXPECT_EQ(back.GetPropertyValue(rvbpidVerticalOffset), 5);
     EXPECT_EQ(back.GetPropertyValue(rvbpidHorizontalOffset), 7);
     // The header-only form: no colour (536870911) gives 0.
-    Doc e;
+    RvfreadDoc e;
     e.Data.Props.RVFOptions.Include(rvfoLoadBack);
     e.Color = 123;
-    EXPECT_TRUE(e.Load(kHead + "-13 0 -1 0 0 0 536870911\r\n"));
+    EXPECT_TRUE(e.Load(kHeadRvfread + "-13 0 -1 0 0 0 536870911\r\n"));
     EXPECT_EQ(e.Color, 0u);
     // A picture in no known format only warns; bad hexadecimal fails.
-    Doc f;
+    RvfreadDoc f;
     f.Back = &back;
     f.Data.Props.RVFOptions.Include(rvfoLoadBack);
-    EXPECT_TRUE(f.Load(kHead + "-13 2 0 0 0 0 255\r\nbmp\r\n00112233\r\n"));
+    EXPECT_TRUE(f.Load(kHeadRvfread + "-13 2 0 0 0 0 255\r\nbmp\r\n00112233\r\n"));
     EXPECT_TRUE(f.Warned(rvfwUnknownPicFmt));
-    EXPECT_FALSE(f.Load(kHead + "-13 2 0 0 0 0 255\r\nbmp\r\n0011223\r\n"));
+    EXPECT_FALSE(f.Load(kHeadRvfread + "-13 2 0 0 0 0 255\r\nbmp\r\n0011223\r\n"));
     // The binary form steps over the picture block.
-    Doc g;
-    EXPECT_TRUE(g.Load(kHead + "-13 2 0 0 2 0 255\r\nbmp\r\n" + Int32LE(4) + "\x01\x02\r\n" + "0 1 0 8 3 0\r\n" +
+    RvfreadDoc g;
+    EXPECT_TRUE(g.Load(kHeadRvfread + "-13 2 0 0 2 0 255\r\nbmp\r\n" + Int32LE(4) + "\x01\x02\r\n" + "0 1 0 8 3 0\r\n" +
                        HexLE(u"a") + "\r\n"));
     EXPECT_EQ(g.Dump(), "text s0 p0 para \"a\"\n");
 }
@@ -553,10 +553,10 @@ TEST(RVFRead, LayoutRecordInBothVariants) {
     };
     std::string full = block(0, 41, {1, 2, 3, 4, 5, 6, 1, 0, 7, 2}, 2);
     TRVLayoutInfo layout;
-    Doc d;
+    RvfreadDoc d;
     d.Layout = &layout;
     d.Data.Props.RVFOptions.Include(rvfoLoadLayout);
-    EXPECT_TRUE(d.Load(kHead + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(full) + "\r\n"));
+    EXPECT_TRUE(d.Load(kHeadRvfread + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(full) + "\r\n"));
     EXPECT_TRUE(layout.Loaded);
     EXPECT_EQ(layout.LeftMargin, 1);
     EXPECT_EQ(layout.MaxTextWidth, 6);
@@ -567,32 +567,32 @@ TEST(RVFRead, LayoutRecordInBothVariants) {
     EXPECT_EQ(layout.FirstMarkerLevel, 2);
     // Binary: the block carries its count; page information only.
     TRVLayoutInfo page;
-    Doc e;
+    RvfreadDoc e;
     e.Layout = &page;
     e.Data.Props.RVFOptions.Include(rvfoLoadLayout);
     std::string pageBlock = block(1, 16, {0, 1, -1, 0}, -1);
-    EXPECT_TRUE(e.Load(kHead + "-9 2 0 0 2 0 3\r\n\r\n" + Int32LE(static_cast<int32_t>(pageBlock.size())) + pageBlock));
+    EXPECT_TRUE(e.Load(kHeadRvfread + "-9 2 0 0 2 0 3\r\n\r\n" + Int32LE(static_cast<int32_t>(pageBlock.size())) + pageBlock));
     EXPECT_TRUE(page.Loaded);
     EXPECT_EQ(page.LastParaAborted, 1);
     EXPECT_EQ(page.LeftMargin, 0);
     // A full layout whose size is below 25 is not RVF.
     TRVLayoutInfo bad;
-    Doc f;
+    RvfreadDoc f;
     f.Layout = &bad;
     f.Data.Props.RVFOptions.Include(rvfoLoadLayout);
-    EXPECT_FALSE(f.Load(kHead + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(block(0, 10, {1, 2}, -1)) + "\r\n"));
+    EXPECT_FALSE(f.Load(kHeadRvfread + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(block(0, 10, {1, 2}, -1)) + "\r\n"));
     // A block shorter than its fields.
-    EXPECT_FALSE(f.Load(kHead + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(Int32LE(0) + Int32LE(25) + Int32LE(1)) + "\r\n"));
+    EXPECT_FALSE(f.Load(kHeadRvfread + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(Int32LE(0) + Int32LE(25) + Int32LE(1)) + "\r\n"));
     // Without the option the record is read past and nothing changes.
     TRVLayoutInfo untouched;
-    Doc g;
+    RvfreadDoc g;
     g.Layout = &untouched;
-    EXPECT_TRUE(g.Load(kHead + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(full) + "\r\n"));
+    EXPECT_TRUE(g.Load(kHeadRvfread + "-9 2 0 0 0 0 3\r\n\r\n" + Hex(full) + "\r\n"));
     EXPECT_FALSE(untouched.Loaded);
 }
 
 TEST(RVFRead, ExtraDocumentsLoadByName) {
-    Doc d;
+    RvfreadDoc d;
     auto style2 = MakeStyle();
     TRVTestRootData header(d.Style.get());
     header.AddNL(u"old", 0, 0);
@@ -600,13 +600,13 @@ TEST(RVFRead, ExtraDocumentsLoadByName) {
     extra.AddObject(u"header", &header);
     d.Data.Props.ExtraDocuments = &extra;
     std::string inner = "-8 1 3 2\r\n0 1 0 8 3 0\r\n" + HexLE(u"h") + "\r\n";
-    std::string s = kHead + "-9 2 0 0 0 0 8\r\nheader\r\n" + Hex(inner) + "\r\n-9 2 0 0 2 0 8\r\nother\r\n" +
+    std::string s = kHeadRvfread + "-9 2 0 0 0 0 8\r\nheader\r\n" + Hex(inner) + "\r\n-9 2 0 0 2 0 8\r\nother\r\n" +
                     Int32LE(3) + "xyz0 1 0 8 3 0\r\n" + HexLE(u"m") + "\r\n";
     EXPECT_TRUE(d.Load(s));
     EXPECT_EQ(DumpDocument(&header), "text s0 p0 para \"h\"\n");
     EXPECT_EQ(d.Dump(), "text s0 p0 para \"m\"\n");
     // A bad extra document fails the read.
-    EXPECT_FALSE(d.Load(kHead + "-9 2 0 0 0 0 8\r\nheader\r\n" + Hex("0 5 0 8 3 0\r\n") + "\r\n"));
+    EXPECT_FALSE(d.Load(kHeadRvfread + "-9 2 0 0 0 0 8\r\nheader\r\n" + Hex("0 5 0 8 3 0\r\n") + "\r\n"));
     d.Data.Props.ExtraDocuments = nullptr;
 }
 
@@ -614,9 +614,9 @@ TEST(RVFRead, ExtraDocumentsLoadByName) {
 
 TEST(RVFRead, SubDocumentsAreReadIntoTheirItems) {
     SubDocKind kind;
-    Doc d;
+    RvfreadDoc d;
     std::string inner = "-8 1 3 2\r\n1 1 0 8 3 0\r\n" + HexLE(u"in") + "\r\n";
-    EXPECT_TRUE(d.Load(kHead + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" + SubDocRecord(inner, -1) + "0 1 1 8 3 0\r\n" +
+    EXPECT_TRUE(d.Load(kHeadRvfread + "0 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" + SubDocRecord(inner, -1) + "0 1 1 8 3 0\r\n" +
                        HexLE(u"b") + "\r\n"));
     EXPECT_EQ(d.Dump(),
         "text s0 p0 para \"a\"\n"
@@ -630,9 +630,9 @@ TEST(RVFRead, SubDocumentsAreReadIntoTheirItems) {
 
 TEST(RVFRead, AFailedSubDocumentFailsTheParentWithItsMessage) {
     SubDocKind kind;
-    Doc d;
+    RvfreadDoc d;
     std::string inner = "-8 1 3 2\r\n5 1 0 8 3 0\r\n" + HexLE(u"in") + "\r\n";  // style out of range
-    EXPECT_FALSE(d.Load(kHead + SubDocRecord(inner)));
+    EXPECT_FALSE(d.Load(kHeadRvfread + SubDocRecord(inner)));
     // The item that failed was not inserted; the document stays consistent.
     EXPECT_EQ(d.Dump(), "");
     // The nested read kept the warning of the nested failure.
@@ -658,9 +658,9 @@ TEST(RVFRead, NestingIsBoundedInDepth) {
         for (int i = 0; i < Depth; ++i) s = "-8 1 3 2\r\n" + SubDocRecord(s);
         return s;
     };
-    Doc d;
+    RvfreadDoc d;
     EXPECT_TRUE(d.Load(nest(40)));
-    Doc e;
+    RvfreadDoc e;
     EXPECT_FALSE(e.Load(nest(200)));
 }
 
@@ -673,7 +673,7 @@ std::string TextStylesStream(TFontInfos* Styles, Integer StyleNo, bool Binary = 
     std::string bytes = CollectionBytes(Styles);
     std::string rec = Binary ? "-9 2 0 0 2 0 1\r\nStyle\r\n" + Int32LE(static_cast<int32_t>(bytes.size())) + bytes
                              : "-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex(bytes) + "\r\n";
-    return kHead + rec + std::to_string(StyleNo) + " 1 0 8 3 0\r\n" + HexLE(u"t") + "\r\n";
+    return kHeadRvfread + rec + std::to_string(StyleNo) + " 1 0 8 3 0\r\n" + HexLE(u"t") + "\r\n";
 }
 
 }  // namespace
@@ -682,7 +682,7 @@ TEST(RVFRead, LoadReplacesTheTextStyles) {
     auto source = ExactStyle(5, 1);
     source->TextStyles()->GetItem(4)->SetSize(30);
     for (bool binary : {false, true}) {
-        Doc d(2, 3);
+        RvfreadDoc d(2, 3);
         ASSERT_TRUE(d.Load(TextStylesStream(source->TextStyles(), 4, binary))) << binary;
         ASSERT_EQ(d.Style->TextStyles()->Count(), 5);
         EXPECT_EQ(d.Style->TextStyles()->GetItem(4)->Size(), 30);
@@ -690,14 +690,14 @@ TEST(RVFRead, LoadReplacesTheTextStyles) {
     }
     // An empty collection leaves the styles alone, even in load mode.
     TFontInfos empty;
-    Doc e(2, 3);
+    RvfreadDoc e(2, 3);
     EXPECT_FALSE(e.Load(TextStylesStream(&empty, 4)));  // style 4 is not there
     EXPECT_EQ(e.Style->TextStyles()->Count(), 2);
 }
 
 TEST(RVFRead, InsertMergeOfEqualStylesAddsNoneAndMapsToThem) {
     auto source = ExactStyle(3, 1);
-    Doc d(3, 3);
+    RvfreadDoc d(3, 3);
     d.Data.AddNL(u"x", 0, 0);
     Integer index = 1;
     ASSERT_TRUE(d.Insert(TextStylesStream(source->TextStyles(), 2), index));
@@ -708,17 +708,17 @@ TEST(RVFRead, InsertMergeOfEqualStylesAddsNoneAndMapsToThem) {
 TEST(RVFRead, InsertMergeAddsNewStylesAndRenumbersItems) {
     auto source = ExactStyle(2, 1);
     source->TextStyles()->GetItem(1)->SetSize(44);
-    Doc d(3, 3);
+    RvfreadDoc d(3, 3);
     Integer index = 0;
     ASSERT_TRUE(d.Insert(TextStylesStream(source->TextStyles(), 1), index));
     ASSERT_EQ(d.Style->TextStyles()->Count(), 4);
     EXPECT_EQ(d.Style->TextStyles()->GetItem(3)->Size(), 44);
     EXPECT_EQ(d.Dump(), "text s3 p0 para \"t\"\n");
     // A stream style beyond the stream's own record.
-    Doc e(3, 3);
+    RvfreadDoc e(3, 3);
     EXPECT_FALSE(e.Insert(TextStylesStream(source->TextStyles(), 2), index));
     EXPECT_TRUE(e.Warned(rvfwConvUnknownStyles));
-    Doc f(3, 3);
+    RvfreadDoc f(3, 3);
     f.Data.Props.RVFOptions.Include(rvfoConvUnknownStylesToZero);
     index = 0;
     EXPECT_TRUE(f.Insert(TextStylesStream(source->TextStyles(), 2), index));
@@ -728,7 +728,7 @@ TEST(RVFRead, InsertMergeAddsNewStylesAndRenumbersItems) {
 
 TEST(RVFRead, IgnoreModeKeepsTheStyleSheet) {
     auto source = ExactStyle(5, 1);
-    Doc d(3, 3);
+    RvfreadDoc d(3, 3);
     d.Data.Props.RVFTextStylesReadMode = rvf_sIgnore;
     Integer index = 0;
     EXPECT_TRUE(d.Insert(TextStylesStream(source->TextStyles(), 2), index));
@@ -737,9 +737,9 @@ TEST(RVFRead, IgnoreModeKeepsTheStyleSheet) {
 }
 
 TEST(RVFRead, CollectionRecordMustStartWithACollection) {
-    Doc d;
-    EXPECT_FALSE(d.Load(kHead + "-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex("\x01\x00"s) + "\r\n"));
-    EXPECT_FALSE(d.Load(kHead + "-9 2 0 0 0 0 2\r\nStyle\r\n0E0\r\n"));
+    RvfreadDoc d;
+    EXPECT_FALSE(d.Load(kHeadRvfread + "-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex("\x01\x00"s) + "\r\n"));
+    EXPECT_FALSE(d.Load(kHeadRvfread + "-9 2 0 0 0 0 2\r\nStyle\r\n0E0\r\n"));
 }
 
 TEST(RVFRead, UnitsOfTheStreamConvertTheStyleSheetOrTheStyles) {
@@ -747,14 +747,14 @@ TEST(RVFRead, UnitsOfTheStreamConvertTheStyleSheetOrTheStyles) {
     source->ConvertToDifferentUnits(rvstuTwips);
     source->TextStyles()->GetItem(0)->SetCharSpacing(300);  // 300 twips = 20 pixels
     std::string bytes = CollectionBytes(source->TextStyles());
-    std::string s = kHead + "-9 1 0 0 0 0 9\r\n1\r\n-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex(bytes) + "\r\n";
-    Doc d(1, 1);
+    std::string s = kHeadRvfread + "-9 1 0 0 0 0 9\r\n1\r\n-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex(bytes) + "\r\n";
+    RvfreadDoc d(1, 1);
     d.Data.Props.RVFOptions.Include(rvfoCanChangeUnits);
     EXPECT_TRUE(d.Load(s));
     EXPECT_EQ(d.Style->Units(), rvstuTwips);
     EXPECT_EQ(d.Style->TextStyles()->GetItem(0)->CharSpacing(), 300);
     EXPECT_FALSE(d.Warned(rvfwConvUnits));
-    Doc e(1, 1);
+    RvfreadDoc e(1, 1);
     EXPECT_TRUE(e.Load(s));
     EXPECT_EQ(e.Style->Units(), rvstuPixels);
     EXPECT_EQ(e.Style->TextStyles()->GetItem(0)->CharSpacing(), 20);
@@ -762,25 +762,25 @@ TEST(RVFRead, UnitsOfTheStreamConvertTheStyleSheetOrTheStyles) {
 }
 
 TEST(RVFRead, SecondStyleTemplateRecordFails) {
-    Doc d;
+    RvfreadDoc d;
     d.Data.Props.UseStyleTemplates = true;
     TRVStyleTemplateCollection templates(nullptr);
     templates.Add()->SetName(u"Normal");
     std::string rec = "-9 2 0 0 0 0 10\r\nStyle\r\n" + Hex(CollectionBytes(&templates)) + "\r\n";
-    EXPECT_TRUE(d.Load(kHead + rec));
+    EXPECT_TRUE(d.Load(kHeadRvfread + rec));
     EXPECT_EQ(d.Style->StyleTemplates()->Count(), 1);
-    EXPECT_FALSE(d.Load(kHead + rec + rec));
+    EXPECT_FALSE(d.Load(kHeadRvfread + rec + rec));
     // Names: a second names record fails too; a bad id fails.
     std::string names = "-9 2 0 0 0 0 11\r\nNormal\r\n5\r\n";
-    EXPECT_TRUE(d.Load(kHead + names));
-    EXPECT_FALSE(d.Load(kHead + names + names));
-    EXPECT_FALSE(d.Load(kHead + "-9 2 0 0 0 0 11\r\nNormal\r\nx\r\n"));
+    EXPECT_TRUE(d.Load(kHeadRvfread + names));
+    EXPECT_FALSE(d.Load(kHeadRvfread + names + names));
+    EXPECT_FALSE(d.Load(kHeadRvfread + "-9 2 0 0 0 0 11\r\nNormal\r\nx\r\n"));
 }
 
 TEST(RVFRead, ParagraphStylesLinkToTemplatesByName) {
     // The document has "Heading" with its own id; the stream names its template "Heading" with
     // id 77 and another one that the document does not have.
-    Doc d(1, 1);
+    RvfreadDoc d(1, 1);
     d.Data.Props.UseStyleTemplates = true;
     TRVStyleTemplate* normal = d.Style->StyleTemplates()->Add();
     normal->SetName(u"Normal");
@@ -790,7 +790,7 @@ TEST(RVFRead, ParagraphStylesLinkToTemplatesByName) {
     auto source = ExactStyle(1, 3);
     source->ParaStyles()->GetItem(1)->SetStyleTemplateId(77);
     source->ParaStyles()->GetItem(2)->SetStyleTemplateId(78);
-    std::string s = kHead + "-9 4 0 0 0 0 11\r\nHeading\r\n77\r\nMissing\r\n78\r\n-9 2 0 0 0 0 2\r\nStyle\r\n" +
+    std::string s = kHeadRvfread + "-9 4 0 0 0 0 11\r\nHeading\r\n77\r\nMissing\r\n78\r\n-9 2 0 0 0 0 2\r\nStyle\r\n" +
                     Hex(CollectionBytes(source->ParaStyles())) + "\r\n";
     Integer index = 0;
     ASSERT_TRUE(d.Insert(s, index));
@@ -811,13 +811,13 @@ TEST(RVFRead, StyleRecordsOnlyReplaceStylesBeforeAnyItemAndOnlyAtTheRoot) {
     auto source = ExactStyle(1, 1);
     std::string rec = "-9 2 0 0 0 0 1\r\nStyle\r\n" + Hex(CollectionBytes(source->TextStyles())) + "\r\n";
     // After an item that uses style 2, a record of one style would leave the item without it.
-    Doc d(3, 3);
-    EXPECT_TRUE(d.Load(kHead + "2 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" + rec));
+    RvfreadDoc d(3, 3);
+    EXPECT_TRUE(d.Load(kHeadRvfread + "2 1 0 8 3 0\r\n" + HexLE(u"a") + "\r\n" + rec));
     EXPECT_EQ(d.Style->TextStyles()->Count(), 3);
     EXPECT_EQ(d.Dump(), "text s2 p0 para \"a\"\n");
     // Inside a sub-document the record is ignored too.
-    Doc e(3, 3);
-    EXPECT_TRUE(e.Load(kHead + SubDocRecord("-8 1 3 2\r\n" + rec + "0 1 0 8 3 0\r\n" + HexLE(u"n") + "\r\n") +
+    RvfreadDoc e(3, 3);
+    EXPECT_TRUE(e.Load(kHeadRvfread + SubDocRecord("-8 1 3 2\r\n" + rec + "0 1 0 8 3 0\r\n" + HexLE(u"n") + "\r\n") +
                        "2 1 0 8 3 0\r\n" + HexLE(u"b") + "\r\n"));
     EXPECT_EQ(e.Style->TextStyles()->Count(), 3);
     EXPECT_EQ(e.Dump(), "item s-78 p0 para \"\"\n  text s0 p0 para \"n\"\ntext s2 p0 para \"b\"\n");
@@ -825,14 +825,14 @@ TEST(RVFRead, StyleRecordsOnlyReplaceStylesBeforeAnyItemAndOnlyAtTheRoot) {
 
 TEST(RVFRead, ANewLineAfterAFullWidthItemStartsAParagraph) {
     FactoryScope factory;
-    Doc d;
-    EXPECT_TRUE(d.Load(kHead + "-1 0 0 0 0 0\r\n0 1 2 12 3 0\r\n" + HexLE(u"a") + "\r\n"));
+    RvfreadDoc d;
+    EXPECT_TRUE(d.Load(kHeadRvfread + "-1 0 0 0 0 0\r\n0 1 2 12 3 0\r\n" + HexLE(u"a") + "\r\n"));
     EXPECT_EQ(d.Dump(), "break s-1 p0 para \"\"\ntext s0 p2 para \"a\"\n");
 }
 
 TEST(RVFRead, ProgressOfLongReadsIsReportedWhenThePercentageChanges) {
-    Doc d;
-    std::string s = kHead;
+    RvfreadDoc d;
+    std::string s = kHeadRvfread;
     const std::string record = "0 1 0 8 3 0\r\n" + HexLE(std::u16string(500, u'x')) + "\r\n";
     while (s.size() <= 1000000) s += record;
     std::vector<std::pair<int, int>> calls;
@@ -851,6 +851,6 @@ TEST(RVFRead, ProgressOfLongReadsIsReportedWhenThePercentageChanges) {
     EXPECT_EQ(calls[calls.size() - 2].second, 100);
     // A short stream reports nothing.
     calls.clear();
-    ASSERT_TRUE(d.Load(kHead + record));
+    ASSERT_TRUE(d.Load(kHeadRvfread + record));
     EXPECT_TRUE(calls.empty());
 }

@@ -26,8 +26,8 @@ TRVFOptions Opts(std::initializer_list<TRVFOption> Extra = {}) {
     return o;
 }
 
-struct Doc {
-    Doc() : Style(MakeStyle(3, 3)), Data(Style.get()) { Data.Props.RVFOptions = Opts(); }
+struct RvfwriteDoc {
+    RvfwriteDoc() : Style(MakeStyle(3, 3)), Data(Style.get()) { Data.Props.RVFOptions = Opts(); }
     std::unique_ptr<TRVStyle> Style;
     TRVTestRootData Data;
 
@@ -45,10 +45,10 @@ struct Doc {
     bool Ok = false;
 };
 
-const std::string kHead = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n";
+const std::string kHeadRvfwrite = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n";
 
 // UTF-16LE bytes of an ASCII or UTF-16 text.
-std::string LE(const std::u16string& s) {
+std::string RvfwriteLE(const std::u16string& s) {
     std::string r;
     for (char16_t c : s) {
         r.push_back(static_cast<char>(c & 0xFF));
@@ -57,7 +57,7 @@ std::string LE(const std::u16string& s) {
     return r;
 }
 
-std::string Int32LE(int32_t v) {
+std::string RvfwriteInt32LE(int32_t v) {
     std::string r(4, '\0');
     for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
     return r;
@@ -81,10 +81,10 @@ public:
 };
 
 // An item with a sub-document that writes it as a block.
-class TSubDocItem : public TCustomRVItemInfo {
+class RvfwriteTSubDocItem : public TCustomRVItemInfo {
 public:
-    explicit TSubDocItem(TCustomRVData* d) : TCustomRVItemInfo(d), Sub(this, d) { StyleNo = -78; }
-    RV_ITEM_CLASS(TSubDocItem)
+    explicit RvfwriteTSubDocItem(TCustomRVData* d) : TCustomRVItemInfo(d), Sub(this, d) { StyleNo = -78; }
+    RV_ITEM_CLASS(RvfwriteTSubDocItem)
     void SaveRVF(rtl::TStream* Stream, TCustomRVData*, Integer, Integer AParaNo, const TRVRawByteString&,
         bool) override {
         RVWriteLine(Stream, "-78 1 " + std::to_string(AParaNo) + " 0 2 0");
@@ -109,7 +109,7 @@ public:
 // ---------------------------------------------------------------- the basic forms
 
 TEST(RVFWrite, EmptyDocumentWritesNothingAndSucceeds) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = TRVDataRootProperties().RVFOptions;
     TRVBackgroundProperties back(false, nullptr);
     TRVLayoutInfo layout;
@@ -120,16 +120,16 @@ TEST(RVFWrite, EmptyDocumentWritesNothingAndSucceeds) {
 }
 
 TEST(RVFWrite, OneParagraphTextVariantIsExactlyFiveLines) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"abc", 0, 0);
     EXPECT_EQ(d.Save(), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n610062006300\r\n");
     EXPECT_TRUE(d.Ok);
 }
 
 TEST(RVFWrite, OneParagraphBinaryVariantEndsTextWithParagraphSeparator) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"abc", 0, 0);
-    EXPECT_EQ(d.Save(true), kHead + "0 1 0 8 0 0\r\n" + LE(u"abc") + "\x29\x20"s);
+    EXPECT_EQ(d.Save(true), kHeadRvfwrite + "0 1 0 8 0 0\r\n" + RvfwriteLE(u"abc") + "\x29\x20"s);
     EXPECT_TRUE(d.Ok);
 }
 
@@ -190,52 +190,52 @@ TEST(RVFWrite, TextRecordsGroupAndSplitAsTheRulesSay) {
          "0 1 0 8 3 0\r\n61003F00E9002920\r\n"},
     };
     for (const auto& c : cases) {
-        Doc d;
+        RvfwriteDoc d;
         c.build(d.Data);
-        EXPECT_EQ(d.Save(), kHead + c.text) << c.name;
+        EXPECT_EQ(d.Save(), kHeadRvfwrite + c.text) << c.name;
         EXPECT_TRUE(d.Ok) << c.name;
     }
 }
 
 TEST(RVFWrite, TagsAndCheckpointNamesKeepTheirRecordsLineCount) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNamedCheckpointExTag(u"line1\r\nline2", true, u"q\"t");
     d.Data.AddNLTag(u"a", 0, 0, u"x\r\ny");
     d.Data.AddNamedCheckpoint(u"end");
-    EXPECT_EQ(d.Save(), kHead +
+    EXPECT_EQ(d.Save(), kHeadRvfwrite +
                             "-2 1 0 0 0 \"q\"\"t\" 1 0\r\nline1\x01\x02line2\r\n"
                             "0 1 0 8 3 \"x\x01\x02y\"\r\n6100\r\n"
                             "-2 1 0 0 0 0 0 0\r\nend\r\n");
 }
 
 TEST(RVFWrite, ACheckpointEndsAGroupAndStandsBeforeItsItem) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"a", 0, 0);
     d.Data.AddNamedCheckpoint(u"cp");
     d.Data.AddNL(u"b", 0, 0);
     d.Data.AddNL(u"c", 0, 0);
     d.Data.GetItem(1)->Checkpoint->Persistent = true;
-    EXPECT_EQ(d.Save(), kHead + "0 1 0 8 3 0\r\n6100\r\n-2 1 0 0 0 0 0 1\r\ncp\r\n0 2 0 8 3 0\r\n6200\r\n6300\r\n");
+    EXPECT_EQ(d.Save(), kHeadRvfwrite + "0 1 0 8 3 0\r\n6100\r\n-2 1 0 0 0 0 0 1\r\ncp\r\n0 2 0 8 3 0\r\n6200\r\n6300\r\n");
 }
 
 TEST(RVFWrite, StyleNamesReplaceIndexesExceptDefaultStyleAndContinuation) {
-    Doc d;
+    RvfwriteDoc d;
     d.Style->TextStyles()->GetItem(1)->SetStyleName(u"Cap \u00E9");
     d.Data.Props.RVFOptions.Include(rvfoUseStyleNames);
     d.Data.AddNL(u"a", 1, 2);
     d.Data.AddNL(u"b", rvsDefStyle, -1);
-    EXPECT_EQ(d.Save(), kHead + "\"Cap \xC3\xA9\" 1 \"P2\" 8 3 0\r\n6100\r\n2147483647 1 -1 9 3 0\r\n6200\r\n");
+    EXPECT_EQ(d.Save(), kHeadRvfwrite + "\"Cap \xC3\xA9\" 1 \"P2\" 8 3 0\r\n6100\r\n2147483647 1 -1 9 3 0\r\n6200\r\n");
 }
 
 TEST(RVFWrite, BinaryTextLinesFollowEachOtherAndCannotBreakTheLine) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"ab", 0, 0);
     d.Data.AddNL(std::u16string(u"\0\u2029\u2028", 3), 0, 0);
     d.Data.AddNL(u"c", 1, 0);
     // U+0000 is written as "?" and U+2029 (the line end) as U+2028; the next header follows the
     // last U+2029 directly.
-    EXPECT_EQ(d.Save(true), kHead + "0 2 0 8 0 0\r\n" + LE(u"ab") + "\x29\x20"s + LE(u"?\u2028\u2028") +
-                                "\x29\x20"s + "1 1 0 8 0 0\r\n" + LE(u"c") + "\x29\x20"s);
+    EXPECT_EQ(d.Save(true), kHeadRvfwrite + "0 2 0 8 0 0\r\n" + RvfwriteLE(u"ab") + "\x29\x20"s + RvfwriteLE(u"?\u2028\u2028") +
+                                "\x29\x20"s + "1 1 0 8 0 0\r\n" + RvfwriteLE(u"c") + "\x29\x20"s);
 }
 
 // ---------------------------------------------------------------- document-level records
@@ -244,7 +244,7 @@ TEST(RVFWrite, OptionsAddTheirRecordsAndNothingElse) {
     struct Case {
         const char* name;
         TRVFOptions options;
-        std::function<void(Doc&)> prepare;
+        std::function<void(RvfwriteDoc&)> prepare;
         std::string records;  // between the head and the text record, text variant
     } cases[] = {
         {"none", Opts(), nullptr, ""},
@@ -252,7 +252,7 @@ TEST(RVFWrite, OptionsAddTheirRecordsAndNothingElse) {
          Opts({rvfoSaveDocProperties}), nullptr, "-9 0 0 0 0 0 7\r\n"},
         {"document properties with a list and parameters",
          Opts({rvfoSaveDocProperties}),
-         [](Doc& d) {
+         [](RvfwriteDoc& d) {
              d.Data.Props.GetDocProperties()->Add(u"Author=\u00C5 B");
              d.Data.Props.GetDocProperties()->Add(u"Two\r\nlines");
              d.Data.GetDocParameters(true)->MirrorMargins = true;
@@ -260,10 +260,10 @@ TEST(RVFWrite, OptionsAddTheirRecordsAndNothingElse) {
          "-9 2 0 0 0 0 5\r\nAuthor=\xC3\x85 B\r\nTwo\x01\x02lines\r\n-9 1 0 0 0 0 7\r\nMirrorMargins=1\r\n"},
         {"document properties of a document that is not a root",
          Opts({rvfoSaveDocProperties}),
-         [](Doc& d) { d.Data.Props.GetDocProperties()->Add(u"x"); d.Data.SetFlags({}); },
+         [](RvfwriteDoc& d) { d.Data.Props.GetDocProperties()->Add(u"x"); d.Data.SetFlags({}); },
          "-9 0 0 0 0 0 7\r\n"},
         {"units in twips",
-         Opts(), [](Doc& d) { d.Style->SetUnits(rvstuTwips); }, ""},
+         Opts(), [](RvfwriteDoc& d) { d.Style->SetUnits(rvstuTwips); }, ""},
         {"background option without a background object", Opts({rvfoSaveBack}), nullptr, ""},
         {"layout option without a layout object", Opts({rvfoSaveLayout}), nullptr, ""},
         {"document objects without a collection", Opts({rvfoSaveDocObjects}), nullptr, ""},
@@ -273,18 +273,18 @@ TEST(RVFWrite, OptionsAddTheirRecordsAndNothingElse) {
          nullptr, ""},
     };
     for (const auto& c : cases) {
-        Doc d;
+        RvfwriteDoc d;
         d.Data.Props.RVFOptions = c.options;
         if (c.prepare) c.prepare(d);
         d.Data.AddNL(u"abc", 0, 0);
-        std::string head = kHead;
+        std::string head = kHeadRvfwrite;
         if (d.Style->Units() == rvstuTwips) head = "-8 1 3 2\r\n-9 1 0 0 0 0 9\r\n1\r\n-9 1 0 0 0 0 13\r\n96\r\n";
         EXPECT_EQ(d.Save(), head + c.records + "0 1 0 8 3 0\r\n610062006300\r\n") << c.name;
     }
 }
 
 TEST(RVFWrite, RootLevelRecordsOnlyForARoot) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveDocProperties, rvfoSaveTextStyles, rvfoSaveParaStyles});
     d.Data.AddNL(u"abc", 0, 0);
     EXPECT_EQ(d.Save(false, false), "-8 1 3 2\r\n0 1 0 8 3 0\r\n610062006300\r\n");
@@ -305,21 +305,21 @@ TEST(RVFWrite, BackgroundRecordForms) {
          "VerticalRepeat=1\r\nVisible=1\r\n"},
     };
     for (const auto& c : cases) {
-        Doc d;
+        RvfwriteDoc d;
         d.Data.Props.RVFOptions = Opts({rvfoSaveBack});
         d.Data.AddNL(u"abc", 0, 0);
         TRVBackgroundProperties back(false, nullptr);
         if (c.centered) back.SetItemBackgroundStyle(rvbsCentered);
-        EXPECT_EQ(d.Save(false, true, &back, nullptr, c.color), kHead + c.record + "0 1 0 8 3 0\r\n610062006300\r\n")
+        EXPECT_EQ(d.Save(false, true, &back, nullptr, c.color), kHeadRvfwrite + c.record + "0 1 0 8 3 0\r\n610062006300\r\n")
             << c.name;
         // Not for a selection.
-        EXPECT_EQ(d.Save(false, true, &back, nullptr, c.color, rvfss_Selection), kHead + "0 1 0 8 3 0\r\n610062006300\r\n")
+        EXPECT_EQ(d.Save(false, true, &back, nullptr, c.color, rvfss_Selection), kHeadRvfwrite + "0 1 0 8 3 0\r\n610062006300\r\n")
             << c.name;
     }
 }
 
 TEST(RVFWrite, BackgroundWithAPictureCarriesItInBothVariants) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveBack});
     d.Data.AddNL(u"a", 0, 0);
     TRVBackgroundProperties back(false, nullptr);
@@ -332,57 +332,57 @@ TEST(RVFWrite, BackgroundWithAPictureCarriesItInBothVariants) {
     const std::string props =
         "HorizontalAlignment=1\r\nVerticalAlignment=1\r\nHorizontalRepeat=1\r\nVerticalRepeat=1\r\nVisible=1\r\n";
     EXPECT_EQ(d.Save(false, true, &back, nullptr, 0xFFFFFFFF),
-              kHead + "-13 7 0 0 0 0 16777215\r\n" + ext + "\r\n" + props + RVEncodeBytesToHex(picBytes) + "\r\n" +
+              kHeadRvfwrite + "-13 7 0 0 0 0 16777215\r\n" + ext + "\r\n" + props + RVEncodeBytesToHex(picBytes) + "\r\n" +
                   "0 1 0 8 3 0\r\n6100\r\n");
     EXPECT_EQ(d.Save(true, true, &back, nullptr, 0xFFFFFFFF),
-              kHead + "-13 7 0 0 2 0 16777215\r\n" + ext + "\r\n" + props + Int32LE(static_cast<int32_t>(picBytes.size())) +
-                  picBytes + "0 1 0 8 0 0\r\n" + LE(u"a") + "\x29\x20"s);
+              kHeadRvfwrite + "-13 7 0 0 2 0 16777215\r\n" + ext + "\r\n" + props + RvfwriteInt32LE(static_cast<int32_t>(picBytes.size())) +
+                  picBytes + "0 1 0 8 0 0\r\n" + RvfwriteLE(u"a") + "\x29\x20"s);
 }
 
 TEST(RVFWrite, LayoutBlockBytes) {
     TRVLayoutInfo l;
     l.LeftMargin = 1; l.RightMargin = 2; l.TopMargin = 3; l.BottomMargin = 4;
     l.MinTextWidth = 5; l.MaxTextWidth = 6; l.BiDiMode = rvbdRightToLeft;
-    const std::string full = Int32LE(0) + Int32LE(25) + Int32LE(1) + Int32LE(2) + Int32LE(3) + Int32LE(4) +
-                             Int32LE(5) + Int32LE(6) + "\x02";
+    const std::string full = RvfwriteInt32LE(0) + RvfwriteInt32LE(25) + RvfwriteInt32LE(1) + RvfwriteInt32LE(2) + RvfwriteInt32LE(3) + RvfwriteInt32LE(4) +
+                             RvfwriteInt32LE(5) + RvfwriteInt32LE(6) + "\x02";
     auto bytes = [&](bool includeSize, bool onlyPage) {
         rtl::TBytesStream s;
         l.SaveToStream(&s, includeSize, onlyPage);
         return s.Bytes();
     };
     EXPECT_EQ(bytes(false, false), full);
-    EXPECT_EQ(bytes(true, false), Int32LE(33) + full);
-    EXPECT_EQ(bytes(false, true), Int32LE(1) + Int32LE(0));
+    EXPECT_EQ(bytes(true, false), RvfwriteInt32LE(33) + full);
+    EXPECT_EQ(bytes(false, true), RvfwriteInt32LE(1) + RvfwriteInt32LE(0));
     // Either aborted flag adds 16 bytes: FirstParaAborted before LastParaAborted.
     l.LastParaAborted = 1;
     l.FirstMarkerListNo = 7;
     l.FirstMarkerLevel = 2;
-    const std::string aborted = Int32LE(0) + Int32LE(1) + Int32LE(7) + Int32LE(2);
-    EXPECT_EQ(bytes(true, false), Int32LE(49) + Int32LE(0) + Int32LE(41) + full.substr(8) + aborted);
-    EXPECT_EQ(bytes(true, true), Int32LE(24) + Int32LE(1) + Int32LE(16) + aborted);
+    const std::string aborted = RvfwriteInt32LE(0) + RvfwriteInt32LE(1) + RvfwriteInt32LE(7) + RvfwriteInt32LE(2);
+    EXPECT_EQ(bytes(true, false), RvfwriteInt32LE(49) + RvfwriteInt32LE(0) + RvfwriteInt32LE(41) + full.substr(8) + aborted);
+    EXPECT_EQ(bytes(true, true), RvfwriteInt32LE(24) + RvfwriteInt32LE(1) + RvfwriteInt32LE(16) + aborted);
     rtl::TBytesStream t;
     l.SaveTextToStream(&t, true);
-    EXPECT_EQ(t.Bytes(), RVEncodeBytesToHex(Int32LE(1) + Int32LE(16) + aborted) + "\r\n");
+    EXPECT_EQ(t.Bytes(), RVEncodeBytesToHex(RvfwriteInt32LE(1) + RvfwriteInt32LE(16) + aborted) + "\r\n");
 }
 
 TEST(RVFWrite, LayoutRecordInBothVariants) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveLayout});
     d.Data.AddNL(u"a", 0, 0);
     TRVLayoutInfo l;
     l.LeftMargin = 5;
-    const std::string block = Int32LE(0) + Int32LE(25) + Int32LE(5) + std::string(20, '\0') + "\x00"s;
-    EXPECT_EQ(d.Save(false, true, nullptr, &l), kHead + "-9 2 0 0 0 0 3\r\n\r\n" + RVEncodeBytesToHex(block) + "\r\n" +
+    const std::string block = RvfwriteInt32LE(0) + RvfwriteInt32LE(25) + RvfwriteInt32LE(5) + std::string(20, '\0') + "\x00"s;
+    EXPECT_EQ(d.Save(false, true, nullptr, &l), kHeadRvfwrite + "-9 2 0 0 0 0 3\r\n\r\n" + RVEncodeBytesToHex(block) + "\r\n" +
                                                     "0 1 0 8 3 0\r\n6100\r\n");
     EXPECT_EQ(d.Save(true, true, nullptr, &l),
-              kHead + "-9 2 0 0 2 0 3\r\n\r\n" + Int32LE(33) + block + "0 1 0 8 0 0\r\n" + LE(u"a") + "\x29\x20"s);
+              kHeadRvfwrite + "-9 2 0 0 2 0 3\r\n\r\n" + RvfwriteInt32LE(33) + block + "0 1 0 8 0 0\r\n" + RvfwriteLE(u"a") + "\x29\x20"s);
     // A document that is not a root writes page information only.
     EXPECT_EQ(d.Save(false, false, nullptr, &l),
-              "-8 1 3 2\r\n-9 2 0 0 0 0 3\r\n\r\n" + RVEncodeBytesToHex(Int32LE(1) + Int32LE(0)) + "\r\n0 1 0 8 3 0\r\n6100\r\n");
+              "-8 1 3 2\r\n-9 2 0 0 0 0 3\r\n\r\n" + RVEncodeBytesToHex(RvfwriteInt32LE(1) + RvfwriteInt32LE(0)) + "\r\n0 1 0 8 3 0\r\n6100\r\n");
 }
 
 TEST(RVFWrite, StyleCollectionsAreComponentStreams) {
-    Doc d;
+    RvfwriteDoc d;
     d.Style->SetName(u"Sheet\u0141");  // narrowed to its low byte
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles, rvfoSaveParaStyles});
     d.Data.AddNL(u"a", 0, 0);
@@ -395,14 +395,14 @@ TEST(RVFWrite, StyleCollectionsAreComponentStreams) {
     std::string text = stream(d.Style->TextStyles()), para = stream(d.Style->ParaStyles()),
                 list = stream(d.Style->ListStyles());
     ASSERT_EQ(text[0], '\x0E');  // a collection value
-    EXPECT_EQ(d.Save(), kHead + "-9 2 0 0 0 0 1\r\nSheetA\r\n" + RVEncodeBytesToHex(text) + "\r\n" +
+    EXPECT_EQ(d.Save(), kHeadRvfwrite + "-9 2 0 0 0 0 1\r\nSheetA\r\n" + RVEncodeBytesToHex(text) + "\r\n" +
                             "-9 2 0 0 0 0 2\r\nSheetA\r\n" + RVEncodeBytesToHex(para) + "\r\n" +
                             "-9 2 0 0 0 0 4\r\nSheetA\r\n" + RVEncodeBytesToHex(list) + "\r\n" +
                             "0 1 0 8 3 0\r\n6100\r\n");
-    EXPECT_EQ(d.Save(true), kHead + "-9 2 0 0 2 0 1\r\nSheetA\r\n" + Int32LE(static_cast<int32_t>(text.size())) + text +
-                                "-9 2 0 0 2 0 2\r\nSheetA\r\n" + Int32LE(static_cast<int32_t>(para.size())) + para +
-                                "-9 2 0 0 2 0 4\r\nSheetA\r\n" + Int32LE(static_cast<int32_t>(list.size())) + list +
-                                "0 1 0 8 0 0\r\n" + LE(u"a") + "\x29\x20"s);
+    EXPECT_EQ(d.Save(true), kHeadRvfwrite + "-9 2 0 0 2 0 1\r\nSheetA\r\n" + RvfwriteInt32LE(static_cast<int32_t>(text.size())) + text +
+                                "-9 2 0 0 2 0 2\r\nSheetA\r\n" + RvfwriteInt32LE(static_cast<int32_t>(para.size())) + para +
+                                "-9 2 0 0 2 0 4\r\nSheetA\r\n" + RvfwriteInt32LE(static_cast<int32_t>(list.size())) + list +
+                                "0 1 0 8 0 0\r\n" + RvfwriteLE(u"a") + "\x29\x20"s);
     // Only text styles: no paragraph or list record, and the style sheet's state is as before.
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles});
     std::string out = d.Save();
@@ -414,7 +414,7 @@ TEST(RVFWrite, StyleCollectionsAreComponentStreams) {
 }
 
 TEST(RVFWrite, StyleTemplatesBeforeTheStylesWhenTheDocumentUsesThem) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.UseStyleTemplates = true;
     TRVStyleTemplate* t = d.Style->StyleTemplates()->Add();
     t->SetName(u"Normal");
@@ -423,42 +423,42 @@ TEST(RVFWrite, StyleTemplatesBeforeTheStylesWhenTheDocumentUsesThem) {
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveStyleTemplatesOnlyNames});
     std::string out = d.Save();
     std::string names = "-9 2 0 0 0 0 11\r\nNormal\r\n" + std::to_string(id) + "\r\n-9 2 0 0 0 0 1\r\n";
-    EXPECT_EQ(out.substr(kHead.size(), names.size()), names);
+    EXPECT_EQ(out.substr(kHeadRvfwrite.size(), names.size()), names);
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles, rvfoSaveParaStyles});
     out = d.Save();
-    EXPECT_EQ(out.substr(kHead.size(), 17), "-9 2 0 0 0 0 10\r\n");
+    EXPECT_EQ(out.substr(kHeadRvfwrite.size(), 17), "-9 2 0 0 0 0 10\r\n");
     // One style option alone writes no templates.
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles});
     out = d.Save();
-    EXPECT_EQ(out.substr(kHead.size(), 16), "-9 2 0 0 0 0 1\r\n");
+    EXPECT_EQ(out.substr(kHeadRvfwrite.size(), 16), "-9 2 0 0 0 0 1\r\n");
     // Neither does a document that does not use templates.
     d.Data.Props.UseStyleTemplates = false;
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles, rvfoSaveParaStyles});
     out = d.Save();
-    EXPECT_EQ(out.substr(kHead.size(), 16), "-9 2 0 0 0 0 1\r\n");
+    EXPECT_EQ(out.substr(kHeadRvfwrite.size(), 16), "-9 2 0 0 0 0 1\r\n");
 }
 
 TEST(RVFWrite, ExtraDocumentsAreWholeRootStreams) {
-    Doc d;
-    Doc header;
+    RvfwriteDoc d;
+    RvfwriteDoc header;
     header.Data.AddNL(u"h", 0, 0);
     TRVStringList extra;
     extra.AddObject(u"Header\r\n1", &header.Data);
     d.Data.Props.ExtraDocuments = &extra;
     d.Data.AddNL(u"a", 0, 0);
     std::string inner = header.Save();
-    EXPECT_EQ(d.Save(), kHead + "-9 2 0 0 0 0 8\r\nHeader\x01\x02" "1\r\n" + RVEncodeBytesToHex(inner) + "\r\n" +
+    EXPECT_EQ(d.Save(), kHeadRvfwrite + "-9 2 0 0 0 0 8\r\nHeader\x01\x02" "1\r\n" + RVEncodeBytesToHex(inner) + "\r\n" +
                             "0 1 0 8 3 0\r\n6100\r\n");
     std::string innerBinary = header.Save(true);
-    EXPECT_EQ(d.Save(true), kHead + "-9 2 0 0 2 0 8\r\nHeader\x01\x02" "1\r\n" +
-                                Int32LE(static_cast<int32_t>(innerBinary.size())) + innerBinary + "0 1 0 8 0 0\r\n" +
-                                LE(u"a") + "\x29\x20"s);
+    EXPECT_EQ(d.Save(true), kHeadRvfwrite + "-9 2 0 0 2 0 8\r\nHeader\x01\x02" "1\r\n" +
+                                RvfwriteInt32LE(static_cast<int32_t>(innerBinary.size())) + innerBinary + "0 1 0 8 0 0\r\n" +
+                                RvfwriteLE(u"a") + "\x29\x20"s);
 }
 
 // ---------------------------------------------------------------- items and sub-documents
 
 TEST(RVFWrite, NonTextItemsWriteTheirOwnRecordsWithTheirCheckpoints) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"a", 0, 0);
     auto* item = new TLoggingItem(&d.Data);
     item->ItemText = u"n\r\u00E9";
@@ -469,24 +469,24 @@ TEST(RVFWrite, NonTextItemsWriteTheirOwnRecordsWithTheirCheckpoints) {
     item2->ParaNo = 2;
     d.Data.AddItem(u"", item2);
     d.Data.AddNL(u"b", 0, 0);
-    EXPECT_EQ(d.Save(), kHead + "0 1 0 8 3 0\r\n6100\r\n-2 1 0 0 0 0 0 0\r\nc\r\n-77 0 -1 0 0 0\r\n-77 0 2 0 0 0\r\n"
+    EXPECT_EQ(d.Save(), kHeadRvfwrite + "0 1 0 8 3 0\r\n6100\r\n-2 1 0 0 0 0 0 0\r\nc\r\n-77 0 -1 0 0 0\r\n-77 0 2 0 0 0\r\n"
                                 "0 1 0 8 3 0\r\n6200\r\n");
     EXPECT_EQ(item->Log, "item=1 para=-1 name=n\x01\xC3\xA9 force=0;");
     EXPECT_EQ(item2->Log, "item=2 para=2 name= force=0;");
 }
 
 TEST(RVFWrite, EndCheckpointAfterAWholeLastItem) {
-    Doc d;
+    RvfwriteDoc d;
     auto* item = new TLoggingItem(&d.Data);
     d.Data.AddItem(u"", item);
     d.Data.AddNamedCheckpoint(u"end");
-    EXPECT_EQ(d.Save(), kHead + "-77 0 0 0 0 0\r\n-2 1 0 0 0 0 0 0\r\nend\r\n");
+    EXPECT_EQ(d.Save(), kHeadRvfwrite + "-77 0 0 0 0 0\r\n-2 1 0 0 0 0 0 0\r\nend\r\n");
 }
 
 TEST(RVFWrite, SubDocumentBlockCountsItsBytesAndHasNoRootRecords) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveDocProperties});
-    auto* owner = new TSubDocItem(&d.Data);
+    auto* owner = new RvfwriteTSubDocItem(&d.Data);
     owner->Sub.AddNL(u"in", 1, 0);
     d.Data.AddNL(u"a", 0, 0);
     d.Data.AddItem(u"", owner);
@@ -494,30 +494,30 @@ TEST(RVFWrite, SubDocumentBlockCountsItsBytesAndHasNoRootRecords) {
     s.WriteBytes("xy");
     owner->Sub.SaveRVFSubDocument(&s);
     const std::string inner = "-8 1 3 2\r\n1 1 0 8 3 0\r\n69006E00\r\n";
-    EXPECT_EQ(s.Bytes(), "xy" + Int32LE(static_cast<int32_t>(inner.size())) + inner);
+    EXPECT_EQ(s.Bytes(), "xy" + RvfwriteInt32LE(static_cast<int32_t>(inner.size())) + inner);
     EXPECT_EQ(s.Position(), s.Size());
     EXPECT_TRUE(d.Data.Props.RVFOptions.Contains(rvfoSaveBack));
     // Inside the parent's record.
     std::string out = d.Save();
-    EXPECT_NE(out.find("-78 1 0 0 2 0\r\n" + Int32LE(static_cast<int32_t>(inner.size())) + inner), std::string::npos);
+    EXPECT_NE(out.find("-78 1 0 0 2 0\r\n" + RvfwriteInt32LE(static_cast<int32_t>(inner.size())) + inner), std::string::npos);
 }
 
 TEST(RVFWrite, ItemRangeWritesWholeItems) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"a", 0, 0);
     d.Data.AddNL(u"b", 0, 0);
     d.Data.AddNL(u"c", 0, 0);
     d.Data.AddNamedCheckpoint(u"end");
-    EXPECT_EQ(d.Save(false, true, nullptr, nullptr, 0, rvfss_ItemRange, 1, 1), kHead + "0 1 0 8 3 0\r\n6200\r\n");
+    EXPECT_EQ(d.Save(false, true, nullptr, nullptr, 0, rvfss_ItemRange, 1, 1), kHeadRvfwrite + "0 1 0 8 3 0\r\n6200\r\n");
     EXPECT_EQ(d.Save(false, true, nullptr, nullptr, 0, rvfss_ItemRange, 1, 9),
-              kHead + "0 2 0 8 3 0\r\n6200\r\n6300\r\n-2 1 0 0 0 0 0 0\r\nend\r\n");
+              kHeadRvfwrite + "0 2 0 8 3 0\r\n6200\r\n6300\r\n-2 1 0 0 0 0 0 0\r\nend\r\n");
     // An inverted range writes the records before the items and succeeds.
-    EXPECT_EQ(d.Save(false, true, nullptr, nullptr, 0, rvfss_ItemRange, 2, 1), kHead);
+    EXPECT_EQ(d.Save(false, true, nullptr, nullptr, 0, rvfss_ItemRange, 2, 1), kHeadRvfwrite);
     EXPECT_TRUE(d.Ok);
 }
 
 TEST(RVFWrite, PageScopeMarksAParagraphThatGoesOn) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveLayout});
     d.Data.AddNL(u"abc", 0, 0);
     TRVLayoutInfo l;
@@ -531,7 +531,7 @@ TEST(RVFWrite, PageScopeMarksAParagraphThatGoesOn) {
 // ---------------------------------------------------------------- failures
 
 TEST(RVFWrite, FailuresAnswerFalseKeepWhatWasWrittenAndRestoreState) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveTextStyles, rvfoSaveParaStyles});
     d.Data.AddNL(u"a", 0, 0);
     auto* item = new TLoggingItem(&d.Data);
@@ -539,7 +539,7 @@ TEST(RVFWrite, FailuresAnswerFalseKeepWhatWasWrittenAndRestoreState) {
     d.Data.AddItem(u"", item);
     rtl::TBytesStream s;
     EXPECT_FALSE(d.Data.SaveRVFToStream(&s, false, 0, nullptr, nullptr, true));
-    EXPECT_EQ(s.Bytes().substr(0, kHead.size()), kHead);
+    EXPECT_EQ(s.Bytes().substr(0, kHeadRvfwrite.size()), kHeadRvfwrite);
     EXPECT_NE(s.Bytes().find("0 1 0 8 3 0\r\n6100\r\n"), std::string::npos);
     // A stream that stops taking bytes, at every point of the stream.
     item->Fail = false;
@@ -554,9 +554,9 @@ TEST(RVFWrite, FailuresAnswerFalseKeepWhatWasWrittenAndRestoreState) {
 }
 
 TEST(RVFWrite, ASubDocumentThatFailsFailsTheParent) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.Props.RVFOptions = Opts({rvfoSaveBack});
-    auto* owner = new TSubDocItem(&d.Data);
+    auto* owner = new RvfwriteTSubDocItem(&d.Data);
     auto* bad = new TLoggingItem(&owner->Sub);
     bad->Fail = true;
     owner->Sub.AddItem(u"", bad);
@@ -567,7 +567,7 @@ TEST(RVFWrite, ASubDocumentThatFailsFailsTheParent) {
 }
 
 TEST(RVFWrite, SaveToFileIsWholeOrNothing) {
-    Doc d;
+    RvfwriteDoc d;
     d.Data.AddNL(u"abc", 0, 0);
     std::string path = ::testing::TempDir() + "rvfwrite_test.rvf";
     ASSERT_TRUE(d.Data.SaveRVF(rtl::S(path.c_str()), false, 0, nullptr, nullptr, true));
@@ -644,7 +644,7 @@ TEST(RVFWrite, GeneratedDocumentRecordsFrameEveryLineAndKeepEveryCharacter) {
 
 namespace {
 
-class TObjectsRoot : public TRVTestRootData {
+class RvfwriteTObjectsRoot : public TRVTestRootData {
 public:
     using TRVTestRootData::TRVTestRootData;
     rtl::TCollection* GetDocObjects() override { return Objects.get(); }
@@ -655,16 +655,16 @@ public:
 
 TEST(RVFWrite, DocumentObjectsAreWrittenWithTheirClassNames) {
     auto style = MakeStyle();
-    TObjectsRoot data(style.get());
+    RvfwriteTObjectsRoot data(style.get());
     data.Props.RVFOptions = Opts({rvfoSaveDocObjects});
     data.AddNL(u"a", 0, 0);
     rtl::TBytesStream none;
     ASSERT_TRUE(data.SaveRVFToStream(&none, false, 0, nullptr, nullptr, true));
-    EXPECT_EQ(none.Bytes(), kHead + "0 1 0 8 3 0\r\n6100\r\n");  // no collection
+    EXPECT_EQ(none.Bytes(), kHeadRvfwrite + "0 1 0 8 3 0\r\n6100\r\n");  // no collection
     data.Objects = std::make_unique<rtl::TCollection>(rtl::ClassOf<rtl::TCollectionItem>());
     rtl::TBytesStream empty;
     ASSERT_TRUE(data.SaveRVFToStream(&empty, false, 0, nullptr, nullptr, true));
-    EXPECT_EQ(empty.Bytes(), kHead + "0 1 0 8 3 0\r\n6100\r\n");  // an empty collection
+    EXPECT_EQ(empty.Bytes(), kHeadRvfwrite + "0 1 0 8 3 0\r\n6100\r\n");  // an empty collection
     data.Objects->Add();
     std::string stream;
     {
@@ -677,7 +677,7 @@ TEST(RVFWrite, DocumentObjectsAreWrittenWithTheirClassNames) {
     EXPECT_NE(stream.find("TCollectionItem"), std::string::npos);
     rtl::TBytesStream text;
     ASSERT_TRUE(data.SaveRVFToStream(&text, false, 0, nullptr, nullptr, true));
-    EXPECT_EQ(text.Bytes(), kHead + "-9 2 0 0 0 0 12\r\n\r\n" + RVEncodeBytesToHex(stream) + "\r\n0 1 0 8 3 0\r\n6100\r\n");
+    EXPECT_EQ(text.Bytes(), kHeadRvfwrite + "-9 2 0 0 0 0 12\r\n\r\n" + RVEncodeBytesToHex(stream) + "\r\n0 1 0 8 3 0\r\n6100\r\n");
     // Not for a page.
     rtl::TBytesStream page;
     ASSERT_TRUE(data.SaveRVFToStreamEx(&page, rvfss_Page, 0, nullptr, nullptr, true));
@@ -757,7 +757,7 @@ TEST(RVFWrite, SelectionsWriteTheSelectedCharacters) {
         d.AddNamedCheckpoint(u"c");
         d.AddNL(u"hi", 0, 1);
         std::copy(std::begin(c.range), std::end(c.range), d.Range);
-        EXPECT_EQ(d.Save(rvfss_Selection), kHead + c.items) << c.name;
+        EXPECT_EQ(d.Save(rvfss_Selection), kHeadRvfwrite + c.items) << c.name;
         EXPECT_TRUE(d.Ok);
         EXPECT_EQ(d.BeforeSaving, 0) << c.name;  // not for a selection
     }
@@ -775,11 +775,11 @@ TEST(RVFWrite, SelectionInsideAListParagraphWritesTheMarkerFirst) {
     d.GetItem(2)->Hint = u"h";
     d.Range[0] = 2; d.Range[1] = 1; d.Range[2] = 2; d.Range[3] = 2;
     // The first selected item continues the marker's paragraph and has no tail.
-    EXPECT_EQ(d.Save(rvfss_Selection), kHead + "-11 0 2 0 0 0\r\n1 1 -1 9 3 \"x\"\r\n6300\r\n");
+    EXPECT_EQ(d.Save(rvfss_Selection), kHeadRvfwrite + "-11 0 2 0 0 0\r\n1 1 -1 9 3 \"x\"\r\n6300\r\n");
     // Starting at the marker's paragraph start: no marker ahead.
     d.Range[0] = 0; d.Range[1] = 0;
     std::string out = d.Save(rvfss_Selection);
-    EXPECT_EQ(out, kHead + "-11 0 2 0 0 0\r\n0 1 -1 9 3 0\r\n61006200\r\n1 1 -1 9 3 \"x\" \"h\"\r\n6300\r\n");
+    EXPECT_EQ(out, kHeadRvfwrite + "-11 0 2 0 0 0\r\n0 1 -1 9 3 0\r\n61006200\r\n1 1 -1 9 3 \"x\" \"h\"\r\n6300\r\n");
 }
 
 TEST(RVFWrite, AnItemThatSavesItsOwnSelectionEndsTheWriter) {
@@ -792,7 +792,7 @@ TEST(RVFWrite, AnItemThatSavesItsOwnSelectionEndsTheWriter) {
     d.AddItem(u"", item);
     d.Selected = item;
     d.Range[0] = 1; d.Range[2] = 1; d.Range[3] = 1;
-    EXPECT_EQ(d.Save(rvfss_Selection), kHead + "own selection -1 2\r\n");
+    EXPECT_EQ(d.Save(rvfss_Selection), kHeadRvfwrite + "own selection -1 2\r\n");
     EXPECT_TRUE(d.Ok);
 }
 
@@ -800,7 +800,7 @@ TEST(RVFWrite, ASelectionInASubDocumentIsWrittenByIt) {
     auto style = MakeStyle();
     TRangeRoot d(style.get());
     d.Props.RVFOptions = Opts({rvfoSaveTextStyles});
-    auto* owner = new TSubDocItem(&d);
+    auto* owner = new RvfwriteTSubDocItem(&d);
     owner->Sub.AddNL(u"in", 1, 0);
     d.AddItem(u"", owner);
     d.Chosen = &owner->Sub;
@@ -808,7 +808,7 @@ TEST(RVFWrite, ASelectionInASubDocumentIsWrittenByIt) {
     // The root's own records, then the sub-document's: its version record and items, as no root.
     const std::string tail = "-8 1 3 2\r\n1 1 0 8 3 0\r\n69006E00\r\n";
     ASSERT_GE(out.size(), tail.size());
-    EXPECT_EQ(out.substr(0, kHead.size()), kHead);
+    EXPECT_EQ(out.substr(0, kHeadRvfwrite.size()), kHeadRvfwrite);
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     EXPECT_NE(out.find("-9 2 0 0 0 0 1\r\n"), std::string::npos);
 }
@@ -832,7 +832,7 @@ TEST(RVFWrite, PageRangeInsideParagraphsMarksTheLayout) {
 
 TEST(RVFWrite, ProgressIsReportedForLongDocumentsOnly) {
     for (int n : {1000, 1002}) {
-        Doc d;
+        RvfwriteDoc d;
         std::vector<int> stages;
         std::vector<int> percents;
         d.Data.Events.OnProgress = [&](TRVLongOperation Op, TRVProgressStage Stage, Byte Percent) {

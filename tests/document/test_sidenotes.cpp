@@ -360,11 +360,11 @@ private:
     bool FOwn = false, FOwnNotes = false;
 };
 
-std::string Bytes(TRVMemoryStream& m) {
+std::string SidenotesBytes(TRVMemoryStream& m) {
     return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
 }
 
-std::string Utf16(TRVMemoryStream& m) {
+std::string SidenotesUtf16(TRVMemoryStream& m) {
     TRVUnicodeString s(static_cast<size_t>(m.Size() / 2), u'\0');
     if (!s.empty()) std::memcpy(s.data(), m.Memory(), s.size() * 2);
     return rtl::ToUTF8(s);
@@ -382,11 +382,11 @@ std::vector<std::string> RVFLines(const std::string& s) {
     return r;
 }
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> SidenotesMakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 struct Sidenotes : ::testing::Test {
     Sidenotes() {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(SidenotesMakeTestGI);
         style = doctest::MakeStyle(3, 2);
         GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -414,7 +414,7 @@ struct Sidenotes : ::testing::Test {
             root->Props.RVFOptions.Exclude(rvfoSaveBinary);
         TRVMemoryStream m;
         EXPECT_TRUE(root->SaveRVFToStream(&m, false, 0, nullptr, nullptr, false));
-        return Bytes(m);
+        return SidenotesBytes(m);
     }
     bool LoadRVF(TRVTestRootData& Into, const std::string& Data) {
         rtl::TBytesStream in(Data);
@@ -425,12 +425,12 @@ struct Sidenotes : ::testing::Test {
         TRVRTFSavingData sd;
         TRVMemoryStream m;
         Item->SaveRTF(&m, root.get(), root->GetItemNo(Item), 0, &sd, DocType, HiddenParent);
-        return Bytes(m);
+        return SidenotesBytes(m);
     }
     std::string Docx(TRVDocXSavingData& sd) {
         TRVMemoryStream m;
         EXPECT_TRUE(root->SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
-        return Bytes(m);
+        return SidenotesBytes(m);
     }
 };
 
@@ -579,7 +579,7 @@ TEST_F(Sidenotes, RvfRecordsCarryTheBoxLinesAndRoundTrip) {
         TRVMemoryStream again;
         back.Props.RVFOptions = root->Props.RVFOptions;
         ASSERT_TRUE(back.SaveRVFToStream(&again, false, 0, nullptr, nullptr, false));
-        EXPECT_EQ(Bytes(again), rvf);
+        EXPECT_EQ(SidenotesBytes(again), rvf);
     }
 }
 
@@ -663,7 +663,7 @@ TEST_F(Sidenotes, RtfOfASidenoteInsideAFootnoteIsEmpty) {
     TRVRTFSavingData sd;
     TRVMemoryStream m;
     fn->SaveRTF(&m, root.get(), 0, 0, &sd, rvrtfdtMain, false);
-    EXPECT_EQ(Bytes(m), "\\chftn{\\footnote{}" + kPara + " foot }");
+    EXPECT_EQ(SidenotesBytes(m), "\\chftn{\\footnote{}" + kPara + " foot }");
 }
 
 TEST_F(Sidenotes, RtfReferenceInsideASidenotePointsToItsBookmark) {
@@ -753,7 +753,7 @@ TEST_F(Sidenotes, DocxOnlyInMainHeaderAndFooterOutsideTextBoxes) {
             item->SaveOOXMLBeforeRun(&m, root.get(), 0, &sd, false);
             item->SaveOOXML(&m, root.get(), 0, &sd, false);
             item->SaveOOXMLAfterRun(&m, root.get(), 0, &sd, false);
-            EXPECT_EQ(!Bytes(m).empty(), c.writes);
+            EXPECT_EQ(!SidenotesBytes(m).empty(), c.writes);
             EXPECT_EQ(sd.DrawingIndex, c.writes ? 1 : 0);
             EXPECT_EQ(sd.CurInTextBox, c.inTextBox);
         }
@@ -775,7 +775,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
     TRVHTMLSavingData html;
     TRVMemoryStream h;
     sn->SaveToHTML(&h, root.get(), 1, {}, &html);
-    const std::string link = Bytes(h);
+    const std::string link = SidenotesBytes(h);
     EXPECT_EQ(link.rfind("<a href=\"#_sidenote0\">", 0), 0u) << link;
     EXPECT_EQ(link.find("<a ", 1), std::string::npos) << "one link only: " << link;
     EXPECT_NE(link.find(">1<"), std::string::npos) << link;
@@ -786,7 +786,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
         TRVMarkdownSavingData md;
         TRVMemoryStream m;
         ASSERT_TRUE(root->DoSaveMarkdownToStream(&m, &md, false));
-        EXPECT_EQ(Utf16(m), "A[^1]\\[box\\]\r\n\r\n[^1]:side\r\n");
+        EXPECT_EQ(SidenotesUtf16(m), "A[^1]\\[box\\]\r\n\r\n[^1]:side\r\n");
         EXPECT_EQ(md.NoteIndex, 2);
     }
     {
@@ -794,7 +794,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
         md.NotesAsReferences.Include(rvntTextBox);
         TRVMemoryStream m;
         ASSERT_TRUE(root->DoSaveMarkdownToStream(&m, &md, false));
-        EXPECT_EQ(Utf16(m), "A[^1][^2]\r\n\r\n[^1]:side\r\n\r\n[^2]:box\r\n");
+        EXPECT_EQ(SidenotesUtf16(m), "A[^1][^2]\r\n\r\n[^1]:side\r\n\r\n[^2]:box\r\n");
     }
     {
         TRVMarkdownSavingData md;
@@ -802,7 +802,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
         md.NotesAsReferences.Include(rvntTextBox);
         TRVMemoryStream m;
         ASSERT_TRUE(root->DoSaveMarkdownToStream(&m, &md, false));
-        EXPECT_EQ(Utf16(m), "A\\[side\\]\\[box\\]\r\n");
+        EXPECT_EQ(SidenotesUtf16(m), "A\\[side\\]\\[box\\]\r\n");
         EXPECT_EQ(md.NoteIndex, 2) << "without the extension only the sidenote counts";
     }
 }

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> TabitemsMakeTestGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 class Tabs : public ::testing::Test {
 protected:
     void SetUp() override {
         fmxRVItemBreaksInitialization();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(TabitemsMakeTestGI);
         style = doctest::MakeStyle();
         GI = dynamic_cast<TRVTestGraphicInterface*>(style->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

@@ -8,7 +8,7 @@ using namespace deletetest;
 
 namespace {
 
-struct Row {
+struct DeleteDropRow {
     const char* Name;
     std::string Doc;
     Integer S, SO, E, EO;
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(DeleteDropTest, PositionAfterTheSelectionKeepsItsCharacter) {
-    const Row rows[] = {
+    const DeleteDropRow rows[] = {
         {"later in the same item", "abcdef/0/0", 0, 2, 0, 4, 0, 5, "adef/0/0", {0, 3}},
         {"in a later paragraph", "abcd/0/0 efgh/0/1", 0, 2, 0, 3, 1, 3, "acd/0/0 efgh/0/1", {1, 3}},
         {"in the kept tail of the end item, joined into the start item", "abc/0/0 def/0/1", 0, 2, 1, 2, 1, 3,
@@ -45,7 +45,7 @@ TEST_F(DeleteDropTest, PositionAfterTheSelectionKeepsItsCharacter) {
         {"after a wide item that is emptied", "x/0/0 abc/6/-1 yz/0/-1", 1, 1, 1, 4, 2, 2, "x/0/0 /6/0[S] yz/0/0[S]",
             {2, 2}},
     };
-    for (const Row& r : rows) {
+    for (const DeleteDropRow& r : rows) {
         SCOPED_TRACE(r.Name);
         Load(r.Doc);
         Select(r.S, r.SO, r.E, r.EO);

@@ -8,7 +8,7 @@ using namespace deletetest;
 
 namespace {
 
-struct Row {
+struct DeleteProtectRow {
     const char* Name;
     std::string Doc;
     Integer S, SO, E, EO;
@@ -22,7 +22,7 @@ struct Row {
 
 class DeleteProtectTest : public DeleteTest {
 protected:
-    void Run(const Row& r) {
+    void Run(const DeleteProtectRow& r) {
         SCOPED_TRACE(r.Name);
         Load(r.Doc);
         if (r.PersistentCpItem >= 0) {
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(DeleteProtectTest, Table) {
     // Text style 4 is modify-protected, 5 delete-protected; paragraph style 3 read-only.
-    const Row rows[] = {
+    const DeleteProtectRow rows[] = {
         {"part of a modify-protected item", "ab/0/0 cdef/4/-1 gh/0/-1", 1, 2, 1, 4, false, ""},
         {"a selection ending inside a modify-protected item", "ab/0/0 cdef/4/-1 gh/0/-1", 0, 2, 1, 3, false, ""},
         {"part of a modify-protected item, deleted whole with the option", "ab/0/0 cdef/4/-1 gh/0/-1", 1, 2, 1, 4,
@@ -86,7 +86,7 @@ TEST_F(DeleteProtectTest, Table) {
         {"a persistent checkpoint in the same paragraph", "ab/0/0 cd/1/-1 ef/0/-1", 0, 2, 1, 2, false,
             "a/0/0 d/1/0[S] ef/0/0[SC=k] cp=1", 2},
     };
-    for (const Row& r : rows) Run(r);
+    for (const DeleteProtectRow& r : rows) Run(r);
 }
 
 TEST_F(DeleteProtectTest, WideEmptyItemIsEmptiedWithoutTheEventUnlessModifyProtected) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "EditorControlTestUtil.h"
+#include "document/fmxRVItemGraphic.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "support/RVTestFailureMode.h"
 
 namespace {
@@ -40,9 +42,10 @@ protected:
 };
 
 // Where the failure is raised: when the caret moves (every edit moves it after changing the
-// document, before it ends), or at the second text of a style conversion (after the first text
-// was converted).
-enum TInject { injCaretMove, injStyleConversion };
+// document, before it ends), when the document reports a change (a cut copies first, which
+// moves no caret but may select), or at the second text of a style conversion (after the first
+// text was converted).
+enum TInject { injCaretMove, injChange, injStyleConversion };
 
 TEST_F(FailedEdit, IsRefusedAndKeepsTheDocumentAndTheUndoLists) {
     struct Case {
@@ -76,6 +79,42 @@ TEST_F(FailedEdit, IsRefusedAndKeepsTheDocumentAndTheUndoLists) {
                 E->OnCaretMove = CaretThrower();
                 E->Paste();
             }},
+        {"Cut", injChange, select(0, 1, 0, 3), [this] { E->Cut(); }},
+        {"CutDef", injChange, select(0, 1, 1, 2), [this] { EXPECT_FALSE(E->CutDef()); }},
+        {"PasteRVF", injCaretMove, caret(1, 4),
+            [this] {
+                E->OnCaretMove = nullptr;
+                Select(0, 2, 0, 4);
+                E->CopyDef();
+                Select(1, 4, 1, 4);
+                Armed = true;
+                E->OnCaretMove = CaretThrower();
+                E->PasteRVF();
+            }},
+        {"InsertRVFFromStreamEd over a selection", injCaretMove, select(0, 1, 0, 3),
+            [this] {
+                TRVMemoryStream s;
+                ASSERT_TRUE(E->SaveRVFToStream(&s, false));
+                s.SetPosition(0);
+                EXPECT_FALSE(E->InsertRVFFromStreamEd(&s));
+            }},
+        {"InsertTextFromStreamW", injCaretMove, caret(1, 2),
+            [this] {
+                TRVMemoryStream s;
+                const char16_t text[] = u"p\nq";
+                s.WriteBuffer(text, 6);
+                s.SetPosition(0);
+                EXPECT_FALSE(E->InsertTextFromStreamW(&s));
+            }},
+        {"InsertPicture", injCaretMove, select(0, 1, 0, 2),
+            [this] {
+                fmx::TBitmap bmp(8, 8);
+                EXPECT_FALSE(E->InsertPicture(u"", TRVRasterGraphicFM::CreateFromBitmap(bmp).release(), rvvaBaseline, 0, 0));
+            }},
+        {"InsertBreak", injCaretMove, caret(0, 3), [this] { EXPECT_FALSE(E->InsertBreak(1, rvbsLine, 0)); }},
+        {"InsertStringWTag", injCaretMove, caret(1, 2), [this] { EXPECT_FALSE(E->InsertStringWTag(u"st", u"")); }},
+        {"InsertPageBreak", injCaretMove, caret(1, 2), [this] { E->InsertPageBreak(); }},
+        {"InsertCheckpoint", injChange, caret(0, 2), [this] { EXPECT_FALSE(E->InsertCheckpoint(u"t", u"n", false)); }},
         {"ApplyTextStyle", injStyleConversion, select(0, 1, 1, 3),
             [this] { E->ApplyStyleConversion(2); }},
     };
@@ -100,8 +139,14 @@ TEST_F(FailedEdit, IsRefusedAndKeepsTheDocumentAndTheUndoLists) {
         rvtest::TUnexpectedErrorModeScope programMode;
         Armed = true;
         Thrown = false;
+        rtl::TNotifyEvent onChange = E->OnChange;
         if (c.Inject == injCaretMove) {
             E->OnCaretMove = CaretThrower();
+        } else if (c.Inject == injChange) {
+            E->OnChange = [thrower = CaretThrower(), onChange](rtl::TObject* Sender) {
+                if (onChange) onChange(Sender);
+                thrower(Sender);
+            };
         } else {
             Conversions = 0;
             E->OnStyleConversion = [this](TCustomRodoVudaEdit*, Integer StyleNo, Integer, bool, Integer& NewStyleNo) {
@@ -115,6 +160,7 @@ TEST_F(FailedEdit, IsRefusedAndKeepsTheDocumentAndTheUndoLists) {
         }
         ASSERT_NO_THROW(c.Edit());
         E->OnCaretMove = nullptr;
+        E->OnChange = onChange;
         E->OnStyleConversion = nullptr;
         ASSERT_TRUE(Thrown) << "the failure was not raised";
 

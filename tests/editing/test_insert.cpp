@@ -10,7 +10,7 @@ namespace {
 
 enum TNewItem { niPicture, niBreak, niText, niMarker0, niMarker1 };
 
-struct Row {
+struct InsertRow {
     const char* Name;
     std::string Doc;
     std::pair<Integer, Integer> At;  // the caret before: item, offset
@@ -38,7 +38,7 @@ protected:
         }
         return nullptr;
     }
-    void Run(const Row& r) {
+    void Run(const InsertRow& r) {
         SCOPED_TRACE(r.Name);
         E->Clear();
         Build(r.Doc);
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(InsertSomethingTest, Placement) {
-    const Row rows[] = {
+    const InsertRow rows[] = {
         {"a picture splits the text item", "abcd/0/0", {0, 3}, niPicture, "abcd/0/0",
             "ab/0/0 /-3/0[S] cd/0/0[S]", {1, 1}, false, "abcd"},
         // Before the picture is the caret stop at the end of the text before it.
@@ -92,7 +92,7 @@ TEST_F(InsertSomethingTest, Placement) {
             "ab/0/0 /-1/0 cd/0/0", "ab/0/0 /-1/0 /-3/0 cd/0/0", {2, 1}},
         {"a list marker inside a line is dropped", "abcd/0/0", {0, 3}, niMarker0, "abcd/0/0", "abcd/0/0", {0, 3}},
     };
-    for (const Row& r : rows) Run(r);
+    for (const InsertRow& r : rows) Run(r);
 }
 
 TEST_F(InsertSomethingTest, EmptyItemIsReplacedWithItsLineStart) {

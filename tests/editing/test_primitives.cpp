@@ -17,7 +17,7 @@ TRVCPInfo* NewCP(const char* Name) {
     return cp;
 }
 
-struct Row {
+struct PrimitivesRow {
     const char* Name;
     std::string Doc;
     std::function<void(TRVEditRVData*)> Setup;
@@ -30,7 +30,7 @@ struct Row {
 
 class PrimitiveRoundTrip : public EditDataTest {
 protected:
-    void Run(const Row& r) {
+    void Run(const PrimitivesRow& r) {
         SCOPED_TRACE(r.Name);
         E->Clear();
         Build(r.Doc);
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(PrimitiveRoundTrip, ItemsAndText) {
     bool fr = false;
-    const Row rows[] = {
+    const PrimitivesRow rows[] = {
         {"delete substring to the end", "abcdef/0/0", nullptr, [](TRVEditRVData* d) { d->Do_DeleteSubstring(0, 3, -1); },
             "abcdef/0/0", "ab/0/0", 1},
         {"delete substring in the middle", "abcdef/0/0", nullptr,
@@ -111,11 +111,11 @@ TEST_F(PrimitiveRoundTrip, ItemsAndText) {
             [](TRVEditRVData* d) { d->Do_ModifyItem(1, u"zz", d->CreateTextItem(u"", 3, 2, false, false)); },
             "aa/0/1 bb/0/1[S]", "aa/0/1 zz/2/1[S]", 1},
     };
-    for (const Row& r : rows) Run(r);
+    for (const PrimitivesRow& r : rows) Run(r);
 }
 
 TEST_F(PrimitiveRoundTrip, Concate) {
-    const Row rows[] = {
+    const PrimitivesRow rows[] = {
         {"two texts", "ab/0/0 cd/0/-1", nullptr, [](TRVEditRVData* d) { d->Do_Concate(0); }, "ab/0/0 cd/0/0[S]",
             "abcd/0/0", 2},
         {"empty second", "ab/0/0 _/0/-1", nullptr, [](TRVEditRVData* d) { d->Do_Concate(0); }, "ab/0/0 /0/0[S]",
@@ -132,12 +132,12 @@ TEST_F(PrimitiveRoundTrip, Concate) {
             [](TRVEditRVData* d) { d->Do_AddCP(1, NewCP("k")); }, [](TRVEditRVData* d) { d->Do_Concate(0); },
             "ab/0/0 cd/0/0[SC=k] cp=1", "abcd/0/0[C=k] cp=1", -1},
     };
-    for (const Row& r : rows) Run(r);
+    for (const PrimitivesRow& r : rows) Run(r);
 }
 
 TEST_F(PrimitiveRoundTrip, ParagraphStructure) {
     bool fr = false;
-    const Row rows[] = {
+    const PrimitivesRow rows[] = {
         {"para", "aa/0/0 bb/0/-1 cc/0/0", nullptr, [&fr](TRVEditRVData* d) { EXPECT_TRUE(d->Do_Para(0, 1, 2, fr)); },
             "aa/0/0 bb/0/0[S] cc/0/0", "aa/0/2 bb/0/2[S] cc/0/0", 1},
         {"para list", "aa/0/0 bb/0/0 cc/0/0", nullptr,
@@ -164,11 +164,11 @@ TEST_F(PrimitiveRoundTrip, ParagraphStructure) {
         {"clear text flow", "aa/0/0 bb/0/0", nullptr, [](TRVEditRVData* d) { d->Do_ClearTextFlow(1, false, true); },
             "aa/0/0 bb/0/0", "aa/0/0 bb/0/0[R]", 1},
     };
-    for (const Row& r : rows) Run(r);
+    for (const PrimitivesRow& r : rows) Run(r);
 }
 
 TEST_F(PrimitiveRoundTrip, StylesTagsAndCheckpoints) {
-    const Row rows[] = {
+    const PrimitivesRow rows[] = {
         {"style", "aa/0/0", nullptr, [](TRVEditRVData* d) { d->Do_StyleNo(0, 2); }, "aa/0/0", "aa/2/0", 1},
         {"tag", "aa/0/0", nullptr, [](TRVEditRVData* d) { EXPECT_TRUE(d->Do_Tag(0, u"t1", true)); }, "aa/0/0",
             "aa/0/0[T=t1]", 1},
@@ -187,7 +187,7 @@ TEST_F(PrimitiveRoundTrip, StylesTagsAndCheckpoints) {
             [](TRVEditRVData* d) { d->Do_MoveCP(0, 1); }, "aa/0/0[C=a] bb/0/0[C=b] cp=2", "aa/0/0 bb/0/0[C=a] cp=1",
             3},
     };
-    for (const Row& r : rows) Run(r);
+    for (const PrimitivesRow& r : rows) Run(r);
 }
 
 TEST_F(EditDataTest, DeleteSubstringRecordsTheRemovedText) {

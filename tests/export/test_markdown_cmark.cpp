@@ -24,8 +24,8 @@
 
 namespace {
 
-enum : Integer { tsNormal, tsBold, tsItalic, tsBoldItalic, tsLink, tsBoldLink };
-enum : Integer { psNormal, psH1, psH2 };
+enum : Integer { tsNormalMarkdownCmark, tsBoldMarkdownCmark, tsItalic, tsBoldItalic, tsLinkMarkdownCmark, tsBoldLink };
+enum : Integer { psNormal, psH1, psH2MarkdownCmark };
 
 bool HaveCmark() { return std::system("command -v cmark >/dev/null 2>&1") == 0; }
 
@@ -131,14 +131,14 @@ public:
         while (style->TextStyles()->Count() < 6) style->TextStyles()->Add();
         while (style->ParaStyles()->Count() < 3) style->ParaStyles()->Add();
         auto ts = [&](Integer i) { return style->TextStyles()->GetItem(i); };
-        ts(tsBold)->SetStyle(fmx::TFontStyles{fmx::fsBold});
+        ts(tsBoldMarkdownCmark)->SetStyle(fmx::TFontStyles{fmx::fsBold});
         ts(tsItalic)->SetStyle(fmx::TFontStyles{fmx::fsItalic});
         ts(tsBoldItalic)->SetStyle(fmx::TFontStyles{fmx::fsBold, fmx::fsItalic});
-        ts(tsLink)->SetJump(true);
+        ts(tsLinkMarkdownCmark)->SetJump(true);
         ts(tsBoldLink)->SetJump(true);
         ts(tsBoldLink)->SetStyle(fmx::TFontStyles{fmx::fsBold});
         style->ParaStyles()->GetItem(psH1)->SetOutlineLevel(1);
-        style->ParaStyles()->GetItem(psH2)->SetOutlineLevel(2);
+        style->ParaStyles()->GetItem(psH2MarkdownCmark)->SetOutlineLevel(2);
         // List 0: bullets on two levels; list 1: numbered on two levels.
         TRVListInfo* l0 = style->ListStyles()->Add();
         l0->Levels()->Add()->SetListType(rvlstBullet);
@@ -149,14 +149,14 @@ public:
         NewDoc();
     }
     void NewDoc() { doc = std::make_unique<rvtest::TRVTestRootData>(style.get()); }
-    void Para(const char* s, Integer styleNo = tsNormal, Integer paraNo = psNormal) {
+    void Para(const char* s, Integer styleNo = tsNormalMarkdownCmark, Integer paraNo = psNormal) {
         doc->AddNLW(rtl::S(s), styleNo, paraNo, TRVTag(), false);
     }
-    void More(const char* s, Integer styleNo = tsNormal, const char* tag = "") {
+    void More(const char* s, Integer styleNo = tsNormalMarkdownCmark, const char* tag = "") {
         doc->AddNLW(rtl::S(s), styleNo, -1, rtl::S(tag), false);
     }
     void Break(const char* s) {
-        doc->AddNLW(rtl::S(s), tsNormal, psNormal, TRVTag(), false);
+        doc->AddNLW(rtl::S(s), tsNormalMarkdownCmark, psNormal, TRVTag(), false);
         doc->GetItem(doc->ItemCount() - 1)->SetBR(true);
     }
     void Item(Integer listNo, Integer level, const char* s) {
@@ -189,7 +189,7 @@ TEST_F(MarkdownCmark, DocumentsReadBackWithTheirStructure) {
         {"emphasis next to punctuation",
             [](MarkdownCmark& t) {
                 t.Para("a ");
-                t.More("(b)", tsBold);
+                t.More("(b)", tsBoldMarkdownCmark);
                 t.More(", c");
                 t.More("d.", tsItalic);
                 t.More("e");
@@ -199,7 +199,7 @@ TEST_F(MarkdownCmark, DocumentsReadBackWithTheirStructure) {
             [](MarkdownCmark& t) {
                 t.Para("x");
                 t.More(" y ", tsBoldItalic);
-                t.More("z ", tsBold);
+                t.More("z ", tsBoldMarkdownCmark);
                 t.More("w");
             },
             "p[x em[strong[y]]strong[z] w]"},
@@ -227,8 +227,8 @@ TEST_F(MarkdownCmark, DocumentsReadBackWithTheirStructure) {
             "p[aaaaaaaa 1. bbbbbbb # ccccccc - dddddd = eeee]"},
         {"headings",
             [](MarkdownCmark& t) {
-                t.Para("Title", tsNormal, psH1);
-                t.Para("Sub", tsNormal, psH2);
+                t.Para("Title", tsNormalMarkdownCmark, psH1);
+                t.Para("Sub", tsNormalMarkdownCmark, psH2MarkdownCmark);
                 t.Para("text");
             },
             "h1[Title]h2[Sub]p[text]"},
@@ -247,7 +247,7 @@ TEST_F(MarkdownCmark, DocumentsReadBackWithTheirStructure) {
         {"links with styled text",
             [](MarkdownCmark& t) {
                 t.Para("see ");
-                t.More("the ", tsLink, "http://example.com/a b");
+                t.More("the ", tsLinkMarkdownCmark, "http://example.com/a b");
                 t.More("site", tsBoldLink, "http://example.com/a b");
                 t.More(".");
             },
@@ -257,7 +257,7 @@ TEST_F(MarkdownCmark, DocumentsReadBackWithTheirStructure) {
                 t.Para("one");
                 t.Break("two");
                 t.Break("three");
-                t.Para("Head", tsNormal, psH2);
+                t.Para("Head", tsNormalMarkdownCmark, psH2MarkdownCmark);
                 t.Break("more");
             },
             "p[onebr[] twobr[] three]h2[Headbr[] more]"},

@@ -28,8 +28,8 @@
 
 namespace {
 
-enum : Integer { tsNormal, tsBold, tsItalic, tsBoldItalic, tsHidden, tsLink, tsBoldLink };
-enum : Integer { psNormal, psH1, psH2, psH3, psQuote };
+enum : Integer { tsNormalMarkdownWriter, tsBoldMarkdownWriter, tsItalicMarkdownWriter, tsBoldItalicMarkdownWriter, tsHidden, tsLinkMarkdownWriter, tsBoldLinkMarkdownWriter };
+enum : Integer { psNormalMarkdownWriter, psH1MarkdownWriter, psH2MarkdownWriter, psH3, psQuote };
 
 using TSelData = rvtest::TRVTestSelectionData;
 
@@ -41,15 +41,15 @@ protected:
         while (style->TextStyles()->Count() < 7) style->TextStyles()->Add();
         while (style->ParaStyles()->Count() < 5) style->ParaStyles()->Add();
         auto ts = [&](Integer i) { return style->TextStyles()->GetItem(i); };
-        ts(tsBold)->SetStyle(fmx::TFontStyles{fmx::fsBold});
-        ts(tsItalic)->SetStyle(fmx::TFontStyles{fmx::fsItalic});
-        ts(tsBoldItalic)->SetStyle(fmx::TFontStyles{fmx::fsBold, fmx::fsItalic});
+        ts(tsBoldMarkdownWriter)->SetStyle(fmx::TFontStyles{fmx::fsBold});
+        ts(tsItalicMarkdownWriter)->SetStyle(fmx::TFontStyles{fmx::fsItalic});
+        ts(tsBoldItalicMarkdownWriter)->SetStyle(fmx::TFontStyles{fmx::fsBold, fmx::fsItalic});
         ts(tsHidden)->SetOptions(TRVTextOptions{rvteoHidden});
-        ts(tsLink)->SetJump(true);
-        ts(tsBoldLink)->SetJump(true);
-        ts(tsBoldLink)->SetStyle(fmx::TFontStyles{fmx::fsBold});
-        style->ParaStyles()->GetItem(psH1)->SetOutlineLevel(1);
-        style->ParaStyles()->GetItem(psH2)->SetOutlineLevel(2);
+        ts(tsLinkMarkdownWriter)->SetJump(true);
+        ts(tsBoldLinkMarkdownWriter)->SetJump(true);
+        ts(tsBoldLinkMarkdownWriter)->SetStyle(fmx::TFontStyles{fmx::fsBold});
+        style->ParaStyles()->GetItem(psH1MarkdownWriter)->SetOutlineLevel(1);
+        style->ParaStyles()->GetItem(psH2MarkdownWriter)->SetOutlineLevel(2);
         style->ParaStyles()->GetItem(psH3)->SetOutlineLevel(3);
         // List 0: bullets on two levels and a numbered third; list 1: numbered from 5.
         TRVListInfo* l0 = style->ListStyles()->Add();
@@ -61,17 +61,17 @@ protected:
         l1->Levels()->Items(0)->SetStartFrom(5);
         doc = std::make_unique<TSelData>(style.get());
     }
-    void Para(const char* s, Integer styleNo = tsNormal, Integer paraNo = psNormal) {
+    void Para(const char* s, Integer styleNo = tsNormalMarkdownWriter, Integer paraNo = psNormalMarkdownWriter) {
         doc->AddNLW(rtl::S(s), styleNo, paraNo, TRVTag(), false);
     }
-    void More(const char* s, Integer styleNo = tsNormal, const char* tag = "") {
+    void More(const char* s, Integer styleNo = tsNormalMarkdownWriter, const char* tag = "") {
         doc->AddNLW(rtl::S(s), styleNo, -1, rtl::S(tag), false);
     }
-    void Break(const char* s, Integer styleNo = tsNormal) {
-        doc->AddNLW(rtl::S(s), styleNo, psNormal, TRVTag(), false);
+    void Break(const char* s, Integer styleNo = tsNormalMarkdownWriter) {
+        doc->AddNLW(rtl::S(s), styleNo, psNormalMarkdownWriter, TRVTag(), false);
         doc->GetItem(doc->ItemCount() - 1)->SetBR(true);
     }
-    void Item(Integer listNo, Integer level, const char* s, Integer paraNo = psNormal, bool reset = false,
+    void Item(Integer listNo, Integer level, const char* s, Integer paraNo = psNormalMarkdownWriter, bool reset = false,
         Integer startFrom = 0) {
         TRVMarkerItemInfo* m = RVCreateMarkerItem(doc.get(), listNo, level, startFrom, reset);
         m->ParaNo = paraNo;
@@ -104,9 +104,9 @@ TEST_F(MarkdownWriter, ParagraphsAndEscaping) {
 TEST_F(MarkdownWriter, EmptyDocumentWritesNothing) { EXPECT_EQ(Save(), ""); }
 
 TEST_F(MarkdownWriter, Headings) {
-    Para("Title", tsNormal, psH1);
-    Para("Sub", tsNormal, psH2);
-    Para("Third", tsBold, psH3);  // heading text gets no emphasis
+    Para("Title", tsNormalMarkdownWriter, psH1MarkdownWriter);
+    Para("Sub", tsNormalMarkdownWriter, psH2MarkdownWriter);
+    Para("Third", tsBoldMarkdownWriter, psH3);  // heading text gets no emphasis
     Para("text");
     EXPECT_EQ(Save(), "Title\r\n=====\r\n\r\nSub\r\n---\r\n\r\n### Third ###\r\n\r\ntext\r\n");
     Props()->SetSaveOptions(TRVMarkdownSaveOptions{});
@@ -118,7 +118,7 @@ TEST_F(MarkdownWriter, Headings) {
 TEST_F(MarkdownWriter, HardLineBreaks) {
     Para("a");
     Break("b");
-    Para("H", tsNormal, psH3);
+    Para("H", tsNormalMarkdownWriter, psH3);
     Break("I");
     doc->GetItem(3)->ParaNo = psH3;
     EXPECT_EQ(Save(), "a\\\r\nb\r\n\r\n### H ###\r\n### I ###\r\n");
@@ -126,9 +126,9 @@ TEST_F(MarkdownWriter, HardLineBreaks) {
 
 TEST_F(MarkdownWriter, Emphasis) {
     Para("plain ");
-    More("bold", tsBold);
+    More("bold", tsBoldMarkdownWriter);
     More(" and ");
-    More("both", tsBoldItalic);
+    More("both", tsBoldItalicMarkdownWriter);
     More(".");
     EXPECT_EQ(Save(), "plain **bold** and ***both***.\r\n");
 }
@@ -144,7 +144,7 @@ TEST_F(MarkdownWriter, ListsSeparatedAndNumbered) {
 }
 
 TEST_F(MarkdownWriter, NumberedListAndADifferentListAfterIt) {
-    Item(1, 0, "five", psNormal, true, 5);
+    Item(1, 0, "five", psNormalMarkdownWriter, true, 5);
     Item(1, 0, "six");
     Item(0, 0, "bullet");
     EXPECT_EQ(Save(), "5. five\r\n5. six\r\n\r\n- bullet\r\n");
@@ -171,8 +171,8 @@ TEST_F(MarkdownWriter, WrappingAndListContinuation) {
 
 TEST_F(MarkdownWriter, HyperlinksSpanItems) {
     Para("see ");
-    More("the ", tsLink, "http://x.org/a b");
-    More("site", tsBoldLink, "http://x.org/a b");
+    More("the ", tsLinkMarkdownWriter, "http://x.org/a b");
+    More("site", tsBoldLinkMarkdownWriter, "http://x.org/a b");
     More(" now");
     EXPECT_EQ(Save(), "see [the **site**](<http://x.org/a%20b>) now\r\n");
 }
@@ -184,7 +184,7 @@ TEST_F(MarkdownWriter, HyperlinkWithTitleAndAnEventTarget) {
         Target = u"a_b";
         Extras = u"Two words";
     };
-    Para("x", tsLink);
+    Para("x", tsLinkMarkdownWriter);
     EXPECT_EQ(Save(), "[x](<a\\_b> \"Two words\")\r\n");
 }
 

@@ -60,8 +60,8 @@ private:
     std::vector<void (*)()> FFinal;
 };
 
-enum : Integer { tsNormal, tsHeading, tsLink, tsBold };
-enum : Integer { psNormal, psCenter };
+enum : Integer { tsNormalRtfOutside, tsHeading, tsLinkRtfOutside, tsBoldRtfOutside };
+enum : Integer { psNormalRtfOutside, psCenter };
 
 bool HasProgram(const char* Name) {
     const std::string cmd = std::string("command -v ") + Name + " >/dev/null 2>&1";
@@ -141,10 +141,10 @@ public:
         style->TextStyles()->GetItem(tsHeading)->SetSizeDouble(32);
         style->TextStyles()->GetItem(tsHeading)->SetStyle(fmx::TFontStyles{fmx::fsBold});
         style->TextStyles()->GetItem(tsHeading)->SetFontName(u"Times New Roman");
-        style->TextStyles()->GetItem(tsLink)->SetJump(true);
-        style->TextStyles()->GetItem(tsLink)->SetColor(0xFF0000FFu);
-        style->TextStyles()->GetItem(tsBold)->SetStyle(fmx::TFontStyles{fmx::fsBold, fmx::fsItalic});
-        style->TextStyles()->GetItem(tsBold)->SetColor(0xFFC00000u);
+        style->TextStyles()->GetItem(tsLinkRtfOutside)->SetJump(true);
+        style->TextStyles()->GetItem(tsLinkRtfOutside)->SetColor(0xFF0000FFu);
+        style->TextStyles()->GetItem(tsBoldRtfOutside)->SetStyle(fmx::TFontStyles{fmx::fsBold, fmx::fsItalic});
+        style->TextStyles()->GetItem(tsBoldRtfOutside)->SetColor(0xFFC00000u);
         style->ParaStyles()->GetItem(psCenter)->SetAlignment(rvaCenter);
         TRVListInfo* numbers = style->ListStyles()->Add();
         TRVListLevel* n0 = numbers->Levels()->Add();
@@ -161,10 +161,10 @@ public:
         Build();
     }
 
-    void Para(const char16_t* s, Integer styleNo = tsNormal, Integer paraNo = psNormal) {
+    void Para(const char16_t* s, Integer styleNo = tsNormalRtfOutside, Integer paraNo = psNormalRtfOutside) {
         doc->AddNLW(s, styleNo, paraNo, TRVTag(), false);
     }
-    void More(const char16_t* s, Integer styleNo = tsNormal, const char16_t* tag = u"") {
+    void More(const char16_t* s, Integer styleNo = tsNormalRtfOutside, const char16_t* tag = u"") {
         doc->AddNLW(s, styleNo, -1, tag, false);
     }
     // Adds a non-text item to the paragraph being built.
@@ -174,7 +174,7 @@ public:
     }
     void ListItem(Integer listNo, const char16_t* s) {
         TRVMarkerItemInfo* m = RVCreateMarkerItem(doc.get(), listNo, 0, 1, false);
-        m->ParaNo = psNormal;
+        m->ParaNo = psNormalRtfOutside;
         doc->AddItem(TRVUnicodeString(), m);
         doc->DoOnAddSpecialItem(doc->ItemCount() - 1);
         More(s);
@@ -182,7 +182,7 @@ public:
     template <class T>
     void Note(const char16_t* text) {
         auto* note = new T(doc.get());
-        note->Document()->AddNLW(text, tsNormal, psNormal, TRVTag(), false);
+        note->Document()->AddNLW(text, tsNormalRtfOutside, psNormalRtfOutside, TRVTag(), false);
         Add(note);
     }
 
@@ -193,13 +193,13 @@ public:
     void Build() {
         Para(u"Outside check heading", tsHeading, psCenter);
         Para(u"Plain start ");
-        More(u"bold italic words", tsBold);
+        More(u"bold italic words", tsBoldRtfOutside);
         More(u" plain end");
         Para(u"Before the tab");
-        doc->AddTab(tsNormal, -1);
+        doc->AddTab(tsNormalRtfOutside, -1);
         More(u"after the tab");
         Para(u"Line one");
-        doc->AddNLW(u"Line two", tsNormal, psNormal, TRVTag(), false);
+        doc->AddNLW(u"Line two", tsNormalRtfOutside, psNormalRtfOutside, TRVTag(), false);
         doc->GetItem(doc->ItemCount() - 1)->SetBR(true);
         doc->AddBreakEx(1, rvbsLine, 0xFF000000u);
         Para(u"Picture here ");
@@ -217,13 +217,13 @@ public:
         ListItem(0, u"Second numbered item");
         ListItem(1, u"Bulleted item");
         Para(u"A link to ");
-        More(u"the example site", tsLink, u"http://example.org/");
+        More(u"the example site", tsLinkRtfOutside, u"http://example.org/");
         More(u" and one to ");
-        More(u"the marked paragraph", tsLink, u"#the mark");
+        More(u"the marked paragraph", tsLinkRtfOutside, u"#the mark");
         Para(u"Figure ");
-        Add(new TRVSeqItemInfo(doc.get(), u"Figure", rvseqDecimal, tsNormal, 1, false));
+        Add(new TRVSeqItemInfo(doc.get(), u"Figure", rvseqDecimal, tsNormalRtfOutside, 1, false));
         More(u" caption and ");
-        Add(new TRVLabelItemInfo(doc.get(), tsBold, u"label text"));
+        Add(new TRVLabelItemInfo(doc.get(), tsBoldRtfOutside, u"label text"));
         Para(u"Text with a footnote");
         Note<TRVFootnoteItemInfo>(u"Footnote words");
         More(u" and an endnote");
@@ -237,8 +237,8 @@ public:
         Note<TRVSidenoteItemInfo>(u"Side note words");
         More(u" and a text box");
         Note<TRVTextBoxItemInfo>(u"Text box words");
-        header->AddNLW(u"Header words", tsNormal, psCenter, TRVTag(), false);
-        footer->AddNLW(u"Footer words", tsNormal, psNormal, TRVTag(), false);
+        header->AddNLW(u"Header words", tsNormalRtfOutside, psCenter, TRVTag(), false);
+        footer->AddNLW(u"Footer words", tsNormalRtfOutside, psNormalRtfOutside, TRVTag(), false);
     }
 
     std::string Save() {

@@ -22,12 +22,12 @@
 
 namespace {
 
-enum : Integer { tsNormal, tsBoldRed, tsItalicUnder, tsHidden, tsCyr, tsLink, tsBig };
-enum : Integer { psNormal, psCenter, psRight };
+enum : Integer { tsNormalRtfWrite, tsBoldRed, tsItalicUnder, tsHiddenRtfWrite, tsCyr, tsLinkRtfWrite, tsBigRtfWrite };
+enum : Integer { psNormalRtfWrite, psCenterRtfWrite, psRight };
 
 using TSelData = rvtest::TRVTestSelectionData;
 
-std::string Hex(TRVColor c) {
+std::string RtfWriteHex(TRVColor c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c & 0xFFFFFF));
     return buf;
@@ -40,7 +40,7 @@ std::string RunProps(const String& Font, Integer SizeDouble, fmx::TFontStyles St
     if (St.Contains(fmx::fsItalic)) r += ",i";
     if (St.Contains(fmx::fsUnderline)) r += ",u";
     if (St.Contains(fmx::fsStrikeOut)) r += ",s";
-    if ((Color & 0xFFFFFF) != 0) r += ",#" + Hex(Color);
+    if ((Color & 0xFFFFFF) != 0) r += ",#" + RtfWriteHex(Color);
     if (Hidden) r += ",h";
     return r;
 }
@@ -199,17 +199,17 @@ public:
         ts(tsItalicUnder)->SetStyle(fmx::TFontStyles{fmx::fsItalic, fmx::fsUnderline, fmx::fsStrikeOut});
         ts(tsItalicUnder)->SetFontName(u"Courier New");
         ts(tsItalicUnder)->SetColor(0xFF0000FFu);
-        ts(tsHidden)->SetOptions(TRVTextOptions{rvteoHidden});
+        ts(tsHiddenRtfWrite)->SetOptions(TRVTextOptions{rvteoHidden});
         ts(tsCyr)->SetCharset(204);
         ts(tsCyr)->SetFontName(u"Arial");
-        ts(tsLink)->SetJump(true);
-        ts(tsLink)->SetColor(0xFF0000FFu);
-        ts(tsBig)->SetSizeDouble(36);
-        ts(tsBig)->SetColor(0xFF00FF00u);
+        ts(tsLinkRtfWrite)->SetJump(true);
+        ts(tsLinkRtfWrite)->SetColor(0xFF0000FFu);
+        ts(tsBigRtfWrite)->SetSizeDouble(36);
+        ts(tsBigRtfWrite)->SetColor(0xFF00FF00u);
         auto ps = [&](Integer i) { return style->ParaStyles()->GetItem(i); };
-        ps(psCenter)->SetAlignment(rvaCenter);
-        ps(psCenter)->SetLeftIndent(48);
-        ps(psCenter)->SetFirstIndent(24);
+        ps(psCenterRtfWrite)->SetAlignment(rvaCenter);
+        ps(psCenterRtfWrite)->SetLeftIndent(48);
+        ps(psCenterRtfWrite)->SetFirstIndent(24);
         ps(psRight)->SetAlignment(rvaRight);
         TRVListInfo* bullets = style->ListStyles()->Add();
         bullets->Levels()->Add()->SetListType(rvlstBullet);
@@ -224,15 +224,15 @@ public:
         n0->SetMarkerIndent(12);
         doc = std::make_unique<TSelData>(style.get());
     }
-    void Para(const char16_t* s, Integer styleNo = tsNormal, Integer paraNo = psNormal) {
+    void Para(const char16_t* s, Integer styleNo = tsNormalRtfWrite, Integer paraNo = psNormalRtfWrite) {
         doc->AddNLW(s, styleNo, paraNo, TRVTag(), false);
     }
-    void More(const char16_t* s, Integer styleNo = tsNormal, const char16_t* tag = u"") {
+    void More(const char16_t* s, Integer styleNo = tsNormalRtfWrite, const char16_t* tag = u"") {
         doc->AddNLW(s, styleNo, -1, tag, false);
     }
     void Item(Integer listNo, Integer level, const char16_t* s, bool reset = false, Integer startFrom = 0) {
         TRVMarkerItemInfo* m = RVCreateMarkerItem(doc.get(), listNo, level, startFrom, reset);
-        m->ParaNo = psNormal;
+        m->ParaNo = psNormalRtfWrite;
         doc->AddItem(TRVUnicodeString(), m);
         doc->DoOnAddSpecialItem(doc->ItemCount() - 1);
         More(s);
@@ -278,12 +278,12 @@ TEST_F(RTFWrite, RoundTripTable) {
                 t.Para(u"plain ");
                 t.More(u"bold red", tsBoldRed);
                 t.More(u" italic", tsItalicUnder);
-                t.Para(u"big green", tsBig, psRight);
+                t.Para(u"big green", tsBigRtfWrite, psRight);
             }},
         {"paragraph styles",
             [](RTFWrite& t) {
-                t.Para(u"centre", tsNormal, psCenter);
-                t.Para(u"right", tsNormal, psRight);
+                t.Para(u"centre", tsNormalRtfWrite, psCenterRtfWrite);
+                t.Para(u"right", tsNormalRtfWrite, psRight);
                 t.Para(u"left");
             }},
         {"unicode beyond the code page",
@@ -294,7 +294,7 @@ TEST_F(RTFWrite, RoundTripTable) {
         {"hidden text",
             [](RTFWrite& t) {
                 t.Para(u"shown ");
-                t.More(u"hidden", tsHidden);
+                t.More(u"hidden", tsHiddenRtfWrite);
                 t.More(u" again");
             }},
         {"line breaks",
@@ -321,7 +321,7 @@ TEST_F(RTFWrite, RoundTripTable) {
                 t.Para(u"before ");
                 t.Picture(3, 2, -1);
                 t.More(u" after");
-                t.Picture(5, 4, psNormal);
+                t.Picture(5, 4, psNormalRtfWrite);
             }},
         {"empty paragraph between", [](RTFWrite& t) { t.Para(u"a"); t.Para(u""); t.Para(u"b"); }},
     };
@@ -344,9 +344,9 @@ TEST_F(RTFWrite, RoundTripWithoutDuplicatedUnicode) {
 
 TEST_F(RTFWrite, StyleSheetOptionWritesStandardStyles) {
     doc->GetRootProperties()->RTFOptions = TRVRTFOptions{rvrtfDuplicateUnicode, rvrtfSaveStyleSheet};
-    style->ParaStyles()->GetItem(psCenter)->SetStyleName(u"Centred");
+    style->ParaStyles()->GetItem(psCenterRtfWrite)->SetStyleName(u"Centred");
     style->TextStyles()->GetItem(tsBoldRed)->SetStyleName(u"Strong");
-    Para(u"x", tsBoldRed, psCenter);
+    Para(u"x", tsBoldRed, psCenterRtfWrite);
     const std::string rtf = Save();
     EXPECT_NE(rtf.find("{\\stylesheet{\\s0"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{\\s1\\fi360\\li720\\qc"), std::string::npos);
@@ -378,9 +378,9 @@ TEST_F(RTFWrite, HeaderAndTablesOfAnEmptyDocument) {
 }
 
 TEST_F(RTFWrite, ColourTableKeepsAlphaVariantsAndSkipsWhiteBackground) {
-    style->TextStyles()->GetItem(tsBig)->SetColor(0x80FF0000u);  // same RGB as bold red, other alpha
+    style->TextStyles()->GetItem(tsBigRtfWrite)->SetColor(0x80FF0000u);  // same RGB as bold red, other alpha
     Para(u"a", tsBoldRed);
-    More(u"b", tsBig);
+    More(u"b", tsBigRtfWrite);
     const std::string rtf = Save();
     const size_t table = rtf.find("{\\colortbl;");
     ASSERT_NE(table, std::string::npos);
@@ -454,11 +454,11 @@ TEST_F(RTFWrite, RestartedNumberingGetsAnOverrideOfItsOwn) {
 }
 
 TEST_F(RTFWrite, HyperlinksShareOneFieldPerTarget) {
-    Para(u"a", tsLink);
+    Para(u"a", tsLinkRtfWrite);
     doc->SetItemTag(0, u"http://x.org/a b");
-    More(u"b", tsLink, u"http://x.org/a b");
+    More(u"b", tsLinkRtfWrite, u"http://x.org/a b");
     More(u" plain ");
-    More(u"c", tsLink, u"page.html#Part 2");
+    More(u"c", tsLinkRtfWrite, u"page.html#Part 2");
     const std::string rtf = Save();
     EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{ HYPERLINK \"http://x.org/a%20b\"}}{\\fldrslt \\plain"), std::string::npos)
         << rtf;
@@ -529,8 +529,8 @@ TEST_F(RTFWrite, EmptySelectionWritesNothing) {
 
 TEST_F(RTFWrite, HeaderAndFooterDocuments) {
     rvtest::TRVTestRootData header(style.get()), footer(style.get());
-    header.AddNLW(u"Head", tsBoldRed, psCenter, TRVTag(), false);
-    footer.AddNLW(u"Foot", tsNormal, psRight, TRVTag(), false);
+    header.AddNLW(u"Head", tsBoldRed, psCenterRtfWrite, TRVTag(), false);
+    footer.AddNLW(u"Foot", tsNormalRtfWrite, psRight, TRVTag(), false);
     Para(u"body");
     const std::string rtf = Save(false, &header, &footer);
     EXPECT_NE(rtf.find("{\\header \r\n\\pard"), std::string::npos) << rtf;
@@ -558,9 +558,9 @@ TEST_F(RTFWrite, FragmentsWriteNoHeader) {
 namespace {
 
 // A stream that refuses to be written after a number of bytes.
-class TFailingStream : public rtl::TMemoryStream {
+class RtfWriteTFailingStream : public rtl::TMemoryStream {
 public:
-    explicit TFailingStream(Int64 Limit) : FLimit(Limit) {}
+    explicit RtfWriteTFailingStream(Int64 Limit) : FLimit(Limit) {}
     Integer Write(const void* Buffer, Integer Count) override {
         if (Size() + Count > FLimit) throw rtl::EWriteError(u"disk full");
         return rtl::TMemoryStream::Write(Buffer, Count);
@@ -575,7 +575,7 @@ private:
 TEST_F(RTFWrite, AWriteFailureAnswersFalse) {
     Para(u"some text");
     for (Int64 limit : {0, 10, 200}) {
-        TFailingStream s(limit);
+        RtfWriteTFailingStream s(limit);
         TRVRTFSavingData sd;
         EXPECT_FALSE(doc->SaveRTFToStream(&s, false, 0, 0xFFFFFFFFu, nullptr, &sd, rvrtfdtMain, true, false));
         EXPECT_EQ(sd.RTFTables, nullptr);
@@ -684,9 +684,9 @@ TEST_F(RTFWrite, TemplateStyleSheetAndReferences) {
     strong->SetKind(rvstkText);
     strong->SetName(u"Strong");
     doc->GetRootProperties()->UseStyleTemplates = true;
-    style->ParaStyles()->GetItem(psCenter)->SetStyleTemplateId(heading->Id());
+    style->ParaStyles()->GetItem(psCenterRtfWrite)->SetStyleTemplateId(heading->Id());
     style->TextStyles()->GetItem(tsBoldRed)->SetStyleTemplateId(strong->Id());
-    Para(u"x", tsBoldRed, psCenter);
+    Para(u"x", tsBoldRed, psCenterRtfWrite);
     const std::string rtf = Save();
     // Style numbers: 0 Normal, 1 the default character style, 2 and 3 the heading and its linked
     // character style, 4 Strong.
@@ -741,16 +741,16 @@ TEST(RTFHelpers, PictureFormsAndGoalSize) {
 // ---------------------------------------------------------------- hooks and groups
 
 TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
-    style->TextStyles()->GetItem(tsBig)->SetSubSuperScriptType(rvsssSuperScript);
+    style->TextStyles()->GetItem(tsBigRtfWrite)->SetSubSuperScriptType(rvsssSuperScript);
     Para(u"a");
-    More(u"2", tsBig);
+    More(u"2", tsBigRtfWrite);
     More(u"b");
-    More(u"link", tsLink, u"http://e.org/");
+    More(u"link", tsLinkRtfWrite, u"http://e.org/");
     TRVDataRootEvents* events = doc->GetRootEvents();
     events->OnSaveRTFExtra = [](TRVRTFSaveArea Area, rtl::TObject*, Integer Index1, Integer, bool InStyleSheet,
                                  TRVUnicodeString& Text) {
         if (Area == rv_rtfs_Doc) Text = u"\\doccode";
-        if (Area == rv_rtfs_TextStyle && Index1 == tsNormal && !InStyleSheet) Text = u"\\textcode";
+        if (Area == rv_rtfs_TextStyle && Index1 == tsNormalRtfWrite && !InStyleSheet) Text = u"\\textcode";
     };
     events->OnSaveItemToFile = [](const String&, TCustomRVData*, Integer ItemNo, TRVSaveFormat Format, bool,
                                    TRVUnicodeString& Text) {

@@ -6,10 +6,10 @@
 namespace {
 
 // Restores the system ANSI code page a test changes.
-class AnsiCodePageGuard {
+class SymbolFontsAnsiCodePageGuard {
 public:
-    explicit AnsiCodePageGuard(Cardinal cp) : saved_(os::GetSystemAnsiCodePage()) { os::SetSystemAnsiCodePage(cp); }
-    ~AnsiCodePageGuard() { os::SetSystemAnsiCodePage(saved_); }
+    explicit SymbolFontsAnsiCodePageGuard(Cardinal cp) : saved_(os::GetSystemAnsiCodePage()) { os::SetSystemAnsiCodePage(cp); }
+    ~SymbolFontsAnsiCodePageGuard() { os::SetSystemAnsiCodePage(saved_); }
 
 private:
     Cardinal saved_;
@@ -89,13 +89,13 @@ TEST(SymbolFonts, PrivateUseToUnicode) {
 
 TEST(SymbolFonts, UnicodeToAnsiKeepSymbols) {
     {
-        AnsiCodePageGuard cp(1252);
+        SymbolFontsAnsiCodePageGuard cp(1252);
         EXPECT_EQ(RVUnicodeToAnsiKeepSymbols(u"\uF0E9A\u00E9\u20AC\u0416\uF200", false),
                   std::string("\xE9" "A\xE9\x80?", 5) + "?");
         EXPECT_EQ(RVUnicodeToAnsiKeepSymbols(u"\u00E9", true), "\xE9");
     }
     {
-        AnsiCodePageGuard cp(65001);
+        SymbolFontsAnsiCodePageGuard cp(65001);
         // KeepLatin1 keeps the units below 256 as single bytes in a UTF-8 system page.
         EXPECT_EQ(RVUnicodeToAnsiKeepSymbols(u"\u00E9\u0416\uF0E9", true), "\xE9?\xE9");
         // Without it each unit becomes its UTF-8 bytes.

@@ -15,13 +15,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TRVFMXCanvas* const C1 = TRVTestGraphicInterface::FakeCanvas(1);
+TRVFMXCanvas* const DrawFuncsC1 = TRVTestGraphicInterface::FakeCanvas(1);
 
 // ---------------------------------------------------------------- outline metrics
 
 TEST(DrawFuncs, OutlineMetricsAreAllocatedAndFilled) {
     TRVTestGraphicInterface GI;
-    auto OTM = RVAllocOutlineTextMetrics(C1, &GI, nullptr);
+    auto OTM = RVAllocOutlineTextMetrics(DrawFuncsC1, &GI, nullptr);
     ASSERT_NE(OTM, nullptr);
     EXPECT_EQ(OTM->otmTextMetrics.tmAscent, 12);
     EXPECT_EQ(OTM->otmsStrikeoutPosition, 6.5f);
@@ -29,13 +29,13 @@ TEST(DrawFuncs, OutlineMetricsAreAllocatedAndFilled) {
 
     GI.OutlineMetrics.otmsUnderscoreSize = 0;
     GI.OutlineMetrics.otmsUnderscorePosition = -3;
-    OTM = RVAllocOutlineTextMetrics(C1, &GI, nullptr);
+    OTM = RVAllocOutlineTextMetrics(DrawFuncsC1, &GI, nullptr);
     ASSERT_NE(OTM, nullptr);
     EXPECT_EQ(OTM->otmsUnderscoreSize, 1);  // a zero thickness would draw nothing
     EXPECT_EQ(OTM->otmsUnderscorePosition, -3);
 
     GI.OutlineMetricsSize = 0;
-    EXPECT_EQ(RVAllocOutlineTextMetrics(C1, &GI, nullptr), nullptr);
+    EXPECT_EQ(RVAllocOutlineTextMetrics(DrawFuncsC1, &GI, nullptr), nullptr);
 }
 
 // ---------------------------------------------------------------- rotation
@@ -159,14 +159,14 @@ public:
 TEST(DrawFuncs, PicturesTakeTheirOwnSizeAndConvertOnlyTheSize) {
     TPrintRecorder GI;
     std::unique_ptr<TRVGraphicFM> G = Picture(30, 20);
-    RVDrawOrPrintBitmap(C1, nullptr, G.get(), true, &GI, true, 5, 6, 0, -1);
-    RVDrawOrPrintBitmap(C1, nullptr, G.get(), false, &GI, false, 5, 6, 8, 9);
+    RVDrawOrPrintBitmap(DrawFuncsC1, nullptr, G.get(), true, &GI, true, 5, 6, 0, -1);
+    RVDrawOrPrintBitmap(DrawFuncsC1, nullptr, G.get(), false, &GI, false, 5, 6, 8, 9);
     TRVScreenAndDevice SD;
     SD.ppixDevice = 192;
     SD.ppiyDevice = 288;
-    RVDrawOrPrintBitmap(C1, &SD, G.get(), false, &GI, false, 5, 6, 0, 0);
-    RVDrawOrPrintBitmap(C1, &SD, G.get(), false, &GI, true, 5, 6, 10, 10);
-    RVDrawOrPrintBitmap(C1, &SD, nullptr, false, &GI, true, 5, 6, 10, 10);
+    RVDrawOrPrintBitmap(DrawFuncsC1, &SD, G.get(), false, &GI, false, 5, 6, 0, 0);
+    RVDrawOrPrintBitmap(DrawFuncsC1, &SD, G.get(), false, &GI, true, 5, 6, 10, 10);
+    RVDrawOrPrintBitmap(DrawFuncsC1, &SD, nullptr, false, &GI, true, 5, 6, 10, 10);
     EXPECT_EQ(GI.Log, (Lines{
                           "StretchDrawGraphic 5,6,35,26 smooth",
                           "PrintBitmap 5,6,13,15",
@@ -217,8 +217,8 @@ TEST(DrawFuncs, StyledLinesUseAPenPatternOnlyForTheCanonicalGeometry) {
     };
     for (const Case& C : Cases) {
         TRVTestGraphicInterface GI;
-        GI.SetPixelsPerInch(C1, C.PPI);
-        RVDrawStyledLine(C1, 0xFF0000FF, C.Kind, C.W, 0, C.X2, 5, C.Base, &GI);
+        GI.SetPixelsPerInch(DrawFuncsC1, C.PPI);
+        RVDrawStyledLine(DrawFuncsC1, 0xFF0000FF, C.Kind, C.W, 0, C.X2, 5, C.Base, &GI);
         EXPECT_EQ(GI.Log, C.Expected) << "kind " << C.Kind << " W " << C.W << " base " << C.Base
                                       << " ppi " << C.PPI;
     }
@@ -227,8 +227,8 @@ TEST(DrawFuncs, StyledLinesUseAPenPatternOnlyForTheCanonicalGeometry) {
 TEST(DrawFuncs, StyledLinesFarAwayEndInsteadOfStalling) {
     TRVTestGraphicInterface GI;
     // At 1e9 a float step of 0.003 changes nothing: the walk must still end.
-    RVDrawStyledLine(C1, 0xFF0000FF, 6, 0.001f, 1e9f, 1e9f + 100, 5, 0, &GI);
-    RVDrawStyledLine(C1, 0xFF0000FF, 4, 0.001f, 1e9f, 1e9f + 100, 5, 0.01f, &GI);
+    RVDrawStyledLine(DrawFuncsC1, 0xFF0000FF, 6, 0.001f, 1e9f, 1e9f + 100, 5, 0, &GI);
+    RVDrawStyledLine(DrawFuncsC1, 0xFF0000FF, 4, 0.001f, 1e9f, 1e9f + 100, 5, 0.01f, &GI);
     EXPECT_LE(GI.Log.size(), 4u);
 }
 
@@ -236,9 +236,9 @@ TEST(DrawFuncs, StyledLinesFarAwayEndInsteadOfStalling) {
 
 TEST(DrawFuncs, ConnectorJoinsTheNearestEdges) {
     TRVTestGraphicInterface GI;
-    RVDrawLineBetweenRects(C1, &GI, 0, 0, 10, 10, 20, 30, 5, 5);
-    RVDrawLineBetweenRects(C1, &GI, 0, 0, 10, 10, 5, 5, 0, 0);  // ties: start-start wins
-    RVDrawLineBetweenRects(C1, &GI, 50, 50, 10, 10, 0, 0, 10, 10);
+    RVDrawLineBetweenRects(DrawFuncsC1, &GI, 0, 0, 10, 10, 20, 30, 5, 5);
+    RVDrawLineBetweenRects(DrawFuncsC1, &GI, 0, 0, 10, 10, 5, 5, 0, 0);  // ties: start-start wins
+    RVDrawLineBetweenRects(DrawFuncsC1, &GI, 50, 50, 10, 10, 0, 0, 10, 10);
     EXPECT_EQ(GI.Log, (Lines{
                           "MoveTo 10,10",
                           "LineTo 20,30 pen=FF000000 w=1 solid",
@@ -273,10 +273,10 @@ TEST(DrawFuncs, BevelBordersOfOneColourAreOneInsideFrameRectangle) {
     for (BevelFunc F : {&RVDrawBevelBorderPoly, &RVDrawBevelBorderRect}) {
         TRVTestGraphicInterface GI;
         TRVBooleanRect All;
-        F(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, nullptr, &GI, 3, 0xFF445566);
-        F(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &All, &GI, 0, 0xFF112233);
+        F(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, nullptr, &GI, 3, 0xFF445566);
+        F(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &All, &GI, 0, 0xFF112233);
         TRVBooleanRect None(false);
-        F(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &None, &GI, 3, 0xFF445566);
+        F(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &None, &GI, 3, 0xFF445566);
         EXPECT_EQ(GI.Log, (Lines{
                               "Rectangle 0,0,20,10 pen=FF112233 w=3 insideframe brush=none",
                               "Rectangle 0,0,20,10 pen=FF112233 w=1 insideframe brush=none",
@@ -288,7 +288,7 @@ TEST(DrawFuncs, ThinBevelBorderWithTheLeftHiddenStartsWithAMove) {
     TRVTestGraphicInterface GI;
     TRVBooleanRect Vis;
     Vis.SetLeft(false);
-    RVDrawBevelBorderPoly(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &GI, 1, 0xFF445566);
+    RVDrawBevelBorderPoly(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &GI, 1, 0xFF445566);
     EXPECT_EQ(GI.Log, (Lines{
                           "MoveTo 0.5,9.5",
                           "MoveTo 0.5,0.5",
@@ -303,10 +303,10 @@ TEST(DrawFuncs, ThinBevelBorderLinesLieHalfADevicePixelInside) {
     QImage Image(40, 40, QImage::Format_ARGB32_Premultiplied);
     Image.setDevicePixelRatio(2);
     fmx::TCanvas Canvas(&Image, fmx::ckImage);
-    GI.SetPlatformCanvas(C1, &Canvas);
+    GI.SetPlatformCanvas(DrawFuncsC1, &Canvas);
     TRVBooleanRect Vis;
     Vis.SetValues(true, true, false, false);
-    RVDrawBevelBorderRect(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &GI, 0.5f, 0xFF445566);
+    RVDrawBevelBorderRect(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &GI, 0.5f, 0xFF445566);
     EXPECT_EQ(GI.Log, (Lines{
                           "MoveTo 0.25,9.75",
                           "LineTo 0.25,0.25 pen=FF112233 w=0.5 solid",
@@ -318,7 +318,7 @@ TEST(DrawFuncs, WideBevelBorderAroundAFlatRectangleHasNoBottom) {
     TRVBooleanRect All;
     {
         TRVTestGraphicInterface GI;
-        RVDrawBevelBorderPoly(C1, fmx::TRectF{0, 0, 20, 2}, 0xFF112233, &All, &GI, 3, 0xFF445566);
+        RVDrawBevelBorderPoly(DrawFuncsC1, fmx::TRectF{0, 0, 20, 2}, 0xFF112233, &All, &GI, 3, 0xFF445566);
         EXPECT_EQ(GI.Log,
             (Lines{
                 "Polygon (0,2) (0,0) (20,0) (17,3) (3,3) (3,-1) pen=none brush=FF112233",
@@ -327,7 +327,7 @@ TEST(DrawFuncs, WideBevelBorderAroundAFlatRectangleHasNoBottom) {
     }
     {
         TRVTestGraphicInterface GI;
-        RVDrawBevelBorderRect(C1, fmx::TRectF{0, 0, 20, 2}, 0xFF112233, &All, &GI, 3, 0xFF445566);
+        RVDrawBevelBorderRect(DrawFuncsC1, fmx::TRectF{0, 0, 20, 2}, 0xFF112233, &All, &GI, 3, 0xFF445566);
         EXPECT_EQ(GI.Log, (Lines{
                               "Rectangle 0,0,3,2 pen=none brush=FF112233",
                               "Rectangle 0,0,20,3 pen=none brush=FF112233",
@@ -363,8 +363,8 @@ TEST(DrawFuncs, WideBevelBorderShapesFollowTheVisibleSides) {
         TRVBooleanRect Vis;
         Vis.SetValues(K.L, K.T, K.R, K.B);
         TRVTestGraphicInterface P, R;
-        RVDrawBevelBorderPoly(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &P, 2, 0xFF445566);
-        RVDrawBevelBorderRect(C1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &R, 2, 0xFF445566);
+        RVDrawBevelBorderPoly(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &P, 2, 0xFF445566);
+        RVDrawBevelBorderRect(DrawFuncsC1, fmx::TRectF{0, 0, 20, 10}, 0xFF112233, &Vis, &R, 2, 0xFF445566);
         EXPECT_EQ(P.Log, K.Poly) << K.L << K.T << K.R << K.B;
         EXPECT_EQ(R.Log, K.Rect) << K.L << K.T << K.R << K.B;
     }

@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TRVFMXCanvas* const C1 = TRVTestGraphicInterface::FakeCanvas(1);
+TRVFMXCanvas* const GrInC1 = TRVTestGraphicInterface::FakeCanvas(1);
 TRVFMXCanvas* const C2 = TRVTestGraphicInterface::FakeCanvas(2);
 
 std::string Message(const rtl::Exception& E) {
@@ -69,17 +69,17 @@ TEST(GrInBase, DefaultBodiesAnswerWithoutABackEnd) {
 
 TEST(GrInBase, DefaultBodiesGoThroughTheVirtualOperations) {
     TRVTestGraphicInterface GI;
-    GI.Line(C1, 1, 2, 3, 4);
-    GI.Arc2(C1, 10, 20, 5, 30, 90);
-    GI.PathAddEllipse(C1, 0, 0, 4, 4);
-    GI.PathAddArc(C1, 0, 0, 4, 4, 0, 180);
-    GI.PathAddArc2(C1, 2, 2, 2, 0, 45);
-    GI.PathAddLine(C1, 0, 0, 5, 5);
-    GI.PathMoveTo(C1, 7, 7);
-    GI.PathAddLineTo(C1, 8, 8);
-    GI.PathAddRect(C1, 1, 1, 2, 2);
-    GI.PathAddPolygon(C1, {{0, 0}, {1, 0}, {1, 1}});
-    GI.PrintBitmap(C1, fmx::TRectF{0, 0, 8, 6}, nullptr, true);
+    GI.Line(GrInC1, 1, 2, 3, 4);
+    GI.Arc2(GrInC1, 10, 20, 5, 30, 90);
+    GI.PathAddEllipse(GrInC1, 0, 0, 4, 4);
+    GI.PathAddArc(GrInC1, 0, 0, 4, 4, 0, 180);
+    GI.PathAddArc2(GrInC1, 2, 2, 2, 0, 45);
+    GI.PathAddLine(GrInC1, 0, 0, 5, 5);
+    GI.PathMoveTo(GrInC1, 7, 7);
+    GI.PathAddLineTo(GrInC1, 8, 8);
+    GI.PathAddRect(GrInC1, 1, 1, 2, 2);
+    GI.PathAddPolygon(GrInC1, {{0, 0}, {1, 0}, {1, 1}});
+    GI.PrintBitmap(GrInC1, fmx::TRectF{0, 0, 8, 6}, nullptr, true);
     EXPECT_EQ(GI.Log, (Lines{
                           "MoveTo 1,2",
                           "LineTo 3,4 pen=FF000000 w=1 solid",
@@ -111,8 +111,8 @@ TEST(GrInBase, RegionOperationsWithoutRegionsAreNotImplemented) {
     TRVTestGraphicInterface GI;
     ASSERT_FALSE(GI.SupportsRegions());
     Cardinal Rgn = 0;
-    EXPECT_THROW(GI.GetClipRgn(C1, Rgn), rtl::Exception);
-    EXPECT_THROW(GI.RemoveClipRgn(C1, Rgn), rtl::Exception);
+    EXPECT_THROW(GI.GetClipRgn(GrInC1, Rgn), rtl::Exception);
+    EXPECT_THROW(GI.RemoveClipRgn(GrInC1, Rgn), rtl::Exception);
     EXPECT_THROW(GI.FreeClipRgn(1), rtl::Exception);
 }
 
@@ -122,17 +122,17 @@ TEST(GrInHelpers, SameCanvasComparesThePlatformCanvases) {
     TRVTestGraphicInterface GI;
     auto* P1 = reinterpret_cast<fmx::TCanvas*>(TRVTestGraphicInterface::FakeCanvas(5));
     auto* P2 = reinterpret_cast<fmx::TCanvas*>(TRVTestGraphicInterface::FakeCanvas(6));
-    GI.SetPlatformCanvas(C1, P1);
+    GI.SetPlatformCanvas(GrInC1, P1);
     GI.SetPlatformCanvas(C2, P1);
-    EXPECT_TRUE(GI.SameCanvas(C1, C2));
+    EXPECT_TRUE(GI.SameCanvas(GrInC1, C2));
     GI.SetPlatformCanvas(C2, P2);
-    EXPECT_FALSE(GI.SameCanvas(C1, C2));
+    EXPECT_FALSE(GI.SameCanvas(GrInC1, C2));
 }
 
 TEST(GrInHelpers, MinLineWidthIsOneDevicePixelWhenTheScaleIsAboveOne) {
     TRVTestGraphicInterface GI;
     EXPECT_EQ(GI.MinLineWidth(nullptr), 1);
-    EXPECT_EQ(GI.MinLineWidth(C1), 1);  // no platform canvas behind the wrapper
+    EXPECT_EQ(GI.MinLineWidth(GrInC1), 1);  // no platform canvas behind the wrapper
     const struct {
         double Ratio;
         TRVCoord Width;
@@ -141,28 +141,28 @@ TEST(GrInHelpers, MinLineWidthIsOneDevicePixelWhenTheScaleIsAboveOne) {
         QImage Image(8, 8, QImage::Format_ARGB32_Premultiplied);
         Image.setDevicePixelRatio(C.Ratio);
         fmx::TCanvas Canvas(&Image, fmx::ckImage);
-        GI.SetPlatformCanvas(C1, &Canvas);
-        EXPECT_EQ(GI.MinLineWidth(C1), C.Width) << C.Ratio;
+        GI.SetPlatformCanvas(GrInC1, &Canvas);
+        EXPECT_EQ(GI.MinLineWidth(GrInC1), C.Width) << C.Ratio;
     }
 }
 
 TEST(GrInHelpers, CopyCanvasFontKeepsTheDestinationFontForLater) {
     TRVTestGraphicInterface GI;
-    *GI.GetFont(C1) = fmx::TFont(u"DejaVu Serif", 20, {fmx::fsBold});
+    *GI.GetFont(GrInC1) = fmx::TFont(u"DejaVu Serif", 20, {fmx::fsBold});
     *GI.GetFont(C2) = fmx::TFont(u"Liberation Sans", 11, {fmx::fsItalic});
-    GI.SetTextAlign(C1, {rvtaoBaseline, rvtaoRTLReading});
-    GI.SetTextCharacterExtra(C1, 2);
+    GI.SetTextAlign(GrInC1, {rvtaoBaseline, rvtaoRTLReading});
+    GI.SetTextCharacterExtra(GrInC1, 2);
     TRVCanvasStoreFontParams Old;
-    GI.CopyCanvasFont(C1, C2, Old);
-    EXPECT_EQ(*GI.GetFont(C2), *GI.GetFont(C1));
+    GI.CopyCanvasFont(GrInC1, C2, Old);
+    EXPECT_EQ(*GI.GetFont(C2), *GI.GetFont(GrInC1));
     EXPECT_EQ(GI.GetTextAlign(C2), (TRVTextAlignOptions{rvtaoBaseline, rvtaoRTLReading}));
     EXPECT_EQ(GI.GetTextCharacterExtra(C2), 2);
     EXPECT_EQ(Old.Family, u"Liberation Sans");
     EXPECT_EQ(Old.Size, 11);
     EXPECT_EQ(Old.Style, fmx::TFontStyles{fmx::fsItalic});
-    GI.FinalizeCopyCanvasFont(C1, C2, Old);
+    GI.FinalizeCopyCanvasFont(GrInC1, C2, Old);
     EXPECT_EQ(*GI.GetFont(C2), fmx::TFont(u"Liberation Sans", 11, {fmx::fsItalic}));
-    EXPECT_EQ(GI.GetFont(C1)->Family(), u"DejaVu Serif");
+    EXPECT_EQ(GI.GetFont(GrInC1)->Family(), u"DejaVu Serif");
 }
 
 TEST(GrInHelpers, DropCaretMarksEvenLinesOnly) {
@@ -181,7 +181,7 @@ TEST(GrInHelpers, DropCaretMarksEvenLinesOnly) {
     };
     for (const Case& C : Cases) {
         TRVTestGraphicInterface GI;
-        GI.LineDragDropCaret(C1, 5, C.Y1, C.Y2);
+        GI.LineDragDropCaret(GrInC1, 5, C.Y1, C.Y2);
         if (C.Y1 == 1e20f) {
             EXPECT_EQ(GI.Log.size(), 2u);
             continue;
@@ -209,39 +209,39 @@ std::vector<float> DashStarts(const Lines& Log, bool Vertical) {
 
 TEST(GrInHelpers, TableResizeGuideDrawsGroupsOfThreeAndMayOvershoot) {
     TRVTestGraphicInterface GI;
-    GI.DrawTableResizeVLine(C1, 3, 0, 10);
+    GI.DrawTableResizeVLine(GrInC1, 3, 0, 10);
     // Two groups: at 0 and at 8 (8 is below 10 by more than 0.001); the last dash ends at 13.
     EXPECT_EQ(DashStarts(GI.Log, true), (std::vector<float>{0, 2, 4, 8, 10, 12}));
     EXPECT_EQ(GI.Log[10], "MoveTo 3,12");
     EXPECT_EQ(GI.Log[11], "LineTo 3,13 pen=FF000000 w=1 solid");
 
     GI.ClearLog();
-    GI.DrawTableResizeVLine(C1, 3, 0, 8.0005f);  // within the tolerance: one group only
+    GI.DrawTableResizeVLine(GrInC1, 3, 0, 8.0005f);  // within the tolerance: one group only
     EXPECT_EQ(DashStarts(GI.Log, true), (std::vector<float>{0, 2, 4}));
 
     GI.ClearLog();
-    GI.DrawTableResizeHLine(C1, 1, 9.5f, 7);
+    GI.DrawTableResizeHLine(GrInC1, 1, 9.5f, 7);
     EXPECT_EQ(DashStarts(GI.Log, false), (std::vector<float>{1, 3, 5, 9, 11, 13}));
     EXPECT_EQ(GI.Log[1], "LineTo 2,7 pen=FF000000 w=1 solid");
 
     GI.ClearLog();
-    GI.DrawTableResizeHLine(C1, 5, 5, 7);
+    GI.DrawTableResizeHLine(GrInC1, 5, 5, 7);
     EXPECT_TRUE(GI.Log.empty());
 }
 
 TEST(GrInHelpers, IntersectClipRectExSavesFirst) {
     TRVTestGraphicInterface GI;
     TRVRegionSaveState State;
-    GI.IntersectClipRectEx(C1, 1, 2, 3, 4, State);
+    GI.IntersectClipRectEx(GrInC1, 1, 2, 3, 4, State);
     EXPECT_EQ(GI.Log, (Lines{"SaveCanvasState 1", "IntersectClipRect 1,2,3,4"}));
     GI.ClearLog();
-    GI.RestoreClippingRegion(C1, State);
+    GI.RestoreClippingRegion(GrInC1, State);
     EXPECT_EQ(GI.Log, (Lines{"RestoreCanvasState 1"}));
 
     GI.Regions = true;
     GI.ClearLog();
-    GI.IntersectClipRectEx(C1, 1, 2, 3, 4, State);
-    GI.RestoreClippingRegion(C1, State);
+    GI.IntersectClipRectEx(GrInC1, 1, 2, 3, 4, State);
+    GI.RestoreClippingRegion(GrInC1, State);
     EXPECT_EQ(GI.Log, (Lines{"GetClipRgn 1", "IntersectClipRect 1,2,3,4", "RestoreClipRgn 1"}));
     EXPECT_EQ(State.Rgn, 0u);  // handed back: not to be used again
 }
@@ -249,12 +249,12 @@ TEST(GrInHelpers, IntersectClipRectExSavesFirst) {
 TEST(GrInHelpers, MultiClippingStackHoldsAtMostAHundredStates) {
     TRVTestGraphicInterface GI;
     TRVRegionSaveStates State;
-    GI.SaveMultiClippingRegions(C1, State);
-    for (int I = 0; I < 120; ++I) GI.SaveAdditionalMultiClippingRegion(C1, State);
+    GI.SaveMultiClippingRegions(GrInC1, State);
+    for (int I = 0; I < 120; ++I) GI.SaveAdditionalMultiClippingRegion(GrInC1, State);
     EXPECT_EQ(State.Index, 99);
     EXPECT_EQ(GI.Log.size(), 100u);
     GI.ClearLog();
-    GI.RestoreMultiClippingRegions(C1, State);
+    GI.RestoreMultiClippingRegions(GrInC1, State);
     ASSERT_EQ(GI.Log.size(), 100u);
     EXPECT_EQ(GI.Log.front(), "RestoreCanvasState 100");  // the last saved first
     EXPECT_EQ(GI.Log.back(), "RestoreCanvasState 1");
@@ -278,7 +278,7 @@ TEST(GrInText, WidthCorrectionRemovesSoftHyphensOnly) {
     for (const Case& C : Cases) {
         TRVTestGraphicInterface GI;
         GI.SetCharWidth(0x00AD, 7);
-        TRVCoord D = GI.GetTextWidthAdjustingDelta(C1, C.Text.data(),
+        TRVCoord D = GI.GetTextWidthAdjustingDelta(GrInC1, C.Text.data(),
             static_cast<Integer>(C.Text.size()));
         EXPECT_EQ(D, C.Delta) << rtl::ToUTF8(C.Text);
         EXPECT_EQ(GI.TextSizeBasicCalls, C.Measurements) << rtl::ToUTF8(C.Text);
@@ -291,8 +291,8 @@ TEST(GrInText, AdjustmentRecordMeasuresOncePerCanvas) {
     TRVStringAdjRecord Rec;
     EXPECT_EQ(Rec.SHRWidth, -1);
     const String A = u"x\u00ADy", B = u"\u00AD\u00AD";
-    EXPECT_EQ(GI.GetTextWidthAdjustingDeltaEx(C1, A.data(), 3, Rec), -4);
-    EXPECT_EQ(GI.GetTextWidthAdjustingDeltaEx(C1, B.data(), 2, Rec), -8);
+    EXPECT_EQ(GI.GetTextWidthAdjustingDeltaEx(GrInC1, A.data(), 3, Rec), -4);
+    EXPECT_EQ(GI.GetTextWidthAdjustingDeltaEx(GrInC1, B.data(), 2, Rec), -8);
     EXPECT_EQ(GI.TextSizeBasicCalls, 1);
     EXPECT_EQ(Rec.SHRWidth, 4);
     EXPECT_EQ(Rec.ZWSWidth, -1);
@@ -305,32 +305,32 @@ TEST(GrInText, SizesSubtractSoftHyphensUnlessIgnored) {
     TRVTestGraphicInterface GI;
     const String S = u"ab\u00ADc";
     TRVTextDrawInfo Layout;
-    EXPECT_EQ(GI.TextSize(C1, S.data(), 4, false, false, Layout), (fmx::TSizeF{30, 16}));
-    EXPECT_EQ(GI.TextSize(C1, S.data(), 4, false, true, Layout), (fmx::TSizeF{40, 16}));
-    EXPECT_EQ(GI.TextWidth(C1, S, false, false), 30);
-    EXPECT_EQ(GI.TextWidth(C1, S, false, true), 40);
-    EXPECT_EQ(GI.TextHeight(C1, S, false, false), 16);
-    EXPECT_EQ(GI.TextWidth(C1, u"", false, false), 0);
+    EXPECT_EQ(GI.TextSize(GrInC1, S.data(), 4, false, false, Layout), (fmx::TSizeF{30, 16}));
+    EXPECT_EQ(GI.TextSize(GrInC1, S.data(), 4, false, true, Layout), (fmx::TSizeF{40, 16}));
+    EXPECT_EQ(GI.TextWidth(GrInC1, S, false, false), 30);
+    EXPECT_EQ(GI.TextWidth(GrInC1, S, false, true), 40);
+    EXPECT_EQ(GI.TextHeight(GrInC1, S, false, false), 16);
+    EXPECT_EQ(GI.TextWidth(GrInC1, u"", false, false), 0);
 }
 
 TEST(GrInText, FixtureWidthsFollowTheFontSize) {
     TRVTestGraphicInterface GI;
     GI.SetWidthForSize(20, 13);
-    EXPECT_EQ(GI.TextWidth(C1, u"abc", false, true), 30);
+    EXPECT_EQ(GI.TextWidth(GrInC1, u"abc", false, true), 30);
     GI.SetFontSize(20);
-    EXPECT_EQ(GI.TextWidth(C1, u"abc", false, true), 39);
+    EXPECT_EQ(GI.TextWidth(GrInC1, u"abc", false, true), 39);
     // A mark and the low half of a pair take no width of their own.
-    EXPECT_EQ(GI.TextWidth(C1, u"e\u0301\U0001F600", false, true), 26);
+    EXPECT_EQ(GI.TextWidth(GrInC1, u"e\u0301\U0001F600", false, true), 26);
 }
 
 TEST(GrInText, MaxFitAsksTheBackEndOnlyForText) {
     TRVTestGraphicInterface GI;
     Integer Fit = -1;
     fmx::TSizeF Size{5, 5};
-    GI.MaxFit(C1, u"", 0, 100, false, false, Fit, Size);
+    GI.MaxFit(GrInC1, u"", 0, 100, false, false, Fit, Size);
     EXPECT_EQ(Fit, 0);
     EXPECT_EQ(Size, (fmx::TSizeF{0, 0}));
-    GI.MaxFit(C1, u"abcd", 4, 25, false, false, Fit, Size);
+    GI.MaxFit(GrInC1, u"abcd", 4, 25, false, false, Fit, Size);
     EXPECT_EQ(Fit, 2);
     EXPECT_EQ(Size, (fmx::TSizeF{40, 16}));
 }
@@ -471,14 +471,14 @@ using RangeList = std::vector<std::pair<TRVCoord, TRVCoord>>;
 TEST(GrInRanges, LeftToRightRangeIsOneRecord) {
     TRVTestGraphicInterface GI;
     TRVCoordRangeRecord Coords;
-    GI.GetTextRangeCoords(C1, u"abcdef", 6, 0, 0, false, false, 2, 3, Coords, -1, -1);
+    GI.GetTextRangeCoords(GrInC1, u"abcdef", 6, 0, 0, false, false, 2, 3, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{20, 40}}));
 
-    GI.GetTextRangeOutsideCoords(C1, u"abcdef", 6, 0, 0, false, false, 2, 3, Coords, -1, -1);
+    GI.GetTextRangeOutsideCoords(GrInC1, u"abcdef", 6, 0, 0, false, false, 2, 3, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{0, 20}, {40, 60}}));
-    GI.GetTextRangeOutsideCoords(C1, u"abcde", 5, 0, 0, false, false, 2, 3, Coords, -1, -1);
+    GI.GetTextRangeOutsideCoords(GrInC1, u"abcde", 5, 0, 0, false, false, 2, 3, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{0, 20}, {40, 50}}));
-    GI.GetTextRangeOutsideCoords(C1, u"abcde", 5, 0, 0, false, false, 0, 2, Coords, -1, -1);
+    GI.GetTextRangeOutsideCoords(GrInC1, u"abcde", 5, 0, 0, false, false, 0, 2, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{30, 50}}));
 
     TRVGraphicInterface::FreeAdditionalCoordRangeRecords(Coords);
@@ -488,9 +488,9 @@ TEST(GrInRanges, LeftToRightRangeIsOneRecord) {
 TEST(GrInRanges, RangeIndicesOutsideTheTextStayInside) {
     TRVTestGraphicInterface GI;
     TRVCoordRangeRecord Coords;
-    GI.GetTextRangeCoords(C1, u"abc", 3, 0, 0, false, false, -4, 40, Coords, -1, -1);
+    GI.GetTextRangeCoords(GrInC1, u"abc", 3, 0, 0, false, false, -4, 40, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{0, 30}}));
-    GI.GetTextRangeCoords(C1, u"abc", 3, 0, 0, false, false, 5, 9, Coords, -1, -1);
+    GI.GetTextRangeCoords(GrInC1, u"abc", 3, 0, 0, false, false, 5, 9, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{0, 0}}));
 }
 
@@ -508,10 +508,10 @@ TEST(GrInRanges, MixedDirectionsGiveOneRecordPerVisualRun) {
     TRVTestGraphicInterface GI;
     GI.GlyphDXHook = MixedRuns;
     TRVCoordRangeRecord Coords;
-    GI.GetTextRangeCoords(C1, u"abcdef", 6, 0, 0, true, false, 2, 3, Coords, -1, -1);
+    GI.GetTextRangeCoords(GrInC1, u"abcdef", 6, 0, 0, true, false, 2, 3, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{20, 30}, {50, 60}}));
     // The walk is logical: d (50..60) starts a record before e and f widen it to the left.
-    GI.GetTextRangeCoords(C1, u"abcdef", 6, 0, 0, true, false, 1, 5, Coords, -1, -1);
+    GI.GetTextRangeCoords(GrInC1, u"abcdef", 6, 0, 0, true, false, 1, 5, Coords, -1, -1);
     EXPECT_EQ(Ranges(Coords), (RangeList{{10, 30}, {30, 60}}));
 }
 
@@ -526,7 +526,7 @@ TEST(GrInRanges, LongChainsAreFreedWithoutRecursion) {
     };
     String S(N, u'x');
     auto Coords = std::make_unique<TRVCoordRangeRecord>();
-    GI.GetTextRangeCoords(C1, S.data(), N, 0, 0, true, false, 0, N - 1, *Coords, -1, -1);
+    GI.GetTextRangeCoords(GrInC1, S.data(), N, 0, 0, true, false, 0, N - 1, *Coords, -1, -1);
     Integer Count = 0;
     for (const TRVCoordRangeRecord* P = Coords.get(); P; P = P->PNext.get()) ++Count;
     EXPECT_EQ(Count, N);
@@ -536,9 +536,9 @@ TEST(GrInRanges, LongChainsAreFreedWithoutRecursion) {
 TEST(GrInRanges, ApplyTextRangeRegionLeavesWholeAndEmptyRangesAlone) {
     TRVTestGraphicInterface GI;
     TRVRegionSaveStates SaveState;
-    EXPECT_TRUE(GI.ApplyTextRangeRegion(C1, C1, u"abcdef", 6, 0, 0, false, false, 0, 5, 0, 0, 0,
+    EXPECT_TRUE(GI.ApplyTextRangeRegion(GrInC1, GrInC1, u"abcdef", 6, 0, 0, false, false, 0, 5, 0, 0, 0,
         60, 16, -1, -1, SaveState));
-    EXPECT_FALSE(GI.ApplyTextRangeRegion(C1, C1, u"abcdef", 6, 0, 0, false, false, 3, 2, 0, 0, 0,
+    EXPECT_FALSE(GI.ApplyTextRangeRegion(GrInC1, GrInC1, u"abcdef", 6, 0, 0, false, false, 3, 2, 0, 0, 0,
         60, 16, -1, -1, SaveState));
     EXPECT_TRUE(GI.Log.empty());
     EXPECT_EQ(GI.GetGlyphDXCalls, 0);
@@ -547,13 +547,13 @@ TEST(GrInRanges, ApplyTextRangeRegionLeavesWholeAndEmptyRangesAlone) {
 TEST(GrInRanges, ApplyTextRangeRegionClipsOneRange) {
     TRVTestGraphicInterface GI;
     TRVRegionSaveStates SaveState;
-    EXPECT_TRUE(GI.ApplyTextRangeRegion(C1, C1, u"abcdef", 6, 0, 0, false, false, 2, 3, 90, 100,
+    EXPECT_TRUE(GI.ApplyTextRangeRegion(GrInC1, GrInC1, u"abcdef", 6, 0, 0, false, false, 2, 3, 90, 100,
         5, 170, 21, -1, -1, SaveState));
     EXPECT_EQ(GI.Log, (Lines{"IntersectClipRect 120,5,140,21"}));
 
     // A range from the text start reaches far to the left, over the item's own left part.
     GI.ClearLog();
-    EXPECT_TRUE(GI.ApplyTextRangeRegion(C1, C1, u"abcdef", 6, 0, 0, false, false, 0, 1, 90, 100,
+    EXPECT_TRUE(GI.ApplyTextRangeRegion(GrInC1, GrInC1, u"abcdef", 6, 0, 0, false, false, 0, 1, 90, 100,
         5, 170, 21, -1, -1, SaveState));
     EXPECT_EQ(GI.Log, (Lines{"IntersectClipRect -910,5,120,21"}));
 }
@@ -562,9 +562,9 @@ TEST(GrInRanges, ApplyTextRangeRegionExcludesTheOutsideWithoutRegions) {
     TRVTestGraphicInterface GI;
     GI.GlyphDXHook = MixedRuns;
     TRVRegionSaveStates SaveState;
-    GI.SaveMultiClippingRegions(C1, SaveState);
+    GI.SaveMultiClippingRegions(GrInC1, SaveState);
     GI.ClearLog();
-    EXPECT_TRUE(GI.ApplyTextRangeRegion(C1, C2, u"abcdef", 6, 0, 0, true, false, 2, 3, 90, 100,
+    EXPECT_TRUE(GI.ApplyTextRangeRegion(GrInC1, C2, u"abcdef", 6, 0, 0, true, false, 2, 3, 90, 100,
         5, 170, 21, -1, -1, SaveState));
     // Outside: a b (0..20), then e f (40..50 and 30..40 merge into one visual run).
     EXPECT_EQ(GI.Log, (Lines{
@@ -584,7 +584,7 @@ TEST(GrInRanges, ApplyTextRangeRegionUnitesRangesWithRegions) {
     GI.Regions = true;
     GI.GlyphDXHook = MixedRuns;
     TRVRegionSaveStates SaveState;
-    EXPECT_TRUE(GI.ApplyTextRangeRegion(C1, C2, u"abcdef", 6, 0, 0, true, false, 2, 3, 90, 100,
+    EXPECT_TRUE(GI.ApplyTextRangeRegion(GrInC1, C2, u"abcdef", 6, 0, 0, true, false, 2, 3, 90, 100,
         5, 170, 21, -1, -1, SaveState));
     EXPECT_EQ(GI.Log, (Lines{
                           "RemoveClipRgn 1",
@@ -600,14 +600,14 @@ TEST(GrInRanges, ApplyTextRangeRegionUnitesRangesWithRegions) {
 
 TEST(GrInRanges, FillTextRangeRegionFillsEachRangeAndTheLeftPart) {
     TRVTestGraphicInterface GI;
-    GI.FillTextRangeRegion(C1, C1, u"abcd", 4, 0, 0, false, false, 0, 1, 90, 100, 5, 140, 21, -1,
+    GI.FillTextRangeRegion(GrInC1, GrInC1, u"abcd", 4, 0, 0, false, false, 0, 1, 90, 100, 5, 140, 21, -1,
         -1, 0xFF3366FF, 128);
     EXPECT_EQ(GI.Log, (Lines{
                           "FillRectAlpha 100,5,120,21 color=FF3366FF opacity=128",
                           "FillRectAlpha 90,5,100,21 color=FF3366FF opacity=128",
                       }));
     GI.ClearLog();
-    GI.FillTextRangeRegion(C1, C1, u"abcd", 4, 0, 0, false, false, 3, 2, 90, 100, 5, 140, 21, -1,
+    GI.FillTextRangeRegion(GrInC1, GrInC1, u"abcd", 4, 0, 0, false, false, 3, 2, 90, 100, 5, 140, 21, -1,
         -1, 0xFF3366FF, 128);
     EXPECT_TRUE(GI.Log.empty());
 }
@@ -616,13 +616,13 @@ TEST(GrInRanges, FillTextRangeRegionFillsEachRangeAndTheLeftPart) {
 
 TEST(GrInTextOutRef, SameCanvasDrawsPlainText) {
     TRVTestGraphicInterface GI;
-    GI.TextOutRef(C1, C1, 3, 4, 0, 0, u"abc", 3, false, false, false, -1, -1);
+    GI.TextOutRef(GrInC1, GrInC1, 3, 4, 0, 0, u"abc", 3, false, false, false, -1, -1);
     EXPECT_EQ(GI.Log, (Lines{"TextOut 3,4 \"abc\" font=FF000000"}));
 }
 
 TEST(GrInTextOutRef, EqualResolutionsKeepTheReferenceAdvances) {
     TRVTestGraphicInterface GI;
-    GI.TextOutRef(C1, C2, 3, 4, 0, 0, u"abc", 3, false, false, false, -1, -1);
+    GI.TextOutRef(GrInC1, C2, 3, 4, 0, 0, u"abc", 3, false, false, false, -1, -1);
     EXPECT_EQ(GI.Log, (Lines{"TextOutWithDX 3,4 \"abc\" dx=10,10,10 xl=0,10,20"}));
 }
 
@@ -635,11 +635,11 @@ TEST(GrInTextOutRef, ScaledAdvancesAddUpToTheScaledTotal) {
     for (const Case& C : Cases) {
         TRVTestGraphicInterface GI;
         GI.CharWidth = C.Width;
-        GI.SetPixelsPerInch(C1, C.PPI);
+        GI.SetPixelsPerInch(GrInC1, C.PPI);
         GI.SetPixelsPerInch(C2, C.RefPPI);
         String S(50, u'w');
         auto Ref = GI.GetGlyphDX(C2, S.data(), 50, 0, 0, false, false, true, true, -1, -1);
-        GI.TextOutRef(C1, C2, 0, 0, 0, 0, S.data(), 50, false, false, false, -1, -1);
+        GI.TextOutRef(GrInC1, C2, 0, 0, 0, 0, S.data(), 50, false, false, false, -1, -1);
         ASSERT_EQ(GI.LastPDX.size(), 50u);
         TRVCoord P = static_cast<TRVCoord>(C.PPI) / static_cast<TRVCoord>(C.RefPPI);
         // Each running sum of the scaled advances is the scaled running sum of the reference
@@ -655,8 +655,8 @@ TEST(GrInTextOutRef, ScaledAdvancesAddUpToTheScaledTotal) {
     }
     // Twice the resolution: exactly twice the advances.
     TRVTestGraphicInterface GI;
-    GI.SetPixelsPerInch(C1, 192);
-    GI.TextOutRef(C1, C2, 0, 0, 0, 0, u"ab", 2, false, false, false, -1, -1);
+    GI.SetPixelsPerInch(GrInC1, 192);
+    GI.TextOutRef(GrInC1, C2, 0, 0, 0, 0, u"ab", 2, false, false, false, -1, -1);
     EXPECT_EQ(GI.Log, (Lines{"TextOutWithDX 0,0 \"ab\" dx=20,20 xl=0,20"}));
 }
 
@@ -758,8 +758,8 @@ TEST(GrInRanges, RangeRecordsAreFreedWhenTheBackEndFails) {
         }
     };
     TRVRegionSaveStates SaveState;
-    GI.SaveMultiClippingRegions(C1, SaveState);
-    EXPECT_THROW(GI.ApplyTextRangeRegion(C1, C1, u"abcdef", 6, 0, 0, true, false, 1, 2, 0, 0, 0,
+    GI.SaveMultiClippingRegions(GrInC1, SaveState);
+    EXPECT_THROW(GI.ApplyTextRangeRegion(GrInC1, GrInC1, u"abcdef", 6, 0, 0, true, false, 1, 2, 0, 0, 0,
                      60, 16, -1, -1, SaveState),
         rtl::Exception);
     EXPECT_EQ(GI.Log, (Lines{"SaveCanvasState 1", "IntersectClipRect 0,0,60,16",

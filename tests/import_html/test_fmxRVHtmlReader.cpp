@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+std::string HtmlReaderU8(const String& S) { return RVUnicodeToUTF8(S); }
 
 TRVTagInfo* Tag(const String& Name, bool Isolate = false) {
     auto* t = new TRVTagInfo(Name);
@@ -66,18 +66,18 @@ TEST(TagInfoStack, PushPopExtractAndOwnership) {
     {
         TRVTagInfoStack s;
         EXPECT_EQ(s.Last(), nullptr);
-        EXPECT_EQ(U8(s.LastTagName()), "");
+        EXPECT_EQ(HtmlReaderU8(s.LastTagName()), "");
         for (const char16_t* n : {u"a", u"b", u"c", u"d"}) {
             TRVTagInfo* t = Tag(n);
             t->SetData(new TCountedData(&freed));
             s.Push(t);
         }
         EXPECT_EQ(s.Count(), 4);
-        EXPECT_EQ(U8(s.LastTagName()), "d");
-        EXPECT_EQ(U8(s.Pop()), "d");
+        EXPECT_EQ(HtmlReaderU8(s.LastTagName()), "d");
+        EXPECT_EQ(HtmlReaderU8(s.Pop()), "d");
         EXPECT_EQ(freed, 1);
         std::unique_ptr<TRVTagInfo> c(s.Extract());
-        EXPECT_EQ(U8(c->TagName()), "c");
+        EXPECT_EQ(HtmlReaderU8(c->TagName()), "c");
         EXPECT_EQ(freed, 1);
         TRVTagInfo* b = s.Last();
         s.PopWithoutFreeing();
@@ -86,11 +86,11 @@ TEST(TagInfoStack, PushPopExtractAndOwnership) {
         s.Push(Tag(u"x"));
         s.DeleteItem(0);
         EXPECT_EQ(freed, 3);
-        EXPECT_EQ(U8(s.GetItem(0)->TagName()), "x");
+        EXPECT_EQ(HtmlReaderU8(s.GetItem(0)->TagName()), "x");
         c.reset();
         EXPECT_EQ(freed, 4);
         s.Clear();
-        EXPECT_EQ(U8(s.Pop()), "");  // an empty stack stays empty
+        EXPECT_EQ(HtmlReaderU8(s.Pop()), "");  // an empty stack stays empty
         EXPECT_EQ(s.Extract(), nullptr);
         s.PopWithoutFreeing();
         EXPECT_EQ(s.Count(), 0);
@@ -120,20 +120,20 @@ TEST(TagInfo, AssignWithoutIdDropsTheIdAttribute) {
     src.SetCurrentChildIndex(5);
     TRVTagInfo copy(u"x");
     copy.Assign(&src, false);
-    EXPECT_EQ(U8(copy.TagName()), "p");
-    EXPECT_EQ(U8(copy.ID()), "");
+    EXPECT_EQ(HtmlReaderU8(copy.TagName()), "p");
+    EXPECT_EQ(HtmlReaderU8(copy.ID()), "");
     ASSERT_EQ(copy.Attributes()->Count(), 1);
-    EXPECT_EQ(U8(copy.Attributes()->Strings(0)), "class=b");
+    EXPECT_EQ(HtmlReaderU8(copy.Attributes()->Strings(0)), "class=b");
     ASSERT_NE(copy.Classes(), nullptr);
     EXPECT_EQ(copy.Classes()->Count(), 1);
-    EXPECT_EQ(U8(copy.Classes()->Strings(0)), "b");
+    EXPECT_EQ(HtmlReaderU8(copy.Classes()->Strings(0)), "b");
     EXPECT_TRUE(copy.IsBlock());
     EXPECT_TRUE(copy.IsTextFormattingIsolate());
     EXPECT_FALSE(copy.HasContent());
     EXPECT_EQ(copy.CurrentChildIndex(), 0);
     TRVTagInfo withId(u"x");
     withId.Assign(&src, true);
-    EXPECT_EQ(U8(withId.ID()), "a");
+    EXPECT_EQ(HtmlReaderU8(withId.ID()), "a");
     EXPECT_EQ(withId.Attributes()->Count(), 2);
     TRVTagInfo plain(u"z");
     withId.Assign(&plain, true);  // a source without classes leaves none
@@ -145,9 +145,9 @@ TEST(TagInfo, FillClassesAndIdTakesTheFirstOfEach) {
     TRVTagInfo t(u"div");
     for (const char16_t* a : {u"ID=one", u"class=  x\ty  z ", u"id=two", u"class=w"}) t.Attributes()->Add(a);
     t.FillClassesAndID();
-    EXPECT_EQ(U8(t.ID()), "one");
+    EXPECT_EQ(HtmlReaderU8(t.ID()), "one");
     ASSERT_NE(t.Classes(), nullptr);
-    EXPECT_EQ(U8(t.Classes()->Text()), "x\r\ny\r\nz\r\n");
+    EXPECT_EQ(HtmlReaderU8(t.Classes()->Text()), "x\r\ny\r\nz\r\n");
     TRVTagInfo bare(u"div");
     bare.FillClassesAndID();
     EXPECT_EQ(bare.Classes(), nullptr);
@@ -158,9 +158,9 @@ TEST(TagInfo, GetTagStrEscapesValues) {
     t.Attributes()->Add(u"title=say \"hi\" & <go>");
     t.Attributes()->Add(u"x=a  b\x01'");
     t.Attributes()->Add(u"empty=");
-    EXPECT_EQ(U8(t.GetTagStr()),
+    EXPECT_EQ(HtmlReaderU8(t.GetTagStr()),
               "<a title=\"say &quot;hi&quot; &amp; &lt;go&gt;\" x=\"a&nbsp; b?&apos;\" empty=\"\">");
-    EXPECT_EQ(U8(TRVTagInfo(u"br").GetTagStr()), "<br>");
+    EXPECT_EQ(HtmlReaderU8(TRVTagInfo(u"br").GetTagStr()), "<br>");
 }
 
 TEST(TagInfo, InsertChildCountsOnlyFinalCalls) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+std::string HtmlReaderEventsU8(const String& S) { return RVUnicodeToUTF8(S); }
 String W(const std::string& S) { return RVUTF8ToUnicode(S); }
 
 // The properties shown in a trace.
@@ -28,11 +28,11 @@ std::string Props(const TRVHTMLStylesInfo* S) {
     if (!S) return "";
     std::string r;
     for (Integer i = 0; i < RVHTMLPublishedPropertyCount(); ++i) {
-        const std::string name = U8(RVHTMLPublishedPropertyName(i));
+        const std::string name = HtmlReaderEventsU8(RVHTMLPublishedPropertyName(i));
         if (!TraceProps.count(name)) continue;
         static const TRVHTMLStylesInfo defaults;
         const String v = S->DumpProperty(i);
-        if (v != defaults.DumpProperty(i)) r += " " + name + "=" + U8(v);
+        if (v != defaults.DumpProperty(i)) r += " " + name + "=" + HtmlReaderEventsU8(v);
     }
     return r;
 }
@@ -51,21 +51,21 @@ public:
             Reader.RegisterTagHandler(
                 n,
                 [this](TRVHTMLReader* R, TRVTagInfo* T) {
-                    Out += std::string(size_t(R->Context().Count()) * 2, ' ') + "<" + U8(T->TagName()) +
+                    Out += std::string(size_t(R->Context().Count()) * 2, ' ') + "<" + HtmlReaderEventsU8(T->TagName()) +
                            Props(R->CurrentStyle()) + ">\n";
                 },
                 [this](TRVHTMLReader* R, TRVTagInfo* T) {
                     Out += std::string(size_t(std::max<Integer>(R->Context().Count() - 1, 0)) * 2, ' ') + "</" +
-                           U8(T->TagName()) + ">\n";
+                           HtmlReaderEventsU8(T->TagName()) + ">\n";
                 });
         Reader.OnText = [this](TRVHTMLReader* R, const String& Text) {
-            TextRuns.push_back(U8(Text));
-            Out += std::string(size_t(R->Context().Count()) * 2, ' ') + "'" + U8(Text) + "'" +
+            TextRuns.push_back(HtmlReaderEventsU8(Text));
+            Out += std::string(size_t(R->Context().Count()) * 2, ' ') + "'" + HtmlReaderEventsU8(Text) + "'" +
                    Props(R->CurrentStyle()) + "\n";
         };
-        Reader.OnTitle = [this](TRVHTMLReader*, const String& Text) { Out += "title '" + U8(Text) + "'\n"; };
-        Reader.OnScript = [this](TRVHTMLReader*, const String& Text) { Out += "script '" + U8(Text) + "'\n"; };
-        Reader.OnSVG = [this](TRVHTMLReader*, const String& Text) { Out += "svg '" + U8(Text) + "'\n"; };
+        Reader.OnTitle = [this](TRVHTMLReader*, const String& Text) { Out += "title '" + HtmlReaderEventsU8(Text) + "'\n"; };
+        Reader.OnScript = [this](TRVHTMLReader*, const String& Text) { Out += "script '" + HtmlReaderEventsU8(Text) + "'\n"; };
+        Reader.OnSVG = [this](TRVHTMLReader*, const String& Text) { Out += "svg '" + HtmlReaderEventsU8(Text) + "'\n"; };
     }
 
     bool Read(const std::string& Bytes, TRVCodePage CodePage = 0, bool Strict = false) {
@@ -78,7 +78,7 @@ public:
     }
 
     std::string Run(const std::string& Html) {
-        EXPECT_TRUE(Read(Html)) << U8(Reader.LastError());
+        EXPECT_TRUE(Read(Html)) << HtmlReaderEventsU8(Reader.LastError());
         return Out;
     }
 
@@ -252,7 +252,7 @@ TEST(HtmlReaderEvents, AttributesAndComments) {
         u"x",
         [&](TRVHTMLReader*, TRVTagInfo* T) {
             seen = T;
-            for (Integer i = 0; i < T->Attributes()->Count(); ++i) attrs.push_back(U8(T->Attributes()->Strings(i)));
+            for (Integer i = 0; i < T->Attributes()->Count(); ++i) attrs.push_back(HtmlReaderEventsU8(T->Attributes()->Strings(i)));
         },
         nullptr);
     t.Run("<x A='1\r\n2' b=\"q>r\">tail");
@@ -355,15 +355,15 @@ TEST(HtmlReaderEvents, CharsetNames) {
         {u"iso-8859-17", 0},    {u"cp866", 866},       {u"x-cp1251", 1251},  {u"Shift_JIS", 932},
         {u"gb18030", 54936},    {u"nonsense", 0},
     };
-    for (const auto& [name, cp] : cases) EXPECT_EQ(RVHTMLCharsetToCodePage(name), cp) << U8(name);
+    for (const auto& [name, cp] : cases) EXPECT_EQ(RVHTMLCharsetToCodePage(name), cp) << HtmlReaderEventsU8(name);
 }
 
 TEST(HtmlReaderEvents, XHTMLErrors) {
     TTrace t;
     EXPECT_FALSE(t.Read("<?xml version=\"1.0\"?><html><body><br><p>x</p></body></html>", 0, true));
-    EXPECT_EQ(U8(t.Reader.LastError()), "XHTML error: tag must be closed: br");
+    EXPECT_EQ(HtmlReaderEventsU8(t.Reader.LastError()), "XHTML error: tag must be closed: br");
     EXPECT_FALSE(t.Read("<?xml version=\"1.0\"?><html><body></p></body></html>", 0, true));
-    EXPECT_EQ(U8(t.Reader.LastError()), "XHTML error: closing unopened tag: p");
+    EXPECT_EQ(HtmlReaderEventsU8(t.Reader.LastError()), "XHTML error: closing unopened tag: p");
     EXPECT_TRUE(t.Read("<?xml version=\"1.0\"?><html><body><br><p>x</p></body></html>", 0, false));
     EXPECT_TRUE(t.Read("<html><body></p><br><p>x</p></body></html>", 0, true));
 }
@@ -375,7 +375,7 @@ TEST(HtmlReaderEvents, MediaQueries) {
         {u"print, screen", true}, {u"(color)", true},     {u"all", true},
     };
     TRVHTMLReader r;
-    for (const auto& [q, expected] : cases) EXPECT_EQ(r.CheckMediaQueriesStr(q), expected) << U8(q);
+    for (const auto& [q, expected] : cases) EXPECT_EQ(r.CheckMediaQueriesStr(q), expected) << HtmlReaderEventsU8(q);
 }
 
 // ---------------------------------------------------------------- presentational attributes
@@ -389,7 +389,7 @@ std::string Presentational(const std::string& Html, const std::string& Tag) {
                                     TRVStringList list;
                                     T->TagParser()->ConvertAttributesToStyles(T, R, list);
                                     for (Integer i = 0; i < list.Count(); ++i)
-                                        got += (got.empty() ? "" : "; ") + U8(list.Strings(i));
+                                        got += (got.empty() ? "" : "; ") + HtmlReaderEventsU8(list.Strings(i));
                                 },
                                 nullptr);
     t.Run(Html);
@@ -443,7 +443,7 @@ TEST(HtmlReaderEvents, ColumnStylesColourTheirCells) {
     };
     t.Reader.RegisterTagHandler(u"td",
                                 [&](TRVHTMLReader* R, TRVTagInfo*) {
-                                    cells.push_back(U8(R->CurrentStyle()->DumpProperty(42)));  // BackgroundColor
+                                    cells.push_back(HtmlReaderEventsU8(R->CurrentStyle()->DumpProperty(42)));  // BackgroundColor
                                 },
                                 nullptr);
     t.Run("<table><col style='background-color:red'><col><tr><td>a<td>b</table>");

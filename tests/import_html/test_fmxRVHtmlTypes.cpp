@@ -11,14 +11,14 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
-String W(const std::string& S) { return RVUTF8ToUnicode(S); }
+std::string HtmlTypesU8(const String& S) { return RVUnicodeToUTF8(S); }
+String HtmlTypesW(const std::string& S) { return RVUTF8ToUnicode(S); }
 
 // Applies a declaration list (the text of a "style" attribute) in order, the important
 // declarations last, as the reader does for a "style" attribute.
 void Apply(TRVHTMLStylesInfo& Style, const std::string& Decls) {
     TRVCSSList list(true);
-    TRVCSSReader::ReadCSS(W(Decls), &list, 2, true, u"", nullptr);
+    TRVCSSReader::ReadCSS(HtmlTypesW(Decls), &list, 2, true, u"", nullptr);
     Style.LoadInlineProperties(&list, 0);
     Style.LoadInlineProperties(&list, 1);
 }
@@ -29,13 +29,13 @@ std::string ChildDump(const std::string& ParentDecls, const std::string& Decls, 
     Apply(root, ParentDecls);
     TRVHTMLStylesInfo* child = TRVHTMLStylesInfo::CreateInherit(root, Inline);
     Apply(*child, Decls);
-    return U8(child->DumpNonDefault());
+    return HtmlTypesU8(child->DumpNonDefault());
 }
 
 std::string RootDump(const std::string& Decls) {
     TRVHTMLStylesInfo root;
     Apply(root, Decls);
-    return U8(root.DumpNonDefault());
+    return HtmlTypesU8(root.DumpNonDefault());
 }
 
 // ---------------------------------------------------------------- a small element tree
@@ -90,10 +90,10 @@ std::vector<TNode> ParseTree(const std::string& Text, size_t& P) {
 class TStyleTree {
 public:
     TStyleTree(const std::string& BuiltIn, const std::string& Author) : FRules(true) {
-        TRVCSSReader::ReadCSS(W(BuiltIn), &FRules, 0, false, u"", nullptr);
+        TRVCSSReader::ReadCSS(HtmlTypesW(BuiltIn), &FRules, 0, false, u"", nullptr);
         FBuiltInCount = FRules.Count();
         FBuiltIn.AddFromList(&FRules, 0);
-        TRVCSSReader::ReadCSS(W(Author), &FRules, 1, false, u"", nullptr);
+        TRVCSSReader::ReadCSS(HtmlTypesW(Author), &FRules, 1, false, u"", nullptr);
         FAuthor.AddFromList(&FRules, FBuiltInCount);
     }
 
@@ -113,12 +113,12 @@ public:
 
 private:
     void Visit(const TNode& N, TRVHTMLStylesInfo& Parent, int Depth) {
-        auto tag = std::make_unique<TRVTagInfo>(W(N.Tag));
+        auto tag = std::make_unique<TRVTagInfo>(HtmlTypesW(N.Tag));
         std::string style, pres;
         for (const auto& [name, value] : N.Attrs) {
             if (name == "style") style = value;
             else if (name == "pres") pres = value;
-            else tag->Attributes()->Add(W(name + "=" + value));
+            else tag->Attributes()->Add(HtmlTypesW(name + "=" + value));
         }
         tag->FillClassesAndID();
         const bool isInline = N.Tag == "span" || N.Tag == "b" || N.Tag == "i" || N.Tag == "a";
@@ -137,13 +137,13 @@ private:
         s->LoadUnimportantProperties(tag.get(), &FStack, important, &FBuiltIn);
         if (!pres.empty()) {
             TRVCSSList presList(true);
-            TRVCSSReader::ReadCSS(W(pres), &presList, 2, true, u"", nullptr);
+            TRVCSSReader::ReadCSS(HtmlTypesW(pres), &presList, 2, true, u"", nullptr);
             s->AddProperties(presList.GetItem(0)->Properties(), 0);
         }
         s->LoadUnimportantProperties(tag.get(), &FStack, important, &FAuthor);
         TRVCSSList inlineList(true);
         if (!style.empty()) {
-            TRVCSSReader::ReadCSS(W(style), &inlineList, 2, true, u"", nullptr);
+            TRVCSSReader::ReadCSS(HtmlTypesW(style), &inlineList, 2, true, u"", nullptr);
             s->LoadInlineProperties(&inlineList, 0);
         }
         s->LoadImportantProperties(important);
@@ -151,7 +151,7 @@ private:
         s->OnGetBrowserStyles = nullptr;
 
         FOut += std::string(size_t(Depth) * 2, ' ') + N.Tag + ":";
-        const std::string dump = U8(s->DumpNonDefault());
+        const std::string dump = HtmlTypesU8(s->DumpNonDefault());
         if (!dump.empty()) FOut += " " + dump;
         FOut += "\n";
         FontSizes.push_back(s->GetFontSize(-1));
@@ -291,7 +291,7 @@ TEST(HtmlStyles, RootKeywords) {
     EXPECT_EQ(RootDump("text-align: match-parent"), "");
     TRVHTMLStylesInfo root;
     Apply(root, "--a: var(--a)");
-    EXPECT_EQ(U8(root.DumpNonDefault()), "--a=initial");
+    EXPECT_EQ(HtmlTypesU8(root.DumpNonDefault()), "--a=initial");
 }
 
 TEST(HtmlStyles, ColourThatIsNoColourLeavesTheColour) {
@@ -448,14 +448,14 @@ TEST(HtmlStyles, ImageLocationsWithBasePath) {
                           false, u"/doc/css/", nullptr);
     TRVHTMLStylesInfo root;
     root.AddProperties(list.GetItem(0)->Properties(), 0);
-    EXPECT_EQ(U8(root.ListStyleImageUrl()), "/doc/css/img/b.png\x01");
-    EXPECT_EQ(U8(root.BackgroundImageUrl()), "http://x/y.png");
+    EXPECT_EQ(HtmlTypesU8(root.ListStyleImageUrl()), "/doc/css/img/b.png\x01");
+    EXPECT_EQ(HtmlTypesU8(root.BackgroundImageUrl()), "http://x/y.png");
     // "inherit" and "none" still read as such when a base path comes with the value.
     TRVHTMLStylesInfo* child = TRVHTMLStylesInfo::CreateInherit(root, false);
     TRVCSSList list2(true);
     TRVCSSReader::ReadCSS(u"p {background: inherit; list-style: none}", &list2, 1, false, u"/doc/", nullptr);
     child->AddProperties(list2.GetItem(0)->Properties(), 0);
-    EXPECT_EQ(U8(child->BackgroundImageUrl()), "http://x/y.png");
+    EXPECT_EQ(HtmlTypesU8(child->BackgroundImageUrl()), "http://x/y.png");
     EXPECT_EQ(child->ListStyleType(), htmllstNone);
 }
 
@@ -494,14 +494,14 @@ TEST(HtmlStyles, ManyReferencesStopAtTheSubstitutionBudget) {
     root.SetProperty(u"--many", value);
     String got;
     ASSERT_TRUE(root.FindVariable(u"--many", got));
-    EXPECT_EQ(U8(got), "initial");
+    EXPECT_EQ(HtmlTypesU8(got), "initial");
 }
 
 TEST(HtmlStyles, LargeInputsFinish) {
     TRVHTMLStylesInfo root;
     for (int i = 0; i < 10000; ++i) root.SetProperty(u"--p" + RVIntToStrW(i), RVIntToStrW(i) + u"px");
     EXPECT_TRUE(root.SetProperty(u"margin-left", u"var(--p9999)"));
-    EXPECT_EQ(U8(root.DumpProperty(21)), "9999px");
+    EXPECT_EQ(HtmlTypesU8(root.DumpProperty(21)), "9999px");
 
     String font = u"bold";
     for (int i = 0; i < 100000; ++i) font += u" x";
@@ -566,13 +566,13 @@ TEST(HtmlStyles, SelectorIndexFindsEveryMatch) {
                     list.GetCandidates(&tag, candidates);
                     for (Integer i : candidates)
                         if (list.GetItem(i)->IsTagMatched(&tag, &stack)) viaIndex.push_back(i);
-                    EXPECT_EQ(viaIndex, all) << U8(t) << " " << U8(c) << " " << U8(id);
+                    EXPECT_EQ(viaIndex, all) << HtmlTypesU8(t) << " " << HtmlTypesU8(c) << " " << HtmlTypesU8(id);
                     // With the ancestors' names as a filter too.
                     std::vector<Integer> filtered;
                     list.GetCandidates(&tag, &stack, candidates);
                     for (Integer i : candidates)
                         if (list.GetItem(i)->IsTagMatched(&tag, &stack)) filtered.push_back(i);
-                    EXPECT_EQ(filtered, all) << U8(t) << " " << U8(c) << " " << U8(id);
+                    EXPECT_EQ(filtered, all) << HtmlTypesU8(t) << " " << HtmlTypesU8(c) << " " << HtmlTypesU8(id);
                     ++checked;
                 }
         auto* parent = new TRVTagInfo(depth == 0 ? u"ul" : u"div");

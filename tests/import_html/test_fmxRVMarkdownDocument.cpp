@@ -9,11 +9,11 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+std::string MarkdownDocumentU8(const String& S) { return RVUnicodeToUTF8(S); }
 
 std::string Escape(const String& S) {
     std::string r;
-    for (char c : U8(S)) {
+    for (char c : MarkdownDocumentU8(S)) {
         if (c == '\r')
             r += "\\r";
         else if (c == '\n')
@@ -86,7 +86,7 @@ std::string ErrorOf(const std::function<void()>& F) {
     try {
         F();
     } catch (const ERodoVudaError& e) {
-        return U8(e.Message());
+        return MarkdownDocumentU8(e.Message());
     }
     return "";
 }
@@ -177,7 +177,7 @@ TEST(MarkdownDocument, UnescapeCellPipes) {
         {u"|\\", u"|\\"},        {u"a\\|b\\|c", u"a|b|c"}, {u"\\", u"\\"},
         {u"", u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(U8(RVMarkdownUnescapeCellPipes(c.In)), U8(c.Out)) << U8(c.In);
+    for (const Case& c : cases) EXPECT_EQ(MarkdownDocumentU8(RVMarkdownUnescapeCellPipes(c.In)), MarkdownDocumentU8(c.Out)) << MarkdownDocumentU8(c.In);
 }
 
 TEST(MarkdownDocument, BuildingErrors) {
@@ -235,8 +235,8 @@ TEST(MarkdownDocument, LinkDefinitionsIgnoreCaseAndTheFirstWins) {
     EXPECT_EQ(D.FindRef(u"foo  bar"), -1);  // inner blanks are compared as they are
     String target = u"x", title = u"y";
     EXPECT_TRUE(D.GetLink(u"fOO bAR", target, title));
-    EXPECT_EQ(U8(target), "/one");
-    EXPECT_EQ(U8(title), "t1");
+    EXPECT_EQ(MarkdownDocumentU8(target), "/one");
+    EXPECT_EQ(MarkdownDocumentU8(title), "t1");
     EXPECT_FALSE(D.GetLink(u"none", target, title));
     EXPECT_TRUE(target.empty() && title.empty());
     D.Clear();

@@ -13,12 +13,12 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+std::string MarkdownInlineParserU8(const String& S) { return RVUnicodeToUTF8(S); }
 String U16(const std::string& S) { return RVUTF8ToUnicode(S); }
 
 std::string Esc(const String& S) {
     std::string r;
-    for (char c : U8(S)) {
+    for (char c : MarkdownInlineParserU8(S)) {
         if (c == '\r')
             r += "\\r";
         else if (c == '\t')
@@ -184,8 +184,8 @@ TEST(MarkdownInlineParser, CustomTagsGoThroughTheHandlers) {
     t.Parser.OnCustomHTMLTagOutput = [&](TRVMarkdownInlineParser*, const String& Name, const String& Content,
                                          TRVStringList* Attributes, TRVMDCustomHTMLTagType Processing,
                                          TRVMDPosition P, PRVMDTextInfo) {
-        t.Out += std::string(PosName(P)) + " tag " + U8(Name) + " (" + U8(Content) + ")";
-        for (Integer k = 0; k < Attributes->Count(); ++k) t.Out += " " + U8(Attributes->Strings(k));
+        t.Out += std::string(PosName(P)) + " tag " + MarkdownInlineParserU8(Name) + " (" + MarkdownInlineParserU8(Content) + ")";
+        for (Integer k = 0; k < Attributes->Count(); ++k) t.Out += " " + MarkdownInlineParserU8(Attributes->Strings(k));
         t.Out += " " + std::to_string(Processing) + "\n";
     };
     EXPECT_EQ(t.Run(u"a <kbd class=\"k&amp;\\x\" n>Ctrl</kbd> <x-img src=p.png/>b"),
@@ -222,10 +222,10 @@ TEST(MarkdownInlineParser, ParseHTMLTag) {
         String name;
         TRVStringList attrs;
         bool ok = RVMarkdownParseHTMLTag(c.In, name, &attrs);
-        EXPECT_EQ(ok, c.Ok) << U8(c.In);
+        EXPECT_EQ(ok, c.Ok) << MarkdownInlineParserU8(c.In);
         if (!ok || !c.Ok) continue;
-        std::string out = U8(name);
-        for (Integer k = 0; k < attrs.Count(); ++k) out += (k ? "|" : " ") + U8(attrs.Strings(k));
+        std::string out = MarkdownInlineParserU8(name);
+        for (Integer k = 0; k < attrs.Count(); ++k) out += (k ? "|" : " ") + MarkdownInlineParserU8(attrs.Strings(k));
         EXPECT_EQ(out, c.Out);
     }
 }
@@ -283,16 +283,16 @@ std::string OurRuns(const String& Source, TRVMarkdownLinkDefinitionList* Defs) {
     p.LinkDefinitions = Defs;
     auto state = [](PRVMDTextInfo I) {
         return " em" + std::to_string(I->EmphasisCounter) + " strong" + std::to_string(I->StrongCounter) +
-               (I->IsCode ? " code" : "") + (I->IsHypertext ? " a=" + U8(I->Target) + "|" + U8(I->Hint) : "");
+               (I->IsCode ? " code" : "") + (I->IsHypertext ? " a=" + MarkdownInlineParserU8(I->Target) + "|" + MarkdownInlineParserU8(I->Hint) : "");
     };
     p.OnText = [&](TRVMarkdownInlineParser*, const String& T, TRVMDPosition P, PRVMDTextInfo I) {
         if (P == rvmdpNewLine) AddRun(runs, "\n", "");
-        AddRun(runs, U8(T), state(I));
+        AddRun(runs, MarkdownInlineParserU8(T), state(I));
     };
     p.OnImage = [&](TRVMarkdownInlineParser*, TRVMDPosition P, const String& Src, const String& Alt,
                     const String& Title, PRVMDTextInfo I) {
         if (P == rvmdpNewLine) AddRun(runs, "\n", "");
-        runs.push_back({"img " + U8(Src) + "|" + U8(Alt) + "|" + U8(Title), state(I)});
+        runs.push_back({"img " + MarkdownInlineParserU8(Src) + "|" + MarkdownInlineParserU8(Alt) + "|" + MarkdownInlineParserU8(Title), state(I)});
     };
     p.Parse(Source);
     p.Output();
@@ -454,7 +454,7 @@ TEST(MarkdownInlineParser, PathologicalTextsFinish) {
         t.Defs.AddDefinition(u"a", u"/a", u"");
         String s;
         for (int i = 0; i < 100000; ++i) s += unit;
-        EXPECT_FALSE(t.Run(s).empty()) << U8(unit);
+        EXPECT_FALSE(t.Run(s).empty()) << MarkdownInlineParserU8(unit);
     }
     Tracer t;
     EXPECT_EQ(t.Run(u"[[[x]]]"), "P[[[[x]]]]\n");

@@ -7,20 +7,20 @@
 
 namespace {
 
-struct TraceCase {
+struct RtfTextTraceCase {
     const char* Name;
     std::string Rtf;
     std::string Expected;
 };
 
-void CheckCases(const std::vector<TraceCase>& Cases, const TRTFSetup& Setup = {}) {
-    for (const TraceCase& C : Cases) EXPECT_EQ(ReadRTF(C.Rtf, Setup), C.Expected) << C.Name;
+void RtfTextCheckCases(const std::vector<RtfTextTraceCase>& Cases, const TRTFSetup& Setup = {}) {
+    for (const RtfTextTraceCase& C : Cases) EXPECT_EQ(ReadRTF(C.Rtf, Setup), C.Expected) << C.Name;
 }
 
 }  // namespace
 
 TEST(RTFText, RunsAndPositions) {
-    CheckCases({
+    RtfTextCheckCases({
         {"two paragraphs", "{A\\par B\\par}", "OK\nNewText \"A\" NewPara\nNewText \"B\" NewPara\nEndParsing\n"},
         {"a line break", "{one\\line two}", "OK\nNewText \"one\" NewPara\nNewText \"two\" NewLine\nEndParsing\n"},
         {"a bold word inside a word makes three runs", "{ab\\b c\\b0 d}",

@@ -28,7 +28,7 @@ constexpr int SlowFactor = 1;
 #endif
 
 // CPU time of this thread: unlike the wall clock, it does not grow when the machine is busy.
-std::chrono::nanoseconds CpuNow() {
+std::chrono::nanoseconds ZipCpuNow() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
@@ -542,9 +542,9 @@ TEST(ZipBomb, SmallEntryInflatingPastTheEntryCapIsRefusedQuickly) {
     TRVZipUnpacker u;
     u.Limits.MaxEntrySize = Int64(16) << 20;
     ASSERT_TRUE(u.OpenZipStream(&in));
-    auto t0 = CpuNow();
+    auto t0 = ZipCpuNow();
     EXPECT_EQ(u.ExtractFile("bomb"), nullptr);
-    EXPECT_LT(CpuNow() - t0, std::chrono::milliseconds(250) * SlowFactor);
+    EXPECT_LT(ZipCpuNow() - t0, std::chrono::milliseconds(250) * SlowFactor);
     EXPECT_EQ(u.TotalExtracted(), 0);
     // Without the descriptor the declared size is the limit, and the same cap applies.
     std::string b = BuildZip({{"bomb", "", 8, false, 300ll << 20, 300ll << 20, -1, ZeroBomb(300)}});
@@ -584,10 +584,10 @@ TEST(ZipBomb, DeclaredFourGigabytesOverAFewBytes) {
     rtl::TBytesStream in(a);
     TRVZipUnpacker u;
     ASSERT_TRUE(u.OpenZipStream(&in));
-    auto t0 = CpuNow();
+    auto t0 = ZipCpuNow();
     EXPECT_EQ(u.ExtractFile("deflated"), nullptr);
     EXPECT_EQ(u.ExtractFile("stored"), nullptr);
-    EXPECT_LT(CpuNow() - t0, std::chrono::milliseconds(100) * SlowFactor);
+    EXPECT_LT(ZipCpuNow() - t0, std::chrono::milliseconds(100) * SlowFactor);
 }
 
 TEST(ZipBomb, EntryCountBeyondTheDirectoryIsRefusedBeforeAllocation) {
@@ -604,13 +604,13 @@ TEST(ZipBomb, SixtyFiveThousandTinyEntries) {
     std::string a = BuildZip(entries);
     rtl::TBytesStream in(a);
     TRVZipUnpacker u;
-    auto t0 = CpuNow();
+    auto t0 = ZipCpuNow();
     ASSERT_TRUE(u.OpenZipStream(&in));
     EXPECT_EQ(u.FileCount(), 65535);
     for (int i = 0; i < 65535; i += 7) EXPECT_TRUE(u.FileExists("F" + std::to_string(i)));
     // Every extracted entry costs the memory stream's smallest block (256 KiB): sample them.
     for (int i = 0; i < u.FileCount(); i += 64) EXPECT_EQ(StreamBytes(u.ExtractFileByIndex(i).get()), "x");
-    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
+    EXPECT_LT(ZipCpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
 }
 
 TEST(ZipBomb, PackerRefusesMoreEntriesThanTheFormatCounts) {
@@ -648,13 +648,13 @@ TEST(ZipBomb, OverlappingEntriesStopAtTheTotalCap) {
     TRVZipUnpacker u;
     u.Limits.MaxTotalSize = Int64(64) << 20;
     ASSERT_TRUE(u.OpenZipStream(&in));
-    auto t0 = CpuNow();
+    auto t0 = ZipCpuNow();
     int read = 0;
     for (int i = 0; i < u.FileCount(); ++i)
         if (u.ExtractFileByIndex(i)) ++read;
     EXPECT_EQ(read, 16);
     EXPECT_LE(u.TotalExtracted(), u.Limits.MaxTotalSize);
-    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
+    EXPECT_LT(ZipCpuNow() - t0, std::chrono::seconds(1) * SlowFactor);
 }
 
 TEST(ZipBomb, HeaderOrDataOutsideTheArchive) {

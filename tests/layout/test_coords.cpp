@@ -21,7 +21,7 @@ void SetSel(TDoc& doc, TBounds b) {
     doc.FSelEndNo = b.EndNo;
     doc.FSelEndOffs = b.EndOffs;
 }
-TBounds Sel(TDoc& doc) { return {doc.FSelStartNo, doc.FSelStartOffs, doc.FSelEndNo, doc.FSelEndOffs}; }
+TBounds CoordsSel(TDoc& doc) { return {doc.FSelStartNo, doc.FSelStartOffs, doc.FSelEndNo, doc.FSelEndOffs}; }
 
 TBounds SelBounds(TDoc& doc, bool Normalize) {
     TBounds b{-7, -7, -7, -7};
@@ -55,7 +55,7 @@ TEST(Coords, GetSelBoundsNormalizes) {
         SetSel(doc, c.Sel);
         EXPECT_EQ(SelBounds(doc, false), c.Sel);
         EXPECT_EQ(SelBounds(doc, true), c.Normalized) << c.Sel;
-        EXPECT_EQ(Sel(doc), c.Sel) << "reading changes nothing";
+        EXPECT_EQ(CoordsSel(doc), c.Sel) << "reading changes nothing";
     }
 }
 
@@ -85,7 +85,7 @@ TEST(Coords, SelectionSurvivesARebuildOfTheDrawItems) {
     EXPECT_EQ(stored, (TBounds{0, 9, 1, 2}));
     doc.Layout("0:1+12 | 0:13+5 | 1");
     doc.RestoreSelBounds(stored.StartNo, stored.EndNo, stored.StartOffs, stored.EndOffs, false);
-    EXPECT_EQ(Sel(doc), (TBounds{0, 9, 2, 2}));
+    EXPECT_EQ(CoordsSel(doc), (TBounds{0, 9, 2, 2}));
     Integer itemNo = -1, offs = -1;
     doc.DrawItem2Item(doc.FSelStartNo, doc.FSelStartOffs, itemNo, offs);
     EXPECT_EQ(itemNo, 0);
@@ -98,12 +98,12 @@ TEST(Coords, RestoreSelBoundsAtAWrapBoundary) {
     doc.AddText(u"hello world");
     doc.Layout("0:1+6 | 0:7+5");
     doc.RestoreSelBounds(0, 0, 7, 7, false);
-    EXPECT_EQ(Sel(doc), (TBounds{0, 7, 0, 7}));
+    EXPECT_EQ(CoordsSel(doc), (TBounds{0, 7, 0, 7}));
     doc.RestoreSelBounds(0, 0, 7, 7, true);
-    EXPECT_EQ(Sel(doc), (TBounds{1, 1, 1, 1}));
+    EXPECT_EQ(CoordsSel(doc), (TBounds{1, 1, 1, 1}));
     // Only a bound at the boundary moves.
     doc.RestoreSelBounds(0, 0, 3, 7, true);
-    EXPECT_EQ(Sel(doc), (TBounds{0, 3, 1, 1}));
+    EXPECT_EQ(CoordsSel(doc), (TBounds{0, 3, 1, 1}));
 }
 
 TEST(Coords, RestoreSelBoundsOfHiddenAndMissingItems) {
@@ -114,10 +114,10 @@ TEST(Coords, RestoreSelBoundsOfHiddenAndMissingItems) {
     doc.LayoutByItems();
     ASSERT_EQ(doc.GetItem(1)->DrawItemNo, -1);
     doc.RestoreSelBounds(1, 1, 2, 2, false);
-    EXPECT_EQ(Sel(doc), (TBounds{1, 1, 1, 1}));
+    EXPECT_EQ(CoordsSel(doc), (TBounds{1, 1, 1, 1}));
     doc.FSelStartOffs = doc.FSelEndOffs = 5;
     doc.RestoreSelBounds(7, -1, 1, 1, true);
-    EXPECT_EQ(Sel(doc), (TBounds{-1, 0, -1, 0}));
+    EXPECT_EQ(CoordsSel(doc), (TBounds{-1, 0, -1, 0}));
 }
 
 TEST(Coords, ShiftPosToTheNewLineTable) {

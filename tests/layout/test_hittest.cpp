@@ -15,13 +15,13 @@ using namespace fmttest;
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> HittestMakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
-struct TPos {
+struct THitPos {
     Integer No, Offs;
-    bool operator==(const TPos&) const = default;
+    bool operator==(const THitPos&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const TPos& p) { return os << "[" << p.No << "] " << p.Offs; }
+std::ostream& operator<<(std::ostream& os, const THitPos& p) { return os << "[" << p.No << "] " << p.Offs; }
 
 // Replaces draw item Index by a floating box with the given float rectangle.
 TRVFloatingDrawLineInfo* MakeFloat(TDoc& doc, Integer Index, TRVCoord L, TRVCoord T, TRVCoord W, TRVCoord H) {
@@ -44,7 +44,7 @@ void PlaceAt(TDoc& doc, std::initializer_list<std::pair<Integer, TRVCoord>> Left
 class HitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(HittestMakeGI);
         Doc = std::make_unique<TDoc>();
         GI = dynamic_cast<TRVTestGraphicInterface*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -53,8 +53,8 @@ protected:
         while (Doc->GetRVStyle()->ParaStyles()->Count() < 2) Doc->GetRVStyle()->ParaStyles()->Add();
         Doc->GetRVStyle()->ParaStyles()->GetItem(1)->SetBiDiMode(rvbdRightToLeft);
     }
-    TPos Sel(TRVCoord X, TRVCoord Y, bool Strict = false, bool IgnoreFloating = false) {
-        TPos p{-7, -7};
+    THitPos Sel(TRVCoord X, TRVCoord Y, bool Strict = false, bool IgnoreFloating = false) {
+        THitPos p{-7, -7};
         Doc->FindDrawItemForSel(X, Y, p.No, p.Offs, Strict, IgnoreFloating, false, false);
         return p;
     }
@@ -78,7 +78,7 @@ TEST_F(HitTest, ClicksOnLinesOfText) {
     BuildTwoLines();
     const struct {
         TRVCoord X, Y;
-        TPos Want;
+        THitPos Want;
         const char* Why;
     } cases[] = {
         {-5, 5, {0, 1}, "left of the first draw item: its start"},
@@ -102,15 +102,15 @@ TEST_F(HitTest, ClicksOnLinesOfText) {
 
 TEST_F(HitTest, StrictClicksNeedTheBox) {
     BuildTwoLines();
-    EXPECT_EQ(Sel(14, 5, true), (TPos{0, 2}));
-    EXPECT_EQ(Sel(-5, 5, true), (TPos{-1, -1}));   // left of the line
-    EXPECT_EQ(Sel(60, 5, true), (TPos{-1, -1}));   // the right edge is outside
-    EXPECT_EQ(Sel(89.9f, 15, true), (TPos{3, 3}));
-    EXPECT_EQ(Sel(50, 15, true), (TPos{2, 0}));    // the left edge is inside
+    EXPECT_EQ(Sel(14, 5, true), (THitPos{0, 2}));
+    EXPECT_EQ(Sel(-5, 5, true), (THitPos{-1, -1}));   // left of the line
+    EXPECT_EQ(Sel(60, 5, true), (THitPos{-1, -1}));   // the right edge is outside
+    EXPECT_EQ(Sel(89.9f, 15, true), (THitPos{3, 3}));
+    EXPECT_EQ(Sel(50, 15, true), (THitPos{2, 0}));    // the left edge is inside
 }
 
 TEST_F(HitTest, AnEmptyDocumentAnswersNothing) {
-    EXPECT_EQ(Sel(5, 5), (TPos{-1, -1}));
+    EXPECT_EQ(Sel(5, 5), (THitPos{-1, -1}));
     EXPECT_EQ(Doc->FindDrawItemAtPoint(5, 5), -1);
     EXPECT_EQ(Doc->FindDrawItemAtPointReversed(5, 5), -1);
     EXPECT_EQ(Doc->FindFloatingDrawItemAt(5, 5, 0), -1);
@@ -131,11 +131,11 @@ TEST_F(HitTest, TiesBetweenCaretPositionsInMixedOrder) {
     };
     // Position 1 (x 10) and position 3 (x 20) after it: at 15 they tie; the later one lies
     // right of the click, so the earlier wins.
-    EXPECT_EQ(Sel(15, 5), (TPos{0, 2}));
+    EXPECT_EQ(Sel(15, 5), (THitPos{0, 2}));
     // Position 2 (x 30) and position 3 (x 20): at 25 the later one lies left of the click in a
     // left-to-right item, so it wins.
-    EXPECT_EQ(Sel(25, 5), (TPos{0, 4}));
-    EXPECT_EQ(Sel(31, 5), (TPos{0, 3}));
+    EXPECT_EQ(Sel(25, 5), (THitPos{0, 4}));
+    EXPECT_EQ(Sel(31, 5), (THitPos{0, 3}));
 }
 
 TEST_F(HitTest, PositionsInsideACharacterMoveToItsEnd) {
@@ -143,20 +143,20 @@ TEST_F(HitTest, PositionsInsideACharacterMoveToItsEnd) {
     Doc->AddText(u"e\u0301x");
     Doc->Layout("0");
     // Caret positions 0, 10, 10, 20: position 1 lies inside the character.
-    EXPECT_EQ(Sel(9, 5), (TPos{0, 3}));
-    EXPECT_EQ(Sel(2, 5), (TPos{0, 1}));
-    EXPECT_EQ(Sel(19, 5), (TPos{0, 4}));
+    EXPECT_EQ(Sel(9, 5), (THitPos{0, 3}));
+    EXPECT_EQ(Sel(2, 5), (THitPos{0, 1}));
+    EXPECT_EQ(Sel(19, 5), (THitPos{0, 4}));
 }
 
 TEST_F(HitTest, EmptyTextItems) {
     // "ab", an empty item in a style that keeps an empty width (20..30), "ab" (30..50).
     Doc->Build("Tet");
     Doc->Layout("0 1 2");
-    EXPECT_EQ(Sel(24, 5), (TPos{1, 1}));
-    EXPECT_EQ(Sel(25, 5), (TPos{1, 1}));  // the middle itself
-    EXPECT_EQ(Sel(26, 5), (TPos{1, 2}));
+    EXPECT_EQ(Sel(24, 5), (THitPos{1, 1}));
+    EXPECT_EQ(Sel(25, 5), (THitPos{1, 1}));  // the middle itself
+    EXPECT_EQ(Sel(26, 5), (THitPos{1, 2}));
     // An empty item without an empty width takes no room: the draw item after it answers.
-    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(HittestMakeGI);
     TDoc plain;
     ASSERT_NE(dynamic_cast<TRVTestGraphicInterface*>(plain.GetRVStyle()->GraphicInterface()), nullptr);
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -167,16 +167,16 @@ TEST_F(HitTest, EmptyTextItems) {
     plain.Canvas = Screen.Canvas();
     Integer no = -7, offs = -7;
     plain.FindDrawItemForSel(20, 5, no, offs, false, false, false, false);
-    EXPECT_EQ((TPos{no, offs}), (TPos{2, 1}));
+    EXPECT_EQ((THitPos{no, offs}), (THitPos{2, 1}));
 }
 
 TEST_F(HitTest, AListMarkerGivesTheStartOfWhatFollows) {
     Doc->AddListMarker();                           // 0, 20 wide
     Doc->AddText(u"abc", 0, TRVTestStart::Same);   // 1
     Doc->Layout("0 1");
-    EXPECT_EQ(Sel(5, 5), (TPos{1, 1}));
-    EXPECT_EQ(Sel(-5, 5), (TPos{1, 1}));
-    EXPECT_EQ(Sel(5, 5, true), (TPos{0, 0}));  // strict keeps the marker
+    EXPECT_EQ(Sel(5, 5), (THitPos{1, 1}));
+    EXPECT_EQ(Sel(-5, 5), (THitPos{1, 1}));
+    EXPECT_EQ(Sel(5, 5, true), (THitPos{0, 0}));  // strict keeps the marker
 }
 
 TEST_F(HitTest, RightToLeftParagraphs) {
@@ -189,7 +189,7 @@ TEST_F(HitTest, RightToLeftParagraphs) {
     PlaceAt(*Doc, {{0, 70}, {1, 50}, {2, 30}});
     const struct {
         TRVCoord X;
-        TPos Want;
+        THitPos Want;
         const char* Why;
     } cases[] = {
         {33, {2, 1}, "visual order: \"cd\" holds 30..50"},
@@ -212,16 +212,16 @@ TEST_F(HitTest, AFloatingBoxWinsUnlessIgnored) {
     MakeFloat(*Doc, 1, 100, 0, 50, 25);  // 100..150 x 0..25
     Doc->DrawItems->Get(2)->FloatingAboveUsed = true;
     Doc->DrawItems->Get(3)->FloatingAboveUsed = true;
-    EXPECT_EQ(Sel(120, 15), (TPos{1, 1}));
-    EXPECT_EQ(Sel(120, 15, false, true), (TPos{2, 7}));
-    EXPECT_EQ(Sel(120, 22), (TPos{1, 1}));  // over line 2, still inside the box
-    EXPECT_EQ(Sel(160, 15), (TPos{2, 7}));  // beside the box
-    EXPECT_EQ(Sel(120, 26), (TPos{3, 6}));  // below the box
+    EXPECT_EQ(Sel(120, 15), (THitPos{1, 1}));
+    EXPECT_EQ(Sel(120, 15, false, true), (THitPos{2, 7}));
+    EXPECT_EQ(Sel(120, 22), (THitPos{1, 1}));  // over line 2, still inside the box
+    EXPECT_EQ(Sel(160, 15), (THitPos{2, 7}));  // beside the box
+    EXPECT_EQ(Sel(120, 26), (THitPos{3, 6}));  // below the box
     EXPECT_EQ(Doc->FindDrawItemAtPoint(120, 15), 1);
     EXPECT_EQ(Doc->FindDrawItemAtPoint(20, 15), 2);  // text wins where it is
     // A line that boxes above did not move stops the search: no box from above reaches it.
     Doc->DrawItems->Get(2)->FloatingAboveUsed = false;
-    EXPECT_EQ(Sel(120, 15), (TPos{2, 7}));
+    EXPECT_EQ(Sel(120, 15), (THitPos{2, 7}));
     EXPECT_EQ(Doc->FindFloatingDrawItemAt(120, 15, 2), -1);
     EXPECT_EQ(Doc->FindFloatingDrawItemAt(120, 5, 0), 1);  // on its own line
 }
@@ -286,7 +286,7 @@ TEST_F(HitTest, ManyLinesAreSearchedNotWalked) {
     for (int line : {0, 1, 2, 999, 1000, 1998, 1999}) {
         const TRVCoord y = line * 10 + 5;
         EXPECT_EQ(Doc->FindDrawItemAtPoint(25, y), line);
-        EXPECT_EQ(Sel(25, y), (TPos{line, 3})) << line;
+        EXPECT_EQ(Sel(25, y), (THitPos{line, 3})) << line;
         EXPECT_EQ(Doc->GetDrawItemNo(y, 3), line + 1 < 2000 ? line + 1 : line);
     }
 }
@@ -301,11 +301,11 @@ TEST_F(HitTest, AReferenceCanvasMeasuresAtAHundredTimes) {
     fmx::TBitmap reference(10, 10);
     Doc->FormatCanvas = reference.Canvas();
     GI->CharWidth = 1000;
-    EXPECT_EQ(Sel(24, 5), (TPos{0, 3}));
-    EXPECT_EQ(Sel(200, 5), (TPos{0, 7}));
+    EXPECT_EQ(Sel(24, 5), (THitPos{0, 3}));
+    EXPECT_EQ(Sel(200, 5), (THitPos{0, 7}));
     Doc->FormatCanvas = nullptr;
     GI->CharWidth = 10;
-    EXPECT_EQ(Sel(24, 5), (TPos{0, 3}));
+    EXPECT_EQ(Sel(24, 5), (THitPos{0, 3}));
 }
 
 TEST_F(HitTest, JustifiedSpacesWidenTheCaretPositions) {
@@ -323,18 +323,18 @@ TEST_F(HitTest, JustifiedSpacesWidenTheCaretPositions) {
     Doc->DrawItems->Delete(0);
     Doc->DrawItems->Insert(0, d);
     // Caret positions 0, 10, 20, 60, 70, 80.
-    EXPECT_EQ(Sel(38, 5), (TPos{0, 3}));
-    EXPECT_EQ(Sel(42, 5), (TPos{0, 4}));
-    EXPECT_EQ(Sel(66, 5), (TPos{0, 5}));
-    EXPECT_EQ(Sel(79, 5), (TPos{0, 6}));
+    EXPECT_EQ(Sel(38, 5), (THitPos{0, 3}));
+    EXPECT_EQ(Sel(42, 5), (THitPos{0, 4}));
+    EXPECT_EQ(Sel(66, 5), (THitPos{0, 5}));
+    EXPECT_EQ(Sel(79, 5), (THitPos{0, 6}));
 }
 
 TEST_F(HitTest, WithoutACanvasTheNearerEndIsTaken) {
     Doc->Canvas = nullptr;
     Doc->AddText(u"abcdef");
     Doc->Layout("0");
-    EXPECT_EQ(Sel(24, 5), (TPos{0, 1}));
-    EXPECT_EQ(Sel(36, 5), (TPos{0, 7}));
+    EXPECT_EQ(Sel(24, 5), (THitPos{0, 1}));
+    EXPECT_EQ(Sel(36, 5), (THitPos{0, 7}));
 }
 
 namespace {
@@ -350,7 +350,7 @@ struct TReversedDoc : TDoc {
 }  // namespace
 
 TEST_F(HitTest, ReversedLineOrder) {
-    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(HittestMakeGI);
     TReversedDoc doc;
     ASSERT_NE(dynamic_cast<TRVTestGraphicInterface*>(doc.GetRVStyle()->GraphicInterface()), nullptr);
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -364,7 +364,7 @@ TEST_F(HitTest, ReversedLineOrder) {
     const struct {
         TRVCoord X, Y;
         Integer AtPoint;
-        TPos ForSel;
+        THitPos ForSel;
     } cases[] = {
         {12, 95, 0, {0, 2}},
         {12, 85, 1, {1, 2}},
@@ -377,16 +377,16 @@ TEST_F(HitTest, ReversedLineOrder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(doc.FindDrawItemAtPointReversed(c.X, c.Y), c.AtPoint) << c.X << "," << c.Y;
-        TPos p{-7, -7};
+        THitPos p{-7, -7};
         doc.FindDrawItemForSel(c.X, c.Y, p.No, p.Offs, false, false, true, false);
         EXPECT_EQ(p, c.ForSel) << c.X << "," << c.Y;
     }
     // Strict: only the shown box counts.
-    TPos p{-7, -7};
+    THitPos p{-7, -7};
     doc.FindDrawItemForSel(12, 85, p.No, p.Offs, true, false, true, false);
-    EXPECT_EQ(p, (TPos{1, 2}));
+    EXPECT_EQ(p, (THitPos{1, 2}));
     doc.FindDrawItemForSel(12, 15, p.No, p.Offs, true, false, true, false);
-    EXPECT_EQ(p, (TPos{-1, -1}));
+    EXPECT_EQ(p, (THitPos{-1, -1}));
 }
 
 TEST_F(HitTest, AnEarlierDrawItemOfTheLineIsFoundWhenALaterOneStartsLower) {

@@ -15,10 +15,10 @@ using namespace fmttest;
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> HittestRandomMakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 std::unique_ptr<TDoc> MakeDoc() {
-    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(HittestRandomMakeGI);
     auto doc = std::make_unique<TDoc>();
     const bool fixture = dynamic_cast<TRVTestGraphicInterface*>(doc->GetRVStyle()->GraphicInterface()) != nullptr;
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

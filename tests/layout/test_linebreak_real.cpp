@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr TRVCoord Tolerance = 0.01f;
+constexpr TRVCoord LinebreakRealTolerance = 0.01f;
 
 class RealLineBreak : public ::testing::Test {
 protected:
@@ -76,8 +76,8 @@ protected:
         const TRVCoord lineRight = Data()->TextWidth + static_cast<TRVCoord>(V->LeftMargin());
         for (Integer i = 0; i < Data()->DrawItems->Count(); ++i) {
             TRVDrawLineInfo* d = Data()->DrawItems->Get(i);
-            ASSERT_LE(d->Width, Data()->TextWidth + Tolerance) << "draw item " << i;
-            ASSERT_LE(d->Left + d->Width, lineRight + Tolerance) << "draw item " << i;
+            ASSERT_LE(d->Width, Data()->TextWidth + LinebreakRealTolerance) << "draw item " << i;
+            ASSERT_LE(d->Left + d->Width, lineRight + LinebreakRealTolerance) << "draw item " << i;
             const std::u16string& text = Data()->GetItemTextW(d->ItemNo);
             const std::size_t end = std::size_t(d->Offs - 1 + d->TextLength);
             if (end < text.size()) {
@@ -150,7 +150,7 @@ TEST_F(RealLineBreak, AWordOfAHundredThousandCharactersStaysWithinTheLines) {
         ASSERT_EQ(d->Offs, next);
         next += d->TextLength;
         if (i + 1 < Data()->DrawItems->Count()) {
-            ASSERT_GT(d->Width + ch, Data()->TextWidth - Tolerance) << i;
+            ASSERT_GT(d->Width + ch, Data()->TextWidth - LinebreakRealTolerance) << i;
         }
     }
     EXPECT_EQ(next, 100001);

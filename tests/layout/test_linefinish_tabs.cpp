@@ -74,7 +74,7 @@ struct TTabDoc : TRVTestFormattedData {
 };
 
 // Makes the document with the fixed-width measuring fixture in its style sheet.
-std::unique_ptr<TTabDoc> MakeDoc() {
+std::unique_ptr<TTabDoc> LinefinishTabsMakeDoc() {
     RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
     auto doc = std::make_unique<TTabDoc>();
     doc->GetRVStyle()->GraphicInterface();
@@ -87,7 +87,7 @@ std::unique_ptr<TTabDoc> MakeDoc() {
 // ---------------------------------------------------------------- placing tab items
 
 TEST(LineTabs, LeftTabTakesTheWidthUpToTheStop) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(50, rvtaLeft);
     doc->PlaceText(u"ab", true);
     EXPECT_EQ(doc->PlaceTab(), 30);
@@ -101,7 +101,7 @@ TEST(LineTabs, LeftTabTakesTheWidthUpToTheStop) {
 }
 
 TEST(LineTabs, TabStoresTheLeaderOfItsStop) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(50, rvtaLeft);
     doc->Para->Tabs()->Items(0)->SetLeader(u".");
     doc->PlaceText(u"ab", true);
@@ -110,7 +110,7 @@ TEST(LineTabs, TabStoresTheLeaderOfItsStop) {
 }
 
 TEST(LineTabs, RightTabBeyondTheLineEndAlignsToTheLineEnd) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(300, rvtaRight);
     doc->PlaceText(u"ab", true);
     // The stop lies beyond the line: the wrap test sees the whole distance.
@@ -128,7 +128,7 @@ TEST(LineTabs, RightTabBeyondTheLineEndAlignsToTheLineEnd) {
 }
 
 TEST(LineTabs, RightTabInsideTheLineCountsNothingForTheWrapTest) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(100, rvtaRight);
     doc->PlaceText(u"ab", true);
     EXPECT_EQ(doc->PlaceTab(), 0);
@@ -138,7 +138,7 @@ TEST(LineTabs, RightTabInsideTheLineCountsNothingForTheWrapTest) {
 }
 
 TEST(LineTabs, TextWiderThanTheRoomBeforeARightStopLeavesTheTabEmpty) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(50, rvtaRight);
     doc->PlaceText(u"ab", true);
     doc->PlaceTab();
@@ -152,7 +152,7 @@ TEST(LineTabs, TextWiderThanTheRoomBeforeARightStopLeavesTheTabEmpty) {
 }
 
 TEST(LineTabs, CenterTabCentresTheFollowingTextOnTheStop) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(150, rvtaCenter);
     // The tab starts 100 wide (150 minus the 50 left after the stop), then gives back half of
     // what the text lacks: "abcd" (40) ends up at 130..170.
@@ -166,7 +166,7 @@ TEST(LineTabs, CenterTabCentresTheFollowingTextOnTheStop) {
 }
 
 TEST(LineTabs, CenterTabNearTheLineEndStartsEmpty) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(90, rvtaCenter);
     doc->St.LineWidth = 100;
     doc->PlaceText(u"abcdefgh", true);  // 80: the stop is 10 away, 10 are left after it
@@ -175,7 +175,7 @@ TEST(LineTabs, CenterTabNearTheLineEndStartsEmpty) {
 }
 
 TEST(LineTabs, NextTabFinishesThePendingOne) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(100, rvtaRight);
     doc->Stop(150, rvtaLeft);
     doc->PlaceTab(true);
@@ -194,7 +194,7 @@ TEST(LineTabs, NextTabFinishesThePendingOne) {
 namespace {
 // The left edge of the text placed after a decimal tab at 100.
 TRVCoord DecimalLeft(const std::u16string& Text) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(100, rvtaDecimal);
     doc->PlaceTab(true);
     doc->PlaceText(Text);
@@ -219,7 +219,7 @@ TEST(LineTabs, DecimalTabUnderADecimalFullStop) {
 }
 
 TEST(LineTabs, DecimalSeparatorFollowsADigitInAnEarlierDrawItem) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->Stop(100, rvtaDecimal);
     doc->PlaceTab(true);
     doc->PlaceText(u"12");
@@ -235,7 +235,7 @@ TEST(LineTabs, DecimalSeparatorFollowsADigitInAnEarlierDrawItem) {
 }
 
 TEST(LineTabs, NonTextDrawItemBreaksTheDigitBeforeASeparator) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->PlaceText(u"1", true);
     doc->PlaceTab();
     doc->PlaceText(u",5");
@@ -245,7 +245,7 @@ TEST(LineTabs, NonTextDrawItemBreaksTheDigitBeforeASeparator) {
 }
 
 TEST(LineTabs, CharacterOffsetInADrawItem) {
-    auto doc = MakeDoc();
+    auto doc = LinefinishTabsMakeDoc();
     doc->PlaceText(u"abcdef", true);
     EXPECT_EQ(doc->GetCharOffsetInDrawItem(0, 1, doc->St, doc->SaD), 0);
     EXPECT_EQ(doc->GetCharOffsetInDrawItem(0, 4, doc->St, doc->SaD), 30);

@@ -18,7 +18,7 @@ namespace {
 using rvtest::TRVTestFormattedData;
 using rvtest::TRVTestStart;
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> MinwidthMakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 // A picture-like item whose minimal width is W; Floating makes it a floating box.
 class TMinBox : public TRVRectItemInfo {
@@ -46,7 +46,7 @@ struct TMinDoc : TRVTestFormattedData {
 class MinWidth : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MinwidthMakeGI);
         Doc = std::make_unique<TMinDoc>();
         GI = dynamic_cast<TRVTestGraphicInterface*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

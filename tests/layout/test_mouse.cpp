@@ -27,7 +27,7 @@ using rvtest::TRVTestStart;
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> MouseMakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 // The root document: scroll offsets, the drag hooks (threshold 2 on either axis), the click
 // events and the item cursor are settable, and each is logged.
@@ -67,7 +67,7 @@ struct TMouseDoc : TRVTestFormattedData {
 };
 
 // A cell: nested in the root, placed at (100, 50) of the root.
-struct TCellDoc : TRVTestNestedFormattedData {
+struct MouseTCellDoc : TRVTestNestedFormattedData {
     using TRVTestNestedFormattedData::TRVTestNestedFormattedData;
     void GetOriginEx(TRVCoord& L, TRVCoord& T) override {
         L = 100;
@@ -118,7 +118,7 @@ fmx::TShiftState ShiftOf(const std::string& S) {
 class Mouse : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MouseMakeGI);
         Doc = std::make_unique<TMouseDoc>();
         Doc->GetRVStyle()->GraphicInterface();
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
@@ -206,7 +206,7 @@ protected:
 
     fmx::TBitmap Screen{10, 10};
     std::unique_ptr<TMouseDoc> Doc;
-    std::vector<std::unique_ptr<TCellDoc>> Cells;
+    std::vector<std::unique_ptr<MouseTCellDoc>> Cells;
     Integer Jump = 0, Highlight = 0;
 };
 
@@ -921,8 +921,8 @@ TEST_F(Mouse, CancellingAResizeReleasesTheCapture) {
 // ---------------------------------------------------------------- nested documents
 
 TEST_F(Mouse, ANestedDocumentAsksTheAbsoluteRoot) {
-    Cells.push_back(std::make_unique<TCellDoc>(Doc.get()));
-    TCellDoc* cell = Cells.back().get();
+    Cells.push_back(std::make_unique<MouseTCellDoc>(Doc.get()));
+    MouseTCellDoc* cell = Cells.back().get();
     cell->AddText(u"cell text");
     cell->Layout("0");
     // The cursor is shown by the root.
@@ -951,8 +951,8 @@ TEST_F(Mouse, ANestedDocumentAsksTheAbsoluteRoot) {
 TEST_F(Mouse, ALinkInANestedDocumentJumpsThroughTheRoot) {
     UseJumps();
     Doc->AssignedJump = true;
-    Cells.push_back(std::make_unique<TCellDoc>(Doc.get()));
-    TCellDoc* cell = Cells.back().get();
+    Cells.push_back(std::make_unique<MouseTCellDoc>(Doc.get()));
+    MouseTCellDoc* cell = Cells.back().get();
     cell->AddText(u"link", Jump);
     cell->Layout("0");
     cell->SetFirstJumpNo(20);

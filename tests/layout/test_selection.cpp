@@ -51,10 +51,10 @@ struct TSelDoc : TDoc {
 };
 
 // A tab-like item that reports an inner (partial) selection while Partial is set.
-class TPartialItem : public TRVTabItemInfo {
+class SelectionTPartialItem : public TRVTabItemInfo {
 public:
-    explicit TPartialItem(TCustomRVData* D) : TRVTabItemInfo(D) {}
-    RV_ITEM_CLASS(TPartialItem)
+    explicit SelectionTPartialItem(TCustomRVData* D) : TRVTabItemInfo(D) {}
+    RV_ITEM_CLASS(SelectionTPartialItem)
     bool PartiallySelected() const override { return Partial; }
     void DeselectPartial() override { ++Deselected; }
     bool Partial = true;
@@ -114,7 +114,7 @@ TEST(Selection, ExistsWithAllowResetDeselectsAnEmptyRangeSilently) {
 
 TEST(Selection, ExistsCountsAPartiallySelectedItemOnlyWhenAsked) {
     TSelDoc doc;
-    auto* item = new TPartialItem(&doc);
+    auto* item = new SelectionTPartialItem(&doc);
     item->SetSameAsPrev(true);
     doc.AddItemAsIs(u"", item);
     doc.FPartialSelectedItem = item;

@@ -19,7 +19,7 @@ using namespace fmttest;
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> SelectionDragdropMakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 // A root document with settable scroll offsets, origins and parent control.
 struct TGeoDoc : TDoc {
@@ -77,7 +77,7 @@ struct TFakeDragService : fmx::IFMXDragDropService {
 class SelectionGeometry : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(SelectionDragdropMakeGI);
         Doc = std::make_unique<TGeoDoc>();
         auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

@@ -30,7 +30,7 @@ public:
     }
 };
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TInvalidatingGI>(); }
+std::unique_ptr<TRVGraphicInterface> ServicesMakeGI() { return std::make_unique<TInvalidatingGI>(); }
 
 // A document control that logs its repaints into its document's event log.
 class TLoggingControl : public TCustomRVControl {
@@ -43,7 +43,7 @@ public:
 };
 
 // A control's document: it has (or has not) a control.
-struct TControlDoc : TRVTestFormattedData {
+struct ServicesTControlDoc : TRVTestFormattedData {
     fmx::TControl* Control = nullptr;
     bool Reversed = false;
     rtl::TObject* GetParentControl() override { return Control; }
@@ -53,8 +53,8 @@ struct TControlDoc : TRVTestFormattedData {
 class Services : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
-        Doc = std::make_unique<TControlDoc>();
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(ServicesMakeGI);
+        Doc = std::make_unique<ServicesTControlDoc>();
         GI = dynamic_cast<TInvalidatingGI*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         ASSERT_NE(GI, nullptr);
@@ -70,7 +70,7 @@ protected:
         return s;
     }
 
-    std::unique_ptr<TControlDoc> Doc;
+    std::unique_ptr<ServicesTControlDoc> Doc;
     TInvalidatingGI* GI = nullptr;
     TLoggingControl Control;
 };

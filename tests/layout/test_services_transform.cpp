@@ -29,10 +29,10 @@ public:
     }
 };
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TModeLoggingGI>(); }
+std::unique_ptr<TRVGraphicInterface> ServicesTransformMakeGI() { return std::make_unique<TModeLoggingGI>(); }
 
 // A document with settable scroll offsets and vertical alignment.
-struct TDoc : TRVTestFormattedData {
+struct TTransformDoc : TRVTestFormattedData {
     TRVVerticalAlign VAlign = rvveraTop;
     TRVCoord HOffs = 0, VOffs = 0;
     TRVVerticalAlign GetVerticalAlign() override { return VAlign; }
@@ -70,8 +70,8 @@ fmx::TMatrix Translation(float DX, float DY) {
 class Transform : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
-        Doc = std::make_unique<TDoc>();
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(ServicesTransformMakeGI);
+        Doc = std::make_unique<TTransformDoc>();
         GI = dynamic_cast<TModeLoggingGI*>(Doc->GetRVStyle()->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
         ASSERT_NE(GI, nullptr);
@@ -81,7 +81,7 @@ protected:
     }
     TRVFMXCanvas* Cv() { return TRVTestGraphicInterface::FakeCanvas(0); }
 
-    std::unique_ptr<TDoc> Doc;
+    std::unique_ptr<TTransformDoc> Doc;
     TModeLoggingGI* GI = nullptr;
 };
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::unique_ptr<TRVStyle> NewStyle() {
+std::unique_ptr<TRVStyle> ViewerDocareaNewStyle() {
     auto style = std::make_unique<TRVStyle>();
     while (style->TextStyles()->Count() < 2) style->TextStyles()->Add();
     while (style->ParaStyles()->Count() < 1) style->ParaStyles()->Add();
@@ -119,7 +119,7 @@ TEST(ViewerDocArea, MessageWrapsInsideTheRectangle) {
 }
 
 TEST(ViewerDocArea, WithStyleTheDocumentPaintsThenOnPaint) {
-    auto style = NewStyle();
+    auto style = ViewerDocareaNewStyle();
     TRodoVuda v;
     v.SetBounds(0, 0, 300, 100);
     v.SetStyle(style.get());
@@ -148,7 +148,7 @@ TEST(ViewerDocArea, WithStyleTheDocumentPaintsThenOnPaint) {
 class TDocumentPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Style = NewStyle();
+        Style = ViewerDocareaNewStyle();
         A = std::make_unique<TRodoVuda>();
         B = std::make_unique<TRodoVuda>();
         for (TRodoVuda* v : {A.get(), B.get()}) v->SetBounds(0, 0, 300, 200);

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::unique_ptr<TRVStyle> NewStyle() {
+std::unique_ptr<TRVStyle> ViewerLoadNewStyle() {
     auto style = std::make_unique<TRVStyle>();
     while (style->TextStyles()->Count() < 2) style->TextStyles()->Add();
     while (style->ParaStyles()->Count() < 1) style->ParaStyles()->Add();
@@ -90,7 +90,7 @@ public:
 class ViewerLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        Style = NewStyle();
+        Style = ViewerLoadNewStyle();
         V = std::make_unique<TReaderViewer>();
         V->SetStyle(Style.get());
         V->RootProperties()->HTMLLoader = &Html;
@@ -446,7 +446,7 @@ TEST_F(ViewerLoad, RTFSaveWithAHeaderOfAnotherStyleSheet) {
     V->AddNL(u"body", 0, 0);
     // The header's document uses a style sheet of its own: it is written in the main sheet's
     // numbers, and the styles its copy added are gone again afterwards.
-    std::unique_ptr<TRVStyle> other = NewStyle();
+    std::unique_ptr<TRVStyle> other = ViewerLoadNewStyle();
     other->TextStyles()->Add()->SetStyle(fmx::TFontStyles{fmx::fsBold});
     other->TextStyles()->GetItem(other->TextStyles()->Count() - 1)->SetSizeDouble(31);
     TCustomRodoVuda header;
@@ -486,7 +486,7 @@ TEST_F(ViewerLoad, HeaderFooterSavingDataKindsCopiesAndChecks) {
     EXPECT_EQ(hf.rvH, nullptr);
     EXPECT_EQ(hf.rvdH, same.RVData.get());
     // One with a sheet of its own is copied into a hidden control of the main sheet.
-    std::unique_ptr<TRVStyle> other = NewStyle();
+    std::unique_ptr<TRVStyle> other = ViewerLoadNewStyle();
     other->TextStyles()->Add()->SetSizeDouble(33);
     TCustomRodoVuda own;
     own.SetStyle(other.get());

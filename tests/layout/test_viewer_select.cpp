@@ -9,7 +9,7 @@ using namespace viewerinputtest;
 
 namespace {
 
-std::string Narrow(const TRVUnicodeString& s) { return std::string(s.begin(), s.end()); }
+std::string ViewerSelectNarrow(const TRVUnicodeString& s) { return std::string(s.begin(), s.end()); }
 
 using SelectTest = InputTest;
 
@@ -20,7 +20,7 @@ TEST_F(SelectTest, SelectionForwardsReachTheRootDocument) {
     EXPECT_FALSE(V->SelectionExists());
     V->SelectAll();
     EXPECT_TRUE(V->SelectionExists());
-    EXPECT_EQ(Narrow(V->GetSelText()), "line 0\r\nline 1\r\nline 2");
+    EXPECT_EQ(ViewerSelectNarrow(V->GetSelText()), "line 0\r\nline 1\r\nline 2");
     EXPECT_EQ(V->GetSelTextA(), "line 0\r\nline 1\r\nline 2");
     EXPECT_FALSE(V->GetSelectionRect().IsEmpty());
     EXPECT_EQ(V->GetSelectedImage(), nullptr);
@@ -32,10 +32,10 @@ TEST_F(SelectTest, SelectionForwardsReachTheRootDocument) {
     Integer sn, so, en, eo;
     V->GetSelectionBounds(sn, so, en, eo, true);
     EXPECT_EQ((std::vector<Integer>{sn, so, en, eo}), (std::vector<Integer>{1, 1, 1, 5}));
-    EXPECT_EQ(Narrow(V->GetSelTextW()), "line");
+    EXPECT_EQ(ViewerSelectNarrow(V->GetSelTextW()), "line");
     // The word under a point of the second line ("line 1": 10 per character, 16 high).
     V->SelectWordAt(57, 24);
-    EXPECT_EQ(Narrow(V->GetSelText()), "1");
+    EXPECT_EQ(ViewerSelectNarrow(V->GetSelText()), "1");
     EXPECT_EQ(V->GetLineNo(2, 1), 3);
 }
 
@@ -92,7 +92,7 @@ TEST_F(SelectTest, EightBitSearchAndWordsUseTheStyleSheetsCodePage) {
     V->Format();
     Style->SetDefCodePage(1251);
     EXPECT_TRUE(V->SearchTextA("\xEF\xF0\xE8", TRVSearchOptions{rvsroDown, rvsroFromStart}));  // "при"
-    EXPECT_EQ(Narrow(V->GetSelText()).size(), 3u);
+    EXPECT_EQ(ViewerSelectNarrow(V->GetSelText()).size(), 3u);
     EXPECT_EQ(V->GetWordAtA(15, 8), "\xEF\xF0\xE8\xE2\xE5\xF2");
     Style->SetDefCodePage(1252);
     V->Deselect();
@@ -156,8 +156,8 @@ TEST_F(SelectTest, GetItemAtAnswersFalseExactlyWhenNoItemIsThere) {
 
 TEST_F(SelectTest, GetWordAtEmptiesTheWordFirst) {
     AddLines(2);
-    EXPECT_EQ(Narrow(V->GetWordAt(12, 8)), "line");
-    EXPECT_EQ(Narrow(V->GetWordAtW(55, 24)), "1");
+    EXPECT_EQ(ViewerSelectNarrow(V->GetWordAt(12, 8)), "line");
+    EXPECT_EQ(ViewerSelectNarrow(V->GetWordAtW(55, 24)), "1");
     TCustomRVFormattedData* data = nullptr;
     Integer itemNo = 5;
     TRVUnicodeString word = u"junk";

@@ -92,7 +92,7 @@ namespace {
 
 // A document scrolled by (HOffs, VOffs) whose lines run in reverse (the top of a draw item is
 // mirrored in a 100-unit box).
-struct TScrolledDoc : TDoc {
+struct TWordsScrolledDoc : TDoc {
     TRVCoord GetHOffs() override { return 3; }
     TRVCoord GetVOffs() override { return 40; }
     TRVCoord GetTransformedDItemTop(Integer DrawItemNo) override { return 100 - DrawItems->Get(DrawItemNo)->Top; }
@@ -101,7 +101,7 @@ struct TScrolledDoc : TDoc {
 }  // namespace
 
 TEST(Words, ItemClientCoordsTakeOffTheScrollOffsetsAndUseTheTransformedTop) {
-    TScrolledDoc doc;
+    TWordsScrolledDoc doc;
     doc.AddText(u"ab");
     doc.AddText(u"cd");
     doc.Layout("0 | 1");

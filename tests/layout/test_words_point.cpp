@@ -16,7 +16,7 @@ using namespace fmttest;
 
 namespace {
 
-std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+std::unique_ptr<TRVGraphicInterface> WordsPointMakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
 
 // A root document with a settable origin and scroll offsets.
 struct TPointDoc : TDoc {
@@ -27,7 +27,7 @@ struct TPointDoc : TDoc {
 };
 
 // A document nested in the root at a settable origin, with an extra vertical offset.
-struct TCellDoc : rvtest::TRVTestNestedFormattedData {
+struct TPointCellDoc : rvtest::TRVTestNestedFormattedData {
     using TRVTestNestedFormattedData::TRVTestNestedFormattedData;
     TRVCoord OriginX = 0, OriginY = 0, ExtraVOffs = 0;
     void GetOriginEx(TRVCoord& L, TRVCoord& T) override { L = OriginX; T = OriginY; }
@@ -36,10 +36,10 @@ struct TCellDoc : rvtest::TRVTestNestedFormattedData {
 
 // An item holding one nested document in its left half (X < 10 relative to the item); its right
 // half is a border. With ReturnClosest the border gives the document too.
-class TCellItem : public TRVTabItemInfo {
+class TPointCellItem : public TRVTabItemInfo {
 public:
-    explicit TCellItem(TCustomRVData* D) : TRVTabItemInfo(D) {}
-    RV_ITEM_CLASS(TCellItem)
+    explicit TPointCellItem(TCustomRVData* D) : TRVTabItemInfo(D) {}
+    RV_ITEM_CLASS(TPointCellItem)
     TCustomRVData* GetSubRVDataAt(TRVCoord X, TRVCoord Y, bool ReturnClosest) override {
         LastX = X;
         LastY = Y;
@@ -66,7 +66,7 @@ std::ostream& operator<<(std::ostream& os, const TWord& w) {
 class WordsAtPoint : public ::testing::Test {
 protected:
     void SetUp() override {
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(WordsPointMakeGI);
         Doc = std::make_unique<TPointDoc>();
         // The style sheet makes its graphic interface on first use: while the factory gives
         // the fixed-advance one.
@@ -97,13 +97,13 @@ protected:
     void BuildCell() {
         Doc->AddText(u"hello");
         Doc->AddText(u"world", 0, TRVTestStart::Para);
-        Cell = std::make_unique<TCellDoc>(Doc.get());
+        Cell = std::make_unique<TPointCellDoc>(Doc.get());
         Cell->OriginX = 50;
         Cell->OriginY = 10;
         Cell->AddText(u"ab");
         Cell->AddText(u"cd");
         Cell->Layout("0 | 1");
-        CellItem = new TCellItem(Doc.get());
+        CellItem = new TPointCellItem(Doc.get());
         CellItem->Cell = Cell.get();
         CellItem->SetSameAsPrev(true);
         Doc->AddItemAsIs(u"", CellItem);
@@ -112,8 +112,8 @@ protected:
 
     fmx::TBitmap Screen{10, 10};
     std::unique_ptr<TPointDoc> Doc;
-    std::unique_ptr<TCellDoc> Cell;
-    TCellItem* CellItem = nullptr;  // owned by Doc
+    std::unique_ptr<TPointCellDoc> Cell;
+    TPointCellItem* CellItem = nullptr;  // owned by Doc
 };
 
 }  // namespace

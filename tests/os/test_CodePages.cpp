@@ -15,13 +15,13 @@ private:
     Cardinal saved_;
 };
 
-String decode(Cardinal cp, std::string_view bytes) {
+String decodeCodePages(Cardinal cp, std::string_view bytes) {
     String out;
     EXPECT_TRUE(os::MultiByteToWide(cp, bytes, out)) << "code page " << cp;
     return out;
 }
 
-std::string encode(Cardinal cp, const String& text, bool* usedDefault = nullptr) {
+std::string encodeCodePages(Cardinal cp, const String& text, bool* usedDefault = nullptr) {
     std::string out;
     EXPECT_TRUE(os::WideToMultiByte(cp, text, out, usedDefault)) << "code page " << cp;
     return out;
@@ -48,16 +48,16 @@ TEST(CodePages, DecodesEveryKnownPage) {
         {866, "\x80", u"\u0410"},            {10000, "\x8E", u"\u00E9"},
         {1, "\x82", u"\u00E9"},              {2, "\x8E", u"\u00E9"},
     };
-    for (const auto& c : cases) EXPECT_EQ(decode(c.cp, c.bytes), c.text) << "code page " << c.cp;
+    for (const auto& c : cases) EXPECT_EQ(decodeCodePages(c.cp, c.bytes), c.text) << "code page " << c.cp;
 }
 
 TEST(CodePages, CodePageZeroFollowsTheSystemAnsiSetting) {
     AnsiCodePageGuard guard;
     EXPECT_EQ(os::GetSystemAnsiCodePage(), 1252u);
-    EXPECT_EQ(decode(0, "\xC0"), u"\u00C0");
+    EXPECT_EQ(decodeCodePages(0, "\xC0"), u"\u00C0");
     os::SetSystemAnsiCodePage(1251);
-    EXPECT_EQ(decode(0, "\xC0"), u"\u0410");
-    EXPECT_EQ(encode(0, u"\u0416"), "\xC6");
+    EXPECT_EQ(decodeCodePages(0, "\xC0"), u"\u0410");
+    EXPECT_EQ(encodeCodePages(0, u"\u0416"), "\xC6");
 }
 
 TEST(CodePages, UnknownCodePageFails) {
@@ -77,39 +77,39 @@ TEST(CodePages, UnknownCodePageFails) {
 
 TEST(CodePages, UnmappableCharacterBecomesQuestionMark) {
     bool usedDefault = false;
-    EXPECT_EQ(encode(1252, u"a\u0416b", &usedDefault), "a?b");
+    EXPECT_EQ(encodeCodePages(1252, u"a\u0416b", &usedDefault), "a?b");
     EXPECT_TRUE(usedDefault);
-    encode(1252, u"abc", &usedDefault);
+    encodeCodePages(1252, u"abc", &usedDefault);
     EXPECT_FALSE(usedDefault);
     // A supplementary character is one default character; lone surrogates are one each.
-    EXPECT_EQ(encode(1251, u"\U0001F600|\xD800|\xDC00|\xD800"), "?|?|?|?");
-    EXPECT_EQ(encode(65001, u"a\xD800"), "a\xEF\xBF\xBD");
-    EXPECT_EQ(encode(65001, u"\U0001F600"), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(encode(1200, u"\u0416"), std::string("\x16\x04", 2));
-    EXPECT_EQ(encode(932, u"\u3042a\u0416"), "\x82\xA0" "a\x84\x47");
-    EXPECT_EQ(encode(932, u"\u0E01"), "?");
+    EXPECT_EQ(encodeCodePages(1251, u"\U0001F600|\xD800|\xDC00|\xD800"), "?|?|?|?");
+    EXPECT_EQ(encodeCodePages(65001, u"a\xD800"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(encodeCodePages(65001, u"\U0001F600"), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(encodeCodePages(1200, u"\u0416"), std::string("\x16\x04", 2));
+    EXPECT_EQ(encodeCodePages(932, u"\u3042a\u0416"), "\x82\xA0" "a\x84\x47");
+    EXPECT_EQ(encodeCodePages(932, u"\u0E01"), "?");
 }
 
 TEST(CodePages, UndefinedBytesDecodeAsWindowsDoes) {
     // The five holes of 1252 are the C1 controls of the same value.
-    EXPECT_EQ(decode(1252, "\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
-    EXPECT_EQ(decode(1253, "a\xAA" "b"), u"a\uFFFD" "b");
+    EXPECT_EQ(decodeCodePages(1252, "\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D");
+    EXPECT_EQ(decodeCodePages(1253, "a\xAA" "b"), u"a\uFFFD" "b");
     // ... and go back to the same bytes; a C1 control whose byte is a character stays "?".
-    EXPECT_EQ(encode(1252, u"\u0081\u008D\u009D"), "\x81\x8D\x9D");
-    EXPECT_EQ(encode(1252, u"\u0080"), "?");
-    EXPECT_EQ(encode(1251, u"\u0098"), "\x98");
-    EXPECT_EQ(encode(437, u"\u0081"), "?");
-    EXPECT_EQ(decode(65001, "a\xFF" "b\xC3"), u"a\uFFFD" "b\uFFFD");
-    EXPECT_EQ(decode(932, "\x82"), u"\uFFFD");
-    EXPECT_EQ(decode(1200, std::string("A\0B", 3)), u"A\uFFFD");
+    EXPECT_EQ(encodeCodePages(1252, u"\u0081\u008D\u009D"), "\x81\x8D\x9D");
+    EXPECT_EQ(encodeCodePages(1252, u"\u0080"), "?");
+    EXPECT_EQ(encodeCodePages(1251, u"\u0098"), "\x98");
+    EXPECT_EQ(encodeCodePages(437, u"\u0081"), "?");
+    EXPECT_EQ(decodeCodePages(65001, "a\xFF" "b\xC3"), u"a\uFFFD" "b\uFFFD");
+    EXPECT_EQ(decodeCodePages(932, "\x82"), u"\uFFFD");
+    EXPECT_EQ(decodeCodePages(1200, std::string("A\0B", 3)), u"A\uFFFD");
 }
 
 TEST(CodePages, VietnameseComposesBaseAndAccent) {
     // 1258 stores "e" and the grave accent apart; the result is the precomposed letter,
     // also when an undefined byte follows (it comes out after the letter, not before).
-    EXPECT_EQ(decode(1258, "e\xCC"), u"\u00E8");
-    EXPECT_EQ(decode(1258, "e\xCC\x81"), u"\u00E8\u0081");
-    EXPECT_EQ(decode(1258, "ab"), u"ab");
+    EXPECT_EQ(decodeCodePages(1258, "e\xCC"), u"\u00E8");
+    EXPECT_EQ(decodeCodePages(1258, "e\xCC\x81"), u"\u00E8\u0081");
+    EXPECT_EQ(decodeCodePages(1258, "ab"), u"ab");
 }
 
 TEST(CodePages, EveryByteOfTheAnsiPagesRoundTrips) {
@@ -118,29 +118,29 @@ TEST(CodePages, EveryByteOfTheAnsiPagesRoundTrips) {
     // The pages whose undefined bytes all lie in 0x80..0x9F (1253, 1255 and 1257 have holes
     // above, which decode to U+FFFD).
     for (Cardinal cp : {1250u, 1251u, 1252u, 1254u, 1256u}) {
-        String w = decode(cp, all);
+        String w = decodeCodePages(cp, all);
         ASSERT_EQ(w.size(), 256u) << cp;
-        EXPECT_EQ(encode(cp, w), all) << cp;
+        EXPECT_EQ(encodeCodePages(cp, w), all) << cp;
     }
 }
 
 TEST(CodePages, LongTextsRoundTrip) {
     std::string bytes;
     for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(0xC0 + i % 64));
-    String w = decode(1251, bytes);
+    String w = decodeCodePages(1251, bytes);
     ASSERT_EQ(w.size(), bytes.size());
-    EXPECT_EQ(encode(1251, w), bytes);
+    EXPECT_EQ(encodeCodePages(1251, w), bytes);
     String cjk(5000, u'\u3042');
-    EXPECT_EQ(decode(932, encode(932, cjk)), cjk);
+    EXPECT_EQ(decodeCodePages(932, encodeCodePages(932, cjk)), cjk);
     // Output three times longer than the input: the buffer has to grow.
     std::string utf8;
     for (int i = 0; i < 5000; ++i) utf8 += "\xE3\x81\x82";
-    EXPECT_EQ(encode(65001, cjk), utf8);
-    EXPECT_EQ(decode(65001, utf8), cjk);
+    EXPECT_EQ(encodeCodePages(65001, cjk), utf8);
+    EXPECT_EQ(decodeCodePages(65001, utf8), cjk);
     // Replacement characters past the first buffer.
     String broken(9000, u'\xD800');
-    EXPECT_EQ(encode(65001, broken).size(), 27000u);
-    EXPECT_EQ(decode(1253, std::string(9000, '\xAA')), String(9000, u'\xFFFD'));
+    EXPECT_EQ(encodeCodePages(65001, broken).size(), 27000u);
+    EXPECT_EQ(decodeCodePages(1253, std::string(9000, '\xAA')), String(9000, u'\xFFFD'));
 }
 
 TEST(CodePages, LeadBytes) {

@@ -32,7 +32,7 @@ public:
     }
 };
 
-std::unique_ptr<TRVGraphicInterface> MakeTestGI() { return std::make_unique<TScalingTestGI>(); }
+std::unique_ptr<TRVGraphicInterface> DrawhooksMakeTestGI() { return std::make_unique<TScalingTestGI>(); }
 
 // A laid-out document of a fixed width with root properties of its own, without a style sheet
 // and without root flags.
@@ -48,7 +48,7 @@ class DrawHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         styletest::Init();
-        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(MakeTestGI);
+        RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(DrawhooksMakeTestGI);
         Sheet = std::make_unique<TRVStyle>();
         GI = dynamic_cast<TScalingTestGI*>(Sheet->GraphicInterface());
         RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);

@@ -5,6 +5,7 @@
 // one record; the current tag and the item-text-edit event.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
@@ -500,22 +501,26 @@ void TRVEditRVData::InsertTextA(const TRVAnsiString& text, bool AutoTag, bool Ca
 
 bool TRVEditRVData::InsertTextFromStreamW(rtl::TStream* Stream, bool AutoTag) {
     // An odd byte count (or a stream that cannot tell its size) is a failed read like any other:
-    // no exception leaves an insertion from a stream.
+    // reading errors answer false. An error while the text goes into the document is not a
+    // reading error: it is passed on, so that the editor's guard gives the document back.
+    TRVUnicodeString text;
     try {
         const Int64 size = Stream->Size() - Stream->Position();
         if (size <= 0) return true;
         RVCheckEvenByteCount(size);
-        InsertTextW(RVReadStreamAsUnicode(Stream), AutoTag, false);
-        return true;
+        text = RVReadStreamAsUnicode(Stream);
     } catch (...) {
         rtl::InputFailureOnly();
         return false;
     }
+    InsertTextW(text, AutoTag, false);
+    return true;
 }
 
 bool TRVEditRVData::InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool AutoTag, TRVCodePage CodePage) {
+    TRVAnsiString s;
     try {
-        TRVAnsiString s = RVReadStreamAsRaw(Stream);
+        s = RVReadStreamAsRaw(Stream);
         ReplaceZeroBytes(s);
         if (OEM) {
             // OEM bytes to the ANSI code page, in place.
@@ -523,31 +528,35 @@ bool TRVEditRVData::InsertTextFromStream(rtl::TStream* Stream, bool OEM, bool Au
             std::string bytes;
             if (os::MultiByteToWide(os::CP_OEMCP, s, wide) && os::WideToMultiByte(os::CP_ACP, wide, bytes)) s = bytes;
         }
-        InsertTextA(s, AutoTag, false, CodePage);
-        return true;
     } catch (...) {
         rtl::InputFailureOnly();
         return false;
+    }
+    InsertTextA(s, AutoTag, false, CodePage);
+    return true;
+}
+
+namespace {
+
+// The file opened for reading, or nil when it cannot be (a failed read: the insertion answers false).
+std::unique_ptr<rtl::TFileStream> OpenForReading(const TRVUnicodeString& FileName) {
+    try {
+        return std::make_unique<rtl::TFileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (...) {
+        rtl::InputFailureOnly();
+        return nullptr;
     }
 }
 
+}  // namespace
+
 bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag) {
-    try {
-        rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        return InsertTextFromStreamW(&stream, AutoTag);
-    } catch (...) {
-        rtl::InputFailureOnly();
-        return false;
-    }
+    std::unique_ptr<rtl::TFileStream> stream = OpenForReading(FileName);
+    return stream && InsertTextFromStreamW(stream.get(), AutoTag);
 }
 
 bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag,
     TRVCodePage CodePage) {
-    try {
-        rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        return InsertTextFromStream(&stream, OEM, AutoTag, CodePage);
-    } catch (...) {
-        rtl::InputFailureOnly();
-        return false;
-    }
+    std::unique_ptr<rtl::TFileStream> stream = OpenForReading(FileName);
+    return stream && InsertTextFromStream(stream.get(), OEM, AutoTag, CodePage);
 }

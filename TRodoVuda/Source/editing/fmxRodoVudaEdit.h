@@ -495,9 +495,9 @@ private:
     // The end of an insertion that BeforeInserting agreed to: group mode off, the state flag
     // removed (unless KeepTag is false: then it was never set), Change.
     void EndTextInsertion(bool KeepTag);
-    // The shared body of the document insertions (after the descent); CatchAll: any exception
-    // of the core call answers false.
-    bool InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall, bool CatchAll);
+    // The shared body of the document insertions (after the descent), under the edit guard: a
+    // core call that fails part way answers false and leaves the document as it was.
+    bool InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall);
     bool InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage, bool XHTMLExt);
     // Opens FileName for reading and runs Reader on it; false when opening or reading raised.
     static bool ReadFileWith(const String& FileName, const std::function<bool(rtl::TStream*)>& Reader);
@@ -646,7 +646,7 @@ public:
     virtual void Paste();
     // Copies (CopyDef) and deletes the selection; true when it was cut.
     bool CutDef();
-    // The framework's cut: CutDef.
+    // The framework's cut: CutDef; errors beep and are not reported.
     void Cut();
     bool CanPasteRVF();
     bool CanPasteRTF();

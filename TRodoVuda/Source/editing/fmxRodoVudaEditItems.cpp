@@ -601,41 +601,43 @@ void TCustomRodoVudaEdit::RemoveCheckpointAtCaret() {
 
 bool TCustomRodoVudaEdit::InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent) {
     TCustomRodoVudaEdit* E = TopLevelEditor();
-    TRVEditRVData* data = E->EditRVData();
-    OpenGroup(E, rvutAddCheckpoint);
-    // The split and the checkpoint are one undo step.
-    TRVUndoGroupModeScope groupMode(*data);
-    const Integer firstItemNo = E->CurItemNo();
-    if (!E->SplitAtCaret()) return false;
-    Integer itemNo = E->CurItemNo();
-    Integer offs = E->OffsetInCurItem();
-    // A checkpoint belongs to the item that starts at the caret: at the end of a non-empty item
-    // it goes to the next item (past a list marker).
-    if (offs >= data->GetOffsAfterItem(itemNo)) {
-        if (data->GetOffsBeforeItem(itemNo) < offs) {
-            if (itemNo + 1 >= data->ItemCount()) {
-                // No item starts at the document end: no checkpoint, and no success reported.
-                data->Beep();
-                return false;
+    return E->GuardedEdit(false, [&] {
+        TRVEditRVData* data = E->EditRVData();
+        OpenGroup(E, rvutAddCheckpoint);
+        // The split and the checkpoint are one undo step.
+        TRVUndoGroupModeScope groupMode(*data);
+        const Integer firstItemNo = E->CurItemNo();
+        if (!E->SplitAtCaret()) return false;
+        Integer itemNo = E->CurItemNo();
+        Integer offs = E->OffsetInCurItem();
+        // A checkpoint belongs to the item that starts at the caret: at the end of a non-empty item
+        // it goes to the next item (past a list marker).
+        if (offs >= data->GetOffsAfterItem(itemNo)) {
+            if (data->GetOffsBeforeItem(itemNo) < offs) {
+                if (itemNo + 1 >= data->ItemCount()) {
+                    // No item starts at the document end: no checkpoint, and no success reported.
+                    data->Beep();
+                    return false;
+                }
+                ++itemNo;
             }
-            ++itemNo;
-        }
-        if (data->GetItem(itemNo)->StyleNo == rvsListMarker) {
-            if (itemNo + 1 >= data->ItemCount()) {
-                // No item starts at the document end: no checkpoint, and no success reported.
-                data->Beep();
-                return false;
+            if (data->GetItem(itemNo)->StyleNo == rvsListMarker) {
+                if (itemNo + 1 >= data->ItemCount()) {
+                    // No item starts at the document end: no checkpoint, and no success reported.
+                    data->Beep();
+                    return false;
+                }
+                ++itemNo;
             }
-            ++itemNo;
+            offs = data->GetOffsBeforeItem(itemNo);
         }
-        offs = data->GetOffsBeforeItem(itemNo);
-    }
-    const bool result = E->SetCheckpointInfoEd(itemNo, ATag, AName, ARaiseEvent);
-    data->LaterSetBackLiveSpellingTo(firstItemNo >= 0 ? firstItemNo : itemNo, 0, false);
-    E->SetSelectionBounds(itemNo, offs, itemNo, offs);
-    E->Change();
-    E->RepaintControl(true);
-    return result;
+        const bool result = E->SetCheckpointInfoEd(itemNo, ATag, AName, ARaiseEvent);
+        data->LaterSetBackLiveSpellingTo(firstItemNo >= 0 ? firstItemNo : itemNo, 0, false);
+        E->SetSelectionBounds(itemNo, offs, itemNo, offs);
+        E->Change();
+        E->RepaintControl(true);
+        return result;
+    });
 }
 
 void TCustomRodoVudaEdit::BeginCurrentItemModify(TRVCoord& ModifyData) {

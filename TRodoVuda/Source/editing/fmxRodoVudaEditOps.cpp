@@ -102,26 +102,32 @@ bool TCustomRodoVudaEdit::InsertItemAfterGate(const TRVUnicodeString& AName, TCu
 
 bool TCustomRodoVudaEdit::InsertBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TRVColor AColor) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertBreak(AWidth, AStyle, AColor);
-    if (!BeforeInserting()) return false;
-    return InsertItemAfterGate({}, new TRVBreakItemInfo(EditRVData(), AWidth, AStyle, AColor));
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        return InsertItemAfterGate({}, new TRVBreakItemInfo(EditRVData(), AWidth, AStyle, AColor));
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertBullet(Integer ImageIndex, fmx::TCustomImageList* ImageList,
     TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
         return top->InsertBullet(ImageIndex, ImageList, ImageWidth, ImageHeight);
-    if (!BeforeInserting()) return false;
-    return InsertItemAfterGate(
-        {}, new TRVBulletItemInfo(EditRVData(), ImageIndex, ImageList, rvvaBaseline, ImageWidth, ImageHeight));
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        return InsertItemAfterGate(
+            {}, new TRVBulletItemInfo(EditRVData(), ImageIndex, ImageList, rvvaBaseline, ImageWidth, ImageHeight));
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertHotspot(Integer ImageIndex, Integer HotImageIndex, fmx::TCustomImageList* ImageList,
     TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
         return top->InsertHotspot(ImageIndex, HotImageIndex, ImageList, ImageWidth, ImageHeight);
-    if (!BeforeInserting()) return false;
-    return InsertItemAfterGate({}, new TRVHotspotItemInfo(EditRVData(), ImageIndex, HotImageIndex, ImageList,
-                                       rvvaBaseline, ImageWidth, ImageHeight));
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        return InsertItemAfterGate({}, new TRVHotspotItemInfo(EditRVData(), ImageIndex, HotImageIndex, ImageList,
+                                           rvvaBaseline, ImageWidth, ImageHeight));
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertPictureOfClass(bool Hot, const TRVUnicodeString& AName, TRVGraphicFM* gr,
@@ -132,24 +138,26 @@ bool TCustomRodoVudaEdit::InsertPictureOfClass(bool Hot, const TRVUnicodeString&
         return Hot ? top->InsertHotPicture(AName, owned.release(), AVAlign, ImageWidth, ImageHeight)
                    : top->InsertPicture(AName, owned.release(), AVAlign, ImageWidth, ImageHeight);
     }
-    if (!BeforeInserting()) return false;
-    TRVEditRVData* data = EditRVData();
-    TRVItemFactory* factory = RVGetItemFactory();
-    TRVItemClass cls = Hot ? factory->HotGraphicItemClass : factory->GraphicItemClass;
-    std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(data) : nullptr);
-    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get());
-    if (!pic) {
-        // A replacement class that is no picture cannot take the picture: nothing is inserted.
-        AfterInserting();
-        return false;
-    }
-    pic->GraphicHolder->SetGraphic(owned.release());
-    pic->VAlign = AVAlign;
-    // A new item's sizes are pixels; the document measures in the style sheet's units.
-    if (TRVStyle* style = Style()) pic->ConvertToDifferentUnits(style, rvstuPixels, style->Units(), false);
-    pic->ImageWidth = ImageWidth;
-    pic->ImageHeight = ImageHeight;
-    return InsertItemAfterGate(AName, item.release());
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        TRVEditRVData* data = EditRVData();
+        TRVItemFactory* factory = RVGetItemFactory();
+        TRVItemClass cls = Hot ? factory->HotGraphicItemClass : factory->GraphicItemClass;
+        std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(data) : nullptr);
+        auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get());
+        if (!pic) {
+            // A replacement class that is no picture cannot take the picture: nothing is inserted.
+            AfterInserting();
+            return false;
+        }
+        pic->GraphicHolder->SetGraphic(owned.release());
+        pic->VAlign = AVAlign;
+        // A new item's sizes are pixels; the document measures in the style sheet's units.
+        if (TRVStyle* style = Style()) pic->ConvertToDifferentUnits(style, rvstuPixels, style->Units(), false);
+        pic->ImageWidth = ImageWidth;
+        pic->ImageHeight = ImageHeight;
+        return InsertItemAfterGate(AName, item.release());
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertPicture(const TRVUnicodeString& AName, TRVGraphicFM* gr, TRVVAlign AVAlign,
@@ -165,66 +173,76 @@ bool TCustomRodoVudaEdit::InsertHotPicture(const TRVUnicodeString& AName, TRVGra
 bool TCustomRodoVudaEdit::InsertControl(const TRVUnicodeString& AName, fmx::TControl* Ctrl, TRVVAlign AVAlign) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertControl(AName, Ctrl, AVAlign);
     // Refused: Ctrl stays the caller's.
-    if (!BeforeInserting()) return false;
-    TRVEditRVData* data = EditRVData();
-    TRVItemClass cls = RVGetItemFactory()->ControlItemClass;
-    std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(data) : nullptr);
-    auto* ctrlItem = dynamic_cast<TRVControlItemInfo*>(item.get());
-    if (!ctrlItem || !Ctrl) {
-        AfterInserting();
-        return false;
-    }
-    ctrlItem->Control = Ctrl;
-    ctrlItem->VAlign = AVAlign;
-    // Hidden until the layout places it; hosted where this editor keeps the controls of items.
-    Ctrl->SetVisible(false);
-    Ctrl->SetParent(GetParentForChildControls());
-    return InsertItemAfterGate(AName, item.release());
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        TRVEditRVData* data = EditRVData();
+        TRVItemClass cls = RVGetItemFactory()->ControlItemClass;
+        std::unique_ptr<TCustomRVItemInfo> item(cls ? cls->Create(data) : nullptr);
+        auto* ctrlItem = dynamic_cast<TRVControlItemInfo*>(item.get());
+        if (!ctrlItem || !Ctrl) {
+            AfterInserting();
+            return false;
+        }
+        ctrlItem->Control = Ctrl;
+        ctrlItem->VAlign = AVAlign;
+        // Hidden until the layout places it; hosted where this editor keeps the controls of items.
+        Ctrl->SetVisible(false);
+        Ctrl->SetParent(GetParentForChildControls());
+        return InsertItemAfterGate(AName, item.release());
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertTab() {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertTab();
-    if (!BeforeInserting()) return false;
-    TRVItemClass cls = RVGetItemFactory()->TabItemClass;
-    if (!cls) {
-        AfterInserting();
-        return false;
-    }
-    TCustomRVItemInfo* item = cls->Create(EditRVData());
-    item->StyleNo = rvsTab;
-    item->SetAssociatedTextStyleNo(ActualCurTextStyleNo());
-    return InsertItemAfterGate({}, item);
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        TRVItemClass cls = RVGetItemFactory()->TabItemClass;
+        if (!cls) {
+            AfterInserting();
+            return false;
+        }
+        TCustomRVItemInfo* item = cls->Create(EditRVData());
+        item->StyleNo = rvsTab;
+        item->SetAssociatedTextStyleNo(ActualCurTextStyleNo());
+        return InsertItemAfterGate({}, item);
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringWTag(s, ATag);
-    if (!BeforeInserting()) return false;
-    TRVEditRVData* data = EditRVData();
-    TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
-    item->StyleNo = ActualCurTextStyleNo();
-    item->ParaNo = CurParaStyleNo();
-    item->Tag = ATag;
-    return InsertItemAfterGate(data->ReplaceTabs(s), item);
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        TRVEditRVData* data = EditRVData();
+        TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
+        item->StyleNo = ActualCurTextStyleNo();
+        item->ParaNo = CurParaStyleNo();
+        item->Tag = ATag;
+        return InsertItemAfterGate(data->ReplaceTabs(s), item);
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& ATag) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringATag(s, ATag);
-    if (!BeforeInserting()) return false;
-    TRVEditRVData* data = EditRVData();
-    TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
-    item->StyleNo = ActualCurTextStyleNo();
-    item->ParaNo = CurParaStyleNo();
-    item->Tag = ATag;
-    // The bytes are in the code page of the text style the new item resolves to.
-    const TRVCodePage codePage = data->GetStyleCodePage(data->GetActualStyle(item));
-    return InsertItemAfterGate(data->ReplaceTabs(RVAnsiToUnicode(codePage, s)), item);
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        TRVEditRVData* data = EditRVData();
+        TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
+        item->StyleNo = ActualCurTextStyleNo();
+        item->ParaNo = CurParaStyleNo();
+        item->Tag = ATag;
+        // The bytes are in the code page of the text style the new item resolves to.
+        const TRVCodePage codePage = data->GetStyleCodePage(data->GetActualStyle(item));
+        return InsertItemAfterGate(data->ReplaceTabs(RVAnsiToUnicode(codePage, s)), item);
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertItem(const TRVUnicodeString& AName, TCustomRVItemInfo* Item) {
     std::unique_ptr<TCustomRVItemInfo> owned(Item);
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertItem(AName, owned.release());
-    if (!BeforeInserting()) return false;
-    return InsertItemAfterGate(AName, owned.release());
+    return GuardedEdit(false, [&] {
+        if (!BeforeInserting()) return false;
+        return InsertItemAfterGate(AName, owned.release());
+    });
 }
 
 // ---------------------------------------------------------------- inserting text
@@ -274,19 +292,21 @@ void TCustomRodoVudaEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefo
 }
 
 bool TCustomRodoVudaEdit::InsertTextFromSource(bool KeepTag, const std::function<bool(TRVEditRVData*)>& CoreCall) {
-    TRVEditRVData* data = EditRVData();
-    if (KeepTag) data->State.Include(rvstDoNotClearCurTag);
     // A refused insertion answers false like a failed one: nothing was inserted.
-    bool result = false;
-    if (!BeforeInserting()) return result;
-    try {
-        result = CoreCall(data);
-    } catch (...) {
+    return GuardedEdit(false, [&] {
+        TRVEditRVData* data = EditRVData();
+        if (KeepTag) data->State.Include(rvstDoNotClearCurTag);
+        if (!BeforeInserting()) return false;
+        bool result = false;
+        try {
+            result = CoreCall(data);
+        } catch (...) {
+            EndTextInsertion(KeepTag);
+            throw;
+        }
         EndTextInsertion(KeepTag);
-        throw;
-    }
-    EndTextInsertion(KeepTag);
-    return result;
+        return result;
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertTextFromFile(const String& FileName, TRVCodePage CodePage) {
@@ -345,37 +365,37 @@ bool TCustomRodoVudaEdit::ReadFileWith(const String& FileName, const std::functi
     }
 }
 
-bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall, bool CatchAll) {
-    // A refused insertion answers false like a failed one: nothing was inserted.
-    if (!BeforeChange(false)) return false;
-    TRVEditRVData* data = EditRVData();
-    if (data->PartialSelectedItem() || !data->CanDelete(false)) {
-        data->Beep();
-        return false;
-    }
-    data->BeginUndoSequence(rvutInsert, true);
-    SetUndoGroupMode(true);
-    bool result = false;
-    try {
-        data->DeleteSelection_(false);
-        result = CoreCall(data);
-    } catch (...) {
-        if (!CatchAll) {
+bool TCustomRodoVudaEdit::InsertDocumentFromStream(const std::function<bool(TRVEditRVData*)>& CoreCall) {
+    // A refused insertion answers false like a failed one: nothing was inserted. A reader that
+    // fails part way is refused as a whole: what it had inserted, and the selection it replaced,
+    // are given back by the edit guard.
+    return GuardedEdit(false, [&] {
+        if (!BeforeChange(false)) return false;
+        TRVEditRVData* data = EditRVData();
+        if (data->PartialSelectedItem() || !data->CanDelete(false)) {
+            data->Beep();
+            return false;
+        }
+        data->BeginUndoSequence(rvutInsert, true);
+        SetUndoGroupMode(true);
+        bool result = false;
+        try {
+            data->DeleteSelection_(false);
+            result = CoreCall(data);
+        } catch (...) {
             SetUndoGroupMode(false);
             Change();
             throw;
         }
-        rtl::InputFailureOnly();
-        result = false;
-    }
-    SetUndoGroupMode(false);
-    Change();
-    return result;
+        SetUndoGroupMode(false);
+        Change();
+        return result;
+    });
 }
 
 bool TCustomRodoVudaEdit::InsertRVFFromStreamEd(rtl::TStream* Stream) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertRVFFromStreamEd(Stream);
-    return InsertDocumentFromStream([&](TRVEditRVData* d) { return d->InsertRVFFromStreamEd_(Stream); }, false);
+    return InsertDocumentFromStream([&](TRVEditRVData* d) { return d->InsertRVFFromStreamEd_(Stream); });
 }
 
 bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
@@ -384,8 +404,7 @@ bool TCustomRodoVudaEdit::InsertRTFFromStreamEd(rtl::TStream* Stream) {
         [&](TRVEditRVData* d) {
             RTFReadProperties();
             return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfRTF);
-        },
-        false);
+        });
 }
 
 bool TCustomRodoVudaEdit::InsertDocXFromStreamEd(rtl::TStream* Stream) {
@@ -394,8 +413,7 @@ bool TCustomRodoVudaEdit::InsertDocXFromStreamEd(rtl::TStream* Stream) {
         [&](TRVEditRVData* d) {
             RTFReadProperties();
             return d->InsertRTFOrDocXFromStreamEd(Stream, rvlfDocX);
-        },
-        false);
+        });
 }
 
 bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {
@@ -410,14 +428,13 @@ bool TCustomRodoVudaEdit::InsertMarkdownFromStreamEd(rtl::TStream* Stream, const
             if (!utf8) return false;
             utf8->SetPosition(0);
             return d->InsertMarkdownFromStreamEd(utf8.get(), Path);
-        },
-        true);
+        });
 }
 
 bool TCustomRodoVudaEdit::InsertHTMLFromStreamEdEx(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage,
     bool XHTMLExt) {
     return InsertDocumentFromStream(
-        [&](TRVEditRVData* d) { return d->InsertHTMLFromStreamEd(Stream, Path, XHTMLExt, CodePage); }, true);
+        [&](TRVEditRVData* d) { return d->InsertHTMLFromStreamEd(Stream, Path, XHTMLExt, CodePage); });
 }
 
 bool TCustomRodoVudaEdit::InsertHTMLFromStreamEd(rtl::TStream* Stream, const String& Path, TRVCodePage CodePage) {
@@ -1054,7 +1071,9 @@ void TCustomRodoVudaEdit::InsertPageBreak() {
         EditRVData()->Beep();
         return;
     }
-    if (BeforeChange(false)) EditRVData()->InsertPageBreak();
+    RunGuardedEdit([&] {
+        if (BeforeChange(false)) EditRVData()->InsertPageBreak();
+    });
 }
 
 void TCustomRodoVudaEdit::RemoveCurrentPageBreak() {

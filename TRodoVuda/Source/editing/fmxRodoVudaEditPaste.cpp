@@ -345,7 +345,7 @@ bool TCustomRodoVudaEdit::PasteHTMLString(const TRVAnsiString& Content) {
     // The document insertion's frame (gate, undo group, the selection deleted; an error gives
     // false) around the core's reading of the clipboard's HTML description and fragment.
     return InsertDocumentFromStream(
-        [&](TRVEditRVData* Data) { return Data->InsertHTMLFromClipboardStringEd(Content); }, true);
+        [&](TRVEditRVData* Data) { return Data->InsertHTMLFromClipboardStringEd(Content); });
 }
 
 bool TCustomRodoVudaEdit::PasteURL() {
@@ -425,18 +425,25 @@ bool TCustomRodoVudaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
     }
     RVCloseClipboard();
     if (!files || files->Count() == 0) return false;
-    bool result = false;
-    // All the pictures form one undo step.
-    BeginUndoGroup(rvutInsert);
-    SetUndoGroupMode(true);
-    try {
-        for (Integer i = 0; i < files->Count(); ++i) {
-            try {
+    // All the pictures form one undo step, refused as a whole when an insertion fails part way;
+    // a file that cannot be read as a picture is skipped.
+    return GuardedEdit(false, [&] {
+        bool result = false;
+        BeginUndoGroup(rvutInsert);
+        SetUndoGroupMode(true);
+        try {
+            for (Integer i = 0; i < files->Count(); ++i) {
                 const String name = files->Strings(i);
-                bool DoDefault = true;
-                DoDropFile(name, DoDefault);
-                if (!DoDefault || !rtl::FileIsRegular(name)) continue;
-                std::unique_ptr<TRVGraphicFM> gr = RVGetGraphicHandler()->LoadFromFile(name);
+                std::unique_ptr<TRVGraphicFM> gr;
+                try {
+                    bool DoDefault = true;
+                    DoDropFile(name, DoDefault);
+                    if (!DoDefault || !rtl::FileIsRegular(name)) continue;
+                    gr = RVGetGraphicHandler()->LoadFromFile(name);
+                } catch (...) {
+                    rtl::InputFailureOnly();
+                    continue;
+                }
                 if (!gr) continue;  // pictures only
                 if (!InsertPicture(FileNamesAsNames ? name : String(), gr.release(), DefaultPictureVAlign(), 0, 0))
                     continue;
@@ -446,17 +453,14 @@ bool TCustomRodoVudaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
                     SetCurrentItemExtraStrProperty(rvespImageFileName,
                         events ? events->GetImageFileName(name) : TRVUnicodeString(name), true);
                 }
-            } catch (...) {
-                rtl::InputFailureOnly();
-                // This file is skipped; the next ones are still inserted.
             }
+        } catch (...) {
+            SetUndoGroupMode(false);
+            throw;
         }
-    } catch (...) {
         SetUndoGroupMode(false);
-        throw;
-    }
-    SetUndoGroupMode(false);
-    return result;
+        return result;
+    });
 }
 
 bool TCustomRodoVudaEdit::PasteGraphic(bool TextAsName, TRVGraphicType PreferredFormat) {
@@ -485,11 +489,17 @@ bool TCustomRodoVudaEdit::CutDef() {
     if (!BeforeChange(false)) return false;
     // A copy that fails raises before anything is deleted.
     if (!CopyDef()) return false;
-    DeleteSelection();
-    return true;
+    // A deletion that fails part way is refused (the document as it was): not cut.
+    return GuardedEdit(false, [&] {
+        DeleteSelection();
+        return true;
+    });
 }
 
-void TCustomRodoVudaEdit::Cut() { CutDef(); }
+// Errors beep and are not reported, as with Paste.
+void TCustomRodoVudaEdit::Cut() {
+    RunGuardedEdit([&] { CutDef(); });
+}
 
 // ---------------------------------------------------------------- files
 
