@@ -9,6 +9,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "test_editor_paste_fixture.h"
 #include "support/RVTestFailureMode.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 using namespace pastetest;
 
