@@ -290,4 +290,333 @@ TEST_F(RTFImport, OwnRTFOutputReadsBackToTheSameDump) {
     EXPECT_EQ(Style->ParaStyles()->Count(), paraStyles);
 }
 
+// ---------------------------------------------------------------- style modes
+
+// Text styles: Arial 10 pt, then Arial 12 pt bold twice (equal styles).
+class RTFImportModes : public RTFImport {
+protected:
+    void SetUp() override {
+        RTFImport::SetUp();
+        for (int i = 0; i < 2; ++i) {
+            TFontInfo* t = Style->TextStyles()->Add();
+            t->SetSizeDouble(24);
+            t->SetStyle(fmx::TFontStyles{fmx::TFontStyle::fsBold});
+        }
+        Style->ParaStyles()->Add()->SetAlignment(rvaCenter);
+    }
+    const std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 plain {\\b bold}\\par\\qc {\\b centred}\\par}";
+};
+
+TEST_F(RTFImportModes, UseSpecifiedGivesTheGivenStylesToEveryRunAndParagraph) {
+    Props->SetTextStyleMode(rvrsUseSpecified);
+    Props->SetParaStyleMode(rvrsUseSpecified);
+    Props->SetTextStyleNo(2);
+    Props->SetParaStyleNo(1);
+    ASSERT_TRUE(Load(Rtf));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s2 p1 para \"plain bold\"\ntext s2 p1 para \"centred\"\n");
+    EXPECT_EQ(Style->TextStyles()->Count(), 3);
+    EXPECT_EQ(Style->ParaStyles()->Count(), 2);
+}
+
+TEST_F(RTFImportModes, UseClosestPicksTheBestScoreTheLowerIndexOnTiesAndNeverGrows) {
+    Props->SetTextStyleMode(rvrsUseClosest);
+    Props->SetParaStyleMode(rvrsUseClosest);
+    ASSERT_TRUE(Load(Rtf));
+    EXPECT_EQ(DumpDocument(Doc.get()),
+        "text s0 p0 para \"plain \"\ntext s1 p0 cont \"bold\"\ntext s1 p1 para \"centred\"\n");
+    EXPECT_EQ(Style->TextStyles()->Count(), 3);
+    EXPECT_EQ(Style->ParaStyles()->Count(), 2);
+}
+
+TEST_F(RTFImportModes, UseClosestWithEveryStyleRefusedGivesStyleZero) {
+    Props->SetTextStyleMode(rvrsUseClosest);
+    Props->SetParaStyleMode(rvrsUseClosest);
+    Props->OnAllowUseStyle = [](Integer, bool, bool& Allow) { Allow = false; };
+    ASSERT_TRUE(Load(Rtf));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s0 p0 para \"plain bold\"\ntext s0 p0 para \"centred\"\n");
+}
+
+TEST_F(RTFImportModes, AddIfNeededReusesEqualStylesAndAppendsTheRest) {
+    ASSERT_TRUE(Load(Rtf));
+    // "plain" is Arial 12 (new), "bold" equals style 1, the centred paragraph style exists.
+    EXPECT_EQ(DumpDocument(Doc.get()),
+        "text s3 p0 para \"plain \"\ntext s1 p0 cont \"bold\"\ntext s1 p1 para \"centred\"\n");
+    EXPECT_EQ(Style->TextStyles()->Count(), 4);
+    EXPECT_EQ(Doc->AddedStyles, 1);
+    // A second read of the same text adds nothing.
+    ASSERT_TRUE(Load(Rtf));
+    EXPECT_EQ(Style->TextStyles()->Count(), 4);
+    EXPECT_EQ(Style->ParaStyles()->Count(), 2);
+}
+
+TEST_F(RTFImport, NegativeStyleNumbersAreRefused) {
+    Props->SetTextStyleNo(3);
+    EXPECT_THROW(Props->SetTextStyleNo(-1), rtl::Exception);
+    EXPECT_THROW(Props->SetParaStyleNo(-2), rtl::Exception);
+    EXPECT_EQ(Props->TextStyleNo(), 3);
+    EXPECT_EQ(Props->ParaStyleNo(), 0);
+}
+
+TEST_F(RTFImport, AssignCopiesTheListedSettingsOnly) {
+    TRVRTFReaderProperties src;
+    src.SetTextStyleMode(rvrsUseClosest);
+    src.SetSkipHiddenText(false);
+    src.SetIgnoreBookmarks(true);
+    src.SetConvertSymbolFonts(false);
+    Props->Assign(&src);
+    EXPECT_EQ(Props->TextStyleMode(), rvrsUseClosest);
+    EXPECT_FALSE(Props->SkipHiddenText());
+    EXPECT_FALSE(Props->IgnoreBookmarks());
+    EXPECT_TRUE(Props->ConvertSymbolFonts());
+    // The published defaults.
+    TRVRTFReaderProperties fresh;
+    EXPECT_TRUE(fresh.SkipHiddenText());
+    EXPECT_EQ(fresh.ConvertHighlight(), rtfhlColorTable);
+    EXPECT_TRUE(fresh.BasePathLinks());
+    EXPECT_TRUE(fresh.CanReuseNumberedLists());
+    EXPECT_EQ(fresh.CharsetForUnicode(), 1);
+}
+
+// ---------------------------------------------------------------- paragraph and character details
+
+struct ParaCase {
+    const char* Words;
+    const char* Style;  // the paragraph style of the item, as DumpParaStyles writes it
+};
+
+class RTFImportPara : public RTFImport, public ::testing::WithParamInterface<ParaCase> {};
+
+TEST_P(RTFImportPara, LineSpacingAndBorders) {
+    const ParaCase& c = GetParam();
+    ASSERT_TRUE(Load(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\pard") + c.Words + " text\\par}"));
+    ASSERT_EQ(Doc->ItemCount(), 1);
+    const std::string all = DumpParaStyles(Style.get());
+    const std::string key = "p" + std::to_string(Doc->GetItemPara(0)) + " ";
+    const size_t at = all.find(key);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(all.substr(at, all.find('\n', at) - at), c.Style) << c.Words;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RTFImportPara,
+    ::testing::Values(
+        ParaCase{"\\sl-300\\slmult0", "p1 left ls=exact:20"},  // exact 15 pt
+        ParaCase{"\\sl-30\\slmult0", "p0 left"},               // below 4 pixels: 100 percent
+        ParaCase{"\\sl300\\slmult1", "p1 left ls=pct:125"},
+        ParaCase{"\\sl300\\slmult0", "p1 left ls=atleast:20"},
+        ParaCase{"\\sl480\\slmult1", "p1 left ls=pct:200"},
+        // A double border: indents widened to offset + 2 width + internal - 1; the spacing holds the
+        // border and its space.
+        ParaCase{"\\box\\brdrdb\\brdrw15\\brsp45", "p1 left li=5 ri=5 sb=6 sa=6 border=2/1 sides=LTRB"},
+        ParaCase{"\\brdrl\\brdrs\\brdrw10 \\li300", "p1 left li=20 border=1/1 sides=L"}));
+
+TEST_F(RTFImport, SymbolFontsKeepTheirFontWhenNotConverted) {
+    Props->SetConvertSymbolFonts(false);
+    ASSERT_TRUE(Load(ReadFixture("import/symbols.rtf")));
+    EXPECT_EQ(DumpTextStyles(Style.get()), "t0 Arial 20\nt1 Arial 24\nt2 Symbol 24 cs=2\nt3 Wingdings 24 cs=2\n");
+}
+
+TEST_F(RTFImport, SmallCharacterSpacingVanishesInAPixelSheet) {
+    ASSERT_TRUE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a{\\expndtw5 b}{\\expndtw-6 c}{\\expndtw7 d}\\par}"));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s1 p0 para \"abc\"\ntext s2 p0 cont \"d\"\n");
+}
+
+TEST_F(RTFImport, HiddenTextIsSkippedUnlessAskedFor) {
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a{\\v hidden}b\\par}";
+    ASSERT_TRUE(Load(rtf));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s1 p0 para \"ab\"\n");
+    Doc->Clear();
+    Props->SetSkipHiddenText(false);
+    ASSERT_TRUE(Load(rtf));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s1 p0 para \"a\"\ntext s2 p0 cont \"hidden\"\ntext s1 p0 cont \"b\"\n");
+}
+
+TEST_F(RTFImport, TabsBecomeSpacesWithSpacesInTab) {
+    Style->SetSpacesInTab(2);
+    ASSERT_TRUE(Load(ReadFixture("import/tabs_bookmarks.rtf")));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s0 p0 para \"a  b\"\ntext s0 p0 para cp=\"here\" \"Marked\"\n");
+}
+
+TEST_F(RTFImport, LineBreaksAsParagraphsAndNoNewParagraphs) {
+    Props->SetLineBreaksAsParagraphs(true);
+    ASSERT_TRUE(Load(ReadFixture("import/breaks.rtf")));
+    EXPECT_EQ(DumpDocument(Doc.get()),
+        "text s1 p0 para \"One\"\ntext s1 p0 para \"Two\"\ntext s1 p0 para \"three\"\ntext s1 p0 para pb \"After break\"\n");
+    Doc->Clear();
+    Props->SetLineBreaksAsParagraphs(false);
+    Props->AllowNewPara = false;
+    ASSERT_TRUE(Load(ReadFixture("import/breaks.rtf")));
+    EXPECT_EQ(DumpDocument(Doc.get()),
+        "text s1 p0 para \"One\"\ntext s1 p0 br \"Two\"\ntext s1 p0 br \"three\"\ntext s1 p0 para pb \"After break\"\n");
+}
+
+TEST_F(RTFImport, AppendingKeepsEarlierItemsAndStartsANewParagraph) {
+    Doc->AddNL(u"before", 0, 0);
+    ASSERT_TRUE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 after\\par}"));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s0 p0 para \"before\"\ntext s0 p0 para \"after\"\n");
+}
+
+// ---------------------------------------------------------------- failure paths
+
+TEST_F(RTFImport, MissingFileNotRTFAndOtherFormatsFail) {
+    EXPECT_FALSE(Doc->LoadRTF(u"/nonexistent/folder/file.rtf"));
+    EXPECT_EQ(Props->RTFErrorCode, rtf_ec_FileOpenError);
+    rtl::TBytesStream html("<html><body>x</body></html>");
+    EXPECT_FALSE(Props->ReadFromStream(&html, Doc.get(), false, rvlfHTML));
+    EXPECT_EQ(Props->RTFErrorCode, rtf_ec_Assertion);
+    EXPECT_EQ(Doc->ItemCount(), 0);
+    EXPECT_EQ(Style->TextStyles()->Count(), 1);
+}
+
+TEST_F(RTFImport, TruncatedFileKeepsWhatWasRead) {
+    EXPECT_FALSE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 A\\par B\\par {\\b C"));
+    EXPECT_EQ(Props->RTFErrorCode, rtf_ec_UnmatchedBrace);
+    // The run left open at the end is not reported by the reader.
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s0 p0 para \"A\"\ntext s0 p0 para \"B\"\n");
+    EXPECT_EQ(RVFRoundTrip(), DumpDocument(Doc.get()));
+}
+
+// A builder whose handler raises at the control word "\boom".
+class TRaisingBuilder : public TRVRTFReaderProperties {
+public:
+    using TRVRTFReaderProperties::TRVRTFReaderProperties;
+    void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer, bool, TRVAnsiString&, bool&) override {
+        if (Keyword == "boom") throw rtl::EReadError(u"raised by a handler");
+    }
+};
+
+TEST_F(RTFImport, AHandlerThatRaisesEndsTheReadWithEarlierItemsKept) {
+    TRaisingBuilder b(Doc.get());
+    Doc->RTFProperties = &b;
+    EXPECT_FALSE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 A\\par B\\par\\boom C\\par}"));
+    EXPECT_NE(b.RTFErrorCode, rtf_ec_OK);
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s0 p0 para \"A\"\ntext s0 p0 para \"B\"\n");
+    // The builder reads the next file as if nothing happened.
+    EXPECT_TRUE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 D\\par}"));
+    EXPECT_EQ(b.RTFErrorCode, rtf_ec_OK);
+    EXPECT_EQ(Doc->ItemCount(), 3);
+}
+
+// A document that refuses the first item (as protected content does in an editor).
+class TRefusingDoc : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    bool InsertFirstRVFItem(Integer&, TRVUnicodeString&, TCustomRVItemInfo*&, bool, bool&, Integer&) override {
+        return false;
+    }
+};
+
+TEST_F(RTFImport, ARefusedFirstItemFailsWithoutInsertingAnything) {
+    TRefusingDoc doc(Style.get());
+    doc.RTFProperties = Props.get();
+    Integer index = 0;
+    rtl::TBytesStream s("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart m}A\\par B\\par}");
+    EXPECT_FALSE(Props->InsertFromStreamEd(&s, &doc, index, rvlfRTF));
+    EXPECT_TRUE(Props->FailedBecauseOfProtect);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(doc.ItemCount(), 0);
+    EXPECT_EQ(doc.CPCount, 0);
+}
+
+TEST_F(RTFImport, ProgressOfASmallFileHasOnlyItsStartAndEnd) {
+    std::string body;
+    while (body.size() < 30000) body += "Some words of a paragraph.\\par ";
+    std::string stages;
+    Doc->Events.OnProgress = [&](TRVLongOperation Op, TRVProgressStage Stage, Byte) {
+        EXPECT_EQ(Op, rvloRTFRead);
+        stages += std::to_string(Stage);
+    };
+    ASSERT_TRUE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 " + body + "}"));
+    EXPECT_EQ(stages, "02");
+}
+
+// ---------------------------------------------------------------- style templates
+
+class RTFImportTemplates : public RTFImport {
+protected:
+    void SetUp() override {
+        RTFImport::SetUp();
+        Doc->Props.UseStyleTemplates = true;
+    }
+    std::string DumpTemplates() {
+        std::string r;
+        TRVStyleTemplateCollection* c = Style->StyleTemplates();
+        static const char* Kinds[] = {"paratext", "para", "text"};
+        for (Integer i = 0; i < c->Count(); ++i) {
+            TRVStyleTemplate* t = c->Items(i);
+            r += U8(t->Name()) + " " + Kinds[t->Kind()];
+            if (t->Parent()) r += " parent=" + U8(t->Parent()->Name());
+            if (t->Next()) r += " next=" + U8(t->Next()->Name());
+            if (t->ValidTextProperties().Empty()) r += " notext";
+            r += "\n";
+        }
+        return r;
+    }
+    std::string TemplateOfText(Integer StyleNo) {
+        TRVStyleTemplate* t = Style->StyleTemplates()->FindItemById(Style->TextStyles()->Items(StyleNo)->StyleTemplateId());
+        return t ? U8(t->Name()) : "-";
+    }
+    std::string TemplateOfPara(Integer ParaNo) {
+        TRVStyleTemplate* t = Style->StyleTemplates()->FindItemById(Style->ParaStyles()->Items(ParaNo)->StyleTemplateId());
+        return t ? U8(t->Name()) : "-";
+    }
+};
+
+TEST_F(RTFImportTemplates, LoadingMakesTemplatesOfTheStyleSheet) {
+    ASSERT_TRUE(Load(ReadFixture("import/stylesheet.rtf")));
+    const std::string templates = DumpTemplates();
+    // "Default Paragraph Font" and the linked character style get no template; the heading is
+    // linked, so it holds text formatting too; the loop of based-on styles is cut.
+    EXPECT_NE(templates.find("Normal para\n"), std::string::npos) << templates;
+    EXPECT_NE(templates.find("heading 1 paratext parent=Normal next=Normal\n"), std::string::npos) << templates;
+    EXPECT_NE(templates.find("Emphasis text notext\n"), std::string::npos) << templates;
+    EXPECT_EQ(templates.find("Default Paragraph Font"), std::string::npos) << templates;
+    EXPECT_EQ(templates.find("Heading 1 Char"), std::string::npos) << templates;
+    EXPECT_EQ(Style->StyleTemplates()->Count(), 5) << templates;
+    const bool loopA = templates.find("Loop A para parent=Loop B") != std::string::npos;
+    const bool loopB = templates.find("Loop B para parent=Loop A") != std::string::npos;
+    EXPECT_NE(loopA, loopB) << templates;
+    // The items: the heading paragraph and the run in the linked character style take the
+    // heading's template; body text takes Normal.
+    ASSERT_EQ(Doc->ItemCount(), 4) << DumpDocument(Doc.get());
+    EXPECT_EQ(TemplateOfPara(Doc->GetItemPara(0)), "heading 1");
+    EXPECT_EQ(TemplateOfPara(Doc->GetItemPara(1)), "Normal");
+    EXPECT_EQ(TemplateOfText(Doc->GetItem(2)->StyleNo), "heading 1");
+    // Style 0 of each kind follows "Normal".
+    EXPECT_EQ(TemplateOfPara(0), "Normal");
+    EXPECT_EQ(Style->TextStyles()->Items(0)->ParaStyleTemplateId(), Style->StyleTemplates()->Items(0)->Id());
+    EXPECT_EQ(RVFRoundTrip(), DumpDocument(Doc.get()));
+}
+
+TEST_F(RTFImportTemplates, NoTemplatesAreReadWhenTextStylesAreOnlyClosest) {
+    Props->SetTextStyleMode(rvrsUseClosest);
+    TRVStyleTemplate* normal = Style->StyleTemplates()->Add();
+    normal->SetName(u"Normal");
+    ASSERT_TRUE(Load(ReadFixture("import/stylesheet.rtf")));
+    EXPECT_EQ(Style->StyleTemplates()->Count(), 1);
+    for (Integer i = 0; i < Doc->ItemCount(); ++i) EXPECT_EQ(TemplateOfPara(Doc->GetItemPara(i)), "Normal");
+}
+
+TEST_F(RTFImportTemplates, InsertingMergesTemplatesByName) {
+    TRVStyleTemplate* normal = Style->StyleTemplates()->Add();
+    normal->SetName(u"Normal");
+    const TRVStyleTemplateId normalId = normal->Id();
+    Doc->AddNL(u"existing", 0, 0);
+    rtl::TBytesStream s(ReadFixture("import/stylesheet.rtf"));
+    ASSERT_TRUE(Props->ReadFromStream(&s, Doc.get(), true, rvlfRTF));
+    const std::string templates = DumpTemplates();
+    // The document keeps its "Normal"; the file's other templates are added.
+    EXPECT_EQ(Style->StyleTemplates()->FindItemByName(u"Normal")->Id(), normalId);
+    EXPECT_NE(templates.find("heading 1"), std::string::npos) << templates;
+    EXPECT_EQ(Style->StyleTemplates()->Count(), 5) << templates;
+    EXPECT_EQ(TemplateOfPara(Doc->GetItemPara(1)), "heading 1");
+    EXPECT_EQ(TemplateOfPara(Doc->GetItemPara(2)), "Normal");
+}
+
+TEST_F(RTFImportTemplates, ASecondStyleSheetInOneInsertionFails) {
+    Doc->AddNL(u"existing", 0, 0);
+    rtl::TBytesStream s("{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\stylesheet{\\s0 Normal;}} A\\par}");
+    EXPECT_FALSE(Props->ReadFromStream(&s, Doc.get(), true, rvlfRTF));
+    EXPECT_NE(Props->RTFErrorCode, rtf_ec_OK);
+}
+
 }  // namespace

@@ -13,13 +13,26 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVTypes.h"
+#include "rtl/Failures.h"
 
 namespace {
 
 // Raised when the target refuses the first item: ends the read without a message of its own.
-struct ERVSilentAbort {};
+// Like the import errors below it is caused by what is read, not by a fault of the engine.
+class ERVSilentAbort : public ERodoVudaError, public rtl::TInputCheckError {
+public:
+    ERVSilentAbort() : ERodoVudaError("") {}
+};
 
 constexpr Char TabChar = u'\t';
+
+// An item with nothing before it to continue (the first of a document, or after a full-width
+// item) starts a paragraph: neither a continuation nor a line break of a paragraph that is not
+// there.
+void StartParagraph(TCustomRVItemInfo* Item) {
+    Item->SetSameAsPrev(false);
+    Item->SetBR(false);
+}
 
 }  // namespace
 
@@ -116,11 +129,13 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
             result = Read(reader.get());
             if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
         } catch (...) {
+            rtl::InputFailureOnly();
             failed = true;
         }
         try {
             EndReading();
         } catch (...) {
+            rtl::InputFailureOnly();
             failed = true;
         }
         Reader = nullptr;
@@ -129,6 +144,7 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
         if (props && props->UseStyleTemplates && props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
             ARVData->DoStyleTemplatesChange();
     } catch (...) {
+        rtl::InputFailureOnly();
         failed = true;
     }
     Reader = nullptr;
@@ -168,7 +184,7 @@ bool TRVRTFReaderProperties::UseStyleTemplates() {
 
 void TRVRTFReaderProperties::BeginReading() {
     FRVStyle = RVData->GetRVStyle();
-    if (!FRVStyle) throw ERodoVudaError("The document has no style sheet");
+    if (!FRVStyle) throw ERVImportError("The document has no style sheet");
     Reader->RVData = RVData;
     if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
         rtf->SetProcessFinalPar(EditFlag);
@@ -263,14 +279,14 @@ void TRVRTFReaderProperties::BeginReading() {
             TRVStyle* hfStyle = hf->GetRVStyle();
             if (props->UseStyleTemplates) {
                 if (hfStyle && hfStyle->StyleTemplates() != FRVStyle->StyleTemplates())
-                    throw ERodoVudaError("Headers/footers must use StyleTemplates of the main document");
+                    throw ERVImportError("Headers/footers must use StyleTemplates of the main document");
                 if (hfProps && hfProps->StyleTemplateInsertMode != props->StyleTemplateInsertMode)
-                    throw ERodoVudaError(
+                    throw ERVImportError(
                         "Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
                         "StyleTemplateInsertMode");
             }
             if (hfProps && hfProps->UseStyleTemplates != props->UseStyleTemplates)
-                throw ERodoVudaError(
+                throw ERVImportError(
                     "Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
                     "StyleTemplateInsertMode");
         }
@@ -434,7 +450,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     if (CurrentRVData != RVData) {
         TCustomRVData* doc = CurrentRVData;
         Integer n = doc->ItemCount();
-        if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) item->SetSameAsPrev(false);
+        if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
         item->Inserting(doc, Text, true);
         doc->Items()->AddObject(Text, Item.release());
         Integer at = doc->ItemCount() - 1;
@@ -454,40 +470,41 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     if (FirstTime) {
         FirstTime = false;
         if (!EditFlag && (InsertPoint == 0 || RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth)))
-            item->SetSameAsPrev(false);
-        if (cp) {
-            item->Checkpoint = cp.get();
-            if (EditFlag) cp.release();  // the editor takes the item with its checkpoint
-        }
+            StartParagraph(item);
         Integer newListNo = -1;
         TCustomRVItemInfo* raw = Item.release();
         if (!RVData->InsertFirstRVFItem(InsertPoint, Text, raw, EditFlag, FullReformat, newListNo)) {
-            // Refused (protected content): the item is ours to free, with its checkpoint.
-            if (raw && raw->Checkpoint == cp.get()) raw->Checkpoint = nullptr;
+            // Refused (protected content): the item is ours to free; the pending checkpoint goes
+            // with it.
             delete raw;
             FailedBecauseOfProtect = true;
             throw ERVSilentAbort();
         }
         if (raw) {
-            raw->AfterLoading(FDocFormat);
-            if (!EditFlag && cp) {
-                ++RVData->CPCount;
-                RVData->UpdateCPPos(cp.release(), InsertPoint);
+            if (cp) {
+                cp->ItemInfo = raw;
+                raw->Checkpoint = cp.get();
+                if (EditFlag) {
+                    cp.release();  // the editor's undo records the item with its checkpoint
+                } else {
+                    ++RVData->CPCount;
+                    RVData->UpdateCPPos(cp.release(), InsertPoint);
+                }
             }
+            raw->AfterLoading(FDocFormat);
             Index = InsertPoint;
             ++InsertPoint;
             LastMarkerIndex = raw->StyleNo == rvsListMarker ? Index : LastMarkerIndex;
             LastNoteRefIndex = raw->StyleNo == rvsNoteReference ? Index : -1;
         } else {
-            // The editor took the item into the caret's paragraph: the next item counts as the
-            // first one again.
-            cp.reset();
+            // The editor took the item into the caret's paragraph (a checkpoint of it is dropped,
+            // as the editor's own insertion does): the next item counts as the first one again.
             FirstTime = true;
         }
         return;
     }
     // 7. Any later item of the main document.
-    if (InsertPoint == 0 || RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth)) item->SetSameAsPrev(false);
+    if (InsertPoint == 0 || RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
     if (InsertPoint > 0 && item->SameAsPrev() && item->StyleNo >= 0 && !cp) {
         TCustomRVItemInfo* prev = RVData->GetItem(InsertPoint - 1);
         if (prev->StyleNo == item->StyleNo && RVAreTagsEqual(prev->Tag, item->Tag)) {

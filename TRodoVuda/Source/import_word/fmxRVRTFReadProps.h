@@ -17,10 +17,19 @@
 #include "import_word/fmxRVRTFErr.h"
 #include "import_word/fmxRVRTFProps.h"
 #include "rtl/Classes.h"
+#include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
 
 class TCustomRVItemInfo;
 class TRVNonTextItemInfo;
+
+// A read that cannot go on for a reason of the file or of the document's settings (a second
+// style sheet, headers that do not share the main document's templates): the entry point turns
+// it into the "exception" code and false.
+class ERVImportError : public ERodoVudaError, public rtl::TInputCheckError {
+public:
+    using ERodoVudaError::ERodoVudaError;
+};
 
 // How the builder chooses styles: always the given style number; the most similar existing
 // style (the style sheet never grows); an equal style, appended when there is none.

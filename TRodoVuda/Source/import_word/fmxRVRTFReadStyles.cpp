@@ -691,7 +691,7 @@ void TRVRTFReaderProperties::HandleStyleSheet() {
     if (!FStyleTemplateMap) return;
     TRVStyleTemplateCollection* docTemplates = FRVStyle->StyleTemplates();
     if (InsertFlag) {
-        if (FStyleSheetRead) throw ERodoVudaError("RTF must have a single style sheet");
+        if (FStyleSheetRead) throw ERVImportError("RTF must have a single style sheet");
         FStyleSheetRead = true;
         FRTFStyleTemplates = new TRVStyleTemplateCollection(FRVStyle);
         FStyleTemplateToTemplateMap = std::make_unique<TRVIntegerList>();
