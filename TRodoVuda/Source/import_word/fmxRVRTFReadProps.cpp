@@ -532,8 +532,18 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     ++NonFirstItemsAdded;
 }
 
+bool TRVRTFReaderProperties::CanContinueParagraph() {
+    if (CurrentRVData == RVData)
+        return InsertPoint > 0 && InsertPoint <= RVData->ItemCount() &&
+               !RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth);
+    Integer n = CurrentRVData->ItemCount();
+    return n > 0 && !CurrentRVData->GetItem(n - 1)->GetBoolValue(rvbpFullWidth);
+}
+
 Integer TRVRTFReaderProperties::GetCurrentParaNo(TRVRTFPosition Position) {
-    if (Position == rtf_ts_NewPara) return GetNewParaNo();
+    // Without new paragraphs a paragraph break becomes a line break, so the item keeps the
+    // paragraph style of the paragraph it continues (one paragraph has one style).
+    if (Position == rtf_ts_NewPara && (AllowNewPara || !CanContinueParagraph())) return GetNewParaNo();
     if (CurrentRVData == RVData) {
         if (InsertPoint > 0 && InsertPoint <= RVData->ItemCount()) return RVData->GetItemPara(InsertPoint - 1);
         return 0;
@@ -587,9 +597,10 @@ void TRVRTFReaderProperties::NewText(const TRVAnsiString* AnsiText, const String
     std::unique_ptr<TCustomRVItemInfo> item;
     const bool singleTab = AnsiText ? (AnsiText->size() == 1 && (*AnsiText)[0] == '\t')
                                     : (WideText->size() == 1 && (*WideText)[0] == TabChar);
-    if (FRVStyle->SpacesInTab() == 0 && singleTab) {
+    // A tab item needs the tab class of the item factory; without it the tab stays a character.
+    if (FRVStyle->SpacesInTab() == 0 && singleTab)
         item.reset(RVGetItemFactory()->CreateItem(rvsTab, CurrentRVData));
-        if (!item) throw ERodoVudaError("No tab item class");
+    if (item) {
         item->BeforeLoading(FDocFormat);
         item->StyleNo = rvsTab;
         item->SetAssociatedTextStyleNo(styleNo);

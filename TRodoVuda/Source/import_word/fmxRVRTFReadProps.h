@@ -196,6 +196,8 @@ protected:
         const String& SymbolFontName, TRVUnicodeString& Text, bool IsUnicode, Integer ParaNo, Integer StyleNo);
     void InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position);
     Integer GetCurrentParaNo(TRVRTFPosition Position);
+    // Whether an item inserted now has an item before it in its paragraph to continue.
+    bool CanContinueParagraph();
     void NewText(const TRVAnsiString* AnsiText, const String* WideText, TRVRTFPosition Position);
     bool IsHiddenDropped();
 

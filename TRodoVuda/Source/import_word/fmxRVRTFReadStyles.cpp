@@ -690,8 +690,10 @@ void TRVRTFReaderProperties::HandleStyleSheet() {
     FParaStyleTemplate = FRTFParaStyleTemplate = nullptr;
     if (!FStyleTemplateMap) return;
     TRVStyleTemplateCollection* docTemplates = FRVStyle->StyleTemplates();
-    if (InsertFlag) {
-        if (FStyleSheetRead) throw ERVImportError("RTF must have a single style sheet");
+    if (FStyleSheetRead) throw ERVImportError("RTF must have a single style sheet");
+    // The document's styles are replaced only before the first item: a style sheet that a
+    // damaged file places after text is merged instead, so the items read keep their styles.
+    if (InsertFlag || !FirstTime || RVData->ItemCount() > 0) {
         FStyleSheetRead = true;
         FRTFStyleTemplates = new TRVStyleTemplateCollection(FRVStyle);
         FStyleTemplateToTemplateMap = std::make_unique<TRVIntegerList>();
@@ -739,7 +741,7 @@ void TRVRTFReaderProperties::ParaStyleTemplateStep(TParaInfo* Style) {
         const Integer entry = Reader->CurParaProps()->StyleSheetIndex();
         const Integer ti = entry >= 0 && entry < FStyleTemplateMap->Count() ? FStyleTemplateMap->Get(entry) : -1;
         if (ti >= 0) {
-            if (InsertFlag && FRTFStyleTemplates) {
+            if (FRTFStyleTemplates) {
                 TRVStyleTemplate* fileT = FRTFStyleTemplates->Items(ti);
                 const Integer di = ti < FStyleTemplateToTemplateMap->Count() ? FStyleTemplateToTemplateMap->Get(ti) : -1;
                 TRVStyleTemplate* docT = di >= 0 && di < docTemplates->Count() ? docTemplates->Items(di) : nullptr;
@@ -751,13 +753,13 @@ void TRVRTFReaderProperties::ParaStyleTemplateStep(TParaInfo* Style) {
                 } else if (docT) {
                     Style->SetStyleTemplateId(docT->Id());
                 }
-            } else if (!InsertFlag && ti < docTemplates->Count()) {
+            } else if (ti < docTemplates->Count()) {
                 FParaStyleTemplate = docTemplates->Items(ti);
                 Style->SetStyleTemplateId(FParaStyleTemplate->Id());
             }
         }
         if (Style->StyleTemplateId() <= 0) {
-            FRTFParaStyleTemplate = FRTFStyleTemplates && InsertFlag ? FRTFStyleTemplates->NormalStyleTemplate() : nullptr;
+            FRTFParaStyleTemplate = FRTFStyleTemplates ? FRTFStyleTemplates->NormalStyleTemplate() : nullptr;
             FParaStyleTemplate = docTemplates->NormalStyleTemplate();
             if (InsertFlag && targetFormatting) {
                 TRVStyleTemplate::UpdateModifiedParaStyleProperties(FRTFParaStyleTemplate, Style);
@@ -785,7 +787,7 @@ void TRVRTFReaderProperties::TextStyleTemplateStep(TFontInfo* Style, Integer Par
         const Integer entry = Reader->CurCharProps()->StyleSheetIndex();
         const Integer ti = entry >= 0 && entry < FStyleTemplateMap->Count() ? FStyleTemplateMap->Get(entry) : -1;
         if (ti >= 0) {
-            if (InsertFlag && FRTFStyleTemplates) {
+            if (FRTFStyleTemplates) {
                 TRVStyleTemplate* fileT = FRTFStyleTemplates->Items(ti);
                 const Integer di = ti < FStyleTemplateToTemplateMap->Count() ? FStyleTemplateToTemplateMap->Get(ti) : -1;
                 TRVStyleTemplate* docT = di >= 0 && di < docTemplates->Count() ? docTemplates->Items(di) : nullptr;
@@ -795,7 +797,7 @@ void TRVRTFReaderProperties::TextStyleTemplateStep(TFontInfo* Style, Integer Par
                 } else if (docT) {
                     Style->SetStyleTemplateId(docT->Id());
                 }
-            } else if (!InsertFlag && ti < docTemplates->Count()) {
+            } else if (ti < docTemplates->Count()) {
                 Style->SetStyleTemplateId(docTemplates->Items(ti)->Id());
             }
         } else if (InsertFlag && targetFormatting) {
