@@ -10,6 +10,7 @@
 #include "export/fmxRVSavingData.h"
 #include "import_word/fmxRVDefReadProps.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "layout/fmxRodoVuda.h"
 #include "rtl/Classes.h"
 #include "startup/fmxRVStartup.h"
 #include "support/RVTestDocDump.h"
@@ -617,6 +618,29 @@ TEST_F(RTFImportTemplates, ASecondStyleSheetInOneInsertionFails) {
     rtl::TBytesStream s("{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\stylesheet{\\s0 Normal;}} A\\par}");
     EXPECT_FALSE(Props->ReadFromStream(&s, Doc.get(), true, rvlfRTF));
     EXPECT_NE(Props->RTFErrorCode, rtf_ec_OK);
+}
+
+// ---------------------------------------------------------------- through the viewer control
+
+TEST_F(RTFImport, TheViewerLoadsRTFFilesAndRTFBytesWithoutAFormat) {
+    TRodoVuda V;
+    V.SetStyle(Style.get());
+    ASSERT_TRUE(V.LoadRTF(rtl::UTF8DecodeLenient(std::string(RV_TEST_DATA_DIR) + "/rtf/simple.rtf")));
+    EXPECT_EQ(DumpDocument(V.RVData.get()),
+        "text s1 p0 para \"Hello, \"\ntext s2 p0 cont \"world\"\ntext s1 p0 cont \".\"\n"
+        "text s1 p0 para \"Second paragraph.\"\n");
+    V.Clear();
+    // The load dispatch recognises RTF bytes by themselves.
+    rtl::TBytesStream s(ReadFixture("import/breaks.rtf"));
+    bool unicode = false;
+    TRVLoadFormat loaded = rvlfOther;
+    ASSERT_TRUE(V.LoadFromStreamEx(&s, rvynaAuto, {rvlfText, rvlfHTML, rvlfRTF, rvlfRVF, rvlfDocX}, unicode, loaded,
+        u"", static_cast<TRVCodePage>(-1)));
+    EXPECT_EQ(loaded, rvlfRTF);
+    EXPECT_EQ(V.ItemCount(), 4);
+    // A file that cannot be opened: false, and the reason is readable from the control.
+    EXPECT_FALSE(V.LoadRTF(u"/nonexistent/folder/file.rtf"));
+    EXPECT_EQ(V.RTFReadProperties()->RTFErrorCode, rtf_ec_FileOpenError);
 }
 
 }  // namespace
