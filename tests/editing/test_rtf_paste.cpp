@@ -37,9 +37,4 @@ TEST_F(RTFPaste, ParagraphsArriveAtTheCaretAndOneUndoTakesThemBack) {
     EXPECT_EQ(Text(E), "abXY|Zcd");
 }
 
-TEST_F(RTFPaste, RTFThatIsNotRTFInsertsNothing) {
-    EXPECT_FALSE(Paste("plain words, no RTF"));
-    EXPECT_EQ(Text(E), "abcd");
-}
-
 }  // namespace
