@@ -1,18 +1,26 @@
 // Throughput of the RTF reader alone (empty event handlers, no document) over a generated
 // document of about 300 pages with character and paragraph formatting and a few hundred styles,
-// beside copying and scanning the same bytes.
+// beside copying and scanning the same bytes; and the whole import of the same document (30 and
+// 300 pages) into a document through the import builder, in pages/s and MB/s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include <map>
+
+#include "document/fmxCRVData.h"
 #include "import_word/fmxRVRTF.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 namespace {
 
-const std::string& Document() {
-    static const std::string Doc = [] {
+const std::string& Document(int Pages = 300) {
+    static std::map<int, std::string> Docs;
+    std::string& Cached = Docs[Pages];
+    if (!Cached.empty()) return Cached;
+    Cached = [Pages] {
         std::string S = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
         const char* Fonts[] = {"Times New Roman", "Arial", "Courier New", "Georgia", "Verdana", "Tahoma"};
         for (int i = 0; i < 6; ++i)
@@ -34,7 +42,7 @@ const std::string& Document() {
                                "sed", "do", "eiusmod", "tempor", "incididunt", "ut", "labore", "et", "dolore",
                                "magna", "aliqua."};
         // About 300 pages of 40 paragraphs of about 60 words.
-        for (int p = 0; p < 300 * 40; ++p) {
+        for (int p = 0; p < Pages * 40; ++p) {
             int Style = 1 + p % 300;
             if (Style % 3 == 0) ++Style;
             S += "\\pard\\plain\\s" + std::to_string(Style) + "\\qj\\li" + std::to_string(p % 7 * 120) +
@@ -57,8 +65,23 @@ const std::string& Document() {
         S += "}";
         return S;
     }();
-    return Doc;
+    return Cached;
 }
+
+// A root document with its own style sheet, as a viewer's document is.
+class TBenchRoot : public TCustomRVData {
+public:
+    explicit TBenchRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
+    ~TBenchRoot() override { Clear(); }
+    TRVFlags GetFlags() const override { return {rvflRoot}; }
+    void SetFlags(TRVFlags) override {}
+    TRVDataRootProperties* GetRootProperties() override { return &Props; }
+    TRVStyle* GetRVStyle() override { return FStyle; }
+    TRVDataRootProperties Props;
+
+private:
+    TRVStyle* FStyle;
+};
 
 void BM_RTFReader(benchmark::State& State) {
     const std::string& Doc = Document();
@@ -76,6 +99,45 @@ void BM_RTFReader(benchmark::State& State) {
     State.counters["MB"] = double(Doc.size()) / 1e6;
 }
 BENCHMARK(BM_RTFReader)->Unit(benchmark::kMillisecond);
+
+// The reader with empty handlers over the document of Pages pages: the baseline of the import.
+void BM_RTFReaderPages(benchmark::State& State) {
+    const int Pages = static_cast<int>(State.range(0));
+    const std::string& Doc = Document(Pages);
+    for (auto _ : State) {
+        TRVRTFReader Reader;
+        Reader.OnNewText = [](TCustomRVMSWordReader*, const TRVAnsiString&, TRVRTFPosition) {};
+        Reader.OnNewUnicodeText = [](TCustomRVMSWordReader*, const String&, TRVRTFPosition) {};
+        rtl::TBytesStream Stream(Doc);
+        if (!Reader.ReadFromStream(&Stream)) State.SkipWithError("read failed");
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+    State.counters["pages/s"] = benchmark::Counter(double(Pages) * State.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RTFReaderPages)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The whole import: reader, builder, items and styles of a new document (style creation
+// included, the document and its style sheet made fresh for each run).
+void BM_RTFImport(benchmark::State& State) {
+    const int Pages = static_cast<int>(State.range(0));
+    const std::string& Doc = Document(Pages);
+    Integer Items = 0, Styles = 0;
+    for (auto _ : State) {
+        TRVStyle Style;
+        TBenchRoot Root(&Style);
+        TRVRTFReaderProperties Props(&Root);
+        rtl::TBytesStream Stream(Doc);
+        if (!Props.ReadFromStream(&Stream, &Root, false, rvlfRTF)) State.SkipWithError("import failed");
+        Root.MassSimpleConcateAll();
+        Items = Root.ItemCount();
+        Styles = Style.TextStyles()->Count() + Style.ParaStyles()->Count();
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+    State.counters["pages/s"] = benchmark::Counter(double(Pages) * State.iterations(), benchmark::Counter::kIsRate);
+    State.counters["items"] = Items;
+    State.counters["styles"] = Styles;
+}
+BENCHMARK(BM_RTFImport)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Baseline: copying the same bytes out of a stream in 4096-byte blocks.
 void BM_CopySameBytes(benchmark::State& State) {

@@ -3,6 +3,7 @@
 #include "DocTestUtil.h"
 
 #include "rtl/FileUtils.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 using namespace doctest;
 

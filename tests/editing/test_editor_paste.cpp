@@ -9,6 +9,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "test_editor_paste_fixture.h"
 #include "support/RVTestFailureMode.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 using namespace pastetest;
 
@@ -79,8 +80,8 @@ TEST_F(EditorPaste, DecisionTakesTheFirstAcceptedFormat) {
         {"RVF and RTF, as the editor's own copy puts them: RVF",
             {{Named("RodoVuda Format"), rvf}, {Named("Vire Text Format"), rtf}, {"text/plain", "X"}}, false, false,
             "abR"},
-        // No RTF reader is part of the engine yet: the RTF insertion fails and the text is taken.
-        {"RTF before text", {{Named("Vire Text Format"), rtf}, {"text/plain", "X"}}, false, false, "abX"},
+        // The RTF is read at the caret, the final paragraph mark of the copy included.
+        {"RTF before text", {{Named("Vire Text Format"), rtf}, {"text/plain", "X"}}, false, false, "abT|"},
         // No HTML reader is part of the engine yet: the text of the same copy is taken.
         {"HTML before text", {{Named("HTML Format"), CfHtml("H")}, {"text/plain", "X"}}, false, false, "abX"},
         {"HTML not accepted: the text of the same copy", {{Named("HTML Format"), CfHtml("H")}, {"text/plain", "X"}},

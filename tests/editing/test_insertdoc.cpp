@@ -17,6 +17,7 @@
 #include "rtl/Classes.h"
 #include "test_insert_fixture.h"
 #include "support/RVTestFailureMode.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "layout/fmxRodoVuda.h"
 #include "rtl/FileUtils.h"
 #include "support/RVTestFailureMode.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 namespace {
 

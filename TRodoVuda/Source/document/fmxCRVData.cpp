@@ -15,6 +15,7 @@
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 namespace {
 

@@ -708,29 +708,9 @@ private:
     Integer FSelectCounter = 0;
 };
 
-// The RTF and DOCX reader settings of a control: what the document's RTF and DOCX loaders call.
-// BasePath locates linked pictures; the caller sets it for the duration of ReadFromFile.
-class TRVRTFReaderProperties : public rtl::TObject {
-public:
-    String ClassName() const override { return u"TRVRTFReaderProperties"; }
-    virtual bool ReadFromFile(const String& FileName, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) = 0;
-    virtual bool ReadFromStream(rtl::TStream* Stream, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) = 0;
-    // Inserts RTF or DOCX into an editor's document at Index (in: where; out: the first item
-    // inserted): the first item through RVData's InsertFirstRVFItem with the edit flag, the
-    // others directly after it. Afterwards the three fields below describe the result. Without
-    // an import builder nothing is read: false.
-    virtual bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, Integer& Index,
-        TRVLoadFormat DocFormat) {
-        (void)Stream, (void)RVData, (void)Index, (void)DocFormat;
-        return false;
-    }
-    String BasePath;
-    // The result of the last editing insertion: refused by protected content; the number of items
-    // added after the first; the whole document must be formatted.
-    bool FailedBecauseOfProtect = false;
-    Integer NonFirstItemsAdded = 0;
-    bool FullReformat = false;
-};
+// The RTF and DOCX import builder of a control (import_word/fmxRVRTFReadProps.h): what the
+// document's RTF and DOCX loaders and the editor's insertion call.
+class TRVRTFReaderProperties;
 
 // The HTML reader: reads HTML (XHTML when XHTMLExt) into ARVData, appending items.
 class TRVHTMLLoader : public rtl::TObject {

@@ -19,6 +19,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 using namespace rvedit;
 

@@ -14,6 +14,7 @@
 #include "layout/fmxRVDataRootPropsEx.h"
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRodoVuda.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 // ---------------------------------------------------------------- construction
 

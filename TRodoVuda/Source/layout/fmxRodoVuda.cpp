@@ -1,6 +1,7 @@
 #include "layout/fmxRodoVuda.h"
 
 #include "foundation/fmxRVColorFuncs.h"
+#include "import_word/fmxRVRTFReadProps.h"  // the control makes its import builder
 #include "layout/fmxRVDataRootPropsEx.h"
 #include "layout/fmxRVRVData.h"
 #include "spelling/fmxRVWordEnumThread.h"  // the control owns its live-spelling thread
@@ -209,7 +210,11 @@ void TCustomRodoVuda::SetRTFReadProperties(const TRVRTFReaderProperties* Value) 
         FRTFReadProperties.reset();
         return;
     }
-    if (TRVRTFReaderProperties* own = RTFReadProperties(); own && own != Value) own->BasePath = Value->BasePath;
+    if (TRVRTFReaderProperties* own = RTFReadProperties(); own && own != Value) own->Assign(Value);
+}
+
+std::unique_ptr<TRVRTFReaderProperties> TCustomRodoVuda::GetRTFReadPropertiesClass() {
+    return RVCreateRTFReaderProperties(RVData.get());
 }
 
 void TCustomRodoVuda::SetDocument(const rtl::TPersistent* Value) {

@@ -467,8 +467,9 @@ public:
     // The root document's class (a descendant returns its own and passes it to the protected
     // constructor, since a constructor cannot reach a descendant's override).
     virtual TRodoVudaRVDataClass GetDataClass();
-    // New reader settings (none here: the RTF unit supplies its own class).
-    virtual std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass() { return nullptr; }
+    // New reader settings: the RTF and DOCX import builder of the root document (a descendant
+    // may supply a descendant builder).
+    virtual std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass();
     virtual bool IsDocumentPropertyStored() { return true; }
     virtual void CreateDocumentProperty();
     // Forwards to the root document's SavePicture; the file location it produced.

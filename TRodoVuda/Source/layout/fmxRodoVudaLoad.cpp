@@ -10,6 +10,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
+#include "import_word/fmxRVRTFReadProps.h"
 
 namespace {
 

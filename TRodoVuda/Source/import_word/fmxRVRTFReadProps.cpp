@@ -1,0 +1,656 @@
+// The import builder: settings, the entry points, the course of a read, header and footer
+// switching, the end of the document, and the insertion of items and text runs. The style
+// mapping and the style templates are in fmxRVRTFReadStyles.cpp.
+#include "import_word/fmxRVRTFReadProps.h"
+
+#include <utility>
+
+#include "document/fmxRVDocParams.h"
+#include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemRects.h"
+#include "document/fmxRVNote.h"
+#include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVSymbolFonts.h"
+#include "foundation/fmxRVTypes.h"
+#include "rtl/Failures.h"
+
+namespace {
+
+// Raised when the target refuses the first item: ends the read without a message of its own.
+// Like the import errors below it is caused by what is read, not by a fault of the engine.
+class ERVSilentAbort : public ERodoVudaError, public rtl::TInputCheckError {
+public:
+    ERVSilentAbort() : ERodoVudaError("") {}
+};
+
+constexpr Char TabChar = u'\t';
+
+// An item with nothing before it to continue (the first of a document, or after a full-width
+// item) starts a paragraph: neither a continuation nor a line break of a paragraph that is not
+// there.
+void StartParagraph(TCustomRVItemInfo* Item) {
+    Item->SetSameAsPrev(false);
+    Item->SetBR(false);
+}
+
+}  // namespace
+
+std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData) {
+    return std::make_unique<TRVRTFReaderProperties>(ARVData);
+}
+
+// ---------------------------------------------------------------- settings
+
+TRVRTFReaderProperties::TRVRTFReaderProperties(TCustomRVData* ARVData) : RVData(ARVData) {}
+
+TRVRTFReaderProperties::~TRVRTFReaderProperties() = default;
+
+void TRVRTFReaderProperties::SetTextStyleNo(Integer Value) {
+    if (Value < 0) throw rtl::Exception(u"Value must not be negative");
+    if (FTextStyleNo == Value) return;
+    FTextStyleNo = Value;
+    Changed();
+}
+
+void TRVRTFReaderProperties::SetParaStyleNo(Integer Value) {
+    if (Value < 0) throw rtl::Exception(u"Value must not be negative");
+    if (FParaStyleNo == Value) return;
+    FParaStyleNo = Value;
+    Changed();
+}
+
+void TRVRTFReaderProperties::Assign(const rtl::TPersistent* Source) {
+    auto* src = dynamic_cast<const TRVRTFReaderProperties*>(Source);
+    if (!src) {
+        rtl::TPersistent::Assign(Source);
+        return;
+    }
+    FTextStyleMode = src->FTextStyleMode;
+    FParaStyleMode = src->FParaStyleMode;
+    FIgnorePictures = src->FIgnorePictures;
+    FIgnoreNotes = src->FIgnoreNotes;
+    FIgnoreSequences = src->FIgnoreSequences;
+    FIgnoreTables = src->FIgnoreTables;
+    FIgnoreFields = src->FIgnoreFields;
+    FSkipHiddenText = src->FSkipHiddenText;
+    FParaStyleNo = src->FParaStyleNo;
+    FTextStyleNo = src->FTextStyleNo;
+    FUseHypertextStyles = src->FUseHypertextStyles;
+    FLineBreaksAsParagraphs = src->FLineBreaksAsParagraphs;
+    FAutoHideTableGridLines = src->FAutoHideTableGridLines;
+    FCanReuseNumberedLists = src->FCanReuseNumberedLists;
+    FBasePathLinks = src->FBasePathLinks;
+    FUseSingleCellPadding = src->FUseSingleCellPadding;
+    FReadDocParameters = src->FReadDocParameters;
+    FExtractMetafileBitmaps = src->FExtractMetafileBitmaps;
+    FDefCharsetCodePage = src->FDefCharsetCodePage;
+    FConvertHighlight = src->FConvertHighlight;
+    FReadNoteNumberingType = src->FReadNoteNumberingType;
+}
+
+// ---------------------------------------------------------------- entry points
+
+std::unique_ptr<TCustomRVMSWordReader> TRVRTFReaderProperties::CreateReader(TRVLoadFormat DocFormat) {
+    // The DOCX reader is not part of the program yet: DOCX gives no reader, as any other format.
+    if (DocFormat == rvlfRTF) return GetRVRTFReaderClass();
+    return nullptr;
+}
+
+void TRVRTFReaderProperties::SetErrorCode(TRVLoadFormat DocFormat, bool Exception) {
+    if (DocFormat == rvlfRTF || DocFormat == rvlfDocX) RTFErrorCode = Exception ? rtf_ec_Exception : rtf_ec_Assertion;
+}
+
+bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordReader*)>& Read, TCustomRVData* ARVData,
+    bool InsertMode, bool Edit, Integer InsertIndex, TRVLoadFormat DocFormat) {
+    RVData = ARVData;
+    if (Edit) {
+        EditFlag = InsertFlag = InsertFlag2 = true;
+        InsertPoint = InsertIndex;
+    } else {
+        EditFlag = false;
+        InsertFlag = InsertMode || ARVData->ItemCount() > 0 || !ARVData->GetFlags().Contains(rvflRoot);
+        InsertFlag2 = InsertMode;
+        InsertPoint = ARVData->ItemCount();
+    }
+    Index = -1;
+    bool result = false;
+    bool failed = false;
+    try {
+        std::unique_ptr<TCustomRVMSWordReader> reader = CreateReader(DocFormat);
+        if (!reader) {
+            RTFErrorCode = rtf_ec_Assertion;
+            return false;
+        }
+        FDocFormat = DocFormat;
+        Reader = reader.get();
+        try {
+            BeginReading();
+            result = Read(reader.get());
+            if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
+        } catch (...) {
+            rtl::InputFailureOnly();
+            failed = true;
+        }
+        try {
+            EndReading();
+        } catch (...) {
+            rtl::InputFailureOnly();
+            failed = true;
+        }
+        Reader = nullptr;
+        reader.reset();
+        TRVDataRootProperties* props = ARVData->GetRootProperties();
+        if (props && props->UseStyleTemplates && props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
+            ARVData->DoStyleTemplatesChange();
+    } catch (...) {
+        rtl::InputFailureOnly();
+        failed = true;
+    }
+    Reader = nullptr;
+    if (failed) {
+        SetErrorCode(DocFormat, true);
+        return false;
+    }
+    return result;
+}
+
+bool TRVRTFReaderProperties::ReadFromFile(const String& AFileName, TCustomRVData* ARVData, bool InsertMode,
+    TRVLoadFormat DocFormat) {
+    return DoRead([&](TCustomRVMSWordReader* R) { return R->ReadFromFile(AFileName); }, ARVData, InsertMode, false, 0,
+        DocFormat);
+}
+
+bool TRVRTFReaderProperties::ReadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool InsertMode,
+    TRVLoadFormat DocFormat) {
+    return DoRead([&](TCustomRVMSWordReader* R) { return R->ReadFromStream(AStream); }, ARVData, InsertMode, false, 0,
+        DocFormat);
+}
+
+bool TRVRTFReaderProperties::InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex,
+    TRVLoadFormat DocFormat) {
+    bool result = DoRead([&](TCustomRVMSWordReader* R) { return R->ReadFromStream(AStream); }, ARVData, true, true,
+        AIndex, DocFormat);
+    AIndex = Index;
+    return result;
+}
+
+// ---------------------------------------------------------------- set-up and clean-up
+
+bool TRVRTFReaderProperties::UseStyleTemplates() {
+    TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+    return props && props->UseStyleTemplates;
+}
+
+void TRVRTFReaderProperties::BeginReading() {
+    FRVStyle = RVData->GetRVStyle();
+    if (!FRVStyle) throw ERVImportError("The document has no style sheet");
+    Reader->RVData = RVData;
+    if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
+        rtf->SetProcessFinalPar(EditFlag);
+        rtf->SetConvertHighlight(static_cast<TRVRTFHighlightConvert>(FConvertHighlight));
+        rtf->SetPixelsPerInch(FRVStyle->UnitsPixelsPerInch());
+        rtf->SetExtractMetafileBitmaps(FExtractMetafileBitmaps);
+        rtf->OnNewText = [this](TCustomRVMSWordReader*, const TRVAnsiString& Text, TRVRTFPosition Position) {
+            HandleNewText(Text, Position);
+        };
+        rtf->OnTranslateKeyword = [this](TCustomRVMSWordReader*, const TRVAnsiString& Keyword, Integer Param,
+                                      bool fParam, TRVAnsiString& Text, bool& DoDefault) {
+            HandleTranslateKeyword(Keyword, Param, fParam, Text, DoDefault);
+        };
+        rtf->SetDefCharsetCodePage(FDefCharsetCodePage);
+        rtf->SetDefCodePage(RVData->GetDefaultCodePage());
+    }
+    Reader->SetSkipHiddenText(FSkipHiddenText);
+    Reader->SetBasePath(BasePath);
+    HFType = rtf_hf_MainText;
+    LastMarkerIndex = -1;
+    IgnoreLists = true;  // lists and their markers are not imported yet
+    TRVDataRootProperties* props = RVData->GetRootProperties();
+    FStyleSheetRead = false;
+    FStyleTemplateMap.reset();
+    FStyleTemplateToTemplateMap.reset();
+    FRTFStyleTemplates = nullptr;
+    FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
+    if (props && props->UseStyleTemplates && FTextStyleMode == rvrsAddIfNeeded && FParaStyleMode == rvrsAddIfNeeded &&
+        props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates) {
+        Reader->OnStyleSheet = [this](rtl::TObject*) { HandleStyleSheet(); };
+        FStyleTemplateMap = std::make_unique<TRVIntegerList>();
+    } else {
+        Reader->OnStyleSheet = nullptr;
+    }
+    Reader->OnNewUnicodeText = [this](TCustomRVMSWordReader*, const String& Text, TRVRTFPosition Position) {
+        HandleNewUnicodeText(Text, Position);
+    };
+    Reader->OnNewHorizontalLine = [this](TCustomRVMSWordReader*, TRVColor Color, bool ThreeD, Integer WidthEMU) {
+        HandleNewHorizontalLine(Color, ThreeD, WidthEMU);
+    };
+    Reader->OnMathObject = [this](TCustomRVMSWordReader*, rtl::TObject* Item, TRVRTFPosition Position) {
+        HandleMathObject(Item, Position);
+    };
+    Reader->OnRequiredPageBreak = [this](rtl::TObject*) { HandleRequiredPageBreak(); };
+    Reader->OnEndParsing = [this](rtl::TObject*) { HandleEndParsing(); };
+    TRVDataRootEvents* events = RVData->GetRootEvents();
+    if (events && events->IsOnProgressAssigned())
+        Reader->OnProgress = [this](TCustomRVMSWordReader*, TRVRTFProgressStage Stage, Byte PercentDone) {
+            HandleProgress(Stage, PercentDone);
+        };
+    else
+        Reader->OnProgress = nullptr;
+    if (!FIgnoreBookmarks)
+        Reader->OnBookmarkStart = [this](TCustomRVMSWordReader*, const String& Name) { HandleBookmarkStart(Name); };
+    // Tables, lists, pictures, notes, fields and sequences are handled by their own parts of the
+    // builder; until they exist their events stay unconnected, so cell text reaches the
+    // surrounding document as paragraphs and the rest is skipped. Embedded objects are never
+    // imported (OnNewObject and OnAttachmentPosition stay unconnected).
+    Reader->OnTable = nullptr;
+    Reader->OnUpdateMarker = nullptr;
+    Reader->OnNewPicture = nullptr;
+    Reader->OnImportPicture = nullptr;
+    Reader->OnNote = nullptr;
+    Reader->OnNoteText = nullptr;
+    Reader->OnTextBox = nullptr;
+    Reader->OnField = nullptr;
+    Reader->OnNewSeq = nullptr;
+    Reader->OnNewPageNumber = nullptr;
+    Reader->OnNewPageCount = nullptr;
+    LastNoteRefIndex = -1;
+    Reader->SetTabAsSeparateChar(FRVStyle->SpacesInTab() == 0);
+    PageBreak = false;
+    PageBreakRVData = nullptr;
+    NonFirstItemsAdded = 0;
+    FirstTime = true;
+    FailedBecauseOfProtect = false;
+    FullReformat = false;
+    SubDataList.clear();
+    CurrentRVData = RVData;
+    CurrentRow = CurrentCol = -1;
+    FEmptyPara = -1;
+    FLastTextStyle = FLastParaStyle = -1;
+    Reader->OnHeaderFooter = nullptr;
+    if (!EditFlag && props) {
+        bool any = false;
+        for (Integer k = rtf_hf_Header; k <= rtf_hf_FooterF; ++k) {
+            TCustomRVData* hf = GetHFRVData(static_cast<TRVRTFHeaderFooterType>(k));
+            if (!hf) continue;
+            any = true;
+            hf->Clear();
+            TRVDataRootProperties* hfProps = hf->GetRootProperties();
+            TRVStyle* hfStyle = hf->GetRVStyle();
+            if (props->UseStyleTemplates) {
+                if (hfStyle && hfStyle->StyleTemplates() != FRVStyle->StyleTemplates())
+                    throw ERVImportError("Headers/footers must use StyleTemplates of the main document");
+                if (hfProps && hfProps->StyleTemplateInsertMode != props->StyleTemplateInsertMode)
+                    throw ERVImportError(
+                        "Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
+                        "StyleTemplateInsertMode");
+            }
+            if (hfProps && hfProps->UseStyleTemplates != props->UseStyleTemplates)
+                throw ERVImportError(
+                    "Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
+                    "StyleTemplateInsertMode");
+        }
+        if (any)
+            Reader->OnHeaderFooter = [this](TCustomRVMSWordReader*, TRVRTFHeaderFooterType Kind, bool Starting,
+                                         bool& Supported) { HandleHeaderFooter(Kind, Starting, Supported); };
+    }
+    FBookmarkName.clear();
+    if (!FIgnoreNotes && !InsertFlag) FRVStyle->SetFootnotePageReset(false);
+}
+
+void TRVRTFReaderProperties::EndReading() {
+    SubDataList.clear();
+    FStyleTemplateMap.reset();
+    FStyleTemplateToTemplateMap.reset();
+    if (FRTFStyleTemplates) {
+        delete FRTFStyleTemplates;
+        FRTFStyleTemplates = nullptr;
+    }
+    FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
+    if (Reader) {
+        // The reader keeps running only inside a read: its events must not reach this object
+        // afterwards.
+        Reader->OnStyleSheet = nullptr;
+        Reader->OnNewUnicodeText = nullptr;
+        Reader->OnHeaderFooter = nullptr;
+        if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
+            rtf->OnNewText = nullptr;
+            rtf->OnTranslateKeyword = nullptr;
+        }
+    }
+    // A header or footer left open by a broken file is finished, so the next read starts in the
+    // main document.
+    if (HFType != rtf_hf_MainText) {
+        if (CurrentRVData) CurrentRVData->MassSimpleConcateAll();
+        HFType = rtf_hf_MainText;
+    }
+    CurrentRVData = RVData;
+}
+
+// ---------------------------------------------------------------- headers and footers
+
+TCustomRVData* TRVRTFReaderProperties::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
+    TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+    if (!props) return nullptr;
+    TRVFullHeaderFooterType kind;
+    switch (AHFType) {
+    case rtf_hf_Header: kind = rvfhftNormalHeader; break;
+    case rtf_hf_Footer: kind = rvfhftNormalFooter; break;
+    case rtf_hf_HeaderL: kind = rvfhftEvenPagesHeader; break;
+    case rtf_hf_FooterL: kind = rvfhftEvenPagesFooter; break;
+    case rtf_hf_HeaderF: kind = rvfhftFirstPageHeader; break;
+    case rtf_hf_FooterF: kind = rvfhftFirstPageFooter; break;
+    default: return nullptr;
+    }
+    return dynamic_cast<TCustomRVData*>(props->GetHeaderFooter(kind));
+}
+
+void TRVRTFReaderProperties::SetHeader(TCustomRVData* Header, TRVHFType HeaderType) {
+    if (TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr)
+        props->SetHeader(Header, HeaderType);
+}
+
+void TRVRTFReaderProperties::SetFooter(TCustomRVData* Footer, TRVHFType FooterType) {
+    if (TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr)
+        props->SetFooter(Footer, FooterType);
+}
+
+void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
+    if (Starting) {
+        if (TCustomRVData* hf = GetHFRVData(AHFType)) {
+            CurrentRVData = hf;
+            hf->Clear();
+            Supported = true;
+            HFType = AHFType;
+        }
+    } else if (HFType != rtf_hf_MainText) {
+        CurrentRVData->MassSimpleConcateAll();
+        CurrentRVData = RVData;
+        HFType = rtf_hf_MainText;
+    }
+    FRVStyle = CurrentRVData->GetRVStyle();
+    if (!FRVStyle) FRVStyle = RVData->GetRVStyle();
+    FLastTextStyle = FLastParaStyle = -1;
+}
+
+// ---------------------------------------------------------------- end of the document, progress
+
+void TRVRTFReaderProperties::HandleEndParsing() {
+    if (EditFlag || InsertFlag) return;
+    TRVRTFDocProperties* doc = Reader->DocProps();
+    if (FReadDocParameters && doc) {
+        if (TRVDocParameters* p = RVData->GetAbsoluteRootData()->GetDocParameters(true)) {
+            p->PageWidth = p->FromTwips(doc->PaperWidthTw());
+            p->PageHeight = p->FromTwips(doc->PaperHeightTw());
+            p->LeftMargin = p->FromTwips(doc->LeftMarginTw());
+            p->RightMargin = p->FromTwips(doc->RightMarginTw());
+            p->TopMargin = p->FromTwips(doc->TopMarginTw());
+            p->BottomMargin = p->FromTwips(doc->BottomMarginTw());
+            p->ZoomPercent = doc->ViewScale();
+            p->FacingPages = doc->FacingPages();
+            switch (doc->ZoomKind()) {
+            case rtf_zk_FullPage: p->ZoomMode = rvzmFullPage; break;
+            case rtf_zk_BestFit: p->ZoomMode = rvzmPageWidth; break;
+            default: p->ZoomMode = rvzmCustom; break;
+            }
+            p->MirrorMargins = doc->MirrorMargins();
+            p->Author = doc->Author();
+            p->Title = doc->Title();
+            p->Comments = doc->Comments();
+            p->Orientation = doc->Landscape() ? rvpoLandscape : rvpoPortrait;
+            if (TRVRTFSectionProperties* sect = Reader->CurSectProps()) {
+                if (sect->FooterYTw() >= 0) p->FooterY = p->FromTwips(sect->FooterYTw());
+                if (sect->HeaderYTw() >= 0) p->HeaderY = p->FromTwips(sect->HeaderYTw());
+                p->TitlePage = sect->HasTitlePage();
+            }
+        }
+    }
+    if (!FIgnoreNotes && doc) FRVStyle->SetFootnotePageReset(doc->FootnotePageRestart());
+}
+
+void TRVRTFReaderProperties::HandleProgress(TRVRTFProgressStage Stage, Byte PercentDone) {
+    if (TRVDataRootEvents* events = RVData->GetRootEvents())
+        events->DoProgress(rvloRTFRead, static_cast<TRVProgressStage>(Stage), PercentDone);
+}
+
+// ---------------------------------------------------------------- item insertion
+
+void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item,
+    TRVRTFPosition Position) {
+    TCustomRVItemInfo* item = Item.get();
+    // 1. Where the item stands.
+    if (Position == rtf_ts_ContinuePara) {
+        item->SetSameAsPrev(true);
+    } else if (Position == rtf_ts_NewLine && !FLineBreaksAsParagraphs) {
+        item->SetBR(true);
+    } else if (!AllowNewPara) {
+        item->SetBR(true);
+    }
+    // 2. Non-text items other than tables take hidden and protected from the characters.
+    if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(item); nt && item->StyleNo != rvsTable) {
+        nt->Hidden = Reader->CurCharProps()->Hidden();
+        nt->DeleteProtect = Reader->CurCharProps()->IsProtected();
+    }
+    // 3. A pending bookmark.
+    std::unique_ptr<TRVCPInfo> cp;
+    if (!FBookmarkName.empty()) {
+        cp = std::make_unique<TRVCPInfo>();
+        cp->Name = FBookmarkName;
+        cp->ItemNo = InsertPoint;
+        cp->ItemInfo = item;
+        FBookmarkName.clear();
+    }
+    // 4. A pending page break of this document.
+    if (PageBreak && PageBreakRVData == CurrentRVData) {
+        item->SetPageBreakBefore(true);
+        PageBreak = false;
+        PageBreakRVData = nullptr;
+    }
+    // 5. Into a sub-document (a cell, note, text box, header or footer): appended.
+    if (CurrentRVData != RVData) {
+        TCustomRVData* doc = CurrentRVData;
+        Integer n = doc->ItemCount();
+        if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
+        item->Inserting(doc, Text, true);
+        doc->Items()->AddObject(Text, Item.release());
+        Integer at = doc->ItemCount() - 1;
+        if (cp) {
+            item->Checkpoint = cp.get();
+            ++doc->CPCount;
+            doc->UpdateCPPos(cp.release(), at);
+        }
+        item->Inserted(doc, at);
+        if (HFType != rtf_hf_MainText || dynamic_cast<TRVNoteData*>(doc)) item->AfterLoading(FDocFormat);
+        doc->DoOnAddSpecialItem(at);
+        if (item->StyleNo == rvsNoteReference) LastNoteRefIndex = at;
+        if (item->StyleNo == rvsListMarker) LastMarkerIndex = at;
+        return;
+    }
+    // 6. The first item of the main document.
+    if (FirstTime) {
+        FirstTime = false;
+        if (!EditFlag && (InsertPoint == 0 || RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth)))
+            StartParagraph(item);
+        Integer newListNo = -1;
+        TCustomRVItemInfo* raw = Item.release();
+        if (!RVData->InsertFirstRVFItem(InsertPoint, Text, raw, EditFlag, FullReformat, newListNo)) {
+            // Refused (protected content): the item is ours to free; the pending checkpoint goes
+            // with it.
+            delete raw;
+            FailedBecauseOfProtect = true;
+            throw ERVSilentAbort();
+        }
+        if (raw) {
+            if (cp) {
+                cp->ItemInfo = raw;
+                raw->Checkpoint = cp.get();
+                if (EditFlag) {
+                    cp.release();  // the editor's undo records the item with its checkpoint
+                } else {
+                    ++RVData->CPCount;
+                    RVData->UpdateCPPos(cp.release(), InsertPoint);
+                }
+            }
+            raw->AfterLoading(FDocFormat);
+            Index = InsertPoint;
+            ++InsertPoint;
+            LastMarkerIndex = raw->StyleNo == rvsListMarker ? Index : LastMarkerIndex;
+            LastNoteRefIndex = raw->StyleNo == rvsNoteReference ? Index : -1;
+        } else {
+            // The editor took the item into the caret's paragraph (a checkpoint of it is dropped,
+            // as the editor's own insertion does): the next item counts as the first one again.
+            FirstTime = true;
+        }
+        return;
+    }
+    // 7. Any later item of the main document.
+    if (InsertPoint == 0 || RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
+    if (InsertPoint > 0 && item->SameAsPrev() && item->StyleNo >= 0 && !cp) {
+        TCustomRVItemInfo* prev = RVData->GetItem(InsertPoint - 1);
+        if (prev->StyleNo == item->StyleNo && RVAreTagsEqual(prev->Tag, item->Tag)) {
+            prev->ItemText += Text;
+            return;  // Item is freed here
+        }
+    }
+    item->Inserting(RVData, Text, true);
+    RVData->Items()->InsertObject(InsertPoint, Text, Item.release());
+    if (cp) {
+        item->Checkpoint = cp.get();
+        if (EditFlag) {
+            cp.release();
+        } else {
+            ++RVData->CPCount;
+            RVData->UpdateCPPos(cp.release(), InsertPoint);
+        }
+    }
+    item->Inserted(RVData, InsertPoint);
+    item->AfterLoading(FDocFormat);
+    RVData->DoOnAddSpecialItem(InsertPoint);
+    LastNoteRefIndex = item->StyleNo == rvsNoteReference ? InsertPoint : -1;
+    if (item->StyleNo == rvsListMarker) LastMarkerIndex = InsertPoint;
+    ++InsertPoint;
+    ++NonFirstItemsAdded;
+}
+
+bool TRVRTFReaderProperties::CanContinueParagraph() {
+    if (CurrentRVData == RVData)
+        return InsertPoint > 0 && InsertPoint <= RVData->ItemCount() &&
+               !RVData->GetItem(InsertPoint - 1)->GetBoolValue(rvbpFullWidth);
+    Integer n = CurrentRVData->ItemCount();
+    return n > 0 && !CurrentRVData->GetItem(n - 1)->GetBoolValue(rvbpFullWidth);
+}
+
+Integer TRVRTFReaderProperties::GetCurrentParaNo(TRVRTFPosition Position) {
+    // Without new paragraphs a paragraph break becomes a line break, so the item keeps the
+    // paragraph style of the paragraph it continues (one paragraph has one style).
+    if (Position == rtf_ts_NewPara && (AllowNewPara || !CanContinueParagraph())) return GetNewParaNo();
+    if (CurrentRVData == RVData) {
+        if (InsertPoint > 0 && InsertPoint <= RVData->ItemCount()) return RVData->GetItemPara(InsertPoint - 1);
+        return 0;
+    }
+    Integer n = CurrentRVData->ItemCount();
+    return n > 0 ? CurrentRVData->GetItemPara(n - 1) : 0;
+}
+
+bool TRVRTFReaderProperties::IsHiddenDropped() { return FSkipHiddenText && Reader->CurCharProps()->Hidden(); }
+
+std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const TRVAnsiString& AnsiText,
+    const TRVUnicodeString& WideText, const String& SymbolFontName, TRVUnicodeString& Text, bool IsUnicode,
+    Integer ParaNo, Integer StyleNo) {
+    std::unique_ptr<TCustomRVItemInfo> item(RVGetItemFactory()->CreateItem(StyleNo >= 0 ? StyleNo : 0, CurrentRVData));
+    if (!item) throw ERodoVudaError("No text item class");
+    item->BeforeLoading(FDocFormat);
+    if (IsUnicode) {
+        Text = SymbolFontName.empty() ? WideText : RVNormalizeSymbolFontText(WideText, SymbolFontName);
+    } else if (!SymbolFontName.empty()) {
+        Text = RVFontAnsiToUnicode(AnsiText, SymbolFontName);
+    } else if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader); rtf && rtf->FontTable()->Count() > 0) {
+        // Text in PC-437 and Macintosh fonts reaches us already mapped to Windows-1252 by the
+        // reader: decoding it as the font's own code page again would garble it.
+        Integer fi = rtf->CurCharProps()->FontIndex();
+        Byte charset = fi >= 0 && fi < rtf->FontTable()->Count() ? rtf->FontTable()->Items(fi)->Charset() : 1;
+        TRVCodePage cp = charset == 77 || charset == 254 ? 1252 : rtf->GetCurrentCodePage();
+        Text = RVAnsiToUnicode(cp, AnsiText);
+    } else {
+        Text = RVAnsiToUnicode(0, AnsiText);
+    }
+    Text = CurrentRVData->ReplaceTabs(Text);
+    item->StyleNo = StyleNo;
+    item->ParaNo = ParaNo;
+    return item;
+}
+
+void TRVRTFReaderProperties::NewText(const TRVAnsiString* AnsiText, const String* WideText, TRVRTFPosition Position) {
+    if (Position == rtf_ts_NewPara) LastMarkerIndex = -1;
+    if (IsHiddenDropped()) return;
+    const bool empty = AnsiText ? AnsiText->empty() : WideText->empty();
+    if (AnsiText && empty && Position == rtf_ts_NewPara && Reader->CurParaProps()->PageBreakPara()) return;
+    if (AnsiText && empty && CurrentRVData != RVData && Reader->EndingCell()) {
+        Integer n = CurrentRVData->ItemCount();
+        if (n > 0 && CurrentRVData->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) return;
+    }
+    if (Position == rtf_ts_NewLine && FLineBreaksAsParagraphs) Position = rtf_ts_NewPara;
+    Integer paraNo = GetCurrentParaNo(Position);
+    String symbolFont;
+    Integer styleNo = GetTextStyleNo(false, paraNo, symbolFont);
+    TRVUnicodeString text;
+    std::unique_ptr<TCustomRVItemInfo> item;
+    const bool singleTab = AnsiText ? (AnsiText->size() == 1 && (*AnsiText)[0] == '\t')
+                                    : (WideText->size() == 1 && (*WideText)[0] == TabChar);
+    // A tab item needs the tab class of the item factory; without it the tab stays a character.
+    if (FRVStyle->SpacesInTab() == 0 && singleTab)
+        item.reset(RVGetItemFactory()->CreateItem(rvsTab, CurrentRVData));
+    if (item) {
+        item->BeforeLoading(FDocFormat);
+        item->StyleNo = rvsTab;
+        item->SetAssociatedTextStyleNo(styleNo);
+        item->ParaNo = paraNo;
+    } else {
+        item = CreateTextItem(AnsiText ? *AnsiText : TRVAnsiString(), WideText ? *WideText : TRVUnicodeString(),
+            symbolFont, text, WideText != nullptr, paraNo, styleNo);
+    }
+    InsertItem(text, std::move(item), Position);
+}
+
+void TRVRTFReaderProperties::HandleNewText(const TRVAnsiString& Text, TRVRTFPosition Position) {
+    NewText(&Text, nullptr, Position);
+}
+
+void TRVRTFReaderProperties::HandleNewUnicodeText(const String& Text, TRVRTFPosition Position) {
+    NewText(nullptr, &Text, Position);
+}
+
+void TRVRTFReaderProperties::InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position) {
+    Item->BeforeLoading(FDocFormat);
+    TRVUnicodeString text;
+    InsertItem(text, std::move(Item), Position);
+}
+
+void TRVRTFReaderProperties::HandleNewHorizontalLine(TRVColor Color, bool ThreeD, Integer WidthEMU) {
+    LastMarkerIndex = -1;
+    if (IsHiddenDropped()) return;
+    auto item = std::make_unique<TRVBreakItemInfo>(RVData, FRVStyle->EMUToUnits(WidthEMU), ThreeD ? rvbs3d : rvbsLine,
+        Color);
+    item->ParaNo = GetCurrentParaNo(rtf_ts_NewPara);
+    InsertNonTextItem(std::move(item), rtf_ts_NewLine);
+}
+
+void TRVRTFReaderProperties::HandleMathObject(rtl::TObject* Item, TRVRTFPosition Position) {
+    std::unique_ptr<rtl::TObject> owned(Item);
+    LastMarkerIndex = -1;
+    if (IsHiddenDropped()) return;
+    auto* nt = dynamic_cast<TRVNonTextItemInfo*>(Item);
+    if (!nt) return;
+    owned.release();
+    std::unique_ptr<TRVNonTextItemInfo> item(nt);
+    if (Position == rtf_ts_NewLine && FLineBreaksAsParagraphs) Position = rtf_ts_NewPara;
+    item->ParaNo = GetCurrentParaNo(Position);
+    InsertNonTextItem(std::move(item), Position);
+}
+
+void TRVRTFReaderProperties::HandleRequiredPageBreak() {
+    PageBreak = true;
+    PageBreakRVData = CurrentRVData;
+}
+
+void TRVRTFReaderProperties::HandleBookmarkStart(const String& BookmarkName) { FBookmarkName = BookmarkName; }

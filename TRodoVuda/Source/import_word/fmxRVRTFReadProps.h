@@ -1,0 +1,255 @@
+// The import builder of RTF (and, later, DOCX) files: TRVRTFReaderProperties holds the import
+// settings of a control, creates the reader of a read, connects the reader's events to its own
+// handlers and turns every event into items, text and paragraph styles and style templates of
+// the target document.
+//
+// One read runs BeginReading, the reader, EndReading. No exception leaves an entry point: a
+// failure becomes an error code (RTFErrorCode) and a false result, and the items inserted before
+// it stay in the document.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/fmxCRVData.h"
+#include "import_word/fmxRVRTF.h"
+#include "import_word/fmxRVRTFErr.h"
+#include "import_word/fmxRVRTFProps.h"
+#include "rtl/Classes.h"
+#include "rtl/Failures.h"
+#include "style/fmxRVStyle.h"
+
+class TCustomRVItemInfo;
+class TRVNonTextItemInfo;
+
+// A read that cannot go on for a reason of the file or of the document's settings (a second
+// style sheet, headers that do not share the main document's templates): the entry point turns
+// it into the "exception" code and false.
+class ERVImportError : public ERodoVudaError, public rtl::TInputCheckError {
+public:
+    using ERodoVudaError::ERodoVudaError;
+};
+
+// How the builder chooses styles: always the given style number; the most similar existing
+// style (the style sheet never grows); an equal style, appended when there is none.
+enum TRVReaderStyleMode : Byte { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
+// How RTF highlighting becomes a background colour.
+enum TRVRTFHighlight : Byte { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
+
+// An application's comparer that takes part in text-style matching.
+class TRVRTFStyleComparer : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVRTFStyleComparer"; }
+    // An extra condition of the exact search.
+    virtual bool AreMatched(const TFontInfo* TextStyle, const TRVRTFCharProperties* RTFCharProps) = 0;
+    // Added to the score of the closest search.
+    virtual Integer SimilarityValue(const TCustomRVFontInfo* TextStyle, const TRVRTFCharProperties* RTFCharProps) = 0;
+    // Called last when a new text style is filled.
+    virtual void AssignFromRTF(TCustomRVFontInfo* TextStyle, const TRVRTFCharProperties* RTFCharProps) = 0;
+};
+
+using TRVAllowUseStyleEvent = std::function<void(Integer StyleNo, bool TextStyle, bool& Allow)>;
+
+// One entry of the stack of open sub-documents (tables, notes, text boxes).
+class TSubDataInfo : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TSubDataInfo"; }
+    TCustomRVData* PrevRVData = nullptr;
+    TRVStyleTemplate* RTFParaStyleTemplate = nullptr;
+    TRVStyleTemplate* ParaStyleTemplate = nullptr;
+    Integer ParentRow = -1, ParentCol = -1;
+    Integer LastMarkerIndex = -1;
+};
+
+class TRVRTFReaderProperties : public rtl::TPersistent {
+public:
+    explicit TRVRTFReaderProperties(TCustomRVData* ARVData = nullptr);
+    ~TRVRTFReaderProperties() override;
+    String ClassName() const override { return u"TRVRTFReaderProperties"; }
+    // From another builder: the settings listed in the .cpp, without Changed.
+    void Assign(const rtl::TPersistent* Source) override;
+
+    // ---- entry points (virtual, so that a control may supply another builder)
+    virtual bool ReadFromFile(const String& AFileName, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat);
+    virtual bool ReadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat);
+    // Inserts at AIndex of an editor's document; on return AIndex is the first inserted item,
+    // -1 when nothing reached the main document.
+    virtual bool InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex,
+        TRVLoadFormat DocFormat);
+
+    // The header or footer document for a header/footer part of the file, null when none.
+    TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
+    void SetHeader(TCustomRVData* Header, TRVHFType HeaderType);
+    void SetFooter(TCustomRVData* Footer, TRVHFType FooterType);
+
+    // ---- settings; each setter stores a different value and calls Changed
+#define RVRTFBUILDER_SETTINGS(X)                                   \
+    X(TRVReaderStyleMode, TextStyleMode, rvrsAddIfNeeded)          \
+    X(TRVReaderStyleMode, ParaStyleMode, rvrsAddIfNeeded)          \
+    X(bool, IgnorePictures, false)                                 \
+    X(bool, IgnoreNotes, false)                                    \
+    X(bool, IgnoreFields, false)                                   \
+    X(bool, IgnoreSequences, false)                                \
+    X(bool, IgnoreTables, false)                                   \
+    X(bool, IgnoreBookmarks, false)                                \
+    X(bool, UseHypertextStyles, false)                             \
+    X(bool, SkipHiddenText, true)                                  \
+    X(bool, AutoHideTableGridLines, false)                         \
+    X(bool, LineBreaksAsParagraphs, false)                         \
+    X(bool, CanReuseNumberedLists, true)                           \
+    X(bool, ConvertSymbolFonts, true)                              \
+    X(bool, ReadDocParameters, false)                              \
+    X(bool, UseSingleCellPadding, false)                           \
+    X(bool, ExtractMetafileBitmaps, true)                          \
+    X(TRVRTFHighlight, ConvertHighlight, rtfhlColorTable)          \
+    X(bool, BasePathLinks, true)                                   \
+    X(bool, UseCharsetForUnicode, false)                           \
+    X(TRVFontCharset, CharsetForUnicode, 1)                        \
+    X(bool, ReadNoteNumberingType, false)                          \
+    X(TRVCodePage, DefCharsetCodePage, 0)
+#define RVRTFBUILDER_ACCESSORS(Type, Name, Def)                    \
+    Type Name() const { return F##Name; }                          \
+    void Set##Name(Type Value) {                                   \
+        if (F##Name == Value) return;                              \
+        F##Name = Value;                                           \
+        Changed();                                                 \
+    }
+    RVRTFBUILDER_SETTINGS(RVRTFBUILDER_ACCESSORS)
+    // The styles of rvrsUseSpecified; a negative value raises "Value must not be negative".
+    Integer TextStyleNo() const { return FTextStyleNo; }
+    void SetTextStyleNo(Integer Value);
+    Integer ParaStyleNo() const { return FParaStyleNo; }
+    void SetParaStyleNo(Integer Value);
+
+    bool ExplicitTableWidth = false;
+    String BasePath;
+    // Owned: freed by the destructor and by the next assignment.
+    TRVRTFStyleComparer* StyleComparer() const { return FStyleComparer.get(); }
+    void SetStyleComparer(std::unique_ptr<TRVRTFStyleComparer> Value) { FStyleComparer = std::move(Value); }
+
+    // ---- results of the last read
+    TRVRTFErrorCode RTFErrorCode = rtf_ec_OK;
+    bool FailedBecauseOfProtect = false;
+    bool FullReformat = false;
+    Integer NonFirstItemsAdded = 0;
+    Integer Index = -1;
+
+    // When false, every paragraph break is imported as a line break.
+    bool AllowNewPara = true;
+    TRVAllowUseStyleEvent OnAllowUseStyle;
+
+    // ---- virtual operations
+    virtual void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer Param, bool fParam, TRVAnsiString& Text,
+        bool& DoDefault) {
+        (void)Keyword; (void)Param; (void)fParam; (void)Text; (void)DoDefault;
+    }
+    virtual void Changed() {}
+    virtual std::unique_ptr<TRVRTFReader> GetRVRTFReaderClass() { return std::make_unique<TRVRTFReader>(); }
+
+    // ---- style mapping (public for tests and for the handlers of the later features)
+    Integer GetTextStyleNo(bool NoteChar, Integer ParaNo, String& SymbolFontName);
+    Integer GetNewParaNo();
+    Integer GetTableParaNo(TRVRTFAlignment Alignment, Integer LeftIndentTw);
+    Integer GetTableTextStyleNo(Integer ParaNo);
+    Integer FindClosestTextStyle(String& SymbolFontName, bool NoteChar);
+    Integer FindExactTextStyle(const TFontInfo* Sample, bool Hypertext);
+    Integer FindClosestParaStyle();
+    Integer FindExactParaStyle(const TParaInfo* Sample);
+    void AssignCharProperties(TCustomRVFontInfo* Style, const TRVRTFCharProperties* CharProps, String& SymbolFontName);
+    void AssignParaProperties(TCustomRVParaInfo* Style, TRVRTFParaProperties* ParaProps, TRVBorderStyle BorderStyle,
+        TRVStyleLength BorderWidth, TRVStyleLength InternalWidth, TRVColor BorderColor, const TRVRect* Offsets);
+    // The paragraph border parameters of a record; Offsets is null without a border.
+    void GetParaBorder(TRVRTFParaProperties* ParaProps, TRVBorderStyle& Style, TRVStyleLength& Width,
+        TRVStyleLength& InternalWidth, TRVColor& Color, std::unique_ptr<TRVRect>& Offsets);
+    void RVConvertBorderSide(TRVRTFBorderType BorderType, Integer WidthEMU, bool RightOrBottom,
+        TRVBorderStyle& Style, TRVStyleLength& Width, TRVStyleLength& InternalWidth);
+    bool AllowUseStyle(Integer StyleNo, bool TextStyle);
+
+    // The reader of the read in progress (null between reads).
+    TCustomRVMSWordReader* CurrentReader() const { return Reader; }
+
+protected:
+    // ---- course of a read
+    std::unique_ptr<TCustomRVMSWordReader> CreateReader(TRVLoadFormat DocFormat);
+    bool DoRead(const std::function<bool(TCustomRVMSWordReader*)>& Read, TCustomRVData* ARVData, bool InsertMode,
+        bool Edit, Integer InsertIndex, TRVLoadFormat DocFormat);
+    void BeginReading();
+    void EndReading();
+    void SetErrorCode(TRVLoadFormat DocFormat, bool Exception);
+
+    // ---- reader events
+    void HandleNewText(const TRVAnsiString& Text, TRVRTFPosition Position);
+    void HandleNewUnicodeText(const String& Text, TRVRTFPosition Position);
+    void HandleNewHorizontalLine(TRVColor Color, bool ThreeD, Integer WidthEMU);
+    void HandleMathObject(rtl::TObject* Item, TRVRTFPosition Position);
+    void HandleRequiredPageBreak();
+    void HandleBookmarkStart(const String& BookmarkName);
+    void HandleEndParsing();
+    void HandleProgress(TRVRTFProgressStage Stage, Byte PercentDone);
+    void HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
+    void HandleStyleSheet();
+
+    // ---- items
+    void InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position);
+    std::unique_ptr<TCustomRVItemInfo> CreateTextItem(const TRVAnsiString& AnsiText, const TRVUnicodeString& WideText,
+        const String& SymbolFontName, TRVUnicodeString& Text, bool IsUnicode, Integer ParaNo, Integer StyleNo);
+    void InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position);
+    Integer GetCurrentParaNo(TRVRTFPosition Position);
+    // Whether an item inserted now has an item before it in its paragraph to continue.
+    bool CanContinueParagraph();
+    void NewText(const TRVAnsiString* AnsiText, const String* WideText, TRVRTFPosition Position);
+    bool IsHiddenDropped();
+
+    // ---- styles
+    void InitNewTextStyle(TFontInfo* Style, bool Hypertext, String& SymbolFontName, Integer ParaNo, bool NoteChar);
+    void InitNewParaStyle(TParaInfo* Style, TRVBorderStyle BorderStyle, TRVStyleLength BorderWidth,
+        TRVStyleLength InternalWidth, TRVColor BorderColor, const TRVRect* Offsets);
+    // The font name and charset the run's style gets, and the name compared (lower case).
+    void GetRunFont(const TRVRTFCharProperties* CharProps, String& FontName, TRVFontCharset& Charset,
+        String& SymbolFontName);
+    bool UseStyleTemplates();
+    void BuildStyleTemplates(TRVStyleTemplateCollection* Collection, TRVIntegerList* Map);
+    void TextStyleTemplateStep(TFontInfo* Style, Integer ParaNo);
+    void ParaStyleTemplateStep(TParaInfo* Style);
+
+    // ---- reading state
+    TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
+    String FBookmarkName;
+    Integer FEmptyPara = -1;
+    TCustomRVData* RVData = nullptr;
+    TCustomRVData* CurrentRVData = nullptr;
+    TRVStyle* FRVStyle = nullptr;
+    bool PageBreak = false;
+    TCustomRVData* PageBreakRVData = nullptr;
+    TCustomRVMSWordReader* Reader = nullptr;
+    bool FirstTime = true;
+    Integer InsertPoint = 0;
+    Integer CurrentRow = -1, CurrentCol = -1;
+    std::vector<std::unique_ptr<TSubDataInfo>> SubDataList;
+    bool IgnoreLists = true;
+    Integer LastMarkerIndex = -1;
+    TRVStyleLength LastMarkerFirstIndent = 0;
+    Integer LastNoteRefIndex = -1;
+    std::unique_ptr<TRVIntegerList> FStyleTemplateMap;
+    std::unique_ptr<TRVIntegerList> FStyleTemplateToTemplateMap;
+    TRVStyleTemplateCollection* FRTFStyleTemplates = nullptr;  // owned by the style sheet
+    TRVStyleTemplate* FRTFParaStyleTemplate = nullptr;
+    TRVStyleTemplate* FParaStyleTemplate = nullptr;
+    bool FStyleSheetRead = false;
+    TRVLoadFormat FDocFormat = rvlfRTF;
+    bool EditFlag = false, InsertFlag = false, InsertFlag2 = false;
+    // The last style a search found, tried first by the next search of the same kind.
+    Integer FLastTextStyle = -1, FLastParaStyle = -1;
+
+private:
+#define RVRTFBUILDER_FIELD(Type, Name, Def) Type F##Name = Def;
+    RVRTFBUILDER_SETTINGS(RVRTFBUILDER_FIELD)
+#undef RVRTFBUILDER_FIELD
+    Integer FTextStyleNo = 0;
+    Integer FParaStyleNo = 0;
+    std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
+};
+
+// The builder of a control (what TCustomRodoVuda::GetRTFReadPropertiesClass answers).
+std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData);
