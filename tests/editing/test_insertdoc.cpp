@@ -106,8 +106,8 @@ class TWordsHTMLLoader : public TRVHTMLLoader {
 public:
     std::string Clipboard;
     bool LoadFromStream(rtl::TStream*, TCustomRVData*, bool, const String&, bool, TRVCodePage) override { return false; }
-    bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, TRVCodePage, bool, const String&,
-        Integer& Index) override {
+    bool InsertFromStreamEd(rtl::TStream* Stream, TCustomRVData* RVData, Integer& Index, const String&, bool,
+        TRVCodePage) override {
         return Run(ReadRest(Stream), RVData, Index);
     }
     bool InsertFromClipboardStringEd(const TRVAnsiString& AContent, TCustomRVData* RVData, Integer& Index) override {

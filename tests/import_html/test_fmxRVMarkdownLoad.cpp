@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+std::string MarkdownLoadU8(const String& S) { return RVUnicodeToUTF8(S); }
 
 // One line per item: how it stands (para, br, cont), its kind and text, then the formatting
 // that the Markdown carried: b, i, link=<tag>, mono, h<outline level>, indent=<left indent>,
@@ -38,11 +38,11 @@ std::string Dump(TCustomRVData* Doc) {
         TParaInfo* para = style->ParaStyles()->Items(item->ParaNo);
         const Integer s = item->StyleNo;
         if (s >= 0) {
-            line += " \"" + U8(Doc->GetItemTextW(i)) + "\"";
+            line += " \"" + MarkdownLoadU8(Doc->GetItemTextW(i)) + "\"";
             TFontInfo* f = style->TextStyles()->Items(s);
             if (f->Style().Contains(fmx::fsBold)) line += " b";
             if (f->Style().Contains(fmx::fsItalic)) line += " i";
-            if (f->Jump()) line += " link=" + U8(item->Tag);
+            if (f->Jump()) line += " link=" + MarkdownLoadU8(item->Tag);
             if (f->FontName() != style->TextStyles()->Items(0)->FontName()) line += " mono";
         } else if (s == rvsListMarker) {
             auto* m = static_cast<TRVMarkerItemInfo*>(item);
@@ -52,11 +52,11 @@ std::string Dump(TCustomRVData* Doc) {
             line += " hr";
         else if (s == rvsPicture || s == rvsHotPicture) {
             auto* p = static_cast<TRVGraphicItemInfo*>(item);
-            line += s == rvsPicture ? " picture" : " hotpicture link=" + U8(item->Tag);
+            line += s == rvsPicture ? " picture" : " hotpicture link=" + MarkdownLoadU8(item->Tag);
             TRVGraphicFM* g = p->GraphicHolder->GetGraphic();
             TRVPictureFM* invalid = style->InvalidPicture();
             if (invalid && g && invalid->Graphic() && g->Equals(invalid->Graphic())) line += " invalid";
-            line += " alt=\"" + U8(p->Alt) + "\"";
+            line += " alt=\"" + MarkdownLoadU8(p->Alt) + "\"";
         } else if (s == rvsTab)
             line += " tab";
         else
@@ -234,7 +234,7 @@ TEST_F(MarkdownLoad, CustomTagsThroughTheHandlers) {
                                          Integer, Integer StyleNo, const TRVUnicodeString& TagName,
                                          const TRVUnicodeString& Content, TRVStringList*, TRVMarkdownCustomHTMLTagType,
                                          TRVUnicodeString& ItemText, rtl::TObject*& Item) {
-        seen += U8(TagName) + "[" + U8(Content) + "] list " + std::to_string(ListLevel);
+        seen += MarkdownLoadU8(TagName) + "[" + MarkdownLoadU8(Content) + "] list " + std::to_string(ListLevel);
         TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(doc.get());
         item->StyleNo = StyleNo;
         ItemText = u"<" + Content + u">";
@@ -375,7 +375,7 @@ TEST_F(MarkdownLoad, EmphasisPropertyThroughOwnReader) {
             TFontInfo* f = style->TextStyles()->Items(doc->GetItemStyle(i));
             const int st = (f->Style().Contains(fmx::fsBold) ? 1 : 0) + (f->Style().Contains(fmx::fsItalic) ? 2 : 0);
             for (char16_t c : doc->GetItemTextW(i))
-                if (c != u' ' && c != 0xA0 && c != 0x200A) got += U8(String(1, c)) + char('0' + st);
+                if (c != u' ' && c != 0xA0 && c != 0x200A) got += MarkdownLoadU8(String(1, c)) + char('0' + st);
         }
         if (got != expect && ++failures <= 5) ADD_FAILURE() << "written:\n" << md << "\nexpected " << expect << "\ngot " << got;
     }

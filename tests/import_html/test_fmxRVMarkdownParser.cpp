@@ -17,11 +17,11 @@
 
 namespace {
 
-std::string U8(const String& S) { return RVUnicodeToUTF8(S); }
+std::string MarkdownParserU8(const String& S) { return RVUnicodeToUTF8(S); }
 
-std::string Esc(const String& S) {
+std::string MarkdownParserEsc(const String& S) {
     std::string r;
-    for (char c : U8(S)) {
+    for (char c : MarkdownParserU8(S)) {
         if (c == '\r')
             r += "\\r";
         else if (c == '\t')
@@ -32,7 +32,7 @@ std::string Esc(const String& S) {
     return r;
 }
 
-const char* PosName(TRVMDPosition P) { return P == rvmdpNewPara ? "P" : P == rvmdpNewLine ? "L" : "C"; }
+const char* MarkdownParserPosName(TRVMDPosition P) { return P == rvmdpNewPara ? "P" : P == rvmdpNewLine ? "L" : "C"; }
 
 std::string TypeName(TRVMarkdownBlockType T, Integer Level) {
     switch (T) {
@@ -45,13 +45,13 @@ std::string TypeName(TRVMarkdownBlockType T, Integer Level) {
     }
 }
 
-std::string Flags(PRVMDTextInfo I) {
+std::string MarkdownParserFlags(PRVMDTextInfo I) {
     if (!I) return "";
     std::string f;
     if (I->EmphasisCounter) f += " em" + std::to_string(I->EmphasisCounter);
     if (I->StrongCounter) f += " strong" + std::to_string(I->StrongCounter);
     if (I->IsCode) f += " code";
-    if (I->IsHypertext) f += " link=" + Esc(I->Target) + (I->Hint.empty() ? "" : " hint=" + Esc(I->Hint));
+    if (I->IsHypertext) f += " link=" + MarkdownParserEsc(I->Target) + (I->Hint.empty() ? "" : " hint=" + MarkdownParserEsc(I->Hint));
     return f;
 }
 
@@ -60,12 +60,12 @@ const char* AlignName(TRVMarkdownAlignment A) {
 }
 
 // One line per event.
-struct Tracer {
+struct MarkdownParserTracer {
     TRVMarkdownParser Parser;
     std::string Out;
     size_t Events = 0;
     bool Record = true;
-    explicit Tracer(bool Tables = true, TRVMarkdownTableSyntax Syntax = rvmdtsStandard) {
+    explicit MarkdownParserTracer(bool Tables = true, TRVMarkdownTableSyntax Syntax = rvmdtsStandard) {
         Parser.AllowTables = Tables;
         Parser.TableSyntax = Syntax;
         auto add = [this](const std::string& S) {
@@ -85,11 +85,11 @@ struct Tracer {
         Parser.OnThematicBreak = [=](TRVMarkdownParser*) { add("hr"); };
         Parser.OnText = [=](TRVMarkdownParser*, TRVMDPosition P, const String& T, TRVMarkdownBlockType B, Integer H,
                             PRVMDTextInfo I) {
-            add(std::string(PosName(P)) + " " + TypeName(B, H) + " [" + Esc(T) + "]" + Flags(I));
+            add(std::string(MarkdownParserPosName(P)) + " " + TypeName(B, H) + " [" + MarkdownParserEsc(T) + "]" + MarkdownParserFlags(I));
         };
         Parser.OnImage = [=](TRVMarkdownParser*, TRVMDPosition P, TRVMarkdownBlockType B, Integer H, const String& Src,
                              const String& Alt, const String&, PRVMDTextInfo) {
-            add(std::string(PosName(P)) + " " + TypeName(B, H) + " img " + Esc(Src) + " [" + Esc(Alt) + "]");
+            add(std::string(MarkdownParserPosName(P)) + " " + TypeName(B, H) + " img " + MarkdownParserEsc(Src) + " [" + MarkdownParserEsc(Alt) + "]");
         };
         Parser.OnTableStart = [=](TRVMarkdownParser*, Integer R, Integer C) {
             add("table " + std::to_string(R) + "x" + std::to_string(C));
@@ -112,13 +112,13 @@ struct Tracer {
     }
 };
 
-struct TraceCase {
+struct MarkdownParserTraceCase {
     const char* Source;
     const char* Events;
 };
 
 TEST(MarkdownParser, EventTraces) {
-    const TraceCase cases[] = {
+    const MarkdownParserTraceCase cases[] = {
         {"", ""},
         {"a\nb\n\nc", "P para [a b]\nP para [c]\n"},
         // headings and breaks
@@ -185,21 +185,21 @@ TEST(MarkdownParser, EventTraces) {
         {"a\rb\r\n\r\nc", "P para [a b]\nP para [c]\n"},
         {"a  \nb", "P para [a]\nL para [b]\n"},
     };
-    for (const TraceCase& c : cases) {
-        Tracer t;
+    for (const MarkdownParserTraceCase& c : cases) {
+        MarkdownParserTracer t;
         EXPECT_EQ(t.Run(c.Source), c.Events) << "source: " << c.Source;
     }
 }
 
 TEST(MarkdownParser, AtlassianTables) {
-    Tracer t(true, rvmdtsAtlassian);
+    MarkdownParserTracer t(true, rvmdtsAtlassian);
     EXPECT_EQ(t.Run("||a||b||\n|1|2|3|\n|x||y|\nz"),
               "table 2x3\nrow H\ncell L\nP cell [a]\ncell L\nP cell [b]\ncell L\nP cell []\nrow\ncell L\nP cell "
               "[1]\ncell L\nP cell [2]\ncell L\nP cell [3]\n/table\nP para [|x||y| z]\n");
 }
 
 TEST(MarkdownParser, TablesOnlyWhenAllowed) {
-    Tracer t(false);
+    MarkdownParserTracer t(false);
     EXPECT_EQ(t.Run("|a|\n|-|"), "P para [|a| |-|]\n");
 }
 
@@ -208,29 +208,29 @@ TEST(MarkdownParser, CRLFAtChunkEdge) {
     for (size_t crAt : {1022u, 1023u, 1024u, 1025u}) {
         std::string s(crAt, 'a');
         s += "\r\nb\r\n\r\nc";
-        Tracer t;
+        MarkdownParserTracer t;
         EXPECT_EQ(t.Run(s), "P para [" + std::string(crAt, 'a') + " b]\nP para [c]\n") << crAt;
     }
     // CR, then CR LF across the edge: two line ends, so one blank line inside the code block.
     for (size_t crAt : {1022u, 1023u, 1024u}) {
         std::string s = "    " + std::string(crAt - 4, 'a') + "\r\r\n    b";
-        Tracer t;
+        MarkdownParserTracer t;
         EXPECT_EQ(t.Run(s), "code\nP code [" + std::string(crAt - 4, 'a') + "]\nP code []\nP code [b]\n/code\n") << crAt;
     }
 }
 
 // Invalid UTF-8 costs the bad byte, not the block.
 TEST(MarkdownParser, InvalidUTF8) {
-    Tracer t;
+    MarkdownParserTracer t;
     EXPECT_EQ(t.Run("caf\xe9 ok\n\nnext"), "P para [caf\xef\xbf\xbd ok]\nP para [next]\n");
 }
 
 // Containers deeper than the bound continue as text of the innermost one.
 TEST(MarkdownParser, ContainerDepthBound) {
-    Tracer t;
+    MarkdownParserTracer t;
     t.Record = false;
     ASSERT_TRUE(t.Load(std::string(5000, '>') + " a"));
-    Tracer u;
+    MarkdownParserTracer u;
     u.Record = false;
     ASSERT_TRUE(u.Load(std::string(size_t(TRVMarkdownParser::MaxContainerDepth) * 2, '>') + " a"));
     EXPECT_EQ(t.Events, u.Events);
@@ -240,7 +240,7 @@ TEST(MarkdownParser, ContainerDepthBound) {
 // Hostile inputs finish in about linear time: the time at 10n is well under 30 times that at n.
 double Seconds(const std::function<std::string(size_t)>& Make, size_t N, bool Tables = true) {
     std::string s = Make(N);
-    Tracer t(Tables);
+    MarkdownParserTracer t(Tables);
     t.Record = false;
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(t.Load(s));
@@ -298,7 +298,7 @@ TEST(MarkdownParser, WideTableOfShortRowsIsCapped) {
     for (int i = 0; i < 10000; ++i) s += "-|";
     s += "\n";
     for (int i = 0; i < 10000; ++i) s += "|x\n";
-    Tracer t;
+    MarkdownParserTracer t;
     t.Record = false;
     size_t cells = 0;
     t.Parser.OnTableCell = [&](TRVMarkdownParser*, TRVMarkdownAlignment) { ++cells; };
@@ -331,7 +331,7 @@ struct HtmlRenderer {
     std::string ParaEnd;
     static std::string HtmlEsc(const String& S) {
         std::string r;
-        for (char c : U8(S)) {
+        for (char c : MarkdownParserU8(S)) {
             if (c == '<')
                 r += "&lt;";
             else if (c == '>')
@@ -443,7 +443,7 @@ struct HtmlRenderer {
     }
 };
 
-std::string RunCmark(const std::string& Source) {
+std::string MarkdownParserRunCmark(const std::string& Source) {
     char name[] = "/tmp/rvmdblockXXXXXX";
     int fd = mkstemp(name);
     if (fd < 0) return {};
@@ -484,7 +484,7 @@ std::string NormalizeHtml(std::string S) {
 // report no event), a lazy line that starts an ordered item
 // with another number (never lazy here), and runs of blanks inside text (collapsed here).
 TEST(MarkdownParser, BesideCmark) {
-    if (RunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    if (MarkdownParserRunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
     const char* sources[] = {
         "# One\n\nSome *text* and **bold**.\n\n## Two ##\n\nSetext\n======\n",
         "- a\n- b\n  - c\n  - d\n- e\n",
@@ -513,7 +513,7 @@ TEST(MarkdownParser, BesideCmark) {
     };
     for (const char* s : sources) {
         HtmlRenderer r;
-        EXPECT_EQ(NormalizeHtml(r.Render(s)), NormalizeHtml(RunCmark(s))) << "source:\n" << s;
+        EXPECT_EQ(NormalizeHtml(r.Render(s)), NormalizeHtml(MarkdownParserRunCmark(s))) << "source:\n" << s;
     }
 }
 

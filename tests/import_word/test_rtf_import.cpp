@@ -27,7 +27,7 @@ std::string ReadFixture(const std::string& Name) {
     return ss.str();
 }
 
-std::string U8(const String& S) {
+std::string RtfImportU8(const String& S) {
     std::string r;
     for (Char c : S) {
         if (c < 0x80) r += static_cast<char>(c);
@@ -48,7 +48,7 @@ std::string DumpTextStyles(TRVStyle* Style) {
     for (Integer i = 0; i < ts->Count(); ++i) {
         TFontInfo* t = ts->Items(i);
         char buf[64];
-        snprintf(buf, sizeof buf, "t%d %s %g", i, U8(t->FontName()).c_str(), t->SizeDouble());
+        snprintf(buf, sizeof buf, "t%d %s %g", i, RtfImportU8(t->FontName()).c_str(), t->SizeDouble());
         r += buf;
         fmx::TFontStyles fs = t->Style();
         if (fs.Contains(fmx::TFontStyle::fsBold)) r += " b";
@@ -544,9 +544,9 @@ protected:
         static const char* Kinds[] = {"paratext", "para", "text"};
         for (Integer i = 0; i < c->Count(); ++i) {
             TRVStyleTemplate* t = c->Items(i);
-            r += U8(t->Name()) + " " + Kinds[t->Kind()];
-            if (t->Parent()) r += " parent=" + U8(t->Parent()->Name());
-            if (t->Next()) r += " next=" + U8(t->Next()->Name());
+            r += RtfImportU8(t->Name()) + " " + Kinds[t->Kind()];
+            if (t->Parent()) r += " parent=" + RtfImportU8(t->Parent()->Name());
+            if (t->Next()) r += " next=" + RtfImportU8(t->Next()->Name());
             if (t->ValidTextProperties().Empty()) r += " notext";
             r += "\n";
         }
@@ -554,11 +554,11 @@ protected:
     }
     std::string TemplateOfText(Integer StyleNo) {
         TRVStyleTemplate* t = Style->StyleTemplates()->FindItemById(Style->TextStyles()->Items(StyleNo)->StyleTemplateId());
-        return t ? U8(t->Name()) : "-";
+        return t ? RtfImportU8(t->Name()) : "-";
     }
     std::string TemplateOfPara(Integer ParaNo) {
         TRVStyleTemplate* t = Style->StyleTemplates()->FindItemById(Style->ParaStyles()->Items(ParaNo)->StyleTemplateId());
-        return t ? U8(t->Name()) : "-";
+        return t ? RtfImportU8(t->Name()) : "-";
     }
 };
 

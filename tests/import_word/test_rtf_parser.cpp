@@ -24,7 +24,7 @@ void CheckCases(const std::vector<TraceCase>& Cases, const TRTFSetup& Setup = {}
 
 const TRTFSetup NoUnicodeEvent = [](TRVRTFReader& R, TRVTestReaderTrace&) { R.OnNewUnicodeText = nullptr; };
 
-std::string ReadFixture(const std::string& Name) {
+std::string RtfParserReadFixture(const std::string& Name) {
     std::ifstream In(std::string(RV_TEST_DATA_DIR) + "/rtf/" + Name, std::ios::binary);
     std::stringstream S;
     S << In.rdbuf();
@@ -305,7 +305,7 @@ TEST(RTFParserHostile, LargeInputsEndInLinearTime) {
 
 TEST(RTFParserHostile, PrefixesAndByteFlipsOfValidFiles) {
     for (const char* Name : {"simple.rtf", "fonts.rtf", "styles.rtf", "table.rtf", "objects.rtf"}) {
-        std::string Rtf = ReadFixture(Name);
+        std::string Rtf = RtfParserReadFixture(Name);
         ASSERT_FALSE(Rtf.empty()) << Name;
         EXPECT_EQ(ReadRTFCode(Rtf), rtf_ec_OK) << Name;
         size_t End = Rtf.rfind('}');

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int PageW = 480, PageH = 360;  // 5 x 3.75 inches at 96 dpi
+constexpr int PrintPageW = 480, PrintPageH = 360;  // 5 x 3.75 inches at 96 dpi
 
 class PrintRenderedTest : public ::testing::Test {
 protected:
@@ -39,8 +39,8 @@ protected:
         Src->SetStyle(Style.get());
         P = std::make_unique<TRVPrint>();
         P->VirtualPrinter.Active = true;
-        P->VirtualPrinter.PageWidth = PageW;
-        P->VirtualPrinter.PageHeight = PageH;
+        P->VirtualPrinter.PageWidth = PrintPageW;
+        P->VirtualPrinter.PageHeight = PrintPageH;
         P->SetMargins(15, 15, 15, 15);
         P->SetHeaderY(5);
         P->SetFooterY(5);
@@ -83,12 +83,12 @@ protected:
         }
     }
     QImage Preview(Integer PageNo) {
-        QImage img(PageW, PageH, QImage::Format_ARGB32_Premultiplied);
+        QImage img(PrintPageW, PrintPageH, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::gray);
         fmx::TCanvas canvas(&img, fmx::ckImage);
         TRVGraphicInterface* gi = Style->GraphicInterface();
         auto rv = gi->InitDrawing(&canvas, false);
-        P->DrawPreview(PageNo, rv.get(), fmx::TRectF{0, 0, float(PageW), float(PageH)});
+        P->DrawPreview(PageNo, rv.get(), fmx::TRectF{0, 0, float(PrintPageW), float(PrintPageH)});
         gi->DoneDrawing(rv, false);
         return img;
     }
@@ -136,29 +136,29 @@ TEST_F(PrintRenderedTest, ThreePagesWithNotes) {
     }
     // A page outside the formatting is blank paper.
     const QImage blank = Preview(pages + 1);
-    EXPECT_EQ(blank.pixel(PageW / 2, PageH / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(blank.pixel(PrintPageW / 2, PrintPageH / 2), qRgb(255, 255, 255));
     // Dark mode: black paper.
     P->SetDarkMode(true);
-    EXPECT_EQ(Preview(pages + 1).pixel(PageW / 2, PageH / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(Preview(pages + 1).pixel(PrintPageW / 2, PrintPageH / 2), qRgb(0, 0, 0));
 }
 
 TEST_F(PrintRenderedTest, PreviewIntoARectangleLeavesTheRestAlone) {
     Build();
     P->AssignSource(Src.get());
     ASSERT_GT(P->FormatPages(), 0);
-    QImage img(PageW, PageH, QImage::Format_ARGB32_Premultiplied);
+    QImage img(PrintPageW, PrintPageH, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::gray);
     fmx::TCanvas canvas(&img, fmx::ckImage);
     TRVGraphicInterface* gi = Style->GraphicInterface();
     auto rv = gi->InitDrawing(&canvas, false);
     const TRVMapMode mode = gi->GetMapMode(rv.get());
     // Half size in the bottom-right quarter, twice: the mapping is given back after each.
-    P->DrawPreview(1, rv.get(), fmx::TRectF{PageW / 2.f, PageH / 2.f, float(PageW), float(PageH)});
-    P->DrawPreview(1, rv.get(), fmx::TRectF{PageW / 2.f, PageH / 2.f, float(PageW), float(PageH)});
+    P->DrawPreview(1, rv.get(), fmx::TRectF{PrintPageW / 2.f, PrintPageH / 2.f, float(PrintPageW), float(PrintPageH)});
+    P->DrawPreview(1, rv.get(), fmx::TRectF{PrintPageW / 2.f, PrintPageH / 2.f, float(PrintPageW), float(PrintPageH)});
     EXPECT_EQ(gi->GetMapMode(rv.get()), mode);
     gi->DoneDrawing(rv, false);
-    EXPECT_EQ(img.pixel(PageW / 4, PageH / 4), QColor(Qt::gray).rgb());
-    EXPECT_EQ(img.pixel(PageW - 2, PageH - 2), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(PrintPageW / 4, PrintPageH / 4), QColor(Qt::gray).rgb());
+    EXPECT_EQ(img.pixel(PrintPageW - 2, PrintPageH - 2), qRgb(255, 255, 255));
 }
 
 }  // namespace

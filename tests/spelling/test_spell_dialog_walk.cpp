@@ -56,15 +56,15 @@ public:
     }
     std::unique_ptr<TRVStringList> SuggestEx(const String&, const TRVUnicodeString& w) override { return Suggest(w); }
     void AddToDictionary(const TRVUnicodeString& w) override {
-        Log += "add:" + Narrow(w) + " ";
+        Log += "add:" + spelltest::Narrow(w) + " ";
         Ok.insert(w);
     }
     void AddToIgnoreList(const TRVUnicodeString& w) override {
-        Log += "ignoreall:" + Narrow(w) + " ";
+        Log += "ignoreall:" + spelltest::Narrow(w) + " ";
         Ok.insert(w);
     }
     void AddToAutoreplaceList(const TRVUnicodeString& a, const TRVUnicodeString& b) override {
-        Log += "auto:" + Narrow(a) + ">" + Narrow(b) + " ";
+        Log += "auto:" + spelltest::Narrow(a) + ">" + spelltest::Narrow(b) + " ";
         Replace[a] = b;
     }
     String GetLanguageNameFromCode(const String& L) override { return L; }
@@ -98,14 +98,14 @@ public:
     void SetSuggestions(const std::vector<String>& S) override { FSuggestions = S; }
     void Init(const String& Word, const String& Text, Integer Start, Integer Length, bool CanAdd,
         bool CanIgnoreAll, bool CanChangeAll, const fmx::TSpellFormFont&) override {
-        std::string s = Narrow(Text) + "|" + std::to_string(Start) + "|" + std::to_string(Length) + "|" +
+        std::string s = spelltest::Narrow(Text) + "|" + std::to_string(Start) + "|" + std::to_string(Length) + "|" +
                         (CanAdd ? "A" : "-") + (CanIgnoreAll ? "I" : "-") + (CanChangeAll ? "C" : "-") + "|";
-        for (size_t i = 0; i < FSuggestions.size(); ++i) s += (i ? "," : "") + Narrow(FSuggestions[i]);
+        for (size_t i = 0; i < FSuggestions.size(); ++i) s += (i ? "," : "") + spelltest::Narrow(FSuggestions[i]);
         FScript->Init = s;
         FWord = Word;
     }
     Integer ShowModal() override {
-        FScript->Asked.push_back(Narrow(FWord) + "@" + (FScript->Where ? FScript->Where() : ""));
+        FScript->Asked.push_back(spelltest::Narrow(FWord) + "@" + (FScript->Where ? FScript->Where() : ""));
         FAnswer = TAnswer();
         if (!FScript->Answers.empty()) {
             FAnswer = FScript->Answers.front();
@@ -189,7 +189,7 @@ TEST_F(SpellDialogWalk, WordsFoundInEachKindOfText) {
         {u"link text", 3, false, "link@0:1+4 text@0:6+4"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.Text));
+        SCOPED_TRACE(spelltest::Narrow(c.Text));
         D()->Clear();
         const size_t tab = c.Text.find(u'\t');
         if (tab == std::u16string::npos) {
@@ -305,7 +305,7 @@ TEST_F(SpellDialogWalk, OneDialogPreparedForEachWord) {
     std::vector<std::string> actions;
     Checker->OnSpellFormAction = [&](TRVSpellChecker*, const TRVUnicodeString& w, const TRVUnicodeString& to,
                                      TRVSpellFormAction a) {
-        actions.push_back(Narrow(w) + ">" + Narrow(to) + ":" + std::to_string(a));
+        actions.push_back(spelltest::Narrow(w) + ">" + spelltest::Narrow(to) + ":" + std::to_string(a));
     };
     Checker->SetSpellFormStyle(rvsfsMSWord);
     Script.Answers = {{fmx::mrSpellIgnore}, {fmx::mrSpellChange, u"world"}};

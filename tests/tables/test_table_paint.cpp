@@ -20,7 +20,7 @@
 namespace rvtest {
 namespace {
 
-constexpr TRVColor Grid = 0xFFC0C0C0;
+constexpr TRVColor GridLineColour = 0xFFC0C0C0;
 constexpr TRVColor Sel = 0xFF3060C0;
 
 class TablePaint : public TablesTest {
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         TRVStyle* style = Doc.GetRVStyle();
-        style->SetColorProperty(rvscpGridReadOnlyColor, Grid);
+        style->SetColorProperty(rvscpGridReadOnlyColor, GridLineColour);
         style->SetGridReadOnlyStyle(rvpsSolid);
         style->SetColorProperty(rvscpSelColor, Sel);
         style->SetColorProperty(rvscpInactiveSelColor, Sel);
@@ -125,7 +125,7 @@ TEST_F(TablePaint, NoGrid) {
         Doc.Clear();
         Doc.Options.Include(rvoShowGridLines);
         Doc.GetRVStyle()->SetGridReadOnlyStyle(rvpsSolid);
-        Doc.GetRVStyle()->SetColorProperty(rvscpGridReadOnlyColor, Grid);
+        Doc.GetRVStyle()->SetColorProperty(rvscpGridReadOnlyColor, GridLineColour);
         TRVTableItemInfo* t = Table(2, 2);
         c.Setup(*this, t);
         EXPECT_EQ(Paint(t), "FillRectAlpha 10,5,210,55 color=FFFFFFFF opacity=255\n");
