@@ -6,6 +6,7 @@
 #include "document/fmxCRVData.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVClasses.h"
+#include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
@@ -92,8 +93,8 @@ void TForm1::DosyaAc(const String& FileName) {
 
 bool TForm1::CanLoadFormat(TRVSaveFormat Format) {
     switch (Format) {
-        case rvsfRTF:
-        case rvsfDocX: return FEditor->RTFReadProperties() != nullptr;
+        case rvsfRTF: return TRVRTFReaderProperties::CanRead(rvlfRTF);
+        case rvsfDocX: return TRVRTFReaderProperties::CanRead(rvlfDocX);
         case rvsfHTML: return FEditor->RootProperties() && FEditor->RootProperties()->HTMLLoader;
         case rvsfMarkdown: return bool(RVCreateMarkdownLoader);
         default: return true;

@@ -328,9 +328,12 @@ TEST(Viewer, OwnedObjectsMadeOnDemandAndFreedByNil) {
     EXPECT_EQ(v.DocObjects(), objs);
     v.SetDocObjects(nullptr);
     EXPECT_NE(v.DocObjects(), nullptr);  // made again on the next read
-    // Without an RTF unit there are no reader settings to make.
-    EXPECT_EQ(v.RTFReadProperties(), nullptr);
+    // The RTF reader's settings are made on demand as well.
+    auto* rtf = v.RTFReadProperties();
+    ASSERT_NE(rtf, nullptr);
+    EXPECT_EQ(v.RTFReadProperties(), rtf);
     v.SetRTFReadProperties(nullptr);
+    EXPECT_NE(v.RTFReadProperties(), nullptr);
 }
 
 // The copied handlers of AssignEvents and those deliberately not copied: each row assigns a

@@ -91,9 +91,14 @@ void TRVRTFReaderProperties::Assign(const rtl::TPersistent* Source) {
 
 // ---------------------------------------------------------------- entry points
 
+bool TRVRTFReaderProperties::CanRead(TRVLoadFormat DocFormat) {
+    // The DOCX reader is not part of the program yet.
+    return DocFormat == rvlfRTF;
+}
+
 std::unique_ptr<TCustomRVMSWordReader> TRVRTFReaderProperties::CreateReader(TRVLoadFormat DocFormat) {
-    // The DOCX reader is not part of the program yet: DOCX gives no reader, as any other format.
-    if (DocFormat == rvlfRTF) return GetRVRTFReaderClass();
+    // DOCX gives no reader (see CanRead), as any other format.
+    if (CanRead(DocFormat) && DocFormat == rvlfRTF) return GetRVRTFReaderClass();
     return nullptr;
 }
 

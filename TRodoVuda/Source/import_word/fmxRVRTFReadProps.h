@@ -168,6 +168,8 @@ public:
 
     // The reader of the read in progress (null between reads).
     TCustomRVMSWordReader* CurrentReader() const { return Reader; }
+    // Whether a reader of the format is part of the program (CreateReader gives one).
+    static bool CanRead(TRVLoadFormat DocFormat);
 
 protected:
     // ---- course of a read

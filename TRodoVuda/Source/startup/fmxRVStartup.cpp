@@ -85,6 +85,20 @@ void InitItemUnit() {
 
 void InitGraphicHandler() { RVGetGraphicHandler(); }  // makes it and registers the standard classes
 void InitCanvasSkiaClass() { RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia; }
+// The HTML and Markdown loaders share the readers' row; the Markdown loader is released first.
+void InitImportLoaders() {
+    fmxRVHtmlLoadInitialization();
+    try {
+        fmxRVMarkdownLoadInitialization();
+    } catch (...) {
+        fmxRVHtmlLoadFinalization();
+        throw;
+    }
+}
+void FiniImportLoaders() {
+    fmxRVMarkdownLoadFinalization();
+    fmxRVHtmlLoadFinalization();
+}
 void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
 
 }  // namespace
@@ -127,8 +141,7 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         // 17 the HTML and CSS reader units: constant tables only; the HTML loader installs the
         //   factory that gives every new root document its loader, and the Markdown loader
         //   becomes the document model's (load and insertion).
-        {17, "fmxRVHtmlLoad", fmxRVHtmlLoadInitialization, fmxRVHtmlLoadFinalization},
-        {17, "fmxRVMarkdownLoad", fmxRVMarkdownLoadInitialization, fmxRVMarkdownLoadFinalization},
+        {17, "fmxRVHtmlLoad", InitImportLoaders, FiniImportLoaders},
         // The built-in item classes become the factory's (also of a factory made earlier by a
         // registration); the finalization frees the item factory.
         {19, "fmxRVItem", InitItemUnit, fmxRVItemFinalization},
