@@ -97,9 +97,9 @@ bool TRVRTFReaderProperties::CanRead(TRVLoadFormat DocFormat) {
 }
 
 std::unique_ptr<TCustomRVMSWordReader> TRVRTFReaderProperties::CreateReader(TRVLoadFormat DocFormat) {
-    // DOCX gives no reader (see CanRead), as any other format.
-    if (CanRead(DocFormat) && DocFormat == rvlfRTF) return GetRVRTFReaderClass();
-    return nullptr;
+    // Only the formats CanRead names have a reader; DOCX gives none yet, as any other format.
+    if (!CanRead(DocFormat)) return nullptr;
+    return GetRVRTFReaderClass();
 }
 
 void TRVRTFReaderProperties::SetErrorCode(TRVLoadFormat DocFormat, bool Exception) {
