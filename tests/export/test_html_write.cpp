@@ -169,6 +169,19 @@ TEST_F(HtmlWriter, PageBreakAndClear) {
                           "<p style=\"break-before: always;\">c</p>\r\n");
 }
 
+// The simplified writer clears floats with a break in a small font: in XHTML its attribute is
+// quoted, so that the output stays well-formed.
+TEST_F(HtmlWriter, SimplifiedClearBreakIsWellFormedXHTML) {
+    Para(u"a");
+    Para(u"b");
+    doc->GetItem(1)->SetClearRight(true);
+    EXPECT_NE(Body(false).find("<p>a</p>\r\n<font size=1><br clear=\"right\"></font><p>b</p>"), std::string::npos)
+        << Body(false);
+    sd.HTMLVersion = rvhtmlvXHTML;
+    EXPECT_NE(Body(false).find("<font size=\"1\"><br clear=\"right\" /></font><p>b</p>"), std::string::npos)
+        << Body(false);
+}
+
 TEST_F(HtmlWriter, LineBreaksAndEmptyParagraphs) {
     Para(u"a");
     Para(u"b");

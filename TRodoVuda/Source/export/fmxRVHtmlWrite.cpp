@@ -803,7 +803,9 @@ void THTMLWriter::ParagraphStartSimple(Integer ItemNo, TCustomRVItemInfo* Item) 
         const TRVAnsiString clear = Item->ClearLeft() && Item->ClearRight() ? " clear=\"all\""
                                     : Item->ClearLeft()                      ? " clear=\"left\""
                                                                              : " clear=\"right\"";
-        start = "<font size=1><br" + clear + Slash() + "></font>" + start;
+        // XHTML needs the attribute's value quoted, as every other integer attribute of this writer.
+        const TRVAnsiString font = SD->HTMLVersion == rvhtmlvXHTML ? "<font size=\"1\">" : "<font size=1>";
+        start = font + "<br" + clear + Slash() + "></font>" + start;
     }
     if (DivWithBreak) start += "\r\n";
     else if (!tag.empty() && tag[0] == 'h') start += Open0;
