@@ -3,6 +3,8 @@
 // mapping and the style templates are in fmxRVRTFReadStyles.cpp.
 #include "import_word/fmxRVRTFReadProps.h"
 
+#include "import_word/fmxRVDocXReader.h"
+
 #include <utility>
 
 #include "document/fmxRVDocParams.h"
@@ -92,13 +94,13 @@ void TRVRTFReaderProperties::Assign(const rtl::TPersistent* Source) {
 // ---------------------------------------------------------------- entry points
 
 bool TRVRTFReaderProperties::CanRead(TRVLoadFormat DocFormat) {
-    // The DOCX reader is not part of the program yet.
-    return DocFormat == rvlfRTF;
+    return DocFormat == rvlfRTF || DocFormat == rvlfDocX;
 }
 
 std::unique_ptr<TCustomRVMSWordReader> TRVRTFReaderProperties::CreateReader(TRVLoadFormat DocFormat) {
-    // Only the formats CanRead names have a reader; DOCX gives none yet, as any other format.
+    // Only the formats CanRead names have a reader.
     if (!CanRead(DocFormat)) return nullptr;
+    if (DocFormat == rvlfDocX) return std::make_unique<TRVDocXReader>();
     return GetRVRTFReaderClass();
 }
 
@@ -133,6 +135,10 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
             BeginReading();
             result = Read(reader.get());
             if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
+            if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get()))
+                RTFErrorCode = docx->ErrorCode() == rvdocxreOK            ? rtf_ec_OK
+                               : docx->ErrorCode() == rvdocxreFileOpenError ? rtf_ec_FileOpenError
+                                                                            : rtf_ec_Assertion;
         } catch (...) {
             rtl::InputFailureOnly();
             failed = true;
