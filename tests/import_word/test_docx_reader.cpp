@@ -49,7 +49,8 @@ TEST(DocxReaderPackage, FailuresGiveTheirCodesAndNoEvents) {
     } cases[] = {
         {"not a ZIP", "plain text, not an archive", rvdocxreUnpack, ""},
         {"empty input", "", rvdocxreUnpack, ""},
-        {"no main part", Pack({{"word/styles.xml", PartXml("w:styles", "")}}), rvdocxreDocument, ""},
+        {"no main part (the styles before it are read)", Pack({{"word/styles.xml", PartXml("w:styles", "")}}),
+         rvdocxreDocument, "StyleSheet\n"},
         {"wrong root", Pack({{"word/document.xml", PartXml("w:hdr", "<w:p/>")}}), rvdocxreDocument, ""},
         {"no body", Pack({{"word/document.xml", PartXml("w:document", "")}}), rvdocxreDocument, ""},
         {"main part not XML", Pack({{"word/document.xml", "<w:document><w:body>"}}), rvdocxreDocument, ""},
@@ -288,64 +289,64 @@ TEST(DocxReaderFormatting, TheLayersOfParagraphAndRunFormatting) {
     } cases[] = {
         {"no style: Normal's formatting with index -1 over the document defaults",
          "<w:p><w:r><w:t>n</w:t></w:r></w:p>",
-         "NewUnicodeText \"n\" NewPara | char{SizeDoubleNormal=22 StyleNormal=[I] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"n\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"a based-on chain: document defaults, Normal, the heading; its index",
          "<w:p><w:pPr><w:pStyle w:val=\"H2\"/></w:pPr><w:r><w:t>h</w:t></w:r></w:p>",
-         "NewUnicodeText \"h\" NewPara | char{SizeDoubleNormal=26 StyleNormal=[B,I] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"h\" NewPara | char{SizeDoubleNormal=26 StyleNormal=0x3 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{OutlineLevel=1 SpaceAfterTw=160 Alignment=2 StyleSheetIndex=2 TabsReady=1}\n"},
         {"w:b w:val=0 switches inherited bold off; direct paragraph formatting on top",
          "<w:p><w:pPr><w:pStyle w:val=\"H\"/><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:b w:val=\"0\"/></w:rPr>"
          "<w:t>x</w:t></w:r></w:p>",
-         "NewUnicodeText \"x\" NewPara | char{SizeDoubleNormal=32 StyleNormal=[I] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"x\" NewPara | char{SizeDoubleNormal=32 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{OutlineLevel=1 SpaceAfterTw=160 Alignment=1 StyleSheetIndex=1 TabsReady=1}\n"},
         {"a character style chain, farthest base first; its index",
          "<w:p><w:r><w:rPr><w:rStyle w:val=\"Em\"/></w:rPr><w:t>e</w:t></w:r></w:p>",
-         "NewUnicodeText \"e\" NewPara | char{StyleSheetIndex=4 SizeDoubleNormal=22 StyleNormal=[I,S] StyleEx=[0] "
+         "NewUnicodeText \"e\" NewPara | char{StyleSheetIndex=4 SizeDoubleNormal=22 StyleNormal=0xA StyleEx=0x1 "
          "FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"a style based on itself and a loop of two are resolved once each",
          "<w:p><w:pPr><w:pStyle w:val=\"Self\"/></w:pPr></w:p><w:p><w:pPr><w:pStyle w:val=\"C1\"/></w:pPr></w:p>",
-         "NewUnicodeText \"\" NewPara | char{SizeDoubleNormal=22 StyleNormal=[U] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x4 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 StyleSheetIndex=5 TabsReady=1}\n"
          "NewUnicodeText \"\" NewPara | char{SizeDoubleNormal=22 FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} "
          "para{SpaceAfterTw=160 Alignment=1 StyleSheetIndex=6 KeepWithNext=1 TabsReady=1}\n"},
         {"an unknown paragraph or character style counts as absent",
          "<w:p><w:pPr><w:pStyle w:val=\"Nope\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Nope\"/></w:rPr><w:t>u</w:t>"
          "</w:r></w:p>",
-         "NewUnicodeText \"u\" NewPara | char{SizeDoubleNormal=22 StyleNormal=[I] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"u\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"theme fonts: major, east Asian and complex script; the Ascii slot gives nothing",
          "<w:p><w:r><w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"minorEastAsia\" "
          "w:csTheme=\"majorBidi\" w:hAnsiTheme=\"minorAscii\" w:hAnsi=\"Given\"/></w:rPr><w:t>f</w:t></w:r></w:p>",
-         "NewUnicodeText \"f\" NewPara | char{SizeDoubleNormal=22 StyleNormal=[I] FontNameASCII=\"MajorSerif\" "
+         "NewUnicodeText \"f\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MajorSerif\" "
          "FontNameHANSI=\"Given\" FontNameEastAsia=\"MinorEA\" FontNameCS=\"MajorCS\"} "
          "para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"theme colours through the mapping: text1 is dark1 of the theme; accent1",
          "<w:p><w:r><w:rPr><w:color w:val=\"000000\" w:themeColor=\"text1\"/></w:rPr><w:t>a</w:t></w:r>"
          "<w:r><w:rPr><w:color w:val=\"000000\" w:themeColor=\"accent1\"/></w:rPr><w:t>b</w:t></w:r></w:p>",
-         "NewUnicodeText \"a\" NewPara | char{Color=0xFF101010 SizeDoubleNormal=22 StyleNormal=[I] "
+         "NewUnicodeText \"a\" NewPara | char{Color=0xFF101010 SizeDoubleNormal=22 StyleNormal=0x2 "
          "FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"
-         "NewUnicodeText \"b\" ContinuePara | char{Color=0xFF4F81BD SizeDoubleNormal=22 StyleNormal=[I] "
+         "NewUnicodeText \"b\" ContinuePara | char{Color=0xFF4F81BD SizeDoubleNormal=22 StyleNormal=0x2 "
          "FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"highlight then shading keeps the highlight; shading alone colours the background; position -3 is -1 pt",
          "<w:p><w:r><w:rPr><w:highlight w:val=\"yellow\"/><w:shd w:val=\"clear\" w:fill=\"00FF00\"/></w:rPr>"
          "<w:t>h</w:t></w:r><w:r><w:rPr><w:highlight w:val=\"none\"/><w:shd w:val=\"clear\" w:fill=\"00FF00\"/>"
          "<w:position w:val=\"-3\"/></w:rPr><w:t>s</w:t></w:r></w:p>",
-         "NewUnicodeText \"h\" NewPara | char{BackColor=0xFFFFFF00 SizeDoubleNormal=22 HasHighlight=1 StyleNormal=[I] "
+         "NewUnicodeText \"h\" NewPara | char{BackColor=0xFFFFFF00 SizeDoubleNormal=22 HasHighlight=1 StyleNormal=0x2 "
          "FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"
          "NewUnicodeText \"s\" ContinuePara | char{BackColor=0xFF00FF00 SizeDoubleNormal=22 VShiftPt=-1 "
-         "StyleNormal=[I] FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
+         "StyleNormal=0x2 FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"an empty paragraph takes its paragraph mark's formatting",
          "<w:p><w:pPr><w:rPr><w:rStyle w:val=\"Base\"/><w:sz w:val=\"40\"/></w:rPr></w:pPr></w:p>",
-         "NewUnicodeText \"\" NewPara | char{StyleSheetIndex=3 SizeDoubleNormal=40 StyleNormal=[I,S] "
+         "NewUnicodeText \"\" NewPara | char{StyleSheetIndex=3 SizeDoubleNormal=40 StyleNormal=0xA "
          "FontNameASCII=\"MinorSans\" FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
         {"hidden text, word wrap compared with off, widow control, keep lines",
          "<w:p><w:pPr><w:wordWrap w:val=\"0\"/><w:widowControl w:val=\"0\"/><w:keepLines/></w:pPr>"
          "<w:r><w:rPr><w:vanish/></w:rPr><w:t>v</w:t></w:r></w:p>"
          "<w:p><w:pPr><w:wordWrap w:val=\"off\"/></w:pPr><w:r><w:t>w</w:t></w:r></w:p>",
-         "NewUnicodeText \"v\" NewPara | char{Hidden=1 SizeDoubleNormal=22 StyleNormal=[I] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"v\" NewPara | char{Hidden=1 SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 KeepLinesTogether=1 WidowOrphanControl=2 TabsReady=1}\n"
-         "NewUnicodeText \"w\" NewPara | char{SizeDoubleNormal=22 StyleNormal=[I] FontNameASCII=\"MinorSans\" "
+         "NewUnicodeText \"w\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{WordWrap=0 SpaceAfterTw=160 TabsReady=1}\n"},
     };
     for (const Case& c : cases) {
@@ -366,7 +367,7 @@ TEST(DocxReaderFormatting, TheStyleSheetEntriesAndTheTheme) {
         s += rtl::ToUTF8(e->StyleId()) + ":" + std::to_string(e->StyleType()) + ":" + std::to_string(e->BasedOnIndex()) +
              " ";
     }
-    EXPECT_EQ(s, "Normal:1:-1 H:1:0 H2:1:1 Base:0:-1 Em:0:3 Self:1:-1 C1:1:7 C2:1:6 ");
+    EXPECT_EQ(s, "Normal:1:-1 H:1:0 H2:1:1 Base:0:-1 Em:0:3 Self:1:5 C1:1:7 C2:1:6 ");
     EXPECT_EQ(r.Reader.GetThemeFontName(u"minorHAnsi"), u"MinorSans");
     EXPECT_EQ(r.Reader.GetThemeFontName(u"majorBidi"), u"MajorCS");
     EXPECT_EQ(r.Reader.GetThemeFontName(u"minorAscii"), u"");

@@ -1214,6 +1214,9 @@ void TRVDocXReader::GetFontFromCharProps(const TRVRTFCharProperties* ACharProps,
             FontName = *s;
             return;
         }
+    // A package that names no font anywhere (no document defaults, no theme): the font Word
+    // documents fall back to.
+    FontName = u"Times New Roman";
 }
 
 String TRVDocXReader::GetMarkerFontName(const TRVRTFMarkerProperties* Marker) {
