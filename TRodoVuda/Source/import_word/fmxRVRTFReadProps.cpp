@@ -216,7 +216,14 @@ void TRVRTFReaderProperties::BeginReading() {
     Reader->SetBasePath(BasePath);
     HFType = rtf_hf_MainText;
     LastMarkerIndex = -1;
-    IgnoreLists = true;  // lists and their markers are not imported yet
+    IgnoreLists = false;
+    IsLastMarkerWord97 = false;
+    LevelToListNo.clear();
+    for (auto& map : ListTableMaps97) map.reset();
+    ListStylesCountBefore = 0;
+    NoteCharTextStyleNo = -1;
+    NextNoteFormatString.clear();
+    FOpenSubDocuments = 0;
     TRVDataRootProperties* props = RVData->GetRootProperties();
     FStyleSheetRead = false;
     FStyleTemplateMap.reset();
@@ -250,21 +257,11 @@ void TRVRTFReaderProperties::BeginReading() {
         Reader->OnProgress = nullptr;
     if (!FIgnoreBookmarks)
         Reader->OnBookmarkStart = [this](TCustomRVMSWordReader*, const String& Name) { HandleBookmarkStart(Name); };
-    // Tables, lists, pictures, notes, fields and sequences are handled by their own parts of the
-    // builder; until they exist their events stay unconnected, so cell text reaches the
-    // surrounding document as paragraphs and the rest is skipped. Embedded objects are never
-    // imported (OnNewObject and OnAttachmentPosition stay unconnected).
+    // Tables are handled by their own part of the builder; until it exists their event stays
+    // unconnected, so cell text reaches the surrounding document as paragraphs. Embedded objects
+    // are never imported (OnNewObject and OnAttachmentPosition stay unconnected).
     Reader->OnTable = nullptr;
-    Reader->OnUpdateMarker = nullptr;
-    Reader->OnNewPicture = nullptr;
-    Reader->OnImportPicture = nullptr;
-    Reader->OnNote = nullptr;
-    Reader->OnNoteText = nullptr;
-    Reader->OnTextBox = nullptr;
-    Reader->OnField = nullptr;
-    Reader->OnNewSeq = nullptr;
-    Reader->OnNewPageNumber = nullptr;
-    Reader->OnNewPageCount = nullptr;
+    ConnectObjectEvents();
     LastNoteRefIndex = -1;
     Reader->SetTabAsSeparateChar(FRVStyle->SpacesInTab() == 0);
     PageBreak = false;
@@ -310,6 +307,18 @@ void TRVRTFReaderProperties::BeginReading() {
 }
 
 void TRVRTFReaderProperties::EndReading() {
+    // The marker of the last paragraph is finished with what the reader knows at the end.
+    if (dynamic_cast<TRVRTFReader*>(Reader)) {
+        try {
+            HandleUpdateMarker(TRVUpdateMarkerParts{rtf_ump_Indents, rtf_ump_FontName, rtf_ump_FontSize, rtf_ump_Color,
+                rtf_ump_Bold, rtf_ump_Italic, rtf_ump_Underline, rtf_ump_StrikeOut});
+        } catch (...) {
+            rtl::InputFailureOnly();
+        }
+    }
+    LastMarkerIndex = -1;
+    LevelToListNo.clear();
+    for (auto& map : ListTableMaps97) map.reset();
     SubDataList.clear();
     FStyleTemplateMap.reset();
     FStyleTemplateToTemplateMap.reset();
@@ -324,6 +333,7 @@ void TRVRTFReaderProperties::EndReading() {
         Reader->OnStyleSheet = nullptr;
         Reader->OnNewUnicodeText = nullptr;
         Reader->OnHeaderFooter = nullptr;
+        DisconnectObjectEvents();
         if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
             rtf->OnNewText = nullptr;
             rtf->OnTranslateKeyword = nullptr;
@@ -368,6 +378,8 @@ void TRVRTFReaderProperties::SetFooter(TCustomRVData* Footer, TRVHFType FooterTy
 
 void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
     if (Starting) {
+        // Without a document for the kind the part is skipped: its text never reaches the body.
+        Supported = false;
         if (TCustomRVData* hf = GetHFRVData(AHFType)) {
             CurrentRVData = hf;
             hf->Clear();
@@ -436,6 +448,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         item->SetBR(true);
     } else if (!AllowNewPara) {
         item->SetBR(true);
+    } else if (!IgnoreLists && item->StyleNo != rvsListMarker && item->StyleNo != rvsTable &&
+               item->StyleNo != rvsBreak && InsertMarkerIfNeeded(item->ParaNo)) {
+        item->SetSameAsPrev(true);  // the item continues the paragraph its marker started
     }
     // 2. Non-text items other than tables take hidden and protected from the characters.
     if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(item); nt && item->StyleNo != rvsTable) {
@@ -587,6 +602,7 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const 
     }
     Text = CurrentRVData->ReplaceTabs(Text);
     item->StyleNo = StyleNo;
+    ApplyFieldToItem(item.get(), Text, true);
     item->ParaNo = ParaNo;
     return item;
 }
@@ -631,9 +647,11 @@ void TRVRTFReaderProperties::HandleNewUnicodeText(const String& Text, TRVRTFPosi
     NewText(nullptr, &Text, Position);
 }
 
-void TRVRTFReaderProperties::InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position) {
+void TRVRTFReaderProperties::InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position,
+    bool AllowHyperlink) {
     Item->BeforeLoading(FDocFormat);
     TRVUnicodeString text;
+    if (AllowHyperlink) ApplyFieldToItem(Item.get(), text, false);
     InsertItem(text, std::move(Item), Position);
 }
 
