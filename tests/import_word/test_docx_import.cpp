@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Bitmap.h"
 #include "import_word/fmxRVDocXReader.h"
@@ -85,6 +86,28 @@ std::string DocxStyleDump(TRVStyle* Style) {
     return r;
 }
 
+// The documents of the note items, each after a line naming the item and its sequence (and its
+// custom mark), indented.
+std::string DocxNotesDump(TCustomRVData* RVData) {
+    std::string r;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(RVData->GetItem(i));
+        if (!n) continue;
+        r += "note " + std::to_string(i) + " " + rtl::ToUTF8(n->SeqName);
+        if (!n->FormatString.empty()) r += " fmt=\"" + rtl::ToUTF8(n->FormatString) + "\"";
+        r += "\n";
+        const std::string doc = DumpDocument(n->Document());
+        size_t at = 0;
+        while (at < doc.size()) {
+            size_t end = doc.find('\n', at);
+            if (end == std::string::npos) end = doc.size();
+            r += "  " + doc.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+    }
+    return r;
+}
+
 class DocxImport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { rv_engine_init(); }
@@ -133,9 +156,25 @@ TEST_P(DocxImportFixture, LoadsToTheExpectedDumpAndSurvivesRVF) {
     const std::string expectedPath = c.Packed ? docxtest::FixtureDir("real/") + c.Name + ".expected.txt"
                                               : docxtest::FixtureDir(c.Name) + "/expected.txt";
     ASSERT_FALSE(bytes.empty()) << c.Name;
-    ASSERT_TRUE(Load(bytes)) << c.Name;
+    // Header and footer documents of each kind, as a page layout attaches them.
+    TRVTestRootData header(Style.get()), footer(Style.get()), firstHeader(Style.get()), evenFooter(Style.get());
+    Props->SetHeader(&header, rvhftNormal);
+    Props->SetFooter(&footer, rvhftNormal);
+    Props->SetHeader(&firstHeader, rvhftFirstPage);
+    Props->SetFooter(&evenFooter, rvhftEvenPages);
+    const bool loaded = Load(bytes);
+    Props->SetHeader(nullptr, rvhftNormal);
+    Props->SetFooter(nullptr, rvhftNormal);
+    Props->SetHeader(nullptr, rvhftFirstPage);
+    Props->SetFooter(nullptr, rvhftEvenPages);
+    ASSERT_TRUE(loaded) << c.Name;
     const std::string dump = DumpDocument(Doc.get());
-    EXPECT_EQ(dump + "==\n" + DocxStyleDump(Style.get()), docxtest::ReadBytes(expectedPath)) << c.Name;
+    std::string all = dump + DocxNotesDump(Doc.get());
+    const std::pair<const char*, TRVTestRootData*> hf[] = {
+        {"header", &header}, {"footer", &footer}, {"first header", &firstHeader}, {"even footer", &evenFooter}};
+    for (const auto& [name, d] : hf)
+        if (d->ItemCount() > 0) all += std::string("== ") + name + "\n" + DumpDocument(d);
+    EXPECT_EQ(all + "==\n" + DocxStyleDump(Style.get()), docxtest::ReadBytes(expectedPath)) << c.Name;
     EXPECT_EQ(RVFRoundTrip(), dump) << c.Name;
 }
 
