@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     props.SetSkipHiddenText(Size % 2 == 0);
     rtl::TBytesStream in(package);
     const bool ok = props.ReadFromStream(&in, &d, false, rvlfDocX);
-    if (ok != (props.RTFErrorCode == rtf_ec_OK)) rvfuzz::Fail("result and error code disagree");
+    if (ok != (props.DocXErrorCode == rvdocxreOK)) rvfuzz::Fail("result and error code disagree");
     rvfuzz::CheckDocument(&d, style.get());
     d.MassSimpleConcateAll();
     rvfuzz::CheckDocument(&d, style.get());

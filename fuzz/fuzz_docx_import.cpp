@@ -8,6 +8,7 @@
 
 #include "FuzzRVF.h"
 #include "document/fmxRVItemBreaks.h"
+#include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTFReadProps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (bit(4)) d.AddNL(u"before", 1, 1);
     rtl::TBytesStream in(bytes);
     const bool ok = props.ReadFromStream(&in, &d, bit(4), rvlfDocX);
-    if (ok != (props.RTFErrorCode == rtf_ec_OK)) rvfuzz::Fail("result and error code disagree");
+    if (ok != (props.DocXErrorCode == rvdocxreOK)) rvfuzz::Fail("result and error code disagree");
     if (bit(4) && (d.ItemCount() == 0 || d.GetItem(0)->ItemText != u"before")) rvfuzz::Fail("earlier item lost");
     rvfuzz::CheckDocument(&d, style.get());
     if (bit(0)) return 0;

@@ -197,10 +197,16 @@ TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {
     EXPECT_FALSE(Load(docxtest::Pack({{"word/document.xml", "<broken"}})));
     EXPECT_EQ(Doc->ItemCount(), 0);
     EXPECT_FALSE(Doc->LoadDocX(u"/nonexistent/folder/file.docx"));
-    EXPECT_EQ(Props->RTFErrorCode, rtf_ec_FileOpenError);
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreFileOpenError);
+    EXPECT_FALSE(Load(docxtest::Pack({{"word/styles.xml", "<x/>"}})));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreDocument);
+    EXPECT_FALSE(Load("not a package"));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreUnpack);
     // A main part that is not well-formed adds nothing.
     ASSERT_FALSE(Load(docxtest::BodyPackage("<w:p><w:r><w:t>kept</w:t></w:r></w:p><w:p><w:r><w:t>x")));
     EXPECT_EQ(Doc->ItemCount(), 0);
+    ASSERT_TRUE(Load(docxtest::BodyPackage("<w:p/>")));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreOK);
 }
 
 TEST_F(DocxImport, InsertingIntoADocumentKeepsWhatWasThere) {

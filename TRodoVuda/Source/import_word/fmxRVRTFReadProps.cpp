@@ -105,7 +105,8 @@ std::unique_ptr<TCustomRVMSWordReader> TRVRTFReaderProperties::CreateReader(TRVL
 }
 
 void TRVRTFReaderProperties::SetErrorCode(TRVLoadFormat DocFormat, bool Exception) {
-    if (DocFormat == rvlfRTF || DocFormat == rvlfDocX) RTFErrorCode = Exception ? rtf_ec_Exception : rtf_ec_Assertion;
+    if (DocFormat == rvlfRTF) RTFErrorCode = Exception ? rtf_ec_Exception : rtf_ec_Assertion;
+    if (DocFormat == rvlfDocX) DocXErrorCode = Exception ? rvdocxreException : rvdocxreAssertion;
 }
 
 bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordReader*)>& Read, TCustomRVData* ARVData,
@@ -135,10 +136,7 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
             BeginReading();
             result = Read(reader.get());
             if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
-            if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get()))
-                RTFErrorCode = docx->ErrorCode() == rvdocxreOK            ? rtf_ec_OK
-                               : docx->ErrorCode() == rvdocxreFileOpenError ? rtf_ec_FileOpenError
-                                                                            : rtf_ec_Assertion;
+            if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get())) DocXErrorCode = docx->ErrorCode();
         } catch (...) {
             rtl::InputFailureOnly();
             failed = true;

@@ -36,6 +36,8 @@ public:
 enum TRVReaderStyleMode : Byte { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
 // How RTF highlighting becomes a background colour.
 enum TRVRTFHighlight : Byte { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
+// The result of a DOCX read (import_word/fmxRVDocXReader.h).
+enum TRVDocXErrorCode : Byte;
 
 // An application's comparer that takes part in text-style matching.
 class TRVRTFStyleComparer : public rtl::TObject {
@@ -144,6 +146,8 @@ public:
     bool AllowNewPara = true;
     TRVAllowUseStyleEvent OnAllowUseStyle;
     TRVCustomImageItemEvent OnCustomImageItem;
+    // The DOCX reader's result of the last DOCX read (RTFErrorCode is that of RTF reads).
+    TRVDocXErrorCode DocXErrorCode{};
 
     // ---- virtual operations
     virtual void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer Param, bool fParam, TRVAnsiString& Text,
