@@ -171,4 +171,75 @@ void BM_ScanSameBytes(benchmark::State& State) {
 }
 BENCHMARK(BM_ScanSameBytes)->Unit(benchmark::kMillisecond);
 
+// ---- lists, pictures, hyperlinks and notes
+// The same kind of document with every fifth paragraph in a numbered list and every seventh in a
+// bullet list, a hyperlink in every tenth, a footnote in every twentieth and a small PNG picture
+// in every fortieth.
+const std::string& ObjectsDocument(int Pages) {
+    static std::map<int, std::string> Docs;
+    std::string& Cached = Docs[Pages];
+    if (!Cached.empty()) return Cached;
+    std::string S = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}\n{\\*\\listtable"
+                    "{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+                    "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
+                    "{\\list\\listtemplateid2{\\listlevel\\levelnfc23{\\leveltext\\'01\\'b7;}{\\levelnumbers;}"
+                    "\\f1\\fi-360\\li720}\\listid2}}\n{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}"
+                    "{\\listoverride\\listid2\\ls2}}\n";
+    const std::string Png = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001249444154789c63"
+                            "f8cfc0c000c20cff8100001fee05fb0bd9688b0000000049454e44ae426082";
+    const char* Words[] = {"lorem", "ipsum", "dolor", "sit", "amet,", "consectetur", "adipiscing", "elit,"};
+    for (int p = 0; p < Pages * 40; ++p) {
+        S += "\\pard\\plain";
+        if (p % 5 == 0) S += "\\ls1\\ilvl0\\fi-360\\li720";
+        else if (p % 7 == 0) S += "\\ls2\\ilvl0\\fi-360\\li720";
+        S += "\\fs22 ";
+        for (int w = 0; w < 60; ++w) {
+            S += Words[(p + w) % 8];
+            S += w % 12 == 11 ? "\n" : " ";
+        }
+        if (p % 10 == 3) S += "{\\field{\\*\\fldinst HYPERLINK \"https://example.com/p" + std::to_string(p) + "\"}{\\fldrslt link}}";
+        if (p % 20 == 9) S += "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Note " + std::to_string(p) + ".}";
+        if (p % 40 == 17) S += "{\\pict\\pngblip\\picwgoal600\\pichgoal600 " + Png + "}";
+        S += "\\par\n";
+    }
+    S += "}";
+    Cached = S;
+    return Cached;
+}
+
+void BM_RTFReaderObjects(benchmark::State& State) {
+    const int Pages = static_cast<int>(State.range(0));
+    const std::string& Doc = ObjectsDocument(Pages);
+    for (auto _ : State) {
+        TRVRTFReader Reader;
+        Reader.OnNewText = [](TCustomRVMSWordReader*, const TRVAnsiString&, TRVRTFPosition) {};
+        Reader.OnNewUnicodeText = [](TCustomRVMSWordReader*, const String&, TRVRTFPosition) {};
+        rtl::TBytesStream Stream(Doc);
+        if (!Reader.ReadFromStream(&Stream)) State.SkipWithError("read failed");
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+    State.counters["pages/s"] = benchmark::Counter(double(Pages) * State.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RTFReaderObjects)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_RTFImportObjects(benchmark::State& State) {
+    const int Pages = static_cast<int>(State.range(0));
+    const std::string& Doc = ObjectsDocument(Pages);
+    Integer Items = 0, Lists = 0;
+    for (auto _ : State) {
+        TRVStyle Style;
+        TBenchRoot Root(&Style);
+        TRVRTFReaderProperties Props(&Root);
+        rtl::TBytesStream Stream(Doc);
+        if (!Props.ReadFromStream(&Stream, &Root, false, rvlfRTF)) State.SkipWithError("import failed");
+        Items = Root.ItemCount();
+        Lists = Style.ListStyles()->Count();
+    }
+    State.SetBytesProcessed(State.iterations() * Int64(Doc.size()));
+    State.counters["pages/s"] = benchmark::Counter(double(Pages) * State.iterations(), benchmark::Counter::kIsRate);
+    State.counters["items"] = Items;
+    State.counters["lists"] = Lists;
+}
+BENCHMARK(BM_RTFImportObjects)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
 }  // namespace

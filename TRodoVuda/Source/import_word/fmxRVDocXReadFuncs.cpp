@@ -281,14 +281,38 @@ void RVReadOOXMLIndents(const TRVXMLNode& Node, Integer& LeftTw, Integer& RightT
     }
 }
 
+namespace {
+// GetTabAt through a position index built once, so merging many tabs costs linear time (the
+// list's own GetTabAt searches from the start for every position).
+class TTabPositionIndex {
+public:
+    explicit TTabPositionIndex(TRVRTFTabList* Tabs) : FTabs(Tabs) {
+        for (Integer i = 0; i < Tabs->Count(); ++i) FIndex.emplace(Tabs->Items(i)->PositionTW(), Tabs->Items(i));
+    }
+    TRVRTFTab* GetTabAt(Integer PositionTw) {
+        auto [it, added] = FIndex.emplace(PositionTw, nullptr);
+        if (added) {
+            it->second = FTabs->AddNew();
+            it->second->SetPositionTW(PositionTw);
+        }
+        return it->second;
+    }
+
+private:
+    TRVRTFTabList* FTabs;
+    std::unordered_map<Integer, TRVRTFTab*> FIndex;
+};
+}  // namespace
+
 void RVReadOOXMLTabs(const TRVXMLNode& Node, TRVRTFTabList* Tabs) {
     if (!Tabs) return;
+    TTabPositionIndex index(Tabs);
     for (TRVXMLNode c = RVGetXMLFirstChild(Node); c; c = c.NextSibling()) {
         if (RVGetXMLNodeNameA(c) != "w:tab") continue;
         S pos = attr(c, "w:pos");
         Integer p;
         if (!tryInt(pos, p)) continue;
-        TRVRTFTab* tab = Tabs->GetTabAt(p);
+        TRVRTFTab* tab = index.GetTabAt(p);
         S val = RVGetOOXMLVal(c);
         if (!val.empty()) RVParseOOXMLTabAlign(val, tab);
         S leader = attr(c, "w:leader");
@@ -1366,8 +1390,8 @@ void RVApplyOOXMLParaProps(const TRVRTFParaProperties* Source, TRVRTFParaPropert
     if (ParaProps.Contains(rppBidi)) Dest->SetBiDiMode(Source->BiDiMode());
     if (ParaProps.Contains(rppTabs)) {
         if (const TRVRTFTabList* tabs = Source->FindTabs(); tabs && tabs->Count() > 0) {
-            TRVRTFTabList* dest = Dest->Tabs();
-            for (Integer i = 0; i < tabs->Count(); ++i) dest->GetTabAt(tabs->Items(i)->PositionTW())->Assign(tabs->Items(i));
+            TTabPositionIndex dest(Dest->Tabs());
+            for (Integer i = 0; i < tabs->Count(); ++i) dest.GetTabAt(tabs->Items(i)->PositionTW())->Assign(tabs->Items(i));
         }
     }
     if (ParaProps.Contains(rppWidowControl)) Dest->SetWidowOrphanControl(Source->WidowOrphanControl());

@@ -2639,6 +2639,34 @@ TRVRTFErrorCode TRVRTFReader::ParseObjDataChar(Byte C, bool Binary) {
     return rtf_ec_OK;
 }
 
+namespace {
+
+// The offset of the pixels in a bitmap file whose info header (and palette) starts at Info:
+// the 14 bytes of the file header, the info header, the colour masks of a 40-byte header with
+// bit fields, and the palette. 0 when the header is not one of the known sizes.
+uint32_t RVDIBPixelOffset(const Byte* Info, Int64 Size) {
+    auto U32 = [Info](int At) {
+        return uint32_t(Info[At]) | uint32_t(Info[At + 1]) << 8 | uint32_t(Info[At + 2]) << 16 |
+               uint32_t(Info[At + 3]) << 24;
+    };
+    if (Size < 12) return 0;
+    const uint32_t HeaderSize = U32(0);
+    if (HeaderSize == 12) {  // core header: 3-byte palette entries
+        const uint32_t Bits = uint32_t(Info[10]) | uint32_t(Info[11]) << 8;
+        return 14 + 12 + (Bits <= 8 ? (1u << Bits) * 3 : 0);
+    }
+    if (HeaderSize < 40 || HeaderSize > 124 || Size < 40) return 0;
+    const uint32_t Bits = uint32_t(Info[14]) | uint32_t(Info[15]) << 8;
+    const uint32_t Compression = U32(16);
+    uint32_t Colors = U32(32);
+    if (Colors == 0 && Bits <= 8) Colors = 1u << Bits;
+    if (Colors > 256 && Bits <= 8) Colors = 256;
+    if (Bits > 8 && Colors > 65536) return 0;
+    const uint32_t Masks = HeaderSize == 40 && (Compression == 3 || Compression == 6) ? (Compression == 3 ? 12 : 16) : 0;
+    return 14 + HeaderSize + Masks + Colors * 4;
+}
+}  // namespace
+
 // The end of a \pict group: the picture is decoded (PNG, JPEG, bitmaps) and reported.
 TRVRTFErrorCode TRVRTFReader::EndPicture() {
     TRVRTFErrorCode ec = Flush(false, true);
@@ -2660,27 +2688,38 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
             default: break;
             }
             if (Picture->PicType() == rtf_pict_DIB) {
-                // the bitmap file header in the 14 bytes kept free
+                // the bitmap file header in the 14 bytes kept free; the offset of the pixels is
+                // computed from the info header and the palette, as the decoders need it
                 if (Data->Size() < 14) Data->SetSize(14);
                 uint32_t Size = static_cast<uint32_t>(Data->Size());
-                Byte Header[14] = {'B', 'M', Byte(Size), Byte(Size >> 8), Byte(Size >> 16), Byte(Size >> 24), 0, 0, 0, 0, 0, 0, 0, 0};
+                uint32_t Off = RVDIBPixelOffset(static_cast<const Byte*>(Data->Memory()) + 14, Data->Size() - 14);
+                Byte Header[14] = {'B', 'M', Byte(Size), Byte(Size >> 8), Byte(Size >> 16), Byte(Size >> 24), 0, 0, 0, 0,
+                                   Byte(Off), Byte(Off >> 8), Byte(Off >> 16), Byte(Off >> 24)};
                 Data->SetPosition(0);
                 Data->WriteBuffer(Header, 14);
             }
             Int64 MinSize = Picture->PicType() == rtf_pict_DIB ? 14 : 0;
             if (Graphic && Data->Size() > MinSize) {
                 Data->SetPosition(0);
+                // Data no decoder reads (also bytes the platform keeps undecoded) gives no
+                // graphic: the builder shows a placeholder and the read goes on.
                 try {
                     Graphic->LoadFromStream(Data, false);
                 } catch (...) {
                     rtl::InputFailureOnly();
                     Graphic.reset();
-                    ec = rtf_ec_InvalidPicture;
                 }
-                if (Picture->PicWGoalTw() != 0 && Picture->PicHGoalTw() != 0) {
-                    Picture->SetSuggestedWidthTw(Picture->PicWGoalTw());
-                    Picture->SetSuggestedHeightTw(Picture->PicHGoalTw());
-                }
+                if (auto* Raster = dynamic_cast<TRVRasterGraphicFM*>(Graphic.get()); Raster && !Raster->UndecodedData().empty() &&
+                    (!Raster->BitmapAsIs() || Raster->BitmapAsIs()->IsEmpty()))
+                    Graphic.reset();
+                if (Graphic && (Graphic->Empty() || Graphic->Width() <= 0 || Graphic->Height() <= 0)) Graphic.reset();
+            } else {
+                Graphic.reset();  // no data: a placeholder
+            }
+            // Also a picture shown as a placeholder (a metafile) keeps the size the file gives it.
+            if (Picture->PicWGoalTw() != 0 && Picture->PicHGoalTw() != 0) {
+                Picture->SetSuggestedWidthTw(Picture->PicWGoalTw());
+                Picture->SetSuggestedHeightTw(Picture->PicHGoalTw());
             }
             if (Graphic) Handler->AfterImportGraphic(Graphic.get());
             bool Inserted = false;
@@ -2739,7 +2778,8 @@ TRVRTFErrorCode TRVRTFReader::InsertObject() {
 TRVRTFErrorCode TRVRTFReader::ApplyPNPropChange(Integer PropCode, Integer Value) {
     TRVRTFMarkerProperties* M;
     if (FRTFState->rds == rdsPNSecLvl) {
-        if (FCurPNSecLvl < 1 || FCurPNSecLvl > TRVRTFSectionProperties::DefMarkerCount) return rtf_ec_Exception;
+        // A level outside the table is ignored: the rest of the file still reads.
+        if (FCurPNSecLvl < 1 || FCurPNSecLvl > TRVRTFSectionProperties::DefMarkerCount) return rtf_ec_OK;
         TRVRTFSectionProperties* SP = CurSectProps();
         SP->CreateDefMarkerPropsList();
         M = SP->GetDefMarker(FCurPNSecLvl - 1);
@@ -2751,9 +2791,10 @@ TRVRTFErrorCode TRVRTFReader::ApplyPNPropChange(Integer PropCode, Integer Value)
     TRVColor Color;
     switch (PropCode) {
     case ipropPnLevel: {
+        // Levels run from 1 to 11 (10 body text, 11 bullets); any other value is ignored.
+        if (Value < 1 || Value > TRVRTFSectionProperties::DefMarkerCount) return rtf_ec_OK;
         TRVRTFSectionProperties* SP = CurSectProps();
         if (SP->FDefMarkerPropsList) {
-            if (Value < 1 || Value > TRVRTFSectionProperties::DefMarkerCount) return rtf_ec_Exception;
             if (TRVRTFMarkerProperties* Def = SP->GetDefMarker(Value - 1))
                 if (Def != M) M->Assign(Def);
         }

@@ -3,6 +3,8 @@
 // mapping and the style templates are in fmxRVRTFReadStyles.cpp.
 #include "import_word/fmxRVRTFReadProps.h"
 
+#include "import_word/fmxRVDocXReader.h"
+
 #include <utility>
 
 #include "document/fmxRVDocParams.h"
@@ -92,18 +94,19 @@ void TRVRTFReaderProperties::Assign(const rtl::TPersistent* Source) {
 // ---------------------------------------------------------------- entry points
 
 bool TRVRTFReaderProperties::CanRead(TRVLoadFormat DocFormat) {
-    // The DOCX reader is not part of the program yet.
-    return DocFormat == rvlfRTF;
+    return DocFormat == rvlfRTF || DocFormat == rvlfDocX;
 }
 
 std::unique_ptr<TCustomRVMSWordReader> TRVRTFReaderProperties::CreateReader(TRVLoadFormat DocFormat) {
-    // Only the formats CanRead names have a reader; DOCX gives none yet, as any other format.
+    // Only the formats CanRead names have a reader.
     if (!CanRead(DocFormat)) return nullptr;
+    if (DocFormat == rvlfDocX) return std::make_unique<TRVDocXReader>();
     return GetRVRTFReaderClass();
 }
 
 void TRVRTFReaderProperties::SetErrorCode(TRVLoadFormat DocFormat, bool Exception) {
-    if (DocFormat == rvlfRTF || DocFormat == rvlfDocX) RTFErrorCode = Exception ? rtf_ec_Exception : rtf_ec_Assertion;
+    if (DocFormat == rvlfRTF) RTFErrorCode = Exception ? rtf_ec_Exception : rtf_ec_Assertion;
+    if (DocFormat == rvlfDocX) DocXErrorCode = Exception ? rvdocxreException : rvdocxreAssertion;
 }
 
 bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordReader*)>& Read, TCustomRVData* ARVData,
@@ -133,6 +136,7 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
             BeginReading();
             result = Read(reader.get());
             if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
+            if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get())) DocXErrorCode = docx->ErrorCode();
         } catch (...) {
             rtl::InputFailureOnly();
             failed = true;
@@ -210,7 +214,14 @@ void TRVRTFReaderProperties::BeginReading() {
     Reader->SetBasePath(BasePath);
     HFType = rtf_hf_MainText;
     LastMarkerIndex = -1;
-    IgnoreLists = true;  // lists and their markers are not imported yet
+    IgnoreLists = false;
+    IsLastMarkerWord97 = false;
+    LevelToListNo.clear();
+    for (auto& map : ListTableMaps97) map.reset();
+    ListStylesCountBefore = 0;
+    NoteCharTextStyleNo = -1;
+    NextNoteFormatString.clear();
+    FOpenSubDocuments = 0;
     TRVDataRootProperties* props = RVData->GetRootProperties();
     FStyleSheetRead = false;
     FStyleTemplateMap.reset();
@@ -244,21 +255,11 @@ void TRVRTFReaderProperties::BeginReading() {
         Reader->OnProgress = nullptr;
     if (!FIgnoreBookmarks)
         Reader->OnBookmarkStart = [this](TCustomRVMSWordReader*, const String& Name) { HandleBookmarkStart(Name); };
-    // Tables, lists, pictures, notes, fields and sequences are handled by their own parts of the
-    // builder; until they exist their events stay unconnected, so cell text reaches the
-    // surrounding document as paragraphs and the rest is skipped. Embedded objects are never
-    // imported (OnNewObject and OnAttachmentPosition stay unconnected).
+    // Tables are handled by their own part of the builder; until it exists their event stays
+    // unconnected, so cell text reaches the surrounding document as paragraphs. Embedded objects
+    // are never imported (OnNewObject and OnAttachmentPosition stay unconnected).
     Reader->OnTable = nullptr;
-    Reader->OnUpdateMarker = nullptr;
-    Reader->OnNewPicture = nullptr;
-    Reader->OnImportPicture = nullptr;
-    Reader->OnNote = nullptr;
-    Reader->OnNoteText = nullptr;
-    Reader->OnTextBox = nullptr;
-    Reader->OnField = nullptr;
-    Reader->OnNewSeq = nullptr;
-    Reader->OnNewPageNumber = nullptr;
-    Reader->OnNewPageCount = nullptr;
+    ConnectObjectEvents();
     LastNoteRefIndex = -1;
     Reader->SetTabAsSeparateChar(FRVStyle->SpacesInTab() == 0);
     PageBreak = false;
@@ -304,6 +305,18 @@ void TRVRTFReaderProperties::BeginReading() {
 }
 
 void TRVRTFReaderProperties::EndReading() {
+    // The marker of the last paragraph is finished with what the reader knows at the end.
+    if (dynamic_cast<TRVRTFReader*>(Reader)) {
+        try {
+            HandleUpdateMarker(TRVUpdateMarkerParts{rtf_ump_Indents, rtf_ump_FontName, rtf_ump_FontSize, rtf_ump_Color,
+                rtf_ump_Bold, rtf_ump_Italic, rtf_ump_Underline, rtf_ump_StrikeOut});
+        } catch (...) {
+            rtl::InputFailureOnly();
+        }
+    }
+    LastMarkerIndex = -1;
+    LevelToListNo.clear();
+    for (auto& map : ListTableMaps97) map.reset();
     SubDataList.clear();
     FStyleTemplateMap.reset();
     FStyleTemplateToTemplateMap.reset();
@@ -318,6 +331,7 @@ void TRVRTFReaderProperties::EndReading() {
         Reader->OnStyleSheet = nullptr;
         Reader->OnNewUnicodeText = nullptr;
         Reader->OnHeaderFooter = nullptr;
+        DisconnectObjectEvents();
         if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
             rtf->OnNewText = nullptr;
             rtf->OnTranslateKeyword = nullptr;
@@ -362,6 +376,8 @@ void TRVRTFReaderProperties::SetFooter(TCustomRVData* Footer, TRVHFType FooterTy
 
 void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
     if (Starting) {
+        // Without a document for the kind the part is skipped: its text never reaches the body.
+        Supported = false;
         if (TCustomRVData* hf = GetHFRVData(AHFType)) {
             CurrentRVData = hf;
             hf->Clear();
@@ -430,6 +446,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         item->SetBR(true);
     } else if (!AllowNewPara) {
         item->SetBR(true);
+    } else if (!IgnoreLists && item->StyleNo != rvsListMarker && item->StyleNo != rvsTable &&
+               item->StyleNo != rvsBreak && InsertMarkerIfNeeded(item->ParaNo)) {
+        item->SetSameAsPrev(true);  // the item continues the paragraph its marker started
     }
     // 2. Non-text items other than tables take hidden and protected from the characters.
     if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(item); nt && item->StyleNo != rvsTable) {
@@ -581,6 +600,7 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const 
     }
     Text = CurrentRVData->ReplaceTabs(Text);
     item->StyleNo = StyleNo;
+    ApplyFieldToItem(item.get(), Text, true);
     item->ParaNo = ParaNo;
     return item;
 }
@@ -625,9 +645,11 @@ void TRVRTFReaderProperties::HandleNewUnicodeText(const String& Text, TRVRTFPosi
     NewText(nullptr, &Text, Position);
 }
 
-void TRVRTFReaderProperties::InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position) {
+void TRVRTFReaderProperties::InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position,
+    bool AllowHyperlink) {
     Item->BeforeLoading(FDocFormat);
     TRVUnicodeString text;
+    if (AllowHyperlink) ApplyFieldToItem(Item.get(), text, false);
     InsertItem(text, std::move(Item), Position);
 }
 

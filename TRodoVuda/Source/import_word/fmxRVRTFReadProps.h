@@ -36,6 +36,8 @@ public:
 enum TRVReaderStyleMode : Byte { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
 // How RTF highlighting becomes a background colour.
 enum TRVRTFHighlight : Byte { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
+// The result of a DOCX read (import_word/fmxRVDocXReader.h).
+enum TRVDocXErrorCode : Byte;
 
 // An application's comparer that takes part in text-style matching.
 class TRVRTFStyleComparer : public rtl::TObject {
@@ -50,6 +52,11 @@ public:
 };
 
 using TRVAllowUseStyleEvent = std::function<void(Integer StyleNo, bool TextStyle, bool& Allow)>;
+// Lets the application make the item of an imported picture (Item; none: nothing is inserted).
+// Graphic is the decoded picture or null; the handler either keeps it (in its item) or sets
+// FreeGraphic, and the builder frees it then.
+using TRVCustomImageItemEvent = std::function<void(TCustomRVData* RVData, TRVGraphicFM* Graphic, bool Hypertext,
+    TCustomRVItemInfo*& Item, bool& FreeGraphic, TRVRTFPicture* RTFPicture, const String& FileName, String& Name)>;
 
 // One entry of the stack of open sub-documents (tables, notes, text boxes).
 class TSubDataInfo : public rtl::TObject {
@@ -138,6 +145,9 @@ public:
     // When false, every paragraph break is imported as a line break.
     bool AllowNewPara = true;
     TRVAllowUseStyleEvent OnAllowUseStyle;
+    TRVCustomImageItemEvent OnCustomImageItem;
+    // The DOCX reader's result of the last DOCX read (RTFErrorCode is that of RTF reads).
+    TRVDocXErrorCode DocXErrorCode{};
 
     // ---- virtual operations
     virtual void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer Param, bool fParam, TRVAnsiString& Text,
@@ -165,6 +175,15 @@ public:
     void RVConvertBorderSide(TRVRTFBorderType BorderType, Integer WidthEMU, bool RightOrBottom,
         TRVBorderStyle& Style, TRVStyleLength& Width, TRVStyleLength& InternalWidth);
     bool AllowUseStyle(Integer StyleNo, bool TextStyle);
+
+    // ---- lists, pictures, fields, notes (fmxRVRTFReadLists.cpp, fmxRVRTFReadObjects.cpp)
+    // The target, screen tip and other switches of the hyperlink field being read; false outside
+    // a HYPERLINK, REF or PAGEREF field.
+    bool ParseHyperlinkField(String& Target, String& Hint, String& Extras);
+    // The name of the merge field being read; false outside one or without a name.
+    bool GetMergeFieldName(String& Name);
+    // The font name and charset of a marker or list level (the reader's font table).
+    void GetMarkerFont(const TRVRTFCustomMarkerProperties* Marker, String& FontName, Byte& Charset);
 
     // The reader of the read in progress (null between reads).
     TCustomRVMSWordReader* CurrentReader() const { return Reader; }
@@ -196,12 +215,61 @@ protected:
     void InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position);
     std::unique_ptr<TCustomRVItemInfo> CreateTextItem(const TRVAnsiString& AnsiText, const TRVUnicodeString& WideText,
         const String& SymbolFontName, TRVUnicodeString& Text, bool IsUnicode, Integer ParaNo, Integer StyleNo);
-    void InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position);
+    // AllowHyperlink: inside a hyperlink field the document's ReadHyperlink may make it a hot item.
+    void InsertNonTextItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position,
+        bool AllowHyperlink = false);
     Integer GetCurrentParaNo(TRVRTFPosition Position);
     // Whether an item inserted now has an item before it in its paragraph to continue.
     bool CanContinueParagraph();
     void NewText(const TRVAnsiString* AnsiText, const String* WideText, TRVRTFPosition Position);
     bool IsHiddenDropped();
+
+    // Connects (at BeginReading, by the settings) and disconnects the events of lists, pictures,
+    // fields, notes and text boxes.
+    void ConnectObjectEvents();
+    void DisconnectObjectEvents();
+    // ---- lists (fmxRVRTFReadLists.cpp)
+    bool InsertMarkerIfNeeded(Integer ParaNo);
+    void HandleUpdateMarker(TRVUpdateMarkerParts Parts);
+    Integer GetLegacyMarkerListNo(TRVRTFMarkerProperties* Marker);
+    void CreateListStyles97();
+    Integer FindReusableList(TRVRTFList97* List, const std::vector<bool>& Used);
+    bool ListLevelMatches97(TRVListLevel* Level, TRVRTFListLevel97* ReaderLevel);
+    void AssignListLevel97(TRVListLevel* Level, TRVRTFListLevel97* ReaderLevel);
+    void InsertListMarker97(Integer ParaNo);
+    void UpdateMarkerParaNo(TCustomRVData* Doc, Integer ItemNo);
+    // ---- pictures, fields, notes, text boxes (fmxRVRTFReadObjects.cpp)
+    // Hyperlink (and, with MergeFields, merge field) of the field being read applied to a new item.
+    void ApplyFieldToItem(TCustomRVItemInfo* Item, TRVUnicodeString& Text, bool MergeFields);
+    void HandleNewPicture(TRVRTFPicture* RTFPicture, std::unique_ptr<TRVGraphicFM> Graphic, TRVRTFPosition Position,
+        const String& FileName, bool& Inserted);
+    void HandleImportPicture(const String& Location, std::unique_ptr<TRVGraphicFM>& Graphic, bool& Invalid);
+    bool BeginFieldItem(TRVRTFPosition& Position, Integer& ParaNo, Integer& TextStyleNo);
+    void InsertFieldItem(std::unique_ptr<TRVNonTextItemInfo> Item, TRVRTFPosition Position, Integer ParaNo);
+    void HandleNewSeq(TRVRTFPosition Position, const String& SeqName, TRVRTFSeqType NumberingType, bool Reset,
+        Integer StartFrom);
+    void HandleNewPageNumber(TRVRTFPosition Position, TRVRTFPageNumberType NumberType, bool Count);
+    void HandleField(TRVRTFPosition& Position, const String& FieldResult, bool FirstTime,
+        TRVRTFFieldResultMode& ResultMode);
+    void HandleNote(TRVRTFNoteEventType What, TRVRTFPosition Position);
+    void HandleTextBox(TRVTextBoxEventType What, TRVRTFPosition Position, TRVRTFTextBox* Box);
+    void PushSubData();
+    void PopSubData();
+    bool TakeNoteCharFromText(Char& C);
+    void ReplaceNoteItem(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* NewItem);
+    // A picture for one that could not be decoded: the style sheet's placeholder picture, or a
+    // blank square of the placeholder size.
+    std::unique_ptr<TRVGraphicFM> MakePlaceholderGraphic();
+    // Ends the tables open inside the note or text box being ended.
+    void CloseOpenTables();
+    // Notes and text boxes open on the sub-document stack.
+    Integer FOpenSubDocuments = 0;
+    bool IsLastMarkerWord97 = false;
+    std::vector<Integer> LevelToListNo;
+    std::unique_ptr<TRVIntegerList> ListTableMaps97[7];
+    Integer ListStylesCountBefore = 0;
+    Integer NoteCharTextStyleNo = -1;
+    String NextNoteFormatString;
 
     // ---- styles
     void InitNewTextStyle(TFontInfo* Style, bool Hypertext, String& SymbolFontName, Integer ParaNo, bool NoteChar);
@@ -252,6 +320,9 @@ private:
     Integer FParaStyleNo = 0;
     std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
 };
+
+// S with every "%" doubled: a text of a document used as a format pattern shows its percent signs.
+String RVEscapeFormatPercents(const String& S);
 
 // The builder of a control (what TCustomRodoVuda::GetRTFReadPropertiesClass answers).
 std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData);

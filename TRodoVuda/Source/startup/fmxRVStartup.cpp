@@ -24,6 +24,7 @@
 #include "rtl/Threads.h"
 #include "spelling/fmxRVSpellChecker.h"
 #include "printing/fmxPtblRV.h"
+#include "printing/fmxRVFieldItems.h"
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
@@ -131,8 +132,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {11, "fmxPtblRV", fmxPtblRVInitialization, fmxPtblRVFinalization},
         // Endnotes (-204), footnotes (-203) and note references (-205).
         {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
-        // 13 fmxRVFieldItems: registers -208 TRVPageNumberItemInfo and -209
-        //   TRVPageCountItemInfo; unregisters them.
+        // Page numbers (-208) and page counts (-209).
+        {13, "fmxRVFieldItems", fmxRVFieldItemsInitialization, fmxRVFieldItemsFinalization},
         {14, "fmxRVDefReadProps", fmxRVDefReadPropsInitialization, fmxRVDefReadPropsFinalization},
         // 15 fmxRVClipboardWinFM: makes the clipboard wrapper TRVFMXWinClipboard; frees it.
         // 16 and 18's live-binding declarations have no counterpart here. 18 fmxRodoVuda: sets

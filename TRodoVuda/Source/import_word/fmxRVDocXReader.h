@@ -1,0 +1,216 @@
+// The DOCX reader: TRVDocXReader opens a DOCX package (a ZIP archive of WordprocessingML parts),
+// finds its parts through the package relationships, reads them in a fixed order, and reports
+// what the main document, its notes, headers and footers contain through the reader events of
+// TCustomRVMSWordReader, the same events the RTF reader raises. The import builder turns those
+// events into a document; the reader itself never creates document items.
+//
+// Parts are extracted one at a time, parsed and freed as soon as they are read (only the two
+// notes parts stay parsed for the whole read, because notes are read where the body refers to
+// them). Only the main document decides the result: a missing or damaged optional part (styles,
+// theme, settings, notes, a header) is skipped and reading goes on.
+//
+// Formatting is resolved in layers: record defaults, the document defaults of the styles part,
+// the based-on chain of the paragraph style (or the style named "Normal"), the character style
+// chain of a run, then direct formatting. Theme fonts and theme colours (through the settings'
+// colour scheme mapping) are resolved while the properties are read.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "import_word/fmxRVDocXReadFuncs.h"
+#include "import_word/fmxRVRTFProps.h"
+#include "import_word/fmxRVXmlDoc.h"
+#include "import_word/fmxRVZip.h"
+
+enum TRVDocXErrorCode : Byte {
+    rvdocxreOK,             // the main document part was read
+    rvdocxreUnpack,         // the stream is not a readable ZIP archive
+    rvdocxreStyleSheet,     // not set by the reader
+    rvdocxreDocument,       // the main document is missing, damaged, or failed while being read
+    rvdocxreAssertion,      // not set by the reader (the import builder uses it)
+    rvdocxreException,      // not set by the reader (the import builder uses it)
+    rvdocxreFileOpenError   // ReadFromFile could not open the file
+};
+
+// The section record of DOCX: the package paths of the header and footer parts, one per kind.
+class TRVOOXMLSectionProperties : public TRVRTFSectionProperties {
+public:
+    String ClassName() const override { return u"TRVOOXMLSectionProperties"; }
+    // The inherited reset, then every header/footer path empty.
+    void ResetAll();
+
+    std::array<TRVUnicodeString, rtf_hf_FooterF + 1> HeaderFooters;
+};
+
+// The path of the relationships part of a part: "_rels/" inserted after a leading "word/",
+// ".rels" appended ("word/document.xml" gives "word/_rels/document.xml.rels").
+TRVAnsiString RVGetPartRelationsPath(const TRVAnsiString& PartPath);
+// Note numbering formats: "decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman";
+// Default for anything else.
+TRVRTFSeqType RVParseOOXMLNoteNumbering(const TRVUnicodeString& S, TRVRTFSeqType Default);
+
+// A converter of m:oMath / m:oMathPara elements into document items: given the node, the
+// importer's document, the doubled font size and the colour of the paragraph's text. Nothing in
+// the program installs one; without it equations are skipped.
+using TRVDocXMathConverter =
+    std::function<rtl::TObject*(const TRVXMLNode& Node, rtl::TObject* RVData, Integer SizeDouble, TRVColor Color)>;
+extern TRVDocXMathConverter RVDocXMathConverter;
+
+class TRVDocXReader : public TCustomRVMSWordReader {
+public:
+    // Notes inside notes nest at most this many levels deep (the depth of sub-documents in a
+    // document); a deeper reference is reported without its content.
+    static constexpr Integer MaxNoteNesting = 64;
+
+    explicit TRVDocXReader(rtl::TComponent* AOwner = nullptr);
+    ~TRVDocXReader() override;
+    String ClassName() const override { return u"TRVDocXReader"; }
+
+    TRVRTFCharProperties* CurCharProps() override { return FCurCharProperties.get(); }
+    TRVRTFParaProperties* CurParaProps() override { return FCurParaProperties.get(); }
+    TRVRTFRowProperties* CurRowProps() override;
+    TRVRTFSectionProperties* CurSectProps() override { return FCurSectProperties.get(); }
+    std::unique_ptr<TCustomRVRTFStyleSheet> CreateStyleSheet() override;
+    // Fields are not interpreted by this reader: their result text is read as text.
+    bool ProcessIncludePictureField(TRVRTFPosition&) override { return false; }
+    bool ProcessSymbolField(TRVRTFPosition&) override { return false; }
+    bool ProcessSeqField(TRVRTFPosition&) override { return false; }
+    bool ProcessPageField(TRVRTFPosition&) override { return false; }
+    bool ProcessDocPropertyPagesField(TRVRTFPosition&) override { return false; }
+    bool ProcessCustomField(TRVRTFPosition&) override { return false; }
+    void Clear() override;
+    // Reads the package that starts at the stream's position; true exactly when ErrorCode is
+    // rvdocxreOK.
+    bool ReadFromStream(rtl::TStream* AStream) override;
+    // rvdocxreFileOpenError when the file cannot be opened.
+    bool ReadFromFile(const String& AFileName) override;
+    String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) override;
+    Byte GetMarkerCharset(const TRVRTFMarkerProperties*) override { return 0; }
+    // The base answer; when it is empty, the first of the ASCII, HANSI, EastAsia and CS names;
+    // "Times New Roman" when the record names no font at all.
+    void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName, Byte& Charset) override;
+    bool IsCurHypertext() override { return false; }
+    bool GetCurHypertextFieldCode(String&) override { return false; }
+    bool GetCurMergeFieldCode(String&) override { return false; }
+    String GetCurFieldCode() override { return {}; }
+
+    TRVDocXErrorCode ErrorCode() const { return FErrorCode; }
+    TRVOOXMLStyleSheet* OOXMLStyleSheet() const { return static_cast<TRVOOXMLStyleSheet*>(StyleSheet()); }
+    TRVOOXMLSectionProperties* SectionProperties() const { return FCurSectProperties.get(); }
+    // Theme colours ("dark1", "accent1", ...) and the colour scheme mapping ("text1", "t1", ...):
+    // names with their colours as the lines' integers.
+    const TRVStringList* ColorScheme() const { return FColorScheme.get(); }
+    const TRVStringList* ColorSchemeMapping() const { return FColorSchemeMapping.get(); }
+    const TRVOOXMLThemeFont* MajorFont() const { return FMajorFont.get(); }
+    const TRVOOXMLThemeFont* MinorFont() const { return FMinorFont.get(); }
+    // The font name of a theme font reference ("minorHAnsi", "majorEastAsia", "minorBidi");
+    // empty for anything else ("minorAscii" included).
+    TRVUnicodeString GetThemeFontName(const TRVUnicodeString& Ref) const;
+    // The first font name of a w:rFonts element (theme references first), else Default.
+    TRVUnicodeString GetRunFontsName(const TRVXMLNode& Node, const TRVUnicodeString& Default) const;
+    // Property readers: every child element of w:pPr / w:rPr by its table; sets are only added to.
+    void ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLNode& PPr, TOOXMLParaProps& Props,
+                            TOOXMLBorderProps& BorderProps);
+    void ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLNode& RPr, TOOXMLTextProps& Props);
+
+private:
+    using TPartHandler = bool (TRVDocXReader::*)(const TRVXMLDocumentRef& Doc);
+
+    // ---- package
+    TRVDocXErrorCode ReadDocXPackage(rtl::TStream* AStream);
+    void BeginReading();
+    void EndReading();
+    bool ReadPart(const TRVAnsiString& PartName, TPartHandler Handler);
+    bool LoadPart(const TRVAnsiString& PartName, TRVXMLDocumentRef& Doc);
+    TRVAnsiString GetPartPath(Integer Kind) const;
+    bool ReadPackageRelations(const TRVXMLDocumentRef& Doc);
+    bool ReadDocumentRelations(const TRVXMLDocumentRef& Doc);
+    bool ReadNumberingRelations(const TRVXMLDocumentRef& Doc);
+    bool ReadPartRelations(const TRVXMLDocumentRef& Doc);
+    bool ReadTheme(const TRVXMLDocumentRef& Doc);
+    bool ReadSettings(const TRVXMLDocumentRef& Doc);
+    bool ReadCoreProperties(const TRVXMLDocumentRef& Doc);
+    bool ReadStyles(const TRVXMLDocumentRef& Doc);
+    bool ReadDocument(const TRVXMLDocumentRef& Doc);
+    bool ReadHeaderFooter(const TRVXMLDocumentRef& Doc);
+    void ReadNotesPart(Integer Kind, bool Endnotes);
+    void ReadHeadersFooters();
+    void UseDocumentRelations();
+    void UseFootnoteRelations();
+    void UseEndnoteRelations();
+
+    // ---- styles, theme, properties
+    void ReadThemeFont(const TRVXMLNode& Node, TRVOOXMLThemeFont* Font);
+    void ReadColorScheme(const TRVXMLNode& Node);
+    void ReadColorSchemeMapping(const TRVXMLNode& Node);
+    void ReadDocDefaults(const TRVXMLNode& Styles);
+    void ReadStyles_AddStyle(const TRVXMLNode& Style, std::vector<TRVXMLNode>& Nodes);
+    void ReadStyles_ProcessStyle(Integer Index, const std::vector<TRVXMLNode>& Nodes);
+    void ReadRunFonts(const TRVXMLNode& Node, TRVRTFCharProperties* Chars, TOOXMLTextProps& Props);
+    void ReadSectionProperties(const TRVXMLNode& SectPr);
+    void ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLNode& PPr);
+    void ReadRun_ResolveRunProperties(const TRVXMLNode& R);
+    void ReadParaMarkRunProperties(const TRVXMLNode& PPr, TOOXMLTextProps& Props);
+
+    // ---- content
+    void ReadBlockContent(const TRVXMLNode& Container, bool TopLevel);
+    void ReadParagraph(const TRVXMLNode& P);
+    void ReadParagraphContent(const TRVXMLNode& Container, TRVRTFPosition& Position);
+    void ReadParagraph_UpdateMarker(const TRVXMLNode& PPr);
+    void ReadTableText(const TRVXMLNode& Tbl);
+    void ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool Resolve = true);
+    void ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position);
+    void ReadBreak(const TRVXMLNode& Br, TRVRTFPosition& Position);
+    void ReadSymbol(const TRVXMLNode& Sym, TRVRTFPosition& Position);
+    void ReadAlternateContent(const TRVXMLNode& Node, TRVRTFPosition& Position);
+    void ReadBidiOverride(const TRVXMLNode& Node, TRVRTFPosition& Position);
+    void ReadMath(const TRVXMLNode& Node, TRVRTFPosition& Position);
+    // True when the following sibling (a custom mark's w:t) was consumed.
+    bool ReadNoteReference(const TRVXMLNode& Ref, TRVRTFPosition& Position);
+    void ReadNoteMark(TRVRTFPosition& Position);
+    TRVXMLNode FindNote(bool Endnote, const TRVUnicodeString& Id);
+    void NewText(const TRVUnicodeString& Text, TRVRTFPosition& Position);
+    TRVDocXFormattingRefs FormattingRefs();
+
+    std::unique_ptr<TRVZipUnpacker> FZip;
+    TOOXMLTextProps FDefCharPropSet;
+    TOOXMLTextProps FCurParaCharPropSet;
+    TOOXMLParaProps FDefParaPropSet;
+    TOOXMLParaProps FCurParaPropSet;
+    TOOXMLBorderProps FDefBorderPropSet;
+    std::unique_ptr<TRVRTFCharProperties> FCurCharProperties;
+    std::unique_ptr<TRVRTFCharProperties> FDefCharProperties;
+    std::unique_ptr<TRVRTFCharProperties> FParaCharProperties;
+    std::unique_ptr<TRVRTFParaProperties> FCurParaProperties;
+    std::unique_ptr<TRVRTFParaProperties> FDefParaProperties;
+    std::unique_ptr<TRVList> FCurRowPropertiesList;  // of TRVOOXMLRowProperties
+    std::unique_ptr<TRVList> FTablePropertiesList;   // of TRVOOXMLDefRowProperties
+    std::unique_ptr<TRVOOXMLSectionProperties> FCurSectProperties;
+    std::unique_ptr<TRVStringList> FDocumentRelations, FHeaderFooterFiles, FDocumentHyperlinks, FFields,
+        FDocumentImages, FListImages, FFootnotesImages, FFootnotesHyperlinks, FEndnotesImages, FEndnotesHyperlinks;
+    std::unique_ptr<TRVOOXMLThemeFont> FMajorFont, FMinorFont;
+    std::unique_ptr<TRVStringList> FColorSchemeMapping, FColorScheme;
+    TRVDocXErrorCode FErrorCode = rvdocxreOK;
+    TRVXMLDocumentRef FFootnotesXMLDoc, FEndnotesXMLDoc;
+    TRVRTFHeaderFooterType FCurHFType = rtf_hf_MainText;
+    std::unique_ptr<TRVOOXMLTableStyleSheet> FTableStyleSheet;
+    std::unique_ptr<TRVOOXMLListStyleSheet> FListStyleSheet;
+    TRVOOXMLStyleSheetEntry* FNormalStyleSheetEntry = nullptr;
+    std::unique_ptr<TRVOOXMLNumPicBulletCollection> FNumPics;
+    TRVStringList* FCurrentImages = nullptr;
+    TRVStringList* FCurrentHyperlinks = nullptr;
+    bool FCollectingText = false;
+
+    // Notes by id, built on the first look-up of each notes part.
+    std::unordered_map<TRVUnicodeString, TRVXMLNode> FFootnoteIndex, FEndnoteIndex;
+    bool FFootnoteIndexReady = false, FEndnoteIndexReady = false;
+    // Notes being read inside notes: the depth, and the notes already read since the outermost
+    // note began (a note read again inside the same outermost note is reported without content,
+    // so notes that refer to each other cannot multiply the work).
+    Integer FNoteDepth = 0;
+    std::unordered_set<pugi::xml_node_struct*> FNotesRead;
+};

@@ -1,0 +1,262 @@
+// DOCX read into documents through the import builder: packages packed from the hand-written
+// fixture folders of tests/data/docx and files written by LibreOffice, pandoc and AbiWord
+// (tests/data/docx/real), each compared with the item and style dump in its expected.txt and read
+// back through RVF; the load dispatch of the viewer without a format, a .docx file dropped on the
+// editor, and the failure paths of the entry points.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "document/fmxRVNote.h"
+#include "editing/fmxRodoVudaEdit.h"
+#include "fmx/Bitmap.h"
+#include "import_word/fmxRVDocXReader.h"
+#include "import_word/fmxRVRTFReadProps.h"
+#include "layout/fmxRodoVuda.h"
+#include "rtl/Classes.h"
+#include "startup/fmxRVStartup.h"
+#include "support/RVTestDocDump.h"
+#include "test_docx_helpers.h"
+
+namespace {
+
+using rvtest::DumpDocument;
+using rvtest::TRVTestRootData;
+
+std::string DocxU8(const String& S) {
+    std::string r;
+    for (Char c : S) {
+        if (c >= 0x20 && c < 0x7F) r += static_cast<char>(c);
+        else {
+            char buf[16];
+            snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+            r += buf;
+        }
+    }
+    return r;
+}
+
+// Text styles and paragraph styles, one line each, with what differs from the defaults.
+std::string DocxStyleDump(TRVStyle* Style) {
+    std::string r;
+    TFontInfos* ts = Style->TextStyles();
+    for (Integer i = 0; i < ts->Count(); ++i) {
+        TFontInfo* t = ts->Items(i);
+        char buf[96];
+        snprintf(buf, sizeof buf, "t%d %s %g", i, DocxU8(t->FontName()).c_str(), t->SizeDouble());
+        r += buf;
+        fmx::TFontStyles fs = t->Style();
+        if (fs.Contains(fmx::TFontStyle::fsBold)) r += " b";
+        if (fs.Contains(fmx::TFontStyle::fsItalic)) r += " i";
+        if (fs.Contains(fmx::TFontStyle::fsUnderline)) r += " u";
+        if (fs.Contains(fmx::TFontStyle::fsStrikeOut)) r += " s";
+        if (t->StyleEx().Contains(rvfsAllCaps)) r += " caps";
+        if (t->Color() != rvclBlack) { snprintf(buf, sizeof buf, " c=%08X", t->Color()); r += buf; }
+        if (t->BackColor() != rvclNone) { snprintf(buf, sizeof buf, " bg=%08X", t->BackColor()); r += buf; }
+        if (t->SubSuperScriptType() == rvsssSubscript) r += " sub";
+        if (t->SubSuperScriptType() == rvsssSuperScript) r += " super";
+        if (t->CharSpacing() != 0) r += " sp=" + std::to_string(t->CharSpacing());
+        if (t->StyleTemplateId() > 0) r += " st";
+        r += "\n";
+    }
+    r += "--\n";
+    static const char* Al[] = {"left", "right", "center", "justify", "distribute"};
+    TParaInfos* ps = Style->ParaStyles();
+    for (Integer i = 0; i < ps->Count(); ++i) {
+        TParaInfo* p = ps->Items(i);
+        r += "p" + std::to_string(i) + " " + Al[p->Alignment()];
+        if (p->LeftIndent()) r += " li=" + std::to_string(p->LeftIndent());
+        if (p->RightIndent()) r += " ri=" + std::to_string(p->RightIndent());
+        if (p->FirstIndent()) r += " fi=" + std::to_string(p->FirstIndent());
+        if (p->SpaceBefore()) r += " sb=" + std::to_string(p->SpaceBefore());
+        if (p->SpaceAfter()) r += " sa=" + std::to_string(p->SpaceAfter());
+        if (p->LineSpacingType() != rvlsPercent || p->LineSpacing() != 100)
+            r += " ls=" + std::to_string(p->LineSpacingType()) + ":" + std::to_string(p->LineSpacing());
+        if (p->OutlineLevel()) r += " ol=" + std::to_string(p->OutlineLevel());
+        if (p->Tabs()->Count()) r += " tabs=" + std::to_string(p->Tabs()->Count());
+        if (p->Background()->Color() != rvclNone) {
+            char buf[32];
+            snprintf(buf, sizeof buf, " bg=%08X", p->Background()->Color());
+            r += buf;
+        }
+        if (p->StyleTemplateId() > 0) r += " st";
+        r += "\n";
+    }
+    return r;
+}
+
+// The documents of the note items, each after a line naming the item and its sequence (and its
+// custom mark), indented.
+std::string DocxNotesDump(TCustomRVData* RVData) {
+    std::string r;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(RVData->GetItem(i));
+        if (!n) continue;
+        r += "note " + std::to_string(i) + " " + rtl::ToUTF8(n->SeqName);
+        if (!n->FormatString.empty()) r += " fmt=\"" + rtl::ToUTF8(n->FormatString) + "\"";
+        r += "\n";
+        const std::string doc = DumpDocument(n->Document());
+        size_t at = 0;
+        while (at < doc.size()) {
+            size_t end = doc.find('\n', at);
+            if (end == std::string::npos) end = doc.size();
+            r += "  " + doc.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+    }
+    return r;
+}
+
+class DocxImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+    void SetUp() override {
+        Style = std::make_unique<TRVStyle>();
+        Style->TextStyles()->Clear();
+        Style->TextStyles()->Add();
+        Style->ParaStyles()->Clear();
+        Style->ParaStyles()->Add();
+        Doc = std::make_unique<TRVTestRootData>(Style.get());
+        Props = std::make_unique<TRVRTFReaderProperties>(Doc.get());
+        Doc->RTFProperties = Props.get();
+    }
+    bool Load(const std::string& Bytes) {
+        rtl::TBytesStream s(Bytes);
+        return Doc->LoadDocXFromStream(&s);
+    }
+    std::string RVFRoundTrip() {
+        rtl::TBytesStream saved;
+        EXPECT_TRUE(Doc->SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+        TRVTestRootData back(Style.get());
+        TRVColor color = 0;
+        rtl::TBytesStream in(saved.Bytes());
+        EXPECT_TRUE(back.LoadRVFFromStream(&in, color, nullptr, nullptr));
+        return DumpDocument(&back);
+    }
+    std::unique_ptr<TRVStyle> Style;
+    std::unique_ptr<TRVTestRootData> Doc;
+    std::unique_ptr<TRVRTFReaderProperties> Props;
+};
+
+// ---------------------------------------------------------------- fixtures
+
+struct DocxFixture {
+    const char* Name;   // a folder of tests/data/docx, or a file of tests/data/docx/real
+    bool Packed;        // a .docx file written by another program
+};
+
+class DocxImportFixture : public DocxImport, public ::testing::WithParamInterface<DocxFixture> {};
+
+TEST_P(DocxImportFixture, LoadsToTheExpectedDumpAndSurvivesRVF) {
+    const DocxFixture& c = GetParam();
+    const std::string bytes = c.Packed ? docxtest::ReadBytes(docxtest::FixtureDir("real/") + c.Name + ".docx")
+                                       : docxtest::PackFolder(c.Name);
+    const std::string expectedPath = c.Packed ? docxtest::FixtureDir("real/") + c.Name + ".expected.txt"
+                                              : docxtest::FixtureDir(c.Name) + "/expected.txt";
+    ASSERT_FALSE(bytes.empty()) << c.Name;
+    // Header and footer documents of each kind, as a page layout attaches them.
+    TRVTestRootData header(Style.get()), footer(Style.get()), firstHeader(Style.get()), evenFooter(Style.get());
+    Props->SetHeader(&header, rvhftNormal);
+    Props->SetFooter(&footer, rvhftNormal);
+    Props->SetHeader(&firstHeader, rvhftFirstPage);
+    Props->SetFooter(&evenFooter, rvhftEvenPages);
+    const bool loaded = Load(bytes);
+    Props->SetHeader(nullptr, rvhftNormal);
+    Props->SetFooter(nullptr, rvhftNormal);
+    Props->SetHeader(nullptr, rvhftFirstPage);
+    Props->SetFooter(nullptr, rvhftEvenPages);
+    ASSERT_TRUE(loaded) << c.Name;
+    const std::string dump = DumpDocument(Doc.get());
+    std::string all = dump + DocxNotesDump(Doc.get());
+    const std::pair<const char*, TRVTestRootData*> hf[] = {
+        {"header", &header}, {"footer", &footer}, {"first header", &firstHeader}, {"even footer", &evenFooter}};
+    for (const auto& [name, d] : hf)
+        if (d->ItemCount() > 0) all += std::string("== ") + name + "\n" + DumpDocument(d);
+    EXPECT_EQ(all + "==\n" + DocxStyleDump(Style.get()), docxtest::ReadBytes(expectedPath)) << c.Name;
+    EXPECT_EQ(RVFRoundTrip(), dump) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DocxImportFixture,
+    ::testing::Values(DocxFixture{"minimal", false}, DocxFixture{"norels", false}, DocxFixture{"styles", false},
+        DocxFixture{"breaks_tabs", false}, DocxFixture{"tracked_sdt", false}, DocxFixture{"notes_hf", false},
+        DocxFixture{"libreoffice", true}, DocxFixture{"pandoc", true}, DocxFixture{"abiword", true}),
+    [](const ::testing::TestParamInfo<DocxFixture>& I) { return std::string(I.param.Name); });
+
+TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
+    Props->SetSkipHiddenText(false);
+    ASSERT_TRUE(Load(docxtest::BodyPackage(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>h</w:t></w:r></w:p>")));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s1 p0 para \"a\"\ntext s2 p0 cont \"h\"\n");
+}
+
+TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {
+    EXPECT_FALSE(Load("not a package"));
+    EXPECT_EQ(Doc->ItemCount(), 0);
+    EXPECT_FALSE(Load(docxtest::Pack({{"word/document.xml", "<broken"}})));
+    EXPECT_EQ(Doc->ItemCount(), 0);
+    EXPECT_FALSE(Doc->LoadDocX(u"/nonexistent/folder/file.docx"));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreFileOpenError);
+    EXPECT_FALSE(Load(docxtest::Pack({{"word/styles.xml", "<x/>"}})));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreDocument);
+    EXPECT_FALSE(Load("not a package"));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreUnpack);
+    // A main part that is not well-formed adds nothing.
+    ASSERT_FALSE(Load(docxtest::BodyPackage("<w:p><w:r><w:t>kept</w:t></w:r></w:p><w:p><w:r><w:t>x")));
+    EXPECT_EQ(Doc->ItemCount(), 0);
+    ASSERT_TRUE(Load(docxtest::BodyPackage("<w:p/>")));
+    EXPECT_EQ(Props->DocXErrorCode, rvdocxreOK);
+}
+
+TEST_F(DocxImport, InsertingIntoADocumentKeepsWhatWasThere) {
+    Doc->AddNL(u"before", 0, 0);
+    rtl::TBytesStream s(docxtest::BodyPackage("<w:p><w:r><w:t>inserted</w:t></w:r></w:p>"));
+    ASSERT_TRUE(Props->ReadFromStream(&s, Doc.get(), true, rvlfDocX));
+    EXPECT_EQ(DumpDocument(Doc.get()), "text s0 p0 para \"before\"\ntext s1 p0 para \"inserted\"\n");
+}
+
+// ---------------------------------------------------------------- through the controls
+
+TEST_F(DocxImport, TheViewerRecognisesADocxPackageWithoutAFormat) {
+    TRodoVuda V;
+    V.SetStyle(Style.get());
+    rtl::TBytesStream s(docxtest::PackFolder("minimal"));
+    bool unicode = false;
+    TRVLoadFormat loaded = rvlfOther;
+    ASSERT_TRUE(V.LoadFromStreamEx(&s, rvynaAuto, {rvlfText, rvlfHTML, rvlfRTF, rvlfRVF, rvlfDocX}, unicode, loaded,
+        u"", static_cast<TRVCodePage>(-1)));
+    EXPECT_EQ(loaded, rvlfDocX);
+    EXPECT_EQ(DumpDocument(V.RVData.get()),
+        "text s1 p0 para \"Hello, DOCX.\"\ntext s1 p0 para \"\"\ntext s1 p0 para \"Second line\"\n");
+    EXPECT_TRUE(TRVRTFReaderProperties::CanRead(rvlfDocX));
+}
+
+TEST_F(DocxImport, ADocxFileDroppedOnTheEditorIsInserted) {
+    const std::string path = std::filesystem::temp_directory_path().string() + "/rv_docx_drop_test.docx";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = docxtest::PackFolder("minimal");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    {
+        fmx::TBitmap screen{10, 10};
+        TRodoVudaEdit E;
+        E.SetBounds(0, 0, 400, 300);
+        E.SetStyle(Style.get());
+        E.SetTempCanvas(screen.Canvas());
+        E.RVData->AddNL(u"ab", 0, 0);
+        E.Format();
+        E.SetSelectionBounds(0, 2, 0, 2);
+        EXPECT_TRUE(E.InsertDroppedFile(rtl::UTF8DecodeLenient(path)));
+        const std::string dump = DumpDocument(E.RVData.get());
+        EXPECT_NE(dump.find("Hello, DOCX."), std::string::npos) << dump;
+        EXPECT_NE(dump.find("Second line"), std::string::npos) << dump;
+        E.SetTempCanvas(nullptr);
+    }
+    std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,576 @@
+// RTF lists, pictures, fields, notes and headers read into documents through the import builder:
+// dumps of hand-written files (one feature each) and of files written by other word processors,
+// RVF round trips of the result, and the rules of list reuse, hyperlink codes, field results
+// supplied by the document's owner and picture ownership.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVNote.h"
+#include "document/fmxRVSeqItem.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "import_word/fmxRVRTFReadProps.h"
+#include "printing/fmxRVFieldItems.h"
+#include "rtl/Classes.h"
+#include "startup/fmxRVStartup.h"
+#include "support/RVTestDocDump.h"
+
+namespace {
+
+using rvtest::TRVTestRootData;
+
+std::string ReadObjFixture(const std::string& Name) {
+    std::ifstream f(std::string(RV_TEST_DATA_DIR) + "/rtf/" + Name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+const char* ObjGraphicTypeName(TRVGraphicType T) {
+    switch (T) {
+    case rvgtBitmap: return "bmp";
+    case rvgtMetafile: return "emf";
+    case rvgtJPEG: return "jpeg";
+    case rvgtPNG: return "png";
+    default: return "other";
+    }
+}
+
+// Items with what this feature sets on them: markers (list, level, restart), pictures (type,
+// pixel size, size in units, spacing, alignment, border), hyperlink tags and hints, notes (mark,
+// sequence name) with their documents, sequences and page fields.
+void ObjDumpInto(TCustomRVData* RVData, const std::string& Indent, std::string& Out) {
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = RVData->GetItem(i);
+        Out += Indent;
+        Out += item->StyleNo >= 0 ? "text s" + std::to_string(item->StyleNo) : "item " + std::to_string(item->StyleNo);
+        Out += " p" + std::to_string(item->ParaNo);
+        Out += item->SameAsPrev() ? " cont" : item->BR() ? " br" : " para";
+        if (!item->Tag.empty()) Out += " tag=\"" + rtl::ToUTF8(item->Tag) + "\"";
+        if (!item->Hint.empty()) Out += " hint=\"" + rtl::ToUTF8(item->Hint) + "\"";
+        if (item->StyleNo >= 0) Out += " \"" + rtl::ToUTF8(item->ItemText) + "\"";
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            Out += " marker list=" + std::to_string(m->ListNo) + " level=" + std::to_string(m->Level);
+            if (m->Reset) Out += " reset=" + std::to_string(m->StartFrom);
+        }
+        if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(item)) {
+            TRVGraphicFM* img = g->Image();
+            Out += std::string(" pic ") + (img ? ObjGraphicTypeName(img->GraphicType()) : "none");
+            if (img) Out += " " + std::to_string(img->Width()) + "x" + std::to_string(img->Height());
+            if (g->ImageWidth || g->ImageHeight)
+                Out += " size=" + std::to_string(g->ImageWidth) + "x" + std::to_string(g->ImageHeight);
+            if (g->OuterHSpacing || g->OuterVSpacing)
+                Out += " outer=" + std::to_string(g->OuterHSpacing) + "x" + std::to_string(g->OuterVSpacing);
+            if (g->VAlign == rvvaLeft) Out += " left";
+            if (g->VAlign == rvvaRight) Out += " right";
+            Integer bw = 0;
+            if (g->GetExtraIntProperty(rvepBorderWidth, bw) && bw) Out += " border=" + std::to_string(bw);
+        }
+        if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+            Out += " note seq=" + rtl::ToUTF8(n->SeqName);
+            if (!n->FormatString.empty()) Out += " fmt=\"" + rtl::ToUTF8(n->FormatString) + "\"";
+        } else if (auto* s = dynamic_cast<TRVSeqItemInfo*>(item)) {
+            Out += " seq=" + rtl::ToUTF8(s->SeqName) + " type=" + std::to_string(s->NumberType());
+            if (s->Reset) Out += " reset=" + std::to_string(s->StartFrom);
+        }
+        if (auto* pn = dynamic_cast<TCustomRVPageNumberItemInfo*>(item))
+            Out += " text=\"" + rtl::ToUTF8(pn->Text()) + "\" type=" + std::to_string(pn->NumberType);
+        if (item->StyleNo == rvsNoteReference) Out += " noteref";
+        Out += "\n";
+        if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+            ObjDumpInto(n->Document(), Indent + "  ", Out);
+            continue;
+        }
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub))
+            ObjDumpInto(sub->GetRVData(), Indent + "  ", Out);
+    }
+}
+
+std::string ObjDump(TCustomRVData* RVData) {
+    std::string r;
+    ObjDumpInto(RVData, "", r);
+    return r;
+}
+
+// The list styles: per level the type, both indents, the marker position, the format and font.
+std::string ObjDumpLists(TRVStyle* Style) {
+    std::string r;
+    TRVListInfos* lists = Style->ListStyles();
+    for (Integer i = 0; i < lists->Count(); ++i) {
+        TRVListInfo* info = lists->Items(i);
+        r += "list " + std::to_string(i) + "\n";
+        for (Integer l = 0; l < info->Levels()->Count(); ++l) {
+            TRVListLevel* lv = info->Levels()->Items(l);
+            r += "  " + std::to_string(l) + " type=" + std::to_string(lv->ListType()) + " li=" +
+                 std::to_string(lv->LeftIndent()) + " fi=" + std::to_string(lv->FirstIndent()) + " mi=" +
+                 std::to_string(lv->MarkerIndent()) + " al=" + std::to_string(lv->MarkerAlignment()) + " fmt=\"" +
+                 rtl::ToUTF8(lv->FormatString()) + "\" font=" + rtl::ToUTF8(lv->Font()->Name());
+            if (lv->HasNumbering()) r += " start=" + std::to_string(lv->StartFrom());
+            r += "\n";
+        }
+    }
+    return r;
+}
+
+class RTFObjectsImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+    void SetUp() override {
+        Style = std::make_unique<TRVStyle>();
+        Style->TextStyles()->Clear();
+        Style->TextStyles()->Add();
+        Style->ParaStyles()->Clear();
+        Style->ParaStyles()->Add();
+        Style->ListStyles()->Clear();
+        Doc = std::make_unique<TRVTestRootData>(Style.get());
+        Props = std::make_unique<TRVRTFReaderProperties>(Doc.get());
+        Doc->RTFProperties = Props.get();
+    }
+    bool Load(const std::string& Rtf) {
+        rtl::TBytesStream s(Rtf);
+        return Doc->LoadRTFFromStream(&s);
+    }
+    bool Insert(const std::string& Rtf) {
+        rtl::TBytesStream s(Rtf);
+        return Props->ReadFromStream(&s, Doc.get(), true, rvlfRTF);
+    }
+    std::string RVFBack() {
+        rtl::TBytesStream saved;
+        EXPECT_TRUE(Doc->SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+        TRVTestRootData back(Style.get());
+        TRVColor color = 0;
+        rtl::TBytesStream in(saved.Bytes());
+        EXPECT_TRUE(back.LoadRVFFromStream(&in, color, nullptr, nullptr));
+        return ObjDump(&back);
+    }
+    std::unique_ptr<TRVStyle> Style;
+    std::unique_ptr<TRVTestRootData> Doc;
+    std::unique_ptr<TRVRTFReaderProperties> Props;
+};
+
+// ---------------------------------------------------------------- files, one feature each
+
+struct ObjFileCase {
+    const char* File;
+    const char* Dump;
+    const char* Lists;
+};
+
+class RTFObjectsFiles : public RTFObjectsImport, public ::testing::WithParamInterface<ObjFileCase> {};
+
+TEST_P(RTFObjectsFiles, LoadToTheExpectedDumpAndSurviveRVF) {
+    const ObjFileCase& c = GetParam();
+    ASSERT_TRUE(Load(ReadObjFixture(c.File))) << c.File << " code " << Props->RTFErrorCode;
+    const std::string dump = ObjDump(Doc.get());
+    EXPECT_EQ(dump, c.Dump) << c.File;
+    EXPECT_EQ(ObjDumpLists(Style.get()), c.Lists) << c.File;
+    EXPECT_EQ(RVFBack(), dump) << c.File;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
+    ::testing::Values(
+        ObjFileCase{"import/lists.rtf",
+            "item -11 p2 para marker list=0 level=0\n"
+            "text s1 p2 cont \"One\"\n"
+            "item -11 p4 para marker list=0 level=1\n"
+            "text s1 p4 cont \"One-a\"\n"
+            "item -11 p2 para marker list=0 level=0\n"
+            "text s1 p2 cont \"Two\"\n"
+            "item -11 p2 para marker list=1 level=0\n"
+            "text s1 p2 cont \"Bullet\"\n"
+            "item -11 p2 para marker list=0 level=0 reset=5\n"
+            "text s1 p2 cont \"Five\"\n"
+            "item -11 p2 para marker list=0 level=0\n"
+            "text s1 p2 cont \"Six\"\n"
+            "item -11 p2 para marker list=2 level=0\n"
+            "text s1 p2 cont \"Percent\"\n"
+            "text s1 p0 para \"Plain\"\n",
+            "list 0\n"
+            "  0 type=3 li=48 fi=0 mi=24 al=0 fmt=\"%s.\" font=Arial start=1\n"
+            "  1 type=5 li=96 fi=0 mi=72 al=0 fmt=\"%s.%1:s.\" font=Arial start=1\n"
+            "list 1\n"
+            "  0 type=0 li=48 fi=0 mi=24 al=0 fmt=\"\xE2\x80\xA2\" font=Tahoma\n"
+            "list 2\n"
+            "  0 type=3 li=48 fi=0 mi=24 al=1 fmt=\"%s 50%%\" font=Arial start=1\n"},
+        ObjFileCase{"import/pn.rtf",
+            "item -11 p2 para marker list=0 level=0 reset=1\n"
+            "text s1 p2 cont \"First\"\n"
+            "item -11 p2 para marker list=0 level=0\n"
+            "text s1 p2 cont \"Second\"\n"
+            "text s1 p0 para \"Gap\"\n"
+            "item -11 p2 para marker list=0 level=0 reset=1\n"
+            "text s1 p2 cont \"Restart\"\n"
+            "item -11 p2 para marker list=1 level=0 reset=0\n"
+            "text s1 p2 cont \"Bullet\"\n"
+            "text s1 p0 para \"Gap again\"\n"
+            "item -11 p2 para marker list=2 level=0 reset=3\n"
+            "text s1 p2 cont \"Percent\"\n"
+            "text s1 p0 para \"Bad level\"\n"
+            "text s1 p0 para \"After\"\n",
+            "list 0\n"
+            "  0 type=3 li=24 fi=0 mi=0 al=0 fmt=\"%s.\" font=Arial start=1\n"
+            "list 1\n"
+            "  0 type=0 li=24 fi=0 mi=0 al=0 fmt=\"\xE2\x80\xA2\" font=Tahoma\n"
+            "list 2\n"
+            "  0 type=8 li=24 fi=0 mi=0 al=0 fmt=\"%s50%%\" font=Arial start=1\n"},
+        ObjFileCase{"import/pictures.rtf",
+            "text s1 p0 para \"Hex \"\n"
+            "item -3 p0 cont pic png 2x2\n"
+            "text s1 p0 para \"Bin \"\n"
+            "item -3 p0 cont pic png 2x2 size=40x20\n"
+            "text s1 p0 para \"Half \"\n"
+            "item -3 p0 cont pic png 2x2 size=1x1\n"
+            "text s1 p0 para \"Dib \"\n"
+            "item -3 p0 cont pic bmp 2x2\n"
+            "text s1 p0 para \"Broken \"\n"
+            "item -3 p0 cont pic png 32x32\n"
+            "text s1 p0 para \"Meta \"\n"
+            "item -3 p0 cont pic png 32x32 size=96x48\n"
+            "text s1 p0 para \"Alt \"\n"
+            "item -3 p0 cont pic png 2x2\n"
+            "text s1 p0 para \"Declined \"\n"
+            "item -3 p0 cont pic png 2x2\n"
+            "text s1 p0 para \"Obj \"\n"
+            "item -3 p0 cont pic png 2x2\n"
+            "text s1 p0 para \"Framed \"\n"
+            "item -3 p0 cont pic png 2x2 border=2\n",
+            ""},
+        ObjFileCase{"import/fields.rtf",
+            "text s1 p0 para tag=\"http://example.com/a b#sec\" hint=\"Say \"hi\"\" \"Link\"\n"
+            "text s2 p0 cont \" and \"\n"
+            "text s1 p0 cont tag=\"#mark\" \"Ref\"\n"
+            "text s2 p0 para \"Page \"\n"
+            "item -208 p0 cont text=\"{p}\" type=6\n"
+            "text s2 p0 cont \" of \"\n"
+            "item -209 p0 cont text=\"{P}\" type=0\n"
+            "text s2 p0 para \"Fig \"\n"
+            "item -202 p0 cont seq=Figure type=0 reset=4\n"
+            "text s2 p0 cont \" \"\n"
+            "item -202 p0 cont seq=_@footnote@ type=0\n"
+            "text s2 p0 para \"Sym \"\n"
+            "text s3 p0 cont \"\xE2\x80\xA2\"\n"
+            "text s2 p0 cont \" EUR\"\n"
+            "text s2 p0 para \"Other today\"\n",
+            ""},
+        ObjFileCase{"import/notes.rtf",
+            "text s1 p0 para \"Auto\"\n"
+            "item -203 p0 cont note seq=@footnote@\n"
+            "  item -205 p0 para noteref\n"
+            "  text s1 p0 cont \" First note.\"\n"
+            "text s1 p0 para \"see\"\n"
+            "item -203 p0 cont note seq=@footnote@ fmt=\"*\"\n"
+            "  text s1 p0 para \"Custom mark.\"\n"
+            "text s1 p0 para \"End\"\n"
+            "item -204 p0 cont note seq=@endnote@\n"
+            "  item -205 p0 para noteref\n"
+            "  text s1 p0 cont \" An endnote.\"\n",
+            ""},
+        ObjFileCase{"import/headers.rtf",
+            "text s1 p0 para \"Body\"\n",
+            ""},
+        ObjFileCase{"import/pandoc_more.rtf",
+            "text s1 p1 para \"Intro with a \"\n"
+            "text s2 p1 cont tag=\"https://example.com/a b\" \"link\"\n"
+            "text s1 p1 cont \" here.\"\n"
+            "text s1 p2 para \"1.\"\n"
+            "item -12 p2 cont\n"
+            "text s1 p2 cont \"First\"\n"
+            "text s1 p2 para \"2.\"\n"
+            "item -12 p2 cont\n"
+            "text s1 p2 cont \"Second\"\n"
+            "text s1 p3 para \"\xE2\x80\x93\"\n"
+            "item -12 p3 cont\n"
+            "text s1 p3 cont \"Inner bullet\"\n"
+            "text s1 p2 para \"3.\"\n"
+            "item -12 p2 cont\n"
+            "text s1 p2 cont \"Third\"\n"
+            "text s1 p2 para \"\xE2\x80\xA2\"\n"
+            "item -12 p2 cont\n"
+            "text s1 p2 cont \"Bullet one\"\n"
+            "text s1 p2 para \"\xE2\x80\xA2\"\n"
+            "item -12 p2 cont\n"
+            "text s1 p2 cont \"Bullet two\"\n"
+            "text s1 p1 para \"Text with a note\"\n"
+            "item -203 p1 cont note seq=@footnote@\n"
+            "  item -205 p1 para noteref\n"
+            "  text s1 p1 cont \"\xC2\xA0The note text.\"\n"
+            "  text s1 p4 para \"\"\n"
+            "text s1 p1 cont \" and a picture \"\n"
+            "item -3 p1 cont pic png 2x2 size=3x3\n"
+            "text s1 p1 cont \" end.\"\n",
+            ""},
+        ObjFileCase{"import/libreoffice_more.rtf",
+            "text s1 p1 para \"Intro with a \"\n"
+            "text s2 p1 cont tag=\"https://example.com/a b\" \"link\"\n"
+            "text s1 p1 cont \" here.\"\n"
+            "item -11 p3 para marker list=1 level=0\n"
+            "text s1 p3 cont \"First\"\n"
+            "item -11 p3 para marker list=1 level=0\n"
+            "text s1 p3 cont \"Second\"\n"
+            "item -11 p5 para marker list=2 level=1\n"
+            "text s1 p5 cont \"Inner bullet\"\n"
+            "item -11 p3 para marker list=1 level=0\n"
+            "text s1 p3 cont \"Third\"\n"
+            "item -11 p3 para marker list=3 level=0\n"
+            "text s1 p3 cont \"Bullet one\"\n"
+            "item -11 p3 para marker list=3 level=0\n"
+            "text s1 p3 cont \"Bullet two\"\n"
+            "text s1 p1 para \"Text with a note\"\n"
+            "item -203 p1 cont note seq=@footnote@\n"
+            "  item -205 p1 para noteref\n"
+            "  item -12 p1 cont\n"
+            "  text s4 p1 cont \"The note text.\"\n"
+            "text s1 p1 cont \" and a picture \"\n"
+            "item -3 p1 cont pic png 2x2 size=3x3\n"
+            "text s1 p1 cont \" end.\"\n",
+            "list 0\n"
+            "  0 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%s\" font=Times New Roman start=1\n"
+            "  1 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%1:s\" font=Times New Roman start=1\n"
+            "  2 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%2:s\" font=Times New Roman start=1\n"
+            "  3 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%3:s\" font=Times New Roman start=1\n"
+            "  4 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%4:s\" font=Times New Roman start=1\n"
+            "  5 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%5:s\" font=Times New Roman start=1\n"
+            "  6 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%6:s\" font=Times New Roman start=1\n"
+            "  7 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%7:s\" font=Times New Roman start=1\n"
+            "  8 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%8:s\" font=Times New Roman start=1\n"
+            "list 1\n"
+            "  0 type=3 li=48 fi=0 mi=24 al=0 fmt=\"%s.\" font=Times New Roman start=1\n"
+            "  1 type=3 li=72 fi=0 mi=48 al=0 fmt=\"%1:s.\" font=Times New Roman start=1\n"
+            "  2 type=3 li=96 fi=0 mi=72 al=0 fmt=\"%2:s.\" font=Times New Roman start=1\n"
+            "  3 type=3 li=120 fi=0 mi=96 al=0 fmt=\"%3:s.\" font=Times New Roman start=1\n"
+            "  4 type=3 li=144 fi=0 mi=120 al=0 fmt=\"%4:s.\" font=Times New Roman start=1\n"
+            "  5 type=3 li=168 fi=0 mi=144 al=0 fmt=\"%5:s.\" font=Times New Roman start=1\n"
+            "  6 type=3 li=192 fi=0 mi=168 al=0 fmt=\"%6:s.\" font=Times New Roman start=1\n"
+            "  7 type=3 li=216 fi=0 mi=192 al=0 fmt=\"%7:s.\" font=Times New Roman start=1\n"
+            "  8 type=3 li=240 fi=0 mi=216 al=0 fmt=\"%8:s.\" font=Times New Roman start=1\n"
+            "list 2\n"
+            "  0 type=0 li=48 fi=0 mi=24 al=0 fmt=\"\xE2\x80\xA2\" font=Times New Roman\n"
+            "  1 type=0 li=72 fi=0 mi=48 al=0 fmt=\"\xE2\x97\xA6\" font=Times New Roman\n"
+            "  2 type=0 li=96 fi=0 mi=72 al=0 fmt=\"\xE2\x96\xAA\" font=Times New Roman\n"
+            "  3 type=0 li=120 fi=0 mi=96 al=0 fmt=\"\xE2\x80\xA2\" font=Times New Roman\n"
+            "  4 type=0 li=144 fi=0 mi=120 al=0 fmt=\"\xE2\x97\xA6\" font=Times New Roman\n"
+            "  5 type=0 li=168 fi=0 mi=144 al=0 fmt=\"\xE2\x96\xAA\" font=Times New Roman\n"
+            "  6 type=0 li=192 fi=0 mi=168 al=0 fmt=\"\xE2\x80\xA2\" font=Times New Roman\n"
+            "  7 type=0 li=216 fi=0 mi=192 al=0 fmt=\"\xE2\x97\xA6\" font=Times New Roman\n"
+            "  8 type=0 li=240 fi=0 mi=216 al=0 fmt=\"\xE2\x96\xAA\" font=Times New Roman\n"
+            "list 3\n"
+            "  0 type=0 li=48 fi=0 mi=24 al=0 fmt=\"\xE2\x80\xA2\" font=Times New Roman\n"
+            "  1 type=0 li=72 fi=0 mi=48 al=0 fmt=\"\xE2\x97\xA6\" font=Times New Roman\n"
+            "  2 type=0 li=96 fi=0 mi=72 al=0 fmt=\"\xE2\x96\xAA\" font=Times New Roman\n"
+            "  3 type=0 li=120 fi=0 mi=96 al=0 fmt=\"\xE2\x80\xA2\" font=Times New Roman\n"
+            "  4 type=0 li=144 fi=0 mi=120 al=0 fmt=\"\xE2\x97\xA6\" font=Times New Roman\n"
+            "  5 type=0 li=168 fi=0 mi=144 al=0 fmt=\"\xE2\x96\xAA\" font=Times New Roman\n"
+            "  6 type=0 li=192 fi=0 mi=168 al=0 fmt=\"\xE2\x80\xA2\" font=Times New Roman\n"
+            "  7 type=0 li=216 fi=0 mi=192 al=0 fmt=\"\xE2\x97\xA6\" font=Times New Roman\n"
+            "  8 type=0 li=240 fi=0 mi=216 al=0 fmt=\"\xE2\x96\xAA\" font=Times New Roman\n"},
+        ObjFileCase{"import/abiword_more.rtf",
+            "text s1 p1 para \"Intro with a \"\n"
+            "text s2 p1 cont tag=\"https://example.com/a b\" \"link\"\n"
+            "text s1 p1 cont \" here.\"\n"
+            "item -12 p2 para\n"
+            "text s1 p2 cont \"Inner bullet\"\n"
+            "text s1 p1 para \"Text with a note\"\n"
+            "item -203 p1 cont note seq=@footnote@\n"
+            "  item -205 p3 para noteref\n"
+            "  item -12 p3 cont\n"
+            "  text s5 p3 cont \"The note text.\"\n"
+            "text s1 p1 cont \" and a picture  end.\"\n",
+            ""}));
+
+// ---------------------------------------------------------------- hyperlink codes
+
+struct ObjLinkCase {
+    const char* Code;  // the field instruction as it stands in the RTF file
+    bool PercentEncoded;
+    const char* Tag;
+    const char* Hint;
+};
+
+class RTFObjectsLinks : public RTFObjectsImport, public ::testing::WithParamInterface<ObjLinkCase> {};
+
+TEST_P(RTFObjectsLinks, GiveTheTargetAndScreenTip) {
+    const ObjLinkCase& c = GetParam();
+    if (c.PercentEncoded) Doc->Options.Include(rvoPercentEncodedURL);
+    Props->SetBasePathLinks(false);
+    ASSERT_TRUE(Load(std::string("{\\rtf1{\\field{\\*\\fldinst ") + c.Code + "}{\\fldrslt x}}\\par}"));
+    ASSERT_GE(Doc->ItemCount(), 1);
+    EXPECT_EQ(rtl::ToUTF8(Doc->GetItem(0)->Tag), c.Tag) << c.Code;
+    EXPECT_EQ(rtl::ToUTF8(Doc->GetItem(0)->Hint), c.Hint) << c.Code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RTFObjectsLinks,
+    ::testing::Values(
+        ObjLinkCase{"HYPERLINK \"http://a.b/x%20y\"", false, "http://a.b/x y", ""},
+        ObjLinkCase{"HYPERLINK \"http://a.b/x%20y\"", true, "http://a.b/x%20y", ""},
+        ObjLinkCase{"HYPERLINK \\\\l \"top\"", false, "#top", ""},
+        ObjLinkCase{"HYPERLINK \"http://a.b/\" \\\\l \"#top\"", false, "http://a.b/#top", ""},
+        ObjLinkCase{"HYPERLINK \"c:\\\\\\\\dir\\\\\\\\f.txt\"", false, "c:\\dir\\f.txt", ""},
+        ObjLinkCase{"HYPERLINK \"x\" \\\\o \"a \\\\\"b\\\\\" c\"", false, "x", "a \"b\" c"},
+        ObjLinkCase{"REF mark \\\\h", false, "#mark", ""},
+        ObjLinkCase{"PAGEREF mark \\\\h", false, "#mark", ""},
+        // Not a hyperlink: the result is plain text.
+        ObjLinkCase{"QUOTE \"x\"", false, "", ""}));
+
+// ---------------------------------------------------------------- list reuse
+
+const char* const ObjTwoBulletLists =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+    "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01-;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}"
+    "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01-;}{\\levelnumbers;}\\fi-360\\li720}\\listid2}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+    "\\pard\\ls1\\fi-360\\li720 a\\par\\pard\\ls2\\fi-360\\li720 b\\par}";
+
+const char* const ObjNumberedList =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+    "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+    "\\pard\\ls1\\fi-360\\li720 a\\par}";
+
+TEST_F(RTFObjectsImport, TwoEqualBulletListsOfOneFileGetTwoStylesALaterReadReusesThem) {
+    ASSERT_TRUE(Load(ObjTwoBulletLists));
+    EXPECT_EQ(Style->ListStyles()->Count(), 2);
+    // A second file with the same lists into the same style sheet: both bullet lists reused.
+    Doc = std::make_unique<TRVTestRootData>(Style.get());
+    Doc->RTFProperties = Props.get();
+    ASSERT_TRUE(Load(ObjTwoBulletLists));
+    EXPECT_EQ(Style->ListStyles()->Count(), 2);
+}
+
+TEST_F(RTFObjectsImport, ANumberedListIsReusedOnlyWhenInsertingWithCanReuseNumberedLists) {
+    ASSERT_TRUE(Load(ObjNumberedList));
+    EXPECT_EQ(Style->ListStyles()->Count(), 1);
+    Doc = std::make_unique<TRVTestRootData>(Style.get());
+    Doc->RTFProperties = Props.get();
+    ASSERT_TRUE(Load(ObjNumberedList));
+    EXPECT_EQ(Style->ListStyles()->Count(), 2);  // loading: a list of its own
+    ASSERT_TRUE(Insert(ObjNumberedList));
+    EXPECT_EQ(Style->ListStyles()->Count(), 2);  // inserting: the equal list reused
+    Props->SetCanReuseNumberedLists(false);
+    ASSERT_TRUE(Insert(ObjNumberedList));
+    EXPECT_EQ(Style->ListStyles()->Count(), 3);
+}
+
+TEST_F(RTFObjectsImport, ListsAreNotImportedOutsideAddIfNeeded) {
+    Props->SetParaStyleMode(rvrsUseClosest);
+    ASSERT_TRUE(Load(ObjNumberedList));
+    EXPECT_EQ(Style->ListStyles()->Count(), 0);
+    EXPECT_EQ(ObjDump(Doc.get()), "text s1 p0 para \"a\"\n");
+}
+
+// ---------------------------------------------------------------- headers and footers
+
+TEST_F(RTFObjectsImport, HeadersGoToTheirDocumentsOnlyTheFirstOfAKindAndNoneIntoTheBody) {
+    TRVTestRootData header(Style.get()), first(Style.get());
+    Doc->Props.SetHeader(&header, rvhftNormal);
+    Doc->Props.SetHeader(&first, rvhftFirstPage);
+    ASSERT_TRUE(Load(ReadObjFixture("import/headers.rtf")));
+    EXPECT_EQ(ObjDump(Doc.get()), "text s1 p0 para \"Body\"\n");
+    EXPECT_EQ(ObjDump(&header), "text s1 p0 para \"Head\"\n");
+    EXPECT_EQ(ObjDump(&first), "text s1 p0 para \"First head\"\n");
+    Doc->Props.SetHeader(nullptr, rvhftNormal);
+    Doc->Props.SetHeader(nullptr, rvhftFirstPage);
+}
+
+// ---------------------------------------------------------------- fields the owner computes
+
+TEST_F(RTFObjectsImport, ReadFieldResultsAreInsertedCollectedOrLeftToTheFile) {
+    std::vector<std::string> seen;
+    Doc->Events.OnReadField = [&](const TRVUnicodeString& Code, TRVFieldContext Context, TRVLoadFormat,
+                                  TRVFieldResultData& Result, bool& DoDefault) {
+        seen.push_back(rtl::ToUTF8(Code) + (Context.FirstTime ? " first" : " again [" + rtl::ToUTF8(Context.FieldResultText) + "]"));
+        if (Code.rfind(u"DATE", 0) == 0) {
+            DoDefault = false;
+            Result.Text = u"a\r\nb";
+        } else if (Code.rfind(u"AUTHOR", 0) == 0) {
+            DoDefault = false;
+            if (Context.FirstTime) Result.FieldResultAction = rvrtffraCollectText;
+            else Result.Text = u"<" + Context.FieldResultText + u">";
+        }
+    };
+    ASSERT_TRUE(Load("{\\rtf1 x{\\field{\\*\\fldinst DATE }{\\fldrslt today}}y\\par"
+                     "{\\field{\\*\\fldinst AUTHOR}{\\fldrslt Ann}}\\par"
+                     "{\\field{\\*\\fldinst TITLE}{\\fldrslt kept}}\\par}"));
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s1 p0 para \"xa\"\ntext s1 p0 para \"by\"\ntext s1 p0 para \"<Ann>\"\ntext s1 p0 para \"kept\"\n");
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "DATE first");
+    EXPECT_EQ(seen[1], "AUTHOR first");
+    EXPECT_EQ(seen[2], "AUTHOR again [Ann]");
+    EXPECT_EQ(seen[3], "TITLE first");
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(RTFObjectsImport, APictureDecodesToThePixelsOfItsPNG) {
+    ASSERT_TRUE(Load(ReadObjFixture("import/pictures.rtf")));
+    auto* hex = dynamic_cast<TRVGraphicItemInfo*>(Doc->GetItem(1));
+    auto* dib = dynamic_cast<TRVGraphicItemInfo*>(Doc->GetItem(7));
+    ASSERT_TRUE(hex && dib);
+    auto* png = dynamic_cast<TRVRasterGraphicFM*>(hex->Image());
+    auto* bmp = dynamic_cast<TRVRasterGraphicFM*>(dib->Image());
+    ASSERT_TRUE(png && bmp);
+    fmx::TBitmap* b = png->Bitmap();
+    EXPECT_EQ(b->Pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(b->Pixel(1, 0) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(b->Pixel(0, 1) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(b->Pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    // The bitmap with a two-colour palette: top row white, black; bottom row black, white.
+    fmx::TBitmap* d = bmp->Bitmap();
+    EXPECT_EQ(d->Pixel(0, 0) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(d->Pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(d->Pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(d->Pixel(1, 1) & 0xFFFFFF, 0x000000u);
+}
+
+TEST_F(RTFObjectsImport, CustomImageItemsOwnTheirGraphicOrFreeIt) {
+    int calls = 0;
+    Props->OnCustomImageItem = [&](TCustomRVData* RVData, TRVGraphicFM* Graphic, bool, TCustomRVItemInfo*& Item,
+                                   bool& FreeGraphic, TRVRTFPicture*, const String&, String&) {
+        ++calls;
+        if (calls == 1) {
+            // keeps the graphic in its own picture item
+            Item = new TRVGraphicItemInfo(RVData, Graphic, rvvaBaseline);
+        } else if (calls == 2) {
+            FreeGraphic = true;  // declines; the builder frees the graphic
+        } else {
+            FreeGraphic = true;
+            Item = new TRVGraphicItemInfo(RVData, nullptr, rvvaBaseline);
+            static_cast<TRVGraphicItemInfo*>(Item)->SetImage(RVGetGraphicHandler()->CreateGraphicByType(rvgtPNG).release(), RVData);
+        }
+    };
+    const std::string png = "{\\pict\\pngblip 89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a7300000012"
+                            "49444154789c63f8cfc0c000c20cff8100001fee05fb0bd9688b0000000049454e44ae426082}";
+    ASSERT_TRUE(Load("{\\rtf1 a" + png + "b" + png + "c" + png + "\\par}"));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s1 p0 para \"a\"\nitem -3 p0 cont pic png 2x2\ntext s1 p0 cont \"bc\"\nitem -3 p0 cont pic png 0x0\n");
+}
+
+// ---------------------------------------------------------------- page fields
+
+TEST(RTFObjectsPageFields, NumberTextsFollowTheNumberType) {
+    TRVPageNumberItemInfo n(nullptr);
+    EXPECT_EQ(rtl::ToUTF8(n.Text()), "{p}");
+    struct { TRVPageNumberType T; Integer N; const char* Text; } cases[] = {
+        {rvpntDefault, 7, "7"}, {rvpntDecimalDash, 3, "- 3 -"}, {rvpntLowerRoman, 14, "xiv"},
+        {rvpntUpperAlpha, 28, "AB"}, {rvpntUpperRoman, 0, "0"}, {static_cast<TRVPageNumberType>(40), 3, ""}};
+    for (const auto& c : cases) {
+        n.NumberType = c.T;
+        EXPECT_EQ(rtl::ToUTF8(n.GetNumberText(c.N)), c.Text) << int(c.T);
+    }
+    TRVPageCountItemInfo count(nullptr, rvpntUpperRoman, 0);
+    EXPECT_EQ(rtl::ToUTF8(count.Text()), "{P}");
+    EXPECT_EQ(rtl::ToUTF8(count.GetTextForPrinting(1, 4)), "IV");
+    count.AlwaysUseText = true;
+    count.GetTextForPrinting(1, 7);
+    EXPECT_EQ(rtl::ToUTF8(count.Text()), "VII");
+}
+
+}  // namespace
