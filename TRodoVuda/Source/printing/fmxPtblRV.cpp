@@ -89,6 +89,8 @@ TCustomPrintableRV::TCustomPrintableRV(TCustomRVPrint* ARVPrint)
     SetBottomMargin(0);
     Data()->Print.Sender = ARVPrint;
     Data()->Print.FootnoteRVData = [this](TCustomRVItemInfo* Item) { return GetFootnoteRVData(Item); };
+    Data()->Print.DispPageNo = [ARVPrint](Integer GlobalPageNo) { return ARVPrint->GetDispPageNo(GlobalPageNo); };
+    Data()->Print.PagesCount = [ARVPrint] { return ARVPrint->PagesCount(); };
 }
 
 TCustomPrintableRV::~TCustomPrintableRV() {
