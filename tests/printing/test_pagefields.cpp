@@ -19,9 +19,9 @@ using rvtest::TRVTestRootData;
 class PageFieldItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        fmxRVStyleInitialization();
-        fmxRVLabelItemInitialization();
-        fmxRVFieldItemsInitialization();
+        static const bool init =
+            (fmxRVStyleInitialization(), fmxRVLabelItemInitialization(), fmxRVFieldItemsInitialization(), true);
+        (void)init;
         Style = std::make_unique<TRVStyle>();
         while (Style->TextStyles()->Count() < 2) Style->TextStyles()->Add();
         while (Style->ParaStyles()->Count() < 1) Style->ParaStyles()->Add();

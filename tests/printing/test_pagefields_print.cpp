@@ -2,6 +2,9 @@
 // measured for that page (a line whose number grows from one digit to two moves what follows),
 // the first page number of the component, and AlwaysUseText keeping the printed text. Drawn on
 // the recording interface.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -13,25 +16,25 @@ namespace {
 
 class PageFieldsPrinted : public PrintCompTest {
 protected:
-    // Pages of 60 lines; the first line of each page is [page number] "x" [page count].
+    // Pages of 40 lines, each starting with a page break; the first line of each page is
+    // [page number] "x" [page count].
     void BuildPages(Integer Pages) {
-        for (Integer k = 0; k < Pages * 60; ++k) {
-            if (k % 60 != 0) {
-                AddLines(1);
-                continue;
-            }
+        for (Integer page = 0; page < Pages; ++page) {
             auto* number = new TRVPageNumberItemInfo(Doc());
+            number->SetPageBreakBefore(page > 0);
             Doc()->AddItem(u"", number);
             Numbers.push_back(number);
             Doc()->AddNLW(u"x", 0, -1);
             auto* count = new TRVPageCountItemInfo(Doc());
-            count->SetSameAsPrev(true);
             Doc()->AddItem(u"", count);
+            count->SetSameAsPrev(true);  // in the paragraph of the number (AddItem starts one)
+            AddLines(39);
         }
     }
     // "text@x" of the texts of the page's first line, relative to the first one's x.
     std::string FirstLine(Integer PageNo) {
         const std::string log = Draw(PageNo);
+        if (std::getenv("RV_DUMP_PAGE")) std::printf("%s\n", log.c_str());
         static const std::regex re("TextOut(?:WithDX)? ([-0-9.]+),([-0-9.]+) \"([^\"]*)\"");
         std::string out;
         double x0 = 0, y0 = -1;
@@ -40,8 +43,8 @@ protected:
             if (y0 < 0) {
                 x0 = x;
                 y0 = y;
-            } else if (y != y0) {
-                break;
+            } else if (std::fabs(y - y0) > 8) {
+                continue;  // another line
             }
             char buf[32];
             std::snprintf(buf, sizeof buf, "%g", x - x0);

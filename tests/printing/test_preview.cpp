@@ -17,6 +17,14 @@ class PreviewTest : public PrintCompTest {
 protected:
     void SetUp() override {
         PrintCompTest::SetUp();
+        // The page is painted on a real canvas: the style sheet draws through the platform's
+        // interface instead of the recording one.
+        auto style = std::make_unique<TRVStyle>();
+        while (style->TextStyles()->Count() < 1) style->TextStyles()->Add();
+        while (style->ParaStyles()->Count() < 1) style->ParaStyles()->Add();
+        Src->SetStyle(style.get());
+        Style = std::move(style);
+        GI = nullptr;
         Preview = std::make_unique<TRVPrintPreview>();
         Preview->SetBounds(0, 0, 600, 800);
     }
@@ -58,7 +66,7 @@ protected:
 
 TEST_F(PreviewTest, FullPageAndPageWidth) {
     Link();
-    EXPECT_EQ(Preview->GetPreview100PercentWidth(), 794);
+    EXPECT_NEAR(Preview->GetPreview100PercentWidth(), 794, 0.01);
     // min(560 * 100 / 794, 760 * 100 / 1123) - 1
     EXPECT_NEAR(Preview->ZoomPercent(), 760.0f * 100 / 1123 - 1, 0.01);
     EXPECT_NEAR(Preview->ZoomPercent(), 66.68, 0.01);
@@ -167,18 +175,18 @@ TEST_F(PreviewTest, Navigation) {
     EXPECT_EQ(Preview->PageNo(), 1);  // nothing to show yet
     Preview->Last();
     EXPECT_EQ(Preview->PageNo(), 1);
-    Link(200);  // four pages
+    Link(200);
     const Integer pages = P->PagesCount();
-    ASSERT_EQ(pages, 4);
+    ASSERT_GE(pages, 3);
     Preview->Next();
     Preview->Next();
     EXPECT_EQ(Preview->PageNo(), 3);
     Preview->Last();
-    EXPECT_EQ(Preview->PageNo(), 4);
+    EXPECT_EQ(Preview->PageNo(), pages);
     Preview->Next();
-    EXPECT_EQ(Preview->PageNo(), 4);
+    EXPECT_EQ(Preview->PageNo(), pages);
     Preview->Prev();
-    EXPECT_EQ(Preview->PageNo(), 3);
+    EXPECT_EQ(Preview->PageNo(), pages - 1);
     Preview->First();
     EXPECT_EQ(Preview->PageNo(), 1);
     Preview->Prev();

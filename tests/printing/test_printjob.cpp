@@ -4,6 +4,7 @@
 // comes back), the virtual-printer guard and the job the caller runs (ContinuousPrint).
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PrintCompUtil.h"
@@ -116,7 +117,10 @@ TEST_F(PrintJob, RangesSetsOrderAndCopies) {
         Integer newPages = 0;
         for (const std::string& l : Printer.Log) newPages += l == "newpage";
         EXPECT_EQ(newPages + 1, static_cast<Integer>(Events.size()) - 2);
-        EXPECT_EQ(Printer.Log.back(), "end");
+        // The job ends, then the copy count comes back.
+        ASSERT_GE(Printer.Log.size(), 2u);
+        EXPECT_EQ(Printer.Log[Printer.Log.size() - 2], "end");
+        EXPECT_EQ(Printer.Log.back(), "copies 1");
         EXPECT_EQ(Printer.Copies_, 1);
     }
     EXPECT_EQ(Printer.Title_, u"Job");

@@ -114,8 +114,6 @@ void TCustomPrintableRVData::PostFormat(Integer GlobalPageNo) {
 }
 
 void TCustomPrintableRVData::GetPrintPageNumbers(Integer GlobalPageNo, Integer& DispPageNo, Integer& PageCount) {
-    DispPageNo = GlobalPageNo;
-    PageCount = 1;
     auto* main = dynamic_cast<TCustomMainPtblRVData*>(this);
     if (!main)
         if (auto* rv = dynamic_cast<TCustomRodoVuda*>(GetParentControl()))
@@ -488,7 +486,8 @@ void TCustomMultiPagePtblRVData::PostFormat(Integer GlobalPageNo) {
         return;
     }
     for (Integer k = 1; k <= Pages->Count(); ++k) {
-        Integer disp = GlobalPageNo + k - 1, count = 1;
+        // Without a print component the document's own pages are the job's.
+        Integer disp = GlobalPageNo + k - 1, count = Pages->Count();
         GetPrintPageNumbers(GlobalPageNo + k - 1, disp, count);
         AdjustPrintingWidthForPage(k, disp, count);
     }

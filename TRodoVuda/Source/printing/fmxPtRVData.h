@@ -170,8 +170,8 @@ public:
     // PageCount pages.
     void AdjustPrintingWidthForPage(Integer PageNo, Integer DispPageNo, Integer PageCount);
     // What page fields print on global page GlobalPageNo: its displayed number and the job's page
-    // count, as the main printable document's settings answer them (the global number and 1
-    // without a main document or without answers).
+    // count, as the main printable document's settings answer them; without a main document or
+    // without answers the values given are left as they are.
     void GetPrintPageNumbers(Integer GlobalPageNo, Integer& DispPageNo, Integer& PageCount);
     // Whether the item of the page's first (Last false) or last draw item lies in the printable
     // item range; true for an empty page.

@@ -48,7 +48,10 @@ void DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, fl
         fmx::TPdfDocument& Doc;
         TRVPrint* VP;
         ~TPageEnd() {
-            if (VP) VP->VirtualPrinter.Canvas = nullptr;
+            if (VP) {
+                VP->VirtualPrinter.Canvas = nullptr;
+                VP->Data()->Print.VirtualPrinterCanvas = nullptr;  // the copy formatting took
+            }
             Doc.EndPage();
         }
     } pageEnd{Doc, vp};

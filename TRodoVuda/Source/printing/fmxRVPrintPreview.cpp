@@ -410,16 +410,17 @@ void TRVPrintPreview::DrawContents(TRVFMXCanvas* Canvas, const fmx::TRectF& R) {
 void TRVPrintPreview::UpdatePageImage(Integer APageNo, const fmx::TRectF& R) {
     const Integer docID = FRVPrint ? FRVPrint->FormattingID : -1;
     const std::uint64_t generation = FRVPrint ? FRVPrint->FormattingGeneration : 0;
-    fmx::TRectF r0{0, 0, R.Right - R.Left, R.Bottom - R.Top};
+    // The image is kept in whole pixels and compared as such: a rectangle of a fractional size
+    // (any zoom but a few) would otherwise never match the stored one.
+    const Integer aw = std::max<Integer>(0, static_cast<Integer>(std::lround(R.Right - R.Left)));
+    const Integer ah = std::max<Integer>(0, static_cast<Integer>(std::lround(R.Bottom - R.Top)));
+    const fmx::TRectF r0{0, 0, static_cast<float>(aw), static_cast<float>(ah)};
     if (FPageImage && FStoredPageNo == APageNo && FStoredDocID == docID && FStoredGeneration == generation &&
         Near(FStoredRect.Left, r0.Left) && Near(FStoredRect.Top, r0.Top) && Near(FStoredRect.Right, r0.Right) &&
         Near(FStoredRect.Bottom, r0.Bottom))
         return;
     FPageImage.reset();
     if (!FRVPrint) return;
-    const Integer aw = std::max<Integer>(0, static_cast<Integer>(std::lround(r0.Width())));
-    const Integer ah = std::max<Integer>(0, static_cast<Integer>(std::lround(r0.Height())));
-    r0 = fmx::TRectF{0, 0, static_cast<float>(aw), static_cast<float>(ah)};
     if (aw > 0 && ah > 0) {
         auto image = std::make_unique<fmx::TBitmap>(aw, ah);
         std::unique_ptr<TRVFMXCanvas> rv = FGraphicInterface->InitDrawing(image->Canvas(), false);
