@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
         footer.UseSeqList = true;
         footer.AddText(u"Page ");
         auto* number = new TRVPageNumberItemInfo(&footer);
-        number->SetSameAsPrev(true);
         footer.AddItem(u"", number);
+        number->SetSameAsPrev(true);  // AddItem starts a paragraph
         footer.AddNLW(u" of ", 0, -1);
         auto* count = new TRVPageCountItemInfo(&footer);
-        count->SetSameAsPrev(true);
         footer.AddItem(u"", count);
+        count->SetSameAsPrev(true);  // AddItem starts a paragraph
 
         QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
         fmx::TCanvas scratchCanvas(&scratch, fmx::ckImage);

@@ -107,12 +107,12 @@ protected:
         d->AddText(Text);
         if (Fields) {
             auto* n = new TRVPageNumberItemInfo(d.get());
-            n->SetSameAsPrev(true);
             d->AddItem(u"", n);
+            n->SetSameAsPrev(true);  // AddItem starts a paragraph
             d->AddNLW(u" of ", 0, -1);
             auto* c = new TRVPageCountItemInfo(d.get());
-            c->SetSameAsPrev(true);
             d->AddItem(u"", c);
+            c->SetSameAsPrev(true);  // AddItem starts a paragraph
         }
         HF.push_back(std::move(d));
         return HF.back().get();
