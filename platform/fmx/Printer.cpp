@@ -2,6 +2,7 @@
 #include "fmx/Printer.h"
 
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -19,6 +20,12 @@ TPrinter* GInstalled = nullptr;
 class TQtPrinter : public TPrinter {
 public:
     explicit TQtPrinter(const QPrinterInfo& Info) : FPrinter(Info, QPrinter::HighResolution) {}
+    // A printer that prints into a PDF file.
+    explicit TQtPrinter(const QString& PdfFileName) : FPrinter(QPrinter::HighResolution) {
+        FPrinter.setOutputFormat(QPrinter::PdfFormat);
+        FPrinter.setOutputFileName(PdfFileName);
+        FPrinter.setPageSize(QPageSize(QPageSize::A4));
+    }
     std::vector<TPoint> Resolutions() const override {
         std::vector<TPoint> r;
         for (int v : FPrinter.supportedResolutions()) r.push_back(TPoint{v, v});
@@ -87,6 +94,10 @@ std::unique_ptr<TPrinter> CreateQtPrinter() {
         return std::make_unique<TQtPrinter>(all.first());
     }
     return std::make_unique<TQtPrinter>(info);
+}
+
+std::unique_ptr<TPrinter> CreateQtPdfPrinter(const String& FileName) {
+    return std::make_unique<TQtPrinter>(QString::fromStdU16String(FileName));
 }
 
 TPrinter* TPrinter::Printer() {

@@ -51,5 +51,8 @@ public:
 // The printer over Qt's printing support; made by TPrinter::Printer when the system lists a
 // printer.
 std::unique_ptr<TPrinter> CreateQtPrinter();
+// The same printer in Qt's PDF output mode, printing into FileName (A4): a real printer for
+// tests and for machines without one.
+std::unique_ptr<TPrinter> CreateQtPdfPrinter(const String& FileName);
 
 }  // namespace fmx

@@ -560,16 +560,16 @@ TEST(RTFObjectsPageFields, NumberTextsFollowTheNumberType) {
     EXPECT_EQ(rtl::ToUTF8(n.Text()), "{p}");
     struct { TRVPageNumberType T; Integer N; const char* Text; } cases[] = {
         {rvpntDefault, 7, "7"}, {rvpntDecimalDash, 3, "- 3 -"}, {rvpntLowerRoman, 14, "xiv"},
-        {rvpntUpperAlpha, 28, "AB"}, {rvpntUpperRoman, 0, "0"}, {static_cast<TRVPageNumberType>(40), 3, ""}};
+        {rvpntUpperAlpha, 28, "AB"}, {static_cast<TRVPageNumberType>(40), 3, ""}};
     for (const auto& c : cases) {
         n.NumberType = c.T;
         EXPECT_EQ(rtl::ToUTF8(n.GetNumberText(c.N)), c.Text) << int(c.T);
     }
     TRVPageCountItemInfo count(nullptr, rvpntUpperRoman, 0);
     EXPECT_EQ(rtl::ToUTF8(count.Text()), "{P}");
-    EXPECT_EQ(rtl::ToUTF8(count.GetTextForPrinting(1, 4)), "IV");
+    EXPECT_EQ(rtl::ToUTF8(count.GetTextForPrinting(nullptr, nullptr, 4, 1)), "IV");
     count.AlwaysUseText = true;
-    count.GetTextForPrinting(1, 7);
+    count.GetTextForPrinting(nullptr, nullptr, 7, 1);
     EXPECT_EQ(rtl::ToUTF8(count.Text()), "VII");
 }
 

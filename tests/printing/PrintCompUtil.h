@@ -24,7 +24,28 @@
 
 namespace printcomptest {
 
-inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestGraphicInterface>(); }
+// The recording interface with a printer canvas for formatting with a platform printer: a small
+// image canvas, freed by DestroyCompatibleCanvas.
+class TRVTestPrinterGraphicInterface : public TRVTestGraphicInterface {
+public:
+    void CreatePrinterCanvas(fmx::TCanvas*& Canvas, void*& ExtraData) override {
+        auto holder = std::make_unique<TPrinterCanvas>();
+        Canvas = &holder->Canvas;
+        ExtraData = holder.release();
+    }
+    void DestroyCompatibleCanvas(fmx::TCanvas* Canvas, void* ExtraData) override {
+        (void)Canvas;
+        std::unique_ptr<TPrinterCanvas> holder(static_cast<TPrinterCanvas*>(ExtraData));
+    }
+
+private:
+    struct TPrinterCanvas {
+        QImage Image{8, 8, QImage::Format_ARGB32_Premultiplied};
+        fmx::TCanvas Canvas{&Image, fmx::ckImage};
+    };
+};
+
+inline std::unique_ptr<TRVGraphicInterface> MakeGI() { return std::make_unique<TRVTestPrinterGraphicInterface>(); }
 
 class PrintCompTest : public ::testing::Test {
 protected:

@@ -68,6 +68,10 @@ public:
     std::string LogText() const;
     void ClearLog() { Log.clear(); }
 
+    // ---- Printer: PrinterSupportsCopies answers Copies <= PrinterCopies (0: never).
+    Integer PrinterCopies = 0;
+    bool PrinterSupportsCopies(Integer Copies) override { return Copies <= PrinterCopies; }
+
     // ---- Overridden operations
     // Real wrappers over Canvas; GetCanvas answers their platform canvas.
     std::unique_ptr<TRVFMXCanvas> InitDrawing(fmx::TCanvas* Canvas, bool InPaintMethod) override;

@@ -377,9 +377,10 @@ void TRVFMXGraphicInterface::DestroyCompatibleCanvas(fmx::TCanvas*, void* ExtraD
 }
 
 void TRVFMXGraphicInterface::CreatePrinterCanvas(fmx::TCanvas*& Canvas, void*& ExtraData) {
-    // No printer is attached to the framework layer: there is no printer canvas.
-    Canvas = nullptr;
-    ExtraData = nullptr;
+    // The pages of a platform printer are formatted on a canvas of the screen's kind: every
+    // canvas of this system measures text alike, at the resolution the font sizes are given in
+    // (the printer's own canvas exists only while a job runs).
+    CreateScreenCompatibleCanvas(Canvas, ExtraData);
 }
 
 void TRVFMXGraphicInterface::PreparePrinterCanvas(fmx::TCanvas*) {}

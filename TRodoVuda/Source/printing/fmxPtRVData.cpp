@@ -107,6 +107,22 @@ void TCustomPrintableRVData::AdjustPrintingWidthForPage(Integer PageNo, Integer 
     AdjustItemsPrintingWidth(startNo, endNo, part, DispPageNo, PageCount, &sad);
 }
 
+void TCustomPrintableRVData::PostFormat(Integer GlobalPageNo) {
+    Integer disp = GlobalPageNo, count = 1;
+    GetPrintPageNumbers(GlobalPageNo, disp, count);
+    AdjustPrintingWidthForPage(1, disp, count);
+}
+
+void TCustomPrintableRVData::GetPrintPageNumbers(Integer GlobalPageNo, Integer& DispPageNo, Integer& PageCount) {
+    auto* main = dynamic_cast<TCustomMainPtblRVData*>(this);
+    if (!main)
+        if (auto* rv = dynamic_cast<TCustomRodoVuda*>(GetParentControl()))
+            main = dynamic_cast<TCustomMainPtblRVData*>(rv->RVData.get());
+    if (!main) return;
+    if (main->Print.DispPageNo) DispPageNo = main->Print.DispPageNo(GlobalPageNo);
+    if (main->Print.PagesCount) PageCount = main->Print.PagesCount();
+}
+
 bool TCustomPrintableRVData::PageInRange(Integer StartNo, Integer EndNo, bool Last) {
     if (StartNo < 0 || EndNo < StartNo || EndNo >= DrawItems->Count()) return true;
     Integer minItem = 0, maxItem = -1;
@@ -353,7 +369,9 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
                 } else if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
                     marker->Print(RVCanvas, x, FItemTop, &SaD, colorMode, this, d, false);
                 } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
-                    label->Print(RVCanvas, x, FItemTop, d, &SaD, colorMode, 1, GlobalPageNo, this);
+                    Integer disp = GlobalPageNo, count = 1;
+                    GetPrintPageNumbers(GlobalPageNo, disp, count);
+                    label->Print(RVCanvas, x, FItemTop, d, &SaD, colorMode, count, disp, this);
                 } else {
                     item->Paint(x, FItemTop, RVCanvas, states, d, this, false, GetNoMetafiles());
                 }
@@ -467,7 +485,12 @@ void TCustomMultiPagePtblRVData::PostFormat(Integer GlobalPageNo) {
         TCustomPrintableRVData::PostFormat(GlobalPageNo);
         return;
     }
-    for (Integer k = 1; k <= Pages->Count(); ++k) AdjustPrintingWidthForPage(k, GlobalPageNo + k - 1, Pages->Count());
+    for (Integer k = 1; k <= Pages->Count(); ++k) {
+        // Without a print component the document's own pages are the job's.
+        Integer disp = GlobalPageNo + k - 1, count = Pages->Count();
+        GetPrintPageNumbers(GlobalPageNo + k - 1, disp, count);
+        AdjustPrintingWidthForPage(k, disp, count);
+    }
 }
 
 bool TCustomMultiPagePtblRVData::PageExists(Integer PageNo) {

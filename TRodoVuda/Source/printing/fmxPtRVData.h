@@ -161,7 +161,7 @@ public:
     virtual TRVCoord GetContentHeightForPage(Integer PageNo);
     // After pagination: items whose printed width depends on the page (page-number fields)
     // are measured again for each page (this base: one page numbered GlobalPageNo).
-    virtual void PostFormat(Integer GlobalPageNo) { AdjustPrintingWidthForPage(1, GlobalPageNo, 1); }
+    virtual void PostFormat(Integer GlobalPageNo);
     virtual bool AllowTransparentDrawing() { return true; }
 
     // The source document: its items become this document's items.
@@ -169,6 +169,10 @@ public:
     // Re-measures the page-dependent items of page PageNo for display number DispPageNo of
     // PageCount pages.
     void AdjustPrintingWidthForPage(Integer PageNo, Integer DispPageNo, Integer PageCount);
+    // What page fields print on global page GlobalPageNo: its displayed number and the job's page
+    // count, as the main printable document's settings answer them; without a main document or
+    // without answers the values given are left as they are.
+    void GetPrintPageNumbers(Integer GlobalPageNo, Integer& DispPageNo, Integer& PageCount);
     // Whether the item of the page's first (Last false) or last draw item lies in the printable
     // item range; true for an empty page.
     bool PageInRange(Integer StartNo, Integer EndNo, bool Last);
@@ -482,6 +486,9 @@ struct TRVPrintSettings {
     TRVCoord NoteSeparatorHeight = 0, NoteLineWidth = 1;
     // The footnote document of a footnote item (null: none).
     std::function<TRVFootnotePtblRVData*(TCustomRVItemInfo* Footnote)> FootnoteRVData;
+    // ---- page fields: the displayed number of a global page, and the job's page count
+    std::function<Integer(Integer GlobalPageNo)> DispPageNo;
+    std::function<Integer()> PagesCount;
 };
 
 // The root document of the printing control: page geometry at the device resolution,

@@ -89,6 +89,8 @@ TCustomPrintableRV::TCustomPrintableRV(TCustomRVPrint* ARVPrint)
     SetBottomMargin(0);
     Data()->Print.Sender = ARVPrint;
     Data()->Print.FootnoteRVData = [this](TCustomRVItemInfo* Item) { return GetFootnoteRVData(Item); };
+    Data()->Print.DispPageNo = [ARVPrint](Integer GlobalPageNo) { return ARVPrint->GetDispPageNo(GlobalPageNo); };
+    Data()->Print.PagesCount = [ARVPrint] { return ARVPrint->PagesCount(); };
 }
 
 TCustomPrintableRV::~TCustomPrintableRV() {
@@ -123,6 +125,9 @@ void TCustomPrintableRV::DrawPage(Integer PageNo, TRVFMXCanvas* Canvas, bool Pri
         }
     } canvasFor{d};
     if (!d->PrinterCanvas) {
+        // The virtual printer's canvas as it is now: the one formatting saw may be gone (a PDF
+        // page's canvas lives only while its page is drawn).
+        if (auto* vp = dynamic_cast<TRVPrint*>(FRVPrint)) d->Print.VirtualPrinterCanvas = vp->VirtualPrinter.Canvas;
         d->InitPrinterCanvas();
         canvasFor.Made = true;
     }
@@ -579,8 +584,9 @@ Integer TRVPrint::FormatPages() {
         std::unique_ptr<TRVFMXCanvas>& C;
         TPrintableRVData* D;
         ~TDone() {
-            if (D->PrinterCanvas) D->DonePrinterCanvas();
+            // The drawing canvas goes before the printer canvas it draws on.
             GI->DoneDrawing(C, false);
+            if (D->PrinterCanvas) D->DonePrinterCanvas();
         }
     } done{gi, canvas, d};
     FormatFootnotes(canvas.get());
@@ -590,6 +596,9 @@ Integer TRVPrint::FormatPages() {
     const Integer extra = FormatEndnotes(canvas.get());
     RVFormatSidenotes(d, d, rvhftNormal, canvas.get());
     if (FRV->FEndnotes) FRV->FEndnotes->PostFormat();
+    // Finalizing releases the printer canvas (one made for formatting is freed): the drawing
+    // canvas over it is closed first.
+    gi->DoneDrawing(canvas, false);
     d->FinalizeFormatPages();
     FormattedItemCount = d->ItemCount();
     Ready = true;

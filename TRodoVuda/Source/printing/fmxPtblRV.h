@@ -121,11 +121,58 @@ private:
     TCustomRVPrint* FRVPrint;
 };
 
+// Which pages of a range are printed (tested on the page's own number, not the displayed one).
+enum TRVPageSet : Byte { rvpsAll, rvpsOdd, rvpsEven };
+
 class TPrintableRV : public TCustomPrintableRV {
 public:
     using TCustomPrintableRV::TCustomPrintableRV;
     String ClassName() const override { return u"TPrintableRV"; }
+
+    // PrintPages over the print component's FirstPageNo..LastPageNo.
+    void Print(const String& Title, Integer Copies, bool Collate, TRVPageSet PageSet, bool Ascending);
+    // Sends pages firstPgNo..lastPgNo (clamped to the printed range, then moved inwards to the
+    // page set) to the platform printer as one job: Copies copies, collated or not (a printer
+    // that makes copies itself gets the count when not collating), in ascending or descending
+    // order. The job is ended and the printer's copy count restored also when drawing raises.
+    // Nothing without a printer; raises ERodoVudaError with the virtual printer on.
+    void PrintPages(Integer firstPgNo, Integer lastPgNo, const String& Title, Integer Copies, bool Collate,
+        TRVPageSet PageSet, bool Ascending);
+    // Draws every page into the print job the caller has begun (a new printer page before each
+    // page but the first); pages outside the printed range come out empty.
+    void ContinuousPrint();
+    // Raises the print component's OnSendingToPrinter.
+    void DoPrinting(Integer PageCompleted, TRVPrintingStep Step);
 };
+
+// Raises ERodoVudaError "This operation is not supported for virtual printer" when RVPrint's
+// virtual printer is active.
+void RVCheckNotVirtualPrinter(TCustomRVPrint* RVPrint);
+
+// ---------------------------------------------------------------- PDF
+
+// Document information of a PDF. Dates are days since 1899-12-30 (0: not given). RasterDPI and
+// EncodingQuality are accepted and not used (the PDF writer embeds pictures as they are).
+struct TRVPDFMetadata {
+    TRVUnicodeString Title, Author, Subject, Keywords, Creator, Producer;
+    double Creation = 0, Modified = 0;
+    float RasterDPI = 72;
+    bool PDFA = false;
+    Integer EncodingQuality = 101;
+};
+using PRVPDFMetadata = const TRVPDFMetadata*;
+
+// What writes a formatted print component into a PDF file; one is registered at start-up.
+class TRVPDFSaver {
+public:
+    virtual ~TRVPDFSaver() = default;
+    virtual bool SaveToPDF(TCustomRVPrint* RVP, const TRVUnicodeString& FileName, Integer PageWidth, Integer PageHeight,
+        PRVPDFMetadata PDFInfo) = 0;
+};
+
+// The registered saver (null: none); setting replaces (and frees) the previous one.
+TRVPDFSaver* RVGetPDFSaver();
+void RVSetPDFSaver(std::unique_ptr<TRVPDFSaver> Saver);
 
 // ---------------------------------------------------------------- the print component
 
@@ -202,6 +249,12 @@ public:
     // Whether the printed item range reaches the end of the source document.
     bool PrintsToEnd();
 
+    // ---- PDF
+    // Whether a PDF saver is registered.
+    static bool CanSavePDF();
+    // The registered saver's result for this component (false without one).
+    bool DoSavePDF(const TRVUnicodeString& FileName, Integer PageWidth, Integer PageHeight, PRVPDFMetadata PDFInfo);
+
 protected:
     std::unique_ptr<TCustomPrintableRV> FRV;
     // The document whose items are printed (the source control's; the hidden control's when none).
@@ -275,6 +328,14 @@ public:
     // Draws a page on a canvas that already maps device pixels.
     void DrawPage(Integer APageNo, TRVFMXCanvas* Canvas, bool APreview);
     void DrawPageAt(TRVCoord Left, TRVCoord Top, Integer APageNo, TRVFMXCanvas* Canvas, bool APreview);
+    // ---- printing and PDF (the hidden printing control's operations)
+    void Print(const String& Title, Integer Copies, bool Collate, TRVPageSet PageSet = rvpsAll, bool Ascending = true);
+    void PrintPages(Integer firstPgNo, Integer lastPgNo, const String& Title, Integer Copies, bool Collate,
+        TRVPageSet PageSet = rvpsAll, bool Ascending = true);
+    void ContinuousPrint();
+    // Writes every page to FileName, sized as the virtual printer's page (which must be active).
+    bool SavePDF(const TRVUnicodeString& FileName, PRVPDFMetadata PDFInfo = nullptr);
+
     // The rectangles of the normal header and footer on a page (empty without them).
     fmx::TRectF GetHeaderRect(Integer PageNo);
     fmx::TRectF GetFooterRect(Integer PageNo);

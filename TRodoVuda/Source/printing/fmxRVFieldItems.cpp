@@ -1,25 +1,61 @@
+// Page-number and page-count fields: number texts, print texts, numbered property, RVF, RTF and
+// DOCX output, registration.
 #include "printing/fmxRVFieldItems.h"
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "export/fmxRVOOXMLFuncs.h"
+#include "export/fmxRVRTFSave.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
 
 namespace {
-constexpr Integer PageNumberTypeProp = 600;
+
+constexpr char16_t PageNumberPlaceholder[] = u"{p}";
+constexpr char16_t PageCountPlaceholder[] = u"{P}";
+
+bool ValidNumberType(Integer V) { return V >= rvpntDefault && V <= rvpntUpperRoman; }
+
 }  // namespace
+
+TRVAnsiString RVGetPageNumberFieldSwitch(TRVPageNumberType NumberType, const TRVAnsiString& Prefix) {
+    const char* name = nullptr;
+    switch (NumberType) {
+    case rvpntDecimal: name = "Arabic"; break;
+    case rvpntDecimalDash: name = "ArabicDash"; break;
+    case rvpntLowerAlpha: name = "alphabetic"; break;
+    case rvpntUpperAlpha: name = "ALPHABETIC"; break;
+    case rvpntLowerRoman: name = "roman"; break;
+    case rvpntUpperRoman: name = "ROMAN"; break;
+    default: return {};
+    }
+    return Prefix + name;
+}
+
+// ---------------------------------------------------------------- TCustomRVPageNumberItemInfo
 
 TRVUnicodeString TCustomRVPageNumberItemInfo::GetNumberText(Integer N) const {
     switch (NumberType) {
-    case rvpntDefault:
-    case rvpntDecimal: return rtl::IntToStr(N);
+    case rvpntDefault: case rvpntDecimal: return rtl::IntToStr(N);
     case rvpntDecimalDash: return u"- " + rtl::IntToStr(N) + u" -";
-    case rvpntLowerAlpha: return N <= 0 ? rtl::IntToStr(N) : rtl::LowerCase(RVIntToAlpha(N));
-    case rvpntUpperAlpha: return N <= 0 ? rtl::IntToStr(N) : RVIntToAlpha(N);
-    case rvpntLowerRoman: return N <= 0 ? rtl::IntToStr(N) : rtl::LowerCase(RVIntToRoman(N));
-    case rvpntUpperRoman: return N <= 0 ? rtl::IntToStr(N) : RVIntToRoman(N);
+    case rvpntLowerAlpha: return rtl::AnsiLowerCase(RVIntToAlpha(N));
+    case rvpntUpperAlpha: return RVIntToAlpha(N);
+    case rvpntLowerRoman: return rtl::AnsiLowerCase(RVIntToRoman(N));
+    case rvpntUpperRoman: return RVIntToRoman(N);
+    default: return {};
     }
-    return {};
+}
+
+TRVUnicodeString TCustomRVPageNumberItemInfo::StorePrintText(const TRVUnicodeString& S) {
+    if (AlwaysUseText && S != Text()) SetText(S);
+    return S;
+}
+
+void TCustomRVPageNumberItemInfo::Assign(const rtl::TPersistent* Source) {
+    // AlwaysUseText belongs to the item's owner and is not copied.
+    if (auto* src = dynamic_cast<const TCustomRVPageNumberItemInfo*>(Source)) NumberType = src->NumberType;
+    TCustomRVFieldItemInfo::Assign(Source);
 }
 
 bool TCustomRVPageNumberItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
@@ -30,11 +66,6 @@ bool TCustomRVPageNumberItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
 bool TCustomRVPageNumberItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
     if (Prop == rvbpHasPrintingWidth) return true;
     return TCustomRVFieldItemInfo::GetBoolValueEx(Prop, RVStyle);
-}
-
-void TCustomRVPageNumberItemInfo::Assign(const rtl::TPersistent* Source) {
-    if (auto* src = dynamic_cast<const TCustomRVPageNumberItemInfo*>(Source)) NumberType = src->NumberType;
-    TCustomRVFieldItemInfo::Assign(Source);
 }
 
 void TCustomRVPageNumberItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData,
@@ -49,7 +80,7 @@ void TCustomRVPageNumberItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVDa
 }
 
 bool TCustomRVPageNumberItemInfo::GetExtraIntPropertyEx(Integer Prop, Integer& Value) {
-    if (Prop == PageNumberTypeProp) {
+    if (Prop == rvepPageNumberType) {
         Value = NumberType;
         return true;
     }
@@ -57,16 +88,18 @@ bool TCustomRVPageNumberItemInfo::GetExtraIntPropertyEx(Integer Prop, Integer& V
 }
 
 bool TCustomRVPageNumberItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
-    if (Prop == PageNumberTypeProp) {
-        // Stored as given: a value beyond the enumeration shows as the empty text.
-        NumberType = static_cast<TRVPageNumberType>(static_cast<Byte>(Value));
+    if (Prop == rvepPageNumberType) {
+        // Stored as given; a value beyond the enumeration prints as the empty text (one beyond
+        // the byte's range is kept as the largest byte, which is beyond it too).
+        NumberType = static_cast<TRVPageNumberType>(Value >= 0 && Value <= 255 ? Value : 255);
+        Changed();
         return true;
     }
     return TCustomRVFieldItemInfo::SetExtraIntPropertyEx(Prop, Value);
 }
 
 TRVReformatType TCustomRVPageNumberItemInfo::GetExtraIntPropertyReformat(Integer Prop) const {
-    if (Prop == PageNumberTypeProp) return rvrfNormal;
+    if (Prop == rvepPageNumberType) return rvrfNormal;
     return TCustomRVFieldItemInfo::GetExtraIntPropertyReformat(Prop);
 }
 
@@ -82,31 +115,45 @@ void TCustomRVPageNumberItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
 bool TCustomRVPageNumberItemInfo::SetExtraCustomProperty(const TRVRawByteString& PropName,
     const TRVUnicodeString& Value) {
     if (PropName == "pagenumbertype") {
-        NumberType = static_cast<TRVPageNumberType>(static_cast<Byte>(RVStrToIntRaw(rtl::ToUTF8(Value))));
+        const Integer v = RVStrToIntRaw(rtl::ToUTF8(Value));  // raises on malformed input
+        // A number from a file outside the enumeration takes the default.
+        NumberType = ValidNumberType(v) ? static_cast<TRVPageNumberType>(v) : rvpntDefault;
         return true;
     }
     return TCustomRVFieldItemInfo::SetExtraCustomProperty(PropName, Value);
 }
 
-// ---------------------------------------------------------------- page number
+void TCustomRVPageNumberItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    RVWriteAnsiString(Stream, "<w:fldSimple w:instr=\" " + FieldName() + " " +
+                                  RVGetPageNumberFieldSwitch(NumberType, " \\* ") + " \\* MERGEFORMAT \">");
+}
+
+void TCustomRVPageNumberItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    RVWriteAnsiString(Stream, "</w:fldSimple>");
+}
+
+// ---------------------------------------------------------------- TRVPageNumberItemInfo
 
 TRVPageNumberItemInfo::TRVPageNumberItemInfo(TCustomRVData* ARVData) : TCustomRVPageNumberItemInfo(ARVData) {
-    SetText(RVPageNumberPlaceholder);
+    SetText(PageNumberPlaceholder);
     StyleNo = rvsPageNumber;
 }
 
 TRVPageNumberItemInfo::TRVPageNumberItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType,
     Integer ATextStyleNo)
-    : TCustomRVPageNumberItemInfo(ARVData, ATextStyleNo, RVPageNumberPlaceholder) {
+    : TCustomRVPageNumberItemInfo(ARVData, ATextStyleNo, PageNumberPlaceholder) {
     StyleNo = rvsPageNumber;
     NumberType = ANumberType;
 }
 
-TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrinting(Integer DispPageNo, Integer PageCount) {
-    (void)PageCount;
-    TRVUnicodeString r = GetNumberText(DispPageNo);
-    if (AlwaysUseText) SetText(r);
-    return r;
+TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
+    Integer PageCount, Integer PageNo) {
+    (void)ARVData; (void)dli; (void)PageCount;
+    return StorePrintText(GetNumberText(PageNo));
 }
 
 TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrintMeasuring(TCustomRVData* ARVData) {
@@ -114,31 +161,72 @@ TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrintMeasuring(TCustomRVData* 
     return GetNumberText(14);
 }
 
-// ---------------------------------------------------------------- page count
+void TRVPageNumberItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType;
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr;
+    const bool duplicate = !props || props->RTFOptions.Contains(rvrtfDuplicateUnicode);
+    const bool hidden = Hidden || HiddenParent;
+    TRVAnsiString out;
+    if (hidden) out += "{\\v";
+    out += "{\\field\\fldedit{\\*\\fldinst {PAGE " + RVGetPageNumberFieldSwitch(NumberType, " \\\\* ") +
+           " \\\\* MERGEFORMAT }}{\\fldrslt {" +
+           RVEncodeRTFText(GetNumberText(1), style ? style->DefCodePage() : 0, duplicate) + "}}}";
+    if (hidden) out += "}";
+    RVWriteAnsiString(Stream, out);
+}
+
+void TRVPageNumberItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    RVWriteAnsiString(Stream, "<w:t>" + RVEncodeOOXMLStr(GetNumberText(1)) + "</w:t>");
+}
+
+// ---------------------------------------------------------------- TRVPageCountItemInfo
 
 TRVPageCountItemInfo::TRVPageCountItemInfo(TCustomRVData* ARVData) : TCustomRVPageNumberItemInfo(ARVData) {
-    SetText(RVPageCountPlaceholder);
+    SetText(PageCountPlaceholder);
     StyleNo = rvsPageCount;
 }
 
 TRVPageCountItemInfo::TRVPageCountItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType,
     Integer ATextStyleNo)
-    : TCustomRVPageNumberItemInfo(ARVData, ATextStyleNo, RVPageCountPlaceholder) {
+    : TCustomRVPageNumberItemInfo(ARVData, ATextStyleNo, PageCountPlaceholder) {
     StyleNo = rvsPageCount;
     NumberType = ANumberType;
 }
 
-TRVUnicodeString TRVPageCountItemInfo::GetTextForPrinting(Integer DispPageNo, Integer PageCount) {
-    (void)DispPageNo;
-    TRVUnicodeString r = GetNumberText(PageCount);
-    if (AlwaysUseText) SetText(r);
-    return r;
+TRVUnicodeString TRVPageCountItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
+    Integer PageCount, Integer PageNo) {
+    (void)ARVData; (void)dli; (void)PageNo;
+    return StorePrintText(GetNumberText(PageCount));
 }
 
 TRVUnicodeString TRVPageCountItemInfo::GetTextForPrintMeasuring(TCustomRVData* ARVData) {
     if (AlwaysUseText) return TCustomRVPageNumberItemInfo::GetTextForPrintMeasuring(ARVData);
     return u"00";
 }
+
+void TRVPageCountItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    (void)ARVData; (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType;
+    const bool hidden = Hidden || HiddenParent;
+    TRVAnsiString out;
+    if (hidden) out += "{\\v";
+    out += "{\\field\\fldedit{\\*\\fldinst {NUMPAGES " + RVGetPageNumberFieldSwitch(NumberType, " \\\\* ") +
+           " \\\\* MERGEFORMAT }}{\\fldrslt {?}}}";
+    if (hidden) out += "}";
+    RVWriteAnsiString(Stream, out);
+}
+
+void TRVPageCountItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
+    RVWriteAnsiString(Stream, "<w:t>?</w:t>");
+}
+
+// ---------------------------------------------------------------- start-up
 
 void fmxRVFieldItemsInitialization() {
     RVRegisterItemClass(rvsPageNumber, RVItemClassOf<TRVPageNumberItemInfo>());

@@ -25,6 +25,7 @@
 #include "spelling/fmxRVSpellChecker.h"
 #include "printing/fmxPtblRV.h"
 #include "printing/fmxRVFieldItems.h"
+#include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
@@ -132,7 +133,7 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {11, "fmxPtblRV", fmxPtblRVInitialization, fmxPtblRVFinalization},
         // Endnotes (-204), footnotes (-203) and note references (-205).
         {12, "fmxRVNote", fmxRVNoteInitialization, fmxRVNoteFinalization},
-        // Page numbers (-208) and page counts (-209).
+        // Page-number (-208) and page-count (-209) fields.
         {13, "fmxRVFieldItems", fmxRVFieldItemsInitialization, fmxRVFieldItemsFinalization},
         {14, "fmxRVDefReadProps", fmxRVDefReadPropsInitialization, fmxRVDefReadPropsFinalization},
         // 15 fmxRVClipboardWinFM: makes the clipboard wrapper TRVFMXWinClipboard; frees it.
@@ -155,8 +156,8 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {26, "fmxRVStyle", fmxRVStyleInitialization, fmxRVStyleFinalization},
         {28, "fmxRVCanvasSkiaFM", InitCanvasSkiaClass, FiniCanvasSkiaClass},  // in fmxRVCanvasFM
         {29, "fmxRVSvgSkiaFM", RVRegisterSvgGraphicClass, RVUnregisterSvgGraphicClass},  // in fmxRVGrHandler
-        // 30 fmxRVPDFSaveSkiaFM: puts a new TRVSkiaPDFSaver in place of the global PDF saver;
-        //   frees it.
+        // The PDF saver.
+        {30, "fmxRVPDFSaveSkiaFM", fmxRVPDFSaveSkiaFMInitialization, fmxRVPDFSaveSkiaFMFinalization},
         // 31 the system spell-checking back end (fmxRVSpellCheckerSys): its dictionaries are
         //   linked in and freed with each checker, so there is no library to unload.
         {32, "fmxRVSpellCheckerServiceFM", RVInstallSpellCheckerService, RVRemoveSpellCheckerService},

@@ -1,0 +1,120 @@
+// The PDF saver: page size, document information, the per-page drawing through DrawPreview.
+#include "printing/fmxRVPDFSaveSkiaFM.h"
+
+#include "fmx/Canvas.h"
+#include "fmx/Pdf.h"
+
+namespace {
+
+fmx::TPdfMetadata ToPdfMetadata(const TRVPDFMetadata& M) {
+    fmx::TPdfMetadata r;
+    r.Title = M.Title;
+    r.Author = M.Author;
+    r.Subject = M.Subject;
+    r.Keywords = M.Keywords;
+    r.Creator = M.Creator;
+    r.Producer = M.Producer;
+    r.Creation = M.Creation;
+    r.Modified = M.Modified;
+    r.PDFA = M.PDFA;
+    return r;
+}
+
+void CheckVirtualPrinter(TCustomRVPrint* RVP) {
+    if (auto* p = dynamic_cast<TRVPrint*>(RVP); p && !p->VirtualPrinter.Active)
+        throw ERodoVudaError(std::string_view("This feature requires VirtualPrinter.Active = True"));
+}
+
+// The page size in points: a TRVPrint's virtual printer page at its resolution (which makes
+// 794 x 1123 pixels at 96 dpi the A4 page, 595.5 x 842.25 points); else the sizes given.
+void GetPageSize(TCustomRVPrint* RVP, Integer PageWidth, Integer PageHeight, float& W, float& H) {
+    if (auto* p = dynamic_cast<TRVPrint*>(RVP)) {
+        const float ppi = static_cast<float>(p->VirtualPrinter.GetActualPixelsPerInchX());
+        W = static_cast<float>(p->VirtualPrinter.PageWidth) * 72.0f / ppi;
+        H = static_cast<float>(p->VirtualPrinter.PageHeight) * 72.0f / ppi;
+    } else {
+        W = static_cast<float>(PageWidth);
+        H = static_cast<float>(PageHeight);
+    }
+}
+
+// Draws page PageNo on a new page of Doc; page 1 formats the component first, on the page's
+// canvas as the virtual printer's canvas. Raises on failure.
+void DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, float W, float H) {
+    fmx::TCanvas* canvas = Doc.BeginPage(W, H);
+    if (!canvas) throw ERodoVudaError(std::string_view("The PDF page cannot be started"));
+    auto* vp = dynamic_cast<TRVPrint*>(RVP);
+    struct TPageEnd {
+        fmx::TPdfDocument& Doc;
+        TRVPrint* VP;
+        ~TPageEnd() {
+            if (VP) {
+                VP->VirtualPrinter.Canvas = nullptr;
+                VP->Data()->Print.VirtualPrinterCanvas = nullptr;  // the copy formatting took
+            }
+            Doc.EndPage();
+        }
+    } pageEnd{Doc, vp};
+    TRVFMXCanvasPDFSkia rvCanvas(canvas, rvclBlack);
+    canvas->BeginScene();
+    struct TSceneEnd {
+        fmx::TCanvas* C;
+        ~TSceneEnd() { C->EndScene(); }
+    } sceneEnd{canvas};
+    if (vp) {
+        vp->VirtualPrinter.Canvas = canvas;
+        if (PageNo == 1) vp->FormatPages();
+    }
+    RVP->DrawPreview(PageNo, &rvCanvas, fmx::TRectF{0, 0, W, H});
+}
+
+// Writes every page of RVP into Doc and closes it.
+bool WriteDocument(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, float W, float H) {
+    DrawPDFPage(RVP, Doc, 1, W, H);
+    // Writing page 1 formatted the component: only now is the page count known.
+    const Integer count = RVP->PagesCount();
+    for (Integer p = 2; p <= count; ++p) DrawPDFPage(RVP, Doc, p, W, H);
+    return Doc.Close();
+}
+
+}  // namespace
+
+bool TRVSkiaPDFSaver::SaveToPDF(TCustomRVPrint* RVP, const TRVUnicodeString& FileName, Integer PageWidth,
+    Integer PageHeight, PRVPDFMetadata PDFInfo) {
+    if (!RVP) return false;
+    CheckVirtualPrinter(RVP);
+    try {
+        float w = 0, h = 0;
+        GetPageSize(RVP, PageWidth, PageHeight, w, h);
+        fmx::TPdfMetadata meta;
+        if (PDFInfo) meta = ToPdfMetadata(*PDFInfo);
+        std::unique_ptr<fmx::TPdfDocument> doc = fmx::TPdfDocument::CreateOnFile(FileName, PDFInfo ? &meta : nullptr);
+        if (!doc) return false;
+        return WriteDocument(RVP, *doc, w, h);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TRVSkiaPDFSaver::SaveToPDFBytes(TCustomRVPrint* RVP, std::string& Bytes, Integer PageWidth, Integer PageHeight,
+    PRVPDFMetadata PDFInfo) {
+    Bytes.clear();
+    if (!RVP) return false;
+    CheckVirtualPrinter(RVP);
+    try {
+        float w = 0, h = 0;
+        GetPageSize(RVP, PageWidth, PageHeight, w, h);
+        fmx::TPdfMetadata meta;
+        if (PDFInfo) meta = ToPdfMetadata(*PDFInfo);
+        std::unique_ptr<fmx::TPdfDocument> doc = fmx::TPdfDocument::CreateInMemory(PDFInfo ? &meta : nullptr);
+        if (!doc || !WriteDocument(RVP, *doc, w, h)) return false;
+        Bytes = doc->Bytes();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void fmxRVPDFSaveSkiaFMInitialization() { RVSetPDFSaver(std::make_unique<TRVSkiaPDFSaver>()); }
+
+void fmxRVPDFSaveSkiaFMFinalization() { RVSetPDFSaver(nullptr); }

@@ -1,0 +1,53 @@
+// PDF documents: pages of a given size in points (1/72 inch), each drawn through a canvas, with
+// text kept as text and the fonts embedded; document information when it is given. A document
+// is written either to a file, through a temporary file in the same folder that replaces the
+// file only when the whole document was written, or into memory.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fmx/Types.h"
+
+namespace fmx {
+
+class TCanvas;
+
+// Document information. Title and Creator go into the document's information dictionary; with
+// any of Author, Subject, Keywords or the dates the document also carries XMP metadata with all
+// of them. Dates are days since 1899-12-30 (0: not given).
+struct TPdfMetadata {
+    String Title, Author, Subject, Keywords, Creator, Producer;
+    double Creation = 0, Modified = 0;
+    bool PDFA = false;
+};
+
+class TPdfDocument {
+public:
+    // A document for FileName (null when the temporary file cannot be made). FileName itself is
+    // touched only by a successful Close.
+    static std::unique_ptr<TPdfDocument> CreateOnFile(const String& FileName, const TPdfMetadata* Meta);
+    // A document in memory (Bytes after Close).
+    static std::unique_ptr<TPdfDocument> CreateInMemory(const TPdfMetadata* Meta);
+    // A document that was not closed leaves nothing behind (the temporary file is removed).
+    ~TPdfDocument();
+    TPdfDocument(const TPdfDocument&) = delete;
+    TPdfDocument& operator=(const TPdfDocument&) = delete;
+
+    // Starts a page of Width x Height points and answers its canvas (one unit = one point),
+    // valid until EndPage; null when the page cannot be started.
+    TCanvas* BeginPage(float Width, float Height);
+    void EndPage();
+    // Finishes the document (and, for a file, moves it into place); false on any failure.
+    bool Close();
+    Integer PageCount() const;
+    // The document's bytes (documents in memory, after Close).
+    const std::string& Bytes() const;
+
+private:
+    TPdfDocument();
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace fmx
