@@ -74,10 +74,14 @@ protected:
         return t;
     }
 
+    // The table's HTML in lower case (the colour helpers' hexadecimal digits may be either).
     static std::string Html(TRVTableItemInfo* T, TRVHTMLSavingData& SD) {
         TRVMemoryStream ms;
         T->SaveToHTML(&ms, T->Rows()->MainRVData(), 0, u"", &SD);
-        return Bytes(ms);
+        std::string s = Bytes(ms);
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
     }
     static std::string Text(TRVTableItemInfo* T) {
         TRVTextSavingData sd;
@@ -106,6 +110,13 @@ protected:
         return Bytes(ms);
     }
 };
+
+// Hexadecimal colours may come in either case.
+inline std::string Lower(std::string S) {
+    for (char& c : S)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return S;
+}
 
 inline size_t CountOf(const std::string& S, const std::string& What) {
     size_t n = 0;

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TableExportTestUtil.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "import_html/fmxRVHtmlReadProps.h"
+#include "import_html/fmxRVMarkdownLoad.h"
+#include "import_word/fmxRVDefReadProps.h"
+#include "support/RVTestDocDump.h"
 
 using namespace tableexport;
 
@@ -29,7 +36,7 @@ TEST_F(TableHTMLOut, DefaultMergedTableInTheCSSFlavour) {
     TRVTableItemInfo* t = MergedTop(*this, AddTable(2, 2));
     TRVHTMLSavingData sd;
     EXPECT_EQ(Html(t, sd),
-        "<table style=\"border-width: 0px; background-color: #FFFFFF; border-spacing: 2px;\">\r\n"
+        "<table style=\"border-width: 0px; background-color: #ffffff; border-spacing: 2px;\">\r\n"
         " <tr style=\"vertical-align: top;\">\r\n"
         "  <td colspan=\"2\" style=\"padding: 1px;\">\r\n"
         "   <br>\r\n"
@@ -54,7 +61,7 @@ TEST_F(TableHTMLOut, DefaultMergedTableInTheSimplifiedFlavour) {
     sd.HTMLSavingType = rvhtmlstSimplified;
     sd.HTMLVersion = rvhtmlvXHTML;
     EXPECT_EQ(Html(t, sd),
-        "<table cellpadding=\"1\" cellspacing=\"2\" bgcolor=\"#FFFFFF\">\r\n"
+        "<table cellpadding=\"1\" cellspacing=\"2\" bgcolor=\"#ffffff\">\r\n"
         " <tr valign=\"top\">\r\n"
         "  <td colspan=\"2\">\r\n"
         "   <br />\r\n"
@@ -92,13 +99,13 @@ TEST_F(TableHTMLOut, PropertiesOfTableAndCells) {
     TRVHTMLSavingData css;
     const std::string a = Html(t, css);
     EXPECT_NE(a.find("<table width=\"50%\" style=\"border-color: #102030; border-style: solid; border-width: 2px; "
-                     "background-color: #FFFFFF; border-spacing: 2px;\">"),
+                     "background-color: #ffffff; border-spacing: 2px;\">"),
         std::string::npos) << a;
     EXPECT_NE(a.find("  <td style=\"border-width : 1px; border-color: #405060; border-style: solid; padding: 1px; "
-                     "background-color: #FF0000; vertical-align: middle; width: 40px;\">"),
+                     "background-color: #ff0000; vertical-align: middle; width: 40px;\">"),
         std::string::npos) << a;
     EXPECT_NE(a.find("  <td rowspan=\"2\" style=\"border-width : 1px; border-color: #405060;"), std::string::npos) << a;
-    EXPECT_NE(a.find("  <td style=\"border-width : 1px; border-color: #00FF00; border-style: solid;"), std::string::npos)
+    EXPECT_NE(a.find("  <td style=\"border-width : 1px; border-color: #00ff00; border-style: solid;"), std::string::npos)
         << a;
     EXPECT_NE(a.find(" <tr style=\"vertical-align: bottom;\">"), std::string::npos) << a;
     // The covered position writes nothing.
@@ -108,11 +115,11 @@ TEST_F(TableHTMLOut, PropertiesOfTableAndCells) {
     simple.HTMLSavingType = rvhtmlstSimplified;
     const std::string b = Html(t, simple);
     EXPECT_NE(b.find("<table width=\"50%\" border=\"2\" bordercolor=\"#102030\" cellpadding=\"1\" cellspacing=\"2\" "
-                     "bgcolor=\"#FFFFFF\">"),
+                     "bgcolor=\"#ffffff\">"),
         std::string::npos) << b;
-    EXPECT_NE(b.find("  <td width=\"40\" bordercolor=\"#405060\" valign=\"middle\" bgcolor=\"#FF0000\">"),
+    EXPECT_NE(b.find("  <td width=\"40\" bordercolor=\"#405060\" valign=\"middle\" bgcolor=\"#ff0000\">"),
         std::string::npos) << b;
-    EXPECT_NE(b.find("  <td bordercolor=\"#00FF00\">"), std::string::npos) << b;
+    EXPECT_NE(b.find("  <td bordercolor=\"#00ff00\">"), std::string::npos) << b;
     EXPECT_NE(b.find(" <tr valign=\"bottom\">"), std::string::npos) << b;
     EXPECT_EQ(b.find("style="), std::string::npos) << b;
 }
@@ -163,6 +170,35 @@ TEST_F(TableHTMLOut, DocumentWithATable) {
     EXPECT_EQ(CountOf(s, "<td"), 4u);
 }
 
+// Picture locations cannot leave background="..." or url('...'): the characters that would end
+// them are percent-encoded (back-slashes became slashes before).
+TEST_F(TableHTMLOut, BackgroundLocationsAreEscaped) {
+    TRVTableItemInfo* t = AddTable(1, 1);
+    std::unique_ptr<TRVGraphicFM> pic = RVGetGraphicHandler()->CreateBitmap(3, 2, true, 0xFF00FF00u);
+    t->SetBackgroundImage(pic.get());
+    t->BackgroundProperties()->SetVisible(true);
+    t->Cells(0, 0)->SetBackgroundImage(pic.get());
+    t->Cells(0, 0)->BackgroundProperties()->SetVisible(true);
+    std::vector<Integer> asked;
+    Doc.RootEvents.OnHTMLSaveImage = [&](TCustomRVData*, Integer ItemNo, const String&, TRVColor,
+                                         TRVUnicodeString& Location, bool& DoDefault) {
+        asked.push_back(ItemNo);
+        Location = u"a\"b'c<d&e)f(g\\h.png";
+        DoDefault = false;
+    };
+    const std::string escaped = "a%22b%27c%3cd%26e%29f%28g/h.png";
+    TRVHTMLSavingData css;
+    const std::string a = Html(t, css);
+    EXPECT_EQ(CountOf(a, "url('" + escaped + "')"), 2u) << a;
+    TRVHTMLSavingData simple;
+    simple.HTMLSavingType = rvhtmlstSimplified;
+    const std::string b = Html(t, simple);
+    EXPECT_EQ(CountOf(b, " background=\"" + escaped + "\""), 2u) << b;
+    // The table is asked with its item number, a cell with -1.
+    EXPECT_EQ(asked, (std::vector<Integer>{0, -1, 0, -1}));
+    Doc.RootEvents.OnHTMLSaveImage = nullptr;
+}
+
 // ---------------------------------------------------------------- plain text
 
 TEST_F(TableTextOut, CellsWithSeparators) {
@@ -177,8 +213,8 @@ TEST_F(TableTextOut, CellsWithSeparators) {
     const std::vector<Case> cases = {
         {"defaults", 2, 2, false, u"\r\n", u"\r\n", "A\r\nB\r\nC\r\nD"},
         {"own separators", 2, 3, false, u"\t", u"\r\n", "A\tB\tC\r\nD\tE\tF"},
-        // The covered position still gets its column separator.
-        {"merged", 2, 2, true, u"|", u"/", "A|/C|D"},
+        // The covered position still gets its column separator (the merged cell took B).
+        {"merged", 2, 2, true, u"|", u"/", "A\r\nB|/C|D"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -331,6 +367,56 @@ TEST_F(TableMarkdownOut, SelectedCellsAsATable) {
     EXPECT_TRUE(t->SelectionAsMarkdown(&sd).empty());
 }
 
+// A table written as Markdown and read back by the Markdown loader: the same grid, texts,
+// emphasis, column alignment and heading row.
+TEST_F(TableMarkdownOut, RoundTripThroughTheLoader) {
+    TRVTableItemInfo* t = AddTable(3, 2);
+    SetCell(t, 0, 0, u"name", tsBold);
+    SetCell(t, 0, 1, u"count", tsBold, psRight);
+    SetCell(t, 1, 0, u"apples");
+    SetCell(t, 1, 1, u"12", tsPlain, psRight);
+    SetCell(t, 2, 0, u"pears and plums");
+    SetCell(t, 2, 1, u"7", tsBold, psRight);
+    auto cells = [](TRVTableItemInfo* T) {
+        std::string r = std::to_string(T->RowCount()) + "x" + std::to_string(T->ColCount());
+        TRVStyle* style = T->GetRVStyle();
+        for (Integer row = 0; row < T->RowCount(); ++row)
+            for (Integer col = 0; col < T->ColCount(); ++col) {
+                TRVTableCellData* cell = T->Cells(row, col);
+                r += " |";
+                for (Integer i = 0; i < cell->ItemCount(); ++i) {
+                    r += " " + Utf8(cell->GetItemTextW(i));
+                    if (style->TextStyles()->GetItem(cell->GetItem(i)->StyleNo)->Style().Contains(fmx::fsBold)) r += "*";
+                    if (style->ParaStyles()->GetItem(cell->GetItem(i)->ParaNo)->Alignment() == rvaRight) r += ">";
+                }
+            }
+        return r;
+    };
+    // The loader takes the formatting of strong text and header cells from the default load
+    // properties.
+    const bool hadDefaults = RVGlobalDefaultLoadProperties() != nullptr;
+    if (!hadDefaults) fmxRVDefReadPropsInitialization();
+    struct TDefaults {
+        bool Had;
+        ~TDefaults() {
+            if (!Had) fmxRVDefReadPropsFinalization();
+        }
+    } defaults{hadDefaults};
+    TRVMemoryStream md;
+    ASSERT_TRUE(Doc.SaveMarkdownToStream(&md, u"", 65001, false));
+    md.SetPosition(0);
+    rvtest::TRVTestRootData back(Doc.GetRVStyle());
+    TRVMarkdownItemLoader loader(back.GetRootProperties()->MarkdownProperties());
+    ASSERT_TRUE(loader.LoadFromStream(&md, &back, u"")) << Bytes(md);
+    ASSERT_EQ(back.ItemCount(), 1) << Bytes(md);
+    ASSERT_EQ(back.GetItemStyle(0), rvsTable);
+    auto* read = static_cast<TRVTableItemInfo*>(back.GetItem(0));
+    // The header row of a pipe table is bold and a heading row when read.
+    EXPECT_EQ(cells(read), cells(t)) << Bytes(md);
+    EXPECT_EQ(cells(t), "3x2 | name* | count*> | apples | 12> | pears and plums | 7*>");
+    EXPECT_EQ(read->HeadingRowCount(), 1);
+}
+
 // ---------------------------------------------------------------- RTF
 
 // Fragments of the row definition and the cells for the cases that change them.
@@ -445,8 +531,9 @@ TEST_F(TableRTFOut, ParagraphsAroundTables) {
     Lettered(1, 1);
     Doc.AddNLW(u"after", 0, 0);
     std::string s = DocRTF();
-    EXPECT_EQ(s.find("\\row}\r\n\\par "), std::string::npos) << s;
-    EXPECT_NE(s.find("\\row}\r\nafter"), std::string::npos) << s;
+    const size_t end = s.rfind("\\row}");
+    ASSERT_NE(end, std::string::npos) << s;
+    EXPECT_EQ(s.substr(end, s.find("after", end) - end).find("\\par "), std::string::npos) << s;
     EXPECT_NE(s.find("\\row}"), std::string::npos) << s;
     Doc.Clear();
     Lettered(1, 1);

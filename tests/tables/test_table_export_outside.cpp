@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "TableExportTestUtil.h"
+#include "fmx/Bitmap.h"
 
 namespace fs = std::filesystem;
 using namespace tableexport;
@@ -83,6 +85,15 @@ protected:
         SetCell(inner, 0, 1, u"n2");
         host->AddItem(u"", inner);
         Doc.AddNLW(u"after", 0, 0);
+        // Laid out as a document on screen is when it is saved (a nested table takes its
+        // cell's width).
+        Doc.Canvas = Screen.Canvas();
+        Doc.Width = 600;
+        Doc.Format(false, false, nullptr);
+    }
+    void TearDown() override {
+        Doc.Canvas = nullptr;
+        TableExportTest::TearDown();
     }
     // LibreOffice's HTML of the file In (empty when it did not convert it).
     static std::string ThroughLibreOffice(const fs::path& Dir, const fs::path& In) {
@@ -108,6 +119,7 @@ protected:
             if (p != std::string::npos) at = p;
         }
     }
+    fmx::TBitmap Screen{800, 600};
     TRVTableItemInfo* T = nullptr;
 };
 
@@ -189,8 +201,8 @@ TEST_F(TableOutside, PandocReadsThePipeTable) {
     ASSERT_EQ(Shell("timeout 60 pandoc -f gfm -t html -o " + Q(dir.Path / "t.html") + " " + Q(dir.Path / "t.md")), 0);
     const std::string html = FileText(dir.Path / "t.html");
     EXPECT_EQ(CountOf(html, "<table"), 1u) << Bytes(ms) << "\n" << html;
-    EXPECT_EQ(CountOf(html, "<th"), 2u) << html;
-    EXPECT_EQ(CountOf(html, "<td"), 4u) << html;
+    EXPECT_EQ(CountOf(html, "</th>"), 2u) << html;
+    EXPECT_EQ(CountOf(html, "</td>"), 4u) << html;
     EXPECT_NE(html.find("<strong>2</strong>"), std::string::npos) << html;
     EXPECT_EQ(html.find("<strong>not bold</strong>"), std::string::npos) << html;
     EXPECT_NE(html.find("text-align: right"), std::string::npos) << html;

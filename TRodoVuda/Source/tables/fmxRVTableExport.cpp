@@ -105,6 +105,7 @@ private:
     TRVAnsiString TableStyle(Integer CS);
     TRVAnsiString CellBorderCSS(TRVTableCellData* Cell) const;
     TRVAnsiString CellStyle(TRVTableCellData* Cell, Integer Row, Integer Col, const TRVAnsiString& DefCellCSS);
+    void Rows(TRVColor WrittenBorderColor, const TRVAnsiString& DefCellCSS);
     static TRVAnsiString StyleAttr(const TRVAnsiString& Decl) {
         return Decl.empty() ? TRVAnsiString() : " style=\"" + Decl + "\"";
     }
@@ -331,11 +332,18 @@ void TTableHTMLWriter::Run() {
     // The color written on the table element, against which a cell's border colour is compared.
     const TRVColor writtenBorderColor =
         T->BorderWidth() >= 1 && IsColorStyle(T->BorderStyle()) ? tableBorderColor : TRVColor(0);
-    struct TSubDoc {
-        TRVHTMLSavingData* SD;
-        explicit TSubDoc(TRVHTMLSavingData* ASD) : SD(ASD) { SD->BeginSavingSubDoc(true); }
-        ~TSubDoc() { SD->EndSavingSubDoc(true); }
-    } subDoc(SD);
+    {
+        struct TSubDoc {
+            TRVHTMLSavingData* SD;
+            explicit TSubDoc(TRVHTMLSavingData* ASD) : SD(ASD) { SD->BeginSavingSubDoc(true); }
+            ~TSubDoc() { SD->EndSavingSubDoc(true); }
+        } subDoc(SD);
+        Rows(writtenBorderColor, defCellCSS);
+    }
+    RVWriteLine(Stream, SD->Indent + "</table>");
+}
+
+void TTableHTMLWriter::Rows(TRVColor WrittenBorderColor, const TRVAnsiString& DefCellCSS) {
     for (Integer r = 0; r < T->RowCount(); ++r) {
         TRVTableRow* row = T->Rows()->Get(r);
         TRVAnsiString rowAttr;
@@ -360,7 +368,7 @@ void TTableHTMLWriter::Run() {
             if (!CSS) {
                 if (T->CellBorderWidth() != 0 && IsColorStyle(T->CellBorderStyle())) {
                     const TRVColor bc = cell->BorderColor() != 0 ? cell->BorderColor() : T->GetColor(rvtcCellBorderColor);
-                    if (bc != writtenBorderColor) borderColor = TRVHTMLSavingData::AddColorAttribute("bordercolor", bc);
+                    if (bc != WrittenBorderColor) borderColor = TRVHTMLSavingData::AddColorAttribute("bordercolor", bc);
                 }
                 valign = TRVHTMLSavingData::AddAttribute("valign", VAlignName(cell->VAlign()), "");
             }
@@ -369,7 +377,7 @@ void TTableHTMLWriter::Run() {
                                     borderColor + valign +
                                     BackgroundAttrs(cell->BackgroundProperties(), T->GetCellColor(r, c, false, false),
                                         T->GetColor(rvtcColor), true, -1, cell->BackgroundImageFileName()) +
-                                    CellStyle(cell, r, c, defCellCSS) + ">");
+                                    CellStyle(cell, r, c, DefCellCSS) + ">");
             SD->IncIndent();
             TCustomRVData* doc = cell->GetRVData();
             if (!IsEmptyCellDocument(doc)) {
