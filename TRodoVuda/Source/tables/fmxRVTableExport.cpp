@@ -545,7 +545,7 @@ private:
         const Integer i = SD && SD->RTFTables ? SD->RTFTables->GetColorIndex(C) : -1;
         return i >= 0 ? "\\brdrcf" + Dec(i) : TRVAnsiString();
     }
-    TRVAnsiString Spec(Integer W, TRVTableBorderStyle St, TRVColor C) const {
+    TRVAnsiString BorderSpec(Integer W, TRVTableBorderStyle St, TRVColor C) const {
         switch (St) {
             case rvtbRaised: return "\\brdroutset\\brdrw" + Dec(W);
             case rvtbLowered: return "\\brdrinset\\brdrw" + Dec(W);
@@ -581,29 +581,29 @@ TRVAnsiString TTableRTFWriter::BorderWords(const char* P, TRVTableBorderStyle St
     const bool cell = MRow >= 0;
     TRVAnsiString r;
     if (cell) {
-        if (CellSpacingFlag) r += "\\trbrdrh" + Spec(w, St, first);
-        if (BorderSpacingFlag) r += "\\trbrdrv" + Spec(w, St, first);
+        if (CellSpacingFlag) r += "\\trbrdrh" + BorderSpec(w, St, first);
+        if (BorderSpacingFlag) r += "\\trbrdrv" + BorderSpec(w, St, first);
     }
     const bool lr = cell || CellSpacingFlag, tb = cell || BorderSpacingFlag;
     const Integer outer = Tw(T->BorderWidth());
     const bool bw = T->BorderWidth() > 0;
     if (lr && (!V || V->Left())) {
         const Integer wl = cell && T->CellHSpacing() <= 0 && MCol == 0 && bw ? outer + w + Tw(T->BorderHSpacing()) : w;
-        r += TRVAnsiString("\\") + P + "brdrl" + Spec(wl, St, first);
+        r += TRVAnsiString("\\") + P + "brdrl" + BorderSpec(wl, St, first);
     }
     if (tb && (!V || V->Top())) {
         const Integer wt = cell && T->BorderVSpacing() <= 0 && MRow == 0 && bw ? outer + w + Tw(T->BorderVSpacing()) : w;
-        r += TRVAnsiString("\\") + P + "brdrt" + Spec(wt, St, first);
+        r += TRVAnsiString("\\") + P + "brdrt" + BorderSpec(wt, St, first);
     }
     if (lr && (!V || V->Right())) {
         const Integer wr = cell && T->CellHSpacing() <= 0 && bw && MCol + M->ColSpan() == T->ColCount()
                                ? outer + w + Tw(T->BorderHSpacing()) : w;
-        r += TRVAnsiString("\\") + P + "brdrr" + Spec(wr, St, second);
+        r += TRVAnsiString("\\") + P + "brdrr" + BorderSpec(wr, St, second);
     }
     if (tb && (!V || V->Bottom())) {
         const Integer wb = cell && T->BorderVSpacing() <= 0 && bw && MRow + M->RowSpan() == T->RowCount()
                                ? outer + w + Tw(T->BorderVSpacing()) : w;
-        r += TRVAnsiString("\\") + P + "brdrb" + Spec(wb, St, second);
+        r += TRVAnsiString("\\") + P + "brdrb" + BorderSpec(wb, St, second);
     }
     return r;
 }
