@@ -21,6 +21,7 @@
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -59,7 +60,22 @@ std::string Dump(TCustomRVData* Doc) {
             line += " alt=\"" + MarkdownLoadU8(p->Alt) + "\"";
         } else if (s == rvsTab)
             line += " tab";
-        else
+        else if (s == rvsTable) {
+            // The table, then each cell's items, one line each, indented and led by the position.
+            auto* t = static_cast<TRVTableItemInfo*>(item);
+            line += " table " + std::to_string(t->RowCount()) + "x" + std::to_string(t->ColCount()) +
+                    " heading=" + std::to_string(t->HeadingRowCount());
+            for (Integer row = 0; row < t->RowCount(); ++row)
+                for (Integer col = 0; col < t->ColCount(); ++col) {
+                    TRVTableCellData* cell = t->Cells(row, col);
+                    if (!cell) continue;
+                    const std::string cd = Dump(cell);
+                    for (size_t a = 0, b; a < cd.size(); a = b + 1) {
+                        b = cd.find('\n', a);
+                        line += "\n  " + std::to_string(row) + "." + std::to_string(col) + " " + cd.substr(a, b - a);
+                    }
+                }
+        } else
             line += " kind" + std::to_string(s);
         if (para->OutlineLevel()) line += " h" + std::to_string(para->OutlineLevel());
         if (para->LeftIndent()) line += " indent=" + std::to_string(para->LeftIndent());
@@ -150,9 +166,11 @@ TEST_F(MarkdownLoad, Documents) {
                                       "para marker list=0.0 restart=5 indent=72\ncont \"b\" indent=72\n"},
         // quotes indent by the marker room per level
         {"> a\n>> b", "para \"a\" indent=24\npara \"b\" indent=48\n"},
-        // tables: paragraphs of the cells' text, header cells bold, column alignment
+        // tables: a table item, the header row its heading row with bold text, column alignment
+        // in the cells' paragraphs, a missing cell an empty paragraph
         {"| h1 | h2 |\n|---|--:|\n| a | *b* |\n| c |",
-         "para \"h1\" b\npara \"h2\" b align=r\npara \"a\"\npara \"b\" i align=r\npara \"c\"\npara \"\" align=r\n"},
+         "para table 3x2 heading=1\n  0.0 para \"h1\" b\n  0.1 para \"h2\" b align=r\n  1.0 para \"a\"\n"
+         "  1.1 para \"b\" i align=r\n  2.0 para \"c\"\n  2.1 para \"\" align=r\n"},
         // a picture that cannot be loaded, and one with bad Base64
         {"![alt *x*](missing.png) ![b](data:image/png;base64,@@@)",
          "para picture invalid alt=\"alt x\"\ncont \" \"\ncont picture invalid alt=\"b\"\n"},

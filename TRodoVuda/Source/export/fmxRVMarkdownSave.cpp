@@ -17,6 +17,7 @@
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -509,8 +510,16 @@ bool TCustomRVData::DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavi
     TRVMultiDrawItemPart* endPart = nullptr;
     TCustomRVItemInfo* selected = nullptr;
     GetRangeForSaving(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
-    // An item that keeps a selection of its own (cells of a table) has no Markdown form of it.
-    if (selected) return true;
+    // An item that keeps a selection of its own: the selected cells of a table as a table.
+    if (selected) {
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(selected)) {
+            TRVUnicodeString s = table->SelectionAsMarkdown(SavingData);
+            for (Char& ch : s)
+                if (ch == u'\x0001') ch = u' ';
+            RVWriteUnicodeString(Stream, s);
+        }
+        return true;
+    }
     if (startNo < 0 || startNo > endNo || (startNo == endNo && startOffs == endOffs)) return true;
     RVWriteMarkdownItems(this, Stream, SavingData, startNo, startOffs, endNo, endOffs);
     return true;

@@ -103,6 +103,9 @@ public:
     Integer Level;
     TRVRTFDocType DocType;
     bool HiddenParent, SelectionOnly, TopLevel;
+    // A table just written ended its paragraph with its last row: the next paragraph starts
+    // without "\par" (a table that follows still gets one, or readers join the two tables).
+    bool SkipPar = false;
     TRVRTFOptions Options;
     bool UseTemplates = false, Duplicate = true, PercentEncoded = false;
     TRVCodePage DefCP = 0;
@@ -283,6 +286,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
         }
     }
 
+    SkipPar = false;
     for (Integer i = StartNo; i <= EndNo; ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         const bool text = IsText(item);
@@ -318,7 +322,13 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             } else {
                 TRVListLevel* L = nullptr;
                 const bool hasMarker = ParaMarker(D, i, Style, L) != nullptr;
-                if (!FirstPara) {
+                // A table ends its paragraph with its last row; a table right after it still
+                // needs a paragraph between them, or readers join the two.
+                const bool afterTable = SkipPar;
+                SkipPar = false;
+                if (afterTable && !(item->StyleNo == rvsTable && i > StartNo && D->GetItem(i - 1)->StyleNo == rvsTable)) {
+                    CloseField();
+                } else if (!FirstPara) {
                     CloseField();
                     W("\\par ");
                     if (PrevParaHadMarker) {
@@ -377,10 +387,13 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             const bool rtl = D->GetParaBiDiMode(CurPara) == rvbdRightToLeft;
             if (rtl) W("\\ltrpar");
             TRVUnicodeString s;
-            if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s))
+            if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
-            else
+            } else {
+                const Int64 before = S->Position();
                 item->SaveRTF(S, D, i, Level, SD, DocType, HiddenParent);
+                SkipPar = item->StyleNo == rvsTable && S->Position() > before;
+            }
             CurText = -1;
             if (rtl) W("\\rtlpar");
         }

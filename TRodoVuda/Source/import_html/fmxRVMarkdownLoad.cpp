@@ -14,6 +14,7 @@
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -189,6 +190,9 @@ void TRVMarkdownItemLoader::Init(TCustomRVData* ARVData) {
 void TRVMarkdownItemLoader::Done() {
     FParser.reset();
     FContainers.clear();
+    FTable = nullptr;
+    FTableItem.reset();  // a table whose reading was broken off
+    FOuterTarget = nullptr;
     FTarget = nullptr;
 }
 
@@ -228,16 +232,28 @@ void TRVMarkdownItemLoader::Connect(TRVMarkdownParser& P) {
         item->ParaNo = ParaNoFor(rvmdpNewPara, false, 0, rvmdaDefault);
         AddItem(item, TRVUnicodeString(), rvmdpNewPara);
     };
-    // Tables are read as paragraphs of their cells' text.
-    P.OnTableStart = [this](TRVMarkdownParser*, Integer, Integer) {
+    // Tables become table items (header rows are the table's heading rows); each cell gets the
+    // paragraphs of its text.
+    P.OnTableStart = [this](TRVMarkdownParser*, Integer Rows, Integer Cols) {
         FlushWaitingMarker();
         FInTable = true;
+        StartTable(Rows, Cols);
     };
-    P.OnTableRow = [this](TRVMarkdownParser*, bool IsHeader) { FHeaderRow = IsHeader; };
-    P.OnTableCell = [this](TRVMarkdownParser*, TRVMarkdownAlignment A) { FCellAlignment = A; };
+    P.OnTableRow = [this](TRVMarkdownParser*, bool IsHeader) {
+        FHeaderRow = IsHeader;
+        if (!FTable) return;
+        ++FTableRow;
+        FTableCol = -1;
+        if (IsHeader) ++FTableHeaderRows;
+    };
+    P.OnTableCell = [this](TRVMarkdownParser*, TRVMarkdownAlignment A) {
+        FCellAlignment = A;
+        StartTableCell();
+    };
     P.OnTableEnd = [this](TRVMarkdownParser*) {
         FInTable = FHeaderRow = false;
         FCellAlignment = rvmdaDefault;
+        EndTable();
     };
     if (FProperties->OnCustomHTMLTagParse)
         P.OnCustomHTMLTagParse = [this](TRVMarkdownInlineParser*, const TRVUnicodeString& TagName,
@@ -637,6 +653,49 @@ void TRVMarkdownItemLoader::FlushWaitingMarker() {
     AddItem(item, TRVUnicodeString(), rvmdpContinuePara);
 }
 
+// ---------------------------------------------------------------- tables
+
+void TRVMarkdownItemLoader::StartTable(Integer Rows, Integer Cols) {
+    FTableItem.reset();
+    FTable = nullptr;
+    if (Rows <= 0 || Cols <= 0) return;
+    FTable = RVCreateTableItem(FTarget, Rows, Cols);
+    FTableItem.reset(FTable);
+    FOuterTarget = FTarget;
+    FOuterIndex = FIndex;
+    FOuterFirstItem = FFirstItem;
+    FTableRow = -1;
+    FTableCol = -1;
+    FTableHeaderRows = 0;
+}
+
+void TRVMarkdownItemLoader::StartTableCell() {
+    if (!FTable) return;
+    ++FTableCol;
+    if (FTableRow < 0 || FTableRow >= FTable->RowCount() || FTableCol >= FTable->ColCount()) return;
+    TRVTableCellData* cell = FTable->Cells(FTableRow, FTableCol);
+    if (!cell) return;
+    cell->Clear();
+    FTarget = cell;
+    FIndex = 0;
+    FFirstItem = false;
+}
+
+void TRVMarkdownItemLoader::EndTable() {
+    if (!FTable) return;
+    FTarget = FOuterTarget;
+    FIndex = FOuterIndex;
+    FFirstItem = FOuterFirstItem;
+    for (Integer r = 0; r < FTable->RowCount(); ++r)
+        for (Integer c = 0; c < FTable->ColCount(); ++c)
+            if (TRVTableCellData* cell = FTable->Cells(r, c); cell && cell->ItemCount() == 0)
+                cell->AddNLW(TRVUnicodeString(), FDefaultTextNo, FDefaultParaNo);
+    FTable->SetHeadingRowCount(FTableHeaderRows);
+    FTable->ParaNo = ParaNoFor(rvmdpNewPara, false, 0, rvmdaDefault);
+    FTable = nullptr;
+    AddItem(FTableItem.release(), TRVUnicodeString(), rvmdpNewPara);
+}
+
 // ---------------------------------------------------------------- adding items
 
 void TRVMarkdownItemLoader::AddItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Text, TRVMDPosition Position) {
@@ -677,7 +736,7 @@ void TRVMarkdownItemLoader::AddItem(TCustomRVItemInfo* Item, const TRVUnicodeStr
     item->Inserted(doc, FIndex);
     doc->DoOnAddSpecialItem(FIndex);
     ++FIndex;
-    ++NonFirstItemsAdded;
+    if (!InTableCell()) ++NonFirstItemsAdded;
     item->AfterLoading(rvlfMarkdown);
 }
 

@@ -103,6 +103,17 @@ private:
     bool FInTable = false, FHeaderRow = false;
     TRVMarkdownAlignment FCellAlignment = rvmdaDefault;
     std::unique_ptr<TRVMarkdownParser> FParser;
+    // The table being read: built on its own and added when it ends; meanwhile the items go
+    // into its current cell, and the document and insertion point it interrupted wait here.
+    std::unique_ptr<TCustomRVItemInfo> FTableItem;
+    TRVTableItemInfo* FTable = nullptr;
+    TCustomRVData* FOuterTarget = nullptr;
+    Integer FOuterIndex = 0, FTableRow = -1, FTableCol = -1, FTableHeaderRows = 0;
+    bool FOuterFirstItem = true;
+    bool InTableCell() const { return FTable && FTarget != FOuterTarget; }
+    void StartTable(Integer Rows, Integer Cols);
+    void StartTableCell();
+    void EndTable();
 };
 
 // Start-up and shutdown of the unit: sets and clears the document model's Markdown loader.

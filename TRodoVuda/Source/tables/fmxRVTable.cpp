@@ -589,6 +589,7 @@ bool TRVTableItemInfo::IsInEditor() const {
 bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
     switch (Prop) {
     case rvbpHasSubRVData: return true;
+    case rvbpNoHTML_P: return true;  // a table element cannot stand inside a paragraph element
     default: return TRVFullLineItemInfo::GetBoolValue(Prop);
     }
 }

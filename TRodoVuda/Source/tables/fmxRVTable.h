@@ -844,8 +844,34 @@ public:
     }
     // The class of the layout record: the table creates Fmt through it.
     virtual TRVTableFormattingInfoClass GetFormattingInfoClass() const;
-    virtual TRVAnsiString GetExtraCellBackgroundCSS(Integer Row, Integer Col) { (void)Row; (void)Col; return {}; }
+    // Extra CSS background layers of a cell, placed before the cell's own background (image,
+    // horizontal and vertical position values); none here.
+    virtual void GetExtraCellBackgroundCSS(Integer Row, Integer Col, TRVAnsiString& Image, TRVAnsiString& PositionX,
+        TRVAnsiString& PositionY, TRVHTMLSavingData* SavingData) {
+        (void)Row; (void)Col; (void)SavingData;
+        Image.clear(), PositionX.clear(), PositionY.clear();
+    }
     virtual void AssignProperties(TRVTableItemInfo* Source);
+
+    // ---- output in other formats (fmxRVTableExport.cpp: HTML, plain text, Markdown, RTF).
+    // Every cell is written by the document writer of the format; the table writes the frame.
+    // A table never laid out is laid out first at its document's width (600 when unknown).
+    void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVHTMLSavingData* SavingData) override;
+    TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVTextSavingData* SavingData) override;
+    void SaveTextSelectionW(rtl::TStream* Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) override;
+    void AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+        TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) override;
+    // The selected cells (the normalized cell selection) as a table of their own, in the form
+    // AsMarkdown would use; empty without a cell selection.
+    TRVUnicodeString SelectionAsMarkdown(TRVMarkdownSavingData* SavingData);
+    void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+        TCustomRVData* ARVData) override;
+    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
+    // Lays the table out when it has no layout yet (see above).
+    void EnsureLayoutForSaving(TCustomRVData* ARVData);
 
     // ---- background and accessors
     TRVGraphicFM* BackgroundImage() const { return FBackgroundProperties->GetImage(); }

@@ -1,0 +1,856 @@
+// The table in the formats the program writes besides RVF: HTML (with and without CSS), plain
+// text, Markdown and RTF. The table writes only its frame (rows, cells, their properties); every
+// cell's document is written by the document writer of the same format with the same saving
+// data, so that tables inside cells come out as nested tables.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "document/fmxCRVData.h"
+#include "document/fmxRVFMisc.h"
+#include "export/fmxRVHtmlSave.h"
+#include "export/fmxRVRTFSave.h"
+#include "export/fmxRVSavingData.h"
+#include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVFuncs.h"
+#include "layout/fmxCRVFData.h"
+#include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
+
+namespace {
+
+TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
+
+// Rounded to the nearest integer, halves to the even neighbour.
+Integer RoundHalfEven(double V) {
+    const double f = std::floor(V);
+    const double d = V - f;
+    double r = f;
+    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) r = f + 1.0;
+    return static_cast<Integer>(r);
+}
+
+const char* VAlignName(TRVCellVAlign V) {
+    switch (V) {
+        case rvcTop: return "top";
+        case rvcMiddle: return "middle";
+        case rvcBottom: return "bottom";
+        default: return "";
+    }
+}
+
+bool IsColorStyle(TRVTableBorderStyle S) { return S == rvtbColor || S == rvtbRaisedColor || S == rvtbLoweredColor; }
+
+TRVUnicodeString StreamToUnicode(TRVMemoryStream& Stream) {
+    const auto n = static_cast<size_t>(Stream.Size());
+    if (n % 2 != 0) RVRaiseUnicodeError();
+    TRVUnicodeString s(n / 2, u'\0');
+    if (n) std::memcpy(s.data(), Stream.Memory(), n);
+    return s;
+}
+
+// A cell document that holds nothing: no items, or one empty text item of text style 0 in
+// paragraph style 0 without a checkpoint.
+bool IsEmptyCellDocument(TCustomRVData* D) {
+    if (!D || D->ItemCount() == 0) return true;
+    if (D->ItemCount() != 1) return false;
+    TCustomRVItemInfo* item = D->GetItem(0);
+    return item->StyleNo == 0 && item->ParaNo == 0 && !item->Checkpoint && D->GetItemTextW(0).empty();
+}
+
+// A picture location put inside background="..." or url('...'): the characters that could end
+// the attribute, the quoted URL or the url() function, or start markup or an entity, are
+// percent-encoded (a location is a URL, so this keeps its meaning).
+TRVAnsiString EscapeLocation(const TRVAnsiString& S) {
+    static const char hex[] = "0123456789ABCDEF";
+    TRVAnsiString r;
+    r.reserve(S.size());
+    for (char c : S) {
+        switch (c) {
+            case '"': case '\'': case '<': case '>': case '&': case '(': case ')': case '\\':
+                r += '%';
+                r += hex[(static_cast<unsigned char>(c) >> 4) & 15];
+                r += hex[static_cast<unsigned char>(c) & 15];
+                break;
+            default: r += c;
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- HTML
+
+class TTableHTMLWriter {
+public:
+    TTableHTMLWriter(TRVTableItemInfo* ATable, TCustomRVData* AData, Integer AItemNo, TRVHTMLSavingData* ASD,
+        rtl::TStream* AStream)
+        : T(ATable), D(AData), ItemNo(AItemNo), SD(ASD), Stream(AStream), Style(ATable->GetRVStyle()),
+          CSS(ASD->UseCSS()), Simplified(ASD->HTMLSavingType == rvhtmlstSimplified),
+          Ansi(ASD->Encoding == rvhtmleANSI) {}
+    void Run();
+
+private:
+    TRVAnsiString Length(TRVHTMLLength V, bool Attr) const {
+        if (V == 0) return {};
+        if (V < 0) return Dec(-Int64(V)) + "%";
+        return Attr ? Dec(Style->GetAsHTMLPixels(V)) : Style->GetCSSSize(V);
+    }
+    TRVAnsiString Size(TRVStyleLength V) const { return Style->GetCSSSize(V); }
+    TRVAnsiString BackgroundImageFile(TRVBackgroundProperties* BP, TRVColor Color, Integer Index,
+        const TRVUnicodeString& FileName);
+    TRVAnsiString BackgroundAttrs(TRVBackgroundProperties* BP, TRVColor Color, TRVColor DefColor, bool HasDefault,
+        Integer Index, const TRVUnicodeString& FileName);
+    TRVAnsiString TableStyle(Integer CS);
+    TRVAnsiString CellBorderCSS(TRVTableCellData* Cell) const;
+    TRVAnsiString CellStyle(TRVTableCellData* Cell, Integer Row, Integer Col, const TRVAnsiString& DefCellCSS);
+    void Rows(TRVColor WrittenBorderColor, const TRVAnsiString& DefCellCSS);
+    static TRVAnsiString StyleAttr(const TRVAnsiString& Decl) {
+        return Decl.empty() ? TRVAnsiString() : " style=\"" + Decl + "\"";
+    }
+
+    TRVTableItemInfo* T;
+    TCustomRVData* D;
+    Integer ItemNo;
+    TRVHTMLSavingData* SD;
+    rtl::TStream* Stream;
+    TRVStyle* Style;
+    bool CSS, Simplified, Ansi;
+};
+
+TRVAnsiString TTableHTMLWriter::BackgroundImageFile(TRVBackgroundProperties* BP, TRVColor Color, Integer Index,
+    const TRVUnicodeString& FileName) {
+    if (!BP || !BP->IsVisible()) return {};
+    if (Color == 0) Color = SD->CurrentFileColor;
+    const bool useName = !FileName.empty() && SD->ImageOptions.Contains(rvhtmlsioUseItemImageFileNames);
+    String location = useName ? RVExtractRelativePath(SD->Path, FileName) : String();
+    bool doDefault = true;
+    if (TRVDataRootEvents* events = D->GetRootEvents())
+        events->HTMLSaveImage(D, Index, SD->Path, Color, location, doDefault);
+    if (doDefault) {
+        if (useName) {
+            location = RVExtractRelativePath(SD->Path, FileName);
+        } else if (TRVGraphicFM* image = BP->GetImage()) {
+            location = D->DoSavePicture(rvsfHTML, D, Index, SD->ImagesPrefix, SD->Path, SD->ImgSaveNo,
+                SD->ImageOptions.Contains(rvhtmlsioOverrideImages), SD->ImageOptions.Contains(rvhtmlsioInlineImages),
+                Color, image, true);
+        }
+    }
+    if (location.empty()) return {};
+    return EscapeLocation(RVEncodeOutputString(RVConvertBackslashesToSlashes(location), Ansi, Style));
+}
+
+TRVAnsiString TTableHTMLWriter::BackgroundAttrs(TRVBackgroundProperties* BP, TRVColor Color, TRVColor DefColor,
+    bool HasDefault, Integer Index, const TRVUnicodeString& FileName) {
+    if (!Simplified) return {};
+    TRVAnsiString r = HasDefault ? TRVHTMLSavingData::AddColorAttributeDef("bgcolor", Color, DefColor)
+                                 : TRVHTMLSavingData::AddColorAttribute("bgcolor", Color);
+    if (BP && BP->IsVisible()) {
+        const TRVAnsiString file = BackgroundImageFile(BP, Color, Index, FileName);
+        if (!file.empty()) r += " background=\"" + file + "\"";
+    }
+    return r;
+}
+
+TRVAnsiString TTableHTMLWriter::TableStyle(Integer CS) {
+    if (!CSS) return {};
+    TRVAnsiString r;
+    const TRVColor bc = T->GetColor(rvtcBorderColor), blc = T->GetColor(rvtcBorderLightColor);
+    if (T->BorderWidth() <= 0) {
+        RVAppendWithSpaceA(r, "border-width: 0px;");
+    } else {
+        switch (T->BorderStyle()) {
+            case rvtbRaised: RVAppendWithSpaceA(r, "border-style: outset;"); break;
+            case rvtbLowered: RVAppendWithSpaceA(r, "border-style: inset;"); break;
+            case rvtbColor: RVAppendWithSpaceA(r, "border-color: " + RVGetCSSColor(bc) + "; border-style: solid;"); break;
+            case rvtbRaisedColor:
+                RVAppendWithSpaceA(r, "border-color: " + RVGetCSSColor(blc) + " " + RVGetCSSColor(bc) + " " +
+                                          RVGetCSSColor(bc) + " " + RVGetCSSColor(blc) + "; border-style: solid;");
+                break;
+            case rvtbLoweredColor:
+                RVAppendWithSpaceA(r, "border-color: " + RVGetCSSColor(bc) + " " + RVGetCSSColor(blc) + " " +
+                                          RVGetCSSColor(blc) + " " + RVGetCSSColor(bc) + "; border-style: solid;");
+                break;
+        }
+        TRVStyleLength h = T->BorderWidth(), v = T->BorderWidth();
+        if (CS < 0) {
+            h = std::max<TRVStyleLength>(0, T->CellBorderWidth() + T->BorderHSpacing() + T->BorderWidth());
+            v = std::max<TRVStyleLength>(0, T->CellBorderWidth() + T->BorderVSpacing() + T->BorderWidth());
+        }
+        RVAppendWithSpaceA(r, h == v ? "border-width: " + Size(h) + ";" : "border-width: " + Size(v) + " " + Size(h) + ";");
+    }
+    TRVBackgroundProperties* bp = T->BackgroundProperties();
+    for (const TRVAnsiString& s : {RVGetCSSBackgroundPositionX(bp, Style, false, false),
+             RVGetCSSBackgroundPositionY(bp, Style, false, false), RVGetCSSBackgroundRepeat(bp, false, false),
+             RVGetCSSBackgroundSize(bp, Style, false, false)})
+        if (!s.empty()) RVAppendWithSpaceA(r, s);
+    if (!Simplified) {
+        if (bp->IsVisible()) {
+            const TRVAnsiString file = BackgroundImageFile(bp, T->GetColor(rvtcColor), ItemNo, T->BackgroundImageFileName());
+            if (!file.empty()) RVAppendWithSpaceA(r, "background-image: url('" + file + "');");
+        }
+        if (T->GetColor(rvtcColor) != 0)
+            RVAppendWithSpaceA(r, "background-color: " + RVGetCSSColorWithOpacity(T->GetColor(rvtcColor), T->Opacity()) + ";");
+    }
+    if (CS < 0) {
+        RVAppendWithSpaceA(r, "border-collapse: collapse;");
+    } else {
+        const TRVStyleLength h = std::max<TRVStyleLength>(T->CellHSpacing(), 0);
+        const TRVStyleLength v = std::max<TRVStyleLength>(T->CellVSpacing(), 0);
+        RVAppendWithSpaceA(r, h == v ? "border-spacing: " + Size(h) + ";" : "border-spacing: " + Size(h) + " " + Size(v) + ";");
+        if (h < T->BorderHSpacing() || v < T->BorderVSpacing()) {
+            const TRVStyleLength ph = std::max<TRVStyleLength>(T->BorderHSpacing() - T->CellHSpacing(), 0);
+            const TRVStyleLength pv = std::max<TRVStyleLength>(T->BorderVSpacing() - T->CellVSpacing(), 0);
+            if (ph + pv > 0)
+                RVAppendWithSpaceA(r, ph == pv ? "padding: " + Size(ph) + ";" : "padding: " + Size(pv) + " " + Size(ph) + ";");
+        }
+    }
+    if (T->BorderWidth() > 0) {
+        const TRVBooleanRect* vb = T->VisibleBorders();
+        if (!vb->Top()) RVAppendWithSpaceA(r, "border-top: none;");
+        if (!vb->Right()) RVAppendWithSpaceA(r, "border-right: none;");
+        if (!vb->Bottom()) RVAppendWithSpaceA(r, "border-bottom: none;");
+        if (!vb->Left()) RVAppendWithSpaceA(r, "border-left: none;");
+    }
+    if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) {
+        const TRVAlignment a = Style->ParaStyles()->GetItem(T->ParaNo)->Alignment();
+        if (a == rvaRight) RVAppendWithSpaceA(r, "margin: 0px 0px 0px auto;");
+        else if (a == rvaCenter) RVAppendWithSpaceA(r, "margin: 0px auto;");
+    }
+    return StyleAttr(r);
+}
+
+TRVAnsiString TTableHTMLWriter::CellBorderCSS(TRVTableCellData* Cell) const {
+    if (!CSS) return {};
+    TRVAnsiString r;
+    TRVColor c = Cell && Cell->BorderColor() != 0 ? Cell->BorderColor() : T->GetColor(rvtcCellBorderColor);
+    TRVColor lc = Cell && Cell->BorderLightColor() != 0 ? Cell->BorderLightColor() : T->GetColor(rvtcCellBorderLightColor);
+    if (T->CellBorderWidth() > 0) {
+        RVAppendWithSpaceA(r, "border-width : " + Size(T->CellBorderWidth()) + ";");
+        switch (T->CellBorderStyle()) {
+            case rvtbRaised: RVAppendWithSpaceA(r, "border-style: outset;"); break;
+            case rvtbLowered: RVAppendWithSpaceA(r, "border-style: inset;"); break;
+            case rvtbColor: RVAppendWithSpaceA(r, "border-color: " + RVGetCSSColor(c) + "; border-style: solid;"); break;
+            case rvtbRaisedColor:
+                RVAppendWithSpaceA(r, "border-color : " + RVGetCSSColor(lc) + " " + RVGetCSSColor(c) + " " +
+                                          RVGetCSSColor(c) + " " + RVGetCSSColor(lc) + "; border-style: solid;");
+                break;
+            case rvtbLoweredColor:
+                RVAppendWithSpaceA(r, "border-color : " + RVGetCSSColor(c) + " " + RVGetCSSColor(lc) + " " +
+                                          RVGetCSSColor(lc) + " " + RVGetCSSColor(c) + "; border-style: solid;");
+                break;
+        }
+    }
+    if (T->CellVPadding() == T->CellHPadding())
+        RVAppendWithSpaceA(r, "padding: " + Size(T->CellHPadding()) + ";");
+    else
+        RVAppendWithSpaceA(r, "padding: " + Size(T->CellVPadding()) + " " + Size(T->CellHPadding()) + ";");
+    return r;
+}
+
+TRVAnsiString TTableHTMLWriter::CellStyle(TRVTableCellData* Cell, Integer Row, Integer Col,
+    const TRVAnsiString& DefCellCSS) {
+    if (!CSS) return {};
+    TRVAnsiString r = Cell->BorderColor() != 0 || Cell->BorderLightColor() != 0 ? CellBorderCSS(Cell) : DefCellCSS;
+    TRVAnsiString exImage, exX, exY, exRepeat, exSize;
+    T->GetExtraCellBackgroundCSS(Row, Col, exImage, exX, exY, SD);
+    const bool extra = !exImage.empty();
+    if (extra) {
+        exRepeat = "no-repeat";
+        exSize = "auto";
+    }
+    TRVAnsiString image, x, y, repeat, size;
+    TRVBackgroundProperties* bp = Cell->BackgroundProperties();
+    if (bp && bp->IsVisible()) {
+        if (!Simplified) {
+            const TRVAnsiString file = BackgroundImageFile(bp, T->GetCellColor(Row, Col, true, true), -1,
+                Cell->BackgroundImageFileName());
+            if (!file.empty()) image = "url('" + file + "')";
+        }
+        x = RVGetCSSBackgroundPositionX(bp, Style, true, extra);
+        y = RVGetCSSBackgroundPositionY(bp, Style, true, extra);
+        repeat = RVGetCSSBackgroundRepeat(bp, true, extra);
+        size = RVGetCSSBackgroundSize(bp, Style, true, extra);
+    }
+    if (size.empty()) exSize.clear();
+    auto join = [](const TRVAnsiString& A, const TRVAnsiString& B) {
+        return A.empty() ? B : B.empty() ? A : A + ", " + B;
+    };
+    const std::pair<const char*, TRVAnsiString> layers[] = {{"background-image: ", join(exImage, image)},
+        {"background-position-x: ", join(exX, x)}, {"background-position-y: ", join(exY, y)},
+        {"background-repeat: ", join(exRepeat, repeat)}, {"background-size: ", join(exSize, size)}};
+    for (const auto& [name, value] : layers)
+        if (!value.empty()) RVAppendWithSpaceA(r, name + value + ";");
+    if (T->CellBorderWidth() > 0) {
+        const TRVBooleanRect* vb = Cell->VisibleBorders();
+        if (!vb->Top()) RVAppendWithSpaceA(r, "border-top: none;");
+        if (!vb->Right()) RVAppendWithSpaceA(r, "border-right: none;");
+        if (!vb->Bottom()) RVAppendWithSpaceA(r, "border-bottom: none;");
+        if (!vb->Left()) RVAppendWithSpaceA(r, "border-left: none;");
+    }
+    if (!Simplified) {
+        const TRVColor c = T->GetCellColor(Row, Col, false, false);
+        if (c != 0 && (c != T->GetColor(rvtcColor) || Cell->Opacity() < 100000))
+            RVAppendWithSpaceA(r, "background-color: " + RVGetCSSColorWithOpacity(c, Cell->Opacity()) + ";");
+    }
+    if (Cell->VAlign() != rvcVDefault) RVAppendWithSpaceA(r, TRVAnsiString("vertical-align: ") + VAlignName(Cell->VAlign()) + ";");
+    if (!Simplified) {
+        const TRVAnsiString w = Length(Cell->BestWidth(), false);
+        if (!w.empty()) RVAppendWithSpaceA(r, "width: " + w + ";");
+        if (Cell->BestHeight() > 0)
+            RVAppendWithSpaceA(r, "height: " + Size(std::max<TRVStyleLength>(1, Cell->BestHeight() + 2 * T->CellVPadding())) + ";");
+    }
+    return StyleAttr(r);
+}
+
+void TTableHTMLWriter::Run() {
+    const Integer cs = RoundHalfEven((double(T->CellVSpacing()) + double(T->CellHSpacing())) / 2.0);
+    const TRVAnsiString defCellCSS = CellBorderCSS(nullptr);
+    const TRVColor tableBorderColor = T->GetColor(rvtcBorderColor);
+
+    TRVAnsiString border, spacing;
+    if (!CSS && T->CellBorderWidth() != 0) {
+        Integer b = Style->GetAsHTMLPixels(T->BorderWidth());
+        if (T->CellBorderWidth() > 0) b = std::max(b, 1);
+        if (b != 0) {
+            border = " border=\"" + Dec(b) + "\"";
+            if (T->BorderWidth() > 0 && IsColorStyle(T->BorderStyle()))
+                border += TRVHTMLSavingData::AddColorAttribute("bordercolor", tableBorderColor);
+        }
+    }
+    if (!CSS) {
+        const Integer padding = RoundHalfEven((double(T->CellHPadding()) + double(T->CellVPadding())) / 2.0);
+        spacing = " cellpadding=\"" + Dec(Style->GetAsHTMLPixels(padding)) + "\" cellspacing=\"" +
+                  Dec(Style->GetAsHTMLPixels(cs)) + "\"";
+    }
+    RVWriteLine(Stream, SD->Indent + "<table" + TRVHTMLSavingData::AddAttribute("width", Length(T->BestWidth(), true), "") +
+                            border + spacing +
+                            BackgroundAttrs(T->BackgroundProperties(), T->GetColor(rvtcColor), 0, false, ItemNo,
+                                T->BackgroundImageFileName()) +
+                            TableStyle(cs) + ">");
+    // The color written on the table element, against which a cell's border colour is compared.
+    const TRVColor writtenBorderColor =
+        T->BorderWidth() >= 1 && IsColorStyle(T->BorderStyle()) ? tableBorderColor : TRVColor(0);
+    {
+        struct TSubDoc {
+            TRVHTMLSavingData* SD;
+            explicit TSubDoc(TRVHTMLSavingData* ASD) : SD(ASD) { SD->BeginSavingSubDoc(true); }
+            ~TSubDoc() { SD->EndSavingSubDoc(true); }
+        } subDoc(SD);
+        Rows(writtenBorderColor, defCellCSS);
+    }
+    RVWriteLine(Stream, SD->Indent + "</table>");
+}
+
+void TTableHTMLWriter::Rows(TRVColor WrittenBorderColor, const TRVAnsiString& DefCellCSS) {
+    for (Integer r = 0; r < T->RowCount(); ++r) {
+        TRVTableRow* row = T->Rows()->Get(r);
+        TRVAnsiString rowAttr;
+        if (CSS) {
+            if (row->VAlign() != rvcVDefault)
+                rowAttr = TRVAnsiString(" style=\"vertical-align: ") + VAlignName(row->VAlign()) + ";\"";
+        } else {
+            rowAttr = TRVHTMLSavingData::AddAttribute("valign", VAlignName(row->VAlign()), "");
+        }
+        RVWriteLine(Stream, SD->Indent + "<tr" + rowAttr + ">");
+        SD->IncIndent();
+        for (Integer c = 0; c < T->ColCount(); ++c) {
+            TRVTableCellData* cell = row->Get(c);
+            if (!cell) continue;
+            TRVAnsiString sizeAttrs, borderColor, valign;
+            if (Simplified) {
+                sizeAttrs = TRVHTMLSavingData::AddAttribute("width", Length(cell->BestWidth(), true), "");
+                if (cell->BestHeight() > 0)
+                    sizeAttrs += TRVHTMLSavingData::AddAttribute("height",
+                        Length(std::max<TRVStyleLength>(1, cell->BestHeight() + 2 * T->CellVPadding()), true), "");
+            }
+            if (!CSS) {
+                if (T->CellBorderWidth() != 0 && IsColorStyle(T->CellBorderStyle())) {
+                    const TRVColor bc = cell->BorderColor() != 0 ? cell->BorderColor() : T->GetColor(rvtcCellBorderColor);
+                    if (bc != WrittenBorderColor) borderColor = TRVHTMLSavingData::AddColorAttribute("bordercolor", bc);
+                }
+                valign = TRVHTMLSavingData::AddAttribute("valign", VAlignName(cell->VAlign()), "");
+            }
+            RVWriteLine(Stream, SD->Indent + "<td" + TRVHTMLSavingData::AddIntAttribute("colspan", cell->ColSpan(), 1) +
+                                    TRVHTMLSavingData::AddIntAttribute("rowspan", cell->RowSpan(), 1) + sizeAttrs +
+                                    borderColor + valign +
+                                    BackgroundAttrs(cell->BackgroundProperties(), T->GetCellColor(r, c, false, false),
+                                        T->GetColor(rvtcColor), true, -1, cell->BackgroundImageFileName()) +
+                                    CellStyle(cell, r, c, DefCellCSS) + ">");
+            SD->IncIndent();
+            TCustomRVData* doc = cell->GetRVData();
+            if (!IsEmptyCellDocument(doc)) {
+                const TRVColor color = T->GetCellColor(r, c, true, true);
+                if (Simplified)
+                    doc->SaveHTMLToStream(Stream, color, rvhtmlspMiddle, SD, nullptr);
+                else
+                    doc->SaveHTMLToStreamEx(Stream, color, rvhtmlspMiddle, SD, nullptr);
+            } else {
+                RVWriteLine(Stream, SD->Indent + "<br" + SD->GetEndingSlash() + ">");
+            }
+            SD->DecIndent();
+            RVWriteLine(Stream, SD->Indent + "</td>");
+        }
+        SD->DecIndent();
+        RVWriteLine(Stream, SD->Indent + "</tr>");
+    }
+}
+
+// ---------------------------------------------------------------- plain text
+
+TRVUnicodeString CellAsText(TRVTableCellData* Cell, const TRVTextSavingData* SavingData) {
+    // The cell's text is part of one text: no byte-order mark of its own.
+    TRVTextSavingData data;
+    data.LineWidth = SavingData->LineWidth;
+    data.TextOnly = SavingData->TextOnly;
+    data.ForANSI = SavingData->ForANSI;
+    data.Path = SavingData->Path;
+    TRVMemoryStream ms;
+    Cell->GetRVData()->DoSaveTextToStreamW(&ms, false, false, &data);
+    return StreamToUnicode(ms);
+}
+
+// ---------------------------------------------------------------- Markdown
+
+TRVUnicodeString CellAsMarkdown(TRVTableCellData* Cell, TRVMarkdownSavingData* SD, bool OneLine) {
+    TRVMemoryStream ms;
+    Cell->GetRVData()->DoSaveMarkdownToStream(&ms, SD, false);
+    TRVUnicodeString s = StreamToUnicode(ms);
+    if (OneLine) {
+        // The paragraph ends of the cell's last paragraph would end the table row.
+        while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n')) s.pop_back();
+        for (Char& ch : s)
+            if (ch == u'\r' || ch == u'\n') ch = u' ';
+        // A bar inside a cell would split it.
+        TRVUnicodeString e;
+        e.reserve(s.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == u'|' && (i == 0 || s[i - 1] != u'\\')) e += u'\\';
+            e += s[i];
+        }
+        s.swap(e);
+    }
+    return s;
+}
+
+// The rectangle of positions written: rows Top..Top+RowCount-1, columns Left..Left+ColCount-1.
+struct TCellRect {
+    Integer Top = 0, Left = 0, RowCount = 0, ColCount = 0;
+};
+
+TRVUnicodeString AlignMarker(TRVTableItemInfo* T, Integer Col, const TCellRect& R) {
+    TRVStyle* style = T->GetRVStyle();
+    TRVAlignment last = rvaLeft;
+    bool any = false;
+    for (Integer r = R.Top; r < R.Top + R.RowCount; ++r) {
+        TRVTableCellData* cell = T->Rows()->Get(r)->Get(Col);
+        if (!cell) continue;
+        TCustomRVData* doc = cell->GetRVData();
+        TRVAlignment a = rvaLeft;
+        if (doc->ItemCount() > 0 && style) {
+            const Integer p = doc->GetItem(0)->ParaNo;
+            if (p >= 0 && p < style->ParaStyles()->Count()) a = style->ParaStyles()->GetItem(p)->Alignment();
+        }
+        if (a != rvaRight && a != rvaCenter) return u"---";
+        last = a;
+        any = true;
+    }
+    if (!any) return u"---";
+    return last == rvaRight ? u"---:" : u":---:";
+}
+
+TRVUnicodeString MarkdownOf(TRVTableItemInfo* T, TRVMarkdownSavingData* SD, const TCellRect& R) {
+    struct TLevel {
+        TRVMarkdownSavingData* SD;
+        explicit TLevel(TRVMarkdownSavingData* A) : SD(A) { ++SD->Level; }
+        ~TLevel() { --SD->Level; }
+    } level(SD);
+    TRVUnicodeString s;
+    if (!SD->Extensions.Contains(rvmdeTables)) {
+        bool first = true;
+        for (Integer r = R.Top; r < R.Top + R.RowCount; ++r)
+            for (Integer c = R.Left; c < R.Left + R.ColCount; ++c)
+                if (TRVTableCellData* cell = T->Rows()->Get(r)->Get(c)) {
+                    if (!first) s += u"\r\n";
+                    s += CellAsMarkdown(cell, SD, false);
+                    first = false;
+                }
+        TRVMarkdownSavingData::ChangeSpaces(s);
+        return s;
+    }
+    if (SD->TableSyntax != rvmdtsStandard && SD->TableSyntax != rvmdtsAtlassian) return {};
+    if (R.RowCount <= 0 || R.ColCount <= 0) return {};
+    struct TSingleLine {
+        TRVMarkdownSavingData* SD;
+        bool Old;
+        explicit TSingleLine(TRVMarkdownSavingData* A) : SD(A), Old(A->SingleLine) { SD->SingleLine = true; }
+        ~TSingleLine() { SD->SingleLine = Old; }
+    } single(SD);
+    if (SD->TableSyntax == rvmdtsStandard) {
+        for (Integer r = R.Top; r < R.Top + R.RowCount; ++r) {
+            s += u"|";
+            for (Integer c = R.Left; c < R.Left + R.ColCount; ++c) {
+                s += u" ";
+                if (TRVTableCellData* cell = T->Rows()->Get(r)->Get(c)) s += CellAsMarkdown(cell, SD, true);
+                s += u" |";
+            }
+            s += u"\r\n";
+            if (r == R.Top) {
+                s += u"|";
+                for (Integer c = R.Left; c < R.Left + R.ColCount; ++c) s += u" " + AlignMarker(T, c, R) + u" |";
+                s += u"\r\n";
+            }
+        }
+    } else {
+        TRVUnicodeString sep = u"||";
+        for (Integer r = R.Top; r < R.Top + R.RowCount; ++r) {
+            if (r == T->HeadingRowCount()) sep = u"|";
+            s += sep;
+            for (Integer c = R.Left; c < R.Left + R.ColCount; ++c) {
+                s += u" ";
+                if (TRVTableCellData* cell = T->Rows()->Get(r)->Get(c)) s += CellAsMarkdown(cell, SD, true);
+                s += u" " + sep;
+            }
+            s += u"\r\n";
+        }
+    }
+    TRVMarkdownSavingData::ChangeSpaces(s);
+    return s;
+}
+
+// ---------------------------------------------------------------- RTF
+
+class TTableRTFWriter {
+public:
+    TTableRTFWriter(TRVTableItemInfo* ATable, TCustomRVData* AData, rtl::TStream* AStream, TRVRTFSavingData* ASD,
+        Integer ALevel)
+        : T(ATable), D(AData), S(AStream), SD(ASD), Style(ATable->GetRVStyle()), Level(ALevel), Nested(ALevel > 0) {
+        TCustomRVData* main = T->Rows()->MainRVData();
+        PPI = main ? main->GetPixelsPerInch() : 96.0f;
+        if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) {
+            TParaInfo* p = Style->ParaStyles()->GetItem(T->ParaNo);
+            Indent = Tw(p->LeftIndent());
+            Align = p->Alignment();
+        }
+        CellSpacingFlag = T->CellHSpacing() > 0;
+        BorderSpacingFlag = T->BorderVSpacing() > 0;
+    }
+    TRVAnsiString RowDefinition(Integer R);
+
+private:
+    Integer Tw(TRVStyleLength V) const { return Style ? Style->GetAsTwips(V) : V; }
+    Integer Half(TRVStyleLength V) const { return RoundHalfEven(Tw(V) / 2.0); }
+    TRVAnsiString ColorNo(TRVColor C) const {
+        const Integer i = SD && SD->RTFTables ? SD->RTFTables->GetColorIndex(C) : -1;
+        return i >= 0 ? "\\brdrcf" + Dec(i) : TRVAnsiString();
+    }
+    TRVAnsiString BorderSpec(Integer W, TRVTableBorderStyle St, TRVColor C) const {
+        switch (St) {
+            case rvtbRaised: return "\\brdroutset\\brdrw" + Dec(W);
+            case rvtbLowered: return "\\brdrinset\\brdrw" + Dec(W);
+            default: return "\\brdrs\\brdrw" + Dec(W) + ColorNo(C);
+        }
+    }
+    TRVAnsiString BorderWords(const char* P, TRVTableBorderStyle St, TRVStyleLength Wd, TRVColor C, TRVColor LC,
+        const TRVBooleanRect* V, Integer MCol, Integer MRow, TRVTableCellData* M) const;
+    TRVAnsiString Extra(TRVRTFSaveArea Area, Integer I1, Integer I2) const {
+        TRVDataRootEvents* events = D->GetRootEvents();
+        return events ? events->GetExtraRTFCode(Area, T, I1, I2, false) : TRVAnsiString();
+    }
+
+    TRVTableItemInfo* T;
+    TCustomRVData* D;
+    rtl::TStream* S;
+    TRVRTFSavingData* SD;
+    TRVStyle* Style;
+    Integer Level;
+    bool Nested;
+    float PPI = 96.0f;
+    Integer Indent = 0;
+    TRVAlignment Align = rvaLeft;
+    bool CellSpacingFlag = false, BorderSpacingFlag = false;
+};
+
+TRVAnsiString TTableRTFWriter::BorderWords(const char* P, TRVTableBorderStyle St, TRVStyleLength Wd, TRVColor C,
+    TRVColor LC, const TRVBooleanRect* V, Integer MCol, Integer MRow, TRVTableCellData* M) const {
+    if (Wd <= 0) return {};
+    const Integer w = Tw(Wd);
+    const TRVColor first = St == rvtbRaisedColor ? LC : C;
+    const TRVColor second = St == rvtbLoweredColor ? LC : C;
+    const bool cell = MRow >= 0;
+    TRVAnsiString r;
+    if (cell) {
+        if (CellSpacingFlag) r += "\\trbrdrh" + BorderSpec(w, St, first);
+        if (BorderSpacingFlag) r += "\\trbrdrv" + BorderSpec(w, St, first);
+    }
+    const bool lr = cell || CellSpacingFlag, tb = cell || BorderSpacingFlag;
+    const Integer outer = Tw(T->BorderWidth());
+    const bool bw = T->BorderWidth() > 0;
+    if (lr && (!V || V->Left())) {
+        const Integer wl = cell && T->CellHSpacing() <= 0 && MCol == 0 && bw ? outer + w + Tw(T->BorderHSpacing()) : w;
+        r += TRVAnsiString("\\") + P + "brdrl" + BorderSpec(wl, St, first);
+    }
+    if (tb && (!V || V->Top())) {
+        const Integer wt = cell && T->BorderVSpacing() <= 0 && MRow == 0 && bw ? outer + w + Tw(T->BorderVSpacing()) : w;
+        r += TRVAnsiString("\\") + P + "brdrt" + BorderSpec(wt, St, first);
+    }
+    if (lr && (!V || V->Right())) {
+        const Integer wr = cell && T->CellHSpacing() <= 0 && bw && MCol + M->ColSpan() == T->ColCount()
+                               ? outer + w + Tw(T->BorderHSpacing()) : w;
+        r += TRVAnsiString("\\") + P + "brdrr" + BorderSpec(wr, St, second);
+    }
+    if (tb && (!V || V->Bottom())) {
+        const Integer wb = cell && T->BorderVSpacing() <= 0 && bw && MRow + M->RowSpan() == T->RowCount()
+                               ? outer + w + Tw(T->BorderVSpacing()) : w;
+        r += TRVAnsiString("\\") + P + "brdrb" + BorderSpec(wb, St, second);
+    }
+    return r;
+}
+
+TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
+    const Integer last = T->RowCount() - 1;
+    const TRVStyleLength hp = T->CellHPadding(), vp = T->CellVPadding(), cb = T->CellBorderWidth();
+    const TRVStyleLength hs = T->CellHSpacing(), vs = T->CellVSpacing(), bvs = T->BorderVSpacing();
+    TRVAnsiString r = "\\trowd\\trgaph" + Dec(Half(std::max<TRVStyleLength>(0, 2 * (hp + cb) + hs)));
+    if (Align == rvaRight) r += "\\trqr";
+    else if (Align == rvaCenter) r += "\\trqc";
+    r += "\\trleft" + Dec(Indent);
+    if (R < T->HeadingRowCount()) r += "\\trhdr";
+    TRVStyleLength bestHeight = 0;
+    bool ignore = false;
+    T->Rows()->Get(R)->GetBestHeight(bestHeight, ignore);
+    if (T->Options().Contains(rvtoIgnoreContentHeight)) ignore = true;
+    Integer h = Tw(bestHeight);
+    if (ignore) h = -h;
+    if (h != 0) r += "\\trrh" + Dec(h);
+    r += "\\trpaddl" + Dec(Tw(hp)) + "\\trpaddt" + Dec(Tw(vp)) + "\\trpaddr" + Dec(Tw(hp)) + "\\trpaddb" + Dec(Tw(vp)) +
+         "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
+    if (!(hs <= 0 && vs <= 0 && bvs < 0)) {
+        const TRVAnsiString f = hs > 0 ? "3" : "0";
+        r += "\\trspdl" + Dec(Half(hs)) + "\\trspdfl" + f + "\\trspdr" + Dec(Half(hs)) + "\\trspdfr" + f;
+        const TRVStyleLength top = R == 0 ? bvs : vs, bottom = R == last ? bvs : vs;
+        r += "\\trspdt" + Dec(Half(top)) + "\\trspdft" + (top > 0 ? "3" : "0");
+        r += "\\trspdb" + Dec(Half(bottom)) + "\\trspdfb" + (bottom > 0 ? "3" : "0");
+    }
+    const Integer spacingFold = std::min(0, Tw(hs) * (T->ColCount() + 1));
+    const TRVHTMLLength bw = T->BestWidth();
+    if (bw > 0)
+        r += "\\trftsWidth3\\trwWidth" + Dec(std::max(1, Tw(bw + 2 * T->BorderWidth()) - spacingFold));
+    else if (bw < 0)
+        r += "\\trftsWidth2\\trwWidth" + Dec(Int64(-Int64(bw)) * 50);
+    else if (T->Options().Contains(rvtoRTFAllowAutofit))
+        r += "\\trftsWidth1\\trautofit1";
+    else
+        r += "\\trftsWidth3\\trwWidth" +
+             Dec(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth) - 2 * Tw(cb) - spacingFold);
+    if (!T->PrintOptions().Contains(rvtoRowsSplit)) r += "\\trkeep\\trkeepfollow";
+    else if (T->Rows()->Get(R)->KeepTogether()) r += "\\trkeep";
+    if (!Nested && R == last) r += "\\lastrow";
+    const bool pixels = Style && Style->Units() == rvstuPixels;
+    r += pixels ? "\\rodovudatbw" + Dec(bw) : "\\rodovudatbwtw" + Dec(Tw(bw));
+    r += BorderWords("tr", T->BorderStyle(), T->BorderWidth(), T->GetColor(rvtcBorderColor),
+        T->GetColor(rvtcBorderLightColor), T->VisibleBorders(), -1, -1, nullptr);
+    if (T->GetColor(rvtcColor) != 0 && SD && SD->RTFTables) {
+        const Integer i = SD->RTFTables->GetColorIndex(T->GetColor(rvtcColor));
+        if (i >= 0) r += "\\trcbpat" + Dec(i);
+    }
+    r += Extra(rv_rtfs_RowProps, R, -1);
+    TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
+    for (Integer c = 0; c < T->ColCount(); ++c) {
+        Integer mRow = -1, mCol = -1;
+        TRVTableCellData* m = T->Rows()->GetMainCell(R, c, mRow, mCol);
+        if (!m || c > mCol) continue;
+        TRVTableCellData* cell = T->Rows()->Get(R)->Get(c);
+        if (cell && cell->RowSpan() > 1) r += "\\clvmgf";
+        else if (!cell && R > mRow) r += "\\clvmrg";
+        if (cell) {
+            const TRVHTMLLength cw = cell->BestWidth();
+            if (cw > 0 && T->Options().Contains(rvtoRTFSaveCellPixelBestWidth))
+                r += "\\clftsWidth3\\clwWidth" + Dec(Tw(2 * (hp + cb) + cw + std::min<TRVStyleLength>(hs, 0)));
+            else if (cw > 0)
+                r += "\\clftsWidth3\\clwWidth" + Dec(RVUnitsToTwips(rvuPixels, PPI, cell->Width()) +
+                                                     Tw(2 * cb + std::min<TRVStyleLength>(hs, 0)));
+            else if (cw < 0)
+                r += "\\clftsWidth2\\clwWidth" + Dec(Int64(-Int64(cw)) * 50);
+            else
+                r += "\\clftsWidth1";
+            r += pixels ? "\\rodovudacbw" + Dec(cw) + "\\rodovudacbh" + Dec(cell->BestHeight())
+                        : "\\rodovudacbwtw" + Dec(Tw(cw)) + "\\rodovudacbhtw" + Dec(Tw(cell->BestHeight()));
+        }
+        const TRVDocRotation rot = m->GetRealRotation(true);
+        if (rot == rvrot90) r += "\\cltxtbrl";
+        else if (rot == rvrot270) r += "\\cltxbtlr";
+        const TRVColor bc = m->BorderColor() != 0 ? m->BorderColor() : T->GetColor(rvtcCellBorderColor);
+        const TRVColor blc = m->BorderLightColor() != 0 ? m->BorderLightColor() : T->GetColor(rvtcCellBorderLightColor);
+        r += BorderWords("cl", T->CellBorderStyle(), cb, bc, blc, m->VisibleBorders(), mCol, mRow, m);
+        const TRVColor color = T->GetCellColor(mRow, mCol, false, false);
+        if (color != 0 && SD && SD->RTFTables) {
+            const Integer i = SD->RTFTables->GetColorIndex(color);
+            if (i >= 0) r += "\\clcbpat" + Dec(i);
+        }
+        const TRVCellVAlign va = m->GetRealVAlign();
+        if (va == rvcMiddle) r += "\\clvertalc";
+        else if (va == rvcBottom) r += "\\clvertalb";
+        r += Extra(rv_rtfs_CellProps, R, c);
+        const Integer e = std::min(mCol + m->ColSpan() - 1, T->ColCount() - 1);
+        TRVCoord px = 0;
+        if (fmt && e >= 0 && e < fmt->ColWidths.Count() && e < fmt->ColStarts.Count())
+            px = fmt->ColStarts[e] - fmt->ColStarts[0] + fmt->ColWidths[e];
+        const TRVStyleLength units = Style ? Style->PixelsToUnits(px, PPI) : static_cast<TRVStyleLength>(px);
+        Integer x = Indent + Tw(units + 2 * (hp + cb) + hs);
+        if (hs > 0) x += e == T->ColCount() - 1 ? Tw(hs) : Tw(hs) / 2;
+        r += "\\cellx" + Dec(x);
+    }
+    return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the item's operations
+
+void TRVTableItemInfo::EnsureLayoutForSaving(TCustomRVData* ARVData) {
+    (void)ARVData;
+    if (std::fabs(Fmt->FWidth) > 0.001 && DrawItemNo >= 0) return;
+    // Output of a document that was never shown relies on a layout: the width of the table's
+    // main document when it has one, else 600 pixels.
+    TCustomRVData* main = FRows->MainRVData();
+    TRVCoord width = 600;
+    if (auto* fd = dynamic_cast<TCustomRVFormattedData*>(main); fd && fd->DocumentWidth > 0.001)
+        width = fd->DocumentWidth;
+    TRVCoord hShift = 0, desc = 0;
+    OnDocWidthChange(width, nullptr, nullptr, main, nullptr, hShift, desc, TRVDocWidthChangeStates());
+}
+
+void TRVTableItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+    (void)AText;
+    if (!Stream || !ARVData || !SavingData || !GetRVStyle()) return;
+    TTableHTMLWriter(this, ARVData, ItemNo, SavingData, Stream).Run();
+}
+
+TRVUnicodeString TRVTableItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVTextSavingData* SavingData) {
+    (void)ARVData; (void)ItemNo; (void)AText;
+    TRVTextSavingData defaults;
+    if (!SavingData) SavingData = &defaults;
+    TRVUnicodeString s;
+    const Integer rows = RowCount(), cols = ColCount();
+    for (Integer r = 0; r < rows; ++r) {
+        for (Integer c = 0; c < cols; ++c) {
+            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) s += CellAsText(cell, SavingData);
+            if (c < cols - 1) s += TextColSeparator();
+        }
+        if (r < rows - 1) s += TextRowSeparator();
+    }
+    return s;
+}
+
+void TRVTableItemInfo::SaveTextSelectionW(rtl::TStream* Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) {
+    (void)ARVData;
+    TRVTextSavingData defaults;
+    if (!SavingData) SavingData = &defaults;
+    for (Integer r = 0; r < RowCount(); ++r) {
+        bool any = false;
+        for (Integer c = 0; c < ColCount(); ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (!cell || !IsCellSelected(r, c)) continue;
+            if (any) RVWriteUnicodeString(Stream, TextColSeparator());
+            RVWriteUnicodeString(Stream, CellAsText(cell, SavingData));
+            any = true;
+        }
+        if (any) RVWriteUnicodeString(Stream, TextRowSeparator());
+    }
+}
+
+void TRVTableItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+    TRVMarkdownSavingData* SavingData, TRVUnicodeString& S, bool& ShouldEncode) {
+    (void)ARVData; (void)ItemNo; (void)AText;
+    ShouldEncode = false;
+    S.clear();
+    if (!SavingData) return;
+    S = MarkdownOf(this, SavingData, TCellRect{0, 0, RowCount(), ColCount()});
+}
+
+TRVUnicodeString TRVTableItemInfo::SelectionAsMarkdown(TRVMarkdownSavingData* SavingData) {
+    Integer top = 0, left = 0, colSpan = 0, rowSpan = 0;
+    if (!SavingData || !GetNormalizedSelectionBounds(true, top, left, colSpan, rowSpan)) return {};
+    return MarkdownOf(this, SavingData, TCellRect{top, left, rowSpan, colSpan});
+}
+
+void TRVTableItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+    TCustomRVData* ARVData) {
+    (void)ARVData;
+    auto addStyle = [&](TRVTableBorderStyle St, TRVColor C, TRVColor LC) {
+        switch (St) {
+            case rvtbRaised: case rvtbLowered:
+                RTFTables->AddColor(0xFFF5F5F5u);
+                RTFTables->AddColor(0xFFA9A9A9u);
+                RTFTables->AddColor(0xFFD3D3D3u);
+                break;
+            case rvtbColor: RTFTables->AddColor(C); break;
+            case rvtbRaisedColor: case rvtbLoweredColor:
+                RTFTables->AddColor(C);
+                RTFTables->AddColor(LC);
+                break;
+        }
+    };
+    if (RTFTables) {
+        RTFTables->AddColor(GetColor(rvtcColor));
+        addStyle(BorderStyle(), GetColor(rvtcBorderColor), GetColor(rvtcBorderLightColor));
+        addStyle(CellBorderStyle(), GetColor(rvtcCellBorderColor), GetColor(rvtcCellBorderLightColor));
+        if (VRuleWidth() > 0) RTFTables->AddColor(GetColor(rvtcVRuleColor));
+        if (HRuleWidth() > 0) RTFTables->AddColor(GetColor(rvtcHRuleColor));
+        for (TRVTableColorProperty p : {rvtcHeadingRowColor, rvtcLastRowColor, rvtcOddRowsColor, rvtcEvenRowsColor,
+                 rvtcFirstColumnColor, rvtcLastColumnColor, rvtcOddColumnsColor, rvtcEvenColumnsColor})
+            RTFTables->AddColor(GetColor(p));
+    }
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < ColCount(); ++c)
+            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) {
+                if (RTFTables) {
+                    RTFTables->AddColor(cell->Color());
+                    RTFTables->AddColor(cell->BorderColor());
+                    RTFTables->AddColor(cell->BorderLightColor());
+                }
+                cell->FillRTFTables(RTFTables, ListOverrideCountList);
+            }
+}
+
+void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    (void)ItemNo;
+    if (!Stream || !ARVData || RowCount() == 0 || ColCount() == 0) return;
+    EnsureLayoutForSaving(ARVData);
+    TRVRTFSavingData local;
+    if (!SavingData) SavingData = &local;
+    TTableRTFWriter w(this, ARVData, Stream, SavingData, ALevel);
+    const bool nested = ALevel > 0;
+    const bool hidden = Hidden || HiddenParent;
+    for (Integer r = 0; r < RowCount(); ++r) {
+        TRVAnsiString head = "{";
+        if (hidden) head += "\\v";
+        head += "\\pard\\intbl";
+        if (nested) head += "\\itap" + std::to_string(ALevel + 1);
+        if (!nested) head += w.RowDefinition(r);
+        RVWriteAnsiString(Stream, head);
+        TRVTableRow* row = FRows->Get(r);
+        for (Integer c = 0; c < ColCount(); ++c) {
+            Integer mRow = -1, mCol = -1;
+            if (!FRows->GetMainCell(r, c, mRow, mCol) || c > mCol) continue;
+            RVWriteAnsiString(Stream, "{");
+            if (TRVTableCellData* cell = row->Get(c)) {
+                if (c == 0 && r > HeadingRowCount() && row->PageBreakBefore()) SavingData->SavePageBreakBeforePara = true;
+                cell->GetRVData()->SaveRTFToStream(Stream, false, ALevel + 1, 0, nullptr, SavingData,
+                    static_cast<TRVRTFDocType>(DocType), true, hidden);
+                SavingData->SavePageBreakBeforePara = false;
+            }
+            RVWriteAnsiString(Stream, nested ? "\\nestcell}" : "\\cell}");
+        }
+        if (nested)
+            RVWriteAnsiString(Stream, "{\\*\\nesttableprops" + w.RowDefinition(r) + "\\nestrow}");
+        else
+            RVWriteAnsiString(Stream, w.RowDefinition(r) + "\\row");
+        RVWriteAnsiString(Stream, "}");
+    }
+}
