@@ -133,7 +133,7 @@ TEST(BodyWriters, DocxParagraphsRunsAndItems) {
     only->OnlyBeforeAfter = true;
     TRVDocXSavingData sd;
     TRVMemoryStream m;
-    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
     const std::string out = Bytes(m);
     EXPECT_EQ(out,
         "<w:p><w:r><w:t xml:space=\"preserve\">a&lt;b&gt;&amp;</w:t></w:r>"
@@ -150,14 +150,14 @@ TEST(BodyWriters, DocxHiddenDocumentAndEmptyDocument) {
     TRVDocXSavingData sd;
     {
         TRVMemoryStream m;
-        ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+        ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
         EXPECT_EQ(Bytes(m), "<w:p/>");
     }
     d.AddTrace(0);
     d.root.AddNLW(u"b", 0, 0);
     d.root.GetItem(1)->SetBR(true);
     TRVMemoryStream m;
-    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, true));
+    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, true, 0, nullptr, &sd));
     EXPECT_EQ(Bytes(m),
         "<w:p><x:before/><w:r><w:rPr><w:vanish/></w:rPr><x:in/></w:r><x:after/>"
         "<w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t xml:space=\"preserve\">b</w:t></w:r></w:p>");

@@ -405,7 +405,7 @@ TEST_F(Fixture, DocxNotesAndReferences) {
 
     TRVDocXSavingData sd;
     TRVMemoryStream m;
-    ASSERT_TRUE(root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+    ASSERT_TRUE(root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
     EXPECT_EQ(NotesBytes(m),
         "<w:p><w:r><w:t xml:space=\"preserve\">A</w:t></w:r>"
         "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t></w:r>"
