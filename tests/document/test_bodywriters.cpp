@@ -136,9 +136,10 @@ TEST(BodyWriters, DocxParagraphsRunsAndItems) {
     ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
     const std::string out = Bytes(m);
     EXPECT_EQ(out,
-        "<w:p><w:r><w:t xml:space=\"preserve\">a&lt;b&gt;&amp;</w:t></w:r>"
+        "<w:p><w:r><w:t>a&lt;b&gt;&amp;</w:t></w:r>"
         "<x:before/><w:r><w:rPr><w:b/></w:rPr><x:in/></w:r><x:after/></w:p>"
-        "<w:p><w:r><w:rPr><w:vanish/></w:rPr><w:t xml:space=\"preserve\">second</w:t></w:r>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:b/><w:color w:val=\"000080\"/></w:rPr></w:pPr>"
+        "<w:r><w:rPr><w:b/><w:color w:val=\"000080\"/><w:vanish/></w:rPr><w:t>second</w:t></w:r>"
         "<x:before/><x:after/></w:p>");
     pugi::xml_document xml;
     std::string wrapped = "<root xmlns:w=\"w\" xmlns:x=\"x\">" + out + "</root>";
@@ -160,7 +161,7 @@ TEST(BodyWriters, DocxHiddenDocumentAndEmptyDocument) {
     ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, true, 0, nullptr, &sd));
     EXPECT_EQ(Bytes(m),
         "<w:p><x:before/><w:r><w:rPr><w:vanish/></w:rPr><x:in/></w:r><x:after/>"
-        "<w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t xml:space=\"preserve\">b</w:t></w:r></w:p>");
+        "<w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>b</w:t></w:r></w:p>");
 }
 
 TEST(BodyWriters, MarkdownEscapesTextAndJoinsParagraphs) {

@@ -30,6 +30,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "import_word/fmxRVZip.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
 #include "support/RVTestFailureMode.h"
@@ -66,13 +67,13 @@ std::string DocxBytes(const rtl::TStream& S) {
 }
 
 // The entries of a package in order, read back by our unpacker.
-struct TPackage {
+struct TDocxPackageDump {
     std::vector<std::string> Names;
     std::map<std::string, std::string> Parts;
 };
 
-TPackage Unpack(const std::string& Zip) {
-    TPackage p;
+TDocxPackageDump UnpackDocx(const std::string& Zip) {
+    TDocxPackageDump p;
     rtl::TBytesStream in(Zip);
     TRVZipUnpacker u;
     if (!u.OpenZipStream(&in)) return p;
@@ -86,16 +87,16 @@ TPackage Unpack(const std::string& Zip) {
     return p;
 }
 
-const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const std::string kDocxDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 // The folder of a part name ("word/" for "word/document.xml").
-std::string FolderOf(const std::string& Name) {
+std::string DocxFolderOf(const std::string& Name) {
     const size_t p = Name.rfind('/');
     return p == std::string::npos ? std::string() : Name.substr(0, p + 1);
 }
 
 // The invariants every package we write keeps.
-void CheckPackage(const TPackage& P) {
+void CheckDocxPackage(const TDocxPackageDump& P) {
     std::set<std::string> seen;
     for (const std::string& n : P.Names) EXPECT_TRUE(seen.insert(n).second) << "duplicate entry " << n;
     ASSERT_TRUE(P.Parts.count("[Content_Types].xml"));
@@ -110,12 +111,12 @@ void CheckPackage(const TPackage& P) {
         const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
         EXPECT_TRUE(defaults.count(ext) || overrides.count("/" + name)) << "no content type for " << name;
         if (ext != "xml" && ext != "rels") continue;
-        EXPECT_EQ(data.compare(0, kDecl.size(), kDecl), 0) << data.substr(0, 80);
-        EXPECT_EQ(data.find('\n', kDecl.size()), std::string::npos) << "line break after the declaration";
+        EXPECT_EQ(data.compare(0, kDocxDecl.size(), kDocxDecl), 0) << data.substr(0, 80);
+        EXPECT_EQ(data.find('\n', kDocxDecl.size()), std::string::npos) << "line break after the declaration";
         pugi::xml_document x;
         EXPECT_TRUE(x.load_string(data.c_str())) << data.substr(0, 200);
         if (ext == "rels") {
-            const std::string base = name == "_rels/.rels" ? "" : FolderOf(FolderOf(name).substr(0, FolderOf(name).size() - 1)) ;
+            const std::string base = name == "_rels/.rels" ? "" : DocxFolderOf(DocxFolderOf(name).substr(0, DocxFolderOf(name).size() - 1)) ;
             for (pugi::xml_node r : x.child("Relationships").children("Relationship")) {
                 if (std::string(r.attribute("TargetMode").value()) == "External") continue;
                 const std::string target = base + r.attribute("Target").value();
@@ -126,14 +127,14 @@ void CheckPackage(const TPackage& P) {
     for (const std::string& o : overrides) EXPECT_TRUE(P.Parts.count(o.substr(1))) << "override of a missing part " << o;
 }
 
-pugi::xml_document ParsePart(const TPackage& P, const std::string& Name) {
+pugi::xml_document ParseDocxPart(const TDocxPackageDump& P, const std::string& Name) {
     pugi::xml_document x;
     auto it = P.Parts.find(Name);
     if (it != P.Parts.end()) x.load_string(it->second.c_str());
     return x;
 }
 
-std::string Texts(const pugi::xml_document& X) {
+std::string DocxBodyTexts(const pugi::xml_document& X) {
     std::string r;
     for (pugi::xpath_node p : X.select_nodes("//w:body/w:p")) {
         if (!r.empty()) r += "|";
@@ -279,18 +280,18 @@ TEST(DocxHelpers, MarkerFontProperties) {
 TEST_F(DocxWrite, MinimalDocumentHasExactlyTheListedParts) {
     Para(u"Hello");
     Para(u"World", tsBoldDocx, 1);
-    const TPackage p = Unpack(Save());
-    CheckPackage(p);
+    const TDocxPackageDump p = UnpackDocx(Save());
+    CheckDocxPackage(p);
     EXPECT_EQ(p.Names, (std::vector<std::string>{"word/settings.xml", "word/document.xml", "word/fontTable.xml",
                            "word/styles.xml", "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
-    const pugi::xml_document d = ParsePart(p, "word/document.xml");
-    EXPECT_EQ(Texts(d), "Hello|World");
+    const pugi::xml_document d = ParseDocxPart(p, "word/document.xml");
+    EXPECT_EQ(DocxBodyTexts(d), "Hello|World");
     EXPECT_EQ(d.select_nodes("//w:body/w:p").size(), 2u);
     EXPECT_TRUE(d.select_node("//w:p[2]/w:pPr/w:jc[@w:val='center']"));
     EXPECT_TRUE(d.select_node("//w:p[2]/w:r/w:rPr/w:b"));
     // Without style templates styles.xml holds the defaults and the "Normal" style.
     EXPECT_EQ(p.Parts.at("word/styles.xml"),
-        kDecl + "<w:styles xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        kDocxDecl + "<w:styles xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                 "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:docDefaults><w:pPrDefault>"
                 "<w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
                 "<w:widowControl w:val=\"0\"/></w:pPr></w:pPrDefault><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" "
@@ -301,6 +302,28 @@ TEST_F(DocxWrite, MinimalDocumentHasExactlyTheListedParts) {
     EXPECT_EQ(Save(), Save());
 }
 
+TEST_F(DocxWrite, StylesWithAParagraphAndTextTemplate) {
+    TRVStyleTemplateCollection* templates = style->StyleTemplates();
+    for (Integer i = 0; i < 4; ++i) {
+        TRVStyleTemplate* t = templates->Add();
+        t->SetKind(i == 3 ? rvstkParaText : rvstkPara);
+        t->SetName(i == 3 ? u"Heading" : u"Para " + rtl::IntToStr(i));
+    }
+    doc->Props.UseStyleTemplates = true;
+    Para(u"text");
+    const TDocxPackageDump p = UnpackDocx(Save());
+    CheckDocxPackage(p);
+    const pugi::xml_document st = ParseDocxPart(p, "word/styles.xml");
+    EXPECT_STREQ(st.select_node("//w:style[@w:styleId='3']/w:link").node().attribute("w:val").value(), "c3");
+    EXPECT_STREQ(st.select_node("//w:style[@w:styleId='c3']/w:link").node().attribute("w:val").value(), "3");
+    EXPECT_STREQ(st.select_node("//w:style[@w:styleId='c3']/w:name").node().attribute("w:val").value(), "Heading Text");
+    EXPECT_STREQ(st.select_node("//w:style[@w:styleId='c3']/w:basedOn").node().attribute("w:val").value(), "def");
+    // The default character style comes right before the first template that is not paragraph-only.
+    std::vector<std::string> ids;
+    for (pugi::xpath_node x : st.select_nodes("//w:style")) ids.push_back(x.node().attribute("w:styleId").value());
+    EXPECT_EQ(ids, (std::vector<std::string>{"0", "1", "2", "def", "3", "c3"}));
+}
+
 TEST_F(DocxWrite, ListsNumberingAndOverridesAgree) {
     AddList({rvlstBullet});
     AddList({rvlstDecimal, rvlstBullet});
@@ -309,9 +332,9 @@ TEST_F(DocxWrite, ListsNumberingAndOverridesAgree) {
     ListItem(1, 0, true, 5, u"five");
     ListItem(1, 0, true, 7, u"seven");
     ListItem(1, 1, false, 1, u"inner");
-    const TPackage p = Unpack(Save());
-    CheckPackage(p);
-    const pugi::xml_document n = ParsePart(p, "word/numbering.xml");
+    const TDocxPackageDump p = UnpackDocx(Save());
+    CheckDocxPackage(p);
+    const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
     EXPECT_STREQ(n.select_node("//w:abstractNum[@w:abstractNumId='0']/w:multiLevelType").node().attribute("w:val").value(),
         "singleLevel");
     EXPECT_EQ(n.select_nodes("//w:abstractNum[@w:abstractNumId='0']/w:lvl").size(), 1u);
@@ -324,22 +347,22 @@ TEST_F(DocxWrite, ListsNumberingAndOverridesAgree) {
     EXPECT_EQ(n.select_nodes("//w:num").size(), 4u);
     EXPECT_STREQ(n.select_node("//w:num[@w:numId='4']/w:lvlOverride/w:startOverride").node().attribute("w:val").value(),
         "7");
-    const pugi::xml_document d = ParsePart(p, "word/document.xml");
+    const pugi::xml_document d = ParseDocxPart(p, "word/document.xml");
     std::vector<std::string> ids;
     for (pugi::xpath_node x : d.select_nodes("//w:numPr/w:numId")) ids.push_back(x.node().attribute("w:val").value());
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4", "2"}));
     std::set<std::string> defined;
     for (pugi::xpath_node x : n.select_nodes("//w:num")) defined.insert(x.node().attribute("w:numId").value());
     for (const std::string& id : ids) EXPECT_TRUE(defined.count(id)) << id;
-    EXPECT_EQ(Texts(d), "bullet|one|five|seven|inner");
+    EXPECT_EQ(DocxBodyTexts(d), "bullet|one|five|seven|inner");
 }
 
 TEST_F(DocxWrite, LevelTextWithAStrayPercentIsWrittenLiterally) {
     TRVListInfo* list = AddList({rvlstDecimal});
     list->Levels()->GetItem(0)->SetFormatString(u"100% %0:s)");
     ListItem(0, 0, false, 1, u"x");
-    const TPackage p = Unpack(Save());
-    const pugi::xml_document n = ParsePart(p, "word/numbering.xml");
+    const TDocxPackageDump p = UnpackDocx(Save());
+    const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
     EXPECT_STREQ(n.select_node("//w:lvl/w:lvlText").node().attribute("w:val").value(), "100% %1)");
 }
 
@@ -362,9 +385,9 @@ TEST_F(DocxWrite, HyperlinksBookmarksBreaksAndDirection) {
     More(u"line");
     doc->GetItem(doc->ItemCount() - 1)->SetBR(true);
     doc->GetItem(0)->SetPageBreakBefore(true);
-    const TPackage p = Unpack(Save());
-    CheckPackage(p);
-    const pugi::xml_document d = ParsePart(p, "word/document.xml");
+    const TDocxPackageDump p = UnpackDocx(Save());
+    CheckDocxPackage(p);
+    const pugi::xml_document d = ParseDocxPart(p, "word/document.xml");
     // Three items with the same target: one element and one relationship.
     EXPECT_EQ(d.select_nodes("//w:hyperlink[@r:id]").size(), 3u);
     EXPECT_STREQ(d.select_node("(//w:hyperlink)[1]").node().attribute("r:id").value(), "hrId1");
@@ -377,7 +400,7 @@ TEST_F(DocxWrite, HyperlinksBookmarksBreaksAndDirection) {
     EXPECT_TRUE(d.select_node("//w:body/w:p[w:r/w:br[@w:type='page'] and not(w:r/w:t)]"));
     EXPECT_TRUE(d.select_node("//w:r/w:br[not(@w:type)]"));
     EXPECT_TRUE(d.select_node("//w:bdo[@w:val='rtl']/w:r/w:t"));
-    const pugi::xml_document rels = ParsePart(p, "word/_rels/document.xml.rels");
+    const pugi::xml_document rels = ParseDocxPart(p, "word/_rels/document.xml.rels");
     EXPECT_STREQ(rels.select_node("//Relationship[@Id='hrId1']").node().attribute("Target").value(),
         "http://example.org/a%20b");
     EXPECT_STREQ(rels.select_node("//Relationship[@Id='hrId2']").node().attribute("Target").value(),
@@ -405,8 +428,8 @@ TEST_F(DocxWrite, PicturesNotesHeadersAndContentTypes) {
     rvtest::TRVTestRootData header(style.get()), empty(style.get());
     header.AddNLW(u"Header words", tsPlainDocx, 1, TRVTag(), false);
     TCustomRVData* hf[6] = {&header, &empty, nullptr, nullptr, nullptr, nullptr};
-    const TPackage p = Unpack(Save(hf));
-    CheckPackage(p);
+    const TDocxPackageDump p = UnpackDocx(Save(hf));
+    CheckDocxPackage(p);
     // The bullet image is one media file used by numbering and by the body.
     std::vector<std::string> media;
     for (const std::string& n : p.Names)
@@ -418,12 +441,12 @@ TEST_F(DocxWrite, PicturesNotesHeadersAndContentTypes) {
     EXPECT_EQ(p.Parts.at("word/_rels/document.xml.rels").find("footer"), std::string::npos);
     EXPECT_TRUE(p.Parts.count("word/footnotes.xml"));
     EXPECT_TRUE(p.Parts.count("word/_rels/numbering.xml.rels"));
-    const pugi::xml_document d = ParsePart(p, "word/document.xml");
+    const pugi::xml_document d = ParseDocxPart(p, "word/document.xml");
     EXPECT_TRUE(d.select_node("//w:sectPr/w:headerReference[@w:type='default' and @r:id='rIdHF0']"));
     EXPECT_TRUE(d.select_node("//w:footnoteReference"));
-    const pugi::xml_document f = ParsePart(p, "word/footnotes.xml");
+    const pugi::xml_document f = ParseDocxPart(p, "word/footnotes.xml");
     EXPECT_EQ(f.select_nodes("//w:footnote").size(), 3u);
-    const pugi::xml_document h = ParsePart(p, "word/header.xml");
+    const pugi::xml_document h = ParseDocxPart(p, "word/header.xml");
     EXPECT_STREQ(h.select_node("/w:hdr/w:p/w:r/w:t").node().text().get(), "Header words");
     const std::string& types = p.Parts.at("[Content_Types].xml");
     EXPECT_NE(types.find("<Default Extension=\"png\" ContentType=\"image/png\"/>"), std::string::npos) << types;
@@ -433,7 +456,7 @@ TEST_F(DocxWrite, PackageDeflatesAndOtherUnzippersAgree) {
     Para(u"Some text to pack");
     const std::string zip = Save();
     // The entries inflate with zlib to what our unpacker gives.
-    const TPackage p = Unpack(zip);
+    const TDocxPackageDump p = UnpackDocx(zip);
     ASSERT_FALSE(p.Names.empty());
     if (!DocxHasProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
     DocxTempDir dir;
@@ -476,8 +499,15 @@ TEST_F(DocxWrite, LibreOfficeReadsThePackage) {
                             (dir.Path / "lo").string() + "' '" + in.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(DocxRun(cmd), 0);
     std::ifstream f(dir.Path / "lo" / "doc.html", std::ios::binary);
-    const std::string html((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(html.empty());
+    const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(raw.empty());
+    // Line breaks and runs of blanks folded into single blanks: LibreOffice wraps its lines.
+    std::string html;
+    for (char c : raw) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (blank && !html.empty() && html.back() == ' ') continue;
+        html += blank ? ' ' : c;
+    }
     for (const char* piece : {"First paragraph", "Second ", "bold</b>", "Numbered item", "<ol", "the example site",
              "href=\"http://example.org/\"", "Caf\u00e9 \u0416\u0438\u0437\u043d\u044c \u4e2d\u6587", "Footnote words",
              "Header words"})
@@ -514,9 +544,9 @@ TEST(DocxViewer, HeaderOfAnotherStyleSheetAndStyleCounts) {
     const Integer texts = main->TextStyles()->Count(), paras = main->ParaStyles()->Count();
     rtl::TMemoryStream s;
     ASSERT_TRUE(v.SaveDocXToStream(&s, false));
-    const TPackage p = Unpack(DocxBytes(s));
-    CheckPackage(p);
-    const pugi::xml_document h = ParsePart(p, "word/header.xml");
+    const TDocxPackageDump p = UnpackDocx(DocxBytes(s));
+    CheckDocxPackage(p);
+    const pugi::xml_document h = ParseDocxPart(p, "word/header.xml");
     EXPECT_TRUE(h.select_node("/w:hdr/w:p/w:r/w:rPr/w:b")) << p.Parts.at("word/header.xml");
     // The header copy's font is in the font table.
     EXPECT_NE(p.Parts.at("word/fontTable.xml").find("Header Font"), std::string::npos);
@@ -538,6 +568,6 @@ TEST(DocxViewer, HeaderOfAnotherStyleSheetAndStyleCounts) {
     v.SelectAll();
     rtl::TMemoryStream sel;
     ASSERT_TRUE(v.SaveDocXToStream(&sel, true));
-    EXPECT_FALSE(Unpack(DocxBytes(sel)).Parts.count("word/header.xml"));
+    EXPECT_FALSE(UnpackDocx(DocxBytes(sel)).Parts.count("word/header.xml"));
     v.SetHeader(nullptr, rvhftNormal);
 }

@@ -242,8 +242,9 @@ TRVAnsiString TDocXBodyWriter::RunProps(Integer T, const TRVAnsiString& Prefix, 
                 s += r;
             }
         }
-        if (HiddenParent || (ItemNo >= 0 && D->IsHiddenItem(ItemNo))) s += "<w:vanish/>";
     }
+    // Also for items without a text style: the content of a hidden item stays hidden.
+    if (HiddenParent || (ItemNo >= 0 && D->IsHiddenItem(ItemNo))) s += "<w:vanish/>";
     return s.empty() ? s : "<w:rPr>" + s + "</w:rPr>";
 }
 
