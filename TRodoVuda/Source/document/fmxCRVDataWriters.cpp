@@ -192,10 +192,14 @@ TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
 TRVAnsiString TDocXBodyWriter::ParaMarkRunProps(Integer F) {
     const Integer n = D->ItemCount();
     Integer first = F;
-    if (first < n && D->GetItem(first)->StyleNo == rvsListMarker) ++first;
-    Integer last = first;
-    while (last + 1 < n && D->GetItem(last + 1)->SameAsPrev()) ++last;
+    if (first < n && D->GetItem(first)->StyleNo == rvsListMarker) {
+        ++first;
+        // A marker alone in its paragraph: the next item begins another paragraph.
+        if (first < n && !D->GetItem(first)->SameAsPrev() && !D->GetItem(first)->BR()) return {};
+    }
     if (first >= n) return {};
+    Integer last = first;
+    while (last + 1 < n && (D->GetItem(last + 1)->SameAsPrev() || D->GetItem(last + 1)->BR())) ++last;
     Integer textNo = -1;
     if (first == last && IsText(D->GetItem(first)) && D->GetItemTextW(first).empty()) {
         textNo = first;
