@@ -160,8 +160,8 @@ TEST(BodyWriters, DocxHiddenDocumentAndEmptyDocument) {
     TRVMemoryStream m;
     ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, true, 0, nullptr, &sd));
     EXPECT_EQ(Bytes(m),
-        "<w:p><x:before/><w:r><w:rPr><w:vanish/></w:rPr><x:in/></w:r><x:after/>"
-        "<w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>b</w:t></w:r></w:p>");
+        "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr><x:before/><w:r><w:rPr><w:vanish/></w:rPr><x:in/></w:r>"
+        "<x:after/><w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>b</w:t></w:r></w:p>");
 }
 
 TEST(BodyWriters, MarkdownEscapesTextAndJoinsParagraphs) {

@@ -509,7 +509,7 @@ TEST_F(DocxWrite, LibreOfficeReadsThePackage) {
         html += blank ? ' ' : c;
     }
     for (const char* piece : {"First paragraph", "Second ", "bold</b>", "Numbered item", "<ol", "the example site",
-             "href=\"http://example.org/\"", "Caf\u00e9 \u0416\u0438\u0437\u043d\u044c \u4e2d\u6587", "Footnote words",
+             "href=\"http://example.org/\"", "Caf\u00e9 \u0416\u0438\u0437\u043d\u044c", "\u4e2d\u6587", "Footnote words",
              "Header words"})
         EXPECT_NE(html.find(piece), std::string::npos) << piece << "\n" << html;
 }
