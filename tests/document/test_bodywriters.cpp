@@ -133,12 +133,13 @@ TEST(BodyWriters, DocxParagraphsRunsAndItems) {
     only->OnlyBeforeAfter = true;
     TRVDocXSavingData sd;
     TRVMemoryStream m;
-    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
     const std::string out = Bytes(m);
     EXPECT_EQ(out,
-        "<w:p><w:r><w:t xml:space=\"preserve\">a&lt;b&gt;&amp;</w:t></w:r>"
+        "<w:p><w:r><w:t>a&lt;b&gt;&amp;</w:t></w:r>"
         "<x:before/><w:r><w:rPr><w:b/></w:rPr><x:in/></w:r><x:after/></w:p>"
-        "<w:p><w:r><w:rPr><w:vanish/></w:rPr><w:t xml:space=\"preserve\">second</w:t></w:r>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:b/><w:color w:val=\"000080\"/></w:rPr></w:pPr>"
+        "<w:r><w:rPr><w:b/><w:color w:val=\"000080\"/><w:vanish/></w:rPr><w:t>second</w:t></w:r>"
         "<x:before/><x:after/></w:p>");
     pugi::xml_document xml;
     std::string wrapped = "<root xmlns:w=\"w\" xmlns:x=\"x\">" + out + "</root>";
@@ -150,17 +151,17 @@ TEST(BodyWriters, DocxHiddenDocumentAndEmptyDocument) {
     TRVDocXSavingData sd;
     {
         TRVMemoryStream m;
-        ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+        ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
         EXPECT_EQ(Bytes(m), "<w:p/>");
     }
     d.AddTrace(0);
     d.root.AddNLW(u"b", 0, 0);
     d.root.GetItem(1)->SetBR(true);
     TRVMemoryStream m;
-    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, true));
+    ASSERT_TRUE(d.root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, true, 0, nullptr, &sd));
     EXPECT_EQ(Bytes(m),
-        "<w:p><x:before/><w:r><w:rPr><w:vanish/></w:rPr><x:in/></w:r><x:after/>"
-        "<w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t xml:space=\"preserve\">b</w:t></w:r></w:p>");
+        "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr><x:before/><w:r><w:rPr><w:vanish/></w:rPr><x:in/></w:r>"
+        "<x:after/><w:r><w:br/></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>b</w:t></w:r></w:p>");
 }
 
 TEST(BodyWriters, MarkdownEscapesTextAndJoinsParagraphs) {

@@ -374,8 +374,8 @@ TEST_F(Bullets, DocxAndRtf) {
     }
     EXPECT_EQ(sd.Media().size(), 1u);  // one file for the image shown twice
     EXPECT_EQ(sd.DrawingIndex, 3);
-    EXPECT_NE(x[0].find("prId1"), std::string::npos) << x[0];
-    EXPECT_NE(x[1].find("prId1"), std::string::npos) << x[1];
+    EXPECT_NE(x[0].find("prId0_1"), std::string::npos) << x[0];
+    EXPECT_NE(x[1].find("prId0_1"), std::string::npos) << x[1];
     EXPECT_EQ(x[2], "<w:t/>");
 
     auto* b = static_cast<TRVBulletItemInfo*>(doc->GetItem(0));

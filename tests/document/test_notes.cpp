@@ -405,9 +405,9 @@ TEST_F(Fixture, DocxNotesAndReferences) {
 
     TRVDocXSavingData sd;
     TRVMemoryStream m;
-    ASSERT_TRUE(root.SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+    ASSERT_TRUE(root.SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
     EXPECT_EQ(NotesBytes(m),
-        "<w:p><w:r><w:t xml:space=\"preserve\">A</w:t></w:r>"
+        "<w:p><w:r><w:t>A</w:t></w:r>"
         "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t></w:r>"
         "<w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p>");
     EXPECT_EQ(sd.FootnoteIndex, 1);
@@ -416,12 +416,12 @@ TEST_F(Fixture, DocxNotesAndReferences) {
     ASSERT_TRUE(sd.EndnotesStream);
     EXPECT_EQ(NotesBytes(*sd.FootnotesStream),
         "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>"
-        "<w:r><w:t xml:space=\"preserve\">f&lt;1&gt;</w:t></w:r><w:r></w:r>"
+        "<w:r><w:t>f&lt;1&gt;</w:t></w:r><w:r></w:r>"
         "<w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p></w:footnote>");
     // A note inside a note's text adds its element before the enclosing one is complete.
     EXPECT_EQ(NotesBytes(*sd.EndnotesStream),
-        "<w:endnote w:id=\"1\"><w:p><w:r><w:t xml:space=\"preserve\">kept</w:t></w:r></w:p></w:endnote>"
-        "<w:endnote w:id=\"3\"><w:p><w:r><w:t xml:space=\"preserve\">nested</w:t></w:r></w:p></w:endnote>"
+        "<w:endnote w:id=\"1\"><w:p><w:r><w:t>kept</w:t></w:r></w:p></w:endnote>"
+        "<w:endnote w:id=\"3\"><w:p><w:r><w:t>nested</w:t></w:r></w:p></w:endnote>"
         "<w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:endnoteReference w:id=\"3\"/></w:r>"
         "</w:p></w:endnote>");
     EXPECT_EQ(sd.CurPart, rvdocxpMain);

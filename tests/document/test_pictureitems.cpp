@@ -716,7 +716,7 @@ TEST_F(Pictures, DocXDrawingsAndPackage) {
     EXPECT_EQ(sd.Media()[0].FileName, "img1.png");
     EXPECT_EQ(sd.Media()[1].FileName, "img2.png");
     for (const TRVDocXMediaFile& f : sd.Media()) EXPECT_EQ(f.Data.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    EXPECT_EQ(sd.GetCurCatalog()->GetImages()->Count(), 2);
+    EXPECT_EQ(sd.CurCatalog()->Images()->Count(), 2);
     EXPECT_EQ(a->GraphicHolder->GetGraphicType(), rvgtBitmap) << "the item keeps its picture";
     // the application's identifiers; one that is not a number stops the export
     doc->Events.OnWriteObjectProperties = [](TCustomRVData*, Integer, TRVSaveFormat, TRVObjectExportProperties& Props) {

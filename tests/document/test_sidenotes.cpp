@@ -429,7 +429,7 @@ struct Sidenotes : ::testing::Test {
     }
     std::string Docx(TRVDocXSavingData& sd) {
         TRVMemoryStream m;
-        EXPECT_TRUE(root->SaveOOXMLDocumentToStream(&m, u"", false, &sd, false));
+        EXPECT_TRUE(root->SaveOOXMLDocumentToStream(&m, u"", false, false, false, false, 0, nullptr, &sd));
         return SidenotesBytes(m);
     }
 };

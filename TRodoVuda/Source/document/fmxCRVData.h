@@ -437,7 +437,11 @@ enum TRVRTFSaveArea : Byte {
     rv_rtfs_TextStyle, rv_rtfs_ParaStyle, rv_rtfs_ListStyle, rv_rtfs_StyleTemplate, rv_rtfs_StyleTemplateText,
     rv_rtfs_CellProps, rv_rtfs_RowProps, rv_rtfs_Doc
 };
-enum TRVDocXSaveArea : Byte {};
+enum TRVDocXSaveArea : Byte {
+    rv_docxs_TextStyle, rv_docxs_ParaStyle, rv_docxs_ListStyle, rv_docxs_StyleTemplate, rv_docxs_StyleTemplateText,
+    rv_docxs_StyleTemplatePara, rv_docxs_SectProps, rv_docxs_Settings, rv_docxs_CoreProperties, rv_docxs_TableProps,
+    rv_docxs_RowProps, rv_docxs_CellProps
+};
 // The places of an HTML file where the application may add code.
 enum TRVHTMLSaveArea : Byte { rv_thms_HtmlAttribute, rv_thms_Head, rv_thms_BodyAttribute, rv_thms_Body, rv_thms_End };
 
@@ -1375,12 +1379,33 @@ public:
     void SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables* RTFTables, TCustomRVData* EvenPagesFooter,
         TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter, TCustomRVData* FirstPageHeader,
         TCustomRVData* Footer, TCustomRVData* Header, TRVIntegerList* ListOverrideOffsetsList);
-    // DOCX body content (fmxCRVDataWriters.cpp): one "<w:p>" per paragraph (an empty document gives one empty
-    // paragraph), text runs "<w:r><w:t xml:space="preserve">...</w:t></w:r>", other items as
-    // SaveOOXMLBeforeRun, a run with their additional run properties and SaveOOXML, then
-    // SaveOOXMLAfterRun. Hidden text (or everything, with Hidden) gets "<w:vanish/>".
+    // ---- the DOCX writers
+    // WordprocessingML of this document (fmxCRVDataWriters.cpp): as a whole part with the XML
+    // declaration and the root element (RootDocument: "w:document" for the main part with its
+    // background, body and section properties, "w:hdr"/"w:ftr" for headers and footers by
+    // SavingData's CurPart), or the paragraphs alone for notes, text boxes and table cells
+    // (InCell: a cell ends with a paragraph). HiddenParent hides every run. Exceptions pass.
     virtual bool SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
-        TRVDocXSavingData* SavingData, bool Hidden);
+        bool RootDocument, bool InCell, bool HiddenParent, TRVColor Color, TRVBackgroundProperties* Background,
+        TRVDocXSavingData* SavingData);
+    // The bookmark of a named checkpoint (its name made by the save's bookmark names), or "".
+    TRVAnsiString GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXSavingData* SavingData);
+    // The table item ItemNo as body content. Until the table writes its own WordprocessingML,
+    // the text of its cells is written as paragraphs.
+    void SaveOOXMLTable(rtl::TStream* Stream, Integer ItemNo, TRVDocXSavingData* SavingData, bool HiddenParent);
+    // The other parts of a package (export/fmxRVDocXWrite.cpp): numbering.xml (list styles,
+    // picture bullets and one w:num per restarting marker of the given documents and this one,
+    // in that order), fontTable.xml, styles.xml, settings.xml and core.xml (false, nothing
+    // written, when there is nothing to write); the note properties of settings and sections.
+    void SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* SavingData, TCustomRVData* EvenPagesFooter,
+        TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter, TCustomRVData* FirstPageHeader,
+        TCustomRVData* Footer, TCustomRVData* Header);
+    void SaveOOXMLFontTableToStream(rtl::TStream* Stream);
+    void SaveOOXMLStylesToStream(rtl::TStream* Stream);
+    bool SaveOOXMLDocumentSettingsToStream(rtl::TStream* Stream, bool SaveColor);
+    bool SaveOOXMLCorePropertiesToStream(rtl::TStream* Stream);
+    void SaveOOXMLNoteProperties(rtl::TStream* Stream, bool InDocProperties);
+    bool HasOOXMLChangedNoteProperties();
     // ---- the HTML writers (export/fmxRVHtmlWrite.cpp)
     // The document (Part: the whole file, the head, the body or the closing part) as HTML with
     // CSS (SaveHTMLToStreamEx) or as simplified HTML (SaveHTMLToStream), with the settings and

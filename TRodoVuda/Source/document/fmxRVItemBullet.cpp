@@ -377,25 +377,10 @@ void TRVBulletItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, 
     Integer w = 0, h = 0;
     GetImageSize(style, ppi, w, h);
     ++SavingData->DrawingIndex;
-    const auto key = std::make_pair(static_cast<const void*>(ImageList), ImageIndex);
+    // Stored once per save and related from every part that shows it.
     String fileName;
     TRVAnsiString relId;
-    auto it = SavingData->SharedImageListImages.find(key);
-    if (it != SavingData->SharedImageListImages.end()) {
-        fileName = it->second.first;
-        relId = it->second.second;
-    } else if (std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, ImageIndex, w, h, 0)) {
-        std::unique_ptr<TRVGraphicFM> png = RVGetGraphicHandler()->GraphicToPng(gr.get());
-        TRVGraphicFM* stored = png ? png.get() : gr.get();
-        if (png) png->SetGraphicType(rvgtPNG);
-        ++SavingData->ImageIndex;
-        fileName = u"img" + rtl::IntToStr(SavingData->ImageIndex) + u"." + RVGetGraphicHandler()->GetGraphicExt(stored);
-        TRVStringList* images = SavingData->GetCurCatalog()->GetImages();
-        images->Add(fileName);
-        SavingData->AddGraphic(stored, rtl::ToUTF8(fileName));
-        relId = "prId" + std::to_string(images->Count());
-        SavingData->SharedImageListImages[key] = {fileName, relId};
-    }
+    SavingData->AddImageListImage(ImageList, ImageIndex, w, h, fileName, relId);
     if (relId.empty()) {
         RVWriteAnsiString(Stream, "<w:t/>");
         return;

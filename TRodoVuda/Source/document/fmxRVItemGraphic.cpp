@@ -755,7 +755,7 @@ void TRVGraphicItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData,
     ++SavingData->ImageIndex;
     ++SavingData->DrawingIndex;
     const String fileName = u"img" + rtl::IntToStr(SavingData->ImageIndex) + u"." + handler->GetGraphicExt(stored);
-    TRVStringList* images = SavingData->GetCurCatalog()->GetImages();
+    TRVStringList* images = SavingData->CurCatalog()->Images();
     images->Add(fileName);
     SavingData->AddGraphic(stored, rtl::ToUTF8(fileName));
     const TRVAnsiString relId = "prId" + std::to_string(images->Count());

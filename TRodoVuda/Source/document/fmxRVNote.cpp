@@ -464,7 +464,7 @@ void TRVFootOrEndnoteItemInfo::SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData
     const TRVDocXPart savedPart = SavingData->CurPart;
     SavingData->CurPart = Part;
     try {
-        FDocument->SaveOOXMLDocumentToStream(&element, u"", false, SavingData, Hidden);
+        FDocument->SaveOOXMLDocumentToStream(&element, u"", false, false, false, Hidden, 0, nullptr, SavingData);
     } catch (...) {
         SavingData->CurPart = savedPart;
         throw;

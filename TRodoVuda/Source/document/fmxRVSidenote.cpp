@@ -609,7 +609,7 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData*
     SavingData->CurInTextBox = true;
     try {
         RVWriteOOXMLBoxTextBox(Stream, FBoxProperties.get(), FBoxPosition.get(), style, d, [&](rtl::TStream* S) {
-            FDocument->SaveOOXMLDocumentToStream(S, u"", false, SavingData, hidden);
+            FDocument->SaveOOXMLDocumentToStream(S, u"", false, false, false, hidden, 0, nullptr, SavingData);
         });
     } catch (...) {
         SavingData->CurInTextBox = false;

@@ -2,6 +2,8 @@
 // paragraph property writers of the style sheet are made of. All results are 8-bit UTF-8 text.
 #pragma once
 
+#include <initializer_list>
+
 #include "foundation/fmxRVTypes.h"
 
 // "&", ">", "<" escaped (in this order); with EscapeQuotes also '"' and "'".
@@ -23,3 +25,24 @@ TRVAnsiString RVGetOOXMLColor(TRVColor Color, bool AutoForBlack);
 TRVAnsiString RVGetOOXMLColorValTag(const TRVAnsiString& Name, TRVColor Color);
 // <w:rFonts .../> naming the font for the four script ranges.
 TRVAnsiString RVGetOOXMLFontsTag(const String& FontName);
+
+class TRVMarkerFont;
+namespace rtl { class TStream; }
+
+// The five XML special characters escaped, then U+0000..U+0008, U+000A..U+001F, U+FFFE and U+FFFF
+// replaced by "?" (Unicode in, Unicode out).
+String RVEscapeXMLStrW(const String& Text);
+// A relationship target or link anchor: control characters as "?", the five XML characters
+// escaped, then LF, CR and blank percent-encoded (with PercentEncoded: the target is already
+// percent-encoded) or LF, CR, blank, '"', '%' and '+' (targets beginning with "data:" are left
+// as they are); UTF-8.
+TRVAnsiString RVEncodeOOXMLHyperlinkTarget(const String& Target, bool PercentEncoded);
+// The namespace declarations of the prefixes, in their order, joined by blanks; unknown
+// prefixes are skipped.
+TRVAnsiString RVGetOOXMLNamespaces(std::initializer_list<const char*> Prefixes);
+// <Tag>Text</Tag>, with xml:space="preserve" when Text begins or ends with a blank. Text is
+// already escaped.
+void RVWriteOOXMLTextElement(rtl::TStream* Stream, const TRVAnsiString& Tag, const TRVAnsiString& Text);
+// The run properties of a list marker's font (without w:rPr): everything with Full, else only
+// what differs from 10-point black Arial.
+TRVAnsiString RVGetOOXMLMarkerFontProps(const TRVMarkerFont* Font, bool Full);

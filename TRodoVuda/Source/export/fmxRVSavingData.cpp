@@ -5,6 +5,7 @@
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSaveSharedImages.h"
+#include "import_word/fmxRVZip.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
@@ -312,14 +313,101 @@ TRVUnicodeString TRVMarkdownSavingData::GetImageStr(const TRVUnicodeString& Loca
 
 // ---------------------------------------------------------------- DOCX
 
+TRVStringList* TRVDocXRelationCatalog::Hyperlinks() {
+    if (!FHyperlinks) FHyperlinks = std::make_unique<TRVStringList>();
+    return FHyperlinks.get();
+}
+
+TRVStringList* TRVDocXRelationCatalog::Images() {
+    if (!FImages) FImages = std::make_unique<TRVStringList>();
+    return FImages.get();
+}
+
+TRVDocXParts TRVDocXPartsList::GetParts(Integer Index) const {
+    TRVDocXParts r;
+    const Integer v = Get(Index);
+    for (Integer p = 0; p < 10; ++p)
+        if (v & (1 << p)) r.Include(static_cast<TRVDocXPart>(p));
+    return r;
+}
+
+void TRVDocXPartsList::IncludePart(Integer Index, TRVDocXPart Part) {
+    Put(Index, (Get(Index) | (1 << Integer(Part))) & 0xFFFF);
+}
+
+TRVDocXSavingData::TRVDocXSavingData(TRVZipPacker* Zip) : FZip(Zip) {}
+
+TRVDocXSavingData::~TRVDocXSavingData() = default;
+
+TRVDocXRelationCatalog* TRVDocXSavingData::Catalogs(TRVDocXPart Part) {
+    auto& c = FCatalogs[Integer(Part) < 10 ? Integer(Part) : 0];
+    if (!c) c = std::make_unique<TRVDocXRelationCatalog>();
+    return c.get();
+}
+
+const TRVDocXRelationCatalog* TRVDocXSavingData::CatalogIfAny(TRVDocXPart Part) const {
+    return Integer(Part) < 10 ? FCatalogs[Integer(Part)].get() : nullptr;
+}
+
 void TRVDocXSavingData::AddGraphic(TRVGraphicFM* Graphic, const TRVRawByteString& FileName) {
     if (!Graphic) return;
     rtl::TMemoryStream data;
     Graphic->SaveToStream(&data, true);
+    if (FZip) {
+        if (!FZip->Add("word/media/" + FileName, data.Memory(), static_cast<Cardinal>(data.Size())))
+            throw ERodoVudaError(u"Error while saving image to DocX");
+        return;
+    }
     TRVDocXMediaFile f;
     f.FileName = FileName;
     f.Data.assign(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
     FMedia.push_back(std::move(f));
+}
+
+void TRVDocXSavingData::AddImageListImage(fmx::TCustomImageList* ImageList, Integer AImageIndex, Integer AImageWidth,
+    Integer AImageHeight, String& FileName, TRVAnsiString& RelId) {
+    FileName.clear();
+    RelId.clear();
+    if (!ImageList || AImageIndex < 0 || AImageIndex >= ImageList->Count()) return;
+    Integer n = -1;
+    for (size_t i = 0; i < FImageLists.size(); ++i)
+        if (FImageLists[i]->ImageList == ImageList && FImageLists[i]->PicsType == rvdxilptPng) {
+            n = static_cast<Integer>(i);
+            break;
+        }
+    if (n < 0) {
+        FImageLists.push_back(std::make_unique<TRVDocXImageListItem>(ImageList, rvdxilptPng, ImageList->Count()));
+        n = static_cast<Integer>(FImageLists.size()) - 1;
+    }
+    TRVDocXImageListItem* item = FImageLists[size_t(n)].get();
+    // An index past the count the list had when it was registered (images added meanwhile)
+    // cannot be recorded; it is not written.
+    if (AImageIndex >= item->SavedIndices->Count()) return;
+    const bool isNew = item->SavedIndices->Get(AImageIndex) == 0;
+    FileName = u"bullet" + rtl::IntToStr(n) + u"_" + rtl::IntToStr(AImageIndex) + u".png";
+    if (isNew) {
+        // Drawn before it is recorded: an image that cannot be drawn leaves no relationship to a
+        // missing media file.
+        std::unique_ptr<TRVRasterGraphicFM> gr = RVRenderImageListImage(ImageList, AImageIndex, AImageWidth,
+            AImageHeight, 0);
+        if (!gr) {
+            FileName.clear();
+            return;
+        }
+        std::unique_ptr<TRVGraphicFM> png = RVGetGraphicHandler()->GraphicToPng(gr.get());
+        TRVGraphicFM* stored = png ? png.get() : static_cast<TRVGraphicFM*>(gr.get());
+        stored->SetGraphicType(rvgtPNG);
+        AddGraphic(stored, rtl::ToUTF8(FileName));
+    }
+    item->SavedIndices->IncludePart(AImageIndex, CurPart);
+    RelId = "prId" + std::to_string(n) + "_" + std::to_string(AImageIndex);
+}
+
+bool TRVDocXSavingData::HasImageListImagesFor(TRVDocXPart Part) const {
+    for (const auto& item : FImageLists)
+        for (Integer i = 0; i < item->SavedIndices->Count(); ++i)
+            if (item->SavedIndices->GetParts(i).Contains(Part)) return true;
+    return false;
 }
 
 TRVAnsiString RVEncodeOOXMLDrawingAttr(const String& S) { return RVEncodeOOXMLStr(S); }

@@ -271,24 +271,65 @@ public:
 
 // ---------------------------------------------------------------- DOCX
 
-// The relationships of one package part: the names of the images it refers to.
-class TRVDocXRelCatalog : public rtl::TObject {
-public:
-    String ClassName() const override { return u"TRVDocXRelCatalog"; }
-    TRVStringList* GetImages() { return &FImages; }
-
-private:
-    TRVStringList FImages;
-};
-
 // One file of the package below "word/media/".
 struct TRVDocXMediaFile {
     TRVRawByteString FileName;  // UTF-8
     TRVRawByteString Data;
 };
 
+class TRVZipPacker;
+class TCustomRodoVuda;
+class TRVBackgroundProperties;
+
+// The relationships of one package part: the hyperlink targets and the media file names (relative
+// to "word/media/") it refers to. Relationship ids are positions in these lists: "hrId" + N for
+// Hyperlinks, "prId" + N for Images (from 1). Each list is created on first access.
+class TRVDocXRelationCatalog : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVDocXRelationCatalog"; }
+    TRVStringList* Hyperlinks();
+    TRVStringList* Images();
+    // Neither list was ever created.
+    bool IsEmpty() const { return !FHyperlinks && !FImages; }
+    const TRVStringList* HyperlinksIfAny() const { return FHyperlinks.get(); }
+    const TRVStringList* ImagesIfAny() const { return FImages.get(); }
+
+private:
+    std::unique_ptr<TRVStringList> FHyperlinks, FImages;
+};
+
+using TRVDocXParts = rtl::TSet<TRVDocXPart, 16>;
+
+// One set of parts per image of an image list: the parts whose relationships name that image.
+class TRVDocXPartsList : public TRVIntegerList {
+public:
+    TRVDocXPartsList(Integer ACount) : TRVIntegerList(ACount, 0) {}
+    String ClassName() const override { return u"TRVDocXPartsList"; }
+    TRVDocXParts GetParts(Integer Index) const;
+    void IncludePart(Integer Index, TRVDocXPart Part);
+};
+
+enum TRVDocXImageListPicType : Byte { rvdxilptBitmap, rvdxilptIcon, rvdxilptPng };
+
+// An image list whose images are picture bullets of the package, and where each image was used.
+class TRVDocXImageListItem : public rtl::TObject {
+public:
+    TRVDocXImageListItem(fmx::TCustomImageList* AImageList, TRVDocXImageListPicType APicsType, Integer ACount)
+        : ImageList(AImageList), PicsType(APicsType), SavedIndices(std::make_unique<TRVDocXPartsList>(ACount)) {}
+    String ClassName() const override { return u"TRVDocXImageListItem"; }
+    fmx::TCustomImageList* ImageList;
+    TRVDocXImageListPicType PicsType;
+    std::unique_ptr<TRVDocXPartsList> SavedIndices;
+};
+
+// The state of one DOCX save: the package, the relationship catalogue of every part, the
+// picture bullets of image lists, the counters and the note texts. The package writer
+// (RVSaveDocXToStream, export/fmxRVDocXWrite.cpp) creates it; part writers and items advance it.
 class TRVDocXSavingData : public rtl::TObject {
 public:
+    // Without a package (Zip null) media files are kept in Media() instead of being packed.
+    explicit TRVDocXSavingData(TRVZipPacker* Zip = nullptr);
+    ~TRVDocXSavingData() override;
     String ClassName() const override { return u"TRVDocXSavingData"; }
     // The part being written, and whether the content of a text box is being written.
     TRVDocXPart CurPart = rvdocxpMain;
@@ -298,12 +339,20 @@ public:
     bool InMainOrHeaderFooter() const {
         return !CurInTextBox && (CurPart == rvdocxpMain || (CurPart >= rvdocxpHeader && CurPart <= rvdocxpFooterEven));
     }
+    // The numbering part has picture bullets; media of these kinds need their content types.
+    bool HasNumPics = false;
+    bool HasBitmaps = false, HasIcons = false, HasPng = false;
+    // Set by an item that asks for a page break before the next paragraph.
+    bool SavePageBreakBeforePara = false;
     Integer ImageIndex = 0;
     Integer DrawingIndex = 0;
     Integer BreakIndex = 0;
     // Next bookmark id, and the counter of the bookmarks that note references point to.
     Integer BookmarkIndex = 0;
     Integer NoteBookmarkIndex = 0;
+    // Per list style: first the override counts, then (after the numbering part) the next
+    // w:num id of restarting markers and the base w:num id.
+    TRVIntegerList ListOverrideOffsetsList1, ListOverrideOffsetsList2;
     // Footnotes and endnotes written so far (each note increments its counter before writing),
     // and their w:footnote / w:endnote elements: null until the first note of the kind; the
     // package writer puts them into the footnotes and endnotes parts.
@@ -311,18 +360,51 @@ public:
     Integer EndnoteIndex = 0;
     std::unique_ptr<TRVMemoryStream> FootnotesStream;
     std::unique_ptr<TRVMemoryStream> EndnotesStream;
-    // Images of image lists stored so far (list, index): their file names and relationship ids.
-    std::map<std::pair<const void*, Integer>, std::pair<String, TRVAnsiString>> SharedImageListImages;
-    TRVDocXRelCatalog* GetCurCatalog() { return &FMainCatalog; }
-    // Saves Graphic in its own format as "word/media/" + FileName (UTF-8).
+    // Header and footer references for the section properties.
+    TRVAnsiString SectProps;
+    // Progress is reported for this save.
+    bool CallProgress = false;
+    // Folder handed to the SaveItemToFile event.
+    String Path;
+    // The bookmark names of the save, shared by bookmarks and the links to them (not owned;
+    // null: RVMakeBookmarkName alone).
+    TRVBookmarkNameMap* BookmarkNames = nullptr;
+
+    TRVDocXRelationCatalog* Catalogs(TRVDocXPart Part);
+    TRVDocXRelationCatalog* CurCatalog() { return Catalogs(CurPart); }
+    // The catalog of Part when it was ever asked for, else null.
+    const TRVDocXRelationCatalog* CatalogIfAny(TRVDocXPart Part) const;
+    // Saves Graphic in its own format as "word/media/" + FileName (UTF-8); ERodoVudaError
+    // "Error while saving image to DocX" when the package refuses the entry.
     void AddGraphic(TRVGraphicFM* Graphic, const TRVRawByteString& FileName);
-    // The package files added so far, in order.
+    // Image AImageIndex of ImageList as a PNG picture bullet drawn AImageWidth x AImageHeight:
+    // stored once per save as "bullet" + N + "_" + index + ".png" and related from the current
+    // part as "prId" + N + "_" + index. Both results empty for no list or an index outside it.
+    void AddImageListImage(fmx::TCustomImageList* ImageList, Integer AImageIndex, Integer AImageWidth,
+        Integer AImageHeight, String& FileName, TRVAnsiString& RelId);
+    // Some image of a registered image list was related from Part.
+    bool HasImageListImagesFor(TRVDocXPart Part) const;
+    Integer ImageListCount() const { return static_cast<Integer>(FImageLists.size()); }
+    const TRVDocXImageListItem* ImageLists(Integer Index) const { return FImageLists[size_t(Index)].get(); }
+    // The media files kept when there is no package, in order.
     const std::vector<TRVDocXMediaFile>& Media() const { return FMedia; }
+    TRVZipPacker* Zip() const { return FZip; }
 
 private:
-    TRVDocXRelCatalog FMainCatalog;
+    TRVZipPacker* FZip;
+    std::unique_ptr<TRVDocXRelationCatalog> FCatalogs[10];
+    std::vector<std::unique_ptr<TRVDocXImageListItem>> FImageLists;
     std::vector<TRVDocXMediaFile> FMedia;
 };
+
+// Writes the DOCX package of Control's document (or of its selection) into Stream. False on
+// any failure (the stream then holds a partial package).
+bool RVSaveDocXToStream(TCustomRodoVuda* Control, rtl::TStream* Stream, bool SelectionOnly);
+// The package of the document Main with the header and footer documents HF (header, footer,
+// first-page header and footer, even-pages header and footer; each may be null), already in
+// Main's style sheet. Color and Background are the page's. False on any failure.
+bool RVSaveDocXPackage(TCustomRVData* Main, rtl::TStream* Stream, bool SelectionOnly, TRVColor Color,
+    TRVBackgroundProperties* Background, TCustomRVData* const (&HF)[6]);
 
 // Escapes a drawing attribute (name, title): XML text with quotes escaped.
 TRVAnsiString RVEncodeOOXMLDrawingAttr(const String& S);

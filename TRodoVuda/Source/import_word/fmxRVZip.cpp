@@ -194,16 +194,17 @@ bool TRVZipPacker::Add(const TRVAnsiString& FileName, const void* Content, Cardi
         common.VersionNeededToExtract = 20;
         common.GeneralPurposeBitFlag = 0;
         common.CompressionMethod = 8;
-        common.LastModFileTimeDate = dosDateTimeNow();
+        common.LastModFileTimeDate = FixedDosDateTime ? FixedDosDateTime : dosDateTimeNow();
         common.UncompressedSize = Size;
         common.FileNameLength = static_cast<Word>(FileName.size());
         common.ExtraFieldLength = 0;
 
-        // Raw deflate at zlib's default level, window bits 15, memory level 8, default strategy:
-        // exactly the bytes between the 2-byte header and the 4-byte trailer of a zlib stream
-        // made with those settings.
+        // Raw deflate at CompressionLevel (zlib's default unless set), window bits 15, memory
+        // level 8, default strategy: exactly the bytes between the 2-byte header and the 4-byte
+        // trailer of a zlib stream made with those settings.
         z_stream zs{};
-        if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        const int level = CompressionLevel >= 0 && CompressionLevel <= 9 ? CompressionLevel : Z_DEFAULT_COMPRESSION;
+        if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw rtl::EOutOfMemory("Out of memory");
         std::string packed;
         try {

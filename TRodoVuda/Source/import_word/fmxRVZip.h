@@ -104,6 +104,11 @@ public:
     // into a caller's stream reaches the caller after the stream is let go.
     bool Close() override;
     bool Failed() const { return FFailed; }
+    // The time stamp of every entry (MS-DOS time and date, RVZipDosDateTime); 0: the time of Add.
+    // A fixed stamp makes the same content give the same bytes.
+    Cardinal FixedDosDateTime = 0;
+    // The deflate level, 0 (stored in deflate blocks) .. 9, or -1 for zlib's default (6).
+    Integer CompressionLevel = -1;
 
 private:
     bool FFailed = false;

@@ -501,10 +501,8 @@ public:
     virtual fmx::TCanvas* GetFormatCanvas(fmx::TCanvas* DefCanvas) { return DefCanvas; }
     // Whether the root properties hold document parameters.
     virtual bool DocParametersAssigned() const;
-    virtual bool SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly) {
-        (void)Stream; (void)SelectionOnly;
-        return false;
-    }
+    // The DOCX package of the document or the selection (RVSaveDocXToStream).
+    virtual bool SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly);
 
     // ---- overrides of the scroller and the framework
     // Deselects and formats (unless the root document skips formatting).

@@ -163,6 +163,10 @@ bool TCustomRodoVuda::SaveRTF(const String& FileName, bool SelectionOnly) {
     return RVData->SaveRTF(FileName, SelectionOnly, FColor, FBackgroundProperties.get());
 }
 
+bool TCustomRodoVuda::SaveDocXToStream(rtl::TStream* Stream, bool SelectionOnly) {
+    return RVSaveDocXToStream(this, Stream, SelectionOnly);
+}
+
 bool TCustomRodoVuda::SaveDocX(const String& FileName, bool SelectionOnly) {
     // The package is built in memory and replaces the file only when complete: a writer that
     // fails or raises leaves neither a partial file nor a destroyed previous one.
