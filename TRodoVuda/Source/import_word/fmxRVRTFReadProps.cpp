@@ -14,6 +14,7 @@
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Failures.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -244,11 +245,17 @@ void TRVRTFReaderProperties::BeginReading() {
         Reader->OnProgress = nullptr;
     if (!FIgnoreBookmarks)
         Reader->OnBookmarkStart = [this](TCustomRVMSWordReader*, const String& Name) { HandleBookmarkStart(Name); };
-    // Tables, lists, pictures, notes, fields and sequences are handled by their own parts of the
-    // builder; until they exist their events stay unconnected, so cell text reaches the
-    // surrounding document as paragraphs and the rest is skipped. Embedded objects are never
-    // imported (OnNewObject and OnAttachmentPosition stay unconnected).
-    Reader->OnTable = nullptr;
+    // Lists, pictures, notes, fields and sequences are handled by their own parts of the
+    // builder; until they exist their events stay unconnected, so the rest is skipped. Without
+    // tables, cell text reaches the surrounding document as paragraphs. Embedded objects are
+    // never imported (OnNewObject and OnAttachmentPosition stay unconnected).
+    if (FIgnoreTables)
+        Reader->OnTable = nullptr;
+    else
+        Reader->OnTable = [this](TCustomRVMSWordReader*, TRVRTFTableEventKind WhatHappens, bool ForRootTable,
+                              bool& Processed) { HandleTable(WhatHappens, ForRootTable, Processed); };
+    LastRowForNewTable.reset();
+    FSkippedTableLevels = 0;
     Reader->OnUpdateMarker = nullptr;
     Reader->OnNewPicture = nullptr;
     Reader->OnImportPicture = nullptr;
@@ -305,6 +312,7 @@ void TRVRTFReaderProperties::BeginReading() {
 
 void TRVRTFReaderProperties::EndReading() {
     SubDataList.clear();
+    LastRowForNewTable.reset();
     FStyleTemplateMap.reset();
     FStyleTemplateToTemplateMap.reset();
     if (FRTFStyleTemplates) {
@@ -318,6 +326,7 @@ void TRVRTFReaderProperties::EndReading() {
         Reader->OnStyleSheet = nullptr;
         Reader->OnNewUnicodeText = nullptr;
         Reader->OnHeaderFooter = nullptr;
+        Reader->OnTable = nullptr;
         if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
             rtf->OnNewText = nullptr;
             rtf->OnTranslateKeyword = nullptr;
@@ -453,6 +462,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     }
     // 5. Into a sub-document (a cell, note, text box, header or footer): appended.
     if (CurrentRVData != RVData) {
+        TableCellContentAdded();
         TCustomRVData* doc = CurrentRVData;
         Integer n = doc->ItemCount();
         if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
