@@ -522,3 +522,16 @@ TEST_F(RTFTableImport, ABookmarkBeforeTheTableMarksTheTable) {
     EXPECT_EQ(rtl::ToUTF8(Doc->GetItem(0)->Checkpoint->Name), "t1");
     EXPECT_EQ(Doc->GetItem(0)->StyleNo, rvsTable);
 }
+
+TEST_F(RTFTableImport, AReadThatFailsInsideATableKeepsIt) {
+    // Groups nested beyond the reader's bound end the read inside the table's second row.
+    std::string rtf = "{\\rtf1\\ansi \\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard\\intbl B\\cell C ";
+    rtf += std::string(10001, '{');
+    EXPECT_FALSE(Load(rtf));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "table s-60 p0 para \"\" rows=1 cols=1 color=#00000000\n"
+        "  row 0\n"
+        "    cell 0,0 valign=top bw=67\n"
+        "      text s1 p0 para \"A\"\n"
+        "text s1 p0 para \"B\"\n");
+}

@@ -311,6 +311,8 @@ void TRVRTFReaderProperties::BeginReading() {
 }
 
 void TRVRTFReaderProperties::EndReading() {
+    // A read that stopped inside tables keeps them with what their cells got so far.
+    if (Reader) EndAllOpenTables();
     SubDataList.clear();
     LastRowForNewTable.reset();
     FStyleTemplateMap.reset();
@@ -378,6 +380,7 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
             HFType = AHFType;
         }
     } else if (HFType != rtf_hf_MainText) {
+        EndAllOpenTables();  // tables the header left open end in the header
         CurrentRVData->MassSimpleConcateAll();
         CurrentRVData = RVData;
         HFType = rtf_hf_MainText;
