@@ -549,3 +549,14 @@ TEST_F(RTFTableImport, APageBreakBeforeTheTableStartsItsFirstRow) {
         "    cell 1,0 valign=top bw=67\n"
         "      text s1 p0 para \"B\"\n");
 }
+
+TEST_F(RTFTableImport, ARowWithoutCellDefinitionsKeepsItsCells) {
+    ASSERT_TRUE(Load("{\\rtf1\\ansi \\pard\\intbl A\\cell B\\cell\\row\\pard}"));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+        "  row 0\n"
+        "    cell 0,0 valign=top bw=96\n"
+        "      text s1 p0 para \"A\"\n"
+        "    cell 0,1 valign=top bw=96\n"
+        "      text s1 p0 para \"B\"\n");
+}

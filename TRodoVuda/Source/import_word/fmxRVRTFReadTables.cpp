@@ -342,6 +342,14 @@ void TRVRTFReaderProperties::FinishTableRow() {
     row.PageBreakBefore = ti->PageBreakBefore;
     TRVRTFRowProperties* p = row.Props.get();
     TRVRTFCellPropsList* cells = p->CellProps();
+    // A row without a definition (no \cellx): its cells get an inch each, so that their text
+    // stays in a table instead of vanishing with a table of no columns.
+    Integer used = row.Buffer->ColCount();
+    if (used > 1 && row.Buffer->Cells(0, used - 1)->ItemCount() == 0) --used;  // the cell after the last \cell
+    if (cells->Count() == 0)
+        for (Integer k = 0; k < used; ++k)
+            cells->AddNew()->SetRightBoundaryTw(static_cast<Integer>(
+                std::min<Int64>(Int64(p->LeftTw()) + 1440 * Int64(k + 1), INT32_MAX)));
     // A left edge right of the first cell's right boundary is taken as just left of it.
     if (cells->Count() > 0 && Int64(p->LeftTw()) > Int64(cells->Items(0)->RightBoundaryTw()) + BoundaryTolerance)
         p->SetLeftTw(cells->Items(0)->RightBoundaryTw() - 10);
