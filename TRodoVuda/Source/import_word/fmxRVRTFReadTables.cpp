@@ -312,6 +312,8 @@ bool TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind WhatHappens) {
                     delete item->Checkpoint;
                     item->Checkpoint = nullptr;
                 }
+                // Without new paragraphs the item continues the paragraph before it, in its style.
+                if (!AllowNewPara && CanContinueParagraph()) item->ParaNo = GetCurrentParaNo(rtf_ts_NewLine);
                 InsertItem(text, std::move(owned), rtf_ts_NewPara);
             }
         }
