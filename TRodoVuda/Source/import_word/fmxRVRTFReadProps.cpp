@@ -16,6 +16,7 @@
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Failures.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -255,10 +256,15 @@ void TRVRTFReaderProperties::BeginReading() {
         Reader->OnProgress = nullptr;
     if (!FIgnoreBookmarks)
         Reader->OnBookmarkStart = [this](TCustomRVMSWordReader*, const String& Name) { HandleBookmarkStart(Name); };
-    // Tables are handled by their own part of the builder; until it exists their event stays
-    // unconnected, so cell text reaches the surrounding document as paragraphs. Embedded objects
-    // are never imported (OnNewObject and OnAttachmentPosition stay unconnected).
-    Reader->OnTable = nullptr;
+    // Tables, lists, pictures, notes and fields are handled by their own parts of the builder.
+    // Embedded objects are never imported (OnNewObject and OnAttachmentPosition stay unconnected).
+    if (FIgnoreTables)
+        Reader->OnTable = nullptr;
+    else
+        Reader->OnTable = [this](TCustomRVMSWordReader*, TRVRTFTableEventKind WhatHappens, bool ForRootTable,
+                              bool& Processed) { HandleTable(WhatHappens, ForRootTable, Processed); };
+    LastRowForNewTable.reset();
+    FSkippedTableLevels = 0;
     ConnectObjectEvents();
     LastNoteRefIndex = -1;
     Reader->SetTabAsSeparateChar(FRVStyle->SpacesInTab() == 0);
@@ -317,7 +323,10 @@ void TRVRTFReaderProperties::EndReading() {
     LastMarkerIndex = -1;
     LevelToListNo.clear();
     for (auto& map : ListTableMaps97) map.reset();
+    // A read that stopped inside tables keeps them with what their cells got so far.
+    if (Reader) EndAllOpenTables();
     SubDataList.clear();
+    LastRowForNewTable.reset();
     FStyleTemplateMap.reset();
     FStyleTemplateToTemplateMap.reset();
     if (FRTFStyleTemplates) {
@@ -332,6 +341,7 @@ void TRVRTFReaderProperties::EndReading() {
         Reader->OnNewUnicodeText = nullptr;
         Reader->OnHeaderFooter = nullptr;
         DisconnectObjectEvents();
+        Reader->OnTable = nullptr;
         if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
             rtf->OnNewText = nullptr;
             rtf->OnTranslateKeyword = nullptr;
@@ -385,6 +395,7 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
             HFType = AHFType;
         }
     } else if (HFType != rtf_hf_MainText) {
+        EndAllOpenTables();  // tables the header left open end in the header
         CurrentRVData->MassSimpleConcateAll();
         CurrentRVData = RVData;
         HFType = rtf_hf_MainText;
@@ -472,6 +483,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     }
     // 5. Into a sub-document (a cell, note, text box, header or footer): appended.
     if (CurrentRVData != RVData) {
+        TableCellContentAdded();
         TCustomRVData* doc = CurrentRVData;
         Integer n = doc->ItemCount();
         if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);

@@ -692,8 +692,9 @@ void TRVRTFReaderProperties::HandleStyleSheet() {
     TRVStyleTemplateCollection* docTemplates = FRVStyle->StyleTemplates();
     if (FStyleSheetRead) throw ERVImportError("RTF must have a single style sheet");
     // The document's styles are replaced only before the first item: a style sheet that a
-    // damaged file places after text is merged instead, so the items read keep their styles.
-    if (InsertFlag || !FirstTime || RVData->ItemCount() > 0) {
+    // damaged file places after text is merged instead, so the items read keep their styles
+    // (also those waiting in the cells of a table that is still open).
+    if (InsertFlag || !FirstTime || RVData->ItemCount() > 0 || !SubDataList.empty() || LastRowForNewTable) {
         FStyleSheetRead = true;
         FRTFStyleTemplates = new TRVStyleTemplateCollection(FRVStyle);
         FStyleTemplateToTemplateMap = std::make_unique<TRVIntegerList>();
