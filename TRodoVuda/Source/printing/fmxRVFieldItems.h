@@ -29,6 +29,12 @@ public:
     TRVUnicodeString GetNumberText(Integer N) const;
     // The text printed on a page: the page number or the page count (AlwaysUseText stores it).
     virtual TRVUnicodeString GetTextForPrinting(Integer DispPageNo, Integer PageCount) = 0;
+    // The label's printing text: the text of the page number the printing passes.
+    TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli, Integer PageCount,
+        Integer PageNo) override {
+        (void)ARVData; (void)dli;
+        return GetTextForPrinting(PageNo, PageCount);
+    }
 
     bool GetBoolValue(TRVItemBoolProperty Prop) const override;
     bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
@@ -53,6 +59,7 @@ public:
     // CreateEx.
     TRVPageNumberItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType, Integer ATextStyleNo);
     RV_ITEM_CLASS(TRVPageNumberItemInfo)
+    using TCustomRVPageNumberItemInfo::GetTextForPrinting;
     TRVUnicodeString GetTextForPrinting(Integer DispPageNo, Integer PageCount) override;
     TRVUnicodeString GetTextForPrintMeasuring(TCustomRVData* ARVData) override;
 };
@@ -62,6 +69,7 @@ public:
     explicit TRVPageCountItemInfo(TCustomRVData* ARVData);
     TRVPageCountItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType, Integer ATextStyleNo);
     RV_ITEM_CLASS(TRVPageCountItemInfo)
+    using TCustomRVPageNumberItemInfo::GetTextForPrinting;
     TRVUnicodeString GetTextForPrinting(Integer DispPageNo, Integer PageCount) override;
     TRVUnicodeString GetTextForPrintMeasuring(TCustomRVData* ARVData) override;
 };
