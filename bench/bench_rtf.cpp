@@ -13,6 +13,7 @@
 #include "document/fmxCRVData.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -61,6 +62,25 @@ const std::string& Document(int Pages = 300) {
                 S += w % 12 == 11 ? "\n" : " ";
             }
             S += "\\par\n";
+            // One table a page (three rows of three cells, the middle row with boundaries of its
+            // own), every fifth with a table nested in its first cell.
+            if (p % 40 == 39) {
+                const bool Nested = p / 40 % 5 == 4;
+                for (int r = 0; r < 3; ++r) {
+                    std::string Def = "\\trowd\\trgaph108\\trleft0";
+                    for (int c = 1; c <= 3; ++c)
+                        Def += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx" +
+                               std::to_string(c * 3000 + (r == 1 ? 500 : 0));
+                    S += Def + "\n\\pard\\plain\\intbl\\f0\\fs22 ";
+                    for (int c = 0; c < 3; ++c) {
+                        if (Nested && r == 0 && c == 0)
+                            S += "{\\pard\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd"
+                                 "\\cellx1000\\cellx2000\\nestrow}}\\pard\\intbl\\itap1 ";
+                        S += std::string(Words[(p + r * 3 + c) % 19]) + " " + Words[(p + c) % 19] + "\\cell ";
+                    }
+                    S += Def + "\\row\n";
+                }
+            }
         }
         S += "}";
         return S;
@@ -138,6 +158,29 @@ void BM_RTFImport(benchmark::State& State) {
     State.counters["styles"] = Styles;
 }
 BENCHMARK(BM_RTFImport)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// A hostile table: Rows rows, each with boundaries of its own, imported within the grid bounds;
+// the time per row stays flat from 10,000 to 100,000 rows.
+void BM_RTFImportHostileTable(benchmark::State& State) {
+    const int Rows = static_cast<int>(State.range(0));
+    std::string Doc = "{\\rtf1\\ansi ";
+    for (int r = 0; r < Rows; ++r)
+        Doc += "\\trowd\\cellx" + std::to_string(100 + r) + "\\cellx" + std::to_string(200000 - r) +
+               "\\pard\\intbl a\\cell b\\cell\\row\n";
+    Doc += "\\pard}";
+    Integer Cols = 0;
+    for (auto _ : State) {
+        TRVStyle Style;
+        TBenchRoot Root(&Style);
+        TRVRTFReaderProperties Props(&Root);
+        rtl::TBytesStream Stream(Doc);
+        if (!Props.ReadFromStream(&Stream, &Root, false, rvlfRTF)) State.SkipWithError("import failed");
+        if (auto* T = Root.ItemCount() ? dynamic_cast<TRVTableItemInfo*>(Root.GetItem(0)) : nullptr) Cols = T->ColCount();
+    }
+    State.counters["rows/s"] = benchmark::Counter(double(Rows) * State.iterations(), benchmark::Counter::kIsRate);
+    State.counters["cols"] = Cols;
+}
+BENCHMARK(BM_RTFImportHostileTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Baseline: copying the same bytes out of a stream in 4096-byte blocks.
 void BM_CopySameBytes(benchmark::State& State) {

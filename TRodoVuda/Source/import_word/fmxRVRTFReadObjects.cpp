@@ -608,5 +608,6 @@ void TRVRTFReaderProperties::HandleTextBox(TRVTextBoxEventType What, TRVRTFPosit
 
 void TRVRTFReaderProperties::CloseOpenTables() {
     // Tables left open inside the note or text box being ended end with it, so that its own
-    // entry is on top of the sub-document stack again. (The table part of the builder closes them.)
+    // entry is on top of the sub-document stack again.
+    EndAllOpenTables();
 }

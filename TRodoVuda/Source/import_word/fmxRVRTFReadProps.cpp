@@ -14,6 +14,7 @@
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Failures.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -251,10 +252,14 @@ void TRVRTFReaderProperties::BeginReading() {
         Reader->OnProgress = nullptr;
     if (!FIgnoreBookmarks)
         Reader->OnBookmarkStart = [this](TCustomRVMSWordReader*, const String& Name) { HandleBookmarkStart(Name); };
-    // Tables are handled by their own part of the builder; until it exists their event stays
-    // unconnected, so cell text reaches the surrounding document as paragraphs. Embedded objects
-    // are never imported (OnNewObject and OnAttachmentPosition stay unconnected).
-    Reader->OnTable = nullptr;
+    // Embedded objects are never imported (OnNewObject and OnAttachmentPosition stay unconnected).
+    if (FIgnoreTables)
+        Reader->OnTable = nullptr;
+    else
+        Reader->OnTable = [this](TCustomRVMSWordReader*, TRVRTFTableEventKind WhatHappens, bool ForRootTable,
+                              bool& Processed) { HandleTable(WhatHappens, ForRootTable, Processed); };
+    LastRowForNewTable.reset();
+    FSkippedTableLevels = 0;
     ConnectObjectEvents();
     LastNoteRefIndex = -1;
     Reader->SetTabAsSeparateChar(FRVStyle->SpacesInTab() == 0);
@@ -313,7 +318,10 @@ void TRVRTFReaderProperties::EndReading() {
     LastMarkerIndex = -1;
     LevelToListNo.clear();
     for (auto& map : ListTableMaps97) map.reset();
+    // A read that stopped inside tables keeps them with what their cells got so far.
+    if (Reader) EndAllOpenTables();
     SubDataList.clear();
+    LastRowForNewTable.reset();
     FStyleTemplateMap.reset();
     FStyleTemplateToTemplateMap.reset();
     if (FRTFStyleTemplates) {
@@ -328,6 +336,7 @@ void TRVRTFReaderProperties::EndReading() {
         Reader->OnNewUnicodeText = nullptr;
         Reader->OnHeaderFooter = nullptr;
         DisconnectObjectEvents();
+        Reader->OnTable = nullptr;
         if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
             rtf->OnNewText = nullptr;
             rtf->OnTranslateKeyword = nullptr;
@@ -381,6 +390,7 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
             HFType = AHFType;
         }
     } else if (HFType != rtf_hf_MainText) {
+        EndAllOpenTables();  // tables the header left open end in the header
         CurrentRVData->MassSimpleConcateAll();
         CurrentRVData = RVData;
         HFType = rtf_hf_MainText;
@@ -388,6 +398,8 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
     FRVStyle = CurrentRVData->GetRVStyle();
     if (!FRVStyle) FRVStyle = RVData->GetRVStyle();
     FLastTextStyle = FLastParaStyle = -1;
+    // A pending marker or note reference belongs to the document that was left.
+    LastMarkerIndex = LastNoteRefIndex = -1;
 }
 
 // ---------------------------------------------------------------- end of the document, progress
@@ -468,6 +480,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     }
     // 5. Into a sub-document (a cell, note, text box, header or footer): appended.
     if (CurrentRVData != RVData) {
+        TableCellContentAdded();
         TCustomRVData* doc = CurrentRVData;
         Integer n = doc->ItemCount();
         if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);

@@ -22,6 +22,8 @@
 
 class TCustomRVItemInfo;
 class TRVNonTextItemInfo;
+class TRVTableItemInfo;
+class TTableSubDataInfo;
 
 // A read that cannot go on for a reason of the file or of the document's settings (a second
 // style sheet, headers that do not share the main document's templates): the entry point turns
@@ -65,6 +67,8 @@ public:
     TRVStyleTemplate* ParaStyleTemplate = nullptr;
     Integer ParentRow = -1, ParentCol = -1;
     Integer LastMarkerIndex = -1;
+    // A table entry (TTableSubDataInfo) answers true.
+    virtual bool IsTable() const { return false; }
 };
 
 class TRVRTFReaderProperties : public rtl::TPersistent {
@@ -206,6 +210,29 @@ protected:
     void HandleProgress(TRVRTFProgressStage Stage, Byte PercentDone);
     void HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
     void HandleStyleSheet();
+
+    // ---- tables (fmxRVRTFReadTables.cpp)
+public:
+    // Ends every table open in the current sub-document stack with forced ends, innermost
+    // first, down to the first entry that is not a table (a note or text box around them):
+    // for the end of a note, a text box or a header whose reader did not close its tables.
+    void EndAllOpenTables();
+protected:
+    void HandleTable(TRVRTFTableEventKind WhatHappens, bool ForRootTable, bool& Processed);
+    void StartTable();
+    bool EndTable(TRVRTFTableEventKind WhatHappens);
+    void FinishTableRow();
+    void BuildTableGrid(TTableSubDataInfo* ti);
+    // The table entry on top of the stack (null when the top is no table).
+    TTableSubDataInfo* TopTable() const;
+    // Table entries above the first entry of another kind.
+    Integer OpenTableCount() const;
+    // A cell received content: the table's last row is no longer the last thing read.
+    void TableCellContentAdded();
+    // A row buffer handed from a table ended at its last row to the next table.
+    std::unique_ptr<TRVTableItemInfo> LastRowForNewTable;
+    // Table starts beyond the nesting bound, read as text of the deepest table.
+    Integer FSkippedTableLevels = 0;
 
     // ---- items
     void InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position);

@@ -1,0 +1,537 @@
+// RTF tables read into documents through the import builder: grids of hand-written files (equal
+// and unequal boundaries, indented rows, merges, percent widths, borders and spacing, heading
+// rows, nested tables, a table left open at the end) and of files written by other word
+// processors, each compared with a document dump and the table's own figures and read back
+// through RVF; the bounds against hostile tables.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "import_word/fmxRVRTFReadProps.h"
+#include "rtl/Classes.h"
+#include "startup/fmxRVStartup.h"
+#include "support/RVTestDocDump.h"
+#include "tables/fmxRVTable.h"
+
+namespace {
+
+std::string ReadTableFixture(const std::string& Name) {
+    std::ifstream f(std::string(RV_TEST_DATA_DIR) + "/rtf/" + Name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string Hex8(TRVColor C) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(C));
+    return buf;
+}
+
+// The figures of every table of a document (depth first): widths, spacing, padding, borders.
+void DumpTableFigures(TCustomRVData* Data, std::string& Out) {
+    for (Integer i = 0; i < Data->ItemCount(); ++i) {
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i));
+        if (!t) continue;
+        const TRVBooleanRect* vb = t->VisibleBorders();
+        Out += "table bw=" + std::to_string(t->BestWidth()) + " border=" + std::to_string(t->BorderWidth()) +
+               " cellborder=" + std::to_string(t->CellBorderWidth()) + " hs=" + std::to_string(t->CellHSpacing()) +
+               " vs=" + std::to_string(t->CellVSpacing()) + " bhs=" + std::to_string(t->BorderHSpacing()) +
+               " bvs=" + std::to_string(t->BorderVSpacing()) + " pad=" + std::to_string(t->CellHPadding()) + "/" +
+               std::to_string(t->CellVPadding()) + " sides=" + (vb->Left() ? "L" : "") + (vb->Top() ? "T" : "") +
+               (vb->Right() ? "R" : "") + (vb->Bottom() ? "B" : "") +
+               (t->CellBorderStyle() == rvtbColor ? " flat" : "") + " cellcolor=" + Hex8(t->GetColor(rvtcCellBorderColor)) +
+               "\n";
+        if (!RVCheckTableGrid(t->Rows()).empty()) Out += "broken grid\n";
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer c = 0; c < t->ColCount(); ++c)
+                if (TRVTableCellData* cell = t->Cells(r, c)) DumpTableFigures(cell, Out);
+    }
+}
+
+class RTFTableImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+    void SetUp() override {
+        Style = std::make_unique<TRVStyle>();
+        Style->TextStyles()->Clear();
+        Style->TextStyles()->Add();
+        Style->ParaStyles()->Clear();
+        Style->ParaStyles()->Add();
+        Doc = std::make_unique<rvtest::TRVTestRootData>(Style.get());
+        Props = std::make_unique<TRVRTFReaderProperties>(Doc.get());
+        Doc->RTFProperties = Props.get();
+    }
+    bool Load(const std::string& Rtf) {
+        rtl::TBytesStream s(Rtf);
+        return Doc->LoadRTFFromStream(&s);
+    }
+    std::string Figures() {
+        std::string r;
+        DumpTableFigures(Doc.get(), r);
+        return r;
+    }
+    std::string RVFRoundTrip() {
+        rtl::TBytesStream saved;
+        EXPECT_TRUE(Doc->SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+        rvtest::TRVTestRootData back(Style.get());
+        TRVColor color = 0;
+        rtl::TBytesStream in(saved.Bytes());
+        EXPECT_TRUE(back.LoadRVFFromStream(&in, color, nullptr, nullptr));
+        std::string r = rvtest::DumpDocument(&back);
+        DumpTableFigures(&back, r);
+        return r;
+    }
+    std::unique_ptr<TRVStyle> Style;
+    std::unique_ptr<rvtest::TRVTestRootData> Doc;
+    std::unique_ptr<TRVRTFReaderProperties> Props;
+};
+
+struct TableFixtureCase {
+    const char* File;
+    const char* Dump;
+    const char* Figures;
+};
+
+class RTFTableFixture : public RTFTableImport, public ::testing::WithParamInterface<TableFixtureCase> {};
+
+TEST_P(RTFTableFixture, GridDumpFiguresAndRVFRoundTrip) {
+    const TableFixtureCase& c = GetParam();
+    ASSERT_TRUE(Load(ReadTableFixture(c.File))) << c.File << " code " << Props->RTFErrorCode;
+    const std::string dump = rvtest::DumpDocument(Doc.get());
+    EXPECT_EQ(dump, c.Dump) << c.File;
+    EXPECT_EQ(Figures(), c.Figures) << c.File;
+    EXPECT_EQ(RVFRoundTrip(), dump + c.Figures) << c.File;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RTFTableFixture,
+    ::testing::Values(
+        // Written by LibreOffice from tests/data/rtf/tables/source.html: a heading row, a cell spanning two rows, one spanning two columns, a nested table.
+        TableFixtureCase{"tables/libreoffice.rtf",
+            "text s1 p1 para \"Before\"\n"
+            "table s-60 p0 para \"\" rows=3 cols=3 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=middle bw=134\n"
+            "      text s2 p2 para \"Head A\"\n"
+            "    cell 0,1 valign=middle bw=129\n"
+            "      text s2 p2 para \"Head B\"\n"
+            "    cell 0,2 valign=middle bw=134\n"
+            "      text s2 p2 para \"Head C\"\n"
+            "  row 1\n"
+            "    cell 1,0 span=1x2 valign=middle bw=134\n"
+            "      text s1 p1 para \"Tall\"\n"
+            "    cell 1,1 span=2x1 valign=middle bw=264\n"
+            "      text s1 p1 para \"Wide\"\n"
+            "  row 2\n"
+            "    cell 2,1 valign=middle bw=129\n"
+            "      text s1 p1 para \"x\"\n"
+            "    cell 2,2 valign=middle bw=134\n"
+            "      text s1 p1 para \"y\"\n"
+            "text s1 p1 para \"Middle\"\n"
+            "table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=middle bw=66\n"
+            "      text s1 p0 para \"Outer\"\n"
+            "      table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "        row 0\n"
+            "          cell 0,0 valign=middle bw=28\n"
+            "            text s1 p1 para \"In1\"\n"
+            "          cell 0,1 valign=middle bw=30\n"
+            "            text s1 p1 para \"In2\"\n"
+            "    cell 0,1 valign=middle bw=44\n"
+            "      text s1 p1 para \"Right\"\n"
+            "text s1 p1 para \"After\"\n",
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF808080\n"
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF808080\n"
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF808080\n"},
+        // Written by AbiWord from the same HTML.
+        TableFixtureCase{"tables/abiword.rtf",
+            "text s1 p1 para \"Before\"\n"
+            "table s-60 p0 para \"\" rows=3 cols=3 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=201\n"
+            "      text s1 p1 para \"Head A\"\n"
+            "    cell 0,1 valign=top bw=199\n"
+            "      text s1 p1 para \"Head B\"\n"
+            "    cell 0,2 valign=top bw=199\n"
+            "      text s1 p1 para \"Head C\"\n"
+            "  row 1\n"
+            "    cell 1,0 span=1x2 valign=top bw=201\n"
+            "      text s1 p1 para \"Tall\"\n"
+            "    cell 1,1 span=2x1 valign=top bw=399\n"
+            "      text s1 p1 para \"Wide\"\n"
+            "  row 2\n"
+            "    cell 2,1 valign=top bw=199\n"
+            "      text s1 p1 para \"x\"\n"
+            "    cell 2,2 valign=top bw=199\n"
+            "      text s1 p1 para \"y\"\n"
+            "text s1 p1 para \"\"\n"
+            "text s1 p1 para \"Middle\"\n"
+            "table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=301\n"
+            "      text s1 p1 para \"Outer\"\n"
+            "      text s1 p1 para \"\"\n"
+            "      table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "        row 0\n"
+            "          cell 0,0 valign=top bw=301\n"
+            "            text s1 p1 para \"In1\"\n"
+            "          cell 0,1 valign=top bw=299\n"
+            "            text s1 p1 para \"In2\"\n"
+            "    cell 0,1 valign=top bw=299\n"
+            "      text s1 p1 para \"Right\"\n"
+            "text s1 p1 para \"\"\n"
+            "text s1 p1 para \"After\"\n"
+            "text s1 p1 para \"\"\n"
+            "text s1 p1 para \"\"\n"
+            "text s1 p1 para \"\"\n",
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // Written by pandoc from tests/data/rtf/tables/source.md (each cell ends with a paragraph break before \cell).
+        TableFixtureCase{"tables/pandoc.rtf",
+            "table s-60 p0 para \"\" rows=3 cols=2 color=#00000000\n"
+            "  row 0 keep\n"
+            "    cell 0,0 valign=top bw=287\n"
+            "      text s1 p1 para \"Name\"\n"
+            "      text s1 p1 para \"\"\n"
+            "    cell 0,1 valign=top bw=287\n"
+            "      text s1 p2 para \"Qty\"\n"
+            "      text s1 p1 para \"\"\n"
+            "  row 1 keep\n"
+            "    cell 1,0 valign=top bw=287\n"
+            "      text s1 p1 para \"Apple\"\n"
+            "      text s1 p1 para \"\"\n"
+            "    cell 1,1 valign=top bw=287\n"
+            "      text s1 p2 para \"3\"\n"
+            "      text s1 p1 para \"\"\n"
+            "  row 2 keep\n"
+            "    cell 2,0 valign=top bw=287\n"
+            "      text s1 p1 para \"Pear\"\n"
+            "      text s1 p1 para \"\"\n"
+            "    cell 2,1 valign=top bw=287\n"
+            "      text s1 p2 para \"10\"\n"
+            "      text s1 p1 para \"\"\n"
+            "text s1 p3 para \"\"\n",
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // Identical boundaries: one grid column per cell, no spans; the text after the table closes it.
+        TableFixtureCase{"tables/equal.rtf",
+            "table s-60 p0 para \"\" rows=2 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=67\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 valign=top bw=67\n"
+            "      text s1 p0 para \"B\"\n"
+            "  row 1\n"
+            "    cell 1,0 valign=top bw=67\n"
+            "      text s1 p0 para \"C\"\n"
+            "    cell 1,1 valign=top bw=67\n"
+            "      text s1 p0 para \"D\"\n"
+            "text s1 p0 para \"E\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // A second row with an inner boundary: the first row's second cell spans two columns.
+        TableFixtureCase{"tables/unequal.rtf",
+            "table s-60 p0 para \"\" rows=2 cols=3 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=67\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 span=2x1 valign=top bw=133\n"
+            "      text s1 p0 para \"B\"\n"
+            "  row 1\n"
+            "    cell 1,0 valign=top bw=67\n"
+            "      text s1 p0 para \"C\"\n"
+            "    cell 1,1 valign=top bw=67\n"
+            "      text s1 p0 para \"D\"\n"
+            "    cell 1,2 valign=top bw=67\n"
+            "      text s1 p0 para \"E\"\n"
+            "text s1 p0 para \"F\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // A row indented to the right: an empty spacer cell without borders before its cell.
+        TableFixtureCase{"tables/indent.rtf",
+            "table s-60 p0 para \"\" rows=2 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=67\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 valign=top bw=67\n"
+            "      text s1 p0 para \"B\"\n"
+            "  row 1\n"
+            "    cell 1,0 bw=67\n"
+            "      text s0 p0 para \"\"\n"
+            "    cell 1,1 valign=top bw=67\n"
+            "      text s1 p0 para \"C\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // \clvmgf and \clvmrg: one cell spanning two rows with their heights added (300 + 400 twips).
+        TableFixtureCase{"tables/vmerge.rtf",
+            "table s-60 p0 para \"\" rows=3 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 span=1x2 valign=top bw=67 bh=47\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 valign=top bw=67 bh=20\n"
+            "      text s1 p0 para \"B\"\n"
+            "  row 1\n"
+            "    cell 1,1 valign=top bw=67 bh=27\n"
+            "      text s1 p0 para \"C\"\n"
+            "  row 2\n"
+            "    cell 2,0 valign=top bw=67 bh=33\n"
+            "      text s1 p0 para \"D\"\n"
+            "    cell 2,1 valign=top bw=67 bh=33\n"
+            "      text s1 p0 para \"E\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // \clmgf and \clmrg: one cell spanning two columns; the merged cell's empty paragraph is dropped.
+        TableFixtureCase{"tables/hmerge.rtf",
+            "table s-60 p0 para \"\" rows=2 cols=3 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 span=2x1 valign=top bw=133\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,2 valign=top bw=67\n"
+            "      text s1 p0 para \"B\"\n"
+            "  row 1\n"
+            "    cell 1,0 valign=top bw=67\n"
+            "      text s1 p0 para \"C\"\n"
+            "    cell 1,1 valign=top bw=67\n"
+            "      text s1 p0 para \"D\"\n"
+            "    cell 1,2 valign=top bw=67\n"
+            "      text s1 p0 para \"E\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // Percent widths in fiftieths: 5000 is 100 %, 2500 is 50 %; a twips width in pixels.
+        TableFixtureCase{"tables/percent.rtf",
+            "table s-60 p0 para \"\" rows=1 cols=2 bw=-100 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=-50\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 valign=top bw=100\n"
+            "      text s1 p0 para \"B\"\n",
+            "table bw=-100 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // Single cell borders of 10 twips in red, a blue cell, padding of 108 twips: the colour becomes the table's cell border colour.
+        TableFixtureCase{"tables/borders.rtf",
+            "table s-60 p0 para \"\" rows=2 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 color=#FF0000FF valign=top bw=85\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 valign=top bw=85\n"
+            "      text s1 p0 para \"B\"\n"
+            "  row 1\n"
+            "    cell 1,0 valign=top bw=85\n"
+            "      text s1 p0 para \"C\"\n"
+            "    cell 1,1 valign=top bw=85\n"
+            "      text s1 p0 para \"D\"\n",
+            "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=7/0 sides= flat cellcolor=FFFF0000\n"},
+        // Cell spacing of 30 twips on every side, a heading row, a row kept together.
+        TableFixtureCase{"tables/spacing_heading.rtf",
+            "table s-60 p0 para \"\" rows=2 cols=2 heading=1 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=61\n"
+            "      text s1 p0 para \"H1\"\n"
+            "    cell 0,1 valign=top bw=61\n"
+            "      text s1 p0 para \"H2\"\n"
+            "  row 1 keep\n"
+            "    cell 1,0 valign=top bw=61\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 1,1 valign=top bw=61\n"
+            "      text s1 p0 para \"B\"\n",
+            "table bw=0 border=0 cellborder=0 hs=4 vs=4 bhs=4 bvs=4 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // A table nested in the first cell, with no empty paragraph after it.
+        TableFixtureCase{"tables/nested.rtf",
+            "table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=133\n"
+            "      text s1 p0 para \"Outer\"\n"
+            "      table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "        row 0\n"
+            "          cell 0,0 valign=top bw=67\n"
+            "            text s1 p0 para \"In1\"\n"
+            "          cell 0,1 valign=top bw=67\n"
+            "            text s1 p0 para \"In2\"\n"
+            "    cell 0,1 valign=top bw=133\n"
+            "      text s1 p0 para \"Right\"\n"
+            "text s1 p0 para \"After\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // The file ends in the middle of a row: the finished row stays a table, the cells read so far follow it as paragraphs.
+        TableFixtureCase{"tables/noend.rtf",
+            "table s-60 p0 para \"\" rows=1 cols=2 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=67\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1 valign=top bw=67\n"
+            "      text s1 p0 para \"B\"\n"
+            "text s1 p0 para \"C\"\n"
+            "text s1 p0 para \"D\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"},
+        // Rows of one, three and two cells with boundaries of their own: the union of the boundaries gives four columns.
+        TableFixtureCase{"tables/rowcounts.rtf",
+            "table s-60 p0 para \"\" rows=3 cols=4 color=#00000000\n"
+            "  row 0\n"
+            "    cell 0,0 valign=top bw=67\n"
+            "      text s1 p0 para \"A\"\n"
+            "    cell 0,1\n"
+            "      text s0 p0 para \"\"\n"
+            "    cell 0,2\n"
+            "      text s0 p0 para \"\"\n"
+            "    cell 0,3\n"
+            "      text s0 p0 para \"\"\n"
+            "  row 1\n"
+            "    cell 1,0 valign=top bw=67\n"
+            "      text s1 p0 para \"B\"\n"
+            "    cell 1,1 span=2x1 valign=top bw=67\n"
+            "      text s1 p0 para \"C\"\n"
+            "    cell 1,3 valign=top bw=67\n"
+            "      text s1 p0 para \"D\"\n"
+            "  row 2\n"
+            "    cell 2,0 span=2x1 valign=top bw=100\n"
+            "      text s1 p0 para \"E\"\n"
+            "    cell 2,2 span=2x1 valign=top bw=100\n"
+            "      text s1 p0 para \"F\"\n",
+            "table bw=0 border=0 cellborder=0 hs=0 vs=0 bhs=0 bvs=0 pad=0/0 sides= flat cellcolor=FF000000\n"}));
+
+}  // namespace
+
+namespace {
+
+// Every text of a document and its cells, in reading order, joined with spaces.
+void CollectTableTexts(TCustomRVData* Data, std::string& Out) {
+    for (Integer i = 0; i < Data->ItemCount(); ++i) {
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i))) {
+            for (Integer r = 0; r < t->RowCount(); ++r)
+                for (Integer c = 0; c < t->ColCount(); ++c)
+                    if (TRVTableCellData* cell = t->Cells(r, c)) CollectTableTexts(cell, Out);
+        } else if (Data->GetItem(i)->StyleNo >= 0 && !Data->GetItemTextW(i).empty()) {
+            Out += rtl::ToUTF8(Data->GetItemTextW(i)) + " ";
+        }
+    }
+}
+
+Integer TableDepth(TCustomRVData* Data) {
+    Integer depth = 0;
+    for (Integer i = 0; i < Data->ItemCount(); ++i)
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i)))
+            for (Integer r = 0; r < t->RowCount(); ++r)
+                for (Integer c = 0; c < t->ColCount(); ++c)
+                    if (TRVTableCellData* cell = t->Cells(r, c)) depth = std::max(depth, 1 + TableDepth(cell));
+    return depth;
+}
+
+}  // namespace
+
+TEST_F(RTFTableImport, RowsWithBoundariesOfTheirOwnStayWithinTheColumnBound) {
+    // Five rows of 250 cells, each row with boundaries of its own: 1,250 boundaries.
+    std::string rtf = "{\\rtf1\\ansi ";
+    std::string expected;
+    for (int r = 0; r < 5; ++r) {
+        rtf += "\\trowd";
+        for (int c = 1; c <= 250; ++c) rtf += "\\cellx" + std::to_string(c * 50 + r * 7);
+        rtf += "\\pard\\intbl ";
+        for (int c = 1; c <= 250; ++c) {
+            rtf += "t" + std::to_string(r) + "_" + std::to_string(c) + "\\cell ";
+            expected += "t" + std::to_string(r) + "_" + std::to_string(c) + " ";
+        }
+        rtf += "\\row\n";
+    }
+    ASSERT_TRUE(Load(rtf + "\\pard}"));
+    auto* t = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->RowCount(), 5);
+    EXPECT_LE(t->ColCount(), 1000);
+    EXPECT_GE(t->ColCount(), 990);
+    EXPECT_EQ(RVCheckTableGrid(t->Rows()), "");
+    std::string texts;
+    CollectTableTexts(Doc.get(), texts);
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_F(RTFTableImport, CellsBeyondTheBoundAndWithoutDefinitionsKeepTheirText) {
+    // 1,200 cells in a row defined with two: the row buffer stops at 1,000 cells, the later
+    // cells' text joins the last one.
+    std::string rtf = "{\\rtf1\\ansi \\trowd\\cellx1000\\cellx2000\\pard\\intbl ";
+    for (int c = 0; c < 1200; ++c) rtf += "c" + std::to_string(c) + "\\cell ";
+    ASSERT_TRUE(Load(rtf + "\\row\\pard}"));
+    auto* t = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->RowCount(), 1);
+    EXPECT_EQ(t->ColCount(), 2);
+    std::string texts;
+    CollectTableTexts(Doc.get(), texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ' '), 1200);
+    EXPECT_EQ(texts.substr(0, 6), "c0 c1 ");
+}
+
+TEST_F(RTFTableImport, DeepNestingIsBoundedAndTheDocumentReadsBackFromRVF) {
+    // 100 nested levels: tables stop at the sub-document bound, the deeper cells' text is kept.
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int level = 1; level <= 100; ++level) rtf += "\\pard\\intbl\\itap" + std::to_string(level) + " L" + std::to_string(level) + "\\par ";
+    for (int level = 100; level >= 2; --level)
+        rtf += "\\pard\\intbl\\itap" + std::to_string(level) + " E" + std::to_string(level) +
+               "\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
+    rtf += "\\pard\\intbl\\itap1 E1\\cell\\trowd\\cellx1000\\row\\pard}";
+    ASSERT_TRUE(Load(rtf));
+    const Integer depth = TableDepth(Doc.get());
+    EXPECT_GE(depth, 20);
+    EXPECT_LE(depth, 32);
+    std::string texts;
+    CollectTableTexts(Doc.get(), texts);
+    for (int level = 1; level <= 100; ++level) {
+        EXPECT_NE(texts.find("L" + std::to_string(level) + " "), std::string::npos) << level;
+        EXPECT_NE(texts.find("E" + std::to_string(level) + " "), std::string::npos) << level;
+    }
+    const std::string dump = rvtest::DumpDocument(Doc.get());
+    std::string figures = Figures();
+    EXPECT_EQ(RVFRoundTrip(), dump + figures);
+}
+
+TEST_F(RTFTableImport, LastRowEndsTheTableAtTheNextCell) {
+    ASSERT_TRUE(Load("{\\rtf1\\ansi \\trowd\\lastrow\\cellx1000\\pard\\intbl A\\cell\\row"
+                     "\\trowd\\cellx2000\\pard\\intbl B\\cell\\row\\pard}"));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "table s-60 p0 para \"\" rows=1 cols=1 color=#00000000\n"
+        "  row 0\n"
+        "    cell 0,0 valign=top bw=67\n"
+        "      text s1 p0 para \"A\"\n"
+        "table s-60 p0 para \"\" rows=1 cols=1 color=#00000000\n"
+        "  row 0\n"
+        "    cell 0,0 valign=top bw=133\n"
+        "      text s1 p0 para \"B\"\n");
+}
+
+TEST_F(RTFTableImport, IgnoreTablesGivesTheCellTextAsParagraphs) {
+    Props->SetIgnoreTables(true);
+    ASSERT_TRUE(Load(ReadTableFixture("tables/equal.rtf")));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "text s1 p0 para \"A\"\ntext s1 p0 para \"B\"\ntext s1 p0 para \"C\"\ntext s1 p0 para \"D\"\n"
+        "text s1 p0 para \"E\"\n");
+}
+
+TEST_F(RTFTableImport, TextAfterTheLastRowWithoutAParagraphEndFollowsTheTable) {
+    // The paragraph after \row is still marked as in the table: the table end is refused while
+    // its text is read, and the forced end at the end of the file keeps the text after the table.
+    ASSERT_TRUE(Load("{\\rtf1\\ansi \\trowd\\cellx1000\\pard\\intbl A\\cell\\row tail\\par more}"));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "table s-60 p0 para \"\" rows=1 cols=1 color=#00000000\n"
+        "  row 0\n"
+        "    cell 0,0 valign=top bw=67\n"
+        "      text s1 p0 para \"A\"\n"
+        "text s1 p0 para \"tail\"\n"
+        "text s1 p0 para \"more\"\n");
+}
+
+TEST_F(RTFTableImport, ABookmarkBeforeTheTableMarksTheTable) {
+    ASSERT_TRUE(Load("{\\rtf1\\ansi {\\*\\bkmkstart t1}\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard}"));
+    ASSERT_GT(Doc->ItemCount(), 0);
+    ASSERT_NE(Doc->GetItem(0)->Checkpoint, nullptr);
+    EXPECT_EQ(rtl::ToUTF8(Doc->GetItem(0)->Checkpoint->Name), "t1");
+    EXPECT_EQ(Doc->GetItem(0)->StyleNo, rvsTable);
+}
+
+TEST_F(RTFTableImport, AReadThatFailsInsideATableKeepsIt) {
+    // Groups nested beyond the reader's bound end the read inside the table's second row.
+    std::string rtf = "{\\rtf1\\ansi \\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard\\intbl B\\cell C ";
+    rtf += std::string(10001, '{');
+    EXPECT_FALSE(Load(rtf));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "table s-60 p0 para \"\" rows=1 cols=1 color=#00000000\n"
+        "  row 0\n"
+        "    cell 0,0 valign=top bw=67\n"
+        "      text s1 p0 para \"A\"\n"
+        "text s1 p0 para \"B\"\n");
+}
