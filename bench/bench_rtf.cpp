@@ -1,7 +1,9 @@
 // Throughput of the RTF reader alone (empty event handlers, no document) over a generated
 // document of about 300 pages with character and paragraph formatting and a few hundred styles,
 // beside copying and scanning the same bytes; and the whole import of the same document (30 and
-// 300 pages) into a document through the import builder, in pages/s and MB/s.
+// 300 pages) into a document through the import builder, in pages/s and MB/s. Every page of the
+// document has a table of three rows (one with boundaries of its own), every fifth table a
+// nested one; a hostile table of many rows with boundaries of their own is imported beside.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -535,3 +535,17 @@ TEST_F(RTFTableImport, AReadThatFailsInsideATableKeepsIt) {
         "      text s1 p0 para \"A\"\n"
         "text s1 p0 para \"B\"\n");
 }
+
+TEST_F(RTFTableImport, APageBreakBeforeTheTableStartsItsFirstRow) {
+    ASSERT_TRUE(Load("{\\rtf1\\ansi x\\par\\page\\trowd\\cellx1000\\pard\\intbl A\\cell\\row"
+                     "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row\\pard}"));
+    EXPECT_EQ(rvtest::DumpDocument(Doc.get()),
+        "text s1 p0 para \"x\"\n"
+        "table s-60 p0 para \"\" rows=2 cols=1 color=#00000000\n"
+        "  row 0 pb\n"
+        "    cell 0,0 valign=top bw=67\n"
+        "      text s1 p0 para \"A\"\n"
+        "  row 1\n"
+        "    cell 1,0 valign=top bw=67\n"
+        "      text s1 p0 para \"B\"\n");
+}
