@@ -385,6 +385,23 @@ INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
             "text s1 p1 cont \" and a picture  end.\"\n",
             ""}));
 
+// A table inside a footnote ends with the note: the note holds the table, the text after the
+// note continues the body.
+TEST_F(RTFObjectsImport, ATableInsideANoteStaysInTheNote) {
+    ASSERT_TRUE(Load("{\\rtf1 A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} N\\par"
+                     "\\trowd\\cellx1000\\intbl c\\cell\\row}B\\par}"));
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s1 p0 para \"A\"\n"
+        "item -203 p0 cont note seq=@footnote@\n"
+        "  item -205 p0 para noteref\n"
+        "  text s1 p0 cont \" N\"\n"
+        "  item -60 p0 para\n"
+        "    text s1 p0 para \"c\"\n"
+        "  text s1 p0 para \"\"\n"
+        "text s1 p0 cont \"B\"\n");
+    EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+}
+
 // ---------------------------------------------------------------- hyperlink codes
 
 struct ObjLinkCase {

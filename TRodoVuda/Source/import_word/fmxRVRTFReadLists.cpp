@@ -220,11 +220,11 @@ void TRVRTFReaderProperties::CreateListStyles97() {
     }
 }
 
-void TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
+bool TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
     TRVRTFParaProperties* para = Reader->CurParaProps();
     TRVRTFListOverrideTable97* overrides = Reader->ListOverrideTable();
     const Integer ovIndex = para->ListOverrideIndex();
-    if (ovIndex < 0 || ovIndex >= overrides->Count()) return;
+    if (ovIndex < 0 || ovIndex >= overrides->Count()) return false;
     TRVRTFListOverride97* ov = overrides->Items(ovIndex);
     const Integer index = std::clamp(para->ListLevel(), 0, 8);
     Integer start = 1;
@@ -246,6 +246,7 @@ void TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
     TRVUnicodeString text;
     InsertItem(text, std::move(marker), rtf_ts_NewPara);
     IsLastMarkerWord97 = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- legacy numbering
@@ -310,9 +311,7 @@ bool TRVRTFReaderProperties::InsertMarkerIfNeeded(Integer ParaNo) {
     if (!para->HasMarker()) LevelToListNo.clear();
     if (para->ListOverrideIndex() >= 0) {
         CreateListStyles97();
-        const Integer before = LastMarkerIndex;
-        InsertListMarker97(ParaNo);
-        return LastMarkerIndex != before || LastMarkerIndex >= 0;
+        return InsertListMarker97(ParaNo);
     }
     if (para->HasMarker() && para->MarkerProps()->Level() > 0) {
         TRVRTFMarkerProperties* m = para->MarkerProps();

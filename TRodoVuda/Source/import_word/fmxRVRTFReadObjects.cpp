@@ -499,7 +499,7 @@ void TRVRTFReaderProperties::ReplaceNoteItem(TCustomRVData* Doc, Integer ItemNo,
     Doc->Items()->SetObject(ItemNo, NewItem);
     Doc->Items()->SetItem(ItemNo, text);
     Doc->DoOnAddSpecialItem(ItemNo);
-    NewItem->Inserted(RVData, ItemNo);
+    NewItem->Inserted(Doc, ItemNo);
 }
 
 void TRVRTFReaderProperties::HandleNote(TRVRTFNoteEventType What, TRVRTFPosition Position) {
