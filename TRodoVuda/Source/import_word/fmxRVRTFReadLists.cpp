@@ -80,7 +80,9 @@ static void ConvertSymbolMarker(bool Convert, String& FontName, Byte& Charset, S
     F1 = RVNormalizeSymbolFontText(F1, FontName);
     F2 = RVNormalizeSymbolFontText(F2, FontName);
     Charset = 0;
-    FontName = RVGlobalDefaultLoadProperties()->DefaultBulletFontName();
+    // Without the process's load defaults (not started up) the symbol font's name stays.
+    if (TRVDefaultLoadProperties* defaults = RVGlobalDefaultLoadProperties())
+        FontName = defaults->DefaultBulletFontName();
 }
 
 static TLevelText LevelText97(TRVRTFReaderProperties* Self, TRVRTFListLevel97* Level, bool ConvertSymbols) {
