@@ -245,6 +245,9 @@ void TRVRTFReaderProperties::HandleNewPicture(TRVRTFPicture* RTFPicture, std::un
             item->StyleNo = styleNo;
         }
     } else {
+        // An empty picture (a field's picture that could not be loaded) is shown as a placeholder
+        // too: an item without picture data would not survive saving.
+        if (Graphic && (Graphic->Empty() || Graphic->Width() <= 0 || Graphic->Height() <= 0)) Graphic.reset();
         if (!Graphic) {
             // Inside \shppict an undecodable picture is declined: the \nonshppict one follows.
             if (RTFPicture && RTFPicture->ShpPict()) return;
