@@ -25,6 +25,7 @@
 #include "document/fmxRVSidenote.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "tables/fmxRVTable.h"
+#include "printing/fmxRVFieldItems.h"
 
 namespace rvfuzz {
 
@@ -143,6 +144,8 @@ inline void RegisterKinds() {
         fmxRVSidenoteInitialization();
         // Tables: their records hold component streams with the cells' documents.
         fmxRVTableInitialization();
+        // Page-number and page-count fields (start-up row 13).
+        fmxRVFieldItemsInitialization();
         return true;
     }();
     (void)done;

@@ -13,6 +13,7 @@
 #include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "printing/fmxRVFieldItems.h"
 #include "rtl/Classes.h"
@@ -384,6 +385,23 @@ INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
             "text s1 p1 cont \" and a picture  end.\"\n",
             ""}));
 
+// A table inside a footnote ends with the note: the note holds the table, the text after the
+// note continues the body.
+TEST_F(RTFObjectsImport, ATableInsideANoteStaysInTheNote) {
+    ASSERT_TRUE(Load("{\\rtf1 A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} N\\par"
+                     "\\trowd\\cellx1000\\intbl c\\cell\\row}B\\par}"));
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s1 p0 para \"A\"\n"
+        "item -203 p0 cont note seq=@footnote@\n"
+        "  item -205 p0 para noteref\n"
+        "  text s1 p0 cont \" N\"\n"
+        "  item -60 p0 para\n"
+        "    text s1 p0 para \"c\"\n"
+        "  text s1 p0 para \"\"\n"
+        "text s1 p0 cont \"B\"\n");
+    EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+}
+
 // ---------------------------------------------------------------- hyperlink codes
 
 struct ObjLinkCase {
@@ -551,6 +569,49 @@ TEST_F(RTFObjectsImport, CustomImageItemsOwnTheirGraphicOrFreeIt) {
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(ObjDump(Doc.get()),
         "text s1 p0 para \"a\"\nitem -3 p0 cont pic png 2x2\ntext s1 p0 cont \"bc\"\nitem -3 p0 cont pic png 0x0\n");
+}
+
+// ---------------------------------------------------------------- the reader's side
+
+// The picture events of a read: the record's type, the graphic (or none) and, for a bitmap, the
+// file header's size and pixel offset fields.
+std::string ObjPictureEvents(const std::string& Rtf, TRVRTFErrorCode& Code) {
+    TRVRTFReader reader;
+    std::string r;
+    reader.OnNewPicture = [&](TCustomRVMSWordReader*, TRVRTFPicture* Pict, std::unique_ptr<TRVGraphicFM> Graphic,
+                              TRVRTFPosition, const String&, bool& Inserted) {
+        r += "pict type=" + std::to_string(Pict ? Pict->PicType() : -1);
+        r += Graphic ? " " + std::to_string(Graphic->Width()) + "x" + std::to_string(Graphic->Height()) : " none";
+        if (Pict && Pict->PicType() == rtf_pict_DIB) {
+            const auto* b = static_cast<const unsigned char*>(Pict->FData()->Memory());
+            r += std::string(" ") + char(b[0]) + char(b[1]) + " size=" + std::to_string(b[2] | b[3] << 8) +
+                 " off=" + std::to_string(b[10] | b[11] << 8);
+        }
+        r += "\n";
+        Inserted = true;
+    };
+    rtl::TBytesStream in(Rtf);
+    reader.ReadFromStream(&in);
+    Code = reader.ErrorCode();
+    return r;
+}
+
+TEST(RTFObjectsReader, UndecodablePicturesArriveWithoutAGraphicAndTheReadGoesOn) {
+    TRVRTFErrorCode code = rtf_ec_OK;
+    // A 2 x 2 bitmap with a two-colour palette: 14 + 40 + 8 bytes before the pixels.
+    const std::string dib = "28000000020000000200000001000100000000000800000000000000000000000200000000000000"
+                            "00000000ffffff008000000040000000";
+    const std::string out = ObjPictureEvents(
+        "{\\rtf1{\\pict\\pngblip 89504e470d0a1a0a0000000d49484452deadbeef}{\\pict\\wmetafile8 0100}"
+        "{\\pict\\wbitmap0\\picw2\\pich2\\wbmwidthbytes2 00ff00ff}{\\pict\\dibitmap0 " + dib + "}\\par}", code);
+    EXPECT_EQ(code, rtf_ec_OK);
+    EXPECT_EQ(out, "pict type=1 none\npict type=0 none\npict type=7 none\npict type=6 2x2 BM size=70 off=62\n");
+}
+
+TEST(RTFObjectsReader, NumberingLevelsOutsideOneToElevenAreIgnored) {
+    TRVRTFErrorCode code = rtf_ec_OK;
+    ObjPictureEvents("{\\rtf1{\\*\\pnseclvl12\\pndec}{\\*\\pn\\pnlvl0\\pndec}{\\*\\pn\\pnlvl99}a\\par}", code);
+    EXPECT_EQ(code, rtf_ec_OK);
 }
 
 // ---------------------------------------------------------------- page fields

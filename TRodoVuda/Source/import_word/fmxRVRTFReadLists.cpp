@@ -80,7 +80,9 @@ static void ConvertSymbolMarker(bool Convert, String& FontName, Byte& Charset, S
     F1 = RVNormalizeSymbolFontText(F1, FontName);
     F2 = RVNormalizeSymbolFontText(F2, FontName);
     Charset = 0;
-    FontName = RVGlobalDefaultLoadProperties()->DefaultBulletFontName();
+    // Without the process's load defaults (not started up) the symbol font's name stays.
+    if (TRVDefaultLoadProperties* defaults = RVGlobalDefaultLoadProperties())
+        FontName = defaults->DefaultBulletFontName();
 }
 
 static TLevelText LevelText97(TRVRTFReaderProperties* Self, TRVRTFListLevel97* Level, bool ConvertSymbols) {
@@ -220,11 +222,11 @@ void TRVRTFReaderProperties::CreateListStyles97() {
     }
 }
 
-void TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
+bool TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
     TRVRTFParaProperties* para = Reader->CurParaProps();
     TRVRTFListOverrideTable97* overrides = Reader->ListOverrideTable();
     const Integer ovIndex = para->ListOverrideIndex();
-    if (ovIndex < 0 || ovIndex >= overrides->Count()) return;
+    if (ovIndex < 0 || ovIndex >= overrides->Count()) return false;
     TRVRTFListOverride97* ov = overrides->Items(ovIndex);
     const Integer index = std::clamp(para->ListLevel(), 0, 8);
     Integer start = 1;
@@ -246,6 +248,7 @@ void TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
     TRVUnicodeString text;
     InsertItem(text, std::move(marker), rtf_ts_NewPara);
     IsLastMarkerWord97 = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- legacy numbering
@@ -310,9 +313,7 @@ bool TRVRTFReaderProperties::InsertMarkerIfNeeded(Integer ParaNo) {
     if (!para->HasMarker()) LevelToListNo.clear();
     if (para->ListOverrideIndex() >= 0) {
         CreateListStyles97();
-        const Integer before = LastMarkerIndex;
-        InsertListMarker97(ParaNo);
-        return LastMarkerIndex != before || LastMarkerIndex >= 0;
+        return InsertListMarker97(ParaNo);
     }
     if (para->HasMarker() && para->MarkerProps()->Level() > 0) {
         TRVRTFMarkerProperties* m = para->MarkerProps();

@@ -245,6 +245,9 @@ void TRVRTFReaderProperties::HandleNewPicture(TRVRTFPicture* RTFPicture, std::un
             item->StyleNo = styleNo;
         }
     } else {
+        // An empty picture (a field's picture that could not be loaded) is shown as a placeholder
+        // too: an item without picture data would not survive saving.
+        if (Graphic && (Graphic->Empty() || Graphic->Width() <= 0 || Graphic->Height() <= 0)) Graphic.reset();
         if (!Graphic) {
             // Inside \shppict an undecodable picture is declined: the \nonshppict one follows.
             if (RTFPicture && RTFPicture->ShpPict()) return;
@@ -499,7 +502,7 @@ void TRVRTFReaderProperties::ReplaceNoteItem(TCustomRVData* Doc, Integer ItemNo,
     Doc->Items()->SetObject(ItemNo, NewItem);
     Doc->Items()->SetItem(ItemNo, text);
     Doc->DoOnAddSpecialItem(ItemNo);
-    NewItem->Inserted(RVData, ItemNo);
+    NewItem->Inserted(Doc, ItemNo);
 }
 
 void TRVRTFReaderProperties::HandleNote(TRVRTFNoteEventType What, TRVRTFPosition Position) {
@@ -608,5 +611,6 @@ void TRVRTFReaderProperties::HandleTextBox(TRVTextBoxEventType What, TRVRTFPosit
 
 void TRVRTFReaderProperties::CloseOpenTables() {
     // Tables left open inside the note or text box being ended end with it, so that its own
-    // entry is on top of the sub-document stack again. (The table part of the builder closes them.)
+    // entry is on top of the sub-document stack again.
+    EndAllOpenTables();
 }

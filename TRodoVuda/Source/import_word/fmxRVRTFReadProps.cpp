@@ -403,6 +403,8 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
     FRVStyle = CurrentRVData->GetRVStyle();
     if (!FRVStyle) FRVStyle = RVData->GetRVStyle();
     FLastTextStyle = FLastParaStyle = -1;
+    // A pending marker or note reference belongs to the document that was left.
+    LastMarkerIndex = LastNoteRefIndex = -1;
 }
 
 // ---------------------------------------------------------------- end of the document, progress

@@ -263,7 +263,7 @@ protected:
     Integer FindReusableList(TRVRTFList97* List, const std::vector<bool>& Used);
     bool ListLevelMatches97(TRVListLevel* Level, TRVRTFListLevel97* ReaderLevel);
     void AssignListLevel97(TRVListLevel* Level, TRVRTFListLevel97* ReaderLevel);
-    void InsertListMarker97(Integer ParaNo);
+    bool InsertListMarker97(Integer ParaNo);
     void UpdateMarkerParaNo(TCustomRVData* Doc, Integer ItemNo);
     // ---- pictures, fields, notes, text boxes (fmxRVRTFReadObjects.cpp)
     // Hyperlink (and, with MergeFields, merge field) of the field being read applied to a new item.
