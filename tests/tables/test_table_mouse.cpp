@@ -172,4 +172,14 @@ TEST_F(TableMouse, DraggingOverCellsSelectsThemAndARightClickKeepsTheSelection) 
     EXPECT_TRUE(t->IsCellSelected(1, 1));
 }
 
+TEST_F(TableMouse, ATableDeletedDuringARuleDragTakesItsFeedbackWithIt) {
+    TRVTableItemInfo* t = Table();
+    t->MouseDown(LeftButton, ShiftMask({fmx::ssLeft}), L()->ColStarts[1] - 1, MidY(0), No, D());
+    ASSERT_TRUE(D()->UsingThisXorDrawing(t));
+    D()->DeleteItems(No, 1);
+    EXPECT_FALSE(D()->UsingThisXorDrawing(t));
+    // Drawing the feedback now reaches no table.
+    D()->XorDrawingEx(10, 10, nullptr);
+}
+
 }  // namespace

@@ -1048,6 +1048,8 @@ public:
     void DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X, TRVCoord Y);
     // The dashed line of the drag in progress (null outside one).
     fmx::TLine* ResizingLine() const;
+    // Leaving the document: a rule drag or cell selection in progress ends.
+    void Hiding(TCustomRVData* ARVData) override;
 
     TRVCellEditingEvent OnCellEditing;
     TRVCellEndEditEvent OnCellEndEdit;

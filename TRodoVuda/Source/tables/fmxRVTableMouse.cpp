@@ -236,6 +236,10 @@ fmx::TShiftState ShiftOf(Integer Shift) { return fmx::TShiftState::FromMask(stat
 
 Integer ShiftInt(fmx::TShiftState Shift) { return static_cast<Integer>(Shift.ToMask()); }
 
+// The token of the table's feedback callback: the item itself, as the document knows it (so
+// that the document drops the callback when it destroys the item).
+const void* XorToken(const TRVTableItemInfo* T) { return static_cast<const TCustomRVItemInfo*>(T); }
+
 // The point lies in the cell's content rectangle (inside its paddings).
 bool InCellContent(const TRVTableItemInfo* T, const TRVTableCellData* Cell, TRVCoord X, TRVCoord Y) {
     const TRulePixels px = PixelsOf(T);
@@ -258,7 +262,7 @@ fmx::TLine* TRVTableItemInfo::ResizingLine() const { return dynamic_cast<fmx::TL
 bool TRVTableItemInfo::MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) {
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(ARVData);
     if (RowCount() == 0 || !doc) return false;
-    if (doc->UsingThisXorDrawing(this)) return false;  // a rule is dragged: the feedback follows
+    if (doc->UsingThisXorDrawing(XorToken(this))) return false;  // a rule is dragged: the feedback follows
     fmx::TShiftState sh = ShiftOf(Shift);
     if (FMakingSelection && !sh.Contains(fmx::ssLeft)) {
         fmx::TShiftState up = sh;
@@ -368,7 +372,7 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
             [this](rtl::TObject* Sender, fmx::TShiftState, TRVCoord PX, TRVCoord PY, TRVFMXCanvas*, bool) {
                 DrawResizingLine(dynamic_cast<TCustomRVFormattedData*>(Sender), PX, PY);
             },
-            this);
+            XorToken(this));
         doc->SetMouseCapture(this, MyLeft, MyTop);
         if (sh.Contains(fmx::ssShift))
             FState.Include(rvtsDRChangeTableWidth);
@@ -425,8 +429,8 @@ bool TRVTableItemInfo::MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoo
     const auto button = static_cast<fmx::TMouseButton>(Button);
     const fmx::TShiftState sh = ShiftOf(Shift);
     if (button == fmx::mbLeft) {
-        if (doc->UsingThisXorDrawing(this)) {
-            doc->UnAssignXorDrawing(nullptr, this);
+        if (doc->UsingThisXorDrawing(XorToken(this))) {
+            doc->UnAssignXorDrawing(nullptr, XorToken(this));
             FResizingLine.reset();
             // A release where the drag started changes nothing.
             if (MayChangeDocument(this)) {
@@ -491,4 +495,14 @@ void TRVTableItemInfo::DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X,
         line->SetBounds(0, coord - vOffs + Doc->GetRVDataExtraVOffs(), Doc->GetWidthRot(), thickness);
     line->SetVisible(true);
     line->BringToFront();
+}
+
+void TRVTableItemInfo::Hiding(TCustomRVData* ARVData) {
+    TRVFullLineItemInfo::Hiding(ARVData);
+    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) {
+        doc->UnAssignXorDrawing(nullptr, XorToken(this));
+        doc->ReleaseMouseCapture(this);
+    }
+    FResizingLine.reset();
+    FMakingSelection = false;
 }
