@@ -1050,6 +1050,13 @@ public:
     fmx::TLine* ResizingLine() const;
     // Leaving the document: a rule drag or cell selection in progress ends.
     void Hiding(TCustomRVData* ARVData) override;
+    // The cell editor with its cell's position, or nil with -1, -1.
+    TCustomRodoVudaEdit* GetEditedCell(Integer& Row, Integer& Col);
+    // Before the document opens a new undo group: the cell editor's pending undo is merged.
+    void FinalizeUndoGroup() override { MergeInplaceUndo(false); }
+    // The first cell (row by row, left to right) whose document holds AControl as an item.
+    bool GetCellWhichOwnsControl(const rtl::TObject* AControl, Integer& ARow, Integer& ACol, Integer& AItemNo) const;
+    bool OwnsControl(const rtl::TObject* AControl) const override;
 
     TRVCellEditingEvent OnCellEditing;
     TRVCellEndEditEvent OnCellEndEdit;

@@ -506,3 +506,40 @@ void TRVTableItemInfo::Hiding(TCustomRVData* ARVData) {
     FResizingLine.reset();
     FMakingSelection = false;
 }
+
+// ---------------------------------------------------------------- cells and their editor
+
+TCustomRodoVudaEdit* TRVTableItemInfo::GetEditedCell(Integer& Row, Integer& Col) {
+    if (!FInplaceEditor) {
+        Row = -1;
+        Col = -1;
+        return nullptr;
+    }
+    Row = -1;
+    Col = -1;
+    TRVEditRVData* ed = FInplaceEditor->EditRVData();
+    if (auto* cell = dynamic_cast<TRVTableCellData*>(ed ? ed->GetSourceRVData() : nullptr))
+        GetCellPosition(cell, Row, Col);
+    return FInplaceEditor;
+}
+
+bool TRVTableItemInfo::GetCellWhichOwnsControl(const rtl::TObject* AControl, Integer& ARow, Integer& ACol,
+    Integer& AItemNo) const {
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < ColCount(); ++c)
+            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) {
+                const Integer no = cell->FindControlItemNo(AControl);
+                if (no >= 0) {
+                    ARow = r;
+                    ACol = c;
+                    AItemNo = no;
+                    return true;
+                }
+            }
+    return false;
+}
+
+bool TRVTableItemInfo::OwnsControl(const rtl::TObject* AControl) const {
+    Integer r = -1, c = -1, no = -1;
+    return GetCellWhichOwnsControl(AControl, r, c, no);
+}
