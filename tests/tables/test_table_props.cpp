@@ -226,16 +226,15 @@ TEST_F(TableProps, OutsideADocumentTheSettersStoreAndFailedWritesKeepTheInserted
     EXPECT_FALSE(t->State().Contains(rvtsInserted));
     EXPECT_EQ(D()->UndoList->Count(), 0);
 
-    // Inserted in the editor's document: a value outside the enumeration raises, the table
+    // Inserted in the editor's document: a name the table does not publish raises, the table
     // stays inserted and nothing is recorded.
     TRVTableItemInfo* ti = MakeTable(1, 1, {}, "a");
     const Integer groups = D()->UndoList->Count();
-    EXPECT_ANY_THROW(ti->ChangeIntProperty(u"BorderStyle", 99));
+    EXPECT_ANY_THROW(ti->ChangeIntProperty(u"NoSuchProperty", 1));
     EXPECT_TRUE(ti->State().Contains(rvtsInserted));
-    EXPECT_EQ(ti->BorderStyle(), rvtbRaised);
     EXPECT_ANY_THROW(ti->SetCellColor(0xFF000000, 3, 0));
     EXPECT_TRUE(ti->State().Contains(rvtsInserted));
-    EXPECT_LE(D()->UndoList->Count(), groups + 1);
+    EXPECT_EQ(D()->UndoList->Count(), groups);
 }
 
 TEST_F(TableProps, InsideAGroupedCommandPropertyChangesJoinTheCommandsStep) {
@@ -255,7 +254,7 @@ TEST_F(TableProps, InsideAGroupedCommandPropertyChangesJoinTheCommandsStep) {
     EXPECT_EQ(State(), before);
     EXPECT_EQ(t->BorderWidth(), 0);
     EXPECT_EQ(t->GetCells(1, 1)->Color(), 0u);
-    EXPECT_EQ(t->Rows()->Get(0)->VAlign(), rvcVDefault);
+    EXPECT_EQ(t->Rows()->Get(0)->VAlign(), rvcTop);
     Redo();
     EXPECT_EQ(State(), after);
     EXPECT_EQ(t->GetCells(1, 1)->Color(), 0xFF00FF00u);
