@@ -256,8 +256,8 @@ TEST_F(TableSubInEditor, EditModeAndUnitConversionWithoutUndo) {
     Format();
     EXPECT_TRUE(t->State().Contains(rvtsInserted));
     EXPECT_TRUE(t->State().Contains(rvtsEditMode));
+    t->SetCellHPadding(4);  // an undo step of its own
     const Integer steps = D()->UndoList->Count();
-    t->SetCellHPadding(4);
     t->ConvertToDifferentUnits(Style.get(), rvstuPixels, rvstuTwips, true);
     EXPECT_EQ(t->CellHPadding(), 60);
     EXPECT_EQ(D()->UndoList->Count(), steps);

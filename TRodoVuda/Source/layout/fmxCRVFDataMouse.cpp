@@ -285,6 +285,8 @@ void TCustomRVFormattedData::DestroyItem(TCustomRVItemInfo* Item, bool Clearing)
         if (FCaptureMouseItem == Item) FCaptureMouseItem = nullptr;
         if (FActiveItem == Item) FActiveItem = nullptr;
         if (LastRaisedCP && LastRaisedCP == Item->Checkpoint) LastRaisedCP = nullptr;
+        // Feedback installed by the item (a table whose rule is dragged) must not outlive it.
+        if (UsingThisXorDrawing(Item)) UnAssignXorDrawing(nullptr, Item);
     }
     TCustomRVData::DestroyItem(Item, Clearing);
 }

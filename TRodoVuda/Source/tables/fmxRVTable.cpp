@@ -463,39 +463,6 @@ TRVColor TRVTableItemInfo::GetDefaultColorValue(TRVTableColorProperty ColorType)
     }
 }
 
-void TRVTableItemInfo::SetColor(TRVTableColorProperty ColorType, TRVColor Value) {
-    // Recording colour changes for undo comes with the table's undoable properties; until then
-    // the value is stored.
-    FColors[ColorType] = Value;
-    switch (ColorType) {
-    case rvtcColor:
-    case rvtcOddRowsColor:
-    case rvtcEvenRowsColor:
-    case rvtcOddColumnsColor:
-    case rvtcEvenColumnsColor:
-    case rvtcHeadingRowColor:
-    case rvtcLastRowColor:
-    case rvtcFirstColumnColor:
-    case rvtcLastColumnColor: ColorsChanged(); break;
-    default: break;
-    }
-}
-
-void TRVTableItemInfo::SetIntegerProperty(Integer Index, Integer Value) {
-    FIntegerProperties[Index] = Value;
-    ColorsChanged();
-}
-
-void TRVTableItemInfo::SetOpacity(TRVOpacity Value) {
-    FOpacity = Value;
-    ColorsChanged();
-}
-
-void TRVTableItemInfo::ColorsChanged() {
-    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows ? FRows->MainRVData() : nullptr))
-        doc->ResetAniBackground();
-}
-
 TRVColor TRVTableItemInfo::GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground) {
     if (TRVColor c = FColors[rvtcCellOverrideColor]) return c;
     if (TRVTableCellData* cell = GetCells(Row, Col); cell && cell->Color() != 0) return cell->Color();
@@ -584,14 +551,6 @@ void TRVTableItemInfo::GetItemCoords(TRVCoord& Left, TRVCoord& Top) {
 
 bool TRVTableItemInfo::IsInEditor() const {
     return FState.Contains(rvtsInserted) && dynamic_cast<TRVEditRVData*>(FRows->MainRVData()) != nullptr;
-}
-
-bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
-    switch (Prop) {
-    case rvbpHasSubRVData: return true;
-    case rvbpNoHTML_P: return true;  // a table element cannot stand inside a paragraph element
-    default: return TRVFullLineItemInfo::GetBoolValue(Prop);
-    }
 }
 
 bool TRVTableItemInfo::OwnsInplaceEditor(const rtl::TObject* AEditor) const {

@@ -30,6 +30,9 @@ class TRVUndoInfo;
 class TCustomRodoVudaEdit;
 class TRVTableStreamSaveInfo;
 class TRVTablePrintData;
+namespace fmx {
+class TLine;
+}
 struct TRVTableRVFPart;
 
 // ---------------------------------------------------------------- enumerations and sets
@@ -882,7 +885,7 @@ public:
     // Changes the table's published integer property PropName: in an editor's document as one
     // rvutTable undo step recorded by name, elsewhere written by name; rvtsInserted is cleared
     // meanwhile (so that the write stores) and restored also when it raises; then Changed.
-    void ChangeIntProperty(const String& PropName, Integer Value);
+    void ChangeIntProperty(const String& PropName, Integer Value, bool AffectSize = false, bool AffectWidth = false);
     TRVBackgroundProperties* BackgroundProperties() const { return FBackgroundProperties.get(); }
     void SetBackgroundProperties(const TRVBackgroundProperties* Value) { FBackgroundProperties->Assign(Value); }
     bool HasBackgroundImage() const { return !FBackgroundProperties->IsEmptyImage(); }
@@ -939,12 +942,15 @@ public:
     Integer FRVFReadType = 0;
 
     // ---- published properties
+    // The write accessors store directly while the table is not inserted in a document; an
+    // inserted table changes them through ChangeIntProperty (one undo step by name in an
+    // editor's document), the write by name coming back here with rvtsInserted cleared.
     Integer HeadingRowCount() const { return FIntegerProperties[2]; }
-    void SetHeadingRowCount(Integer Value) { SetIntegerProperty(2, Value); }
+    void SetHeadingRowCount(Integer Value) { SetIndexedIntProperty(2, Value); }
     Integer RowBandSize() const { return FIntegerProperties[0]; }
-    void SetRowBandSize(Integer Value) { SetIntegerProperty(0, Value); }
+    void SetRowBandSize(Integer Value) { SetIndexedIntProperty(0, Value); }
     Integer ColBandSize() const { return FIntegerProperties[1]; }
-    void SetColBandSize(Integer Value) { SetIntegerProperty(1, Value); }
+    void SetColBandSize(Integer Value) { SetIndexedIntProperty(1, Value); }
     TRVOpacity Opacity() const { return FOpacity; }
     void SetOpacity(TRVOpacity Value);
     TRVTableOptions Options() const { return FOptions; }
@@ -952,43 +958,131 @@ public:
     TRVTablePrintOptions PrintOptions() const { return FPrintOptions; }
     void SetPrintOptions(TRVTablePrintOptions Value) { FPrintOptions = Value; }
     TRVHTMLLength BestWidth() const { return FBestWidth; }
-    void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; Changed(); }
+    void SetBestWidth(TRVHTMLLength Value);
     const TRVUnicodeString& TextRowSeparator() const { return FTextRowSeparator; }
     void SetTextRowSeparator(const TRVUnicodeString& Value) { FTextRowSeparator = Value; }
     const TRVUnicodeString& TextColSeparator() const { return FTextColSeparator; }
     void SetTextColSeparator(const TRVUnicodeString& Value) { FTextColSeparator = Value; }
     TRVStyleLength BorderWidth() const { return FBorderWidth; }
-    void SetBorderWidth(TRVStyleLength Value) { FBorderWidth = Value; Changed(); }
+    void SetBorderWidth(TRVStyleLength Value);
     TRVTableBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TRVTableBorderStyle Value) { FBorderStyle = Value; }
+    void SetBorderStyle(TRVTableBorderStyle Value);
     TRVStyleLength BorderVSpacing() const { return FBorderVSpacing; }
-    void SetBorderVSpacing(TRVStyleLength Value) { FBorderVSpacing = Value; Changed(); }
+    void SetBorderVSpacing(TRVStyleLength Value);
     TRVStyleLength BorderHSpacing() const { return FBorderHSpacing; }
-    void SetBorderHSpacing(TRVStyleLength Value) { FBorderHSpacing = Value; Changed(); }
+    void SetBorderHSpacing(TRVStyleLength Value);
     TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
     void SetVisibleBorders(const TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
     TRVStyleLength CellHPadding() const { return FCellHPadding; }
-    void SetCellHPadding(TRVStyleLength Value) { FCellHPadding = Value; Changed(); }
+    void SetCellHPadding(TRVStyleLength Value);
     TRVStyleLength CellVPadding() const { return FCellVPadding; }
-    void SetCellVPadding(TRVStyleLength Value) { FCellVPadding = Value; Changed(); }
-    TRVStyleLength CellPadding() const { return FCellHPadding; }
-    void SetCellPadding(TRVStyleLength Value) { SetCellHPadding(Value); SetCellVPadding(Value); }
+    void SetCellVPadding(TRVStyleLength Value);
+    // The mean of the two paddings, a half rounded to the even neighbour.
+    TRVStyleLength CellPadding() const;
+    // Both paddings: two steps (horizontal, then vertical) in an editor's document.
+    void SetCellPadding(TRVStyleLength Value);
     TRVTableBorderStyle CellBorderStyle() const { return FCellBorderStyle; }
-    void SetCellBorderStyle(TRVTableBorderStyle Value) { FCellBorderStyle = Value; }
+    void SetCellBorderStyle(TRVTableBorderStyle Value);
     TRVStyleLength CellBorderWidth() const { return FCellBorderWidth; }
-    void SetCellBorderWidth(TRVStyleLength Value) { FCellBorderWidth = Value; Changed(); }
+    void SetCellBorderWidth(TRVStyleLength Value);
     TRVStyleLength CellVSpacing() const { return FCellVSpacing; }
-    void SetCellVSpacing(TRVStyleLength Value) { FCellVSpacing = Value; Changed(); }
+    void SetCellVSpacing(TRVStyleLength Value);
     TRVStyleLength CellHSpacing() const { return FCellHSpacing; }
-    void SetCellHSpacing(TRVStyleLength Value) { FCellHSpacing = Value; Changed(); }
+    void SetCellHSpacing(TRVStyleLength Value);
     TRVStyleLength VRuleWidth() const { return FVRuleWidth; }
-    void SetVRuleWidth(TRVStyleLength Value) { FVRuleWidth = Value; Changed(); }
+    void SetVRuleWidth(TRVStyleLength Value);
     TRVStyleLength HRuleWidth() const { return FHRuleWidth; }
-    void SetHRuleWidth(TRVStyleLength Value) { FHRuleWidth = Value; Changed(); }
+    void SetHRuleWidth(TRVStyleLength Value);
     bool VOutermostRule() const { return FVOutermostRule; }
-    void SetVOutermostRule(bool Value) { FVOutermostRule = Value; }
+    void SetVOutermostRule(bool Value);
     bool HOutermostRule() const { return FHOutermostRule; }
-    void SetHOutermostRule(bool Value) { FHOutermostRule = Value; }
+    void SetHOutermostRule(bool Value);
+
+    // ---- undoable cell, row and border properties (fmxRVTableProps.cpp)
+    // Each records one rvutTableCell (rvutTableRow, rvutTable) step in an editor's document and
+    // stores directly elsewhere; an equal value records nothing.
+    void SetCellBestWidth(TRVHTMLLength Value, Integer Row, Integer Col) { SetCellBestWidthEx(-1, Value, Row, Col); }
+    void SetCellBestWidthEx(Integer ItemNo, TRVHTMLLength Value, Integer Row, Integer Col);
+    void SetCellBestHeight(TRVStyleLength Value, Integer Row, Integer Col) { SetCellBestHeightEx(-1, Value, Row, Col); }
+    void SetCellBestHeightEx(Integer ItemNo, TRVStyleLength Value, Integer Row, Integer Col);
+    void SetCellIgnoreContentHeight(bool Value, Integer Row, Integer Col);
+    void SetCellRotation(TRVDocRotation Value, Integer Row, Integer Col);
+    void SetCellOptions(TRVTableCellOptions Value, Integer Row, Integer Col);
+    void SetCellColor(TRVColor Value, Integer Row, Integer Col);
+    void SetCellOpacity(TRVOpacity Value, Integer Row, Integer Col);
+    void SetCellBackgroundStyle(TRVItemBackgroundStyle Value, Integer Row, Integer Col);
+    void SetCellBorderColor(TRVColor Value, Integer Row, Integer Col);
+    void SetCellBorderLightColor(TRVColor Value, Integer Row, Integer Col);
+    void SetCellVAlign(TRVCellVAlign Value, Integer Row, Integer Col);
+    void SetCellTag(const TRVTag& Value, Integer Row, Integer Col);
+    // A placement property of the cell's background (created meanwhile, dropped again when it
+    // holds only defaults).
+    void SetCellBackgroundProperty(TRVBackgroundPropertyId PropId, Integer Value, Integer Row, Integer Col);
+    void SetCellVisibleBorders(bool Left, bool Top, bool Right, bool Bottom, Integer Row, Integer Col) {
+        SetCellVisibleBordersEx(-1, Left, Top, Right, Bottom, Row, Col);
+    }
+    void SetCellVisibleBordersEx(Integer ItemNo, bool Left, bool Top, bool Right, bool Bottom, Integer Row,
+        Integer Col);
+    void SetTableVisibleBorders(bool Left, bool Top, bool Right, bool Bottom);
+    void SetRowVAlign(TRVCellVAlign Value, Integer Row) { SetRowVAlignEx(-1, Value, Row); }
+    void SetRowPageBreakBefore(bool Value, Integer Row) { SetRowPageBreakBeforeEx(-1, Value, Row); }
+    void SetRowKeepTogether(bool Value, Integer Row) { SetRowKeepTogetherEx(-1, Value, Row); }
+    // The table's background placement property PropId, undoable in an editor's document.
+    void SetBackgroundProperty(TRVBackgroundPropertyId PropId, Integer Value);
+    void ChangeCellIntProperty(Integer ItemNo, const String& PropName, Integer Value, Integer Row, Integer Col,
+        bool AffectSize, bool AffectWidth);
+    void ChangeCellBackgroundProperty(Integer ItemNo, const String& PropName, Integer Value, Integer Row, Integer Col);
+    // The open cell editor brought up to date (nothing without one; UpdateInplaceColor also
+    // resets the document's animated backgrounds).
+    void UpdateInplacePaddings();
+    void UpdateInplaceVAlign();
+    void UpdateInplaceColor();
+    // No opaque colour of the cell's own.
+    bool IsCellTransparent(Integer Row, Integer Col);
+    // Neither the cell, nor the table, nor the table's paragraph background is opaque.
+    bool IsCellBackgroundTransparent(Integer Row, Integer Col);
+    bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* ARVStyle) const override;
+
+    // ---- rules and resizing (fmxRVTableMouse.cpp), in screen pixels relative to the table
+    // The vertical rule under X: 0 the left edge, k the boundary before column k, ColCount the
+    // right edge; -1 for none (MinX and ZeroChangeX then unset). MinX is the start of the
+    // column before the rule (-1 for rule 0), ZeroChangeX the rule's own position. IsStrict:
+    // a coordinate outside the table hits nothing (else it is moved to the nearest edge).
+    Integer GetVerticalRuleNo(TRVCoord X, TRVCoord& MinX, TRVCoord& ZeroChangeX, bool IsStrict);
+    Integer GetHorizontalRuleNo(TRVCoord Y, TRVCoord& MinY, TRVCoord& ZeroChangeY, bool IsStrict);
+    // The column (row) whose extent with its padding holds the coordinate, -1 for none.
+    Integer ColumnAt(TRVCoord X);
+    Integer RowAt(TRVCoord Y);
+    // Column Index gets the extent Width (from its start to the dragged rule): the preferred
+    // widths of its cells change (percentages for a percentage column), and unless Shift, the
+    // last column or a percentage column follows, the next column gives or takes the
+    // difference. Row Index gets the height Height. One rvutResize step in an editor's document;
+    // elsewhere the sizes change directly.
+    void ResizeCol(Integer Index, TRVCoord Width, bool Shift);
+    void ResizeRow(Integer Index, TRVCoord Height);
+    // The mouse over the table (table coordinates; Button and Shift as the document passes
+    // them): cursors over rules and selection strips, rule drags with a dashed line and a
+    // resize on release, cell selection by dragging, whole rows and columns from the edges,
+    // and the cells' documents told of the mouse inside their content.
+    bool MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) override;
+    bool MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo,
+        TCustomRVData* ARVData) override;
+    bool MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) override;
+    void MouseLeave() override;
+    // The document's feedback callback while a rule is dragged: the dashed line follows the
+    // pointer (document coordinates), never before the start of the column or row in front.
+    void DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X, TRVCoord Y);
+    // The dashed line of the drag in progress (null outside one).
+    fmx::TLine* ResizingLine() const;
+    // Leaving the document: a rule drag or cell selection in progress ends.
+    void Hiding(TCustomRVData* ARVData) override;
+    // The cell editor with its cell's position, or nil with -1, -1.
+    TCustomRodoVudaEdit* GetEditedCell(Integer& Row, Integer& Col);
+    // Before the document opens a new undo group: the cell editor's pending undo is merged.
+    void FinalizeUndoGroup() override { MergeInplaceUndo(false); }
+    // The first cell (row by row, left to right) whose document holds AControl as an item.
+    bool GetCellWhichOwnsControl(const rtl::TObject* AControl, Integer& ARow, Integer& ACol, Integer& AItemNo) const;
+    bool OwnsControl(const rtl::TObject* AControl) const override;
 
     TRVCellEditingEvent OnCellEditing;
     TRVCellEndEditEvent OnCellEndEdit;
@@ -1040,10 +1134,8 @@ public:
 
 private:
     void Init(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
-    void SetIntegerProperty(Integer Index, Integer Value);
-    // After a change of the table colour, a band colour or the opacity: the animated
-    // background of the document is reset (the cell editor follows with its unit).
-    void ColorsChanged();
+    // RowBandSize (0), ColBandSize (1), HeadingRowCount (2): by name when inserted.
+    void SetIndexedIntProperty(Integer Index, Integer Value);
 };
 
 // ---------------------------------------------------------------- component streaming

@@ -88,31 +88,6 @@ void TRVTableItemInfo::SetBackgroundImage(TRVGraphicFM* Value) {
     Changed();
 }
 
-void TRVTableItemInfo::ChangeIntProperty(const String& PropName, Integer Value) {
-    const bool wasInserted = FState.Contains(rvtsInserted);
-    struct Restore {
-        TRVTableStates& State;
-        bool Was;
-        ~Restore() {
-            if (Was) State.Include(rvtsInserted);
-        }
-    } restore{FState, wasInserted};
-    auto* edit = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
-    if (wasInserted && edit) {
-        if (rtl::GetOrdProp(this, PropName) == Value) return;  // no empty undo step
-        MergeInplaceUndo(false);
-        edit->BeginUndoSequence(rvutTable, true);
-        FState.Exclude(rvtsInserted);
-        edit->Do_ModifyItemIntProperty(GetMyItemNo(), nullptr, PropName, Value, false, false,
-            RVUndoClassOf<TRVUndoModifyItemIntProperty>());
-        edit->Invalidate();
-    } else {
-        FState.Exclude(rvtsInserted);
-        rtl::SetOrdProp(this, PropName, Value);
-    }
-    Changed();
-}
-
 void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
     if (Value == BackgroundStyle()) return;
     // An inserted table changes the style as one step by name; the write comes back here with

@@ -645,6 +645,9 @@ void TRVTableItemInfo::ChangeCellIntPropertyEx(Integer ItemNo, const String& Pro
     Integer Col, bool AffectSize, bool AffectWidth, rtl::TObject* SubObject, TRVUndoModifyItemPropsClass UndoInfoClass) {
     if (!SubObject) SubObject = CellAt(this, Row, Col);
     if (TRVEditRVData* doc = EditDocOf(this)) {
+        // An equal value leaves no undo step; colours are read back unsigned and compared as
+        // the Integer they are written as.
+        if (static_cast<Integer>(rtl::GetOrdProp(SubObject, PropName)) == Value) return;
         MergeInplaceUndo(false);
         TInsertedOff off(this);
         if (ItemNo == -1) ItemNo = GetMyItemNo();
@@ -663,6 +666,7 @@ void TRVTableItemInfo::ChangeCellStrProperty(Integer ItemNo, const String& PropN
     Integer Row, Integer Col) {
     TRVTableCellData* cell = CellAt(this, Row, Col);
     if (TRVEditRVData* doc = EditDocOf(this)) {
+        if (rtl::GetStrProp(cell, PropName) == Value) return;  // no empty undo step
         MergeInplaceUndo(false);
         TInsertedOff off(this);
         if (ItemNo == -1) ItemNo = GetMyItemNo();

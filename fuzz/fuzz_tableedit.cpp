@@ -1,0 +1,200 @@
+// Random edits of a table in the editor control. The first byte chooses the table's shape (3 x 3,
+// with or without merged cells) and the control's width; every following byte (with the bytes
+// after it as its arguments) is one step: a table, cell or row property set through the table,
+// a column or row resized, rows or columns inserted or deleted, cells merged, unmerged or split,
+// a cell selection cleared with Delete, a rule dragged with the mouse, or an undo followed by a
+// redo (which must give the same RVF bytes back). After every step the grid must be sound; at
+// the end, undoing every step must give the exact RVF bytes of the start, and redoing them all
+// the bytes after the last step. Refusals (a bad position raising "Invalid row or column index")
+// are expected and change nothing. No input may crash or hang.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FuzzQt.h"
+#include "editing/fmxRodoVudaEdit.h"
+#include "fmx/Bitmap.h"
+#include "os/Sound.h"
+#include "rtl/Classes.h"
+#include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+
+namespace {
+
+TRVStyle* TableStyle() {
+    static TRVStyle* style = [] {
+        fmxRVStyleInitialization();
+        fmxRVTableInitialization();
+        auto* s = new TRVStyle;  // lives as long as the process
+        while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
+        while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
+        s->SetUseSound(false);
+        return s;
+    }();
+    return style;
+}
+
+std::string TableRvf(TRodoVudaEdit& E) {
+    rtl::TMemoryStream s;
+    if (!E.SaveRVFToStream(&s, false)) __builtin_trap();
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+class TBytes {
+public:
+    TBytes(const uint8_t* AData, size_t ASize) : Data(AData), Size(ASize) {}
+    bool More() const { return Pos < Size; }
+    uint8_t Next() { return Pos < Size ? Data[Pos++] : 0; }
+
+private:
+    const uint8_t* Data;
+    size_t Size;
+    size_t Pos = 0;
+};
+
+TRVTableItemInfo* TheTable(TCustomRVData* D) {
+    for (Integer i = 0; i < D->ItemCount(); ++i)
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) return t;
+    return nullptr;
+}
+
+void CheckGrid(TCustomRVData* D) {
+    if (TRVTableItemInfo* t = TheTable(D))
+        if (!RVCheckTableGrid(t->Rows()).empty()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    if (Size < 1 || Size > 384) return 0;
+    static const bool init = [] {
+        os::SetBeeper([] {});
+        return true;
+    }();
+    (void)init;
+    const uint8_t flags = Data[0];
+    TBytes in(Data + 1, Size - 1);
+
+    fmx::TBitmap screen(10, 10);
+    auto editor = std::make_unique<TRodoVudaEdit>();
+    TRodoVudaEdit& E = *editor;
+    E.SetBounds(0, 0, (flags & 1) ? 300 : 800, 400);
+    E.SetStyle(TableStyle());
+    E.SetTempCanvas(screen.Canvas());
+    TCustomRVFormattedData* D = E.RVData.get();
+    D->AddNL(u"x", 0, 0);
+    TRVTableItemInfo* made = RVCreateTableItem(D, 3, 3);
+    if (flags & 2) made->MergeCells(0, 0, 2, 1, true, false);
+    if (flags & 4) made->MergeCells(1, 2, 1, 2, true, false);
+    for (Integer r = 0; r < 3; ++r)
+        for (Integer c = 0; c < 3; ++c)
+            if (TRVTableCellData* cell = made->Rows()->Get(r)->Get(c)) {
+                cell->Clear();
+                cell->AddNL(std::u16string(1, char16_t(u'a' + r * 3 + c)), 0, 0);
+            }
+    D->AddItem(u"", made);
+    D->AddNL(u"y", 0, 0);
+    E.Format();
+    const std::string start = TableRvf(E);
+
+    int steps = 0;
+    while (in.More() && steps < 40) {
+        ++steps;
+        TRVTableItemInfo* t = TheTable(D);
+        if (!t) break;  // the table itself was deleted
+        const Integer rows = t->RowCount(), cols = t->ColCount();
+        if (rows == 0 || cols == 0) break;
+        const uint8_t op = in.Next() % 16;
+        const uint8_t a = in.Next(), b = in.Next(), v = in.Next();
+        const Integer row = a % rows, col = b % cols;
+        try {
+            switch (op) {
+                case 0: t->SetBorderWidth(v % 6); break;
+                case 1: t->SetCellPadding(v % 8); break;
+                case 2: t->SetColor(static_cast<TRVTableColorProperty>(v % RVTableColorPropertyCount), 0xFF000000u | (v * 0x010203u)); break;
+                case 3:
+                    if (t->GetCells(row, col)) t->SetCellColor(0xFF000000u | (v * 0x030201u), row, col);
+                    break;
+                case 4:
+                    if (t->GetCells(row, col)) t->SetCellBestWidth(v % 2 ? v : -(v % 100) - 1, row, col);
+                    break;
+                case 5:
+                    if (t->GetCells(row, col)) t->SetCellVAlign(static_cast<TRVCellVAlign>(v % 4), row, col);
+                    break;
+                case 6: t->SetRowKeepTogether(v % 2, row); break;
+                case 7:
+                    if (t->GetCells(row, col)) t->SetCellVisibleBorders(v & 1, v & 2, v & 4, v & 8, row, col);
+                    break;
+                case 8: t->ResizeCol(col, static_cast<TRVCoord>(v % 120) - 10, (a & 1) != 0); break;
+                case 9: t->ResizeRow(row, static_cast<TRVCoord>(v % 80) - 5); break;
+                case 10:
+                    if (v % 2)
+                        t->InsertRows(row, 1 + v % 2, row, false);
+                    else
+                        t->InsertCols(col, 1 + v % 2, col, false);
+                    break;
+                case 11:
+                    if (v % 2 && rows > 1)
+                        t->DeleteRows(row, 1, true);
+                    else if (cols > 1)
+                        t->DeleteCols(col, 1, true);
+                    break;
+                case 12: t->MergeCells(row, col, 1 + v % 2, 1 + (v >> 1) % 2, true); break;
+                case 13:
+                    t->Select(row, col, v % 2, (v >> 1) % 2);
+                    if (v & 4)
+                        t->UnmergeSelectedCells(true, true);
+                    else if (v & 8)
+                        t->SplitSelectedCellsVertically(2);
+                    else if (t->CanDeletePartiallySelected(false))
+                        t->DeletePartiallySelected(false);
+                    t->Deselect();
+                    break;
+                case 14: {
+                    // A rule dragged with the mouse (table coordinates).
+                    const TRVTableItemFormattingInfo* L = t->GetFormattingInfo();
+                    if (L->ColStarts.Count() < cols) break;
+                    const Integer no = t->GetMyItemNo();
+                    const TRVCoord x = col > 0 ? L->ColStarts[col] - 1 : L->FWidth - 1;
+                    const TRVCoord y = L->FHeight / 2;
+                    fmx::TShiftState down{fmx::ssLeft};
+                    if (a & 1) down.Include(fmx::ssShift);
+                    t->MouseDown(fmx::mbLeft, static_cast<Integer>(down.ToMask()), x, y, no, D);
+                    t->MouseUp(fmx::mbLeft, 0, x + static_cast<TRVCoord>(v % 40) - 20, y, no, D);
+                    break;
+                }
+                default: {
+                    if (E.UndoAction() == rvutNone) break;
+                    E.Format();
+                    const std::string before = TableRvf(E);
+                    E.Undo();
+                    if (E.RedoAction() == rvutNone) __builtin_trap();
+                    E.Redo();
+                    if (TableRvf(E) != before) __builtin_trap();
+                    break;
+                }
+            }
+        } catch (const ERodoVudaError&) {
+            // A refused position: nothing changed.
+        }
+        CheckGrid(D);
+        E.Format();
+    }
+    const std::string end = TableRvf(E);
+    for (int guard = 0; E.UndoAction() != rvutNone; ++guard) {
+        if (guard > 1000) __builtin_trap();
+        E.Undo();
+        CheckGrid(D);
+    }
+    if (TableRvf(E) != start) __builtin_trap();
+    for (int guard = 0; E.RedoAction() != rvutNone; ++guard) {
+        if (guard > 1000) __builtin_trap();
+        E.Redo();
+        CheckGrid(D);
+    }
+    if (TableRvf(E) != end) __builtin_trap();
+    return 0;
+}
