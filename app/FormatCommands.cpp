@@ -532,7 +532,9 @@ void TForm1::rveCurTextStyleChanged() {
     const TFontInfo* f = FStyle->TextStyles()->GetItem(styleNo);
     FIgnoreChanges = true;
     FFontBox->setCurrentText(Q(f->FontName()));
-    FFontSizeBox->setCurrentText(QLocale().toString(double(f->Size())));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    FFontSizeBox->setCurrentText(locale.toString(double(f->Size())));
     Action("actBold")->setChecked(f->Style().Contains(fmx::fsBold));
     Action("actItalic")->setChecked(f->Style().Contains(fmx::fsItalic));
     Action("actUnderline")->setChecked(f->Style().Contains(fmx::fsUnderline));

@@ -286,7 +286,6 @@ bool PasteTextWithURLDetection(TCustomRodoVudaEdit* Edit, const TRVLinkStyleCall
     hidden->SetVisible(false);
     hidden->SetStyle(Edit->Style());
     hidden->SetOptions(Edit->Options());
-    hidden->SetRVFOptions(Edit->RVFOptions());
     const Integer paraNo = e->CurParaStyleNo();
     hidden->AddTextNLW(text, styleNo, paraNo, paraNo);
     ScanURLs(hidden->RVData.get(), true, Callback);

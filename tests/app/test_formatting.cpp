@@ -16,16 +16,23 @@ using namespace apptest;
 
 namespace {
 
-// Each paragraph as "<align>/<left indent>[/list N]:" and its text items as
-// "text{BIUS flags,font,size,#colour,#back}"; paragraphs joined by " | ".
+// Each paragraph as "<align>/<left indent>[/bg<colour>]:" and its text as runs of equal look
+// "text{BIUS flags,font,size[,#colour][,bg#colour]}" (neighbouring items of the same look are one
+// run, however the editor splits them); "(list N)" for a list marker; paragraphs joined by " | ".
 std::string FcDump(TForm1& Form) {
     TCustomRVData* d = Form.Editor().RVData.get();
     TRVStyle& st = Form.Style();
-    std::string r;
+    std::string r, runText, runLook;
     char buf[64];
+    auto flush = [&] {
+        if (!runLook.empty()) r += runText + runLook;
+        runText.clear();
+        runLook.clear();
+    };
     for (Integer i = 0; i < d->ItemCount(); ++i) {
         TCustomRVItemInfo* item = d->GetItem(i);
         if (d->IsParaStart(i)) {
+            flush();
             if (i > 0) r += " | ";
             const TParaInfo* p = st.ParaStyles()->GetItem(item->ParaNo);
             r += std::to_string(int(p->Alignment())) + "/" + std::to_string(p->LeftIndent());
@@ -36,6 +43,7 @@ std::string FcDump(TForm1& Form) {
             r += ":";
         }
         if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            flush();
             r += "(list " + std::to_string(m->ListNo) + ")";
             continue;
         }
@@ -47,17 +55,21 @@ std::string FcDump(TForm1& Form) {
         if (f->Style().Contains(fmx::fsUnderline)) flags += "U";
         if (f->Style().Contains(fmx::fsStrikeOut)) flags += "S";
         std::snprintf(buf, sizeof buf, "%g", double(f->Size()));
-        r += U8(d->GetItemText(i)) + "{" + flags + "," + U8(f->FontName()) + "," + buf;
+        std::string look = "{" + flags + "," + U8(f->FontName()) + "," + buf;
         if (f->Color() != 0xFF000000u) {
             std::snprintf(buf, sizeof buf, ",#%08X", unsigned(f->Color()));
-            r += buf;
+            look += buf;
         }
         if (f->BackColor() != 0) {
             std::snprintf(buf, sizeof buf, ",bg#%08X", unsigned(f->BackColor()));
-            r += buf;
+            look += buf;
         }
-        r += "}";
+        look += "}";
+        if (look != runLook) flush();
+        runText += U8(d->GetItemText(i));
+        runLook = look;
     }
+    flush();
     return r;
 }
 
@@ -108,7 +120,7 @@ TEST(AppFormatting, TogglesFollowTheCaretStyle) {
             EXPECT_EQ(Checked(form, t.Action), caretOnStyled) << t.Action;
             form.Action(t.Action)->trigger();
             const std::string f = std::string("{") + (caretOnStyled ? "" : t.Flag) + ",Arial,10}";
-            EXPECT_EQ(FcDump(form), "0/0:plain " + f + "styled" + f) << t.Action << " " << caretOnStyled;
+            EXPECT_EQ(FcDump(form), "0/0:plain styled" + f) << t.Action << " " << caretOnStyled;
             EXPECT_EQ(Checked(form, t.Action), !caretOnStyled) << t.Action;
             // The action's check follows the caret when it moves onto other text.
             e.SetSelectionBounds(0, 2, 0, 2);
@@ -211,7 +223,6 @@ TEST(AppFormatting, FontAndSizeBoxes) {
     const std::string family = form.FontBox()->itemText(form.FontBox()->count() - 1).toStdString();
     form.cmbFontChange(U16(family));
     EXPECT_EQ(FcDump(form), "0/0:abc{," + family + ",10}");
-    form.cmbFontChange(u"Arial");
     const struct {
         const char* Text;
         const char* Size;  // null: a beep, nothing changes
@@ -226,11 +237,11 @@ TEST(AppFormatting, FontAndSizeBoxes) {
             EXPECT_EQ(FcDump(form), before) << s.Text;
         } else {
             EXPECT_EQ(beeps, 0) << s.Text;
-            EXPECT_EQ(FcDump(form), std::string("0/0:abc{,Arial,") + s.Size + "}") << s.Text;
+            EXPECT_EQ(FcDump(form), "0/0:abc{," + family + "," + s.Size + "}") << s.Text;
             EXPECT_EQ(form.FontSizeBox()->currentText().toStdString(), s.Size) << s.Text;
         }
     }
-    EXPECT_EQ(form.FontBox()->currentText().toStdString(), "Arial");
+    EXPECT_EQ(form.FontBox()->currentText().toStdString(), family);
     os::SetBeeper(saved);
 }
 

@@ -21,7 +21,7 @@ using namespace apptest;
 namespace {
 
 // The document with its links: "|" before each paragraph, "[text>tag]" for a link item (its
-// text style has Jump), tables as "{cell / cell ...}" row by row.
+// text style has Jump), "#" for another item (a tab), tables as "{cell / cell ...}" row by row.
 std::string LnDump(TCustomRVData* Data, TRVStyle& Style) {
     std::string r;
     for (Integer i = 0; i < Data->ItemCount(); ++i) {
@@ -194,7 +194,7 @@ TEST(AppLinks, TypedAddresses) {
         {"see www.example.com, now", "see [www.example.com>www.example.com], now"},
         {"go www.x.org now", "go [www.x.org>www.x.org] now"},
         {"a www.x.org;b", "a [www.x.org>www.x.org];b"},
-        {"a www.x.org\tb", "a [www.x.org>www.x.org]\tb"},
+        {"a www.x.org\tb", "a [www.x.org>www.x.org]#b"},
         {"a www.x.org\nb", "a [www.x.org>www.x.org]|b"},
         {"(http://a.b/c) x", "([http://a.b/c>http://a.b/c]) x"},
         {"http://x.org/a_(b) x", "[http://x.org/a_(b)>http://x.org/a_(b)] x"},
@@ -218,6 +218,8 @@ TEST(AppLinks, TypedLinkIsOneUndoStep) {
     LnKeys(form, "www.x.org,z");
     EXPECT_EQ(LnDump(form), "[www.x.org>www.x.org],z");
     TRodoVudaEdit& e = form.Editor();
+    e.Undo();
+    EXPECT_EQ(LnDump(form), "[www.x.org>www.x.org],");
     e.Undo();
     EXPECT_EQ(LnDump(form), "[www.x.org>www.x.org]");
     e.Undo();
