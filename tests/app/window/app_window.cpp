@@ -3,7 +3,8 @@
 // real fonts when run by xvfb-run, in the light and the dark theme. Each window is grabbed as a
 // PNG in build/app_window/ to be looked at; the checks are the document loaded (or the message
 // that its format is not available yet), the theme's colours and the time to the first paint,
-// which is printed, not judged.
+// which is printed, not judged. One more window is typed into: an address that becomes a link,
+// a numbered list and a bold word under the caret (Bold and Numbering pressed, the status line).
 //
 // A widget application is needed, so this program has its own main.
 #include <QApplication>
