@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPixmap>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -19,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AppSettings.h"
 #include "FlowLayout.h"
@@ -89,7 +95,63 @@ public:
         Chosen = S(dlg.selectedFiles().front());
         return true;
     }
+    bool ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) override;
 };
+
+// The colour popup: the named colours with "None" (no colour) last, a preview of the one
+// selected, OK and Cancel; a double click or Enter chooses, Escape cancels.
+bool TQtAppDialogs::ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) {
+    QDialog dlg(Parent, Qt::Popup | Qt::FramelessWindowHint);
+    dlg.setWindowTitle(Q(Title));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* title = new QLabel(Q(Title), &dlg);
+    title->setObjectName(QStringLiteral("lblColorTitle"));
+    auto* list = new QListWidget(&dlg);
+    list->setObjectName(QStringLiteral("ColorListBox1"));
+    auto* preview = new QLabel(&dlg);
+    preview->setObjectName(QStringLiteral("ColorBox1"));
+    preview->setFixedHeight(20);
+    preview->setAutoFillBackground(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(title);
+    layout->addWidget(list);
+    layout->addWidget(preview);
+    layout->addWidget(buttons);
+    std::vector<TRVColor> colors;
+    for (const QString& name : QColor::colorNames()) {
+        const QColor c = QColor::fromString(name);
+        auto* item = new QListWidgetItem(name, list);
+        QPixmap swatch(16, 16);
+        swatch.fill(c);
+        item->setIcon(QIcon(swatch));
+        colors.push_back(TRVColor(c.rgba()));
+    }
+    new QListWidgetItem(QStringLiteral("None"), list);
+    colors.push_back(0);
+    auto index = std::find(colors.begin(), colors.end(), Current);
+    list->setCurrentRow(Current == 0 || index == colors.end() ? int(colors.size()) - 1 : int(index - colors.begin()));
+    auto show = [&] {
+        QPalette p = preview->palette();
+        const int row = list->currentRow();
+        p.setColor(QPalette::Window, row >= 0 && colors[size_t(row)] ? QColor::fromRgba(colors[size_t(row)])
+                                                                      : dlg.palette().color(QPalette::Window));
+        preview->setPalette(p);
+    };
+    show();
+    QObject::connect(list, &QListWidget::currentRowChanged, &dlg, show);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (const QScreen* screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen()) {
+        const QSize avail = screen->availableGeometry().size();
+        dlg.resize(std::min(dlg.sizeHint().width(), avail.width()), std::min(320, avail.height()));
+    }
+    if (Parent) dlg.move(QCursor::pos());
+    list->setFocus();
+    if (dlg.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
+    Chosen = colors[size_t(list->currentRow())];
+    return true;
+}
 
 class TQtAppLauncher : public IAppLauncher {
 public:
@@ -322,9 +384,7 @@ void TForm1::CreateToolBar() {
     FFontSizeBox->setEditable(true);
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         FFontSizeBox->addItem(QString::fromLatin1(s));
-    // Choosing a font or size applies it through the formatting commands, which come later.
-    FFontBox->setEnabled(false);
-    FFontSizeBox->setEnabled(false);
+    // Choosing a font or size applies it through the formatting commands (InitFormatting).
     flow->addWidget(FFontBox);
     flow->addWidget(FFontSizeBox);
 }
@@ -345,16 +405,6 @@ void TForm1::CreateStatusBar() {
     FZoomBox->setFixedWidth(70);
     for (const char* z : {"25%", "50%", "75%", "100%", "150%", "200%", "300%"}) FZoomBox->addItem(QString::fromLatin1(z));
     FZoomBox->setCurrentIndex(3);
-    connect(FZoomBox, &QComboBox::currentTextChanged, this, [this](const QString& Text) {
-        bool ok = false;
-        const int percent = QString(Text).remove(u'%').toInt(&ok);
-        if (!ok || percent <= 0) return;
-        try {
-            FEditor->SetZoomPercent(float(percent));
-        } catch (...) {
-            rtl::EventLoopError();
-        }
-    });
     FStatusLabel = new QLabel(bar);
     FStatusLabel->setObjectName(QStringLiteral("lbStatus"));
     bar->addWidget(FInfoLabel);
@@ -381,7 +431,7 @@ void TForm1::FormCreate() {
         move(screen->availableGeometry().center() - rect().center());
 
     FStyle = std::make_unique<TRVStyle>();
-    FEditor = std::make_unique<TRodoVudaEdit>();
+    FEditor = CreateEditor();
     FEditor->SetName(u"rve");
     FEditor->SetStyle(FStyle.get());
     // Pictures and controls saved with their data, unknown ones skipped, styles, background and
@@ -415,6 +465,7 @@ void TForm1::FormCreate() {
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    InitFormatting();
     InitSpelling();
     New();
     if (SettingsSayDark(*FSettings)) {

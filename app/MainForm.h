@@ -23,6 +23,9 @@ class QTimer;
 class TRodoVudaEdit;
 class TRVSpellChecker;
 class TRVStyle;
+class TCustomRVData;
+class TRVListInfo;
+enum TRVAlignment : Byte;
 
 // The codes of the editor's style conversions (the formatting commands).
 enum TEditCommand {
@@ -54,6 +57,12 @@ public:
     // proposed; asks before overwriting. True and the chosen file on OK.
     virtual bool SaveFile(QWidget* Parent, Integer FilterIndex, const String& InitialDir, const String& FileName,
         String& Chosen) = 0;
+    // The colour popup titled Title with Current chosen (0: the list's last entry, no colour):
+    // true and the chosen colour when it closed with a choice (OK, Enter, a double click).
+    virtual bool ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) {
+        (void)Parent, (void)Title, (void)Current, (void)Chosen;
+        return false;
+    }
 };
 
 // Starts a further copy of the program with one file.
@@ -134,6 +143,44 @@ public:
     void SetMimeType(const String& Value) { FMimeType = Value; }
     void SetURL(const String& Value) { FURL = Value; }
 
+    // ---- hyperlinks, formatting commands and the status bar (FormatCommands.cpp)
+    // The link (MakeLink) or plain version of text style StyleNo in the current theme.
+    Integer GetLinkStyleNo(Integer StyleNo, bool MakeLink);
+    void rveKeyDown(Word& Key, char16_t& KeyChar);
+    // Pastes plain text with its addresses made links; false leaves the paste to the editor.
+    bool rvePaste();
+    void rveItemTextEdit(const String& OldText, TCustomRVData* RVData, Integer ItemNo, TRVTag& NewTag,
+        Integer& NewStyleNo);
+    void rveJump(Integer Id);
+    // Opens a link's target ("www." gets "http://"): web and mail addresses only.
+    void OpenLink(const String& Tag);
+    void mitRemoveHyperlinkClick();
+    // The editor's context menu before it shows: "Remove Hyperlink" on a link, "Add to
+    // Dictionary" and "Ignore All" on a misspelt word (its suggestions are the editor's own).
+    void PopupMenu1Popup();
+    void mitAddToDictionaryClick();
+    void mitIgnoreAllClick();
+    Integer rveStyleConversion(Integer StyleNo, Integer Command);
+    Integer rveParaStyleConversion(Integer StyleNo, Integer Command);
+    void ToggleTextCommand(TEditCommand Command);  // Bold, Italic, Underline, Strike Out
+    void SetParaAlignment(TRVAlignment Alignment);
+    void btnBulletsClick();
+    void btnNumberingClick();
+    Integer GetBulletListStyleNo();
+    Integer GetNumberingListStyleNo();
+    void cmbFontChange(const String& Text);
+    void cmbFontSizeChange(const String& Text);
+    void cmbZoomChange(const String& Text);
+    void ColorButtonClick(TEditCommand Command);  // TEXT_COLOR, TEXT_BACKCOLOR, PARA_COLOR
+    void rveCaretMove();
+    void rveCurTextStyleChanged();
+    void rveCurParaStyleChanged();
+    void rveSelect();
+    String InfoLabel() const;
+    QComboBox* FontBox() const { return FFontBox; }
+    QComboBox* FontSizeBox() const { return FFontSizeBox; }
+    QComboBox* ZoomBox() const { return FZoomBox; }
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
@@ -159,6 +206,15 @@ private:
     bool CanSaveFormat(TRVSaveFormat Format);
     QAction* AddAction(const char* Name, const char* Text, const char* Hint, const QKeySequence& Shortcut,
         std::function<void()> Handler);
+    // The formatting commands: actions bound, boxes and editor events connected.
+    void InitFormatting();
+    // The editor, whose context menu asks the window before it shows (PopupMenu1Popup).
+    std::unique_ptr<TRodoVudaEdit> CreateEditor();
+    void BindAction(const char* Name, std::function<void()> Handler);
+    void ApplyTextConversion(TEditCommand Command);
+    void ApplyParaConversion(TEditCommand Command);
+    // The one-level list style of the tool bar's Bullets or Numbering button.
+    void MakeToolbarListStyle(TRVListInfo& List, bool Numbering) const;
 
     TAppEnvironment FEnv;
     std::shared_ptr<IAppDialogs> FDialogs;
@@ -186,4 +242,11 @@ private:
     TTextEncoding FTextEncoding = teANSI;
     bool FCanClose = false;
     bool FInCloseQuery = false;
+    // The formatting commands' state.
+    String FFontName;
+    float FFontSize = 10;
+    TRVColor FCurrentColor = 0;
+    TEditCommand FCurrentColorCommand = CMD_NONE;
+    bool FColorChosen = false;
+    bool FIgnoreChanges = false;
 };

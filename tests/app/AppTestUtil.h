@@ -58,6 +58,19 @@ public:
         SaveAnswers.pop_front();
         return !Chosen.empty();
     }
+    // The colour popup: the titles it was opened with and the colours it started at; answers
+    // from the queue (none left: closed without a choice).
+    std::deque<TRVColor> ColorAnswers;
+    std::vector<std::string> ColorTitles;
+    std::vector<TRVColor> ColorStarts;
+    bool ChooseColor(QWidget*, const String& Title, TRVColor Current, TRVColor& Chosen) override {
+        ColorTitles.push_back(U8(Title));
+        ColorStarts.push_back(Current);
+        if (ColorAnswers.empty()) return false;
+        Chosen = ColorAnswers.front();
+        ColorAnswers.pop_front();
+        return true;
+    }
 };
 
 // Records the further copies the window would start.

@@ -3,13 +3,15 @@
 // real fonts when run by xvfb-run, in the light and the dark theme. Each window is grabbed as a
 // PNG in build/app_window/ to be looked at; the checks are the document loaded (or the message
 // that its format is not available yet), the theme's colours and the time to the first paint,
-// which is printed, not judged.
+// which is printed, not judged. One more window is typed into: an address that becomes a link,
+// a numbered list and a bold word under the caret (Bold and Numbering pressed, the status line).
 //
 // A widget application is needed, so this program has its own main.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "support/RVTestEventLoop.h"
 #include "fmx/ControlsQt.h"
 #include "startup/fmxRVStartup.h"
+#include "style/fmxRVStyle.h"
 
 namespace {
 
@@ -115,6 +118,73 @@ void Run(const TCase& C, const QString& OutDir) {
     form.close();
 }
 
+// Key presses on the editor's widget: ASCII characters, "\n" for Enter.
+void TypeOnEditor(TForm1& Form, const std::string& Text) {
+    QWidget* target = fmx::ControlWidget(&Form.Editor());
+    for (char c : Text) {
+        int key = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        QString text = QString(QChar(c));
+        if (c == '\n') {
+            key = Qt::Key_Return;
+            text = QStringLiteral("\r");
+        } else if (c == ' ') {
+            key = Qt::Key_Space;
+        }
+        const Qt::KeyboardModifiers mods = c >= 'A' && c <= 'Z' ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(target, &up);
+    }
+}
+
+// The everyday editing surface: an address typed into a link, a numbered list, a bold word with
+// the caret in it (Bold and Numbering pressed), the status line; a screenshot to look at.
+void RunFormatting(const QString& OutDir) {
+    using namespace apptest;
+    TWindowFixture w;
+    TForm1& form = w.Make({}, {}, false);
+    form.show();
+    form.activateWindow();
+    rvtest::PumpUntil([&] { return form.isVisible(); }, 5000);
+    TRodoVudaEdit& e = form.Editor();
+    TypeOnEditor(form, "Visit www.example.com for the news.\nFirst item with a bold word\nSecond item");
+    // Numbering over the last two paragraphs.
+    const Integer n = e.ItemCount();
+    e.SetSelectionBounds(n - 2, 1, n - 1, 1);
+    form.Action("btnNumbering")->trigger();
+    // "bold" in the first item: select it and press Bold.
+    Integer item = -1;
+    for (Integer i = 0; i < e.ItemCount(); ++i)
+        if (e.GetItemStyle(i) >= 0 && U8(e.GetItemText(i)).find("bold") != std::string::npos) item = i;
+    Check(item >= 0, "formatting: the list item with \"bold\" exists");
+    if (item < 0) return;
+    const std::string t = U8(e.GetItemText(item));
+    const Integer at = Integer(t.find("bold")) + 1;
+    e.SetSelectionBounds(item, at, item, at + 4);
+    form.Action("actBold")->trigger();
+    e.SetSelectionBounds(item + 1, 3, item + 1, 3);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::string dump = DocText(e);
+    std::printf("formatting: document \"%s\"\n", dump.c_str());
+    Check(form.Action("actBold")->isChecked(), "formatting: Bold is pressed with the caret in the bold word");
+    Check(form.Action("btnNumbering")->isChecked(), "formatting: Numbering is pressed in the numbered list");
+    Check(U8(e.GetItemText(item + 1)) == "bold", "formatting: the bold word is an item of its own");
+    bool link = false;
+    for (Integer i = 0; i < e.ItemCount(); ++i)
+        if (e.GetItemStyle(i) >= 0 && form.Style().TextStyles()->GetItem(e.GetItemStyle(i))->Jump() &&
+            U8(e.GetItemText(i)) == "www.example.com" && U8(e.RVData->GetItemTag(i)) == "www.example.com")
+            link = true;
+    Check(link, "formatting: the typed address is a link");
+    const std::string info = U8(form.InfoLabel());
+    std::printf("formatting: status \"%s\"\n", info.c_str());
+    Check(info.rfind("Line: ", 0) == 0, "formatting: the status line shows line and column");
+    const QString out = OutDir + QStringLiteral("/formatting-light.png");
+    Check(form.grab().toImage().save(out), "formatting: screenshot " + out.toStdString());
+    form.Editor().SetModified(false);
+    form.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +205,7 @@ int main(int argc, char** argv) {
         {"app/sample.md", true, nullptr},
     };
     for (const TCase& c : cases) Run(c, outDir);
+    RunFormatting(outDir);
     rv_engine_fini();
     std::printf("%d failed\n", Failures);
     return Failures ? 1 : 0;
