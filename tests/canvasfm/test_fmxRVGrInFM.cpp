@@ -431,9 +431,11 @@ TEST(GrInFMMisc, ScreenCompatibleCanvasAndAnswers) {
     EXPECT_EQ(rv->BeginSceneCounter, 1);
     gi.DoneDrawing(rv, false);
     gi.DestroyCompatibleCanvas(c, extra);
-    TCanvas* p = reinterpret_cast<TCanvas*>(1);
+    // Printer pages are formatted on a canvas of the screen's kind.
+    TCanvas* p = nullptr;
     gi.CreatePrinterCanvas(p, extra);
-    EXPECT_EQ(p, nullptr);
+    ASSERT_NE(p, nullptr);
+    gi.DestroyCompatibleCanvas(p, extra);
     EXPECT_FALSE(gi.PrinterSupportsCopies(2));
     EXPECT_EQ(gi.GetFontPixelsPerInch(nullptr), 96);
     EXPECT_EQ(gi.GetTextCharacterExtra(nullptr), 0);
