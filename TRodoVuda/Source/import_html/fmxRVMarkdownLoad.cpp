@@ -661,6 +661,22 @@ void TRVMarkdownItemLoader::StartTable(Integer Rows, Integer Cols) {
     if (Rows <= 0 || Cols <= 0) return;
     FTable = RVCreateTableItem(FTarget, Rows, Cols);
     FTableItem.reset(FTable);
+    // Collapsed one-pixel borders in the default text colour, 4 pixels of padding inside cells.
+    const TRVStyleLength border = FStyle->StandardPixelsToUnits(1);
+    const TRVColor color = FDefaultTextNo < FStyle->TextStyles()->Count()
+                               ? FStyle->TextStyles()->GetItem(FDefaultTextNo)->Color()
+                               : TRVColor(0);
+    FTable->SetBorderStyle(rvtbColor);
+    FTable->SetCellBorderStyle(rvtbColor);
+    FTable->SetBorderWidth(border);
+    FTable->SetCellBorderWidth(border);
+    FTable->SetColor(rvtcBorderColor, color);
+    FTable->SetColor(rvtcCellBorderColor, color);
+    FTable->SetCellHSpacing(-border);
+    FTable->SetCellVSpacing(-border);
+    FTable->SetBorderHSpacing(0);
+    FTable->SetBorderVSpacing(0);
+    FTable->SetCellPadding(FStyle->StandardPixelsToUnits(4));
     FOuterTarget = FTarget;
     FOuterIndex = FIndex;
     FOuterFirstItem = FFirstItem;
@@ -691,6 +707,13 @@ void TRVMarkdownItemLoader::EndTable() {
             if (TRVTableCellData* cell = FTable->Cells(r, c); cell && cell->ItemCount() == 0)
                 cell->AddNLW(TRVUnicodeString(), FDefaultTextNo, FDefaultParaNo);
     FTable->SetHeadingRowCount(FTableHeaderRows);
+    // Every cell's preferred width: positive values are pixels at 96 dpi, negative ones percents.
+    if (const TRVPixel96Length w = ItemProps(FProperties)->TableCellWidthPix(); w != 0) {
+        const TRVHTMLLength best = w > 0 ? FStyle->HTMLPixelsToUnits(float(w)) : w;
+        for (Integer r = 0; r < FTable->RowCount(); ++r)
+            for (Integer c = 0; c < FTable->ColCount(); ++c)
+                if (TRVTableCellData* cell = FTable->Cells(r, c)) cell->SetBestWidth(best);
+    }
     FTable->ParaNo = ParaNoFor(rvmdpNewPara, false, 0, rvmdaDefault);
     FTable = nullptr;
     AddItem(FTableItem.release(), TRVUnicodeString(), rvmdpNewPara);
