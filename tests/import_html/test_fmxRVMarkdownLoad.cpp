@@ -186,6 +186,34 @@ TEST_F(MarkdownLoad, TabItemsWhenTabsAreNotSpaces) {
     EXPECT_EQ(Dump(doc.get()), "para \"a\"\ncont tab\ncont \"b\"\n");
 }
 
+// A loaded table has collapsed one-pixel borders in the default text colour, 4 pixels of padding
+// and the preferred cell width of the properties (pixels at 96 dpi; a negative width is a percent).
+TEST_F(MarkdownLoad, TableLook) {
+    for (const TRVPixel96Length width : {150, -25, 0}) {
+        NewStyle();
+        style->TextStyles()->GetItem(0)->SetColor(0x123456);
+        Props()->DefaultItemProperties()->SetTableCellWidthPix(width);
+        ASSERT_TRUE(Load("| a | b |\n|---|---|\n| c | d |"));
+        ASSERT_EQ(doc->GetItemStyle(0), rvsTable);
+        auto* t = static_cast<TRVTableItemInfo*>(doc->GetItem(0));
+        const TRVStyleLength px = style->StandardPixelsToUnits(1);
+        EXPECT_EQ(t->BorderStyle(), rvtbColor);
+        EXPECT_EQ(t->CellBorderStyle(), rvtbColor);
+        EXPECT_EQ(t->BorderWidth(), px);
+        EXPECT_EQ(t->CellBorderWidth(), px);
+        EXPECT_EQ(t->GetColor(rvtcBorderColor), TRVColor(0x123456));
+        EXPECT_EQ(t->GetColor(rvtcCellBorderColor), TRVColor(0x123456));
+        EXPECT_EQ(t->CellHSpacing(), -px);
+        EXPECT_EQ(t->CellVSpacing(), -px);
+        EXPECT_EQ(t->BorderHSpacing(), 0);
+        EXPECT_EQ(t->BorderVSpacing(), 0);
+        EXPECT_EQ(t->CellPadding(), style->StandardPixelsToUnits(4));
+        const TRVHTMLLength best = width > 0 ? style->HTMLPixelsToUnits(float(width)) : width;
+        for (Integer r = 0; r < 2; ++r)
+            for (Integer c = 0; c < 2; ++c) EXPECT_EQ(t->Cells(r, c)->BestWidth(), best) << width;
+    }
+}
+
 // A UTF-8 mark is skipped; UTF-16 in either byte order is converted; invalid UTF-8 costs only
 // the bad byte.
 TEST_F(MarkdownLoad, ByteOrderMarksAndBadBytes) {
