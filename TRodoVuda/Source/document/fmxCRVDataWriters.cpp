@@ -119,6 +119,21 @@ TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
     TParaInfo* ps = ParaStyle(P);
     TRVListLevel* level = nullptr;
     TRVMarkerItemInfo* marker = ParaMarkerOf(D, F, Style, level);
+    // The style reference (with templates) into S, the properties to write and their tab stops.
+    auto styleRefAndProps = [&](TRVAnsiString& S, TRVParaInfoProperties& Props, const TRVTabInfos*& Tabs) {
+        Integer index = -1;
+        const TRVStyleTemplate* t = TemplateOf(ps->StyleTemplateId(), &index);
+        if (UseTemplates) {
+            if (t && t != Style->StyleTemplates()->NormalStyleTemplate()) S += RVGetOOXMLIntValTag("pStyle", index);
+            TParaInfo copy;
+            copy.Assign(ps);
+            TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, &copy);
+            Props = copy.ModifiedProperties();
+            Tabs = TRVStyleTemplate::GetTabs(t);
+        } else {
+            Props = ps->CalculateModifiedProperties2(RVAllParaInfoProperties());
+        }
+    };
     TRVAnsiString s;
     if (!marker) {
         auto it = ParaCache.find(P);
@@ -126,39 +141,17 @@ TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
             s = it->second;
         } else {
             if (ps) {
-                Integer index = -1;
-                const TRVStyleTemplate* t = TemplateOf(ps->StyleTemplateId(), &index);
                 TRVParaInfoProperties props;
                 const TRVTabInfos* tabs = nullptr;
-                if (UseTemplates) {
-                    if (t && t != Style->StyleTemplates()->NormalStyleTemplate()) s += RVGetOOXMLIntValTag("pStyle", index);
-                    TParaInfo copy;
-                    copy.Assign(ps);
-                    TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, &copy);
-                    props = copy.ModifiedProperties();
-                    tabs = TRVStyleTemplate::GetTabs(t);
-                } else {
-                    props = ps->CalculateModifiedProperties2(RVAllParaInfoProperties());
-                }
+                styleRefAndProps(s, props, tabs);
                 s += ps->GetOOXMLStr(Style, -1, tabs, props);
             }
             ParaCache.emplace(P, s);
         }
     } else if (ps) {
-        Integer index = -1;
-        const TRVStyleTemplate* t = TemplateOf(ps->StyleTemplateId(), &index);
         TRVParaInfoProperties props;
         const TRVTabInfos* tabs = nullptr;
-        if (UseTemplates) {
-            if (t && t != Style->StyleTemplates()->NormalStyleTemplate()) s += RVGetOOXMLIntValTag("pStyle", index);
-            TParaInfo copy;
-            copy.Assign(ps);
-            TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, &copy);
-            props = copy.ModifiedProperties();
-            tabs = TRVStyleTemplate::GetTabs(t);
-        } else {
-            props = ps->CalculateModifiedProperties2(RVAllParaInfoProperties());
-        }
+        styleRefAndProps(s, props, tabs);
         props.Exclude(rvpiFirstIndent);
         props.Exclude(rvpiLeftIndent);
         const Int64 listIndent = Int64(level->FirstIndent()) + level->LeftIndent();
