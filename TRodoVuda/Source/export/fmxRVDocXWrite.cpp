@@ -72,19 +72,6 @@ void CollectDocXRestarts(TCustomRVData* D, TRVStyle* Style, std::vector<std::vec
     }
 }
 
-// Registers the named checkpoints of D (and of the documents inside its items) in document order.
-void RegisterDocXBookmarks(TCustomRVData* D, TRVBookmarkNameMap& Names) {
-    for (Integer i = 0; i < D->ItemCount(); ++i) {
-        TCustomRVItemInfo* item = D->GetItem(i);
-        if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
-        Integer state = 0;
-        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
-             sub = item->GetSubRVData(state, rvdNext, sub))
-            RegisterDocXBookmarks(sub->GetRVData(), Names);
-    }
-    if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
-}
-
 const char* NumFmt(TRVListType t) {
     switch (t) {
     case rvlstBullet: case rvlstUnicodeBullet: case rvlstPicture: case rvlstImageList: return "bullet";
@@ -558,8 +545,8 @@ bool RVSaveDocXPackage(TCustomRVData* Main, rtl::TStream* Stream, bool Selection
         // Bookmark names for the whole package, in document order: headers and footers first.
         TRVBookmarkNameMap names;
         for (TCustomRVData* d : HF)
-            if (d) RegisterDocXBookmarks(d, names);
-        RegisterDocXBookmarks(Main, names);
+            if (d) RVRegisterBookmarkNames(d, names);
+        RVRegisterBookmarkNames(Main, names);
         sd.BookmarkNames = &names;
 
         const bool core = Main->SaveOOXMLCorePropertiesToStream(&p.Part);

@@ -67,6 +67,12 @@ private:
     std::set<TRVUnicodeString> FUsed;
 };
 
+class TCustomRVData;
+// Gives the named checkpoints of D (and of the documents inside its items) their bookmark names
+// in document order, before anything is written: a bookmark gets its plain name before a link to
+// a missing bookmark could take it.
+void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names);
+
 // The tables of the RTF save in progress, as the style fragments and the items reach them. The
 // writer fills them in a pre-pass, before anything refers to them; while writing, only look-ups
 // are made. A table implementation that keeps no fonts answers -1 to the font operations.

@@ -504,22 +504,19 @@ void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vec
     }
 }
 
-// Gives the named checkpoints of D (and of the documents inside its items) their bookmark
-// names in document order, before anything is written: a bookmark gets its plain name before a
-// link to a missing bookmark could take it.
-void RegisterBookmarks(TCustomRVData* D, TRVBookmarkNameMap& Names) {
+}  // namespace
+
+void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
         Integer state = 0;
         for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
              sub = item->GetSubRVData(state, rvdNext, sub))
-            RegisterBookmarks(sub->GetRVData(), Names);
+            RVRegisterBookmarkNames(sub->GetRVData(), Names);
     }
     if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- tables
 
@@ -939,8 +936,8 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             }
             restore.Active = true;
             for (TCustomRVData* part : parts)
-                if (part) RegisterBookmarks(part, *SavingData->BookmarkNames);
-            RegisterBookmarks(this, *SavingData->BookmarkNames);
+                if (part) RVRegisterBookmarkNames(part, *SavingData->BookmarkNames);
+            RVRegisterBookmarkNames(this, *SavingData->BookmarkNames);
             MakeFontTable(tables.get(), styleToFont.get(), templateFonts);
             MakeRTFTables(tables.get(), list1.get(), true);
             for (TCustomRVData* part : parts)
