@@ -253,9 +253,14 @@ const std::vector<TWriterCase>& Writers() {
     return cases;
 }
 
+// Picture files go to a new empty folder for every save: names of files already there would
+// change the names the writer chooses.
 std::string RunWriter(const TWriterCase& W, rvtest::TRVTestRootData* D, const fs::path& Folder) {
+    static int saves = 0;
+    const fs::path own = Folder / std::to_string(++saves);
+    fs::create_directories(own);
     rtl::TBytesStream s;
-    EXPECT_TRUE(W.Save(D, &s, rtl::S(Folder.string() + "/"))) << W.Name;
+    EXPECT_TRUE(W.Save(D, &s, rtl::S(own.string() + "/"))) << W.Name;
     return s.Bytes();
 }
 
