@@ -1,4 +1,5 @@
 #include "rtl/SysUtils.h"
+#include "rtl/UTF8Blocks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -167,32 +169,58 @@ String UTF8DecodeLenient(std::string_view b) {
     return out;
 }
 
-std::string UTF8Encode(const String& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t cp = s[i];
-        if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-            cp = SurrogatePairToCodePoint(s[i], s[i + 1]);
+void UTF8EncodeBlocks(std::u16string_view s, const std::function<void(const char*, size_t)>& Sink) {
+    // Encoded into a block on the stack and handed on a block at a time: no allocation, and no
+    // per-byte growth checks of a string.
+    char buf[4096];
+    size_t b = 0;
+    const Char* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        // Room for a whole character (4 bytes) is left at every step.
+        if (b > sizeof buf - 4) {
+            Sink(buf, b);
+            b = 0;
+        }
+        // A run of ASCII as far as the block allows.
+        const size_t asciiEnd = std::min(n, i + (sizeof buf - b));
+        while (i < asciiEnd && p[i] < 0x80) buf[b++] = static_cast<char>(p[i++]);
+        // Done, the block is full, or a character that needs more room than is left.
+        if (i >= n || p[i] < 0x80 || b > sizeof buf - 4) continue;
+        uint32_t cp = p[i];
+        if (IsHighSurrogate(p[i]) && i + 1 < n && IsLowSurrogate(p[i + 1])) {
+            cp = SurrogatePairToCodePoint(p[i], p[i + 1]);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
-        else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        ++i;
+        if (cp < 0x800) {
+            buf[b++] = static_cast<char>(0xC0 | (cp >> 6));
+            buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            buf[b++] = static_cast<char>(0xE0 | (cp >> 12));
+            buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            buf[b++] = static_cast<char>(0xF0 | (cp >> 18));
+            buf[b++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    if (b > 0) Sink(buf, b);
+}
+
+void UTF8EncodeAppend(std::string& out, std::u16string_view s) {
+    out.reserve(out.size() + s.size());
+    UTF8EncodeBlocks(s, [&out](const char* p, size_t n) { out.append(p, n); });
+}
+
+std::string UTF8Encode(const String& s) {
+    std::string out;
+    UTF8EncodeAppend(out, s);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rtl/SysUtils.h"
+#include "rtl/UTF8Blocks.h"
 #include "support/RVTestLocale.h"
 
 using namespace rtl;
@@ -406,6 +407,69 @@ TEST(Unicode, EncodeRoundTripsAndReplacesLoneSurrogates) {
     EXPECT_EQ(UTF8Encode(String{Char(0xDC00), u'x', Char(0xD800)}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
     EXPECT_EQ(S("\xC3\xA9"), u"\u00E9");
     EXPECT_EQ(S("\xE9"), u"\u00E9");  // not UTF-8: taken byte for byte
+}
+
+// The encoding one character at a time, as the definition says: the reference for the encoder
+// that works in blocks.
+static std::string ReferenceUTF8(const String& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]))
+            cp = SurrogatePairToCodePoint(s[i], s[++i]);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+TEST(Unicode, BlockEncoderEqualsTheCharacterByCharacterEncoding) {
+    // Texts around the block size of 4096 bytes: ASCII runs that end at, before and after a
+    // block end, followed by characters of 2, 3 and 4 bytes, pairs and lone surrogates.
+    const String pieces[] = {u"a", u"\u00E9", u"\u20AC", u"\U0001F600", String(1, Char(0xD800)),
+        String(1, Char(0xDC00)), u"\uFFFF", String(1, Char(0))};
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        String s(static_cast<size_t>(4090 + round % 12) * (1 + round % 3) - round % 7, u'x');
+        const size_t extra = next() % 40;
+        for (size_t k = 0; k < extra; ++k) {
+            const String& p = pieces[next() % std::size(pieces)];
+            s.insert(next() % (s.size() + 1), p);
+        }
+        const std::string expected = ReferenceUTF8(s);
+        EXPECT_EQ(UTF8Encode(s), expected) << round;
+        std::string appended = "head";
+        UTF8EncodeAppend(appended, s);
+        EXPECT_EQ(appended, "head" + expected) << round;
+        std::string joined;
+        bool wholeBlocks = true;
+        UTF8EncodeBlocks(s, [&](const char* p, size_t n) {
+            String check;
+            wholeBlocks = wholeBlocks && n > 0 && n <= 4096 && TryUTF8Decode(std::string_view(p, n), check);
+            joined.append(p, n);
+        });
+        EXPECT_EQ(joined, expected) << round;
+        EXPECT_TRUE(wholeBlocks) << round;  // every block ends with a whole character
+    }
 }
 
 // ---------------------------------------------------------------- case and trimming

@@ -9,6 +9,7 @@
 // replace an existing file only when complete.
 
 #include <memory>
+#include <vector>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
@@ -192,6 +193,27 @@ private:
     Integer CPCounter = 0;
     bool Plain0 = false;
     TRVAnsiString Open0, Close0;     // without CSS: the font tags of text style 0
+    // Without CSS: the relative font tags of each text style as written (the same for every
+    // run of the style during one call), made on first use.
+    struct TFontTags {
+        bool Made = false;
+        TRVAnsiString Open, Close;
+    };
+    std::vector<TFontTags> RunFontTags;
+    mutable std::vector<std::pair<bool, TRVAnsiString>> InlineTextAttrs;  // by text style, inline CSS only
+    const TFontTags& FontTagsOf(Integer StyleNo) {
+        if (StyleNo < 0) StyleNo = 0;
+        if (static_cast<size_t>(StyleNo) >= RunFontTags.size()) RunFontTags.resize(static_cast<size_t>(StyleNo) + 1);
+        TFontTags& t = RunFontTags[static_cast<size_t>(StyleNo)];
+        if (!t.Made) {
+            TFontInfo* ts = TextStyle(StyleNo);
+            TFontInfo* ts0 = TextStyle(0);
+            t.Open = Out(SD->OpenFontTag(ts, ts0, true));
+            t.Close = Out(SD->CloseFontTag(ts, ts0, true));
+            t.Made = true;
+        }
+        return t;
+    }
 };
 
 // ---------------------------------------------------------------- the frame
@@ -534,12 +556,19 @@ TRVAnsiString THTMLWriter::ParaAttrs(TCustomRVItemInfo* Item, bool IgnoreStartIn
 
 TRVAnsiString THTMLWriter::TextAttrs(Integer StyleNo) const {
     if (!Inline()) return "class=\"rvts" + Dec(StyleNo) + "\"";
+    // The inline declarations of a style are the same for all its runs: made once per call.
+    if (StyleNo >= 0 && static_cast<size_t>(StyleNo) < InlineTextAttrs.size() &&
+        InlineTextAttrs[static_cast<size_t>(StyleNo)].first)
+        return InlineTextAttrs[static_cast<size_t>(StyleNo)].second;
     TFontInfo* f = TextStyle(StyleNo);
     if (!f) return {};
     TRVMemoryStream ms;
     f->SaveCSSToStream(&ms, nullptr, false, f->Jump(), SD->Encoding, " ");
-    return "style=\"" + Trim(TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))) +
-           "\"";
+    TRVAnsiString r =
+        "style=\"" + Trim(TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))) + "\"";
+    if (static_cast<size_t>(StyleNo) >= InlineTextAttrs.size()) InlineTextAttrs.resize(static_cast<size_t>(StyleNo) + 1);
+    InlineTextAttrs[static_cast<size_t>(StyleNo)] = {true, r};
+    return r;
 }
 
 void THTMLWriter::CloseOpenCSS(Integer ItemNo) {
@@ -833,16 +862,14 @@ void THTMLWriter::ItemSimple(Integer ItemNo) {
         if (byItem && item->StyleNo == rvsBreak) Line("");
     } else if (D->TextStyleBelongsToFormat(S, rvteoHTMLCode)) {
         if (!hint.empty()) Text("<span " + hint + ">");
-        TFontInfo* ts = TextStyle(S);
-        TFontInfo* ts0 = TextStyle(0);
-        if (S != 0) Text(Out(SD->OpenFontTag(ts, ts0, true)));
+        if (S != 0) Text(FontTagsOf(S).Open);
         if (item->StyleNo >= 0) {
             TextContent(ItemNo, S);
         } else {
             bool byItem = false;
             SaveNonText(ItemNo, byItem);
         }
-        if (S != 0) Text(Out(SD->CloseFontTag(ts, ts0, true)));
+        if (S != 0) Text(FontTagsOf(S).Close);
         if (!hint.empty()) Text("</span>");
     }
     if (link) Text("</a>");

@@ -16,12 +16,99 @@
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
+#include "rtl/UTF8Blocks.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
 namespace {
 
 const TRVUnicodeString kCRLF = u"\r\n";
+
+// A write-only stream that takes the writer's UTF-16LE bytes and writes their UTF-8 form to
+// Target as they come, so that a UTF-8 save needs no UTF-16 copy of the whole text. A piece may
+// end inside a code unit or between the two units of a surrogate pair: that part waits for the
+// next piece. Finish writes what is left (a lone high surrogate as U+FFFD, as the conversion of
+// the whole text would) and drops a last odd byte.
+class TRVUTF8WritingStream : public rtl::TStream {
+public:
+    explicit TRVUTF8WritingStream(rtl::TStream* ATarget) : Target(ATarget) {}
+    String ClassName() const override { return u"TRVUTF8WritingStream"; }
+    Integer Read(void*, Integer) override { return 0; }
+    Integer Write(const void* Buffer, Integer Count) override {
+        if (Count <= 0) return 0;
+        const auto* p = static_cast<const unsigned char*>(Buffer);
+        Integer i = 0;
+        TRVUnicodeString units;
+        units.reserve(static_cast<size_t>(Count / 2 + 1));
+        if (HasOddByte) {
+            units.push_back(static_cast<Char>(OddByte | (p[0] << 8)));
+            HasOddByte = false;
+            i = 1;
+        }
+        for (; i + 1 < Count; i += 2) units.push_back(static_cast<Char>(p[i] | (p[i + 1] << 8)));
+        if (i < Count) {
+            OddByte = p[i];
+            HasOddByte = true;
+        }
+        Put(units);
+        Written += Count;
+        return Count;
+    }
+    // Units of text, as Write would take their bytes (without a copy).
+    void WriteUnits(std::u16string_view Units) {
+        if (HasOddByte) {
+            // Not on a unit boundary: through the bytes.
+            for (Char c : Units) {
+                const unsigned char b[2] = {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>(c >> 8)};
+                Write(b, 2);
+            }
+            return;
+        }
+        Put(Units);
+        Written += static_cast<Int64>(Units.size()) * 2;
+    }
+    Int64 Seek(Int64 Offset, rtl::TSeekOrigin Origin) override {
+        (void)Offset;
+        (void)Origin;
+        return Written;  // the bytes taken so far; the stream cannot move
+    }
+    void Finish() {
+        HasOddByte = false;
+        if (PendingHigh) Encode(std::u16string_view(&PendingHigh, 1));
+        PendingHigh = 0;
+    }
+
+private:
+    // Writes Units after a high surrogate left from the last piece; a high surrogate at the end
+    // waits for the next piece.
+    void Put(std::u16string_view Units) {
+        if (PendingHigh) {
+            if (!Units.empty() && rtl::IsLowSurrogate(Units.front())) {
+                const Char pair[2] = {PendingHigh, Units.front()};
+                Encode(std::u16string_view(pair, 2));
+                Units.remove_prefix(1);
+            } else {
+                Encode(std::u16string_view(&PendingHigh, 1));
+            }
+            PendingHigh = 0;
+        }
+        if (!Units.empty() && rtl::IsHighSurrogate(Units.back())) {
+            PendingHigh = Units.back();
+            Units.remove_suffix(1);
+        }
+        Encode(Units);
+    }
+    void Encode(std::u16string_view Units) {
+        if (Units.empty()) return;
+        rtl::UTF8EncodeBlocks(Units, [this](const char* p, size_t n) { Target->WriteBuffer(p, static_cast<Int64>(n)); });
+    }
+
+    rtl::TStream* Target;
+    Char PendingHigh = 0;
+    unsigned char OddByte = 0;
+    bool HasOddByte = false;
+    Int64 Written = 0;
+};
 
 TRVUnicodeString Blanks(size_t Count) { return TRVUnicodeString(Count, u' '); }
 
@@ -34,6 +121,7 @@ public:
         TRVDataRootProperties* props = RVData->GetRootProperties();
         UseTemplates = props && props->UseStyleTemplates && Style && Style->StyleTemplates();
         PercentEncoded = RVData->GetOptions().Contains(rvoPercentEncodedURL);
+        UTF8Stream = dynamic_cast<TRVUTF8WritingStream*>(Stream);
     }
     ~TMarkdownWriter() = default;
 
@@ -47,7 +135,10 @@ private:
     }
     void EndLine() { Out(kCRLF); }
     void Flush() {
-        RVWriteUnicodeString(Stream, Buffer);
+        if (UTF8Stream)
+            UTF8Stream->WriteUnits(Buffer);
+        else
+            RVWriteUnicodeString(Stream, Buffer);
         Buffer.clear();
     }
 
@@ -77,6 +168,7 @@ private:
 
     TCustomRVData* D;
     rtl::TStream* Stream;
+    TRVUTF8WritingStream* UTF8Stream = nullptr;  // Stream when it converts to UTF-8: units go in directly
     TRVMarkdownSavingData* SD;
     TRVStyle* Style;
     TRVDataRootEvents* Events;
@@ -537,11 +629,17 @@ bool TCustomRVData::SaveMarkdownToStream(rtl::TStream* Stream, const String& Pat
     TRVMarkdownSavingData data(mdProps);
     data.Path = Path;
     if (CodePage == 1200) return DoSaveMarkdownToStream(Stream, &data, SelectionOnly);
+    if (CodePage == 65001) {
+        TRVUTF8WritingStream utf8(Stream);
+        const bool result = DoSaveMarkdownToStream(&utf8, &data, SelectionOnly);
+        utf8.Finish();
+        return result;
+    }
     TRVMemoryStream unicode;
     const bool result = DoSaveMarkdownToStream(&unicode, &data, SelectionOnly);
     TRVUnicodeString text(static_cast<size_t>(unicode.Size() / 2), u'\0');
     if (!text.empty()) std::memcpy(text.data(), unicode.Memory(), text.size() * 2);
-    const TRVRawByteString bytes = CodePage == 65001 ? RVUnicodeToUTF8(text) : RVUnicodeToAnsi(CodePage, text);
+    const TRVRawByteString bytes = RVUnicodeToAnsi(CodePage, text);
     if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     return result;
 }

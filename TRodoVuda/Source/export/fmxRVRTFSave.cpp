@@ -183,12 +183,11 @@ const TRVAnsiString& Fallback(TRVCodePage CodePage, Char c) {
     return cache.emplace(key, std::move(fb)).first->second;
 }
 
-TRVAnsiString EncodeUnicode(const TRVUnicodeString& Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
+void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
-    TRVAnsiString r;
-    r.reserve(Text.size() + Text.size() / 4);
+    r.reserve(r.size() + Text.size() + Text.size() / 4);
     // Printable ASCII other than the specials stays as it is: such runs are copied at once.
     auto plain = [](Char c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u'"'; };
     const size_t n = Text.size();
@@ -233,14 +232,29 @@ TRVAnsiString EncodeUnicode(const TRVUnicodeString& Text, TRVCodePage CodePage, 
             for (unsigned char b : fb) AppendEscaped(r, b, false, true, false, O.EscapeQuotes);
     }
     if (uc != startUC) r += "\\uc" + Dec(startUC);
+}
+
+TRVAnsiString EncodeUnicode(std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
+    TRVAnsiString r;
+    EncodeUnicodeInto(r, Text, CodePage, O);
     return r;
 }
 
 }  // namespace
 
+void RVAppendRTFUnicodeText(TRVAnsiString& Out, std::u16string_view Text, TRVCodePage CodePage,
+    const TRVRTFUnicodeTextOptions& Options) {
+    EncodeUnicodeInto(Out, Text, CodePage, Options);
+}
+
 void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, TRVCodePage CodePage,
     const TRVRTFUnicodeTextOptions& Options) {
-    WriteA(Stream, EncodeUnicode(Text, CodePage, Options));
+    // One buffer for all calls (text is written run by run): no allocation per run.
+    thread_local TRVAnsiString buffer;
+    buffer.clear();
+    EncodeUnicodeInto(buffer, Text, CodePage, Options);
+    WriteA(Stream, buffer);
+    if (buffer.capacity() > (1u << 20)) TRVAnsiString().swap(buffer);  // a huge run does not stay
 }
 
 TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,

@@ -4,6 +4,8 @@
 // and the items' SaveRTF use them, so every form is produced in one place.
 #pragma once
 
+#include <string_view>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -39,6 +41,9 @@ struct TRVRTFUnicodeTextOptions {
 // by its conversion to CodePage ("?" for none), "\ucN" announcing each change of the fallback's
 // length. The "\uc" in force at the start (1 with DuplicateUnicode, else 0) is restored at the end.
 void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, TRVCodePage CodePage,
+    const TRVRTFUnicodeTextOptions& Options);
+// The bytes RVWriteRTFUnicodeText writes, appended to Out (writers that reuse one buffer).
+void RVAppendRTFUnicodeText(TRVAnsiString& Out, std::u16string_view Text, TRVCodePage CodePage,
     const TRVRTFUnicodeTextOptions& Options);
 TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
     bool ForceFallback, bool Raw, bool HexSpecials, bool SpecialWords);

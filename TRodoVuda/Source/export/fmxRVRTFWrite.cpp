@@ -1,6 +1,7 @@
 // The RTF writer of the document container: a complete document with its header tables, or the
 // text of a note, text box, header or footer written into an RTF stream already begun.
 #include <algorithm>
+#include <vector>
 #include <memory>
 #include <random>
 #include <set>
@@ -89,6 +90,7 @@ public:
 
     void ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet);
     void CharProps(Integer T, bool InGroup, bool InStyleSheet);
+    void CharPropWords(Integer T, TFontInfo* ts, bool InGroup);
     void BiDiWords(Integer T, bool PlainWritten, Integer ParaNo);
     void CloseField();
     void Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
@@ -122,6 +124,9 @@ public:
     bool FirstPara = true;
     bool PrevParaHadMarker = false;
     TRVBookmarkNameMap OwnBookmarkNames;
+    TRVUnicodeString RunText;
+    TRVAnsiString RunBytes;
+    std::vector<std::pair<bool, TRVAnsiString>> CharPropsCache;  // by text style, in the text
 };
 
 void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet) {
@@ -162,6 +167,30 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
 
 void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
     TFontInfo* ts = TextStyle(T);
+    if (!InStyleSheet && T >= 0) {
+        // In the text the control words of a style are the same for every run of it: they are
+        // made once per call (the application's extra code is still asked for every time).
+        if (static_cast<size_t>(T) >= CharPropsCache.size()) CharPropsCache.resize(static_cast<size_t>(T) + 1);
+        auto& cached = CharPropsCache[static_cast<size_t>(T)];
+        if (!cached.first) {
+            TRVMemoryStream ms;
+            rtl::TStream* const saved = S;
+            S = &ms;
+            try {
+                CharPropWords(T, ts, InGroup);
+            } catch (...) {
+                S = saved;
+                throw;
+            }
+            S = saved;
+            cached = {true, TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))};
+        }
+        W(cached.second);
+        if (!InGroup) CurText = T;
+        W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
+        W(" ");
+        return;
+    }
     if (!InStyleSheet) {
         if (UseTemplates) {
             const TRVStyleTemplateId id = ts ? ts->StyleTemplateId() : -1;
@@ -187,6 +216,28 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
     if (!InStyleSheet && HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
     W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
     W(" ");
+}
+
+void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InGroup) {
+    (void)InGroup;
+    if (UseTemplates) {
+        const TRVStyleTemplateId id = ts ? ts->StyleTemplateId() : -1;
+        if (id != TextTemplateId) {
+            TextTemplateId = id;
+            TextSheetNo = TemplateSheetNo(id, true);
+        }
+        if (TextSheetNo >= 0) W("\\cs" + Dec(TextSheetNo));
+    } else if (Options.Contains(rvrtfSaveStyleSheet) && ts && ts->Standard()) {
+        W("\\cs" + Dec(Int64(T) + ParaCount));
+    }
+    Integer font = -1;
+    if (SD->StyleToFont && SD->StyleToFont->Count() > 0)
+        font = SD->StyleToFont->Get(T >= 0 && T < SD->StyleToFont->Count() ? T : 0);
+    else if (SD->RTFTables && ts)
+        font = SD->RTFTables->GetFontStyleIndex(ts);
+    if (font >= 0) W("\\f" + Dec(font));
+    if (ts) ts->SaveRTFToStream(S, SD->StyleToFont, SD->RTFTables, Style, false);
+    if (HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
 }
 
 void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
@@ -363,13 +414,16 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             } else {
                 BiDiWords(styleNo, false, item->ParaNo);
             }
-            TRVUnicodeString s;
+            // The run's text and its RTF form go through buffers of the writer that keep their
+            // memory from run to run.
+            TRVUnicodeString& s = RunText;
+            s.clear();
             if (text) {
-                s = D->GetItemTextW(i);
-                Integer to = static_cast<Integer>(s.size()) + 1;
+                const TRVUnicodeString& all = D->GetItemTextW(i);
+                Integer to = static_cast<Integer>(all.size()) + 1;
                 if (i == EndNo) to = std::clamp(EndOffs, 1, to);
                 Integer from = i == StartNo ? std::clamp(StartOffs, 1, to) : 1;
-                s = s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                s.assign(all, static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
             }
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
@@ -380,7 +434,9 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
                 o.SpecialWords = true;
                 o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
                 o.DuplicateUnicode = Duplicate;
-                RVWriteRTFUnicodeText(S, s, D->GetStyleCodePage(styleNo), o);
+                RunBytes.clear();
+                RVAppendRTFUnicodeText(RunBytes, s, D->GetStyleCodePage(styleNo), o);
+                W(RunBytes);
             }
             if (group) W("}");
         } else if (!text) {
