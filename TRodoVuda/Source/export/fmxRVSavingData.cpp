@@ -1,6 +1,7 @@
 #include "export/fmxRVSavingData.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVOOXMLFuncs.h"
@@ -85,24 +86,30 @@ void TRVMarkdownSavingData::EncodeLineStart(TRVUnicodeString& S) {
 }
 
 void TRVMarkdownSavingData::EncodeLineBeforeSplitting(TRVUnicodeString& S, bool NonSpaceAfter) {
-    // Built backwards, then reversed: one pass whatever the number of blanks.
-    TRVUnicodeString r;
-    r.reserve(S.size() + 16);
+    // The blanks that become "&nbsp;" are found walking backwards; most lines have none and stay
+    // as they are, the others are rebuilt once, front to back.
+    auto blank = [](Char c) { return c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0C; };
+    std::vector<size_t> nbsp;
     bool flag = !NonSpaceAfter;
     for (size_t i = S.size(); i-- > 0;) {
-        const Char c = S[i];
-        if (RVIsMarkdownBlank(c)) {
-            if (flag)
-                r.append(kNbsp.rbegin(), kNbsp.rend());
-            else
-                r.push_back(c);
+        if (blank(S[i])) {
+            if (flag) nbsp.push_back(i);
             flag = !flag;
         } else {
-            r.push_back(c);
             flag = false;
         }
     }
-    S.assign(r.rbegin(), r.rend());
+    if (nbsp.empty()) return;
+    TRVUnicodeString r;
+    r.reserve(S.size() + nbsp.size() * (kNbsp.size() - 1));
+    size_t from = 0;
+    for (size_t k = nbsp.size(); k-- > 0;) {
+        r.append(S, from, nbsp[k] - from);
+        r += kNbsp;
+        from = nbsp[k] + 1;
+    }
+    r.append(S, from, TRVUnicodeString::npos);
+    S.swap(r);
 }
 
 void TRVMarkdownSavingData::EncodeLineBeforeSaving(TRVUnicodeString& S, Integer OutlineLevel, bool ParaHasMarker,
@@ -286,13 +293,27 @@ void TRVMarkdownSavingData::ExtractFirstLine(const TRVUnicodeString& Text, size_
 void TRVMarkdownSavingData::ChangeSpaces(TRVUnicodeString& S) { std::replace(S.begin(), S.end(), u' ', u'\x0001'); }
 
 TRVUnicodeString TRVMarkdownSavingData::Encode(const TRVUnicodeString& S, bool EncodeDblQuotes) {
-    static const TRVUnicodeString kSpecial = u"!&*<>[\\]^_`|";
+    // The characters that get a backslash: ! & * < > [ \ ] ^ _ ` | (and " on request). Text
+    // between them is copied in runs.
+    auto special = [EncodeDblQuotes](Char c) {
+        switch (c) {
+            case u'!': case u'&': case u'*': case u'<': case u'>': case u'[': case u'\\': case u']': case u'^':
+            case u'_': case u'`': case u'|':
+                return true;
+            case u'"': return EncodeDblQuotes;
+            default: return false;
+        }
+    };
     TRVUnicodeString r;
-    r.reserve(S.size());
-    for (Char c : S) {
-        if (kSpecial.find(c) != TRVUnicodeString::npos || (EncodeDblQuotes && c == u'"')) r += u'\\';
-        r += c;
+    r.reserve(S.size() + 8);
+    size_t from = 0;
+    for (size_t i = 0; i < S.size(); ++i) {
+        if (!special(S[i])) continue;
+        r.append(S, from, i - from);
+        r += u'\\';
+        from = i;
     }
+    r.append(S, from, TRVUnicodeString::npos);
     return r;
 }
 
