@@ -1,4 +1,5 @@
 #include "export/fmxRVHtmlSave.h"
+#include "rtl/UTF8Blocks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -242,7 +243,8 @@ const char* SymbolEntity(unsigned Code) {
 }
 
 void AppendUTF8(TRVAnsiString& Out, const TRVUnicodeString& S, size_t From, size_t Count) {
-    if (Count != 0) Out += rtl::ToUTF8(S.substr(From, Count));
+    // Straight into Out: no copy of the run and no string of its own.
+    if (Count != 0) rtl::UTF8EncodeAppend(Out, std::u16string_view(S).substr(From, Count));
 }
 
 }  // namespace
