@@ -188,6 +188,13 @@ void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage C
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
     r.reserve(r.size() + Text.size() + Text.size() / 4);
+    struct TLocalFallback {
+        Char C = 0;
+        uint8_t Len = 0;  // 0: empty slot (a fallback is never empty)
+        char Bytes[6];
+    };
+    TLocalFallback local[64];
+    TRVAnsiString longFallback;
     // Printable ASCII other than the specials stays as it is: such runs are copied at once.
     auto plain = [](Char c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u'"'; };
     const size_t n = Text.size();
@@ -215,9 +222,26 @@ void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage C
                 continue;
             }
         }
-        static const TRVAnsiString none;
-        const TRVAnsiString& fb = fallback ? Fallback(CodePage, c) : none;
+        // The fallback through a small table of this call (text repeats its characters): the
+        // shared conversion cache is asked once per character and slot.
+        std::string_view fb;
         if (fallback) {
+            TLocalFallback& slot = local[c & 63];
+            if (slot.Len == 0 || slot.C != c) {
+                const TRVAnsiString& conv = Fallback(CodePage, c);
+                if (conv.size() <= sizeof slot.Bytes) {
+                    slot.C = c;
+                    slot.Len = static_cast<uint8_t>(conv.size());
+                    std::copy(conv.begin(), conv.end(), slot.Bytes);
+                    fb = std::string_view(slot.Bytes, slot.Len);
+                } else {
+                    slot.Len = 0;
+                    longFallback = conv;
+                    fb = longFallback;
+                }
+            } else {
+                fb = std::string_view(slot.Bytes, slot.Len);
+            }
             if (static_cast<Integer>(fb.size()) != uc) {
                 uc = static_cast<Integer>(fb.size());
                 r += "\\uc" + Dec(uc);
