@@ -415,9 +415,10 @@ static std::string ReferenceUTF8(const String& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
-        if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]))
-            cp = SurrogatePairToCodePoint(s[i], s[++i]);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
+        if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+            cp = SurrogatePairToCodePoint(s[i], s[i + 1]);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;
         if (cp < 0x80) {
             out += static_cast<char>(cp);
