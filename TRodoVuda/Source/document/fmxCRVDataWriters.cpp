@@ -330,10 +330,8 @@ void TDocXBodyWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer End
         const bool block = item->StyleNo == rvsTable || (!text && !item->GetBoolValue(rvbpDocXInRun));
         if (block) {
             ClosePara();
-            if (item->StyleNo == rvsTable)
-                D->SaveOOXMLTable(S, i, SD, HiddenParent);
-            else
-                item->SaveOOXML(S, D, i, SD, HiddenParent);
+            // A table writes its w:tbl itself, each cell through this writer.
+            item->SaveOOXML(S, D, i, SD, HiddenParent);
             lastWasBlock = true;
             if (reporting) D->SaveProgressRun(progress, i - StartNo + 1, EndNo - StartNo + 1, rvloDocXWrite);
             continue;
@@ -456,23 +454,6 @@ TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXS
     ++SavingData->BookmarkIndex;
     return "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + RVEncodeOOXMLStr(name) + "\"/><w:bookmarkEnd w:id=\"" +
            id + "\"/>";
-}
-
-void TCustomRVData::SaveOOXMLTable(rtl::TStream* Stream, Integer ItemNo, TRVDocXSavingData* SavingData,
-    bool HiddenParent) {
-    // Stand-in until the table item writes w:tbl itself: the cells' documents, one after another,
-    // as paragraphs (a table nested in a cell goes the same way).
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    Integer state = 0;
-    bool any = false;
-    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
-         sub = item->GetSubRVData(state, rvdNext, sub)) {
-        TCustomRVData* cell = sub->GetRVData();
-        if (!cell || cell->ItemCount() == 0) continue;
-        cell->SaveOOXMLDocumentToStream(Stream, u"", false, false, true, HiddenParent, 0, nullptr, SavingData);
-        any = true;
-    }
-    if (!any) WriteA(Stream, "<w:p/>");
 }
 
 bool TCustomRVData::SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
