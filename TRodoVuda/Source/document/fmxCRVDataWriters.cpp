@@ -330,8 +330,10 @@ void TDocXBodyWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer End
         const bool block = item->StyleNo == rvsTable || (!text && !item->GetBoolValue(rvbpDocXInRun));
         if (block) {
             ClosePara();
-            // A table writes its w:tbl itself, each cell through this writer.
-            item->SaveOOXML(S, D, i, SD, HiddenParent);
+            if (item->StyleNo == rvsTable)
+                D->SaveOOXMLTable(S, i, SD, HiddenParent);
+            else
+                item->SaveOOXML(S, D, i, SD, HiddenParent);
             lastWasBlock = true;
             if (reporting) D->SaveProgressRun(progress, i - StartNo + 1, EndNo - StartNo + 1, rvloDocXWrite);
             continue;
@@ -454,6 +456,11 @@ TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXS
     ++SavingData->BookmarkIndex;
     return "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + RVEncodeOOXMLStr(name) + "\"/><w:bookmarkEnd w:id=\"" +
            id + "\"/>";
+}
+
+void TCustomRVData::SaveOOXMLTable(rtl::TStream* Stream, Integer ItemNo, TRVDocXSavingData* SavingData,
+    bool HiddenParent) {
+    GetItem(ItemNo)->SaveOOXML(Stream, this, ItemNo, SavingData, HiddenParent);
 }
 
 bool TCustomRVData::SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,
