@@ -1,4 +1,5 @@
-// Tables written as HTML (CSS and simplified), RTF, Markdown and plain text: one table of N rows
+// Tables written as HTML (CSS and simplified), RTF, Markdown, plain text and DOCX (the document
+// part, without the package and its deflate): one table of N rows
 // x 10 columns (N = 100, 1,000, 4,000), every cell one short paragraph ("Cell 12 of row 7"),
 // laid out once; beside it, the baseline: the same texts as plain paragraphs written by the
 // same writer in the same run. Reported as the time per cell (per paragraph for the baseline).
@@ -60,7 +61,7 @@ TWriteDocument& Document(Integer Rows, bool AsParagraphs) {
     return *d;
 }
 
-enum TFormat : int { fHTML, fSimpleHTML, fRTF, fMarkdown, fText };
+enum TFormat : int { fHTML, fSimpleHTML, fRTF, fMarkdown, fText, fDocX };
 
 void Write(TWriteDocument& d, TFormat Format) {
     TRVMemoryStream ms;
@@ -83,6 +84,11 @@ void Write(TWriteDocument& d, TFormat Format) {
         }
         case fMarkdown: d.Doc->SaveMarkdownToStream(&ms, u"", 65001, false); break;
         case fText: d.Doc->SaveTextToStreamW(u"", &ms, 80, false, false, false, false, true); break;
+        case fDocX: {
+            TRVDocXSavingData sd;
+            d.Doc->SaveOOXMLDocumentToStream(&ms, u"", false, true, false, false, 0xFFFFFFFFu, nullptr, &sd);
+            break;
+        }
     }
     benchmark::DoNotOptimize(ms.Size());
 }
@@ -105,7 +111,7 @@ void BM_Baseline_WriteParagraphs(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int f = fHTML; f <= fText; ++f)
+    for (int f = fHTML; f <= fDocX; ++f)
         for (int rows : {100, 1000, 4000}) b->Args({rows, f});
 }
 BENCHMARK(BM_WriteTable)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,10 +4,13 @@
 // is written as a package that must keep the invariants: our unpacker lists every entry once and
 // extracts it, every XML part begins with the declaration and parses, every relationship inside
 // the package names an entry, every entry has a content type, and every w:numId of the body is
-// defined by numbering.xml.
+// defined by numbering.xml. Tables (the seeds hold merged, coloured and nested ones) must keep
+// the grid: every row's cells, their w:gridSpan counted, cover the w:tblGrid exactly, every cell
+// ends with a paragraph, and a w:vMerge continuation stands below a merged cell.
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -49,6 +52,38 @@ void AddPicturesAndLinks(rvfuzz::Root& D, TRVStyle* Style) {
     D.AddHotspotEx(u"h", 0, 0, DocxImages(), -1);
     D.AddNLW(u"link ", jump, -1, u"#a b", false);
     D.AddNLW(u"out ", jump, -1, u"http://example.org/x y", false);
+}
+
+void CheckTables(const pugi::xml_document& X) {
+    for (pugi::xpath_node tn : X.select_nodes("//w:tbl")) {
+        const pugi::xml_node tbl = tn.node();
+        if (!tbl.child("w:tblPr")) rvfuzz::Fail("a table without w:tblPr");
+        size_t cols = 0;
+        for (pugi::xml_node g : tbl.child("w:tblGrid").children("w:gridCol")) {
+            (void)g;
+            ++cols;
+        }
+        if (cols == 0) rvfuzz::Fail("a table without grid columns");
+        if (!tbl.child("w:tr")) rvfuzz::Fail("a table without rows");
+        std::vector<bool> merging(cols, false);
+        for (pugi::xml_node tr : tbl.children("w:tr")) {
+            size_t at = 0;
+            for (pugi::xml_node tc : tr.children("w:tc")) {
+                const pugi::xml_node pr = tc.child("w:tcPr");
+                const pugi::xml_node gs = pr.child("w:gridSpan");
+                const size_t span = gs ? gs.attribute("w:val").as_uint() : 1;
+                if (span < 1 || at + span > cols) rvfuzz::Fail("cells beyond the grid");
+                const pugi::xml_node vm = pr.child("w:vMerge");
+                if (vm && std::string(vm.attribute("w:val").value()) != "restart" && !merging[at])
+                    rvfuzz::Fail("a merge continuation without a merged cell above");
+                for (size_t k = at; k < at + span; ++k) merging[k] = static_cast<bool>(vm);
+                at += span;
+                if (!tc.last_child() || std::string(tc.last_child().name()) != "w:p")
+                    rvfuzz::Fail("a cell that does not end with a paragraph");
+            }
+            if (at != cols) rvfuzz::Fail("a row that does not fill the grid");
+        }
+    }
 }
 
 std::string Folder(const std::string& Name) {
@@ -121,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (pugi::xpath_node n : x.select_nodes("//w:numPr/w:numId"))
                 usedNumIds.insert(n.node().attribute("w:val").value());
         }
+        CheckTables(x);
     }
     for (const auto& [name, text] : parts) {
         const size_t dot = name.rfind('.');

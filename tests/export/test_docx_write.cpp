@@ -452,6 +452,39 @@ TEST_F(DocxWrite, PicturesNotesHeadersAndContentTypes) {
     EXPECT_NE(types.find("<Default Extension=\"png\" ContentType=\"image/png\"/>"), std::string::npos) << types;
 }
 
+// A picture bullet's size: the level's image size, 16 pixels when unset, fitted to the image's
+// own proportions as the marker draws it.
+TEST_F(DocxWrite, PictureBulletSizeFollowsTheImage) {
+    fmx::TCustomImageList images(8, 4);
+    images.Add(fmx::TBitmap(8, 4));
+    struct Case {
+        TRVStyleLength W, H;
+        const char* Want;
+    };
+    const Case cases[] = {
+        {0, 0, "width:16px;height:8px"},   // 16 x 16 asked, the 2:1 image fits as 16 x 8
+        {40, 40, "width:40px;height:20px"},
+        {10, 30, "width:10px;height:5px"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Want);
+        style->ListStyles()->Clear();
+        doc->Clear();
+        TRVListLevel* l = style->ListStyles()->Add()->Levels()->Add();
+        l->SetListType(rvlstImageList);
+        l->SetImageList(&images);
+        l->SetImageIndex(0);
+        l->SetImageWidth(c.W);
+        l->SetImageHeight(c.H);
+        ListItem(0, 0, false, 1, u"item");
+        const TDocxPackageDump p = UnpackDocx(Save());
+        CheckDocxPackage(p);
+        const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
+        const std::string shape = n.select_node("//w:numPicBullet//v:shape").node().attribute("style").value();
+        EXPECT_EQ(shape, c.Want) << p.Parts.at("word/numbering.xml");
+    }
+}
+
 TEST_F(DocxWrite, PackageDeflatesAndOtherUnzippersAgree) {
     Para(u"Some text to pack");
     const std::string zip = Save();

@@ -1,8 +1,9 @@
 // Tables written by our writers and read by programs that are not ours: a table with a cell
 // merged across, one merged down, a coloured cell, a bold cell, an empty cell and a nested
-// table, written as RTF and as HTML and opened by LibreOffice (converted to its HTML, whose
-// table structure is compared), the XHTML parsed as XML and checked by libxml2's HTML parser,
-// and a pipe table turned into HTML by pandoc. A program that is not installed skips its case.
+// table, written as RTF, as HTML and as DOCX and opened by LibreOffice (converted to its HTML,
+// whose table structure is compared), the XHTML parsed as XML and checked by libxml2's HTML
+// parser, and a pipe table and the DOCX package turned into HTML by pandoc. A program that is
+// not installed skips its case.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "TableExportTestUtil.h"
+#include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +145,37 @@ TEST_F(TableOutside, LibreOfficeReadsTheRTFAndHTMLTables) {
         const std::string html = ThroughLibreOffice(dir.Path, dir.Path / "page.html");
         ASSERT_FALSE(html.empty());
         ExpectStructure(html);
+    }
+}
+
+// The DOCX package of the same document: LibreOffice shows the same two tables, spans, colour
+// and texts; pandoc shows the two tables with the same spans and every text in its cell.
+TEST_F(TableOutside, LibreOfficeAndPandocReadTheDocXTables) {
+    const bool lo = ProgramInstalled("soffice"), pandoc = ProgramInstalled("pandoc");
+    if (!lo && !pandoc) GTEST_SKIP() << "neither LibreOffice nor pandoc is installed";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.Path.empty());
+    TRVMemoryStream ms;
+    TCustomRVData* none[6] = {};
+    ASSERT_TRUE(RVSaveDocXPackage(&Doc, &ms, false, 0xFFFFFFFFu, nullptr, none));
+    WriteFileText(dir.Path / "doc.docx", Bytes(ms));
+    if (lo) {
+        SCOPED_TRACE("LibreOffice");
+        const std::string html = ThroughLibreOffice(dir.Path, dir.Path / "doc.docx");
+        ASSERT_FALSE(html.empty());
+        ExpectStructure(html);
+    }
+    if (pandoc) {
+        SCOPED_TRACE("pandoc");
+        ASSERT_EQ(Shell("timeout 60 pandoc -f docx -t html -o " + Q(dir.Path / "d.html") + " " + Q(dir.Path / "doc.docx")),
+            0);
+        const std::string html = FileText(dir.Path / "d.html");
+        EXPECT_EQ(CountOf(html, "<table"), 2u) << html;
+        for (const char* cell : {"<td colspan=\"2\">wide</td>", "<td>c02</td>", "<td>red</td>",
+                 "<td><strong>bold</strong></td>", "<td rowspan=\"2\">tall</td>", "<td>n1</td>", "<td>n2</td>"})
+            EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
+        EXPECT_LT(html.find("before"), html.find("<table")) << html;
+        EXPECT_GT(html.find("after"), html.rfind("</table>")) << html;
     }
 }
 

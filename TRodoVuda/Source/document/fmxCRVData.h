@@ -1390,8 +1390,8 @@ public:
         TRVDocXSavingData* SavingData);
     // The bookmark of a named checkpoint (its name made by the save's bookmark names), or "".
     TRVAnsiString GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXSavingData* SavingData);
-    // The table item ItemNo as body content. Until the table writes its own WordprocessingML,
-    // the text of its cells is written as paragraphs.
+    // The table item ItemNo as body content: the table writes its w:tbl itself (SaveOOXML),
+    // every cell through this body writer.
     void SaveOOXMLTable(rtl::TStream* Stream, Integer ItemNo, TRVDocXSavingData* SavingData, bool HiddenParent);
     // The other parts of a package (export/fmxRVDocXWrite.cpp): numbering.xml (list styles,
     // picture bullets and one w:num per restarting marker of the given documents and this one,

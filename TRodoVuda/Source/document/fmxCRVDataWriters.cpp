@@ -460,19 +460,7 @@ TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXS
 
 void TCustomRVData::SaveOOXMLTable(rtl::TStream* Stream, Integer ItemNo, TRVDocXSavingData* SavingData,
     bool HiddenParent) {
-    // Stand-in until the table item writes w:tbl itself: the cells' documents, one after another,
-    // as paragraphs (a table nested in a cell goes the same way).
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    Integer state = 0;
-    bool any = false;
-    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
-         sub = item->GetSubRVData(state, rvdNext, sub)) {
-        TCustomRVData* cell = sub->GetRVData();
-        if (!cell || cell->ItemCount() == 0) continue;
-        cell->SaveOOXMLDocumentToStream(Stream, u"", false, false, true, HiddenParent, 0, nullptr, SavingData);
-        any = true;
-    }
-    if (!any) WriteA(Stream, "<w:p/>");
+    GetItem(ItemNo)->SaveOOXML(Stream, this, ItemNo, SavingData, HiddenParent);
 }
 
 bool TCustomRVData::SaveOOXMLDocumentToStream(rtl::TStream* Stream, const String& Path, bool SelectionOnly,

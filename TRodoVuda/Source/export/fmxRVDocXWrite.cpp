@@ -189,10 +189,14 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
                 hPx = stored->Height();
                 SavingData->HasNumPics = true;
             } else {
-                wPx = L->ImageWidth() >= 1 ? style->GetAsStandardPixels(L->ImageWidth()) : L->ImageList()->Width();
-                hPx = L->ImageHeight() >= 1 ? style->GetAsStandardPixels(L->ImageHeight()) : L->ImageList()->Height();
+                // The level's image size (16 pixels when unset), fitted to the image's own
+                // proportions as the marker draws it.
+                wPx = L->ImageWidth() >= 1 ? style->GetAsStandardPixels(L->ImageWidth()) : 0;
+                hPx = L->ImageHeight() >= 1 ? style->GetAsStandardPixels(L->ImageHeight()) : 0;
                 if (wPx < 1) wPx = 16;
                 if (hPx < 1) hPx = 16;
+                if (TRVGraphicInterface* gi = style->GraphicInterface())
+                    gi->GetImageListSize(L->ImageList(), L->ImageIndex(), style->UnitsPixelsPerInch(), wPx, hPx);
                 String fileName;
                 SavingData->AddImageListImage(L->ImageList(), L->ImageIndex(), wPx, hPx, fileName, relId);
                 if (relId.empty()) continue;

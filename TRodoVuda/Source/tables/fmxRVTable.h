@@ -875,6 +875,10 @@ public:
         TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
     // Lays the table out when it has no layout yet (see above).
     void EnsureLayoutForSaving(TCustomRVData* ARVData);
+    // DOCX: one w:tbl with its properties, grid, rows and cells; merged cells as w:gridSpan and
+    // w:vMerge; every cell's document through the DOCX body writer (nested tables included).
+    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) override;
 
     // ---- background and accessors
     TRVGraphicFM* BackgroundImage() const { return FBackgroundProperties->GetImage(); }

@@ -1,5 +1,5 @@
 // The table in the formats the program writes besides RVF: HTML (with and without CSS), plain
-// text, Markdown and RTF. The table writes only its frame (rows, cells, their properties); every
+// text, Markdown, RTF and DOCX. The table writes only its frame (rows, cells, their properties); every
 // cell's document is written by the document writer of the same format with the same saving
 // data, so that tables inside cells come out as nested tables.
 
@@ -11,6 +11,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "export/fmxRVHtmlSave.h"
+#include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
@@ -705,6 +706,307 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
     return r;
 }
 
+
+// ---------------------------------------------------------------- DOCX
+
+// Border sizes are eighths of a point: EMU * 8 / 12700, halves to the even neighbour (EMU values
+// of several lengths are added before the division); negative sizes become 0.
+Integer EighthsOfEMU(Int64 EMU) {
+    if (EMU <= 0) return 0;
+    const Int64 n = EMU * 8, d = 12700;
+    Int64 q = n / d;
+    const Int64 twice = 2 * (n % d);
+    if (twice > d || (twice == d && (q & 1) != 0)) ++q;
+    return static_cast<Integer>(std::min<Int64>(q, INT32_MAX));
+}
+
+class TTableDocXWriter {
+public:
+    TTableDocXWriter(TRVTableItemInfo* ATable, TCustomRVData* AData, rtl::TStream* AStream, TRVDocXSavingData* ASD,
+        bool AHiddenParent)
+        : T(ATable), D(AData), S(AStream), SD(ASD), Style(ATable->GetRVStyle()), HiddenParent(AHiddenParent) {
+        TCustomRVData* main = T->Rows()->MainRVData();
+        PPI = main ? main->GetPixelsPerInch() : 96.0f;
+        if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) Para = Style->ParaStyles()->GetItem(T->ParaNo);
+        const Integer sp = RoundHalfEven(Tw(T->CellHSpacing() + T->CellVSpacing()) / 4.0);
+        SP = sp > 0;
+        SpacingTw = sp;
+    }
+    void Run();
+
+private:
+    Integer Tw(TRVStyleLength V) const { return Style ? Style->GetAsTwips(V) : V; }
+    Int64 Emu(TRVStyleLength V) const { return Style ? Style->GetAsEMU(V) : Int64(V) * 635; }
+    void W(const TRVAnsiString& A) { RVWriteAnsiString(S, A); }
+    TRVAnsiString Extra(TRVDocXSaveArea Area, Integer I1, Integer I2) const {
+        TRVDataRootEvents* events = D->GetRootEvents();
+        return events ? events->GetExtraDocXCode(Area, T, I1, I2) : TRVAnsiString();
+    }
+    TRVAnsiString TableProps();
+    TRVAnsiString Grid();
+    TRVAnsiString RowProps(Integer R);
+    TRVAnsiString CellProps(Integer R, Integer C, Integer MRow, TRVTableCellData* M);
+    TRVAnsiString Borders(bool Table, TRVStyleLength Wd, TRVTableBorderStyle St, TRVColor C, TRVColor LC,
+        const TRVBooleanRect* V);
+    TRVAnsiString CellBorders(TRVTableCellData* M);
+    bool TableSideShownByCells(Integer Side) const;
+
+    TRVTableItemInfo* T;
+    TCustomRVData* D;
+    rtl::TStream* S;
+    TRVDocXSavingData* SD;
+    TRVStyle* Style;
+    bool HiddenParent;
+    float PPI = 96.0f;
+    TParaInfo* Para = nullptr;
+    bool SP = false;        // cells stand apart (w:tblCellSpacing)
+    Integer SpacingTw = 0;
+    bool IB = false;        // the table writes inside borders, so equal cell borders are left out
+};
+
+// Whether a cell on the grid's edge shows the table's side Side (0 left, 1 top, 2 right, 3 bottom).
+bool TTableDocXWriter::TableSideShownByCells(Integer Side) const {
+    auto shows = [Side](const TRVTableCellData* Cell) {
+        const TRVBooleanRect* v = Cell ? Cell->VisibleBorders() : nullptr;
+        if (!v) return false;
+        switch (Side) {
+            case 0: return v->Left();
+            case 1: return v->Top();
+            case 2: return v->Right();
+            default: return v->Bottom();
+        }
+    };
+    const Integer rows = T->RowCount(), cols = T->ColCount();
+    if (Side == 0) {
+        for (Integer r = 0; r < rows; ++r)
+            if (shows(T->Rows()->Get(r)->Get(0))) return true;
+    } else if (Side == 1) {
+        for (Integer c = 0; c < cols; ++c)
+            if (shows(T->Rows()->Get(0)->Get(c))) return true;
+    } else if (Side == 2) {
+        for (Integer r = 0; r < rows; ++r) {
+            Integer mr = -1, mc = -1;
+            if (shows(T->Rows()->GetMainCell(r, cols - 1, mr, mc))) return true;
+        }
+    } else {
+        for (Integer c = 0; c < cols; ++c) {
+            Integer mr = -1, mc = -1;
+            if (shows(T->Rows()->GetMainCell(rows - 1, c, mr, mc))) return true;
+        }
+    }
+    return false;
+}
+
+TRVAnsiString TTableDocXWriter::Borders(bool Table, TRVStyleLength Wd, TRVTableBorderStyle St, TRVColor C,
+    TRVColor LC, const TRVBooleanRect* V) {
+    static const char* const sides[4] = {"left", "top", "right", "bottom"};
+    auto nil = [](const char* Side) { return TRVAnsiString("<w:") + Side + " w:val=\"nil\"/>"; };
+    if (Wd <= 0) {
+        if (!Table) return "<w:tcBorders>" + nil("left") + nil("top") + nil("right") + nil("bottom") + "</w:tcBorders>";
+        return {};
+    }
+    const Integer e = EighthsOfEMU(Emu(Wd));
+    Integer sizes[4] = {e, e, e, e};
+    if (Table && !SP) {
+        const Int64 cb = Emu(T->CellBorderWidth()), bw = Emu(Wd);
+        if (!(V && !V->Top() && !V->Bottom()))
+            sizes[1] = sizes[3] = EighthsOfEMU(cb + bw + Emu(T->BorderVSpacing()));
+        if (!(V && !V->Left() && !V->Right()))
+            sizes[0] = sizes[2] = EighthsOfEMU(cb + bw + Emu(T->BorderHSpacing()));
+    }
+    TRVColor colors[4] = {C, C, C, C};
+    if (St == rvtbRaisedColor) colors[0] = colors[1] = LC;
+    else if (St == rvtbLoweredColor) colors[2] = colors[3] = LC;
+    TRVAnsiString r;
+    for (Integer i = 0; i < 4; ++i) {
+        bool visible = true;
+        if (V) {
+            visible = i == 0 ? V->Left() : i == 1 ? V->Top() : i == 2 ? V->Right() : V->Bottom();
+            if (!visible && Table && !SP && T->CellBorderWidth() > 0) visible = TableSideShownByCells(i);
+        }
+        if (!visible) {
+            if (!Table) r += nil(sides[i]);
+            continue;
+        }
+        const TRVAnsiString head = TRVAnsiString("<w:") + sides[i];
+        switch (St) {
+            case rvtbRaised: r += head + " w:val=\"outset\" w:sz=\"" + Dec(sizes[i]) + "\"/>"; break;
+            case rvtbLowered: r += head + " w:val=\"inset\" w:sz=\"" + Dec(sizes[i]) + "\"/>"; break;
+            default:
+                r += head + " w:val=\"single\" w:sz=\"" + Dec(sizes[i]) + "\" w:color=\"" +
+                     RVGetOOXMLColor(colors[i], true) + "\"/>";
+                break;
+        }
+    }
+    if (Table) {
+        const TRVTableBorderStyle cs = T->CellBorderStyle();
+        const TRVColor cc = T->GetColor(rvtcCellBorderColor);
+        if (T->CellBorderWidth() > 0 && cc != 0 &&
+            (cs == rvtbColor ||
+                ((cs == rvtbRaisedColor || cs == rvtbLoweredColor) && cc == T->GetColor(rvtcCellBorderLightColor)))) {
+            const TRVAnsiString inside = " w:val=\"single\" w:sz=\"" + Dec(EighthsOfEMU(Emu(T->CellBorderWidth()))) +
+                                         "\" w:color=\"" + RVGetOOXMLColor(cc, true) + "\"/>";
+            r += "<w:insideH" + inside + "<w:insideV" + inside;
+            IB = true;
+        }
+    }
+    if (r.empty()) return r;
+    return Table ? "<w:tblBorders>" + r + "</w:tblBorders>" : "<w:tcBorders>" + r + "</w:tcBorders>";
+}
+
+TRVAnsiString TTableDocXWriter::CellBorders(TRVTableCellData* M) {
+    const TRVStyleLength cb = T->CellBorderWidth();
+    if (cb == 0) return {};
+    const TRVTableBorderStyle st = T->CellBorderStyle();
+    const TRVColor tc = T->GetColor(rvtcCellBorderColor), tlc = T->GetColor(rvtcCellBorderLightColor);
+    const TRVColor mc = M->BorderColor(), mlc = M->BorderLightColor();
+    if (IB) {
+        const bool colorStyle = st == rvtbRaisedColor || st == rvtbLoweredColor;
+        const bool own = (M->VisibleBorders() && !M->VisibleBorders()->IsAllEqual(true)) || st == rvtbRaised ||
+                         st == rvtbLowered || (colorStyle && tc != tlc) ||
+                         (st == rvtbColor && mc != 0 && mc != tc) ||
+                         (colorStyle && ((mc != 0 && mc != tc) || (mlc != 0 && mlc != tlc)));
+        if (!own) return {};
+    }
+    return Borders(false, cb, st, mc != 0 ? mc : tc, mlc != 0 ? mlc : tlc, M->VisibleBorders());
+}
+
+TRVAnsiString TTableDocXWriter::TableProps() {
+    TRVAnsiString r = "<w:tblPr>";
+    const TRVHTMLLength bw = T->BestWidth();
+    const bool autofit = T->Options().Contains(rvtoRTFAllowAutofit);
+    if (bw == 0 && autofit)
+        r += "<w:tblW w:w=\"0\" w:type=\"auto\"/>";
+    else if (bw == 0)
+        r += "<w:tblW w:w=\"" + Dec(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth)) + "\" w:type=\"dxa\"/>";
+    else if (bw < 0)
+        r += "<w:tblW w:w=\"" + Dec(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
+    else
+        r += "<w:tblW w:w=\"" +
+             Dec(std::max<Int64>(1, Int64(Tw(bw + 2 * T->BorderWidth())) -
+                                        std::min<Int64>(0, Int64(Tw(T->CellHSpacing())) * (T->ColCount() + 1)))) +
+             "\" w:type=\"dxa\"/>";
+    if (Para && Para->Alignment() == rvaRight) r += "<w:jc w:val=\"right\"/>";
+    else if (Para && Para->Alignment() == rvaCenter) r += "<w:jc w:val=\"center\"/>";
+    if (!autofit) r += "<w:tblLayout w:type=\"fixed\"/>";
+    r += Borders(true, T->BorderWidth(), T->BorderStyle(), T->GetColor(rvtcBorderColor),
+        T->GetColor(rvtcBorderLightColor), T->VisibleBorders());
+    const TRVAnsiString v = Dec(Tw(T->CellVPadding())), h = Dec(Tw(T->CellHPadding()));
+    r += "<w:tblCellMar><w:top w:w=\"" + v + "\" w:type=\"dxa\"/><w:left w:w=\"" + h +
+         "\" w:type=\"dxa\"/><w:bottom w:w=\"" + v + "\" w:type=\"dxa\"/><w:right w:w=\"" + h +
+         "\" w:type=\"dxa\"/></w:tblCellMar>";
+    if (SP) r += "<w:tblCellSpacing w:w=\"" + Dec(SpacingTw) + "\" w:type=\"dxa\"/>";
+    if (Para && Para->LeftIndent() != 0) r += "<w:tblInd w:w=\"" + Dec(Tw(Para->LeftIndent())) + "\" w:type=\"dxa\"/>";
+    // The fill is always the colour's own value: "auto" as a fill means no shading.
+    if (T->GetColor(rvtcColor) != 0)
+        r += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColor(T->GetColor(rvtcColor), false) + "\"/>";
+    r += Extra(rv_docxs_TableProps, -1, -1);
+    return r + "</w:tblPr>";
+}
+
+TRVAnsiString TTableDocXWriter::Grid() {
+    TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
+    const Integer cols = T->ColCount();
+    const TRVStyleLength hs = T->CellHSpacing();
+    TRVAnsiString r = "<w:tblGrid>";
+    for (Integer i = 0; i < cols; ++i) {
+        const TRVCoord px = fmt && i < fmt->ColWidths.Count() ? fmt->ColWidths[i] : 0;
+        const TRVStyleLength units = Style ? Style->PixelsToUnits(px, PPI) : static_cast<TRVStyleLength>(px);
+        Int64 w = Tw(units + 2 * T->CellHPadding() + 2 * T->CellBorderWidth() + hs);
+        if (hs > 0) {
+            if (cols == 1) w += Tw(hs);
+            else if (i == 0 || i == cols - 1) w += Tw(hs) / 2;
+        }
+        r += "<w:gridCol w:w=\"" + Dec(w) + "\"/>";
+    }
+    return r + "</w:tblGrid>";
+}
+
+TRVAnsiString TTableDocXWriter::RowProps(Integer R) {
+    TRVTableRow* row = T->Rows()->Get(R);
+    TRVAnsiString r;
+    if (R < T->HeadingRowCount()) r += "<w:tblHeader/>";
+    if (row->KeepTogether() || !T->PrintOptions().Contains(rvtoRowsSplit)) r += "<w:cantSplit/>";
+    TRVStyleLength h = 0;
+    bool ignore = false;
+    row->GetBestHeight(h, ignore);
+    if (T->Options().Contains(rvtoIgnoreContentHeight)) ignore = true;
+    if (h != 0)
+        r += "<w:trHeight w:val=\"" + Dec(Tw(h)) + "\" w:hRule=\"" + (ignore ? "exact" : "atLeast") + "\"/>";
+    if (T->Hidden || HiddenParent) r += "<w:hidden/>";
+    r += Extra(rv_docxs_RowProps, R, -1);
+    return r.empty() ? r : "<w:trPr>" + r + "</w:trPr>";
+}
+
+TRVAnsiString TTableDocXWriter::CellProps(Integer R, Integer C, Integer MRow, TRVTableCellData* M) {
+    TRVAnsiString r;
+    if (R != MRow) r += "<w:vMerge/>";
+    else if (M->RowSpan() > 1) r += "<w:vMerge w:val=\"restart\"/>";
+    const TRVHTMLLength bw = M->BestWidth();
+    const TRVStyleLength hp = T->CellHPadding(), cb = T->CellBorderWidth(), hs = T->CellHSpacing();
+    if (bw < 0) {
+        r += "<w:tcW w:w=\"" + Dec(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
+    } else if (bw > 0) {
+        Int64 w = T->Options().Contains(rvtoRTFSaveCellPixelBestWidth)
+                      ? Int64(Tw(2 * (hp + cb) + bw))
+                      : Int64(RVUnitsToTwips(rvuPixels, PPI, M->Width())) + 2 * Int64(Tw(cb));
+        if (hs < 0) w += Tw(hs);
+        r += "<w:tcW w:w=\"" + Dec(w) + "\" w:type=\"dxa\"/>";
+    }
+    if (M->ColSpan() > 1) r += "<w:gridSpan w:val=\"" + Dec(M->ColSpan()) + "\"/>";
+    r += CellBorders(M);
+    if (R == MRow) {
+        TRVCellVAlign va = M->VAlign();
+        if (va == rvcVDefault) va = T->Rows()->Get(MRow)->VAlign();
+        if (va == rvcMiddle) r += "<w:vAlign w:val=\"center\"/>";
+        else if (va == rvcBottom) r += "<w:vAlign w:val=\"bottom\"/>";
+        if (M->Rotation() == rvrot90) r += "<w:textDirection w:val=\"tbRl\"/>";
+        else if (M->Rotation() == rvrot270) r += "<w:textDirection w:val=\"btLr\"/>";
+        TRVColor color = T->GetCellColor(R, C, false, false);
+        if (color == 0) color = T->GetColor(rvtcColor);
+        if (color != 0)
+            r += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColor(color, false) + "\"/>";
+        r += Extra(rv_docxs_CellProps, R, C);
+    }
+    return r.empty() ? r : "<w:tcPr>" + r + "</w:tcPr>";
+}
+
+void TTableDocXWriter::Run() {
+    IB = false;
+    W("<w:tbl>" + TableProps() + Grid());
+    const bool hidden = T->Hidden || HiddenParent;
+    for (Integer r = 0; r < T->RowCount(); ++r) {
+        TRVTableRow* row = T->Rows()->Get(r);
+        W("<w:tr>" + RowProps(r));
+        for (Integer c = 0; c < T->ColCount(); ++c) {
+            Integer mRow = -1, mCol = -1;
+            TRVTableCellData* m = T->Rows()->GetMainCell(r, c, mRow, mCol);
+            if (!m || c != mCol) continue;
+            W("<w:tc>" + CellProps(r, c, mRow, m));
+            const bool breakBefore = c == 0 && r > T->HeadingRowCount() && row->PageBreakBefore();
+            if (r == mRow) {
+                TCustomRVData* doc = m->GetRVData();
+                if (doc && doc->ItemCount() > 0) {
+                    if (breakBefore) SD->SavePageBreakBeforePara = true;
+                    doc->SaveOOXMLDocumentToStream(S, u"", false, false, true, hidden, 0, nullptr, SD);
+                    SD->SavePageBreakBeforePara = false;
+                } else {
+                    W(breakBefore ? "<w:p><w:pPr><w:pageBreakBefore/></w:pPr></w:p>" : "<w:p/>");
+                }
+            } else {
+                W("<w:p/>");
+            }
+            W("</w:tc>");
+        }
+        if (r == 0 && T->Checkpoint) {
+            TCustomRVData* main = T->Rows()->MainRVData();
+            W((main ? main : D)->GetOOXMLCheckpointStr(T->Checkpoint, SD));
+        }
+        W("</w:tr>");
+    }
+    W("</w:tbl>");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the item's operations
@@ -853,4 +1155,12 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
             RVWriteAnsiString(Stream, w.RowDefinition(r) + "\\row");
         RVWriteAnsiString(Stream, "}");
     }
+}
+
+void TRVTableItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)ItemNo;
+    if (!Stream || !ARVData || !SavingData || RowCount() == 0 || ColCount() == 0) return;
+    EnsureLayoutForSaving(ARVData);
+    TTableDocXWriter(this, ARVData, Stream, SavingData, HiddenParent).Run();
 }
