@@ -15,6 +15,20 @@ namespace {
 
 class CellEditing : public editortest::EditorControlTest {
 protected:
+    // The posted-message queue runs (started once for the program, kept to its end); the editor
+    // made before it is made again so that it registers its handlers.
+    void SetUp() override {
+        static const bool queue = (fmxRVMessagesInitialization(), true);
+        (void)queue;
+        EditorControlTest::SetUp();
+        auto* onChange = &E->OnChange;
+        auto saved = *onChange;
+        E = std::make_unique<editortest::TTestRodoVudaEdit>();
+        E->SetBounds(0, 0, 400, 300);
+        E->SetStyle(Style.get());
+        E->SetTempCanvas(Screen.Canvas());
+        E->OnChange = saved;
+    }
     // "x", a table of nRows x nCols with one letter per cell, "y"; formatted and inserted.
     TRVTableItemInfo* MakeTable(Integer nRows, Integer nCols, const std::string& Letters) {
         D()->AddNL(u"x", 0, 0);
@@ -57,7 +71,7 @@ TEST_F(CellEditing, EditCellLaysTheEditorExactlyOverTheCellAndHoldsItsItems) {
     EXPECT_EQ(Edited(), "1,0");
     EXPECT_EQ(E->TopLevelEditor(), e);
     EXPECT_TRUE(e->Visible());
-    EXPECT_EQ(Dump(e->EditRVData()), "c/0/0");
+    EXPECT_EQ(editdatatest::Dump(e->EditRVData()), "c/0/0");
     // The cell answers with the editor's document while it is edited.
     TRVTableCellData* cell = t->Cells(1, 0);
     EXPECT_EQ(cell->ItemCount(), 0);
@@ -103,7 +117,7 @@ TEST_F(CellEditing, TypingLeavingAndUndoingInTheDocumentReopensTheCell) {
     t->EditCell(0, 1);
     Type(u"1");
     Type(u"2");
-    EXPECT_EQ(Dump(Cell()->EditRVData()), "12b/0/0");
+    EXPECT_EQ(editdatatest::Dump(Cell()->EditRVData()), "12b/0/0");
     // The editor's own list holds the typing; the document has none yet.
     EXPECT_EQ(D()->UndoList->Count(), 0);
     t->DestroyInplace();
@@ -116,11 +130,15 @@ TEST_F(CellEditing, TypingLeavingAndUndoingInTheDocumentReopensTheCell) {
     EXPECT_EQ(Edited(), "0,1");
     ASSERT_TRUE(PumpMessages());
     ASSERT_NE(Cell(), nullptr);
-    EXPECT_EQ(Dump(Cell()->EditRVData()), "b/0/0");
+    // The last group is undone there; the next undo continues in the cell.
+    EXPECT_EQ(editdatatest::Dump(Cell()->EditRVData()), "1b/0/0");
     EXPECT_EQ(D()->UndoList->Count(), 0);
+    E->Undo();
+    EXPECT_EQ(editdatatest::Dump(Cell()->EditRVData()), "b/0/0");
     // Redo goes through the editor's own redo list.
     E->Redo();
-    EXPECT_EQ(Dump(Cell()->EditRVData()), "12b/0/0");
+    E->Redo();
+    EXPECT_EQ(editdatatest::Dump(Cell()->EditRVData()), "12b/0/0");
     t->DestroyInplace();
     EXPECT_EQ(Grid(t), "a 12b | c d");
     EXPECT_GRID_OK(t);
@@ -142,7 +160,7 @@ TEST_F(CellEditing, PropertyThenTypingUndoInOrderAndEmptyEditorsLeaveNoGroups) {
     E->Undo();
     ASSERT_TRUE(PumpMessages());
     ASSERT_NE(Cell(), nullptr);
-    EXPECT_EQ(Dump(Cell()->EditRVData()), "a/0/0");
+    EXPECT_EQ(editdatatest::Dump(Cell()->EditRVData()), "a/0/0");
     t->DestroyInplace();
     // An editor that recorded nothing leaves no group behind.
     const Integer groups = D()->UndoList->Count(), redo = D()->RedoList->Count();
@@ -159,7 +177,11 @@ TEST_F(CellEditing, UndoInACellWithoutItsOwnStepsUndoesTheDocument) {
     TRVTableInplaceEdit* e = Cell();
     ASSERT_NE(e, nullptr);
     e->Undo();
+    // The document's editor closes the cell editor first, on a posted message, then undoes.
+    EXPECT_EQ(t->BorderWidth(), 2);
+    ASSERT_TRUE(PumpMessages());
     EXPECT_EQ(t->BorderWidth(), 0);
+    EXPECT_EQ(Edited(), "-");
 }
 
 TEST_F(CellEditing, TabMovesThroughCellsAndAppendsARowAtTheEnd) {
@@ -281,7 +303,7 @@ TEST_F(CellEditing, UndoAndRedoInACellKeepAReadOnlyDocumentReadOnly) {
     EXPECT_TRUE(Cell()->ReadOnly());
     Cell()->Redo();
     EXPECT_TRUE(E->ReadOnly());
-    EXPECT_EQ(Dump(Cell()->EditRVData()), "a/0/0");
+    EXPECT_EQ(editdatatest::Dump(Cell()->EditRVData()), "a/0/0");
     E->SetReadOnly(false);
     t->DestroyInplace();
 }
@@ -339,8 +361,10 @@ TEST_F(CellEditing, ANestedTableOpensTheOuterEditorFirst) {
     EXPECT_EQ(innerEditor->Table(), inner);
     EXPECT_EQ(innerEditor->Row(), 1);
     EXPECT_EQ(E->TopLevelEditor(), innerEditor);
-    EXPECT_EQ(Dump(innerEditor->EditRVData()), "q/0/0");
+    EXPECT_EQ(editdatatest::Dump(innerEditor->EditRVData()), "q/0/0");
     E->TopLevelEditor()->InsertText(u"!");
+    EXPECT_EQ(E->TopLevelEditor(), innerEditor);
+    EXPECT_EQ(editdatatest::Dump(innerEditor->EditRVData()), "!q/0/0");
     outer->DestroyInplace();
     EXPECT_EQ(E->InplaceEdit(), nullptr);
     EXPECT_EQ(Grid(inner), "p | !q");

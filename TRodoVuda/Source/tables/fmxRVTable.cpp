@@ -547,7 +547,10 @@ void TRVTableItemInfo::GetItemCoords(TRVCoord& Left, TRVCoord& Top) {
     Top = 0;
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     const Integer no = GetMyItemNo();
-    if (doc && no >= 0 && DrawItemNo >= 0 && doc->DrawItems && DrawItemNo < doc->DrawItems->Count())
+    // While the document rebuilds its layout (a cell placing its controls meanwhile), the
+    // table's draw item may not be made yet.
+    if (doc && no >= 0 && DrawItemNo >= 0 && doc->DrawItems && DrawItemNo < doc->DrawItems->Count() &&
+        doc->DrawItems->Get(DrawItemNo))
         doc->GetItemCoords(no, Left, Top);
 }
 

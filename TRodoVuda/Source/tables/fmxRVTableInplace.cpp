@@ -150,10 +150,10 @@ TRVTableInplaceEdit::~TRVTableInplaceEdit() {
     TCustomRodoVudaEdit* parent = ParentEditor();
     const bool returnFocus = !FClearing && parent && (IsFocused() || parent->FocusedEx());
     // A table being edited inside this cell goes first, in the same state.
-    if (TCustomRodoVudaEdit* nested = InplaceEdit()) {
-        if (auto* n = dynamic_cast<TRVTableInplaceEdit*>(nested); n && FClearing) n->SetClearingState();
-        DestroyInplace();
-    }
+    if (TRVEditRVData* d = EditRVData())
+        for (Integer i = 0; i < d->ItemCount(); ++i)
+            if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); t && t->GetInplaceEditor())
+                t->DestroyInplace(!FClearing);
     if (FRVData && FCell) FRVData->UnassignChosenRVData(FCell);
     if (FTable) FTable->InplaceDeleted(FClearing);
     if (returnFocus && parent) {
@@ -208,6 +208,11 @@ void TRVTableInplaceEdit::SetParentRVData(TCustomRVFormattedData* ARVData) {
     o.Exclude(rvoClientTextWidth);
     SetOptions(o);
     SetStyle(ARVData->GetRVStyle());
+}
+
+fmx::TCanvas* TRVTableInplaceEdit::GetFormatCanvas(fmx::TCanvas* DefCanvas) {
+    if (DefCanvas || !FRVData) return DefCanvas;
+    return FRVData->GetFormatCanvas();
 }
 
 bool TRVTableInplaceEdit::resized() {

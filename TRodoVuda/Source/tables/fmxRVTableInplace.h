@@ -116,6 +116,8 @@ public:
     bool BeforeChange(bool FromOutside) override;
     void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
     void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+    // Without a canvas of its own, the editor formats on its parent document's.
+    fmx::TCanvas* GetFormatCanvas(fmx::TCanvas* DefCanvas) override;
     void SetVPos(float p, bool Redraw) override { (void)p, (void)Redraw; }
     void SetHScrollPos(float Value) override { (void)Value; }
 

@@ -87,8 +87,8 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
                 editor->SetBiDiMode(parentControl->BiDiMode());
                 editor->SetCursor(parentControl->Cursor());
                 editor->AssignEvents(parentControl);
-                editor->SetRVFTextStylesReadMode(parentControl->RVFTextStylesReadMode());
-                editor->SetRVFParaStylesReadMode(parentControl->RVFParaStylesReadMode());
+                // The RVF read modes live in the root document's properties, which the editor's
+                // document shares.
                 if (parentEditor) {
                     TRVEditorOptions o = parentEditor->EditorOptions();
                     o.Include(rvoWantTabs);
@@ -234,7 +234,7 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing) {
         FInplaceEditor = nullptr;
         {
             TStateHold part(root, rvstFormattingPart);
-            cell->Format_(false, true, true, 1, doc->GetFormatCanvas(), nullptr, false, false, false, false, false);
+            cell->Format(false, false, nullptr);
         }
         RestoreInplaceSelection(cell, sel);
     }
