@@ -7,6 +7,7 @@
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
 #include "support/RVTestTableGrid.h"
+#include "editing/fmxRVLinear.h"
 #include "tables/fmxRVTableInplace.h"
 
 using namespace gridtest;
@@ -370,6 +371,79 @@ TEST_F(CellEditing, ANestedTableOpensTheOuterEditorFirst) {
     EXPECT_EQ(Grid(inner), "p | !q");
     EXPECT_GRID_OK(outer);
     EXPECT_GRID_OK(inner);
+}
+
+TEST_F(CellEditing, LinearPositionsCountThroughTheEditedCell) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    // The positions with no cell edited: after "b" of cell (0,1), and in "d".
+    TRVTableCellData* b = t->Cells(0, 1);
+    const Integer afterB = RVGetLinearPos(D(), b, 0, 2);
+    ASSERT_GT(afterB, 0);
+    t->EditCell(0, 1);
+    TRVEditRVData* ed = Cell()->EditRVData();
+    ed->SetSelectionBounds(0, 2, 0, 2);
+    EXPECT_EQ(RVGetLinearCaretPos(E.get()), afterB);
+    // Setting a position in another cell moves the editor there.
+    const Integer inD = RVGetLinearPos(D(), t->Cells(1, 1), 0, 1);
+    t->DestroyInplace();
+    t->EditCell(0, 1);
+    RVSetLinearCaretPos(E.get(), inD);
+    EXPECT_EQ(Edited(), "1,1");
+    EXPECT_EQ(RVGetLinearCaretPos(E.get()), inD);
+    t->DestroyInplace();
+}
+
+TEST_F(CellEditing, AFormFeedTypedInACellMakesNoPageBreak) {
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->EditCell(0, 0);
+    Type(u"1\f2");
+    const std::string items = editdatatest::Dump(Cell()->EditRVData());
+    EXPECT_EQ(items.find('P'), std::string::npos) << items;
+    t->DestroyInplace();
+    EXPECT_GRID_OK(t);
+    for (Integer i = 0; i < t->Cells(0, 0)->ItemCount(); ++i) EXPECT_FALSE(t->Cells(0, 0)->GetItem(i)->PageBreakBefore());
+}
+
+TEST_F(CellEditing, AClickIntoACellOpensTheEditorAndADoubleClickDoesNot) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+    const Integer no = t->GetMyItemNo();
+    const TRVCoord x = f->ColStarts[1] + 3, y = f->RowStarts[1] + 3;
+    fmx::TShiftState dbl{fmx::ssLeft, fmx::ssDouble};
+    t->MouseDown(fmx::mbLeft, static_cast<Integer>(dbl.ToMask()), x, y, no, D());
+    EXPECT_EQ(Edited(), "-");
+    fmx::TShiftState left{fmx::ssLeft};
+    t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+    EXPECT_EQ(Edited(), "1,1");
+    t->MouseUp(fmx::mbLeft, 0, x, y, no, D());
+    Cell()->MouseUp(fmx::mbLeft, {}, 3, 3);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(Edited(), "1,1");
+    t->DestroyInplace();
+}
+
+TEST_F(CellEditing, ARuleDragClosesTheEditorAndReopensItWithItsSelection) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->EditCell(1, 0);
+    Type(u"xy");
+    Cell()->EditRVData()->SetSelectionBounds(0, 2, 0, 3);
+    const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+    const Integer no = t->GetMyItemNo();
+    const TRVCoord x = f->ColStarts[1] - 1, y = f->RowStarts[1] + f->RowHeights[1] / 2;
+    fmx::TShiftState left{fmx::ssLeft};
+    t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+    // Closed for the drag, the typing folded into the document.
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_EQ(D()->UndoList->Count(), 1);
+    t->MouseUp(fmx::mbLeft, 0, x + 15, y, no, D());
+    ASSERT_EQ(Edited(), "1,0");
+    Integer sn, so, en, eo;
+    Cell()->EditRVData()->GetSelectionBoundsEx(sn, so, en, eo, false);
+    EXPECT_EQ(std::to_string(sn) + ":" + std::to_string(so) + "-" + std::to_string(en) + ":" + std::to_string(eo),
+        "0:2-0:3");
+    // The resize is one more document step.
+    EXPECT_EQ(D()->UndoList->Count(), 2);
+    t->DestroyInplace();
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ public:
     // The parent editor scrolls to show the rectangle (the cell editor never scrolls).
     void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) override;
     TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
+    // A cell holds no page breaks (a form feed typed in it ends the paragraph only).
+    bool SupportsPageBreaks() const override { return false; }
     // The cell's content origin less the paddings (which are this document's margins).
     void GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) override;
     TRVCoord GetHOffs() override;
