@@ -363,6 +363,12 @@ TEST_F(CellEditing, ANestedTableOpensTheOuterEditorFirst) {
     EXPECT_EQ(innerEditor->Row(), 1);
     EXPECT_EQ(E->TopLevelEditor(), innerEditor);
     EXPECT_EQ(editdatatest::Dump(innerEditor->EditRVData()), "q/0/0");
+    // Both editors are children of the document's control: the inner one lies over its cell
+    // inside the outer editor.
+    TRVCoord l = 0, top = 0;
+    inner->GetItemCoords(l, top);
+    EXPECT_FLOAT_EQ(innerEditor->Left(), outerEditor->Left() + l + inner->Cells(1, 0)->Left());
+    EXPECT_FLOAT_EQ(innerEditor->Top(), outerEditor->Top() + top + inner->Cells(1, 0)->Top());
     E->TopLevelEditor()->InsertText(u"!");
     EXPECT_EQ(E->TopLevelEditor(), innerEditor);
     EXPECT_EQ(editdatatest::Dump(innerEditor->EditRVData()), "!q/0/0");

@@ -113,6 +113,12 @@ void TRVTableInplaceRVData::GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) {
     ATop -= e->TopMargin();
 }
 
+void TRVTableInplaceRVData::GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    ALeft = e ? e->Left() : 0;
+    ATop = e ? e->Top() : 0;
+}
+
 TRVCoord TRVTableInplaceRVData::GetHOffs() {
     if (DrawOnParentMode)
         if (TRVTableCellData* c = Cell()) return c->GetHOffs();

@@ -61,6 +61,9 @@ public:
     bool SupportsPageBreaks() const override { return false; }
     // The cell's content origin less the paddings (which are this document's margins).
     void GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) override;
+    // Controls (and the editor of a table inside this cell) are children of the root control:
+    // this document starts at the editor's place there.
+    void GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) override;
     TRVCoord GetHOffs() override;
     TRVCoord GetVOffs() override;
 
