@@ -410,22 +410,22 @@ TEST_F(CellEditing, AFormFeedTypedInACellMakesNoPageBreak) {
     for (Integer i = 0; i < t->Cells(0, 0)->ItemCount(); ++i) EXPECT_FALSE(t->Cells(0, 0)->GetItem(i)->PageBreakBefore());
 }
 
-TEST_F(CellEditing, AClickIntoACellOpensTheEditorAndADoubleClickDoesNot) {
+TEST_F(CellEditing, AClickIntoAnotherCellClosesTheEditorAndADoubleClickDoesNothing) {
     TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->EditCell(0, 0);
     const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
     const Integer no = t->GetMyItemNo();
     const TRVCoord x = f->ColStarts[1] + 3, y = f->RowStarts[1] + 3;
     fmx::TShiftState dbl{fmx::ssLeft, fmx::ssDouble};
     t->MouseDown(fmx::mbLeft, static_cast<Integer>(dbl.ToMask()), x, y, no, D());
-    EXPECT_EQ(Edited(), "-");
+    EXPECT_EQ(Edited(), "0,0");
     fmx::TShiftState left{fmx::ssLeft};
     t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
-    EXPECT_EQ(Edited(), "1,1");
     t->MouseUp(fmx::mbLeft, 0, x, y, no, D());
-    Cell()->MouseUp(fmx::mbLeft, {}, 3, 3);
-    ASSERT_TRUE(PumpMessages());
-    EXPECT_EQ(Edited(), "1,1");
-    t->DestroyInplace();
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_EQ(t->ChosenCellRow, 1);
+    EXPECT_EQ(t->ChosenCellCol, 1);
+    EXPECT_EQ(Grid(t), "a b | c d");
 }
 
 TEST_F(CellEditing, ARuleDragClosesTheEditorAndReopensItWithItsSelection) {

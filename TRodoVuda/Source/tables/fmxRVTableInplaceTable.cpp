@@ -373,26 +373,10 @@ void TRVTableItemInfo::InplaceGetOut(TRVTableInplaceEdit* Editor, TRVCellDirecti
     if (!doc || Editor != FInplaceEditor) return;
     TCustomRodoVudaEdit* parent = Editor->ParentEditor();
     const Integer row = Editor->FRow, col = Editor->FCol;
-    Integer newRow = -1, newCol = -1;
-    if (!GetCellTo(row, col, Dir, newRow, newCol, false, RVTableRowColumnKeys)) {
-        TRVTableCellData* cell = FRows->Get(row)->Get(col);
-        const Integer itemNo = GetMyItemNo();
-        Integer offs = -1;
-        if ((Dir == rvcdLeft && row == 0 && col == 0) || (Dir == rvcdUp && row == 0))
-            offs = 0;
-        else if ((Dir == rvcdRight && col + cell->ColSpan() >= ColCount()) ||
-                 (Dir == rvcdDown && row + cell->RowSpan() >= RowCount()))
-            offs = 1;
-        if (offs < 0) return;
-        DestroyInplace(true);  // frees Editor
-        doc->SetSelectionBounds(itemNo, offs, itemNo, offs);
-        doc->DoOnSelection(true);
-        if (parent) parent->SetFocusSilent();
-        return;
-    }
     const bool upDown = Dir == rvcdUp || Dir == rvcdDown;
     // The x kept for Up and Down lives in the table's document: kept across the editors; without
-    // one, the caret's x in the cell being left.
+    // one, the caret's x in the cell being left. Taken before the target is looked up: appending
+    // a row closes this editor.
     const bool haveX = upDown && doc->UpDownMovingXSet();
     const float keptX = haveX ? doc->GetUpDownMovingX() : 0;
     TRVCoord oldX = 0;
@@ -400,6 +384,23 @@ void TRVTableItemInfo::InplaceGetOut(TRVTableInplaceEdit* Editor, TRVCellDirecti
         TRVEditRVData* ed = Editor->EditRVData();
         if (ed->CaretOffs >= 0 && ed->CaretOffs < ed->CharEnds.Count()) oldX = ed->CharEnds.Items(ed->CaretOffs).X;
         oldX += Editor->FCell->Left();
+    }
+    Integer newRow = -1, newCol = -1;
+    if (!GetCellTo(row, col, Dir, newRow, newCol, false, RVTableRowColumnKeys)) {
+        TRVTableCellData* cell = FRows->Get(row)->Get(col);
+        const Integer itemNo = GetMyItemNo();
+        Integer offs = -1;
+        if ((Dir == rvcdLeft && row == 0 && col == 0) || (Dir == rvcdUp && row == 0))
+            offs = 0;
+        else if (cell && ((Dir == rvcdRight && col + cell->ColSpan() >= ColCount()) ||
+                             (Dir == rvcdDown && row + cell->RowSpan() >= RowCount())))
+            offs = 1;
+        if (offs < 0) return;
+        DestroyInplace(true);  // frees Editor
+        doc->SetSelectionBounds(itemNo, offs, itemNo, offs);
+        doc->DoOnSelection(true);
+        if (parent) parent->SetFocusSilent();
+        return;
     }
     const bool atStart = Dir == rvcdRight || Dir == rvcdDown || Dir == rvcdNext;
     CreateInplace(GetMyItemNo(), newRow, newCol, false, atStart, !atStart, false, false);

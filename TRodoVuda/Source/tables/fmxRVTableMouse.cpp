@@ -341,26 +341,9 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
     Integer row = -1, col = -1;
     // A right click on a selected cell (or inside a selection holding the table) keeps it.
     if ((button == fmx::mbLeft || button == fmx::mbRight) && IsInEditor() && FOptions.Contains(rvtoEditing) &&
-        GetCellUnderMouse(row, col, X, Y)) {
-        if (button == fmx::mbRight && (IsCellSelected(row, col) || IsInDocumentSelection())) return false;
-        // A click into a cell of an editable table: the cell editor takes the click.
-        auto* before = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
-        const bool wasEdited = before && before->FRow == row && before->FCol == col;
-        if (!touch)
-            CreateInplace(ItemNo, row, col, sh.Contains(fmx::ssCtrl), false, false, button == fmx::mbLeft, false);
-        auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
-        if (editor && editor->FRow == row && editor->FCol == col) {
-            const Integer oldPara = editor->CurParaStyleNo(), oldText = editor->CurTextStyleNo();
-            TRVCoord ex = 0, ey = 0;
-            doc->GetMouseClientCoords(editor, ex, ey);
-            editor->MouseDown(button, sh, ex, ey);
-            if (!wasEdited) {
-                if (editor->CurTextStyleNo() == oldText) editor->CurTextStyleChange();
-                if (editor->CurParaStyleNo() == oldPara) editor->CurParaStyleChange();
-            }
-            return false;
-        }
-    }
+        GetCellUnderMouse(row, col, X, Y) && button == fmx::mbRight &&
+        (IsCellSelected(row, col) || IsInDocumentSelection()))
+        return false;
     MyClientTop = 0;
     MyClientLeft = 0;
     if (GetCellUnderMouse(row, col, X, Y)) {
