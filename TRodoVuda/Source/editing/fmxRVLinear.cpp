@@ -65,6 +65,7 @@ Integer ItemLength(TCustomRVData* RVData, Integer ItemNo, Integer B, Integer Dep
 
 Integer DocumentLength(TCustomRVData* RVData, Integer B, Integer Depth) {
     Integer r = 0;
+    if (RVData) RVData = RVData->GetRVData();
     if (RVData)
         for (Integer i = 0; i < RVData->ItemCount(); ++i) r += ItemLength(RVData, i, B, Depth);
     return r;
@@ -73,6 +74,8 @@ Integer DocumentLength(TCustomRVData* RVData, Integer B, Integer Depth) {
 bool PosOf(TCustomRVData* RVData, TCustomRVData* Target, Integer ItemNo, Integer Offset, Integer B, Integer& Pos,
     Integer Depth) {
     if (!RVData) return false;
+    // A cell being edited holds its items in its editor's document.
+    RVData = RVData->GetRVData();
     if (SameDocument(RVData, Target)) {
         if (!ValidItem(RVData, ItemNo)) return false;
         for (Integer i = 0; i < ItemNo; ++i) Pos += ItemLength(RVData, i, B, Depth);
@@ -108,6 +111,7 @@ bool PosOf(TCustomRVData* RVData, TCustomRVData* Target, Integer ItemNo, Integer
 bool FindPos(TCustomRVData* RVData, Integer& R, Integer B, TCustomRVData*& FoundRVData, Integer& ItemNo,
     Integer& Offset, Integer Depth) {
     if (!RVData) return false;
+    RVData = RVData->GetRVData();
     for (Integer i = 0; i < RVData->ItemCount(); ++i) {
         TCustomRVItemInfo* item = RVData->GetItem(i);
         const bool newLine = RVData->IsFromNewLine(i);

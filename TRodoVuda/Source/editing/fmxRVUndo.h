@@ -182,6 +182,8 @@ public:
         TCustomRVData* Data;
     };
     explicit TRVUndoList(TOwnerDocument Owner) : FRVData(nullptr), FOwnerDocument(Owner.Data) {}
+    // The groups go while the list is still whole: their records ask it for its document.
+    ~TRVUndoList() override { Clear(); }
     String ClassName() const override { return u"TRVUndoList"; }
 
     // Opens a group; false when undo is off (Limit 0). In group mode the step joins the last

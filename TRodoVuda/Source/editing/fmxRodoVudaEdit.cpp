@@ -41,7 +41,9 @@ void TRVCaret::AssignSettings(const fmx::TCaret* Source) {
 
 // ---------------------------------------------------------------- construction
 
-TCustomRodoVudaEdit::TCustomRodoVudaEdit() : TCustomRodoVuda(TRodoVudaRVDataClass{CreateEditData, FreeEditData}) {
+TCustomRodoVudaEdit::TCustomRodoVudaEdit() : TCustomRodoVudaEdit(TRodoVudaRVDataClass{CreateEditData, FreeEditData}) {}
+
+TCustomRodoVudaEdit::TCustomRodoVudaEdit(TRodoVudaRVDataClass DataClass) : TCustomRodoVuda(DataClass) {
     KeyboardScroll = false;
     Flags.Include(rvflRootEditor);
     Flags.Include(rvflEditor);

@@ -227,6 +227,12 @@ public:
     bool CanChange() { return BeforeChange(true); }
     virtual bool DoChanging();
     virtual void DoCaretGetOut(TRVGetOutDirection Direction);
+    // The caret tried to leave the document at an edge; Selecting: Shift was held. Here
+    // DoCaretGetOut; a cell editor leaves its cell instead.
+    virtual void DoCaretGetOutEx(TRVGetOutDirection Direction, bool Selecting) {
+        (void)Selecting;
+        DoCaretGetOut(Direction);
+    }
     virtual void CurParaStyleChange();
     virtual void CurTextStyleChange();
     // The change notification; Change is DoChange(true).
@@ -320,6 +326,8 @@ public:
     bool ControlInsertTextW(const TRVUnicodeString& Text) override;
 
 protected:
+    // The constructor of a descendant with its own root document class (a cell editor's).
+    explicit TCustomRodoVudaEdit(TRodoVudaRVDataClass DataClass);
     // Kinetic scrolling only while the top-level editor's resizer is not dragging.
     void AniMouseDown(bool Touch, float X, float Y) override;
     void AniMouseMove(bool Touch, float X, float Y) override;

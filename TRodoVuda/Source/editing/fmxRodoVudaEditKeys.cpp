@@ -273,22 +273,22 @@ bool TCustomRodoVudaEdit::ProcessNavigationKey(Word Key, fmx::TShiftState Shift,
         case fmx::vkPrior: data->OnPgUpPress(shift); return false;
         case fmx::vkNext: data->OnPgDownPress(shift); return false;
         case fmx::vkHome:
-            if (data->OnHomePress(shift, ctrl)) DoCaretGetOut(rvdTop);
+            if (data->OnHomePress(shift, ctrl)) DoCaretGetOutEx(rvdTop, shift);
             return false;
         case fmx::vkEnd:
-            if (data->OnEndPress(shift, ctrl)) DoCaretGetOut(rvdBottom);
+            if (data->OnEndPress(shift, ctrl)) DoCaretGetOutEx(rvdBottom, shift);
             return false;
         case fmx::vkLeft:
-            if (data->OnLeftPress(shift, ctrl)) DoCaretGetOut(rvdLeft);
+            if (data->OnLeftPress(shift, ctrl)) DoCaretGetOutEx(rvdLeft, shift);
             return false;
         case fmx::vkRight:
-            if (data->OnRightPress(shift, ctrl)) DoCaretGetOut(rvdRight);
+            if (data->OnRightPress(shift, ctrl)) DoCaretGetOutEx(rvdRight, shift);
             return false;
         case fmx::vkUp:
-            if (data->OnUpPress(shift, ctrl)) DoCaretGetOut(rvdUp);
+            if (data->OnUpPress(shift, ctrl)) DoCaretGetOutEx(rvdUp, shift);
             return false;
         case fmx::vkDown:
-            if (data->OnDownPress(shift, ctrl)) DoCaretGetOut(rvdDown);
+            if (data->OnDownPress(shift, ctrl)) DoCaretGetOutEx(rvdDown, shift);
             return false;
         default:
             if (SelFlag) Repaint();

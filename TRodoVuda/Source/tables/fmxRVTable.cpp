@@ -406,6 +406,8 @@ void TRVTableItemInfo::Init(Integer nRows, Integer nCols, TCustomRVData* AMainRV
 }
 
 TRVTableItemInfo::~TRVTableItemInfo() {
+    // The cell editor goes in its clearing state: its items come back to be freed with the cell.
+    DestroyInplace(false);
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows ? FRows->MainRVData() : nullptr)) {
         if (doc->FCaptureMouseItem == this) doc->FCaptureMouseItem = nullptr;
     }
@@ -545,7 +547,10 @@ void TRVTableItemInfo::GetItemCoords(TRVCoord& Left, TRVCoord& Top) {
     Top = 0;
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     const Integer no = GetMyItemNo();
-    if (doc && no >= 0 && DrawItemNo >= 0 && doc->DrawItems && DrawItemNo < doc->DrawItems->Count())
+    // While the document rebuilds its layout (a cell placing its controls meanwhile), the
+    // table's draw item may not be made yet.
+    if (doc && no >= 0 && DrawItemNo >= 0 && doc->DrawItems && DrawItemNo < doc->DrawItems->Count() &&
+        doc->DrawItems->Get(DrawItemNo))
         doc->GetItemCoords(no, Left, Top);
 }
 
@@ -558,6 +563,7 @@ bool TRVTableItemInfo::OwnsInplaceEditor(const rtl::TObject* AEditor) const {
 }
 
 void TRVTableItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) {
+    DestroyInplace(false);
     TRVFullLineItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
     for (Integer r = 0; r < RowCount(); ++r)
         for (Integer c = 0; c < ColCount(); ++c)

@@ -1088,6 +1088,48 @@ public:
     bool GetCellWhichOwnsControl(const rtl::TObject* AControl, Integer& ARow, Integer& ACol, Integer& AItemNo) const;
     bool OwnsControl(const rtl::TObject* AControl) const override;
 
+    // ---- the cell editor (fmxRVTableInplaceTable.cpp)
+    // OnCellEditing's answer (true without a handler).
+    bool DoCellEditing(Integer Row, Integer Col, bool Automatic);
+    // Opens the cell editor over (Row, Col) of the table, item ItemNo of its document (-1: found
+    // here); only in an editor's document, and unless Unquestioning only when OnCellEditing
+    // allows. The previous editor is closed first; CaretAtStart wins over CaretAtEnd.
+    void CreateInplace(Integer ItemNo, Integer Row, Integer Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
+        bool SetTime, bool Unquestioning);
+    void EditCell(Integer Row, Integer Col) { EditCell_(Row, Col, false); }
+    // In a viewer the cell is only chosen; a table inside an edited cell opens the outer
+    // editor first ("Internal error" when its cell is not in the outer table).
+    void EditCell_(Integer Row, Integer Col, bool Unquestioning);
+    // Closes the cell editor (its destructor hands the cell back); without UnassignChosen the
+    // editor goes in its clearing state. The x kept for Up and Down survives.
+    void DestroyInplace(bool UnassignChosen = true);
+    // Called by the editor's destructor: its undo merged, its items back in the cell, the cell
+    // laid out and its selection restored (unless clearing), then OnCellEndEdit.
+    void InplaceDeleted(bool Clearing);
+    // Closing the editor around a command that keeps the editing position, and reopening it.
+    void SaveInplace();
+    void RestoreInplace();
+    void UpdateStoredInplaceSelection();
+    static void StoreInplaceSelection(TCustomRVFormattedData* RVData, TRVTableInplaceParamStorage& Storage);
+    // Bounds that no longer fit are ignored.
+    static void RestoreInplaceSelection(TCustomRVFormattedData* RVData, const TRVTableInplaceParamStorage& Storage);
+    // The editor's change handler: relays the change; when the editor's content changed size,
+    // the table is laid out again around it (the whole document when its minimum width moves).
+    void InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo);
+    // The editor laid over its cell (ExtraVOffs < 0: the cell's own).
+    void PlaceInplaceEditor(TRVCoord ExtraVOffs = -1);
+    void AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, TRVFMXCanvas* RVCanvas, TRVCoord X,
+        TRVCoord Y) override;
+    // The caret leaves the edited cell in direction Dir (posted by the editor).
+    void InplaceGetOut(class TRVTableInplaceEdit* Editor, TRVCellDirection Dir);
+    // Shift with an arrow after a keyboard cell selection started: the selection grows.
+    void KeyDown(Word Key, Integer Shift) override;
+    bool EnterItem(Integer From, TRVCoord Coord) override;
+    void BuildJumps(Integer& StartJumpNo) override;
+    void ValidateFocusedCell();
+    bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) override;
+    void ClearFocus() override;
+
     TRVCellEditingEvent OnCellEditing;
     TRVCellEndEditEvent OnCellEndEdit;
     TRVTableDrawBorderEvent OnDrawBorder;

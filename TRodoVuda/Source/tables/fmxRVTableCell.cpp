@@ -18,6 +18,7 @@
 #include "foundation/fmxRVUtilsFM.h"
 #include "document/fmxRVFMisc.h"
 #include "rtl/Persistence.h"
+#include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTable.h"
 
 TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVItemFormattedData(ARow) {
@@ -64,9 +65,8 @@ TRVTableItemInfo* TRVTableCellData::GetTable() const {
 bool TRVTableCellData::IsEdited() {
     TRVTableItemInfo* table = GetTable();
     if (!table || !table->FInplaceEditor) return false;
-    Integer r, c;
-    return table->GetCellPosition(this, r, c) && table->FStoredInplace.Row == r && table->FStoredInplace.Col == c &&
-           table->FInplaceEditor->RVData != nullptr;
+    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(table->FInplaceEditor);
+    return editor && editor->FCell == this && editor->RVData != nullptr;
 }
 
 TCustomRVData* TRVTableCellData::GetRVData() {
@@ -77,8 +77,11 @@ TCustomRVData* TRVTableCellData::GetRVData() {
 rtl::TObject* TRVTableCellData::GetEditor() { return IsEdited() ? GetTable()->FInplaceEditor : nullptr; }
 
 TCustomRVData* TRVTableCellData::Edit() {
-    // Opening the cell editor comes with the editor's unit; until then the cell is its own
-    // current document.
+    // The cell's editor opens (in an editor's document) and is the cell's current document.
+    if (TRVTableItemInfo* table = GetTable(); table && !IsEdited()) {
+        Integer r = -1, c = -1;
+        if (table->GetCellPosition(this, r, c)) table->EditCell(r, c);
+    }
     return GetRVData();
 }
 

@@ -75,6 +75,9 @@ bool AllowsCellEditing(TRVTableItemInfo* T, Integer Row, Integer Col) {
 }  // namespace
 
 void TRVTableItemInfo::BeginUndoGroup(TRVUndoType UndoType) {
+    // A command that changes the grid may remove or move the edited cell: the cell editor is
+    // closed first (its typing becomes a step of its own before the command's).
+    DestroyInplace(true);
     if (TRVEditRVData* doc = EditDoc(this)) {
         doc->BeginUndoSequence(UndoType, true);
         doc->SetUndoGroupMode(true);

@@ -10,6 +10,7 @@
 #include "fmx/Cursor.h"
 #include "fmx/Shapes.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTable.h"
 
 namespace {
@@ -346,6 +347,7 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
     MyClientTop = 0;
     MyClientLeft = 0;
     if (GetCellUnderMouse(row, col, X, Y)) {
+        DestroyInplace(true);
         TRVTableCellData* cell = FRows->Get(row)->Get(col);
         if (button == fmx::mbLeft) {
             doc->AssignChosenRVData(cell, this);
@@ -382,6 +384,7 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
             FState.Include(rvtsVerticalDraggedRule);
         else
             FState.Exclude(rvtsVerticalDraggedRule);
+        SaveInplace();
         auto line = std::make_unique<fmx::TLine>();
         line->SetVisible(false);
         line->SetLineType(Vertical ? fmx::ltLeft : fmx::ltTop);
@@ -441,6 +444,7 @@ bool TRVTableItemInfo::MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoo
                 }
             }
             doc->ReleaseMouseCapture(this);
+            RestoreInplace();
             return false;
         }
         if (FMakingSelection) {

@@ -156,7 +156,8 @@ void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText
             if (!cell) continue;
             if (cell->ItemCount() == 0) cell->AddNL(u"", 0, 0);
             cell->FList = row;
-            cell->Inserting(ARVData, Safe);
+            // The cell's items live in the cell (a table inside it belongs to the cell).
+            cell->Inserting(ARVData ? static_cast<TCustomRVData*>(cell) : nullptr, Safe);
         }
     }
     TRVFullLineItemInfo::Inserting(ARVData, AText, Safe);

@@ -540,18 +540,28 @@ void TRVUndoUnmerge::Undo(TCustomRVFormattedData* RVData) {
 
 // ---------------------------------------------------------------- composite records
 
-// Hands the record's groups to the cell editor of (Row, Col), which undoes (redoes) them itself
-// after the current step, on the posted message 1035 (1036). Opening the editor on the cell is
-// the cell editor's; until it exists, a table without an editor on that cell leaves the groups.
+// Hands the record's groups to the cell editor of (Row, Col), opened there first when it edits
+// no cell or another one; the editor undoes (redoes) them itself after the current step, on the
+// posted message 1035 (1036). A cell that cannot be opened keeps the groups here.
 void TRVUndoCellModify::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
-    TCustomRodoVudaEdit* editor = t->GetInplaceEditor();
-    if (!editor || !UndoList) return;
-    TRVEditRVData* ed = editor->EditRVData();
-    if (!ed) return;
-    auto* cell = dynamic_cast<TRVTableCellData*>(ed->GetSourceRVData());
+    if (!UndoList) return;
+    auto editedCell = [&](Integer& r, Integer& c) -> TCustomRodoVudaEdit* {
+        r = c = -1;
+        TCustomRodoVudaEdit* e = t->GetInplaceEditor();
+        TRVEditRVData* d = e ? e->EditRVData() : nullptr;
+        auto* cell = d ? dynamic_cast<TRVTableCellData*>(d->GetSourceRVData()) : nullptr;
+        if (!cell || !t->GetCellPosition(cell, r, c)) return nullptr;
+        return e;
+    };
     Integer r = -1, c = -1;
-    if (!cell || !t->GetCellPosition(cell, r, c) || r != Row || c != Col) return;
+    TCustomRodoVudaEdit* editor = editedCell(r, c);
+    if (!editor || r != Row || c != Col) {
+        t->EditCell_(Row, Col, true);
+        editor = editedCell(r, c);
+    }
+    if (!editor || r != Row || c != Col) return;
+    TRVEditRVData* ed = editor->EditRVData();
     TRVUndoList* target = IsRedo ? ed->RedoList.get() : ed->UndoList.get();
     if (!target) return;
     while (UndoList->Count() > 0) {

@@ -1,0 +1,425 @@
+// The cell editor itself (see fmxRVTableInplace.h); the table's side of its life is in
+// fmxRVTableInplaceTable.cpp.
+#include "tables/fmxRVTableInplace.h"
+
+#include "foundation/fmxRVMessages.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+TRodoVudaRVData* CreateInplaceData(TCustomRodoVuda* Owner) { return new TRVTableInplaceRVData(Owner); }
+void FreeInplaceData(TRodoVudaRVData* Data) { delete Data; }
+
+TRVTableInplaceEdit* CreateDefaultInplaceEdit() { return new TRVTableInplaceEdit(); }
+
+}  // namespace
+
+TRVTableInplaceEditFactory RVTableInplaceEditFactory = CreateDefaultInplaceEdit;
+
+// ---------------------------------------------------------------- the editor's document
+
+TRVTableInplaceEdit* TRVTableInplaceRVData::InplaceEdit() const {
+    return dynamic_cast<TRVTableInplaceEdit*>(RodoVuda());
+}
+
+TRVTableCellData* TRVTableInplaceRVData::Cell() const {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    return e ? e->FCell : nullptr;
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetSourceRVData() {
+    if (TRVTableCellData* c = Cell()) return c;
+    return TRVEditRVData::GetSourceRVData();
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetAbsoluteParentData() {
+    TRVTableCellData* c = Cell();
+    return c ? c->GetAbsoluteParentData() : nullptr;
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetAbsoluteRootData() {
+    if (TRVTableCellData* c = Cell()) return c->GetAbsoluteRootData();
+    return TRVEditRVData::GetAbsoluteRootData();
+}
+
+void TRVTableInplaceRVData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+    if (TRVTableCellData* c = Cell()) {
+        c->GetParentInfo(ParentItemNo, Location);
+        return;
+    }
+    ParentItemNo = -1;
+    Location.reset();
+}
+
+TCustomRVItemInfo* TRVTableInplaceRVData::GetOwnerItem() {
+    TRVTableCellData* c = Cell();
+    return c ? c->GetOwnerItem() : nullptr;
+}
+
+TRVUnicodeString TRVTableInplaceRVData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
+    const TRVUnicodeString& UpperRVDataHint) {
+    if (TRVTableCellData* c = Cell()) return c->GetItemHint(RVData, ItemNo, UpperRVDataHint);
+    return TRVEditRVData::GetItemHint(RVData, ItemNo, UpperRVDataHint);
+}
+
+Integer TRVTableInplaceRVData::BuildJumpsInfo(bool IgnoreReadOnly) {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    if (e && e->FRVData) {
+        if (auto* parent = dynamic_cast<TRVEditRVData*>(e->FRVData->GetAbsoluteRootData()))
+            parent->BuildJumpsInfo(IgnoreReadOnly);
+    }
+    return -100;
+}
+
+void TRVTableInplaceRVData::ClearJumpsInfo() {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    if (e && e->FRVData)
+        if (auto* parent = dynamic_cast<TRVEditRVData*>(e->FRVData->GetAbsoluteRootData())) parent->ClearJumpsInfo();
+    TRVEditRVData::ClearJumpsInfo();
+}
+
+void TRVTableInplaceRVData::SetDocumentAreaSize(TRVCoord AWidth, TRVCoord AHeight, bool UpdateH, bool AllowEvents) {
+    TRVEditRVData::SetDocumentAreaSize(AWidth, AHeight, UpdateH, AllowEvents);
+    resized = true;
+}
+
+void TRVTableInplaceRVData::DrawBackground(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GraphicInterface,
+    bool AllowThumbnails, bool Printing, const fmx::TRectF& ARect, const fmx::TPointF& AOrigin) {
+    (void)RVCanvas, (void)GraphicInterface, (void)AllowThumbnails, (void)Printing, (void)ARect, (void)AOrigin;
+}
+
+void TRVTableInplaceRVData::ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    TRVTableCellData* c = Cell();
+    if (!e || !c || !e->FRVData) return;
+    // From this document to the parent document: the editor lies over the cell, whose origin
+    // the parent document knows.
+    TRVCoord ox = 0, oy = 0;
+    c->GetOriginEx(ox, oy);
+    auto* parent = dynamic_cast<TCustomRVFormattedData*>(e->FRVData->GetAbsoluteRootData());
+    if (!parent) return;
+    parent->ShowRectangle(Left + ox, Top + oy, Width, Height);
+}
+
+void TRVTableInplaceRVData::GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) {
+    TRVTableCellData* c = Cell();
+    TRVTableInplaceEdit* e = InplaceEdit();
+    if (!c || !e) {
+        TRVEditRVData::GetOriginEx(ALeft, ATop);
+        return;
+    }
+    c->GetOriginEx(ALeft, ATop);
+    ALeft -= e->LeftMargin();
+    ATop -= e->TopMargin();
+}
+
+void TRVTableInplaceRVData::GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    ALeft = e ? e->Left() : 0;
+    ATop = e ? e->Top() : 0;
+}
+
+TRVCoord TRVTableInplaceRVData::GetHOffs() {
+    if (DrawOnParentMode)
+        if (TRVTableCellData* c = Cell()) return c->GetHOffs();
+    return TRVEditRVData::GetHOffs();
+}
+
+TRVCoord TRVTableInplaceRVData::GetVOffs() {
+    if (DrawOnParentMode)
+        if (TRVTableCellData* c = Cell()) return c->GetVOffs();
+    return TRVEditRVData::GetVOffs();
+}
+
+// ---------------------------------------------------------------- the editor
+
+TRVTableInplaceEdit::TRVTableInplaceEdit() : TCustomRodoVudaEdit(TRodoVudaRVDataClass{CreateInplaceData, FreeInplaceData}) {
+    SetVisible(false);
+    Flags.Exclude(rvflRootEditor);
+    Flags.Exclude(rvflRoot);
+    Flags.Include(rvflProcessedWidthHeight);
+    if (TRVMessagingSystem* queue = RVMessagingSystem()) {
+        queue->RegisterMessageHandler(this, WM_RVINPLACEGETOUT, [this](TRVMessage& M) { WMInplaceGetOut(M); });
+        queue->RegisterMessageHandler(this, WM_RVINPLACEUNDO, [this](TRVMessage&) { WMInplaceUndoRedo(false); });
+        queue->RegisterMessageHandler(this, WM_RVINPLACEREDO, [this](TRVMessage&) { WMInplaceUndoRedo(true); });
+        queue->RegisterMessageHandler(this, WM_RVINPLACESELGETOUT, [this](TRVMessage& M) { WMInplaceSelGetOut(M); });
+        queue->RegisterMessageHandler(this, WM_RVINPLACECLOSE, [this](TRVMessage& M) { WMInplaceClose(M); });
+    }
+    SetNoVScroll(true);
+    SetNoHScroll(true);
+}
+
+TRVTableInplaceEdit::~TRVTableInplaceEdit() {
+    FDestroying = true;
+    // Messages still queued for this editor are dropped from here on.
+    if (TRVMessagingSystem* queue = RVMessagingSystem()) queue->UnRegister(this);
+    TCustomRodoVudaEdit* parent = ParentEditor();
+    const bool returnFocus = !FClearing && parent && (IsFocused() || parent->FocusedEx());
+    // A table being edited inside this cell goes first, in the same state.
+    if (TRVEditRVData* d = EditRVData())
+        for (Integer i = 0; i < d->ItemCount(); ++i)
+            if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); t && t->GetInplaceEditor())
+                t->DestroyInplace(!FClearing);
+    if (FRVData && FCell) FRVData->UnassignChosenRVData(FCell);
+    if (FTable) FTable->InplaceDeleted(FClearing);
+    if (returnFocus && parent) {
+        TCustomRVData* root = parent->RVData ? parent->RVData->GetAbsoluteRootData() : nullptr;
+        if (!root || !root->State.Contains(rvstCreatingInplace)) parent->SetFocusSilent();
+    }
+}
+
+TRodoVudaRVDataClass TRVTableInplaceEdit::GetDataClass() {
+    return TRodoVudaRVDataClass{CreateInplaceData, FreeInplaceData};
+}
+
+void TRVTableInplaceEdit::SetCell(Integer Row, Integer Col, TRVTableItemInfo* Table, TRVPixelLength CellHPadding,
+    TRVPixelLength CellVPadding) {
+    FRow = Row;
+    FCol = Col;
+    FTable = Table;
+    FCell = Table->Cells(Row, Col);
+    FTableItemNo = Table->GetMyItemNo();
+    SetCellPaddings(CellHPadding, CellVPadding);
+    UpdateVerticalAlignment();
+    // The lists run their records on the document that holds the table.
+    TRVEditRVData* data = EditRVData();
+    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data->GetAbsoluteRootData())) {
+        const Integer limit = data->UndoList ? data->UndoList->Limit : -1;
+        data->UndoList = std::make_unique<TRVUndoList>(root);
+        data->RedoList = std::make_unique<TRVRedoList>(root);
+        data->UndoList->Limit = limit;
+        data->RedoList->Limit = limit;
+    }
+    if (FCell->State.Contains(rvstNoSpecialCharacters)) data->State.Include(rvstNoSpecialCharacters);
+}
+
+void TRVTableInplaceEdit::SetCellPaddings(TRVPixelLength CellHPadding, TRVPixelLength CellVPadding) {
+    if (RVData && RVData->IsVerticalText()) std::swap(CellHPadding, CellVPadding);
+    SetLeftMargin(CellHPadding);
+    SetRightMargin(CellHPadding);
+    SetTopMargin(CellVPadding);
+    SetBottomMargin(CellVPadding);
+}
+
+void TRVTableInplaceEdit::UpdateVerticalAlignment() {
+    TRVTableInplaceRVData* d = InplaceRVData();
+    if (!d || !FCell) return;
+    d->VAlignment = FCell->GetRotation() != rvrotNone ? FCell->GetVerticalAlign() : rvveraTop;
+}
+
+void TRVTableInplaceEdit::SetParentRVData(TCustomRVFormattedData* ARVData) {
+    FRVData = ARVData;
+    if (!ARVData) return;
+    TRVOptions o = ARVData->GetOptions();
+    o.Exclude(rvoClientTextWidth);
+    SetOptions(o);
+    SetStyle(ARVData->GetRVStyle());
+}
+
+fmx::TCanvas* TRVTableInplaceEdit::GetFormatCanvas(fmx::TCanvas* DefCanvas) {
+    if (DefCanvas || !FRVData) return DefCanvas;
+    return FRVData->GetFormatCanvas();
+}
+
+bool TRVTableInplaceEdit::resized() {
+    TRVTableInplaceRVData* d = InplaceRVData();
+    const bool r = d && d->resized;
+    if (d) d->resized = false;
+    return r;
+}
+
+TCustomRodoVudaEdit* TRVTableInplaceEdit::ParentEditor() const {
+    for (fmx::TControl* c = Parent(); c; c = c->Parent())
+        if (auto* e = dynamic_cast<TCustomRodoVudaEdit*>(c)) return e;
+    return nullptr;
+}
+
+void TRVTableInplaceEdit::ConvertCoordToParentEditor(float& X, float& Y) {
+    auto* parentControl = FRVData ? dynamic_cast<fmx::TControl*>(FRVData->GetParentControl()) : nullptr;
+    if (!parentControl) return;
+    const fmx::TPointF p = parentControl->ScreenToLocal(LocalToScreen(fmx::TPointF{X, Y}));
+    X = p.X;
+    Y = p.Y;
+}
+
+void TRVTableInplaceEdit::SelectCompletely(bool Select) {
+    TRVEditRVData* d = EditRVData();
+    if (!d || d->State.Contains(rvstCompletelySelected) == Select) return;
+    if (Select) {
+        d->State.Include(rvstCompletelySelected);
+        FColor = Color();
+        if (TRVStyle* s = Style(); s && s->SelOpacity() >= 100000) SetColor(s->SelColor());
+    } else {
+        d->State.Exclude(rvstCompletelySelected);
+        SetColor(FColor);
+    }
+    d->ChangeCaret(false, false, false, false);
+}
+
+bool TRVTableInplaceEdit::GetReadOnly() const {
+    if (TCustomRodoVudaEdit::GetReadOnly()) return true;
+    if (FRVData && dynamic_cast<TRVEditRVData*>(FRVData))
+        if (TCustomRodoVudaEdit* p = ParentEditor()) return p->ReadOnly();
+    return false;
+}
+
+void TRVTableInplaceEdit::SetReadOnly(bool Value) {
+    if (TCustomRodoVudaEdit* p = ParentEditor()) p->SetReadOnly(Value);
+}
+
+// ---------------------------------------------------------------- keys
+
+void TRVTableInplaceEdit::KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) {
+    if (Key != fmx::vkTab) {
+        TCustomRodoVudaEdit::KeyDown(Key, KeyChar, Shift);
+        return;
+    }
+    if (OnKeyDown) OnKeyDown(this, Key, KeyChar, Shift);
+    if (Key != fmx::vkTab) return;
+    if (Shift.Contains(fmx::ssCtrl)) {
+        TCustomRodoVudaEdit::KeyDown(Key, KeyChar, Shift);
+    } else {
+        RVPostMessage(this, WM_RVINPLACEGETOUT, Shift.Contains(fmx::ssShift) ? rvcdPrev : rvcdNext, 0, false);
+    }
+    Key = 0;
+    KeyChar = 0;
+}
+
+void TRVTableInplaceEdit::DoCaretGetOutEx(TRVGetOutDirection Direction, bool Selecting) {
+    // The directions of the caret and of the cells are in the same order.
+    const auto dir = static_cast<TRVCellDirection>(Direction);
+    if (!Selecting) {
+        RVPostMessage(this, WM_RVINPLACEGETOUT, dir, 0, false);
+        return;
+    }
+    Word key = 0;
+    switch (dir) {
+    case rvcdLeft: key = fmx::vkLeft; break;
+    case rvcdUp: key = fmx::vkUp; break;
+    case rvcdRight: key = fmx::vkRight; break;
+    case rvcdDown: key = fmx::vkDown; break;
+    default: return;
+    }
+    RVPostMessage(this, WM_RVINPLACESELGETOUT, key, 0, false);
+}
+
+// ---------------------------------------------------------------- changes, undo and redo
+
+void TRVTableInplaceEdit::DoChange(bool AClearRedo) {
+    TCustomRodoVudaEdit::DoChange(AClearRedo);
+    if (OnChangeEx) OnChangeEx(this, AClearRedo);
+}
+
+void TRVTableInplaceEdit::Undo() {
+    if (UndoAction() != rvutNone)
+        TCustomRodoVudaEdit::Undo();
+    else if (TCustomRodoVudaEdit* p = ParentEditor())
+        p->Undo();
+}
+
+void TRVTableInplaceEdit::Redo() {
+    if (RedoAction() != rvutNone)
+        TCustomRodoVudaEdit::Redo();
+    else if (TCustomRodoVudaEdit* p = ParentEditor())
+        p->Redo();
+}
+
+bool TRVTableInplaceEdit::BeforeChange(bool FromOutside) {
+    (void)FromOutside;
+    if (!dynamic_cast<TRVEditRVData*>(FRVData)) return false;
+    if (TCustomRVData* root = FRVData->GetAbsoluteRootData())
+        if (auto* p = dynamic_cast<TCustomRodoVudaEdit*>(root->GetParentControl()))
+            if (!p->BeforeChange(true)) return false;
+    // The editor's own field is set only while handed-back groups wait for their message.
+    if (TCustomRodoVudaEdit::GetReadOnly()) {
+        EditRVData()->Beep();
+        return false;
+    }
+    EditRVData()->PrepareForEdit();
+    return true;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TRVTableInplaceEdit::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) {
+    TRVEditRVData* d = EditRVData();
+    if (Button == fmx::mbLeft && d && d->State.Contains(rvstMakingSelection)) {
+        fmx::TShiftState up = Shift;
+        up.Exclude(fmx::ssLeft);
+        MouseUp(fmx::mbLeft, up, X, Y);
+    }
+    TCustomRodoVudaEdit::MouseDown(Button, Shift, X, Y);
+    if (Button != fmx::mbLeft || !FTable || !FRVData) return;
+    TCustomRVData* root = FRVData->GetAbsoluteRootData();
+    if (root && root->State.Contains(rvstStartingDragDrop)) return;
+    FTable->StartSelecting(FRow, FCol, false);
+}
+
+void TRVTableInplaceEdit::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) {
+    TCustomRodoVudaEdit::MouseUp(Button, Shift, X, Y);
+    if (Button != fmx::mbLeft || !FTable) return;
+    if (FTable->FMakingSelection) {
+        // The table ends its cell selection (the drag may have left the cell).
+        FTable->FMakingSelection = false;
+        if (FRVData) FRVData->ReleaseMouseCapture(FTable);
+    }
+    TRVEditRVData* d = EditRVData();
+    if (d && d->State.Contains(rvstCompletelySelected))
+        RVPostMessage(this, WM_RVINPLACECLOSE, 0, 0, false);
+    else
+        SelectCompletely(false);
+}
+
+// ---------------------------------------------------------------- posted messages
+
+void TRVTableInplaceEdit::WMInplaceGetOut(TRVMessage& Message) {
+    TRVTableItemInfo* table = FTable;
+    TCustomRVFormattedData* doc = FRVData;
+    if (!table || !doc) return;
+    const auto dir = static_cast<TRVCellDirection>(Message.WParam);
+    TCustomRodoVudaEdit* parent = ParentEditor();
+    if (dir == rvcdDocTop || dir == rvcdDocBottom) {
+        auto* root = dynamic_cast<TCustomRVFormattedData*>(doc->GetAbsoluteRootData());
+        if (!root || root->ItemCount() == 0) return;
+        // Destroys this editor (the chosen document changes).
+        if (dir == rvcdDocTop)
+            root->SetSelectionBounds(0, root->GetOffsBeforeItem(0), 0, root->GetOffsBeforeItem(0));
+        else {
+            const Integer last = root->ItemCount() - 1;
+            root->SetSelectionBounds(last, root->GetOffsAfterItem(last), last, root->GetOffsAfterItem(last));
+        }
+        if (parent) parent->SetFocusSilent();
+        return;
+    }
+    table->InplaceGetOut(this, dir);
+}
+
+void TRVTableInplaceEdit::WMInplaceUndoRedo(bool IsRedo) {
+    SetFReadOnly(false);
+    SetFocusSilent();
+    if (IsRedo)
+        Redo();
+    else
+        Undo();
+}
+
+void TRVTableInplaceEdit::WMInplaceSelGetOut(TRVMessage& Message) {
+    TRVTableItemInfo* table = FTable;
+    if (!table) return;
+    const Integer row = FRow, col = FCol;
+    TCustomRodoVudaEdit* parent = ParentEditor();
+    table->StartSelecting(row, col, true);
+    table->DestroyInplace(true);  // frees this editor
+    if (parent) parent->SetFocusSilent();
+    table->KeyDown(static_cast<Word>(Message.WParam), true);
+}
+
+void TRVTableInplaceEdit::WMInplaceClose(TRVMessage& Message) {
+    (void)Message;
+    TRVTableItemInfo* table = FTable;
+    if (!table) return;
+    TCustomRodoVudaEdit* parent = ParentEditor();
+    table->UpdateStoredInplaceSelection();
+    table->DestroyInplace(true);  // frees this editor
+    if (parent && parent->Visible()) parent->SetFocusSilent();
+}

@@ -1,0 +1,550 @@
+// The table's side of the cell editor: opening it over a cell, closing it and taking the cell's
+// items back, keeping its state across a command that closes it, relaying its changes (and
+// laying the table out again when its content changes size), leaving a cell with the keyboard,
+// entering the table from a side, numbering hyperlinks through the cells and moving the focus
+// between focusable items inside cells.
+#include <cmath>
+
+#include "document/fmxRVItemControl.h"
+#include "editing/fmxRVERVData.h"
+#include "foundation/fmxRVMessages.h"
+#include "style/fmxRVStyle.h"
+#include "tables/fmxRVTableInplace.h"
+
+namespace {
+
+TRVTableInplaceEdit* InplaceOf(const TRVTableItemInfo* T) {
+    return dynamic_cast<TRVTableInplaceEdit*>(T->FInplaceEditor);
+}
+
+// A state flag held on a document for a scope (left as it was when it was set before).
+class TStateHold {
+public:
+    TStateHold(TCustomRVData* D, TRVState S) : FData(D), FState(S), FHad(D && D->State.Contains(S)) {
+        if (FData) FData->State.Include(S);
+    }
+    ~TStateHold() {
+        if (FData && !FHad) FData->State.Exclude(FState);
+    }
+    TStateHold(const TStateHold&) = delete;
+    TStateHold& operator=(const TStateHold&) = delete;
+
+private:
+    TCustomRVData* FData;
+    TRVState FState;
+    bool FHad;
+};
+
+// Tables among Data's items belong to Data (after the items moved between a cell and its editor).
+void RebindTables(TCustomRVData* Data) {
+    for (Integer i = 0; i < Data->ItemCount(); ++i)
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i))) t->Rows()->SetMainRVData(Data);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- opening
+
+bool TRVTableItemInfo::DoCellEditing(Integer Row, Integer Col, bool Automatic) {
+    bool allow = true;
+    if (OnCellEditing) OnCellEditing(this, Row, Col, Automatic, allow);
+    return allow;
+}
+
+void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, bool ABuildJumps, bool CaretAtStart,
+    bool CaretAtEnd, bool SetTime, bool Unquestioning) {
+    if (!FState.Contains(rvtsInserted) || !IsInEditor()) return;
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    if (!doc) return;
+    if (Row < 0 || Row >= RowCount() || Col < 0 || Col >= ColCount() || !FRows->Get(Row)->Get(Col)) return;
+    if (!Unquestioning && !DoCellEditing(Row, Col, false)) return;
+    TCustomRVData* root = doc->GetAbsoluteRootData();
+    TRVTableInplaceEdit* editor = nullptr;
+    {
+        TStateHold creating(root, rvstCreatingInplace);
+        const bool lock = CaretAtStart || CaretAtEnd;
+        if (lock) doc->LockSelectionEvents();
+        try {
+            if (ItemNo == -1) ItemNo = GetMyItemNo();
+            DestroyInplace(true);
+            DeselectPartial();
+            doc->SetPartialSelectedItem(nullptr);
+            doc->FActiveItem = nullptr;
+            doc->RestoreSelBounds(ItemNo, ItemNo, 1, 1, false);
+            doc->DoOnSelection(false);
+            TRVTableCellData* cell = FRows->Get(Row)->Get(Col);
+            const TRVCoord extraV = cell->GetExtraVOffs();
+            auto* parentControl = dynamic_cast<TCustomRodoVuda*>(doc->GetParentControl());
+            auto* parentEditor = dynamic_cast<TCustomRodoVudaEdit*>(parentControl);
+            if (parentEditor && parentEditor->ReadOnly()) ABuildJumps = true;
+            FMinWidthPlus = doc->CalculateMinItemWidthPlusEx(ItemNo);
+            editor = RVTableInplaceEditFactory();
+            FInplaceEditor = editor;
+            FStoredInplace.Row = Row;
+            FStoredInplace.Col = Col;
+            editor->OnChangeEx = [this](TCustomRodoVudaEdit* Sender, bool ClearRedo) { InplaceChanged(Sender, ClearRedo); };
+            if (parentControl) {
+                editor->SetBiDiMode(parentControl->BiDiMode());
+                editor->SetCursor(parentControl->Cursor());
+                editor->AssignEvents(parentControl);
+                // The RVF read modes live in the root document's properties, which the editor's
+                // document shares.
+                if (parentEditor) {
+                    TRVEditorOptions o = parentEditor->EditorOptions();
+                    o.Include(rvoWantTabs);
+                    editor->SetEditorOptions(o);
+                    editor->SetUndoLimit(parentEditor->UndoLimit() != 0 ? -1 : 0);
+                }
+            }
+            editor->SetParentRVData(doc);
+            editor->SetColor(GetCellColor(Row, Col, true, true));
+            editor->FTransparent = IsCellBackgroundTransparent(Row, Col);
+            editor->SetParent(RVGetParentForChildControls(doc));
+            // The cell's items move into the editor; SetCell makes the editor's document answer
+            // for the cell from here on.
+            TRVStyle* style = GetRVStyle();
+            editor->SetCell(Row, Col, this, style ? style->GetAsStandardPixels(FCellHPadding) : 0,
+                style ? style->GetAsStandardPixels(FCellVPadding) : 0);
+            editor->EditRVData()->DrainFrom(cell);
+            RebindTables(editor->EditRVData());
+            GetItemCoords(MyLeft, MyTop);
+            PlaceInplaceEditor(extraV);
+            editor->Format();
+            if (SetTime) editor->FDblClickTime = editor->GetTickCount();
+            if (ABuildJumps) editor->InplaceRVData()->ReallyBuildJumpsInfo();
+            editor->SetVisible(true);
+            doc->AssignChosenRVData(cell, this);
+            ChosenCellRow = Row;
+            ChosenCellCol = Col;
+            FInplaceMinWidthPlus = editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+        } catch (...) {
+            if (lock) doc->UnlockSelectionEvents();
+            throw;
+        }
+        if (lock) doc->UnlockSelectionEvents();
+        if (!editor || FInplaceEditor != editor) return;
+        TRVEditRVData* ed = editor->EditRVData();
+        if (ed->ItemCount() > 0) {
+            if (CaretAtEnd) {
+                const Integer last = ed->ItemCount() - 1;
+                ed->SetSelectionBounds(last, ed->GetOffsAfterItem(last), last, ed->GetOffsAfterItem(last));
+            }
+            if (CaretAtStart) ed->SetSelectionBounds(0, ed->GetOffsBeforeItem(0), 0, ed->GetOffsBeforeItem(0));
+            if (CaretAtStart || CaretAtEnd) {
+                editor->CurTextStyleChange();
+                editor->CurParaStyleChange();
+            }
+        }
+        {
+            TStateHold noKill(root, rvstNoKillFocusEvents);
+            if (auto* p = dynamic_cast<TRVScroller*>(doc->GetParentControl()); p && p->FocusedEx())
+                editor->SetFocusSilent();
+        }
+        if (root->GetFlags().Contains(rvflUseJumps))
+            if (auto* r = dynamic_cast<TRVEditRVData*>(root)) r->BuildJumpsInfo(false);
+        editor->UpdateCaretColor();
+        if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) ed2->UpdateTextService();
+    }
+}
+
+void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    if (!editor || !doc || !editor->FCell) return;
+    TRVTableCellData* cell = editor->FCell;
+    if (ExtraVOffs < 0) ExtraVOffs = cell->GetExtraVOffs();
+    TRVCoord ox = 0, oy = 0;
+    doc->GetOriginForInsertedControls(ox, oy);
+    TRVCoord l = 0, t = 0;
+    GetItemCoords(l, t);
+    editor->SetBounds(l + ox + cell->Left(), t + oy + cell->Top() + ExtraVOffs + doc->GetRVDataExtraVOffs(),
+        cell->Width(), cell->Height() - ExtraVOffs);
+}
+
+void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
+    if (!FState.Contains(rvtsInserted)) return;
+    TCustomRVData* docData = FRows->MainRVData();
+    if (!FState.Contains(rvtsEditMode)) {
+        if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(docData)) {
+            if (Row >= 0 && Row < RowCount() && Col >= 0 && Col < ColCount())
+                if (TRVTableCellData* cell = FRows->Get(Row)->Get(Col)) {
+                    doc->AssignChosenRVData(cell, this);
+                    ChosenCellRow = Row;
+                    ChosenCellCol = Col;
+                }
+        }
+        return;
+    }
+    if (!Unquestioning && !FOptions.Contains(rvtoEditing)) return;
+    if (auto* outerCell = dynamic_cast<TRVTableCellData*>(docData)) {
+        TRVTableItemInfo* outer = outerCell->GetTable();
+        Integer r = -1, c = -1;
+        if (!outer || !outer->GetCellPosition(outerCell, r, c)) throw ERodoVudaError(u"Internal error");
+        outer->EditCell_(r, c, Unquestioning);
+    }
+    if (!dynamic_cast<TRVTableCellData*>(FRows->MainRVData()))
+        CreateInplace(-1, Row, Col, false, true, false, false, Unquestioning);
+}
+
+// ---------------------------------------------------------------- closing
+
+void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!editor || editor->FDestroying) return;
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    if (UnassignChosen) {
+        if (doc) doc->UnassignChosenRVData(editor->FCell);
+    } else {
+        editor->SetClearingState();
+    }
+    // The X kept for Up and Down survives the editor.
+    auto* ed = dynamic_cast<TRVEditRVData*>(doc);
+    const bool keepX = ed && ed->UpDownMovingXSet();
+    const float x = keepX ? ed->GetUpDownMovingX() : 0;
+    // The chosen document may have closed the editor already.
+    if (FInplaceEditor == editor) {
+        delete editor;
+        FInplaceEditor = nullptr;
+    }
+    if (keepX) ed->SetUpDownMovingX(x);
+}
+
+void TRVTableItemInfo::InplaceDeleted(bool Clearing) {
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!editor) return;
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;
+    if (root && root->State.Contains(rvstClearing)) Clearing = true;
+    MergeInplaceUndo(true);
+    TRVTableCellData* cell = editor->FCell;
+    const Integer row = editor->FRow, col = editor->FCol;
+    TRVTableInplaceParamStorage sel;
+    StoreInplaceSelection(editor->EditRVData(), sel);
+    if (cell) {
+        TStateHold clearing(Clearing ? cell : nullptr, rvstClearing);
+        // The items go back while the editor still answers for the cell.
+        editor->FTable = nullptr;
+        cell->DrainFrom(editor->EditRVData());
+        RebindTables(cell);
+    }
+    editor->FCell = nullptr;
+    if (!Clearing && cell && doc) {
+        const Integer no = GetMyItemNo();
+        if (no >= 0) doc->GetItemClientCoords(no, MyClientLeft, MyClientTop);
+        FInplaceEditor = nullptr;
+        {
+            TStateHold part(root, rvstFormattingPart);
+            cell->Format(false, false, nullptr);
+        }
+        RestoreInplaceSelection(cell, sel);
+    }
+    FInplaceEditor = nullptr;
+    if (!Clearing && doc) {
+        doc->Invalidate();
+        if (auto* ed = dynamic_cast<TRVEditRVData*>(root)) {
+            ed->AfterCaretMove();
+            if (auto* re = dynamic_cast<TCustomRodoVudaEdit*>(root->GetParentControl()); re && re->ReadOnly())
+                ed->BuildJumpsInfo(false);
+        }
+    }
+    if (OnCellEndEdit) OnCellEndEdit(this, row, col, Clearing);
+}
+
+void TRVTableItemInfo::StoreInplaceSelection(TCustomRVFormattedData* RVData, TRVTableInplaceParamStorage& Storage) {
+    RVData->GetSelectionBoundsEx(Storage.StartNo, Storage.StartOffs, Storage.EndNo, Storage.EndOffs, false);
+    Storage.PartialSelected = RVData->PartialSelectedItem();
+}
+
+void TRVTableItemInfo::RestoreInplaceSelection(TCustomRVFormattedData* RVData, const TRVTableInplaceParamStorage& Storage) {
+    try {
+        RVData->SetSelectionBounds(Storage.StartNo, Storage.StartOffs, Storage.EndNo, Storage.EndOffs);
+        if (Storage.PartialSelected) RVData->SetPartialSelectedItem(Storage.PartialSelected);
+    } catch (const std::exception&) {
+        // Bounds stored before the cell changed may no longer fit: the selection stays as is.
+    }
+}
+
+void TRVTableItemInfo::SaveInplace() {
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!editor) return;
+    StoreInplaceSelection(editor->EditRVData(), FStoredInplace);
+    FStoredInplace.Row = editor->FRow;
+    FStoredInplace.Col = editor->FCol;
+    FStoredInplace.Stored = true;
+    DestroyInplace(true);
+}
+
+void TRVTableItemInfo::RestoreInplace() {
+    if (!FStoredInplace.Stored) return;
+    const TRVTableInplaceParamStorage stored = FStoredInplace;
+    FStoredInplace.Stored = false;
+    CreateInplace(-1, stored.Row, stored.Col, false, true, false, false, true);
+    if (TRVTableInplaceEdit* editor = InplaceOf(this)) {
+        RestoreInplaceSelection(editor->EditRVData(), stored);
+        editor->Repaint();
+    }
+}
+
+void TRVTableItemInfo::UpdateStoredInplaceSelection() {
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!editor) return;
+    FStoredInplace.Stored = true;
+    FStoredInplace.Row = editor->FRow;
+    FStoredInplace.Col = editor->FCol;
+    StoreInplaceSelection(editor->EditRVData(), FStoredInplace);
+}
+
+// ---------------------------------------------------------------- changes in the editor
+
+void TRVTableItemInfo::InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo) {
+    (void)Sender;
+    auto* doc = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!doc) return;
+    if (FState.Contains(rvtsInplaceIsReformatting) || !editor || !editor->resized()) {
+        doc->ChangeEx(ClearRedo);
+        return;
+    }
+    Fmt->FWidth = 0;
+    FState.Include(rvtsInplaceIsReformatting);
+    const fmx::TRectF oldBounds{editor->Left(), editor->Top(), editor->Left() + editor->Width(),
+        editor->Top() + editor->Height()};
+    const Integer row = editor->FRow, col = editor->FCol;
+    bool fullFormat = false;
+    const TRVCoord w = editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+    const Integer itemNo = GetMyItemNo();
+    if (!RVCoordEqual(w, FInplaceMinWidthPlus)) {
+        FInplaceMinWidthPlus = w;
+        const TRVCoord t = doc->CalculateMinItemWidthPlusEx(itemNo);
+        fullFormat = !RVCoordEqual(t, FMinWidthPlus) && (t > doc->DocumentWidth || FMinWidthPlus >= doc->DocumentWidth);
+        FMinWidthPlus = t;
+    }
+    auto finish = [&] {
+        if (TRVTableInplaceEdit* e = InplaceOf(this))
+            e->resized();
+        else if (row < RowCount() && col < ColCount())
+            EditCell(row, col);
+        FState.Exclude(rvtsInplaceIsReformatting);
+    };
+    try {
+        doc->LockSelectionEvents();
+        try {
+            doc->Reformat(fullFormat, false, true, itemNo, false, false);
+        } catch (...) {
+            doc->UnlockSelectionEvents();
+            throw;
+        }
+        doc->UnlockSelectionEvents();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    PlaceInplaceEditor();
+    if (TRVTableInplaceEdit* e = InplaceOf(this)) {
+        if (!RVCoordEqual(e->Left(), oldBounds.Left) || !RVCoordEqual(e->Top(), oldBounds.Top) ||
+            !RVCoordEqual(e->Width(), oldBounds.Width()) || !RVCoordEqual(e->Height(), oldBounds.Height()))
+            doc->Refresh();
+    }
+    doc->ChangeEx(ClearRedo);
+}
+
+void TRVTableItemInfo::AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, TRVFMXCanvas* RVCanvas, TRVCoord X,
+    TRVCoord Y) {
+    TRVFullLineItemInfo::AdjustInserted(Adjusty, ARVData, RVCanvas, X, Y);
+    if (TRVTableInplaceEdit* editor = InplaceOf(this); editor && editor->FCell && !editor->FDestroying &&
+        !FState.Contains(rvtsInplaceIsReformatting)) {
+        if (FState.Contains(rvtsFormatInplace)) {
+            FState.Exclude(rvtsFormatInplace);
+            PlaceInplaceEditor();
+            editor->Format();
+        } else {
+            PlaceInplaceEditor();
+        }
+    }
+    MyClientLeft = X;
+    MyClientTop = Y;
+}
+
+// ---------------------------------------------------------------- leaving a cell
+
+void TRVTableItemInfo::InplaceGetOut(TRVTableInplaceEdit* Editor, TRVCellDirection Dir) {
+    auto* doc = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
+    if (!doc || Editor != FInplaceEditor) return;
+    TCustomRodoVudaEdit* parent = Editor->ParentEditor();
+    const Integer row = Editor->FRow, col = Editor->FCol;
+    const bool upDown = Dir == rvcdUp || Dir == rvcdDown;
+    // The x kept for Up and Down lives in the table's document: kept across the editors; without
+    // one, the caret's x in the cell being left. Taken before the target is looked up: appending
+    // a row closes this editor.
+    const bool haveX = upDown && doc->UpDownMovingXSet();
+    const float keptX = haveX ? doc->GetUpDownMovingX() : 0;
+    TRVCoord oldX = 0;
+    if (upDown && !haveX) {
+        TRVEditRVData* ed = Editor->EditRVData();
+        if (ed->CaretOffs >= 0 && ed->CaretOffs < ed->CharEnds.Count()) oldX = ed->CharEnds.Items(ed->CaretOffs).X;
+        oldX += Editor->FCell->Left();
+    }
+    Integer newRow = -1, newCol = -1;
+    if (!GetCellTo(row, col, Dir, newRow, newCol, false, RVTableRowColumnKeys)) {
+        TRVTableCellData* cell = FRows->Get(row)->Get(col);
+        const Integer itemNo = GetMyItemNo();
+        Integer offs = -1;
+        if ((Dir == rvcdLeft && row == 0 && col == 0) || (Dir == rvcdUp && row == 0))
+            offs = 0;
+        else if (cell && ((Dir == rvcdRight && col + cell->ColSpan() >= ColCount()) ||
+                             (Dir == rvcdDown && row + cell->RowSpan() >= RowCount())))
+            offs = 1;
+        if (offs < 0) return;
+        DestroyInplace(true);  // frees Editor
+        doc->SetSelectionBounds(itemNo, offs, itemNo, offs);
+        doc->DoOnSelection(true);
+        if (parent) parent->SetFocusSilent();
+        return;
+    }
+    const bool atStart = Dir == rvcdRight || Dir == rvcdDown || Dir == rvcdNext;
+    CreateInplace(GetMyItemNo(), newRow, newCol, false, atStart, !atStart, false, false);
+    TRVTableInplaceEdit* e = InplaceOf(this);
+    if (!e) return;
+    e->SetFocusSilent();
+    if (upDown && e->FRow == newRow && e->FCol == newCol) {
+        TRVEditRVData* ed = e->EditRVData();
+        TRVCoord localX = oldX - e->FCell->Left();
+        if (haveX) {
+            doc->SetUpDownMovingX(keptX);
+            localX = ed->GetUpDownMovingX();
+        }
+        const TRVCoord y = Dir == rvcdUp ? ed->DocumentHeight - 1 : 0;
+        Integer dno = -1, doffs = 0;
+        ed->FindDrawItemForSel(localX, y, dno, doffs, false, true, false, false);
+        if (dno >= 0) {
+            Integer no = -1, offs = 0;
+            ed->DrawItem2Item(dno, doffs, no, offs);
+            ed->SetSelectionBounds(no, offs, no, offs);
+        }
+        if (haveX) doc->SetUpDownMovingX(keptX);
+    }
+}
+
+void TRVTableItemInfo::KeyDown(Word Key, Integer Shift) {
+    (void)Shift;
+    // Shift with an arrow extends the cell selection by one cell.
+    if (!FState.Contains(rvtsSelExists) || FSelStartRow < 0) return;
+    Integer dr = 0, dc = 0;
+    switch (Key) {
+    case fmx::vkLeft: dc = -1; break;
+    case fmx::vkRight: dc = 1; break;
+    case fmx::vkUp: dr = -1; break;
+    case fmx::vkDown: dr = 1; break;
+    default: return;
+    }
+    const Integer r = std::clamp(FSelStartRow + FSelRowOffs + dr, 0, RowCount() - 1);
+    const Integer c = std::clamp(FSelStartCol + FSelColOffs + dc, 0, ColCount() - 1);
+    Select(FSelStartRow, FSelStartCol, r - FSelStartRow, c - FSelStartCol);
+}
+
+// ---------------------------------------------------------------- entering and focus
+
+bool TRVTableItemInfo::EnterItem(Integer From, TRVCoord Coord) {
+    if (RowCount() == 0 || !FOptions.Contains(rvtoEditing)) return false;
+    Integer mr = -1, mc = -1;
+    switch (From) {
+    case TRVEditRVData::rvedLeft:
+        CreateInplace(-1, 0, 0, false, true, false, false, false);
+        return true;
+    case TRVEditRVData::rvedRight:
+        if (FRows->GetMainCell(RowCount() - 1, ColCount() - 1, mr, mc))
+            CreateInplace(-1, mr, mc, false, false, true, false, false);
+        return true;
+    case TRVEditRVData::rvedTop:
+    case TRVEditRVData::rvedBottom: {
+        const bool top = From == TRVEditRVData::rvedTop;
+        const Integer col = ColumnAt(Coord);
+        if (col < 0) return false;
+        if (!FRows->GetMainCell(top ? 0 : RowCount() - 1, col, mr, mc)) return false;
+        CreateInplace(-1, mr, mc, false, top, !top, false, false);
+        if (TRVTableInplaceEdit* e = InplaceOf(this); e && e->FRow == mr && e->FCol == mc) {
+            TRVEditRVData* ed = e->EditRVData();
+            Integer dno = -1, doffs = 0;
+            const TRVCoord x = Coord - Fmt->ColStarts[mc];
+            ed->FindDrawItemForSel(x, top ? 0 : ed->GetHeightRot(), dno, doffs, false, true, false, false);
+            if (dno >= 0) {
+                Integer no = -1, offs = 0;
+                ed->DrawItem2Item(dno, doffs, no, offs);
+                ed->SetSelectionBounds(no, offs, no, offs);
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TRVTableItemInfo::BuildJumps(Integer& StartJumpNo) {
+    TCustomRVData* docData = FRows->MainRVData();
+    const Integer docFirst = docData ? docData->FirstJumpNo() : 0;
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < ColCount(); ++c) {
+            TRVTableCellData* cell = FRows->Get(r)->Get(c);
+            if (!cell) continue;
+            cell->SetFirstJumpNo(docFirst);
+            if (editor && editor->FCell == cell) {
+                TRVTableInplaceRVData* ed = editor->InplaceRVData();
+                ed->SetFirstJumpNo(StartJumpNo + docFirst);
+                const Integer n = ed->ReallyBuildJumpsInfo();
+                StartJumpNo = ed->FirstJumpNo() + n - docFirst;
+            } else {
+                cell->TCustomRVFormattedData::BuildJumps(StartJumpNo);
+            }
+        }
+}
+
+void TRVTableItemInfo::ValidateFocusedCell() {
+    if (FFocusedCellRow >= RowCount() || FFocusedCellCol >= ColCount() || FFocusedCellRow < 0 || FFocusedCellCol < 0 ||
+        !FRows->Get(FFocusedCellRow)->Get(FFocusedCellCol)) {
+        FFocusedCellRow = -1;
+        FFocusedCellCol = -1;
+    }
+}
+
+bool TRVTableItemInfo::MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) {
+    ValidateFocusedCell();
+    if (RowCount() == 0 || ColCount() == 0) return false;
+    if (FFocusedCellRow < 0) {
+        if (GoForward) {
+            FFocusedCellRow = 0;
+            FFocusedCellCol = 0;
+        } else if (!FRows->GetMainCell(RowCount() - 1, ColCount() - 1, FFocusedCellRow, FFocusedCellCol)) {
+            FFocusedCellRow = FFocusedCellCol = -1;
+            return false;
+        }
+    }
+    for (;;) {
+        TRVTableCellData* cell = FRows->Get(FFocusedCellRow)->Get(FFocusedCellCol);
+        if (cell) {
+            TCustomRVFormattedData* top = nullptr;
+            const Integer next = cell->GetNextFocusedItem(cell->FocusedItemNo, GoForward, top, TopLevelItemNo);
+            cell->FocusedItemNo = next;
+            if (next != -1) {
+                TopLevelRVData = top;
+                return true;
+            }
+        }
+        Integer r = -1, c = -1;
+        if (!GetCellTo(FFocusedCellRow, FFocusedCellCol, GoForward ? rvcdNext : rvcdPrev, r, c, true, false)) {
+            FFocusedCellRow = FFocusedCellCol = -1;
+            return false;
+        }
+        FFocusedCellRow = r;
+        FFocusedCellCol = c;
+    }
+}
+
+void TRVTableItemInfo::ClearFocus() {
+    ValidateFocusedCell();
+    if (FFocusedCellRow < 0) return;
+    if (TRVTableCellData* cell = FRows->Get(FFocusedCellRow)->Get(FFocusedCellCol)) cell->ClearFocus();
+    FFocusedCellRow = FFocusedCellCol = -1;
+}
