@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -19,6 +21,9 @@
 #include <string>
 
 #include "../AppTestUtil.h"
+#include "PreviewFrm.h"
+#include "fmx/Printer.h"
+#include "printing/fmxRVPrintPreview.h"
 #include "support/RVTestEventLoop.h"
 #include "fmx/ControlsQt.h"
 #include "startup/fmxRVStartup.h"
@@ -185,6 +190,47 @@ void RunFormatting(const QString& OutDir) {
     form.close();
 }
 
+// The preview window over a document of several pages, printed on Qt's PDF printer (this machine
+// may have no printer): grabbed at "Full page" and at "200%".
+void RunPreview(const QString& OutDir) {
+    using namespace apptest;
+    QTemporaryDir dir;
+    std::unique_ptr<fmx::TPrinter> printer = fmx::CreateQtPdfPrinter(U16(dir.filePath(QStringLiteral("p.pdf")).toStdString()));
+    fmx::TPrinter::SetPrinter(printer.get());
+    {
+        TWindowFixture w;
+        TForm1& form = w.Make({}, {}, false);
+        form.show();
+        rvtest::PumpUntil([&] { return form.isVisible(); }, 5000);
+        std::string text = "The print preview\n";
+        for (int i = 1; i <= 120; ++i)
+            text += "Paragraph " + std::to_string(i) + ": the preview shows the page as it will be printed.\n";
+        w.Type(text);
+        w.Dialogs->OnPreview = [&](TfrmPreview& p) {
+            p.show();
+            rvtest::PumpUntil([&] { return p.isVisible(); }, 5000);
+            for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const std::string pages = p.lblPageCount()->text().toStdString();
+            std::printf("preview: %s\n", pages.c_str());
+            Check(pages != "of 1", "preview: the document has several pages (" + pages + ")");
+            for (const auto& [zoom, name] : {std::pair{u"Full page", "preview-fullpage.png"}, std::pair{u"200%", "preview-200.png"}}) {
+                p.cmbZoomChange(zoom);
+                for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+                const QImage shot = p.grab().toImage();
+                const QString out = OutDir + QStringLiteral("/") + QString::fromLatin1(name);
+                Check(shot.save(out), "preview: screenshot " + out.toStdString());
+                Check(p.cmbZoom()->currentText() == QString::fromUtf16(zoom), "preview: the zoom box shows " + U8(zoom));
+            }
+            p.close();
+        };
+        form.Action("actPrintPreview")->trigger();
+        Check(w.Dialogs->Previews == 1, "preview: the window was shown");
+        form.Editor().SetModified(false);
+        form.close();
+    }
+    fmx::TPrinter::SetPrinter(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +252,7 @@ int main(int argc, char** argv) {
     };
     for (const TCase& c : cases) Run(c, outDir);
     RunFormatting(outDir);
+    RunPreview(outDir);
     rv_engine_fini();
     std::printf("%d failed\n", Failures);
     return Failures ? 1 : 0;
