@@ -370,7 +370,9 @@ TEST(AppCommands, PreviewWindowBoxes) {
         for (const auto& c : cases) {
             p.cmbZoomChange(c.Text);
             EXPECT_EQ(p.RVPrintPreview1().ZoomMode(), c.Mode) << U8(c.Text);
-            if (c.Mode == rvzmCustom) EXPECT_NEAR(p.RVPrintPreview1().ZoomPercent(), c.Percent, 0.01) << U8(c.Text);
+            if (c.Mode == rvzmCustom) {
+                EXPECT_NEAR(p.RVPrintPreview1().ZoomPercent(), c.Percent, 0.01) << U8(c.Text);
+            }
             EXPECT_EQ(p.cmbZoom()->currentText().toStdString(), c.Shown) << U8(c.Text);
         }
         // Empty text changes nothing.
