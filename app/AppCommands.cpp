@@ -209,7 +209,7 @@ void TForm1::actPrintPreviewExecute() {
 
 void TForm1::MenuItem18Click() {
     if (!TCustomRVPrint::CanSavePDF()) {
-        FDialogs->Message(this, u"The PDF saving engine is not available. Make sure that the Skia-based PDF support "
+        FDialogs->Message(this, u"The PDF saving engine is not available. Make sure that the PDF support "
                                 u"is included in the program.");
         return;
     }
