@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "MainForm.h"
+#include "PictureDownload.h"
 #include "document/fmxCRVData.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVClasses.h"
@@ -119,6 +120,13 @@ void TForm1::LoadDocument(rtl::TStream* Stream) {
     FEditor->SetModified(false);
     ResetDocument();
     bool ok = false;
+    // Pictures the document refers to by web address are downloaded only while it is read.
+    FDownloader->BeginDocument();
+    struct TOpening {
+        bool& Flag;
+        explicit TOpening(bool& F) : Flag(F) { Flag = true; }
+        ~TOpening() { Flag = false; }
+    } opening(FOpeningFile);
     try {
         if (!Stream) {
             FFileFormat = GetFormatByExtension(FFileName);

@@ -53,6 +53,8 @@ const char16_t* const kAddToDictionary = u"addtodictionary";
 const char16_t* const kIgnoreAll = u"ignoreall";
 const char16_t* const kLinkSeparator = u"hyperlinkseparator";
 const char16_t* const kSpellingSeparator = u"spellingseparator";
+const char16_t* const kSpelling = u"spelling";
+const char16_t* const kSuggestion = u"spellingsuggestion";
 
 }  // namespace
 
@@ -152,11 +154,14 @@ void TForm1::InitFormatting() {
                 }
             };
         };
-        menu->InsertItem(0, u"Add to Dictionary", kAddToDictionary, guardedClick([this] { mitAddToDictionaryClick(); }));
-        menu->InsertItem(1, u"Ignore All", kIgnoreAll, guardedClick([this] { mitIgnoreAllClick(); }));
-        menu->InsertItem(2, u"-", kSpellingSeparator, nullptr);
-        menu->InsertItem(3, u"Remove Hyperlink", kRemoveHyperlink, guardedClick([this] { mitRemoveHyperlinkClick(); }));
-        menu->InsertItem(4, u"-", kLinkSeparator, nullptr);
+        menu->InsertItem(0, u"Remove Hyperlink", kRemoveHyperlink, guardedClick([this] { mitRemoveHyperlinkClick(); }));
+        menu->InsertItem(1, u"-", kLinkSeparator, nullptr);
+        // "Spelling": the suggestions go in front of its separator, "Add to Dictionary" and
+        // "Ignore All".
+        fmx::TMenuItem* spelling = menu->InsertItem(2, u"Spelling", kSpelling, nullptr);
+        spelling->AddItem(u"-", kSpellingSeparator, nullptr);
+        spelling->AddItem(u"Add to Dictionary", kAddToDictionary, guardedClick([this] { mitAddToDictionaryClick(); }));
+        spelling->AddItem(u"Ignore All", kIgnoreAll, guardedClick([this] { mitIgnoreAllClick(); }));
         PopupMenu1Popup();
     }
 }
@@ -164,22 +169,55 @@ void TForm1::InitFormatting() {
 void TForm1::PopupMenu1Popup() {
     fmx::TPopupMenu* menu = FEditor->InternalPopupMenu();
     if (!menu) return;
+    // The suggestions go into the window's "Spelling" submenu, not at the top of the menu.
+    FEditor->ClearSpellingMenuItems();
     TCustomRodoVudaEdit* e = FEditor->TopLevelEditor();
     bool link = false;
     if (e && e->ItemCount() > 0) {
         const Integer styleNo = e->GetItemStyle(e->CurItemNo());
         link = IsTextStyle(*FStyle, styleNo) && FStyle->TextStyles()->GetItem(styleNo)->Jump();
     }
+    for (const char16_t* name : {kRemoveHyperlink, kLinkSeparator})
+        if (fmx::TMenuItem* item = menu->FindItem(name)) item->SetVisible(link);
+    fmx::TMenuItem* spelling = menu->FindItem(kSpelling);
+    if (!spelling) return;
+    // The suggestions added last time go: every item but the last three.
+    while (spelling->ItemsCount() > 3) delete spelling->Items(0);
     TRVUnicodeString word;
     Integer wordStyle = -1;
     const bool misspelt = FSpellChecker && FEditor->GetCurrentMisspelling(false, word, wordStyle);
+    spelling->SetVisible(misspelt);
     const TRVSpellFormActions features = misspelt ? FSpellChecker->SupportsFeatures() : TRVSpellFormActions();
-    for (const auto& [name, visible] : {std::pair{kRemoveHyperlink, link}, std::pair{kLinkSeparator, link},
-             std::pair{kAddToDictionary, misspelt}, std::pair{kIgnoreAll, misspelt},
-             std::pair{kSpellingSeparator, misspelt}})
-        if (fmx::TMenuItem* item = menu->FindItem(name)) item->SetVisible(visible);
+    for (const char16_t* name : {kAddToDictionary, kIgnoreAll})
+        if (fmx::TMenuItem* item = menu->FindItem(name)) item->SetVisible(misspelt);
     if (fmx::TMenuItem* item = menu->FindItem(kAddToDictionary)) item->SetEnabled(features.Contains(rvsfaAdd));
     if (fmx::TMenuItem* item = menu->FindItem(kIgnoreAll)) item->SetEnabled(features.Contains(rvsfaIgnoreAll));
+    bool suggested = false;
+    if (misspelt) {
+        std::unique_ptr<TRVStringList> suggestions = FSpellChecker->Suggest(word);
+        for (Integer i = 0; suggestions && i < suggestions->Count(); ++i) {
+            fmx::TMenuItem* item = spelling->InsertItem(i, suggestions->Strings(i), kSuggestion, [this](rtl::TObject* Sender) {
+                try {
+                    if (auto* clicked = dynamic_cast<fmx::TMenuItem*>(Sender)) SuggestionMenuItemClick(clicked->Text());
+                } catch (...) {
+                    rtl::EventLoopError();
+                }
+            });
+            fmx::TFontStyles style = item->FontStyle();
+            style.Include(fmx::fsBold);
+            item->SetFontStyle(style);
+            suggested = true;
+        }
+    }
+    if (fmx::TMenuItem* separator = menu->FindItem(kSpellingSeparator)) separator->SetVisible(suggested);
+}
+
+void TForm1::SuggestionMenuItemClick(const String& Suggestion) {
+    TRVUnicodeString word;
+    Integer styleNo = -1;
+    if (!FEditor->GetCurrentMisspelling(true, word, styleNo)) return;
+    FEditor->InsertText(Suggestion);
+    FEditor->Repaint();
 }
 
 void TForm1::mitAddToDictionaryClick() {

@@ -7,7 +7,11 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
 #include <QListWidget>
 #include <QPixmap>
 #include <QFileDialog>
@@ -27,8 +31,11 @@
 #include <algorithm>
 
 #include "AppSettings.h"
+#include "PictureDownload.h"
+#include "printing/fmxPtblRV.h"
 #include "FlowLayout.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "foundation/fmxRVGrHandler.h"
 #include "fmx/ControlsQt.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
@@ -51,10 +58,10 @@ namespace {
 QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
 String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
-// The document filter as Qt's dialogs take it: "Name (*.a *.b)" entries.
-QStringList QtFilters() {
+// A filter string ("Name|*.a;*.b|...") as Qt's dialogs take it: "Name (*.a *.b)" entries.
+QStringList QtFilters(const String& Filter = DocumentFilter) {
     QStringList r;
-    const QStringList parts = Q(DocumentFilter).split(u'|');
+    const QStringList parts = Q(Filter).split(u'|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         r << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + QStringLiteral(")");
     return r;
@@ -96,6 +103,53 @@ public:
         return true;
     }
     bool ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) override;
+    void Message(QWidget* Parent, const String& Text) override {
+        QMessageBox::information(Parent, QApplication::applicationDisplayName(), Q(Text));
+    }
+    void Information(QWidget* Parent, const String& Text) override {
+        QMessageBox::information(Parent, QApplication::applicationDisplayName(), Q(Text));
+    }
+    bool OpenPicture(QWidget* Parent, String& FileName) override {
+        QFileDialog dlg(Parent);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setNameFilters(QtFilters(RVGetGraphicHandler()->GetFileDialogFilter()));
+        dlg.setDefaultSuffix(QStringLiteral("bmp"));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        FileName = S(dlg.selectedFiles().front());
+        return true;
+    }
+    bool SavePDFFile(QWidget* Parent, String& FileName) override {
+        QFileDialog dlg(Parent);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setNameFilters(QtFilters(u"PDF File (*.pdf)|*.pdf"));
+        dlg.setDefaultSuffix(QStringLiteral("pdf"));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        FileName = S(dlg.selectedFiles().front());
+        return true;
+    }
+    bool PrintSetup(QWidget* Parent, Integer MinPage, Integer MaxPage, TPrintChoice& Choice) override {
+        QPrinter printer;
+        printer.setFromTo(Choice.FromPage, Choice.ToPage);
+        QPrintDialog dlg(&printer, Parent);
+        dlg.setMinMax(MinPage, MaxPage);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        Choice.Range = dlg.printRange() == QAbstractPrintDialog::PageRange ? TPrintRange::PageRange
+                       : dlg.printRange() == QAbstractPrintDialog::Selection ? TPrintRange::Selection
+                                                                              : TPrintRange::All;
+        Choice.FromPage = printer.fromPage();
+        Choice.ToPage = printer.toPage();
+        Choice.Copies = std::max(1, printer.copyCount());
+        Choice.Collate = printer.collateCopies();
+        return true;
+    }
+    void Beep() override { QApplication::beep(); }
+    void OpenURL(const String& URL) override { QDesktopServices::openUrl(QUrl(Q(URL))); }
 };
 
 // The colour popup: the named colours with "None" (no colour) last, a preview of the one
@@ -224,8 +278,10 @@ TForm1::TForm1(TAppEnvironment Environment) : FEnv(std::move(Environment)) {
 }
 
 TForm1::~TForm1() {
-    // The spell checker lets go of the editor before the editor goes.
+    // The spell checker lets go of the editor before the editor goes; the print component
+    // shares the editor's items and goes first too.
     FSpellChecker.reset();
+    FRVPrint.reset();
     if (SettingsIni == FSettings.get()) SettingsIni = nullptr;
     // The editor's widget is a child of the host widget: the editor deletes it itself first.
     FEditor.reset();
@@ -339,7 +395,6 @@ void TForm1::CreateMenus() {
     FDictionaryMenu = tools->addMenu(QStringLiteral("&Dictionary"));
     QMenu* sort = tools->addMenu(QStringLiteral("Sort Lines"));
     for (const char* n : {"mitSortAlphabetical", "mitSortLength", "mitSortNatural"}) sort->addAction(Action(n));
-    sort->setEnabled(false);
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->addAction(Action("mitOnlineHelp"));
     help->addSeparator();
@@ -466,6 +521,7 @@ void TForm1::FormCreate() {
     CreateToolBar();
     CreateStatusBar();
     InitFormatting();
+    InitCommands();
     InitSpelling();
     New();
     if (SettingsSayDark(*FSettings)) {
@@ -496,11 +552,14 @@ void TForm1::FormCreate() {
 
 void TForm1::InitSpelling() {
     FDictionaryMenu->setEnabled(false);
+    // The spelling check needs a checker with a dictionary.
+    if (QAction* check = Action("actSpellingCheck")) check->setEnabled(false);
     if (!FEnv.SpellChecking) return;
     FSpellChecker = std::make_unique<TRVSpellChecker>(SettingsFolder);
     FSpellChecker->SetLanguage(u"en_US");
     const bool available = FSpellChecker->IsAvailable();
     FDictionaryMenu->setEnabled(available);
+    if (QAction* check = Action("actSpellingCheck")) check->setEnabled(available);
     rtl::TStringList names;
     FSpellChecker->FillLanguageNames(&names);
     auto* group = new QActionGroup(this);

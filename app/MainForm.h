@@ -23,6 +23,10 @@ class QTimer;
 class TRodoVudaEdit;
 class TRVSpellChecker;
 class TRVStyle;
+class TRVPrint;
+class TRVGraphicFM;
+class TfrmPreview;
+class TPictureDownloader;
 class TCustomRVData;
 class TRVListInfo;
 enum TRVAlignment : Byte;
@@ -33,6 +37,17 @@ enum TEditCommand {
     TEXT_APPLYFONTSIZE = 5, TEXT_COLOR = 6, TEXT_BACKCOLOR = 7, TEXT_STRIKEOUT = 8, PARA_ALIGNMENT = 9,
     PARA_INDENTINC = 10, PARA_INDENTDEC = 11, PARA_COLOR = 12
 };
+
+// What the print dialog answered: the range, its pages, the copies and their collation.
+enum class TPrintRange { All, PageRange, Selection };
+struct TPrintChoice {
+    TPrintRange Range = TPrintRange::All;
+    Integer FromPage = 1, ToPage = 1, Copies = 1;
+    bool Collate = false;
+};
+
+// The three orders of Sort Lines.
+enum class TSortLinesOrder { Alphabetical, LineLength, Natural };
 
 // What runs after a command that may have to save first.
 using TProceedProc = std::function<void()>;
@@ -63,6 +78,31 @@ public:
         (void)Parent, (void)Title, (void)Current, (void)Chosen;
         return false;
     }
+    // A plain message box and an information box, each with one OK button.
+    virtual void Message(QWidget* Parent, const String& Text) { (void)Parent, (void)Text; }
+    virtual void Information(QWidget* Parent, const String& Text) { (void)Parent, (void)Text; }
+    // The picture dialog: true and the chosen file on OK.
+    virtual bool OpenPicture(QWidget* Parent, String& FileName) {
+        (void)Parent, (void)FileName;
+        return false;
+    }
+    // The save dialog of PDF files (asks before overwriting): true and the chosen file on OK.
+    virtual bool SavePDFFile(QWidget* Parent, String& FileName) {
+        (void)Parent, (void)FileName;
+        return false;
+    }
+    // The print dialog over pages MinPage .. MaxPage, Choice holding the proposed range; it
+    // offers all pages and a page range, never the selection. True and the choice on OK.
+    virtual bool PrintSetup(QWidget* Parent, Integer MinPage, Integer MaxPage, TPrintChoice& Choice) {
+        (void)Parent, (void)MinPage, (void)MaxPage, (void)Choice;
+        return false;
+    }
+    // Shows the preview window modally (the default runs it).
+    virtual void ShowPreview(TfrmPreview& Preview);
+    // The desktop's default beep.
+    virtual void Beep() {}
+    // Opens a web address in the desktop's browser.
+    virtual void OpenURL(const String& URL) { (void)URL; }
 };
 
 // Starts a further copy of the program with one file.
@@ -72,6 +112,19 @@ public:
     // Starts Program with exactly one argument, never through a shell; true when it started.
     virtual bool StartDetached(const String& Program, const String& Argument) = 0;
 };
+
+// The plain text of a document: the items' texts, lines joined by CR LF; items that always count
+// as text give their text form, other non-text items (pictures, tables) nothing.
+String RVGetRVDataTextW(TCustomRVData* RVData, bool ForANSI);
+String RVGetAllTextW(TRodoVudaEdit* Edit, bool ForANSI);
+// Splits Text at CR LF, CR and LF (a last empty line is dropped, as a string list does).
+std::vector<String> SplitLines(const String& Text);
+// Sorts Lines in one of the three orders (the user's locale; natural: digits as numbers).
+void SortLinesBy(std::vector<String>& Lines, TSortLinesOrder Order);
+// The address of the online help and the web address of the About box: none is configured, so
+// the Help command stays disabled and About names no address.
+extern const char16_t* const AppHelpURLPrefix;
+extern const char16_t* const AppWebAddress;
 
 // Qt's message boxes and file dialogs; QProcess.
 std::shared_ptr<IAppDialogs> QtAppDialogs();
@@ -143,6 +196,26 @@ public:
     void SetMimeType(const String& Value) { FMimeType = Value; }
     void SetURL(const String& Value) { FURL = Value; }
 
+    // ---- printing, preview, PDF, pictures, sorting, spelling and help (AppCommands.cpp)
+    void actPrintExecute();
+    void actPrintPreviewExecute();
+    void MenuItem18Click();  // Export to PDF
+    void actInsertImageExecute();
+    // Inserts Picture (owned) at the caret, scaled down to the editor's width when wider.
+    void InsertImage(std::unique_ptr<TRVGraphicFM> Picture);
+    // The picture of a document being read, downloaded from an http or https address; only
+    // while the window opens a file. Raises when the download or the decoding fails.
+    void rveImportPicture(const String& Location, TRVGraphicFM*& Graphic);
+    void SortLines(TSortLinesOrder Order);
+    void actSpellingCheckExecute();
+    void MenuItem15Click();  // Online Help
+    void MenuItem16Click();  // About
+    TRVPrint& RVPrint1() const { return *FRVPrint; }
+    TPictureDownloader& Downloader() const { return *FDownloader; }
+    String StatusText() const;
+    // Whether a file is being opened (pictures of the document may be downloaded).
+    bool OpeningFile() const { return FOpeningFile; }
+
     // ---- hyperlinks, formatting commands and the status bar (FormatCommands.cpp)
     // The link (MakeLink) or plain version of text style StyleNo in the current theme.
     Integer GetLinkStyleNo(Integer StyleNo, bool MakeLink);
@@ -155,9 +228,11 @@ public:
     // Opens a link's target ("www." gets "http://"): web and mail addresses only.
     void OpenLink(const String& Tag);
     void mitRemoveHyperlinkClick();
-    // The editor's context menu before it shows: "Remove Hyperlink" on a link, "Add to
-    // Dictionary" and "Ignore All" on a misspelt word (its suggestions are the editor's own).
+    // The editor's context menu before it shows: "Remove Hyperlink" on a link; on a misspelt
+    // word the "Spelling" submenu with the suggestions, "Add to Dictionary" and "Ignore All".
     void PopupMenu1Popup();
+    // A suggestion of the "Spelling" submenu chosen: it replaces the misspelt word at the caret.
+    void SuggestionMenuItemClick(const String& Suggestion);
     void mitAddToDictionaryClick();
     void mitIgnoreAllClick();
     Integer rveStyleConversion(Integer StyleNo, Integer Command);
@@ -208,6 +283,8 @@ private:
         std::function<void()> Handler);
     // The formatting commands: actions bound, boxes and editor events connected.
     void InitFormatting();
+    // The print, picture, sort, spelling and help commands bound; the print component made.
+    void InitCommands();
     // The editor, whose context menu asks the window before it shows (PopupMenu1Popup).
     std::unique_ptr<TRodoVudaEdit> CreateEditor();
     void BindAction(const char* Name, std::function<void()> Handler);
@@ -222,6 +299,9 @@ private:
     std::unique_ptr<TRVStyle> FStyle;
     std::unique_ptr<TRodoVudaEdit> FEditor;
     std::unique_ptr<TRVSpellChecker> FSpellChecker;
+    std::unique_ptr<TRVPrint> FRVPrint;
+    std::unique_ptr<TPictureDownloader> FDownloader;
+    bool FOpeningFile = false;
     std::unique_ptr<rtl::TMemIniFile> FSettings;
     std::map<std::string, QAction*> FActions;
     QWidget* FToolBar = nullptr;  // the tool bar's rectangle

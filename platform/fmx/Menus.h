@@ -1,5 +1,6 @@
 // The framework's popup menu: a list of items with a text, a style name, an enabled flag, a font
-// style and a click handler, shown at a screen point; an item with the text "-" is a separator. Showing goes through the popup-menu service: Qt's menu
+// style and a click handler, shown at a screen point; an item with the text "-" is a separator;
+// an item that holds items of its own opens them as a submenu. Showing goes through the popup-menu service: Qt's menu
 // inside a widget application, nothing elsewhere; tests put their own service in its place and
 // choose an item themselves.
 #pragma once
@@ -32,15 +33,27 @@ public:
     // The style of the item's text (bold for the suggestions of a spelling menu).
     TFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TFontStyles Value) { FFontStyle = Value; }
-    // The menu that holds the item (null once it left it).
+    // The menu that holds the item (null once it left it, and for an item of a submenu).
     TPopupMenu* Menu() const { return FMenu; }
+    // The item whose submenu holds this one (null for an item of the menu itself).
+    TMenuItem* ParentItem() const { return FParentItem; }
+    // The items of this item's submenu, owned, in order (none: a plain item).
+    TMenuItem* AddItem(const String& Text, const String& StyleName, rtl::TNotifyEvent OnClick);
+    // A new submenu item at Index (kept within 0 .. ItemsCount); the items from there on move down.
+    TMenuItem* InsertItem(Integer Index, const String& Text, const String& StyleName, rtl::TNotifyEvent OnClick);
+    Integer ItemsCount() const { return static_cast<Integer>(FItems.size()); }
+    // Null outside 0 .. ItemsCount - 1.
+    TMenuItem* Items(Integer Index) const;
     rtl::TNotifyEvent OnClick;
     // Raises OnClick when the item is enabled.
     void Click();
 
 private:
     friend class TPopupMenu;
+    void ForgetItem(TMenuItem* Item);
     String FText, FStyleName;
+    std::vector<std::unique_ptr<TMenuItem>> FItems;
+    TMenuItem* FParentItem = nullptr;
     bool FEnabled = true;
     bool FVisible = true;
     TFontStyles FFontStyle;
@@ -60,7 +73,7 @@ public:
     Integer ItemsCount() const { return static_cast<Integer>(FItems.size()); }
     // Null outside 0 .. ItemsCount - 1.
     TMenuItem* Items(Integer Index) const;
-    // The item whose StyleName is Name; null when none.
+    // The item whose StyleName is Name, submenus included (depth first); null when none.
     TMenuItem* FindItem(const String& StyleName) const;
 
     // The control the menu belongs to while it is shown (not owned).
@@ -86,7 +99,7 @@ class IFMXPopupMenuService {
 public:
     virtual ~IFMXPopupMenuService() = default;
     // Shows Menu at the screen point and answers the item chosen (null: none; a disabled or
-    // hidden item is never chosen).
+    // hidden item, or one in a hidden submenu, is never chosen; a submenu's own item neither).
     virtual TMenuItem* Popup(TPopupMenu* Menu, const TPointF& ScreenPoint) = 0;
 };
 

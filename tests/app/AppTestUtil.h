@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -71,6 +72,45 @@ public:
         ColorAnswers.pop_front();
         return true;
     }
+    // Message boxes, the picture, PDF and print dialogs, the preview window, beeps and addresses
+    // opened: recorded; the dialogs answer from their queues (empty: Cancel).
+    std::vector<std::string> Messages, Informations, OpenedURLs;
+    std::deque<String> PictureAnswers, PDFAnswers;
+    std::deque<TPrintChoice> PrintAnswers;
+    std::vector<std::pair<Integer, Integer>> PrintPageLimits;  // minimum and maximum page asked
+    std::vector<TPrintChoice> PrintProposals;
+    int PictureAsked = 0, PDFAsked = 0, Beeps = 0, Previews = 0;
+    std::function<void(TfrmPreview&)> OnPreview;
+    void Message(QWidget*, const String& Text) override { Messages.push_back(U8(Text)); }
+    void Information(QWidget*, const String& Text) override { Informations.push_back(U8(Text)); }
+    bool OpenPicture(QWidget*, String& FileName) override {
+        ++PictureAsked;
+        if (PictureAnswers.empty()) return false;
+        FileName = PictureAnswers.front();
+        PictureAnswers.pop_front();
+        return true;
+    }
+    bool SavePDFFile(QWidget*, String& FileName) override {
+        ++PDFAsked;
+        if (PDFAnswers.empty()) return false;
+        FileName = PDFAnswers.front();
+        PDFAnswers.pop_front();
+        return true;
+    }
+    bool PrintSetup(QWidget*, Integer MinPage, Integer MaxPage, TPrintChoice& Choice) override {
+        PrintPageLimits.emplace_back(MinPage, MaxPage);
+        PrintProposals.push_back(Choice);
+        if (PrintAnswers.empty()) return false;
+        Choice = PrintAnswers.front();
+        PrintAnswers.pop_front();
+        return true;
+    }
+    void ShowPreview(TfrmPreview& Preview) override {
+        ++Previews;
+        if (OnPreview) OnPreview(Preview);
+    }
+    void Beep() override { ++Beeps; }
+    void OpenURL(const String& URL) override { OpenedURLs.push_back(U8(URL)); }
 };
 
 // Records the further copies the window would start.

@@ -5,6 +5,8 @@
 // that its format is not available yet), the theme's colours and the time to the first paint,
 // which is printed, not judged. One more window is typed into: an address that becomes a link,
 // a numbered list and a bold word under the caret (Bold and Numbering pressed, the status line).
+// Then the preview window at "Full page" and at "200%" (printed on Qt's PDF printer), and the
+// editor's context menu on a misspelt word with its "Spelling" submenu open.
 //
 // A widget application is needed, so this program has its own main.
 #include <QApplication>
@@ -12,13 +14,20 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
 
 #include "../AppTestUtil.h"
+#include "PreviewFrm.h"
+#include "fmx/Menus.h"
+#include "fmx/Printer.h"
+#include "printing/fmxRVPrintPreview.h"
 #include "support/RVTestEventLoop.h"
 #include "fmx/ControlsQt.h"
 #include "startup/fmxRVStartup.h"
@@ -185,6 +194,135 @@ void RunFormatting(const QString& OutDir) {
     form.close();
 }
 
+// The preview window over a document of several pages, printed on Qt's PDF printer (this machine
+// may have no printer): grabbed at "Full page" and at "200%".
+void RunPreview(const QString& OutDir) {
+    using namespace apptest;
+    QTemporaryDir dir;
+    std::unique_ptr<fmx::TPrinter> printer = fmx::CreateQtPdfPrinter(U16(dir.filePath(QStringLiteral("p.pdf")).toStdString()));
+    fmx::TPrinter::SetPrinter(printer.get());
+    {
+        TWindowFixture w;
+        TForm1& form = w.Make({}, {}, false);
+        form.show();
+        rvtest::PumpUntil([&] { return form.isVisible(); }, 5000);
+        std::string text = "The print preview\n";
+        for (int i = 1; i <= 120; ++i)
+            text += "Paragraph " + std::to_string(i) + ": the preview shows the page as it will be printed.\n";
+        w.Type(text);
+        w.Dialogs->OnPreview = [&](TfrmPreview& p) {
+            p.show();
+            rvtest::PumpUntil([&] { return p.isVisible(); }, 5000);
+            for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const std::string pages = p.lblPageCount()->text().toStdString();
+            std::printf("preview: %s\n", pages.c_str());
+            Check(pages != "of 1", "preview: the document has several pages (" + pages + ")");
+            for (const auto& [zoom, name] : {std::pair{u"Full page", "preview-fullpage.png"}, std::pair{u"200%", "preview-200.png"}}) {
+                p.cmbZoomChange(zoom);
+                for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+                const QImage shot = p.grab().toImage();
+                const QString out = OutDir + QStringLiteral("/") + QString::fromLatin1(name);
+                Check(shot.save(out), "preview: screenshot " + out.toStdString());
+                Check(p.cmbZoom()->currentText() == QString::fromUtf16(zoom), "preview: the zoom box shows " + U8(zoom));
+            }
+            p.close();
+        };
+        form.Action("actPrintPreview")->trigger();
+        Check(w.Dialogs->Previews == 1, "preview: the window was shown");
+        form.Editor().SetModified(false);
+        form.close();
+    }
+    fmx::TPrinter::SetPrinter(nullptr);
+}
+
+// Shows the editor's context menu as Qt's menu would, opens its "Spelling" submenu, grabs the
+// screen and closes it again without choosing.
+class TShotPopupService : public fmx::IFMXPopupMenuService {
+public:
+    QString Out;
+    bool Shot = false;
+    static void Fill(QMenu& Menu, fmx::TMenuItem* Item) {
+        for (Integer i = 0; i < Item->ItemsCount(); ++i) {
+            fmx::TMenuItem* it = Item->Items(i);
+            if (!it->Visible()) continue;
+            if (it->Text() == u"-") {
+                Menu.addSeparator();
+                continue;
+            }
+            QAction* a = Menu.addAction(QString::fromStdU16String(it->Text()));
+            QFont f = a->font();
+            f.setBold(it->FontStyle().Contains(fmx::fsBold));
+            a->setFont(f);
+        }
+    }
+    fmx::TMenuItem* Popup(fmx::TPopupMenu* Menu, const fmx::TPointF& P) override {
+        QMenu menu;
+        QMenu* spelling = nullptr;
+        for (Integer i = 0; i < Menu->ItemsCount(); ++i) {
+            fmx::TMenuItem* it = Menu->Items(i);
+            if (!it->Visible()) continue;
+            if (it->Text() == u"-") {
+                menu.addSeparator();
+                continue;
+            }
+            if (it->ItemsCount() > 0) {
+                QMenu* sub = menu.addMenu(QString::fromStdU16String(it->Text()));
+                Fill(*sub, it);
+                if (it->StyleName() == u"spelling") spelling = sub;
+            } else {
+                menu.addAction(QString::fromStdU16String(it->Text()));
+            }
+        }
+        menu.popup(QPoint(int(P.X), int(P.Y)));
+        for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (spelling) {
+            menu.setActiveAction(spelling->menuAction());
+            spelling->popup(menu.geometry().topRight() + QPoint(0, menu.actionGeometry(spelling->menuAction()).top()));
+            for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QRect area = menu.geometry();
+        if (spelling) area = area.united(spelling->geometry());
+        Shot = QApplication::primaryScreen()->grabWindow(0, area.x() - 40, area.y() - 40, area.width() + 80,
+                                                          area.height() + 80).save(Out);
+        if (spelling) spelling->close();
+        menu.close();
+        return nullptr;
+    }
+};
+
+// The context menu on a misspelt word: the "Spelling" submenu with its suggestions.
+void RunSpellingPopup(const QString& OutDir) {
+    using namespace apptest;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    TWindowFixture w;
+    TForm1& form = w.Make({}, {}, true);
+    if (!form.Action("actSpellingCheck")->isEnabled()) {
+        std::printf("spelling popup: no dictionary, not shown\n");
+        return;
+    }
+    form.show();
+    rvtest::PumpUntil([&] { return form.isVisible(); }, 5000);
+    w.Type("Ths is a sentence.");
+    TRodoVudaEdit& e = form.Editor();
+    e.SetSelectionBounds(0, 2, 0, 2);
+    const bool marked = rvtest::PumpUntil([&] {
+        TRVUnicodeString word;
+        Integer st = -1;
+        return e.GetCurrentMisspelling(false, word, st);
+    }, 10000);
+    Check(marked, "spelling popup: \"Ths\" is marked as misspelt");
+    auto service = std::make_shared<TShotPopupService>();
+    service->Out = OutDir + QStringLiteral("/spelling-popup.png");
+    std::shared_ptr<fmx::IFMXPopupMenuService> old = fmx::SetPopupMenuService(service);
+    e.UpdatePopupMenu();
+    const QPoint at = fmx::ControlWidget(&e)->mapToGlobal(QPoint(40, 40));
+    e.InternalPopupMenu()->Popup(float(at.x()), float(at.y()));
+    fmx::SetPopupMenuService(old);
+    Check(service->Shot, "spelling popup: screenshot " + service->Out.toStdString());
+    e.SetModified(false);
+    form.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +344,8 @@ int main(int argc, char** argv) {
     };
     for (const TCase& c : cases) Run(c, outDir);
     RunFormatting(outDir);
+    RunPreview(outDir);
+    RunSpellingPopup(outDir);
     rv_engine_fini();
     std::printf("%d failed\n", Failures);
     return Failures ? 1 : 0;

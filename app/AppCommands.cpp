@@ -1,0 +1,327 @@
+// The window's printing, preview, PDF, picture, line-sorting, spelling and help commands.
+#include <QApplication>
+#include <QCollator>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+#include "MainForm.h"
+#include "PictureDownload.h"
+#include "PreviewFrm.h"
+#include "document/fmxCRVData.h"
+#include "document/fmxRVItem.h"
+#include "editing/fmxRodoVudaEdit.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
+#include "printing/fmxPtblRV.h"
+#include "rtl/Classes.h"
+#include "rtl/Failures.h"
+#include "rtl/SysUtils.h"
+#include "spelling/fmxRVSpellChecker.h"
+#include "style/fmxRVStyle.h"
+
+// No help page and no web address are configured for this program.
+const char16_t* const AppHelpURLPrefix = u"";
+const char16_t* const AppWebAddress = u"";
+
+void IAppDialogs::ShowPreview(TfrmPreview& Preview) { Preview.exec(); }
+
+namespace {
+
+QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
+String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
+
+// The title of every print job of the window.
+const char16_t* const kPrintTitle = u"Document";
+
+String RVGetItemPlainText(TCustomRVData* RVData, Integer ItemNo, TRVTextSavingData* SavingData) {
+    TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
+    if (item->StyleNo >= 0) return RVData->GetItemTextW(ItemNo);
+    if (item->GetBoolValue(rvbpAlwaysInText))
+        return item->AsText(RVData, ItemNo, RVData->GetItemTextW(ItemNo), SavingData);
+    return {};
+}
+
+bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+
+// Natural order: runs of digits compare as numbers (leading zeros aside), the text between them
+// by the collator, case counting.
+int NaturalCompare(const QCollator& Collator, const String& A, const String& B) {
+    size_t i = 0, j = 0;
+    while (i < A.size() && j < B.size()) {
+        if (IsDigit(A[i]) && IsDigit(B[j])) {
+            size_t ei = i, ej = j;
+            while (ei < A.size() && IsDigit(A[ei])) ++ei;
+            while (ej < B.size() && IsDigit(B[ej])) ++ej;
+            size_t si = i, sj = j;
+            while (si + 1 < ei && A[si] == u'0') ++si;
+            while (sj + 1 < ej && B[sj] == u'0') ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            if (const int c = A.compare(si, ei - si, B, sj, ej - sj)) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+        } else {
+            size_t ei = i, ej = j;
+            while (ei < A.size() && !IsDigit(A[ei])) ++ei;
+            while (ej < B.size() && !IsDigit(B[ej])) ++ej;
+            const int c = Collator.compare(Q(A.substr(i, ei - i)), Q(B.substr(j, ej - j)));
+            if (c != 0) return c;
+            i = ei;
+            j = ej;
+        }
+    }
+    if (i < A.size()) return 1;
+    if (j < B.size()) return -1;
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- plain text and sorting
+
+String RVGetRVDataTextW(TCustomRVData* RVData, bool ForANSI) {
+    if (!RVData || RVData->ItemCount() == 0) return {};
+    TRVTextSavingData savingData;
+    savingData.LineWidth = 0;
+    savingData.TextOnly = true;
+    savingData.ForANSI = ForANSI;
+    savingData.WriteSignature = false;
+    String r = RVGetItemPlainText(RVData, 0, &savingData);
+    for (Integer i = 1; i < RVData->ItemCount(); ++i) {
+        if (RVData->IsFromNewLine(i)) r += u"\r\n";
+        r += RVGetItemPlainText(RVData, i, &savingData);
+    }
+    return r;
+}
+
+String RVGetAllTextW(TRodoVudaEdit* Edit, bool ForANSI) {
+    return Edit ? RVGetRVDataTextW(Edit->RVData.get(), ForANSI) : String();
+}
+
+std::vector<String> SplitLines(const String& Text) {
+    std::vector<String> r;
+    size_t start = 0;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != u'\r' && Text[i] != u'\n') continue;
+        r.push_back(Text.substr(start, i - start));
+        if (Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < Text.size()) r.push_back(Text.substr(start));
+    return r;
+}
+
+void SortLinesBy(std::vector<String>& Lines, TSortLinesOrder Order) {
+    QCollator collator{QLocale()};
+    switch (Order) {
+        case TSortLinesOrder::Alphabetical:
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::sort(Lines.begin(), Lines.end(),
+                [&](const String& A, const String& B) { return collator.compare(Q(A), Q(B)) < 0; });
+            break;
+        case TSortLinesOrder::LineLength:
+            std::sort(Lines.begin(), Lines.end(), [](const String& A, const String& B) {
+                if (A.size() != B.size()) return A.size() < B.size();
+                return rtl::CompareText(A, B) < 0;
+            });
+            break;
+        case TSortLinesOrder::Natural:
+            collator.setCaseSensitivity(Qt::CaseSensitive);
+            std::sort(Lines.begin(), Lines.end(),
+                [&](const String& A, const String& B) { return NaturalCompare(collator, A, B) < 0; });
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- set-up
+
+void TForm1::InitCommands() {
+    FRVPrint = std::make_unique<TRVPrint>();
+    FRVPrint->SetMargins(20, 20, 20, 20);
+    FRVPrint->SetHeaderY(10);
+    FRVPrint->SetFooterY(10);
+    FRVPrint->PreviewCorrection = true;
+    FDownloader = std::make_unique<TPictureDownloader>();
+
+    BindAction("actPrint", [this] { actPrintExecute(); });
+    BindAction("actPrintPreview", [this] { actPrintPreviewExecute(); });
+    BindAction("mitExportPDF", [this] { MenuItem18Click(); });
+    BindAction("actInsertImage", [this] { actInsertImageExecute(); });
+    BindAction("mitSortAlphabetical", [this] { SortLines(TSortLinesOrder::Alphabetical); });
+    BindAction("mitSortLength", [this] { SortLines(TSortLinesOrder::LineLength); });
+    BindAction("mitSortNatural", [this] { SortLines(TSortLinesOrder::Natural); });
+    BindAction("actSpellingCheck", [this] { actSpellingCheckExecute(); });
+    BindAction("mitAbout", [this] { MenuItem16Click(); });
+    // Without a configured help address the command stays in the menu, disabled.
+    if (String(AppHelpURLPrefix).empty())
+        Action("mitOnlineHelp")->setEnabled(false);
+    else
+        BindAction("mitOnlineHelp", [this] { MenuItem15Click(); });
+
+    // Pictures that a document being opened refers to by web address. A failed download costs
+    // that picture only: it is marked invalid, which the readers turn into their placeholder.
+    FEditor->OnImportPicture() = [this](const TRVUnicodeString& Location, Integer, Integer, TRVGraphicFM*& Graphic) {
+        try {
+            rveImportPicture(Location, Graphic);
+        } catch (...) {
+            rtl::InputFailureOnly();
+            Graphic = nullptr;
+            FEditor->CurPictureInvalid = true;
+        }
+    };
+}
+
+String TForm1::StatusText() const { return FStatusLabel ? S(FStatusLabel->text()) : String(); }
+
+// ---------------------------------------------------------------- printing, preview, PDF
+
+void TForm1::actPrintExecute() {
+    FRVPrint->AssignSource(FEditor.get());
+    const Integer pages = FRVPrint->FormatPages();
+    if (pages <= 0) {
+        ShowError(u"There is no printer to print on.");
+        return;
+    }
+    TPrintChoice choice;
+    choice.FromPage = 1;
+    choice.ToPage = pages;
+    if (!FDialogs->PrintSetup(this, 1, pages, choice)) return;
+    FRVPrint->FormatPages();
+    const Integer copies = std::max<Integer>(choice.Copies, 1);
+    switch (choice.Range) {
+        case TPrintRange::All: FRVPrint->Print(kPrintTitle, copies, choice.Collate, rvpsAll, true); break;
+        case TPrintRange::PageRange:
+            FRVPrint->PrintPages(choice.FromPage, choice.ToPage, kPrintTitle, copies, choice.Collate, rvpsAll, true);
+            break;
+        case TPrintRange::Selection: break;  // never offered by the dialog; nothing to print
+    }
+}
+
+void TForm1::actPrintPreviewExecute() {
+    FRVPrint->AssignSource(FEditor.get());
+    FRVPrint->FormatPages();
+    TfrmPreview preview(this);
+    preview.Init(FRVPrint.get());
+    FDialogs->ShowPreview(preview);
+}
+
+void TForm1::MenuItem18Click() {
+    if (!TCustomRVPrint::CanSavePDF()) {
+        FDialogs->Message(this, u"The PDF saving engine is not available. Make sure that the PDF support "
+                                u"is included in the program.");
+        return;
+    }
+    String fileName;
+    if (!FDialogs->SavePDFFile(this, fileName)) return;
+    FRVPrint->AssignSource(FEditor.get());
+    // The export needs the virtual printer; the printer the window prints on comes back after
+    // it, whatever happens, so that Print and the preview keep working at the printer's
+    // resolution.
+    const bool wasVirtual = FRVPrint->VirtualPrinter.Active;
+    FRVPrint->VirtualPrinter.Active = true;
+    bool ok = false;
+    try {
+        ok = FRVPrint->SavePDF(fileName, nullptr);
+    } catch (...) {
+        FRVPrint->VirtualPrinter.Active = wasVirtual;
+        throw;
+    }
+    FRVPrint->VirtualPrinter.Active = wasVirtual;
+    if (ok)
+        FDialogs->Beep();
+    else
+        FDialogs->Message(this, u"Error: Could not save the PDF.");
+}
+
+// ---------------------------------------------------------------- pictures
+
+void TForm1::actInsertImageExecute() {
+    String fileName;
+    if (!FDialogs->OpenPicture(this, fileName)) return;
+    std::unique_ptr<TRVGraphicFM> picture;
+    if (!fileName.empty()) picture = RVGetGraphicHandler()->LoadFromFile(fileName);
+    InsertImage(std::move(picture));
+}
+
+void TForm1::InsertImage(std::unique_ptr<TRVGraphicFM> Picture) {
+    if (!Picture || Picture->Width() <= 0 || Picture->Height() <= 0) {
+        ShowError(u"Cannot open image file");
+        return;
+    }
+    const double editorWidth = FEditor->Width();
+    const Integer w = Picture->Width(), h = Picture->Height();
+    if (w <= editorWidth || editorWidth <= 0) {
+        FEditor->InsertPicture(u"", Picture.release(), rvvaAbsMiddle, 0, 0);
+    } else {
+        const auto width = Integer(std::lround(editorWidth));
+        const auto height = Integer(std::lround(double(h) * editorWidth / double(w)));
+        FEditor->InsertPicture(u"", Picture.release(), rvvaAbsMiddle, FStyle->StandardPixelsToUnits(width),
+            FStyle->StandardPixelsToUnits(std::max<Integer>(height, 1)));
+    }
+    FEditor->Repaint();
+}
+
+void TForm1::rveImportPicture(const String& Location, TRVGraphicFM*& Graphic) {
+    // Web addresses only, and only for a file being opened: pasted, dropped and inserted
+    // content never makes the program reach the network.
+    if (!FOpeningFile || !TPictureDownloader::IsWebLocation(Location)) return;
+    FStatusLabel->setText(Q(u"Downloading " + Location));
+    struct TClear {
+        QPointer<QLabel> Label;
+        ~TClear() {
+            if (Label) Label->clear();
+        }
+    } clear{FStatusLabel};
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const std::string bytes = FDownloader->Get(Location);
+    rtl::TBytesStream stream(bytes);
+    std::unique_ptr<TRVGraphicFM> picture = RVGetGraphicHandler()->LoadFromStream(&stream);
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
+        throw EPictureDownloadError(u"The data at " + Location + u" is no picture");
+    Graphic = picture.release();
+}
+
+// ---------------------------------------------------------------- sorting
+
+void TForm1::SortLines(TSortLinesOrder Order) {
+    std::vector<String> lines = SplitLines(RVGetAllTextW(FEditor.get(), false));
+    SortLinesBy(lines, Order);
+    String text;
+    for (const String& line : lines) text += line + u"\r\n";
+    // The whole document becomes the sorted lines, as one undo step.
+    FEditor->SelectAll();
+    FEditor->BeginUndoGroup(rvutInsert);
+    FEditor->SetUndoGroupMode(true);
+    try {
+        if (FEditor->SelectionExists()) FEditor->DeleteSelection();
+        FEditor->InsertText(text);
+    } catch (...) {
+        FEditor->SetUndoGroupMode(false);
+        throw;
+    }
+    FEditor->SetUndoGroupMode(false);
+    FEditor->Repaint();
+}
+
+// ---------------------------------------------------------------- spelling, help, about
+
+void TForm1::actSpellingCheckExecute() {
+    if (!FSpellChecker) return;
+    FSpellChecker->Execute(FEditor.get(), rvesFromCursor);
+    FDialogs->Information(this, u"Spelling check complete");
+}
+
+void TForm1::MenuItem15Click() {
+    if (String(AppHelpURLPrefix).empty()) return;
+    String product = rtl::LowerCase(AppProductName);
+    std::replace(product.begin(), product.end(), u' ', u'-');
+    FDialogs->OpenURL(String(AppHelpURLPrefix) + product + u"/");
+}
+
+void TForm1::MenuItem16Click() {
+    String text = AppBaseCaption + u" " + AppVersionText;
+    if (!String(AppWebAddress).empty()) text += u"\r\r" + String(AppWebAddress);
+    FDialogs->Information(this, text);
+}
