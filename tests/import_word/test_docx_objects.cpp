@@ -77,7 +77,7 @@ TEST_F(DocxObjects, TheNumberingFixtureGivesItsListsAndOverrides) {
           "  1: type=3 start=1 text=%4%0.%1) li=1440 fi=-360\n"
           "  2: type=6 start=3 text=%1%2 li=2160 fi=-180 norestart\n"
           "list 20 simple levels=1\n"
-          "  0: type=7 start=1 text=%1U+8226 li=360 fi=-360 font=Symbol\n"
+          "  0: type=7 start=1 text=%1U+61623 li=360 fi=-360 font=Symbol\n"
           "list 30 levels=9\n"
           "  0: type=7 start=1 text=%1o li=720 fi=-360 picture\n"
           "  1: type=0 start=0 text= li=0 fi=0\n"
