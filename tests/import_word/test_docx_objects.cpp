@@ -479,6 +479,43 @@ TEST_F(DocxObjects, FieldCases) {
     }
 }
 
+TEST_F(DocxObjects, DeeplyNestedFieldsAndManyLinksReadInLinearTime) {
+    // 50,000 complex fields open at once, each showing its result, then all closed; and 20,000
+    // hyperlinks to as many relationships.
+    std::string body = "<w:p>";
+    for (Integer i = 0; i < 50000; ++i)
+        body += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" +
+                std::string(i % 2 ? "HYPERLINK \"x\"" : "MERGEFIELD m") +
+                "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>t</w:t></w:r>";
+    for (Integer i = 0; i < 50000; ++i) body += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    std::vector<std::pair<std::string, std::string>> rels;
+    for (Integer i = 0; i < 20000; ++i) {
+        rels.emplace_back("hyperlink", "http://example.com/" + std::to_string(i));
+        body += "<w:hyperlink r:id=\"rId" + std::to_string(i + 1) + "\"><w:r><w:t>l</w:t></w:r></w:hyperlink>";
+    }
+    body += "<w:r><w:t>end</w:t></w:r></w:p>";
+    ObjectsRun r;
+    Integer texts = 0, links = 0, merges = 0;
+    String lastLink;
+    r.Trace.AfterEvent = [&](const std::string& Line) {
+        if (Line.rfind("NewUnicodeText", 0) != 0) return;
+        ++texts;
+        String code;
+        if (r.Reader.GetCurHypertextFieldCode(code)) {
+            ++links;
+            lastLink = code;
+        }
+        if (r.Reader.GetCurMergeFieldCode(code)) ++merges;
+    };
+    r.Trace.Clear();
+    r.Run(BodyPackage(body, {{"word/_rels/document.xml.rels", Relationships(rels)}}));
+    EXPECT_EQ(texts, 50000 + 20000 + 1);
+    EXPECT_EQ(links, 49999 + 20000);  // every result from the first HYPERLINK on, and every link
+    EXPECT_EQ(merges, 50000);
+    EXPECT_EQ(rtl::ToUTF8(lastLink), "HYPERLINK \"http://example.com/19999\"");
+    EXPECT_EQ(r.Reader.FieldCount(), 0);
+}
+
 TEST_F(DocxObjects, HyperlinkCodesAreBuiltAsWritten) {
     EXPECT_EQ(rtl::ToUTF8(TRVDocXReader::MakeHyperlinkFieldCode(u"http://a/b c", u"bm", u"t \"q\"")),
               "HYPERLINK \"http://a/b c\" \\l \"bm\" \\o \"t \"q\"\"");

@@ -78,39 +78,54 @@ String TRVDocXReader::GetCurFieldCode() {
     return n == 0 ? String() : FFields->GetUnicodeString(n - 1);
 }
 
-bool TRVDocXReader::IsCurHypertext() {
-    for (Integer i = FFields->Count() - 1; i >= 0; --i)
-        if (isHypertextCode(normalizedCode(FFields->GetUnicodeString(i)))) return true;
-    return false;
-}
+bool TRVDocXReader::IsCurHypertext() { return !FHypertextFieldAt.empty() && FHypertextFieldAt.back() >= 0; }
 
 bool TRVDocXReader::GetCurHypertextFieldCode(String& Code) {
-    for (Integer i = FFields->Count() - 1; i >= 0; --i) {
-        const S t = trimmed(FFields->GetUnicodeString(i));
-        if (isHypertextCode(normalizedCode(t))) {
-            Code = t;
-            return true;
-        }
-    }
     Code.clear();
-    return false;
+    if (!IsCurHypertext()) return false;
+    Code = trimmed(FFields->GetUnicodeString(FHypertextFieldAt.back()));
+    return true;
 }
 
 bool TRVDocXReader::GetCurMergeFieldCode(String& Code) {
-    for (Integer i = FFields->Count() - 1; i >= 0; --i) {
-        if (startsWith(normalizedCode(FFields->GetUnicodeString(i)), u"MERGEFIELD")) {
-            Code = FFields->GetUnicodeString(i);
-            return true;
-        }
-    }
     Code.clear();
-    return false;
+    if (FMergeFieldAt.empty() || FMergeFieldAt.back() < 0) return false;
+    Code = FFields->GetUnicodeString(FMergeFieldAt.back());
+    return true;
 }
 
-void TRVDocXReader::PushField(const String& Code, Integer State) { FFields->AddUnicodeStringWithInt(Code, State); }
+void TRVDocXReader::IndexInnermostField() {
+    const Integer n = FFields->Count();
+    FHypertextFieldAt.resize(size_t(n), -1);
+    FMergeFieldAt.resize(size_t(n), -1);
+    if (n == 0) return;
+    // The field kind is decided by the code's start.
+    const S& full = FFields->GetUnicodeString(n - 1);
+    size_t lead = 0;
+    while (lead < full.size() && full[lead] <= u' ') ++lead;
+    const S code = normalizedCode(full.substr(lead, 16));
+    FHypertextFieldAt[size_t(n - 1)] = isHypertextCode(code) ? n - 1 : n > 1 ? FHypertextFieldAt[size_t(n - 2)] : -1;
+    FMergeFieldAt[size_t(n - 1)] = startsWith(code, u"MERGEFIELD") ? n - 1 : n > 1 ? FMergeFieldAt[size_t(n - 2)] : -1;
+}
+
+void TRVDocXReader::PushField(const String& Code, Integer State) {
+    FFields->AddUnicodeStringWithInt(Code, State);
+    IndexInnermostField();
+}
+
+void TRVDocXReader::AppendToFieldCode(const String& Text) {
+    const Integer n = FFields->Count();
+    // An instruction is a short command; one spread over a huge number of runs stops growing
+    // at this length, so that gathering it stays linear.
+    constexpr size_t MaxFieldCode = 32768;
+    if (n == 0 || FFields->GetUnicodeString(n - 1).size() >= MaxFieldCode) return;
+    FFields->SetUnicodeString(n - 1, FFields->GetUnicodeString(n - 1) + Text);
+    IndexInnermostField();
+}
 
 void TRVDocXReader::CutFields(Integer Count) {
     while (FFields->Count() > std::max<Integer>(Count, 0)) FFields->Delete(FFields->Count() - 1);
+    IndexInnermostField();
 }
 
 String TRVDocXReader::MakeHyperlinkFieldCode(const String& Target, const String& Bookmark, const String& Tooltip) {

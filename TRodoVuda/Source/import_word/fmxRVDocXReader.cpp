@@ -198,6 +198,8 @@ void TRVDocXReader::Clear() {
     FCollectingText = FCollectingTextFirst = false;
     FCollectedText.clear();
     FRelationIndex.clear();
+    FHypertextFieldAt.clear();
+    FMergeFieldAt.clear();
     FCurTableStyle = nullptr;
     FCurCnfStyle = {};
     FDefCharPropSet = {};
@@ -1064,9 +1066,7 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
             // end reports its result with it.
             ReadRun_ResolveRunProperties(R);
             for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling())
-                if (isElement(c) && qname(c) == "w:instrText")
-                    FFields->SetUnicodeString(FFields->Count() - 1,
-                                              FFields->GetUnicodeString(FFields->Count() - 1) + RVGetXMLText(c));
+                if (isElement(c) && qname(c) == "w:instrText") AppendToFieldCode(RVGetXMLText(c));
             return;
         case fsHandled:
         case fsSkipped: return;

@@ -234,6 +234,12 @@ private:
     void ReadFieldChar(const TRVXMLNode& FldChar, const TRVXMLNode& R, TRVRTFPosition& Position);
     void ReadCollectedRun(const TRVXMLNode& R, TRVRTFPosition& Position);
     void PushField(const String& Code, Integer State);
+    // Appends instruction text to the innermost field's code.
+    void AppendToFieldCode(const String& Text);
+    // For each field on the stack, the index of the innermost hypertext (HYPERLINK, REF, PAGEREF)
+    // and merge field at or below it (-1: none), so that the queries the builder makes for every
+    // text cost constant time however deep fields nest.
+    void IndexInnermostField();
     // The target of a relationship id in one of the relation lists ("" when none).
     TRVUnicodeString LookupRelation(const TRVStringList* List, const TRVUnicodeString& Id);
     void CutFields(Integer Count);
@@ -301,6 +307,7 @@ private:
     TRVOOXMLCnfStyle FCurCnfStyle;
     Integer FTableNesting = 0;
     Integer FTextBoxDepth = 0;
+    std::vector<Integer> FHypertextFieldAt, FMergeFieldAt;
     // Relation look-ups by list, dropped whenever relation lists are read.
     std::unordered_map<const TRVStringList*, std::unordered_map<TRVUnicodeString, TRVUnicodeString>> FRelationIndex;
     // The nodes of the table styles while the styles part is read.
