@@ -325,6 +325,30 @@ TEST_F(DocxObjects, TableCases) {
           "Table kind=1 root=0 processed=0 -> 0\n"
           "EndParsing\n"
           "-> 0\n"},
+        {"a text box in a cell (holding a table of its own) keeps the cell's records for what follows",
+         "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r>"
+         "<w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:10pt;height:10pt;\"><v:textbox>"
+         "<w:txbxContent><w:tbl><w:tblGrid><w:gridCol w:w=\"300\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+         "</w:txbxContent></v:textbox></v:shape></w:pict></w:r><w:r><w:t>after</w:t></w:r></w:p></w:tc><w:tc><w:p/>"
+         "</w:tc></w:tr></w:tbl>",
+         "Table kind=0 root=0 processed=0 -> 0\n"
+          "TextBox what=0 NewPara box{Width=127000 HeightType=0 Height=127000 BorderType=1 BorderColor=0x00000000} pos{PositionInText=1}\n"
+          "Table kind=0 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "Table kind=4 root=0 processed=0 -> 0\n"
+          "  row row{NewCellProps=0 AssumedLastCell=0 cells[cell{RightBoundaryTw=300}]}\n"
+          "Table kind=1 root=0 processed=0 -> 0\n"
+          "TextBox what=1 NewPara box{Width=127000 HeightType=0 Height=127000 BorderType=1 BorderColor=0x00000000} pos{PositionInText=1}\n"
+          "NewUnicodeText \"after\" ContinuePara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "Table kind=4 root=0 processed=0 -> 0\n"
+          "  row row{NewCellProps=0 AssumedLastCell=0 cells[cell{RightBoundaryTw=1000} cell{RightBoundaryTw=3000}]}\n"
+          "Table kind=1 root=0 processed=0 -> 0\n"
+          "EndParsing\n"
+          "-> 0\n"},
         {"rows and cells inside content controls",
          "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/></w:tblGrid><w:sdt><w:sdtContent><w:tr><w:sdt><w:sdtContent>"
          "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt>"
