@@ -599,6 +599,7 @@ void TRVDocXReader::ReadTableCell(const TRVXMLNode& Tc, Integer& GridCol, TRVOOX
     // A span of 0 (or less) counts as one column.
     if (cell->ColSpan() < 1) cell->SetColSpan(1);
     const Integer span = std::min<Integer>(cell->ColSpan(), MaxTableColumns);
+    cell->SetColSpan(span);
     const Integer last = std::min<Integer>(GridCol + span - 1, MaxTableColumns - 1);
     cell->SetRightBoundaryTw(clampAdd(CurTableProps()->LeftTw(), gridEdge(Grid, last, MaxTableColumns)));
 
