@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Bitmap.h"
@@ -83,6 +84,34 @@ std::string DocxStyleDump(TRVStyle* Style) {
         if (p->StyleTemplateId() > 0) r += " st";
         r += "\n";
     }
+    // List styles, when there are any: each level's type, format (placeholders as %N), indents,
+    // start and picture.
+    TRVListInfos* ls = Style->ListStyles();
+    if (ls->Count() > 0) r += "--\n";
+    for (Integer i = 0; i < ls->Count(); ++i) {
+        TRVListInfo* l = ls->Items(i);
+        r += "l" + std::to_string(i);
+        for (Integer k = 0; k < l->Levels()->Count() && k < 3; ++k) {
+            TRVListLevel* v = l->Levels()->Items(k);
+            std::string fmt;
+            for (Char c : v->FormatString())
+                fmt += c < 32 ? "%" + std::to_string(int(c)) : DocxU8(String(1, c));
+            r += " [" + std::to_string(int(v->ListType())) + " \"" + fmt + "\" li=" + std::to_string(v->LeftIndent()) +
+                 " mi=" + std::to_string(v->MarkerIndent()) + " start=" + std::to_string(v->StartFrom()) +
+                 (v->HasPicture() ? " pic" : "") + "]";
+        }
+        r += "\n";
+    }
+    return r;
+}
+
+// The list and level of each marker item, one line each.
+std::string DocxMarkersDump(TCustomRVData* RVData) {
+    std::string r;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i)
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(RVData->GetItem(i)))
+            r += "marker " + std::to_string(i) + " list=" + std::to_string(m->ListNo) + " level=" +
+                 std::to_string(m->Level) + "\n";
     return r;
 }
 
@@ -169,11 +198,17 @@ TEST_P(DocxImportFixture, LoadsToTheExpectedDumpAndSurvivesRVF) {
     Props->SetFooter(nullptr, rvhftEvenPages);
     ASSERT_TRUE(loaded) << c.Name;
     const std::string dump = DumpDocument(Doc.get());
-    std::string all = dump + DocxNotesDump(Doc.get());
+    std::string all = dump + DocxNotesDump(Doc.get()) + DocxMarkersDump(Doc.get());
     const std::pair<const char*, TRVTestRootData*> hf[] = {
         {"header", &header}, {"footer", &footer}, {"first header", &firstHeader}, {"even footer", &evenFooter}};
     for (const auto& [name, d] : hf)
         if (d->ItemCount() > 0) all += std::string("== ") + name + "\n" + DumpDocument(d);
+    if (std::getenv("RV_DOCX_WRITE_ACTUAL"))
+        if (std::FILE* f = std::fopen((expectedPath + ".actual").c_str(), "wb")) {
+            const std::string text = all + "==\n" + DocxStyleDump(Style.get());
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
     EXPECT_EQ(all + "==\n" + DocxStyleDump(Style.get()), docxtest::ReadBytes(expectedPath)) << c.Name;
     EXPECT_EQ(RVFRoundTrip(), dump) << c.Name;
 }
@@ -181,7 +216,10 @@ TEST_P(DocxImportFixture, LoadsToTheExpectedDumpAndSurvivesRVF) {
 INSTANTIATE_TEST_SUITE_P(Files, DocxImportFixture,
     ::testing::Values(DocxFixture{"minimal", false}, DocxFixture{"norels", false}, DocxFixture{"styles", false},
         DocxFixture{"breaks_tabs", false}, DocxFixture{"tracked_sdt", false}, DocxFixture{"notes_hf", false},
-        DocxFixture{"libreoffice", true}, DocxFixture{"pandoc", true}, DocxFixture{"abiword", true}),
+        DocxFixture{"libreoffice", true}, DocxFixture{"pandoc", true}, DocxFixture{"abiword", true},
+        DocxFixture{"lists", false}, DocxFixture{"tables", false}, DocxFixture{"fields", false},
+        DocxFixture{"drawings", false}, DocxFixture{"libreoffice_lists", true}, DocxFixture{"pandoc_lists", true},
+        DocxFixture{"abiword_lists", true}),
     [](const ::testing::TestParamInfo<DocxFixture>& I) { return std::string(I.param.Name); });
 
 TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {

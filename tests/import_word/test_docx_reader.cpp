@@ -212,18 +212,33 @@ TEST(DocxReaderContent, TheContentTrace) {
          "NewUnicodeText \"block\" NewPara\n"},
         {"a paragraph of deleted text only is an empty paragraph",
          "<w:p><w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>", "NewUnicodeText \"\" NewPara\n"},
-        {"hyperlink and simple field text is kept",
+        {"a hyperlink keeps its text; a simple PAGE field is a page number instead of its result",
          "<w:p><w:hyperlink r:id=\"rId5\"><w:r><w:t>link</w:t></w:r></w:hyperlink>"
          "<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p>",
-         "NewUnicodeText \"link\" NewPara\nNewUnicodeText \"1\" ContinuePara\n"},
+         "NewUnicodeText \"link\" NewPara\nNewPageNumber ContinuePara type=0\n"},
+        {"a TAB written inside the text is a tab of its own",
+         "<w:p><w:r><w:t>a\tb\t</w:t><w:t>\tc</w:t></w:r></w:p>",
+         "NewUnicodeText \"a\" NewPara\nNewUnicodeText \"\\u0009\" ContinuePara\nNewUnicodeText \"b\" ContinuePara\n"
+         "NewUnicodeText \"\\u0009\" ContinuePara\nNewUnicodeText \"\\u0009\" ContinuePara\n"
+         "NewUnicodeText \"c\" ContinuePara\n"},
+        {"a page break before a paragraph (none when switched off, none in a table cell)",
+         "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"
+         "<w:p><w:pPr><w:pageBreakBefore w:val=\"0\"/></w:pPr></w:p>"
+         "<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p><w:pPr><w:pageBreakBefore/></w:pPr>"
+         "</w:p></w:tc></w:tr></w:tbl>",
+         "NewUnicodeText \"a\" NewPara\nRequiredPageBreak\nNewUnicodeText \"b\" NewPara\nNewUnicodeText \"\" NewPara\n"
+         "Table kind=0 root=0 processed=0 -> 0\nNewUnicodeText \"\" NewPara\nTable kind=5 root=0 processed=0 -> 0\n"
+         "Table kind=4 root=0 processed=0 -> 0\nTable kind=1 root=0 processed=0 -> 0\n"},
         {"a symbol in a symbol font", "<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>",
          "NewUnicodeText \"a\" NewPara\n"},
         {"a symbol code that is not hex is skipped", "<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"zz\"/></w:r></w:p>",
          "NewUnicodeText \"\" NewPara\n"},
-        {"table cells are read as paragraphs",
+        {"a table without a grid still reports its cells",
          "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p>"
          "</w:tc></w:tr></w:tbl>",
-         "NewUnicodeText \"a\" NewPara\nNewUnicodeText \"b\" NewPara\n"},
+         "Table kind=0 root=0 processed=0 -> 0\nNewUnicodeText \"a\" NewPara\nTable kind=5 root=0 processed=0 -> 0\n"
+         "NewUnicodeText \"b\" NewPara\nTable kind=5 root=0 processed=0 -> 0\nTable kind=4 root=0 processed=0 -> 0\n"
+         "Table kind=1 root=0 processed=0 -> 0\n"},
         {"math is skipped without a converter", "<w:p><m:oMath xmlns:m=\"x\"><m:r><m:t>x</m:t></m:r></m:oMath></w:p>",
          "NewUnicodeText \"\" NewPara\n"},
         {"elements of another namespace prefix are not content",

@@ -369,13 +369,28 @@ TEST(DocxValues, WidthsAndMargins) {
 }
 
 TEST(DocxValues, TableLookAndConditionalFlags) {
+    // The older hexadecimal form: 0x20 first row, 0x80 first column, 0x400 no vertical bands.
     TRVOOXMLTableLooks hexOnly = RVReadOOXMLTableLook(El("<w:tblLook w:val=\"04A0\"/>"));
-    EXPECT_EQ(hexOnly, (TRVOOXMLTableLooks{rvooxmltlFirstRow, rvooxmltlLastRow, rvooxmltlFirstColumn, rvooxmltlLastColumn}));
+    EXPECT_EQ(hexOnly, (TRVOOXMLTableLooks{rvooxmltlFirstRow, rvooxmltlFirstColumn, rvooxmltlHBand}));
+    EXPECT_EQ(RVReadOOXMLTableLook(El("<w:tblLook w:val=\"0760\"/>")),
+              (TRVOOXMLTableLooks{rvooxmltlFirstRow, rvooxmltlLastRow, rvooxmltlLastColumn}));
+    EXPECT_TRUE(RVReadOOXMLTableLook(El("<w:tblLook w:val=\"zz\"/>")).Empty());
+    // With both forms written the attributes decide.
+    EXPECT_EQ(RVReadOOXMLTableLook(El("<w:tblLook w:val=\"04A0\" w:firstRow=\"0\" w:lastRow=\"0\" "
+                                      "w:firstColumn=\"0\" w:lastColumn=\"1\" w:noHBand=\"1\" w:noVBand=\"1\"/>")),
+              (TRVOOXMLTableLooks{rvooxmltlLastColumn}));
     TRVOOXMLTableLooks look = RVReadOOXMLTableLook(
         El("<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/>"));
     EXPECT_EQ(look, (TRVOOXMLTableLooks{rvooxmltlFirstRow, rvooxmltlFirstColumn, rvooxmltlHBand}));
 
-    EXPECT_EQ(RVReadOOXMLCnfStyle(El("<w:cnfStyle w:val=\"100000000000\"/>")).Count(), 12u);
+    // The older form: twelve characters, one per part.
+    EXPECT_EQ(RVReadOOXMLCnfStyle(El("<w:cnfStyle w:val=\"100000000000\"/>")), (TRVOOXMLCnfStyle{rtf_tsot_HeadingRow}));
+    EXPECT_EQ(RVReadOOXMLCnfStyle(El("<w:cnfStyle w:val=\"011110000000\"/>")),
+              (TRVOOXMLCnfStyle{rtf_tsot_LastRow, rtf_tsot_FirstCol, rtf_tsot_LastCol, rtf_tsot_Band1Vert}));
+    EXPECT_EQ(RVReadOOXMLCnfStyle(El("<w:cnfStyle w:val=\"000001110000\"/>")),
+              (TRVOOXMLCnfStyle{rtf_tsot_Band2Vert, rtf_tsot_Band1Horz, rtf_tsot_Band2Horz}));
+    EXPECT_EQ(RVReadOOXMLCnfStyle(El("<w:cnfStyle w:val=\"000000001111\"/>")),
+              (TRVOOXMLCnfStyle{rtf_tsot_nwCell, rtf_tsot_neCell, rtf_tsot_swCell, rtf_tsot_seCell}));
     TRVOOXMLCnfStyle flags = RVReadOOXMLCnfStyle(El(
         "<w:cnfStyle w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" w:oddVBand=\"0\" "
         "w:evenVBand=\"0\" w:oddHBand=\"0\" w:evenHBand=\"0\" w:firstRowFirstColumn=\"0\" w:firstRowLastColumn=\"0\" "

@@ -516,6 +516,31 @@ bool RVIsOOXMLAutofitLayout(const TRVXMLNode& Node) { return attr(Node, "w:type"
 
 TRVOOXMLTableLooks RVReadOOXMLTableLook(const TRVXMLNode& Node) {
     TRVOOXMLTableLooks r;
+    // The older form: one hexadecimal w:val of bits (first row 0x20, last row 0x40, first column
+    // 0x80, last column 0x100, no horizontal bands 0x200, no vertical bands 0x400), read when
+    // none of the attributes of the newer form is written.
+    static constexpr std::string_view LookAttrs[] = {"w:firstRow", "w:lastRow", "w:firstColumn", "w:lastColumn",
+                                                     "w:noHBand", "w:noVBand"};
+    const S hex = attr(Node, "w:val");
+    if (!hex.empty() && std::none_of(std::begin(LookAttrs), std::end(LookAttrs),
+                                     [&](std::string_view a) { return RVHasXMLAttr(Node, a); })) {
+        Integer bits = 0;
+        for (char16_t ch : hex) {
+            Integer d;
+            if (ch >= u'0' && ch <= u'9') d = ch - u'0';
+            else if (ch >= u'a' && ch <= u'f') d = ch - u'a' + 10;
+            else if (ch >= u'A' && ch <= u'F') d = ch - u'A' + 10;
+            else return r;
+            bits = (bits << 4 | d) & 0xFFFF;
+        }
+        if (bits & 0x20) r.Include(rvooxmltlFirstRow);
+        if (bits & 0x40) r.Include(rvooxmltlLastRow);
+        if (bits & 0x80) r.Include(rvooxmltlFirstColumn);
+        if (bits & 0x100) r.Include(rvooxmltlLastColumn);
+        if (!(bits & 0x200)) r.Include(rvooxmltlHBand);
+        if (!(bits & 0x400)) r.Include(rvooxmltlVBand);
+        return r;
+    }
     if (RVIsOOXMLAttrOn(Node, "w:firstRow")) r.Include(rvooxmltlFirstRow);
     if (RVIsOOXMLAttrOn(Node, "w:lastRow")) r.Include(rvooxmltlLastRow);
     if (RVIsOOXMLAttrOn(Node, "w:firstColumn")) r.Include(rvooxmltlFirstColumn);
@@ -538,9 +563,34 @@ TRVOOXMLCnfStyle RVReadOOXMLCnfStyle(const TRVXMLNode& Node) {
         {"w:lastColumn", rtf_tsot_LastCol}, {"w:lastRow", rtf_tsot_LastRow},
         {"w:firstRowLastColumn", rtf_tsot_neCell}, {"w:firstRowFirstColumn", rtf_tsot_nwCell},
         {"w:lastRowLastColumn", rtf_tsot_seCell}, {"w:lastRowFirstColumn", rtf_tsot_swCell}};
+    // The older form: a w:val of twelve "0"/"1" characters (first row, last row, first column,
+    // last column, odd and even vertical band, odd and even horizontal band, then the corner
+    // cells north-west, north-east, south-west, south-east), read when none of the attributes of
+    // the newer form is written.
+    const S bits = attr(Node, "w:val");
+    if (!bits.empty() && std::none_of(std::begin(table), std::end(table),
+                                      [&](const auto& row) { return RVHasXMLAttr(Node, row.first); })) {
+        static constexpr TRVRTFTableStyleOverrideType order[] = {
+            rtf_tsot_HeadingRow, rtf_tsot_LastRow, rtf_tsot_FirstCol, rtf_tsot_LastCol,
+            rtf_tsot_Band1Vert,  rtf_tsot_Band2Vert, rtf_tsot_Band1Horz, rtf_tsot_Band2Horz,
+            rtf_tsot_nwCell,     rtf_tsot_neCell,  rtf_tsot_swCell,  rtf_tsot_seCell};
+        for (size_t i = 0; i < bits.size() && i < std::size(order); ++i)
+            if (bits[i] == u'1') r.Include(order[i]);
+        return r;
+    }
     for (const auto& [name, member] : table)
         if (RVIsOOXMLAttrOn(Node, name)) r.Include(member);
     return r;
+}
+
+bool RVParseVMLStyle(const TRVUnicodeString& S, std::unique_ptr<TRVStringList>& List) {
+    // The declaration parser refuses a list that ends with its separator: the separator (and
+    // blanks around it) is dropped first, so "width:10pt;height:5pt;" keeps both declarations.
+    size_t end = S.size();
+    while (end > 0 && (S[end - 1] == u';' || S[end - 1] == u' ' || S[end - 1] == u'\t' || S[end - 1] == u'\r' ||
+                       S[end - 1] == u'\n'))
+        --end;
+    return RVParseCSSDeclarations(S.substr(0, end), List);
 }
 
 bool RVParseOOXMLTableStyleOverride(const TRVXMLNode& Node, TRVRTFTableStyleOverrideType& Type) {

@@ -237,6 +237,9 @@ TRVColor RVParseDrawingPresetColor(const TRVUnicodeString& S, TRVColor Default);
 // one (its "mc:Choice" first, then its "mc:Fallback"); nil when none.
 TRVXMLNode RVFindOOXMLChildAlt(const TRVXMLNode& Node, std::string_view Name, std::string_view NamespaceURI);
 
+// A VML "style" attribute as one "name=value" line per declaration; a separator at the end is
+// allowed. False (List null) when nothing parses.
+bool RVParseVMLStyle(const TRVUnicodeString& S, std::unique_ptr<TRVStringList>& List);
 // VML: Style holds one "name=value" entry per style declaration.
 void RVReadVMLHorizontalPosition(const TRVStringList* Style, TRVRTFTextBox* Box);
 void RVReadVMLVerticalPosition(const TRVStringList* Style, TRVRTFTextBox* Box);

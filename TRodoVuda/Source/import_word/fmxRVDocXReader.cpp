@@ -102,6 +102,29 @@ TRVAnsiString RVGetPartRelationsPath(const TRVAnsiString& PartPath) {
     return result + ".rels";
 }
 
+TRVAnsiString RVNormalizeOOXMLPartName(const TRVAnsiString& Name) {
+    if (Name.find("./") == TRVAnsiString::npos && Name.find("/.") == TRVAnsiString::npos) return Name;
+    std::vector<TRVAnsiString> segments;
+    size_t start = 0;
+    while (start <= Name.size()) {
+        size_t end = Name.find('/', start);
+        if (end == TRVAnsiString::npos) end = Name.size();
+        TRVAnsiString seg = Name.substr(start, end - start);
+        if (seg == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (seg != "." && !seg.empty()) {
+            segments.push_back(std::move(seg));
+        }
+        start = end + 1;
+    }
+    TRVAnsiString result;
+    for (const TRVAnsiString& seg : segments) {
+        if (!result.empty()) result += '/';
+        result += seg;
+    }
+    return result;
+}
+
 TRVRTFSeqType RVParseOOXMLNoteNumbering(const TRVUnicodeString& S, TRVRTFSeqType Default) {
     if (S == u"decimal") return rtf_seqDecimal;
     if (S == u"lowerLetter") return rtf_seqLowerAlpha;
@@ -172,6 +195,13 @@ void TRVDocXReader::Clear() {
     FTableStyleSheet->Clear();
     FListStyleSheet->Clear();
     FNumPics->Clear();
+    FCollectingText = FCollectingTextFirst = false;
+    FCollectedText.clear();
+    FRelationIndex.clear();
+    FHypertextFieldAt.clear();
+    FMergeFieldAt.clear();
+    FCurTableStyle = nullptr;
+    FCurCnfStyle = {};
     FDefCharPropSet = {};
     FDefParaPropSet = {};
     FDefBorderPropSet = {};
@@ -206,6 +236,8 @@ void TRVDocXReader::BeginReading() {
     FFootnoteIndexReady = FEndnoteIndexReady = false;
     FNoteDepth = 0;
     FNotesRead.clear();
+    FRelationIndex.clear();
+    FTableNesting = FTextBoxDepth = 0;
 }
 
 void TRVDocXReader::EndReading() {
@@ -238,8 +270,10 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
         ReadPart(RVGetPartRelationsPath(GetPartPath(pkNumbering)), &TRVDocXReader::ReadNumberingRelations);
         ReadPart(GetPartPath(pkTheme), &TRVDocXReader::ReadTheme);
         ReadPart(GetPartPath(pkSettings), &TRVDocXReader::ReadSettings);
+        ReadPart(GetPartPath(pkNumbering), &TRVDocXReader::ReadNumbering);
         ReadPart(GetPartPath(pkCoreProps), &TRVDocXReader::ReadCoreProperties);
         ReadPart(GetPartPath(pkStyles), &TRVDocXReader::ReadStyles);
+        ResolveListStyleLinks();
         ReadNotesPart(pkFootnotes, false);
         ReadNotesPart(pkEndnotes, true);
         if (!ReadPart(GetPartPath(pkDocument), &TRVDocXReader::ReadDocument)) {
@@ -261,7 +295,7 @@ bool TRVDocXReader::LoadPart(const TRVAnsiString& PartName, TRVXMLDocumentRef& D
     if (!FZip) return false;
     try {
         // The stream is freed as soon as the part is parsed: the document keeps its own copy.
-        std::unique_ptr<TRVMemoryStream> stream = FZip->ExtractFile(PartName);
+        std::unique_ptr<TRVMemoryStream> stream = FZip->ExtractFile(RVNormalizeOOXMLPartName(PartName));
         if (!stream) return false;
         Doc = RVLoadXMLDocument(stream.get());
         return Doc != nullptr;
@@ -311,29 +345,42 @@ void TRVDocXReader::UseEndnoteRelations() {
 // ---------------------------------------------------------------- relationships
 
 namespace {
+// Calls Each(type, target, id) for every relationship. With WordRelative, targets of parts are
+// given relative to the "word/" folder (the folder of the parts these relationships belong to):
+// an absolute target ("/word/media/a.png") loses its "/word/", one outside the folder gets "../";
+// external targets stay as written.
 template <class F>
-bool forEachRelationship(const TRVXMLDocumentRef& Doc, F&& Each) {
+bool forEachRelationship(const TRVXMLDocumentRef& Doc, bool WordRelative, F&& Each) {
     TRVXMLNode root;
     if (!hasRoot(Doc, "Relationships", root)) return false;
-    for (TRVXMLNode c = RVGetXMLFirstChild(root); c; c = c.NextSibling())
-        if (isElement(c) && qname(c) == "Relationship") Each(attr(c, "Type"), attr(c, "Target"), attr(c, "Id"));
+    for (TRVXMLNode c = RVGetXMLFirstChild(root); c; c = c.NextSibling()) {
+        if (!isElement(c) || qname(c) != "Relationship") continue;
+        S target = attr(c, "Target");
+        if (WordRelative && attr(c, "TargetMode") != u"External" && !target.empty() && target[0] == u'/') {
+            target.erase(0, 1);
+            if (target.compare(0, 5, u"word/") == 0) target.erase(0, 5);
+            else target = u"../" + target;
+        }
+        Each(attr(c, "Type"), target, attr(c, "Id"));
+    }
     return true;
 }
 }  // namespace
 
 bool TRVDocXReader::ReadPackageRelations(const TRVXMLDocumentRef& Doc) {
-    return forEachRelationship(Doc, [this](const S& Type, const S& Target, const S&) {
+    return forEachRelationship(Doc, false, [this](const S& Type, const S& Target, const S&) {
         FDocumentRelations->Add(Type + u"=" + RVRemoveLeadingSlash(Target));
     });
 }
 
 bool TRVDocXReader::ReadDocumentRelations(const TRVXMLDocumentRef& Doc) {
+    FRelationIndex.clear();
     FHeaderFooterFiles->Clear();
     FDocumentHyperlinks->Clear();
     FDocumentImages->Clear();
     const S header = RelationshipsNS + u"header", footer = RelationshipsNS + u"footer",
             hyperlink = RelationshipsNS + u"hyperlink", image = RelationshipsNS + u"image";
-    return forEachRelationship(Doc, [&](const S& Type, const S& Target, const S& Id) {
+    return forEachRelationship(Doc, true, [&](const S& Type, const S& Target, const S& Id) {
         if (Type == header || Type == footer)
             FHeaderFooterFiles->Add(Id + u"=" + RVRemoveLeadingSlash(Target));
         else if (Type == hyperlink)
@@ -346,18 +393,20 @@ bool TRVDocXReader::ReadDocumentRelations(const TRVXMLDocumentRef& Doc) {
 }
 
 bool TRVDocXReader::ReadNumberingRelations(const TRVXMLDocumentRef& Doc) {
+    FRelationIndex.clear();
     FListImages->Clear();
     const S image = RelationshipsNS + u"image";
-    return forEachRelationship(Doc, [&](const S& Type, const S& Target, const S& Id) {
+    return forEachRelationship(Doc, true, [&](const S& Type, const S& Target, const S& Id) {
         if (Type == image) FListImages->Add(Id + u"=" + RVRemoveLeadingSlash(Target));
     });
 }
 
 bool TRVDocXReader::ReadPartRelations(const TRVXMLDocumentRef& Doc) {
+    FRelationIndex.clear();
     FCurrentHyperlinks->Clear();
     FCurrentImages->Clear();
     const S hyperlink = RelationshipsNS + u"hyperlink", image = RelationshipsNS + u"image";
-    return forEachRelationship(Doc, [&](const S& Type, const S& Target, const S& Id) {
+    return forEachRelationship(Doc, true, [&](const S& Type, const S& Target, const S& Id) {
         if (Type == hyperlink)
             FCurrentHyperlinks->Add(Id + u"=" + Target);
         else if (Type == image)
@@ -491,6 +540,7 @@ void TRVDocXReader::ReadStyles_AddStyle(const TRVXMLNode& Style, std::vector<TRV
         style->FListOverrideIndex = number < 0 ? -1 : ListOverrideTable()->FindListOverride(number);
     } else if (type == u"table") {
         TRVOOXMLTableStyle* style = FTableStyleSheet->AddStyle();
+        FTableStyleNodes.push_back(Style);
         style->FStyleId = attr(Style, "w:styleId");
         style->SetName(RVGetOOXMLChildVal(Style, "w:name"));
         style->FBasedOnId = RVGetOOXMLChildVal(Style, "w:basedOn");
@@ -533,12 +583,15 @@ bool TRVDocXReader::ReadStyles(const TRVXMLDocumentRef& Doc) {
     if (!hasRoot(Doc, "w:styles", root)) return false;
     ReadDocDefaults(root);
     std::vector<TRVXMLNode> nodes;
+    FTableStyleNodes.clear();
     for (TRVXMLNode c = RVGetXMLFirstChild(root); c; c = c.NextSibling())
         if (isElement(c) && qname(c) == "w:style") ReadStyles_AddStyle(c, nodes);
     sheet->CalculateLinks();
     sheet->Adjust();
     FTableStyleSheet->CalculateLinks();
     for (Integer i = 0; i < sheet->Count(); ++i) ReadStyles_ProcessStyle(i, nodes);
+    for (Integer i = 0; i < FTableStyleSheet->Count(); ++i) ReadStyles_ProcessTableStyle(i, FTableStyleNodes, 0);
+    FTableStyleNodes.clear();
     if (OnStyleSheet) OnStyleSheet(this);
     return true;
 }
@@ -742,7 +795,16 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
         if (index >= 0) FCurParaCharPropSet += sheet->GetValidCharProperties(index);
     }
     const TRVOOXMLStyleSheetEntry* style = index >= 0 ? sheet->Items(index) : FNormalStyleSheetEntry;
-    if (style) {
+    if (FCurTableStyle) {
+        // In a styled table: document defaults, the table style's parts for the cell's (and the
+        // paragraph's) conditional flags, then the paragraph style's own definitions.
+        TRVOOXMLCnfStyle flags = FCurCnfStyle;
+        if (PPr) flags += RVReadOOXMLCnfStyle(child(PPr, "w:cnfStyle"));
+        FCurParaProperties->Assign(FDefParaProperties.get());
+        FParaCharProperties->Assign(FDefCharProperties.get());
+        ReadParagraph_ApplyTableStyle(FCurTableStyle, flags, style);
+        FCurParaProperties->SetStyleSheetIndex(-1);
+    } else if (style) {
         FCurParaProperties->Assign(style->ParaProps());
         FCurParaProperties->SetStyleSheetIndex(index);
         FParaCharProperties->Assign(style->CharProps());
@@ -753,6 +815,18 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
     }
     TOOXMLBorderProps borders;
     ReadParaProperties(FCurParaProperties.get(), PPr, FCurParaPropSet, borders);
+    // A list reference that leads to no list level (a numbering instance without its abstract
+    // numbering, a level of 9 or more) leaves the paragraph without its list.
+    const Integer overrideIndex = FCurParaProperties->ListOverrideIndex();
+    if (overrideIndex >= 0) {
+        const Integer level = FCurParaProperties->ListLevel();
+        Integer listIndex = -1;
+        if (overrideIndex < ListOverrideTable()->Count())
+            listIndex = ListOverrideTable()->Items(overrideIndex)->ListIndex();
+        if (listIndex < 0 || listIndex >= ListTable()->Count() || level >= 9 ||
+            (level >= 0 && ListTable()->Items(listIndex)->Count() == 0))
+            FCurParaProperties->SetListOverrideIndex(-1);
+    }
 }
 
 void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
@@ -825,7 +899,7 @@ void TRVDocXReader::ReadSectionProperties(const TRVXMLNode& SectPr) {
             const std::string_view name = qname(c);
             const bool header = name == "w:headerReference";
             if (!header && name != "w:footerReference") continue;
-            const S target = FHeaderFooterFiles->GetUnicodeValue(attr(c, "r:id"));
+            const S target = LookupRelation(FHeaderFooterFiles.get(), attr(c, "r:id"));
             if (target.empty()) continue;
             sect->HeaderFooters[RVParseOOXMLHeaderFooterType(attr(c, "w:type"), header)] = u"word/" + target;
         }
@@ -838,7 +912,7 @@ void TRVDocXReader::ReadHeadersFooters() {
         const auto kind = static_cast<TRVRTFHeaderFooterType>(k);
         const S& path = FCurSectProperties->HeaderFooters[size_t(k)];
         if (path.empty()) continue;
-        const TRVAnsiString name = RVUnicodeToUTF8(path);
+        const TRVAnsiString name = RVNormalizeOOXMLPartName(RVUnicodeToUTF8(path));
         if (!FZip->FileExists(name)) continue;
         bool supported = false;
         OnHeaderFooter(this, kind, true, supported);
@@ -901,7 +975,7 @@ void TRVDocXReader::ReadBlockContent(const TRVXMLNode& Container, bool TopLevel)
         if (name == "w:p") {
             ReadParagraph(c);
         } else if (name == "w:tbl") {
-            ReadTableText(c);
+            ReadTable(c);
         } else if (name == "w:sectPr") {
             if (TopLevel && FCurHFType == rtf_hf_MainText) ReadSectionProperties(c);
         } else if (name == "w:sdt") {
@@ -912,33 +986,13 @@ void TRVDocXReader::ReadBlockContent(const TRVXMLNode& Container, bool TopLevel)
     }
 }
 
-// Tables are not reported as tables by this reader yet: their cells' paragraphs are read in
-// order, so the text of a table reaches the document as paragraphs.
-void TRVDocXReader::ReadTableText(const TRVXMLNode& Tbl) {
-    for (TRVXMLNode row = RVGetXMLFirstChild(Tbl); row; row = row.NextSibling()) {
-        if (!isElement(row)) continue;
-        const std::string_view rowName = qname(row);
-        if (rowName == "w:sdt") {
-            ReadTableText(child(row, "w:sdtContent"));
-            continue;
-        }
-        if (isTransparentWrapper(rowName)) {
-            ReadTableText(row);
-            continue;
-        }
-        if (rowName != "w:tr") continue;
-        for (TRVXMLNode cell = RVGetXMLFirstChild(row); cell; cell = cell.NextSibling()) {
-            if (!isElement(cell)) continue;
-            const std::string_view cellName = qname(cell);
-            if (cellName == "w:tc") ReadBlockContent(cell, false);
-            else if (cellName == "w:sdt") ReadTableText(child(cell, "w:sdtContent"));
-        }
-    }
-}
-
 void TRVDocXReader::ReadParagraph(const TRVXMLNode& P) {
     TRVXMLNode pPr;
     ReadParagraph_ResolveProperties(P, pPr);
+    // A page break before the paragraph, where pages break: in the main story outside tables.
+    if (FCurParaProperties->PageBreakBefore() && OnRequiredPageBreak && !FCollectingText && FNoteDepth == 0 &&
+        FTextBoxDepth == 0 && FTableNesting == 0 && FCurHFType == rtf_hf_MainText)
+        OnRequiredPageBreak(this);
     TRVRTFPosition position = rtf_ts_NewPara;
     ReadParagraphContent(P, position);
     // A paragraph from which nothing was reported still exists: its empty text is reported with
@@ -956,10 +1010,9 @@ void TRVDocXReader::ReadParagraph_UpdateMarker(const TRVXMLNode& PPr) {
     const Integer overrideIndex = FCurParaProperties->ListOverrideIndex();
     const Integer level = FCurParaProperties->ListLevel();
     if (overrideIndex < 0 || level < 0 || !OnUpdateMarker) return;
-    if (overrideIndex >= ListOverrideTable()->Count()) throw ERVDocXReadError("List index out of bounds");
+    if (overrideIndex >= ListOverrideTable()->Count()) return;
     const Integer listIndex = ListOverrideTable()->Items(overrideIndex)->ListIndex();
-    if (listIndex < 0 || listIndex >= ListTable()->Count() || level >= 9)
-        throw ERVDocXReadError("List index out of bounds");
+    if (listIndex < 0 || listIndex >= ListTable()->Count() || level >= 9) return;
     TRVRTFListLevel97* lvl = ListTable()->Items(listIndex)->Get(level);
     if (!lvl || lvl->FIndentsUpdated || !child(PPr, "w:rPr")) return;
     ReadParaMarkRunProperties(PPr, FCurParaCharPropSet);
@@ -984,9 +1037,10 @@ void TRVDocXReader::ReadParagraphContent(const TRVXMLNode& Container, TRVRTFPosi
             ReadBidiOverride(c, Position);
         } else if (name == "w:bookmarkStart") {
             if (!FCollectingText && OnBookmarkStart) OnBookmarkStart(this, attr(c, "w:name"));
-        } else if (name == "w:hyperlink" || name == "w:fldSimple") {
-            // Links and simple fields are not interpreted by this reader: their text is kept.
-            ReadParagraphContent(c, Position);
+        } else if (name == "w:hyperlink") {
+            if (!FCollectingText) ReadHyperlink(c, Position);
+        } else if (name == "w:fldSimple") {
+            if (!FCollectingText) ReadSimpleField(c, Position);
         } else if (name == "m:oMath" || name == "m:oMathPara") {
             if (!FCollectingText) ReadMath(c, Position);
         } else if (name == "w:sdt") {
@@ -998,6 +1052,26 @@ void TRVDocXReader::ReadParagraphContent(const TRVXMLNode& Container, TRVRTFPosi
 }
 
 void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool Resolve) {
+    if (FCollectingText) {
+        ReadCollectedRun(R, Position);
+        return;
+    }
+    if (TRVXMLNode fldChar = child(R, "w:fldChar")) {
+        ReadFieldChar(fldChar, R, Position);
+        return;
+    }
+    switch (GetCurFieldState()) {
+        case fsInstruction:
+            // The instruction's formatting is the field's: a field handled at its separator or
+            // end reports its result with it.
+            ReadRun_ResolveRunProperties(R);
+            for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling())
+                if (isElement(c) && qname(c) == "w:instrText") AppendToFieldCode(RVGetXMLText(c));
+            return;
+        case fsHandled:
+        case fsSkipped: return;
+        default: break;
+    }
     if (Resolve) ReadRun_ResolveRunProperties(R);
     ReadRunContent(R, Position);
 }
@@ -1008,7 +1082,18 @@ void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position
         const std::string_view name = qname(c);
         if (name == "w:t") {
             const S text = RVGetXMLText(c);
-            if (!text.empty() || Position != rtf_ts_ContinuePara) NewText(text, Position);
+            if (text.find(u'\t') == S::npos) {
+                if (!text.empty() || Position != rtf_ts_ContinuePara) NewText(text, Position);
+                continue;
+            }
+            // A TAB written inside the text is a tab like w:tab: reported as a text of its own.
+            size_t start = 0;
+            for (size_t i = 0; i <= text.size(); ++i) {
+                if (i < text.size() && text[i] != u'\t') continue;
+                if (i > start) NewText(text.substr(start, i - start), Position);
+                if (i < text.size()) NewText(u"\t", Position);
+                start = i + 1;
+            }
         } else if (name == "w:tab") {
             NewText(u"\t", Position);
         } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
@@ -1026,6 +1111,10 @@ void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position
             ReadSymbol(c, Position);
         } else if (name == "mc:AlternateContent") {
             ReadAlternateContent(c, Position);
+        } else if (name == "w:drawing") {
+            ReadDrawing(c, Position);
+        } else if (name == "w:pict") {
+            ReadVMLPict(c, Position);
         }
     }
 }
@@ -1178,6 +1267,10 @@ bool TRVDocXReader::ReadNoteReference(const TRVXMLNode& Ref, TRVRTFPosition& Pos
         }
         TRVDocXState state;
         state.Store(FormattingRefs());
+        TRVOOXMLTableStyle* savedStyle = FCurTableStyle;
+        const TRVOOXMLCnfStyle savedFlags = FCurCnfStyle;
+        FCurTableStyle = nullptr;
+        FCurCnfStyle = {};
         ++FNoteDepth;
         try {
             if (endnote) UseEndnoteRelations();
@@ -1185,12 +1278,16 @@ bool TRVDocXReader::ReadNoteReference(const TRVXMLNode& Ref, TRVRTFPosition& Pos
             ReadBlockContent(note, false);
         } catch (...) {
             --FNoteDepth;
+            FCurTableStyle = savedStyle;
+            FCurCnfStyle = savedFlags;
             UseDocumentRelations();
             state.Restore(FormattingRefs());
             OnNote(this, rtf_ne_End, Position);
             throw;
         }
         --FNoteDepth;
+        FCurTableStyle = savedStyle;
+        FCurCnfStyle = savedFlags;
         UseDocumentRelations();
         state.Restore(FormattingRefs());
     }

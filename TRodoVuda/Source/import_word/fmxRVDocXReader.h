@@ -49,6 +49,9 @@ public:
 // The path of the relationships part of a part: "_rels/" inserted after a leading "word/",
 // ".rels" appended ("word/document.xml" gives "word/_rels/document.xml.rels").
 TRVAnsiString RVGetPartRelationsPath(const TRVAnsiString& PartPath);
+// A part name with "." and ".." path segments resolved ("word/../media/a.png" gives
+// "media/a.png"); a ".." at the top is dropped.
+TRVAnsiString RVNormalizeOOXMLPartName(const TRVAnsiString& Name);
 // Note numbering formats: "decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman";
 // Default for anything else.
 TRVRTFSeqType RVParseOOXMLNoteNumbering(const TRVUnicodeString& S, TRVRTFSeqType Default);
@@ -75,13 +78,18 @@ public:
     TRVRTFRowProperties* CurRowProps() override;
     TRVRTFSectionProperties* CurSectProps() override { return FCurSectProperties.get(); }
     std::unique_ptr<TCustomRVRTFStyleSheet> CreateStyleSheet() override;
-    // Fields are not interpreted by this reader: their result text is read as text.
+    // Field processors, tried in this order on the innermost field of the field stack. Linked
+    // pictures are loaded where their VML shape is read, so INCLUDEPICTURE is never handled here.
     bool ProcessIncludePictureField(TRVRTFPosition&) override { return false; }
-    bool ProcessSymbolField(TRVRTFPosition&) override { return false; }
-    bool ProcessSeqField(TRVRTFPosition&) override { return false; }
-    bool ProcessPageField(TRVRTFPosition&) override { return false; }
-    bool ProcessDocPropertyPagesField(TRVRTFPosition&) override { return false; }
-    bool ProcessCustomField(TRVRTFPosition&) override { return false; }
+    // SYMBOL: one character (a code point with \u, else a byte of the system code page) in the
+    // field's font and size.
+    bool ProcessSymbolField(TRVRTFPosition& Position) override;
+    bool ProcessSeqField(TRVRTFPosition& Position) override;
+    // PAGE and NUMPAGES.
+    bool ProcessPageField(TRVRTFPosition& Position) override;
+    bool ProcessDocPropertyPagesField(TRVRTFPosition& Position) override;
+    // Asks OnField: skip the result (handled), read it as content, or collect it as text.
+    bool ProcessCustomField(TRVRTFPosition& Position) override;
     void Clear() override;
     // Reads the package that starts at the stream's position; true exactly when ErrorCode is
     // rvdocxreOK.
@@ -93,10 +101,32 @@ public:
     // The base answer; when it is empty, the first of the ASCII, HANSI, EastAsia and CS names;
     // "Times New Roman" when the record names no font at all.
     void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName, Byte& Charset) override;
-    bool IsCurHypertext() override { return false; }
-    bool GetCurHypertextFieldCode(String&) override { return false; }
-    bool GetCurMergeFieldCode(String&) override { return false; }
-    String GetCurFieldCode() override { return {}; }
+    // Some open field is a HYPERLINK, REF or PAGEREF field.
+    bool IsCurHypertext() override;
+    // The innermost such field's code, trimmed.
+    bool GetCurHypertextFieldCode(String& S) override;
+    // The innermost MERGEFIELD's code as written.
+    bool GetCurMergeFieldCode(String& S) override;
+    // The innermost open field's code; empty when no field is open.
+    String GetCurFieldCode() override;
+
+    // Field states on the field stack.
+    enum : Integer {
+        fsIncludePicture = 0,  // a linked picture being loaded
+        fsResultAsContent = 1, // simple field, hyperlink: the result is ordinary content
+        fsInstruction = 2,     // complex field between begin and separate: instruction gathered
+        fsHandled = 3,         // a processor handled it: the result is skipped
+        fsResultShown = 4,     // the result is shown (or collected)
+        fsSkipped = 5          // begun inside a skipped result
+    };
+    // The state of the innermost field; 0 when none is open.
+    Integer GetCurFieldState() const;
+    Integer FieldCount() const { return FFields->Count(); }
+    // "HYPERLINK", the quoted target, \l and the quoted bookmark, \o and the quoted tooltip; empty
+    // when target and bookmark are both empty.
+    static String MakeHyperlinkFieldCode(const String& Target, const String& Bookmark, const String& Tooltip);
+    // The same with the target of a hyperlink relationship of the part being read.
+    String MakeHyperlinkFieldCodeFromRelation(const String& RelId, const String& Bookmark, const String& Tooltip);
 
     TRVDocXErrorCode ErrorCode() const { return FErrorCode; }
     TRVOOXMLStyleSheet* OOXMLStyleSheet() const { return static_cast<TRVOOXMLStyleSheet*>(StyleSheet()); }
@@ -116,6 +146,18 @@ public:
     void ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLNode& PPr, TOOXMLParaProps& Props,
                             TOOXMLBorderProps& BorderProps);
     void ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLNode& RPr, TOOXMLTextProps& Props);
+    // Table, row and cell property readers (documents and table styles). The row and cell readers
+    // empty their set first.
+    void ReadTableProperties(TRVOOXMLDefRowProperties* Row, const TRVXMLNode& TblPr, TOOXMLTableProps& Props,
+                             TOOXMLBorderProps& BorderProps);
+    void ReadRowProperties(TRVRTFRowProperties* Row, const TRVXMLNode& TrPr, TOOXMLRowProps& Props);
+    void ReadCellProperties(TRVRTFCellProperties* Cell, const TRVXMLNode& TcPr, TOOXMLCellProps& Props,
+                            TOOXMLBorderProps& BorderProps);
+    TRVOOXMLTableStyleSheet* TableStyleSheet() const { return FTableStyleSheet.get(); }
+    TRVOOXMLListStyleSheet* ListStyleSheet() const { return FListStyleSheet.get(); }
+    TRVOOXMLNumPicBulletCollection* NumPics() const { return FNumPics.get(); }
+    // Columns a table may have: a row wider than its grid extends the grid up to this many.
+    static constexpr Integer MaxTableColumns = 1000;
 
 private:
     using TPartHandler = bool (TRVDocXReader::*)(const TRVXMLDocumentRef& Doc);
@@ -155,13 +197,67 @@ private:
     void ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLNode& PPr);
     void ReadRun_ResolveRunProperties(const TRVXMLNode& R);
     void ReadParaMarkRunProperties(const TRVXMLNode& PPr, TOOXMLTextProps& Props);
+    void ReadParagraph_ApplyTableStyle(TRVOOXMLTableStyle* Style, TRVOOXMLCnfStyle Flags,
+                                       const TRVOOXMLStyleSheetEntry* ParaStyle);
+    void ReadStyles_ProcessTableStyle(Integer Index, const std::vector<TRVXMLNode>& Nodes, Integer Depth);
+    void ReadStyles_ReadTableStyle(TRVOOXMLTableStyle* Style, const TRVXMLNode& Node);
+    void ReadStyles_ReadTableStyleItem(TRVOOXMLTableStyleItem* Item, const TRVXMLNode& Node);
+
+    // ---- numbering
+    bool ReadNumbering(const TRVXMLDocumentRef& Doc);
+    void ReadNumbering_ReadPictureBullet(const TRVXMLNode& Node);
+    std::unique_ptr<TRVGraphicFM> ReadNumbering_LoadPictureBullet(const TRVUnicodeString& BulletId);
+    void ReadNumbering_ReadAbstractNum(const TRVXMLNode& Node);
+    void ReadNumbering_ReadLevel(const TRVXMLNode& Node, TRVRTFList97* List, Integer DefLevel);
+    void ReadNumbering_ReadNum(const TRVXMLNode& Node);
+    void ResolveListStyleLinks();
+    void ResolveListStyleLinks_ResolveList(Integer Index, std::vector<char>& OnPath);
+
+    // ---- tables
+    void ReadTable(const TRVXMLNode& Tbl);
+    void ReadTableGrid(const TRVXMLNode& TblGrid, std::vector<Integer>& Grid);
+    void ReadTableRow(const TRVXMLNode& Tr, TRVOOXMLTableStyle* Style, Integer RowIndex, Integer RowCount,
+                      std::vector<Integer>& Grid);
+    void ReadTableCell(const TRVXMLNode& Tc, Integer& GridCol, TRVOOXMLTableStyle* Style,
+                       TRVOOXMLCnfStyle RowFlags, bool RowFlagsWritten, Integer CellIndex, Integer CellCount,
+                       Integer RowIndex, Integer RowCount, std::vector<Integer>& Grid);
+    void ReadTableCell_ApplyStylePart(TRVOOXMLTableStyleItem* Item, TRVRTFCellProperties* Cell, bool FirstCell,
+                                      bool LastCell, bool FirstRow, bool LastRow);
+    bool DoTable(TRVRTFTableEventKind Kind);
+    TRVOOXMLDefRowProperties* CurTableProps() const;
+    TRVOOXMLRowProperties* CurOOXMLRowProps() const;
+
+    // ---- fields, pictures, drawings
+    void ReadSimpleField(const TRVXMLNode& Node, TRVRTFPosition& Position);
+    void ReadHyperlink(const TRVXMLNode& Node, TRVRTFPosition& Position);
+    void EndCollectedField(const String& Code, TRVRTFPosition& Position);
+    void ReadFieldChar(const TRVXMLNode& FldChar, const TRVXMLNode& R, TRVRTFPosition& Position);
+    void ReadCollectedRun(const TRVXMLNode& R, TRVRTFPosition& Position);
+    void PushField(const String& Code, Integer State);
+    // Appends instruction text to the innermost field's code.
+    void AppendToFieldCode(const String& Text);
+    // For each field on the stack, the index of the innermost hypertext (HYPERLINK, REF, PAGEREF)
+    // and merge field at or below it (-1: none), so that the queries the builder makes for every
+    // text cost constant time however deep fields nest.
+    void IndexInnermostField();
+    // The target of a relationship id in one of the relation lists ("" when none).
+    TRVUnicodeString LookupRelation(const TRVStringList* List, const TRVUnicodeString& Id);
+    void CutFields(Integer Count);
+    std::unique_ptr<TRVGraphicFM> LoadPackagePicture(const TRVUnicodeString& Target);
+    void ReadDrawing(const TRVXMLNode& Drawing, TRVRTFPosition& Position);
+    void ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition& Position);
+    void ReadDrawingTextBox(const TRVXMLNode& Anchor, TRVRTFPosition& Position);
+    void ReadVMLPict(const TRVXMLNode& Pict, TRVRTFPosition& Position);
+    bool ReadVMLHorizontalLine(const TRVXMLNode& Rect);
+    void ReadVMLPicture(const TRVXMLNode& Shape, TRVRTFPosition& Position);
+    void ReadVMLTextBox(const TRVXMLNode& Shape, TRVRTFPosition& Position);
+    void ReadTextBoxContent(const TRVXMLNode& Content);
 
     // ---- content
     void ReadBlockContent(const TRVXMLNode& Container, bool TopLevel);
     void ReadParagraph(const TRVXMLNode& P);
     void ReadParagraphContent(const TRVXMLNode& Container, TRVRTFPosition& Position);
     void ReadParagraph_UpdateMarker(const TRVXMLNode& PPr);
-    void ReadTableText(const TRVXMLNode& Tbl);
     void ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool Resolve = true);
     void ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position);
     void ReadBreak(const TRVXMLNode& Br, TRVRTFPosition& Position);
@@ -204,6 +300,18 @@ private:
     TRVStringList* FCurrentImages = nullptr;
     TRVStringList* FCurrentHyperlinks = nullptr;
     bool FCollectingText = false;
+    bool FCollectingTextFirst = false;
+    String FCollectedText;
+    // The table style and conditional-formatting flags of the cell whose content is read.
+    TRVOOXMLTableStyle* FCurTableStyle = nullptr;
+    TRVOOXMLCnfStyle FCurCnfStyle;
+    Integer FTableNesting = 0;
+    Integer FTextBoxDepth = 0;
+    std::vector<Integer> FHypertextFieldAt, FMergeFieldAt;
+    // Relation look-ups by list, dropped whenever relation lists are read.
+    std::unordered_map<const TRVStringList*, std::unordered_map<TRVUnicodeString, TRVUnicodeString>> FRelationIndex;
+    // The nodes of the table styles while the styles part is read.
+    std::vector<TRVXMLNode> FTableStyleNodes;
 
     // Notes by id, built on the first look-up of each notes part.
     std::unordered_map<TRVUnicodeString, TRVXMLNode> FFootnoteIndex, FEndnoteIndex;
