@@ -1,7 +1,8 @@
 // RTF lists, pictures, fields, notes and headers read into documents through the import builder:
 // dumps of hand-written files (one feature each) and of files written by other word processors,
 // RVF round trips of the result, and the rules of list reuse, hyperlink codes, field results
-// supplied by the document's owner and picture ownership.
+// supplied by the document's owner and picture ownership; text boxes announced by a reader,
+// encapsulated HTML, list paragraphs written inside their marker text.
 #include <gtest/gtest.h>
 
 #include <fstream>

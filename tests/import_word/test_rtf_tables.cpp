@@ -2,7 +2,8 @@
 // and unequal boundaries, indented rows, merges, percent widths, borders and spacing, heading
 // rows, nested tables, a table left open at the end) and of files written by other word
 // processors, each compared with a document dump and the table's own figures and read back
-// through RVF; the bounds against hostile tables.
+// through RVF; the bounds against hostile tables; tables written by our own RTF writer read
+// back with their grid, spans, widths, borders, nesting and lists.
 #include <gtest/gtest.h>
 
 #include <fstream>
