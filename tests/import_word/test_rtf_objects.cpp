@@ -1,7 +1,8 @@
 // RTF lists, pictures, fields, notes and headers read into documents through the import builder:
 // dumps of hand-written files (one feature each) and of files written by other word processors,
 // RVF round trips of the result, and the rules of list reuse, hyperlink codes, field results
-// supplied by the document's owner and picture ownership.
+// supplied by the document's owner and picture ownership; text boxes announced by a reader,
+// encapsulated HTML, list paragraphs written inside their marker text.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -376,12 +377,22 @@ INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
             "text s2 p1 cont tag=\"https://example.com/a b\" \"link\"\n"
             "text s1 p1 cont \" here.\"\n"
             "item -12 p2 para\n"
-            "text s1 p2 cont \"Inner bullet\"\n"
+            "text s1 p2 cont \"First\"\n"
+            "item -12 p2 para\n"
+            "text s1 p2 cont \"Second\"\n"
+            "item -12 p3 para\n"
+            "text s1 p3 cont \"Inner bullet\"\n"
+            "item -12 p2 para\n"
+            "text s1 p2 cont \"Third\"\n"
+            "item -12 p2 para\n"
+            "text s1 p2 cont \"Bullet one\"\n"
+            "item -12 p2 para\n"
+            "text s1 p2 cont \"Bullet two\"\n"
             "text s1 p1 para \"Text with a note\"\n"
             "item -203 p1 cont note seq=@footnote@\n"
-            "  item -205 p3 para noteref\n"
-            "  item -12 p3 cont\n"
-            "  text s5 p3 cont \"The note text.\"\n"
+            "  item -205 p4 para noteref\n"
+            "  item -12 p4 cont\n"
+            "  text s5 p4 cont \"The note text.\"\n"
             "text s1 p1 cont \" and a picture  end.\"\n",
             ""}));
 
@@ -635,3 +646,121 @@ TEST(RTFObjectsPageFields, NumberTextsFollowTheNumberType) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- text boxes and notes read
+
+namespace {
+
+// A builder whose reader announces text boxes at the made-up words \tbxs (inside a paragraph),
+// \tbxp (starting one) and \tbxe (the end), around the content between them, as a reader of
+// text boxes does; the RTF reader itself announces none.
+class TTextBoxAnnouncingBuilder : public TRVRTFReaderProperties {
+public:
+    using TRVRTFReaderProperties::TRVRTFReaderProperties;
+    void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer, bool, TRVAnsiString&, bool& DoDefault) override {
+        TCustomRVMSWordReader* r = CurrentReader();
+        if (!r || !r->OnTextBox || (Keyword != "tbxs" && Keyword != "tbxp" && Keyword != "tbxe")) return;
+        DoDefault = false;
+        TRVRTFTextBox box;
+        r->OnTextBox(r, Keyword == "tbxe" ? rtf_tbe_End : rtf_tbe_Start,
+            Keyword == "tbxp" ? rtf_ts_NewPara : rtf_ts_ContinuePara, &box);
+    }
+};
+
+}  // namespace
+
+// A box holds what is read between its start and end, a table included; a table whose row the
+// box's end leaves unfinished ends with the box and keeps its cell; the text after a box
+// continues the paragraph around it.
+TEST_F(RTFObjectsImport, TextBoxesAnnouncedByTheReaderHoldTheirContent) {
+    TTextBoxAnnouncingBuilder boxes(Doc.get());
+    Doc->RTFProperties = &boxes;
+    ASSERT_TRUE(Load("{\\rtf1 A \\b0\\tbxs B\\par C\\b0\\tbxe  D\\par"
+                     "\\tbxp\\trowd\\cellx500\\pard\\intbl F\\cell\\row\\pard G\\b0\\tbxe\\par"
+                     "\\tbxp\\trowd\\cellx500\\pard\\intbl U\\cell V\\b0\\tbxe\\pard H\\par}"));
+    Doc->RTFProperties = Props.get();
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s1 p0 para \"A \"\n"
+        "item -207 p0 cont note seq=@TextBox@\n"
+        "  text s1 p0 para \"B\"\n"
+        "  text s1 p0 para \"C\"\n"
+        "text s1 p0 cont \" D\"\n"
+        "item -207 p0 para note seq=@TextBox@\n"
+        "  item -60 p0 para\n"
+        "    text s1 p0 para \"F\"\n"
+        "  text s1 p0 para \"G\"\n"
+        "item -207 p0 para note seq=@TextBox@\n"
+        "  text s1 p0 para \"U\"\n"
+        "  text s1 p0 para \"V\"\n"
+        "text s1 p0 cont \"H\"\n");
+    EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+}
+
+// An empty list paragraph that ends a cell keeps its marker, finished in its cell: the list
+// level takes the indents of that first paragraph (not of the later one in the body), and the
+// marker's paragraph gets the paragraph's own style.
+TEST_F(RTFObjectsImport, AnEmptyListParagraphAtACellEndKeepsItsFinishedMarker) {
+    ASSERT_TRUE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\*\\listtable{\\list\\listid7{\\listlevel"
+                     "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}}}"
+                     "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+                     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell\\pard\\intbl\\ls1\\li1440\\fi-360\\f1\\fs32\\cell\\row"
+                     "\\pard\\ls1\\li720\\fi-360\\f0\\fs20 Y\\par}"));
+    std::string paras;
+    for (Integer i = 0; i < Style->ParaStyles()->Count(); ++i)
+        paras += "p" + std::to_string(i) + " li=" + std::to_string(Style->ParaStyles()->GetItem(i)->LeftIndent()) + "\n";
+    EXPECT_EQ(ObjDump(Doc.get()) + ObjDumpLists(Style.get()) + paras,
+        "item -60 p0 para\n"
+        "  text s1 p0 para \"A\"\n"
+        "  item -11 p2 para marker list=0 level=0\n"
+        "  text s2 p2 cont \"\"\n"
+        "item -11 p4 para marker list=0 level=0\n"
+        "text s0 p4 cont \"Y\"\n"
+        "list 0\n"
+        "  0 type=3 li=96 fi=0 mi=72 al=0 fmt=\"%s.\" font=Arial start=1\n"
+        "p0 li=0\np1 li=96\np2 li=96\np3 li=48\np4 li=48\n");
+    EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+}
+
+// Some programs write each list paragraph inside the group of its marker text: the paragraph
+// is read (the marker text of other programs is still skipped).
+TEST_F(RTFObjectsImport, ParagraphsInsideListTextGroupsAreRead) {
+    ASSERT_TRUE(Load("{\\rtf1 {\\listtext\\pard\\plain \\'b7\\tab}Word item\\par"
+                     "{\\listtext\\pard\\fi-360\\li720{\\tab First}{\\par}\n}"
+                     "{\\listtext\\pard\\fi-360\\li720{\\tab Second}{\\par}\n}End\\par}"));
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s1 p0 para \"Word item\"\n"
+        "item -12 p1 para\n"
+        "text s1 p1 cont \"First\"\n"
+        "item -12 p1 para\n"
+        "text s1 p1 cont \"Second\"\n"
+        "text s1 p0 para \"End\"\n");
+}
+
+// HTML encapsulated in RTF: the builder reads the RTF of such a file as RTF; a builder whose
+// reader is asked for the HTML gets the HTML source as text.
+TEST_F(RTFObjectsImport, EncapsulatedHTMLIsReadAsRTFUnlessTheReaderIsAskedForTheHTML) {
+    const std::string rtf = ReadObjFixture("import/html.rtf");
+    ASSERT_TRUE(Load(rtf));
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s0 p0 para \"Hello \"\n"
+        "text s1 p0 cont \"bold\"\n"
+        "text s0 p0 cont \" caf\xC3\xA9 \xD0\xB6.\"\n"
+        "text s0 p0 para \"Second\"\n");
+    EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+    class THTMLBuilder : public TRVRTFReaderProperties {
+    public:
+        using TRVRTFReaderProperties::TRVRTFReaderProperties;
+        std::unique_ptr<TRVRTFReader> GetRVRTFReaderClass() override {
+            auto r = std::make_unique<TRVRTFReader>();
+            r->SetEncapsulationType(rtf_enc_HTML);
+            return r;
+        }
+    };
+    THTMLBuilder html(Doc.get());
+    Doc->RTFProperties = &html;
+    Doc->Clear();
+    ASSERT_TRUE(Load(rtf));
+    Doc->RTFProperties = Props.get();
+    EXPECT_EQ(ObjDump(Doc.get()),
+        "text s2 p0 para \"<html><body><p>Hello <b>bold</b> caf\xC3\xA9 \xD0\xB6.</p><p>Second</p></body></html>\"\n");
+}

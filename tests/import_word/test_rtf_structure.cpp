@@ -107,3 +107,47 @@ TEST(RTFStructure, PicturesAndObjects) {
                   "NewText \"shown\" ContinuePara\nNewText \"b\" ContinuePara\nEndParsing\n");
     EXPECT_EQ(Data, std::vector<std::string>({"\x01\x02\x03\x04", "xyz"}));
 }
+
+// The marker text of a list paragraph (\listtext) is skipped; a \listtext group that holds a
+// paragraph end (a whole list paragraph, as some programs write it) is read as document text.
+// A "par" that is escaped, stands in binary data or in a group that never closes counts not.
+TEST(RTFStructure, ListTextGroupsAreSkippedUnlessTheyHoldAParagraph) {
+    struct Case {
+        const char* Rtf;
+        const char* Trace;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 {\\listtext\\pard\\plain \\'b7\\tab}Item\\par}", "OK\nNewText \"Item\" NewPara\nEndParsing\n"},
+        {"{\\rtf1 {\\listtext\\pard\\fi-360\\li720{\\tab First}{\\par}\n}Next\\par}",
+            "OK\nNewText \"\\x09First\" NewPara\nNewText \"Next\" NewPara\nEndParsing\n"},
+        {"{\\rtf1 {\\listtext A{\\listtext B\\par}C\\par}D\\par}",
+            "OK\nNewText \"AC\" NewPara\nNewText \"D\" NewPara\nEndParsing\n"},
+        {"{\\rtf1 {\\listtext \\\\par\\{ x}y\\par}", "OK\nNewText \"y\" NewPara\nEndParsing\n"},
+        {"{\\rtf1 {\\listtext \\bin4 \\par x}y\\par}", "OK\nNewText \"y\" NewPara\nEndParsing\n"},
+        {"{\\rtf1 {\\listtext \\bin3 }\\par}y\\par}", "OK\nNewText \"y\" NewPara\nEndParsing\n"},
+        {"{\\rtf1 {\\listtext a\\par b", "UnmatchedBrace\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadRTF(c.Rtf), c.Trace) << c.Rtf;
+}
+
+// HTML encapsulated in RTF: with the encapsulation type HTML the text events carry the HTML
+// source (the tag groups and the text outside \htmlrtf blocks); without it the tags are skipped
+// and the RTF is read as RTF.
+TEST(RTFStructure, EncapsulatedHTMLGivesTheHTMLSourceOnlyWhenAskedFor) {
+    const std::string Rtf =
+        "{\\rtf1\\ansi\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl\\red0\\green0\\blue0;}"
+        "{\\*\\htmltag64 <p>}\\htmlrtf {\\htmlrtf0 Hi {\\*\\htmltag84 <b>}\\htmlrtf {\\b \\htmlrtf0 bold\\htmlrtf }"
+        "\\htmlrtf0 {\\*\\htmltag92 </b>}\\u1078?{\\*\\htmltag72 </p>}\\htmlrtf \\par}\\htmlrtf0 }";
+    auto html = [](TRVRTFReader& R, TRVTestReaderTrace&) { R.SetEncapsulationType(rtf_enc_HTML); };
+    EXPECT_EQ(ReadRTF(Rtf, html),
+        "OK\nNewText \"<p>\" NewPara\nNewText \"Hi <b>\" ContinuePara\nNewText \"bold</b>\" ContinuePara\n"
+        "NewUnicodeText \"\\u0436\" ContinuePara\nNewText \"</p>\" ContinuePara\nEndParsing\n");
+    EXPECT_EQ(ReadRTF(Rtf),
+        "OK\nNewText \"Hi \" NewPara\nNewText \"bold\" ContinuePara\nNewUnicodeText \"\\u0436\" ContinuePara\n"
+        "EndParsing\n");
+    // Without \fromhtml (or \fromtext) a file is RTF: its tags are skipped even when HTML is
+    // asked for; \fromtext turns the reading of the source on as well.
+    EXPECT_EQ(ReadRTF("{\\rtf1 {\\*\\htmltag <i>}x\\par}", html), "OK\nNewText \"x\" NewPara\nEndParsing\n");
+    EXPECT_EQ(ReadRTF("{\\rtf1\\fromtext {\\*\\htmltag <i>}x\\par}", html),
+        "OK\nNewText \"<i>\" NewPara\nNewText \"x\" ContinuePara\nEndParsing\n");
+}

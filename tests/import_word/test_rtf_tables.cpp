@@ -2,14 +2,19 @@
 // and unequal boundaries, indented rows, merges, percent widths, borders and spacing, heading
 // rows, nested tables, a table left open at the end) and of files written by other word
 // processors, each compared with a document dump and the table's own figures and read back
-// through RVF; the bounds against hostile tables.
+// through RVF; the bounds against hostile tables; tables written by our own RTF writer read
+// back with their grid, spans, widths, borders, nesting and lists.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "document/fmxRVMarker.h"
+#include "export/fmxRVSavingData.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 #include "startup/fmxRVStartup.h"
 #include "support/RVTestDocDump.h"
 #include "tables/fmxRVTable.h"
@@ -559,4 +564,233 @@ TEST_F(RTFTableImport, ARowWithoutCellDefinitionsKeepsItsCells) {
         "      text s1 p0 para \"A\"\n"
         "    cell 0,1 valign=top bw=96\n"
         "      text s1 p0 para \"B\"\n");
+}
+
+// ---------------------------------------------------------------- round trip through our own RTF
+
+namespace {
+
+// What a document written as RTF by our writer and read back by our reader must keep, without
+// style numbers (the reader makes styles of its own): items, paragraphs, texts, bold runs and
+// centred paragraphs, list markers by list type and level, and every table's grid, spans, cell
+// widths, heights, colours and alignment with the table's widths, borders, spacing and padding.
+void RoundTripShape(TCustomRVData* Data, TRVStyle* Style, const std::string& Indent, std::string& Out) {
+    for (Integer i = 0; i < Data->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = Data->GetItem(i);
+        Out += Indent + (item->SameAsPrev() ? "+ " : "| ");
+        if (Style->ParaStyles()->GetItem(item->ParaNo)->Alignment() == rvaCenter) Out += "(centre) ";
+        if (item->StyleNo >= 0) {
+            Out += "\"" + rtl::ToUTF8(Data->GetItemTextW(i)) + "\"";
+            if (Style->TextStyles()->GetItem(item->StyleNo)->Style().Contains(fmx::fsBold)) Out += " bold";
+            Out += "\n";
+            continue;
+        }
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            TRVListLevel* level = m->GetLevelInfo(Style);
+            Out += "marker level=" + std::to_string(m->Level) +
+                   (level ? level->ListType() == rvlstBullet ? " bullet" : " numbered" : " none") + "\n";
+            continue;
+        }
+        auto* t = dynamic_cast<TRVTableItemInfo*>(item);
+        if (!t) {
+            Out += "item " + std::to_string(item->StyleNo) + "\n";
+            continue;
+        }
+        // The sides of a border of no width and the spacing between the rows of a one-row
+        // table show nowhere: RTF does not carry them.
+        const TRVBooleanRect* vb = t->VisibleBorders();
+        Out += "table " + std::to_string(t->RowCount()) + "x" + std::to_string(t->ColCount()) +
+               " bw=" + std::to_string(t->BestWidth()) + " border=" + std::to_string(t->BorderWidth()) +
+               " cellborder=" + std::to_string(t->CellBorderWidth()) + " hs=" + std::to_string(t->CellHSpacing()) +
+               (t->RowCount() > 1 ? " vs=" + std::to_string(t->CellVSpacing()) : std::string()) +
+               " pad=" + std::to_string(t->CellHPadding()) + "/" + std::to_string(t->CellVPadding()) +
+               (t->BorderWidth() > 0 ? std::string(" sides=") + (vb->Left() ? "L" : "") + (vb->Top() ? "T" : "") +
+                                           (vb->Right() ? "R" : "") + (vb->Bottom() ? "B" : "")
+                                     : std::string()) +
+               " heading=" + std::to_string(t->HeadingRowCount()) + " grid=" +
+               (RVCheckTableGrid(t->Rows()).empty() ? "ok" : "broken") + "\n";
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer c = 0; c < t->ColCount(); ++c) {
+                TRVTableCellData* cell = t->Cells(r, c);
+                if (!cell) continue;
+                Out += Indent + "  cell " + std::to_string(r) + "," + std::to_string(c) + " span=" +
+                       std::to_string(cell->ColSpan()) + "x" + std::to_string(cell->RowSpan()) + " bw=" +
+                       std::to_string(cell->BestWidth()) + " bh=" + std::to_string(cell->BestHeight()) +
+                       " color=" + Hex8(cell->Color()) + "\n";
+                RoundTripShape(cell, Style, Indent + "    ", Out);
+            }
+    }
+}
+
+// Text styles: 0 plain, 1 bold; paragraph styles: 0 left, 1 centred; list styles: 0 bullets,
+// 1 numbers (two levels each).
+std::unique_ptr<TRVStyle> MakeRoundTripStyle() {
+    auto style = std::make_unique<TRVStyle>();
+    style->TextStyles()->Clear();
+    style->TextStyles()->Add();
+    style->TextStyles()->Add()->SetStyle(fmx::TFontStyles{fmx::fsBold});
+    style->ParaStyles()->Clear();
+    style->ParaStyles()->Add();
+    style->ParaStyles()->Add()->SetAlignment(rvaCenter);
+    TRVListInfo* bullets = style->ListStyles()->Add();
+    for (Integer l = 0; l < 2; ++l) {
+        TRVListLevel* level = bullets->Levels()->Add();
+        level->SetListType(rvlstBullet);
+        level->SetLeftIndent(24 * (l + 1));
+    }
+    TRVListInfo* numbers = style->ListStyles()->Add();
+    for (Integer l = 0; l < 2; ++l) {
+        TRVListLevel* level = numbers->Levels()->Add();
+        level->SetListType(rvlstDecimal);
+        level->SetFormatString(l == 0 ? u"%0:s." : u"%0:s.%1:s.");
+        level->SetLeftIndent(36 * (l + 1));
+    }
+    return style;
+}
+
+class RTFTableRoundTrip : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+    void SetUp() override {
+        Style = MakeRoundTripStyle();
+        Doc = std::make_unique<rvtest::TRVTestRootData>(Style.get());
+    }
+    // A table of Rows x Cols placed into Into, its cells holding "r<row>c<col>".
+    static TRVTableItemInfo* AddTable(TCustomRVData* Into, Integer Rows, Integer Cols, Integer CellWidth = 96) {
+        TRVTableItemInfo* t = RVCreateTableItem(Into, Rows, Cols);
+        for (Integer r = 0; r < Rows; ++r)
+            for (Integer c = 0; c < Cols; ++c) {
+                TRVTableCellData* cell = t->Cells(r, c);
+                cell->Clear();
+                cell->AddNLW(u"r" + rtl::IntToStr(r) + u"c" + rtl::IntToStr(c), 0, 0);
+                cell->SetBestWidth(CellWidth);
+            }
+        Into->AddItem(u"", t);
+        return t;
+    }
+    static void AddListItem(TCustomRVData* Into, Integer ListNo, Integer Level, const TRVUnicodeString& Text) {
+        TRVMarkerItemInfo* m = RVCreateMarkerItem(Into, ListNo, Level, 1, false);
+        m->ParaNo = 0;
+        Into->AddItem(TRVUnicodeString(), m);
+        Into->DoOnAddSpecialItem(Into->ItemCount() - 1);
+        Into->AddNLW(Text, 0, -1, TRVTag(), false);
+    }
+    std::string SaveRTF() {
+        TRVMemoryStream ms;
+        TRVRTFSavingData sd;
+        EXPECT_TRUE(Doc->SaveRTFToStream(&ms, false, 0, 0xFFFFFFFFu, nullptr, &sd, rvrtfdtMain, true, false));
+        return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+    }
+    // The document written by our writer and read back into a document with a fresh style
+    // sheet of the same styles: the shapes of both.
+    void ExpectRoundTrip(const std::string& Name) {
+        const std::string rtf = SaveRTF();
+        auto backStyle = MakeRoundTripStyle();
+        rvtest::TRVTestRootData back(backStyle.get());
+        TRVRTFReaderProperties props(&back);
+        back.RTFProperties = &props;
+        rtl::TBytesStream in(rtf);
+        ASSERT_TRUE(back.LoadRTFFromStream(&in)) << Name << " code " << props.RTFErrorCode;
+        std::string before, after;
+        RoundTripShape(Doc.get(), Style.get(), "", before);
+        RoundTripShape(&back, backStyle.get(), "", after);
+        // RTF has a paragraph after every table: a document that ends with a table reads back
+        // with an empty paragraph after it.
+        if (Doc->ItemCount() > 0 && Doc->GetItem(Doc->ItemCount() - 1)->StyleNo == rvsTable) before += "| \"\"\n";
+        EXPECT_EQ(after, before) << Name << "\n" << rtf;
+    }
+    std::unique_ptr<TRVStyle> Style;
+    std::unique_ptr<rvtest::TRVTestRootData> Doc;
+};
+
+}  // namespace
+
+TEST_F(RTFTableRoundTrip, TablesWrittenByOurWriterReadBackAsTheyWere) {
+    struct Case {
+        const char* Name;
+        std::function<void(RTFTableRoundTrip&)> Build;
+    };
+    using T = RTFTableRoundTrip;
+    const Case cases[] = {
+        {"plain grid between paragraphs",
+            [](T& f) {
+                f.Doc->AddNLW(u"before", 0, 0);
+                AddTable(f.Doc.get(), 2, 3);
+                f.Doc->AddNLW(u"after", 1, 1);
+            }},
+        {"cells of their own widths and heights",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 2, 2);
+                t->Cells(0, 0)->SetBestWidth(50);
+                t->Cells(1, 0)->SetBestWidth(50);
+                t->Cells(0, 1)->SetBestWidth(200);
+                t->Cells(1, 1)->SetBestWidth(200);
+                t->Cells(1, 1)->SetBestHeight(40);
+            }},
+        {"a horizontal and a vertical merge",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 3, 3);
+                t->MergeCells(0, 0, 2, 1, true, false);
+                t->MergeCells(1, 2, 1, 2, true, false);
+            }},
+        {"a block merged across rows and columns",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 3, 3);
+                t->MergeCells(1, 0, 2, 2, true, false);
+            }},
+        {"borders, spacing, padding and colours",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 2, 2);
+                t->SetBorderWidth(2);
+                t->SetCellBorderWidth(1);
+                t->SetCellHSpacing(4);
+                t->SetCellVSpacing(4);
+                t->SetCellHPadding(6);
+                t->SetCellVPadding(3);
+                t->Cells(0, 1)->SetColor(0xFFFFFF00u);
+                t->Cells(1, 0)->SetColor(0xFF00FF00u);
+            }},
+        {"a percent width and a heading row",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 3, 2, -50);
+                t->SetBestWidth(-80);
+                t->SetHeadingRowCount(1);
+            }},
+        {"a nested table",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 2, 2, 150);
+                TRVTableCellData* cell = t->Cells(0, 1);
+                AddTable(cell, 2, 2, 60);
+                cell->AddNLW(u"under the inner table", 0, 0);
+                f.Doc->AddNLW(u"after", 0, 0);
+            }},
+        {"lists in cells",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 1, 2, 150);
+                TRVTableCellData* a = t->Cells(0, 0);
+                a->Clear();
+                AddListItem(a, 0, 0, u"bullet one");
+                AddListItem(a, 0, 1, u"bullet inner");
+                TRVTableCellData* b = t->Cells(0, 1);
+                b->Clear();
+                AddListItem(b, 1, 0, u"first");
+                AddListItem(b, 1, 0, u"second");
+                b->AddNLW(u"plain end", 1, 1);
+            }},
+        {"formatted text in cells",
+            [](T& f) {
+                TRVTableItemInfo* t = AddTable(f.Doc.get(), 1, 1, 200);
+                TRVTableCellData* cell = t->Cells(0, 0);
+                cell->Clear();
+                cell->AddNLW(u"plain ", 0, 1);
+                cell->AddNLW(u"bold", 1, -1);
+                cell->AddNLW(u"second paragraph", 0, 0);
+            }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.Build(*this);
+        ExpectRoundTrip(c.Name);
+    }
 }

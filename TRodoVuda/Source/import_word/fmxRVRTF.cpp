@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -457,6 +458,8 @@ bool TRVRTFReader::ReadFromStream(rtl::TStream* AStream) {
         FInputString.assign(InputBufferSize, 0);
         FInputStringLength = 0;
         FInputStringIndex = 0;
+        FBufferStartOffset = 0;
+        FListTextScanEnd = 0;
         FCallProgress = FStreamSize - FStreamInitialPosition > ProgressMinSize && OnProgress != nullptr;
         FProgress = 0;
         FProgressCounter = ProgressRefills;
@@ -497,6 +500,7 @@ bool TRVRTFReader::FillBuffer() {
     if (FCallProgress) CheckProgress();
     Integer N = FStream->Read(FInputString.data(), InputBufferSize);
     if (N <= 0) return false;
+    FBufferStartOffset += FInputStringLength;
     FInputStringLength = N;
     FInputStringIndex = 0;
     return true;
@@ -523,6 +527,93 @@ Byte TRVRTFReader::GetCharOrFail() {
 bool TRVRTFReader::IsEndOfInput() {
     if (FUseLastChar || FInputStringIndex < FInputStringLength) return false;
     return FStream->Position() >= FStreamSize;
+}
+
+Integer TRVRTFReader::EnsureLookahead(Integer N) {
+    Integer Avail = FInputStringLength - FInputStringIndex;
+    if (Avail >= N) return Avail;
+    // The unread bytes move to the front; more are read behind them.
+    if (FInputStringIndex > 0) {
+        std::memmove(FInputString.data(), FInputString.data() + FInputStringIndex, static_cast<size_t>(Avail));
+        FBufferStartOffset += FInputStringIndex;
+        FInputStringIndex = 0;
+        FInputStringLength = Avail;
+    }
+    if (Integer(FInputString.size()) < N) FInputString.resize(static_cast<size_t>(N));
+    while (FInputStringLength < N) {
+        Integer Got = FStream->Read(FInputString.data() + FInputStringLength, N - FInputStringLength);
+        if (Got <= 0) break;
+        FInputStringLength += Got;
+    }
+    return FInputStringLength - FInputStringIndex;
+}
+
+namespace {
+// How far a \listtext group is looked into for a paragraph end.
+constexpr Integer ListTextLookahead = 65536;
+bool IsAsciiLetter(Byte C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
+bool IsAsciiDigit(Byte C) { return C >= '0' && C <= '9'; }
+}  // namespace
+
+bool TRVRTFReader::ListTextHoldsParagraph() {
+    // A \listtext inside one already looked into is not looked into again: the look stays
+    // linear in the input.
+    const Int64 Here = FBufferStartOffset + FInputStringIndex - (FUseLastChar ? 1 : 0);
+    if (Here < FListTextScanEnd) return false;
+    // Byte K of the look (the character given back to the input first); the buffer grows as
+    // the look needs, up to its bound.
+    const size_t Pre = FUseLastChar ? 1 : 0;
+    size_t Count = Pre + static_cast<size_t>(EnsureLookahead(4096));
+    auto At = [&](size_t K) -> Byte {
+        return K < Pre ? FLastChar : FInputString[static_cast<size_t>(FInputStringIndex) + K - Pre];
+    };
+    auto Has = [&](size_t K) {
+        while (K >= Count && Count < size_t(ListTextLookahead)) {
+            const size_t Before = Count;
+            Count = Pre + static_cast<size_t>(EnsureLookahead(static_cast<Integer>(
+                std::min<size_t>(2 * (Count - Pre) + 4096, size_t(ListTextLookahead)))));
+            if (Count == Before) break;
+        }
+        return K < Count;
+    };
+    Integer Depth = 1;
+    bool Found = false;
+    size_t I = 0;
+    while (Depth > 0 && Has(I)) {
+        const Byte C = At(I++);
+        if (C == '{') {
+            ++Depth;
+        } else if (C == '}') {
+            --Depth;
+        } else if (C == '\\' && Has(I)) {
+            if (!IsAsciiLetter(At(I))) {
+                ++I;  // an escaped character (\{, \}, \\, \' and the like)
+                continue;
+            }
+            char Word[4] = {0, 0, 0, 0};
+            size_t Length = 0;
+            while (Has(I) && IsAsciiLetter(At(I))) {
+                if (Length < 3) Word[Length] = static_cast<char>(At(I));
+                ++Length;
+                ++I;
+            }
+            Int64 Param = 0;
+            bool HasParam = false;
+            if (Has(I) && At(I) == '-') ++I;
+            while (Has(I) && IsAsciiDigit(At(I))) {
+                if (Param < 100000000) Param = Param * 10 + (At(I) - '0');
+                HasParam = true;
+                ++I;
+            }
+            if (Has(I) && At(I) == ' ') ++I;
+            if (Length == 3 && std::strcmp(Word, "par") == 0) Found = true;
+            // Binary data may hold braces and backslashes of its own.
+            if (Length == 3 && std::strcmp(Word, "bin") == 0 && HasParam) I += static_cast<size_t>(Param);
+        }
+    }
+    FListTextScanEnd = Here + static_cast<Int64>(std::min(I, Count));
+    // A group that does not close within the look is a marker text, as usual.
+    return Found && Depth == 0;
 }
 
 Int64 TRVRTFReader::BytesRemaining() {
@@ -1062,6 +1153,11 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
     case idestUpr: State->rds = rdsUpr; break;
     case idestUD: break;  // only inside \upr
     case idestHTMLTag: State->rds = FHTMLDeEncapsulation ? rdsHTMLTag : rdsSkip; break;
+    case idestListText:
+        // The marker text of a list paragraph, as other programs display it, is skipped; a group
+        // that holds a whole paragraph is read as document text, so that its text is kept.
+        if (rds != rdsNorm || !ListTextHoldsParagraph()) State->rds = rdsSkip;
+        break;
     default: State->rds = rdsSkip; break;
     }
     return rtf_ec_OK;

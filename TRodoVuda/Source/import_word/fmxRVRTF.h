@@ -241,6 +241,12 @@ private:
     Int64 BytesRemaining();
     bool FillBuffer();
     void CheckProgress();
+    // Makes up to N unread bytes available in the input buffer (fewer at the end of the input);
+    // answers how many are.
+    Integer EnsureLookahead(Integer N);
+    // Whether the \listtext group being entered holds a paragraph end: then its content is a
+    // paragraph of document text (as some programs write list paragraphs), not a marker text.
+    bool ListTextHoldsParagraph();
 
     // ---- parser
     TRVRTFErrorCode ParseRTF();
@@ -332,6 +338,10 @@ private:
     Integer FInputStringLength = 0;  // bytes in the buffer
     Byte FLastChar = 0;
     bool FUseLastChar = false;
+    // Bytes of the input consumed before the buffer's first byte, and how far \listtext groups
+    // have been looked into (each byte is looked at once at most).
+    Int64 FBufferStartOffset = 0;
+    Int64 FListTextScanEnd = 0;
     bool FCallProgress = false;
     Integer FProgress = 0;
     Integer FProgressCounter = 0;

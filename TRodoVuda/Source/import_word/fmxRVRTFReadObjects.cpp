@@ -597,11 +597,17 @@ void TRVRTFReaderProperties::HandleTextBox(TRVTextBoxEventType What, TRVRTFPosit
         const bool placed = doc == RVData ? InsertPoint > 0 && InsertPoint <= RVData->ItemCount() &&
                                                 RVData->GetItem(InsertPoint - 1) == raw
                                           : doc->ItemCount() > 0 && doc->GetItem(doc->ItemCount() - 1) == raw;
+        FTextBoxesOpened.push_back(placed);
         if (!placed) return;
         PushSubData();
         ++FOpenSubDocuments;
         CurrentRVData = raw->Document();
     } else {
+        // The end of a box that got no document of its own changes nothing (it must not end the
+        // note or box around it).
+        const bool opened = !FTextBoxesOpened.empty() && FTextBoxesOpened.back();
+        if (!FTextBoxesOpened.empty()) FTextBoxesOpened.pop_back();
+        if (!opened) return;
         if (FOpenSubDocuments > 0) CloseOpenTables();
         if (!dynamic_cast<TRVNoteData*>(CurrentRVData)) return;
         --FOpenSubDocuments;

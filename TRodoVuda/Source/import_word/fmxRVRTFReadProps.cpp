@@ -223,6 +223,7 @@ void TRVRTFReaderProperties::BeginReading() {
     NoteCharTextStyleNo = -1;
     NextNoteFormatString.clear();
     FOpenSubDocuments = 0;
+    FTextBoxesOpened.clear();
     TRVDataRootProperties* props = RVData->GetRootProperties();
     FStyleSheetRead = false;
     FStyleTemplateMap.reset();

@@ -282,6 +282,8 @@ protected:
     void HandleTextBox(TRVTextBoxEventType What, TRVRTFPosition Position, TRVRTFTextBox* Box);
     void PushSubData();
     void PopSubData();
+    // Per text box open in the reader: whether it got a document of its own.
+    std::vector<bool> FTextBoxesOpened;
     bool TakeNoteCharFromText(Char& C);
     void ReplaceNoteItem(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* NewItem);
     // A picture for one that could not be decoded: the style sheet's placeholder picture, or a

@@ -188,7 +188,14 @@ void TRVRTFReaderProperties::HandleTable(TRVRTFTableEventKind WhatHappens, bool 
             if (!ti) return;
             if (!hiddenChars) ti->Hidden = false;
         }
-        if (CurrentRVData->ItemCount() == 0) HandleNewText(TRVAnsiString(), rtf_ts_NewPara);
+        if (CurrentRVData->ItemCount() == 0) {
+            HandleNewText(TRVAnsiString(), rtf_ts_NewPara);
+            // The empty paragraph may have got the paragraph's list marker: it is finished here,
+            // while its cell is still the current document.
+            if (dynamic_cast<TRVRTFReader*>(Reader))
+                HandleUpdateMarker(TRVUpdateMarkerParts{rtf_ump_Indents, rtf_ump_FontName, rtf_ump_FontSize,
+                    rtf_ump_Color, rtf_ump_Bold, rtf_ump_Italic, rtf_ump_Underline, rtf_ump_StrikeOut});
+        }
         TRVTableRow* row = ti->lastrow->Rows()->Get(0);
         if (CurrentCol + 1 >= RVImportMaxTableCols) return;  // later cells add to the last one
         ++CurrentCol;
