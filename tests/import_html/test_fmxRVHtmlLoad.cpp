@@ -894,6 +894,23 @@ TEST(HtmlLoadRoundTrip, BothWritersReadBack) {
 // ---------------------------------------------------------------- hostile sizes
 
 // Shapes that must finish quickly and keep memory bounded (not timed here: bench/ measures).
+// Many small tables with huge spans: the cells they grow by are bounded over the whole load
+// (each table ends as one cell, since rows and columns covered by the span go).
+TEST_F(HtmlLoad, PathologicalManyTablesWithSpans) {
+    std::string s;
+    // Each would be 100 x 1000 cells (within one table's bound), 3,000,000 in all.
+    for (int i = 0; i < 30; ++i) s += "<table><tr><td colspan=1000 rowspan=100>x</td></tr></table>";
+    ASSERT_TRUE(LoadBytes(s));
+    ASSERT_EQ(doc->ItemCount(), 30);
+    for (Integer i = 0; i < doc->ItemCount(); ++i) {
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Item(i));
+        ASSERT_TRUE(t) << i;
+        ASSERT_EQ(t->RowCount(), 1);
+        ASSERT_EQ(t->ColCount(), 1);
+        EXPECT_EQ(t->Cells(0, 0)->GetItemTextW(0), u"x");
+    }
+}
+
 TEST_F(HtmlLoad, PathologicalNestedTables) {
     std::string s;
     for (int i = 0; i < 20000; ++i) s += "<table><tr><td>";

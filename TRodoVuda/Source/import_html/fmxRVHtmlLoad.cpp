@@ -270,6 +270,7 @@ void TRVHTMLDocumentLoader::InitLoading() {
     if (!FReader) FReader = std::make_unique<TRVHTMLReader>();
     FTables.clear();
     FInCell = false;
+    FTableCellsMade = FTableCellsClaimed = 0;
     FStartPoint = FInsertPoint;
     FLastParaNo = -1;
     FLastParaStyleWasNew = false;
@@ -293,6 +294,7 @@ void TRVHTMLDocumentLoader::InitLoading() {
 // pass added is removed, so the content appears once.
 void TRVHTMLDocumentLoader::DiscardLoaded() {
     ResetTables();
+    FTableCellsMade = FTableCellsClaimed = 0;
     // Only items this load inserted are removed (text that the editor merged into the caret's
     // own item stays).
     const Integer first = FFirstInserted >= 0 ? FFirstInserted : FInsertPoint;
@@ -478,7 +480,9 @@ void TRVHTMLDocumentLoader::AddItem(TRVUnicodeString& Text, TCustomRVItemInfo* I
         if (!FInCell) ++NonFirstItemsAdded;
     }
     if (cp) {
-        if (FEditFlag) {
+        // The editor links the checkpoints of the items it inserts; a cell of a table being
+        // built is a document of its own, whose chain takes them at once.
+        if (FEditFlag && !FInCell) {
             cp->ItemInfo = Item;
             Item->Checkpoint = cp.release();
         } else {
@@ -1449,9 +1453,15 @@ void TRVHTMLDocumentLoader::ResetTables() {
     FTables.clear();
 }
 
+bool TRVHTMLDocumentLoader::CanGrowTable(const TTableLoad& T, Int64 NRows, Int64 NCols) const {
+    const Int64 added = std::max<Int64>(0, NRows * NCols - Int64(T.Rows()) * T.Cols());
+    return T.Fits(NRows, NCols) && FTableCellsMade + added <= FTableCellsClaimed + 1 + MaxExtraTableCellsPerLoad;
+}
+
 bool TRVHTMLDocumentLoader::AddTableRows(TTableLoad& T, Integer Count) {
     if (Count <= 0) return true;
-    if (!T.Fits(Int64(T.Rows()) + Count, T.Cols())) return false;
+    if (!CanGrowTable(T, Int64(T.Rows()) + Count, T.Cols())) return false;
+    FTableCellsMade += Int64(Count) * T.Cols();
     const Integer cols = T.Cols();
     for (Integer i = 0; i < Count; ++i) {
         TRVTableRow* row = T.Table->Rows()->Add(cols);
@@ -1462,7 +1472,8 @@ bool TRVHTMLDocumentLoader::AddTableRows(TTableLoad& T, Integer Count) {
 
 bool TRVHTMLDocumentLoader::AddTableCols(TTableLoad& T, Integer Count) {
     if (Count <= 0) return true;
-    if (!T.Fits(T.Rows(), Int64(T.Cols()) + Count)) return false;
+    if (!CanGrowTable(T, T.Rows(), Int64(T.Cols()) + Count)) return false;
+    FTableCellsMade += Int64(Count) * T.Rows();
     for (Integer r = 0; r < T.Rows(); ++r) {
         TRVTableRow* row = T.Table->Rows()->Get(r);
         for (Integer i = 0; i < Count; ++i) MakeFiller(row->Add());
@@ -1499,6 +1510,7 @@ void TRVHTMLDocumentLoader::DoTRStart(TRVTagInfo* TagInfo) {
     TTableLoad::TFragment& f = t->Fragments.back();
     if (!t->Table) {
         t->Table.reset(RVCreateTableItem(FRVData, 1, 1));
+        ++FTableCellsMade;
         t->Table->BeforeLoading(rvlfHTML);
         MakeFiller(t->Table->Cells(0, 0));
         f.FirstRow = 0;
@@ -1549,7 +1561,8 @@ void TRVHTMLDocumentLoader::DoCellStart(TRVTagInfo* TagInfo) {
         }
     // Past the bound on cells the spans shrink.
     auto fits = [&] {
-        return t->Fits(std::max<Int64>(t->Rows(), Int64(row) + rowSpan), std::max<Int64>(t->Cols(), Int64(col) + colSpan));
+        return CanGrowTable(*t, std::max<Int64>(t->Rows(), Int64(row) + rowSpan),
+                            std::max<Int64>(t->Cols(), Int64(col) + colSpan));
     };
     if (!fits()) rowSpan = 1;
     if (!fits()) colSpan = std::max<Integer>(1, std::min(colSpan, t->Cols() - col));
@@ -1582,6 +1595,7 @@ void TRVHTMLDocumentLoader::DoCellStart(TRVTagInfo* TagInfo) {
         t->CurrentCol = col;
         t->LastColSpan = colSpan;
         ++t->CellCount;
+        ++FTableCellsClaimed;
         SetCellProperties(*t, cell, TagInfo, rows->Get(row)->VAlign());
         cell->SetTag(TRVTag());
         cell->Clear();

@@ -12,8 +12,9 @@
 // found between cells goes to the enclosing container, before the table. Spans are limited to
 // 1..1000, and the cells that spans and short rows add beyond the cell elements themselves are
 // at most MaxExtraTableCells per table (past it spans shrink, and a cell that would need a new
-// column adds its content to the row's last cell). Tables nest at most MaxTableDepth deep; a
-// deeper table is read as the text of its cells.
+// column adds its content to the row's last cell), and at most MaxExtraTableCellsPerLoad over a
+// whole load. Tables nest at most MaxTableDepth deep; a deeper table is read as the text of its
+// cells.
 #pragma once
 
 #include <memory>
@@ -67,6 +68,10 @@ public:
     // Bounds of tables (see above).
     static constexpr Integer MaxTableDepth = 64;
     static constexpr Int64 MaxExtraTableCells = 100000;
+    // Over a whole load, the cells that tables grow by beyond their cell elements (filler-only
+    // rows and columns deleted at a table's end do not count back), so that many small hostile
+    // tables cost no more than one large one.
+    static constexpr Int64 MaxExtraTableCellsPerLoad = 1000000;
     static constexpr Integer MaxTableSpan = 1000;
 
     // The reader, for tests (made on the first load).
@@ -150,6 +155,7 @@ private:
     void DoBeforeHandlingTableCell(TRVTagInfo* TableTag, TRVTagInfo* CellTag);
     TTableLoad* TableOf(TRVTagInfo* TableTag) const;
     TTableLoad* CurrentTable() const;
+    bool CanGrowTable(const TTableLoad& T, Int64 NRows, Int64 NCols) const;
     bool AddTableRows(TTableLoad& T, Integer Count);
     bool AddTableCols(TTableLoad& T, Integer Count);
     void UseContainer(TCustomRVData* Cell);
@@ -161,6 +167,7 @@ private:
     std::vector<std::unique_ptr<TTableLoad>> FTables;
     TContainerState FRootContainer;
     bool FInCell = false;
+    Int64 FTableCellsMade = 0, FTableCellsClaimed = 0;  // this load's, for MaxExtraTableCellsPerLoad
 
     // Per load.
     bool FCanAddContent = true;
