@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as Markdown into a document: the first byte chooses the options (no
 // tables, the "||" table syntax, kept line breaks, spaces kept in text, list levels not forced,
-// tabs as tab items, a second load appended to the first);
+// tabs as tab items, a second load appended to the first, a table bound of 4 cells so that
+// larger tables are read as text);
 // the rest is the file. Pictures come from "data:" URIs in the input (or fail). Checks: the load
 // succeeds, and the document is consistent (style references, paragraphs that share one
 // paragraph style, markers with their list styles and in document order, see FuzzRVF.h), also
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     props->SetLoadOptions(opts);
     {
         TRVMarkdownItemLoader loader(props);
+        if (flags & 128) loader.MaxTableCells = 4;
         rtl::TBytesStream stream(bytes);
         if (!loader.LoadFromStream(&stream, &d, u"")) __builtin_trap();
     }

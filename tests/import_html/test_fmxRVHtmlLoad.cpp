@@ -1,5 +1,5 @@
 // The HTML loader: small HTML texts loaded into a document and compared as document dumps, the
-// text and paragraph styles they make, lists, tables read as text, pictures (with hostile and
+// text and paragraph styles they make, lists, tables, pictures (with hostile and
 // missing locations), CF_HTML clipboard texts, the charset restart, files written by other
 // programs, and round trips through the engine's own HTML writers.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "import_html/fmxRVHtmlLoad.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -274,13 +275,225 @@ TEST_F(HtmlLoad, ListItemWithoutListAddsNoMarker) {
     EXPECT_EQ(Load("<li>a</li><li>b</li>"), "text s0 p0 para \"a\"\ntext s0 p0 para \"b\"\n");
 }
 
-// ---------------------------------------------------------------- tables as text
+// ---------------------------------------------------------------- tables
 
-TEST_F(HtmlLoad, TablesAreReadAsTheTextOfTheirCells) {
-    EXPECT_EQ(Load("<p>before</p><table><tr><td>a</td><td>b</td></tr><tr><td colspan=9999 rowspan=1000>c</td></tr>"
-                   "</table>after"),
-        "text s0 p0 para \"before\"\ntext s0 p1 para \"a\"\ntext s0 p1 para \"b\"\ntext s0 p1 para \"c\"\n"
-        "text s0 p1 para \"after\"\n");
+// Table shapes and the table item they give (dumped with the cells' items below each cell).
+TEST_F(HtmlLoad, TableShapes) {
+    struct Case {
+        const char* Html;
+        const char* Dump;
+    } cases[] = {
+        // a short row: the table is as wide as the longest row, its missing cells empty fillers
+        {"<table><tr><td>a<td>b<td>c<tr><td>d</table>",
+         "table s-60 p0 para \"\" rows=2 cols=3\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"a\"\n"
+         "    cell 0,1\n"
+         "      text s0 p0 para \"b\"\n"
+         "    cell 0,2\n"
+         "      text s0 p0 para \"c\"\n"
+         "  row 1 valign=middle\n"
+         "    cell 1,0\n"
+         "      text s0 p0 para \"d\"\n"
+         "    cell 1,1\n"
+         "      text s0 p0 para \"\"\n"
+         "    cell 1,2\n"
+         "      text s0 p0 para \"\"\n"},
+        // a column span cut where a cell from above covers the position
+        {"<table><tr><td>a<td rowspan=2>b<tr><td colspan=3>c</table>",
+         "table s-60 p0 para \"\" rows=2 cols=2\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"a\"\n"
+         "    cell 0,1 span=1x2\n"
+         "      text s0 p0 para \"b\"\n"
+         "  row 1 valign=middle\n"
+         "    cell 1,0\n"
+         "      text s0 p0 para \"c\"\n"},
+        // a tfoot written first ends last, a thead anywhere comes first
+        {"<table><tfoot><tr><td>F</tfoot><tbody><tr><td>B</tbody><thead><tr><td>H</thead></table>",
+         "table s-60 p0 para \"\" rows=3 cols=1\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"H\"\n"
+         "  row 1 valign=middle\n"
+         "    cell 1,0\n"
+         "      text s0 p0 para \"B\"\n"
+         "  row 2 valign=middle\n"
+         "    cell 2,0\n"
+         "      text s0 p0 para \"F\"\n"},
+        // text between cells goes before the table
+        {"<table><tr><td>a</td>between<td>b</td></tr></table>after",
+         "text s0 p0 para \"between\"\n"
+         "table s-60 p0 para \"\" rows=1 cols=2\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"a\"\n"
+         "    cell 0,1\n"
+         "      text s0 p0 para \"b\"\n"
+         "text s0 p0 para \"after\"\n"},
+        // a table with only a caption is dropped; the caption's text stays
+        {"<table><caption>Cap</caption></table>after",
+         "text s0 p0 para \"Cap\"\n"
+         "text s0 p0 para \"after\"\n"},
+        // a table inside a cell, with the cell's text around it
+        {"<table><tr><td>x<table><tr><td>in</td></tr></table>y</td><td>z</td></tr></table>",
+         "table s-60 p0 para \"\" rows=1 cols=2\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"x\"\n"
+         "      table s-60 p0 para \"\" rows=1 cols=1\n"
+         "        row 0 valign=middle\n"
+         "          cell 0,0\n"
+         "            text s0 p0 para \"in\"\n"
+         "      text s0 p0 para \"y\"\n"
+         "    cell 0,1\n"
+         "      text s0 p0 para \"z\"\n"},
+        // width in percent and in pixels, cell colour, the row's and a cell's own vertical alignment
+        {"<table style='width:50%'><tr valign=bottom><td style='width:40px;background:#FF0000'>a"
+         "<td style='vertical-align:top'>b</table>",
+         "table s-60 p0 para \"\" rows=1 cols=2 bw=-50\n"
+         "  row 0 valign=bottom\n"
+         "    cell 0,0 color=#FFFF0000 bw=40\n"
+         "      text s0 p0 para \"a\"\n"
+         "    cell 0,1 valign=top\n"
+         "      text s0 p0 para \"b\"\n"},
+        // rows are vertically centred unless they say otherwise (white space between the tags is
+        // no content)
+        {"<table><tr valign=top><td>a</table>",
+         "table s-60 p0 para \"\" rows=1 cols=1\n"
+         "  row 0\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"a\"\n"},
+        {"<table>\n<tbody>\n\t<tr valign=\"top\">\n<td>a</td>\n</tr>\n</tbody>\n</table>",
+         "table s-60 p0 para \"\" rows=1 cols=1\n"
+         "  row 0\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"a\"\n"},
+        // the shape a word processor writes: col elements, thead with th, widths as attributes
+        {"<table><col width=\"128*\"/><col width=\"128*\"/><thead><tr valign=\"top\"><th width=\"50%\">a</th>"
+         "<th width=\"50%\">b</th></tr></thead><tbody><tr valign=\"top\"><td width=\"50%\">c</td></tr></tbody></table>",
+         "table s-60 p0 para \"\" rows=2 cols=2\n"
+         "  row 0\n"
+         "    cell 0,0 bw=-50\n"
+         "      text s0 p1 para \"a\"\n"
+         "    cell 0,1 bw=-50\n"
+         "      text s0 p1 para \"b\"\n"
+         "  row 1\n"
+         "    cell 1,0 bw=-50\n"
+         "      text s1 p0 para \"c\"\n"
+         "    cell 1,1\n"
+         "      text s0 p0 para \"\"\n"},
+        // cell widths and alignment from attributes and from CSS
+        {"<table><tr><td width=50% valign=bottom>a<td width=30>b<td style='width:20%'>c</table>",
+         "table s-60 p0 para \"\" rows=1 cols=3\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0 valign=bottom bw=-50\n"
+         "      text s0 p0 para \"a\"\n"
+         "    cell 0,1 bw=30\n"
+         "      text s0 p0 para \"b\"\n"
+         "    cell 0,2 bw=-20\n"
+         "      text s0 p0 para \"c\"\n"},
+        // rows and columns made only of filler cells go (covered positions count as none)
+        {"<table><tr><td colspan=3>a<tr><td>b</table>",
+         "table s-60 p0 para \"\" rows=2 cols=1\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s0 p0 para \"a\"\n"
+         "  row 1 valign=middle\n"
+         "    cell 1,0\n"
+         "      text s0 p0 para \"b\"\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(Load(c.Html), c.Dump) << c.Html;
+    }
+}
+
+// Spans are limited to 1..1000.
+TEST_F(HtmlLoad, TableSpansAreLimited) {
+    std::string s = "<table><tr><td colspan=2000 rowspan=0>x</td></tr><tr>";
+    for (int i = 0; i < 1001; ++i) s += "<td>c</td>";
+    ASSERT_TRUE(LoadBytes(s + "</tr></table>"));
+    ASSERT_EQ(doc->ItemCount(), 1);
+    auto* t = dynamic_cast<TRVTableItemInfo*>(Item(0));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->RowCount(), 2);
+    EXPECT_EQ(t->ColCount(), 1001);
+    EXPECT_EQ(t->Cells(0, 0)->ColSpan(), 1000);
+    EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 1);
+    EXPECT_TRUE(t->Cells(0, 1000));
+}
+
+// The cells' borders vote for the table's cell border; collapse makes the spacing negative.
+TEST_F(HtmlLoad, TableBordersAndSpacing) {
+    const TRVStyleLength px = style->HTMLPixelsToUnits(1);
+    {
+        ASSERT_TRUE(LoadBytes("<table style='border-collapse:collapse'><tr><td style='border:1px solid red;"
+                              "padding:3px 5px'>a<td style='border:1px solid red;padding:3px 5px'>b</table>"));
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Item(0));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->CellBorderWidth(), px);
+        EXPECT_EQ(t->CellBorderStyle(), rvtbColor);
+        EXPECT_EQ(t->GetColor(rvtcCellBorderColor), TRVColor(0xFFFF0000));
+        EXPECT_EQ(t->CellHSpacing(), -px);
+        EXPECT_EQ(t->CellVSpacing(), -px);
+        EXPECT_EQ(t->CellHPadding(), style->HTMLPixelsToUnits(5));
+        EXPECT_EQ(t->CellVPadding(), style->HTMLPixelsToUnits(3));
+    }
+    {
+        // The border attribute gives cells inset borders in the text colour: lowered.
+        SetUp();
+        ASSERT_TRUE(LoadBytes("<table border=1 cellspacing=2><tr><td>a<td>b</table>"));
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Item(0));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->CellBorderWidth(), px);
+        EXPECT_EQ(t->CellBorderStyle(), rvtbLowered);
+    }
+    {
+        // Without cell borders every side of a real cell is visible (the table's width 0 hides
+        // them); filler cells have none.
+        SetUp();
+        ASSERT_TRUE(LoadBytes("<table><tr><td>a<td>b<tr><td>c</table>"));
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Item(0));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->CellBorderWidth(), 0);
+        EXPECT_TRUE(t->Cells(0, 0)->VisibleBorders()->Left());
+        EXPECT_FALSE(t->Cells(1, 1)->VisibleBorders()->Left());
+        EXPECT_FALSE(t->Cells(1, 1)->VisibleBorders()->Top());
+        EXPECT_TRUE(t->Cells(1, 1)->Tag().empty());
+    }
+}
+
+// Hostile spans and rows: the cells beyond the cell elements stay within the bound, and every
+// cell's text is kept.
+TEST_F(HtmlLoad, PathologicalTableSpans) {
+    struct Shape {
+        std::string Html;
+        int Texts;
+    };
+    std::string spans = "<table>", growing = "<table>";
+    for (int i = 0; i < 200; ++i) spans += "<tr><td colspan=1000 rowspan=1000>x</td>";
+    // 300 rows of one cell, then a row of 3,000 cells: each new column costs 301 cells.
+    for (int r = 0; r < 300; ++r) growing += "<tr><td>x";
+    growing += "<tr>";
+    for (int c = 0; c < 3000; ++c) growing += "<td>x";
+    const int growingTexts = 3300;
+    for (const Shape& shape : {Shape{spans + "</table>", 200}, Shape{growing + "</table>", growingTexts}}) {
+        SetUp();
+        ASSERT_TRUE(LoadBytes(shape.Html));
+        ASSERT_EQ(doc->ItemCount(), 1);
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Item(0));
+        ASSERT_TRUE(t);
+        EXPECT_LE(Int64(t->RowCount()) * t->ColCount(), shape.Texts + 1 + TRVHTMLDocumentLoader::MaxExtraTableCells);
+        int texts = 0;
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer c = 0; c < t->ColCount(); ++c)
+                if (TRVTableCellData* cell = t->Cells(r, c))
+                    for (Integer i = 0; i < cell->ItemCount(); ++i) texts += cell->GetItemTextW(i) == u"x";
+        EXPECT_EQ(texts, shape.Texts);
+    }
 }
 
 // ---------------------------------------------------------------- pictures and rules
@@ -464,7 +677,8 @@ TEST_F(HtmlLoad, ClipboardFragmentOnly) {
 
 // ---------------------------------------------------------------- files of other programs
 
-// The text of every paragraph, one per line (markers as "* ").
+// The text of every paragraph, one per line (markers as "* "); a table as "[table" and its
+// cells' texts in reading order, each in parentheses with " ; " between paragraphs, then "]".
 std::string ParagraphTexts(TCustomRVData* D) {
     std::string r;
     for (Integer i = 0; i < D->ItemCount(); ++i) {
@@ -472,7 +686,19 @@ std::string ParagraphTexts(TCustomRVData* D) {
         if (i > 0 && !it->SameAsPrev()) r += it->BR() ? " / " : "\n";
         if (it->StyleNo == rvsListMarker) r += "* ";
         else if (it->StyleNo >= 0) r += rtl::ToUTF8(D->GetItemText(i));
-        else r += "[" + std::to_string(it->StyleNo) + "]";
+        else if (auto* t = dynamic_cast<TRVTableItemInfo*>(it)) {
+            r += "[table";
+            for (Integer row = 0; row < t->RowCount(); ++row)
+                for (Integer col = 0; col < t->ColCount(); ++col)
+                    if (TRVTableCellData* cell = t->Cells(row, col)) {
+                        std::string ct = ParagraphTexts(cell);
+                        ct.pop_back();
+                        for (size_t p = ct.find('\n'); p != std::string::npos; p = ct.find('\n', p))
+                            ct.replace(p, 1, " ; ");
+                        r += " (" + ct + ")";
+                    }
+            r += "]";
+        } else r += "[" + std::to_string(it->StyleNo) + "]";
     }
     return r + "\n";
 }
@@ -496,7 +722,62 @@ TEST_F(HtmlLoad, LibreOfficeFile) {
     ASSERT_TRUE(LoadBytes(ReadFile(std::string(RV_TEST_DATA_DIR) + "/html/libreoffice.html")));
     EXPECT_EQ(ParagraphTexts(doc.get()),
         "Title one\nSome bold and italic text with a link & entities < >.\n* item 1\n* item 2\n* nested\n"
-        "* nested two\nA\nB\n1\n2\nquote\ncode  block\nText with a note.1\n1The note.\n1\n");
+        "* nested two\n[table (A) (B) (1) (2)]\nquote\ncode  block\nText with a note.1\n1The note.\n1\n");
+}
+
+// The dump of the first table of a document: its line and the indented lines below it.
+std::string FirstTableDump(TCustomRVData* D) {
+    const std::string all = rvtest::DumpDocument(D);
+    size_t a = all.find("table ");
+    if (a == std::string::npos) return {};
+    std::string r;
+    for (size_t b; a < all.size(); a = b + 1) {
+        b = all.find('\n', a);
+        if (b == std::string::npos) b = all.size();
+        const std::string line = all.substr(a, b - a);
+        if (!r.empty() && line.compare(0, 2, "  ") != 0) break;
+        r += line + "\n";
+    }
+    return r;
+}
+
+// The tables that pandoc and LibreOffice write (thead and tbody; LibreOffice's cells 50% wide).
+TEST_F(HtmlLoad, TablesWrittenByOtherPrograms) {
+    struct Case {
+        const char* File;
+        const char* Dump;
+    } cases[] = {
+        // a style sheet makes the table 100% wide; rows keep the built-in vertical centring
+        {"/html/pandoc.html",
+         "table s-60 p6 para \"\" rows=2 cols=2 bw=-100\n"
+         "  row 0 valign=middle\n"
+         "    cell 0,0\n"
+         "      text s3 p7 para \"A\"\n"
+         "    cell 0,1\n"
+         "      text s3 p7 para \"B\"\n"
+         "  row 1 valign=middle\n"
+         "    cell 1,0\n"
+         "      text s2 p8 para \"1\"\n"
+         "    cell 1,1\n"
+         "      text s2 p8 para \"2\"\n"},
+        {"/html/libreoffice.html",
+         "table s-60 p6 para \"\" rows=2 cols=2 bw=-100\n"
+         "  row 0\n"
+         "    cell 0,0 bw=-50\n"
+         "      text s3 p7 para \"A\"\n"
+         "    cell 0,1 bw=-50\n"
+         "      text s3 p7 para \"B\"\n"
+         "  row 1\n"
+         "    cell 1,0 bw=-50\n"
+         "      text s2 p7 para \"1\"\n"
+         "    cell 1,1 bw=-50\n"
+         "      text s2 p7 para \"2\"\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_TRUE(LoadBytes(ReadFile(std::string(RV_TEST_DATA_DIR) + c.File))) << c.File;
+        EXPECT_EQ(FirstTableDump(doc.get()), c.Dump) << c.File;
+    }
 }
 
 TEST_F(HtmlLoad, HandWrittenShapesOfOtherPrograms) {
@@ -506,7 +787,7 @@ TEST_F(HtmlLoad, HandWrittenShapesOfOtherPrograms) {
     } cases[] = {
         {"/html/mail_list.html", "Hello,\n* one\n* two\n* nested\n\nBye\n"},
         {"/html/font_tags.html", "Big red\nsmall / next line\n"},
-        {"/html/table_head_foot.html", "Caption\nH1\nH2\nB1\nB2\nF1\nF2\n"},
+        {"/html/table_head_foot.html", "Caption\n[table (H1) (H2) (B1) (B2) (F1) (F2)]\n"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -613,6 +894,23 @@ TEST(HtmlLoadRoundTrip, BothWritersReadBack) {
 // ---------------------------------------------------------------- hostile sizes
 
 // Shapes that must finish quickly and keep memory bounded (not timed here: bench/ measures).
+// Many small tables with huge spans: the cells they grow by are bounded over the whole load
+// (each table ends as one cell, since rows and columns covered by the span go).
+TEST_F(HtmlLoad, PathologicalManyTablesWithSpans) {
+    std::string s;
+    // Each would be 100 x 1000 cells (within one table's bound), 3,000,000 in all.
+    for (int i = 0; i < 30; ++i) s += "<table><tr><td colspan=1000 rowspan=100>x</td></tr></table>";
+    ASSERT_TRUE(LoadBytes(s));
+    ASSERT_EQ(doc->ItemCount(), 30);
+    for (Integer i = 0; i < doc->ItemCount(); ++i) {
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Item(i));
+        ASSERT_TRUE(t) << i;
+        ASSERT_EQ(t->RowCount(), 1);
+        ASSERT_EQ(t->ColCount(), 1);
+        EXPECT_EQ(t->Cells(0, 0)->GetItemTextW(0), u"x");
+    }
+}
+
 TEST_F(HtmlLoad, PathologicalNestedTables) {
     std::string s;
     for (int i = 0; i < 20000; ++i) s += "<table><tr><td>";

@@ -119,6 +119,7 @@ public:
         if (!Source.empty()) ms.WriteBuffer(Source.data(), Integer(Source.size()));
         ms.SetPosition(0);
         TRVMarkdownItemLoader loader(Props());
+        loader.MaxTableCells = maxTableCells;
         return loader.LoadFromStream(&ms, doc.get(), BasePath);
     }
     std::string Run(const std::string& Source) {
@@ -128,6 +129,7 @@ public:
     }
     std::unique_ptr<TRVStyle> style;
     std::unique_ptr<rvtest::TRVTestRootData> doc;
+    Int64 maxTableCells = TRVMarkdownItemLoader::DefaultMaxTableCells;
 };
 
 struct LoadCase {
@@ -211,6 +213,58 @@ TEST_F(MarkdownLoad, TableLook) {
         const TRVHTMLLength best = width > 0 ? style->HTMLPixelsToUnits(float(width)) : width;
         for (Integer r = 0; r < 2; ++r)
             for (Integer c = 0; c < 2; ++c) EXPECT_EQ(t->Cells(r, c)->BestWidth(), best) << width;
+    }
+}
+
+// A table of more cells than the loader's bound is read as text: one paragraph per cell the
+// Markdown has (header cells bold, alignment kept), and none for the empty cells that short rows
+// would be given in a table. At the bound itself the table is still a table item.
+TEST_F(MarkdownLoad, TableOverTheCellBoundIsText) {
+    maxTableCells = 6;
+    const LoadCase cases[] = {
+        // 3 rows x 2 columns = 6 cells: at the bound, a table
+        {"| h | k |\n|---|--:|\n| a | b |\n| c |",
+         "para table 3x2 heading=1\n  0.0 para \"h\" b\n  0.1 para \"k\" b align=r\n  1.0 para \"a\"\n"
+         "  1.1 para \"b\" align=r\n  2.0 para \"c\"\n  2.1 para \"\" align=r\n"},
+        // 4 x 2 = 8 cells: text; the short rows' missing cells add nothing
+        {"| h | k |\n|---|--:|\n| a | *b* |\n| c |\n| d |\n\nafter",
+         "para \"h\" b\npara \"k\" b align=r\npara \"a\"\npara \"b\" i align=r\npara \"c\"\npara \"d\"\n"
+         "para \"after\"\n"},
+        // in a quote and a list item, the paragraphs keep the container's indent
+        {"> | h | k | l |\n> |---|---|---|\n> | a |\n> | b |",
+         "para \"h\" b indent=24\npara \"k\" b indent=24\npara \"l\" b indent=24\npara \"a\" indent=24\n"
+         "para \"b\" indent=24\n"},
+        // a small table after a large one is a table again
+        {"| h | k | l | m |\n|---|---|---|---|\n| a |\n\n| x |\n|---|\n| y |",
+         "para \"h\" b\npara \"k\" b\npara \"l\" b\npara \"m\" b\npara \"a\"\n"
+         "para table 2x1 heading=1\n  0.0 para \"x\" b\n  1.0 para \"y\"\n"},
+    };
+    for (const LoadCase& c : cases) EXPECT_EQ(Run(c.Source), c.Dump) << "source:\n" << c.Source;
+}
+
+// The bound that loads use: 1,000,000 cells. A header of 10,000 columns over 10,000 short rows
+// (100 million cells as a table) loads as the 20,000 cells the Markdown has; 1,000 columns over
+// 1,001 rows is one row past the bound and is text too.
+TEST_F(MarkdownLoad, HostileTableLoadsAsItsText) {
+    EXPECT_EQ(TRVMarkdownItemLoader::DefaultMaxTableCells, 1000000);
+    struct Shape {
+        int Cols, BodyRows;
+    };
+    for (const Shape shape : {Shape{10000, 10000}, Shape{1000, 1000}}) {
+        std::string s = "|";
+        for (int i = 0; i < shape.Cols; ++i) s += "a|";
+        s += "\n|";
+        for (int i = 0; i < shape.Cols; ++i) s += "-|";
+        s += "\n";
+        for (int i = 0; i < shape.BodyRows; ++i) s += "|x\n";
+        NewStyle();
+        ASSERT_TRUE(Load(s));
+        ASSERT_EQ(doc->ItemCount(), shape.Cols + shape.BodyRows) << shape.Cols;
+        for (Integer i = 0; i < doc->ItemCount(); ++i) {
+            ASSERT_GE(doc->GetItemStyle(i), 0) << i;
+            ASSERT_FALSE(doc->GetItem(i)->SameAsPrev()) << i;
+            ASSERT_EQ(doc->GetItemTextW(i), i < shape.Cols ? u"a" : u"x") << i;
+        }
     }
 }
 

@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <vector>
+#include <cctype>
+#include <cstdlib>
 #include <unistd.h>
 #include <regex>
 #include <string>
@@ -515,6 +520,221 @@ TEST(MarkdownParser, BesideCmark) {
         HtmlRenderer r;
         EXPECT_EQ(NormalizeHtml(r.Render(s)), NormalizeHtml(MarkdownParserRunCmark(s))) << "source:\n" << s;
     }
+}
+
+
+// ---------------------------------------------------------------- the CommonMark examples
+
+// The examples of the CommonMark 0.30 document, as the JSON file that a Debian package installs
+// (golang-github-yuin-goldmark-dev; RV_COMMONMARK_EXAMPLES names another copy): an array of
+// objects with "markdown", "html", "example" and "section".
+struct CommonMarkExample {
+    int Number = 0;
+    std::string Section, Markdown, Html;
+};
+
+std::string CommonMarkExamplesPath() {
+    if (const char* env = std::getenv("RV_COMMONMARK_EXAMPLES"); env && *env) return env;
+    return "/usr/share/gocode/src/github.com/yuin/goldmark/_test/spec.json";
+}
+
+// A reader for exactly that shape: strings (with the JSON escapes, \u as UTF-8 with surrogate
+// pairs joined) and integers as values. Answers an empty list on anything else.
+std::vector<CommonMarkExample> ReadCommonMarkExamples(const std::string& Path) {
+    std::ifstream f(Path, std::ios::binary);
+    if (!f) return {};
+    const std::string j((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t i = 0;
+    auto ws = [&] {
+        while (i < j.size() && std::isspace(static_cast<unsigned char>(j[i]))) ++i;
+    };
+    auto eat = [&](char c) {
+        ws();
+        if (i < j.size() && j[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    auto hex4 = [&](unsigned& v) {
+        if (i + 4 > j.size()) return false;
+        v = unsigned(std::stoul(j.substr(i, 4), nullptr, 16));
+        i += 4;
+        return true;
+    };
+    auto put = [](std::string& r, unsigned cp) {
+        if (cp < 0x80)
+            r += char(cp);
+        else if (cp < 0x800)
+            r += {char(0xC0 | cp >> 6), char(0x80 | (cp & 0x3F))};
+        else if (cp < 0x10000)
+            r += {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F))};
+        else
+            r += {char(0xF0 | cp >> 18), char(0x80 | (cp >> 12 & 0x3F)), char(0x80 | (cp >> 6 & 0x3F)),
+                  char(0x80 | (cp & 0x3F))};
+    };
+    auto str = [&](std::string& r) {
+        if (!eat('"')) return false;
+        while (i < j.size() && j[i] != '"') {
+            if (j[i] != '\\') {
+                r += j[i++];
+                continue;
+            }
+            if (++i >= j.size()) return false;
+            const char e = j[i++];
+            unsigned cp = 0;
+            switch (e) {
+            case 'n': r += '\n'; break;
+            case 't': r += '\t'; break;
+            case 'r': r += '\r'; break;
+            case 'b': r += '\b'; break;
+            case 'f': r += '\f'; break;
+            case 'u':
+                if (!hex4(cp)) return false;
+                if (cp >= 0xD800 && cp < 0xDC00 && j.compare(i, 2, "\\u") == 0) {
+                    i += 2;
+                    unsigned lo = 0;
+                    if (!hex4(lo)) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                }
+                put(r, cp);
+                break;
+            default: r += e;
+            }
+        }
+        return eat('"');
+    };
+    std::vector<CommonMarkExample> list;
+    if (!eat('[')) return {};
+    if (eat(']')) return list;
+    do {
+        if (!eat('{')) return {};
+        CommonMarkExample ex;
+        do {
+            std::string key, value;
+            if (!str(key) || !eat(':')) return {};
+            ws();
+            if (i < j.size() && j[i] == '"') {
+                if (!str(value)) return {};
+            } else
+                while (i < j.size() && (std::isdigit(static_cast<unsigned char>(j[i])) || j[i] == '-'))
+                    value += j[i++];
+            if (key == "markdown") ex.Markdown = value;
+            if (key == "html") ex.Html = value;
+            if (key == "section") ex.Section = value;
+            if (key == "example") ex.Number = std::atoi(value.c_str());
+        } while (eat(','));
+        if (!eat('}')) return {};
+        list.push_back(ex);
+    } while (eat(','));
+    if (!eat(']')) return {};
+    return list;
+}
+
+// The HTML with emphasis and links flattened: each text run is led by the emphasis and strong
+// counts and the link around it when they change (so nesting order and where tags close do not
+// matter), and link addresses are percent-decoded (cmark percent-encodes the addresses it
+// writes; a document keeps them as written).
+std::string FlattenInlineHtml(const std::string& S) {
+    const std::regex token("<(/?)(em|strong|a)( [^>]*)?>|<[^>]*>|[^<]+");
+    int em = 0, strong = 0;
+    std::vector<std::string> links;
+    std::string last = "-", out;
+    auto decode = [](const std::string& A) {
+        std::string r;
+        for (size_t i = 0; i < A.size(); ++i) {
+            auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+            if (A[i] == '%' && i + 2 < A.size() && hex(A[i + 1]) && hex(A[i + 2])) {
+                r += char(std::stoi(A.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                r += A[i];
+        }
+        return std::regex_replace(r, std::regex("&quot;|\""), "'");
+    };
+    for (auto it = std::sregex_iterator(S.begin(), S.end(), token); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[2].matched) {
+            const bool close = m[1].length() > 0;
+            const std::string tag = m[2];
+            if (tag == "em") em += close ? -1 : 1;
+            if (tag == "strong") strong += close ? -1 : 1;
+            if (tag == "a") {
+                if (close && !links.empty())
+                    links.pop_back();
+                else if (!close)
+                    links.push_back(decode(m[3].str()));
+            }
+            continue;
+        }
+        const std::string text = m[0];
+        if (text[0] == '<' && text.compare(0, 5, "<code") != 0 && text.compare(0, 6, "</code") != 0) {
+            out += text;
+            last = "-";
+            continue;
+        }
+        const std::string state = "{e" + std::to_string(em) + "s" + std::to_string(strong) +
+                                  (links.empty() ? "" : " a" + links.back()) + "}";
+        if (state != last) out += state;
+        last = state;
+        out += text;
+    }
+    return out;
+}
+
+// Every example outside the sections this reader leaves out, rendered through the events and
+// compared with cmark's HTML of it under the normalisation above. The examples that differ on
+// purpose are listed with the reason; a listed example that comes to match must leave the list.
+TEST(MarkdownParser, CommonMarkExamples) {
+    const std::vector<CommonMarkExample> examples = ReadCommonMarkExamples(CommonMarkExamplesPath());
+    if (examples.empty()) GTEST_SKIP() << "no CommonMark examples at " << CommonMarkExamplesPath();
+    if (MarkdownParserRunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    ASSERT_EQ(examples.size(), 652u);
+    // Sections left out whole: HTML blocks do not exist here, and raw HTML is text unless the
+    // application's handler takes it.
+    const std::set<std::string> leftOutSections = {"HTML blocks", "Raw HTML"};
+    // Examples that differ on purpose, by reason.
+    const std::vector<std::pair<const char*, std::vector<int>>> reasons = {
+        // cmark takes an HTML tag, comment or block where this reader sees text (and then reads
+        // emphasis, links and breaks across it)
+        {"raw HTML is text here", {21, 31, 201, 308, 309, 344, 474, 475, 476, 490, 493, 523, 535, 642, 643}},
+        // an item needs text: nothing is reported for them
+        {"empty headings and links without text report no event", {79, 483, 486}},
+        // labels are compared by simple case folding
+        {"a reference label with a letter whose full case folding differs", {539}},
+        // the blanks at the end of a line stay when spaces are not collapsed (they go when they
+        // are, the loader's default)
+        {"blanks before a soft line break kept", {649}},
+    };
+    std::map<int, const char*> deviations;
+    for (const auto& [why, numbers] : reasons)
+        for (int n : numbers) deviations[n] = why;
+    std::vector<int> failed;
+    int compared = 0;
+    for (const CommonMarkExample& ex : examples) {
+        if (leftOutSections.count(ex.Section)) continue;
+        HtmlRenderer r;
+        // Info strings of fenced code are not kept here.
+        const std::regex info("<code class=\"[^\"]*\">");
+        r.Parser.CollapseSpacesInText = false;
+        r.Parser.CollapseSpacesInCodeSpans = false;
+        const std::string ours = FlattenInlineHtml(NormalizeHtml(r.Render(ex.Markdown)));
+        const std::string cmark =
+            FlattenInlineHtml(std::regex_replace(NormalizeHtml(MarkdownParserRunCmark(ex.Markdown)), info, "<code>"));
+        const bool listed = deviations.count(ex.Number) != 0;
+        if (listed) {
+            EXPECT_NE(ours, cmark) << "example " << ex.Number << " (" << deviations[ex.Number]
+                                   << ") now matches; take it off the list";
+            continue;
+        }
+        ++compared;
+        if (ours != cmark) failed.push_back(ex.Number);
+        EXPECT_EQ(ours, cmark) << "example " << ex.Number << " (" << ex.Section << "):\n" << ex.Markdown;
+    }
+    std::string list;
+    for (int n : failed) list += std::to_string(n) + " ";
+    EXPECT_TRUE(failed.empty()) << "failed: " << list;
+    EXPECT_GT(compared, 450);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVDocParams.h"
+#include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -18,6 +19,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -250,6 +252,7 @@ bool TRVHTMLDocumentLoader::DoLoad(rtl::TStream* AStream, bool XHTMLExt, TRVCode
         rtl::InputFailureOnly();
         result = false;
     }
+    ResetTables();  // tables left open by a failed read are dropped
     FSpaceBelow.clear();
     return result;
 }
@@ -265,6 +268,9 @@ void TRVHTMLDocumentLoader::InitLoading() {
     FRVStyle = FRVData->GetRVStyle();
     if (!FRVStyle) throw ERodoVudaInputError(u"HTML loader: the document has no style sheet");
     if (!FReader) FReader = std::make_unique<TRVHTMLReader>();
+    FTables.clear();
+    FInCell = false;
+    FTableCellsMade = FTableCellsClaimed = 0;
     FStartPoint = FInsertPoint;
     FLastParaNo = -1;
     FLastParaStyleWasNew = false;
@@ -287,6 +293,8 @@ void TRVHTMLDocumentLoader::InitLoading() {
 // A late charset declaration makes the reader start again from the first byte: what the first
 // pass added is removed, so the content appears once.
 void TRVHTMLDocumentLoader::DiscardLoaded() {
+    ResetTables();
+    FTableCellsMade = FTableCellsClaimed = 0;
     // Only items this load inserted are removed (text that the editor merged into the caret's
     // own item stays).
     const Integer first = FFirstInserted >= 0 ? FFirstInserted : FInsertPoint;
@@ -345,13 +353,20 @@ void TRVHTMLDocumentLoader::RegisterTagHandlers() {
     R->RegisterTagsHandler({u"address", u"article", u"aside", u"blockquote", u"center", u"dd", u"details", u"dir",
                             u"div", u"dl", u"dt", u"fieldset", u"figcaption", u"figure", u"footer", u"h1", u"h2",
                             u"h3", u"h4", u"h5", u"h6", u"head", u"header", u"hgroup", u"listing", u"main", u"menu",
-                            u"nav", u"p", u"pre", u"section", u"summary", u"table", u"caption", u"tr"},
+                            u"nav", u"p", u"pre", u"section", u"summary", u"caption"},
                            start(&TRVHTMLDocumentLoader::DoBlockStart), start(&TRVHTMLDocumentLoader::DoBlockEnd));
+    R->RegisterTagHandler(u"table", start(&TRVHTMLDocumentLoader::DoTableStart),
+                          start(&TRVHTMLDocumentLoader::DoTableEnd));
+    R->RegisterTagsHandler({u"thead", u"tbody", u"tfoot"}, start(&TRVHTMLDocumentLoader::DoRowGroupStart), nullptr);
+    R->RegisterTagHandler(u"tr", start(&TRVHTMLDocumentLoader::DoTRStart), start(&TRVHTMLDocumentLoader::DoBlockEnd));
+    R->OnBeforeHandlingTableCell = [this](TRVHTMLReader*, TRVTagInfo* Table, TRVTagInfo* Cell) {
+        DoBeforeHandlingTableCell(Table, Cell);
+    };
     R->RegisterTagHandler(u"li", start(&TRVHTMLDocumentLoader::DoLiStart), start(&TRVHTMLDocumentLoader::DoLiEnd));
     R->RegisterTagsHandler({u"ul", u"ol"}, start(&TRVHTMLDocumentLoader::DoListStart),
                            start(&TRVHTMLDocumentLoader::DoBlockEnd));
     R->RegisterTagsHandler({u"td", u"th"}, start(&TRVHTMLDocumentLoader::DoCellStart),
-                           start(&TRVHTMLDocumentLoader::DoBlockEnd));
+                           start(&TRVHTMLDocumentLoader::DoCellEnd));
     R->OnText = [this](TRVHTMLReader*, const String& T) { DoText(T); };
     R->OnTitle = [this](TRVHTMLReader*, const String& T) { DoTitle(T); };
     R->OnSVG = [this](TRVHTMLReader*, const String& T) { DoSVG(T); };
@@ -462,10 +477,12 @@ void TRVHTMLDocumentLoader::AddItem(TRVUnicodeString& Text, TCustomRVItemInfo* I
         Item->AfterLoading(rvlfHTML);
         FRVData->DoOnAddSpecialItem(index);
         ++FInsertPoint;
-        ++NonFirstItemsAdded;
+        if (!FInCell) ++NonFirstItemsAdded;
     }
     if (cp) {
-        if (FEditFlag) {
+        // The editor links the checkpoints of the items it inserts; a cell of a table being
+        // built is a document of its own, whose chain takes them at once.
+        if (FEditFlag && !FInCell) {
             cp->ItemInfo = Item;
             Item->Checkpoint = cp.release();
         } else {
@@ -560,12 +577,6 @@ void TRVHTMLDocumentLoader::DoBlockEnd(TRVTagInfo* TagInfo) {
     FContentPosition = rvhtmlcpNewPara;
 }
 
-void TRVHTMLDocumentLoader::DoCellStart(TRVTagInfo* TagInfo) {
-    // A table is read as the text of its cells: each cell starts a paragraph.
-    FContentPosition = rvhtmlcpNewPara;
-    NoteCheckpoint(TagInfo);
-}
-
 void TRVHTMLDocumentLoader::DoBr(TRVTagInfo* TagInfo) {
     (void)TagInfo;
     NoteClear();
@@ -626,7 +637,7 @@ void TRVHTMLDocumentLoader::DoCloseTag(TRVTagInfo* TagInfo) {
     FLastParaStyleWasNew = newNo >= count;
     if (FLastParaStyleWasNew) FRVData->AfterAddStyle(FRVStyle->ParaStyles()->GetItem(newNo));
     // The items of the last paragraph take the new style.
-    const Integer first = std::max(FIndex >= 0 ? FIndex : FStartPoint, FParaStart);
+    const Integer first = std::max(FIndex >= 0 && !FInCell ? FIndex : FStartPoint, FParaStart);
     for (Integer i = FInsertPoint - 1; i >= first && i >= 0; --i) {
         TCustomRVItemInfo* it = FRVData->GetItem(i);
         if (it->ParaNo != old) break;
@@ -1307,6 +1318,643 @@ void TRVHTMLDocumentLoader::DoHr(TRVTagInfo* TagInfo) {
     NoteCheckpoint(TagInfo);
     TRVUnicodeString text;
     AddItem(text, item.release());
+    FContentPosition = rvhtmlcpNewPara;
+    FReader->Context().SetHasContent();
+}
+
+// ---------------------------------------------------------------- tables
+
+// One open HTML table: its rows as one table item being built, the row groups as bands of rows,
+// the position of the cell being read and the votes of its cells for the table-wide padding
+// and cell border.
+struct TRVHTMLDocumentLoader::TTableLoad {
+    enum TFragmentType { ftBody, ftHead, ftFoot };
+    struct TFragment {
+        TFragmentType Type;
+        Integer FirstRow;  // the group's rows run to the next group's first row
+    };
+    TRVTagInfo* Tag = nullptr;
+    std::unique_ptr<TRVTableItemInfo> Table;
+    std::vector<TFragment> Fragments;
+    Integer CurrentRow = -1, CurrentCol = -1, LastColSpan = 1;
+    bool IsInCell = false;
+    TRVTableCellData* Cell = nullptr;  // the cell being read
+    Int64 TotalCellHPadding = 0, TotalCellVPadding = 0, TotalBorderWidth = 0;
+    Integer CellCount = 0, SideCount = 0, InsetCount = 0, OutsetCount = 0;
+    std::vector<std::pair<TRVColor, Integer>> VotesTL, VotesBR;
+    Integer ParaNo = 0;
+    bool ClearLeft = false, ClearRight = false;
+
+    Integer Rows() const { return Table ? Table->RowCount() : 0; }
+    Integer Cols() const { return Table ? Table->ColCount() : 0; }
+    // Cells that may exist: the cell elements read so far and the allowance for fillers.
+    bool Fits(Int64 NRows, Int64 NCols) const {
+        return NRows * NCols <= Int64(CellCount) + 1 + TRVHTMLDocumentLoader::MaxExtraTableCells;
+    }
+    static void Vote(std::vector<std::pair<TRVColor, Integer>>& Votes, TRVColor Color) {
+        for (auto& v : Votes)
+            if (v.first == Color) {
+                ++v.second;
+                return;
+            }
+        if (Votes.size() < 64) Votes.emplace_back(Color, 1);
+    }
+    // The colour with most votes (the first of equals); opaque black without votes.
+    static TRVColor Winner(const std::vector<std::pair<TRVColor, Integer>>& Votes) {
+        TRVColor c = 0xFF000000;
+        Integer n = 0;
+        for (const auto& v : Votes)
+            if (v.second > n) {
+                n = v.second;
+                c = v.first;
+            }
+        return c;
+    }
+};
+
+namespace {
+
+const char16_t* const kFillerTag = u"nocell";
+
+void MakeFiller(TRVTableCellData* Cell) {
+    if (!Cell) return;
+    Cell->SetTag(TRVTag(kFillerTag));
+    Cell->VisibleBorders()->SetAll(false);
+}
+
+bool IsFiller(const TRVTableCellData* Cell) { return Cell && Cell->Tag() == TRVTag(kFillerTag); }
+
+TRVCellVAlign VAlignOf(const TRVHTMLStylesInfo* St) {
+    if (!St) return rvcTop;
+    switch (St->VerticalAlign()) {
+        case htmlvaBottom: return rvcBottom;
+        case htmlvaMiddle: return rvcMiddle;
+        default: return rvcTop;
+    }
+}
+
+Integer SpanAttr(const TRVTagInfo* TagInfo, const char16_t* Name) {
+    const Int64 v = rtl::StrToInt64Def(rtl::Trim(GetAttr(TagInfo, Name)), 1);
+    return Integer(std::clamp<Int64>(v, 1, TRVHTMLDocumentLoader::MaxTableSpan));
+}
+
+}  // namespace
+
+TRVHTMLDocumentLoader::TTableLoad* TRVHTMLDocumentLoader::TableOf(TRVTagInfo* TableTag) const {
+    return TableTag && !FTables.empty() && FTables.back()->Tag == TableTag ? FTables.back().get() : nullptr;
+}
+
+// The table that the element being handled belongs to: the innermost open table element, when
+// this load builds it (a table nested too deep, or started where no content was allowed, is not
+// built).
+TRVHTMLDocumentLoader::TTableLoad* TRVHTMLDocumentLoader::CurrentTable() const {
+    return TableOf(FReader->Context().GetLastTagWithName(u"table", false));
+}
+
+TCustomRVData* TRVHTMLDocumentLoader::EnclosingCell() const {
+    for (auto it = FTables.rbegin(); it != FTables.rend(); ++it)
+        if ((*it)->IsInCell && (*it)->Cell) return (*it)->Cell;
+    return nullptr;
+}
+
+// Makes Cell (or, for nullptr, the target document) the container of the next items.
+void TRVHTMLDocumentLoader::UseContainer(TCustomRVData* Cell) {
+    if (!FInCell && Cell) {
+        FRootContainer = {FRVData,     FInsertPoint, FStartPoint,           FParaStart,
+                          FLastParaNo, FFirstTime,   FLastParaStyleWasNew, FPrecedingCP};
+    }
+    if (Cell) {
+        FRVData = Cell;
+        FInsertPoint = FStartPoint = Cell->ItemCount();
+        FParaStart = FLastParaNo = -1;
+        FFirstTime = false;
+        FLastParaStyleWasNew = false;
+        FPrecedingCP = Cell->LastCP;
+        FInCell = true;
+    } else if (FInCell) {
+        const TContainerState& r = FRootContainer;
+        FRVData = r.Data;
+        FInsertPoint = r.InsertPoint;
+        FStartPoint = r.StartPoint;
+        FParaStart = r.ParaStart;
+        FLastParaNo = r.LastParaNo;
+        FFirstTime = r.FirstTime;
+        FLastParaStyleWasNew = r.LastParaStyleWasNew;
+        FPrecedingCP = r.PrecedingCP;
+        FInCell = false;
+    }
+    FSpaceBelow.clear();
+    FContentPosition = rvhtmlcpNewPara;
+}
+
+// Drops the tables being built and returns to the target document.
+void TRVHTMLDocumentLoader::ResetTables() {
+    UseContainer(nullptr);
+    FTables.clear();
+}
+
+bool TRVHTMLDocumentLoader::CanGrowTable(const TTableLoad& T, Int64 NRows, Int64 NCols) const {
+    const Int64 added = std::max<Int64>(0, NRows * NCols - Int64(T.Rows()) * T.Cols());
+    return T.Fits(NRows, NCols) && FTableCellsMade + added <= FTableCellsClaimed + 1 + MaxExtraTableCellsPerLoad;
+}
+
+bool TRVHTMLDocumentLoader::AddTableRows(TTableLoad& T, Integer Count) {
+    if (Count <= 0) return true;
+    if (!CanGrowTable(T, Int64(T.Rows()) + Count, T.Cols())) return false;
+    FTableCellsMade += Int64(Count) * T.Cols();
+    const Integer cols = T.Cols();
+    for (Integer i = 0; i < Count; ++i) {
+        TRVTableRow* row = T.Table->Rows()->Add(cols);
+        for (Integer c = 0; c < cols; ++c) MakeFiller(row->Get(c));
+    }
+    return true;
+}
+
+bool TRVHTMLDocumentLoader::AddTableCols(TTableLoad& T, Integer Count) {
+    if (Count <= 0) return true;
+    if (!CanGrowTable(T, T.Rows(), Int64(T.Cols()) + Count)) return false;
+    FTableCellsMade += Int64(Count) * T.Rows();
+    for (Integer r = 0; r < T.Rows(); ++r) {
+        TRVTableRow* row = T.Table->Rows()->Get(r);
+        for (Integer i = 0; i < Count; ++i) MakeFiller(row->Add());
+    }
+    return true;
+}
+
+void TRVHTMLDocumentLoader::DoTableStart(TRVTagInfo* TagInfo) {
+    if (!CanAdd() || Integer(FTables.size()) >= MaxTableDepth) return;
+    auto t = std::make_unique<TTableLoad>();
+    t->Tag = TagInfo;
+    FContentPosition = rvhtmlcpNewPara;
+    t->ParaNo = GetParaNo(TagInfo);
+    NoteClear();
+    t->ClearLeft = FClearLeft;
+    t->ClearRight = FClearRight;
+    FClearLeft = FClearRight = false;
+    FTables.push_back(std::move(t));
+}
+
+void TRVHTMLDocumentLoader::DoRowGroupStart(TRVTagInfo* TagInfo) {
+    TTableLoad* t = CurrentTable();
+    if (!t) return;
+    const String& n = TagInfo->TagName();
+    const auto type = n == u"thead" ? TTableLoad::ftHead : n == u"tfoot" ? TTableLoad::ftFoot : TTableLoad::ftBody;
+    t->Fragments.push_back({type, t->Rows()});
+}
+
+void TRVHTMLDocumentLoader::DoTRStart(TRVTagInfo* TagInfo) {
+    (void)TagInfo;
+    TTableLoad* t = CurrentTable();
+    if (!t) return;
+    if (t->Fragments.empty()) t->Fragments.push_back({TTableLoad::ftBody, t->Rows()});
+    TTableLoad::TFragment& f = t->Fragments.back();
+    if (!t->Table) {
+        t->Table.reset(RVCreateTableItem(FRVData, 1, 1));
+        ++FTableCellsMade;
+        t->Table->BeforeLoading(rvlfHTML);
+        MakeFiller(t->Table->Cells(0, 0));
+        f.FirstRow = 0;
+        t->CurrentRow = 0;
+    } else {
+        const Integer next = t->CurrentRow < f.FirstRow ? f.FirstRow : t->CurrentRow + 1;
+        // Past the bound the row's cells join the last row.
+        if (next < t->Rows() || AddTableRows(*t, next + 1 - t->Rows())) t->CurrentRow = next;
+    }
+    t->CurrentRow = std::min(t->CurrentRow, t->Rows() - 1);
+    t->Table->Rows()->Get(t->CurrentRow)->SetVAlign(VAlignOf(FReader->CurrentStyle()));
+    t->CurrentCol = -1;
+    t->LastColSpan = 1;
+}
+
+void TRVHTMLDocumentLoader::DoBeforeHandlingTableCell(TRVTagInfo* TableTag, TRVTagInfo* CellTag) {
+    (void)CellTag;
+    TTableLoad* t = TableOf(TableTag);
+    auto* data = dynamic_cast<TRVTableTagParserData*>(TableTag ? TableTag->Data() : nullptr);
+    if (!data) return;
+    data->Column = -1;
+    if (!t || !t->Table || t->CurrentRow < 0) return;
+    Integer col = t->CurrentCol < 0 ? 0 : t->CurrentCol + t->LastColSpan;
+    while (col < t->Cols() && !IsFiller(t->Table->Cells(t->CurrentRow, col))) ++col;
+    data->Column = col;
+}
+
+void TRVHTMLDocumentLoader::DoCellStart(TRVTagInfo* TagInfo) {
+    TTableLoad* t = CurrentTable();
+    if (!t || !t->Table || t->CurrentRow < 0) {
+        // A cell of a table that is not built: its text starts a paragraph.
+        FContentPosition = rvhtmlcpNewPara;
+        NoteCheckpoint(TagInfo);
+        return;
+    }
+    TRVTableRows* rows = t->Table->Rows();
+    const Integer row = t->CurrentRow;
+    // The first free position (after a row that could not be added, the row's cells may all be
+    // taken already).
+    Integer col = t->CurrentCol < 0 ? 0 : t->CurrentCol + t->LastColSpan;
+    while (col < t->Cols() && !IsFiller(rows->Get(row)->Get(col))) ++col;
+    Integer colSpan = SpanAttr(TagInfo, u"colspan"), rowSpan = SpanAttr(TagInfo, u"rowspan");
+    // A column span stops before a position covered by a cell from above.
+    for (Integer k = 1; k < colSpan; ++k)
+        if (col + k < t->Cols() && !IsFiller(rows->Get(row)->Get(col + k))) {
+            colSpan = k;
+            break;
+        }
+    // Past the bound on cells the spans shrink.
+    auto fits = [&] {
+        return CanGrowTable(*t, std::max<Int64>(t->Rows(), Int64(row) + rowSpan),
+                            std::max<Int64>(t->Cols(), Int64(col) + colSpan));
+    };
+    if (!fits()) rowSpan = 1;
+    if (!fits()) colSpan = std::max<Integer>(1, std::min(colSpan, t->Cols() - col));
+    TRVTableCellData* cell = nullptr;
+    if (fits()) {
+        // A row span stops above a row where the area is not free.
+        for (Integer r = row + 1; r < row + rowSpan && r < t->Rows(); ++r) {
+            bool free = true;
+            for (Integer c = col; c < col + colSpan && c < t->Cols() && free; ++c) {
+                TRVTableCellData* o = rows->Get(r)->Get(c);
+                free = IsFiller(o) && o->ColSpan() == 1 && o->RowSpan() == 1;
+            }
+            if (!free) {
+                rowSpan = r - row;
+                break;
+            }
+        }
+        AddTableRows(*t, row + rowSpan - t->Rows());
+        AddTableCols(*t, col + colSpan - t->Cols());
+        for (Integer r = row; r < row + rowSpan; ++r)
+            for (Integer c = col; c < col + colSpan; ++c) {
+                if (r == row && c == col) continue;
+                TRVTableRow* rr = rows->Get(r);
+                delete rr->Get(c);
+                rr->Put(c, nullptr);
+            }
+        cell = rows->Get(row)->Get(col);
+        cell->SetColSpan_(colSpan);
+        cell->SetRowSpan_(rowSpan);
+        t->CurrentCol = col;
+        t->LastColSpan = colSpan;
+        ++t->CellCount;
+        ++FTableCellsClaimed;
+        SetCellProperties(*t, cell, TagInfo, rows->Get(row)->VAlign());
+        cell->SetTag(TRVTag());
+        cell->Clear();
+    } else {
+        // No room for another column: the content joins the row's last cell.
+        for (Integer c = t->Cols() - 1; c >= 0 && !cell; --c) cell = rows->Get(row)->Get(c);
+        if (!cell) {
+            FContentPosition = rvhtmlcpNewPara;
+            return;
+        }
+        if (IsFiller(cell)) {
+            cell->SetTag(TRVTag());
+            cell->Clear();
+        }
+    }
+    t->Cell = cell;
+    t->IsInCell = true;
+    UseContainer(cell);
+    NoteCheckpoint(TagInfo);
+}
+
+void TRVHTMLDocumentLoader::DoCellEnd(TRVTagInfo* TagInfo) {
+    (void)TagInfo;
+    FContentPosition = rvhtmlcpNewPara;
+    TTableLoad* t = CurrentTable();
+    if (!t || !t->IsInCell) return;
+    t->IsInCell = false;
+    t->Cell = nullptr;
+    UseContainer(EnclosingCell());
+}
+
+void TRVHTMLDocumentLoader::SetCellProperties(TTableLoad& T, TRVTableCellData* Cell, TRVTagInfo* TagInfo,
+                                              TRVCellVAlign RowVAlign) {
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (!st) return;
+    const double fsd = FontSizeDouble(st);
+    if (st->HasBackgroundColor()) {
+        fmx::TAlphaColor c = 0;
+        st->GetActualNonMainColor(rvhtmlceBackground, c);
+        Cell->SetColor(TRVColor(c));
+    }
+    const TRVHTMLSizeWithAuto& w = st->Width();
+    if (!w.Auto) {
+        TRVStyleLength v = 0;
+        if (w.Units == htmluPercent) {
+            if (w.Value > 0 && std::isfinite(w.Value)) Cell->SetBestWidth(-TRVHTMLLength(std::lround(std::min(w.Value, 100.0))));
+        } else if (SizeToUnits(w, fsd, v) && v > 0)
+            Cell->SetBestWidth(v);
+    }
+    const TRVStyleLength pl = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingLeft(), fsd)),
+                         pr = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingRight(), fsd)),
+                         pt = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingTop(), fsd)),
+                         pb = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingBottom(), fsd));
+    const TRVHTMLSizeWithAuto& h = st->Height();
+    if (!h.Auto && h.Units != htmluPercent) {
+        TRVStyleLength v = 0;
+        if (SizeToUnits(h, fsd, v) && v > 0) Cell->SetBestHeight(std::max<TRVStyleLength>(0, v - pt - pb));
+    }
+    T.TotalCellHPadding += Int64(pl) + pr;
+    T.TotalCellVPadding += Int64(pt) + pb;
+    // The four sides vote for the table's cell border.
+    struct Side {
+        bool Has;
+        TRVHTMLBorderStyle Style;
+        TRVHTMLSize* Width;
+        TRVHTMLColorEnum Color;
+        bool TopLeft;
+    };
+    const Side sides[4] = {
+        {st->HasBorderLeft(), st->BorderLeftStyle(), &st->BorderLeftWidth(), rvhtmlceBorderLeft, true},
+        {st->HasBorderTop(), st->BorderTopStyle(), &st->BorderTopWidth(), rvhtmlceBorderTop, true},
+        {st->HasBorderRight(), st->BorderRightStyle(), &st->BorderRightWidth(), rvhtmlceBorderRight, false},
+        {st->HasBorderBottom(), st->BorderBottomStyle(), &st->BorderBottomWidth(), rvhtmlceBorderBottom, false},
+    };
+    TRVColor colorTL = 0, colorBR = 0;
+    for (const Side& s : sides) {
+        TRVStyleLength width = 0;
+        if (!s.Has || !SizeToUnits(*s.Width, fsd, width)) continue;
+        T.TotalBorderWidth += std::max<TRVStyleLength>(0, width);
+        ++T.SideCount;
+        const TRVHTMLColor& c = st->GetColorProp(s.Color);
+        TRVColor vote;
+        if (c.UseCurrentColor) {
+            vote = Is3DBorder(s.Style) ? 0 : TRVColor(st->Color());
+            if (s.Style == htmlbsInset) ++T.InsetCount;
+            if (s.Style == htmlbsOutset) ++T.OutsetCount;
+        } else {
+            vote = TRVColor(c.Color);
+            if ((s.TopLeft && s.Style == htmlbsInset) || (!s.TopLeft && s.Style == htmlbsOutset))
+                vote = RVScaleColorLightness(vote, 0.66);
+        }
+        TTableLoad::Vote(s.TopLeft ? T.VotesTL : T.VotesBR, vote);
+        (s.TopLeft ? colorTL : colorBR) = vote;
+    }
+    TRVBooleanRect* vb = Cell->VisibleBorders();
+    vb->SetLeft(sides[0].Has);
+    vb->SetTop(sides[1].Has);
+    vb->SetRight(sides[2].Has);
+    vb->SetBottom(sides[3].Has);
+    Cell->SetBorderColor(colorBR);
+    Cell->SetBorderLightColor(colorTL);
+    const TRVCellVAlign va = VAlignOf(st);
+    if (va != RowVAlign) Cell->SetVAlign(va);
+    if (HasAttr(TagInfo, u"title")) Cell->SetHint(GetAttr(TagInfo, u"title"));
+}
+
+// Joins the row groups: the first thead's rows to the front, the first tfoot's among all but the
+// last group to the end; then rows and columns after the first that hold only fillers go.
+TRVTableItemInfo* TRVHTMLDocumentLoader::MakeTable(TTableLoad& T) {
+    TRVTableItemInfo* table = T.Table.get();
+    if (!table || table->RowCount() == 0 || table->ColCount() == 0) return nullptr;
+    // Row ranges of the groups that have rows.
+    struct Band {
+        TTableLoad::TFragmentType Type;
+        Integer First, Count;
+    };
+    std::vector<Band> bands;
+    for (size_t i = 0; i < T.Fragments.size(); ++i) {
+        const Integer first = T.Fragments[i].FirstRow;
+        const Integer end = i + 1 < T.Fragments.size() ? T.Fragments[i + 1].FirstRow : table->RowCount();
+        if (end > first) bands.push_back({T.Fragments[i].Type, first, end - first});
+    }
+    // Moves band From to place To among the bands (row objects change places; no span crosses
+    // a band's edge, since each group starts below the rows its predecessors' spans made).
+    auto moveBand = [&](size_t From, size_t To) {
+        TRVTableRows* rows = table->Rows();
+        std::vector<TRVTableRow*> all;
+        for (Integer r = 0; r < rows->Count(); ++r) all.push_back(rows->Get(r));
+        std::vector<TRVTableRow*> order;
+        std::vector<size_t> bandOrder;
+        for (size_t b = 0; b < bands.size(); ++b)
+            if (b != From) bandOrder.push_back(b);
+        bandOrder.insert(bandOrder.begin() + std::ptrdiff_t(To), From);
+        std::vector<Band> newBands;
+        Integer at = 0;
+        for (size_t b : bandOrder) {
+            for (Integer r = 0; r < bands[b].Count; ++r) order.push_back(all[size_t(bands[b].First + r)]);
+            newBands.push_back({bands[b].Type, at, bands[b].Count});
+            at += bands[b].Count;
+        }
+        for (size_t r = 0; r < order.size(); ++r) rows->Put(Integer(r), order[r]);
+        bands = newBands;
+    };
+    for (size_t b = 0; b < bands.size(); ++b)
+        if (bands[b].Type == TTableLoad::ftHead) {
+            if (b > 0) moveBand(b, 0);
+            break;
+        }
+    for (size_t b = 0; b + 1 < bands.size(); ++b)
+        if (bands[b].Type == TTableLoad::ftFoot) {
+            moveBand(b, bands.size() - 1);
+            break;
+        }
+    // Filler-only rows and columns (positions covered by a merged cell count as none) after the
+    // first go, each run of them in one step.
+    auto fillersOnly = [&](Integer R, Integer C) {
+        TRVTableCellData* cell = table->Cells(R, C);
+        return !cell || IsFiller(cell);
+    };
+    std::vector<bool> drop(size_t(table->ColCount()), false);
+    for (Integer c = 1; c < table->ColCount(); ++c) {
+        bool all = true;
+        for (Integer r = 0; r < table->RowCount() && all; ++r) all = fillersOnly(r, c);
+        drop[size_t(c)] = all;
+    }
+    for (Integer c = table->ColCount() - 1; c >= 1;) {
+        if (!drop[size_t(c)]) {
+            --c;
+            continue;
+        }
+        Integer first = c;
+        while (first > 1 && drop[size_t(first - 1)]) --first;
+        table->DeleteCols(first, c - first + 1, false);
+        c = first - 1;
+    }
+    drop.assign(size_t(table->RowCount()), false);
+    for (Integer r = 1; r < table->RowCount(); ++r) {
+        bool all = true;
+        for (Integer c = 0; c < table->ColCount() && all; ++c) all = fillersOnly(r, c);
+        drop[size_t(r)] = all;
+    }
+    for (Integer r = table->RowCount() - 1; r >= 1;) {
+        if (!drop[size_t(r)]) {
+            --r;
+            continue;
+        }
+        Integer first = r;
+        while (first > 1 && drop[size_t(first - 1)]) --first;
+        table->DeleteRows(first, r - first + 1, false);
+        r = first - 1;
+    }
+    if (table->RowCount() == 0 || table->ColCount() == 0) return nullptr;
+    return table;
+}
+
+void TRVHTMLDocumentLoader::SetTableProperties(TTableLoad& T, TRVTableItemInfo* Table) {
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (!st) return;
+    const double fsd = FontSizeDouble(st);
+    if (st->HasBackgroundColor()) {
+        fmx::TAlphaColor c = 0;
+        st->GetActualNonMainColor(rvhtmlceBackground, c);
+        Table->SetColor(rvtcColor, TRVColor(c));
+    }
+    const TRVHTMLSizeWithAuto& w = st->Width();
+    if (!w.Auto) {
+        TRVStyleLength v = 0;
+        if (w.Units == htmluPercent) {
+            if (w.Value > 0 && std::isfinite(w.Value)) Table->SetBestWidth(-TRVHTMLLength(std::lround(std::min(w.Value, 100.0))));
+        } else if (SizeToUnits(w, fsd, v) && v > 0)
+            Table->SetBestWidth(v);
+    }
+    if (T.CellCount > 0) {
+        Table->SetCellHPadding(TRVStyleLength(T.TotalCellHPadding / (2 * Int64(T.CellCount))));
+        Table->SetCellVPadding(TRVStyleLength(T.TotalCellVPadding / (2 * Int64(T.CellCount))));
+    }
+    // The cells' border.
+    TRVStyleLength cellBorder = 0;
+    if (T.SideCount > 0) cellBorder = TRVStyleLength(T.TotalBorderWidth / T.SideCount);
+    Table->SetCellBorderWidth(cellBorder);
+    if (cellBorder > 0) {
+        TRVColor tl = TTableLoad::Winner(T.VotesTL), br = TTableLoad::Winner(T.VotesBR);
+        TRVColor main = br, light = tl;
+        if (main == 0) main = light;
+        if (light == 0) light = main;
+        if (main == 0) {
+            if (T.InsetCount > T.OutsetCount)
+                Table->SetCellBorderStyle(rvtbLowered);
+            else if (T.OutsetCount > T.InsetCount)
+                Table->SetCellBorderStyle(rvtbRaised);
+            else {
+                Table->SetColor(rvtcCellBorderColor, 0xFFD3D3D3);
+                Table->SetCellBorderStyle(rvtbColor);
+            }
+        } else {
+            Table->SetColor(rvtcCellBorderColor, main);
+            if (light != main) {
+                Table->SetColor(rvtcCellBorderLightColor, light);
+                Table->SetCellBorderStyle(rvtbRaisedColor);
+            } else
+                Table->SetCellBorderStyle(rvtbColor);
+        }
+    }
+    // The table's own border: the sides that have one.
+    struct Side {
+        bool Has;
+        TRVHTMLSize* Width;
+        TRVHTMLColorEnum Color;
+    };
+    const Side sides[4] = {{st->HasBorderLeft(), &st->BorderLeftWidth(), rvhtmlceBorderLeft},
+                           {st->HasBorderTop(), &st->BorderTopWidth(), rvhtmlceBorderTop},
+                           {st->HasBorderRight(), &st->BorderRightWidth(), rvhtmlceBorderRight},
+                           {st->HasBorderBottom(), &st->BorderBottomWidth(), rvhtmlceBorderBottom}};
+    Int64 total = 0;
+    Integer n = 0;
+    bool visible[4] = {};
+    TRVColor tl = 0, br = 0;
+    for (Integer i = 0; i < 4; ++i) {
+        TRVStyleLength v = 0;
+        if (!sides[i].Has || !SizeToUnits(*sides[i].Width, fsd, v) || v <= 0) continue;
+        visible[i] = true;
+        total += v;
+        ++n;
+        fmx::TAlphaColor c = 0;
+        st->GetActualNonMainColor(sides[i].Color, c);
+        (i < 2 ? tl : br) = TRVColor(c);
+    }
+    TRVStyleLength tableBorder = Table->BorderWidth();
+    if (n > 0) {
+        TRVBooleanRect* vb = Table->VisibleBorders();
+        vb->SetLeft(visible[0]);
+        vb->SetTop(visible[1]);
+        vb->SetRight(visible[2]);
+        vb->SetBottom(visible[3]);
+        tableBorder = TRVStyleLength(total / n);
+        Table->SetBorderWidth(tableBorder);
+        if (tl == 0) tl = br;
+        if (br == 0) br = tl;
+        if (tl == 0xFFF5F5F5 && br == 0xFFA9A9A9)
+            Table->SetBorderStyle(rvtbRaised);
+        else if (tl == 0xFFA9A9A9 && br == 0xFFF5F5F5)
+            Table->SetBorderStyle(rvtbLowered);
+        else if (tl == br) {
+            Table->SetBorderStyle(rvtbColor);
+            Table->SetColor(rvtcBorderColor, br);
+        } else {
+            Table->SetBorderStyle(rvtbRaisedColor);
+            Table->SetColor(rvtcBorderColor, br);
+            Table->SetColor(rvtcBorderLightColor, tl);
+        }
+    }
+    // Spacing.
+    if (st->BorderCollapse() == htmlbcCollapse) {
+        Table->SetCellHSpacing(-cellBorder);
+        Table->SetCellVSpacing(-cellBorder);
+        Table->SetBorderHSpacing(-std::min(cellBorder, tableBorder));
+        Table->SetBorderVSpacing(-std::min(cellBorder, tableBorder));
+    } else {
+        const TRVStyleLength h = std::max<TRVStyleLength>(0, SizeOrZero(st->BorderHSpacing(), fsd)),
+                             v = std::max<TRVStyleLength>(0, SizeOrZero(st->BorderVSpacing(), fsd));
+        const TRVStyleLength pad =
+            TRVStyleLength((Int64(std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingLeft(), fsd))) +
+                            std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingTop(), fsd)) +
+                            std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingRight(), fsd)) +
+                            std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingBottom(), fsd))) /
+                           4);
+        Table->SetCellHSpacing(h);
+        Table->SetCellVSpacing(v);
+        Table->SetBorderHSpacing(h + pad);
+        Table->SetBorderVSpacing(v + pad);
+    }
+    // The cells: fillers lose their mark; real cells keep only the colours the table's style
+    // leaves to them.
+    const Integer textNo = GetTextStyleNo(false);
+    for (Integer r = 0; r < Table->RowCount(); ++r)
+        for (Integer c = 0; c < Table->ColCount(); ++c) {
+            TRVTableCellData* cell = Table->Cells(r, c);
+            if (!cell) continue;
+            if (IsFiller(cell))
+                cell->SetTag(TRVTag());
+            else if (cellBorder != 0) {
+                const TRVTableBorderStyle bs = Table->CellBorderStyle();
+                if (bs == rvtbRaised || bs == rvtbLowered) {
+                    cell->SetBorderColor(0);
+                    cell->SetBorderLightColor(0);
+                } else if (bs == rvtbColor)
+                    cell->SetBorderLightColor(0);
+            } else {
+                cell->VisibleBorders()->SetAll(true);
+                cell->SetBorderColor(0);
+                cell->SetBorderLightColor(0);
+            }
+            if (cell->ItemCount() == 0) cell->AddNLW(TRVUnicodeString(), textNo, 0);
+        }
+}
+
+void TRVHTMLDocumentLoader::DoTableEnd(TRVTagInfo* TagInfo) {
+    TTableLoad* t = TableOf(TagInfo);
+    if (!t) return;
+    std::unique_ptr<TTableLoad> owned = std::move(FTables.back());
+    FTables.pop_back();
+    // Back to the container that holds the table.
+    UseContainer(EnclosingCell());
+    TRVTableItemInfo* table = MakeTable(*t);
+    if (!table) return;
+    SetTableProperties(*t, table);
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (st && !st->IsVisible()) {
+        if (FProperties->SkipHiddenText()) return;
+        table->SetExtraIntProperty(rvepHidden, 1);
+    }
+    NoteCheckpoint(TagInfo);
+    table->Rows()->SetMainRVData(FRVData);
+    table->ParaNo = t->ParaNo;
+    FClearLeft = t->ClearLeft;
+    FClearRight = t->ClearRight;
+    FContentPosition = rvhtmlcpNewPara;
+    TRVUnicodeString text;
+    AddItem(text, t->Table.release());
     FContentPosition = rvhtmlcpNewPara;
     FReader->Context().SetHasContent();
 }

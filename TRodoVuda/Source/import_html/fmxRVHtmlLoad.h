@@ -4,7 +4,17 @@
 // whole document, inserts HTML into an editor's document at an item index, and inserts the HTML
 // fragment of a clipboard text in the CF_HTML form.
 //
-// Tables are read as the text of their cells: every cell starts a paragraph of its own.
+// Tables become table items. Each row group (thead, tbody, tfoot) is a band of rows of one table
+// being built while the cells are read (each cell is the container of its content); at the
+// table's end the first thead's rows move to the front and the first tfoot's (unless it is the
+// last group) to the end, rows and columns made only of filler cells (positions the HTML left
+// without a cell) are deleted, and the cell padding and border are the cells' votes. Content
+// found between cells goes to the enclosing container, before the table. Spans are limited to
+// 1..1000, and the cells that spans and short rows add beyond the cell elements themselves are
+// at most MaxExtraTableCells per table (past it spans shrink, and a cell that would need a new
+// column adds its content to the row's last cell), and at most MaxExtraTableCellsPerLoad over a
+// whole load. Tables nest at most MaxTableDepth deep; a deeper table is read as the text of its
+// cells.
 #pragma once
 
 #include <memory>
@@ -16,6 +26,9 @@
 #include "import_html/fmxRVHtmlReader.h"
 
 class TRVListLevel;
+class TRVTableCellData;
+class TRVTableItemInfo;
+enum TRVCellVAlign : Byte;
 
 // Where the next item goes.
 enum TRVHTMLContentPosition { rvhtmlcpContinuePara, rvhtmlcpNewLine, rvhtmlcpNewPara };
@@ -51,6 +64,15 @@ public:
     // Indents, spaces and outline levels are gathered from at most this many enclosing elements,
     // so that deeply nested input costs linear time.
     static constexpr Integer MaxStyleWalkDepth = 128;
+
+    // Bounds of tables (see above).
+    static constexpr Integer MaxTableDepth = 64;
+    static constexpr Int64 MaxExtraTableCells = 100000;
+    // Over a whole load, the cells that tables grow by beyond their cell elements (filler-only
+    // rows and columns deleted at a table's end do not count back), so that many small hostile
+    // tables cost no more than one large one.
+    static constexpr Int64 MaxExtraTableCellsPerLoad = 1000000;
+    static constexpr Integer MaxTableSpan = 1000;
 
     // The reader, for tests (made on the first load).
     TRVHTMLReader* Reader() const { return FReader.get(); }
@@ -114,6 +136,38 @@ private:
     TRVHTMLReaderProperties* FProperties = nullptr;
     std::unique_ptr<TRVHTMLReader> FReader;
     bool FTagHandlersRegistered = false;
+
+    // Tables.
+    struct TTableLoad;
+    // Where items go: the target document, or the cell being read (its state is not kept: a cell
+    // is entered at its end).
+    struct TContainerState {
+        TCustomRVData* Data = nullptr;
+        Integer InsertPoint = 0, StartPoint = 0, ParaStart = -1, LastParaNo = -1;
+        bool FirstTime = true, LastParaStyleWasNew = false;
+        TRVCPInfo* PrecedingCP = nullptr;
+    };
+    void DoTableStart(TRVTagInfo* TagInfo);
+    void DoTableEnd(TRVTagInfo* TagInfo);
+    void DoRowGroupStart(TRVTagInfo* TagInfo);
+    void DoTRStart(TRVTagInfo* TagInfo);
+    void DoCellEnd(TRVTagInfo* TagInfo);
+    void DoBeforeHandlingTableCell(TRVTagInfo* TableTag, TRVTagInfo* CellTag);
+    TTableLoad* TableOf(TRVTagInfo* TableTag) const;
+    TTableLoad* CurrentTable() const;
+    bool CanGrowTable(const TTableLoad& T, Int64 NRows, Int64 NCols) const;
+    bool AddTableRows(TTableLoad& T, Integer Count);
+    bool AddTableCols(TTableLoad& T, Integer Count);
+    void UseContainer(TCustomRVData* Cell);
+    TCustomRVData* EnclosingCell() const;
+    void ResetTables();
+    void SetCellProperties(TTableLoad& T, TRVTableCellData* Cell, TRVTagInfo* TagInfo, TRVCellVAlign RowVAlign);
+    TRVTableItemInfo* MakeTable(TTableLoad& T);
+    void SetTableProperties(TTableLoad& T, TRVTableItemInfo* Table);
+    std::vector<std::unique_ptr<TTableLoad>> FTables;
+    TContainerState FRootContainer;
+    bool FInCell = false;
+    Int64 FTableCellsMade = 0, FTableCellsClaimed = 0;  // this load's, for MaxExtraTableCellsPerLoad
 
     // Per load.
     bool FCanAddContent = true;

@@ -192,6 +192,7 @@ void TRVMarkdownItemLoader::Done() {
     FContainers.clear();
     FTable = nullptr;
     FTableItem.reset();  // a table whose reading was broken off
+    FTableAsText = false;
     FOuterTarget = nullptr;
     FTarget = nullptr;
 }
@@ -199,6 +200,8 @@ void TRVMarkdownItemLoader::Done() {
 void TRVMarkdownItemLoader::Connect(TRVMarkdownParser& P) {
     P.OnText = [this](TRVMarkdownParser*, TRVMDPosition Position, const TRVUnicodeString& Text,
                       TRVMarkdownBlockType BlockType, Integer HeadingLevel, PRVMDTextInfo Info) {
+        // A table read as text drops the empty cells that short rows are given.
+        if (FTableAsText && BlockType == rvmdbTable && !Info && Text.empty()) return;
         AddText(Position, Text, BlockType, HeadingLevel, Info);
     };
     P.OnImage = [this](TRVMarkdownParser*, TRVMDPosition Position, TRVMarkdownBlockType BlockType,
@@ -658,7 +661,12 @@ void TRVMarkdownItemLoader::FlushWaitingMarker() {
 void TRVMarkdownItemLoader::StartTable(Integer Rows, Integer Cols) {
     FTableItem.reset();
     FTable = nullptr;
+    FTableAsText = false;
     if (Rows <= 0 || Cols <= 0) return;
+    if (Int64(Rows) * Int64(Cols) > MaxTableCells) {
+        FTableAsText = true;
+        return;
+    }
     FTable = RVCreateTableItem(FTarget, Rows, Cols);
     FTableItem.reset(FTable);
     // Collapsed one-pixel borders in the default text colour, 4 pixels of padding inside cells.
@@ -698,6 +706,7 @@ void TRVMarkdownItemLoader::StartTableCell() {
 }
 
 void TRVMarkdownItemLoader::EndTable() {
+    FTableAsText = false;
     if (!FTable) return;
     FTarget = FOuterTarget;
     FIndex = FOuterIndex;

@@ -8,8 +8,10 @@
 // Bytes: a UTF-8 byte-order mark is skipped; a UTF-16 one (FF FE or FE FF) makes the rest be
 // read as UTF-16 and converted; anything else is taken as UTF-8, malformed bytes as U+FFFD.
 //
-// Tables are read as paragraphs of their cells' text (header cells bold), one paragraph per
-// cell, in the quote and list context of the table.
+// Tables become table items (header rows are heading rows, header text bold). A table of more
+// than MaxTableCells cells (a hostile header of thousands of columns over thousands of short
+// rows) is read as text instead: one paragraph per cell that the Markdown has, in the quote and
+// list context of the table, without the empty cells given to short rows.
 //
 // Pictures: "data:" URIs are decoded; any other source is a local path (percent escapes
 // decoded, made absolute against the base path, "file:" URLs turned into paths), offered first
@@ -32,6 +34,9 @@ class TRVTableItemInfo;
 class TRVMarkdownItemLoader : public TRVMarkdownLoader {
 public:
     static constexpr Int64 MaxPictureFileSize = Int64(256) << 20;
+    static constexpr Int64 DefaultMaxTableCells = 1000000;
+    // Tables of more cells than this (rows × columns) are read as paragraphs.
+    Int64 MaxTableCells = DefaultMaxTableCells;
 
     explicit TRVMarkdownItemLoader(TRVMarkdownProperties* AProperties) : FProperties(AProperties) {}
     ~TRVMarkdownItemLoader() override;
@@ -110,6 +115,7 @@ private:
     TCustomRVData* FOuterTarget = nullptr;
     Integer FOuterIndex = 0, FTableRow = -1, FTableCol = -1, FTableHeaderRows = 0;
     bool FOuterFirstItem = true;
+    bool FTableAsText = false;  // the table is too large: its cells are read as paragraphs
     bool InTableCell() const { return FTable && FTarget != FOuterTarget; }
     void StartTable(Integer Rows, Integer Cols);
     void StartTableCell();
