@@ -309,6 +309,35 @@ TEST_F(TablePrintTest, PageOfAnItemInACell) {
     EXPECT_EQ(pageOf(99), 3);
 }
 
+// The soft page breaks a viewer shows: a page starting at a row is a break before that row of
+// the table; a page starting inside a cell's content is a break in that cell's document.
+std::string Breaks(TCustomRVFormattedData* D) {
+    TRVSoftPageBreakList* breaks = D->SoftPageBreaks();
+    if (!breaks) return "none";
+    std::string s;
+    for (Integer k = 0; k < breaks->Count(); ++k)
+        s += std::to_string(breaks->Info(k)->ItemNo) + ":" + std::to_string(breaks->Info(k)->Offset) + " row " +
+             std::to_string(breaks->Info(k)->ExtraData) + "\n";
+    return s;
+}
+
+TEST_F(TablePrintTest, SoftPageBreaksOfTheViewer) {
+    AddTable(100, 1);
+    Format();
+    RVAssignSoftPageBreaks(Src.get(), P.get());
+    EXPECT_EQ(Breaks(Src->RVData.get()), "0:0 row 48\n0:0 row 96\n");
+}
+
+TEST_F(TablePrintTest, SoftPageBreaksInsideACell) {
+    TRVTableItemInfo* t = AddTable(3, 2, [](Integer r, Integer c) { return r == 1 && c == 0 ? 130 : 1; });
+    Format();
+    RVAssignSoftPageBreaks(Src.get(), P.get());
+    // Pages 2 and 3 start inside cell (1, 0): at its lines 59 and 119.
+    EXPECT_EQ(Breaks(Src->RVData.get()), "");
+    EXPECT_EQ(Breaks(t->Cells(1, 0)), "59:1 row -1\n119:1 row -1\n");
+    EXPECT_EQ(Breaks(t->Cells(1, 1)), "none");
+}
+
 TEST_F(TablePrintTest, PartIsDrawnAtThePageTop) {
     TRVTableItemInfo* t = AddTable(60, 1);
     t->SetColor(rvtcColor, 0xFF00FF00);
