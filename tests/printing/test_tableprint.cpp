@@ -309,6 +309,18 @@ TEST_F(TablePrintTest, PageOfAnItemInACell) {
     EXPECT_EQ(pageOf(99), 3);
 }
 
+TEST_F(TablePrintTest, ATableChangedAfterFormattingDrawsNoCells) {
+    TRVTableItemInfo* t = AddTable(60, 2);
+    Format();
+    EXPECT_TRUE(Shows(2, "r48c0"));
+    // A row more: the printed layout no longer fits the grid, the stale pages draw no cells.
+    t->Rows()->Add(2);
+    EXPECT_EQ(Texts(1), "");
+    EXPECT_EQ(Texts(2), "");
+    Format();
+    EXPECT_TRUE(Shows(2, "r48c0"));
+}
+
 // The soft page breaks a viewer shows: a page starting at a row is a break before that row of
 // the table; a page starting inside a cell's content is a break in that cell's document.
 std::string Breaks(TCustomRVFormattedData* D) {

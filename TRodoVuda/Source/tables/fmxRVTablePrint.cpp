@@ -234,6 +234,8 @@ bool TRVTablePrintInfo::InitSplit(const TRVScreenAndDevice& Asad, bool IgnorePag
         (IgnorePageBreaks || !FTable->HasPageBreakInRows(FHeadingRowCount)))
         return false;
     if (FHeadingRowCount >= rows || rows == 0 || FTable->ColCount() == 0) return false;
+    // Without a printed layout of the whole grid (never laid out) the table is placed whole.
+    if (!Fmt || Fmt->RowStarts.Count() != rows || Fmt->ColStarts.Count() != FTable->ColCount()) return false;
     PartsList.push_back(std::make_unique<TRVTablePrintPart>());
     return true;
 }
@@ -1014,6 +1016,7 @@ void TRVTableItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
     FPrintData = printData.get();
 
     TRVTableItemFormattingInfo* F = PI->Fmt.get();
+    if (F->RowStarts.Count() != RowCount() || F->ColStarts.Count() != ColCount()) return;  // never laid out
     const TRVCoord mlw = style->GraphicInterface()->MinLineWidth(RVCanvas);
     const TRVTablePrintInfo::TMetrics K = PI->Metrics(mlw);
     TRVTablePartPainter painter{this, PI, RVCanvas, style->GraphicInterface(), ColorMode, false, Printing, Preview,
