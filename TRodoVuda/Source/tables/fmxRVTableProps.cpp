@@ -357,6 +357,5 @@ bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
 
 bool TRVTableItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* ARVStyle) const {
     if (Prop == rvbpPrintToBMP) return false;
-    if (Prop == rvbpActualPrintSize) return true;  // the printing draw item is sized by the printed layout
     return TRVFullLineItemInfo::GetBoolValueEx(Prop, ARVStyle);
 }
