@@ -643,6 +643,11 @@ void TItemFormatter::SizeNonText(TCustomRVItemInfo* AItem, TRVDrawLineInfo* dli)
         return;
     }
     if (AItem->GetBoolValueEx(rvbpActualPrintSize, Style)) return;
+    // A full-width item that continues over printed pages (a table) sized its printing draw
+    // item itself when it was laid out for the page width.
+    if (D.GetFlags().Contains(rvflPrinting) && AItem->GetBoolValue(rvbpFullWidth) &&
+        dynamic_cast<TRVMultiDrawItemInfo*>(dli))
+        return;
     auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(AItem);
     if (!nonText) return;
     const float ppi = D.GetPixelsPerInch();

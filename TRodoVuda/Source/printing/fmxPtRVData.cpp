@@ -13,6 +13,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -334,9 +335,15 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
             if (item->GetBoolValue(rvbpFullWidth)) {
                 const TRVCoord right = static_cast<TRVCoord>(RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetLeftMargin()))) +
                                        areaLeft + TextWidth;
-                if (auto* line = dynamic_cast<TRVBreakItemInfo*>(item))
+                if (auto* line = dynamic_cast<TRVBreakItemInfo*>(item)) {
                     line->Print(RVCanvas, x, FItemTop, right - x, d->Height, &SaD, colorMode, this);
-                else
+                } else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+                    // A table prints its part of this page: the one the page starts in, else its first.
+                    auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(d);
+                    const Integer tablePart = k == StartNo && Part >= 0 ? Part : (m && !m->PartsList.empty() ? 0 : -1);
+                    table->Print(RVCanvas, x, FItemTop, right, Printing, Preview, Correction, SaD, tablePart, colorMode,
+                        this, k, PageNo, false);
+                } else
                     item->PaintFullWidth(x, right, FItemTop, RVCanvas, states, Style, fmx::TRectF{}, this, k, areaLeft,
                         -shiftY, nullptr, false, GetNoMetafiles());
             } else {

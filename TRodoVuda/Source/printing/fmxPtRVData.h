@@ -97,6 +97,10 @@ public:
     TRVPageInfo* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
     void Clear() { FItems.clear(); }
+    // Keeps the first Count records.
+    void Truncate(Integer Count) {
+        if (Count >= 0 && Count < this->Count()) FItems.resize(static_cast<size_t>(Count));
+    }
 
 private:
     std::vector<std::unique_ptr<TRVPageInfo>> FItems;
@@ -221,6 +225,9 @@ public:
     virtual TRVCoord GetNoteSeparatorHeight() { return 0; }
     // Whether this is the main document of a print job (only it records footnotes on pages).
     virtual bool IsMainPrintableDocument() { return false; }
+    // A document paginated page by page by an item of another document (a table cell) leaves
+    // the page's footnote list to its caller instead of freeing it at the end of a page.
+    virtual bool PassesFootnotesToCaller() { return false; }
     // The boxes placed on page PageNo (null when none).
     virtual TRVSidenoteList* GetSidenoteList(Integer PageNo);
     // The rectangles, in this document's page coordinates, of the object that item ItemNo of
@@ -415,6 +422,59 @@ public:
     TCustomRVFormattedData* SidenoteItemRVData = nullptr;
     Integer SidenoteItemNo = -1;
     bool IgnoreFootnotes() override { return true; }
+};
+
+// The continuation state of a table cell's pagination before its last formatted page.
+struct TRVPageFormatSaveRec {
+    Integer DrawItemNo = 0;
+    TRVCoord StartAt = 0, StartY = 0, Y = 0, EndAt = 0;
+    bool Splitting = false;
+    Integer PagesCount = 0;
+};
+
+// The printable copy of a table cell: a rectangle document sharing the items of the cell's
+// document, placed by the table on each printed part. Its content is paginated page by page by
+// the table while the table is split across pages (FormatNextPage), and it keeps the state
+// between pages so that the last page can be taken back (UnformatLastPage). Footnotes of the
+// cell go into the page's list of the table's document, which stays the caller's.
+class TCellPtblRVData : public TRectPtblRVData {
+public:
+    using TRectPtblRVData::TRectPtblRVData;
+    String ClassName() const override { return u"TCellPtblRVData"; }
+
+    Integer DrawItemNo = 0;
+    TRVCoord StartAt = 0, StartY = 0, Y = 0, EndAt = 0;
+    bool Splitting = false;
+    Integer CurPageNo = 0;
+    TRVPageFormatSaveRec PrevPageInfo;
+
+    // Every draw item is placed (or there are none).
+    bool Finished() const;
+    // Formats the next page of the content into AMaxHeight (lowered by the footnotes met when
+    // FootnotesChangeHeight); false when the content is already finished.
+    bool FormatNextPage(TRVCoord& AMaxHeight, rtl::TList*& FootnoteRVDataList, bool FootnotesChangeHeight,
+        TRVCoord MinLineWidth);
+    // Takes back the last formatted page (its footnotes leave the list).
+    void UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight, bool FootnotesChangeHeight);
+    // Forgets every page; the footnotes of the formatted draw items (all draw items for a
+    // heading cell, InHeader) leave the list.
+    void ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight, bool FootnotesChangeHeight,
+        bool InHeader);
+    // The height of the content on page PageNo (the whole content without pages).
+    TRVCoord PageContentHeight(Integer PageNo);
+
+    void SetEndAt(TRVCoord Value) override { EndAt = Value; }
+    // Footnotes are those of the job (the root printable document answers).
+    TRVFootnotePtblRVData* GetFootnoteRVData(TCustomRVItemInfo* Footnote) override;
+    TRVCoord GetNoteSeparatorHeight() override;
+    bool PassesFootnotesToCaller() override { return true; }
+    bool IsLineOrderReversed() override;
+
+private:
+    // Removes the footnotes of draw items From.. (all when All) from the list; nested split
+    // items reset their pages (undo the last one when UndoLast and it ends the range).
+    void RemoveFootnotes(Integer From, bool All, bool UndoLast, rtl::TList*& FootnoteRVDataList,
+        TRVCoord& ReleasedHeight, bool FootnotesChangeHeight);
 };
 
 // One endnote, paginated after the main text: it starts StartAt below the top of the content

@@ -101,6 +101,8 @@ void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVFootnoteRefL
     if (!IgnoreFootnotes() && IsMainPrintableDocument()) {
         Pages->Items(PageNo - 1)->FootnoteRVDataList.reset(FootnoteRVDataList);
         CalcFootnotesCoords(FootnoteRVDataList, PageNo);
+    } else if (PassesFootnotesToCaller()) {
+        return;  // the page's list of the caller's document: it stays there
     } else
         delete FootnoteRVDataList;
     FootnoteRVDataList = nullptr;

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "document/fmxRVDocParams.h"
 #include "document/fmxRVNote.h"
+#include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "fmx/Printer.h"
 #include "rtl/Persistence.h"
@@ -240,6 +242,48 @@ TRVCoord TCustomRVPrint::Preview100PercentHeight(TRVCoord APixelsPerInch) {
     return dev > 0 ? GetPageHeightPix() * APixelsPerInch / dev : 0;
 }
 
+TRVCoord TCustomRVPrint::Preview100PercentWidth(const rtl::TObject* AControlForDPI) {
+    return Preview100PercentWidth(static_cast<TRVCoord>(RVGetControlPPI(AControlForDPI)));
+}
+
+TRVCoord TCustomRVPrint::Preview100PercentHeight(const rtl::TObject* AControlForDPI) {
+    return Preview100PercentHeight(static_cast<TRVCoord>(RVGetControlPPI(AControlForDPI)));
+}
+
+void TCustomRVPrint::MakeScaledPreview(Integer PgNo, fmx::TBitmap* Bmp) {
+    TRVStyle* style = Data()->GetRVStyle();
+    if (!Bmp || Bmp->IsEmpty() || !style || !style->GraphicInterface()) return;
+    TRVGraphicInterface* gi = style->GraphicInterface();
+    std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(Bmp->Canvas(), false);
+    if (!rv) return;
+    // The document canvas is closed also when drawing raises.
+    struct TDone {
+        TRVGraphicInterface* GI;
+        std::unique_ptr<TRVFMXCanvas>& RV;
+        ~TDone() { GI->DoneDrawing(RV, false); }
+    } done{gi, rv};
+    DrawPreview(PgNo, rv.get(),
+        fmx::TRectF{0, 0, static_cast<float>(Bmp->Width()), static_cast<float>(Bmp->Height())});
+}
+
+void TCustomRVPrint::MakePreview(Integer PgNo, fmx::TBitmap* Bmp, const rtl::TObject* AControlForDPI) {
+    if (!Bmp) return;
+    const Integer w = static_cast<Integer>(std::lround(Preview100PercentWidth(AControlForDPI)));
+    const Integer h = static_cast<Integer>(std::lround(Preview100PercentHeight(AControlForDPI)));
+    if (Bmp->Width() != w || Bmp->Height() != h) Bmp->SetSize(w, h);
+    MakeScaledPreview(PgNo, Bmp);
+}
+
+bool TCustomRVPrint::SavePageAsRVF(rtl::TStream* Stream, Integer PageNo) {
+    std::unique_ptr<TRVLayoutInfo> layout = FRV->CreateLayoutInfo();
+    return Data()->SavePageAsRVF(Stream, PageNo, FRV->Color(), FRV->BackgroundProperties(), layout.get());
+}
+
+bool TCustomRVPrint::SaveFromPageAsRVF(rtl::TStream* Stream, Integer FirstPageNo) {
+    std::unique_ptr<TRVLayoutInfo> layout = FRV->CreateLayoutInfo();
+    return Data()->SaveFromPageAsRVF(Stream, FirstPageNo, FRV->Color(), FRV->BackgroundProperties(), layout.get());
+}
+
 void TCustomRVPrint::GetMinimalMargins(fmx::TRectF& MarginsRect, bool ScreenResolution) {
     MarginsRect = Data()->PhysM;
     if (!ScreenResolution) return;
@@ -466,6 +510,22 @@ void TRVPrint::SetMargins(TRVLength L, TRVLength T, TRVLength R, TRVLength B) {
     p.TopMargin = T;
     p.RightMargin = R;
     p.BottomMargin = B;
+}
+
+void TRVPrint::AssignDocParameters(const TRVDocParameters* DocParameters) {
+    if (!DocParameters) return;
+    const TRVUnits from = DocParameters->Units;
+    auto conv = [&](TRVLength V) { return RVConvertUnits(V, from, Units(), FUnitsPixelsPerInch); };
+    TRVPrintSettings& p = Data()->Print;
+    p.LeftMargin = conv(DocParameters->LeftMargin);
+    p.TopMargin = conv(DocParameters->TopMargin);
+    p.RightMargin = conv(DocParameters->RightMargin);
+    p.BottomMargin = conv(DocParameters->BottomMargin);
+    Data()->HeaderY = conv(DocParameters->HeaderY);
+    Data()->FooterY = conv(DocParameters->FooterY);
+    p.MirrorMargins = DocParameters->MirrorMargins;
+    p.FacingPages = DocParameters->FacingPages;
+    p.TitlePage = DocParameters->TitlePage;
 }
 
 void TRVPrint::ConvertToUnits(TRVUnits AUnits) {

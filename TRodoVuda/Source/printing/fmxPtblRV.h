@@ -20,8 +20,10 @@ class QImage;
 // OnFormatting and OnSendingToPrinter: the page completed and the step.
 using TRVPrintingEvent = std::function<void(rtl::TObject* Sender, Integer PageCompleted, TRVPrintingStep Step)>;
 class TRVEndnoteItemInfo;
+class TRVDocParameters;
 namespace fmx {
 class TPrinter;
+class TBitmap;
 }
 
 // ---------------------------------------------------------------- the note lists
@@ -240,6 +242,18 @@ public:
     TRVCoord Preview100PercentHeight();
     TRVCoord Preview100PercentWidth(TRVCoord APixelsPerInch);
     TRVCoord Preview100PercentHeight(TRVCoord APixelsPerInch);
+    // At the resolution of the control the preview is shown in.
+    TRVCoord Preview100PercentWidth(const rtl::TObject* AControlForDPI);
+    TRVCoord Preview100PercentHeight(const rtl::TObject* AControlForDPI);
+    // Page PgNo scaled to the whole of Bmp (MakeScaledPreview), or at 100 % for the control's
+    // resolution (MakePreview resizes Bmp first when its size differs).
+    void MakeScaledPreview(Integer PgNo, fmx::TBitmap* Bmp);
+    void MakePreview(Integer PgNo, fmx::TBitmap* Bmp, const rtl::TObject* AControlForDPI);
+
+    // ---- pages as RVF: the page's items (or those from FirstPageNo on) with the hidden
+    // control's colour, background and layout.
+    bool SavePageAsRVF(rtl::TStream* Stream, Integer PageNo);
+    bool SaveFromPageAsRVF(rtl::TStream* Stream, Integer FirstPageNo);
 
     // ---- the formatting steps (called in this order by FormatPages)
     void FormatFootnotes(TRVFMXCanvas* Canvas);
@@ -310,6 +324,9 @@ public:
     void SetHeaderYMM(Integer V) { Data()->HeaderY = FromMM(V); }
     void SetFooterYMM(Integer V) { Data()->FooterY = FromMM(V); }
     void ConvertToUnits(TRVUnits AUnits);
+    // Margins, HeaderY and FooterY (converted to Units), mirror margins, facing pages and title
+    // page from a document's parameters; the page size and orientation are not taken.
+    void AssignDocParameters(const TRVDocParameters* DocParameters);
 
     // The source control: its items are shared, its margins and style sheet taken.
     void AssignSource(TCustomRodoVuda* PrintMe);

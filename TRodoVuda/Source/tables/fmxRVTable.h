@@ -15,11 +15,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItemRects.h"
 #include "editing/fmxRVUndo.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "layout/fmxRVMultiImagePrint.h"
 #include "tables/fmxRVDataList.h"
 
 class TRVTableItemInfo;
@@ -30,6 +32,7 @@ class TRVUndoInfo;
 class TCustomRodoVudaEdit;
 class TRVTableStreamSaveInfo;
 class TRVTablePrintData;
+class TRVTablePrintInfo;
 namespace fmx {
 class TLine;
 }
@@ -784,6 +787,22 @@ public:
     TRVCoord GetSoftPageBreakDY(Integer Data) override;
     void ClearSoftPageBreaks() override;
 
+    // ---- printing across pages (fmxRVTablePrint.cpp)
+    // A TRVTablePrintInfo with a printable copy of every cell.
+    std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
+        const TRVScreenAndDevice& sad, TRVCoord MinLineWidth) override;
+    // The printed layout of PrintInfo for the width DocWidth (device pixels of RVCanvas).
+    void FormatPrinting(TRVTablePrintInfo* PrintInfo, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth);
+    // Draws part Part (-1: the whole printed table) of the print info of draw item DItemNo of
+    // RVData with its top-left corner at (X, Y).
+    void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord X2, bool Printing, bool Preview,
+        bool Correction, const TRVScreenAndDevice& sad, Integer Part, TRVColorMode ColorMode, TCustomRVData* RVData,
+        Integer DItemNo, Integer PageNo, bool ForMetafile);
+    // A row from the second body row on (below AHeadingRowCount heading rows) breaks the page.
+    bool HasPageBreakInRows(Integer AHeadingRowCount) const;
+    // Document heights in device pixels while printing (cursad set), unchanged otherwise.
+    TRVCoord ScaleToDeviceY(TRVCoord AHeight) const;
+
     // ---- painting (fmxRVTablePaint.cpp)
     void PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord Top, TRVFMXCanvas* RVCanvas, Integer State,
         TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo, TRVCoord ExtraX,
@@ -1182,6 +1201,102 @@ private:
     void Init(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
     // RowBandSize (0), ColBandSize (1), HeadingRowCount (2): by name when inserted.
     void SetIndexedIntProperty(Integer Index, Integer Value);
+};
+
+// ---------------------------------------------------------------- printing across pages (fmxRVTablePrint.cpp)
+
+class TCellPtblRVData;
+
+// One printed page of a table: row slots FRowIndices[0..n-2] (FRowIndices[n-1] is the row after
+// them) with tops FRowStarts (table coordinates; heading rows take the top of every part; the last
+// entry is the bottom of the last slot). A cut line holds, per column, the page of the cell content
+// shown in the part's first row (top) or in the next part's (bottom): 0 nothing more, 1 the start,
+// n page n. A part without row indices is the placeholder of the part being made.
+class TRVTablePrintPart : public TRVMultiDrawItemPart {
+public:
+    String ClassName() const override { return u"TRVTablePrintPart"; }
+    std::vector<Integer> FRowIndices;
+    std::vector<TRVCoord> FRowStarts;
+    std::unique_ptr<std::vector<Integer>> FTableTopCutLine, FTableBottomCutLine;
+    bool FRowFinished = true;
+    TRVCoord FHeadingHeight = 0;
+    TRVTableItemFormattingInfo* FFmtRef = nullptr;
+
+    bool IsPlaceholder() const { return FRowIndices.empty(); }
+    Integer SlotCount() const { return FRowIndices.empty() ? 0 : static_cast<Integer>(FRowIndices.size()) - 1; }
+    Integer GetSoftPageBreakInfo() override { return FRowIndices.empty() ? -1 : FRowIndices.front(); }
+    bool IsComplexSoftPageBreak(TRVMultiDrawItemInfo* ADrawItem) override;
+    void AssignSoftPageBreaksToItem(TRVMultiDrawItemInfo* ADrawItem, TCustomRVItemInfo* Item) override;
+    // A cell of RowSpan slots from slot Index is AHeight high: the slots after it grow to hold it.
+    void UpdateRowStarts(Integer Index, Integer RowSpan, TRVCoord AHeight, TRVCoord& MaxRowStart);
+};
+
+// The printing draw item of a table: its printed layout Fmt (Fmt.Rows holds a TCellPtblRVData per
+// grid position that has a cell, row-major, null at covered positions) and its parts, one per page.
+class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
+public:
+    explicit TRVTablePrintInfo(TRVTableItemInfo* ATable);
+    ~TRVTablePrintInfo() override;
+    String ClassName() const override { return u"TRVTablePrintInfo"; }
+
+    TRVScreenAndDevice sad{};
+    TRVTableItemInfo* FTable;
+    Integer FHeadingRowCount = 0;
+    std::unique_ptr<TRVTableItemFormattingInfo> Fmt;
+
+    TCellPtblRVData* GetPrintableCell(Integer Row, Integer Col) const;
+    TRVTablePrintPart* Part(Integer Index) const;
+    Integer PartCount() const { return static_cast<Integer>(PartsList.size()); }
+
+    void SetSize(TRVCoord AWidth, TRVCoord AHeight) override { (void)AWidth; (void)AHeight; }
+    bool InitSplit(const TRVScreenAndDevice& Asad, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
+    bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage, bool PageHasFootnotes,
+        bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage, rtl::TList*& FootnoteRVDataList,
+        TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
+    void ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+        bool FootnotesChangeHeight) override;
+    void UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+        bool FootnotesChangeHeight) override;
+    void AddAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) override;
+    void DecHeightByFootnotes(TRVCoord& AHeight, bool& ThisPageHasFootnotes) override;
+    void RemoveAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) override;
+    bool GetPartNo(TCustomRVData* RVData, Integer AItemNo, Integer OffsInItem, Integer& PartNo, Integer& LocalPageNo,
+        Integer& LocalPageCount, TCustomRVData*& APtRVData) override;
+    // The rectangle of a cell's document on part Part (-1: the table not split), in table
+    // coordinates; Origin is where its content starts. False without a printable cell there.
+    bool GetSubDocCoords(const TRVStoreSubRVData* Location, Integer APart, fmx::TRectF& InnerCoords,
+        fmx::TRectF& OuterCoords, fmx::TPointF& Origin, TRVCoord MinLineWidth);
+    Integer GetLocalPageNoFor(const TRVStoreSubRVData* Location, Integer APart);
+    TCellPtblRVData* GetPrintableRVDataFor(const TRVStoreSubRVData* Location) const;
+
+    // Quantities of the split in device pixels.
+    struct TMetrics {
+        TRVCoord BW = 0, BVS = 0, CBW = 0, CVP = 0, CVS = 0;
+        TRVCoord RO() const { return (CVP + CBW) * 2 + CVS; }
+        TRVCoord BA() const { return BW + BVS - CVS; }
+    };
+    TMetrics Metrics(TRVCoord MinLineWidth) const;
+
+private:
+    Integer FSplitHeading = 0;
+    bool FFirstOnPage = false;
+    TRVCoord SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol, Integer Page,
+        bool Separator, TRVCoord& Height, Integer FootnoteRow, rtl::TList*& FootnoteRVDataList,
+        bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth);
+    void SplitAt_FormatRest(TRVTablePrintPart* APart, Integer First, Integer Last, Integer R0,
+        rtl::TList*& FootnoteRVDataList, TRVCoord MinLineWidth);
+    void RemovePlaceholder();
+    void FinishSplit();
+};
+
+// What a printed part draws while it is drawn.
+class TRVTablePrintData : public rtl::TObject {
+public:
+    String ClassName() const override { return u"TRVTablePrintData"; }
+    fmx::TRectF CellRect{};
+    Integer CellRow = -1, CellCol = -1, CellPage = 0;
+    TRVTableItemFormattingInfo* CurrentPrintFmt = nullptr;
 };
 
 // ---------------------------------------------------------------- component streaming

@@ -275,12 +275,14 @@ bool TRVTableRows::IsPercentCol(Integer Col) const {
 void TRVTableItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,
     TCustomRVData* ARVData, const TRVScreenAndDevice* sad, TRVCoord& HShift, TRVCoord& Desc,
     TRVDocWidthChangeStates State) {
-    (void)dli;
     (void)ARVData;
     (void)sad;
     HShift = 0;
     Desc = 0;
-    if (State.Contains(rvdwcsPrinting)) return;  // the printing layout comes with table printing
+    if (State.Contains(rvdwcsPrinting)) {  // the printed layout belongs to the printing draw item
+        if (auto* info = dynamic_cast<TRVTablePrintInfo*>(dli)) FormatPrinting(info, RVCanvas, DocWidth);
+        return;
+    }
     if (FState.Contains(rvtsModified)) {
         FState.Exclude(rvtsModified);
         Fmt->FWidth = 0;

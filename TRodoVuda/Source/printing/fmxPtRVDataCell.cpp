@@ -1,0 +1,130 @@
+// The printable copy of a table cell, paginated page by page while its table is split across
+// pages (see fmxPtRVData.h).
+#include <algorithm>
+
+#include "document/fmxRVNote.h"
+#include "printing/fmxPtRVData.h"
+
+namespace {
+
+// The footnote list of a page as the cell's paginator takes it: a list of another class made by
+// a nested item is taken over (never lost).
+TRVFootnoteRefList* AsRefList(rtl::TList*& List) {
+    if (!List) return nullptr;
+    if (auto* refs = dynamic_cast<TRVFootnoteRefList*>(List)) return refs;
+    auto* refs = new TRVFootnoteRefList();
+    for (Integer k = 0; k < List->Count(); ++k) refs->Add(List->Get(k));
+    delete List;
+    List = refs;
+    return refs;
+}
+
+}  // namespace
+
+bool TCellPtblRVData::Finished() const {
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    return count == 0 || DrawItemNo >= count;
+}
+
+bool TCellPtblRVData::FormatNextPage(TRVCoord& AMaxHeight, rtl::TList*& FootnoteRVDataList,
+    bool FootnotesChangeHeight, TRVCoord MinLineWidth) {
+    if (Finished()) return false;
+    if (!Pages) {
+        Pages = std::make_unique<TRVPageCollection>();
+        CurPageNo = 0;
+    }
+    PrevPageInfo.DrawItemNo = DrawItemNo;
+    PrevPageInfo.StartAt = StartAt;
+    PrevPageInfo.StartY = StartY;
+    PrevPageInfo.Y = Y;
+    PrevPageInfo.EndAt = EndAt;
+    PrevPageInfo.Splitting = Splitting;
+    PrevPageInfo.PagesCount = Pages->Count();
+    TRVFootnoteRefList* refs = AsRefList(FootnoteRVDataList);
+    TCustomMultiPagePtblRVData::FormatNextPage(DrawItemNo, StartAt, StartY, Y, Splitting, AMaxHeight, refs,
+        FootnotesChangeHeight, MinLineWidth);
+    FootnoteRVDataList = refs;
+    ++CurPageNo;
+    return true;
+}
+
+void TCellPtblRVData::RemoveFootnotes(Integer From, bool All, bool UndoLast, rtl::TList*& FootnoteRVDataList,
+    TRVCoord& ReleasedHeight, bool FootnotesChangeHeight) {
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    if (count == 0) return;
+    Integer last = All ? count - 1 : (Splitting ? DrawItemNo : DrawItemNo - 1);
+    last = std::min(last, count - 1);
+    const Integer first = All ? 0 : std::max(From, 0);
+    for (Integer j = first; j <= last; ++j) {
+        TRVDrawLineInfo* d = DrawItems->Get(j);
+        if (auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(d)) {
+            if (UndoLast && j == first && Splitting && j == last)
+                m->UnformatLastPage(FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
+            else if (All || j != first || !UndoLast)
+                m->ResetPages(FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
+        }
+        if (!FootnoteRVDataList || IgnoreFootnotes()) continue;
+        auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo));
+        if (!fn) continue;
+        TRVFootnoteRefList* refs = AsRefList(FootnoteRVDataList);
+        const Integer index = refs->GetFootnoteIndex(fn);
+        if (index < 0) continue;
+        if (FootnotesChangeHeight) ReleasedHeight += refs->Get(index)->DocumentHeight;
+        refs->Delete(index);
+        if (refs->Count() == 0) {
+            delete refs;
+            FootnoteRVDataList = nullptr;
+            if (FootnotesChangeHeight) ReleasedHeight += GetNoteSeparatorHeight();
+        }
+    }
+}
+
+void TCellPtblRVData::UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight,
+    bool FootnotesChangeHeight) {
+    if (!Pages) return;
+    if (CurPageNo <= 1) {
+        ResetPages(FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight, false);
+        return;
+    }
+    RemoveFootnotes(PrevPageInfo.DrawItemNo, false, true, FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
+    DrawItemNo = PrevPageInfo.DrawItemNo;
+    StartAt = PrevPageInfo.StartAt;
+    StartY = PrevPageInfo.StartY;
+    Y = PrevPageInfo.Y;
+    EndAt = PrevPageInfo.EndAt;
+    Splitting = PrevPageInfo.Splitting;
+    Pages->Truncate(PrevPageInfo.PagesCount);
+    --CurPageNo;
+}
+
+void TCellPtblRVData::ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight,
+    bool FootnotesChangeHeight, bool InHeader) {
+    if (Pages || InHeader) RemoveFootnotes(0, InHeader, false, FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
+    Pages.reset();
+    DrawItemNo = 0;
+    StartAt = StartY = Y = EndAt = 0;
+    Splitting = false;
+    CurPageNo = 0;
+    PrevPageInfo = TRVPageFormatSaveRec{};
+}
+
+TRVCoord TCellPtblRVData::PageContentHeight(Integer PageNo) {
+    if (!Pages || Pages->Count() == 0) return DocumentHeight;
+    if (PageNo < 1 || PageNo > Pages->Count()) return 0;
+    return Pages->Items(PageNo - 1)->DocumentHeight;
+}
+
+TRVFootnotePtblRVData* TCellPtblRVData::GetFootnoteRVData(TCustomRVItemInfo* Footnote) {
+    auto* root = dynamic_cast<TCustomMultiPagePtblRVData*>(GetAbsoluteRootData());
+    return root && root != this ? root->GetFootnoteRVData(Footnote) : nullptr;
+}
+
+TRVCoord TCellPtblRVData::GetNoteSeparatorHeight() {
+    auto* root = dynamic_cast<TCustomMultiPagePtblRVData*>(GetAbsoluteRootData());
+    return root && root != this ? root->GetNoteSeparatorHeight() : 0;
+}
+
+bool TCellPtblRVData::IsLineOrderReversed() {
+    auto* source = dynamic_cast<TCustomRVFormattedData*>(FSourceRVData);
+    return source ? source->IsLineOrderReversed() : false;
+}

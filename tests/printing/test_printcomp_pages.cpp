@@ -1,0 +1,132 @@
+// The print component's own page operations: pages saved as RVF through the hidden control,
+// previews made into bitmaps (scaled, and at 100 % for a control's resolution), and margins
+// taken from a document's parameters.
+#include <QImage>
+
+#include "PrintCompUtil.h"
+#include "document/fmxRVDocParams.h"
+#include "fmx/Bitmap.h"
+#include "fmx/GraphicsQt.h"
+#include "foundation/fmxRVClasses.h"
+#include "support/RVTestDocDump.h"
+#include "support/RVTestFormattedData.h"
+
+namespace printcomptest {
+namespace {
+
+class PrintCompPagesTest : public PrintCompTest {
+protected:
+    // The source measures and draws with the platform's fonts (previews draw into bitmaps).
+    void UseRealFonts() {
+        Real = std::make_unique<TRVStyle>();
+        while (Real->TextStyles()->Count() < 1) Real->TextStyles()->Add();
+        while (Real->ParaStyles()->Count() < 1) Real->ParaStyles()->Add();
+        Src->SetStyle(Real.get());
+    }
+    std::unique_ptr<TRVStyle> Real;  // outlives the source (freed after the fixture's TearDown)
+    // The paragraphs "0", "1", ... (one line each).
+    void AddNumbered(Integer Lines) {
+        for (Integer k = 0; k < Lines; ++k) {
+            const std::string n = std::to_string(k);
+            Doc()->AddNLW(TRVUnicodeString(n.begin(), n.end()), 0, 0);
+        }
+    }
+    // Page PageNo (or the pages from it on) saved by the component and loaded into a new
+    // document: its paragraphs' texts, blank-separated; "failed" when saving failed.
+    std::string SaveAndLoad(Integer PageNo, bool FromPage) {
+        TRVMemoryStream stream;
+        const bool ok = FromPage ? P->SaveFromPageAsRVF(&stream, PageNo) : P->SavePageAsRVF(&stream, PageNo);
+        if (!ok) return "failed";
+        EXPECT_FALSE(P->Data()->State.Contains(rvstSavingPage));
+        stream.SetPosition(0);
+        rvtest::TRVTestRootData loaded(Style.get());
+        TRVColor color = 0;
+        if (!loaded.LoadRVFFromStream(&stream, color, nullptr, nullptr)) return "not loaded";
+        std::string s;
+        for (Integer i = 0; i < loaded.ItemCount(); ++i) {
+            const TRVUnicodeString& t = loaded.GetItemTextW(i);
+            s += (s.empty() ? "" : " ") + std::string(t.begin(), t.end());
+        }
+        return s;
+    }
+};
+
+TEST_F(PrintCompPagesTest, SavePageAsRVFHoldsThePage) {
+    AddNumbered(130);  // 60 lines a page
+    ASSERT_EQ(Format(), 3);
+    std::string page3;
+    for (Integer k = 120; k < 130; ++k) page3 += (page3.empty() ? "" : " ") + std::to_string(k);
+    EXPECT_EQ(SaveAndLoad(3, false), page3);
+    const std::string page2 = SaveAndLoad(2, false);
+    EXPECT_EQ(page2.substr(0, 6), "60 61 ");
+    EXPECT_EQ(page2.substr(page2.size() - 4), " 119");
+    EXPECT_EQ(SaveAndLoad(2, true).substr(page2.size()), " " + page3);
+}
+
+TEST_F(PrintCompPagesTest, ScaledPreviewFillsTheBitmap) {
+    UseRealFonts();
+    AddNumbered(10);
+    ASSERT_EQ(Format(), 1);
+    fmx::TBitmap bmp(100, 141);
+    P->MakeScaledPreview(1, &bmp);
+    const QImage img = fmx::QtImage(bmp);
+    // White paper over the whole bitmap, with the text's dark pixels in its top-left part.
+    EXPECT_EQ(img.pixel(99, 140), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(50, 120), qRgb(255, 255, 255));
+    int dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (qGray(img.pixel(x, y)) < 250) ++dark;  // small, smoothed text
+    EXPECT_GT(dark, 0);
+    // Nothing happens without a bitmap or for an empty one.
+    P->MakeScaledPreview(1, nullptr);
+    fmx::TBitmap empty;
+    P->MakeScaledPreview(1, &empty);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST_F(PrintCompPagesTest, PreviewAtTheControlsResolution) {
+    UseRealFonts();
+    AddNumbered(10);
+    Format();
+    // A control of the default resolution (96): the page's own size at 96 dpi.
+    EXPECT_FLOAT_EQ(P->Preview100PercentWidth(static_cast<const rtl::TObject*>(nullptr)), 794);
+    EXPECT_FLOAT_EQ(P->Preview100PercentHeight(static_cast<const rtl::TObject*>(nullptr)), 1123);
+    fmx::TBitmap bmp(10, 10);
+    P->MakePreview(1, &bmp, nullptr);
+    EXPECT_EQ(bmp.Width(), 794);
+    EXPECT_EQ(bmp.Height(), 1123);
+    EXPECT_EQ(fmx::QtImage(bmp).pixel(700, 1000), qRgb(255, 255, 255));
+}
+
+TEST_F(PrintCompPagesTest, AssignDocParametersTakesMarginsNotThePage) {
+    TRVDocParameters params(Style.get());
+    params.Units = rvuInches;
+    params.LeftMargin = 1;
+    params.RightMargin = 0.5;
+    params.TopMargin = 2;
+    params.BottomMargin = 0.25;
+    params.HeaderY = 0.4;
+    params.FooterY = 0.3;
+    params.PageWidth = 20;
+    params.MirrorMargins = true;
+    params.FacingPages = true;
+    params.TitlePage = true;
+    P->AssignDocParameters(&params);
+    EXPECT_EQ(P->Units(), rvuMillimeters);
+    EXPECT_NEAR(P->LeftMargin(), 25.4, 1e-4);
+    EXPECT_NEAR(P->RightMargin(), 12.7, 1e-4);
+    EXPECT_NEAR(P->TopMargin(), 50.8, 1e-4);
+    EXPECT_NEAR(P->BottomMargin(), 6.35, 1e-4);
+    EXPECT_NEAR(P->HeaderY(), 10.16, 1e-4);
+    EXPECT_NEAR(P->FooterY(), 7.62, 1e-4);
+    EXPECT_TRUE(P->MirrorMargins());
+    EXPECT_TRUE(P->FacingPages());
+    EXPECT_TRUE(P->TitlePage());
+    EXPECT_EQ(P->VirtualPrinter.PageWidth, 794);  // the page size stays the printer's
+    P->AssignDocParameters(nullptr);              // nothing to take
+    EXPECT_NEAR(P->LeftMargin(), 25.4, 1e-4);
+}
+
+}  // namespace
+}  // namespace printcomptest

@@ -1,0 +1,370 @@
+// Tables printed across pages: the parts a table is cut into (rows, cut lines, heading rows,
+// page breaks, cells taller than a page, fixed heights, footnotes in cells, nested tables), taking
+// pages back, the page queries for items in cells and the drawing of the parts.
+//
+// The fixture prints at 96 dpi with lines 16 high (PrintCompUtil.h): a page has 971.82 pixels of
+// room (1123 less two margins of 75.59). With the default table lengths (cell padding 1, cell
+// spacing 2, border spacing 2, no borders) a row of one line takes 20 pixels, row r starts at
+// 2 + 20 r, and a part ends before a row whose bottom reaches 970.82 (the room less 1).
+#include <functional>
+
+#include "PrintCompUtil.h"
+#include "document/fmxRVNote.h"
+#include "tables/fmxRVTable.h"
+
+namespace printcomptest {
+namespace {
+
+class TablePrintTest : public PrintCompTest {
+protected:
+    using LinesOf = std::function<Integer(Integer Row, Integer Col)>;
+
+    // A table whose cell (r, c) holds Lines(r, c) paragraphs "r<r>c<c>" (one line each).
+    TRVTableItemInfo* AddTable(Integer Rows, Integer Cols, const LinesOf& Lines = {}) {
+        TRVTableItemInfo* t = RVCreateTableItem(Doc(), Rows, Cols);
+        for (Integer r = 0; r < Rows; ++r)
+            for (Integer c = 0; c < Cols; ++c) Fill(t->Cells(r, c), r, c, Lines ? Lines(r, c) : 1);
+        Doc()->AddItem(u"", t);
+        return t;
+    }
+    static void Fill(TRVTableCellData* Cell, Integer Row, Integer Col, Integer Lines) {
+        Cell->Clear();
+        const TRVUnicodeString text = u"r" + RVIntToStr(Row) + u"c" + RVIntToStr(Col);
+        for (Integer k = 0; k < Lines; ++k) Cell->AddNLW(text, 0, 0);
+    }
+    static TRVUnicodeString RVIntToStr(Integer V) {
+        std::string s = std::to_string(V);
+        return TRVUnicodeString(s.begin(), s.end());
+    }
+    // The printing draw item of the Index-th table of the printed document.
+    TRVTablePrintInfo* Info(Integer Index = 0) {
+        TPrintableRVData* d = P->Data();
+        for (Integer i = 0; i < d->DrawItems->Count(); ++i)
+            if (auto* info = dynamic_cast<TRVTablePrintInfo*>(d->DrawItems->Get(i)))
+                if (Index-- == 0) return info;
+        return nullptr;
+    }
+    // One line per part: "rows <first>-<last slot row> h=<Height>[ head=<FHeadingHeight>]
+    // [ top=<cut line>][ bottom=<cut line>][ goes on]".
+    static std::string Parts(TRVTablePrintInfo* Info) {
+        if (!Info) return "no table\n";
+        if (Info->PartsList.empty()) return "whole h=" + Num(Info->Height) + "\n";
+        std::string s;
+        auto line = [](const std::vector<Integer>& v) {
+            std::string r;
+            for (Integer x : v) r += (r.empty() ? "" : ",") + std::to_string(x);
+            return r;
+        };
+        for (Integer i = 0; i < Info->PartCount(); ++i) {
+            TRVTablePrintPart* p = Info->Part(i);
+            if (p->IsPlaceholder()) {
+                s += "placeholder\n";
+                continue;
+            }
+            s += "rows " + std::to_string(p->FRowIndices.front()) + "-" +
+                 std::to_string(p->FRowIndices[p->FRowIndices.size() - 2]) + " h=" + Num(p->Height);
+            if (p->FHeadingHeight > 0) s += " head=" + Num(p->FHeadingHeight);
+            if (p->FTableTopCutLine) s += " top=" + line(*p->FTableTopCutLine);
+            if (p->FTableBottomCutLine) s += " bottom=" + line(*p->FTableBottomCutLine);
+            if (!p->FRowFinished) s += " goes on";
+            s += "\n";
+        }
+        return s;
+    }
+    static std::string Num(TRVCoord V) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(V));
+        return buf;
+    }
+    // The texts drawn on page PageNo, blank-separated, in drawing order.
+    std::string Texts(Integer PageNo) {
+        const std::string log = Draw(PageNo);
+        std::string out;
+        size_t pos = 0;
+        while ((pos = log.find('"', pos)) != std::string::npos) {
+            const size_t end = log.find('"', pos + 1);
+            if (end == std::string::npos) break;
+            out += (out.empty() ? "" : " ") + log.substr(pos + 1, end - pos - 1);
+            pos = end + 1;
+        }
+        return out;
+    }
+    // Whether the page's texts hold Text.
+    bool Shows(Integer PageNo, const std::string& Text) {
+        const std::string t = " " + Texts(PageNo) + " ";
+        return t.find(" " + Text + " ") != std::string::npos;
+    }
+};
+
+// ---------------------------------------------------------------- splitting by rows
+
+TEST_F(TablePrintTest, TallTableSplitsBetweenRows) {
+    AddTable(100, 2);
+    AddLines(1);
+    // 48 rows (ending at 962) fit a page; row 48 would end at 982.
+    EXPECT_EQ(Format(), 3);
+    EXPECT_EQ(Parts(Info()),
+        "rows 0-47 h=962\n"
+        "rows 48-95 h=962\n"
+        "rows 96-99 h=82\n");
+    // The table starts page 1, so every page starts with a part; the line after the table sits
+    // under the last part (y2 = the table's bottom less that part).
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 part 1 y=0 y2=1040 h=962\n"
+        "page 2: di 0 part 2 y=0 y2=1040 h=962\n"
+        "page 3: di 0 part 3 y=0 y2=1920 h=98\n");
+    // Every row is printed once, in order.
+    EXPECT_TRUE(Shows(1, "r0c0"));
+    EXPECT_TRUE(Shows(1, "r47c1"));
+    EXPECT_FALSE(Shows(1, "r48c0"));
+    EXPECT_TRUE(Shows(2, "r48c0"));
+    EXPECT_TRUE(Shows(2, "r95c1"));
+    EXPECT_FALSE(Shows(2, "r96c0"));
+    EXPECT_FALSE(Shows(2, "r47c0"));
+    EXPECT_TRUE(Shows(3, "r99c1"));
+    EXPECT_TRUE(Shows(3, "h"));
+}
+
+TEST_F(TablePrintTest, WithoutRowsSplitTheTableIsNeverSplit) {
+    TRVTableItemInfo* t = AddTable(100, 1);
+    t->SetPrintOptions(TRVTablePrintOptions{});
+    AddLines(1);
+    EXPECT_EQ(Format(), 2);
+    EXPECT_EQ(Parts(Info()), "whole h=2002\n");
+    // Heading rows that are all the rows: no split either.
+    P.reset();
+    P = std::make_unique<TRVPrint>();
+    P->VirtualPrinter.Active = true;
+    P->VirtualPrinter.Canvas = ScratchCanvas.get();
+    t->SetPrintOptions(TRVTablePrintOptions{rvtoRowsSplit});
+    t->SetHeadingRowCount(100);
+    Format();
+    EXPECT_EQ(Parts(Info()), "whole h=2002\n");
+}
+
+TEST_F(TablePrintTest, PageBreakBeforeARowStartsAPart) {
+    TRVTableItemInfo* t = AddTable(10, 1);
+    t->SetPrintOptions(TRVTablePrintOptions{});  // a page break alone allows the split
+    t->Rows()->Get(4)->SetPageBreakBefore(true);
+    t->Rows()->Get(1)->SetPageBreakBefore(true);  // row 0 is the first body row: row 1 may break
+    Format();
+    EXPECT_EQ(Parts(Info()),
+        "rows 0-0 h=22\n"
+        "rows 1-3 h=62\n"
+        "rows 4-9 h=122\n");
+    // With a heading row, the first body row below it never breaks.
+    t->SetHeadingRowCount(1);
+    t->SetPrintOptions(TRVTablePrintOptions{rvtoRowsSplit});
+    t->Rows()->Get(4)->SetPageBreakBefore(false);
+    Format();
+    EXPECT_EQ(Parts(Info()), "rows 1-9 h=202 head=20\n");
+}
+
+TEST_F(TablePrintTest, HeadingRowsOnEveryPart) {
+    TRVTableItemInfo* t = AddTable(100, 2);
+    t->SetHeadingRowCount(1);
+    EXPECT_EQ(Format(), 3);
+    // The heading row is on top of every part, the first one included.
+    EXPECT_EQ(Parts(Info()),
+        "rows 1-47 h=962 head=20\n"
+        "rows 48-94 h=962 head=20\n"
+        "rows 95-99 h=122 head=20\n");
+    for (Integer pg = 1; pg <= 3; ++pg) EXPECT_TRUE(Shows(pg, "r0c1")) << pg;
+    EXPECT_TRUE(Shows(2, "r48c0"));
+    EXPECT_FALSE(Shows(2, "r47c0"));
+    // Continuing tables: the first part shows no heading row, the later ones do.
+    t->SetPrintOptions(TRVTablePrintOptions{rvtoRowsSplit, rvtoContinue});
+    Format();
+    EXPECT_EQ(Parts(Info()),
+        "rows 1-48 h=962\n"
+        "rows 49-95 h=962 head=20\n"
+        "rows 96-99 h=102 head=20\n");
+    EXPECT_FALSE(Shows(1, "r0c0"));
+    EXPECT_TRUE(Shows(2, "r0c0"));
+    EXPECT_TRUE(Shows(3, "r0c0"));
+}
+
+// ---------------------------------------------------------------- rows cut inside
+
+TEST_F(TablePrintTest, CellTallerThanAPageContinuesOverParts) {
+    // Row 1 column 0 holds 130 lines; its neighbour one line.
+    AddTable(3, 2, [](Integer r, Integer c) { return r == 1 && c == 0 ? 130 : 1; });
+    EXPECT_EQ(Format(), 3);
+    // Page 1: row 0, then 59 of the lines (room 971.82 - 22 - 4); page 2: 60 lines; page 3:
+    // the last 11 (176 + 4) and row 2. A part that goes on reaches the page bottom.
+    EXPECT_EQ(Parts(Info()),
+        "rows 0-1 h=971.819 goes on\n"
+        "rows 1-1 h=971.819 top=2,0 goes on\n"
+        "rows 1-2 h=202 top=3,0\n");
+    // The long cell's lines go on page by page; the short neighbour prints once.
+    EXPECT_TRUE(Shows(1, "r1c1"));
+    EXPECT_FALSE(Shows(2, "r1c1"));
+    EXPECT_TRUE(Shows(2, "r1c0"));
+    EXPECT_TRUE(Shows(3, "r2c1"));
+    // Draw 130 lines in all: count the cell's lines over the pages.
+    Integer lines = 0;
+    for (Integer pg = 1; pg <= 3; ++pg) {
+        const std::string t = " " + Texts(pg) + " ";
+        for (size_t pos = 0; (pos = t.find(" r1c0 ", pos)) != std::string::npos; ++pos) ++lines;
+    }
+    EXPECT_EQ(lines, 130);
+    // A page starting inside cell content is a complex soft page break.
+    EXPECT_FALSE(Info()->Part(0)->IsComplexSoftPageBreak(Info()));
+    EXPECT_TRUE(Info()->Part(1)->IsComplexSoftPageBreak(Info()));
+}
+
+TEST_F(TablePrintTest, FixedHeightCellOnAnEmptyPageIsCutToTheRoom) {
+    TRVTableItemInfo* t = AddTable(2, 1);
+    t->Cells(0, 0)->SetBestHeight(2000);
+    t->Cells(0, 0)->SetIgnoreContentHeight(true);
+    EXPECT_EQ(Format(), 2);
+    // The fixed cell is cut to the room of the empty page (965.82 - 3 + 4 from its top at 2) and
+    // never breaks.
+    EXPECT_EQ(Parts(Info()),
+        "rows 0-0 h=968.819\n"
+        "rows 1-1 h=22\n");
+}
+
+// ---------------------------------------------------------------- taking pages back
+
+TEST_F(TablePrintTest, UnformatLastPageAndResetPagesGiveTheSameParts) {
+    AddTable(3, 2, [](Integer r, Integer c) { return r == 1 && c == 0 ? 130 : 1; });
+    Format();
+    const std::string parts = Parts(Info());
+    TRVTablePrintInfo* info = Info();
+    rtl::TList* list = nullptr;
+    TRVCoord released = 0;
+    // The last part is taken back; the split makes it again from the state before it.
+    info->PartsList.push_back(std::make_unique<TRVTablePrintPart>());  // the placeholder of a running split
+    info->UnformatLastPage(list, released, true);
+    EXPECT_EQ(info->PartCount(), 3);  // two parts and the placeholder
+    TRVCoord maxHeight = 960;
+    TRVScreenAndDevice sad = info->sad;
+    EXPECT_FALSE(info->SplitAt(960, sad, true, list, maxHeight, true, false, 1));
+    EXPECT_EQ(Parts(info), parts);
+    info->ResetPages(list, released, true);
+    EXPECT_TRUE(info->PartsList.empty());
+    EXPECT_EQ(list, nullptr);
+    // Formatting again after the reset gives the same parts.
+    Format();
+    EXPECT_EQ(Parts(Info()), parts);
+}
+
+// ---------------------------------------------------------------- footnotes and nesting
+
+TEST_F(TablePrintTest, FootnoteInACellReservesRoomOnItsPage) {
+    AddTable(60, 1);
+    // A five-line footnote referenced from row 40.
+    TRVTableItemInfo* t = static_cast<TRVTableItemInfo*>(Doc()->GetItem(0));
+    TCustomRVData* cell = t->Cells(40, 0);
+    auto* note = new TRVFootnoteItemInfo(cell);
+    for (Integer k = 0; k < 5; ++k) note->Document()->AddNLW(u"n", 0, 0);
+    note->SetSameAsPrev(true);
+    cell->AddItem(u"", note);
+    cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+    EXPECT_EQ(Format(), 2);
+    // The note (80) and the separator (16) take room from the first page: 43 rows fit there
+    // instead of 48, and the page records the note.
+    EXPECT_EQ(Parts(Info()),
+        "rows 0-42 h=862\n"
+        "rows 43-59 h=342\n");
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 part 1 y=0 y2=340 h=862 notes=1\n"
+        "page 2: di 0 part 2 y=0 y2=860 h=342\n");
+    // The note is drawn at the bottom of page 1 only.
+    EXPECT_TRUE(Shows(1, "n"));
+    EXPECT_FALSE(Shows(2, "n"));
+}
+
+TEST_F(TablePrintTest, NestedTableIsPrintedInItsCell) {
+    TRVTableItemInfo* t = AddTable(2, 1);
+    TCustomRVData* cell = t->Cells(1, 0);
+    TRVTableItemInfo* inner = RVCreateTableItem(cell, 3, 2);
+    for (Integer r = 0; r < 3; ++r)
+        for (Integer c = 0; c < 2; ++c) {
+            inner->Cells(r, c)->Clear();
+            inner->Cells(r, c)->AddNLW(u"in", 0, 0);
+        }
+    cell->AddItem(u"", inner);
+    EXPECT_EQ(Format(), 1);
+    EXPECT_EQ(Texts(1), "r0c0 r1c0 in in in in in in");
+}
+
+// ---------------------------------------------------------------- queries and drawing
+
+TEST_F(TablePrintTest, PageOfAnItemInACell) {
+    TRVTableItemInfo* t = AddTable(100, 1);
+    Format();
+    auto pageOf = [&](Integer Row) {
+        Integer page = 0, local = 0, count = 0;
+        TCustomMultiPagePtblRVData* pt = nullptr;
+        if (!P->Data()->GetPageNo(t->Cells(Row, 0), 0, 1, page, local, count, pt)) return -1;
+        return page;
+    };
+    EXPECT_EQ(pageOf(0), 1);
+    EXPECT_EQ(pageOf(47), 1);
+    EXPECT_EQ(pageOf(48), 2);
+    EXPECT_EQ(pageOf(95), 2);
+    EXPECT_EQ(pageOf(96), 3);
+    EXPECT_EQ(pageOf(99), 3);
+}
+
+TEST_F(TablePrintTest, ATableChangedAfterFormattingDrawsNoCells) {
+    TRVTableItemInfo* t = AddTable(60, 2);
+    Format();
+    EXPECT_TRUE(Shows(2, "r48c0"));
+    // A row more: the printed layout no longer fits the grid, the stale pages draw no cells.
+    t->Rows()->Add(2);
+    EXPECT_EQ(Texts(1), "");
+    EXPECT_EQ(Texts(2), "");
+    Format();
+    EXPECT_TRUE(Shows(2, "r48c0"));
+}
+
+// The soft page breaks a viewer shows: a page starting at a row is a break before that row of
+// the table; a page starting inside a cell's content is a break in that cell's document.
+std::string Breaks(TCustomRVFormattedData* D) {
+    TRVSoftPageBreakList* breaks = D->SoftPageBreaks();
+    if (!breaks) return "none";
+    std::string s;
+    for (Integer k = 0; k < breaks->Count(); ++k)
+        s += std::to_string(breaks->Info(k)->ItemNo) + ":" + std::to_string(breaks->Info(k)->Offset) + " row " +
+             std::to_string(breaks->Info(k)->ExtraData) + "\n";
+    return s;
+}
+
+TEST_F(TablePrintTest, SoftPageBreaksOfTheViewer) {
+    AddTable(100, 1);
+    Format();
+    RVAssignSoftPageBreaks(Src.get(), P.get());
+    EXPECT_EQ(Breaks(Src->RVData.get()), "0:0 row 48\n0:0 row 96\n");
+}
+
+TEST_F(TablePrintTest, SoftPageBreaksInsideACell) {
+    TRVTableItemInfo* t = AddTable(3, 2, [](Integer r, Integer c) { return r == 1 && c == 0 ? 130 : 1; });
+    Format();
+    RVAssignSoftPageBreaks(Src.get(), P.get());
+    // Pages 2 and 3 start inside cell (1, 0): at its lines 59 and 119.
+    EXPECT_EQ(Breaks(Src->RVData.get()), "");
+    EXPECT_EQ(Breaks(t->Cells(1, 0)), "59:1 row -1\n119:1 row -1\n");
+    EXPECT_EQ(Breaks(t->Cells(1, 1)), "none");
+}
+
+TEST_F(TablePrintTest, PartIsDrawnAtThePageTop) {
+    TRVTableItemInfo* t = AddTable(60, 1);
+    t->SetColor(rvtcColor, 0xFF00FF00);
+    Format();
+    const std::string log = Draw(2);
+    // The part (rows 48 to 59, 2 + 12 x 20 high) starts at the top of the text area (75.59):
+    // its background first, then each cell's text clipped to its box, 1 pixel of padding in.
+    EXPECT_EQ(log.substr(0, log.find("RestoreCanvasState 1")),
+        "FillRect 75.59055,75.59055,718.4095,317.59055 brush=FF00FF00\n"
+        "SaveCanvasState 1\n"
+        "IntersectClipRect 77.59055,77.59055,716.4095,95.59055\n"
+        "TextOutWithDX 78.59055,78.59055 \"r48c0\" dx=10,10,10,10,10 xl=0,10,20,30,40\n");
+    EXPECT_EQ(log.find("\"r47c0\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"r59c0\""), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace printcomptest
