@@ -280,14 +280,14 @@ const DocxRtCase kDocxRtCases[] = {
             DocxRtList(d, 1, 0, u"numbered");
             d.AddNLW(u"after", tsRtPlain, psRtLeft, TRVTag(), false);
         },
-        "the DOCX reader does not read numbering yet"},
+        nullptr},
     {"Hyperlinks",
         [](rvtest::TRVTestRootData& d, TRVStyle&) {
             d.AddNLW(u"see ", tsRtPlain, psRtLeft, TRVTag(), false);
             d.AddNLW(u"the site", tsRtLink, -1, u"http://example.org/a", false);
             d.AddNLW(u" now", tsRtPlain, -1, TRVTag(), false);
         },
-        "the DOCX reader keeps the text of links, not their targets"},
+        nullptr},
     {"TableWithMergedCells",
         [](rvtest::TRVTestRootData& d, TRVStyle&) {
             d.AddNLW(u"before", tsRtPlain, psRtLeft, TRVTag(), false);
@@ -297,7 +297,7 @@ const DocxRtCase kDocxRtCases[] = {
             t->MergeCells(1, 2, 1, 2, false, false);
             d.AddNLW(u"after", tsRtPlain, psRtLeft, TRVTag(), false);
         },
-        "the DOCX reader does not read tables as tables yet"},
+        nullptr},
     {"NestedTable",
         [](rvtest::TRVTestRootData& d, TRVStyle&) {
             TRVTableItemInfo* t = DocxRtTableOf(&d, 1, 2, "o");
@@ -306,7 +306,9 @@ const DocxRtCase kDocxRtCases[] = {
             host->AddItem(u"", DocxRtTableOf(host, 2, 1, "n"));
             d.AddNLW(u"after", tsRtPlain, psRtLeft, TRVTag(), false);
         },
-        "the DOCX reader does not read tables as tables yet"},
+        // A DOCX cell must end with a paragraph, so a cell that ends with a table reads back
+        // with an empty paragraph after it.
+        "a cell ending with a table gains the empty paragraph a DOCX cell ends with"},
     {"Pictures",
         [](rvtest::TRVTestRootData& d, TRVStyle&) {
             d.AddNLW(u"before ", tsRtPlain, psRtLeft, TRVTag(), false);
@@ -314,7 +316,7 @@ const DocxRtCase kDocxRtCases[] = {
                 rvvaBaseline);
             d.AddNLW(u" after", tsRtPlain, -1, TRVTag(), false);
         },
-        "the DOCX reader does not read pictures yet"},
+        nullptr},
 };
 
 void PrintTo(const DocxRtCase& C, std::ostream* Os) { *Os << C.Name; }
