@@ -764,3 +764,39 @@ TEST_F(RTFObjectsImport, EncapsulatedHTMLIsReadAsRTFUnlessTheReaderIsAskedForThe
     EXPECT_EQ(ObjDump(Doc.get()),
         "text s2 p0 para \"<html><body><p>Hello <b>bold</b> caf\xC3\xA9 \xD0\xB6.</p><p>Second</p></body></html>\"\n");
 }
+
+namespace {
+
+// A document that records the notes it is told were read, as a page-layout host would.
+class TNoteReadListeningRoot : public TRVTestRootData {
+public:
+    using TRVTestRootData::TRVTestRootData;
+    std::vector<Integer> NotesRead;
+    void AfterReadNote(TCustomRVData* RVData, Integer ItemNo) override {
+        EXPECT_EQ(RVData, this);
+        NotesRead.push_back(ItemNo);
+    }
+};
+
+}  // namespace
+
+// The document a note was read into is told which of its items holds the note, when the RTF
+// note ends and when the note item is read back from RVF.
+TEST_F(RTFObjectsImport, TheDocumentIsToldOfEachNoteRead) {
+    TNoteReadListeningRoot root(Style.get());
+    TRVRTFReaderProperties props(&root);
+    root.RTFProperties = &props;
+    rtl::TBytesStream rtf(std::string("{\\rtf1 A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} N\\par}"
+                                      "B{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} M\\par}C\\par}"));
+    ASSERT_TRUE(root.LoadRTFFromStream(&rtf));
+    ASSERT_EQ(root.ItemCount(), 5);
+    EXPECT_EQ(root.NotesRead, (std::vector<Integer>{1, 3}));
+
+    rtl::TBytesStream saved;
+    ASSERT_TRUE(root.SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+    TNoteReadListeningRoot back(Style.get());
+    TRVColor color = 0;
+    rtl::TBytesStream in(saved.Bytes());
+    ASSERT_TRUE(back.LoadRVFFromStream(&in, color, nullptr, nullptr));
+    EXPECT_EQ(back.NotesRead, (std::vector<Integer>{1, 3}));
+}

@@ -940,6 +940,13 @@ public:
     bool GetClearRight(Integer Index) { return ClearRight(Index); }
     // The scaled-view interface of a host; this system has none.
     virtual rtl::TObject* GetScaleRodoVudaInterface() { return nullptr; }
+    // Tells the scaled-view host that the note item ItemNo of RVData has just been read (from
+    // RVF or by an importer). This system has no such host, so nothing happens here; derived
+    // documents may listen.
+    virtual void AfterReadNote(TCustomRVData* RVData, Integer ItemNo) {
+        (void)RVData;
+        (void)ItemNo;
+    }
     bool IsParaStart(Integer ItemNo) const { return GetItem(ItemNo)->CanBeBorderStart(); }
     bool IsFromNewLine(Integer ItemNo) const { return !GetItem(ItemNo)->SameAsPrev(); }
     bool IsLineEnd(Integer ItemNo) const { return ItemNo == ItemCount() - 1 || !GetItem(ItemNo + 1)->SameAsPrev(); }

@@ -147,6 +147,7 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCus
     item->Inserting(this, s, true);
     FItems->InsertObject(Index, s, item);
     item->Inserted(this, Index);
+    if (item->GetBoolValue(rvbpIsNote)) AfterReadNote(this, Index);
     DoOnAddSpecialItem(Index);
     return true;
 }
@@ -881,6 +882,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         FData->Items()->InsertObject(FIndex, s, item);
         owned.release();
         item->Inserted(FData, FIndex);
+        if (item->GetBoolValue(rvbpIsNote)) FData->AfterReadNote(FData, FIndex);
         FData->DoOnAddSpecialItem(FIndex);
         ++FIndex;
         ++FInsertedAfterFirst;

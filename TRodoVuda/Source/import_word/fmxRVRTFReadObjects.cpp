@@ -576,8 +576,18 @@ void TRVRTFReaderProperties::HandleNote(TRVRTFNoteEventType What, TRVRTFPosition
         --FOpenSubDocuments;
         PopSubData();
         LastNoteRefIndex = -1;
+        NotifyNoteRead();
         break;
     }
+}
+
+void TRVRTFReaderProperties::NotifyNoteRead() {
+    // The document the note or text box was read into learns which of its items holds it: the
+    // item before the insertion point in the document being read, else its last item.
+    TCustomRVData* doc = CurrentRVData;
+    if (!doc) return;
+    const Integer itemNo = doc == RVData ? InsertPoint - 1 : doc->ItemCount() - 1;
+    if (itemNo >= 0 && itemNo < doc->ItemCount()) doc->AfterReadNote(doc, itemNo);
 }
 
 void TRVRTFReaderProperties::HandleTextBox(TRVTextBoxEventType What, TRVRTFPosition Position, TRVRTFTextBox* Box) {
@@ -612,6 +622,7 @@ void TRVRTFReaderProperties::HandleTextBox(TRVTextBoxEventType What, TRVRTFPosit
         if (!dynamic_cast<TRVNoteData*>(CurrentRVData)) return;
         --FOpenSubDocuments;
         PopSubData();
+        NotifyNoteRead();
     }
 }
 

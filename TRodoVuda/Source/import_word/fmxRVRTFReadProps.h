@@ -291,6 +291,8 @@ protected:
     std::unique_ptr<TRVGraphicFM> MakePlaceholderGraphic();
     // Ends the tables open inside the note or text box being ended.
     void CloseOpenTables();
+    // Tells the document a note or text box was read into which of its items holds it.
+    void NotifyNoteRead();
     // Notes and text boxes open on the sub-document stack.
     Integer FOpenSubDocuments = 0;
     bool IsLastMarkerWord97 = false;
