@@ -90,7 +90,7 @@ public:
 
     void ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet);
     void CharProps(Integer T, bool InGroup, bool InStyleSheet);
-    void CharPropWords(Integer T, TFontInfo* ts, bool InGroup);
+    void CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet);
     void BiDiWords(Integer T, bool PlainWritten, Integer ParaNo);
     void CloseField();
     void Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
@@ -177,7 +177,7 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
             rtl::TStream* const saved = S;
             S = &ms;
             try {
-                CharPropWords(T, ts, InGroup);
+                CharPropWords(T, ts, false);
             } catch (...) {
                 S = saved;
                 throw;
@@ -186,11 +186,15 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
             cached = {true, TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))};
         }
         W(cached.second);
-        if (!InGroup) CurText = T;
-        W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
-        W(" ");
-        return;
+    } else {
+        CharPropWords(T, ts, InStyleSheet);
     }
+    if (!InStyleSheet && !InGroup) CurText = T;
+    W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
+    W(" ");
+}
+
+void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet) {
     if (!InStyleSheet) {
         if (UseTemplates) {
             const TRVStyleTemplateId id = ts ? ts->StyleTemplateId() : -1;
@@ -202,7 +206,6 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
         } else if (Options.Contains(rvrtfSaveStyleSheet) && ts && ts->Standard()) {
             W("\\cs" + Dec(Int64(T) + ParaCount));
         }
-        if (!InGroup) CurText = T;
     }
     Integer font = -1;
     if (SD->StyleToFont && SD->StyleToFont->Count() > 0)
@@ -214,30 +217,6 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
     // "\v" without its own blank: the blank written last ends the control words, and a second
     // one would be read as text.
     if (!InStyleSheet && HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
-    W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
-    W(" ");
-}
-
-void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InGroup) {
-    (void)InGroup;
-    if (UseTemplates) {
-        const TRVStyleTemplateId id = ts ? ts->StyleTemplateId() : -1;
-        if (id != TextTemplateId) {
-            TextTemplateId = id;
-            TextSheetNo = TemplateSheetNo(id, true);
-        }
-        if (TextSheetNo >= 0) W("\\cs" + Dec(TextSheetNo));
-    } else if (Options.Contains(rvrtfSaveStyleSheet) && ts && ts->Standard()) {
-        W("\\cs" + Dec(Int64(T) + ParaCount));
-    }
-    Integer font = -1;
-    if (SD->StyleToFont && SD->StyleToFont->Count() > 0)
-        font = SD->StyleToFont->Get(T >= 0 && T < SD->StyleToFont->Count() ? T : 0);
-    else if (SD->RTFTables && ts)
-        font = SD->RTFTables->GetFontStyleIndex(ts);
-    if (font >= 0) W("\\f" + Dec(font));
-    if (ts) ts->SaveRTFToStream(S, SD->StyleToFont, SD->RTFTables, Style, false);
-    if (HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
 }
 
 void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
