@@ -1755,38 +1755,30 @@ TRVTableItemInfo* TRVHTMLDocumentLoader::MakeTable(TTableLoad& T) {
         TRVTableCellData* cell = table->Cells(R, C);
         return !cell || IsFiller(cell);
     };
-    std::vector<bool> drop(size_t(table->ColCount()), false);
-    for (Integer c = 1; c < table->ColCount(); ++c) {
-        bool all = true;
-        for (Integer r = 0; r < table->RowCount() && all; ++r) all = fillersOnly(r, c);
-        drop[size_t(c)] = all;
-    }
-    for (Integer c = table->ColCount() - 1; c >= 1;) {
-        if (!drop[size_t(c)]) {
-            --c;
-            continue;
+    // Lines (columns or rows) 1 .. Count - 1 that hold only fillers across their Across cells
+    // are deleted from the last, each run of them in one step.
+    auto dropFillerLines = [&](Integer Count, Integer Across, auto FillerAt, auto DeleteLines) {
+        std::vector<bool> drop(size_t(Count), false);
+        for (Integer l = 1; l < Count; ++l) {
+            bool all = true;
+            for (Integer k = 0; k < Across && all; ++k) all = FillerAt(l, k);
+            drop[size_t(l)] = all;
         }
-        Integer first = c;
-        while (first > 1 && drop[size_t(first - 1)]) --first;
-        table->DeleteCols(first, c - first + 1, false);
-        c = first - 1;
-    }
-    drop.assign(size_t(table->RowCount()), false);
-    for (Integer r = 1; r < table->RowCount(); ++r) {
-        bool all = true;
-        for (Integer c = 0; c < table->ColCount() && all; ++c) all = fillersOnly(r, c);
-        drop[size_t(r)] = all;
-    }
-    for (Integer r = table->RowCount() - 1; r >= 1;) {
-        if (!drop[size_t(r)]) {
-            --r;
-            continue;
+        for (Integer l = Count - 1; l >= 1;) {
+            if (!drop[size_t(l)]) {
+                --l;
+                continue;
+            }
+            Integer first = l;
+            while (first > 1 && drop[size_t(first - 1)]) --first;
+            DeleteLines(first, l - first + 1);
+            l = first - 1;
         }
-        Integer first = r;
-        while (first > 1 && drop[size_t(first - 1)]) --first;
-        table->DeleteRows(first, r - first + 1, false);
-        r = first - 1;
-    }
+    };
+    dropFillerLines(table->ColCount(), table->RowCount(), [&](Integer c, Integer r) { return fillersOnly(r, c); },
+        [&](Integer first, Integer n) { table->DeleteCols(first, n, false); });
+    dropFillerLines(table->RowCount(), table->ColCount(), [&](Integer r, Integer c) { return fillersOnly(r, c); },
+        [&](Integer first, Integer n) { table->DeleteRows(first, n, false); });
     if (table->RowCount() == 0 || table->ColCount() == 0) return nullptr;
     return table;
 }
