@@ -213,7 +213,11 @@ private:
             at = d->Offs + d->TextLength;
         }
         if (at != len + 1) {
-            const bool lineEnds = Last + 1 >= L.Count() || L.Get(Last + 1)->FromNewLine;
+            // Floating boxes anchored after the text stay on its line but take no room in it, so
+            // the line ends where the next draw item of the text flow starts a new one.
+            Integer next = Last + 1;
+            while (next < L.Count() && IsFloating(L.Get(next)) && !L.Get(next)->FromNewLine) ++next;
+            const bool lineEnds = next >= L.Count() || L.Get(next)->FromNewLine;
             if (!(lineEnds && DroppableSpaces(text, at, len))) {
                 Fail(Last) << "the item's characters " << at << ".." << len << " are on no draw item";
                 return false;
