@@ -8,6 +8,7 @@
 // 2 + 20 r, and a part ends before a row whose bottom reaches 970.82 (the room less 1).
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "PrintCompUtil.h"
 #include "document/fmxRVNote.h"
@@ -498,6 +499,63 @@ TEST_F(TablePrintTest, BoxAnchoredInACellCanBePlacedRelativeToTheCell) {
         } else {
             EXPECT_FLOAT_EQ(outerTop - padTop, areaTop + 23);
             EXPECT_FLOAT_EQ(outerLeft - padLeft, areaLeft + tableLeft + printed->Left);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// Cells whose text is turned (vertical) or runs right to left, in a table cut over pages: every
+// row is printed once, on the page of its part, whatever the direction of its cells.
+TEST_F(TablePrintTest, TurnedAndRightToLeftCellsOverPages) {
+    struct Case {
+        const char* Name;
+        void (*Setup)(TRVTableItemInfo*);
+    } cases[] = {
+        {"turned cells", [](TRVTableItemInfo* T) {
+             for (Integer r = 0; r < T->RowCount(); r += 7) T->Cells(r, 1)->SetRotation(rvrot90);
+         }},
+        {"cells turned the other way", [](TRVTableItemInfo* T) {
+             for (Integer r = 3; r < T->RowCount(); r += 5) T->Cells(r, 1)->SetRotation(rvrot270);
+         }},
+        {"right-to-left paragraphs in cells", [](TRVTableItemInfo* T) {
+             // Paragraph style 1 runs right to left.
+             for (Integer r = 0; r < T->RowCount(); ++r) {
+                 TRVTableCellData* cell = T->Cells(r, 0);
+                 const TRVUnicodeString text = cell->GetItemTextW(0);
+                 cell->Clear();
+                 cell->AddNLW(text, 0, 1);
+             }
+         }},
+    };
+    while (Style->ParaStyles()->Count() < 2) Style->ParaStyles()->Add();
+    Style->ParaStyles()->GetItem(1)->SetBiDiMode(rvbdRightToLeft);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc()->Clear();
+        TRVTableItemInfo* t = AddTable(100, 2);
+        c.Setup(t);
+        const Integer pages = Format();
+        ASSERT_GE(pages, 2);
+        // Each row's first cell shows on exactly one page, and the pages go down the table.
+        std::vector<std::string> texts;
+        for (Integer pg = 1; pg <= pages; ++pg) texts.push_back(" " + Texts(pg) + " ");
+        Integer lastPage = 0;
+        for (Integer r = 0; r < 100; ++r) {
+            const std::string cell = " r" + std::to_string(r) + "c0 ";
+            Integer shown = 0, page = 0;
+            for (Integer pg = 1; pg <= pages; ++pg)
+                if (texts[static_cast<size_t>(pg - 1)].find(cell) != std::string::npos) {
+                    ++shown;
+                    page = pg;
+                }
+            EXPECT_EQ(shown, 1) << cell;
+            EXPECT_GE(page, lastPage) << cell;
+            lastPage = page;
         }
     }
 }
