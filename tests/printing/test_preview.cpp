@@ -253,3 +253,41 @@ TEST_F(PreviewTest, CachedPageImageForAnotherCanvasKind) {
 
 }  // namespace
 }  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// The paper and its border are aligned to whole device pixels: with the page centred between
+// pixels, no pixel at its edges is a blend of paper, border, shadow and background.
+TEST_F(PreviewTest, PageEdgesFallOnWholePixels) {
+    Link();
+    Preview->SetBounds(0, 0, 601, 803);
+    const fmx::TRectF p = Preview->GetPageRect(true);
+    ASSERT_NE(p.Left, std::floor(p.Left)) << "the centred page starts between pixels";
+    QImage img = Paint();
+    const QRgb back = img.pixel(2, 2);
+    auto pure = [&](QRgb c) {
+        return c == back || c == qRgb(255, 255, 255) || c == qRgb(0x00, 0x78, 0xFF) || c == qRgb(0x69, 0x69, 0x69);
+    };
+    const int cx = static_cast<int>((p.Left + p.Right) / 2), cy = static_cast<int>((p.Top + p.Bottom) / 2);
+    for (float edge : {p.Left, p.Right})
+        for (int x = static_cast<int>(std::floor(edge)) - 4; x <= static_cast<int>(std::ceil(edge)) + 6; ++x)
+            EXPECT_TRUE(pure(img.pixel(x, cy))) << "x " << x << " near " << edge;
+    for (float edge : {p.Top, p.Bottom})
+        for (int y = static_cast<int>(std::floor(edge)) - 4; y <= static_cast<int>(std::ceil(edge)) + 6; ++y)
+            EXPECT_TRUE(pure(img.pixel(cx, y))) << "y " << y << " near " << edge;
+}
+
+// Reading the control from a stream ends with Loaded: the zoom follows the mode again, here for
+// a page that has become twice as tall since the component was linked.
+TEST_F(PreviewTest, LoadedRecomputesTheZoom) {
+    Link();
+    EXPECT_NEAR(Preview->ZoomPercent(), 760.0f * 100 / 1123 - 1, 0.01);
+    P->VirtualPrinter.PageHeight = 2246;
+    ASSERT_GT(Format(), 0);
+    Preview->Loaded();
+    EXPECT_NEAR(Preview->ZoomPercent(), 760.0f * 100 / 2246 - 1, 0.01);
+}
+
+}  // namespace
+}  // namespace printcomptest

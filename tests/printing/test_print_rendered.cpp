@@ -162,3 +162,43 @@ TEST_F(PrintRenderedTest, PreviewIntoARectangleLeavesTheRestAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Footnote numbers restarting on each page, rendered: the footnote of page 2 is number 1 there,
+// in the text and before its note (written to build/printing/print_footnote_page2.png).
+TEST_F(PrintRenderedTest, FootnoteNumbersRestartOnEachPage) {
+    P->SetHeader(MakeHF(u"Header of every page"), rvhftNormal);
+    for (int k = 1; k <= 30; ++k) {
+        const std::string n = std::to_string(k);
+        Doc()->AddNLW(u"Paragraph " + std::u16string(n.begin(), n.end()) + u" of the printed document.", 0, 0);
+        if (k == 2) AddNote<TRVFootnoteItemInfo>(u"The first footnote.");
+        if (k == 4) AddNote<TRVFootnoteItemInfo>(u"The second footnote, on the same page.");
+        if (k == 16) {
+            // A footnote whose text starts with its own number.
+            auto* note = new TRVFootnoteItemInfo(Doc());
+            note->Document()->AddItem(u"", new TRVNoteReferenceItemInfo(note->Document()));
+            note->Document()->AddNLW(u" A footnote of page 2.", 0, -1);
+            note->SetSameAsPrev(true);
+            Doc()->AddItem(u"", note);
+            Doc()->GetItem(Doc()->ItemCount() - 1)->SetSameAsPrev(true);
+        }
+    }
+    QImage running, restarting;
+    for (const bool reset : {false, true}) {
+        Style->SetFootnotePageReset(reset);
+        P->AssignSource(Src.get());
+        ASSERT_GE(P->FormatPages(), 2);
+        (reset ? restarting : running) = Preview(2);
+    }
+    Save(restarting, QStringLiteral("print_footnote_page2.png"));
+    EXPECT_NE(running, restarting) << "3 becomes 1";
+    // Page 1 is numbered 1 and 2 either way.
+    const QImage page1 = Preview(1);
+    Style->SetFootnotePageReset(false);
+    P->AssignSource(Src.get());
+    P->FormatPages();
+    EXPECT_EQ(Preview(1), page1);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "PrintCompUtil.h"
+#include "layout/fmxRVPrintHooks.h"
 
 namespace printcomptest {
 namespace {
@@ -131,6 +132,75 @@ TEST_F(PrintCompTest, EndnoteTextOnPages) {
     // 150 lines over three pages (page 1: 49 lines below 10 of text and the separator band;
     // page 2: 59 below the band), the two short notes under the last part.
     EXPECT_EQ(counts, "49 59 44 ");
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// The texts a drawing log writes, in order, blank-separated (quotes dropped).
+std::string DrawnTexts(const std::string& Log) {
+    std::string out, line;
+    std::istringstream in(Log);
+    while (std::getline(in, line)) {
+        if (line.rfind("TextOut", 0) != 0) continue;
+        const size_t a = line.find('"'), b = line.rfind('"');
+        if (a == std::string::npos || b <= a) continue;
+        out += (out.empty() ? "" : " ") + line.substr(a + 1, b - a - 1);
+    }
+    return out;
+}
+
+// A footnote whose text starts with its own number (a note reference), then "n".
+TRVFootnoteItemInfo* AddNumberedFootnote(TCustomRVData* Doc) {
+    auto* note = new TRVFootnoteItemInfo(Doc);
+    note->Document()->AddItem(u"", new TRVNoteReferenceItemInfo(note->Document()));
+    note->Document()->AddNLW(u"n", 0, -1);
+    note->SetSameAsPrev(true);
+    Doc->AddItem(u"", note);
+    Doc->GetItem(Doc->ItemCount() - 1)->SetSameAsPrev(true);
+    return note;
+}
+
+// With footnote numbers restarting on each page, the reference in the text and the number in the
+// note both print the footnote's place among the notes of its page; without it, the document's
+// running number.
+TEST_F(PrintCompTest, FootnoteNumbersRestartOnEachPage) {
+    AddLines(10);
+    TRVFootnoteItemInfo* n1 = AddNumberedFootnote(Doc());
+    AddLines(5);
+    TRVFootnoteItemInfo* n2 = AddNumberedFootnote(Doc());
+    AddLines(60);
+    TRVFootnoteItemInfo* n3 = AddNumberedFootnote(Doc());
+    AddLines(3);
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "restarting" : "running");
+        Style->SetFootnotePageReset(reset);
+        ASSERT_EQ(Format(), 2);
+        TRVFootnotePtblRVData* d3 = P->rv()->GetFootnoteRVData(n3);
+        ASSERT_TRUE(P->rv()->GetFootnoteRVData(n1) && P->rv()->GetFootnoteRVData(n2) && d3);
+        EXPECT_EQ(d3->IndexOnPage, 1);
+        // Each printed reference is linked to its footnote's document only with restarting numbers.
+        Integer linked = 0;
+        TPrintableRVData* data = P->Data();
+        for (Integer k = 0; k < data->DrawItems->Count(); ++k)
+            if (auto* fdi = dynamic_cast<TRVFootnoteDrawItem*>(data->DrawItems->Get(k))) {
+                EXPECT_EQ(fdi->DocumentRVData, P->rv()->GetFootnoteRVData(data->GetItem(fdi->ItemNo)));
+                ++linked;
+            }
+        EXPECT_EQ(linked, reset ? 3 : 0);
+        const std::string page1 = DrawnTexts(Draw(1)), page2 = DrawnTexts(Draw(2));
+        // Page 1: the references after lines 10 and 15, then the two notes.
+        EXPECT_NE(page1.find("h 1 h"), std::string::npos) << page1;
+        EXPECT_NE(page1.find("h 2 h"), std::string::npos) << page1;
+        EXPECT_NE(page1.find("1 n 2 n"), std::string::npos) << page1;
+        const char* third = reset ? "1" : "3";
+        EXPECT_NE(page2.find(std::string("h ") + third + " h"), std::string::npos) << page2;
+        EXPECT_NE(page2.find(std::string(third) + " n"), std::string::npos) << page2;
+    }
+    Style->SetFootnotePageReset(false);
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // room (1123 less two margins of 75.59). With the default table lengths (cell padding 1, cell
 // spacing 2, border spacing 2, no borders) a row of one line takes 20 pixels, row r starts at
 // 2 + 20 r, and a part ends before a row whose bottom reaches 970.82 (the room less 1).
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "PrintCompUtil.h"
 #include "document/fmxRVNote.h"
+#include "document/fmxRVSidenote.h"
 #include "tables/fmxRVTable.h"
 
 namespace printcomptest {
@@ -364,6 +367,197 @@ TEST_F(TablePrintTest, PartIsDrawnAtThePageTop) {
         "TextOutWithDX 78.59055,78.59055 \"r48c0\" dx=10,10,10,10,10 xl=0,10,20,30,40\n");
     EXPECT_EQ(log.find("\"r47c0\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"r59c0\""), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// A cell whose text starts inside a list paragraph begun on an earlier page (a saved page read
+// back) prints that paragraph with its list's indent; the printed cell keeps both states.
+TEST_F(TablePrintTest, CellContinuingAListParagraphKeepsItsIndent) {
+    TRVListLevel* level = Style->ListStyles()->Add()->Levels()->Add();
+    level->SetListType(rvlstBullet);
+    level->SetFormatString(u"\u2022");
+    level->SetLeftIndent(24);
+    TRVTableItemInfo* t = AddTable(1, 1);
+    for (const bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "continued" : "own paragraph");
+        TRVTableCellData* cell = t->Cells(0, 0);
+        if (aborted) {
+            cell->State.Include(rvstFirstParaAborted);
+            cell->State.Include(rvstLastParaAborted);
+            cell->FFirstParaListNo = 0;
+            cell->FFirstParaLevel = 0;
+        }
+        Format();
+        ASSERT_NE(Info(), nullptr);
+        TCellPtblRVData* printed = Info()->GetPrintableCell(0, 0);
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(printed->State.Contains(rvstFirstParaAborted), aborted);
+        EXPECT_EQ(printed->State.Contains(rvstLastParaAborted), aborted);
+        Integer listNo = -1, levelNo = -1;
+        EXPECT_EQ(printed->GetFirstParaListInfo(listNo, levelNo), aborted);
+        EXPECT_EQ(listNo, aborted ? 0 : -1);
+        ASSERT_GT(printed->DrawItems->Count(), 0);
+        EXPECT_FLOAT_EQ(printed->DrawItems->Get(0)->Left, aborted ? 24 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// A saved page that starts inside a table holds the table's part on that page: its heading row,
+// the page's rows and the widths the columns were printed with ("colwidths="), which the table
+// read back keeps for its layout.
+TEST_F(TablePrintTest, SavedPageHoldsTheTablePartItShows) {
+    // The table class of -60 for reading, as the start-up registers it (when nothing else did).
+    TRVItemFactory* factory = RVGetItemFactory();
+    const bool ownTables = factory->TableStyleNo != rvsTable || !factory->TableItemClass;
+    if (ownTables) fmxRVTableInitialization();
+    struct TFinal {
+        bool Own;
+        ~TFinal() {
+            if (Own) fmxRVTableFinalization();
+        }
+    } final{ownTables};
+    TRVTableItemInfo* t = AddTable(100, 2);
+    t->SetHeadingRowCount(1);
+    AddLines(1);
+    ASSERT_EQ(Format(), 3);
+    struct Case {
+        Integer Page;
+        Integer Rows;         // heading row included
+        const char* FirstBodyCell;
+    } cases[] = {{1, 48, "r1c0"}, {2, 48, "r48c0"}, {3, 6, "r95c0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page);
+        TRVMemoryStream stream;
+        ASSERT_TRUE(P->SavePageAsRVF(&stream, c.Page));
+        const std::string text(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+        EXPECT_NE(text.find("colwidths=96 "), std::string::npos);
+        stream.SetPosition(0);
+        TRodoVuda loaded;
+        loaded.SetStyle(Style.get());
+        TRVColor color = 0;
+        ASSERT_TRUE(loaded.RVData->LoadRVFFromStream(&stream, color, nullptr, nullptr));
+        TRVTableItemInfo* back = nullptr;
+        for (Integer i = 0; i < loaded.RVData->ItemCount() && !back; ++i)
+            back = dynamic_cast<TRVTableItemInfo*>(loaded.RVData->GetItem(i));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->RowCount(), c.Rows);
+        EXPECT_EQ(back->ColCount(), 2);
+        EXPECT_TRUE(back->Cells(0, 0)->GetItemTextW(0) == u"r0c0");
+        const TRVUnicodeString first(c.FirstBodyCell, c.FirstBodyCell + std::strlen(c.FirstBodyCell));
+        EXPECT_TRUE(back->Cells(1, 0)->GetItemTextW(0) == first);
+    }
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// A text box anchored in a table cell: relative to the cell, the text-area anchors are the cell's
+// inner rectangle (row 1 starts 22 below the table, its text one padding lower); otherwise the
+// page's text area.
+TEST_F(TablePrintTest, BoxAnchoredInACellCanBePlacedRelativeToTheCell) {
+    TRVTableItemInfo* t = AddTable(2, 2);
+    TRVTableCellData* cell = t->Cells(1, 1);
+    auto* box = new TRVTextBoxItemInfo(cell);
+    box->Document()->AddNLW(u"b", 0, 0);
+    box->SetSameAsPrev(true);
+    cell->AddItem(u"", box);
+    box->BoxPosition()->SetHorizontalAnchor(rvhanMainTextArea);
+    box->BoxPosition()->SetVerticalAnchor(rvvanMainTextArea);
+    TRVCoord padTop = 0, padLeft = 0;
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative to the cell" : "relative to the page");
+        box->BoxPosition()->SetRelativeToCell(relative);
+        ASSERT_EQ(Format(), 1);
+        TRVSidenoteList* list = P->Data()->GetSidenoteList(1);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Count(), 1);
+        const TRVSidenotePtblRVData* placed = list->GetItems(0);
+        const TCellPtblRVData* printed = Info()->GetPrintableCell(1, 1);
+        ASSERT_NE(printed, nullptr);
+        const TRVCoord areaLeft = P->Data()->GetPrintableAreaLeft(1), areaTop = P->Data()->GetPrintableAreaTop(1);
+        const TRVCoord tableLeft = P->Data()->DrawItems->Get(0)->GetObjectLeft();
+        const TRVCoord outerTop = placed->FullRect.Top, outerLeft = placed->FullRect.Left;
+        // The content rectangle lies inside the box's padding and border: compare the anchor
+        // edges through the offset the box keeps in both placements.
+        if (!relative) {
+            padTop = outerTop - areaTop;
+            padLeft = outerLeft - areaLeft;
+            EXPECT_GE(padTop, 0);
+        } else {
+            EXPECT_FLOAT_EQ(outerTop - padTop, areaTop + 23);
+            EXPECT_FLOAT_EQ(outerLeft - padLeft, areaLeft + tableLeft + printed->Left);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// Cells whose text is turned (vertical) or runs right to left, in a table cut over pages: every
+// row is printed once, on the page of its part, whatever the direction of its cells.
+TEST_F(TablePrintTest, TurnedAndRightToLeftCellsOverPages) {
+    struct Case {
+        const char* Name;
+        void (*Setup)(TRVTableItemInfo*);
+    } cases[] = {
+        {"turned cells", [](TRVTableItemInfo* T) {
+             for (Integer r = 0; r < T->RowCount(); r += 7) T->Cells(r, 1)->SetRotation(rvrot90);
+         }},
+        {"cells turned the other way", [](TRVTableItemInfo* T) {
+             for (Integer r = 3; r < T->RowCount(); r += 5) T->Cells(r, 1)->SetRotation(rvrot270);
+         }},
+        {"right-to-left paragraphs in cells", [](TRVTableItemInfo* T) {
+             // Paragraph style 1 runs right to left.
+             for (Integer r = 0; r < T->RowCount(); ++r) {
+                 TRVTableCellData* cell = T->Cells(r, 0);
+                 const TRVUnicodeString text = cell->GetItemTextW(0);
+                 cell->Clear();
+                 cell->AddNLW(text, 0, 1);
+             }
+         }},
+    };
+    while (Style->ParaStyles()->Count() < 2) Style->ParaStyles()->Add();
+    Style->ParaStyles()->GetItem(1)->SetBiDiMode(rvbdRightToLeft);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc()->Clear();
+        TRVTableItemInfo* t = AddTable(100, 2);
+        c.Setup(t);
+        const Integer pages = Format();
+        ASSERT_GE(pages, 2);
+        // Each row's first cell shows on exactly one page, and the pages go down the table.
+        std::vector<std::string> texts;
+        for (Integer pg = 1; pg <= pages; ++pg) texts.push_back(" " + Texts(pg) + " ");
+        Integer lastPage = 0;
+        for (Integer r = 0; r < 100; ++r) {
+            const std::string cell = " r" + std::to_string(r) + "c0 ";
+            Integer shown = 0, page = 0;
+            for (Integer pg = 1; pg <= pages; ++pg)
+                if (texts[static_cast<size_t>(pg - 1)].find(cell) != std::string::npos) {
+                    ++shown;
+                    page = pg;
+                }
+            EXPECT_EQ(shown, 1) << cell;
+            EXPECT_GE(page, lastPage) << cell;
+            lastPage = page;
+        }
+    }
 }
 
 }  // namespace

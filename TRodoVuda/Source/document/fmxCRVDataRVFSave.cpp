@@ -7,6 +7,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
@@ -464,6 +465,11 @@ public:
             marker->StartFrom = marker->Counter;
             item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),
                 ForceSameAsPrev);
+        } else if (TRVMultiDrawItemPart* part = ItemNo == StartPartItemNo ? StartPart
+                                                 : ItemNo == EndPartItemNo ? EndPart
+                                                                           : nullptr;
+                   part && RVSaveItemPartRVF(part, Stream, Data, ItemNo, continues ? -1 : item->ParaNo, SaD)) {
+            // An item printed over several pages: a saved page holds the part it shows.
         } else {
             item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),
                 ForceSameAsPrev);
@@ -575,6 +581,12 @@ public:
     bool MarkerPending = false;
     // Called after each item of the loop (progress reporting).
     std::function<void(Integer ItemNo)> OnItemDone;
+    // The page parts of the first and last items of a saved page, and the resolutions the page
+    // was printed at.
+    TRVMultiDrawItemPart* StartPart = nullptr;
+    TRVMultiDrawItemPart* EndPart = nullptr;
+    Integer StartPartItemNo = -1, EndPartItemNo = -1;
+    const TRVScreenAndDevice* SaD = nullptr;
 
 private:
     std::string FLine;
@@ -657,9 +669,16 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
                 GetRangeForSaving(SaveScope, startItemNo, startOffs, endItemNo, endOffs, startPart, endPart, selectedItem);
             }
         }
-        // Items of this system are never drawn in parts, so startPart and endPart stay unused.
-        (void)startPart;
-        (void)endPart;
+        // The first and last items of a page range may show only a part of themselves.
+        if (startPart) {
+            w.StartPart = startPart;
+            w.StartPartItemNo = startItemNo;
+        }
+        if (endPart) {
+            w.EndPart = endPart;
+            w.EndPartItemNo = endItemNo;
+        }
+        w.SaD = sad;
         bool emptyRange = startItemNo < 0 || endItemNo >= ItemCount() || startItemNo > endItemNo;
 
         if (pageScope && Layout && !chosen && !selectedItem && !emptyRange) {

@@ -6,6 +6,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "layout/fmxDLines.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrIn.h"
@@ -516,14 +517,18 @@ bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCusto
 
 bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Integer PartIndex,
     TRVMultiImagePrintInfo* DrawItem, TCustomRVData* ARVData) {
-    (void)Preview; (void)ARVData;
+    (void)Preview;
     if (!FVisible || !Control || !Bkgnd) return false;
     std::unique_ptr<fmx::TBitmap> img;
     {
         TWidthKeeper keep{Control, Control->Width()};
         if (PercentWidth > 0) Control->SetWidth(static_cast<float>(Bkgnd->Width()));
-        ApplyStyleLookups(Control, 0);
-        img = Control->MakeScreenshot();
+        // The print component's handler may supply the image; else the control's screenshot.
+        img = RVGetPrintComponentImage(ARVData, Control);
+        if (!img) {
+            ApplyStyleLookups(Control, 0);
+            img = Control->MakeScreenshot();
+        }
     }
     if (!img || img->IsEmpty()) return false;
     if (FMinHeightOnPage > 0) {

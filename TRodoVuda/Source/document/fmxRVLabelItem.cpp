@@ -7,6 +7,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVSeqItem.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
@@ -14,6 +15,7 @@
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxDLines.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "rtl/Classes.h"
 
 namespace {
@@ -432,7 +434,13 @@ void TRVLabelItemInfo::DrawLabelText(const fmx::TRectF& Rect, TRVFMXCanvas* Canv
 
 TRVUnicodeString TRVLabelItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
     Integer PageCount, Integer PageNo) {
-    (void)ARVData; (void)dli; (void)PageCount; (void)PageNo;
+    (void)ARVData; (void)PageCount; (void)PageNo;
+    // A footnote reference numbered per page: once pagination has linked it to its placed
+    // footnote, it prints the footnote's number on the page.
+    if (auto* fdi = dynamic_cast<TRVFootnoteDrawItem*>(dli); fdi && fdi->DocumentRVData)
+        if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(this))
+            if (const Integer index = RVGetFootnoteIndexOnPage(fdi->DocumentRVData); index > 0)
+                return seq->GetDisplayString(nullptr, index);
     return FText;
 }
 

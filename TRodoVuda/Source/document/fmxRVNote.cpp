@@ -9,6 +9,7 @@
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
@@ -608,7 +609,14 @@ void TRVNoteReferenceItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineIn
 
 TRVUnicodeString TRVNoteReferenceItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
     Integer PageCount, Integer PageNo) {
-    (void)ARVData; (void)dli; (void)PageCount; (void)PageNo;
+    (void)dli; (void)PageCount; (void)PageNo;
+    // The number in a printed footnote follows the number of its reference on the page.
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : Style();
+    if (style && style->FootnotePageReset()) {
+        TCustomRVNoteItemInfo* owner = GetOwnerNote();
+        const Integer index = RVGetEnclosingFootnoteIndexOnPage(ARVData);
+        if (owner && owner->GetNoteType() == rvntFootnote && index > 0) return owner->GetDisplayString(nullptr, index);
+    }
     return ParentRVData() ? ParentRVData()->GetNoteText() : Text();
 }
 

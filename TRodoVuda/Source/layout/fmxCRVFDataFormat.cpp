@@ -22,11 +22,13 @@
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVNote.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRVMultiImagePrint.h"
+#include "layout/fmxRVPrintHooks.h"
 
 namespace {
 
@@ -663,8 +665,13 @@ void TItemFormatter::SizeNonText(TCustomRVItemInfo* AItem, TRVDrawLineInfo* dli)
 // When printing, a non-text item makes its own draw item (items that can be split across pages
 // make one that can).
 TRVDrawLineInfo* TItemFormatter::CreateDrawItem(Integer ParaNo) {
-    if (D.GetFlags().Contains(rvflPrinting) && Item->StyleNo < 0)
+    if (D.GetFlags().Contains(rvflPrinting) && Item->StyleNo < 0) {
+        // A footnote reference whose number restarts on each page gets the draw item that
+        // pagination links to its printed footnote.
+        if (dynamic_cast<TRVFootnoteItemInfo*>(Item) && Item->GetBoolValueEx(rvbpHasPrintingWidth, D.GetRVStyle()))
+            return new TRVFootnoteDrawItem();
         return Item->CreatePrintingDrawItem(&D, ParaNo, SaD, S.MinLineWidth).release();
+    }
     return D.GetStandardDrawLineInfoClass(Item, ParaNo)->Create();
 }
 

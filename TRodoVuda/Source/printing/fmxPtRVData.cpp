@@ -2,6 +2,7 @@
 #include "printing/fmxPtRVData.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
@@ -9,7 +10,11 @@
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVDrawFuncs.h"
+#include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
@@ -97,6 +102,23 @@ void TCustomPrintableRVData::GetPrintableItemsRange(Integer& MinItemNo, Integer&
 TRVCoord TCustomPrintableRVData::GetContentHeightForPage(Integer PageNo) {
     (void)PageNo;
     return GetHeight();
+}
+
+bool TCustomPrintableRVData::GetFirstParaListInfo(Integer& ListNo, Integer& Level) {
+    if (!State.Contains(rvstFirstParaAborted)) return TRodoVudaRVData::GetFirstParaListInfo(ListNo, Level);
+    ListNo = FFirstParaListNo;
+    Level = FFirstParaLevel;
+    return ListNo >= 0;
+}
+
+Integer RVGetFootnoteIndexOnPage(const TRVFootnotePtblRVData* Data) { return Data ? Data->IndexOnPage : 0; }
+
+Integer RVGetEnclosingFootnoteIndexOnPage(TCustomRVData* PrintingData) {
+    // A footnote's text may lie in a table cell of the footnote: its printable cell document's
+    // absolute parent chain reaches the footnote document.
+    for (TCustomRVData* d = PrintingData; d; d = d->GetAbsoluteParentData())
+        if (auto* note = dynamic_cast<TRVFootnotePtblRVData*>(d)) return note->IndexOnPage;
+    return -1;
 }
 
 void TCustomPrintableRVData::AdjustPrintingWidthForPage(Integer PageNo, Integer DispPageNo, Integer PageCount) {
@@ -298,6 +320,94 @@ void TCustomPrintableRVData::DrawPageParaBackgrounds(TRVFMXCanvas* RVCanvas, TRV
 }
 
 // Step 9 of DrawPage: the items.
+// The box of a rectangle item on the page: inset by its outer spacing, filled with its
+// background colour unless the item prints its own background, framed when it has a border.
+static void DrawItemBox(TRVFMXCanvas* RVCanvas, TRVStyle* Style, const TRVScreenAndDevice& SaD, TRVDrawLineInfo* d,
+    TCustomRVItemInfo* item, TRVCoord AreaLeft, TRVCoord ItemTop, bool DarkMode, rtl::TObject* Control,
+    TRVColorMode ColorMode) {
+    auto* rect = dynamic_cast<TRVRectItemInfo*>(item);
+    if (!rect) return;
+    TRVGraphicInterface* gi = Style->GraphicInterface();
+    const TRVCoord minLine = gi->MinLineWidth(RVCanvas);
+    const TRVCoord h = Style->GetAsDevicePixelsX(rect->OuterHSpacing, SaD, minLine, false);
+    const TRVCoord v = Style->GetAsDevicePixelsY(rect->OuterVSpacing, SaD, minLine, false);
+    const fmx::TRectF box{d->GetObjectLeft() + AreaLeft + h, ItemTop + v,
+        d->GetObjectLeft() + AreaLeft + d->GetObjectWidth() - h, ItemTop + d->GetObjectHeight() - v};
+    if (rect->BackgroundColor != 0 && !item->GetBoolValue(rvbpItemPrintsBackground)) {
+        gi->SetPen(RVCanvas, rvclNone, 0, rvpsClear);
+        gi->SetBrush(RVCanvas, RVApplyColorModeToBackColor(Control, rect->BackgroundColor, ColorMode, DarkMode), 255);
+        gi->FillRect(RVCanvas, box);
+    }
+    if (rect->BorderWidth >= 1 && rect->BorderColor != 0) {
+        const TRVCoord bw = Style->GetAsDevicePixelsX(rect->BorderWidth, SaD, minLine, false);
+        gi->SetBrush(RVCanvas, rvclNone, 255);
+        gi->SetPen(RVCanvas, RVApplyColorModeToColor(Control, rect->BorderColor, ColorMode, DarkMode), bw, rvpsSolid);
+        gi->Rectangle(RVCanvas, box.Left, box.Top, box.Right, box.Bottom);
+    }
+}
+
+bool TCustomPrintableRVData::PrintItemThroughBitmap(TRVFMXCanvas* RVCanvas, TRVStyle* Style,
+    const TRVScreenAndDevice& SaD, Integer k, Integer Part, TRVCoord AreaLeft, bool Preview, bool DarkMode) {
+    TRVDrawLineInfo* d = DrawItems->Get(k);
+    TCustomRVItemInfo* item = GetItem(d->ItemNo);
+    TRVGraphicInterface* gi = Style->GraphicInterface();
+    const TRVCoord minLine = gi->MinLineWidth(RVCanvas);
+    const float docPPI = GetPixelsPerInch();
+    const float unitsPPI = static_cast<float>(Style->UnitsPixelsPerInch());
+    const bool docDPI = item->GetBoolValueEx(rvbpImageSizeInDocDPI, Style);
+    const bool ownBack = item->GetBoolValue(rvbpItemPrintsBackground);
+    TRVCoord padding = 0;
+    if (ownBack)
+        padding = docDPI ? Style->GetAsPixels(item->GetPadding(), docPPI, 0)
+                         : static_cast<TRVCoord>(Style->GetAsStandardPixels(item->GetPadding()));
+    // The page part of an item split across pages, when the page shows one.
+    auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(d);
+    TRVMultiDrawItemPart* partObj = multi && Part >= 0 && Part < static_cast<Integer>(multi->PartsList.size())
+                                        ? multi->PartsList[static_cast<size_t>(Part)].get()
+                                        : nullptr;
+    TRVCoord height = partObj ? static_cast<TRVCoord>(partObj->GetImageHeight())
+                              : static_cast<TRVCoord>(item->GetImageHeight(Style, unitsPPI)) + 2 * padding;
+    TRVCoord width;
+    if (item->GetBoolValue(rvbpFullWidth))
+        width = RVDeviceToScreenX(SaD, GetWidth() - RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetRightMargin())) - d->Left);
+    else if (item->GetBoolValue(rvbpSpecialPrintImageWidth))
+        width = RVDeviceToScreenX(SaD, d->Width) - 2 * static_cast<TRVCoord>(Style->GetAsStandardPixels(item->GetBorderWidth()));
+    else
+        width = static_cast<TRVCoord>(item->GetImageWidth(Style, unitsPPI)) + 2 * padding;
+    const TRVColorMode colorMode = GetColorMode();
+    DrawItemBox(RVCanvas, Style, SaD, d, item, AreaLeft, FItemTop, DarkMode, GetParentControl(), colorMode);
+    const Integer bmpW = static_cast<Integer>(std::lround(width)), bmpH = static_cast<Integer>(std::lround(height));
+    if (bmpW <= 0 || bmpH <= 0) return false;
+    // A transparent bitmap: what lies behind the item (its box, the page) shows through.
+    std::unique_ptr<TRVRasterGraphicFM> bmp = RVGetGraphicHandler()->CreateBitmap(bmpW, bmpH, true, rvclNone);
+    if (!bmp) return false;
+    if (!item->PrintToBitmap(bmp->GetBitmap(), Preview, this, k, partObj, colorMode, DarkMode)) return false;
+    TRVCoord w = static_cast<TRVCoord>(bmp->GetWidth()), h = static_cast<TRVCoord>(bmp->GetHeight());
+    if (docDPI && docPPI > 0) {
+        w = w * unitsPPI / docPPI;
+        h = h * unitsPPI / docPPI;
+    }
+    TRVCoord dx, dy;
+    if (ownBack) {
+        auto* rect = dynamic_cast<TRVRectItemInfo*>(item);
+        const TRVStyleLength hs = rect ? rect->OuterHSpacing + rect->BorderWidth : 0;
+        const TRVStyleLength vs = rect ? rect->OuterVSpacing + rect->BorderWidth : 0;
+        dx = Style->GetAsDevicePixelsX(hs, SaD, minLine, false);
+        dy = Style->GetAsDevicePixelsY(vs, SaD, minLine, false);
+    } else {
+        dx = Style->GetAsDevicePixelsX(item->GetBorderWidth(), SaD, minLine, false);
+        dy = Style->GetAsDevicePixelsY(item->GetBorderHeight(), SaD, minLine, false);
+    }
+    Integer smooth = 1;
+    if (!item->GetExtraIntProperty(rvepSmoothScaling, smooth)) smooth = 1;
+    const TRVCoord x = d->GetObjectLeft() + AreaLeft + dx, y = FItemTop + dy;
+    RVDrawOrPrintBitmap(RVCanvas, &SaD, bmp.get(), smooth != 0, gi, true, x, y, w, h);
+    if (dynamic_cast<TRVGraphicItemInfo*>(item))
+        DoAfterPrintImage(this, item, RVCanvas,
+            fmx::TRectF{x, y, x + RVScreenToDeviceX(SaD, w), y + RVScreenToDeviceY(SaD, h)}, &SaD);
+    return true;
+}
+
 void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Style, const TRVScreenAndDevice& SaD,
     Integer PageNo, Integer GlobalPageNo, Integer StartNo, Integer EndNo, Integer Part, Integer MinItemNo,
     Integer MaxItemNo, bool Printing, bool Preview, bool Correction, bool DarkMode) {
@@ -332,7 +442,14 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
             FItemTop = (dynamic_cast<TRVFloatingDrawLineInfo*>(d) ? GetTransformedDItemObjectTop(k) : d->Top) - shiftY;
             const Integer states = rvidsPrint;
             const TRVCoord x = d->GetObjectLeft() + areaLeft;
-            if (item->GetBoolValue(rvbpFullWidth)) {
+            const bool noMetafiles = GetNoMetafiles();
+            const bool throughBitmap =
+                (Printing || !AllowTransparentDrawing()) &&
+                ((!noMetafiles && item->GetBoolValueEx(rvbpPrintToBMP, Style)) ||
+                    (noMetafiles && item->GetBoolValueEx(rvbpPrintToBMPIfNoMetafiles, Style)));
+            if (throughBitmap) {
+                PrintItemThroughBitmap(RVCanvas, Style, SaD, k, part, areaLeft, Preview, DarkMode);
+            } else if (item->GetBoolValue(rvbpFullWidth)) {
                 const TRVCoord right = static_cast<TRVCoord>(RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetLeftMargin()))) +
                                        areaLeft + TextWidth;
                 if (auto* line = dynamic_cast<TRVBreakItemInfo*>(item)) {
@@ -347,28 +464,18 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
                     item->PaintFullWidth(x, right, FItemTop, RVCanvas, states, Style, fmx::TRectF{}, this, k, areaLeft,
                         -shiftY, nullptr, false, GetNoMetafiles());
             } else {
-                if (auto* rect = dynamic_cast<TRVRectItemInfo*>(item)) {
-                    const TRVCoord h = Style->GetAsDevicePixelsX(rect->OuterHSpacing, SaD, minLine, false);
-                    const TRVCoord v = Style->GetAsDevicePixelsY(rect->OuterVSpacing, SaD, minLine, false);
-                    const fmx::TRectF box{d->GetObjectLeft() + areaLeft + h, FItemTop + v,
-                        d->GetObjectLeft() + areaLeft + d->GetObjectWidth() - h, FItemTop + d->GetObjectHeight() - v};
-                    if (rect->BackgroundColor != 0 && !item->GetBoolValue(rvbpItemPrintsBackground)) {
-                        gi->SetPen(RVCanvas, rvclNone, 0, rvpsClear);
-                        gi->SetBrush(RVCanvas, RVApplyColorModeToBackColor(control, rect->BackgroundColor, colorMode, DarkMode), 255);
-                        gi->FillRect(RVCanvas, box);
-                    }
-                    if (rect->BorderWidth >= 1 && rect->BorderColor != 0) {
-                        const TRVCoord bw = Style->GetAsDevicePixelsX(rect->BorderWidth, SaD, minLine, false);
-                        gi->SetBrush(RVCanvas, rvclNone, 255);
-                        gi->SetPen(RVCanvas, RVApplyColorModeToColor(control, rect->BorderColor, colorMode, DarkMode), bw,
-                            rvpsSolid);
-                        gi->Rectangle(RVCanvas, box.Left, box.Top, box.Right, box.Bottom);
-                    }
-                }
+                DrawItemBox(RVCanvas, Style, SaD, d, item, areaLeft, FItemTop, DarkMode, control, colorMode);
                 // Items that print themselves at device resolution do; the rest paint with the
                 // print state.
                 if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item)) {
                     pic->Print(RVCanvas, &SaD, x, FItemTop, this);  // inside its border
+                    const float docPPI = GetPixelsPerInch();
+                    const TRVCoord bw = Style->GetAsDevicePixelsX(item->GetBorderWidth(), SaD, minLine, false);
+                    const TRVCoord bh = Style->GetAsDevicePixelsY(item->GetBorderHeight(), SaD, minLine, false);
+                    const TRVCoord iw = static_cast<TRVCoord>(pic->GetImageWidthEx(Style, &SaD, docPPI));
+                    const TRVCoord ih = static_cast<TRVCoord>(pic->GetImageHeightEx(Style, &SaD, docPPI));
+                    DoAfterPrintImage(this, item, RVCanvas, fmx::TRectF{x + bw, FItemTop + bh, x + bw + iw, FItemTop + bh + ih},
+                        &SaD);
                 } else if (auto* tab = dynamic_cast<TRVTabItemInfo*>(item)) {
                     tab->Print(RVCanvas, x, FItemTop, d->Width, d->Height, &SaD, colorMode, this);
                 } else if (auto* bullet = dynamic_cast<TRVBulletItemInfo*>(item)) {

@@ -115,6 +115,9 @@ public:
 
     // The source's items are printed, never copied.
     bool SharesItems() const override { return true; }
+    // A page or cell that starts inside a paragraph continued from an earlier page
+    // (rvstFirstParaAborted): the list and level of that paragraph's marker, when it has one.
+    bool GetFirstParaListInfo(Integer& ListNo, Integer& Level) override;
     // The device resolution record of the print job (copied from the main document's PrnSad);
     // formatting and pagination use it instead of the screen's.
     void InitScreenAndDevice(TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD) override;
@@ -149,6 +152,12 @@ public:
         (void)RVData; (void)ItemNo; (void)X; (void)Y;
     }
     virtual bool PageExists(Integer PageNo) { (void)PageNo; return true; }
+    // After picture item AItem of RVData was drawn into device rectangle R (the main document
+    // raises the print component's OnAfterPrintImage; documents inside it ask their parent).
+    virtual void DoAfterPrintImage(TCustomRVData* RVData, TCustomRVItemInfo* AItem, TRVFMXCanvas* Canvas,
+        const fmx::TRectF& R, const TRVScreenAndDevice* PSaD) {
+        (void)RVData; (void)AItem; (void)Canvas; (void)R; (void)PSaD;
+    }
     virtual bool IgnoreFootnotes() { return false; }
     virtual bool GetNoMetafiles() { return false; }
     virtual Integer MetafilePixelsPerInch() { return 0; }
@@ -197,6 +206,10 @@ private:
     void DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Style, const TRVScreenAndDevice& SaD, Integer PageNo,
         Integer GlobalPageNo, Integer StartNo, Integer EndNo, Integer Part, Integer MinItemNo, Integer MaxItemNo,
         bool Printing, bool Preview, bool Correction, bool DarkMode);
+    // Draws draw item k (part Part, -1: whole) through a bitmap the item paints into; false when
+    // the item painted nothing.
+    bool PrintItemThroughBitmap(TRVFMXCanvas* RVCanvas, TRVStyle* Style, const TRVScreenAndDevice& SaD, Integer k,
+        Integer Part, TRVCoord AreaLeft, bool Preview, bool DarkMode);
 };
 
 // A printable document split into pages.
@@ -344,6 +357,8 @@ public:
     bool AllowTransparentDrawing() override;
     void DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& Rect) override;
     void DoDrawCheckpoint(TCustomRVData* RVData, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
+    void DoAfterPrintImage(TCustomRVData* RVData, TCustomRVItemInfo* AItem, TRVFMXCanvas* Canvas,
+        const fmx::TRectF& R, const TRVScreenAndDevice* PSaD) override;
     bool IgnoreFootnotes() override;
     bool GetNoMetafiles() override;
     Integer MetafilePixelsPerInch() override;
@@ -535,6 +550,9 @@ struct TRVPrintSettings {
     std::function<void(rtl::TObject* Sender, TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& R)> OnDrawHyperlink;
     std::function<void(rtl::TObject* Sender, TCustomRVData* RVData, Integer ItemNo, TRVCoord X, TRVCoord Y)>
         OnDrawCheckpoint;
+    std::function<void(rtl::TObject* Sender, TCustomRVData* RVData, TCustomRVItemInfo* AItem, TRVFMXCanvas* Canvas,
+        const fmx::TRectF& R, const TRVScreenAndDevice* PSaD)>
+        OnAfterPrintImage;
     std::function<void(rtl::TObject* Sender, Integer PageCompleted, TRVPrintingStep Step)> OnFormatting;
     // ---- the virtual printer (CI has no printer) and the platform printer
     bool VirtualPrinterActive = false;
@@ -622,6 +640,8 @@ public:
         bool Correction) override;
     void DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& Rect) override;
     void DoDrawCheckpoint(TCustomRVData* RVData, Integer ItemNo, TRVCoord X, TRVCoord Y) override;
+    void DoAfterPrintImage(TCustomRVData* RVData, TCustomRVItemInfo* AItem, TRVFMXCanvas* Canvas,
+        const fmx::TRectF& R, const TRVScreenAndDevice* PSaD) override;
     bool IsMainPrintableDocument() override { return true; }
     TRVFootnotePtblRVData* GetFootnoteRVData(TCustomRVItemInfo* Footnote) override;
     TRVCoord GetNoteSeparatorHeight() override { return Print.NoteSeparatorHeight; }

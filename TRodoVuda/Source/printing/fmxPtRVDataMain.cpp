@@ -84,6 +84,11 @@ void TCustomMainPtblRVData::DrawPage(Integer PageNo, Integer GlobalPageNo, TRVFM
     TCustomMultiPagePtblRVData::DrawPage(PageNo, GlobalPageNo, RVCanvas, Printing, Preview, Correction);
 }
 
+void TCustomMainPtblRVData::DoAfterPrintImage(TCustomRVData* RVData, TCustomRVItemInfo* AItem, TRVFMXCanvas* Canvas,
+    const fmx::TRectF& R, const TRVScreenAndDevice* PSaD) {
+    if (Print.OnAfterPrintImage) Print.OnAfterPrintImage(Print.Sender, RVData, AItem, Canvas, R, PSaD);
+}
+
 void TCustomMainPtblRVData::DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& Rect) {
     if (Print.OnDrawHyperlink) Print.OnDrawHyperlink(Print.Sender, RVData, ItemNo, Rect);
 }

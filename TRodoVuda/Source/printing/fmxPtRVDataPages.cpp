@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/fmxRVNote.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
 
@@ -366,6 +367,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(item)) {
                 TRVFootnotePtblRVData* n = GetFootnoteRVData(fn);
                 if (n && (!FootnoteRVDataList || FootnoteRVDataList->IndexOf(n) < 0)) {
+                    if (auto* fdi = dynamic_cast<TRVFootnoteDrawItem*>(d)) fdi->DocumentRVData = n;
                     n->FootnoteItemRVData = this;
                     n->FootnoteDItemNo = i;
                     if (FootnotesChangeHeight) MaxHeight -= n->DocumentHeight;

@@ -82,6 +82,11 @@ bool TRectPtblRVData::AllowTransparentDrawing() {
     return FParentPrintData ? FParentPrintData->AllowTransparentDrawing() : false;
 }
 
+void TRectPtblRVData::DoAfterPrintImage(TCustomRVData* RVData, TCustomRVItemInfo* AItem, TRVFMXCanvas* Canvas,
+    const fmx::TRectF& R, const TRVScreenAndDevice* PSaD) {
+    if (FParentPrintData) FParentPrintData->DoAfterPrintImage(RVData, AItem, Canvas, R, PSaD);
+}
+
 void TRectPtblRVData::DoDrawHyperlink(TCustomRVData* RVData, Integer ItemNo, const fmx::TRectF& Rect) {
     if (FParentPrintData) FParentPrintData->DoDrawHyperlink(RVData, ItemNo, Rect);
 }

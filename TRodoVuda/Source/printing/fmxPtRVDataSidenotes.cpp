@@ -8,6 +8,7 @@
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -205,13 +206,100 @@ void RVFormatSidenotes(TCustomMultiPagePtblRVData* PtblData, TPrintableRVData* M
     }
 }
 
+namespace {
+
+// The page shift of draw item k on page PageNo of D: the main document, headers and footers by
+// their placement on the page, other paginated documents by the page's start (the second shift
+// for draw items after a part the page starts with); DX is the area's left for the first kind.
+void PageShiftOfDrawItem(TCustomMultiPagePtblRVData* D, Integer k, Integer PageNo, TRVCoord& DX, TRVCoord& DY) {
+    bool secondShift = false;
+    TRVPageInfo* page = D->Pages && PageNo >= 1 && PageNo <= D->Pages->Count() ? D->Pages->Items(PageNo - 1) : nullptr;
+    if (page) secondShift = page->StartPart > 0 && k != page->StartDrawItemNo;
+    DX = 0;
+    DY = 0;
+    if (dynamic_cast<TCustomMainPtblRVData*>(D) || dynamic_cast<TRVHeaderFooterRVData*>(D)) {
+        DX = D->GetPrintableAreaLeft(PageNo);
+        DY = secondShift ? D->GetPageShiftY2(PageNo, PageNo) : D->GetPageShiftY(PageNo, PageNo);
+    } else if (page) {
+        DY = secondShift ? page->StartY2 : page->StartY;
+    }
+}
+
+fmx::TRectF Moved(const fmx::TRectF& R, TRVCoord DX, TRVCoord DY) {
+    return fmx::TRectF{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
+}
+
+}  // namespace
+
+// The anchor lies in a document nested in a table printed on page CurPageNo of D (a cell, or a
+// cell of a table in a cell): the cell that holds it is searched on its own page, and the
+// rectangles found there are moved to D's page; with RelativeToCell, page, margin and text-area
+// anchors found in the cell's own text become the cell's rectangles.
+static bool GetNestedAnchorCoords(TCustomMultiPagePtblRVData* D, TCustomPrintableRVData* APtRVData, Integer ItemNo,
+    Integer CurPageNo, Integer PageNoInPtRVData, TRVHorizontalAnchor HorObject, TRVVerticalAnchor VertObject,
+    bool RelativeToCell, fmx::TRectF& RHorz, fmx::TRectF& RVert, bool& FoundHere, TRVCoord MinLineWidth) {
+    Integer s = -1, e = -1, startPart = -1;
+    D->GetDrawItemsRange(CurPageNo, s, e, startPart);
+    if (s < 0 || e < s) return false;
+    for (Integer k = s; k <= e; ++k) {
+        auto* info = dynamic_cast<TRVTablePrintInfo*>(D->DrawItems->Get(k));
+        if (!info || !info->FTable) continue;
+        // The page's first draw item shows the part the page starts with; its last one, when
+        // it goes on over pages, its first part.
+        Integer part = k == s ? startPart : -1;
+        if (part < 0 && k == e && !info->PartsList.empty()) part = 0;
+        TRVTableItemInfo* table = info->FTable;
+        for (Integer r = 0; r < table->RowCount(); ++r)
+            for (Integer c = 0; c < table->ColCount(); ++c) {
+                const TRVTableStoreSubRVData loc(r, c);
+                TCellPtblRVData* cell = info->GetPrintableRVDataFor(&loc);
+                if (!cell) continue;
+                const Integer local = info->GetLocalPageNoFor(&loc, part);
+                if (local <= 0) continue;
+                if (!cell->GetAnchorObjectCoords(APtRVData, ItemNo, local, PageNoInPtRVData, HorObject, VertObject,
+                        RelativeToCell, RHorz, RVert, FoundHere, MinLineWidth))
+                    continue;
+                fmx::TRectF inner{}, outer{};
+                fmx::TPointF origin{};
+                if (!info->GetSubDocCoords(&loc, part, inner, outer, origin, MinLineWidth)) return false;
+                bool hReplaced = false, vReplaced = false;
+                if (RelativeToCell && FoundHere) {
+                    hReplaced = true;
+                    switch (HorObject) {
+                    case rvhanPage: RHorz = outer; break;
+                    case rvhanMainTextArea: RHorz = inner; break;
+                    case rvhanLeftMargin: RHorz = fmx::TRectF{outer.Left, outer.Top, inner.Left, outer.Bottom}; break;
+                    case rvhanRightMargin: RHorz = fmx::TRectF{inner.Right, outer.Top, outer.Right, outer.Bottom}; break;
+                    default: hReplaced = false; break;
+                    }
+                    vReplaced = true;
+                    switch (VertObject) {
+                    case rvvanPage: RVert = outer; break;
+                    case rvvanMainTextArea: RVert = inner; break;
+                    case rvvanTopMargin: RVert = fmx::TRectF{outer.Left, outer.Top, outer.Right, inner.Top}; break;
+                    case rvvanBottomMargin: RVert = fmx::TRectF{outer.Left, inner.Bottom, outer.Right, outer.Bottom}; break;
+                    default: vReplaced = false; break;
+                    }
+                }
+                TRVCoord dx = 0, dy = 0;
+                PageShiftOfDrawItem(D, k, CurPageNo, dx, dy);
+                const TRVCoord x = D->DrawItems->Get(k)->GetObjectLeft() + dx;
+                const TRVCoord y = D->GetTransformedDItemObjectTop(k) - dy;
+                RHorz = Moved(RHorz, x + (hReplaced ? 0 : origin.X), y + (hReplaced ? 0 : origin.Y));
+                RVert = Moved(RVert, x + (vReplaced ? 0 : origin.X), y + (vReplaced ? 0 : origin.Y));
+                FoundHere = false;
+                return true;
+            }
+    }
+    return false;
+}
+
 bool TCustomMultiPagePtblRVData::GetAnchorObjectCoords(TCustomPrintableRVData* APtRVData, Integer ItemNo,
     Integer CurPageNo, Integer PageNoInPtRVData, TRVHorizontalAnchor HorObject, TRVVerticalAnchor VertObject,
     bool RelativeToCell, fmx::TRectF& RHorz, fmx::TRectF& RVert, bool& FoundHere, TRVCoord MinLineWidth) {
-    (void)HorObject;
-    (void)RelativeToCell;
-    // Anchors inside documents nested in this one (table cells) are not placed here yet.
-    if (APtRVData != this) return false;
+    if (APtRVData != this)
+        return GetNestedAnchorCoords(this, APtRVData, ItemNo, CurPageNo, PageNoInPtRVData, HorObject, VertObject,
+            RelativeToCell, RHorz, RVert, FoundHere, MinLineWidth);
     if (!PageExists(PageNoInPtRVData)) return false;
     if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
     // The item's first draw item (draw items follow the items in order). The item's own

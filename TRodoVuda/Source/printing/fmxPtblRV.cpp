@@ -6,13 +6,28 @@
 #include <functional>
 
 #include "document/fmxRVDocParams.h"
+#include "document/fmxRVItemControl.h"
 #include "document/fmxRVNote.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "fmx/Printer.h"
 #include "rtl/Persistence.h"
 #include "foundation/fmxRVFuncs.h"
 #include "style/fmxRVStyle.h"
+
+// ---------------------------------------------------------------- controls on printed pages
+
+std::unique_ptr<fmx::TBitmap> RVGetPrintComponentImage(TCustomRVData* PrintingData, fmx::TControl* Control) {
+    std::unique_ptr<fmx::TBitmap> image;
+    if (!Control || !dynamic_cast<TCustomPrintableRVData*>(PrintingData)) return image;
+    // Documents inside the page (table cells) belong to the print component of their root.
+    auto* rv = dynamic_cast<TCustomPrintableRV*>(PrintingData->GetAbsoluteRootData()->GetParentControl());
+    TCustomRVPrint* print = rv ? rv->RVPrint() : nullptr;
+    if (print && print->OnPrintComponent) print->OnPrintComponent(print, Control, image);
+    if (image && image->IsEmpty()) image.reset();
+    return image;
+}
 
 // ---------------------------------------------------------------- TRVFootnoteList
 
@@ -603,6 +618,7 @@ Integer TRVPrint::FormatPages() {
     p.FixMarginsMode = FixMarginsMode;
     p.OnPagePrepaint = OnPagePrepaint;
     p.OnPagePostpaint = OnPagePostpaint;
+    p.OnAfterPrintImage = OnAfterPrintImage;
     p.OnFormatting = OnFormatting;
     p.Background = FPrintMe ? FPrintMe->BackgroundProperties() : nullptr;
     p.VirtualPrinterActive = VirtualPrinter.Active;

@@ -15,7 +15,6 @@
 #include "printing/fmxPtRVData.h"
 
 class TCustomRVPrint;
-class QImage;
 
 // OnFormatting and OnSendingToPrinter: the page completed and the step.
 using TRVPrintingEvent = std::function<void(rtl::TObject* Sender, Integer PageCompleted, TRVPrintingStep Step)>;
@@ -24,6 +23,7 @@ class TRVDocParameters;
 namespace fmx {
 class TPrinter;
 class TBitmap;
+class TControl;
 }
 
 // ---------------------------------------------------------------- the note lists
@@ -95,7 +95,11 @@ struct TRVPrinterDPI {
 
 // OnPrintComponent: the handler may supply the image of control PrintMe (else the control prints
 // its screenshot).
-using TRVPrintComponentEvent = std::function<void(TCustomRVPrint* Sender, rtl::TObject* PrintMe, QImage*& ComponentImage)>;
+using TRVPrintComponentEvent =
+    std::function<void(TCustomRVPrint* Sender, fmx::TControl* PrintMe, std::unique_ptr<fmx::TBitmap>& ComponentImage)>;
+// OnAfterPrintImage: picture item AItem of ARVData was drawn on ACanvas into device rectangle ARect.
+using TRVAfterPrintImageEvent = std::function<void(rtl::TObject* Sender, TCustomRVData* ARVData, TCustomRVItemInfo* AItem,
+    TRVFMXCanvas* ACanvas, const fmx::TRectF& ARect, const TRVScreenAndDevice* APSaD)>;
 
 // ---------------------------------------------------------------- the hidden printing control
 
@@ -283,6 +287,7 @@ public:
 
     TRVPrintingEvent OnFormatting, OnSendingToPrinter;
     TRVPagePrepaintEvent OnPagePrepaint, OnPagePostpaint;
+    TRVAfterPrintImageEvent OnAfterPrintImage;
     bool ClipMargins = false;
     TRVFixMarginsMode FixMarginsMode = rvfmmAutoCorrect;
     TRVVirtualPrinterProperties VirtualPrinter;

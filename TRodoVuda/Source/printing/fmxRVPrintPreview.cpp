@@ -185,7 +185,7 @@ void TCustomRVPrintPreview::UpdateView() {
     }
 }
 
-fmx::TRectF TCustomRVPrintPreview::GetPageRect(bool AreaCoordinates) {
+fmx::TRectF TCustomRVPrintPreview::GetPageRect(bool AreaCoordinates, TRVFMXCanvas* Canvas) {
     const float aw = std::max(ClientWidth(), AreaWidth());
     const float ah = std::max(ClientHeight(), AreaHeight());
     fmx::TRectF r;
@@ -197,6 +197,7 @@ fmx::TRectF TCustomRVPrintPreview::GetPageRect(bool AreaCoordinates) {
         const float dx = HScrollPos(), dy = VScrollPos();
         r = fmx::TRectF{r.Left - dx, r.Top - dy, r.Right - dx, r.Bottom - dy};
     }
+    if (Canvas) r = FGraphicInterface->AlignRectToPixel(Canvas, r);
     return r;
 }
 
@@ -267,6 +268,11 @@ void TCustomRVPrintPreview::Resize() {
     DoContentResize();
 }
 
+void TCustomRVPrintPreview::Loaded() {
+    TRVScroller::Loaded();
+    UpdateView();
+}
+
 void TCustomRVPrintPreview::DoContentResize() {
     if (FResizing) return;
     const float w = ClientWidth(), h = ClientHeight();
@@ -308,7 +314,11 @@ void TCustomRVPrintPreview::DrawPrintableArea(TRVFMXCanvas* Canvas, const fmx::T
     const float w = FPrintableAreaPen.Thickness();
     gi->SetBrush(Canvas, rvclNone, 255);
     gi->SetPen(Canvas, UIColor(FPrintableAreaPen.Color(), false), w, rvpsSolid);
-    gi->Rectangle(Canvas, R.Left - w / 2, R.Top - w / 2, R.Right + w / 2, R.Bottom + w / 2);
+    // The outline lies outside the area: grown by half the stroke unless the canvas draws its
+    // strokes inside the frame already.
+    const fmx::TRectF a = gi->AlignRectToPixel(Canvas, R);
+    const float g = Canvas && Canvas->IsInsideFrame() ? 0 : w / 2;
+    gi->Rectangle(Canvas, a.Left - g, a.Top - g, a.Right + g, a.Bottom + g);
 }
 
 void TCustomRVPrintPreview::DrawMargins(TRVFMXCanvas* Canvas, const fmx::TRectF& R, Integer APageNo) {
@@ -330,7 +340,7 @@ void TCustomRVPrintPreview::PaintPreview(TRVFMXCanvas* Canvas, const fmx::TRectF
     gi->SetBrush(Canvas, &back, 255);
     gi->FillRect(Canvas, Rect);
     if (!CanDrawContents()) return;
-    const fmx::TRectF p = GetPageRect(true);
+    const fmx::TRectF p = GetPageRect(true, Canvas);
     const fmx::TRectF r{p.Left + FPhysMargins.Left, p.Top + FPhysMargins.Top, p.Left + FPhysMargins.Left + FPageWidth,
         p.Top + FPhysMargins.Top + FPageHeight};
     DrawShadow(Canvas, p);

@@ -85,7 +85,9 @@ public:
     // Recomputes the zoom from the mode and the client size.
     void UpdateView();
     // The physical page in view coordinates (area coordinates with AreaCoordinates).
-    fmx::TRectF GetPageRect(bool AreaCoordinates = false);
+    // The physical page, centred in the area (view coordinates unless AreaCoordinates); with a
+    // canvas, aligned to its device pixels.
+    fmx::TRectF GetPageRect(bool AreaCoordinates = false, TRVFMXCanvas* Canvas = nullptr);
     // Zooms to NewZoom keeping the document point under (X, Y) (client coordinates), where the
     // page's top-left was Origin at OldZoom.
     void ChangeZoomKeepingPoint(const fmx::TPointF& Origin, float X, float Y, float NewZoom, float OldZoom);
@@ -110,6 +112,8 @@ public:
     void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
     void DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& Handled) override;
     void Resize() override;
+    // After the component was read from a stream: the zoom follows the mode.
+    void Loaded() override;
     std::unique_ptr<TCustomRVDocumentArea> CreateDocumentArea() override;
 
 protected:

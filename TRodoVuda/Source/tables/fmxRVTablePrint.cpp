@@ -13,6 +13,7 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
+#include "layout/fmxRVPrintHooks.h"
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
@@ -829,6 +830,15 @@ std::unique_ptr<TRVDrawLineInfo> TRVTableItemInfo::CreatePrintingDrawItem(TCusto
             P->ParentDrawsBack = true;
             P->Transparent = cell->Color() == 0;
             P->ComplexBackground = cell->BackgroundProperties() != nullptr;
+            // A cell whose text continues a paragraph (and its list) from an earlier page, or
+            // goes on onto a later one, prints so.
+            TCustomRVData* src = cell->GetRVData();
+            if (src->State.Contains(rvstFirstParaAborted)) {
+                P->State.Include(rvstFirstParaAborted);
+                P->FFirstParaListNo = src->FFirstParaListNo;
+                P->FFirstParaLevel = src->FFirstParaLevel;
+            }
+            if (src->State.Contains(rvstLastParaAborted)) P->State.Include(rvstLastParaAborted);
         }
     return info;
 }
@@ -1084,4 +1094,30 @@ void TRVTableItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
             painter.Cell(mr, mc, top, bottom, page);
         }
     }
+}
+
+// ---------------------------------------------------------------- a printed part as RVF
+
+bool RVSaveItemPartRVF(TRVMultiDrawItemPart* Part, rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    Integer ParaNo, const TRVScreenAndDevice* SaD) {
+    auto* part = dynamic_cast<TRVTablePrintPart*>(Part);
+    auto* table = ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount()
+                      ? dynamic_cast<TRVTableItemInfo*>(ARVData->GetItem(ItemNo))
+                      : nullptr;
+    if (!part || !table || !SaD || part->IsPlaceholder() || !part->FFmtRef) return false;
+    // The part refers to the printed layout it was cut from.
+    TRVTableItemFormattingInfo* fmt = part->FFmtRef;
+    // A layout that no longer matches the table's grid is not written as a part.
+    if (fmt->ColWidths.Count() != table->ColCount()) return false;
+    TRVTableRVFPart rvf;
+    // The heading rows are written ahead of every part's own rows.
+    const Integer heading = table->GetRealHeadingRowCount();
+    const Integer last = std::min(part->FRowIndices[part->FRowIndices.size() - 2], table->RowCount() - 1);
+    rvf.FirstRow = std::max(part->FRowIndices.front(), heading);
+    rvf.RowCount = std::max(0, last - rvf.FirstRow + 1);
+    rvf.ppxDevice = SaD->ppixDevice;
+    rvf.TableWidth = fmt->FWidth;
+    for (Integer c = 0; c < fmt->ColWidths.Count(); ++c) rvf.ColWidths.push_back(fmt->ColWidths.Get(c));
+    table->DoSaveRVF(Stream, ARVData, ParaNo, false, &rvf);
+    return true;
 }
