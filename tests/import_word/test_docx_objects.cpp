@@ -601,6 +601,102 @@ TEST_F(DocxObjects, SVGIsPreferredOnlyWhenItsClassIsRegistered) {
     EXPECT_EQ(count(svg, "graphic=4x3"), 2u);
 }
 
+// Each list level's picture bullet by its size (the pictures of a fixture differ in size), "-"
+// for a level without one; one line per list.
+std::string BulletPictures(TRVDocXReader& R) {
+    std::string s;
+    for (Integer i = 0; i < R.ListTable()->Count(); ++i) {
+        TRVRTFList97* list = R.ListTable()->Items(i);
+        s += "list " + std::to_string(list->Id()) + ":";
+        for (Integer k = 0; k < list->Count() && k < 3; ++k) {
+            const TRVGraphicFM* g = list->Items(k)->Graphic();
+            s += g ? " " + std::to_string(g->GetWidth()) + "x" + std::to_string(g->GetHeight()) : std::string(" -");
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+TEST_F(DocxObjects, PictureBulletsInTheirVMLAndDrawingForms) {
+    // dot.png is 4x3, small.png 2x2, dot.svg 8x6. Bullet 0 is a DrawingML picture, 1 a DrawingML
+    // choice (small) with a VML fallback (dot), 2 a DrawingML picture with an SVG form, 3 a
+    // DrawingML picture whose relationship is missing, 4 a VML shape.
+    struct Case {
+        bool Svg;
+        const char* Pictures;
+    } cases[] = {
+        {false, "list 1: 4x3 2x2 4x3\nlist 2: - 2x2 -\n"},
+        {true, "list 1: 4x3 2x2 8x6\nlist 2: - 2x2 -\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.Svg) RVRegisterSvgGraphicClass();
+        else RVUnregisterSvgGraphicClass();
+        ObjectsRun r;
+        r.Run(PackFolder("picture_bullets"));
+        EXPECT_EQ(BulletPictures(r.Reader), c.Pictures) << "svg=" << c.Svg;
+    }
+    RVRegisterSvgGraphicClass();
+}
+
+TEST_F(DocxObjects, APictureBulletTakesTheFallbackWhenTheChoiceHasNoPicture) {
+    const char* ns = " xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                     "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+    const std::string level = "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"7\"/></w:lvl>";
+    auto package = [&](const std::string& Bullet) {
+        TParts parts = FolderParts("picture_bullets");
+        for (auto& part : parts)
+            if (part.first == "word/numbering.xml")
+                part.second = "<?xml version=\"1.0\"?><w:numbering " + std::string(WNamespaces()) + ns +
+                              "><w:numPicBullet w:numPicBulletId=\"7\">" + Bullet +
+                              "</w:numPicBullet><w:abstractNum w:abstractNumId=\"5\">" + level +
+                              "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"5\"/></w:num></w:numbering>";
+        return Pack(parts);
+    };
+    struct Case {
+        const char* Name;
+        std::string Bullet;
+        const char* Pictures;
+    } cases[] = {
+        {"a choice holding a shape without a picture: the fallback's",
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:inline/></w:drawing></mc:Choice><mc:Fallback>"
+         "<w:pict><v:shape><v:imagedata r:id=\"rIdSmall\"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent>",
+         "list 5: 2x2 - -\n"},
+        {"a VML shape without an image id: none",
+         "<w:pict><v:shape><v:imagedata/></v:shape></w:pict>", "list 5: - - -\n"},
+        {"a drawing that is not a picture: none",
+         "<w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"1\"/></wp:inline></w:drawing>", "list 5: - - -\n"},
+        {"an empty bullet: none", "", "list 5: - - -\n"},
+    };
+    for (const Case& c : cases) {
+        ObjectsRun r;
+        r.Run(package(c.Bullet));
+        EXPECT_EQ(BulletPictures(r.Reader), c.Pictures) << c.Name;
+    }
+}
+
+// A v:rect with v:textbox is a text box with a shape's attributes and style (fill, stroke, size,
+// offsets, anchoring, z-index, insets, fit to text); one without text is skipped, and one that is
+// a horizontal line stays a line.
+TEST_F(DocxObjects, VMLRectanglesWithTextAreTextBoxes) {
+    ObjectsRun r;
+    EXPECT_EQ(r.Run(PackFolder("vml_shapes")), "NewUnicodeText \"Rectangle: \" NewPara\n"
+          "TextBox what=0 ContinuePara box{Width=1828800 Color=0xFFFFFF00 VAlign=1 Height=914400 BorderType=1 BorderColor=0xFFFF0000 BorderWidthEMU=12700 PaddingTopEMU=45720 PaddingLeftEMU=91440 PaddingRightEMU=91440 PaddingBottomEMU=45720} pos{VerticalOffset=228600 HorizontalOffset=457200}\n"
+          "NewUnicodeText \"Rectangle box text\" NewPara\n"
+          "TextBox what=1 ContinuePara box{Width=1828800 Color=0xFFFFFF00 VAlign=1 Height=914400 BorderType=1 BorderColor=0xFFFF0000 BorderWidthEMU=12700 PaddingTopEMU=45720 PaddingLeftEMU=91440 PaddingRightEMU=91440 PaddingBottomEMU=45720} pos{VerticalOffset=228600 HorizontalOffset=457200}\n"
+          "NewUnicodeText \"after rectangle\" ContinuePara\n"
+          "NewUnicodeText \"Plain rectangle: \" NewPara\n"
+          "NewUnicodeText \"not reported\" ContinuePara\n"
+          "NewUnicodeText \"Unframed: \" NewPara\n"
+          "TextBox what=0 ContinuePara box{Width=1270000 HeightType=0 Height=508000} pos{PositionInText=1 RelativeToCell=0}\n"
+          "NewUnicodeText \"Unframed box text\" NewPara\n"
+          "TextBox what=1 ContinuePara box{Width=1270000 HeightType=0 Height=508000} pos{PositionInText=1 RelativeToCell=0}\n"
+          "NewUnicodeText \"Above the rule\" NewPara\n"
+          "NewHorizontalLine color=0xFFA0A0A0 threeD=1 width=19050\n"
+          "NewUnicodeText \"below the rule\" NewPara\n"
+          "EndParsing\n"
+          "-> 0\n");
+}
+
 std::string ObjectsHex(Cardinal V) {
     char buf[16];
     snprintf(buf, sizeof buf, "%08X", V);
