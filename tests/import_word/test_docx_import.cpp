@@ -219,51 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DocxImportFixture,
         DocxFixture{"libreoffice", true}, DocxFixture{"pandoc", true}, DocxFixture{"abiword", true},
         DocxFixture{"lists", false}, DocxFixture{"tables", false}, DocxFixture{"fields", false},
         DocxFixture{"drawings", false}, DocxFixture{"libreoffice_lists", true}, DocxFixture{"pandoc_lists", true},
-        DocxFixture{"abiword_lists", true}, DocxFixture{"picture_bullets", false}, DocxFixture{"vml_shapes", false},
-        DocxFixture{"libreoffice_picbullets", true}, DocxFixture{"libreoffice_shape", true}),
+        DocxFixture{"abiword_lists", true}),
     [](const ::testing::TestParamInfo<DocxFixture>& I) { return std::string(I.param.Name); });
-
-// The package with every markup-compatibility choice of its main document removed, so that the
-// fallbacks are read.
-std::string DocxWithoutChoices(const std::string& Bytes, Integer& Removed) {
-    Removed = 0;
-    rtl::TBytesStream in(Bytes);
-    TRVZipUnpacker zip;
-    if (!zip.OpenZipStream(&in)) return {};
-    docxtest::TParts parts;
-    for (Integer i = 0; i < zip.FileCount(); ++i) {
-        std::unique_ptr<TRVMemoryStream> s = zip.ExtractFileByIndex(i);
-        if (!s) return {};
-        std::string content(static_cast<const char*>(s->Memory()), size_t(s->GetSize()));
-        if (zip.GetFileNames(i) == "word/document.xml")
-            for (size_t at; (at = content.find("<mc:Choice")) != std::string::npos;) {
-                const size_t end = content.find("</mc:Choice>", at);
-                if (end == std::string::npos) return {};
-                content.erase(at, end + 12 - at);
-                ++Removed;
-            }
-        parts.emplace_back(zip.GetFileNames(i), content);
-    }
-    return docxtest::Pack(parts);
-}
-
-TEST_F(DocxImport, TheVMLFallbackOfAShapeWithTextReadsAsItsDrawing) {
-    // LibreOffice writes a rectangle with text as a DrawingML shape with a VML v:rect fallback, a
-    // text frame with a v:shape fallback: either form gives the same text box.
-    for (const char* name : {"libreoffice_shape"}) {
-        const std::string bytes = docxtest::ReadBytes(docxtest::FixtureDir("real/") + name + ".docx");
-        ASSERT_TRUE(Load(bytes)) << name;
-        const std::string drawing = DumpDocument(Doc.get()) + DocxNotesDump(Doc.get());
-        SetUp();
-        Integer removed = 0;
-        const std::string fallbackBytes = DocxWithoutChoices(bytes, removed);
-        ASSERT_EQ(removed, 1) << name;
-        ASSERT_TRUE(Load(fallbackBytes)) << name;
-        const std::string vml = DumpDocument(Doc.get()) + DocxNotesDump(Doc.get());
-        EXPECT_NE(drawing.find("Shape text"), std::string::npos) << drawing;
-        EXPECT_EQ(vml, drawing) << name;
-    }
-}
 
 TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
     Props->SetSkipHiddenText(false);

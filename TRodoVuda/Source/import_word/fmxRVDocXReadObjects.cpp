@@ -341,22 +341,6 @@ std::unique_ptr<TRVGraphicFM> TRVDocXReader::LoadPackagePicture(const TRVUnicode
     }
 }
 
-TRVUnicodeString TRVDocXReader::GetDrawingBlipRelId(const TRVXMLNode& Blip, const TRVStringList* Images) {
-    if (!Blip) return {};
-    if (RVGetGraphicHandler()->GetGraphicClassByType(rvgtSVG)) {
-        // The SVG of a picture that also has a raster form, when SVG pictures can be shown.
-        for (TRVXMLNode ext = RVGetXMLFirstChild(child(Blip, "a:extLst")); ext; ext = ext.NextSibling()) {
-            if (!isElement(ext)) continue;
-            if (TRVXMLNode svg = RVFindXMLChildA(ext, "svgBlip", SvgNS)) {
-                const S id = attr(svg, "r:embed");
-                if (!LookupRelation(Images, id).empty()) return id;
-                break;
-            }
-        }
-    }
-    return attr(Blip, "r:embed");
-}
-
 void TRVDocXReader::ReadDrawing(const TRVXMLNode& Drawing, TRVRTFPosition& Position) {
     TRVXMLNode anchor = child(Drawing, "wp:inline");
     if (!anchor) anchor = child(Drawing, "wp:anchor");
@@ -409,7 +393,18 @@ void TRVDocXReader::ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition&
         if (lineWidth != 0)
             pict->SetBorderColor(RVParseOOXMLHexColor(attr(child(child(ln, "a:solidFill"), "a:srgbClr"), "val"), 0));
         TRVXMLNode blip = child(child(pic, "pic:blipFill"), "a:blip");
-        const S target = LookupRelation(FCurrentImages, GetDrawingBlipRelId(blip, FCurrentImages));
+        S target;
+        if (blip && RVGetGraphicHandler()->GetGraphicClassByType(rvgtSVG)) {
+            // The SVG of a picture that also has a raster form, when SVG pictures can be shown.
+            for (TRVXMLNode ext = RVGetXMLFirstChild(child(blip, "a:extLst")); ext; ext = ext.NextSibling()) {
+                if (!isElement(ext)) continue;
+                if (TRVXMLNode svg = RVFindXMLChildA(ext, "svgBlip", SvgNS)) {
+                    target = LookupRelation(FCurrentImages, attr(svg, "r:embed"));
+                    break;
+                }
+            }
+        }
+        if (target.empty() && blip) target = LookupRelation(FCurrentImages, attr(blip, "r:embed"));
         std::unique_ptr<TRVGraphicFM> graphic = LoadPackagePicture(target);
         if (graphic) {
             bool inserted = false;
@@ -471,24 +466,15 @@ void TRVDocXReader::ReadDrawingTextBox(const TRVXMLNode& Anchor, TRVRTFPosition&
 // ---------------------------------------------------------------- VML
 
 void TRVDocXReader::ReadVMLPict(const TRVXMLNode& Pict, TRVRTFPosition& Position) {
-    TRVXMLNode rect = child(Pict, "v:rect");
-    if (rect && ReadVMLHorizontalLine(rect)) {
-        Position = rtf_ts_NewPara;
-        return;
-    }
-    if (TRVXMLNode shape = child(Pict, "v:shape")) {
-        if (child(shape, "v:imagedata")) {
-            ReadVMLPicture(shape, Position);
+    if (TRVXMLNode rect = child(Pict, "v:rect"))
+        if (ReadVMLHorizontalLine(rect)) {
+            Position = rtf_ts_NewPara;
             return;
         }
-        if (child(shape, "v:textbox")) {
-            ReadVMLTextBox(shape, Position);
-            return;
-        }
-    }
-    // A rectangle with text (text frames and rectangles given text are written so) is a text box
-    // with the same attributes and style as a shape's.
-    if (rect && child(rect, "v:textbox")) ReadVMLTextBox(rect, Position);
+    TRVXMLNode shape = child(Pict, "v:shape");
+    if (!shape) return;
+    if (child(shape, "v:imagedata")) ReadVMLPicture(shape, Position);
+    else if (child(shape, "v:textbox")) ReadVMLTextBox(shape, Position);
 }
 
 bool TRVDocXReader::ReadVMLHorizontalLine(const TRVXMLNode& Rect) {

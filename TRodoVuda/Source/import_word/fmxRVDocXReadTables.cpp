@@ -121,29 +121,8 @@ bool TRVDocXReader::ReadNumbering(const TRVXMLDocumentRef& Doc) {
 void TRVDocXReader::ReadNumbering_ReadPictureBullet(const TRVXMLNode& Node) {
     TRVOOXMLNumPicBullet* bullet = FNumPics->AddBullet();
     bullet->FId = attr(Node, "w:numPicBulletId");
-    bullet->FPicId = ReadNumbering_PictureBulletRelId(Node, 0);
-}
-
-// The image of a picture bullet: a VML shape's v:imagedata, or a DrawingML picture's blip (both
-// forms are written), the first found of the two, or of a markup-compatibility choice and then its
-// fallback.
-TRVUnicodeString TRVDocXReader::ReadNumbering_PictureBulletRelId(const TRVXMLNode& Container, Integer Depth) {
-    if (TRVXMLNode imageData = child(child(child(Container, "w:pict"), "v:shape", ""), "v:imagedata", ""))
-        if (S id = attr(imageData, "r:id"); !id.empty()) return id;
-    if (TRVXMLNode drawing = child(Container, "w:drawing")) {
-        TRVXMLNode anchor = child(drawing, "wp:inline", "");
-        if (!anchor) anchor = child(drawing, "wp:anchor", "");
-        TRVXMLNode pic = child(child(child(anchor, "a:graphic", ""), "a:graphicData", ""), "pic:pic", "");
-        if (S id = GetDrawingBlipRelId(child(child(pic, "pic:blipFill", ""), "a:blip", ""), FListImages.get());
-            !id.empty())
-            return id;
-    }
-    if (Depth > 0) return {};
-    constexpr std::string_view MC = RVMarkupCompatibilityNS;
-    TRVXMLNode alternate = child(Container, "mc:AlternateContent", MC);
-    if (!alternate) return {};
-    if (S id = ReadNumbering_PictureBulletRelId(child(alternate, "mc:Choice", MC), Depth + 1); !id.empty()) return id;
-    return ReadNumbering_PictureBulletRelId(child(alternate, "mc:Fallback", MC), Depth + 1);
+    TRVXMLNode imageData = child(child(child(Node, "w:pict"), "v:shape", ""), "v:imagedata", "");
+    if (imageData) bullet->FPicId = attr(imageData, "r:id");
 }
 
 std::unique_ptr<TRVGraphicFM> TRVDocXReader::ReadNumbering_LoadPictureBullet(const TRVUnicodeString& BulletId) {

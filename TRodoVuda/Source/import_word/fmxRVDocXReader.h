@@ -206,7 +206,6 @@ private:
     // ---- numbering
     bool ReadNumbering(const TRVXMLDocumentRef& Doc);
     void ReadNumbering_ReadPictureBullet(const TRVXMLNode& Node);
-    TRVUnicodeString ReadNumbering_PictureBulletRelId(const TRVXMLNode& Container, Integer Depth);
     std::unique_ptr<TRVGraphicFM> ReadNumbering_LoadPictureBullet(const TRVUnicodeString& BulletId);
     void ReadNumbering_ReadAbstractNum(const TRVXMLNode& Node);
     void ReadNumbering_ReadLevel(const TRVXMLNode& Node, TRVRTFList97* List, Integer DefLevel);
@@ -245,9 +244,6 @@ private:
     TRVUnicodeString LookupRelation(const TRVStringList* List, const TRVUnicodeString& Id);
     void CutFields(Integer Count);
     std::unique_ptr<TRVGraphicFM> LoadPackagePicture(const TRVUnicodeString& Target);
-    // The relationship id of a DrawingML picture's a:blip: its SVG form's when SVG pictures can be
-    // shown and Images relates that id, else the blip's own r:embed.
-    TRVUnicodeString GetDrawingBlipRelId(const TRVXMLNode& Blip, const TRVStringList* Images);
     void ReadDrawing(const TRVXMLNode& Drawing, TRVRTFPosition& Position);
     void ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition& Position);
     void ReadDrawingTextBox(const TRVXMLNode& Anchor, TRVRTFPosition& Position);
