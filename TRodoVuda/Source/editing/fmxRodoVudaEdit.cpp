@@ -303,14 +303,12 @@ bool TCustomRodoVudaEdit::BeforeChange(bool FromOutside) {
         if (data) data->Beep();
         return false;
     }
-    // Live spelling stops while the document changes; an edit that is not typing makes it
-    // check the edited item again. The edit does not wait for the thread to answer: the thread
-    // never touches the document, and what it checked before the edit is dropped. Smart-popup
-    // buttons and touch selection handles do not exist.
+    // Live spelling waits while the document changes; an edit that is not typing makes it
+    // check the edited item again. Smart-popup buttons and touch selection handles do not exist.
     if (TRVWordEnumThread* t = GetRootWordEnumThread()) {
         TRVEditRVData* top = TopLevelEditor()->EditRVData();
         const bool typing = top && top->State.Contains(rvstKeyPress);
-        t->Pause(!typing, false, false);
+        t->Pause(!typing, false);
         if (!typing && top) t->SetBackToCurItem(top->GetSourceRVData(), top->GetCurItemNo());
     }
     data->PrepareForEdit();

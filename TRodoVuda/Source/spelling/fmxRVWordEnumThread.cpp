@@ -377,7 +377,7 @@ void TRVWordEnumThread::Reset(TCustomRodoVuda* ARodoVuda) {
     CurTextPos = 0;
 }
 
-void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed, bool Wait) {
+void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
     int32_t expected = rvtsRunning;
     // Only a running thread is asked (a paused or finished one is left as it is).
     if (GetStatus() != rvtsRunning) return;
@@ -387,7 +387,7 @@ void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed, bool Wait) {
         NextOffs = -1;
     }
     if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested)) return;
-    if (Wait && (IgnoreDelayed || !Delaying.load())) {
+    if (IgnoreDelayed || !Delaying.load()) {
         SetPriority(rtl::tpHigher);
         // A thread that never started or has ended cannot answer.
         WaitServing([this] {

@@ -56,11 +56,8 @@ public:
     void Reset(TCustomRodoVuda* ARodoVuda);
     // Asks the thread to pause (only while it runs). ResetNexts drops the pending position and
     // clears the marks of the item being checked. Unless the thread is waiting after an edit and
-    // IgnoreDelayed is false, or Wait is false, waits until it has paused. Not waiting is safe
-    // wherever the thread's checking code stays alive (an edit): the thread never touches a
-    // document, and the results of words taken before the pause are dropped, since the pause
-    // moves the walk on to a new generation.
-    void Pause(bool ResetNexts, bool IgnoreDelayed, bool Wait = true);
+    // IgnoreDelayed is false, waits until it has paused.
+    void Pause(bool ResetNexts, bool IgnoreDelayed);
     // Applies the pending position, marks the thread as delayed by an edit (it waits until 50 ms
     // pass without one), then DoContinueCheck.
     void ContinueCheck();
