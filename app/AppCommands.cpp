@@ -4,8 +4,15 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MainForm.h"
 #include "PictureDownload.h"
@@ -15,6 +22,7 @@
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "fmx/Printer.h"
 #include "printing/fmxPtblRV.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
@@ -184,10 +192,20 @@ void TForm1::actPrintExecute() {
         ShowError(u"There is no printer to print on.");
         return;
     }
+    fmx::TPrinter* printer = fmx::TPrinter::Printer();
     TPrintChoice choice;
     choice.FromPage = 1;
     choice.ToPage = pages;
+    if (printer) choice.PrinterName = printer->PrinterName();
     if (!FDialogs->PrintSetup(this, 1, pages, choice)) return;
+    // The job goes where the dialog says; a printer that has gone meanwhile prints nothing rather
+    // than sending the pages somewhere else. The pages are formatted again for the device chosen.
+    const bool elsewhere = !choice.FileName.empty() ||
+                           (!choice.PrinterName.empty() && (!printer || choice.PrinterName != printer->PrinterName()));
+    if (elsewhere && (!printer || !printer->SetDestination(choice.PrinterName, choice.FileName))) {
+        ShowError(u"Cannot print on " + (choice.FileName.empty() ? choice.PrinterName : choice.FileName) + u".");
+        return;
+    }
     FRVPrint->FormatPages();
     const Integer copies = std::max<Integer>(choice.Copies, 1);
     switch (choice.Range) {
@@ -307,9 +325,51 @@ void TForm1::SortLines(TSortLinesOrder Order) {
 
 // ---------------------------------------------------------------- spelling, help, about
 
+namespace {
+
+// The window's commands off while the spell check walks the document (the walk lets events run
+// every few hundred words and between its dialogs): every action and the font boxes disabled,
+// put back as they were afterwards, in every case.
+class TCommandsOffDuringCheck {
+public:
+    TCommandsOffDuringCheck(bool& Flag, const std::map<std::string, QAction*>& Actions, std::vector<QWidget*> Widgets)
+        : FFlag(Flag) {
+        for (const auto& [name, action] : Actions) {
+            FActions.emplace_back(action, action->isEnabled());
+            action->setEnabled(false);
+        }
+        for (QWidget* w : Widgets)
+            if (w && w->isEnabled()) {  // one already off is left so
+                w->setEnabled(false);
+                FWidgets.emplace_back(w);
+            }
+        FFlag = true;
+    }
+    ~TCommandsOffDuringCheck() {
+        FFlag = false;
+        for (const auto& [action, enabled] : FActions)
+            if (action) action->setEnabled(enabled);
+        for (const QPointer<QWidget>& w : FWidgets)
+            if (w) w->setEnabled(true);
+    }
+
+private:
+    bool& FFlag;
+    std::vector<std::pair<QPointer<QAction>, bool>> FActions;
+    std::vector<QPointer<QWidget>> FWidgets;
+};
+
+}  // namespace
+
 void TForm1::actSpellingCheckExecute() {
-    if (!FSpellChecker) return;
-    FSpellChecker->Execute(FEditor.get(), rvesFromCursor);
+    if (!FSpellChecker || FSpellChecking) return;
+    {
+        TCommandsOffDuringCheck off(FSpellChecking, FActions, {FFontBox, FFontSizeBox, FDictionaryMenu});
+        FSpellChecker->Execute(FEditor.get(), rvesFromCursor);
+    }
+    // What the walk changed: undo, redo and the selection's commands.
+    UpdateUndoActions();
+    rveSelect();
     FDialogs->Information(this, u"Spelling check complete");
 }
 

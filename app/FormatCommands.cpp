@@ -70,7 +70,8 @@ void TForm1::BindAction(const char* Name, std::function<void()> Handler) {
     QAction* a = Action(Name);
     if (!a) return;
     a->setEnabled(true);
-    connect(a, &QAction::triggered, this, [Handler = std::move(Handler)] {
+    connect(a, &QAction::triggered, this, [this, Handler = std::move(Handler)] {
+        if (FSpellChecking) return;  // the spell check's walk must not be changed under it
         try {
             Handler();
         } catch (...) {
@@ -591,6 +592,7 @@ void TForm1::rveCurParaStyleChanged() {
 }
 
 void TForm1::rveSelect() {
+    if (FSpellChecking) return;  // the commands are off during the spell check
     const bool selected = FEditor->SelectionExists();
     Action("actCopy")->setEnabled(selected);
     Action("actCut")->setEnabled(selected);

@@ -37,6 +37,7 @@
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "fmx/ControlsQt.h"
+#include "fmx/SpellForms.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -131,6 +132,7 @@ public:
     }
     bool PrintSetup(QWidget* Parent, Integer MinPage, Integer MaxPage, TPrintChoice& Choice) override {
         QPrinter printer;
+        if (!Choice.PrinterName.empty()) printer.setPrinterName(Q(Choice.PrinterName));
         printer.setFromTo(Choice.FromPage, Choice.ToPage);
         QPrintDialog dlg(&printer, Parent);
         dlg.setMinMax(MinPage, MaxPage);
@@ -146,6 +148,9 @@ public:
         Choice.ToPage = printer.toPage();
         Choice.Copies = std::max(1, printer.copyCount());
         Choice.Collate = printer.collateCopies();
+        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+        Choice.PrinterName = toFile ? String() : S(printer.printerName());
+        Choice.FileName = toFile ? S(printer.outputFileName()) : String();
         return true;
     }
     void Beep() override { QApplication::beep(); }
@@ -295,7 +300,8 @@ QAction* TForm1::AddAction(const char* Name, const char* Text, const char* Hint,
     a->setStatusTip(QString::fromUtf8(Hint));
     if (!Shortcut.isEmpty()) a->setShortcut(Shortcut);
     if (Handler)
-        connect(a, &QAction::triggered, this, [Handler] {
+        connect(a, &QAction::triggered, this, [this, Handler] {
+            if (FSpellChecking) return;  // the spell check's walk must not be changed under it
             try {
                 Handler();
             } catch (...) {
@@ -682,6 +688,11 @@ void TForm1::TimerParamTimer() {
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
+    // A running spell check refuses the close (with a beep) until it is over.
+    if (!fmx::QueryMainFormClose()) {
+        Event->ignore();
+        return;
+    }
     if (!FCanClose) {
         FInCloseQuery = true;
         try {
@@ -713,6 +724,7 @@ void TForm1::SetModifiedLabel(bool Modified) {
 String TForm1::ModifiedLabel() const { return FModifiedLabel ? S(FModifiedLabel->text()) : String(); }
 
 void TForm1::UpdateUndoActions() {
+    if (FSpellChecking) return;  // the commands are off during the spell check
     if (QAction* a = Action("actUndo")) a->setEnabled(FEditor->UndoAction() != rvutNone);
     if (QAction* a = Action("actRedo")) a->setEnabled(FEditor->RedoAction() != rvutNone);
 }

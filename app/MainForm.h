@@ -38,12 +38,15 @@ enum TEditCommand {
     PARA_INDENTINC = 10, PARA_INDENTDEC = 11, PARA_COLOR = 12
 };
 
-// What the print dialog answered: the range, its pages, the copies and their collation.
+// What the print dialog answered: the range, its pages, the copies and their collation, and
+// where the job goes: the system printer chosen, or the file when the dialog printed to one.
+// The dialog opens at PrinterName.
 enum class TPrintRange { All, PageRange, Selection };
 struct TPrintChoice {
     TPrintRange Range = TPrintRange::All;
     Integer FromPage = 1, ToPage = 1, Copies = 1;
     bool Collate = false;
+    String PrinterName, FileName;
 };
 
 // The three orders of Sort Lines.
@@ -215,6 +218,8 @@ public:
     String StatusText() const;
     // Whether a file is being opened (pictures of the document may be downloaded).
     bool OpeningFile() const { return FOpeningFile; }
+    // Whether the dialog-driven spell check runs: the window's commands are off meanwhile.
+    bool SpellChecking() const { return FSpellChecking; }
 
     // ---- hyperlinks, formatting commands and the status bar (FormatCommands.cpp)
     // The link (MakeLink) or plain version of text style StyleNo in the current theme.
@@ -302,6 +307,7 @@ private:
     std::unique_ptr<TRVPrint> FRVPrint;
     std::unique_ptr<TPictureDownloader> FDownloader;
     bool FOpeningFile = false;
+    bool FSpellChecking = false;
     std::unique_ptr<rtl::TMemIniFile> FSettings;
     std::map<std::string, QAction*> FActions;
     QWidget* FToolBar = nullptr;  // the tool bar's rectangle

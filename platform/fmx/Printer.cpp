@@ -77,6 +77,28 @@ public:
     void EndDoc() override { FCanvas.reset(); }
     bool Printing() const override { return FCanvas != nullptr; }
     TCanvas* Canvas() override { return FCanvas.get(); }
+    bool SetDestination(const String& PrinterName, const String& FileName) override {
+        if (FCanvas) return false;
+        const QString name = QString::fromStdU16String(PrinterName);
+        const bool chosen = FActiveIndex >= 0;
+        const TPoint dpi = DPI();
+        if (FileName.empty()) {
+            if (QPrinterInfo::printerInfo(name).isNull()) return false;
+            FPrinter.setOutputFileName(QString());
+            FPrinter.setOutputFormat(QPrinter::NativeFormat);
+            FPrinter.setPrinterName(name);
+        } else {
+            FPrinter.setOutputFormat(QPrinter::PdfFormat);
+            FPrinter.setOutputFileName(QString::fromStdU16String(FileName));
+        }
+        // Another device offers other resolutions: the one chosen is looked up again.
+        FActiveIndex = -1;
+        if (chosen) SelectDPI(dpi.X, dpi.Y);
+        return true;
+    }
+    String PrinterName() const override {
+        return FPrinter.outputFormat() == QPrinter::NativeFormat ? FPrinter.printerName().toStdU16String() : String();
+    }
 
 private:
     QPrinter FPrinter;

@@ -46,6 +46,16 @@ public:
     virtual bool Printing() const = 0;
     // The canvas of the page being printed (null outside a document).
     virtual TCanvas* Canvas() = 0;
+    // Where later jobs go: the system printer of that name, or the file FileName (PDF) when it
+    // is not empty. False, and nothing changed, when the system has no printer of that name or a
+    // job is running. A printer that is not the system's keeps its one destination.
+    virtual bool SetDestination(const String& PrinterName, const String& FileName) {
+        (void)PrinterName;
+        (void)FileName;
+        return false;
+    }
+    // The system name of the printer jobs go to ("" for a file or a printer not the system's).
+    virtual String PrinterName() const { return {}; }
 };
 
 // The printer over Qt's printing support; made by TPrinter::Printer when the system lists a

@@ -62,6 +62,17 @@ public:
     }
     bool Printing() const override { return InDoc; }
     fmx::TCanvas* Canvas() override { return &ImgCanvas; }
+    // The system's printers, the one jobs go to ("" for a file); changes are logged as "to ...".
+    std::vector<std::string> Known{"Desk", "Office"};
+    std::string Name_ = "Desk";
+    bool SetDestination(const String& Name, const String& File) override {
+        if (InDoc) return false;
+        if (File.empty() && std::find(Known.begin(), Known.end(), U8(Name)) == Known.end()) return false;
+        Name_ = File.empty() ? U8(Name) : std::string();
+        Log.push_back("to " + (File.empty() ? Name_ : "file " + U8(File)));
+        return true;
+    }
+    String PrinterName() const override { return U16(Name_); }
     // The job as one line: "begin Document", a "+" per further page, "end".
     std::string Job() const {
         std::string r;
@@ -258,6 +269,36 @@ TEST(AppCommands, PrintThroughTheDialog) {
     form.Action("actPrint")->trigger();
     EXPECT_TRUE(install.Printer.Log.empty());
     EXPECT_TRUE(fx.Dialogs->Errors.empty());
+}
+
+TEST(AppCommands, PrintGoesWhereTheDialogSays) {
+    TCmdPrinterInstall install;
+    TWindowFixture fx;
+    TForm1& form = fx.Make();
+    CmdLongDocument(form, 5);
+    // In order: each dialog opens at the printer the previous job went to.
+    const struct {
+        std::string Printer, File;
+        std::string OpenedAt, Job, Error;
+    } cases[] = {
+        {"Office", "", "Desk", "to Office begin Document end", ""},
+        {"Office", "", "Office", "begin Document end", ""},  // already there: nothing to change
+        {"", "/nowhere/job.pdf", "Office", "to file /nowhere/job.pdf begin Document end", ""},
+        {"Desk", "", "", "to Desk begin Document end", ""},
+        {"Gone", "", "Desk", "", "Cannot print on Gone."},  // never sent to another printer instead
+        {"Desk", "", "Desk", "begin Document end", ""},
+    };
+    for (const auto& c : cases) {
+        install.Printer.Log.clear();
+        fx.Dialogs->Errors.clear();
+        TPrintChoice choice{TPrintRange::All, 1, 1, 1, false, U16(c.Printer), U16(c.File)};
+        fx.Dialogs->PrintAnswers = {choice};
+        form.Action("actPrint")->trigger();
+        SCOPED_TRACE(c.Printer + c.File);
+        EXPECT_EQ(U8(fx.Dialogs->PrintProposals.back().PrinterName), c.OpenedAt);
+        EXPECT_EQ(install.Printer.Job(), c.Job);
+        EXPECT_EQ(fx.Dialogs->Errors, c.Error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Error});
+    }
 }
 
 TEST(AppCommands, PrintCopiesAndCollation) {

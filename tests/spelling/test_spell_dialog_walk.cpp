@@ -2,6 +2,8 @@
 // spelling dialog that answers from a script: which words are asked about and where, what each
 // answer does to the document, undo of a replacement, and the main window's close request
 // during the walk.
+#include <QMetaObject>
+#include <QObject>
 #include <deque>
 #include <functional>
 #include <map>
@@ -13,6 +15,7 @@
 #include "spelling/fmxRVSpellChecker.h"
 #include "spelling/fmxRVWordEnumerator.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -373,6 +376,162 @@ TEST_F(SpellDialogWalk, AReplacementIsUndoneAsOneStep) {
     EXPECT_EQ(Dump(), "hello wrld/0/0");
     E->Undo();
     EXPECT_EQ(Dump(), "helo wrld/0/0");
+}
+
+// Words in table cells: asked about after the text before the table and before the text after
+// it, cell by cell; a change opens the cell's editor and is made there, as typing in the cell
+// would be (its own undo step); a cell whose editing the table refuses keeps its word and the
+// walk goes on.
+namespace {
+
+// "teh start", a 1 x 3 table ("one wrod", "an othr", "no wrod"), "teh end"; the table in an
+// editor's document as the editor puts it there.
+TRVTableItemInfo* WalkTable(TRVEditRVData* Data) {
+    Data->AddNL(u"teh start", 0, 0);
+    TRVTableItemInfo* t = RVCreateTableItem(Data, 1, 3);
+    const char16_t* texts[] = {u"one wrod", u"an othr", u"no wrod"};
+    for (Integer c = 0; c < 3; ++c) {
+        TRVTableCellData* cell = t->Rows()->Get(0)->Get(c);
+        cell->Clear();
+        cell->AddNL(texts[c], 0, 0);
+    }
+    Data->AddItem(u"", t);
+    Data->AddNL(u"teh end", 0, 0);
+    return t;
+}
+
+std::string WalkCellText(TRVTableItemInfo* T, Integer Col) {
+    TCustomRVData* d = T->Rows()->Get(0)->Get(Col)->GetRVData();
+    std::string r;
+    for (Integer i = 0; i < d->ItemCount(); ++i) r += (i ? "|" : "") + spelltest::Narrow(d->GetItemTextW(i));
+    return r;
+}
+
+// The words asked about, without their places.
+std::string WalkWords(const std::vector<std::string>& Asked) {
+    std::string r;
+    for (const std::string& a : Asked) r += (r.empty() ? "" : " ") + a.substr(0, a.find('@'));
+    return r;
+}
+
+}  // namespace
+
+TEST_F(SpellDialogWalk, WordsInCellsAreReplacedInTheCellEditor) {
+    // Undo in a cell runs on a posted message: the queue runs, and the editor is made again
+    // after it so that it registers its handlers.
+    static const bool queue = (fmxRVMessagesInitialization(), true);
+    (void)queue;
+    E = std::make_unique<editortest::TTestRodoVudaEdit>();
+    E->SetBounds(0, 0, 400, 300);
+    E->SetStyle(Style.get());
+    E->SetTempCanvas(Screen.Canvas());
+    TRVTableItemInfo* t = WalkTable(D());
+    Format();
+    t->State().Include(rvtsInserted);
+    t->State().Include(rvtsEditMode);
+    // The last cell may not be edited.
+    t->OnCellEditing = [](TRVTableItemInfo*, Integer, Integer Col, bool, bool& Allow) { Allow = Col != 2; };
+    Back->Bad = {u"teh", u"wrod", u"othr"};
+    Script.Answers = {{fmx::mrSpellChange, u"the"}, {fmx::mrSpellChange, u"word"}, {fmx::mrSpellIgnore},
+        {fmx::mrSpellChange, u"word"}, {fmx::mrSpellChange, u"the"}};
+    Check();
+    EXPECT_EQ(WalkWords(Script.Asked), "teh wrod othr wrod teh");
+    EXPECT_EQ(WalkCellText(t, 0), "one word");
+    EXPECT_EQ(WalkCellText(t, 1), "an othr");
+    EXPECT_EQ(WalkCellText(t, 2), "no wrod");
+    EXPECT_EQ(spelltest::Narrow(D()->GetItemTextW(0)), "the start");
+    EXPECT_EQ(spelltest::Narrow(D()->GetItemTextW(D()->ItemCount() - 1)), "the end");
+    EXPECT_FALSE(E->ReadOnly());
+
+    // Undone step by step: the text after the table; the cell's step (the document hands it to
+    // the cell's editor, opened again, where it is undone); the text before the table.
+    E->Undo();
+    EXPECT_EQ(spelltest::Narrow(D()->GetItemTextW(D()->ItemCount() - 1)), "teh end");
+    EXPECT_EQ(WalkCellText(t, 0), "one word");
+    E->Undo();
+    ASSERT_TRUE(PumpMessages());
+    ASSERT_NE(E->InplaceEdit(), nullptr);
+    EXPECT_EQ(WalkCellText(t, 0), "one wrod");
+    EXPECT_EQ(spelltest::Narrow(D()->GetItemTextW(0)), "the start");
+    t->DestroyInplace();
+    E->Undo();
+    EXPECT_EQ(spelltest::Narrow(D()->GetItemTextW(0)), "teh start");
+    EXPECT_EQ(WalkCellText(t, 0), "one wrod");
+}
+
+// The walk started inside an open cell editor begins at its caret and goes on after the table.
+TEST_F(SpellDialogWalk, FromTheCaretInAnEditedCell) {
+    TRVTableItemInfo* t = WalkTable(D());
+    Format();
+    t->State().Include(rvtsInserted);
+    t->State().Include(rvtsEditMode);
+    t->EditCell(0, 1);
+    ASSERT_NE(E->InplaceEdit(), nullptr);
+    E->TopLevelEditor()->SetSelectionBounds(0, 1, 0, 1);
+    Back->Bad = {u"teh", u"wrod", u"othr"};
+    Script.Answers = {{fmx::mrSpellChange, u"other"}};
+    Check(rvesFromCursor);
+    EXPECT_EQ(WalkWords(Script.Asked), "othr wrod teh");
+    EXPECT_EQ(WalkCellText(t, 1), "an other");
+}
+
+// A cell in a read-only editor is not opened or changed.
+TEST_F(SpellDialogWalk, CellsOfAReadOnlyEditorStayAsTheyAre) {
+    TRVTableItemInfo* t = WalkTable(D());
+    Format();
+    t->State().Include(rvtsInserted);
+    t->State().Include(rvtsEditMode);
+    E->SetReadOnly(true);
+    Back->Bad = {u"wrod"};
+    Script.Answers = {{fmx::mrSpellChange, u"word"}, {fmx::mrSpellChange, u"word"}};
+    Check();
+    EXPECT_EQ(WalkWords(Script.Asked), "wrod wrod");
+    EXPECT_EQ(WalkCellText(t, 0), "one wrod");
+    EXPECT_EQ(E->InplaceEdit(), nullptr);
+    EXPECT_TRUE(E->ReadOnly());
+}
+
+// OnSpellFormAction hears each answer that does something, with the word and the text typed in
+// the dialog; Cancel is no action: it is not reported, and the walk stops there.
+TEST_F(SpellDialogWalk, SpellFormActionsUpToCancel) {
+    std::string heard;
+    Checker->OnSpellFormAction = [&](TRVSpellChecker*, const TRVUnicodeString& Word, const TRVUnicodeString& To,
+                                     TRVSpellFormAction Action) {
+        heard += std::to_string(static_cast<int>(Action)) + ":" + spelltest::Narrow(Word) + ">" +
+                 spelltest::Narrow(To) + " ";
+    };
+    Back->Bad = {u"aa", u"bb", u"cc", u"dd"};
+    D()->AddNL(u"aa bb cc dd", 0, 0);
+    Format();
+    Script.Answers = {{fmx::mrSpellIgnore, u""}, {fmx::mrSpellChange, u"BB"}, {fmx::mrSpellCancel, u"CC"}};
+    Check();
+    EXPECT_EQ(Asked(), "aa@0:1+2 bb@0:4+2 cc@0:7+2");
+    EXPECT_EQ(heard, std::to_string(static_cast<int>(rvsfaIgnore)) + ":aa> " +
+                         std::to_string(static_cast<int>(rvsfaChange)) + ":bb>BB ");
+    EXPECT_EQ(Dump(), "aa BB cc dd/0/0");
+    EXPECT_TRUE(Checker->DialogShown());
+}
+
+// Every 500 words the walk lets the application's events run (so that the window repaints):
+// an event posted before the walk runs after the 500th word, one posted then after the 1000th.
+TEST_F(SpellDialogWalk, EventsRunEveryFiveHundredWords) {
+    std::u16string text;
+    for (int i = 0; i < 1200; ++i) text += u"w ";
+    D()->AddNL(text, 0, 0);
+    Format();
+    Back->AllBad = true;
+    std::vector<size_t> ranAt;
+    QObject context;
+    std::function<void()> post = [&] {
+        QMetaObject::invokeMethod(&context, [&] {
+            ranAt.push_back(Script.Asked.size());
+            if (ranAt.size() < 2) post();
+        }, Qt::QueuedConnection);
+    };
+    post();
+    Check();
+    EXPECT_EQ(Script.Asked.size(), 1200u);
+    EXPECT_EQ(ranAt, (std::vector<size_t>{500, 1000}));
 }
 
 // While the dialog is up the main window refuses to close, with a beep, and the editor takes no

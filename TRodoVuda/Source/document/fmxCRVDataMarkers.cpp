@@ -5,6 +5,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVMarkerSearch.h"
 
 void TRVMarkerListDeleter::operator()(TRVMarkerList* List) const { delete List; }
 
@@ -38,6 +39,37 @@ Integer IndexInList(const TRVMarkerItemInfo* Marker, TRVMarkerList* List) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- search scopes
+
+namespace {
+thread_local TRVMarkerSearchScope* GMarkerSearchScope = nullptr;
+}
+
+TRVMarkerSearchScope::TRVMarkerSearchScope(TCustomRVData* Data, Integer FirstItemNo, Integer LastItemNo)
+    : FData(Data), FFirst(FirstItemNo), FLast(LastItemNo), FOuter(GMarkerSearchScope) {
+    if (!Data || FirstItemNo < 0 || LastItemNo < FirstItemNo || LastItemNo >= Data->ItemCount()) {
+        FLast = FFirst - 1;  // covers nothing
+    } else {
+        FWalkStart.resize(static_cast<size_t>(FLast - FFirst + 1));
+        Integer last = -1;
+        for (Integer i = FFirst; i <= FLast; ++i) {
+            FWalkStart[static_cast<size_t>(i - FFirst)] = last;
+            TCustomRVItemInfo* item = Data->GetItem(i);
+            Integer state = 0;
+            if (AsMarker(item) || item->GetSubRVData(state, rvdFirst, nullptr)) last = i;
+        }
+    }
+    GMarkerSearchScope = this;
+}
+
+TRVMarkerSearchScope::~TRVMarkerSearchScope() { GMarkerSearchScope = FOuter; }
+
+TRVMarkerSearchScope* TRVMarkerSearchScope::For(const TCustomRVData* Data) {
+    for (TRVMarkerSearchScope* s = GMarkerSearchScope; s; s = s->FOuter)
+        if (s->FData == Data) return s;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- registration
 
 void TCustomRVData::AddMarkerInList(Integer ItemNo) {
@@ -47,11 +79,21 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
     TRVMarkerList* list = GetMarkers(true);
     if (!list || IndexInList(item, list) >= 0) return;
     // The nearest earlier marker that this list holds or that was never registered anywhere;
-    // markers of documents that keep a list of their own (notes) are passed over.
-    TCustomRVItemInfo* prev = FindPrevItemOfClass(ItemNo - 1, [list](const TCustomRVItemInfo* It) {
+    // markers of documents that keep a list of their own (notes) are passed over. Inside a
+    // search scope the walk begins where the scope says (see fmxRVMarkerSearch.h).
+    auto candidate = [list](const TCustomRVItemInfo* It) {
         auto* m = AsMarker(const_cast<TCustomRVItemInfo*>(It));
         return m && (m->FCachedIndexInList < 0 || IndexInList(m, list) >= 0);
-    });
+    };
+    auto find = [this, &candidate](Integer From) { return FindPrevItemOfClass(From, candidate); };
+    TCustomRVItemInfo* prev = nullptr;
+    TRVMarkerSearchScope* scope = TRVMarkerSearchScope::For(this);
+    if (scope && scope->Covers(ItemNo)) {
+        const Integer start = scope->WalkStart(ItemNo);
+        prev = start >= 0 ? find(start) : scope->BeforeRange(find);
+    } else {
+        prev = find(ItemNo - 1);
+    }
     auto* after = static_cast<TRVMarkerItemInfo*>(prev);
     // An earlier marker that is not registered itself: this one is not registered either, so
     // that the list never holds markers out of document order.

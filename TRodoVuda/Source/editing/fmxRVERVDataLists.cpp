@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVMarkerSearch.h"
 #include "document/fmxRVSeqItem.h"
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVEditHelpers.h"
@@ -193,6 +194,11 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
         if (ItemNo >= I) ++ItemNo;
     };
 
+    // The paragraphs are changed from the last one back: the items before the one being changed
+    // are those of the start, so the markers registered on the way find the marker before them
+    // from a scan made once (fmxRVMarkerSearch.h) instead of walking back through every
+    // paragraph not yet changed.
+    TRVMarkerSearchScope markerSearch(this, StartNo, EndNo);
     Integer paraLast = EndNo;
     while (paraLast >= StartNo) {
         const Integer I = GetFirstParaItem(paraLast);

@@ -6,6 +6,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItem.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "layout/fmxCRVFData.h"
 #include "os/Sound.h"
 #include "style/fmxRVStyle.h"
 
@@ -18,18 +19,28 @@ bool IsPlainDelimiter(TCustomRVData* RVData, Char ch) {
     return RVData ? RVData->IsDelimiterW(ch) : (ch == u' ' || ch == u'\t');
 }
 
-bool IsTextItem(TCustomRVData* Data, Integer ItemNo) { return Data->GetItemStyle(ItemNo) >= 0; }
+// The document that holds Data's items now: Data itself, or for a table cell being edited the
+// cell editor's document, into which the cell's items moved. The walk names documents by their
+// source (the cell) and reads their items here, since a cell editor can open on the way.
+TCustomRVData* Cur(TCustomRVData* Data) { return Data->GetRVData(); }
+
+bool IsTextItem(TCustomRVData* Data, Integer ItemNo) { return Cur(Data)->GetItemStyle(ItemNo) >= 0; }
+
+Integer ItemCountOf(TCustomRVData* Data) { return Cur(Data)->ItemCount(); }
+
+TRVUnicodeString ItemText(TCustomRVData* Data, Integer ItemNo) { return Cur(Data)->GetItemTextW(ItemNo); }
 
 // The offset after the item's last position: text length + 1 for text, 1 for other items.
 Integer ItemEnd(TCustomRVData* Data, Integer ItemNo) {
-    return IsTextItem(Data, ItemNo) ? static_cast<Integer>(Data->GetItemTextW(ItemNo).size()) + 1 : 1;
+    return IsTextItem(Data, ItemNo) ? static_cast<Integer>(ItemText(Data, ItemNo).size()) + 1 : 1;
 }
 
 Integer FirstOffs(TCustomRVData* Data, Integer ItemNo) { return IsTextItem(Data, ItemNo) ? 1 : 0; }
 
 TFontInfo* TextStyleOf(TCustomRVData* Data, Integer ItemNo) {
-    TRVStyle* style = Data->GetRVStyle();
-    const Integer no = Data->GetItem(ItemNo)->GetActualTextStyleNo(Data);
+    TCustomRVData* cur = Cur(Data);
+    TRVStyle* style = cur->GetRVStyle();
+    const Integer no = cur->GetItem(ItemNo)->GetActualTextStyleNo(cur);
     return style && no >= 0 && no < style->TextStyles()->Count() ? style->TextStyles()->GetItem(no) : nullptr;
 }
 
@@ -83,7 +94,7 @@ void TRVWordEnumerator::Run(TCustomRodoVudaEdit* Edit, TRVEnumScope Scope) {
         TCustomRVData* data = nullptr;
         Integer itemNo = 0, offs = 0;
         GetStartPosition(Scope, data, itemNo, offs);
-        if (data && data->ItemCount() > 0) WalkFrom(data, itemNo, offs);
+        if (data && ItemCountOf(data) > 0) WalkFrom(data, itemNo, offs);
     } catch (...) {
         FWorking = false;
         FEdit = nullptr;
@@ -109,19 +120,19 @@ void TRVWordEnumerator::GetStartPosition(TRVEnumScope Scope, TCustomRVData*& Dat
     Integer sNo = 0, sOffs = 0, eNo = 0, eOffs = 0;
     top->TCustomRodoVuda::GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
     Data = top->RVData->GetSourceRVData();
-    if (sNo < 0 || sNo >= Data->ItemCount()) {
+    if (sNo < 0 || sNo >= ItemCountOf(Data)) {
         sNo = top->CurItemNo();
         sOffs = top->OffsetInCurItem();
     }
-    if (sNo < 0 || sNo >= Data->ItemCount()) return fromStart();
+    if (sNo < 0 || sNo >= ItemCountOf(Data)) return fromStart();
     ItemNo = sNo;
     Offs = sOffs;
     const bool inCell = top != FEdit;
-    if (Offs >= ItemEnd(Data, ItemNo) && ItemNo + 1 < Data->ItemCount()) {
+    if (Offs >= ItemEnd(Data, ItemNo) && ItemNo + 1 < ItemCountOf(Data)) {
         ++ItemNo;
         Offs = FirstOffs(Data, ItemNo);
     }
-    if (!inCell && ItemNo == Data->ItemCount() - 1 && Offs >= ItemEnd(Data, ItemNo)) fromStart();
+    if (!inCell && ItemNo == ItemCountOf(Data) - 1 && Offs >= ItemEnd(Data, ItemNo)) fromStart();
 }
 
 Integer TRVWordEnumerator::MoveToWordStart(TCustomRVData* Data, Integer ItemNo, const TRVUnicodeString& Text,
@@ -134,16 +145,16 @@ Integer TRVWordEnumerator::MoveToWordStart(TCustomRVData* Data, Integer ItemNo, 
 
 bool TRVWordEnumerator::WalkFrom(TCustomRVData* Data, Integer ItemNo, Integer Offs) {
     if (Offs >= ItemEnd(Data, ItemNo)) {
-        if (ItemNo + 1 >= Data->ItemCount()) {
-            ItemNo = Data->ItemCount();
+        if (ItemNo + 1 >= ItemCountOf(Data)) {
+            ItemNo = ItemCountOf(Data);
         } else {
             ++ItemNo;
             Offs = FirstOffs(Data, ItemNo);
         }
     }
-    if (ItemNo < Data->ItemCount()) {
+    if (ItemNo < ItemCountOf(Data)) {
         if (IsTextItem(Data, ItemNo)) {
-            Offs = MoveToWordStart(Data, ItemNo, Data->GetItemTextW(ItemNo), Offs);
+            Offs = MoveToWordStart(Data, ItemNo, ItemText(Data, ItemNo), Offs);
             if (!CheckItemWords(Data, ItemNo, Offs)) return false;
             ++ItemNo;
         }
@@ -158,7 +169,7 @@ bool TRVWordEnumerator::WalkFrom(TCustomRVData* Data, Integer ItemNo, Integer Of
         TCustomRVData* parent = Data->GetAbsoluteParentData();
         if (!parent || parentNo < 0) return true;
         parent = parent->GetSourceRVData();
-        if (parentNo >= parent->ItemCount()) return true;
+        if (parentNo >= ItemCountOf(parent)) return true;
         if (!CheckSubDocuments(parent, parentNo, Data)) return false;
         if (!CheckItems(parent, parentNo + 1)) return false;
         Data = parent;
@@ -167,7 +178,7 @@ bool TRVWordEnumerator::WalkFrom(TCustomRVData* Data, Integer ItemNo, Integer Of
 }
 
 bool TRVWordEnumerator::CheckItems(TCustomRVData* Data, Integer ItemNo) {
-    for (Integer i = ItemNo; i < Data->ItemCount(); ++i) {
+    for (Integer i = ItemNo; i < ItemCountOf(Data); ++i) {
         if (IsTextItem(Data, i)) {
             if (!CheckItemWords(Data, i, 1)) return false;
         } else if (!CheckSubDocuments(Data, i, nullptr)) {
@@ -178,8 +189,8 @@ bool TRVWordEnumerator::CheckItems(TCustomRVData* Data, Integer ItemNo) {
 }
 
 bool TRVWordEnumerator::CheckSubDocuments(TCustomRVData* Data, Integer ItemNo, TCustomRVData* After) {
-    if (Data->IsHiddenItem(ItemNo) && !Data->GetOptions().Contains(rvoShowHiddenText)) return true;
-    TCustomRVItemInfo* item = Data->GetItem(ItemNo);
+    if (Cur(Data)->IsHiddenItem(ItemNo) && !Data->GetOptions().Contains(rvoShowHiddenText)) return true;
+    TCustomRVItemInfo* item = Cur(Data)->GetItem(ItemNo);
     Integer storeState = 0;
     TCustomRVData* sub = After ? item->GetSubRVData(storeState, rvdNext, After)
                                : item->GetSubRVData(storeState, rvdFirst, nullptr);
@@ -200,7 +211,7 @@ bool TRVWordEnumerator::CanCheckItem(TCustomRVData* RVData, Integer ItemNo) {
 
 bool TRVWordEnumerator::CheckItemWords(TCustomRVData* Data, Integer& ItemNo, Integer Offs) {
     if (!CanCheckItem(Data, ItemNo)) return true;
-    TRVUnicodeString text = Data->GetItemTextW(ItemNo);
+    TRVUnicodeString text = ItemText(Data, ItemNo);
     Integer wordStart = 0;
     for (Integer p = Offs;; ++p) {
         const Integer n = static_cast<Integer>(text.size());
@@ -210,7 +221,7 @@ bool TRVWordEnumerator::CheckItemWords(TCustomRVData* Data, Integer& ItemNo, Int
                 const Integer s = wordStart;
                 wordStart = 0;
                 if (!ProcessOneWord(Data, ItemNo, s, p, text, p)) return false;
-                if (ItemNo >= Data->ItemCount()) return true;
+                if (ItemNo >= ItemCountOf(Data)) return true;
             }
         } else if (wordStart == 0) {
             wordStart = p;
@@ -218,16 +229,38 @@ bool TRVWordEnumerator::CheckItemWords(TCustomRVData* Data, Integer& ItemNo, Int
     }
 }
 
-bool TRVWordEnumerator::Replace(Integer ItemNo, Integer From, Integer To, const TRVUnicodeString& Text) {
+TCustomRodoVudaEdit* TRVWordEnumerator::EditorFor(TCustomRVData* Data) {
     // The walk makes the editor read-only itself; one that was read-only before stays unchanged.
-    if (FEditorReadOnly) return false;
+    if (FEditorReadOnly || !FEdit) return nullptr;
+    if (IsEditorData(Data)) return FEdit;
+    // A table cell (also inside a table in a cell): its cell editor opens, as a click would open
+    // it; a cell that may not be edited gets none.
+    auto* formatted = dynamic_cast<TCustomRVFormattedData*>(Data);
+    if (!formatted || formatted->GetAbsoluteRootData() != FEdit->RVData->GetAbsoluteRootData()) return nullptr;
+    if (!formatted->GetEditor()) {
+        const bool wasReadOnly = FEdit->ReadOnly();
+        FEdit->SetReadOnly(false);
+        try {
+            Data->Edit();
+        } catch (...) {
+            FEdit->SetReadOnly(wasReadOnly);
+            throw;
+        }
+        FEdit->SetReadOnly(wasReadOnly);
+    }
+    return dynamic_cast<TCustomRodoVudaEdit*>(formatted->GetEditor());
+}
+
+bool TRVWordEnumerator::Replace(TCustomRodoVudaEdit* Editor, Integer ItemNo, Integer From, Integer To,
+    const TRVUnicodeString& Text) {
+    // The cell editor's read-only state is its document editor's.
     const bool wasReadOnly = FEdit->ReadOnly();
     FEdit->SetReadOnly(false);
     bool ok = false;
     try {
-        FEdit->SetSelectionBounds(ItemNo, From, ItemNo, To);
-        if (FEdit->CanChange()) {
-            FEdit->InsertText(Text);
+        Editor->SetSelectionBounds(ItemNo, From, ItemNo, To);
+        if (Editor->CanChange()) {
+            Editor->InsertText(Text);
             ok = true;
         }
     } catch (...) {
@@ -251,19 +284,19 @@ bool TRVWordEnumerator::ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Int
     FText = T;
     FWordChanged = FWordStyleChanged = FTextChanged = false;
     FFontStyle = TextStyleOf(Data, ItemNo);
-    const Integer count = Data->ItemCount();
+    const Integer count = ItemCountOf(Data);
     const TRVUnicodeString oldWord = FWord;
     if (!ProcessWord()) return false;
 
     // The dialog lets the application run: when the item is gone or its text is no longer the
     // one the word came from, nothing is replaced and the walk looks on from the caret.
-    const bool stale = ItemNo >= Data->ItemCount() || Data->GetItemTextW(ItemNo) != T;
+    const bool stale = ItemNo >= ItemCountOf(Data) || ItemText(Data, ItemNo) != T;
     if (stale) {
         if (IsEditorData(Data)) {
             TCustomRodoVudaEdit* top = FEdit->TopLevelEditor();
-            ItemNo = std::min(top->CurItemNo(), Data->ItemCount());
-            if (ItemNo < Data->ItemCount() && IsTextItem(Data, ItemNo)) {
-                T = Data->GetItemTextW(ItemNo);
+            ItemNo = std::min(top->CurItemNo(), ItemCountOf(Data));
+            if (ItemNo < ItemCountOf(Data) && IsTextItem(Data, ItemNo)) {
+                T = ItemText(Data, ItemNo);
                 P = MoveToWordStart(Data, ItemNo, T, top->OffsetInCurItem()) - 1;
             } else {
                 T.clear();
@@ -275,20 +308,22 @@ bool TRVWordEnumerator::ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Int
         }
     } else {
         bool changed = false;
-        // Words in sub-documents are not replaced while cells cannot be edited in place.
-        const bool editable = IsEditorData(Data);
-        if (FTextChanged && editable) {
-            changed = Replace(ItemNo, 1, static_cast<Integer>(T.size()) + 1, FText);
-        } else if (FWordChanged && editable) {
-            changed = Replace(ItemNo, S, E, FWord);
+        // A word in a table cell is replaced in the cell's editor, opened for it.
+        if (FTextChanged || FWordChanged) {
+            if (TCustomRodoVudaEdit* editor = EditorFor(Data)) {
+                if (FTextChanged)
+                    changed = Replace(editor, ItemNo, 1, static_cast<Integer>(T.size()) + 1, FText);
+                else
+                    changed = Replace(editor, ItemNo, S, E, FWord);
+            }
         }
         changed = changed || FWordStyleChanged;
-        if (changed && Data->ItemCount() != count) {
+        if (changed && ItemCountOf(Data) != count) {
             TCustomRodoVudaEdit* top = FEdit->TopLevelEditor();
             ItemNo = top->CurItemNo();
             P = top->OffsetInCurItem() - 1;
         } else if (changed && FTextChanged) {
-            const TRVUnicodeString now = ItemNo < Data->ItemCount() ? Data->GetItemTextW(ItemNo) : TRVUnicodeString();
+            const TRVUnicodeString now = ItemNo < ItemCountOf(Data) ? ItemText(Data, ItemNo) : TRVUnicodeString();
             Integer d = 1;
             while (d <= static_cast<Integer>(std::min(now.size(), T.size())) && now[d - 1] == T[d - 1]) ++d;
             while (d > 1 && !RVIsSpellDelimiterAt(Data, now, d)) --d;
@@ -298,7 +333,7 @@ bool TRVWordEnumerator::ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Int
         } else {
             P = S + static_cast<Integer>(oldWord.size());
         }
-        if (changed) T = ItemNo < Data->ItemCount() ? Data->GetItemTextW(ItemNo) : TRVUnicodeString();
+        if (changed) T = ItemNo < ItemCountOf(Data) ? ItemText(Data, ItemNo) : TRVUnicodeString();
     }
     if (--FCounter <= 0) {
         fmx::ProcessPendingMessages();
@@ -308,8 +343,10 @@ bool TRVWordEnumerator::ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Int
 }
 
 void TRVWordEnumerator::SelectCurrentWord() {
-    if (!FEdit || !IsEditorData(FRVData) || FItemNo >= FRVData->ItemCount()) return;
-    FEdit->SetSelectionBounds(FItemNo, FStartOffs, FItemNo, FEndOffs);
+    if (!FEdit || !FRVData || FItemNo >= ItemCountOf(FRVData)) return;
+    // A word in a cell is shown selected in the cell's editor.
+    if (TCustomRodoVudaEdit* editor = IsEditorData(FRVData) ? FEdit : EditorFor(FRVData))
+        editor->SetSelectionBounds(FItemNo, FStartOffs, FItemNo, FEndOffs);
 }
 
 // ---------------------------------------------------------------- the spell check

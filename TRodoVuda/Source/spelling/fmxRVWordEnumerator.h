@@ -68,7 +68,10 @@ private:
     bool CheckItemWords(TCustomRVData* Data, Integer& ItemNo, Integer Offs);
     bool ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Integer S, Integer E, TRVUnicodeString& T, Integer& P);
     bool IsEditorData(TCustomRVData* Data) const;
-    bool Replace(Integer ItemNo, Integer From, Integer To, const TRVUnicodeString& Text);
+    // The editor in which the items of Data are replaced: the walk's editor for its own
+    // document, the cell editor (opened for it) for a table cell; null when nothing may change.
+    TCustomRodoVudaEdit* EditorFor(TCustomRVData* Data);
+    bool Replace(TCustomRodoVudaEdit* Editor, Integer ItemNo, Integer From, Integer To, const TRVUnicodeString& Text);
     Integer MoveToWordStart(TCustomRVData* Data, Integer ItemNo, const TRVUnicodeString& Text, Integer Offs);
 };
 

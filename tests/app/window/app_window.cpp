@@ -6,7 +6,8 @@
 // which is printed, not judged. One more window is typed into: an address that becomes a link,
 // a numbered list and a bold word under the caret (Bold and Numbering pressed, the status line).
 // Then the preview window at "Full page" and at "200%" (printed on Qt's PDF printer), and the
-// editor's context menu on a misspelt word with its "Spelling" submenu open.
+// editor's context menu on a misspelt word with its "Spelling" submenu open, and misspelt words
+// underlined in both themes.
 //
 // A widget application is needed, so this program has its own main.
 #include <QApplication>
@@ -323,6 +324,54 @@ void RunSpellingPopup(const QString& OutDir) {
     form.close();
 }
 
+// Misspelt words underlined by live spelling, in the light and the dark theme: the editor
+// grabbed once every word of the line has been checked.
+void RunUnderlinedWords(const QString& OutDir, bool Dark) {
+    using namespace apptest;
+    const std::string name = Dark ? "spelling-underlined-dark" : "spelling-underlined-light";
+    TWindowFixture w;
+    if (Dark) {
+        w.Folders.ProgramDir();
+        WriteBytes(w.Folders.Path("prog/settings.ini"), "[Settings]\nTheme=Dark\n");
+    }
+    TForm1& form = w.Make({}, {}, true);
+    if (!form.Action("actSpellingCheck")->isEnabled()) {
+        std::printf("%s: no dictionary, not shown\n", name.c_str());
+        return;
+    }
+    form.show();
+    rvtest::PumpUntil([&] { return form.isVisible(); }, 5000);
+    w.Type("Ths sentense has a fw misspelt wrods in it.\nThe second line is spelt well.");
+    TRodoVudaEdit& e = form.Editor();
+    // "wrods", the last misspelt word of the first line, marked: the line has been checked.
+    const std::string first = U8(e.GetItemText(0));
+    const Integer at = Integer(first.find("wrods")) + 2;
+    e.SetSelectionBounds(0, at, 0, at);
+    const bool marked = rvtest::PumpUntil([&] {
+        TRVUnicodeString word;
+        Integer st = -1;
+        return e.GetCurrentMisspelling(false, word, st);
+    }, 10000);
+    Check(marked, name + ": \"wrods\" is marked as misspelt");
+    e.SetSelectionBounds(1, 1, 1, 1);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QWidget* editor = fmx::ControlWidget(&e);
+    const QImage shot = editor->grab().toImage();
+    // The marks' colour is the one strongly red thing in the editor.
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80) ++red;
+        }
+    std::printf("%s: %d red pixels\n", name.c_str(), red);
+    Check(red > 0, name + ": the misspelt words are underlined");
+    const QString out = OutDir + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png");
+    Check(form.grab().toImage().save(out), name + ": screenshot " + out.toStdString());
+    e.SetModified(false);
+    form.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,6 +395,8 @@ int main(int argc, char** argv) {
     RunFormatting(outDir);
     RunPreview(outDir);
     RunSpellingPopup(outDir);
+    RunUnderlinedWords(outDir, false);
+    RunUnderlinedWords(outDir, true);
     rv_engine_fini();
     std::printf("%d failed\n", Failures);
     return Failures ? 1 : 0;
