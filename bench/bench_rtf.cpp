@@ -3,7 +3,9 @@
 // beside copying and scanning the same bytes; and the whole import of the same document (30 and
 // 300 pages) into a document through the import builder, in pages/s and MB/s. Every page of the
 // document has a table of three rows (one with boundaries of its own), every fifth table a
-// nested one; a hostile table of many rows with boundaries of their own is imported beside.
+// nested one; on every page numbered items on two levels and bulleted items, hyperlinks, two
+// footnotes and a small PNG picture. A hostile table of many rows with boundaries of their own is
+// imported beside.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 
 #include <map>
 
+#include "BenchSupport.h"
 #include "document/fmxCRVData.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "startup/fmxRVStartup.h"
 #include "tables/fmxRVTable.h"
 
 namespace {
@@ -40,16 +44,39 @@ const std::string& Document(int Pages = 300) {
                 S += "{\\s" + std::to_string(i) + "\\sbasedon0\\snext0\\li" + std::to_string(i * 10) + "\\sa120\\fs" +
                      std::to_string(20 + i % 8) + " Para Style " + std::to_string(i) + ";}";
         }
-        S += "}\n{\\info{\\title Generated}{\\author Bench}}\\paperw12240\\paperh15840\\margl1440\\margr1440\n";
+        S += "}\n{\\*\\listtable"
+             "{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+             "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'04\\'00.\\'01);}"
+             "{\\levelnumbers\\'01\\'03;}\\fi-360\\li1440}\\listid1}"
+             "{\\list\\listtemplateid2{\\listlevel\\levelnfc23{\\leveltext\\'01\\'b7;}{\\levelnumbers;}"
+             "\\f1\\fi-360\\li720}\\listid2}}\n{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}"
+             "{\\listoverride\\listid2\\ls2}}\n";
+        S += "{\\info{\\title Generated}{\\author Bench}}\\paperw12240\\paperh15840\\margl1440\\margr1440\n";
         const char* Words[] = {"lorem", "ipsum", "dolor", "sit", "amet,", "consectetur", "adipiscing", "elit,",
                                "sed", "do", "eiusmod", "tempor", "incididunt", "ut", "labore", "et", "dolore",
                                "magna", "aliqua."};
         // About 300 pages of 40 paragraphs of about 60 words.
+        // A 2 x 2 PNG picture.
+        const std::string Png = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001249444154789c63"
+                                "f8cfc0c000c20cff8100001fee05fb0bd9688b0000000049454e44ae426082";
         for (int p = 0; p < Pages * 40; ++p) {
             int Style = 1 + p % 300;
             if (Style % 3 == 0) ++Style;
-            S += "\\pard\\plain\\s" + std::to_string(Style) + "\\qj\\li" + std::to_string(p % 7 * 120) +
+            // Per page: numbered items on two levels (paragraphs 4 to 7), bulleted items (30 to 32).
+            const int InPage = p % 40;
+            std::string List;
+            if (InPage >= 4 && InPage < 8)
+                List = "\\ls1\\ilvl" + std::to_string(InPage % 2) + (InPage % 2 ? "\\fi-360\\li1440" : "\\fi-360\\li720");
+            else if (InPage >= 30 && InPage < 33)
+                List = "\\ls2\\ilvl0\\fi-360\\li720";
+            S += "\\pard\\plain\\s" + std::to_string(Style) + "\\qj" +
+                 (List.empty() ? "\\li" + std::to_string(p % 7 * 120) : List) +
                  "\\sb60\\sa60\\sl276\\slmult1\\f" + std::to_string(p % 6) + "\\fs22 ";
+            // Per page: a picture (paragraph 10), hyperlinks (12 and 25), footnotes (15 and 35).
+            if (InPage == 10) S += "{\\pict\\pngblip\\picwgoal600\\pichgoal600 " + Png + "}";
+            if (InPage == 12 || InPage == 25)
+                S += "{\\field{\\*\\fldinst HYPERLINK \"https://example.com/p" + std::to_string(p) +
+                     "\"}{\\fldrslt {\\ul\\cf2 a link}}} ";
             for (int w = 0; w < 60; ++w) {
                 const char* Word = Words[(p * 7 + w) % 19];
                 switch ((p + w) % 23) {
@@ -63,6 +90,9 @@ const std::string& Document(int Pages = 300) {
                 }
                 S += w % 12 == 11 ? "\n" : " ";
             }
+            if (InPage == 15 || InPage == 35)
+                S += "{\\super\\chftn}{\\footnote\\pard\\plain\\fs20{\\super\\chftn} Note " + std::to_string(p) +
+                     " with {\\i some} text.}";
             S += "\\par\n";
             // One table a page (three rows of three cells, the middle row with boundaries of its
             // own), every fifth with a table nested in its first cell.
@@ -90,20 +120,8 @@ const std::string& Document(int Pages = 300) {
     return Cached;
 }
 
-// A root document with its own style sheet, as a viewer's document is.
-class TBenchRoot : public TCustomRVData {
-public:
-    explicit TBenchRoot(TRVStyle* AStyle) : FStyle(AStyle) {}
-    ~TBenchRoot() override { Clear(); }
-    TRVFlags GetFlags() const override { return {rvflRoot}; }
-    void SetFlags(TRVFlags) override {}
-    TRVDataRootProperties* GetRootProperties() override { return &Props; }
-    TRVStyle* GetRVStyle() override { return FStyle; }
-    TRVDataRootProperties Props;
-
-private:
-    TRVStyle* FStyle;
-};
+// A root document with its own style sheet, sequence and marker lists, as a viewer's document is.
+using TBenchRoot = BenchRoot;
 
 void BM_RTFReader(benchmark::State& State) {
     const std::string& Doc = Document();
@@ -138,11 +156,49 @@ void BM_RTFReaderPages(benchmark::State& State) {
 }
 BENCHMARK(BM_RTFReaderPages)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
+// How many items of each kind an import made: that the document really carries what the
+// generator wrote (counted once, outside the timed runs).
+struct TImportKinds {
+    Integer Markers = 0, Pictures = 0, Notes = 0, Links = 0, Tables = 0, Lists = 0;
+};
+
+TImportKinds CountImportKinds(const std::string& Doc) {
+    TRVStyle Style;
+    TBenchRoot Root(&Style);
+    TRVRTFReaderProperties Props(&Root);
+    rtl::TBytesStream Stream(Doc);
+    TImportKinds K;
+    if (!Props.ReadFromStream(&Stream, &Root, false, rvlfRTF)) return K;
+    for (Integer i = 0; i < Root.ItemCount(); ++i) {
+        TCustomRVItemInfo* Item = Root.GetItem(i);
+        switch (Item->StyleNo) {
+        case rvsListMarker: ++K.Markers; break;
+        case rvsPicture: case rvsHotPicture: ++K.Pictures; break;
+        case rvsFootnote: case rvsEndnote: ++K.Notes; break;
+        case rvsTable: ++K.Tables; break;
+        default: break;
+        }
+        if (Item->StyleNo >= 0 && Style.TextStyles()->Items(Item->StyleNo)->Jump()) ++K.Links;
+    }
+    K.Lists = Style.ListStyles()->Count();
+    return K;
+}
+
+void KindCounters(benchmark::State& State, const TImportKinds& K) {
+    State.counters["markers"] = K.Markers;
+    State.counters["pictures"] = K.Pictures;
+    State.counters["notes"] = K.Notes;
+    State.counters["links"] = K.Links;
+    State.counters["tables"] = K.Tables;
+    State.counters["lists"] = K.Lists;
+}
+
 // The whole import: reader, builder, items and styles of a new document (style creation
 // included, the document and its style sheet made fresh for each run).
 void BM_RTFImport(benchmark::State& State) {
     const int Pages = static_cast<int>(State.range(0));
     const std::string& Doc = Document(Pages);
+    KindCounters(State, CountImportKinds(Doc));
     Integer Items = 0, Styles = 0;
     for (auto _ : State) {
         TRVStyle Style;
@@ -288,3 +344,17 @@ void BM_RTFImportObjects(benchmark::State& State) {
 BENCHMARK(BM_RTFImportObjects)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The engine's units initialized as the program's start-up does: the item classes (pictures,
+// notes, fields) and the picture formats are registered there.
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication App(argc, argv);
+    rv_engine_init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rv_engine_fini();
+    return 0;
+}

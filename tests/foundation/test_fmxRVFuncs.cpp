@@ -131,6 +131,8 @@ TEST(RVFuncs, ControlCharacterFilters) {
     EXPECT_EQ(RVReplaceControlCharsA(std::string("a\tb\n\x01\xE9", 6)), std::string("a\tb??\xE9"));
     EXPECT_EQ(RVReplaceTabsWithSpaces(u"a\tb", 4), u"a    b");
     EXPECT_EQ(RVReplaceTabsWithSpaces(u"\ta\t\tb\t", 0), u"ab");
+    EXPECT_EQ(RVReplaceTabsWithSpaces(u"no tabs \u00E9", 4), u"no tabs \u00E9");
+    EXPECT_EQ(RVReplaceTabsWithSpaces(u"", 4), u"");
     String T = u"a<b>c\u00E9\u0100";
     TRVAnsiCharSet Set{'<', '>'};
     RVReplaceCharsInSetW(T, u'_', Set);

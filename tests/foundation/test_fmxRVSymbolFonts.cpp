@@ -25,6 +25,8 @@ TEST(SymbolFonts, IsSymbolFont) {
         {u"wingdings 2", true, 2},  {u"WINGDINGS 3", true, 3}, {u"webdings", true, 4},
         {u"Wingdings2", false, -1}, {u"Wingdings ", false, -1}, {u"Arial", false, -1},
         {u"", false, -1},           {u"Symbol MT", false, -1},
+        {u"sYmBoL", true, 0},       {u"Segoe UI Symbol", false, -1}, {u"Times New Roman", false, -1},
+        {u"W", false, -1},
     };
     for (const auto& c : cases) {
         Integer index = 99;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "import_word/fmxRVXmlDoc.h"
@@ -143,6 +144,37 @@ TEST(XmlDom, LoadsFromAnyStreamFromItsStart) {
     b.SetPosition(5);
     auto d2 = RVLoadXMLDocument(&b);
     EXPECT_EQ(RVGetXMLText(d2->DocumentElement()), u"x");
+}
+
+// A part parsed where it was unpacked: the document takes the stream and reads as one parsed
+// from a copy; its nodes stay valid after the stream's owner let it go; bad parts still raise.
+TEST(XmlDom, PartParsedInPlaceReadsAsACopyDoes) {
+    auto streamOf = [](const std::string& Bytes) {
+        auto m = std::make_unique<TRVMemoryStream>();
+        if (!Bytes.empty()) m->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+        return m;
+    };
+    TRVXMLNode jc, t;
+    {
+        TRVXMLDocumentRef d = RVLoadXMLDocumentInPlace(streamOf(Doc));
+        TRVXMLNode p = RVFindXMLChild(Body(d), u"w:p", MainNS);
+        jc = RVFindXMLChild(RVFindXMLChild(p, u"w:pPr", MainNS), u"w:jc", MainNS);
+        t = RVFindXMLChild(p, u"w:r", MainNS);
+        EXPECT_EQ(RVGetXMLAttr(RVFindXMLChild(Body(d), u"w:tbl", MainNS), u"id"), u"first");
+        EXPECT_EQ(RVGetXMLNamespaceURI(RVFindXMLChild(Body(d), u"a:tbl", DrawingNS)), DrawingNS);
+    }
+    EXPECT_EQ(RVGetXMLAttr(jc, u"w:val"), u"center");
+    EXPECT_EQ(RVGetXMLText(t), u" a<b>&\u263A");
+    EXPECT_EQ(RVGetXMLText(t), RVGetXMLText(RVFindXMLChild(RVFindXMLChild(Body(RVLoadXMLDocumentFromBytes(Doc)),
+        u"w:p", MainNS), u"w:r", MainNS)));
+    EXPECT_EQ(RVGetXMLText(RVLoadXMLDocumentInPlace(streamOf("\xEF\xBB\xBF<r>x</r>"))->DocumentElement()), u"x");
+    for (const char* bad : {"", "   ", "<a>", "<a></b>", "not xml"})
+        EXPECT_THROW(RVLoadXMLDocumentInPlace(streamOf(bad)), rtl::Exception) << bad;
+    EXPECT_THROW(RVLoadXMLDocumentInPlace(nullptr), rtl::Exception);
+    std::string deep;
+    for (int i = 0; i <= RVXMLMaxDepth; ++i) deep += "<a>";
+    for (int i = 0; i <= RVXMLMaxDepth; ++i) deep += "</a>";
+    EXPECT_THROW(RVLoadXMLDocumentInPlace(streamOf(deep)), ERVXMLError);
 }
 
 TEST(XmlDom, MalformedPartsRaise) {

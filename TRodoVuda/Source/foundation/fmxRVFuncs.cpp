@@ -160,6 +160,7 @@ TRVCoord RVGetUnderlineWidth(TRVCoord Size) {
 // ---------------------------------------------------------------- text for output formats
 
 String RVReplaceTabsWithSpaces(const String& S, Integer N) {
+    if (S.find(u'\t') == String::npos) return S;
     String Out;
     Out.reserve(S.size());
     for (Char C : S) {

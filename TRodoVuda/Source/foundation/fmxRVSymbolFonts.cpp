@@ -145,8 +145,27 @@ std::string WingdingsToASCII(unsigned char b) {
 }  // namespace
 
 bool RVIsSymbolFont(const String& FontName, Integer& Index) {
+    // Compared in place, ASCII letters without case (as SameText does): this is asked for every
+    // run of imported text, so it makes no strings.
+    auto same = [&FontName](const char16_t* Name) {
+        const size_t n = std::char_traits<char16_t>::length(Name);
+        if (FontName.size() != n) return false;
+        for (size_t k = 0; k < n; ++k) {
+            char16_t a = FontName[k], b = Name[k];
+            if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+            if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+            if (a != b) return false;
+        }
+        return true;
+    };
+    // Every name of the table begins with S or W.
+    const char16_t first = FontName.empty() ? u'\0' : FontName[0];
+    if (first != u'S' && first != u's' && first != u'W' && first != u'w') {
+        Index = -1;
+        return false;
+    }
     for (Integer i = 0; i < 5; ++i)
-        if (rtl::SameText(FontName, SymbolFontNames[i])) {
+        if (same(SymbolFontNames[i])) {
             Index = i;
             return true;
         }

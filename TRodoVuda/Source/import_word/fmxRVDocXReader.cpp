@@ -294,10 +294,10 @@ bool TRVDocXReader::LoadPart(const TRVAnsiString& PartName, TRVXMLDocumentRef& D
     Doc.reset();
     if (!FZip) return false;
     try {
-        // The stream is freed as soon as the part is parsed: the document keeps its own copy.
+        // The part is parsed where it was unpacked: the document keeps the stream.
         std::unique_ptr<TRVMemoryStream> stream = FZip->ExtractFile(RVNormalizeOOXMLPartName(PartName));
         if (!stream) return false;
-        Doc = RVLoadXMLDocument(stream.get());
+        Doc = RVLoadXMLDocumentInPlace(std::move(stream));
         return Doc != nullptr;
     } catch (...) {
         rtl::InputFailureOnly();

@@ -2257,14 +2257,15 @@ TRVRTFErrorCode TRVRTFReader::EndGroupAction(TRTFrds Dest, TRVRTFReaderState* Ou
 // ---------------------------------------------------------------- fields
 
 bool TRVRTFReader::IsHyperlinkField(const String& FieldCode) {
-    return RVStartsWithW(FieldCode, u"HYPERLINK") || RVStartsWithW(FieldCode, u"REF") ||
-           RVStartsWithW(FieldCode, u"PAGEREF");
+    // Asked for every run of text: compared in place.
+    const std::u16string_view Code(FieldCode);
+    return Code.starts_with(u"HYPERLINK") || Code.starts_with(u"REF") || Code.starts_with(u"PAGEREF");
 }
 
 bool TRVRTFReader::IsMergeField(const String& FieldCode) { return RVStartsWithW(FieldCode, u"MERGEFIELD"); }
 
 TRVRTFReaderState* TRVRTFReader::FindHypertextState() {
-    if (IsHyperlinkField(rtl::Trim(FRTFState->FieldCode()))) return FRTFState.get();
+    if (!FRTFState->FieldCode().empty() && IsHyperlinkField(rtl::Trim(FRTFState->FieldCode()))) return FRTFState.get();
     Integer Index = FSaveInfo.empty() ? -1 : FSaveInfo.back().Hyperlink;
     return Index >= 0 ? FSaveList[Index].get() : nullptr;
 }

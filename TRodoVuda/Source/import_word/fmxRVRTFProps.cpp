@@ -446,9 +446,21 @@ TRVRTFCellProperties* TRVRTFCellPropsList::AddNew() {
 
 void TRVRTFCellPropsList::AssignItems(const TRVRTFCellPropsList* Source) {
     if (Source == this) return;
-    Clear();
-    if (!Source) return;
-    for (Integer i = 0; i < Source->Count(); ++i) AddNew()->Assign(Source->Items(i));
+    if (!Source) {
+        Clear();
+        return;
+    }
+    // The cells already here are reused (every group of the parser saves and restores the row
+    // definition, so the cells are copied very often): each becomes what a new cell assigned
+    // from the source would be.
+    const Integer n = Source->Count();
+    while (Count() > n) Delete(Count() - 1);
+    for (Integer i = 0; i < Count(); ++i) {
+        TRVRTFCellProperties* cell = Items(i);
+        cell->InvertWidth = false;
+        cell->Assign(Source->Items(i));
+    }
+    for (Integer i = Count(); i < n; ++i) AddNew()->Assign(Source->Items(i));
 }
 
 TRVRTFRowProperties::TRVRTFRowProperties()

@@ -280,6 +280,8 @@ void TRVRTFReaderProperties::BeginReading() {
     CurrentRow = CurrentCol = -1;
     FEmptyPara = -1;
     FLastTextStyle = FLastParaStyle = -1;
+    FTextSearchIndex.Clear();
+    FParaSearchIndex.Clear();
     Reader->OnHeaderFooter = nullptr;
     if (!EditFlag && props) {
         bool any = false;
@@ -404,6 +406,8 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
     FRVStyle = CurrentRVData->GetRVStyle();
     if (!FRVStyle) FRVStyle = RVData->GetRVStyle();
     FLastTextStyle = FLastParaStyle = -1;
+    FTextSearchIndex.Clear();
+    FParaSearchIndex.Clear();
     // A pending marker or note reference belongs to the document that was left.
     LastMarkerIndex = LastNoteRefIndex = -1;
 }
@@ -613,7 +617,7 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const 
     } else {
         Text = RVAnsiToUnicode(0, AnsiText);
     }
-    Text = CurrentRVData->ReplaceTabs(Text);
+    if (Text.find(TabChar) != TRVUnicodeString::npos) Text = CurrentRVData->ReplaceTabs(Text);
     item->StyleNo = StyleNo;
     ApplyFieldToItem(item.get(), Text, true);
     item->ParaNo = ParaNo;

@@ -342,6 +342,9 @@ protected:
     bool EditFlag = false, InsertFlag = false, InsertFlag2 = false;
     // The last style a search found, tried first by the next search of the same kind.
     Integer FLastTextStyle = -1, FLastParaStyle = -1;
+    // Indexes of the exact searches: styles by a key of the properties every match compares,
+    // valid while the collection's version is the one they were made at.
+    TRVStyleSearchIndex FTextSearchIndex, FParaSearchIndex;
 
 private:
 #define RVRTFBUILDER_FIELD(Type, Name, Def) Type F##Name = Def;

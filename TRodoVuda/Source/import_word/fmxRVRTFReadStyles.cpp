@@ -3,6 +3,7 @@
 // missing), and the file's style sheet becomes style templates.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -63,6 +64,75 @@ bool IsParaOptionSet(const TCustomRVParaInfo* P) {
     TRVParaOptions o = P->Options();
     return o.Contains(rvpaoNoWrap) || o.Contains(rvpaoReadOnly) || o.Contains(rvpaoStyleProtect) ||
            o.Contains(rvpaoDoNotWantReturns);
+}
+
+// ---- keys of the exact style searches
+
+uint64_t FoldKey(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
+
+// Font names are compared without case of ASCII letters (as LowerCase does).
+char16_t AsciiLowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+bool SameFontName(const String& A, const String& B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i)
+        if (AsciiLowerChar(A[i]) != AsciiLowerChar(B[i])) return false;
+    return true;
+}
+
+// Every property the exact text match compares for equality (the font name without case).
+uint64_t TextStyleKey(const TCustomRVFontInfo* t) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (char16_t c : t->FontName()) h = FoldKey(h, AsciiLowerChar(c));
+    float size = t->SizeDouble();
+    if (size == 0) size = 0;  // -0 and 0 are equal sizes
+    uint32_t sizeBits = 0;
+    std::memcpy(&sizeBits, &size, sizeof sizeBits);
+    h = FoldKey(h, sizeBits | (uint64_t(t->Color()) << 32));
+    h = FoldKey(h, uint64_t(t->BackColor()) | (uint64_t(t->UnderlineColor()) << 32));
+    h = FoldKey(h, t->Style().ToMask() | (t->StyleEx().ToMask() << 8) | (uint64_t(t->BiDiMode()) << 16) |
+                       (uint64_t(t->Charset()) << 24) | (uint64_t(t->SubSuperScriptType()) << 32) |
+                       (uint64_t(t->UnderlineType()) << 40) | (uint64_t(t->Options().Contains(rvteoHidden)) << 48));
+    h = FoldKey(h, uint32_t(t->CharScale()) | (uint64_t(uint32_t(t->CharSpacing())) << 32));
+    h = FoldKey(h, uint32_t(t->VShift()) | (t->Protection().ToMask() << 32));
+    return h;
+}
+
+// Every plain property the exact paragraph match compares for equality (not the border,
+// background and tabs, which are objects of their own).
+uint64_t ParaStyleKey(const TCustomRVParaInfo* p) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    h = FoldKey(h, uint32_t(p->FirstIndent()) | (uint64_t(uint32_t(p->LeftIndent())) << 32));
+    h = FoldKey(h, uint32_t(p->RightIndent()) | (uint64_t(uint32_t(p->SpaceBefore())) << 32));
+    h = FoldKey(h, uint32_t(p->SpaceAfter()) | (uint64_t(uint32_t(p->LineSpacing())) << 32));
+    h = FoldKey(h, uint64_t(p->Alignment()) | (uint64_t(p->LastLineAlignment()) << 4) |
+                       (uint64_t(p->LineSpacingType()) << 8) | (p->Options().ToMask() << 12) |
+                       (uint64_t(p->BiDiMode()) << 40) | (uint64_t(uint32_t(p->OutlineLevel())) << 44));
+    return h;
+}
+
+// The lowest index of Styles that Matches: through Index (rebuilt when the collection changed
+// since it was made) when the collection is not being updated, else by a walk over all.
+template <typename KeyOf, typename Match>
+Integer FindIndexedStyle(TRVStyleSearchIndex& Index, TCustomRVInfos* Styles, uint64_t Key, KeyOf KeyOfItem,
+                         Match Matches) {
+    const Integer count = Styles->Count();
+    if (Styles->UpdateCount() != 0) {
+        for (Integer i = 0; i < count; ++i)
+            if (Matches(i)) return i;
+        return -1;
+    }
+    if (Index.Version != Styles->Version()) {
+        Index.Map.clear();
+        Index.Map.reserve(static_cast<std::size_t>(count));
+        for (Integer i = 0; i < count; ++i) Index.Map.emplace(KeyOfItem(i), i);
+        Index.Version = Styles->Version();
+    }
+    Integer best = -1;
+    auto range = Index.Map.equal_range(Key);
+    for (auto it = range.first; it != range.second; ++it)
+        if ((best < 0 || it->second < best) && Matches(it->second)) best = it->second;
+    return best;
 }
 
 }  // namespace
@@ -141,7 +211,6 @@ void TRVRTFReaderProperties::InitNewTextStyle(TFontInfo* Style, bool Hypertext, 
 
 Integer TRVRTFReaderProperties::FindExactTextStyle(const TFontInfo* S, bool Hypertext) {
     TFontInfos* styles = FRVStyle->TextStyles();
-    const String name = rtl::LowerCase(S->FontName());
     auto matches = [&](Integer i) {
         TFontInfo* t = styles->Items(i);
         if (Hypertext ? !t->Jump() : (t->Jump() && !FUseHypertextStyles)) return false;
@@ -153,15 +222,17 @@ Integer TRVRTFReaderProperties::FindExactTextStyle(const TFontInfo* S, bool Hype
             t->UnderlineColor() != S->UnderlineColor() ||
             t->Options().Contains(rvteoHidden) != S->Options().Contains(rvteoHidden))
             return false;
-        if (rtl::LowerCase(t->FontName()) != name) return false;
+        if (!SameFontName(t->FontName(), S->FontName())) return false;
         if (FStyleComparer && !FStyleComparer->AreMatched(t, Reader->CurCharProps())) return false;
         return true;
     };
     // Runs mostly repeat the style of the run before them.
     if (FLastTextStyle >= 0 && FLastTextStyle < styles->Count() && matches(FLastTextStyle)) return FLastTextStyle;
-    for (Integer i = 0; i < styles->Count(); ++i)
-        if (matches(i)) return FLastTextStyle = i;
-    return -1;
+    // Else the first style that matches; only styles with the same key can.
+    Integer r = FindIndexedStyle(FTextSearchIndex, styles, TextStyleKey(S),
+        [&](Integer i) { return TextStyleKey(styles->Items(i)); }, matches);
+    if (r >= 0) FLastTextStyle = r;
+    return r;
 }
 
 Integer TRVRTFReaderProperties::FindClosestTextStyle(String& SymbolFontName, bool NoteChar) {
@@ -240,11 +311,20 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
     }
     Integer r = FindExactTextStyle(&sample, hyper);
     if (r >= 0) return r;
+    const bool indexed = FTextSearchIndex.Version == styles->Version() && styles->UpdateCount() == 0;
     TFontInfo* added = styles->Add();
     added->Assign(&sample);
     added->SetStandard(false);
+    const uint64_t version = styles->Version();
     CurrentRVData->AfterAddStyle(added);
-    return FLastTextStyle = styles->Count() - 1;
+    r = styles->Count() - 1;
+    // Only the new style changed (unless the owner's handler changed more): the index stays
+    // true with its entry.
+    if (indexed && version == styles->Version()) {
+        FTextSearchIndex.Map.emplace(TextStyleKey(added), r);
+        FTextSearchIndex.Version = version;
+    }
+    return FLastTextStyle = r;
 }
 
 Integer TRVRTFReaderProperties::GetTableTextStyleNo(Integer ParaNo) {
@@ -439,9 +519,10 @@ Integer TRVRTFReaderProperties::FindExactParaStyle(const TParaInfo* S) {
         return true;
     };
     if (FLastParaStyle >= 0 && FLastParaStyle < styles->Count() && matches(FLastParaStyle)) return FLastParaStyle;
-    for (Integer i = 0; i < styles->Count(); ++i)
-        if (matches(i)) return FLastParaStyle = i;
-    return -1;
+    Integer r = FindIndexedStyle(FParaSearchIndex, styles, ParaStyleKey(S),
+        [&](Integer i) { return ParaStyleKey(styles->Items(i)); }, matches);
+    if (r >= 0) FLastParaStyle = r;
+    return r;
 }
 
 Integer TRVRTFReaderProperties::FindClosestParaStyle() {
@@ -566,11 +647,18 @@ Integer TRVRTFReaderProperties::GetNewParaNo() {
     }
     Integer r = FindExactParaStyle(&sample);
     if (r >= 0) return r;
+    const bool indexed = FParaSearchIndex.Version == styles->Version() && styles->UpdateCount() == 0;
     TParaInfo* added = styles->Add();
     added->Assign(&sample);
     added->SetStandard(false);
+    const uint64_t version = styles->Version();
     CurrentRVData->AfterAddStyle(added);
-    return FLastParaStyle = styles->Count() - 1;
+    r = styles->Count() - 1;
+    if (indexed && version == styles->Version()) {
+        FParaSearchIndex.Map.emplace(ParaStyleKey(added), r);
+        FParaSearchIndex.Version = version;
+    }
+    return FLastParaStyle = r;
 }
 
 Integer TRVRTFReaderProperties::GetTableParaNo(TRVRTFAlignment Alignment, Integer LeftIndentTw) {

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,8 @@ const std::string EmptyString;
 }  // namespace
 
 struct TRVXMLDocument::TImpl {
+    // The bytes a document parsed in place lies in (declared first: freed after the tree).
+    std::unique_ptr<rtl::TMemoryStream> Buffer;
     pugi::xml_document Doc;
     // Namespace URIs, interned; index 0 is "".
     std::vector<std::string> Uris{std::string()};
@@ -58,6 +61,12 @@ struct TRVXMLDocument::TImpl {
             std::vector<std::string> Declared;
         };
         std::vector<Frame> stack;
+        // Bumped whenever the declarations in scope change. Elements mostly repeat the prefix of
+        // the element before them under the same declarations: their resolution is reused then.
+        uint64_t generation = 0, cachedGeneration = ~uint64_t(0);
+        std::string cachedPrefix;
+        size_t cachedUri = 0;
+        bool cachedOverride = false;
 
         auto enter = [&](xml_node_struct* e) {
             Frame f{e, {}};
@@ -73,20 +82,30 @@ struct TRVXMLDocument::TImpl {
                 scope[prefix].push_back(Intern(a.value(), uriIndex));
                 f.Declared.push_back(std::move(prefix));
             }
+            if (!f.Declared.empty()) ++generation;
             stack.push_back(std::move(f));
             if (stack.size() > size_t(RVXMLMaxDepth)) throw ERVXMLError("XML elements nest too deep");
             if (stack.size() == 1) {
                 for (auto& [prefix, uris] : scope)
                     if (!uris.empty()) RootMap[prefix] = uris.back();
+                ++generation;
             }
-            std::string prefix(prefixOf(node(e).name()));
-            auto it = scope.find(prefix);
-            size_t uri = (it == scope.end() || it->second.empty()) ? 0 : it->second.back();
-            auto r = RootMap.find(prefix);
-            size_t rootUri = r == RootMap.end() ? 0 : r->second;
-            if (uri != rootUri) Overrides[e] = uri;
+            const std::string_view prefixView = prefixOf(node(e).name());
+            if (generation != cachedGeneration || prefixView != cachedPrefix) {
+                std::string prefix(prefixView);
+                auto it = scope.find(prefix);
+                size_t uri = (it == scope.end() || it->second.empty()) ? 0 : it->second.back();
+                auto r = RootMap.find(prefix);
+                size_t rootUri = r == RootMap.end() ? 0 : r->second;
+                cachedGeneration = generation;
+                cachedPrefix = std::move(prefix);
+                cachedUri = uri;
+                cachedOverride = uri != rootUri;
+            }
+            if (cachedOverride) Overrides[e] = cachedUri;
         };
         auto leave = [&]() {
+            if (!stack.back().Declared.empty()) ++generation;
             for (const std::string& p : stack.back().Declared) scope[p].pop_back();
             stack.pop_back();
         };
@@ -151,6 +170,20 @@ TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes) {
     return doc;
 }
 
+TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> Stream) {
+    if (!Stream) throw ERVXMLError("XML parse error");
+    TRVXMLDocumentRef doc(new TRVXMLDocument());
+    TRVXMLDocument::TImpl& impl = *doc->FImpl;
+    impl.Buffer = std::move(Stream);
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+    pugi::xml_parse_result r = impl.Buffer->Size() > 0
+        ? impl.Doc.load_buffer_inplace(impl.Buffer->Memory(), size_t(impl.Buffer->Size()), options, pugi::encoding_utf8)
+        : impl.Doc.load_buffer("", 0, options, pugi::encoding_utf8);
+    if (!r) throw ERVXMLError("XML parse error");
+    impl.Prepare();
+    return doc;
+}
+
 TRVXMLDocumentRef RVLoadXMLDocument(rtl::TStream* Stream) {
     if (!Stream) throw ERVXMLError("XML parse error");
     if (auto* mem = dynamic_cast<rtl::TCustomMemoryStream*>(Stream))
@@ -162,16 +195,20 @@ TRVXMLDocumentRef RVLoadXMLDocument(rtl::TStream* Stream) {
 
 // ---------------------------------------------------------------- nodes
 
+// A node of the same document shares this handle's hold on it (no look-up of the document's
+// own reference, which every step of a walk would cost).
 TRVXMLNode TRVXMLNode::NextSibling() const {
     if (!FNode) return {};
-    return FDoc->Wrap(node(FNode).next_sibling().internal_object());
+    xml_node_struct* next = node(FNode).next_sibling().internal_object();
+    if (!next) return {};
+    return TRVXMLNode(FDoc, next);
 }
 
 TRVXMLNode TRVXMLNode::Parent() const {
     if (!FNode) return {};
     pugi::xml_node p = node(FNode).parent();
     if (!p || p.type() == pugi::node_document) return {};
-    return FDoc->Wrap(p.internal_object());
+    return TRVXMLNode(FDoc, p.internal_object());
 }
 
 Integer TRVXMLNode::ChildCount() const {

@@ -73,6 +73,7 @@ public:
 
 private:
     friend std::shared_ptr<TRVXMLDocument> RVLoadXMLDocumentFromBytes(std::string_view Bytes);
+    friend std::shared_ptr<TRVXMLDocument> RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> Stream);
     TRVXMLDocument();
     std::unique_ptr<TImpl> FImpl;
 };
@@ -84,6 +85,9 @@ using TRVXMLDocumentRef = std::shared_ptr<TRVXMLDocument>;
 TRVXMLDocumentRef RVLoadXMLDocument(rtl::TStream* Stream);
 // The same over bytes in memory.
 TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes);
+// The same over a stream the document takes: it is parsed where it lies, with no copy, and
+// lives as long as the document (its bytes are changed by the parse).
+TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> Stream);
 
 // The first child element whose qualified name or local name equals Name and, when NamespaceURI
 // is not empty, whose namespace URI equals it; direct children only; nil when none.
