@@ -160,6 +160,14 @@ TEST_F(HtmlLoadBoxes, InnermostBorderAndBackgroundWithOffsets) {
     EXPECT_EQ(Spaces(ParaOf(0)), "left=22 before=12 after=12");
 }
 
+TEST_F(HtmlLoadBoxes, ATableKeepsItsBorderToItself) {
+    Load("<body style='margin:0'><div style='border:2px solid blue'><table border=1><tr><td>a</table></div>"
+         "<table style='border:3px solid red'><tr><td>b</table></body>");
+    // The table inside the bordered box: the box's border; the other table: none of its own.
+    EXPECT_EQ(ParaOf(0)->Border()->Color(), TRVColor(0xFF0000FF));
+    EXPECT_EQ(ParaOf(1)->Border()->Style(), rvbNone);
+}
+
 TEST_F(HtmlLoadBoxes, LibreOfficeBorderedParagraphAndPageColour) {
     TRodoVuda V;
     V.SetStyle(style.get());

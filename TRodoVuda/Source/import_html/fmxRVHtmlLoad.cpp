@@ -988,7 +988,8 @@ void TRVHTMLDocumentLoader::MakeParaStyle(TRVTagInfo* TagInfo, TParaInfo& pi) {
                 FSpaceBelow.push_back(std::make_unique<TSpaceBelow>(TSpaceBelow{tag, bottom, padBottom}));
                 rec = FSpaceBelow.back().get();
             }
-            if (!hasBorder && s->HasBorder()) {
+            // A table draws its own border: only the boxes around it give its paragraph one.
+            if (!hasBorder && s->HasBorder() && !(tag == TagInfo && TagInfo->TagName() == u"table")) {
                 TRVStyleLength width = 0;
                 TRVColor color = 0;
                 if (BorderByVote(s, f, width, color)) {
