@@ -2,7 +2,9 @@
 // bits 0-1 a whole load into an empty document, an insertion into a non-empty document at an
 // item given by the second byte, or the bytes as a CF_HTML clipboard text inserted the same way;
 // bit 2 hidden text kept; bit 3 list levels not enforced; bit 4 the code page (none or UTF-8);
-// bit 5 an ImportPicture handler that throws; bit 6 ids are no checkpoints. Checks: the document
+// bit 5 an ImportPicture handler that throws; bit 6 ids are no checkpoints; bit 7 the document
+// uses style templates (the second byte's bits 2-3 choose how an insertion treats them, and the
+// style sheet starts with a "Normal" template of its own). Checks: the document
 // is consistent afterwards (style references, paragraphs, markers, checkpoints) and the items of
 // a non-empty document before and after the insertion point are still there.
 #include <cstddef>
@@ -60,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         doc.GetRootEvents()->OnImportPicture = [](const TRVUnicodeString&, Integer, Integer, TRVGraphicFM*&) {
             throw std::runtime_error("picture handler failed");
         };
+    if (flags & 128) {
+        doc.GetRootProperties()->UseStyleTemplates = true;
+        doc.GetRootProperties()->StyleTemplateInsertMode = TRVStyleTemplateInsertMode((where >> 2) % 3);
+        TRVStyleTemplate* normal = style->StyleTemplates()->Add();
+        normal->SetName(u"Normal");
+        normal->SetKind(rvstkPara);
+    }
     TRVHTMLDocumentLoader loader(&props);
     const int mode = flags & 3;
     Integer before = 0;
@@ -99,6 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     rvfuzz::CheckDocument(&doc, style.get());
+    // Every template a style refers to exists.
+    if (flags & 128) {
+        TRVStyleTemplateCollection* st = style->StyleTemplates();
+        for (Integer i = 0; i < style->ParaStyles()->Count(); ++i) {
+            const TRVStyleTemplateId id = style->ParaStyles()->GetItem(i)->StyleTemplateId();
+            if (id > 0 && !st->FindItemById(id)) rvfuzz::Fail("paragraph style template missing");
+        }
+        for (Integer i = 0; i < style->TextStyles()->Count(); ++i) {
+            const TRVStyleTemplateId id = style->TextStyles()->GetItem(i)->StyleTemplateId();
+            if (id > 0 && !st->FindItemById(id)) rvfuzz::Fail("text style template missing");
+        }
+    }
     if (mode != 0) {
         if (doc.ItemCount() < before) rvfuzz::Fail("items lost");
         if (doc.GetItemNo(firstItem) < 0 || doc.GetItemNo(lastItem) < 0) rvfuzz::Fail("items of the target lost");

@@ -376,6 +376,40 @@ TEST_F(MarkdownLoad, StyleTemplates) {
     }
 }
 
+// In a right-to-left document quotes and list contents are indented from the right, and a
+// "Quote" template's right indent is the quote step.
+TEST_F(MarkdownLoad, RightToLeftDocumentsIndentTheRightSide) {
+    auto sides = [this](Integer Item) {
+        TParaInfo* p = style->ParaStyles()->Items(doc->GetItem(Item)->ParaNo);
+        return std::to_string(p->LeftIndent()) + "/" + std::to_string(p->RightIndent());
+    };
+    NewStyle();
+    doc->BiDiMode = rvbdRightToLeft;
+    ASSERT_TRUE(Load("> a\n>> b\n\n# h\n"));
+    const std::string step = std::to_string(style->HTMLPixelsToUnits(float(RVDefaultListMarkerIndentPix())));
+    const std::string twice = std::to_string(2 * style->HTMLPixelsToUnits(float(RVDefaultListMarkerIndentPix())));
+    EXPECT_EQ(sides(0), "0/" + step);
+    EXPECT_EQ(sides(1), "0/" + twice);
+    EXPECT_EQ(sides(2), "0/0");
+    for (bool rtl : {true, false}) {
+        NewStyle();
+        if (rtl) doc->BiDiMode = rvbdRightToLeft;
+        doc->GetRootProperties()->UseStyleTemplates = true;
+        TRVStyleTemplate* quote = style->StyleTemplates()->Add();
+        quote->SetName(u"Quote");
+        quote->ParaStyle()->SetLeftIndent(40);
+        quote->ParaStyle()->SetRightIndent(30);
+        TRVParaInfoProperties valid;
+        valid.Include(rvpiLeftIndent);
+        valid.Include(rvpiRightIndent);
+        quote->SetValidParaProperties(valid);
+        ASSERT_TRUE(Load("> a\n>> b"));
+        // The template's other side stays as the template sets it.
+        EXPECT_EQ(sides(0), rtl ? "40/30" : "40/30");
+        EXPECT_EQ(sides(1), rtl ? "40/60" : "80/30");
+    }
+}
+
 // ---------------------------------------------------------------- round trips
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/fmxRVBack.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
@@ -15,6 +16,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "import_html/fmxRVHtmlReadTags.h"
 #include "import_word/fmxRVDefReadProps.h"
+#include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -111,7 +113,10 @@ bool Is3DBorder(TRVHTMLBorderStyle S) {
 // closes. The record is compared by address only and never read through.
 struct TRVHTMLDocumentLoader::TSpaceBelow {
     const TRVTagInfo* Tag;
-    TRVStyleLength Space;
+    TRVStyleLength Space;  // bottom margin and padding, added to the space after
+    TRVStyleLength Padding = 0;  // bottom padding, added to the border's and background's offsets
+    TRVStyleLength BorderWidth = 0;  // the paragraph border's width, when this element draws it
+    bool InBorder = false, InBackground = false;  // inside (or being) the border's or background's box
 };
 
 // ---------------------------------------------------------------- life
@@ -254,6 +259,8 @@ bool TRVHTMLDocumentLoader::DoLoad(rtl::TStream* AStream, bool XHTMLExt, TRVCode
     }
     ResetTables();  // tables left open by a failed read are dropped
     FSpaceBelow.clear();
+    FHTMLStyleTemplates.reset();
+    if (FStyleTemplatesCreated) FRVData->DoStyleTemplatesChange();
     return result;
 }
 
@@ -288,6 +295,11 @@ void TRVHTMLDocumentLoader::InitLoading() {
     FullReformat = false;
     FPrecedingCP = FInsertPoint >= FRVData->ItemCount() ? FRVData->LastCP : FRVData->FindCPBeforeItem(FInsertPoint);
     FParaStylesAtStart = FRVStyle->ParaStyles()->Count();
+    TRVDataRootProperties* rp = FRVData->GetRootProperties();
+    FUseStyleTemplates = rp && rp->UseStyleTemplates;
+    FStyleTemplateInsertMode = rp ? rp->StyleTemplateInsertMode : rvstimUseTargetFormatting;
+    FStyleTemplatesTried = FStyleTemplatesCreated = false;
+    FHTMLStyleTemplates.reset();
 }
 
 // A late charset declaration makes the reader start again from the first byte: what the first
@@ -525,7 +537,7 @@ void TRVHTMLDocumentLoader::AddText(const String& Text) {
         return;
     const String link = FReader->GetAHref();
     const Integer paraNo = GetParaNo(nullptr);
-    Integer styleNo = GetTextStyleNo(!link.empty());
+    Integer styleNo = GetTextStyleNo(!link.empty(), paraNo);
     TCustomRVItemInfo* item = RVCreateItem(styleNo, FRVData);
     if (!item) return;
     std::unique_ptr<TCustomRVItemInfo> owned(item);
@@ -564,7 +576,38 @@ void TRVHTMLDocumentLoader::DoText(const String& Text) {
 
 // ---------------------------------------------------------------- handlers
 
-void TRVHTMLDocumentLoader::DoBodyStart(TRVTagInfo* TagInfo) { (void)TagInfo; }
+void TRVHTMLDocumentLoader::DoBodyStart(TRVTagInfo* TagInfo) {
+    CreateStyleTemplates(TagInfo);
+    // The reader may open an implicit body before the document's own: the last one opened wins.
+    if (FInsertFlag || FEditFlag || !FProperties->ReadBackground()) return;
+    auto* control = dynamic_cast<TCustomRodoVuda*>(FRVData->GetAbsoluteRootData()->GetParentControl());
+    TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    if (!control || !st) return;
+    // The body's margin and padding on each side become the document's margins.
+    const double f = FontSizeDouble(st);
+    auto side = [&](TRVHTMLSizeWithAuto& M, TRVHTMLSize& P) {
+        const TRVStyleLength v = (M.Auto ? 0 : std::max<TRVStyleLength>(0, SizeOrZero(M, f))) +
+                                 std::max<TRVStyleLength>(0, SizeOrZero(P, f));
+        return TRVPixelLength(std::clamp<double>(std::round(FRVStyle->GetAsStandardPixels(v)), 0, 100000));
+    };
+    control->SetLeftMargin(side(st->MarginLeft(), st->PaddingLeft()));
+    control->SetTopMargin(side(st->MarginTop(), st->PaddingTop()));
+    control->SetRightMargin(side(st->MarginRight(), st->PaddingRight()));
+    control->SetBottomMargin(side(st->MarginBottom(), st->PaddingBottom()));
+    fmx::TAlphaColor back = 0;
+    if (st->HasBackgroundColor()) st->GetActualNonMainColor(rvhtmlceBackground, back);
+    control->SetColor(back != 0 ? TRVColor(back) : TRVColor(0xFFFFFFFF));
+    if (st->BackgroundImageUrl().empty()) return;
+    std::unique_ptr<TRVGraphicFM> g(LoadPicture(st->BackgroundImageUrl(), false, 0, 0));
+    if (!g) return;
+    TRVBackgroundProperties* bp = control->BackgroundProperties();
+    if (TRVPictureFM* pic = control->BackgroundPicture()) {
+        pic->SetGraphic(g.get());
+    } else
+        bp->AssignImage(g.get(), FRVData, true, control);
+    ReadBackgroundProperties(st, bp, true);
+    bp->SetVisible(true);
+}
 
 void TRVHTMLDocumentLoader::DoBlockStart(TRVTagInfo* TagInfo) {
     if (!LastIsMarker()) FContentPosition = rvhtmlcpNewPara;
@@ -614,20 +657,27 @@ void TRVHTMLDocumentLoader::DoMeta(TRVTagInfo* TagInfo) {
 
 void TRVHTMLDocumentLoader::DoCloseTag(TRVTagInfo* TagInfo) {
     if (FLastParaNo < 0 || FSpaceBelow.empty()) return;
-    TRVStyleLength add = 0;
+    TRVStyleLength add = 0, borderPad = 0, backPad = 0;
     bool found = false;
     for (auto it = FSpaceBelow.begin(); it != FSpaceBelow.end();) {
         if ((*it)->Tag == TagInfo) {
-            add += (*it)->Space;
+            const TSpaceBelow& r = **it;
+            add += r.Space + r.BorderWidth;
+            if (r.InBorder) borderPad += r.Padding;
+            if (r.InBackground) backPad += r.Padding;
             found = true;
             it = FSpaceBelow.erase(it);
         } else
             ++it;
     }
-    if (!found || add <= 0 || FLastParaNo >= FRVStyle->ParaStyles()->Count()) return;
+    if (!found || (add <= 0 && borderPad <= 0 && backPad <= 0) || FLastParaNo >= FRVStyle->ParaStyles()->Count())
+        return;
     TParaInfo copy;
     copy.Assign(FRVStyle->ParaStyles()->GetItem(FLastParaNo));
     copy.SetSpaceAfter(copy.SpaceAfter() + add);
+    if (borderPad > 0) copy.Border()->BorderOffsets()->SetBottom(copy.Border()->BorderOffsets()->Bottom() + borderPad);
+    if (backPad > 0)
+        copy.Background()->BorderOffsets()->SetBottom(copy.Background()->BorderOffsets()->Bottom() + backPad);
     const Integer old = FLastParaNo;
     // A style this load made for the last paragraph alone is replaced rather than left unused.
     if (FLastParaStyleWasNew && old == FRVStyle->ParaStyles()->Count() - 1 && old >= FParaStylesAtStart)
@@ -684,15 +734,74 @@ bool TRVHTMLDocumentLoader::SizeToUnits(const TRVHTMLSize& Size, double FontSize
     return true;
 }
 
+// One border for a box with a border per side: the sides that show (a style, a colour that is
+// not transparent, a width of at least 1) give the average width, and the colour most of them
+// vote for (the first of equals). 3D styles in the text colour vote the greys they are drawn
+// with; an explicit colour is darkened on the shaded sides. False when no side shows.
+bool TRVHTMLDocumentLoader::BorderByVote(TRVHTMLStylesInfo* St, double FontSizeDouble, TRVStyleLength& Width,
+                                         TRVColor& Color) const {
+    struct Side {
+        TRVHTMLBorderStyle Style;
+        TRVHTMLSize* Width;
+        TRVHTMLColorEnum Color;
+        bool Shaded;  // left and top for inset, right and bottom for outset
+    };
+    const Side sides[4] = {
+        {St->BorderLeftStyle(), &St->BorderLeftWidth(), rvhtmlceBorderLeft, St->BorderLeftStyle() == htmlbsInset},
+        {St->BorderTopStyle(), &St->BorderTopWidth(), rvhtmlceBorderTop, St->BorderTopStyle() == htmlbsInset},
+        {St->BorderRightStyle(), &St->BorderRightWidth(), rvhtmlceBorderRight, St->BorderRightStyle() == htmlbsOutset},
+        {St->BorderBottomStyle(), &St->BorderBottomWidth(), rvhtmlceBorderBottom,
+         St->BorderBottomStyle() == htmlbsOutset},
+    };
+    Int64 total = 0;
+    Integer n = 0;
+    TRVColor votes[4] = {};
+    Integer counts[4] = {};
+    Integer nColors = 0;
+    for (const Side& sd : sides) {
+        if (sd.Style == htmlbsNone || sd.Style == htmlbsHidden || St->IsTransparentColor(sd.Color)) continue;
+        TRVStyleLength w = 0;
+        if (!SizeToUnits(*sd.Width, FontSizeDouble, w) || w < 1) continue;
+        total += w;
+        ++n;
+        TRVColor c;
+        const TRVHTMLColor& hc = St->GetColorProp(sd.Color);
+        if (hc.UseCurrentColor) {
+            if (sd.Style == htmlbsGroove || sd.Style == htmlbsRidge)
+                c = 0xFFD3D3D3;
+            else if (sd.Style == htmlbsInset || sd.Style == htmlbsOutset)
+                c = sd.Shaded ? 0xFFA9A9A9 : 0xFFF5F5F5;
+            else
+                c = TRVColor(St->Color());
+        } else {
+            c = TRVColor(hc.Color);
+            if (sd.Shaded) c = RVScaleColorLightness(c, 0.66);
+        }
+        Integer k = 0;
+        while (k < nColors && votes[k] != c) ++k;
+        if (k == nColors) votes[nColors++] = c;
+        ++counts[k];
+    }
+    if (n == 0) {
+        Width = 0;
+        Color = TRVColor(St->Color());
+        return false;
+    }
+    Width = TRVStyleLength(total / n);
+    Integer best = 0;
+    for (Integer k = 1; k < nColors; ++k)
+        if (counts[k] > counts[best]) best = k;
+    Color = votes[best];
+    return true;
+}
+
 TRVStyleLength TRVHTMLDocumentLoader::SizeOrZero(const TRVHTMLSize& Size, double FontSizeDouble) const {
     TRVStyleLength v = 0;
     return SizeToUnits(Size, FontSizeDouble, v) ? v : 0;
 }
 
-Integer TRVHTMLDocumentLoader::GetTextStyleNo(bool Jump) {
+void TRVHTMLDocumentLoader::MakeTextStyle(TFontInfo& fi) {
     TRVHTMLStylesInfo* st = FReader->CurrentStyle();
-    TFontInfo fi;
-    fi.SetJump(Jump);
     if (st) {
         fmx::TFontStyles fs;
         if (st->FontWeight() > 500) fs.Include(fmx::TFontStyle::fsBold);
@@ -732,6 +841,13 @@ Integer TRVHTMLDocumentLoader::GetTextStyleNo(bool Jump) {
         }
         fi.SetFontName(DefProps().GetFontName(st->FontFamilies()));
     }
+}
+
+Integer TRVHTMLDocumentLoader::GetTextStyleNo(bool Jump, Integer ParaNo) {
+    TFontInfo fi;
+    MakeTextStyle(fi);
+    fi.SetJump(Jump);
+    if (FUseStyleTemplates) ApplyTextStyleTemplate(fi, ParaNo);
     const Integer count = FRVStyle->TextStyles()->Count();
     const Integer no = FRVStyle->FindTextStyle(&fi);
     if (no >= count) FRVData->AfterAddStyle(FRVStyle->TextStyles()->GetItem(no));
@@ -745,9 +861,20 @@ Integer TRVHTMLDocumentLoader::GetParaNo(TRVTagInfo* TagInfo) {
 }
 
 Integer TRVHTMLDocumentLoader::GetParaStyleNo(TRVTagInfo* TagInfo) {
+    TParaInfo pi;
+    MakeParaStyle(TagInfo, pi);
+    if (FUseStyleTemplates) ApplyParaStyleTemplate(pi, TagInfo);
+    const Integer count = FRVStyle->ParaStyles()->Count();
+    const Integer no = FRVStyle->FindParaStyle(&pi);
+    FLastParaStyleWasNew = no >= count;
+    if (FLastParaStyleWasNew) FRVData->AfterAddStyle(FRVStyle->ParaStyles()->GetItem(no));
+    FLastParaNo = no;
+    return no;
+}
+
+void TRVHTMLDocumentLoader::MakeParaStyle(TRVTagInfo* TagInfo, TParaInfo& pi) {
     FSpaceBelow.clear();
     FLastParaNo = -1;
-    TParaInfo pi;
     TRVTagInfoStack& stack = FReader->Context();
     TRVHTMLStylesInfo* cur = FReader->CurrentStyle();
     // The innermost block and its style: the element itself when it is a block.
@@ -835,10 +962,11 @@ Integer TRVHTMLDocumentLoader::GetParaStyleNo(TRVTagInfo* TagInfo) {
         if (blockStyle->BreakAfter() == htmlbbaAvoid) opts.Include(rvpaoKeepWithNext);
         pi.SetOptions(opts);
     }
-    // Indents, space before and the bottom space of the enclosing boxes.
+    // Indents, space before, the border and background of the innermost box that has them, and
+    // the bottom space of the enclosing boxes.
     TRVStyleLength left = 0, right = 0, top = 0;
     bool counting = false, firstContent = true;
-    bool hasBack = false;
+    bool hasBack = false, hasBorder = false;
     TRVTagInfo* startTag = startIndex < stack.Count() ? stack.GetItem(startIndex) : TagInfo;
     if (startTag && IsContainerBoundary(startTag->TagName())) startStyle = nullptr;
     // A box that already holds content gives its top space to its first paragraph only.
@@ -853,17 +981,65 @@ Integer TRVHTMLDocumentLoader::GetParaStyleNo(TRVTagInfo* TagInfo) {
             auto margin = [&](TRVHTMLSizeWithAuto& M) { return M.Auto ? 0 : SizeOrZero(M, f); };
             auto padding = [&](TRVHTMLSize& P) { return std::max<TRVStyleLength>(0, SizeOrZero(P, f)); };
             auto border = [&](bool Has, TRVHTMLSize& W) { return Has ? std::max<TRVStyleLength>(0, SizeOrZero(W, f)) : 0; };
+            const TRVStyleLength padBottom = padding(s->PaddingBottom());
+            const TRVStyleLength bottom = margin(s->MarginBottom()) + padBottom;
+            TSpaceBelow* rec = nullptr;
+            if (bottom > 0 && tag != TagInfo) {
+                FSpaceBelow.push_back(std::make_unique<TSpaceBelow>(TSpaceBelow{tag, bottom, padBottom}));
+                rec = FSpaceBelow.back().get();
+            }
+            // A table draws its own border: only the boxes around it give its paragraph one.
+            if (!hasBorder && s->HasBorder() && !(tag == TagInfo && TagInfo->TagName() == u"table")) {
+                TRVStyleLength width = 0;
+                TRVColor color = 0;
+                if (BorderByVote(s, f, width, color)) {
+                    hasBorder = true;
+                    TRVBorder* b = pi.Border();
+                    const TRVHTMLBorderStyle bs = s->HasBorderTop()      ? s->BorderTopStyle()
+                                                  : s->HasBorderLeft()   ? s->BorderLeftStyle()
+                                                  : s->HasBorderBottom() ? s->BorderBottomStyle()
+                                                                         : s->BorderRightStyle();
+                    if (bs == htmlbsDouble) {
+                        const TRVStyleLength w = std::max<TRVStyleLength>(1, width / 3);
+                        b->SetStyle(rvbDouble);
+                        b->SetWidth(w);
+                        b->SetInternalWidth(std::max<TRVStyleLength>(1, width - 2 * w));
+                    } else {
+                        b->SetStyle(rvbSingle);
+                        b->SetWidth(width);
+                    }
+                    b->SetColor(color);
+                    b->VisibleBorders()->SetValues(s->HasBorderLeft(), s->HasBorderTop(), s->HasBorderRight(),
+                                                   s->HasBorderBottom());
+                    b->BorderOffsets()->SetLeft(padding(s->PaddingLeft()) + left);
+                    b->BorderOffsets()->SetTop(padding(s->PaddingTop()) + (firstContent ? top : 0));
+                    b->BorderOffsets()->SetRight(padding(s->PaddingRight()) + right);
+                    b->BorderOffsets()->SetBottom(0);
+                    // The border's box takes the space below it when it closes, even without a
+                    // bottom margin or padding of its own.
+                    if (!rec && tag != TagInfo) {
+                        FSpaceBelow.push_back(std::make_unique<TSpaceBelow>(TSpaceBelow{tag, bottom, padBottom}));
+                        rec = FSpaceBelow.back().get();
+                    }
+                    if (rec && s->HasBorderBottom()) rec->BorderWidth = b->GetTotalWidth();
+                    for (auto& r : FSpaceBelow) r->InBorder = true;
+                }
+            }
+            if (!hasBack && tag->IsBlock() && s->HasBackgroundColor()) {
+                hasBack = true;
+                TRVBackgroundRect* bg = pi.Background();
+                bg->SetColor(s->BackgroundColor().Color);
+                bg->BorderOffsets()->SetLeft(padding(s->PaddingLeft()) + left);
+                bg->BorderOffsets()->SetTop(padding(s->PaddingTop()) + (firstContent ? top : 0));
+                bg->BorderOffsets()->SetRight(padding(s->PaddingRight()) + right);
+                bg->BorderOffsets()->SetBottom(0);
+                for (auto& r : FSpaceBelow) r->InBackground = true;
+            }
             left += margin(s->MarginLeft()) + padding(s->PaddingLeft()) + border(s->HasBorderLeft(), s->BorderLeftWidth());
             right += margin(s->MarginRight()) + padding(s->PaddingRight()) +
                      border(s->HasBorderRight(), s->BorderRightWidth());
             if (firstContent)
                 top += margin(s->MarginTop()) + padding(s->PaddingTop()) + border(s->HasBorderTop(), s->BorderTopWidth());
-            const TRVStyleLength bottom = margin(s->MarginBottom()) + padding(s->PaddingBottom());
-            if (bottom > 0 && tag != TagInfo) FSpaceBelow.push_back(std::make_unique<TSpaceBelow>(TSpaceBelow{tag, bottom}));
-            if (!hasBack && tag->IsBlock() && s->HasBackgroundColor()) {
-                hasBack = true;
-                pi.Background()->SetColor(s->BackgroundColor().Color);
-            }
             firstContent = firstContent && tag->IndexInParent() <= 0 && i > 0 && !stack.GetItem(i - 1)->HasContent();
         }
     }
@@ -871,12 +1047,224 @@ Integer TRVHTMLDocumentLoader::GetParaStyleNo(TRVTagInfo* TagInfo) {
     pi.SetRightIndent(right);
     pi.SetSpaceBefore(top);
     pi.SetSpaceAfter(0);
-    const Integer count = FRVStyle->ParaStyles()->Count();
-    const Integer no = FRVStyle->FindParaStyle(&pi);
-    FLastParaStyleWasNew = no >= count;
-    if (FLastParaStyleWasNew) FRVData->AfterAddStyle(FRVStyle->ParaStyles()->GetItem(no));
-    FLastParaNo = no;
-    return no;
+}
+
+// ---------------------------------------------------------------- style templates
+
+namespace {
+
+// The text templates and the tags whose computed style gives them.
+const struct {
+    const char16_t* Name;
+    const char16_t* Tag;
+} kTextTemplates[] = {
+    {u"Strong", u"strong"},           {u"Hyperlink", u"a"},          {u"Emphasis", u"em"},
+    {u"HTML Code", u"code"},          {u"HTML Acronym", u"acronym"}, {u"HTML Variable", u"var"},
+    {u"HTML Keyboard", u"kbd"},       {u"HTML Sample", u"samp"},     {u"HTML Typewriter", u"tt"},
+    {u"HTML Definition", u"dfn"},     {u"HTML Cite", u"cite"},
+};
+
+// The paragraph templates of elements other than headings, by tag.
+const char16_t* ParaTemplateOfTag(const String& Tag) {
+    if (Tag == u"address") return u"HTML Address";
+    if (Tag == u"blockquote") return u"Quote";
+    if (Tag == u"pre") return u"HTML Preformatted";
+    return nullptr;
+}
+
+const char16_t* TextTemplateOfTag(const String& Tag) {
+    for (const auto& t : kTextTemplates)
+        if (Tag == t.Tag && Tag != u"a") return t.Name;
+    return nullptr;
+}
+
+String HeadingTemplateName(Integer Level) { return u"heading " + rtl::IntToStr(Level); }
+
+}  // namespace
+
+// Makes the loader's named templates from the computed styles of temporary elements inside the
+// body: "Normal" from a paragraph, the text templates inside that paragraph, the heading,
+// preformatted, address and quote templates inside the body. A load replaces the document's
+// templates; an insertion makes them aside and adds those the document lacks.
+void TRVHTMLDocumentLoader::CreateStyleTemplates(TRVTagInfo* Body) {
+    if (!FUseStyleTemplates || FStyleTemplatesTried || !Body) return;
+    FStyleTemplatesTried = true;
+    const bool inserting = FInsertFlag || FEditFlag;
+    if (inserting && FStyleTemplateInsertMode == rvstimIgnoreSourceStyleTemplates) return;
+    TRVStyleTemplateCollection* coll;
+    if (inserting) {
+        FHTMLStyleTemplates = std::make_unique<TRVStyleTemplateCollection>(FRVStyle);
+        coll = FHTMLStyleTemplates.get();
+    } else {
+        coll = FRVStyle->StyleTemplates();
+        coll->Clear();
+    }
+    TRVTagInfoStack& ctx = FReader->Context();
+    // The body is not on the stack while its start handler runs: it is put there for the
+    // temporary elements, which are taken off again in any case.
+    Integer pushed = 0;
+    bool bodyPushed = false;
+    auto open = [&](TRVTagInfo& T) {
+        T.SetIsBlock(TRVHTMLReader::IsBlockTag(T.TagName()));
+        T.SetIsInline(TRVHTMLReader::IsInlineTag(T.TagName()));
+        FReader->ApplyStyles(&T, TRVTagParser::Instance(), nullptr);
+        ctx.Push(&T);
+        ++pushed;
+    };
+    auto close = [&] {
+        ctx.PopWithoutFreeing();
+        FReader->TagCloseStyle();
+        --pushed;
+    };
+    auto bottomSpace = [&](const TRVTagInfo& T) {
+        TRVStyleLength v = 0;
+        for (const auto& r : FSpaceBelow)
+            if (r->Tag == &T) v += r->Space;
+        return v;
+    };
+    auto makePara = [&](TRVStyleTemplate* Template, const TRVTagInfo& T) {
+        TParaInfo pi;
+        MakeParaStyle(nullptr, pi);
+        pi.SetSpaceAfter(pi.SpaceAfter() + bottomSpace(T));
+        Template->ParaStyle()->Assign(&pi);
+        FSpaceBelow.clear();
+    };
+    try {
+        ctx.Push(Body);
+        bodyPushed = true;
+        TRVTagInfo p(u"p");
+        open(p);
+        TRVStyleTemplate* normal = coll->Add();
+        normal->SetName(u"Normal");
+        normal->SetKind(rvstkPara);
+        {
+            TFontInfo fi;
+            MakeTextStyle(fi);
+            normal->TextStyle()->Assign(&fi);
+        }
+        makePara(normal, p);
+        normal->SetValidTextProperties(normal->TextStyle()->CalculateModifiedProperties2(RVAllFontInfoProperties()));
+        normal->SetValidParaProperties(normal->ParaStyle()->CalculateModifiedProperties2(RVAllParaInfoProperties()));
+        for (const auto& d : kTextTemplates) {
+            TRVTagInfo t(d.Tag);
+            if (String(d.Tag) == u"a") t.Attributes()->Add(u"href=#");
+            open(t);
+            TRVStyleTemplate* st = coll->Add();
+            st->SetName(d.Name);
+            st->SetKind(rvstkText);
+            TFontInfo fi;
+            MakeTextStyle(fi);
+            st->TextStyle()->Assign(&fi);
+            st->SetValidTextProperties(
+                st->TextStyle()->CalculateModifiedProperties(normal->TextStyle(), RVAllFontInfoProperties()));
+            close();
+        }
+        close();  // p
+        const TRVStyleTemplateId normalId = normal->Id();
+        auto paraText = [&](const String& Name, const char16_t* Tag) {
+            TRVTagInfo t(Tag);
+            open(t);
+            TRVStyleTemplate* st = coll->Add();
+            st->SetName(Name);
+            st->SetKind(rvstkParaText);
+            st->SetParentId(normalId);
+            TFontInfo fi;
+            MakeTextStyle(fi);
+            st->TextStyle()->Assign(&fi);
+            makePara(st, t);
+            st->SetValidTextProperties(
+                st->TextStyle()->CalculateModifiedProperties(normal->TextStyle(), RVAllFontInfoProperties()));
+            st->SetValidParaProperties(
+                st->ParaStyle()->CalculateModifiedProperties(normal->ParaStyle(), RVAllParaInfoProperties()));
+            close();
+        };
+        static const char16_t* const headings[] = {u"h1", u"h2", u"h3", u"h4", u"h5", u"h6"};
+        for (Integer i = 0; i < 6; ++i) paraText(HeadingTemplateName(i + 1), headings[i]);
+        paraText(u"HTML Preformatted", u"pre");
+        paraText(u"HTML Address", u"address");
+        paraText(u"Quote", u"blockquote");
+    } catch (...) {
+        while (pushed > 0) close();
+        if (bodyPushed) ctx.PopWithoutFreeing();
+        FSpaceBelow.clear();
+        FLastParaNo = -1;
+        throw;
+    }
+    if (bodyPushed) ctx.PopWithoutFreeing();
+    FSpaceBelow.clear();
+    FLastParaNo = -1;
+    coll->UpdateReferences();
+    if (inserting) {
+        TRVIntegerList map;
+        FRVStyle->StyleTemplates()->MergeWith(coll, &map);
+    }
+    FStyleTemplatesCreated = true;
+}
+
+// The template of the inserted HTML with the name of a document template, when inserting with
+// the document's formatting; null otherwise.
+const TRVStyleTemplate* TRVHTMLDocumentLoader::SourceTemplate(const TRVStyleTemplate* DocTemplate) const {
+    if (!DocTemplate || !FHTMLStyleTemplates) return nullptr;
+    return FHTMLStyleTemplates->FindItemByName(DocTemplate->Name());
+}
+
+void TRVHTMLDocumentLoader::ApplyParaStyleTemplate(TParaInfo& pi, TRVTagInfo* TagInfo) {
+    TRVStyleTemplateCollection* docs = FRVStyle->StyleTemplates();
+    const bool inserting = FInsertFlag || FEditFlag;
+    if (inserting && FStyleTemplateInsertMode == rvstimIgnoreSourceStyleTemplates) {
+        if (TRVStyleTemplate* n = docs->FindItemByName(u"Normal")) pi.SetStyleTemplateId(n->Id());
+        return;
+    }
+    String name;
+    if (pi.OutlineLevel() > 0)
+        name = HeadingTemplateName(pi.OutlineLevel());
+    else {
+        TRVTagInfoStack& stack = FReader->Context();
+        if (TagInfo)
+            if (const char16_t* n = ParaTemplateOfTag(TagInfo->TagName())) name = n;
+        for (Integer i = stack.Count() - 1; name.empty() && i >= 0 && i >= stack.Count() - MaxStyleWalkDepth; --i) {
+            TRVTagInfo* t = stack.GetItem(i);
+            if (t->IsTextFormattingIsolate()) break;
+            if (const char16_t* n = ParaTemplateOfTag(t->TagName())) name = n;
+        }
+        if (name.empty()) name = u"Normal";
+    }
+    TRVStyleTemplate* doc = docs->FindItemByName(name);
+    if (!doc) return;
+    if (inserting && FStyleTemplateInsertMode == rvstimUseTargetFormatting) {
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(SourceTemplate(doc), &pi);
+        TRVStyleTemplate::ApplyToParaStyle(doc, &pi);
+    }
+    pi.SetStyleTemplateId(doc->Id());
+}
+
+void TRVHTMLDocumentLoader::ApplyTextStyleTemplate(TFontInfo& fi, Integer ParaNo) {
+    TRVStyleTemplateCollection* docs = FRVStyle->StyleTemplates();
+    const bool inserting = FInsertFlag || FEditFlag;
+    const TRVStyleTemplate* paraTemplate = nullptr;
+    if (ParaNo >= 0 && ParaNo < FRVStyle->ParaStyles()->Count()) {
+        paraTemplate = docs->FindItemById(FRVStyle->ParaStyles()->GetItem(ParaNo)->StyleTemplateId());
+        if (paraTemplate) fi.SetParaStyleTemplateId(paraTemplate->Id());
+    }
+    const TRVStyleTemplate* doc = nullptr;
+    if (fi.Jump())
+        doc = docs->FindItemByName(u"Hyperlink");
+    else if (!(inserting && FStyleTemplateInsertMode == rvstimIgnoreSourceStyleTemplates)) {
+        TRVTagInfoStack& stack = FReader->Context();
+        for (Integer i = stack.Count() - 1; i >= 0 && i >= stack.Count() - MaxStyleWalkDepth; --i) {
+            TRVTagInfo* t = stack.GetItem(i);
+            if (t->IsTextFormattingIsolate()) break;
+            if (const char16_t* n = TextTemplateOfTag(t->TagName())) {
+                doc = docs->FindItemByName(n);
+                break;
+            }
+        }
+    }
+    if (inserting && FStyleTemplateInsertMode == rvstimUseTargetFormatting && (doc || paraTemplate)) {
+        TRVStyleTemplate::UpdateModifiedTextStyleProperties(SourceTemplate(doc), &fi, SourceTemplate(paraTemplate));
+        TRVStyleTemplate::ApplyToTextStyle(doc, &fi, paraTemplate);
+    }
+    if (doc) fi.SetStyleTemplateId(doc->Id());
 }
 
 // ---------------------------------------------------------------- lists
@@ -1017,6 +1405,25 @@ void TRVHTMLDocumentLoader::DoLiStart(TRVTagInfo* TagInfo) {
     if (!data->LevelInitialized) {
         SetListLevel(TagInfo, list->Levels()->GetItem(data->ListLevelRV), data->ListLevelRV);
         data->LevelInitialized = true;
+    } else if (data->EmptyList && !FProperties->EnforceListLevels()) {
+        // The level of this depth was set up by another list: this list takes the first equal
+        // level from there on, or a new one of its own look.
+        TRVListLevel candidate;
+        candidate.SetStartFrom(StrToIntDef(GetAttr(container, u"start"), 1));
+        SetListLevel(TagInfo, &candidate, data->ListLevelRV);
+        TRVListLevelCollection* levels = list->Levels();
+        Integer found = -1;
+        for (Integer i = data->ListLevelRV; i < levels->Count() && found < 0; ++i) {
+            if (candidate.HasNumbering()) candidate.SetFormatString(u"%" + rtl::IntToStr(i) + u":s.");
+            if (levels->GetItem(i)->IsSimpleEqual(&candidate, false)) found = i;
+        }
+        if (found < 0 && levels->Count() < MaxListLevels) {
+            TRVListLevel* added = levels->Add();
+            added->Assign(&candidate);
+            found = levels->Count() - 1;
+            if (added->HasNumbering()) added->SetFormatString(u"%" + rtl::IntToStr(found) + u":s.");
+        }
+        if (found >= 0) data->ListLevelRV = found;
     }
     data->EmptyList = false;
     const String value = GetAttr(TagInfo, u"value");
@@ -1040,7 +1447,7 @@ void TRVHTMLDocumentLoader::DoLiEnd(TRVTagInfo* TagInfo) {
     (void)TagInfo;
     if (LastIsMarker() && FCanAddContent) {
         TCustomRVItemInfo* marker = LastItem();
-        Integer styleNo = GetTextStyleNo(false);
+        Integer styleNo = GetTextStyleNo(false, marker->ParaNo);
         std::unique_ptr<TCustomRVItemInfo> item(RVCreateItem(styleNo, FRVData));
         if (!item) return;
         item->StyleNo = styleNo;
@@ -1059,6 +1466,87 @@ TRVGraphicFM* TRVHTMLDocumentLoader::PlaceholderPicture() {
     TRVPictureFM* inv = FRVStyle->InvalidPicture();
     if (!inv || !inv->Graphic()) return nullptr;
     return RVGetGraphicHandler()->Clone(inv->Graphic()).release();
+}
+
+// The placement of a background picture from the computed style: alignment and offset on each
+// axis (a percentage as thousandths), size (a percentage as minus thousandths), repetition;
+// a body's picture scrolls with the text unless its attachment is fixed, a table's or a
+// cell's stays with its box.
+void TRVHTMLDocumentLoader::ReadBackgroundProperties(TRVHTMLStylesInfo* St, TRVBackgroundProperties* BP,
+                                                     bool IsBody) const {
+    const double f = FontSizeDouble(St);
+    BP->SetAttachment(IsBody && St->BackgroundAttachment() != htmlbaFixed ? rvbatContent : rvbatOwner);
+    BP->SetHorizontalAlignment(St->BackgroundHAlignment() == htmlhbalCenter  ? rvbhaCenter
+                               : St->BackgroundHAlignment() == htmlhbalRight ? rvbhaRight
+                                                                             : rvbhaLeft);
+    BP->SetVerticalAlignment(St->BackgroundVAlignment() == htmlvbalCenter   ? rvbvaCenter
+                             : St->BackgroundVAlignment() == htmlvbalBottom ? rvbvaBottom
+                                                                            : rvbvaTop);
+    auto thousandths = [](double V) {
+        return Integer(std::clamp<double>(std::round(V * 1000), -1e9, 1e9));
+    };
+    auto offset = [&](TRVHTMLSize& Pos, TRVDualSignedLengthKind& Kind, TRVDualSignedLength& Value) {
+        TRVStyleLength v = 0;
+        Kind = rvdslkAbsolute;
+        Value = 0;
+        if (Pos.Units == htmluPercent) {
+            if (std::isfinite(Pos.Value)) {
+                Kind = rvdslkPercent;
+                Value = thousandths(Pos.Value);
+            }
+        } else if (SizeToUnits(Pos, f, v))
+            Value = v;
+    };
+    TRVDualSignedLengthKind hk, vk;
+    TRVDualSignedLength hv, vv;
+    offset(St->BackgroundHPosition(), hk, hv);
+    offset(St->BackgroundVPosition(), vk, vv);
+    BP->SetHorizontalOffsetKind(hk);
+    BP->SetHorizontalOffset(hv);
+    BP->SetVerticalOffsetKind(vk);
+    BP->SetVerticalOffset(vv);
+    auto size = [&](TRVHTMLBackgroundSize& Sz, TRVBackgroundSize& Kind, TRVDualLength& Value) {
+        Kind = rvbszAuto;
+        Value = -100000;
+        switch (Sz.PredefinedSize) {
+            case htmlbksContain: Kind = rvbszContain; return;
+            case htmlbksCover: Kind = rvbszCover; return;
+            case htmlbksNone: break;
+            default: return;
+        }
+        TRVStyleLength v = 0;
+        if (Sz.Units == htmluPercent) {
+            if (std::isfinite(Sz.Value) && Sz.Value >= 0) {
+                Kind = rvbszValue;
+                Value = -thousandths(Sz.Value);
+            }
+        } else if (SizeToUnits(Sz, f, v) && v >= 0) {
+            Kind = rvbszValue;
+            Value = v;
+        }
+    };
+    TRVBackgroundSize hs, vs;
+    TRVDualLength hw, vh;
+    size(St->BackgroundHSize(), hs, hw);
+    size(St->BackgroundVSize(), vs, vh);
+    BP->SetHorizontalSizeKind(hs);
+    BP->SetVerticalSizeKind(vs);
+    BP->SetImageWidth(hw);
+    BP->SetImageHeight(vh);
+    auto repeat = [](TRVHTMLRepeat R) {
+        return R == htmlrNoRepeat ? rvbrpNoRepeat : R == htmlrRepeat ? rvbrpRepeat : rvbrpSpace;
+    };
+    BP->SetHorizontalRepeat(repeat(St->BackgroundRepeatX()));
+    BP->SetVerticalRepeat(repeat(St->BackgroundRepeatY()));
+}
+
+// Whether the style places its background picture otherwise than tiled from the top left.
+bool TRVHTMLDocumentLoader::HasBackgroundPlacement(TRVHTMLStylesInfo* St) {
+    auto atStart = [](TRVHTMLSize& P) { return P.Units == htmluPercent && P.Value == 0; };
+    return St->BackgroundHAlignment() != htmlhbalLeft || St->BackgroundVAlignment() != htmlvbalTop ||
+           !atStart(St->BackgroundHPosition()) || !atStart(St->BackgroundVPosition()) ||
+           St->BackgroundHSize().PredefinedSize != htmlbksAuto || St->BackgroundVSize().PredefinedSize != htmlbksAuto ||
+           St->BackgroundRepeatX() != htmlrRepeat || St->BackgroundRepeatY() != htmlrRepeat;
 }
 
 TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool AllowPlaceholder, Integer Width,
@@ -1627,6 +2115,16 @@ void TRVHTMLDocumentLoader::DoCellEnd(TRVTagInfo* TagInfo) {
     UseContainer(EnclosingCell());
 }
 
+// The width given to the column of the cell being opened (by a col or colgroup element), or
+// null when it has none.
+const TRVHTMLSizeWithAuto* TRVHTMLDocumentLoader::ColumnWidth(TRVTagInfo* CellTag) const {
+    (void)CellTag;
+    TTableLoad* t = CurrentTable();
+    auto* data = dynamic_cast<TRVTableTagParserData*>(t && t->Tag ? t->Tag->Data() : nullptr);
+    const TRVCustomColData* col = data ? data->GetCurrentColData() : nullptr;
+    return col && !col->Width.Auto ? &col->Width : nullptr;
+}
+
 void TRVHTMLDocumentLoader::SetCellProperties(TTableLoad& T, TRVTableCellData* Cell, TRVTagInfo* TagInfo,
                                               TRVCellVAlign RowVAlign) {
     TRVHTMLStylesInfo* st = FReader->CurrentStyle();
@@ -1637,7 +2135,20 @@ void TRVHTMLDocumentLoader::SetCellProperties(TTableLoad& T, TRVTableCellData* C
         st->GetActualNonMainColor(rvhtmlceBackground, c);
         Cell->SetColor(TRVColor(c));
     }
-    const TRVHTMLSizeWithAuto& w = st->Width();
+    if (!st->BackgroundImageUrl().empty())
+        if (std::unique_ptr<TRVGraphicFM> g{LoadPicture(st->BackgroundImageUrl(), false, 0, 0)}) {
+            Cell->BackgroundPropertiesAllocate();
+            Cell->SetBackgroundImage_(g.release(), false);
+            if (TRVBackgroundProperties* bp = Cell->BackgroundProperties()) {
+                bp->SetVisible(true);
+                if (HasBackgroundPlacement(st)) ReadBackgroundProperties(st, bp, false);
+            }
+            Cell->BackgroundPropertiesFinalize();
+        }
+    // Without a width of its own a cell takes its column's.
+    TRVHTMLSizeWithAuto w = st->Width();
+    if (w.Auto)
+        if (const TRVHTMLSizeWithAuto* cw = ColumnWidth(TagInfo)) w.Assign(*cw);
     if (!w.Auto) {
         TRVStyleLength v = 0;
         if (w.Units == htmluPercent) {
@@ -1749,6 +2260,10 @@ TRVTableItemInfo* TRVHTMLDocumentLoader::MakeTable(TTableLoad& T) {
             moveBand(b, bands.size() - 1);
             break;
         }
+    // The rows of the head group that leads the table repeat as heading rows.
+    std::vector<const TRVTableRow*> headRows;
+    if (!bands.empty() && bands[0].Type == TTableLoad::ftHead)
+        for (Integer r = 0; r < bands[0].Count; ++r) headRows.push_back(table->Rows()->Get(r));
     // Filler-only rows and columns (positions covered by a merged cell count as none) after the
     // first go, each run of them in one step.
     auto fillersOnly = [&](Integer R, Integer C) {
@@ -1780,6 +2295,11 @@ TRVTableItemInfo* TRVHTMLDocumentLoader::MakeTable(TTableLoad& T) {
     dropFillerLines(table->RowCount(), table->ColCount(), [&](Integer r, Integer c) { return fillersOnly(r, c); },
         [&](Integer first, Integer n) { table->DeleteRows(first, n, false); });
     if (table->RowCount() == 0 || table->ColCount() == 0) return nullptr;
+    // Deleting rows keeps the order of the others: one walk over both lists.
+    Integer heading = 0;
+    for (size_t j = 0; heading < table->RowCount() && j < headRows.size(); ++j)
+        if (headRows[j] == table->Rows()->Get(heading)) ++heading;
+    if (heading > 0) table->SetHeadingRowCount(heading);
     return table;
 }
 
@@ -1792,6 +2312,13 @@ void TRVHTMLDocumentLoader::SetTableProperties(TTableLoad& T, TRVTableItemInfo* 
         st->GetActualNonMainColor(rvhtmlceBackground, c);
         Table->SetColor(rvtcColor, TRVColor(c));
     }
+    if (!st->BackgroundImageUrl().empty())
+        if (std::unique_ptr<TRVGraphicFM> g{LoadPicture(st->BackgroundImageUrl(), false, 0, 0)}) {
+            Table->SetBackgroundImage_(g.release(), false);
+            TRVBackgroundProperties* bp = Table->BackgroundProperties();
+            bp->SetVisible(true);
+            ReadBackgroundProperties(st, bp, false);
+        }
     const TRVHTMLSizeWithAuto& w = st->Width();
     if (!w.Auto) {
         TRVStyleLength v = 0;

@@ -25,6 +25,7 @@
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVHtmlReader.h"
 
+class TRVBackgroundProperties;
 class TRVListLevel;
 class TRVTableCellData;
 class TRVTableItemInfo;
@@ -120,8 +121,20 @@ private:
     double FontSizeDouble(const TRVHTMLStylesInfo* Style) const;
     bool SizeToUnits(const TRVHTMLSize& Size, double FontSizeDouble, TRVStyleLength& Value) const;
     TRVStyleLength SizeOrZero(const TRVHTMLSize& Size, double FontSizeDouble) const;
-    Integer GetTextStyleNo(bool Jump);
+    bool BorderByVote(TRVHTMLStylesInfo* St, double FontSizeDouble, TRVStyleLength& Width, TRVColor& Color) const;
+    void MakeTextStyle(TFontInfo& fi);
+    void MakeParaStyle(TRVTagInfo* TagInfo, TParaInfo& pi);
+    Integer GetTextStyleNo(bool Jump, Integer ParaNo = -1);
     Integer GetParaStyleNo(TRVTagInfo* TagInfo);
+
+    // Style templates.
+    void CreateStyleTemplates(TRVTagInfo* Body);
+    const TRVStyleTemplate* SourceTemplate(const TRVStyleTemplate* DocTemplate) const;
+    void ApplyParaStyleTemplate(TParaInfo& pi, TRVTagInfo* TagInfo);
+    void ApplyTextStyleTemplate(TFontInfo& fi, Integer ParaNo);
+    bool FUseStyleTemplates = false, FStyleTemplatesTried = false, FStyleTemplatesCreated = false;
+    TRVStyleTemplateInsertMode FStyleTemplateInsertMode = rvstimUseTargetFormatting;
+    std::unique_ptr<TRVStyleTemplateCollection> FHTMLStyleTemplates;
     Integer GetParaNo(TRVTagInfo* TagInfo);
     void SetListLevel(TRVTagInfo* TagInfo, TRVListLevel* Level, Integer LevelNo);
 
@@ -130,6 +143,8 @@ private:
     TRVGraphicFM* PlaceholderPicture();
     void SetPictureProperties(TRVTagInfo* TagInfo, TCustomRVItemInfo* Item, TRVGraphicFM* Graphic, bool CSSSize);
     void AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG);
+    void ReadBackgroundProperties(TRVHTMLStylesInfo* St, TRVBackgroundProperties* BP, bool IsBody) const;
+    static bool HasBackgroundPlacement(TRVHTMLStylesInfo* St);
 
     TRVHTMLReaderProperties* FOwnProperties;
     std::unique_ptr<TRVHTMLReaderProperties> FDefaultProperties;
@@ -163,6 +178,7 @@ private:
     void ResetTables();
     void SetCellProperties(TTableLoad& T, TRVTableCellData* Cell, TRVTagInfo* TagInfo, TRVCellVAlign RowVAlign);
     TRVTableItemInfo* MakeTable(TTableLoad& T);
+    const TRVHTMLSizeWithAuto* ColumnWidth(TRVTagInfo* CellTag) const;
     void SetTableProperties(TTableLoad& T, TRVTableItemInfo* Table);
     std::vector<std::unique_ptr<TTableLoad>> FTables;
     TContainerState FRootContainer;

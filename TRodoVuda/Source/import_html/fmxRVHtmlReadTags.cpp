@@ -122,6 +122,8 @@ public:
         }
         AddProperty(L, u"color", Attr(T, u"text"));
         AddProperty(L, u"background-image", UrlValue(Attr(T, u"background")));
+        // The page colour as the simplified HTML writer and other word processors write it.
+        AddProperty(L, u"background-color", Attr(T, u"bgcolor"));
     }
     bool HandleTagOpen(TRVTagInfo*, TRVHTMLReader* R) const override {
         if (R->HtmlTagOpenCounter == 0) R->TagOpenWithoutText(u"html");

@@ -683,10 +683,34 @@ const std::vector<TRVStylePropDesc>& RVStylePropDescs() {
     return descs;
 }
 
-const TRVStylePropDesc* RVFindStylePropDesc(const String& Name) {
+namespace {
+bool HasAsciiUpper(std::u16string_view S) {
+    for (Char c : S)
+        if (c >= u'A' && c <= u'Z') return true;
+    return false;
+}
+
+// S is the lower-case ASCII keyword K without regard to ASCII case (as Lower compares).
+bool IsKeyword(std::u16string_view S, std::u16string_view K) {
+    if (S.size() != K.size()) return false;
+    for (size_t i = 0; i < S.size(); ++i) {
+        Char c = S[i];
+        if (c >= u'A' && c <= u'Z') c = Char(c + 32);
+        if (c != K[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+const TRVStylePropDesc* RVFindStylePropDesc(std::u16string_view Name) {
     const auto& descs = RVStylePropDescs();
-    const String l = Lower(Name);
-    const std::u16string_view key(l);
+    // Names from style sheets are lower case already: no copy for them.
+    String lowered;
+    std::u16string_view key(Name);
+    if (HasAsciiUpper(key)) {
+        lowered = Lower(String(Name));
+        key = lowered;
+    }
     auto it = std::lower_bound(descs.begin(), descs.end(), key, [](const TRVStylePropDesc& d, std::u16string_view n) {
         return std::u16string_view(d.Name) < n;
     });
@@ -841,9 +865,9 @@ void TRVHTMLStylesInfo::AddProperties(const TRVStringList* List, Integer Importa
     if (!List) return;
     for (Integer i = 0; i < List->Count(); ++i) {
         if (List->GetIntObject(i) != Importance) continue;
-        const String& line = List->Strings(i);
+        const std::u16string_view line(List->Strings(i));
         const size_t eq = line.find(u'=');
-        if (eq == String::npos) continue;
+        if (eq == std::u16string_view::npos) continue;
         SetProperty(line.substr(0, eq), line.substr(eq + 1));
     }
 }
@@ -1007,45 +1031,53 @@ bool TRVHTMLStylesInfo::ReplaceVars(const String& Value, String& Result, std::ve
     return Result.size() <= MaxVarValueLength;
 }
 
-bool TRVHTMLStylesInfo::SetProperty(const String& Name, const String& Value) {
+bool TRVHTMLStylesInfo::SetProperty(std::u16string_view Name, std::u16string_view Value) {
     String value;
     {
-        std::vector<String> resolving;
         const bool custom = Name.size() >= 2 && Name.compare(0, 2, u"--") == 0;
-        // A custom property that refers to itself is a cycle.
-        if (custom) resolving.push_back(Lower(Name));
-        if (Value.find(u'(') == String::npos)
-            value = Value;
-        else if (!ReplaceVars(Value, value, resolving, 0))
-            value = u"initial";
-        value = rtl::Trim(value);
+        if (Value.find(u'(') == std::u16string_view::npos) {
+            // Trimmed as rtl::Trim does, copied once.
+            while (!Value.empty() && Value.front() <= u' ') Value.remove_prefix(1);
+            while (!Value.empty() && Value.back() <= u' ') Value.remove_suffix(1);
+            value.assign(Value);
+        } else {
+            // A custom property that refers to itself is a cycle.
+            std::vector<String> resolving;
+            if (custom) resolving.push_back(Lower(String(Name)));
+            if (!ReplaceVars(String(Value), value, resolving, 0)) value = u"initial";
+            value = rtl::Trim(value);
+        }
         if (custom) {
-            FVariables[Lower(Name)] = {Name, value};
+            FVariables[Lower(String(Name))] = {String(Name), value};
             return true;
         }
     }
     const TRVStylePropDesc* desc = RVFindStylePropDesc(Name);
     if (!desc) return false;
-    // The keywords are compared without the base path that location values carry.
-    String bare, base;
-    SplitBasePath(value, bare, base);
-    const String keyword = Lower(bare);
-    if (keyword == u"inherit") {
+    // The keywords are compared without the base path that location values carry (the part
+    // before it trimmed), without copying the value.
+    std::u16string_view keyword(value);
+    if (const size_t p = keyword.find(Char(1)); p != std::u16string_view::npos) {
+        keyword = keyword.substr(0, p);
+        while (!keyword.empty() && keyword.front() <= u' ') keyword.remove_prefix(1);
+        while (!keyword.empty() && keyword.back() <= u' ') keyword.remove_suffix(1);
+    }
+    if (IsKeyword(keyword, u"inherit")) {
         if (FParent) desc->SetInheritProperty(this, FParent);
         return true;
     }
-    if (keyword == u"initial") {
+    if (IsKeyword(keyword, u"initial")) {
         desc->SetInitialProperty(this);
         return true;
     }
-    if (keyword == u"revert") {
+    if (IsKeyword(keyword, u"revert")) {
         if (!OnGetBrowserStyles) return false;
         TRVHTMLStylesInfo* browser = nullptr;
         OnGetBrowserStyles(this, browser);
         desc->SetInheritProperty(this, browser);
         return true;
     }
-    if (keyword == u"unset") {
+    if (IsKeyword(keyword, u"unset")) {
         desc->SetUnsetProperty(this, FParent);
         return true;
     }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <string_view>
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
@@ -154,7 +155,7 @@ struct TRVStylePropDesc {
 };
 
 // The property table, sorted by name; lookup ignores letter case. Null for an unknown name.
-const TRVStylePropDesc* RVFindStylePropDesc(const String& Name);
+const TRVStylePropDesc* RVFindStylePropDesc(std::u16string_view Name);
 // All entries, in name order.
 const std::vector<TRVStylePropDesc>& RVStylePropDescs();
 // The published properties: their number and names in declaration order.
@@ -216,7 +217,7 @@ public:
     void LoadBrowserProperties(const TRVTagInfo* Tag, const TRVTagInfoStack* Context, Integer BrowserStyleCount,
                                const TRVCSSList* CSSList);
     // Applies one declaration; false for an unknown name or a refused value.
-    bool SetProperty(const String& Name, const String& Value);
+    bool SetProperty(std::u16string_view Name, std::u16string_view Value);
 
     // Font size in points; DefSize (points) is used at the root when positive.
     double GetFontSize(double DefSize) const;

@@ -148,14 +148,17 @@ void TRVMarkdownItemLoader::Init(TCustomRVData* ARVData) {
         FHyperlinkTemplate = find(u"Hyperlink");
         FNormalTemplate = find(u"Normal");
     }
-    // A quote is indented by the first left indent in its template's chain, else (no template)
-    // by the marker room.
+    // Containers indent the side where lines start: the right one in a right-to-left document.
+    FRightToLeft = ARVData->GetBiDiMode() == rvbdRightToLeft;
+    // A quote is indented by the first start-side indent in its template's chain, else (no
+    // template) by the marker room.
     FQuoteIndent = FStyle->HTMLPixelsToUnits(float(ItemProps(FProperties)->ListMarkerIndentPix()));
     if (FQuoteTemplate) {
         FQuoteIndent = 0;
+        const TRVParaInfoProperty side = FRightToLeft ? rvpiRightIndent : rvpiLeftIndent;
         for (const TRVStyleTemplate* t = FQuoteTemplate; t; t = t->Parent())
-            if (t->ValidParaProperties().Contains(rvpiLeftIndent)) {
-                FQuoteIndent = t->ParaStyle()->LeftIndent();
+            if (t->ValidParaProperties().Contains(side)) {
+                FQuoteIndent = FRightToLeft ? t->ParaStyle()->RightIndent() : t->ParaStyle()->LeftIndent();
                 break;
             }
     }
@@ -342,27 +345,34 @@ Integer TRVMarkdownItemLoader::MakeParaStyle(bool Code, Integer HeadingLevel, TR
     TParaInfo p;
     p.Assign(FStyle->ParaStyles()->Items(FDefaultParaNo));
     p.SetOutlineLevel(HeadingLevel);
-    p.SetLeftIndent(TotalIndent());
+    auto startIndent = [&]() { return FRightToLeft ? p.RightIndent() : p.LeftIndent(); };
+    auto setStartIndent = [&](TRVStyleLength V) {
+        if (FRightToLeft)
+            p.SetRightIndent(V);
+        else
+            p.SetLeftIndent(V);
+    };
+    setStartIndent(TotalIndent());
     if (FQuoteLevel >= 0) {
         p.Background()->SetColor(ItemProps(FProperties)->BlockQuoteBackColor());
         if (FQuoteTemplate) {
             // The paragraph's own indent wins over the template's.
             TRVStyleTemplate::ApplyToParaStyle(FQuoteTemplate, &p);
-            p.SetLeftIndent(TotalIndent());
+            setStartIndent(TotalIndent());
         }
     }
     if (Code) {
         p.Background()->SetColor(ItemProps(FProperties)->CodeBlockBackColor());
         if (FCodeBlockTemplate) {
             TRVStyleTemplate::ApplyToParaStyle(FCodeBlockTemplate, &p);
-            if (!FContainers.empty()) p.SetLeftIndent(TotalIndent());
+            if (!FContainers.empty()) setStartIndent(TotalIndent());
         }
     }
     if (HeadingLevel > 0 && FUseTemplates) {
         const Integer i = FStyle->StyleTemplates()->FindByName(u"heading " + rtl::IntToStr(HeadingLevel));
         if (i >= 0) {
             TRVStyleTemplate::ApplyToParaStyle(FStyle->StyleTemplates()->Items(i), &p);
-            p.SetLeftIndent(p.LeftIndent() + TotalIndent());
+            setStartIndent(startIndent() + TotalIndent());
         }
     }
     switch (Alignment) {

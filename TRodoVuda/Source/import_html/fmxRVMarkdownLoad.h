@@ -105,6 +105,7 @@ private:
                      *FStrongTemplate = nullptr, *FEmphasisTemplate = nullptr, *FHyperlinkTemplate = nullptr,
                      *FNormalTemplate = nullptr;
     bool FUseTemplates = false;
+    bool FRightToLeft = false;  // the target document is right-to-left
     bool FInTable = false, FHeaderRow = false;
     TRVMarkdownAlignment FCellAlignment = rvmdaDefault;
     std::unique_ptr<TRVMarkdownParser> FParser;
