@@ -1,6 +1,6 @@
 // The HTML loader's boxes and named styles: paragraph borders and backgrounds from enclosing
 // boxes, the body's margins, colour and background picture given to the control, background
-// pictures of tables and cells, column widths from col and colgroup, heading rows from thead,
+// pictures of tables and cells, column widths from col and colgroup, the order of row groups,
 // list levels with EnforceListLevels off, and style templates on load and on insertion. Short
 // HTML texts and files written by LibreOffice and pandoc.
 #include <gtest/gtest.h>
@@ -283,24 +283,33 @@ TEST_F(HtmlLoadBoxes, ColumnWidths) {
     }
 }
 
-TEST_F(HtmlLoadBoxes, HeadingRowsFromTheHead) {
+// A leading head group's rows come first, the foot's last; the loader sets no heading rows.
+TEST_F(HtmlLoadBoxes, TheHeadComesFirstAndSetsNoHeadingRows) {
     struct Case {
         const char* Html;
-        Integer Heading;
+        const char* FirstColumn;
     } cases[] = {
-        {"<table><thead><tr><td>h</thead><tbody><tr><td>b</tbody></table>", 1},
+        {"<table><thead><tr><td>h</thead><tbody><tr><td>b</tbody></table>", "h b"},
         // a head written after the body and a foot before it
-        {"<table><tfoot><tr><td>f</tfoot><tbody><tr><td>b</tbody><thead><tr><td>h1<tr><td>h2</thead></table>", 2},
-        {"<table><tr><td>b<tr><td>c</table>", 0},
-        // a head row made only of fillers is dropped, the other stays a heading row
-        {"<table><thead><tr><td>h<tr></thead><tr><td>b</table>", 1},
+        {"<table><tfoot><tr><td>f</tfoot><tbody><tr><td>b</tbody><thead><tr><td>h1<tr><td>h2</thead></table>",
+            "h1 h2 b f"},
+        {"<table><tr><td>b<tr><td>c</table>", "b c"},
     };
     for (const Case& c : cases) {
         SetUp();
         Load(c.Html);
         TRVTableItemInfo* t = FirstTable();
         ASSERT_TRUE(t) << c.Html;
-        EXPECT_EQ(t->HeadingRowCount(), c.Heading) << c.Html;
+        EXPECT_EQ(t->HeadingRowCount(), 0) << c.Html;
+        std::string column;
+        for (Integer r = 0; r < t->RowCount(); ++r) {
+            TCustomRVData* cell = t->Cells(r, 0)->GetRVData();
+            std::string text;
+            for (Integer i = 0; i < cell->ItemCount(); ++i)
+                text += QString::fromStdU16String(cell->GetItemTextW(i)).toStdString();
+            column += (column.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(column, c.FirstColumn) << c.Html;
     }
 }
 
@@ -308,7 +317,7 @@ TEST_F(HtmlLoadBoxes, PandocColumnGroupAndHead) {
     ASSERT_TRUE(LoadInto(doc.get(), BoxesReadFile("/html/pandoc_colgroup.html")));
     TRVTableItemInfo* t = FirstTable();
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->HeadingRowCount(), 1);
+    EXPECT_EQ(t->HeadingRowCount(), 0);
     ASSERT_EQ(t->ColCount(), 2);
     EXPECT_EQ(t->Cells(0, 0)->BestWidth(), -16);
     EXPECT_EQ(t->Cells(0, 1)->BestWidth(), -83);

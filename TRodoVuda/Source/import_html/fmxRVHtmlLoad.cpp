@@ -2260,10 +2260,6 @@ TRVTableItemInfo* TRVHTMLDocumentLoader::MakeTable(TTableLoad& T) {
             moveBand(b, bands.size() - 1);
             break;
         }
-    // The rows of the head group that leads the table repeat as heading rows.
-    std::vector<const TRVTableRow*> headRows;
-    if (!bands.empty() && bands[0].Type == TTableLoad::ftHead)
-        for (Integer r = 0; r < bands[0].Count; ++r) headRows.push_back(table->Rows()->Get(r));
     // Filler-only rows and columns (positions covered by a merged cell count as none) after the
     // first go, each run of them in one step.
     auto fillersOnly = [&](Integer R, Integer C) {
@@ -2295,11 +2291,6 @@ TRVTableItemInfo* TRVHTMLDocumentLoader::MakeTable(TTableLoad& T) {
     dropFillerLines(table->RowCount(), table->ColCount(), [&](Integer r, Integer c) { return fillersOnly(r, c); },
         [&](Integer first, Integer n) { table->DeleteRows(first, n, false); });
     if (table->RowCount() == 0 || table->ColCount() == 0) return nullptr;
-    // Deleting rows keeps the order of the others: one walk over both lists.
-    Integer heading = 0;
-    for (size_t j = 0; heading < table->RowCount() && j < headRows.size(); ++j)
-        if (headRows[j] == table->Rows()->Get(heading)) ++heading;
-    if (heading > 0) table->SetHeadingRowCount(heading);
     return table;
 }
 
