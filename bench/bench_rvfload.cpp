@@ -22,6 +22,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "support/RVTestDocGen.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ const std::string& Saved(int Pages, bool Binary, bool Styles, int Content, int64
     auto& entry = cache[{Pages, Binary, Styles, Content}];
     if (entry.first.empty()) {
         rvtest::RVTestRegisterItemKinds();
+        // The reader makes tables only for a registered table class, as the program's start-up
+        // registers it.
+        static const bool tables = (fmxRVTableInitialization(), true);
+        (void)tables;
         TRVStyle style;
         rvtest::TRVTestDocGenOptions o = Options(Pages, Content);
         rvtest::RVTestFillStyles(&style, o);
@@ -75,9 +80,17 @@ void Load(benchmark::State& state, bool Binary, bool Styles, int Content = Plain
         rtl::TBytesStream s(bytes);
         state.ResumeTiming();
         TRVColor color = 0;
-        if (!doc->LoadRVFFromStream(&s, color, nullptr, nullptr)) state.SkipWithError("load failed");
+        // After an error the loop ends at once (timing may not be paused again).
+        if (!doc->LoadRVFFromStream(&s, color, nullptr, nullptr)) {
+            state.SkipWithError("load failed");
+            break;
+        }
         benchmark::DoNotOptimize(doc->ItemCount());
-        if (doc->ItemCount() != items) state.SkipWithError("wrong number of items loaded");
+        if (doc->ItemCount() != items) {
+            state.SkipWithError(("wrong number of items loaded: " + std::to_string(doc->ItemCount()) + " of " +
+                                 std::to_string(items)).c_str());
+            break;
+        }
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
