@@ -2,7 +2,9 @@
 // characters, 200 text styles, 100 paragraph styles, 10 list styles), binary and text variant.
 // The plain documents hold text, tabs, breaks, tags, hints and checkpoints; the rich ones
 // ("Rich") add list paragraphs, footnotes with their own documents, captions with sequence
-// fields and small pictures.
+// fields and small pictures; "RichTables" adds about one table a page to the rich document (a
+// few hundred at 300 pages: short paragraphs in cells, merged cells, coloured cells, heading
+// rows, now and then a nested table), beside the same document without them.
 // Each figure is reported in MB/s of RVF written; the baseline copies the same number of bytes
 // from one buffer into a new one. The time per item must stay flat from 30 to 300 pages.
 #include <benchmark/benchmark.h>
@@ -30,15 +32,20 @@ struct Fixture {
     int64_t Chars = 0;
 };
 
+// The content of a document: plain, rich, rich with tables.
+enum TContent { Plain, Rich, RichTables };
+
 // One document per page count and content, built on first use.
-Fixture& Document(int Pages, bool Rich) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Fixture>> docs;
-    auto& f = docs[{Pages, Rich}];
+Fixture& Document(int Pages, int Content) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Fixture>> docs;
+    auto& f = docs[{Pages, Content}];
     if (!f) {
         rvtest::RVTestRegisterItemKinds();
         f = std::make_unique<Fixture>();
-        rvtest::TRVTestDocGenOptions o = Rich ? rvtest::RVTestRichDocGenOptions(Pages) : rvtest::TRVTestDocGenOptions{};
+        rvtest::TRVTestDocGenOptions o =
+            Content != Plain ? rvtest::RVTestRichDocGenOptions(Pages) : rvtest::TRVTestDocGenOptions{};
         o.Pages = Pages;
+        o.Tables = Content == RichTables;
         rvtest::RVTestFillStyles(&f->Style, o);
         f->Doc = std::make_unique<BenchRoot>(&f->Style);
         f->Chars = rvtest::RVTestGenerateDocument(f->Doc.get(), o);
@@ -46,8 +53,8 @@ Fixture& Document(int Pages, bool Rich) {
     return *f;
 }
 
-void Save(benchmark::State& state, bool Binary, bool Rich) {
-    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
+void Save(benchmark::State& state, bool Binary, int Content) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Content);
     if (Binary)
         f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
     else
@@ -63,29 +70,32 @@ void Save(benchmark::State& state, bool Binary, bool Rich) {
     state.SetItemsProcessed(state.iterations() * f.Doc->ItemCount());
     state.counters["items"] = f.Doc->ItemCount();
     state.counters["chars"] = static_cast<double>(f.Chars);
+    int tables = 0;
+    for (Integer i = 0; i < f.Doc->ItemCount(); ++i) tables += f.Doc->GetItem(i)->StyleNo == rvsTable ? 1 : 0;
+    state.counters["tables"] = tables;
     state.counters["rvf_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_SaveBinary(benchmark::State& state) { Save(state, true, false); }
-void BM_SaveBinaryRich(benchmark::State& state) { Save(state, true, true); }
+void BM_SaveBinary(benchmark::State& state) { Save(state, true, Plain); }
+void BM_SaveBinaryRich(benchmark::State& state) { Save(state, true, Rich); }
 
 // Items alone (no style, property or parameter records): the cost per item, flat from 30 to 300
 // pages.
-void ItemsOnly(benchmark::State& state, bool Rich) {
-    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
+void ItemsOnly(benchmark::State& state, int Content) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Content);
     TRVFOptions saved = f.Doc->Props.RVFOptions;
     f.Doc->Props.RVFOptions = TRVFOptions{rvfoSaveBinary, rvfoSavePicturesBody};
-    Save(state, true, Rich);
+    Save(state, true, Content);
     f.Doc->Props.RVFOptions = saved;
 }
-void BM_SaveBinaryItemsOnly(benchmark::State& state) { ItemsOnly(state, false); }
-void BM_SaveBinaryItemsOnlyRich(benchmark::State& state) { ItemsOnly(state, true); }
-void BM_SaveText(benchmark::State& state) { Save(state, false, false); }
-void BM_SaveTextRich(benchmark::State& state) { Save(state, false, true); }
+void BM_SaveBinaryItemsOnly(benchmark::State& state) { ItemsOnly(state, Plain); }
+void BM_SaveBinaryItemsOnlyRich(benchmark::State& state) { ItemsOnly(state, Rich); }
+void BM_SaveText(benchmark::State& state) { Save(state, false, Plain); }
+void BM_SaveTextRich(benchmark::State& state) { Save(state, false, Rich); }
 
 // Baseline: copying as many bytes as the save wrote, into a new buffer each time.
-void Copy(benchmark::State& state, bool Binary, bool Rich) {
-    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
+void Copy(benchmark::State& state, bool Binary, int Content) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Content);
     if (Binary)
         f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
     else
@@ -101,10 +111,14 @@ void Copy(benchmark::State& state, bool Binary, bool Rich) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-void BM_CopyBinaryBytes(benchmark::State& state) { Copy(state, true, false); }
-void BM_CopyBinaryBytesRich(benchmark::State& state) { Copy(state, true, true); }
-void BM_CopyTextBytes(benchmark::State& state) { Copy(state, false, false); }
-void BM_CopyTextBytesRich(benchmark::State& state) { Copy(state, false, true); }
+void BM_CopyBinaryBytes(benchmark::State& state) { Copy(state, true, Plain); }
+void BM_CopyBinaryBytesRich(benchmark::State& state) { Copy(state, true, Rich); }
+void BM_CopyTextBytes(benchmark::State& state) { Copy(state, false, Plain); }
+void BM_CopyTextBytesRich(benchmark::State& state) { Copy(state, false, Rich); }
+void BM_SaveBinaryRichTables(benchmark::State& state) { Save(state, true, RichTables); }
+void BM_CopyBinaryBytesRichTables(benchmark::State& state) { Copy(state, true, RichTables); }
+void BM_SaveTextRichTables(benchmark::State& state) { Save(state, false, RichTables); }
+void BM_CopyTextBytesRichTables(benchmark::State& state) { Copy(state, false, RichTables); }
 
 }  // namespace
 
@@ -118,3 +132,7 @@ BENCHMARK(BM_SaveBinaryItemsOnlyRich)->Arg(30)->Arg(300)->Unit(benchmark::kMilli
 BENCHMARK(BM_CopyBinaryBytesRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTextRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyTextBytesRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBinaryRichTables)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBinaryBytesRichTables)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTextRichTables)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTextBytesRichTables)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);

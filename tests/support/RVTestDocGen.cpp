@@ -12,6 +12,7 @@
 #include "fmx/Font.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "rtl/Classes.h"
+#include "tables/fmxRVTable.h"
 
 namespace rvtest {
 
@@ -74,6 +75,26 @@ std::u16string Words(TRandom& rnd, int Length) {
         r += kWords[rnd.Below(kWordCount)];
     }
     return r;
+}
+
+// A table of Rows x Cols for the document Data: a short paragraph in every cell (its characters
+// are added to Chars); with Nested, a 2 x 2 table after the paragraph of cell (Rows-1, 0).
+TRVTableItemInfo* MakeTable(TCustomRVData* Data, TRandom& rnd, int Rows, int Cols, int nText, int nPara, bool Nested,
+    int64_t& Chars) {
+    TRVTableItemInfo* t = RVCreateTableItem(Data, Rows, Cols);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            TRVTableCellData* cell = t->Cells(r, c);
+            cell->Clear();
+            const std::u16string text = Words(rnd, 8 + rnd.Below(40));
+            cell->AddNLW(text, rnd.Below(nText), rnd.Below(nPara), TRVTag(), false);
+            Chars += static_cast<int64_t>(text.size());
+        }
+    if (Nested) {
+        TRVTableCellData* cell = t->Cells(Rows - 1, 0);
+        cell->AddItem(u"", MakeTable(cell, rnd, 2, 2, nText, nPara, false, Chars));
+    }
+    return t;
 }
 
 }  // namespace
@@ -157,7 +178,21 @@ int64_t RVTestGenerateDocument(TCustomRVData* Data, const TRVTestDocGenOptions& 
         picture = RVGetGraphicHandler()->LoadFromStream(&png);
     }
     int figures = 0;
+    // Tables come from a generator of their own, so that the text is the same with and without.
+    TRandom tableRnd(Options.Seed * 7919u + 17u);
+    int64_t tableChars = 0;
+    int64_t nextTable = 0;
     while (chars < target) {
+        if (Options.Tables && chars >= nextTable) {
+            nextTable += Options.CharsPerPage;
+            const int rows = 2 + tableRnd.Below(4), cols = 2 + tableRnd.Below(3);
+            TRVTableItemInfo* t = MakeTable(Data, tableRnd, rows, cols, nText, nPara, tableRnd.Below(20) == 0, tableChars);
+            if (tableRnd.Below(4) == 0) t->MergeCells(0, 0, 2, 1, true, false);
+            if (tableRnd.Below(3) == 0) t->Cells(rows - 1, cols - 1)->SetColor(0xFFE0F0FF);
+            if (tableRnd.Below(5) == 0) t->SetHeadingRowCount(1);
+            t->ParaNo = tableRnd.Below(nPara);
+            Data->AddItem(u"", t);
+        }
         if (nLists > 0 && rnd.Below(12) == 0) {
             // Three to ten list paragraphs of one list, at its levels, each of one or two runs.
             const int listNo = rnd.Below(nLists);
@@ -258,7 +293,7 @@ int64_t RVTestGenerateDocument(TCustomRVData* Data, const TRVTestDocGenOptions& 
             }
         }
     }
-    return chars;
+    return chars + tableChars;
 }
 
 }  // namespace rvtest

@@ -2,8 +2,8 @@
 // text, paragraph and list styles, and pages of paragraphs made of runs in those styles (and
 // now and then a few one-run paragraphs in one style, as in a list of short lines), with
 // tabs and breaks (where their item kinds exist), tags, hints and checkpoints. On request it adds
-// list paragraphs, footnotes with documents of their own, captions with sequence fields and
-// small pictures. Deterministic for a given seed. It uses only the engine (no test framework),
+// list paragraphs, footnotes with documents of their own, captions with sequence fields,
+// small pictures and tables. Deterministic for a given seed. It uses only the engine (no test framework),
 // so benchmarks can link it.
 #pragma once
 
@@ -28,6 +28,11 @@ struct TRVTestDocGenOptions {
     bool Footnotes = false; // now and then a footnote whose document has one or two paragraphs
     bool Captions = false;  // caption paragraphs ("Figure 3. ...") with a sequence field
     bool Pictures = false;  // small pictures in paragraphs of their own (one tiny PNG, copied)
+    // About one table a page, added on top of the page's text (the text stays the same as
+    // without tables): 2 to 5 rows of 2 to 4 cells holding a short paragraph each, now and then
+    // a merged top row, coloured cells, a heading row or a small table nested in a cell. Not part
+    // of the rich options.
+    bool Tables = false;
     uint32_t Seed = 1;
 };
 
@@ -45,8 +50,8 @@ void RVTestFillStyles(TRVStyle* Style, const TRVTestDocGenOptions& Options);
 
 // Appends Pages × CharsPerPage characters (about) of paragraphs to Data, whose style sheet must
 // already hold the styles (RVTestFillStyles). Answers the number of characters added (those of
-// the footnotes' documents included). Markers and sequence fields number as in a real document
-// when the root of Data owns a marker list and a sequence list.
+// the footnotes' documents and of table cells included). Markers and sequence fields number as
+// in a real document when the root of Data owns a marker list and a sequence list.
 int64_t RVTestGenerateDocument(TCustomRVData* Data, const TRVTestDocGenOptions& Options);
 
 }  // namespace rvtest

@@ -3,6 +3,7 @@
 // parts with their column widths, joining a stream into an existing table, copying, and
 // damaged or hostile input (refused cleanly, the grid sound afterwards).
 #include <cstring>
+#include <vector>
 
 #include "TablesTestUtil.h"
 #include "document/fmxRVFMisc.h"
@@ -12,6 +13,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "rtl/SysUtils.h"
 #include "support/RVTestDocDump.h"
+#include "support/RVTestDocGen.h"
 
 using namespace rvtest;
 using namespace std::string_literals;
@@ -308,6 +310,53 @@ TEST_F(TableRVF, ARichTableComesBackEqualThroughTextAndBinaryRVF) {
         ASSERT_NE(bt->Cells(0, 2)->BackgroundProperties(), nullptr);
         EXPECT_FALSE(bt->Cells(0, 2)->BackgroundProperties()->AreAllNonImagePropertiesDefault());
         EXPECT_EQ(bt->Cells(2, 2)->Rotation(), rvrot90);
+    }
+}
+
+// The generated documents of the benchmarks with tables: about one table a page on top of the
+// same text as without them, every grid sound, and the whole document through text and binary
+// RVF back to the same dump and the same bytes.
+TEST_F(TableRVF, AGeneratedDocumentWithTablesRoundTripsInBothVariants) {
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = 4;
+    o.TextStyles = 20;
+    o.ParaStyles = 10;
+    o.ListStyles = 2;
+    o.NonTextItems = false;
+    o.Tables = true;
+    rvtest::RVTestFillStyles(Doc.GetRVStyle(), o);
+    rvtest::RVTestGenerateDocument(&Doc, o);
+    TRVTestFormattedData plain;
+    o.Tables = false;
+    rvtest::RVTestFillStyles(plain.GetRVStyle(), o);
+    rvtest::RVTestGenerateDocument(&plain, o);
+    std::vector<TRVUnicodeString> texts, plainTexts;
+    int tables = 0;
+    for (Integer i = 0; i < Doc.ItemCount(); ++i) {
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(Doc.GetItem(i))) {
+            ++tables;
+            EXPECT_GE(t->RowCount(), 2);
+            EXPECT_LE(t->RowCount(), 5);
+            EXPECT_GE(t->ColCount(), 2);
+            EXPECT_LE(t->ColCount(), 4);
+        } else {
+            texts.push_back(Doc.GetItemTextW(i));
+        }
+    }
+    for (Integer i = 0; i < plain.ItemCount(); ++i) plainTexts.push_back(plain.GetItemTextW(i));
+    EXPECT_EQ(tables, 4);
+    EXPECT_TRUE(texts == plainTexts);
+    ExpectGridsOk(&Doc);
+    const std::string expectedDump = DumpDocument(&Doc);
+    for (bool binary : {false, true}) {
+        const std::string rvf = Save(Doc, binary);
+        TRVTestFormattedData back;
+        rvtest::RVTestFillStyles(back.GetRVStyle(), o);
+        SetOptions(back, binary);
+        ASSERT_TRUE(Load(back, rvf)) << binary;
+        ExpectGridsOk(&back);
+        EXPECT_EQ(DumpDocument(&back), expectedDump) << binary;
+        EXPECT_EQ(Save(back, binary), rvf) << binary;
     }
 }
 

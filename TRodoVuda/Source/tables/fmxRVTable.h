@@ -830,6 +830,18 @@ public:
     void StartExport() override { ++BusyCount; }
     void EndExport() override { --BusyCount; }
     TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) override;
+    // ---- the chosen cell (fmxRVTableChoose.cpp)
+    // The current document of the cell at (X, Y) in table coordinates (ReturnClosest: borders
+    // count as the nearest cell), or null.
+    TCustomRVData* GetSubRVDataAt(TRVCoord X, TRVCoord Y, bool ReturnClosest) override;
+    void ChooseSubRVData(Integer StoreState) override;
+    // The cell becomes the main document's chosen document (the document's selection collapses
+    // onto the table) and, in an editor's document, is edited; its own selection is kept.
+    void ChooseCell(Integer Row, Integer Col);
+    // The chosen cell drops its selection and is forgotten; its cell editor closes.
+    void CleanUpChosen() override;
+    // The main document lets the chosen cell go; the chosen position is cleared.
+    void UnassignChosenCell();
     bool OwnsInplaceEditor(const rtl::TObject* AEditor) const override;
     void ResetSubCoords() override;
     void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;

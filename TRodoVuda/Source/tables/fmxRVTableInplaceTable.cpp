@@ -426,23 +426,6 @@ void TRVTableItemInfo::InplaceGetOut(TRVTableInplaceEdit* Editor, TRVCellDirecti
     }
 }
 
-void TRVTableItemInfo::KeyDown(Word Key, Integer Shift) {
-    (void)Shift;
-    // Shift with an arrow extends the cell selection by one cell.
-    if (!FState.Contains(rvtsSelExists) || FSelStartRow < 0) return;
-    Integer dr = 0, dc = 0;
-    switch (Key) {
-    case fmx::vkLeft: dc = -1; break;
-    case fmx::vkRight: dc = 1; break;
-    case fmx::vkUp: dr = -1; break;
-    case fmx::vkDown: dr = 1; break;
-    default: return;
-    }
-    const Integer r = std::clamp(FSelStartRow + FSelRowOffs + dr, 0, RowCount() - 1);
-    const Integer c = std::clamp(FSelStartCol + FSelColOffs + dc, 0, ColCount() - 1);
-    Select(FSelStartRow, FSelStartCol, r - FSelStartRow, c - FSelStartCol);
-}
-
 // ---------------------------------------------------------------- entering and focus
 
 bool TRVTableItemInfo::EnterItem(Integer From, TRVCoord Coord) {

@@ -346,7 +346,9 @@ void TRVTableItemInfo::WriteCells(rtl::TWriter* Writer) {
 void TRVTableItemInfo::ReadCells(rtl::TReader* Reader) {
     TRVTableStreamSaveInfo* si = FStreamSaveInfo;
     if (!si) throw rtl::EReadError(WrongEndOfCellsList);
-    // The table's temporary state goes: mouse capture, rule dragging, the layout.
+    // The table's temporary state goes: the cell editor (it holds a cell's items), mouse
+    // capture, rule dragging, the layout.
+    DestroyInplace();
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData()))
         if (doc->FCaptureMouseItem == this) doc->FCaptureMouseItem = nullptr;
     FResizingLine.reset();
