@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fmx/Font.h"
 #include "os/CodePages.h"
@@ -200,63 +204,114 @@ inline char* PutUnicodeWord(char* p, Char c) {
     return p;
 }
 
-// The RTF form of a unit outside ASCII that is no special word: "\uN " and, when fallbacks are
-// written, the fallback's bytes escaped. Made once per unit and kind of text, then copied.
+// The RTF form of one unit in one kind of text: printable ASCII as it is, the specials escaped,
+// special words, or "\uN " with (when fallbacks are written) the fallback's bytes escaped. Made
+// once per unit and kind of text, then copied.
 struct TUnitForm {
     uint8_t Len = 0;    // bytes of Bytes; 0: not made yet; kLong: too long to keep (made on each use)
-    uint8_t FbLen = 0;  // bytes of the fallback (what "\ucN" announces)
-    char Bytes[22];
+    uint8_t UC = 0;     // bytes of the fallback (what "\ucN" announces)
+    uint8_t HasUC = 0;  // 1 when the form writes a fallback (and so may need "\ucN" before it)
+    char Bytes[21];
     static constexpr uint8_t kLong = 0xFF;
 };
 
-// The forms of one kind of text: a code page, the system's ANSI page its conversion falls back
-// to, fallbacks written or not, quotes escaped or not. Blocks of 256 units are made on first use.
+// What decides the forms of a kind of text.
+struct TTextKind {
+    TRVCodePage CodePage;
+    bool Fallback, Raw, HexSpecials, EscapeQuotes, FieldBackslashes, SpecialWords;
+};
+
+// The forms of one kind of text. Blocks of 256 units are made on first use.
 struct TUnitForms {
     uint64_t Key = ~uint64_t(0);
+    TTextKind Kind{};
     std::unique_ptr<TUnitForm[]> Blocks[256];
 
-    const TUnitForm& Get(Char c, TRVCodePage CodePage, bool WithFallback, bool EscapeQuotes) {
+    const TUnitForm& Get(Char c) {
         auto& block = Blocks[c >> 8];
-        if (!block) block = std::make_unique<TUnitForm[]>(256);
+        if (!block) [[unlikely]]
+            block = std::make_unique<TUnitForm[]>(256);
         TUnitForm& f = block[c & 0xFF];
-        if (f.Len == 0) {
-            char tmp[8 + 4 * 32];
-            char* p = PutUnicodeWord(tmp, c);
-            if (WithFallback) {
-                const TRVAnsiString& fb = Fallback(CodePage, c);
+        if (f.Len == 0) [[unlikely]]
+            Make(f, c);
+        return f;
+    }
+
+private:
+    void Make(TUnitForm& f, Char c) const {
+        const TTextKind& k = Kind;
+        char tmp[8 + 4 * 32];
+        char* p = tmp;
+        if (c >= 1 && c <= 127) {
+            if (k.FieldBackslashes && !k.Raw && c == u'\\')
+                p = std::copy_n("\\\\\\\\", 4, p);
+            else
+                p = PutEscaped(p, static_cast<unsigned char>(c), k.Raw, false, k.HexSpecials, k.EscapeQuotes);
+        } else if (const char* w = k.SpecialWords && !k.Raw ? SpecialWord(c) : nullptr) {
+            while (*w) *p++ = *w++;
+        } else {
+            p = PutUnicodeWord(p, c);
+            if (k.Fallback) {
+                const TRVAnsiString& fb = Fallback(k.CodePage, c);
                 if (fb.size() > 32) {
                     f.Len = TUnitForm::kLong;
-                    return f;
+                    return;
                 }
-                for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, EscapeQuotes);
-                f.FbLen = static_cast<uint8_t>(fb.size());
+                for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, k.EscapeQuotes);
+                f.UC = static_cast<uint8_t>(fb.size());
+                f.HasUC = 1;
             }
-            const size_t len = static_cast<size_t>(p - tmp);
-            if (len > sizeof f.Bytes) {
-                f.Len = TUnitForm::kLong;
-                return f;
-            }
-            std::copy(tmp, p, f.Bytes);
-            f.Len = static_cast<uint8_t>(len);
         }
-        return f;
+        const size_t len = static_cast<size_t>(p - tmp);
+        if (len > sizeof f.Bytes) {
+            f.Len = TUnitForm::kLong;
+            return;
+        }
+        std::copy(tmp, p, f.Bytes);
+        f.Len = static_cast<uint8_t>(len);
     }
 };
 
 // The forms of the kinds of text written lately on this thread (a document uses few).
-TUnitForms& FormsFor(TRVCodePage CodePage, bool WithFallback, bool EscapeQuotes) {
-    constexpr size_t kKinds = 4;
+TUnitForms& FormsFor(const TTextKind& K) {
+    constexpr size_t kKinds = 8;
     thread_local std::unique_ptr<TUnitForms> kinds[kKinds];
     thread_local size_t next = 0;
-    const uint64_t key = (static_cast<uint64_t>(os::GetSystemAnsiCodePage() & 0xFFFFFFu) << 34) |
-                         (static_cast<uint64_t>(CodePage) << 2) | (WithFallback ? 2u : 0u) | (EscapeQuotes ? 1u : 0u);
+    const uint64_t key = (static_cast<uint64_t>(os::GetSystemAnsiCodePage() & 0xFFFFFFu) << 40) |
+                         (static_cast<uint64_t>(K.CodePage & 0xFFFFFFFu) << 8) | (K.Fallback ? 1u : 0u) |
+                         (K.Raw ? 2u : 0u) | (K.HexSpecials ? 4u : 0u) | (K.EscapeQuotes ? 8u : 0u) |
+                         (K.FieldBackslashes ? 16u : 0u) | (K.SpecialWords ? 32u : 0u);
     for (auto& k : kinds)
         if (k && k->Key == key) return *k;
     auto& slot = kinds[next];
     next = (next + 1) % kKinds;
     slot = std::make_unique<TUnitForms>();
     slot->Key = key;
+    slot->Kind = K;
     return *slot;
+}
+
+// Writes the eight units at U at p as bytes and returns how many of them, from the first, are
+// printable ASCII other than the RTF specials and the quote: those bytes are their RTF form.
+inline size_t PutPlainPrefix8(char* p, const Char* U) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
+    const __m128i specials = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')), _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))),
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('}')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(specials, printable))) & 0xFFFFu;
+    return other == 0 ? 8 : static_cast<size_t>(__builtin_ctz(other)) / 2;
+#else
+    size_t k = 0;
+    for (; k < 8; ++k) {
+        const Char c = U[k];
+        if (c < 0x20 || c >= 0x7F || c == u'\\' || c == u'{' || c == u'}' || c == u'"') break;
+        p[k] = static_cast<char>(c);
+    }
+    return k;
+#endif
 }
 
 // Writes "\ucN" at p; returns the end.
@@ -269,49 +324,34 @@ inline char* PutUC(char* p, Integer N) {
 
 void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
-    const bool specialWords = O.SpecialWords && !O.Raw;
-    const bool fieldBackslashes = O.FieldBackslashes && !O.Raw;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
-    TUnitForms* forms = nullptr;  // found at the first unit that needs it
-    // The text is written in pieces through a buffer on the stack: every unit takes at most
-    // kUnitMax bytes there, so the loop writes without checks, and the string grows once per piece.
-    constexpr size_t kPiece = 256, kUnitMax = 32;
-    char buf[kPiece * kUnitMax];
-    // Printable ASCII other than the specials stays as it is.
-    auto plain = [](Char c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u'"'; };
     const size_t n = Text.size();
+    if (n == 0) return;
+    TUnitForms& forms =
+        FormsFor(TTextKind{CodePage, fallback, O.Raw, O.HexSpecials, O.EscapeQuotes, O.FieldBackslashes, O.SpecialWords});
+    // The text is written in pieces through a buffer on the stack: every unit takes at most
+    // kUnitMax bytes there ("\ucN" and a whole form slot; eight bytes for eight units looked at
+    // together), so the loop writes without checks, and the string grows once per piece. Plain
+    // ASCII is found and copied eight units at a time; other units are copied from their forms,
+    // with few branches (text of mixed scripts changes between the two all the time).
+    constexpr size_t kPiece = 256, kUnitMax = 40;
+    char buf[kPiece * kUnitMax];
     size_t i = 0;
     r.reserve(r.size() + n + n / 4);
     while (i < n) {
         char* p = buf;
         const size_t end = std::min(n, i + kPiece);
         while (i < end) {
-            const Char c = Text[i];
-            if (plain(c)) {
-                *p++ = static_cast<char>(c);
-                ++i;
-                while (i < end && plain(Text[i])) *p++ = static_cast<char>(Text[i++]);
-                continue;
+            if (i + 8 <= end) {
+                const size_t k = PutPlainPrefix8(p, Text.data() + i);
+                p += k;
+                i += k;
+                if (k == 8) continue;
             }
-            ++i;
-            if (c >= 1 && c <= 127) {
-                if (fieldBackslashes && c == u'\\') {
-                    p = std::copy_n("\\\\\\\\", 4, p);
-                } else {
-                    p = PutEscaped(p, static_cast<unsigned char>(c), O.Raw, false, O.HexSpecials, O.EscapeQuotes);
-                }
-                continue;
-            }
-            if (specialWords) {
-                if (const char* w = SpecialWord(c)) {
-                    while (*w) *p++ = *w++;
-                    continue;
-                }
-            }
-            if (!forms) forms = &FormsFor(CodePage, fallback, O.EscapeQuotes);
-            const TUnitForm& f = forms->Get(c, CodePage, fallback, O.EscapeQuotes);
-            if (f.Len == TUnitForm::kLong) {
+            const Char c = Text[i++];
+            const TUnitForm& f = forms.Get(c);
+            if (f.Len == TUnitForm::kLong) [[unlikely]] {
                 // A fallback of many bytes: written straight into the string.
                 r.append(buf, static_cast<size_t>(p - buf));
                 p = buf;
@@ -325,11 +365,14 @@ void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage C
                     r.append(buf, static_cast<size_t>(PutEscaped(buf, b, false, true, false, O.EscapeQuotes) - buf));
                 continue;
             }
-            if (fallback && f.FbLen != uc) {
-                uc = f.FbLen;
+            if (((static_cast<Integer>(f.UC) ^ uc) & -static_cast<Integer>(f.HasUC)) != 0) [[unlikely]] {
+                uc = f.UC;
                 p = PutUC(p, uc);
             }
-            p = std::copy_n(f.Bytes, f.Len, p);
+            // The whole slot is copied (a fixed size copies faster); the unit's room in the
+            // buffer holds it, and only Len bytes count.
+            std::memcpy(p, f.Bytes, sizeof f.Bytes);
+            p += f.Len;
         }
         r.append(buf, static_cast<size_t>(p - buf));
     }
