@@ -315,24 +315,28 @@ Integer RVGetHTMLFontSize(float PointSize) {
 namespace {
 
 // Writes the eight units at U at p as bytes and returns how many of them, from the first, are
-// ASCII that HTML text keeps as it is (no blank, control character, quote or markup character):
-// those bytes are their UTF-8 form.
-inline size_t PutHTMLPlainPrefix8(char* p, const char16_t* U) {
+// ASCII that HTML text keeps as it is (no control character, quote or markup character); Blanks
+// gets a bit per unit that is a blank (they need a look at their neighbours).
+inline size_t PutHTMLPlainPrefix8(char* p, const char16_t* U, unsigned& Blanks) {
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
     const __m128i markup = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')), _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
         _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')),
             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')))));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    const __m128i bytes = _mm_packus_epi16(v, v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+    Blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & 0xFFu;
     const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))) & 0xFFFFu;
     return other == 0 ? 8 : static_cast<size_t>(__builtin_ctz(other)) / 2;
 #else
     size_t k = 0;
+    Blanks = 0;
     for (; k < 8; ++k) {
         const char16_t c = U[k];
-        if (c <= 0x20 || c >= 0x7F || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') break;
+        if (c < 0x20 || c >= 0x7F || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') break;
+        if (c == u' ') Blanks |= 1u << k;
         p[k] = static_cast<char>(c);
     }
     return k;
@@ -359,10 +363,18 @@ void AppendHTMLTextUTF8(TRVAnsiString& Out, std::u16string_view s, bool NextItem
         const size_t end = std::min(n, i + kPiece);
         while (i < end) {
             if (i + 8 <= end) {
-                const size_t k = PutHTMLPlainPrefix8(p, s.data() + i);
+                unsigned blanks = 0;
+                size_t k = PutHTMLPlainPrefix8(p, s.data() + i, blanks);
+                if (SpecialSpaces) {
+                    // A blank after a blank, or one that ends the text before a blank, is no
+                    // plain blank: the prefix ends before it.
+                    unsigned bad = blanks & ((blanks << 1) | (prevBlank ? 1u : 0u));
+                    if (NextItemFromSpace && i + 8 == n) bad |= blanks & 0x80u;
+                    if (bad) k = std::min(k, static_cast<size_t>(__builtin_ctz(bad)));
+                }
+                if (k != 0) prevBlank = (blanks >> (k - 1)) & 1u;
                 p += k;
                 i += k;
-                if (k != 0) prevBlank = false;
                 if (k == 8) continue;
             }
             const char16_t c = s[i];
@@ -394,6 +406,17 @@ void AppendHTMLTextUTF8(TRVAnsiString& Out, std::u16string_view s, bool NextItem
                         *p++ = c < 0x20 && c != u'\t' ? '?' : static_cast<char>(c);
                         break;
                 }
+            } else if (c < 0xD800 && c != 0xA0) {
+                // Two or three bytes, chosen without a branch (scripts alternate within a text).
+                const uint32_t two = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
+                const uint32_t three =
+                    (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
+                const bool short2 = c < 0x800;
+                const uint32_t v = short2 ? two : three;
+                const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                    static_cast<unsigned char>(v >> 16), 0};
+                std::memcpy(p, b, 4);
+                p += short2 ? 2 : 3;
             } else if (c == 0xA0) {
                 p = put(p, "&nbsp;", 6);
             } else {
