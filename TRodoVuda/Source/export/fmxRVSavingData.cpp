@@ -89,6 +89,18 @@ void TRVMarkdownSavingData::EncodeLineBeforeSplitting(TRVUnicodeString& S, bool 
     // The blanks that become "&nbsp;" are found walking backwards; most lines have none and stay
     // as they are, the others are rebuilt once, front to back.
     auto blank = [](Char c) { return c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0C; };
+    // Only blanks next to blanks, and a blank at the end, can change: a line without them is
+    // found by a quick look (no character above U+0020 is a blank).
+    const size_t len = S.size();
+    if (len == 0 || (NonSpaceAfter || !blank(S[len - 1]))) {
+        bool pair = false;
+        for (size_t i = 0; i + 1 < len; ++i)
+            if (std::max(S[i], S[i + 1]) <= 0x20 && blank(S[i]) && blank(S[i + 1])) {
+                pair = true;
+                break;
+            }
+        if (!pair) return;
+    }
     std::vector<size_t> nbsp;
     bool flag = !NonSpaceAfter;
     for (size_t i = S.size(); i-- > 0;) {
