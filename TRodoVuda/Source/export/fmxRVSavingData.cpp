@@ -1,6 +1,9 @@
 #include "export/fmxRVSavingData.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "export/fmxRVMarkdownFuncs.h"
@@ -65,6 +68,23 @@ void InsertBeforeTrailingWhitespace(TRVUnicodeString& S, const TRVUnicodeString&
     size_t p = S.size();
     while (p > 0 && IsWhitespaceUnit(S[p - 1])) --p;
     S.insert(p, M);
+}
+
+// True when none of the eight units at U is a character that Encode escapes.
+inline bool NoMarkdownSpecial8(const Char* U, bool DblQuotes) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+    auto eq = [&v](char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq('!'), eq('&')), _mm_or_si128(eq('*'), eq('<'))),
+        _mm_or_si128(_mm_or_si128(eq('>'), eq('[')), _mm_or_si128(eq('\\'), eq(']'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('^'), eq('_')), _mm_or_si128(eq('`'), eq('|'))));
+    if (DblQuotes) hit = _mm_or_si128(hit, eq('"'));
+    return _mm_movemask_epi8(hit) == 0;
+#else
+    (void)U;
+    (void)DblQuotes;
+    return false;
+#endif
 }
 
 TRVMarkdownCharClass LastCharClass(const TRVUnicodeString& S) {
@@ -319,11 +339,19 @@ TRVUnicodeString TRVMarkdownSavingData::Encode(const TRVUnicodeString& S, bool E
     TRVUnicodeString r;
     r.reserve(S.size() + 8);
     size_t from = 0;
-    for (size_t i = 0; i < S.size(); ++i) {
-        if (!special(S[i])) continue;
-        r.append(S, from, i - from);
-        r += u'\\';
-        from = i;
+    const size_t n = S.size();
+    for (size_t i = 0; i < n;) {
+        // Eight units without a special character are passed over at once.
+        if (i + 8 <= n && NoMarkdownSpecial8(S.data() + i, EncodeDblQuotes)) {
+            i += 8;
+            continue;
+        }
+        for (const size_t stop = std::min(n, i + 8); i < stop; ++i) {
+            if (!special(S[i])) continue;
+            r.append(S, from, i - from);
+            r += u'\\';
+            from = i;
+        }
     }
     r.append(S, from, TRVUnicodeString::npos);
     return r;
