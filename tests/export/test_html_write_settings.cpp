@@ -2,6 +2,7 @@
 // (TRVHTMLSaveProperties), the saving state (TRVHTMLSavingData) and the shared image files.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "document/fmxRVBack.h"
@@ -14,6 +15,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "rtl/Persistence.h"
+#include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
 
@@ -58,6 +60,34 @@ TEST(HtmlEscaping, EncodeTextTable) {
                       c.Enc, u"Arial"),
             c.Out)
             << c.Name;
+}
+
+// UTF-8 text is written by a loop of its own that takes plain ASCII several units at a time:
+// whatever the position of blanks, quotes and markup characters in long texts, its bytes equal
+// those of the 8-bit loop (the same for ASCII), and text without them is its UTF-8 form.
+TEST(HtmlEscaping, EncodeTextLongTextsAtEveryPosition) {
+    const std::u16string asciiParts[] = {u"word", u" ", u"  ", u"   ", u"&", u"<b>", u"\"q'", u"x", u"\x01"};
+    const std::u16string otherParts[] = {u"\u00e9", u"\u0416\u0416", u"\u6587", u"\U0001F600", u"\xD800", u"\xDC00",
+        u"abc", u"\u00ff", u"\u07ff\u0800", u"\uffff"};
+    for (size_t lead = 0; lead < 9; ++lead) {
+        for (size_t step = 1; step < 6; ++step) {
+            std::u16string ascii(lead, u'a'), other(lead, u'a');
+            for (size_t k = 0; k < 40; ++k) {
+                ascii += asciiParts[(k * step) % std::size(asciiParts)];
+                other += otherParts[(k * step) % std::size(otherParts)];
+            }
+            for (int flags = 0; flags < 16; ++flags) {
+                const bool next = flags & 1, newLine = flags & 2, special = flags & 4, quotes = flags & 8;
+                for (const std::u16string& t : {ascii, ascii + u" ", u" " + ascii + u"  "})
+                    EXPECT_EQ(RVEncodeHTMLText(t, false, next, newLine, false, special, quotes, rvhtmleUTF8, u"Arial"),
+                        RVEncodeHTMLText(t, false, next, newLine, false, special, quotes, rvhtmleANSI, u"Arial"))
+                        << lead << " " << step << " " << flags;
+            }
+            EXPECT_EQ(RVEncodeHTMLText(other, false, false, false, false, true, false, rvhtmleUTF8, u"Arial"),
+                rtl::UTF8Encode(other))
+                << lead << " " << step;
+        }
+    }
 }
 
 TEST(HtmlEscaping, SymbolFontText) {

@@ -614,6 +614,39 @@ TEST(RTFHelpers, UnicodeTextFallbacksAndUC) {
     EXPECT_EQ(RVEncodeRTFText(u"\u00e9", 1252, true), "\\u233 \\'e9");
 }
 
+// The encoded form of a unit depends on the code page, on whether fallbacks are written and on
+// quote escaping: texts of each kind in turn keep their own forms, and a fallback of two bytes
+// is announced and the count restored.
+TEST(RTFHelpers, UnicodeTextFormsOfEachKindOfText) {
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(RVEncodeRTFText(u"\u0416", 1251, true), "\\u1046 \\'c6");
+        EXPECT_EQ(RVEncodeRTFText(u"\u0416", 1252, true), "\\u1046 ?");
+        EXPECT_EQ(RVEncodeRTFTextEx(u"\u0416", 1251, false, false, false, false, false), "\\u1046 ");
+        EXPECT_EQ(RVEncodeRTFText(u"x\u6587y\u0416", 932, true), "x\\uc2\\u25991 \\'95\\'b6y\\u1046 \\'84G\\uc1");
+        EXPECT_EQ(RVEncodeRTFText(u"\u6587", 932, false), "\\uc2\\u25991 \\'95\\'b6\\uc0");
+        EXPECT_EQ(RVEncodeRTFFieldText(u"\u00e9\"", 1252, true), "\\u233 \\'e9\\\\\"");
+    }
+}
+
+// Long texts are encoded in pieces: every kind of unit at every position gives the same bytes.
+TEST(RTFHelpers, UnicodeTextLongRunsOfMixedUnits) {
+    const struct {
+        char16_t Unit;
+        const char* Form;
+    } units[] = {{u'a', "a"}, {u'{', "\\{"}, {0x00E9, "\\u233 \\'e9"}, {0x2014, "\\emdash "}, {0x0416, "\\u1046 ?"},
+        {u' ', " "}, {u'\t', "\\'09"}, {0x2002, "{\\enspace }"}};
+    for (size_t period : {1u, 3u, 7u, 255u, 256u, 257u}) {
+        TRVUnicodeString text;
+        std::string expected;
+        for (size_t k = 0; k < 1500; ++k) {
+            const auto& u = units[(k / period) % (sizeof units / sizeof units[0])];
+            text += u.Unit;
+            expected += u.Form;
+        }
+        EXPECT_EQ(RVEncodeRTFText(text, 1252, true), expected) << period;
+    }
+}
+
 TEST(RTFHelpers, BookmarkNames) {
     EXPECT_EQ(RVMakeBookmarkName(u""), u"");
     EXPECT_EQ(RVMakeBookmarkName(u"two words"), u"two_words");

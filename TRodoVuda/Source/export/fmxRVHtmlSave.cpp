@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/fmxRVBack.h"
 #include "foundation/fmxRVFuncs.h"
@@ -242,11 +245,6 @@ const char* SymbolEntity(unsigned Code) {
     return "";
 }
 
-void AppendUTF8(TRVAnsiString& Out, const TRVUnicodeString& S, size_t From, size_t Count) {
-    // Straight into Out: no copy of the run and no string of its own.
-    if (Count != 0) rtl::UTF8EncodeAppend(Out, std::u16string_view(S).substr(From, Count));
-}
-
 }  // namespace
 
 TRVAnsiString RVEscapeHTMLStr(const TRVAnsiString& S, bool Raw, bool FinalBlankAsNbsp, bool SpecialSpaces) {
@@ -314,69 +312,226 @@ Integer RVGetHTMLFontSize(float PointSize) {
     return 7;
 }
 
+namespace {
+
+// Writes the eight units at U at p as bytes and returns how many of them, from the first, are
+// ASCII that HTML text keeps as it is (no control character, quote or markup character); Blanks
+// gets a bit per unit that is a blank (they need a look at their neighbours).
+inline size_t PutHTMLPlainPrefix8(char* p, const char16_t* U, unsigned& Blanks) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
+    const __m128i markup = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')), _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')),
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')))));
+    const __m128i bytes = _mm_packus_epi16(v, v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+    Blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & 0xFFu;
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))) & 0xFFFFu;
+    return other == 0 ? 8 : static_cast<size_t>(__builtin_ctz(other)) / 2;
+#else
+    size_t k = 0;
+    Blanks = 0;
+    for (; k < 8; ++k) {
+        const char16_t c = U[k];
+        if (c < 0x20 || c >= 0x7F || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') break;
+        if (c == u' ') Blanks |= 1u << k;
+        p[k] = static_cast<char>(c);
+    }
+    return k;
+#endif
+}
+
+// Text as UTF-8 HTML text (not raw code, no symbol font), appended to Out: the rules of the
+// character loop of RVAppendHTMLText, written through a buffer on the stack in pieces, plain
+// ASCII eight units at a time.
+void AppendHTMLTextUTF8(TRVAnsiString& Out, std::u16string_view s, bool NextItemFromSpace, bool IsFromNewLine,
+    bool SpecialSpaces, bool EncodeQuotes) {
+    constexpr size_t kPiece = 256, kUnitMax = 8;  // "&nbsp;", four bytes of UTF-8, eight for eight units
+    char buf[kPiece * kUnitMax];
+    const size_t n = s.size();
+    Out.reserve(Out.size() + n + n / 4);
+    bool prevBlank = IsFromNewLine;
+    auto put = [](char* p, const char* e, size_t len) {
+        std::memcpy(p, e, len);
+        return p + len;
+    };
+    size_t i = 0;
+    while (i < n) {
+        char* p = buf;
+        const size_t end = std::min(n, i + kPiece);
+        while (i < end) {
+            if (i + 8 <= end) {
+                unsigned blanks = 0;
+                size_t k = PutHTMLPlainPrefix8(p, s.data() + i, blanks);
+                if (SpecialSpaces) {
+                    // A blank after a blank, or one that ends the text before a blank, is no
+                    // plain blank: the prefix ends before it.
+                    unsigned bad = blanks & ((blanks << 1) | (prevBlank ? 1u : 0u));
+                    if (NextItemFromSpace && i + 8 == n) bad |= blanks & 0x80u;
+                    if (bad) k = std::min(k, static_cast<size_t>(__builtin_ctz(bad)));
+                }
+                if (k != 0) prevBlank = (blanks >> (k - 1)) & 1u;
+                p += k;
+                i += k;
+                if (k == 8) continue;
+            }
+            const char16_t c = s[i];
+            bool blank = false;
+            if (c < 0x80) {
+                switch (c) {
+                    case u' ':
+                        if (!SpecialSpaces || (!prevBlank && (!NextItemFromSpace || i + 1 != n))) {
+                            *p++ = ' ';
+                            blank = true;
+                        } else {
+                            p = put(p, "&nbsp;", 6);
+                        }
+                        break;
+                    case u'"':
+                        if (EncodeQuotes) p = put(p, "&quot;", 6);
+                        else *p++ = '"';
+                        break;
+                    case u'\'':
+                        if (EncodeQuotes) p = put(p, "&apos;", 6);
+                        else *p++ = '\'';
+                        break;
+                    case u'&': p = put(p, "&amp;", 5); break;
+                    case u'<': p = put(p, "&lt;", 4); break;
+                    case u'>': p = put(p, "&gt;", 4); break;
+                    default:
+                        // Control characters (a tab aside) are not text in HTML and end an XML
+                        // parse: a question mark, as the attribute escaping writes them.
+                        *p++ = c < 0x20 && c != u'\t' ? '?' : static_cast<char>(c);
+                        break;
+                }
+            } else if (c < 0xD800 && c != 0xA0) {
+                // Two or three bytes, chosen without a branch (scripts alternate within a text).
+                const uint32_t two = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
+                const uint32_t three =
+                    (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
+                const bool short2 = c < 0x800;
+                const uint32_t v = short2 ? two : three;
+                const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                    static_cast<unsigned char>(v >> 16), 0};
+                std::memcpy(p, b, 4);
+                p += short2 ? 2 : 3;
+            } else if (c == 0xA0) {
+                p = put(p, "&nbsp;", 6);
+            } else {
+                uint32_t cp = c;
+                if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+                    cp = 0x10000u + ((cp - 0xD800u) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00u);
+                    ++i;
+                } else if (c >= 0xD800 && c < 0xE000) {
+                    cp = 0xFFFD;  // a lone surrogate
+                }
+                if (cp < 0x800) {
+                    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+                    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+                } else if (cp < 0x10000) {
+                    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+                    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+                } else {
+                    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+                    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+                }
+            }
+            prevBlank = blank;
+            ++i;
+        }
+        Out.append(buf, static_cast<size_t>(p - buf));
+    }
+}
+
+// Text in a symbol font as HTML text: the characters it shows.
+TRVAnsiString SymbolFontHTMLText(const TRVUnicodeString& s, bool NextItemFromSpace, bool SpecialSpaces, bool utf8,
+    Integer SymbolIndex) {
+    if (utf8)
+        return RVEscapeHTMLStr(rtl::ToUTF8(RVSymbolPUAToUnicode(s, SymbolIndex)), false, NextItemFromSpace, SpecialSpaces);
+    const TRVAnsiString bytes = RVUnicodeToAnsiKeepSymbols(s, false);
+    TRVAnsiString r;
+    bool prevPlainBlank = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned code = static_cast<unsigned char>(bytes[i]);
+        if (code == 32 && SpecialSpaces) {
+            if (i == 0 || prevPlainBlank) {
+                r += "&nbsp;";
+                prevPlainBlank = false;
+            } else {
+                r += ' ';
+                prevPlainBlank = true;
+            }
+            continue;
+        }
+        prevPlainBlank = false;
+        if (code < 32 || code == 255) {
+            r += '?';
+            continue;
+        }
+        if (SymbolIndex == 0) {
+            const char* e = SymbolEntity(code);
+            const size_t n = std::strlen(e);
+            if (n == 0)
+                r += '?';
+            else if (n == 1)
+                r += e;
+            else
+                r += "&" + TRVAnsiString(e) + ";";
+        } else {
+            const Cardinal u = RVSymbolCharToUnicode(static_cast<Integer>(code), SymbolIndex);
+            // The characters that would end text or open markup stay entities.
+            if (u == '&') r += "&amp;";
+            else if (u == '<') r += "&lt;";
+            else if (u == '>') r += "&gt;";
+            else if (u > 127) r += "&#" + std::to_string(u) + ";";
+            else r += static_cast<char>(u);
+        }
+    }
+    if (SpecialSpaces && NextItemFromSpace && prevPlainBlank) {
+        r.pop_back();
+        r += "&nbsp;";
+    }
+    return r;
+}
+
+}  // namespace
+
 TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, bool HTMLCode, bool NextItemFromSpace, bool IsFromNewLine,
     bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding, const String& FontName) {
-    const bool utf8 = Encoding == rvhtmleUTF8;
     Integer symbolIndex = -1;
-    if (RVIsSymbolFont(FontName, symbolIndex)) {
-        if (utf8)
-            return RVEscapeHTMLStr(rtl::ToUTF8(RVSymbolPUAToUnicode(s, symbolIndex)), false, NextItemFromSpace,
-                SpecialSpaces);
-        const TRVAnsiString bytes = RVUnicodeToAnsiKeepSymbols(s, false);
-        TRVAnsiString r;
-        bool prevPlainBlank = false;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            const unsigned code = static_cast<unsigned char>(bytes[i]);
-            if (code == 32 && SpecialSpaces) {
-                if (i == 0 || prevPlainBlank) {
-                    r += "&nbsp;";
-                    prevPlainBlank = false;
-                } else {
-                    r += ' ';
-                    prevPlainBlank = true;
-                }
-                continue;
-            }
-            prevPlainBlank = false;
-            if (code < 32 || code == 255) {
-                r += '?';
-                continue;
-            }
-            if (symbolIndex == 0) {
-                const char* e = SymbolEntity(code);
-                const size_t n = std::strlen(e);
-                if (n == 0)
-                    r += '?';
-                else if (n == 1)
-                    r += e;
-                else
-                    r += "&" + TRVAnsiString(e) + ";";
-            } else {
-                const Cardinal u = RVSymbolCharToUnicode(static_cast<Integer>(code), symbolIndex);
-                // The characters that would end text or open markup stay entities.
-                if (u == '&') r += "&amp;";
-                else if (u == '<') r += "&lt;";
-                else if (u == '>') r += "&gt;";
-                else if (u > 127) r += "&#" + std::to_string(u) + ";";
-                else r += static_cast<char>(u);
-            }
-        }
-        if (SpecialSpaces && NextItemFromSpace && prevPlainBlank) {
-            r.pop_back();
-            r += "&nbsp;";
-        }
-        return r;
-    }
-
-    if (HTMLCode && utf8) return rtl::ToUTF8(s);
-    if (IsLineEnd) NextItemFromSpace = true;
+    RVIsSymbolFont(FontName, symbolIndex);
     TRVAnsiString r;
-    r.reserve(s.size());
+    RVAppendHTMLText(r, s, HTMLCode, NextItemFromSpace, IsFromNewLine, IsLineEnd, SpecialSpaces, EncodeQuotes, Encoding,
+        symbolIndex);
+    return r;
+}
+
+void RVAppendHTMLText(TRVAnsiString& Out, const TRVUnicodeString& s, bool HTMLCode, bool NextItemFromSpace,
+    bool IsFromNewLine, bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding,
+    Integer SymbolIndex) {
+    const bool utf8 = Encoding == rvhtmleUTF8;
+    if (SymbolIndex >= 0) {
+        Out += SymbolFontHTMLText(s, NextItemFromSpace, SpecialSpaces, utf8, SymbolIndex);
+        return;
+    }
+    if (HTMLCode && utf8) {
+        rtl::UTF8EncodeAppend(Out, s);
+        return;
+    }
+    if (IsLineEnd) NextItemFromSpace = true;
+    if (utf8) {
+        AppendHTMLTextUTF8(Out, s, NextItemFromSpace, IsFromNewLine, SpecialSpaces, EncodeQuotes);
+        return;
+    }
+    // 8-bit output: character references for everything beyond ASCII.
+    TRVAnsiString& r = Out;
+    r.reserve(r.size() + s.size());
     bool prevBlank = IsFromNewLine;
-    size_t runStart = 0;  // start of characters copied as they are (UTF-8 output)
-    auto flush = [&](size_t end) {
-        if (utf8) AppendUTF8(r, s, runStart, end - runStart);
-    };
     for (size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
         const char* entity = nullptr;
@@ -404,13 +559,7 @@ TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, bool HTMLCode, bool Ne
                     break;
             }
         }
-        if (utf8) {
-            if (entity) {
-                flush(i);
-                r += entity;
-                runStart = i + 1;
-            }
-        } else if (entity) {
+        if (entity) {
             r += entity;
         } else if (c < 0x20) {
             r += '?';
@@ -428,8 +577,6 @@ TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, bool HTMLCode, bool Ne
         }
         prevBlank = blank;
     }
-    flush(s.size());
-    return r;
 }
 
 // ---------------------------------------------------------------- backgrounds

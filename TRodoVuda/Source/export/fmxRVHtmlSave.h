@@ -61,6 +61,11 @@ Integer RVGetHTMLFontSize(float PointSize);
 TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& Text, bool HTMLCode, bool NextItemFromSpace,
     bool IsFromNewLine, bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding,
     const String& FontName);
+// The same appended to Out, with the symbol font given by its index (RVIsSymbolFont; -1 for
+// none): writers that know it per text style need not compare font names for every run.
+void RVAppendHTMLText(TRVAnsiString& Out, const TRVUnicodeString& Text, bool HTMLCode, bool NextItemFromSpace,
+    bool IsFromNewLine, bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding,
+    Integer SymbolIndex);
 
 // ---- backgrounds
 

@@ -21,6 +21,7 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -201,6 +202,8 @@ private:
     };
     std::vector<TFontTags> RunFontTags;
     mutable std::vector<std::pair<bool, TRVAnsiString>> InlineTextAttrs;  // by text style, inline CSS only
+    std::vector<Integer> SymbolFontIndex;  // by text style: RVIsSymbolFont's index, -2 not known yet
+    TRVAnsiString RunBytes;                // the HTML text of a run
     const TFontTags& FontTagsOf(Integer StyleNo) {
         if (StyleNo < 0) StyleNo = 0;
         if (static_cast<size_t>(StyleNo) >= RunFontTags.size()) RunFontTags.resize(static_cast<size_t>(StyleNo) + 1);
@@ -489,8 +492,18 @@ void THTMLWriter::TextContent(Integer ItemNo, Integer StyleNo) {
         return;
     }
     TFontInfo* f = TextStyle(StyleNo);
-    Text(RVEncodeHTMLText(s, f && f->Options().Contains(rvteoHTMLCode), D->NextItemFromSpace(ItemNo),
-        D->IsFromNewLine(ItemNo), D->IsLineEnd(ItemNo), true, false, SD->Encoding, f ? f->FontName() : String()));
+    // Whether a style's font is a symbol font is found once per call.
+    Integer symbolIndex = -1;
+    if (f) {
+        if (static_cast<size_t>(StyleNo) >= SymbolFontIndex.size()) SymbolFontIndex.resize(static_cast<size_t>(StyleNo) + 1, -2);
+        Integer& known = SymbolFontIndex[static_cast<size_t>(StyleNo)];
+        if (known == -2) RVIsSymbolFont(f->FontName(), known);
+        symbolIndex = known;
+    }
+    RunBytes.clear();
+    RVAppendHTMLText(RunBytes, s, f && f->Options().Contains(rvteoHTMLCode), D->NextItemFromSpace(ItemNo),
+        D->IsFromNewLine(ItemNo), D->IsLineEnd(ItemNo), true, false, SD->Encoding, symbolIndex);
+    Text(RunBytes);
 }
 
 void THTMLWriter::NotesOfClass(TRVNoteClassTest IsOfClass) {

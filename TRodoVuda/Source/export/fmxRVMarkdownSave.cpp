@@ -164,6 +164,17 @@ private:
     void HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
     void FlushLink();
     fmx::TFontStyles RunEmphasis(Integer StyleNo);
+    // Whether the font of text style StyleNo (TS) is a symbol font, found once per call.
+    bool IsSymbolFontStyle(Integer StyleNo, const TFontInfo* TS) {
+        if (StyleNo < 0) return false;
+        if (static_cast<size_t>(StyleNo) >= SymbolFontStyles.size()) SymbolFontStyles.resize(static_cast<size_t>(StyleNo) + 1, -1);
+        int8_t& known = SymbolFontStyles[static_cast<size_t>(StyleNo)];
+        if (known < 0) {
+            Integer index = -1;
+            known = RVIsSymbolFont(TS->FontName(), index) ? 1 : 0;
+        }
+        return known == 1;
+    }
     void WriteReferences();
 
     TCustomRVData* D;
@@ -175,6 +186,7 @@ private:
     bool UseTemplates = false;
     bool PercentEncoded = false;
     TRVUnicodeString Buffer;
+    std::vector<int8_t> SymbolFontStyles;  // by text style: 1 symbol font, 0 not, -1 not known yet
     Integer EndNo = -1, EndOffs = 0;
 
     // ---- lists
@@ -355,7 +367,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 const Integer from = std::max<Integer>(so, 1);
                 const Integer to = std::min<Integer>(eo, textLen + 1);
                 if (to > from) s = all.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
-                if (ts) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
+                if (ts && IsSymbolFontStyle(runStyle, ts)) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
                 if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
             }
         }

@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fmx/Font.h"
 #include "os/CodePages.h"
@@ -130,37 +135,44 @@ TRVUnicodeString FontKey(const TRVUnicodeString& FontName, TRVFontCharset Charse
 
 namespace {
 
-// Appends byte c made safe as RTF text (the rules of RVEscapeRTFString), without a string of its
-// own: text is written a byte at a time, so this is the writer's innermost step.
-inline void AppendEscaped(TRVAnsiString& r, unsigned char c, bool Raw, bool AllowNBSP, bool HexSpecials,
-    bool EscapeQuotes) {
+// Writes byte c made safe as RTF text (the rules of RVEscapeRTFString) at p, at most four bytes;
+// returns the end. Text is written a byte at a time, so this is the writer's innermost step.
+inline char* PutEscaped(char* p, unsigned char c, bool Raw, bool AllowNBSP, bool HexSpecials, bool EscapeQuotes) {
     static const char Hex[] = "0123456789abcdef";
     const bool special = c == '\\' || c == '{' || c == '}';
     if (special && HexSpecials) {
-        r += "\\'";
-        r += Hex[c >> 4];
-        r += Hex[c & 15];
-        return;
+        *p++ = '\\';
+        *p++ = '\'';
+        *p++ = Hex[c >> 4];
+        *p++ = Hex[c & 15];
+        return p;
     }
-    if (special && !Raw) r += '\\';
-    if (c == '"' && EscapeQuotes && !Raw) r += "\\\\";
+    if (special && !Raw) *p++ = '\\';
+    if (c == '"' && EscapeQuotes && !Raw) {
+        *p++ = '\\';
+        *p++ = '\\';
+    }
     if (c >= 0x20 && c <= 0x7F) {
-        r += static_cast<char>(c);
+        *p++ = static_cast<char>(c);
     } else if (c == 0xA0 && AllowNBSP) {
-        r += "\\~";
+        *p++ = '\\';
+        *p++ = '~';
     } else {
-        r += "\\'";
-        r += Hex[c >> 4];
-        r += Hex[c & 15];
+        *p++ = '\\';
+        *p++ = '\'';
+        *p++ = Hex[c >> 4];
+        *p++ = Hex[c & 15];
     }
+    return p;
 }
 
 }  // namespace
 
 TRVAnsiString RVEscapeRTFString(const TRVAnsiString& S, bool Raw, bool AllowNBSP, bool HexSpecials, bool EscapeQuotes) {
-    TRVAnsiString r;
-    r.reserve(S.size());
-    for (unsigned char c : S) AppendEscaped(r, c, Raw, AllowNBSP, HexSpecials, EscapeQuotes);
+    TRVAnsiString r(S.size() * 4, '\0');
+    char* p = r.data();
+    for (unsigned char c : S) p = PutEscaped(p, c, Raw, AllowNBSP, HexSpecials, EscapeQuotes);
+    r.resize(static_cast<size_t>(p - r.data()));
     return r;
 }
 
@@ -179,81 +191,190 @@ const TRVAnsiString& Fallback(TRVCodePage CodePage, Char c) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= 4096) cache.clear();
     TRVAnsiString fb = RVUnicodeToAnsi(CodePage, TRVUnicodeString(1, c));
-    if (fb.empty()) fb = "?";
+    if (fb.empty()) fb.assign(1, '?');
     return cache.emplace(key, std::move(fb)).first->second;
+}
+
+// Writes "\uN " for unit c at p (at most eight bytes); returns the end.
+inline char* PutUnicodeWord(char* p, Char c) {
+    *p++ = '\\';
+    *p++ = 'u';
+    p = std::to_chars(p, p + 5, static_cast<unsigned>(static_cast<uint16_t>(c))).ptr;
+    *p++ = ' ';
+    return p;
+}
+
+// The RTF form of one unit in one kind of text: printable ASCII as it is, the specials escaped,
+// special words, or "\uN " with (when fallbacks are written) the fallback's bytes escaped. Made
+// once per unit and kind of text, then copied.
+struct TUnitForm {
+    uint8_t Len = 0;    // bytes of Bytes; 0: not made yet; kLong: too long to keep (made on each use)
+    uint8_t UC = 0;     // bytes of the fallback (what "\ucN" announces)
+    uint8_t HasUC = 0;  // 1 when the form writes a fallback (and so may need "\ucN" before it)
+    char Bytes[21];
+    static constexpr uint8_t kLong = 0xFF;
+};
+
+// What decides the forms of a kind of text.
+struct TTextKind {
+    TRVCodePage CodePage;
+    bool Fallback, Raw, HexSpecials, EscapeQuotes, FieldBackslashes, SpecialWords;
+};
+
+// The forms of one kind of text. Blocks of 256 units are made on first use.
+struct TUnitForms {
+    uint64_t Key = ~uint64_t(0);
+    TTextKind Kind{};
+    std::unique_ptr<TUnitForm[]> Blocks[256];
+
+    const TUnitForm& Get(Char c) {
+        auto& block = Blocks[c >> 8];
+        if (!block) [[unlikely]]
+            block = std::make_unique<TUnitForm[]>(256);
+        TUnitForm& f = block[c & 0xFF];
+        if (f.Len == 0) [[unlikely]]
+            Make(f, c);
+        return f;
+    }
+
+private:
+    void Make(TUnitForm& f, Char c) const {
+        const TTextKind& k = Kind;
+        char tmp[8 + 4 * 32];
+        char* p = tmp;
+        if (c >= 1 && c <= 127) {
+            if (k.FieldBackslashes && !k.Raw && c == u'\\')
+                p = std::copy_n("\\\\\\\\", 4, p);
+            else
+                p = PutEscaped(p, static_cast<unsigned char>(c), k.Raw, false, k.HexSpecials, k.EscapeQuotes);
+        } else if (const char* w = k.SpecialWords && !k.Raw ? SpecialWord(c) : nullptr) {
+            while (*w) *p++ = *w++;
+        } else {
+            p = PutUnicodeWord(p, c);
+            if (k.Fallback) {
+                const TRVAnsiString& fb = Fallback(k.CodePage, c);
+                if (fb.size() > 32) {
+                    f.Len = TUnitForm::kLong;
+                    return;
+                }
+                for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, k.EscapeQuotes);
+                f.UC = static_cast<uint8_t>(fb.size());
+                f.HasUC = 1;
+            }
+        }
+        const size_t len = static_cast<size_t>(p - tmp);
+        if (len > sizeof f.Bytes) {
+            f.Len = TUnitForm::kLong;
+            return;
+        }
+        std::copy(tmp, p, f.Bytes);
+        f.Len = static_cast<uint8_t>(len);
+    }
+};
+
+// The forms of the kinds of text written lately on this thread (a document uses few).
+TUnitForms& FormsFor(const TTextKind& K) {
+    constexpr size_t kKinds = 8;
+    thread_local std::unique_ptr<TUnitForms> kinds[kKinds];
+    thread_local size_t next = 0;
+    const uint64_t key = (static_cast<uint64_t>(os::GetSystemAnsiCodePage() & 0xFFFFFFu) << 40) |
+                         (static_cast<uint64_t>(K.CodePage & 0xFFFFFFFu) << 8) | (K.Fallback ? 1u : 0u) |
+                         (K.Raw ? 2u : 0u) | (K.HexSpecials ? 4u : 0u) | (K.EscapeQuotes ? 8u : 0u) |
+                         (K.FieldBackslashes ? 16u : 0u) | (K.SpecialWords ? 32u : 0u);
+    for (auto& k : kinds)
+        if (k && k->Key == key) return *k;
+    auto& slot = kinds[next];
+    next = (next + 1) % kKinds;
+    slot = std::make_unique<TUnitForms>();
+    slot->Key = key;
+    slot->Kind = K;
+    return *slot;
+}
+
+// Writes the eight units at U at p as bytes and returns how many of them, from the first, are
+// printable ASCII other than the RTF specials and the quote: those bytes are their RTF form.
+inline size_t PutPlainPrefix8(char* p, const Char* U) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
+    const __m128i specials = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')), _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))),
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('}')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(specials, printable))) & 0xFFFFu;
+    return other == 0 ? 8 : static_cast<size_t>(__builtin_ctz(other)) / 2;
+#else
+    size_t k = 0;
+    for (; k < 8; ++k) {
+        const Char c = U[k];
+        if (c < 0x20 || c >= 0x7F || c == u'\\' || c == u'{' || c == u'}' || c == u'"') break;
+        p[k] = static_cast<char>(c);
+    }
+    return k;
+#endif
+}
+
+// Writes "\ucN" at p; returns the end.
+inline char* PutUC(char* p, Integer N) {
+    *p++ = '\\';
+    *p++ = 'u';
+    *p++ = 'c';
+    return std::to_chars(p, p + 11, N).ptr;
 }
 
 void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
-    r.reserve(r.size() + Text.size() + Text.size() / 4);
-    struct TLocalFallback {
-        Char C = 0;
-        uint8_t Len = 0;  // 0: empty slot (a fallback is never empty)
-        char Bytes[6];
-    };
-    TLocalFallback local[64];
-    TRVAnsiString longFallback;
-    // Printable ASCII other than the specials stays as it is: such runs are copied at once.
-    auto plain = [](Char c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u'"'; };
     const size_t n = Text.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Char c = Text[i];
-        if (plain(c)) {
-            size_t j = i + 1;
-            while (j < n && plain(Text[j])) ++j;
-            const size_t at = r.size();
-            r.resize(at + (j - i));
-            for (size_t k = i; k < j; ++k) r[at + (k - i)] = static_cast<char>(Text[k]);
-            i = j - 1;
-            continue;
-        }
-        if (c >= 1 && c <= 127) {
-            if (O.FieldBackslashes && !O.Raw && c == u'\\')
-                r += "\\\\\\\\";
-            else
-                AppendEscaped(r, static_cast<unsigned char>(c), O.Raw, false, O.HexSpecials, O.EscapeQuotes);
-            continue;
-        }
-        if (O.SpecialWords && !O.Raw) {
-            if (const char* w = SpecialWord(c)) {
-                r += w;
+    if (n == 0) return;
+    TUnitForms& forms =
+        FormsFor(TTextKind{CodePage, fallback, O.Raw, O.HexSpecials, O.EscapeQuotes, O.FieldBackslashes, O.SpecialWords});
+    // The text is written in pieces through a buffer on the stack: every unit takes at most
+    // kUnitMax bytes there ("\ucN" and a whole form slot; eight bytes for eight units looked at
+    // together), so the loop writes without checks, and the string grows once per piece. Plain
+    // ASCII is found and copied eight units at a time; other units are copied from their forms,
+    // with few branches (text of mixed scripts changes between the two all the time).
+    constexpr size_t kPiece = 256, kUnitMax = 40;
+    char buf[kPiece * kUnitMax];
+    size_t i = 0;
+    r.reserve(r.size() + n + n / 4);
+    while (i < n) {
+        char* p = buf;
+        const size_t end = std::min(n, i + kPiece);
+        while (i < end) {
+            if (i + 8 <= end) {
+                const size_t k = PutPlainPrefix8(p, Text.data() + i);
+                p += k;
+                i += k;
+                if (k == 8) continue;
+            }
+            const Char c = Text[i++];
+            const TUnitForm& f = forms.Get(c);
+            if (f.Len == TUnitForm::kLong) [[unlikely]] {
+                // A fallback of many bytes: written straight into the string.
+                r.append(buf, static_cast<size_t>(p - buf));
+                p = buf;
+                const TRVAnsiString& fb = Fallback(CodePage, c);
+                if (static_cast<Integer>(fb.size()) != uc) {
+                    uc = static_cast<Integer>(fb.size());
+                    r.append(buf, static_cast<size_t>(PutUC(buf, uc) - buf));
+                }
+                r.append(buf, static_cast<size_t>(PutUnicodeWord(buf, c) - buf));
+                for (unsigned char b : fb)
+                    r.append(buf, static_cast<size_t>(PutEscaped(buf, b, false, true, false, O.EscapeQuotes) - buf));
                 continue;
             }
-        }
-        // The fallback through a small table of this call (text repeats its characters): the
-        // shared conversion cache is asked once per character and slot.
-        std::string_view fb;
-        if (fallback) {
-            TLocalFallback& slot = local[c & 63];
-            if (slot.Len == 0 || slot.C != c) {
-                const TRVAnsiString& conv = Fallback(CodePage, c);
-                if (conv.size() <= sizeof slot.Bytes) {
-                    slot.C = c;
-                    slot.Len = static_cast<uint8_t>(conv.size());
-                    std::copy(conv.begin(), conv.end(), slot.Bytes);
-                    fb = std::string_view(slot.Bytes, slot.Len);
-                } else {
-                    slot.Len = 0;
-                    longFallback = conv;
-                    fb = longFallback;
-                }
-            } else {
-                fb = std::string_view(slot.Bytes, slot.Len);
+            if (((static_cast<Integer>(f.UC) ^ uc) & -static_cast<Integer>(f.HasUC)) != 0) [[unlikely]] {
+                uc = f.UC;
+                p = PutUC(p, uc);
             }
-            if (static_cast<Integer>(fb.size()) != uc) {
-                uc = static_cast<Integer>(fb.size());
-                r += "\\uc" + Dec(uc);
-            }
+            // The whole slot is copied (a fixed size copies faster); the unit's room in the
+            // buffer holds it, and only Len bytes count.
+            std::memcpy(p, f.Bytes, sizeof f.Bytes);
+            p += f.Len;
         }
-        char digits[8];
-        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(static_cast<uint16_t>(c))).ptr;
-        r += "\\u";
-        r.append(digits, end);
-        r += ' ';
-        if (fallback)
-            for (unsigned char b : fb) AppendEscaped(r, b, false, true, false, O.EscapeQuotes);
+        r.append(buf, static_cast<size_t>(p - buf));
     }
     if (uc != startUC) r += "\\uc" + Dec(startUC);
 }

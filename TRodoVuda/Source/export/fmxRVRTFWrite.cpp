@@ -1,6 +1,7 @@
 // The RTF writer of the document container: a complete document with its header tables, or the
 // text of a note, text box, header or footer written into an RTF stream already begun.
 #include <algorithm>
+#include <map>
 #include <vector>
 #include <memory>
 #include <random>
@@ -68,8 +69,27 @@ public:
         ParaCount = Style ? Style->ParaStyles()->Count() : 0;
     }
 
-    void W(const TRVAnsiString& s) {
-        if (!s.empty()) S->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+    // Output goes through a buffer of the writer: a run of text and its control words are many
+    // small pieces. Whatever writes to the stream itself asks for it through Stream(), which
+    // writes the buffer first; Flush() writes it at the end of the call.
+    void W(std::string_view s) {
+        Out.append(s);
+        if (Out.size() >= kFlushAt) Flush();
+    }
+    void Flush() {
+        if (!Out.empty()) S->WriteBuffer(Out.data(), static_cast<Int64>(Out.size()));
+        Out.clear();
+    }
+    rtl::TStream* Stream() {
+        Flush();
+        return S;
+    }
+    ~TRTFWriter() {
+        // A call that ends by an exception leaves what it had written in the stream.
+        try {
+            Flush();
+        } catch (...) {
+        }
     }
     TRVAnsiString Extra(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer I1, Integer I2, bool InStyleSheet) {
         return Events ? Events->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
@@ -98,7 +118,13 @@ public:
     void WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs);
 
     TCustomRVData* D;
+
+private:
+    static constexpr size_t kFlushAt = 32768;
     rtl::TStream* S;
+    TRVAnsiString Out;
+
+public:
     TRVRTFSavingData* SD;
     TRVStyle* Style;
     TRVDataRootEvents* Events;
@@ -125,8 +151,9 @@ public:
     bool PrevParaHadMarker = false;
     TRVBookmarkNameMap OwnBookmarkNames;
     TRVUnicodeString RunText;
-    TRVAnsiString RunBytes;
     std::vector<std::pair<bool, TRVAnsiString>> CharPropsCache;  // by text style, in the text
+    // The paragraph style's control words by paragraph style and list level, in the text.
+    std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> ParaPropsCache;
 };
 
 void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet) {
@@ -153,7 +180,25 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
         minTab = static_cast<TRVStyleLength>(
             std::clamp<Int64>(Int64(Marker->FirstIndent()) + Marker->LeftIndent(), INT32_MIN, INT32_MAX));
     }
-    if (TParaInfo* ps = ParaStyle(P)) ps->SaveRTFToStream(S, SD->RTFTables, minTab, fili, Style);
+    if (TParaInfo* ps = ParaStyle(P)) {
+        if (InStyleSheet) {
+            ps->SaveRTFToStream(Stream(), SD->RTFTables, minTab, fili, Style);
+        } else {
+            // The same for every paragraph of the style and level: made once per call.
+            auto [it, added] = ParaPropsCache.try_emplace({P, Marker});
+            if (added) {
+                TRVMemoryStream ms;
+                try {
+                    ps->SaveRTFToStream(&ms, SD->RTFTables, minTab, fili, Style);
+                } catch (...) {
+                    ParaPropsCache.erase(it);
+                    throw;
+                }
+                it->second.assign(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+            }
+            W(it->second);
+        }
+    }
     if (!InStyleSheet) {
         W(Level == 1 ? TRVAnsiString("\\intbl") : "\\itap" + Dec(Level));
         if (SD->SavePageBreakBeforePara) {
@@ -173,12 +218,16 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
         if (static_cast<size_t>(T) >= CharPropsCache.size()) CharPropsCache.resize(static_cast<size_t>(T) + 1);
         auto& cached = CharPropsCache[static_cast<size_t>(T)];
         if (!cached.first) {
+            // Made into a stream of its own, through an empty buffer.
+            Flush();
             TRVMemoryStream ms;
             rtl::TStream* const saved = S;
             S = &ms;
             try {
                 CharPropWords(T, ts, false);
+                Flush();
             } catch (...) {
+                Out.clear();
                 S = saved;
                 throw;
             }
@@ -213,7 +262,7 @@ void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet) {
     else if (SD->RTFTables && ts)
         font = SD->RTFTables->GetFontStyleIndex(ts);
     if (font >= 0) W("\\f" + Dec(font));
-    if (ts) ts->SaveRTFToStream(S, SD->StyleToFont, SD->RTFTables, Style, false);
+    if (ts) ts->SaveRTFToStream(Stream(), SD->StyleToFont, SD->RTFTables, Style, false);
     // "\v" without its own blank: the blank written last ends the control words, and a second
     // one would be read as text.
     if (!InStyleSheet && HiddenParent && !(ts && ts->Options().Contains(rvteoHidden))) W("\\v");
@@ -309,7 +358,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
         if (TRVMarkerItemInfo* marker = ParaMarker(D, first, Style, L)) {
             W("\\pard");
             ParaProps(marker->ParaNo, L, false);
-            marker->SaveRTF(S, D, first, Level, SD, DocType, HiddenParent);
+            marker->SaveRTF(Stream(), D, first, Level, SD, DocType, HiddenParent);
             CurText = -1;
             PrevParaHadMarker = true;
             FirstPara = false;
@@ -407,15 +456,14 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
             } else if (!text) {
-                item->SaveRTF(S, D, i, Level, SD, DocType, HiddenParent);
+                item->SaveRTF(Stream(), D, i, Level, SD, DocType, HiddenParent);
             } else {
                 TRVRTFUnicodeTextOptions o;
                 o.SpecialWords = true;
                 o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
                 o.DuplicateUnicode = Duplicate;
-                RunBytes.clear();
-                RVAppendRTFUnicodeText(RunBytes, s, D->GetStyleCodePage(styleNo), o);
-                W(RunBytes);
+                RVAppendRTFUnicodeText(Out, s, D->GetStyleCodePage(styleNo), o);
+                if (Out.size() >= kFlushAt) Flush();
             }
             if (group) W("}");
         } else if (!text) {
@@ -425,9 +473,10 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
             } else {
-                const Int64 before = S->Position();
-                item->SaveRTF(S, D, i, Level, SD, DocType, HiddenParent);
-                SkipPar = item->StyleNo == rvsTable && S->Position() > before;
+                rtl::TStream* const stream = Stream();
+                const Int64 before = stream->Position();
+                item->SaveRTF(stream, D, i, Level, SD, DocType, HiddenParent);
+                SkipPar = item->StyleNo == rvsTable && stream->Position() > before;
             }
             CurText = -1;
             if (rtl) W("\\rtlpar");
@@ -545,6 +594,7 @@ void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
+        if (item->StyleNo >= 0) continue;  // text has no documents of its own
         Integer state = 0;
         for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
              sub = item->GetSubRVData(state, rvdNext, sub))
@@ -787,7 +837,7 @@ void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
             w.W("{\\s" + Dec(k));
             TParaInfo para;
             TRVStyleTemplate::ApplyToParaStyle(st, &para);
-            para.SaveRTFToStream(w.S, tables, -1, TRVAnsiString(), style);
+            para.SaveRTFToStream(w.Stream(), tables, -1, TRVAnsiString(), style);
         }
         if (TRVStyleTemplate* parent = st->Parent()) {
             const Integer n = tables->GetStyleSheetIndex(templates->FindById(parent->Id()), textOnly);
@@ -801,7 +851,7 @@ void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
         if (fontOf(t) >= 0) w.W("\\f" + Dec(fontOf(t)));
         TFontInfo font;
         TRVStyleTemplate::ApplyToTextStyle(st, &font, nullptr);
-        font.SaveRTFToStream(w.S, w.SD->StyleToFont, tables, style, textOnly || st->Parent());
+        font.SaveRTFToStream(w.Stream(), w.SD->StyleToFont, tables, style, textOnly || st->Parent());
         w.W(w.Extra(rv_rtfs_StyleTemplate, st, t, -1, true));
         w.W(" " + RVEncodeRTFText(st->Name(), w.DefCP, w.Duplicate) + ";}");
         ++k;
@@ -815,7 +865,7 @@ void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
                 if (n >= 0) w.W("\\sbasedon" + Dec(n));
             }
             if (fontOf(t) >= 0) w.W("\\f" + Dec(fontOf(t)));
-            font.SaveRTFToStream(w.S, w.SD->StyleToFont, tables, style, true);
+            font.SaveRTFToStream(w.Stream(), w.SD->StyleToFont, tables, style, true);
             w.W(w.Extra(rv_rtfs_StyleTemplateText, st, t, -1, true));
             w.W(" " + RVEncodeRTFText(templates->MakeNameUnique(st->Name() + u" Text"), w.DefCP, w.Duplicate) + ";}");
             ++k;
@@ -848,7 +898,7 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
     NoteNumbering(w, false);
     if (w.Options.Contains(rvrtfSaveDocParameters)) {
         if (TRVDocParameters* params = D->GetDocParameters(false))
-            params->SaveToRTF(w.S, w.Duplicate);
+            params->SaveToRTF(w.Stream(), w.Duplicate);
         else
             w.W("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
     }
@@ -875,7 +925,7 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
         else if (w.Options.Contains(rvrtfSaveStyleSheet))
             LegacyStyleSheet(w);
     }
-    D->SaveRTFListTable97(w.S, w.SD->RTFTables, Parts[5], Parts[4], Parts[3], Parts[2], Parts[1], Parts[0],
+    D->SaveRTFListTable97(w.Stream(), w.SD->RTFTables, Parts[5], Parts[4], Parts[3], Parts[2], Parts[1], Parts[0],
         w.SD->ListOverrideOffsetsList1);
     if (w.SD->ListOverrideOffsetsList1 && w.SD->ListOverrideOffsetsList2)
         w.SD->ListOverrideOffsetsList2->Assign(w.SD->ListOverrideOffsetsList1);
@@ -884,7 +934,7 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
         TCustomRVData* part = Parts[k];
         if (!part || part->ItemCount() == 0) continue;
         w.W(TRVAnsiString("{\\") + keywords[k] + " ");
-        if (!part->SaveRTFToStream(w.S, false, w.Level, 0, nullptr, w.SD, rvrtfdtHeaderFooter, false, false))
+        if (!part->SaveRTFToStream(w.Stream(), false, w.Level, 0, nullptr, w.SD, rvrtfdtHeaderFooter, false, false))
             throw rtl::Exception(u"The header or footer could not be written");
         w.W("\\par}");
     }
@@ -990,6 +1040,7 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             if (!SelectionOnly || toEnd) w.W("\\par");
             w.W("}");
         }
+        w.Flush();
         return true;
     } catch (...) {
         rtl::InputFailureOnly();

@@ -1,6 +1,9 @@
 #include "export/fmxRVSavingData.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "export/fmxRVMarkdownFuncs.h"
@@ -67,6 +70,23 @@ void InsertBeforeTrailingWhitespace(TRVUnicodeString& S, const TRVUnicodeString&
     S.insert(p, M);
 }
 
+// True when none of the eight units at U is a character that Encode escapes.
+inline bool NoMarkdownSpecial8(const Char* U, bool DblQuotes) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+    auto eq = [&v](char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq('!'), eq('&')), _mm_or_si128(eq('*'), eq('<'))),
+        _mm_or_si128(_mm_or_si128(eq('>'), eq('[')), _mm_or_si128(eq('\\'), eq(']'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('^'), eq('_')), _mm_or_si128(eq('`'), eq('|'))));
+    if (DblQuotes) hit = _mm_or_si128(hit, eq('"'));
+    return _mm_movemask_epi8(hit) == 0;
+#else
+    (void)U;
+    (void)DblQuotes;
+    return false;
+#endif
+}
+
 TRVMarkdownCharClass LastCharClass(const TRVUnicodeString& S) {
     return RVGetMarkdownCharClassBefore(S, static_cast<Integer>(S.size()));
 }
@@ -89,6 +109,18 @@ void TRVMarkdownSavingData::EncodeLineBeforeSplitting(TRVUnicodeString& S, bool 
     // The blanks that become "&nbsp;" are found walking backwards; most lines have none and stay
     // as they are, the others are rebuilt once, front to back.
     auto blank = [](Char c) { return c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0C; };
+    // Only blanks next to blanks, and a blank at the end, can change: a line without them is
+    // found by a quick look (no character above U+0020 is a blank).
+    const size_t len = S.size();
+    if (len == 0 || (NonSpaceAfter || !blank(S[len - 1]))) {
+        bool pair = false;
+        for (size_t i = 0; i + 1 < len; ++i)
+            if (std::max(S[i], S[i + 1]) <= 0x20 && blank(S[i]) && blank(S[i + 1])) {
+                pair = true;
+                break;
+            }
+        if (!pair) return;
+    }
     std::vector<size_t> nbsp;
     bool flag = !NonSpaceAfter;
     for (size_t i = S.size(); i-- > 0;) {
@@ -307,11 +339,19 @@ TRVUnicodeString TRVMarkdownSavingData::Encode(const TRVUnicodeString& S, bool E
     TRVUnicodeString r;
     r.reserve(S.size() + 8);
     size_t from = 0;
-    for (size_t i = 0; i < S.size(); ++i) {
-        if (!special(S[i])) continue;
-        r.append(S, from, i - from);
-        r += u'\\';
-        from = i;
+    const size_t n = S.size();
+    for (size_t i = 0; i < n;) {
+        // Eight units without a special character are passed over at once.
+        if (i + 8 <= n && NoMarkdownSpecial8(S.data() + i, EncodeDblQuotes)) {
+            i += 8;
+            continue;
+        }
+        for (const size_t stop = std::min(n, i + 8); i < stop; ++i) {
+            if (!special(S[i])) continue;
+            r.append(S, from, i - from);
+            r += u'\\';
+            from = i;
+        }
     }
     r.append(S, from, TRVUnicodeString::npos);
     return r;
