@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "document/fmxRVItemControl.h"
+#include "fmx/DragDrop.h"
 #include "editing/fmxRVERVData.h"
 #include "foundation/fmxRVMessages.h"
 #include "style/fmxRVStyle.h"
@@ -87,6 +88,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
                 editor->SetBiDiMode(parentControl->BiDiMode());
                 editor->SetCursor(parentControl->Cursor());
                 editor->AssignEvents(parentControl);
+                InstallInplaceForwarders(editor);
                 // The RVF read modes live in the root document's properties, which the editor's
                 // document shares.
                 if (parentEditor) {
@@ -110,7 +112,10 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
             GetItemCoords(MyLeft, MyTop);
             PlaceInplaceEditor(extraV);
             editor->Format();
-            if (SetTime) editor->FDblClickTime = editor->GetTickCount();
+            // The platform reports a double click itself (ssDouble on the second press), so the
+            // press that opens the editor starts no click timing there: the editor's click time
+            // detects triple clicks, and a press right after this one would be taken for one.
+            (void)SetTime;
             if (ABuildJumps) editor->InplaceRVData()->ReallyBuildJumpsInfo();
             editor->SetVisible(true);
             doc->AssignChosenRVData(cell, this);
@@ -145,6 +150,58 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         editor->UpdateCaretColor();
         if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) ed2->UpdateTextService();
     }
+}
+
+// The number of the item of the root document that holds this table (itself, or the table of
+// the cell it lies in, and so on outwards).
+Integer TRVTableItemInfo::GetOutermostItemNo() {
+    Integer no = GetMyItemNo();
+    TCustomRVData* data = FRows->MainRVData();
+    for (int depth = 0; data && depth < 256; ++depth) {
+        TCustomRVData* parent = data->GetAbsoluteParentData();
+        if (!parent || parent == data) break;
+        Integer parentNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        data->GetParentInfo(parentNo, location);
+        if (parentNo < 0) break;
+        no = parentNo;
+        data = parent;
+    }
+    return no;
+}
+
+// The cell editor's mouse events are the parent control's: its press and release are posted to
+// that control (message 1039) with the position in its client coordinates and the number of the
+// outermost item; moves and drags over the editor reach the parent control's handlers.
+void TRVTableItemInfo::InstallInplaceForwarders(TRVTableInplaceEdit* Editor) {
+    auto upDown = [this, Editor](TRVEventType Event, fmx::TMouseButton Button, fmx::TShiftState Shift, float X,
+                      float Y) {
+        auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+        auto* control = doc ? doc->GetParentControl() : nullptr;
+        if (!control) return;
+        Editor->ConvertCoordToParentEditor(X, Y);
+        auto data = std::make_unique<TRVMouseUpDownMessageData>();
+        data->Event = Event;
+        data->X = X;
+        data->Y = Y;
+        data->ItemNo = GetOutermostItemNo();
+        data->Shift = Shift;
+        data->Button = Button;
+        RVPostMessage(control, RVMSG_POSTEDEVENT, 0, std::move(data), false);
+    };
+    Editor->OnRVMouseDown = [upDown](TCustomRodoVuda*, fmx::TMouseButton Button, fmx::TShiftState Shift, Integer,
+                                float X, float Y) { upDown(rvetRVMouseDown, Button, Shift, X, Y); };
+    Editor->OnRVMouseUp = [upDown](TCustomRodoVuda*, fmx::TMouseButton Button, fmx::TShiftState Shift, Integer,
+                              float X, float Y) { upDown(rvetRVMouseUp, Button, Shift, X, Y); };
+    Editor->OnDragOver = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point,
+                             fmx::TDragOperation& Operation) {
+        if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragOver)
+            parent->OnDragOver(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()}, Operation);
+    };
+    Editor->OnDragDrop = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point) {
+        if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragDrop)
+            parent->OnDragDrop(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()});
+    };
 }
 
 void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
@@ -426,21 +483,41 @@ void TRVTableItemInfo::InplaceGetOut(TRVTableInplaceEdit* Editor, TRVCellDirecti
     }
 }
 
+// An arrow key moves the moving corner of the cell selection by one cell (nothing at an edge).
+// A selection shrunk back to its anchor while a cell editor is stored reopens that editor.
 void TRVTableItemInfo::KeyDown(Word Key, Integer Shift) {
     (void)Shift;
-    // Shift with an arrow extends the cell selection by one cell.
-    if (!FState.Contains(rvtsSelExists) || FSelStartRow < 0) return;
-    Integer dr = 0, dc = 0;
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    if (!doc || !FState.Contains(rvtsSelExists) || !doc->GetOptions().Contains(rvoAllowSelection) ||
+        FOptions.Contains(rvtoNoCellSelect) || FSelStartRow < 0 || FSelStartCol < 0)
+        return;
+    const Integer oldRowOffs = FSelRowOffs, oldColOffs = FSelColOffs;
+    const Integer r = FSelStartRow + FSelRowOffs, c = FSelStartCol + FSelColOffs;
     switch (Key) {
-    case fmx::vkLeft: dc = -1; break;
-    case fmx::vkRight: dc = 1; break;
-    case fmx::vkUp: dr = -1; break;
-    case fmx::vkDown: dr = 1; break;
-    default: return;
+    case fmx::vkLeft:
+        if (c > 0) --FSelColOffs;
+        break;
+    case fmx::vkUp:
+        if (r > 0) --FSelRowOffs;
+        break;
+    case fmx::vkRight:
+        if (c < ColCount() - 1) ++FSelColOffs;
+        break;
+    case fmx::vkDown:
+        if (r < RowCount() - 1) ++FSelRowOffs;
+        break;
+    default: break;
     }
-    const Integer r = std::clamp(FSelStartRow + FSelRowOffs + dr, 0, RowCount() - 1);
-    const Integer c = std::clamp(FSelStartCol + FSelColOffs + dc, 0, ColCount() - 1);
-    Select(FSelStartRow, FSelStartCol, r - FSelStartRow, c - FSelStartCol);
+    if (FSelRowOffs != 0 || FSelColOffs != 0)
+        FState.Include(rvtsSelExists);
+    else if (FStoredInplace.Stored)
+        FState.Exclude(rvtsSelExists);
+    UpdateSelectionChange(FSelStartRow, FSelStartCol, oldColOffs, oldRowOffs);
+    doc->Invalidate();
+    if (!FState.Contains(rvtsSelExists)) {
+        RestoreInplace();
+        FStoredInplace.Stored = false;
+    }
 }
 
 // ---------------------------------------------------------------- entering and focus
@@ -547,4 +624,21 @@ void TRVTableItemInfo::ClearFocus() {
     if (FFocusedCellRow < 0) return;
     if (TRVTableCellData* cell = FRows->Get(FFocusedCellRow)->Get(FFocusedCellCol)) cell->ClearFocus();
     FFocusedCellRow = FFocusedCellCol = -1;
+}
+
+bool TRVTableItemInfo::AdjustFocusToControl(const rtl::TObject* Control, TCustomRVData*& TopLevelRVData,
+    Integer& TopLevelItemNo) {
+    Integer r = -1, c = -1, no = -1;
+    if (!GetCellWhichOwnsControl(Control, r, c, no)) return false;
+    FFocusedCellRow = r;
+    FFocusedCellCol = c;
+    TRVTableCellData* cell = FRows->Get(r)->Get(c);
+    cell->FocusedItemNo = no;
+    TCustomRVItemInfo* item = cell->GetItem(no);
+    item->AdjustFocusToControl(Control, TopLevelRVData, TopLevelItemNo);
+    if (item->GetBoolValue(rvbpImmediateControlOwner)) {
+        TopLevelItemNo = no;
+        TopLevelRVData = cell;
+    }
+    return true;
 }
