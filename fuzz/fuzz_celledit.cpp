@@ -7,7 +7,8 @@
 // posted messages are delivered after every step. After every step the grid must be sound; at
 // the end the editor is closed, every step undone (the cell editor reopening where it must) must
 // give the exact RVF bytes of the start; redoing them all must give the bytes after the last
-// step. No input may crash or hang.
+// step (steps left undone at the end are redone before these bytes are taken). No input may
+// crash or hang.
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         } catch (const ERodoVudaError&) {
             // A refused position: nothing changed.
         }
+        Pump();
+        CheckGrid(D);
+    }
+    // Steps undone at the end are redone first: redoing everything after undoing everything
+    // must come back to this state.
+    CloseEditor(E);
+    for (int guard = 0; CanRedo(E); ++guard) {
+        if (guard > 2000) __builtin_trap();
+        E.Redo();
         Pump();
         CheckGrid(D);
     }

@@ -1145,6 +1145,12 @@ public:
     void InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo);
     // The editor laid over its cell (ExtraVOffs < 0: the cell's own).
     void PlaceInplaceEditor(TRVCoord ExtraVOffs = -1);
+    // The document forgot the chosen cell: the cell drops its selection and the cell editor
+    // closes (it must not outlive the document's knowledge of it).
+    void CleanUpChosen() override;
+    // Set when the chosen cell was forgotten from inside the deselection of the editor's own
+    // document: the editor closes once that deselection has returned.
+    bool FInplaceClosePending = false;
     // The number of the root document's item that holds this table (directly or through cells).
     Integer GetOutermostItemNo();
     // The cell editor's mouse and drag events handed to the parent control.

@@ -492,6 +492,9 @@ void TRVTableItemInfo::UpdateCellSelection() {
             }
         }
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) doc->ResetAniBackground();
+    // The edited cell was deselected and its document forgot it as the chosen one: the editor
+    // goes now that the cell's deselection has returned.
+    if (FInplaceClosePending) DestroyInplace(true);
 }
 
 void TRVTableItemInfo::UpdateSelectionChange(Integer OldStartRow, Integer OldStartCol, Integer OldColOffs,

@@ -245,7 +245,30 @@ void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
 
 // ---------------------------------------------------------------- closing
 
+void TRVTableItemInfo::CleanUpChosen() {
+    Integer mr = -1, mc = -1;
+    if (ChosenCellRow >= 0 && ChosenCellRow < RowCount() && ChosenCellCol >= 0 && ChosenCellCol < ColCount())
+        if (TRVTableCellData* cell = FRows->GetMainCell(ChosenCellRow, ChosenCellCol, mr, mc))
+            if (auto* current = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData()))
+                current->Deselect(nullptr, false);
+    ChosenCellRow = -1;
+    ChosenCellCol = -1;
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!editor) return;
+    // Not inside the deselection of the editor's own document (which still holds its state on
+    // it): the table closes the editor when its cell selection is updated, and the posted close
+    // catches any other caller.
+    TRVEditRVData* ed = editor->EditRVData();
+    if (ed && (ed->State.Contains(rvstDeselecting) || ed->State.Contains(rvstUnAssigningChosen))) {
+        FInplaceClosePending = true;
+        RVPostMessage(editor, WM_RVINPLACECLOSE, 0, 0, false);
+        return;
+    }
+    DestroyInplace(true);
+}
+
 void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
+    FInplaceClosePending = false;
     TRVTableInplaceEdit* editor = InplaceOf(this);
     if (!editor || editor->FDestroying) return;
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
