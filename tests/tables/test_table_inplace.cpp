@@ -14,6 +14,7 @@
 #include "editing/fmxRVLinear.h"
 #include "fmx/Canvas.h"
 #include "fmx/Controls.h"
+#include "spelling/SpellTestUtil.h"
 #include "support/RVTestGraphicInterface.h"
 #include "tables/fmxRVTableInplace.h"
 
@@ -766,6 +767,72 @@ TEST_F(CellEditing, ShiftLeftAtTheFirstColumnReopensTheCellEditor) {
     E->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
     EXPECT_EQ(Edited(), "1,0");
     t->DestroyInplace();
+}
+
+TEST_F(CellEditing, LiveSpellingWalksThroughTheCellsAroundTheEditedOne) {
+    spelltest::TMisspelt words{{u"helo", u"wrld", u"tpyo"}};
+    D()->AddNL(u"x", 0, 0);
+    TRVTableItemInfo* t = RVCreateTableItem(D(), 2, 2);
+    const char16_t* texts[4] = {u"helo there", u"fine", u"ok tpyo", u"wrld"};
+    for (Integer i = 0; i < 4; ++i) {
+        TRVTableCellData* cell = t->Cells(i / 2, i % 2);
+        cell->Clear();
+        cell->AddNL(texts[i], 0, 0);
+    }
+    D()->AddItem(u"", t);
+    D()->AddNL(u"y", 0, 0);
+    Format();
+    t->State().Include(rvtsInserted);
+    t->State().Include(rvtsEditMode);
+    E->RootEvents()->OnSpellingCheck = words.Handler();
+    t->EditCell(0, 1);
+    ASSERT_EQ(Edited(), "0,1");
+    E->StartLiveSpelling();
+    // The cells before and after the edited one are walked and marked.
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(0, 0), "0:helo"), "0:helo");
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(1, 0), "0:tpyo"), "0:tpyo");
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(1, 1), "0:wrld"), "0:wrld");
+    ASSERT_TRUE(spelltest::WaitChecked(E.get()));
+    t->DestroyInplace();
+    EXPECT_EQ(spelltest::Marks(t->Cells(0, 0)), "0:helo");
+    EXPECT_EQ(spelltest::Marks(t->Cells(0, 1)), "");
+    E->ClearLiveSpellingResults();
+}
+
+TEST_F(CellEditing, TheEditorsClicksAndPressesReachTheDocumentsControlAfterTheEvent) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    int clicks = 0;
+    std::string presses;
+    E->OnClick = [&](rtl::TObject*) { ++clicks; };
+    E->OnRVMouseDown = [&](TCustomRodoVuda* Sender, fmx::TMouseButton Button, fmx::TShiftState, Integer ItemNo,
+                           float X, float Y) {
+        presses += (Sender == E.get() ? "E " : "? ") + std::string(Button == fmx::mbRight ? "right " : "left ") +
+                   std::to_string(ItemNo) + " " + std::to_string(static_cast<int>(X)) + "," +
+                   std::to_string(static_cast<int>(Y));
+    };
+    t->EditCell(1, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    e->Click();
+    EXPECT_EQ(clicks, 0);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(clicks, 1);
+    // The editor's press, as its document reports it: the document's control hears it at the
+    // same place in its own coordinates, as a press on the table item.
+    ASSERT_TRUE(e->OnRVMouseDown);
+    e->OnRVMouseDown(e, fmx::mbRight, {}, 0, 5, 6);
+    EXPECT_EQ(presses, "");
+    ASSERT_TRUE(PumpMessages());
+    const fmx::TPointF at = E->ScreenToLocal(e->LocalToScreen(fmx::TPointF{5, 6}));
+    EXPECT_EQ(presses, "E right " + std::to_string(t->GetMyItemNo()) + " " + std::to_string(static_cast<int>(at.X)) +
+                           "," + std::to_string(static_cast<int>(at.Y)));
+    EXPECT_GT(at.X, 5);
+    // The click is posted to the document's control: it arrives also when the editor has gone
+    // before delivery.
+    e->Click();
+    t->DestroyInplace();
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -416,9 +416,9 @@ void TRVTableInplaceEdit::MouseMove(fmx::TShiftState Shift, float X, float Y) {
         if (TCustomRodoVuda* parent = ParentRVControl(); parent && dynamic_cast<TRodoVudaRVData*>(FRVData)) {
             float px = X, py = Y;
             ConvertCoordToParentEditor(px, py);
+            // The table's move handler grows the cell selection (the editor stays, shown
+            // completely selected while the selection holds more than its cell).
             parent->MouseMove(Shift, px, py);
-            // The parent's move may have closed this editor (a selection leaving the table).
-            if (FDestroying || !FTable) return;
         }
     TCustomRodoVudaEdit::MouseMove(Shift, X, Y);
 }
