@@ -6,7 +6,8 @@
 // changed (which merges the cell's typing into the document's undo), or the editor closed. The
 // posted messages are delivered after every step. After every step the grid must be sound; at
 // the end the editor is closed, every step undone (the cell editor reopening where it must) must
-// give the exact RVF bytes of the start; redoing them all must keep the grid sound. No input may
+// give the exact RVF bytes of the start; redoing them all must give the bytes after the last
+// step (steps left undone at the end are redone before these bytes are taken). No input may
 // crash or hang.
 #include <QCoreApplication>
 #include <cstddef>
@@ -160,6 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Pump();
         CheckGrid(D);
     }
+    // Steps undone at the end are redone first: redoing everything after undoing everything
+    // must come back to this state.
+    CloseEditor(E);
+    for (int guard = 0; CanRedo(E); ++guard) {
+        if (guard > 2000) __builtin_trap();
+        E.Redo();
+        Pump();
+        CheckGrid(D);
+    }
     CloseEditor(E);
     E.Format();
     const std::string end = Rvf(E);
@@ -178,8 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         CheckGrid(D);
     }
     CloseEditor(E);
-    // Redoing everything does not always give the bytes from before yet (the redo of typing
-    // handed back to a cell editor is incomplete): the redo pass only has to be sound.
-    (void)end;
+    E.Format();
+    if (Rvf(E) != end) __builtin_trap();
     return 0;
 }

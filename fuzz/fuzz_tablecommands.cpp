@@ -208,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             } catch (const ERodoVudaError&) {
                 Check(State(t) == before, "a refused command changed the table");
             }
+            // Deleting rows or columns goes on editing a cell; the cell editor holds that
+            // cell's items until it closes.
+            t->DestroyInplace(true);
             Check(D->UndoList->Count() <= groups + 1, "more than one undo group for a command");
             if (D->UndoList->Count() == groups) Check(State(t) == before, "a change without an undo group");
             if (D->UndoList->Count() > groups) {

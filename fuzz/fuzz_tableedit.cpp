@@ -2,11 +2,14 @@
 // with or without merged cells) and the control's width; every following byte (with the bytes
 // after it as its arguments) is one step: a table, cell or row property set through the table,
 // a column or row resized, rows or columns inserted or deleted, cells merged, unmerged or split,
-// a cell selection cleared with Delete, a rule dragged with the mouse, or an undo followed by a
-// redo (which must give the same RVF bytes back). After every step the grid must be sound; at
+// a cell selection cleared with Delete, a rule dragged with the mouse, a click into a cell (which
+// opens the cell editor there), or an undo followed by a redo (which must give the same RVF bytes
+// back). The posted messages (the cell editor's, and undo that closes it first) are delivered
+// after every step. After every step the grid must be sound; at
 // the end, undoing every step must give the exact RVF bytes of the start, and redoing them all
 // the bytes after the last step. Refusals (a bad position raising "Invalid row or column index")
 // are expected and change nothing. No input may crash or hang.
+#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,12 +18,17 @@
 #include "FuzzQt.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Bitmap.h"
+#include "foundation/fmxRVMessages.h"
 #include "os/Sound.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const int r = RVFuzzStartQt(argc, argv);
+    fmxRVMessagesInitialization();
+    return r;
+}
 
 namespace {
 
@@ -66,6 +74,32 @@ void CheckGrid(TCustomRVData* D) {
         if (!RVCheckTableGrid(t->Rows()).empty()) __builtin_trap();
 }
 
+// Delivers the posted messages (a bounded number of passes: a message may post another).
+void DeliverPosted() {
+    TRVMessagingSystem* queue = RVMessagingSystem();
+    for (int i = 0; queue && queue->PendingCount() > 0 && i < 200; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Undo or redo in the document, the cell editor closed first where it must be.
+void UndoStep(TRodoVudaEdit& E, bool IsRedo) {
+    if (IsRedo)
+        E.Redo();
+    else
+        E.Undo();
+    DeliverPosted();
+}
+
+bool CanUndoAny(TRodoVudaEdit& E) {
+    TCustomRodoVudaEdit* top = E.TopLevelEditor();
+    return E.UndoAction() != rvutNone || (top != &E && top->UndoAction() != rvutNone);
+}
+
+bool CanRedoAny(TRodoVudaEdit& E) {
+    TCustomRodoVudaEdit* top = E.TopLevelEditor();
+    return E.RedoAction() != rvutNone || (top != &E && top->RedoAction() != rvutNone);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -107,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (!t) break;  // the table itself was deleted
         const Integer rows = t->RowCount(), cols = t->ColCount();
         if (rows == 0 || cols == 0) break;
-        const uint8_t op = in.Next() % 16;
+        const uint8_t op = in.Next() % 17;
         const uint8_t a = in.Next(), b = in.Next(), v = in.Next();
         const Integer row = a % rows, col = b % cols;
         try {
@@ -166,13 +200,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     t->MouseUp(fmx::mbLeft, 0, x + static_cast<TRVCoord>(v % 40) - 20, y, no, D);
                     break;
                 }
+                case 15: {
+                    // A click into a cell (table coordinates) and its release in the cell editor.
+                    const TRVTableItemFormattingInfo* L = t->GetFormattingInfo();
+                    if (L->ColStarts.Count() < cols || L->RowStarts.Count() < rows) break;
+                    const TRVCoord x = L->ColStarts[col] + static_cast<TRVCoord>(v % 40);
+                    const TRVCoord y = L->RowStarts[row] + static_cast<TRVCoord>(a % 20);
+                    fmx::TShiftState down{(b & 1) ? fmx::ssRight : fmx::ssLeft};
+                    if (v & 64) down.Include(fmx::ssShift);
+                    const auto button = (b & 1) ? fmx::mbRight : fmx::mbLeft;
+                    t->MouseDown(button, static_cast<Integer>(down.ToMask()), x, y, t->GetMyItemNo(), D);
+                    if (TCustomRodoVudaEdit* cell = E.InplaceEdit())
+                        cell->MouseUp(button, {}, 1, 1);
+                    else
+                        t->MouseUp(button, 0, x, y, t->GetMyItemNo(), D);
+                    break;
+                }
                 default: {
-                    if (E.UndoAction() == rvutNone) break;
+                    if (!CanUndoAny(E)) break;
+                    E.DestroyInplace();
                     E.Format();
                     const std::string before = TableRvf(E);
-                    E.Undo();
-                    if (E.RedoAction() == rvutNone) __builtin_trap();
-                    E.Redo();
+                    UndoStep(E, false);
+                    E.DestroyInplace();
+                    if (!CanRedoAny(E)) __builtin_trap();
+                    UndoStep(E, true);
+                    E.DestroyInplace();
+                    E.Format();
                     if (TableRvf(E) != before) __builtin_trap();
                     break;
                 }
@@ -180,21 +234,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         } catch (const ERodoVudaError&) {
             // A refused position: nothing changed.
         }
+        DeliverPosted();
         CheckGrid(D);
         E.Format();
     }
+    E.DestroyInplace();
+    E.Format();
     const std::string end = TableRvf(E);
-    for (int guard = 0; E.UndoAction() != rvutNone; ++guard) {
+    for (int guard = 0; CanUndoAny(E); ++guard) {
         if (guard > 1000) __builtin_trap();
-        E.Undo();
+        UndoStep(E, false);
         CheckGrid(D);
     }
+    E.DestroyInplace();
+    E.Format();
     if (TableRvf(E) != start) __builtin_trap();
-    for (int guard = 0; E.RedoAction() != rvutNone; ++guard) {
+    for (int guard = 0; CanRedoAny(E); ++guard) {
         if (guard > 1000) __builtin_trap();
-        E.Redo();
+        UndoStep(E, true);
         CheckGrid(D);
     }
+    E.DestroyInplace();
+    E.Format();
     if (TableRvf(E) != end) __builtin_trap();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "fmx/Controls.h"
+#include "fmx/Capture.h"
 #include "fmx/Cursor.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ QString ToQ(const String& s) {
 bool WidgetsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 TControl* FocusedControl = nullptr;
+TControl* CapturedControl = nullptr;
 
 // Widgets take whole pixels within Qt's widget size limit; a document area may be taller.
 int WidgetCoord(float V) {
@@ -451,6 +453,7 @@ TControl::TControl() : FImpl(std::make_unique<TImpl>()) {
 
 TControl::~TControl() {
     if (FocusedControl == this) FocusedControl = nullptr;
+    ReleaseMouse(this);
     // Children are not owned: they lose their parent (and their widgets leave ours, so that
     // deleting our widget does not delete theirs).
     while (!FChildren.empty()) FChildren.back()->SetParent(nullptr);
@@ -566,6 +569,7 @@ void TControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operati
 
 void TControl::SetVisible(bool Value) {
     FVisible = Value;
+    if (!Value) ReleaseMouse(this);
     if (!Value && FocusedControl == this) {
         FocusedControl = nullptr;
         DoExit();
@@ -640,6 +644,22 @@ void TControl::SetFocus() {
 bool TControl::IsFocused() const { return FocusedControl == this; }
 
 TControl* TControl::Focused() { return FocusedControl; }
+
+void CaptureMouse(TControl* Control) {
+    if (CapturedControl == Control) return;
+    if (CapturedControl) ReleaseMouse(CapturedControl);
+    CapturedControl = Control;
+    if (!Control) return;
+    if (QWidget* w = Control->Impl()->Widget.data(); w && w->isVisible()) w->grabMouse();
+}
+
+void ReleaseMouse(TControl* Control) {
+    if (!Control || CapturedControl != Control) return;
+    CapturedControl = nullptr;
+    if (QWidget* w = Control->Impl()->Widget.data(); w && QWidget::mouseGrabber() == w) w->releaseMouse();
+}
+
+TControl* MouseCaptureControl() { return CapturedControl; }
 
 TPointF TControl::LocalToAbsolute(const TPointF& P) const {
     TPointF r = P;

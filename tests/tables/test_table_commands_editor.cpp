@@ -12,6 +12,20 @@ namespace {
 
 class TableInEditor : public editortest::EditorControlTest {
 protected:
+    // Commands that go on editing a cell post the undo that closes the cell editor: the
+    // posted-message queue runs (started once, kept to the program's end), and the editor made
+    // before it is made again so that it registers its handlers.
+    void SetUp() override {
+        static const bool queue = (fmxRVMessagesInitialization(), true);
+        (void)queue;
+        EditorControlTest::SetUp();
+        auto saved = E->OnChange;
+        E = std::make_unique<editortest::TTestRodoVudaEdit>();
+        E->SetBounds(0, 0, 400, 300);
+        E->SetStyle(Style.get());
+        E->SetTempCanvas(Screen.Canvas());
+        E->OnChange = saved;
+    }
     TRVTableItemInfo* MakeTable(Integer nRows, Integer nCols, const std::string& Letters) {
         D()->AddNL(u"x", 0, 0);
         TRVTableItemInfo* t = RVCreateTableItem(D(), nRows, nCols);
@@ -59,10 +73,20 @@ TEST_F(TableInEditor, BackspaceDeletesWholeRowsAndIsRefusedOnInnerCells) {
     EXPECT_GRID_OK(t);
     ASSERT_EQ(D()->UndoList->Count(), 1);
     EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutDelete);
+    // Editing goes on in the row that took the deleted one's place; undo closes that editor
+    // first (posted) and then undoes the deletion.
+    ASSERT_NE(E->InplaceEdit(), nullptr);
+    Integer er = -1, ec = -1;
+    t->GetEditedCell(er, ec);
+    EXPECT_EQ(std::to_string(er) + "," + std::to_string(ec), "1,0");
     E->Undo();
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(E->InplaceEdit(), nullptr);
     EXPECT_EQ(Grid(t), "a b c | d e f | g h i");
     E->Redo();
+    ASSERT_TRUE(PumpMessages());
     EXPECT_EQ(Grid(t), "a b c | g h i");
+    EXPECT_GRID_OK(t);
 }
 
 }  // namespace

@@ -2,12 +2,20 @@
 // a cell (exactly over it), typing into it, leaving it with Tab and the arrows, undo that folds
 // the typing into one document step and reopens the cell, nested tables, and the posted
 // messages that close and move the editor (pumped explicitly).
+#include <QDir>
+#include <QImage>
+
 #include <string>
 
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
 #include "support/RVTestTableGrid.h"
+#include "document/fmxRVItemControl.h"
 #include "editing/fmxRVLinear.h"
+#include "fmx/Canvas.h"
+#include "fmx/Controls.h"
+#include "spelling/SpellTestUtil.h"
+#include "support/RVTestGraphicInterface.h"
 #include "tables/fmxRVTableInplace.h"
 
 using namespace gridtest;
@@ -410,22 +418,58 @@ TEST_F(CellEditing, AFormFeedTypedInACellMakesNoPageBreak) {
     for (Integer i = 0; i < t->Cells(0, 0)->ItemCount(); ++i) EXPECT_FALSE(t->Cells(0, 0)->GetItem(i)->PageBreakBefore());
 }
 
-TEST_F(CellEditing, AClickIntoAnotherCellClosesTheEditorAndADoubleClickDoesNothing) {
+TEST_F(CellEditing, AClickIntoAnotherCellOpensTheEditorThereAndADoubleClickDoesNothing) {
     TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
     t->EditCell(0, 0);
     const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
     const Integer no = t->GetMyItemNo();
-    const TRVCoord x = f->ColStarts[1] + 3, y = f->RowStarts[1] + 3;
+    // Near the right side of cell (1, 1): after its letter.
+    const TRVCoord x = f->ColStarts[1] + f->ColWidths[1] - 2, y = f->RowStarts[1] + f->RowHeights[1] / 2;
     fmx::TShiftState dbl{fmx::ssLeft, fmx::ssDouble};
     t->MouseDown(fmx::mbLeft, static_cast<Integer>(dbl.ToMask()), x, y, no, D());
     EXPECT_EQ(Edited(), "0,0");
     fmx::TShiftState left{fmx::ssLeft};
     t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
-    t->MouseUp(fmx::mbLeft, 0, x, y, no, D());
-    EXPECT_EQ(Edited(), "-");
+    ASSERT_EQ(Edited(), "1,1");
+    TRVTableInplaceEdit* e = Cell();
+    // The press went to the new editor, which holds the mouse until the release.
+    EXPECT_TRUE(e->HasMouseCapture());
     EXPECT_EQ(t->ChosenCellRow, 1);
     EXPECT_EQ(t->ChosenCellCol, 1);
-    EXPECT_EQ(Grid(t), "a b | c d");
+    e->MouseUp(fmx::mbLeft, {}, x - e->Cell()->Left(), y - e->Cell()->Top());
+    EXPECT_FALSE(e->HasMouseCapture());
+    Integer sn, so, en, eo;
+    e->EditRVData()->GetSelectionBoundsEx(sn, so, en, eo, true);
+    EXPECT_EQ(std::to_string(sn) + ":" + std::to_string(so), "0:2");
+    Type(u"!");
+    t->DestroyInplace();
+    EXPECT_EQ(Grid(t), "a b | c d!");
+    EXPECT_GRID_OK(t);
+}
+
+TEST_F(CellEditing, ATouchOrAClickOutsideTheCellsOpensNoEditor) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+    const Integer no = t->GetMyItemNo();
+    const TRVCoord x = f->ColStarts[1] + f->ColWidths[1] / 2, y = f->RowStarts[0] + f->RowHeights[0] / 2;
+    fmx::TShiftState touch{fmx::ssLeft, fmx::ssTouch};
+    t->MouseDown(fmx::mbLeft, static_cast<Integer>(touch.ToMask()), x, y, no, D());
+    t->MouseUp(fmx::mbLeft, 0, x, y, no, D());
+    EXPECT_EQ(Edited(), "-");
+    // A touch chooses the cell without starting a cell selection.
+    EXPECT_EQ(t->ChosenCellRow, 0);
+    EXPECT_EQ(t->ChosenCellCol, 1);
+    EXPECT_FALSE(t->FMakingSelection);
+    // A right click into a cell opens the editor too; a right click on the table's left edge
+    // (no cell there) closes it again.
+    fmx::TShiftState right{fmx::ssRight};
+    t->MouseDown(fmx::mbRight, static_cast<Integer>(right.ToMask()), x, y, no, D());
+    EXPECT_EQ(Edited(), "0,1");
+    Cell()->MouseUp(fmx::mbRight, {}, 1, 1);
+    t->MouseDown(fmx::mbRight, static_cast<Integer>(right.ToMask()), 0, y, no, D());
+    t->MouseUp(fmx::mbRight, 0, 0, y, no, D());
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_GRID_OK(t);
 }
 
 TEST_F(CellEditing, ARuleDragClosesTheEditorAndReopensItWithItsSelection) {
@@ -450,6 +494,345 @@ TEST_F(CellEditing, ARuleDragClosesTheEditorAndReopensItWithItsSelection) {
     // The resize is one more document step.
     EXPECT_EQ(D()->UndoList->Count(), 2);
     t->DestroyInplace();
+}
+
+TEST_F(CellEditing, AControlFocusedByItselfMakesItsCellTheFocusedOne) {
+    fmxRVItemControlInitialization();
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    auto* control = new fmx::TControl();  // owned by its item
+    control->SetBounds(0, 0, 30, 12);
+    TRVTableCellData* cell = t->Cells(1, 0);
+    cell->AddControlEx(u"ctl", control, 0, rvvaBaseline);
+    Format();
+    TCustomRVData* top = nullptr;
+    Integer topNo = -1;
+    fmx::TControl stranger;
+    EXPECT_FALSE(t->AdjustFocusToControl(&stranger, top, topNo));
+    EXPECT_EQ(t->FFocusedCellRow, -1);
+    ASSERT_TRUE(t->AdjustFocusToControl(control, top, topNo));
+    EXPECT_EQ(t->FFocusedCellRow, 1);
+    EXPECT_EQ(t->FFocusedCellCol, 0);
+    EXPECT_EQ(cell->FocusedItemNo, 1);
+    EXPECT_EQ(top, cell);
+    EXPECT_EQ(topNo, 1);
+    // Moving on from there finds nothing more forward, and the control again backward.
+    EXPECT_FALSE(t->MoveFocus(true, top, topNo));
+}
+
+TEST_F(CellEditing, TheOpenEditorFollowsPaddingAlignmentAndColourChanges) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->EditCell(0, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    t->SetCellPadding(10);
+    const TRVPixelLength pad = Style->GetAsStandardPixels(10);
+    EXPECT_EQ(e->LeftMargin(), pad);
+    EXPECT_EQ(e->TopMargin(), pad);
+    // Laid out again by the change, the editor lies over the cell with its new size.
+    ASSERT_EQ(Cell(), e);
+    TRVTableCellData* cell = e->Cell();
+    EXPECT_FLOAT_EQ(e->Width(), cell->Width());
+    EXPECT_FLOAT_EQ(e->Height(), cell->Height());
+    // The table's colour shows through a cell without its own.
+    t->SetColor(rvtcColor, 0xFF336699u);
+    EXPECT_EQ(e->Color(), 0xFF336699u);
+    EXPECT_FALSE(e->Transparent());
+    // Completely selected with an opaque selection colour, the editor shows that colour and
+    // takes the cell's new one back when deselected.
+    Style->SetSelOpacity(100000);
+    e->SelectCompletely(true);
+    EXPECT_EQ(e->Color(), Style->SelColor());
+    t->SetColor(rvtcColor, 0xFF112233u);
+    EXPECT_EQ(e->Color(), Style->SelColor());
+    e->SelectCompletely(false);
+    EXPECT_EQ(e->Color(), 0xFF112233u);
+    // Rotated cells take their vertical alignment into the editor.
+    t->Cells(0, 1)->SetRotation(rvrot90);
+    t->SetCellVAlign(rvcBottom, 0, 1);
+    EXPECT_EQ(e->InplaceRVData()->VAlignment, rvveraBottom);
+    t->DestroyInplace();
+    EXPECT_GRID_OK(t);
+}
+
+// Paints the whole document of E on one canvas (the cell editor's document drawn by its table)
+// and answers the recorded drawing calls.
+std::string PaintedCalls(TRodoVudaEdit& Ed, TRVTestGraphicInterface& GI) {
+    fmx::TBitmap bmp(400, 300);
+    std::unique_ptr<TRVFMXCanvas> rv = GI.InitDrawing(bmp.Canvas(), false);
+    GI.ClearLog();
+    TRVEditRVData* d = Ed.EditRVData();
+    d->PaintTo(rv.get(), fmx::TRectF{0, 0, 400, 300}, false, false, true, false, true, 0, 0, 0,
+        d->DrawItems->Count() - 1, nullptr, nullptr, false, false);
+    GI.DoneDrawing(rv, false);
+    // Canvas states are numbered as they are saved, and the cell editor's text goes through the
+    // glyph-position call (as on the document's canvas): compared are the calls and their places.
+    std::string out;
+    for (std::string line : GI.Log) {
+        if (line.rfind("SaveCanvasState", 0) == 0 || line.rfind("RestoreCanvasState", 0) == 0)
+            line = line.substr(0, line.find(' '));
+        if (line.rfind("TextOutWithDX ", 0) == 0) line = "TextOut " + line.substr(14);
+        if (line.rfind("TextOut ", 0) == 0) {
+            const size_t q = line.find('"', line.find('"') + 1);
+            line = line.substr(0, q + 1);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(CellEditing, TheEditedCellIsPaintedWhereItsContentStood) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->SetCellPadding(6);
+    Format();
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_TRUE(gi);
+    const std::string closed = PaintedCalls(*E, *gi);
+    ASSERT_NE(closed.find("\"c\""), std::string::npos) << closed;
+    t->EditCell(1, 0);
+    ASSERT_EQ(Edited(), "1,0");
+    EXPECT_EQ(t->Cells(1, 0)->ItemCount(), 0);
+    // The same calls, the letter of the edited cell at the same place.
+    EXPECT_EQ(PaintedCalls(*E, *gi), closed);
+    EXPECT_FALSE(Cell()->InplaceRVData()->DrawOnParentMode);
+    // Completely selected with a translucent selection colour: the same, plus the overlay over
+    // the cell.
+    Style->SetSelOpacity(40000);
+    Cell()->SelectCompletely(true);
+    const std::string selected = PaintedCalls(*E, *gi);
+    const std::string overlay = "FillRectAlpha ";
+    const size_t at = selected.find(overlay);
+    ASSERT_NE(at, std::string::npos) << selected;
+    EXPECT_NE(selected.find("opacity=" + std::to_string(RVOpacityToAlpha(40000)), at), std::string::npos);
+    Cell()->SelectCompletely(false);
+    EXPECT_EQ(PaintedCalls(*E, *gi), closed);
+    t->DestroyInplace();
+}
+
+// The same with real fonts on an image: a table with the editor open on one cell, painted as
+// one picture, is the picture of the table without it (written to build/tables/ for a look).
+TEST(CellEditorRendered, TheOpenEditorShowsTheCellExactlyAsItWas) {
+    static const bool queue = (fmxRVMessagesInitialization(), true);
+    (void)queue;
+    auto style = std::make_unique<TRVStyle>();
+    while (style->TextStyles()->Count() < 2) style->TextStyles()->Add();
+    while (style->ParaStyles()->Count() < 2) style->ParaStyles()->Add();
+    style->TextStyles()->GetItem(1)->SetColor(0xFFB00000u);
+    QImage image(260, 120, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    TRodoVudaEdit ed;
+    ed.SetBounds(0, 0, 260, 120);
+    ed.SetStyle(style.get());
+    ed.SetTempCanvas(&canvas);
+    TRVEditRVData* d = ed.EditRVData();
+    d->AddNL(u"Before the table", 0, 0);
+    TRVTableItemInfo* t = RVCreateTableItem(d, 2, 2);
+    const char16_t* texts[4] = {u"Name", u"Value", u"Width", u"12 pt"};
+    for (Integer i = 0; i < 4; ++i) {
+        TRVTableCellData* cell = t->Cells(i / 2, i % 2);
+        cell->Clear();
+        cell->AddNL(texts[i], i == 3 ? 1 : 0, 0);
+    }
+    t->SetCellPadding(5);
+    t->SetBorderWidth(2);
+    t->SetCellBorderWidth(1);
+    t->SetCellColor(0xFFE8F0FFu, 1, 1);
+    d->AddItem(u"", t);
+    d->AddNL(u"After it", 0, 0);
+    ed.Format();
+    TRVGraphicInterface* gi = style->GraphicInterface();
+    auto paint = [&]() {
+        image.fill(Qt::white);
+        std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(&canvas, false);
+        d->PaintTo(rv.get(), fmx::TRectF{0, 0, 260, 120}, false, false, true, false, true, 0, 0, 0,
+            d->DrawItems->Count() - 1, nullptr, nullptr, false, false);
+        gi->DoneDrawing(rv, false);
+        return image.copy();
+    };
+    const QImage closed = paint();
+    t->EditCell(1, 1);
+    auto* e = dynamic_cast<TRVTableInplaceEdit*>(ed.InplaceEdit());
+    ASSERT_TRUE(e);
+    const QImage open = paint();
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/tables");
+    QDir().mkpath(dir);
+    open.save(dir + "/cell_editor_open.png");
+    // Not a pixel off: the images are the same.
+    int differing = 0;
+    for (int y = 0; y < closed.height(); ++y)
+        for (int x = 0; x < closed.width(); ++x)
+            if (closed.pixel(x, y) != open.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    // The editor control lies over the cell: its bounds are the cell's place in the document.
+    TRVCoord l = 0, top = 0;
+    t->GetItemCoords(l, top);
+    TRVTableCellData* cell = t->Cells(1, 1);
+    EXPECT_FLOAT_EQ(e->Left(), l + cell->Left());
+    EXPECT_FLOAT_EQ(e->Top(), top + cell->Top());
+    EXPECT_FLOAT_EQ(e->Width(), cell->Width());
+    // The coloured cell is painted under the editor's text.
+    const QRgb under = open.pixel(static_cast<int>(e->Left() + 2), static_cast<int>(e->Top() + 2));
+    EXPECT_EQ(qRed(under), 0xE8);
+    EXPECT_EQ(qBlue(under), 0xFF);
+    t->DestroyInplace();
+}
+
+TEST_F(CellEditing, DeletingRowsAndColumnsGoesOnEditingWhereTheCellWent) {
+    TRVTableItemInfo* t = MakeTable(4, 2, "abcdefgh");
+    t->EditCell(3, 0);
+    t->DeleteRows(1, 1, true, true);
+    EXPECT_EQ(Grid(t), "a b | e f | g h");
+    EXPECT_EQ(Edited(), "2,0");
+    // Inside the deleted rows: the first row after them.
+    t->DeleteRows(1, 2, true, true);
+    EXPECT_EQ(Edited(), "0,0");
+    EXPECT_EQ(Grid(t), "a b");
+    // Without an edited cell: the first cell after the deleted columns; without EditCellAfter the
+    // editor stays closed.
+    t->InsertCols(2, 1, 1, false);
+    t->DestroyInplace();
+    t->DeleteCols(0, 1, true, true);
+    EXPECT_EQ(Edited(), "0,0");
+    t->DestroyInplace();
+    t->DeleteCols(0, 1, true, false);
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_GRID_OK(t);
+}
+
+TEST_F(CellEditing, UnmergingReopensTheEditorWhereItWasWithItsSelection) {
+    TRVTableItemInfo* t = MakeTable(2, 3, "abcdef");
+    t->MergeCells(0, 0, 2, 1, true, false);
+    t->EditCell(0, 0);
+    Type(u"xyz");
+    Cell()->EditRVData()->SetSelectionBounds(0, 2, 0, 3);
+    t->UnmergeCells(0, 0, 2, 1, false, true);
+    ASSERT_EQ(Edited(), "0,0");
+    Integer sn, so, en, eo;
+    Cell()->EditRVData()->GetSelectionBoundsEx(sn, so, en, eo, false);
+    EXPECT_EQ(std::to_string(sn) + ":" + std::to_string(so) + "-" + std::to_string(en) + ":" + std::to_string(eo),
+        "0:2-0:3");
+    EXPECT_EQ(t->Cells(0, 0)->ColSpan(), 1);
+    ASSERT_TRUE(t->Cells(0, 1));
+    // The merging, the typing and the unmerging are three document steps.
+    t->DestroyInplace();
+    EXPECT_EQ(D()->UndoList->Count(), 3);
+    EXPECT_GRID_OK(t);
+}
+
+TEST_F(CellEditing, ShiftArrowsInTheDocumentMoveTheCornerOfAPartlySelectedTable) {
+    TRVTableItemInfo* t = MakeTable(3, 3, "abcdefghi");
+    t->Select(1, 1, 0, 0);
+    ASSERT_EQ(D()->PartialSelectedItem(), t);
+    auto corner = [t] {
+        Integer r1, c1, cs, rs;
+        if (!t->GetNormalizedSelectionBounds(true, r1, c1, cs, rs)) return std::string("none");
+        return std::to_string(r1) + "," + std::to_string(c1) + " " + std::to_string(rs) + "x" + std::to_string(cs);
+    };
+    const fmx::TShiftState shift{fmx::ssShift};
+    char16_t ch = 0;
+    Word key = fmx::vkRight;
+    E->KeyDown(key, ch, shift);
+    EXPECT_EQ(corner(), "1,1 1x2");
+    // At the right edge the key changes nothing.
+    key = fmx::vkRight;
+    E->KeyDown(key, ch, shift);
+    EXPECT_EQ(corner(), "1,1 1x2");
+    key = fmx::vkUp;
+    E->KeyDown(key, ch, shift);
+    EXPECT_EQ(corner(), "0,1 2x2");
+    key = fmx::vkLeft;
+    E->KeyDown(key, ch, shift);
+    key = fmx::vkLeft;
+    E->KeyDown(key, ch, shift);
+    EXPECT_EQ(corner(), "0,0 2x2");
+    EXPECT_GRID_OK(t);
+}
+
+TEST_F(CellEditing, ShiftLeftAtTheFirstColumnReopensTheCellEditor) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->EditCell(1, 0);
+    Cell()->EditRVData()->SetSelectionBounds(0, 1, 0, 1);
+    // Shift+Left at the start of the cell leaves it while selecting; nothing lies left of it.
+    Key(fmx::vkLeft, fmx::TShiftState{fmx::ssShift});
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(Edited(), "1,0");
+    // Shift+Right from the first cell of a row selects two cells; Shift+Left takes them back to
+    // one and the editor opens again.
+    Cell()->EditRVData()->SetSelectionBounds(0, 2, 0, 2);
+    Key(fmx::vkRight, fmx::TShiftState{fmx::ssShift});
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_TRUE(t->IsCellSelected(1, 1));
+    char16_t ch = 0;
+    Word key = fmx::vkLeft;
+    E->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
+    EXPECT_EQ(Edited(), "1,0");
+    t->DestroyInplace();
+}
+
+TEST_F(CellEditing, LiveSpellingWalksThroughTheCellsAroundTheEditedOne) {
+    spelltest::TMisspelt words{{u"helo", u"wrld", u"tpyo"}};
+    D()->AddNL(u"x", 0, 0);
+    TRVTableItemInfo* t = RVCreateTableItem(D(), 2, 2);
+    const char16_t* texts[4] = {u"helo there", u"fine", u"ok tpyo", u"wrld"};
+    for (Integer i = 0; i < 4; ++i) {
+        TRVTableCellData* cell = t->Cells(i / 2, i % 2);
+        cell->Clear();
+        cell->AddNL(texts[i], 0, 0);
+    }
+    D()->AddItem(u"", t);
+    D()->AddNL(u"y", 0, 0);
+    Format();
+    t->State().Include(rvtsInserted);
+    t->State().Include(rvtsEditMode);
+    E->RootEvents()->OnSpellingCheck = words.Handler();
+    t->EditCell(0, 1);
+    ASSERT_EQ(Edited(), "0,1");
+    E->StartLiveSpelling();
+    // The cells before and after the edited one are walked and marked.
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(0, 0), "0:helo"), "0:helo");
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(1, 0), "0:tpyo"), "0:tpyo");
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(1, 1), "0:wrld"), "0:wrld");
+    ASSERT_TRUE(spelltest::WaitChecked(E.get()));
+    t->DestroyInplace();
+    EXPECT_EQ(spelltest::Marks(t->Cells(0, 0)), "0:helo");
+    EXPECT_EQ(spelltest::Marks(t->Cells(0, 1)), "");
+    E->ClearLiveSpellingResults();
+}
+
+TEST_F(CellEditing, TheEditorsClicksAndPressesReachTheDocumentsControlAfterTheEvent) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    int clicks = 0;
+    std::string presses;
+    E->OnClick = [&](rtl::TObject*) { ++clicks; };
+    E->OnRVMouseDown = [&](TCustomRodoVuda* Sender, fmx::TMouseButton Button, fmx::TShiftState, Integer ItemNo,
+                           float X, float Y) {
+        presses += (Sender == E.get() ? "E " : "? ") + std::string(Button == fmx::mbRight ? "right " : "left ") +
+                   std::to_string(ItemNo) + " " + std::to_string(static_cast<int>(X)) + "," +
+                   std::to_string(static_cast<int>(Y));
+    };
+    t->EditCell(1, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    e->Click();
+    EXPECT_EQ(clicks, 0);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(clicks, 1);
+    // The editor's press, as its document reports it: the document's control hears it at the
+    // same place in its own coordinates, as a press on the table item.
+    ASSERT_TRUE(e->OnRVMouseDown);
+    e->OnRVMouseDown(e, fmx::mbRight, {}, 0, 5, 6);
+    EXPECT_EQ(presses, "");
+    ASSERT_TRUE(PumpMessages());
+    const fmx::TPointF at = E->ScreenToLocal(e->LocalToScreen(fmx::TPointF{5, 6}));
+    EXPECT_EQ(presses, "E right " + std::to_string(t->GetMyItemNo()) + " " + std::to_string(static_cast<int>(at.X)) +
+                           "," + std::to_string(static_cast<int>(at.Y)));
+    EXPECT_GT(at.X, 5);
+    // The click is posted to the document's control: it arrives also when the editor has gone
+    // before delivery.
+    e->Click();
+    t->DestroyInplace();
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -672,6 +672,9 @@ public:
     void InsertRowsBelow(Integer Count);
     void DeleteRows(Integer Index, Integer Count, bool DecreaseHeight, bool EditCellAfter = false);
     void DeleteCols(Integer Index, Integer Count, bool DecreaseWidth, bool EditCellAfter = false);
+    // With EditCellAfter: editing goes on at the edited cell's new place (or at the first cell
+    // after the deleted ones when none was edited).
+    void EditCellAfterDeletion(Integer Row, Integer Col);
     void DeleteSelectedRows();
     void DeleteSelectedCols();
     void DeleteEmptyRows();
@@ -1104,6 +1107,11 @@ public:
         TCustomRVData* ARVData) override;
     bool MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo, TCustomRVData* ARVData) override;
     void MouseLeave() override;
+    // A press into cell (Row, Col): the cell editor opens there (unless the press is a touch),
+    // takes the mouse capture and gets the press in its own coordinates. False when no editor
+    // edits the cell afterwards (refused, or a touch without one).
+    bool ClickIntoCell(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y, Integer ItemNo,
+        Integer Row, Integer Col);
     // The document's feedback callback while a rule is dragged: the dashed line follows the
     // pointer (document coordinates), never before the start of the column or row in front.
     void DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X, TRVCoord Y);
@@ -1149,6 +1157,16 @@ public:
     void InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo);
     // The editor laid over its cell (ExtraVOffs < 0: the cell's own).
     void PlaceInplaceEditor(TRVCoord ExtraVOffs = -1);
+    // The document forgot the chosen cell: the cell drops its selection and the cell editor
+    // closes (it must not outlive the document's knowledge of it).
+    void CleanUpChosen() override;
+    // Set when the chosen cell was forgotten from inside the deselection of the editor's own
+    // document: the editor closes once that deselection has returned.
+    bool FInplaceClosePending = false;
+    // The number of the root document's item that holds this table (directly or through cells).
+    Integer GetOutermostItemNo();
+    // The cell editor's mouse and drag events handed to the parent control.
+    void InstallInplaceForwarders(class TRVTableInplaceEdit* Editor);
     void AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, TRVFMXCanvas* RVCanvas, TRVCoord X,
         TRVCoord Y) override;
     // The caret leaves the edited cell in direction Dir (posted by the editor).
@@ -1160,6 +1178,10 @@ public:
     void ValidateFocusedCell();
     bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) override;
     void ClearFocus() override;
+    // The control took the focus by itself: the cell holding it becomes the focused cell, its
+    // owning item the cell's focused item (a table inside the cell goes on searching).
+    bool AdjustFocusToControl(const rtl::TObject* Control, TCustomRVData*& TopLevelRVData,
+        Integer& TopLevelItemNo) override;
 
     TRVCellEditingEvent OnCellEditing;
     TRVCellEndEditEvent OnCellEndEdit;

@@ -161,27 +161,64 @@ void TRVTableItemInfo::InsertRowsBelow(Integer Count) {
 }
 
 void TRVTableItemInfo::DeleteRows(Integer Index, Integer Count, bool DecreaseHeight, bool EditCellAfter) {
-    (void)EditCellAfter;  // reopening the cell editor comes with the cell editor
     if (RowCount() == 0 || ColCount() == 0) return;
     if (Index < 0 || Index >= RowCount() || Count <= 0 || (Index == 0 && Count > RowCount())) RaiseInvalidRowCol();
+    // The edited cell's row after the deletion.
+    Integer row = -1, col = -1;
+    GetEditedCell(row, col);
+    if (row >= Index + Count)
+        row -= Count;
+    else if (row > Index)
+        row = Index;
     Deselect();
     {
         TTableUndoGroup group(this, rvutTableDeleteRows);
         FRows->DeleteRows(Index, Count, DecreaseHeight);
     }
+    if (EditCellAfter) {
+        if (row < 0 && col < 0) {
+            row = Index;
+            col = 0;
+        }
+        EditCellAfterDeletion(row, col);
+    }
     Finish(this);
 }
 
 void TRVTableItemInfo::DeleteCols(Integer Index, Integer Count, bool DecreaseWidth, bool EditCellAfter) {
-    (void)EditCellAfter;
     if (RowCount() == 0 || ColCount() == 0) return;
     if (Index < 0 || Index >= ColCount() || Count <= 0 || (Index == 0 && Count > ColCount())) RaiseInvalidRowCol();
+    Integer row = -1, col = -1;
+    GetEditedCell(row, col);
+    if (col >= Index + Count)
+        col -= Count;
+    else if (col > Index)
+        col = Index;
     Deselect();
     {
         TTableUndoGroup group(this, rvutTableDeleteCols);
         FRows->DeleteCols(Index, Count, DecreaseWidth);
     }
+    if (EditCellAfter) {
+        if (row < 0 && col < 0) {
+            row = 0;
+            col = Index;
+        }
+        EditCellAfterDeletion(row, col);
+    }
     Finish(this);
+}
+
+// After rows or columns went: editing goes on in the cell that now covers (Row, Col), cut to
+// the grid, with the caret at its start.
+void TRVTableItemInfo::EditCellAfterDeletion(Integer Row, Integer Col) {
+    if (RowCount() == 0 || ColCount() == 0 || !EditDoc(this) || !FOptions.Contains(rvtoEditing)) return;
+    Row = std::min(Row, RowCount() - 1);
+    Col = std::min(Col, ColCount() - 1);
+    if (Row < 0 || Col < 0) return;
+    Integer mr = -1, mc = -1;
+    if (!FRows->GetMainCell(Row, Col, mr, mc)) return;
+    CreateInplace(-1, mr, mc, false, true, false, false, false);
 }
 
 void TRVTableItemInfo::DeleteSelectedRows() {
@@ -455,6 +492,9 @@ void TRVTableItemInfo::UpdateCellSelection() {
             }
         }
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) doc->ResetAniBackground();
+    // The edited cell was deselected and its document forgot it as the chosen one: the editor
+    // goes now that the cell's deselection has returned.
+    if (FInplaceClosePending) DestroyInplace(true);
 }
 
 void TRVTableItemInfo::UpdateSelectionChange(Integer OldStartRow, Integer OldStartCol, Integer OldColOffs,
@@ -612,10 +652,17 @@ void TRVTableItemInfo::MergeSelectedCells(bool AllowMergeRC) {
 
 void TRVTableItemInfo::UnmergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
     bool UnmergeRows, bool UnmergeCols) {
-    {
+    // Unmerging keeps every cell where it is: the cell editor reopens where it was, with its
+    // selection.
+    SaveInplace();
+    try {
         TTableUndoGroup group(this, rvutTableSplit);
         FRows->UnmergeRange(TopRow, LeftCol, ColSpan, RowSpan, UnmergeRows, UnmergeCols);
+    } catch (...) {
+        RestoreInplace();
+        throw;
     }
+    RestoreInplace();
     Finish(this);
 }
 

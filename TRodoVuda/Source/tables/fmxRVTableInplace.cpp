@@ -2,6 +2,10 @@
 // fmxRVTableInplaceTable.cpp.
 #include "tables/fmxRVTableInplace.h"
 
+#include "fmx/Capture.h"
+#include "fmx/DragDrop.h"
+#include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVMessages.h"
 #include "style/fmxRVStyle.h"
 
@@ -119,16 +123,39 @@ void TRVTableInplaceRVData::GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoo
     ATop = e ? e->Top() : 0;
 }
 
+// Painted by the table, the document stands where the cell's content would: the cell's offsets
+// (which skip its padding) less the margins, which are the padding here.
 TRVCoord TRVTableInplaceRVData::GetHOffs() {
     if (DrawOnParentMode)
-        if (TRVTableCellData* c = Cell()) return c->GetHOffs();
+        if (TRVTableCellData* c = Cell()) return c->GetHOffs() + MarginPixels(GetLeftMargin());
     return TRVEditRVData::GetHOffs();
 }
 
 TRVCoord TRVTableInplaceRVData::GetVOffs() {
     if (DrawOnParentMode)
-        if (TRVTableCellData* c = Cell()) return c->GetVOffs();
+        if (TRVTableCellData* c = Cell()) return c->GetVOffs() + MarginPixels(GetTopMargin());
     return TRVEditRVData::GetVOffs();
+}
+
+TRVCoord TRVTableInplaceRVData::MarginPixels(Integer Margin) {
+    TRVStyle* style = GetRVStyle();
+    return style ? style->StandardPixelsToPixels(Margin, GetPixelsPerInch()) : TRVCoord(Margin);
+}
+
+void TRVTableInplaceRVData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop,
+    bool StrictBottom, bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, TRVCoord ExtraXOffs,
+    TRVCoord ExtraYOffs, Integer MinDItemNo, Integer MaxDItemNo, TRVPaintItemPart* MinItemPart,
+    TRVPaintItemPart* MaxItemPart, bool ForMetafile, bool NoMetafiles) {
+    TRVEditRVData::PaintTo(RVCanvas, AClipRect, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode,
+        UseWordPainters, ExtraXOffs, ExtraYOffs, MinDItemNo, MaxDItemNo, MinItemPart, MaxItemPart, ForMetafile,
+        NoMetafiles);
+    // A translucent selection colour shows a completely selected cell through an overlay (an
+    // opaque one is the editor's colour, SelectCompletely).
+    TRVStyle* style = GetRVStyle();
+    if (!style || !RVCanvas || PrintMode || !State.Contains(rvstCompletelySelected) || style->SelOpacity() >= 100000)
+        return;
+    const TRVColor color = GetActualColor(style->GetSelectionColor(IsParentControlFocused(), true));
+    style->GraphicInterface()->FillRectAlpha(RVCanvas, AClipRect, color, RVOpacityToAlpha(style->SelOpacity()));
 }
 
 // ---------------------------------------------------------------- the editor
@@ -256,6 +283,12 @@ void TRVTableInplaceEdit::SelectCompletely(bool Select) {
     d->ChangeCaret(false, false, false, false);
 }
 
+void TRVTableInplaceEdit::CaptureMouseInput() { fmx::CaptureMouse(this); }
+
+void TRVTableInplaceEdit::ReleaseMouseInput() { fmx::ReleaseMouse(this); }
+
+bool TRVTableInplaceEdit::HasMouseCapture() const { return fmx::MouseCaptureControl() == this; }
+
 bool TRVTableInplaceEdit::GetReadOnly() const {
     if (TCustomRodoVudaEdit::GetReadOnly()) return true;
     if (FRVData && dynamic_cast<TRVEditRVData*>(FRVData))
@@ -356,6 +389,7 @@ void TRVTableInplaceEdit::MouseDown(fmx::TMouseButton Button, fmx::TShiftState S
 }
 
 void TRVTableInplaceEdit::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) {
+    if ((Button == fmx::mbLeft || Button == fmx::mbRight) && HasMouseCapture()) ReleaseMouseInput();
     TCustomRodoVudaEdit::MouseUp(Button, Shift, X, Y);
     if (Button != fmx::mbLeft || !FTable) return;
     if (FTable->FMakingSelection) {
@@ -368,6 +402,90 @@ void TRVTableInplaceEdit::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shi
         RVPostMessage(this, WM_RVINPLACECLOSE, 0, 0, false);
     else
         SelectCompletely(false);
+}
+
+void TRVTableInplaceEdit::MouseMove(fmx::TShiftState Shift, float X, float Y) {
+    TRVEditRVData* d = EditRVData();
+    if (!Shift.Contains(fmx::ssLeft) && d && d->State.Contains(rvstMakingSelection)) {
+        fmx::TShiftState up = Shift;
+        up.Exclude(fmx::ssRight);
+        up.Exclude(fmx::ssMiddle);
+        MouseUp(fmx::mbLeft, up, X, Y);
+    }
+    if (Shift.Contains(fmx::ssLeft) && FTable && FTable->FMakingSelection)
+        if (TCustomRodoVuda* parent = ParentRVControl(); parent && dynamic_cast<TRodoVudaRVData*>(FRVData)) {
+            float px = X, py = Y;
+            ConvertCoordToParentEditor(px, py);
+            // The table's move handler grows the cell selection (the editor stays, shown
+            // completely selected while the selection holds more than its cell).
+            parent->MouseMove(Shift, px, py);
+        }
+    TCustomRodoVudaEdit::MouseMove(Shift, X, Y);
+}
+
+TCustomRodoVuda* TRVTableInplaceEdit::ParentRVControl() const {
+    return FRVData ? dynamic_cast<TCustomRodoVuda*>(FRVData->GetParentControl()) : nullptr;
+}
+
+TCustomRodoVuda* TRVTableInplaceEdit::RootRVControl() const {
+    TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
+    return root ? dynamic_cast<TCustomRodoVuda*>(root->GetParentControl()) : nullptr;
+}
+
+namespace {
+
+void PostEvent(TCustomRodoVuda* Control, std::unique_ptr<TRVMessageData> Data) {
+    if (Control) RVPostMessage(Control, RVMSG_POSTEDEVENT, 0, std::move(Data), false);
+}
+
+}  // namespace
+
+void TRVTableInplaceEdit::Click() {
+    auto data = std::make_unique<TRVClickMessageData>();
+    data->Event = rvetClick;
+    PostEvent(RootRVControl(), std::move(data));
+}
+
+void TRVTableInplaceEdit::DragEnd() {
+    auto data = std::make_unique<TRVDNDMessageData>();
+    data->Event = rvetEndDrag;
+    PostEvent(RootRVControl(), std::move(data));
+}
+
+void TRVTableInplaceEdit::DragDrop(const fmx::TDragObject& Data, const fmx::TPointF& Point) {
+    TCustomRodoVuda* root = RootRVControl();
+    if (!root) return;
+    auto data = std::make_unique<TRVDNDMessageData>();
+    data->Event = rvetDragDrop;
+    // The message owns its copy of what was dropped.
+    data->Data.Source = Data.Source;
+    data->Data.Files = Data.Files;
+    data->Data.Text = Data.Text;
+    if (Data.Bitmap) {
+        data->Data.Bitmap = std::make_unique<fmx::TBitmap>();
+        data->Data.Bitmap->Assign(Data.Bitmap.get());
+    }
+    const fmx::TPointF p = root->ScreenToLocal(LocalToScreen(Point));
+    data->X = p.X;
+    data->Y = p.Y;
+    PostEvent(root, std::move(data));
+}
+
+void TRVTableInplaceEdit::DoLongTap(const fmx::TPointF& P) {
+    auto data = std::make_unique<TRVGestureMessageData>();
+    data->Event = rvetLongTap;
+    data->Pt = P;
+    PostEvent(RootRVControl(), std::move(data));
+}
+
+void TRVTableInplaceRVData::DoRVDblClick(const TRVUnicodeString& ClickedWord, Integer StyleNo) {
+    TRVTableInplaceEdit* e = InplaceEdit();
+    if (!e) return;
+    auto data = std::make_unique<TRVDblClickMessageData>();
+    data->Event = rvetRVDblClick;
+    data->ClickedWord = ClickedWord;
+    data->StyleNo = StyleNo;
+    PostEvent(e->RootRVControl(), std::move(data));
 }
 
 // ---------------------------------------------------------------- posted messages

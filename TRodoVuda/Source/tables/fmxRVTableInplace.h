@@ -57,6 +57,8 @@ public:
     // The parent editor scrolls to show the rectangle (the cell editor never scrolls).
     void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) override;
     TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
+    // A double click on a word is raised by the root control (posted as message 1039).
+    void DoRVDblClick(const TRVUnicodeString& ClickedWord, Integer StyleNo) override;
     // A cell holds no page breaks (a form feed typed in it ends the paragraph only).
     bool SupportsPageBreaks() const override { return false; }
     // The cell's content origin less the paddings (which are this document's margins).
@@ -66,10 +68,20 @@ public:
     void GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) override;
     TRVCoord GetHOffs() override;
     TRVCoord GetVOffs() override;
+    // The ordinary painting, with the selection overlay when the cell is completely selected
+    // and the selection colour translucent.
+    void PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop, bool StrictBottom,
+        bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, TRVCoord ExtraXOffs, TRVCoord ExtraYOffs,
+        Integer MinDItemNo, Integer MaxDItemNo, TRVPaintItemPart* MinItemPart, TRVPaintItemPart* MaxItemPart,
+        bool ForMetafile, bool NoMetafiles) override;
 
     bool resized = false;
     bool DrawOnParentMode = false;
     TRVVerticalAlign VAlignment = rvveraTop;
+
+private:
+    // A margin (standard pixels) in this document's pixels.
+    TRVCoord MarginPixels(Integer Margin);
 };
 
 class TRVTableInplaceEdit : public TCustomRodoVudaEdit {
@@ -99,6 +111,11 @@ public:
     // control.
     void ConvertCoordToParentEditor(float& X, float& Y);
     void SelectCompletely(bool Select);
+    // The framework's mouse capture for the editor: a press in a cell keeps reaching the editor
+    // while the pointer is dragged out of it.
+    void CaptureMouseInput();
+    void ReleaseMouseInput();
+    bool HasMouseCapture() const;
 
     TRVTableItemInfo* Table() const { return FTable; }
     TRVTableCellData* Cell() const { return FCell; }
@@ -121,6 +138,17 @@ public:
     bool BeforeChange(bool FromOutside) override;
     void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
     void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+    // A drag out of the cell extends the table's cell selection through the parent control.
+    void MouseMove(fmx::TShiftState Shift, float X, float Y) override;
+    // Clicks, drops, the end of a drag and long taps are the root control's events: posted to it
+    // (message 1039) and raised there after the current event.
+    void Click() override;
+    void DragEnd() override;
+    void DragDrop(const fmx::TDragObject& Data, const fmx::TPointF& Point) override;
+    void DoLongTap(const fmx::TPointF& P) override;
+    // The control showing the table's document, and the root document's control.
+    TCustomRodoVuda* ParentRVControl() const;
+    TCustomRodoVuda* RootRVControl() const;
     // Without a canvas of its own, the editor formats on its parent document's.
     fmx::TCanvas* GetFormatCanvas(fmx::TCanvas* DefCanvas) override;
     void SetVPos(float p, bool Redraw) override { (void)p, (void)Redraw; }

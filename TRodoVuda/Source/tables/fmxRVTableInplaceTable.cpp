@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "document/fmxRVItemControl.h"
+#include "fmx/DragDrop.h"
 #include "editing/fmxRVERVData.h"
 #include "foundation/fmxRVMessages.h"
 #include "style/fmxRVStyle.h"
@@ -87,6 +88,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
                 editor->SetBiDiMode(parentControl->BiDiMode());
                 editor->SetCursor(parentControl->Cursor());
                 editor->AssignEvents(parentControl);
+                InstallInplaceForwarders(editor);
                 // The RVF read modes live in the root document's properties, which the editor's
                 // document shares.
                 if (parentEditor) {
@@ -110,7 +112,10 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
             GetItemCoords(MyLeft, MyTop);
             PlaceInplaceEditor(extraV);
             editor->Format();
-            if (SetTime) editor->FDblClickTime = editor->GetTickCount();
+            // The platform reports a double click itself (ssDouble on the second press), so the
+            // press that opens the editor starts no click timing there: the editor's click time
+            // detects triple clicks, and a press right after this one would be taken for one.
+            (void)SetTime;
             if (ABuildJumps) editor->InplaceRVData()->ReallyBuildJumpsInfo();
             editor->SetVisible(true);
             doc->AssignChosenRVData(cell, this);
@@ -145,6 +150,58 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         editor->UpdateCaretColor();
         if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) ed2->UpdateTextService();
     }
+}
+
+// The number of the item of the root document that holds this table (itself, or the table of
+// the cell it lies in, and so on outwards).
+Integer TRVTableItemInfo::GetOutermostItemNo() {
+    Integer no = GetMyItemNo();
+    TCustomRVData* data = FRows->MainRVData();
+    for (int depth = 0; data && depth < 256; ++depth) {
+        TCustomRVData* parent = data->GetAbsoluteParentData();
+        if (!parent || parent == data) break;
+        Integer parentNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        data->GetParentInfo(parentNo, location);
+        if (parentNo < 0) break;
+        no = parentNo;
+        data = parent;
+    }
+    return no;
+}
+
+// The cell editor's mouse events are the parent control's: its press and release are posted to
+// that control (message 1039) with the position in its client coordinates and the number of the
+// outermost item; moves and drags over the editor reach the parent control's handlers.
+void TRVTableItemInfo::InstallInplaceForwarders(TRVTableInplaceEdit* Editor) {
+    auto upDown = [this, Editor](TRVEventType Event, fmx::TMouseButton Button, fmx::TShiftState Shift, float X,
+                      float Y) {
+        auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+        auto* control = doc ? doc->GetParentControl() : nullptr;
+        if (!control) return;
+        Editor->ConvertCoordToParentEditor(X, Y);
+        auto data = std::make_unique<TRVMouseUpDownMessageData>();
+        data->Event = Event;
+        data->X = X;
+        data->Y = Y;
+        data->ItemNo = GetOutermostItemNo();
+        data->Shift = Shift;
+        data->Button = Button;
+        RVPostMessage(control, RVMSG_POSTEDEVENT, 0, std::move(data), false);
+    };
+    Editor->OnRVMouseDown = [upDown](TCustomRodoVuda*, fmx::TMouseButton Button, fmx::TShiftState Shift, Integer,
+                                float X, float Y) { upDown(rvetRVMouseDown, Button, Shift, X, Y); };
+    Editor->OnRVMouseUp = [upDown](TCustomRodoVuda*, fmx::TMouseButton Button, fmx::TShiftState Shift, Integer,
+                              float X, float Y) { upDown(rvetRVMouseUp, Button, Shift, X, Y); };
+    Editor->OnDragOver = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point,
+                             fmx::TDragOperation& Operation) {
+        if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragOver)
+            parent->OnDragOver(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()}, Operation);
+    };
+    Editor->OnDragDrop = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point) {
+        if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragDrop)
+            parent->OnDragDrop(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()});
+    };
 }
 
 void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
@@ -188,7 +245,30 @@ void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
 
 // ---------------------------------------------------------------- closing
 
+void TRVTableItemInfo::CleanUpChosen() {
+    Integer mr = -1, mc = -1;
+    if (ChosenCellRow >= 0 && ChosenCellRow < RowCount() && ChosenCellCol >= 0 && ChosenCellCol < ColCount())
+        if (TRVTableCellData* cell = FRows->GetMainCell(ChosenCellRow, ChosenCellCol, mr, mc))
+            if (auto* current = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData()))
+                current->Deselect(nullptr, false);
+    ChosenCellRow = -1;
+    ChosenCellCol = -1;
+    TRVTableInplaceEdit* editor = InplaceOf(this);
+    if (!editor) return;
+    // Not inside the deselection of the editor's own document (which still holds its state on
+    // it): the table closes the editor when its cell selection is updated, and the posted close
+    // catches any other caller.
+    TRVEditRVData* ed = editor->EditRVData();
+    if (ed && (ed->State.Contains(rvstDeselecting) || ed->State.Contains(rvstUnAssigningChosen))) {
+        FInplaceClosePending = true;
+        RVPostMessage(editor, WM_RVINPLACECLOSE, 0, 0, false);
+        return;
+    }
+    DestroyInplace(true);
+}
+
 void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
+    FInplaceClosePending = false;
     TRVTableInplaceEdit* editor = InplaceOf(this);
     if (!editor || editor->FDestroying) return;
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
@@ -530,4 +610,21 @@ void TRVTableItemInfo::ClearFocus() {
     if (FFocusedCellRow < 0) return;
     if (TRVTableCellData* cell = FRows->Get(FFocusedCellRow)->Get(FFocusedCellCol)) cell->ClearFocus();
     FFocusedCellRow = FFocusedCellCol = -1;
+}
+
+bool TRVTableItemInfo::AdjustFocusToControl(const rtl::TObject* Control, TCustomRVData*& TopLevelRVData,
+    Integer& TopLevelItemNo) {
+    Integer r = -1, c = -1, no = -1;
+    if (!GetCellWhichOwnsControl(Control, r, c, no)) return false;
+    FFocusedCellRow = r;
+    FFocusedCellCol = c;
+    TRVTableCellData* cell = FRows->Get(r)->Get(c);
+    cell->FocusedItemNo = no;
+    TCustomRVItemInfo* item = cell->GetItem(no);
+    item->AdjustFocusToControl(Control, TopLevelRVData, TopLevelItemNo);
+    if (item->GetBoolValue(rvbpImmediateControlOwner)) {
+        TopLevelItemNo = no;
+        TopLevelRVData = cell;
+    }
+    return true;
 }

@@ -339,11 +339,13 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
     if (BusyCount > 0 || sh.Contains(fmx::ssDouble)) return false;
     const bool touch = sh.Contains(fmx::ssTouch);
     Integer row = -1, col = -1;
-    // A right click on a selected cell (or inside a selection holding the table) keeps it.
+    // A click into a cell of an editable table opens the cell editor there and hands it the press.
     if ((button == fmx::mbLeft || button == fmx::mbRight) && IsInEditor() && FOptions.Contains(rvtoEditing) &&
-        GetCellUnderMouse(row, col, X, Y) && button == fmx::mbRight &&
-        (IsCellSelected(row, col) || IsInDocumentSelection()))
-        return false;
+        GetCellUnderMouse(row, col, X, Y)) {
+        // A right click on a selected cell (or inside a selection holding the table) keeps it.
+        if (button == fmx::mbRight && (IsCellSelected(row, col) || IsInDocumentSelection())) return false;
+        if (ClickIntoCell(button, sh, X, Y, ItemNo, row, col)) return false;
+    }
     MyClientTop = 0;
     MyClientLeft = 0;
     if (GetCellUnderMouse(row, col, X, Y)) {
@@ -363,8 +365,10 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
         return false;
     }
     if (button != fmx::mbLeft || !(FOptions.Contains(rvtoRowSizing) || FOptions.Contains(rvtoColSizing) ||
-                                     FOptions.Contains(rvtoColSelect) || FOptions.Contains(rvtoRowSelect)))
+                                     FOptions.Contains(rvtoColSelect) || FOptions.Contains(rvtoRowSelect))) {
+        DestroyInplace(true);
         return false;
+    }
     const bool inEditor = IsInEditor();
     auto startDrag = [&](Integer RuleNo, TRVCoord Coord, bool Vertical) {
         DRNo = RuleNo;
@@ -419,8 +423,37 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
             SelectRows(r, 1);
             doc->SetMouseCapture(this, MyLeft, MyTop);
         }
+    } else {
+        DestroyInplace(true);
     }
     return false;
+}
+
+bool TRVTableItemInfo::ClickIntoCell(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y,
+    Integer ItemNo, Integer Row, Integer Col) {
+    auto edits = [this, Row, Col]() -> TRVTableInplaceEdit* {
+        auto* e = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+        return e && e->FRow == Row && e->FCol == Col ? e : nullptr;
+    };
+    const bool wasEdited = edits() != nullptr;
+    if (!Shift.Contains(fmx::ssTouch))
+        CreateInplace(ItemNo, Row, Col, Shift.Contains(fmx::ssCtrl), false, false, Button == fmx::mbLeft, false);
+    TRVTableInplaceEdit* editor = edits();
+    if (!editor) return false;
+    editor->CaptureMouseInput();
+    TRVEditRVData* ed = editor->EditRVData();
+    const Integer textStyle = ed->CurTextStyleNo(), paraStyle = ed->CurParaStyleNo();
+    // The press in the editor's client coordinates: the editor lies over the cell, below the
+    // offset that the cell's vertical alignment gives its content.
+    TRVTableCellData* cell = editor->FCell;
+    const float ex = X - cell->Left(), ey = Y - cell->Top() - cell->GetExtraVOffs();
+    editor->MouseDown(Button, Shift, ex, ey);
+    // The application's style controls follow the newly entered cell.
+    if (!wasEdited && edits() == editor) {
+        if (ed->CurTextStyleNo() == textStyle) editor->CurTextStyleChange();
+        if (ed->CurParaStyleNo() == paraStyle) editor->CurParaStyleChange();
+    }
+    return true;
 }
 
 bool TRVTableItemInfo::MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo,

@@ -21,6 +21,7 @@
 #include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableInplace.h"
 
 namespace {
 
@@ -359,7 +360,36 @@ private:
                 P.GI->RestoreClippingRegion(P.Canvas, Rgn);
             }
         } restore{P, cell, rgn, old};
-        cell->PrepareTransform(P.Canvas, old, P.ExtraX, P.ExtraY, rvtrbLocal, -1);
+        // Painted on one canvas with the document, the cell editor's document (which holds the
+        // cell's items meanwhile) is drawn here, where the cell's content would be.
+        auto* editor = (P.State & rvidsDrawInplaceOnMainCanvas) != 0
+                           ? dynamic_cast<TRVTableInplaceEdit*>(P.T->GetInplaceEditor())
+                           : nullptr;
+        if (editor && editor->Cell() != cell) editor = nullptr;
+        TRVCoord docHeight = -1, dx = 0, dy = 0;
+        if (editor) {
+            if (cell->IsVerticalText()) {
+                docHeight = editor->EditRVData()->DocumentHeight - 2 * P.padx;
+                dx = P.pady - P.padx;
+                dy = P.padx - P.pady;
+            } else {
+                docHeight = editor->EditRVData()->DocumentHeight - 2 * P.pady;
+            }
+        }
+        cell->PrepareTransform(P.Canvas, old, P.ExtraX, P.ExtraY, rvtrbLocal, docHeight);
+        if (editor) {
+            TRVTableInplaceRVData* ed = editor->InplaceRVData();
+            struct TParentMode {
+                TRVTableInplaceRVData* D;
+                ~TParentMode() { D->DrawOnParentMode = false; }
+            } mode{ed};
+            ed->DrawOnParentMode = true;
+            const Integer n = ed->DrawItems ? ed->DrawItems->Count() : 0;
+            if (n > 0)
+                ed->PaintTo(P.Canvas, P.ClipSet ? P.Clip : fmx::TRectF{}, false, false, true,
+                    (P.State & rvidsPrintSimulation) != 0, (P.State & rvidsUseWordPainters) != 0, P.ExtraX + dx,
+                    P.ExtraY + dy, 0, n - 1, nullptr, nullptr, false, false);
+        }
         const Integer count = cell->DrawItems ? cell->DrawItems->Count() : 0;
         if (count > 0)
             cell->PaintTo(P.Canvas, P.ClipSet ? P.Clip : fmx::TRectF{}, false, false,

@@ -9,6 +9,7 @@
 #include "rtl/TypInfo.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTableUndo.h"
 
 namespace {
@@ -314,15 +315,38 @@ void TRVTableItemInfo::SetTableVisibleBorders(bool Left, bool Top, bool Right, b
 
 // The cell editor's paddings, alignment and colour follow the table when one is open; the
 // editor itself is not built yet, so only what applies without one is done.
+// The open cell editor follows a changed padding, alignment or colour; a changed layout is
+// formatted again when the table is laid out next (rvtsFormatInplace, AdjustInserted).
 void TRVTableItemInfo::UpdateInplacePaddings() {
-    if (FInplaceEditor) FState.Include(rvtsFormatInplace);
+    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+    if (!editor) return;
+    TRVStyle* style = GetRVStyle();
+    editor->SetCellPaddings(style ? style->GetAsStandardPixels(FCellHPadding) : 0,
+        style ? style->GetAsStandardPixels(FCellVPadding) : 0);
+    FState.Include(rvtsFormatInplace);
 }
 
 void TRVTableItemInfo::UpdateInplaceVAlign() {
-    if (FInplaceEditor) FState.Include(rvtsFormatInplace);
+    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+    if (!editor) return;
+    editor->UpdateVerticalAlignment();
+    FState.Include(rvtsFormatInplace);
 }
 
-void TRVTableItemInfo::UpdateInplaceColor() { ResetAniBackgroundOf(this); }
+void TRVTableItemInfo::UpdateInplaceColor() {
+    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+    if (editor && editor->FCell && editor->FRow >= 0 && editor->FRow < RowCount() && editor->FCol >= 0 &&
+        editor->FCol < ColCount() && FRows->Get(editor->FRow)->Get(editor->FCol)) {
+        const TRVColor color = GetCellColor(editor->FRow, editor->FCol, true, true);
+        // While the editor shows itself completely selected, the colour comes back on deselecting.
+        if (editor->EditRVData()->State.Contains(rvstCompletelySelected))
+            editor->FColor = color;
+        else
+            editor->SetColor(color);
+        editor->FTransparent = IsCellBackgroundTransparent(editor->FRow, editor->FCol);
+    }
+    ResetAniBackgroundOf(this);
+}
 
 // ---------------------------------------------------------------- transparency and answers
 
