@@ -313,7 +313,7 @@ TEST_F(HtmlLoad, TableShapes) {
          "      text s0 p0 para \"c\"\n"},
         // a tfoot written first ends last, a thead anywhere comes first
         {"<table><tfoot><tr><td>F</tfoot><tbody><tr><td>B</tbody><thead><tr><td>H</thead></table>",
-         "table s-60 p0 para \"\" rows=3 cols=1 heading=1\n"
+         "table s-60 p0 para \"\" rows=3 cols=1\n"
          "  row 0 valign=middle\n"
          "    cell 0,0\n"
          "      text s0 p0 para \"H\"\n"
@@ -374,7 +374,7 @@ TEST_F(HtmlLoad, TableShapes) {
         // the shape a word processor writes: col elements, thead with th, widths as attributes
         {"<table><col width=\"128*\"/><col width=\"128*\"/><thead><tr valign=\"top\"><th width=\"50%\">a</th>"
          "<th width=\"50%\">b</th></tr></thead><tbody><tr valign=\"top\"><td width=\"50%\">c</td></tr></tbody></table>",
-         "table s-60 p0 para \"\" rows=2 cols=2 heading=1\n"
+         "table s-60 p0 para \"\" rows=2 cols=2\n"
          "  row 0\n"
          "    cell 0,0 bw=-50\n"
          "      text s0 p1 para \"a\"\n"
@@ -749,7 +749,7 @@ TEST_F(HtmlLoad, TablesWrittenByOtherPrograms) {
     } cases[] = {
         // a style sheet makes the table 100% wide; rows keep the built-in vertical centring
         {"/html/pandoc.html",
-         "table s-60 p6 para \"\" rows=2 cols=2 bw=-100 heading=1\n"
+         "table s-60 p6 para \"\" rows=2 cols=2 bw=-100\n"
          "  row 0 valign=middle\n"
          "    cell 0,0\n"
          "      text s3 p7 para \"A\"\n"
@@ -761,7 +761,7 @@ TEST_F(HtmlLoad, TablesWrittenByOtherPrograms) {
          "    cell 1,1\n"
          "      text s2 p8 para \"2\"\n"},
         {"/html/libreoffice.html",
-         "table s-60 p6 para \"\" rows=2 cols=2 bw=-100 heading=1\n"
+         "table s-60 p6 para \"\" rows=2 cols=2 bw=-100\n"
          "  row 0\n"
          "    cell 0,0 bw=-50\n"
          "      text s3 p7 para \"A\"\n"

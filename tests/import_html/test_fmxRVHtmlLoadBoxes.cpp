@@ -306,7 +306,7 @@ TEST_F(HtmlLoadBoxes, TheHeadComesFirstAndSetsNoHeadingRows) {
             TCustomRVData* cell = t->Cells(r, 0)->GetRVData();
             std::string text;
             for (Integer i = 0; i < cell->ItemCount(); ++i)
-                text += QString::fromStdU16String(cell->GetItemTextW(i)).toStdString();
+                for (char16_t ch : cell->GetItemTextW(i)) text += static_cast<char>(ch);  // ASCII texts
             column += (column.empty() ? "" : " ") + text;
         }
         EXPECT_EQ(column, c.FirstColumn) << c.Html;

@@ -544,6 +544,27 @@ TEST_F(TableRTFOut, ParagraphsAroundTables) {
     EXPECT_NE(s.substr(first, s.find("\\trowd", first) - first).find("\\par "), std::string::npos) << s;
 }
 
+// A table that wrote rows tells the holding document that its paragraph is ended; one without
+// rows or columns writes nothing and says nothing. The writer clears the flag after each item.
+TEST_F(TableRTFOut, TheSkipParagraphFlagFollowsTheRowsWritten) {
+    struct Case {
+        Integer Rows, Cols;
+        bool Flag;
+    } cases[] = {{2, 2, true}, {1, 1, true}, {0, 2, false}, {2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Rows) + "x" + std::to_string(c.Cols));
+        Doc.Clear();
+        TRVTableItemInfo* t = AddTable(c.Rows, c.Cols);
+        Doc.State.Exclude(rvstRTFSkipPar);
+        const std::string rows = TableRTF(t);
+        EXPECT_EQ(Doc.State.Contains(rvstRTFSkipPar), c.Flag) << rows;
+        EXPECT_EQ(rows.empty(), !c.Flag);
+        Doc.State.Exclude(rvstRTFSkipPar);
+        DocRTF();
+        EXPECT_FALSE(Doc.State.Contains(rvstRTFSkipPar));
+    }
+}
+
 // Colours of the table reach the colour table before the header is written.
 TEST_F(TableRTFOut, ColoursInTheColourTable) {
     TRVTableItemInfo* t = Lettered(1, 2);

@@ -56,7 +56,10 @@ enum TRVState : Byte {
     // An editor: the selection is being restored after a style change (no item resizer meanwhile).
     rvstInvalidSelection,
     // A table cell whose content (document and picture) is left out while its table is saved.
-    rvstDoNotSaveContent
+    rvstDoNotSaveContent,
+    // Set by an item's RTF output that already ended its paragraph (a table after its last row):
+    // the RTF writer then leaves out the paragraph end after the item.
+    rvstRTFSkipPar
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

@@ -473,10 +473,10 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
             } else {
-                rtl::TStream* const stream = Stream();
-                const Int64 before = stream->Position();
-                item->SaveRTF(stream, D, i, Level, SD, DocType, HiddenParent);
-                SkipPar = item->StyleNo == rvsTable && stream->Position() > before;
+                D->State.Exclude(rvstRTFSkipPar);
+                item->SaveRTF(Stream(), D, i, Level, SD, DocType, HiddenParent);
+                SkipPar = D->State.Contains(rvstRTFSkipPar);
+                D->State.Exclude(rvstRTFSkipPar);
             }
             CurText = -1;
             if (rtl) W("\\rtlpar");

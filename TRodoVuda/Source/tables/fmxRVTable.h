@@ -841,8 +841,6 @@ public:
     // The cell becomes the main document's chosen document (the document's selection collapses
     // onto the table) and, in an editor's document, is edited; its own selection is kept.
     void ChooseCell(Integer Row, Integer Col);
-    // The chosen cell drops its selection and is forgotten; its cell editor closes.
-    void CleanUpChosen() override;
     // The main document lets the chosen cell go; the chosen position is cleared.
     void UnassignChosenCell();
     bool OwnsInplaceEditor(const rtl::TObject* AEditor) const override;

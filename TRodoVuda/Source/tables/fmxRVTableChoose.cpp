@@ -41,20 +41,7 @@ void TRVTableItemInfo::ChooseCell(Integer Row, Integer Col) {
     }
 }
 
-void TRVTableItemInfo::CleanUpChosen() {
-    ValidateChosenCell();
-    TRVTableCellData* chosen = nullptr;
-    if (ChosenCellRow >= 0) {
-        chosen = FRows->Get(ChosenCellRow)->Get(ChosenCellCol);
-        if (auto* cur = dynamic_cast<TCustomRVFormattedData*>(chosen->GetRVData())) cur->Deselect(nullptr, false);
-    }
-    ChosenCellRow = -1;
-    ChosenCellCol = -1;
-    // The editor goes with its cell; an editor just opened over another cell (its cell becomes
-    // the chosen one after the old one is forgotten) stays.
-    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
-    if (editor && (!chosen || editor->Cell() == chosen)) DestroyInplace(true);
-}
+// CleanUpChosen lives with the cell editor (fmxRVTableInplaceTable.cpp): it closes the editor.
 
 void TRVTableItemInfo::UnassignChosenCell() {
     ValidateChosenCell();

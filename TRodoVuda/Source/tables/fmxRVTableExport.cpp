@@ -1155,6 +1155,8 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
             RVWriteAnsiString(Stream, w.RowDefinition(r) + "\\row");
         RVWriteAnsiString(Stream, "}");
     }
+    // The last row ended the paragraph that holds the table.
+    ARVData->State.Include(rvstRTFSkipPar);
 }
 
 void TRVTableItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,

@@ -247,14 +247,18 @@ void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
 
 void TRVTableItemInfo::CleanUpChosen() {
     Integer mr = -1, mc = -1;
+    TRVTableCellData* chosen = nullptr;
     if (ChosenCellRow >= 0 && ChosenCellRow < RowCount() && ChosenCellCol >= 0 && ChosenCellCol < ColCount())
-        if (TRVTableCellData* cell = FRows->GetMainCell(ChosenCellRow, ChosenCellCol, mr, mc))
-            if (auto* current = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData()))
-                current->Deselect(nullptr, false);
+        chosen = FRows->GetMainCell(ChosenCellRow, ChosenCellCol, mr, mc);
+    if (chosen)
+        if (auto* current = dynamic_cast<TCustomRVFormattedData*>(chosen->GetRVData()))
+            current->Deselect(nullptr, false);
     ChosenCellRow = -1;
     ChosenCellCol = -1;
     TRVTableInplaceEdit* editor = InplaceOf(this);
-    if (!editor) return;
+    // The editor goes with its cell; an editor just opened over another cell (its cell becomes
+    // the chosen one after the old one is forgotten) stays.
+    if (!editor || (chosen && editor->Cell() != chosen)) return;
     // Not inside the deselection of the editor's own document (which still holds its state on
     // it): the table closes the editor when its cell selection is updated, and the posted close
     // catches any other caller.
