@@ -526,11 +526,8 @@ TRVOOXMLTableLooks RVReadOOXMLTableLook(const TRVXMLNode& Node) {
                                      [&](std::string_view a) { return RVHasXMLAttr(Node, a); })) {
         Integer bits = 0;
         for (char16_t ch : hex) {
-            Integer d;
-            if (ch >= u'0' && ch <= u'9') d = ch - u'0';
-            else if (ch >= u'a' && ch <= u'f') d = ch - u'a' + 10;
-            else if (ch >= u'A' && ch <= u'F') d = ch - u'A' + 10;
-            else return r;
+            const Integer d = rtl::HexDigitValue(ch);
+            if (d < 0) return r;
             bits = (bits << 4 | d) & 0xFFFF;
         }
         if (bits & 0x20) r.Include(rvooxmltlFirstRow);

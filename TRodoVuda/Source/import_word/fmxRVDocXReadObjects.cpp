@@ -419,21 +419,25 @@ void TRVDocXReader::ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition&
 }
 
 void TRVDocXReader::ReadTextBoxContent(const TRVXMLNode& Content) {
+    ReadSubDocument(FTextBoxDepth, [&] { ReadBlockContent(Content, false); });
+}
+
+void TRVDocXReader::ReadSubDocument(Integer& Depth, const std::function<void()>& Read) {
     TRVDocXState state;
     state.Store(FormattingRefs());
     TRVOOXMLTableStyle* savedStyle = FCurTableStyle;
     const TRVOOXMLCnfStyle savedFlags = FCurCnfStyle;
     FCurTableStyle = nullptr;
     FCurCnfStyle = {};
-    ++FTextBoxDepth;
+    ++Depth;
     auto restore = [&] {
-        --FTextBoxDepth;
+        --Depth;
         FCurTableStyle = savedStyle;
         FCurCnfStyle = savedFlags;
         state.Restore(FormattingRefs());
     };
     try {
-        ReadBlockContent(Content, false);
+        Read();
     } catch (...) {
         restore();
         throw;

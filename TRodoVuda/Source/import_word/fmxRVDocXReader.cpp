@@ -1136,11 +1136,8 @@ void TRVDocXReader::ReadSymbol(const TRVXMLNode& Sym, TRVRTFPosition& Position) 
     if (code.empty() || code.size() > 4) return;
     Integer value = 0;
     for (char16_t ch : code) {
-        Integer d;
-        if (ch >= u'0' && ch <= u'9') d = ch - u'0';
-        else if (ch >= u'a' && ch <= u'f') d = ch - u'a' + 10;
-        else if (ch >= u'A' && ch <= u'F') d = ch - u'A' + 10;
-        else return;
+        const Integer d = rtl::HexDigitValue(ch);
+        if (d < 0) return;
         value = value * 16 + d;
     }
     const S font = attr(Sym, "w:font");
@@ -1265,31 +1262,22 @@ bool TRVDocXReader::ReadNoteReference(const TRVXMLNode& Ref, TRVRTFPosition& Pos
             FNotesRead.clear();
             FNotesRead.insert(note.Raw());
         }
-        TRVDocXState state;
-        state.Store(FormattingRefs());
-        TRVOOXMLTableStyle* savedStyle = FCurTableStyle;
-        const TRVOOXMLCnfStyle savedFlags = FCurCnfStyle;
-        FCurTableStyle = nullptr;
-        FCurCnfStyle = {};
-        ++FNoteDepth;
         try {
-            if (endnote) UseEndnoteRelations();
-            else UseFootnoteRelations();
-            ReadBlockContent(note, false);
+            ReadSubDocument(FNoteDepth, [&] {
+                if (endnote) UseEndnoteRelations();
+                else UseFootnoteRelations();
+                try {
+                    ReadBlockContent(note, false);
+                } catch (...) {
+                    UseDocumentRelations();
+                    throw;
+                }
+                UseDocumentRelations();
+            });
         } catch (...) {
-            --FNoteDepth;
-            FCurTableStyle = savedStyle;
-            FCurCnfStyle = savedFlags;
-            UseDocumentRelations();
-            state.Restore(FormattingRefs());
             OnNote(this, rtf_ne_End, Position);
             throw;
         }
-        --FNoteDepth;
-        FCurTableStyle = savedStyle;
-        FCurCnfStyle = savedFlags;
-        UseDocumentRelations();
-        state.Restore(FormattingRefs());
     }
     OnNote(this, rtf_ne_End, Position);
     return consumed;

@@ -252,6 +252,10 @@ private:
     void ReadVMLPicture(const TRVXMLNode& Shape, TRVRTFPosition& Position);
     void ReadVMLTextBox(const TRVXMLNode& Shape, TRVRTFPosition& Position);
     void ReadTextBoxContent(const TRVXMLNode& Content);
+    // Reads a document of its own inside the text (a note, a text box): the surrounding text's
+    // formatting state and table-style context are put aside while Read runs, Depth counts the
+    // nesting meanwhile, and all is given back also when Read raises.
+    void ReadSubDocument(Integer& Depth, const std::function<void()>& Read);
 
     // ---- content
     void ReadBlockContent(const TRVXMLNode& Container, bool TopLevel);

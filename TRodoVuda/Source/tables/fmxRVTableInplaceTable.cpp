@@ -155,19 +155,8 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
 // The number of the item of the root document that holds this table (itself, or the table of
 // the cell it lies in, and so on outwards).
 Integer TRVTableItemInfo::GetOutermostItemNo() {
-    Integer no = GetMyItemNo();
     TCustomRVData* data = FRows->MainRVData();
-    for (int depth = 0; data && depth < 256; ++depth) {
-        TCustomRVData* parent = data->GetAbsoluteParentData();
-        if (!parent || parent == data) break;
-        Integer parentNo = -1;
-        std::unique_ptr<TRVStoreSubRVData> location;
-        data->GetParentInfo(parentNo, location);
-        if (parentNo < 0) break;
-        no = parentNo;
-        data = parent;
-    }
-    return no;
+    return data ? data->GetAbsoluteRootItemNo(GetMyItemNo()) : GetMyItemNo();
 }
 
 // The cell editor's mouse events are the parent control's: its press and release are posted to
