@@ -783,6 +783,18 @@ void TControl::RepaintRect(const TRectF& R) {
     if (!part.isEmpty()) w->update(part.toAlignedRect());
 }
 
+void TControl::BeginUpdate() {
+    if (FUpdateCount++ == 0)
+        if (QWidget* w = FImpl->Widget.data()) w->setUpdatesEnabled(false);
+}
+
+void TControl::EndUpdate() {
+    if (FUpdateCount == 0) return;
+    // Enabling the widget's updates again asks for its repaint.
+    if (--FUpdateCount == 0)
+        if (QWidget* w = FImpl->Widget.data()) w->setUpdatesEnabled(true);
+}
+
 std::unique_ptr<TBitmap> TControl::MakeScreenshot() {
     const int w = int(std::lround(std::min(FWidth, float(MaxBitmapSize + 1)))),
               h = int(std::lround(std::min(FHeight, float(MaxBitmapSize + 1))));

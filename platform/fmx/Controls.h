@@ -123,6 +123,11 @@ public:
     // Asks for the part R of the control (its own coordinates) to be painted again, with the
     // child controls that lie in it; an empty R asks for nothing.
     virtual void RepaintRect(const TRectF& R);
+    // Suspends the control's painting until the matching EndUpdate (calls nest): meanwhile the
+    // widget and its children are not painted, and the outermost EndUpdate paints them again.
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdateCount > 0; }
     // The canvas the control is being painted on while a painter has set one, else the canvas
     // of its scene (SceneCanvas), else null.
     TCanvas* Canvas() const { return FTempCanvas ? FTempCanvas : SceneCanvas(); }
@@ -236,6 +241,7 @@ private:
     bool FStored = true;
     bool FLocked = false;
     bool FDestroying = false;
+    Integer FUpdateCount = 0;
     Int64 FTag = 0;
     TCursor FCursor = crDefault;
     String FHint;

@@ -65,6 +65,7 @@ struct TPdfDocument::TImpl {
     std::unique_ptr<TCanvas> PageCanvas;
     Integer Pages = 0;
     bool Failed = false, Closed = false;
+    bool Lossless = true;
 
     bool Open(QIODevice* Device, const TPdfMetadata* Meta) {
         Writer = std::make_unique<QPdfWriter>(Device);
@@ -72,6 +73,7 @@ struct TPdfDocument::TImpl {
         Writer->setResolution(72);
         Writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         if (Meta) {
+            Lossless = Meta->EncodingQuality > 100;
             Writer->setTitle(QString::fromStdU16String(Meta->Title));
             Writer->setCreator(QString::fromStdU16String(Meta->Creator));
             if (Meta->PDFA) Writer->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
@@ -129,6 +131,7 @@ TCanvas* TPdfDocument::BeginPage(float Width, float Height) {
     m.Painter.resetTransform();
     m.Painter.setClipping(false);
     m.Painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m.Painter.setRenderHint(QPainter::LosslessImageRendering, m.Lossless);
     m.PageCanvas = std::make_unique<TCanvas>(&m.Painter, ckPdf);
     return m.PageCanvas.get();
 }

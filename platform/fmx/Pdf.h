@@ -16,10 +16,17 @@ class TCanvas;
 // Document information. Title and Creator go into the document's information dictionary; with
 // any of Author, Subject, Keywords or the dates the document also carries XMP metadata with all
 // of them. Dates are days since 1899-12-30 (0: not given).
+// EncodingQuality above 100 keeps pictures lossless (compressed without loss); 100 or less lets
+// the writer store opaque pictures as JPEG where that is smaller (at the writer's own quality,
+// which cannot be chosen). A document made without metadata keeps pictures lossless.
+// RasterDPI is kept with the rest: the writer draws shapes, text and pictures as they are and
+// never turns a drawing into a raster picture, so it has nothing to apply it to.
 struct TPdfMetadata {
     String Title, Author, Subject, Keywords, Creator, Producer;
     double Creation = 0, Modified = 0;
+    float RasterDPI = 72;
     bool PDFA = false;
+    Integer EncodingQuality = 101;
 };
 
 class TPdfDocument {

@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "fmx/GraphicsQt.h"
 #include "fmx/Printer.h"
 #include "document/fmxRVItemBreaks.h"
+#include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVNote.h"
+#include "foundation/fmxRVGraphicsFM.h"
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtblRV.h"
 #include "printing/fmxRVFieldItems.h"
@@ -261,6 +265,36 @@ TEST_F(PdfExport, InMemoryAndWithoutInformation) {
     P->VirtualPrinter.PageHeight = 3509;
     ASSERT_TRUE(P->SavePDF(U(file)));
     EXPECT_EQ(PdfInfoField(PdfRun("pdfinfo '" + file + "'"), "Page size"), "595 x 842 pts (A4)");
+}
+
+// Pictures stay lossless unless the document information allows lossy encoding (a quality of
+// 100 or less), also when no information is given; an opaque photo-like picture is then stored
+// as JPEG, which makes the file smaller.
+TEST_F(PdfExport, EncodingQualityDecidesWhetherPicturesMayLoseDetail) {
+    fmx::TBitmap bmp(160, 120);
+    QImage& img = fmx::QtImage(bmp);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    Doc()->AddNLW(u"A picture:", 0, 0);
+    Doc()->AddItem(u"", new TRVGraphicItemInfo(Doc(), TRVRasterGraphicFM::CreateFromBitmap(bmp).release(), rvvaBaseline));
+    P->AssignSource(Src.get());
+    struct Case {
+        Integer Quality;  // 0: no document information
+        bool Jpeg;
+    } cases[] = {{0, false}, {101, false}, {100, true}, {40, true}};
+    TRVSkiaPDFSaver saver;
+    size_t lossless = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Quality);
+        TRVPDFMetadata meta;
+        meta.EncodingQuality = c.Quality;
+        std::string bytes;
+        ASSERT_TRUE(saver.SaveToPDFBytes(P.get(), bytes, -1, -1, c.Quality ? &meta : nullptr));
+        EXPECT_EQ(bytes.find("/DCTDecode") != std::string::npos, c.Jpeg);
+        if (!c.Jpeg) lossless = bytes.size();
+        else EXPECT_LT(bytes.size(), lossless);
+    }
 }
 
 TEST_F(PdfExport, GuardsAndFailures) {

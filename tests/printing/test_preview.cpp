@@ -291,3 +291,39 @@ TEST_F(PreviewTest, LoadedRecomputesTheZoom) {
 
 }  // namespace
 }  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// A size change of the content area updates the view once, with the control's painting held
+// back meanwhile; a realignment that cannot have changed the size, or a size already handled,
+// leaves the zoom alone.
+TEST_F(PreviewTest, ContentResizeUpdatesTheViewWithPaintingSuspended) {
+    Link();
+    int events = 0;
+    bool suspended = true;
+    Preview->OnZoomChanged = [&](rtl::TObject*) {
+        ++events;
+        suspended = suspended && Preview->IsUpdating();
+    };
+    const float before = Preview->ZoomPercent();
+    Preview->SetBounds(0, 0, 600, 400);
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(suspended);
+    EXPECT_FALSE(Preview->IsUpdating());
+    EXPECT_LT(Preview->ZoomPercent(), before);
+    const float resized = Preview->ZoomPercent();
+    // No size change reported, or the same size again: nothing happens.
+    Preview->SetZoomPercent(50);
+    events = 0;
+    Preview->ViewportPositionChange({0, 0}, {0, 10}, false);
+    Preview->ViewportPositionChange({0, 0}, {0, 0}, true);
+    EXPECT_EQ(events, 0);
+    EXPECT_FLOAT_EQ(Preview->ZoomPercent(), 50);
+    Preview->SetBounds(0, 0, 600, 800);
+    Preview->SetBounds(0, 0, 600, 400);
+    EXPECT_FLOAT_EQ(Preview->ZoomPercent(), resized);
+}
+
+}  // namespace
+}  // namespace printcomptest

@@ -5,6 +5,7 @@
 
 #include "PrintCompUtil.h"
 #include "document/fmxRVDocParams.h"
+#include "document/fmxRVMarker.h"
 #include "fmx/Bitmap.h"
 #include "fmx/GraphicsQt.h"
 #include "foundation/fmxRVClasses.h"
@@ -61,6 +62,59 @@ TEST_F(PrintCompPagesTest, SavePageAsRVFHoldsThePage) {
     EXPECT_EQ(page2.substr(0, 6), "60 61 ");
     EXPECT_EQ(page2.substr(page2.size() - 4), " 119");
     EXPECT_EQ(SaveAndLoad(2, true).substr(page2.size()), " " + page3);
+}
+
+// A saved page of a list carries the markers printed before it, so that a paragraph of a nested
+// level numbers under its parent when the page is read with its layout: the printed document
+// works with the source's marker list (it makes none of its own) and keeps the markers read
+// before a page in a list that Clear frees.
+TEST_F(PrintCompPagesTest, SavedPageCarriesTheMarkersBeforeIt) {
+    fmxRVMarkerInitialization();  // list markers are read back
+    TRVListInfo* list = Style->ListStyles()->Add();
+    const char16_t* formats[] = {u"%0:s.", u"%0:s.%1:s."};
+    for (const char16_t* f : formats) {
+        TRVListLevel* level = list->Levels()->Add();
+        level->SetListType(rvlstDecimal);
+        level->SetFormatString(f);
+    }
+    // "1." then "1.1." ... "1.129.", one line each: page 2 starts with "1.60.".
+    for (Integer k = 0; k < 130; ++k) {
+        Doc()->SetListMarkerInfo(-1, 0, k == 0 ? 0 : 1, 1, 0, false);
+        Doc()->AddNLW(u"h", 0, -1);
+    }
+    ASSERT_EQ(Format(), 3);
+    TCustomMainPtblRVData* printed = P->Data();
+    TRVMarkerList* source = Doc()->GetMarkers(false);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(printed->GetMarkers(true), source);
+    EXPECT_EQ(rtl::ToUTF8(source->GetItem(60)->DisplayString), "1.60.");
+
+    TRVMemoryStream stream;
+    ASSERT_TRUE(P->SavePageAsRVF(&stream, 2));
+    stream.SetPosition(0);
+    TRVMarkerList prev;
+    rvtest::TRVTestRootData loaded(Style.get());
+    loaded.PrevMarkers = &prev;
+    loaded.Props.RVFOptions.Include(rvfoLoadLayout);
+    TRVColor color = 0;
+    ASSERT_TRUE(loaded.LoadRVFFromStream(&stream, color, nullptr, nullptr));
+    EXPECT_EQ(prev.Count(), 60);
+    TRVMarkerList* read = loaded.GetMarkers(false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Count(), 60);
+    EXPECT_EQ(rtl::ToUTF8(read->GetItem(0)->DisplayString), "1.60.");
+    EXPECT_EQ(rtl::ToUTF8(read->GetItem(59)->DisplayString), "1.119.");
+    loaded.Clear();
+
+    // The printed document's own list of preceding markers: made once, freed by Clear; the
+    // source's list is left as it is.
+    TRVMarkerList* before = printed->GetPrevMarkers();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(printed->GetPrevMarkers(), before);
+    printed->Clear();
+    EXPECT_EQ(Doc()->GetMarkers(false), source);
+    EXPECT_EQ(source->Count(), 130);
+    EXPECT_NE(printed->GetPrevMarkers(), nullptr);
 }
 
 TEST_F(PrintCompPagesTest, ScaledPreviewFillsTheBitmap) {

@@ -6,8 +6,10 @@
 // room (1123 less two margins of 75.59). With the default table lengths (cell padding 1, cell
 // spacing 2, border spacing 2, no borders) a row of one line takes 20 pixels, row r starts at
 // 2 + 20 r, and a part ends before a row whose bottom reaches 970.82 (the room less 1).
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "PrintCompUtil.h"
@@ -455,6 +457,26 @@ TEST_F(TablePrintTest, SavedPageHoldsTheTablePartItShows) {
         EXPECT_TRUE(back->Cells(0, 0)->GetItemTextW(0) == u"r0c0");
         const TRVUnicodeString first(c.FirstBodyCell, c.FirstBodyCell + std::strlen(c.FirstBodyCell));
         EXPECT_TRUE(back->Cells(1, 0)->GetItemTextW(0) == first);
+        // Printed again on a page narrower than the first one, the part keeps the widths its
+        // columns were printed with.
+        const size_t at = text.find("colwidths=");
+        std::istringstream widths(text.substr(at + 10, text.find('\r', at) - at - 10));
+        Integer ppx = 0, tableWidth = 0, w0 = 0, w1 = 0;
+        widths >> ppx >> tableWidth >> w0 >> w1;
+        ASSERT_GT(w0, 250);
+        TRVPrint again;
+        again.VirtualPrinter.Active = true;
+        again.VirtualPrinter.Canvas = ScratchCanvas.get();
+        again.VirtualPrinter.PageWidth = 500;
+        again.AssignSource(&loaded);
+        ASSERT_GT(again.FormatPages(), 0);
+        TRVTablePrintInfo* info = nullptr;
+        for (Integer i = 0; i < again.Data()->DrawItems->Count() && !info; ++i)
+            info = dynamic_cast<TRVTablePrintInfo*>(again.Data()->DrawItems->Get(i));
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->Fmt->ColWidths.Count(), 2);
+        EXPECT_EQ(std::lround(info->Fmt->ColWidths.Get(0)), w0);
+        EXPECT_EQ(std::lround(info->Fmt->ColWidths.Get(1)), w1);
     }
 }
 

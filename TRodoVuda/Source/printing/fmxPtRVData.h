@@ -659,6 +659,14 @@ public:
     void DoFormatting(Integer PageCompleted, TRVPrintingStep Step) override;
     // Whether item ItemNo of RVData, counted in the absolute root document, is printed.
     bool ItemInPrintableRange(TCustomRVData* RVData, Integer ItemNo);
+
+    // The list markers that come before this document (a saved page's layout carries them, so
+    // that its list paragraphs number on); made on first use. Clear frees it with its markers.
+    TRVMarkerList* GetPrevMarkers() override;
+    void Clear() override;
+
+private:
+    std::unique_ptr<TRVMarkerList> FPrevMarkers;
 };
 
 // The main printable document with margins in user units, mirror margins, facing pages and a
@@ -688,6 +696,9 @@ public:
     void InitPrinterCanvas() override;
     void DonePrinterCanvas() override;
     TCustomRVData* GetSourceRVDataForPrintingEx() override;
+    // The marker list of the source document (never made here): the printed items are the
+    // source's, and so are their markers; without a source, the document's own list.
+    TRVMarkerList* GetMarkers(bool AllowCreate) override;
     TRVCoord GetPrintableAreaLeft(Integer PageNo) override;
     // The page's background, the print component's prepaint event, header and footer, the
     // page's boxes below the text; then the print area is clipped when ClipMargins is set.

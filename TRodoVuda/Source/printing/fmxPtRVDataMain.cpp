@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "layout/fmxRodoVuda.h"
@@ -29,6 +30,19 @@ void LimitPair(TRVCoord& A, TRVCoord& B, TRVCoord S) {
 TCustomMainPtblRVData::TCustomMainPtblRVData(TCustomRodoVuda* ARodoVuda) : TCustomMultiPagePtblRVData(ARodoVuda) {}
 
 TCustomMainPtblRVData::~TCustomMainPtblRVData() = default;
+
+TRVMarkerList* TCustomMainPtblRVData::GetPrevMarkers() {
+    if (!FPrevMarkers) FPrevMarkers = std::make_unique<TRVMarkerList>();
+    return FPrevMarkers.get();
+}
+
+void TCustomMainPtblRVData::Clear() {
+    TCustomMultiPagePtblRVData::Clear();
+    // An own marker list (made only without a source) links to the list freed here.
+    if (TRVMarkerList* own = TRodoVudaRVData::GetMarkers(false); own && own->PrevMarkerList == FPrevMarkers.get())
+        own->PrevMarkerList = nullptr;
+    FPrevMarkers.reset();
+}
 
 TRVHFType TCustomMainPtblRVData::GetPageKind(Integer PageNo) const {
     TRVHFType kind = rvhftNormal;
@@ -292,6 +306,12 @@ TRVCoord TPrintableRVData::GetPageHeight() {
 
 TCustomRVData* TPrintableRVData::GetSourceRVDataForPrintingEx() {
     return FSourceRVData ? FSourceRVData->GetAbsoluteRootData() : this;
+}
+
+TRVMarkerList* TPrintableRVData::GetMarkers(bool AllowCreate) {
+    TCustomRVData* source = GetSourceRVDataForPrintingEx();
+    if (!source || source == this) return TCustomMainPtblRVData::GetMarkers(AllowCreate);
+    return source->GetMarkers(false);
 }
 
 TRVCoord TPrintableRVData::GetPrintableAreaLeft(Integer PageNo) {

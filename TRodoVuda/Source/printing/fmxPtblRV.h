@@ -157,8 +157,9 @@ void RVCheckNotVirtualPrinter(TCustomRVPrint* RVPrint);
 
 // ---------------------------------------------------------------- PDF
 
-// Document information of a PDF. Dates are days since 1899-12-30 (0: not given). RasterDPI and
-// EncodingQuality are accepted and not used (the PDF writer embeds pictures as they are).
+// Document information of a PDF. Dates are days since 1899-12-30 (0: not given). All fields go
+// to the PDF document: EncodingQuality above 100 keeps pictures lossless, 100 or less lets opaque
+// pictures be stored as JPEG; RasterDPI has no effect (nothing is turned into a raster picture).
 struct TRVPDFMetadata {
     TRVUnicodeString Title, Author, Subject, Keywords, Creator, Producer;
     double Creation = 0, Modified = 0;

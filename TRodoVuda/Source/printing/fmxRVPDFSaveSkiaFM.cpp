@@ -16,7 +16,9 @@ fmx::TPdfMetadata ToPdfMetadata(const TRVPDFMetadata& M) {
     r.Producer = M.Producer;
     r.Creation = M.Creation;
     r.Modified = M.Modified;
+    r.RasterDPI = M.RasterDPI;
     r.PDFA = M.PDFA;
+    r.EncodingQuality = M.EncodingQuality;
     return r;
 }
 

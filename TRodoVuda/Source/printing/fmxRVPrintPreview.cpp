@@ -263,9 +263,10 @@ void TCustomRVPrintPreview::DoGesture(const fmx::TGestureEventInfo& EventInfo, b
     ChangeZoomKeepingPoint(FPanPageRectOrigin, FPanPoint.X, FPanPoint.Y, newZoom, FPanZoomPercent);
 }
 
-void TCustomRVPrintPreview::Resize() {
-    TRVScroller::Resize();
-    DoContentResize();
+void TCustomRVPrintPreview::ViewportPositionChange(const fmx::TPointF& OldViewportPosition,
+    const fmx::TPointF& NewViewportPosition, bool ContentSizeChanged) {
+    TRVScroller::ViewportPositionChange(OldViewportPosition, NewViewportPosition, ContentSizeChanged);
+    DoContentResize(ContentSizeChanged);
 }
 
 void TCustomRVPrintPreview::Loaded() {
@@ -273,19 +274,22 @@ void TCustomRVPrintPreview::Loaded() {
     UpdateView();
 }
 
-void TCustomRVPrintPreview::DoContentResize() {
-    if (FResizing) return;
-    const float w = ClientWidth(), h = ClientHeight();
-    if (Near(w, FLastContentWidth) && Near(h, FLastContentHeight)) return;
+void TCustomRVPrintPreview::DoContentResize(bool SizeMayHaveChanged) {
+    if (FResizing || !SizeMayHaveChanged) return;
+    if (Near(ClientWidth(), FLastContentWidth) && Near(ClientHeight(), FLastContentHeight)) return;
     FResizing = true;
+    BeginUpdate();
     try {
+        Realign();
         UpdateView();
     } catch (...) {
+        EndUpdate();
         FResizing = false;
         throw;
     }
-    FLastContentWidth = w;
-    FLastContentHeight = h;
+    FLastContentWidth = ClientWidth();
+    FLastContentHeight = ClientHeight();
+    EndUpdate();
     FResizing = false;
 }
 

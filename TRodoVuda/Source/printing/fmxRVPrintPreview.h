@@ -111,7 +111,10 @@ public:
     void Click() override;
     void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
     void DoGesture(const fmx::TGestureEventInfo& EventInfo, bool& Handled) override;
-    void Resize() override;
+    // A realignment that may have changed the size of the content area: the view follows
+    // (DoContentResize).
+    void ViewportPositionChange(const fmx::TPointF& OldViewportPosition, const fmx::TPointF& NewViewportPosition,
+        bool ContentSizeChanged) override;
     // After the component was read from a stream: the zoom follows the mode.
     void Loaded() override;
     std::unique_ptr<TCustomRVDocumentArea> CreateDocumentArea() override;
@@ -122,7 +125,9 @@ protected:
     TRVColor UIColor(TRVColor Color, bool Background);
     TRVColor PageColor(TRVColor Color, bool Background);
     void UpdateCursor();
-    void DoContentResize();
+    // When the content area's size changed since the last time: the scroll box realigns and the
+    // view is updated with the control's painting suspended (given back also on exceptions).
+    void DoContentResize(bool SizeMayHaveChanged);
     void DrawShadow(TRVFMXCanvas* Canvas, const fmx::TRectF& R);
     void DrawPageBorder(TRVFMXCanvas* Canvas, const fmx::TRectF& R);
 
