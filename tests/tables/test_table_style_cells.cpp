@@ -164,6 +164,26 @@ TEST_F(CellsStyleConversion, FailureInOneCellLosesNoContent) {
     ExpectUndoRedo(before, Doc());
 }
 
+// A table inside a selected cell is converted with its cell (on the outer table's workbench, by a
+// workbench of its own), and undo and redo give both back exactly.
+TEST_F(CellsStyleConversion, NestedTableInASelectedCellIsConvertedToo) {
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    TRVTableCellData* host = t->Cells(0, 1);
+    TRVTableItemInfo* inner = RVCreateTableItem(host, 1, 2);
+    Fill(inner, "pq");
+    host->AddItem(u"", inner);
+    inner->State().Include(rvtsInserted);
+    Format();
+    const std::string before = Doc();
+    t->Select(0, 1, 0, 0);
+    EXPECT_TRUE(E->ApplyParaStyle(3));
+    EXPECT_EQ(Paras(t), "0 3");
+    EXPECT_EQ(Paras(inner), "3 3");
+    EXPECT_EQ(host->GetItem(1)->ParaNo, 3);
+    EXPECT_GRID_OK(inner);
+    ExpectUndoRedo(before, Doc());
+}
+
 // The workbench answers for the document of the editor it is parented to.
 TEST_F(CellsStyleConversion, WorkbenchEditorAnswersForTheTablesDocument) {
     TRVTableItemInfo* t = MakeTable(1, 1, "a");
