@@ -3,7 +3,9 @@
 // following byte (with the two after it as arguments) is one step: a cell opened with EditCell,
 // a character or a line typed into the innermost editor, a key pressed there (Tab, Shift+Tab,
 // the arrows, Backspace, Delete, Enter), undo or redo through the root editor, a table property
-// changed (which merges the cell's typing into the document's undo), or the editor closed. The
+// changed (which merges the cell's typing into the document's undo), a paragraph or text style
+// applied where the caret or selection is (across selected cells too), the pointer moved over
+// the innermost editor, or the editor closed. The
 // posted messages are delivered after every step. After every step the grid must be sound; at
 // the end the editor is closed, every step undone (the cell editor reopening where it must) must
 // give the exact RVF bytes of the start; redoing them all must give the bytes after the last
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (!t) break;
         const Integer rows = t->RowCount(), cols = t->ColCount();
         if (rows == 0 || cols == 0) break;
-        const uint8_t op = next() % 12;
+        const uint8_t op = next() % 14;
         const uint8_t a = next(), b = next();
         try {
             TCustomRodoVudaEdit* top = E.TopLevelEditor();
@@ -153,6 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             case 8: t->SetBorderWidth(a % 5); break;
             case 9: t->SetCellColor(0xFF000000u | (a * 0x010101u), a % rows, b % cols); break;
             case 10: CloseEditor(E); break;
+            case 12:
+                if (b & 1)
+                    top->ApplyTextStyle(a % 2);
+                else
+                    top->ApplyParaStyle(a % 2);
+                break;
+            case 13: top->MouseMove({}, static_cast<float>(a % 40), static_cast<float>(b % 40)); break;
             default: top->SelectAll(); break;
             }
         } catch (const ERodoVudaError&) {

@@ -3,8 +3,9 @@
 // after it as its arguments) is one step: a table, cell or row property set through the table,
 // a column or row resized, rows or columns inserted or deleted, cells merged, unmerged or split,
 // a cell selection cleared with Delete, a rule dragged with the mouse, a click into a cell (which
-// opens the cell editor there), or an undo followed by a redo (which must give the same RVF bytes
-// back). The posted messages (the cell editor's, and undo that closes it first) are delivered
+// opens the cell editor there, the pointer then moving over it), a paragraph or text style
+// applied to a block of selected cells (each cell converted on the table's workbench editor), or
+// an undo followed by a redo (which must give the same RVF bytes back). The posted messages (the cell editor's, and undo that closes it first) are delivered
 // after every step. After every step the grid must be sound; at
 // the end, undoing every step must give the exact RVF bytes of the start, and redoing them all
 // the bytes after the last step. Refusals (a bad position raising "Invalid row or column index")
@@ -37,8 +38,8 @@ TRVStyle* TableStyle() {
         fmxRVStyleInitialization();
         fmxRVTableInitialization();
         auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
-        while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
+        while (s->TextStyles()->Count() < 3) s->TextStyles()->Add();
+        while (s->ParaStyles()->Count() < 3) s->ParaStyles()->Add();
         s->SetUseSound(false);
         return s;
     }();
@@ -118,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     E.SetBounds(0, 0, (flags & 1) ? 300 : 800, 400);
     E.SetStyle(TableStyle());
     E.SetTempCanvas(screen.Canvas());
+    // Moves over the cell editor reach the document's control's handler.
+    int moves = 0;
+    E.OnMouseMove = [&moves](rtl::TObject*, fmx::TShiftState, float, float) { ++moves; };
     TCustomRVFormattedData* D = E.RVData.get();
     D->AddNL(u"x", 0, 0);
     TRVTableItemInfo* made = RVCreateTableItem(D, 3, 3);
@@ -141,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (!t) break;  // the table itself was deleted
         const Integer rows = t->RowCount(), cols = t->ColCount();
         if (rows == 0 || cols == 0) break;
-        const uint8_t op = in.Next() % 17;
+        const uint8_t op = in.Next() % 18;
         const uint8_t a = in.Next(), b = in.Next(), v = in.Next();
         const Integer row = a % rows, col = b % cols;
         try {
@@ -210,12 +214,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     if (v & 64) down.Include(fmx::ssShift);
                     const auto button = (b & 1) ? fmx::mbRight : fmx::mbLeft;
                     t->MouseDown(button, static_cast<Integer>(down.ToMask()), x, y, t->GetMyItemNo(), D);
-                    if (TCustomRodoVudaEdit* cell = E.InplaceEdit())
+                    if (TCustomRodoVudaEdit* cell = E.InplaceEdit()) {
                         cell->MouseUp(button, {}, 1, 1);
+                        cell->MouseMove({}, static_cast<float>(v % 30), static_cast<float>(a % 30));
+                    }
                     else
                         t->MouseUp(button, 0, x, y, t->GetMyItemNo(), D);
                     break;
                 }
+                case 16:
+                    // A style applied to a block of cells (a partly selected table).
+                    t->Select(row, col, v % 3, (v >> 2) % 3);
+                    if (v & 32)
+                        E.ApplyTextStyle((v >> 4) % 3);
+                    else
+                        E.ApplyParaStyle((v >> 4) % 3);
+                    t->Deselect();
+                    break;
                 default: {
                     if (!CanUndoAny(E)) break;
                     E.DestroyInplace();

@@ -518,6 +518,10 @@ void TControl::Resize() {
     if (OnResize) OnResize(this);
 }
 
+void TControl::MouseMove(TShiftState Shift, float X, float Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
 void TControl::DoMouseLeave() {
     if (OnMouseLeave) OnMouseLeave(this);
 }

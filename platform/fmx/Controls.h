@@ -147,7 +147,9 @@ public:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {
         (void)Button; (void)Shift; (void)X; (void)Y;
     }
-    virtual void MouseMove(TShiftState Shift, float X, float Y) { (void)Shift; (void)X; (void)Y; }
+    // The pointer moved over the control (or, captured, anywhere): raises OnMouseMove with the
+    // position as given (the control's client coordinates). Descendants call it from their own.
+    virtual void MouseMove(TShiftState Shift, float X, float Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
         (void)Button; (void)Shift; (void)X; (void)Y;
     }
@@ -194,6 +196,7 @@ public:
     // A drag that started from the control ended: raises OnDragEnd.
     virtual void DragEnd();
     rtl::TNotifyEvent OnClick, OnDblClick, OnMouseLeave, OnDragEnd;
+    std::function<void(rtl::TObject* Sender, TShiftState Shift, float X, float Y)> OnMouseMove;
     std::function<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point)> OnDragDrop, OnDragEnter;
     std::function<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point,
         TDragOperation& Operation)> OnDragOver;

@@ -301,7 +301,10 @@ void TCustomScrollBox::MouseDown(TMouseButton Button, TShiftState Shift, float X
     if (Button == mbLeft) AniMouseDown(Shift.Contains(ssTouch), X, Y);
 }
 
-void TCustomScrollBox::MouseMove(TShiftState Shift, float X, float Y) { AniMouseMove(Shift.Contains(ssTouch), X, Y); }
+void TCustomScrollBox::MouseMove(TShiftState Shift, float X, float Y) {
+    AniMouseMove(Shift.Contains(ssTouch), X, Y);
+    TControl::MouseMove(Shift, X, Y);
+}
 
 void TCustomScrollBox::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
     if (Button == mbLeft) AniMouseUp(Shift.Contains(ssTouch), X, Y);

@@ -337,3 +337,23 @@ TEST(FmxControls, KeyCodes) {
     EXPECT_EQ(vkEscape, 27);
     EXPECT_EQ(vkDelete, 46);
 }
+
+// A move raises OnMouseMove with the position it was given, for a plain control and for the
+// scroll box (whose move also drives its kinetic scrolling); without a handler nothing happens.
+TEST(FmxScrollBox, MouseMoveRaisesOnMouseMove) {
+    TControl plain;
+    TBox box;
+    std::string heard;
+    auto handler = [&heard](rtl::TObject* Sender, TShiftState Shift, float X, float Y) {
+        heard += (Sender ? "s " : "- ") + std::string(Shift.Contains(ssLeft) ? "left " : "") +
+                 std::to_string(static_cast<int>(X)) + "," + std::to_string(static_cast<int>(Y)) + ";";
+    };
+    plain.MouseMove({}, 1, 2);
+    box.MouseMove({}, 1, 2);
+    EXPECT_EQ(heard, "");
+    plain.OnMouseMove = handler;
+    box.OnMouseMove = handler;
+    plain.MouseMove({}, 3, 4);
+    box.MouseMove(TShiftState{ssLeft}, 5, 6);
+    EXPECT_EQ(heard, "s 3,4;s left 5,6;");
+}

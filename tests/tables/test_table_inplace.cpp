@@ -546,6 +546,11 @@ TEST_F(CellEditing, TheOpenEditorFollowsPaddingAlignmentAndColourChanges) {
     EXPECT_EQ(e->Color(), Style->SelColor());
     e->SelectCompletely(false);
     EXPECT_EQ(e->Color(), 0xFF112233u);
+    // The edited cell's own colour reaches the editor; another cell's does not.
+    t->SetCellColor(0xFF445566u, 0, 1);
+    EXPECT_EQ(e->Color(), 0xFF445566u);
+    t->SetCellColor(0xFF778899u, 1, 1);
+    EXPECT_EQ(e->Color(), 0xFF445566u);
     // Rotated cells take their vertical alignment into the editor.
     t->Cells(0, 1)->SetRotation(rvrot90);
     t->SetCellVAlign(rvcBottom, 0, 1);
@@ -797,6 +802,91 @@ TEST_F(CellEditing, LiveSpellingWalksThroughTheCellsAroundTheEditedOne) {
     EXPECT_EQ(spelltest::Marks(t->Cells(0, 0)), "0:helo");
     EXPECT_EQ(spelltest::Marks(t->Cells(0, 1)), "");
     E->ClearLiveSpellingResults();
+}
+
+// The edited cell's words are checked too: its items are in the cell editor's document, where
+// the walk reads them, and the marks stay with the items when they go back into the cell.
+TEST_F(CellEditing, LiveSpellingChecksTheEditedCellsWordsInItsEditor) {
+    spelltest::TMisspelt words{{u"helo", u"wrld"}};
+    TRVTableItemInfo* t = MakeTable(1, 3, "abc");
+    const char16_t* texts[3] = {u"fine", u"helo there", u"wrld"};
+    for (Integer c = 0; c < 3; ++c) {
+        TRVTableCellData* cell = t->Cells(0, c);
+        cell->Clear();
+        cell->AddNL(texts[c], 0, 0);
+    }
+    Format();
+    E->RootEvents()->OnSpellingCheck = words.Handler();
+    t->EditCell(0, 1);
+    ASSERT_EQ(Edited(), "0,1");
+    E->StartLiveSpelling();
+    EXPECT_EQ(spelltest::WaitMarks(Cell()->EditRVData(), "0:helo"), "0:helo");
+    EXPECT_EQ(spelltest::WaitMarks(t->Cells(0, 2), "0:wrld"), "0:wrld");
+    ASSERT_TRUE(spelltest::WaitChecked(E.get()));
+    t->DestroyInplace();
+    EXPECT_EQ(spelltest::Marks(t->Cells(0, 1)), "0:helo");
+    E->ClearLiveSpellingResults();
+}
+
+// Painting itself, the editor takes the cell's background properties (its own while the cell is
+// shown completely selected) and leaves the canvas as it found it.
+TEST_F(CellEditing, TheEditorPaintsWithTheCellsBackground) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->Cells(0, 1)->SetBackgroundStyle(rvbsTiled);
+    ASSERT_TRUE(t->Cells(0, 1)->BackgroundProperties());
+    t->EditCell(0, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    TRVTableInplaceRVData* d = e->InplaceRVData();
+    EXPECT_EQ(d->GetBackground(), t->Cells(0, 1)->BackgroundProperties());
+    e->SelectCompletely(true);
+    EXPECT_EQ(d->GetBackground(), e->BackgroundProperties());
+    e->SelectCompletely(false);
+    t->EditCell(1, 0);
+    ASSERT_TRUE(Cell());
+    EXPECT_EQ(Cell()->InplaceRVData()->GetBackground(), Cell()->BackgroundProperties());
+    // The editor's own painting: its text, and no transformation left on the canvas.
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_TRUE(gi);
+    fmx::TBitmap bmp(100, 60);
+    std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(bmp.Canvas(), false);
+    gi->ClearLog();
+    TRVEditRVData* cd = Cell()->EditRVData();
+    cd->PaintTo(rv.get(), fmx::TRectF{0, 0, 100, 60}, false, false, false, false, true, 0, 0, 0,
+        cd->DrawItems->Count() - 1, nullptr, nullptr, false, false);
+    EXPECT_FALSE(gi->IsAdvancedGraphicsMode(rv.get()));
+    gi->DoneDrawing(rv, false);
+    std::string log;
+    for (const std::string& line : gi->Log) log += line + "\n";
+    EXPECT_NE(log.find("\"c\""), std::string::npos) << log;
+}
+
+// A move over the cell editor is heard by the handler of the document's control, at the same
+// place in that control's coordinates, with that control as the sender.
+TEST_F(CellEditing, MovesOverTheEditorReachTheDocumentsMoveHandler) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    std::string moves;
+    E->OnMouseMove = [&](rtl::TObject* Sender, fmx::TShiftState Shift, float X, float Y) {
+        moves += std::string(Sender == E.get() ? "E" : "?") + (Shift.Contains(fmx::ssShift) ? " shift " : " ") +
+                 std::to_string(static_cast<int>(X)) + "," + std::to_string(static_cast<int>(Y)) + ";";
+    };
+    // The document's control raises its own event.
+    E->MouseMove({}, 3, 4);
+    EXPECT_EQ(moves, "E 3,4;");
+    moves.clear();
+    t->EditCell(1, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    e->MouseMove(fmx::TShiftState{fmx::ssShift}, 5, 6);
+    const fmx::TPointF at = E->ScreenToLocal(e->LocalToScreen(fmx::TPointF{5, 6}));
+    EXPECT_GT(at.X, 5);
+    EXPECT_EQ(moves, "E shift " + std::to_string(static_cast<int>(at.X)) + "," +
+                         std::to_string(static_cast<int>(at.Y)) + ";");
+    // Without a handler on the document's control, nothing is called.
+    E->OnMouseMove = nullptr;
+    moves.clear();
+    e->MouseMove({}, 5, 6);
+    EXPECT_EQ(moves, "");
 }
 
 TEST_F(CellEditing, TheEditorsClicksAndPressesReachTheDocumentsControlAfterTheEvent) {

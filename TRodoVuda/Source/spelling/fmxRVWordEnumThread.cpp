@@ -28,6 +28,11 @@ bool IsSpellDelimiter(TCustomRVData* RVData, Char ch) {
     return RVData ? RVData->IsDelimiterW(ch) : (ch == u' ' || ch == u'\t');
 }
 
+// The document that holds Data's items now: Data itself, or for a table cell being edited the
+// cell editor's document. The walk keeps its positions in the cells (where edits report them)
+// and reads the items where they are.
+TCustomRVData* Current(TCustomRVData* Data) { return Data ? Data->GetRVData() : nullptr; }
+
 std::unique_ptr<TRVWordEnumThread> CreateWordEnumThread() { return std::make_unique<TRVWordEnumThread>(); }
 
 }  // namespace
@@ -162,8 +167,8 @@ bool TRVWordEnumThread::GetNextWord(TCustomRVData* RVData, const TRVUnicodeStrin
 // ---------------------------------------------------------------- the walk (UI thread)
 
 TCustomRVItemInfo* TRVWordEnumThread::CurrentItem() const {
-    if (!CurRVData || CurItemNo < 0 || CurItemNo >= CurRVData->ItemCount()) return nullptr;
-    return CurRVData->GetItem(CurItemNo);
+    if (!CurRVData || CurItemNo < 0 || CurItemNo >= Current(CurRVData)->ItemCount()) return nullptr;
+    return Current(CurRVData)->GetItem(CurItemNo);
 }
 
 Integer TRVWordEnumThread::CompareWithCurrent(TCustomRVData* RVData, Integer ItemNo) {
@@ -173,9 +178,9 @@ Integer TRVWordEnumThread::CompareWithCurrent(TCustomRVData* RVData, Integer Ite
 
 void TRVWordEnumThread::StartItemScan() {
     TCustomRVItemInfo* item = CurrentItem();
-    CurText = CurRVData->GetItemTextW(CurItemNo);
+    CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
     TRVStyle* style = CurRVData->GetRVStyle();
-    const Integer styleNo = item->GetActualTextStyleNo(CurRVData);
+    const Integer styleNo = item->GetActualTextStyleNo(Current(CurRVData));
     TFontInfo* fi = style && styleNo >= 0 && styleNo < style->TextStyles()->Count()
                         ? style->TextStyles()->GetItem(styleNo)
                         : nullptr;
@@ -193,7 +198,7 @@ void TRVWordEnumThread::StartItemScan() {
 bool TRVWordEnumThread::MoveToNextItem() {
     if (!CurRVData) return false;
     TCustomRVData* root = FRodoVuda && FRodoVuda->RVData ? FRodoVuda->RVData->GetSourceRVData() : nullptr;
-    if (CurItemNo >= CurRVData->ItemCount()) {
+    if (CurItemNo >= Current(CurRVData)->ItemCount()) {
         if (CurRVData == root || !root) return false;
         // The end of a sub-document: its next sibling in the parent item, else the item after
         // the parent item.
@@ -208,13 +213,13 @@ bool TRVWordEnumThread::MoveToNextItem() {
             return true;
         }
         parent = parent->GetSourceRVData();
-        if (parentNo >= parent->ItemCount()) {
+        if (parentNo >= Current(parent)->ItemCount()) {
             CurRVData = parent;
-            CurItemNo = parent->ItemCount();
+            CurItemNo = Current(parent)->ItemCount();
             return true;
         }
         Integer storeState = 0;
-        TCustomRVData* next = parent->GetItem(parentNo)->GetSubRVData(storeState, rvdNext, CurRVData);
+        TCustomRVData* next = Current(parent)->GetItem(parentNo)->GetSubRVData(storeState, rvdNext, CurRVData);
         if (next) {
             CurRVData = next->GetSourceRVData();
             CurItemNo = 0;
@@ -226,7 +231,7 @@ bool TRVWordEnumThread::MoveToNextItem() {
     }
     // A non-text item (or a checked text item): into its first sub-document, else past it.
     Integer storeState = 0;
-    TCustomRVData* sub = CurRVData->GetItem(CurItemNo)->GetSubRVData(storeState, rvdFirst, nullptr);
+    TCustomRVData* sub = Current(CurRVData)->GetItem(CurItemNo)->GetSubRVData(storeState, rvdFirst, nullptr);
     if (sub) {
         CurRVData = sub->GetSourceRVData();
         CurItemNo = 0;
@@ -247,7 +252,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
     for (Integer steps = 0; steps < MaxItemsPerTake; ++steps) {
         TCustomRVItemInfo* item = CurrentItem();
         if (!item) {
-            if (CurItemNo >= CurRVData->ItemCount() && MoveToNextItem()) continue;
+            if (CurItemNo >= Current(CurRVData)->ItemCount() && MoveToNextItem()) continue;
             // The whole document is checked: the thread pauses until it is started again.
             int32_t expected = rvtsRunning;
             FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested);
@@ -260,7 +265,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
         }
         // A text changed without an edit of the editor (the viewer's own operations) is read
         // again from its start.
-        if (CurItemCheckStarted && CurRVData->GetItemTextW(CurItemNo) != CurText) CurItemCheckStarted = false;
+        if (CurItemCheckStarted && Current(CurRVData)->GetItemTextW(CurItemNo) != CurText) CurItemCheckStarted = false;
         if (!CurItemCheckStarted) StartItemScan();
         size_t pos = CurTextPos;
         Integer offs = 0, len = 0;
@@ -286,7 +291,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
         Batch.ItemNo = CurItemNo;
         Batch.Item = item;
         Batch.Text = CurText;
-        Batch.StyleNo = CurRVData->GetItemStyle(CurItemNo);
+        Batch.StyleNo = Current(CurRVData)->GetItemStyle(CurItemNo);
         Batch.EndPos = pos;
         {
             size_t probe = pos;
@@ -306,7 +311,7 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
     // over the same item with the same text takes the results.
     if (Batch.Generation != FGeneration) return;  // the UI thread has moved the walk since
     if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item || !CurItemCheckStarted ||
-        CurRVData->GetItemTextW(CurItemNo) != Batch.Text) {
+        Current(CurRVData)->GetItemTextW(CurItemNo) != Batch.Text) {
         // Changed under the walk: the item is taken again from its start.
         CurItemCheckStarted = false;
         return;
@@ -466,7 +471,7 @@ void TRVWordEnumThread::ApplyNextPosition() {
         if (offs > 1 && item && item->StyleNo >= 0) {
             // The word around the edit is checked again: the scan goes back from the character
             // before the offset to the nearest delimiter.
-            CurText = CurRVData->GetItemTextW(CurItemNo);
+            CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
             size_t pos = std::min(static_cast<size_t>(offs - 2), CurText.size());
             while (pos > 0 && !(pos < CurText.size() && IsSpellDelimiter(CurRVData, CurText[pos]))) --pos;
             CurTextPos = pos;

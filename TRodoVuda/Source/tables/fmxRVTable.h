@@ -725,6 +725,15 @@ public:
     // Hit tests in table coordinates on the screen layout (Fmt).
     bool GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& Col, bool IgnoreBorders);
     bool GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y);
+    // ---- the workbench editor and style conversions across cells (fmxRVTableTemporal.cpp)
+    // An invisible editor parented to the editor of the table's document, set up like it; the
+    // caller owns it. Raises when the table's document is not shown by an editor.
+    TCustomRodoVudaEdit* CreateTemporalEditor_();
+    // A style conversion applied to the selected cells (SelectedOnly: one undo group) or to every
+    // cell (inside the caller's conversion of a whole document): each cell whose editing the
+    // application allows is converted on the workbench, its undo groups kept in one
+    // TRVUndoMultiCellsModify. True when any cell changed.
+    bool ApplyStyleConversionToSubRVDatas(void* UserData, bool SelectedOnly, Integer ConvType) override;
 
     // ---- layout (fmxRVTableLayout.cpp)
     // On screen: lays the table out for DocWidth into its own layout (kept while the width is

@@ -92,6 +92,25 @@ void TRVTableInplaceRVData::DrawBackground(TRVFMXCanvas* RVCanvas, TRVGraphicInt
     (void)RVCanvas, (void)GraphicInterface, (void)AllowThumbnails, (void)Printing, (void)ARect, (void)AOrigin;
 }
 
+TRVBackgroundProperties* TRVTableInplaceRVData::GetBackground() {
+    TRVTableCellData* c = Cell();
+    if (c && !State.Contains(rvstCompletelySelected) && c->BackgroundProperties()) return c->BackgroundProperties();
+    return TRVEditRVData::GetBackground();
+}
+
+void TRVTableInplaceRVData::GetItemBackground(Integer ItemNo, fmx::TRectF R, bool MakeImageRect, TRVColor& Color,
+    std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
+    bool Printing, Integer LocalPageNo) {
+    // The cell answers with its items where they are now: in this document.
+    if (TRVTableCellData* c = Cell()) {
+        c->GetItemBackground(ItemNo, R, MakeImageRect, Color, bmp, UseBitmap, GraphicInterface, AllowThumbnails,
+            Printing, LocalPageNo);
+        return;
+    }
+    TRVEditRVData::GetItemBackground(ItemNo, R, MakeImageRect, Color, bmp, UseBitmap, GraphicInterface,
+        AllowThumbnails, Printing, LocalPageNo);
+}
+
 void TRVTableInplaceRVData::ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) {
     TRVTableInplaceEdit* e = InplaceEdit();
     TRVTableCellData* c = Cell();
@@ -146,9 +165,18 @@ void TRVTableInplaceRVData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& A
     bool StrictBottom, bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, TRVCoord ExtraXOffs,
     TRVCoord ExtraYOffs, Integer MinDItemNo, Integer MaxDItemNo, TRVPaintItemPart* MinItemPart,
     TRVPaintItemPart* MaxItemPart, bool ForMetafile, bool NoMetafiles) {
-    TRVEditRVData::PaintTo(RVCanvas, AClipRect, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode,
-        UseWordPainters, ExtraXOffs, ExtraYOffs, MinDItemNo, MaxDItemNo, MinItemPart, MaxItemPart, ForMetafile,
-        NoMetafiles);
+    TRVStoreDocTransform saved;
+    const bool own = !DrawOnParentMode && RVCanvas;
+    if (own) PrepareTransform(RVCanvas, saved, AClipRect.Left, AClipRect.Top, rvtrbAbsRoot, 0);
+    try {
+        TRVEditRVData::PaintTo(RVCanvas, AClipRect, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode,
+            UseWordPainters, ExtraXOffs, ExtraYOffs, MinDItemNo, MaxDItemNo, MinItemPart, MaxItemPart, ForMetafile,
+            NoMetafiles);
+    } catch (...) {
+        if (own) RestoreTransform(RVCanvas, saved);
+        throw;
+    }
+    if (own) RestoreTransform(RVCanvas, saved);
     // A translucent selection colour shows a completely selected cell through an overlay (an
     // opaque one is the editor's colour, SelectCompletely).
     TRVStyle* style = GetRVStyle();

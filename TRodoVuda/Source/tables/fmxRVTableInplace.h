@@ -54,6 +54,12 @@ public:
     // The table paints the cell's background under the editor.
     void DrawBackground(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
         bool Printing, const fmx::TRectF& ARect, const fmx::TPointF& AOrigin) override;
+    // The cell's background properties while the cell is not shown completely selected (the
+    // editor's own otherwise, or when the cell has none); item backgrounds are the cell's.
+    TRVBackgroundProperties* GetBackground() override;
+    void GetItemBackground(Integer ItemNo, fmx::TRectF R, bool MakeImageRect, TRVColor& Color,
+        std::unique_ptr<TRVGraphicFM>& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
+        bool AllowThumbnails, bool Printing, Integer LocalPageNo) override;
     // The parent editor scrolls to show the rectangle (the cell editor never scrolls).
     void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) override;
     TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
@@ -69,7 +75,9 @@ public:
     TRVCoord GetHOffs() override;
     TRVCoord GetVOffs() override;
     // The ordinary painting, with the selection overlay when the cell is completely selected
-    // and the selection colour translucent.
+    // and the selection colour translucent. Painting itself (not drawn by the table), the
+    // editor applies the rotation of the documents it lies in, offset by the clip rectangle's
+    // corner, and takes it away afterwards (also when painting fails).
     void PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop, bool StrictBottom,
         bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, TRVCoord ExtraXOffs, TRVCoord ExtraYOffs,
         Integer MinDItemNo, Integer MaxDItemNo, TRVPaintItemPart* MinItemPart, TRVPaintItemPart* MaxItemPart,

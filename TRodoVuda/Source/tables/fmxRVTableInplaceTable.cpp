@@ -182,6 +182,15 @@ void TRVTableItemInfo::InstallInplaceForwarders(TRVTableInplaceEdit* Editor) {
                                 float X, float Y) { upDown(rvetRVMouseDown, Button, Shift, X, Y); };
     Editor->OnRVMouseUp = [upDown](TCustomRodoVuda*, fmx::TMouseButton Button, fmx::TShiftState Shift, Integer,
                               float X, float Y) { upDown(rvetRVMouseUp, Button, Shift, X, Y); };
+    // A move over the editor is a move over the control showing the table's document: its
+    // handler hears of it with that control as the sender, at the position in its coordinates.
+    Editor->OnMouseMove = [this, Editor](rtl::TObject*, fmx::TShiftState Shift, float X, float Y) {
+        auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+        auto* control = doc ? dynamic_cast<fmx::TControl*>(doc->GetParentControl()) : nullptr;
+        if (!control || !control->OnMouseMove) return;
+        Editor->ConvertCoordToParentEditor(X, Y);
+        control->OnMouseMove(control, Shift, X, Y);
+    };
     Editor->OnDragOver = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point,
                              fmx::TDragOperation& Operation) {
         if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragOver)

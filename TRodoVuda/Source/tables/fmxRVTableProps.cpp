@@ -236,12 +236,15 @@ void TRVTableItemInfo::SetCellOptions(TRVTableCellOptions Value, Integer Row, In
     }
 }
 
+// An open editor over the cell shows the cell's colour and transparency: it follows.
 void TRVTableItemInfo::SetCellColor(TRVColor Value, Integer Row, Integer Col) {
     ChangeCellIntProperty(-1, u"Color_", static_cast<Integer>(Value), Row, Col, false, false);
+    if (IsEditedCell(this, Row, Col)) UpdateInplaceColor();
 }
 
 void TRVTableItemInfo::SetCellOpacity(TRVOpacity Value, Integer Row, Integer Col) {
     ChangeCellIntProperty(-1, u"Opacity", Value, Row, Col, false, false);
+    if (IsEditedCell(this, Row, Col)) UpdateInplaceColor();
 }
 
 void TRVTableItemInfo::SetCellBackgroundStyle(TRVItemBackgroundStyle Value, Integer Row, Integer Col) {

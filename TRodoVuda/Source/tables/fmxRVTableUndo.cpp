@@ -7,11 +7,13 @@
 #include <algorithm>
 
 #include "editing/fmxRVERVData.h"
+#include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
+#include "tables/fmxRVTableTemporal.h"
 
 namespace {
 
@@ -590,13 +592,60 @@ bool TRVUndoMultiCellsModify::RequiresFullReformat2(TCustomRVFormattedData* RVDa
     return !RVCoordEqual(w, OldW) && w > RVData->DocumentWidth;
 }
 
-// The cells' groups are replayed by a temporal editor of the table; without one (it comes with
-// the table's style commands) the opposite record is made and the table marked changed only.
+// The cells' groups are undone (redone) by a workbench editor, cell after cell, each cell's
+// content on the workbench for its own groups; what the workbench records meanwhile becomes the
+// opposite record's groups for the same cell.
 void TRVUndoMultiCellsModify::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
-    if (auto* opp = RVAddMultiCellsModifyUndoInfo(RVData, ItemNo)) {
+    TRVUndoMultiCellsModify* opp = RVAddMultiCellsModifyUndoInfo(RVData, ItemNo);
+    if (opp) {
         opp->IsRedo = !IsRedo;
         opp->UndoList = std::make_unique<TRVUndoList>(GetUndoListOwnerRVData());
+    }
+    if (UndoList && UndoList->Count() > 0) {
+        std::unique_ptr<TCustomRodoVudaEdit> e(t->CreateTemporalEditor_());
+        TRVEditRVData* ed = e->EditRVData();
+        while (UndoList->Count() > 0 && RowList->Count() > 0) {
+            const Integer row = RowList->Get(0), col = ColList->Get(0);
+            const Integer count = std::min(CountList->Get(0), UndoList->Count());
+            TRVTableCellData* cell = CellAt(t, row, col);
+            if (!cell) throw ERodoVudaError(rvmsg::UndoError);
+            e->ClearUndo();
+            {
+                TRVTableCellOnWorkbench onBench(e.get(), cell);
+                e->Format();
+                e->SelectAll();
+                for (Integer i = 0; i < count; ++i) {
+                    TRVUndoInfos* group = UndoList->Groups(0);
+                    UndoList->DeleteAsPointer(0);
+                    ed->UndoList->AddInfos(group, e.get());
+                }
+                {
+                    rvedit::TRVStateFlagScope skip(ed, rvstSkipFormatting);
+                    // Every group of the cell, the newest first (an undo that fails empties the
+                    // lists; one that is refused ends the replay of this cell).
+                    for (Integer left = ed->UndoList->Count(); left > 0; --left) {
+                        e->Undo();
+                        if (ed->UndoList->Count() >= left) break;
+                    }
+                }
+                if (opp && ed->RedoList->Count() > 0) {
+                    opp->RowList->Add(row);
+                    opp->ColList->Add(col);
+                    opp->CountList->Add(ed->RedoList->Count());
+                    // The redo list's newest group undoes first: the opposite record keeps the
+                    // order in which a later replay must run them.
+                    while (ed->RedoList->Count() > 0) {
+                        TRVUndoInfos* group = ed->RedoList->Groups(0);
+                        ed->RedoList->DeleteAsPointer(0);
+                        opp->UndoList->AddInfos(group, e.get());
+                    }
+                }
+            }
+            RowList->Delete(0);
+            ColList->Delete(0);
+            CountList->Delete(0);
+        }
     }
     t->Changed();
 }

@@ -310,8 +310,8 @@ public:
 
 // ---------------------------------------------------------------- composite records
 
-// The undo groups of a cell editor, handed back to a cell editor on Undo. Without a cell editor
-// (the in-place editor is not built yet) Undo does nothing and the groups stay.
+// The undo groups of a cell editor, handed back to the cell editor of (Row, Col) on Undo (opened
+// there first); a cell that cannot be opened keeps the groups here.
 class TRVUndoCellModify : public TRVCompositeUndo {
 public:
     TRVUndoCellModify() { Action = rvuModifyItem; }
@@ -322,7 +322,8 @@ public:
 };
 
 // Style conversions of several cells: per cell (RowList, ColList) CountList groups of UndoList,
-// replayed through a temporal editor. Without one (not built yet) Undo does nothing.
+// undone on the table's workbench editor (fmxRVTableTemporal.h), whose redo groups become the
+// opposite record's.
 class TRVUndoMultiCellsModify : public TRVCompositeUndo {
 public:
     TRVUndoMultiCellsModify();
