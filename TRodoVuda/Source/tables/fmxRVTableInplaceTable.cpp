@@ -437,6 +437,7 @@ void TRVTableItemInfo::AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, 
     }
     MyClientLeft = X;
     MyClientTop = Y;
+    AdjustCellsChildrenCoords(RVCanvas);
 }
 
 // ---------------------------------------------------------------- leaving a cell

@@ -324,6 +324,15 @@ void TRVTableItemInfo::WriteCells(rtl::TWriter* Writer) {
             const bool skipContent = si->SelectionOnly && !CellSelected(this, mRow, mCol);
             const bool had = cell->State.Contains(rvstDoNotSaveContent);
             if (skipContent) cell->State.Include(rvstDoNotSaveContent);
+            // A printed part's own rows save the page of the printed cell content shown there.
+            si->CellPtblRVData = nullptr;
+            si->CellPage = 1;
+            if (si->Part && !Heading) {
+                const TRVTableRVFPart* part = si->Part;
+                si->CellPtblRVData = RVPrintedCellAt(part->PrintFmt, mRow * ColCount() + mCol);
+                if (Row == part->PartFirstRow && static_cast<size_t>(Col) < part->TopCutLine.size())
+                    si->CellPage = part->TopCutLine[static_cast<size_t>(Col)];
+            }
             try {
                 Writer->WriteInteger(colSpan);
                 Writer->WriteInteger(rowSpan);
@@ -332,10 +341,12 @@ void TRVTableItemInfo::WriteCells(rtl::TWriter* Writer) {
             } catch (...) {
                 if (!had) cell->State.Exclude(rvstDoNotSaveContent);
                 td->FCell = nullptr;
+                si->CellPtblRVData = nullptr;
                 throw;
             }
             if (!had) cell->State.Exclude(rvstDoNotSaveContent);
             td->FCell = nullptr;
+            si->CellPtblRVData = nullptr;
         }
     };
     for (Integer r = 0; r < H; ++r) writeRow(r, true);
