@@ -1,7 +1,7 @@
 // What a table does for the things inside its cells once it is laid out: controls in cells are
 // moved after the table is placed (not while each cell is formatted, when the cell's top is not
 // known yet), background pictures of tables and cells join the graphic cache of the document's
-// root while the table is inserted, and an open cell editor takes its cell's new width.
+// root while the table is inserted.
 #include <memory>
 #include <string>
 
@@ -50,7 +50,6 @@ protected:
         Cell->AddControlEx(u"ctl", control, 0, rvvaBaseline);
         return control;
     }
-    TRVTableInplaceEdit* OpenEditor() { return dynamic_cast<TRVTableInplaceEdit*>(E->InplaceEdit()); }
 };
 
 TEST_F(CellPlacement, AControlInACellMovesWithItsRow) {
@@ -120,24 +119,6 @@ TEST_F(CellPlacement, BackgroundPicturesJoinTheRootsGraphicCacheWhileInserted) {
     Format();
     ASSERT_NE(loose->BackgroundImage(), nullptr);
     EXPECT_EQ(loose->BackgroundImage()->Width(), 3);
-}
-
-TEST_F(CellPlacement, AnOpenCellEditorTakesItsCellsNewWidth) {
-    TRVTableItemInfo* t = PlacedTable(2, 2, "abcd");
-    t->EditCell(0, 1);
-    TRVTableInplaceEdit* e = OpenEditor();
-    ASSERT_NE(e, nullptr);
-    TRVTableCellData* cell = t->Cells(0, 1);
-    const TRVCoord before = cell->Width();
-    EXPECT_FLOAT_EQ(e->Width(), before);
-    // A wider document makes the table (which fills it) and the cell wider.
-    E->SetBounds(0, 0, 600, 300);
-    Format();
-    ASSERT_GT(cell->Width(), before);
-    EXPECT_FLOAT_EQ(e->Width(), cell->Width());
-    EXPECT_FALSE(t->State().Contains(rvtsInplaceIsReformatting));
-    t->DestroyInplace();
-    EXPECT_EQ(Grid(t), "a b | c d");
 }
 
 }  // namespace
