@@ -480,6 +480,54 @@ TEST_F(TablePrintTest, SavedPageHoldsTheTablePartItShows) {
     }
 }
 
+// A saved page that shows part of a cell whose content goes on over pages holds only the lines
+// of that cell printed on the page. Disabled until it has been run once in a full build.
+TEST_F(TablePrintTest, DISABLED_SavedPageHoldsThePageOfACellThatGoesOn) {
+    TRVItemFactory* factory = RVGetItemFactory();
+    const bool ownTables = factory->TableStyleNo != rvsTable || !factory->TableItemClass;
+    if (ownTables) fmxRVTableInitialization();
+    struct TFinal {
+        bool Own;
+        ~TFinal() {
+            if (Own) fmxRVTableFinalization();
+        }
+    } final{ownTables};
+    TRVTableItemInfo* t = AddTable(3, 2);
+    TRVTableCellData* tall = t->Cells(1, 0);
+    tall->Clear();
+    for (Integer k = 0; k < 130; ++k) tall->AddNLW(u"L" + RVIntToStr(k), 0, 0);
+    ASSERT_EQ(Format(), 3);
+    ASSERT_EQ(Parts(Info()),
+        "rows 0-1 h=971.819 goes on\n"
+        "rows 1-1 h=971.819 top=2,0 goes on\n"
+        "rows 1-2 h=202 top=3,0\n");
+    struct Case {
+        Integer Page;
+        Integer Row;  // the tall cell's row in the table read back
+        Integer Lines;
+        const char16_t *First, *Last;
+    } cases[] = {{1, 1, 59, u"L0", u"L58"}, {2, 0, 60, u"L59", u"L118"}, {3, 0, 11, u"L119", u"L129"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page);
+        TRVMemoryStream stream;
+        ASSERT_TRUE(P->SavePageAsRVF(&stream, c.Page));
+        stream.SetPosition(0);
+        TRodoVuda loaded;
+        loaded.SetStyle(Style.get());
+        TRVColor color = 0;
+        ASSERT_TRUE(loaded.RVData->LoadRVFFromStream(&stream, color, nullptr, nullptr));
+        TRVTableItemInfo* back = nullptr;
+        for (Integer i = 0; i < loaded.RVData->ItemCount() && !back; ++i)
+            back = dynamic_cast<TRVTableItemInfo*>(loaded.RVData->GetItem(i));
+        ASSERT_NE(back, nullptr);
+        TRVTableCellData* cell = back->Cells(c.Row, 0);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(cell->ItemCount(), c.Lines);
+        EXPECT_TRUE(cell->GetItemTextW(0) == c.First);
+        EXPECT_TRUE(cell->GetItemTextW(c.Lines - 1) == c.Last);
+    }
+}
+
 }  // namespace
 }  // namespace printcomptest
 

@@ -59,7 +59,10 @@ enum TRVState : Byte {
     rvstDoNotSaveContent,
     // Set by an item's RTF output that already ended its paragraph (a table after its last row):
     // the RTF writer then leaves out the paragraph end after the item.
-    rvstRTFSkipPar
+    rvstRTFSkipPar,
+    // A table cell being laid out by its table: its controls are moved once the table is
+    // placed (the table's AdjustInserted), not after every formatting of the cell.
+    rvstDoNotMoveChildren
 };
 using TRVStates = rtl::TSet<TRVState, 64>;
 

@@ -120,15 +120,20 @@ void TRVBackgroundProperties::AssignImage(TRVGraphicFM* AImage, TCustomRVData*, 
     if (Copy) {
         FGraphicHolder.reset();
         if (AImage) {
-            FGraphicHolder = std::make_unique<TRVGraphicHolder>(nullptr);
+            FGraphicHolder = std::make_unique<TRVGraphicHolder>(FGraphicCache);
             FGraphicHolder->SetGraphic(RVGetGraphicHandler()->Clone(AImage).release());
         }
     } else if (!AImage) {
         if (FGraphicHolder) FGraphicHolder->SetGraphic(nullptr);
     } else {
-        if (!FGraphicHolder) FGraphicHolder = std::make_unique<TRVGraphicHolder>(nullptr);
+        if (!FGraphicHolder) FGraphicHolder = std::make_unique<TRVGraphicHolder>(FGraphicCache);
         FGraphicHolder->SetGraphic(AImage);
     }
+}
+
+void TRVBackgroundProperties::SetGraphicCache(TRVGraphicCache* Cache) {
+    FGraphicCache = Cache;
+    if (FGraphicHolder) FGraphicHolder->ChangeCache(Cache);
 }
 
 void TRVBackgroundProperties::FreeImage() {

@@ -66,6 +66,10 @@ public:
     Integer GetOriginalImageHeight() const;
     bool IsEmptyImage() const;
     TRVPictureFM* Picture() const { return FPicture.get(); }
+    // The graphic cache the picture's holder belongs to (a document root's cache while the owner
+    // is inserted in a document; nil otherwise): the holder moves there, later holders start there.
+    void SetGraphicCache(TRVGraphicCache* Cache);
+    TRVGraphicCache* GraphicCache() const { return FGraphicCache; }
 
     // ---- state
     void ResetProperties();
@@ -180,6 +184,7 @@ private:
     std::unique_ptr<TRVGraphicFM> FImageCopy;
     bool FHasThumbnail = false;
     std::unique_ptr<TRVGraphicHolder> FGraphicHolder;
+    TRVGraphicCache* FGraphicCache = nullptr;
     std::unique_ptr<TRVPictureFM> FPicture;
     TRVBackgroundHorizontalAlignment FHorizontalAlignment = rvbhaLeft;
     TRVBackgroundVerticalAlignment FVerticalAlignment = rvbvaTop;

@@ -431,10 +431,12 @@ TRVCoord TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo*
 // ================================================================ controls
 
 void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
-    // Nothing to move for a document that shares its contents, has no control to hold children,
+    // Nothing to move for a document that shares its contents, is a cell being laid out by its
+    // table (moved when the table is placed), has no control to hold children,
     // or whose control holds none (its own scroll content aside): then no walk over the draw
     // items, which would make every partial formatting cost time in proportion to the document.
-    if (GetFlags().Contains(rvflShareContents) || !GetParentControl()) return;
+    if (GetFlags().Contains(rvflShareContents) || State.Contains(rvstDoNotMoveChildren) || !GetParentControl())
+        return;
     if (fmx::TControl* holder = RVGetParentForChildControls(this)) {
         const auto& children = holder->Controls();
         if (std::none_of(children.begin(), children.end(),

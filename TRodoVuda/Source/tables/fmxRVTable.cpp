@@ -508,9 +508,13 @@ TRVStyle* TRVTableItemInfo::GetRVStyle() const {
     return FRows && FRows->MainRVData() ? FRows->MainRVData()->GetRVStyle() : nullptr;
 }
 
+// The cached item number of a table whose record is being read as a new item
+// (TRVTableItemInfo::ReadRVFLine): not in any document's items yet.
+static constexpr Integer RVTableItemNoWhileReadAsNew = -2;
+
 Integer TRVTableItemInfo::GetMyItemNo() {
     TCustomRVData* doc = FRows->MainRVData();
-    if (!doc) return -1;
+    if (!doc || CachedItemNo == RVTableItemNoWhileReadAsNew) return -1;
     if (CachedItemNo >= 0 && CachedItemNo < doc->ItemCount() && doc->GetItem(CachedItemNo) == this)
         return CachedItemNo;
     CachedItemNo = doc->GetItemNo(this);

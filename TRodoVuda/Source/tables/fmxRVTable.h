@@ -770,6 +770,9 @@ public:
     void AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
     void PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth);
     void FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
+    void FitInplaceEditorToCell(bool Vertical, bool Reformatting);
+    // Moves the controls inside every cell to their places (after the table was placed).
+    void AdjustCellsChildrenCoords(TRVFMXCanvas* RVCanvas);
     // The width part of FormatTable alone, with the minimum line width given: False when the
     // layout ends there (an empty table, or the previous layout kept at the same width).
     bool FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
@@ -1350,7 +1353,19 @@ struct TRVTableRVFPart {
     Integer ppxDevice = 0;
     TRVCoord TableWidth = 0;
     std::vector<TRVCoord> ColWidths;
+    // The printed layout the part was cut from (its Rows: a printable cell per grid position), the
+    // part's first row and, per column, the page of the cell content shown there (none: page 1).
+    const TRVTableItemFormattingInfo* PrintFmt = nullptr;
+    Integer PartFirstRow = -1;
+    std::vector<Integer> TopCutLine;
 };
+// Writes page Page of a printed cell's content (split into pages) as the cell's "Data" value: a
+// 32-bit byte count, then that page as an RVF document (nothing for page 0).
+void RVSavePrintedCellPage(rtl::TStream* Stream, TCellPtblRVData* Cell, Integer Page);
+// The printable cell at Index (row-major) of a printed layout, or nil.
+TCellPtblRVData* RVPrintedCellAt(const TRVTableItemFormattingInfo* PrintFmt, Integer Index);
+// Whether a printed cell's content was split into pages.
+bool RVPrintedCellHasPages(TCellPtblRVData* Cell);
 
 class TRVTableSW;
 class TD;
@@ -1362,6 +1377,7 @@ public:
     String ClassName() const override { return u"TRVTableStreamSaveInfo"; }
     const TRVTableRVFPart* Part = nullptr;
     Integer CellPage = 0;
+    TCellPtblRVData* CellPtblRVData = nullptr;
     Integer TopRow = 0, LeftCol = 0, RowCount = 0, ColCount = 0;
     bool SaveHeadingRows = false, SelectionOnly = false, SavePictures = false, NoReset = false;
     bool LoadResult = true;

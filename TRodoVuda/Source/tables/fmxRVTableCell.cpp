@@ -550,7 +550,11 @@ void TRVTableCellData::SetBackgroundProperties(const TRVBackgroundProperties* Va
 }
 
 void TRVTableCellData::BackgroundPropertiesAllocate() {
-    if (!FBackgroundProperties) FBackgroundProperties = std::make_unique<TRVBackgroundProperties>(false, nullptr);
+    if (FBackgroundProperties) return;
+    FBackgroundProperties = std::make_unique<TRVBackgroundProperties>(false, nullptr);
+    // Its picture joins the graphic cache the table's picture is in (while the table is inserted).
+    if (TRVTableItemInfo* table = GetTable(); table && table->BackgroundProperties())
+        FBackgroundProperties->SetGraphicCache(table->BackgroundProperties()->GraphicCache());
 }
 
 void TRVTableCellData::BackgroundPropertiesFinalize() {
@@ -839,7 +843,15 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
                 throw rtl::EReadError(rvmsg::RVFSubDocReadError);
             }
         },
-        [this](rtl::TStream* Stream) { SaveRVFSubDocument(Stream); },
+        [this](rtl::TStream* Stream) {
+            // In a printed part, the page of the printed content that the part shows.
+            TRVTableItemInfo* t = GetTable();
+            TRVTableStreamSaveInfo* si = t ? t->StreamSaveInfo() : nullptr;
+            if (si && si->CellPtblRVData && RVPrintedCellHasPages(si->CellPtblRVData))
+                RVSavePrintedCellPage(Stream, si->CellPtblRVData, si->CellPage);
+            else
+                SaveRVFSubDocument(Stream);
+        },
         !State.Contains(rvstDoNotSaveContent) && HasData(true));
     // The picture: the length and bytes of its file extension, then its bytes with a size; only
     // when the table's save writes pictures (always outside a table save).

@@ -446,6 +446,7 @@ void TRVTableItemInfo::AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, 
     }
     MyClientLeft = X;
     MyClientTop = Y;
+    AdjustCellsChildrenCoords(RVCanvas);
 }
 
 // ---------------------------------------------------------------- leaving a cell

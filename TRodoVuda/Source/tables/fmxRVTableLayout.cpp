@@ -19,6 +19,7 @@
 #include "fmx/Canvas.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableInplace.h"
 
 namespace {
 
@@ -37,6 +38,45 @@ public:
 private:
     const TRVScreenAndDevice*& FRef;
     const TRVScreenAndDevice* FSaved;
+};
+
+// The content minimum widths of a table's cells, kept for one layout of that table: the
+// computation of the column widths asks for each cell's minimum up to three times (with and
+// without preferred widths, then for spanning cells), and each answer measures the cell's
+// content. Only asks of the same table with the same resolution record, canvas and minimum line
+// width are answered from it; a nested table's layout puts its own in place meanwhile.
+class TCellMinWidthMemo {
+public:
+    TCellMinWidthMemo(const TRVTableItemInfo* ATable, const TRVScreenAndDevice* ASad, TRVFMXCanvas* ACanvas,
+        TRVCoord AMlw)
+        : Table(ATable), Sad(ASad), Canvas(ACanvas), Mlw(AMlw), FPrev(Current) {
+        Values.assign(static_cast<size_t>(ATable->RowCount()) * static_cast<size_t>(ATable->ColCount()), -1);
+        Current = this;
+    }
+    ~TCellMinWidthMemo() { Current = FPrev; }
+    TCellMinWidthMemo(const TCellMinWidthMemo&) = delete;
+    TCellMinWidthMemo& operator=(const TCellMinWidthMemo&) = delete;
+
+    // The minimum width of the cell at (Row, Col), measured once.
+    static TRVCoord Get(const TRVTableItemInfo* T, TRVTableCellData* Cell, Integer Row, Integer Col,
+        const TRVScreenAndDevice* ASad, TRVFMXCanvas* ACanvas, TRVCoord AMlw) {
+        TCellMinWidthMemo* m = Current;
+        if (!m || m->Table != T || m->Sad != ASad || m->Canvas != ACanvas || m->Mlw != AMlw)
+            return Cell->GetMinWidth(ASad, ACanvas, AMlw);
+        const size_t i = static_cast<size_t>(Row) * static_cast<size_t>(T->ColCount()) + static_cast<size_t>(Col);
+        if (i >= m->Values.size()) return Cell->GetMinWidth(ASad, ACanvas, AMlw);
+        if (m->Values[i] < 0) m->Values[i] = Cell->GetMinWidth(ASad, ACanvas, AMlw);
+        return m->Values[i];
+    }
+
+private:
+    const TRVTableItemInfo* Table;
+    const TRVScreenAndDevice* Sad;
+    TRVFMXCanvas* Canvas;
+    TRVCoord Mlw;
+    std::vector<TRVCoord> Values;  // -1: not measured yet
+    TCellMinWidthMemo* FPrev;
+    static inline thread_local TCellMinWidthMemo* Current = nullptr;
 };
 
 // The converted lengths of one computation.
@@ -319,7 +359,11 @@ TRVCoord TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TRVFMXCan
     TRVCoord result = 2 * k.hp * static_cast<TRVCoord>(n) + k.HorzExtra(n);
     TMinWidthWork W;
     for (Integer c = 0; c < n; ++c) {
-        TRVCoord v = ignore ? 0 : FRows->GetColMinWidth(c, sad, RVCanvas, mlw);
+        TRVCoord v = 0;
+        if (!ignore)
+            for (Integer r = 0; r < RowCount(); ++r)
+                if (TRVTableCellData* cell = FRows->Get(r)->Get(c); cell && cell->ColSpan() == 1)
+                    v = std::max(v, TCellMinWidthMemo::Get(this, cell, r, c, sad, RVCanvas, mlw));
         if (useBest) v = std::max(v, AbsBestWidthPx(this, FRows->GetColBestWidth(c), mlw));
         W.L.push_back(v);
         W.Total += v;
@@ -328,7 +372,7 @@ TRVCoord TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TRVFMXCan
         for (Integer c = 0; c < n; ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell || cell->ColSpan() <= 1) continue;
-            TRVCoord m = ignore ? 0 : cell->GetMinWidth(sad, RVCanvas, mlw);
+            TRVCoord m = ignore ? 0 : TCellMinWidthMemo::Get(this, cell, r, c, sad, RVCanvas, mlw);
             if (useBest) {
                 m = std::max(m, AbsBestWidthPx(this, cell->BestWidth(), mlw));
                 SpreadEven(k, c, cell->ColSpan(), m, W);
@@ -589,7 +633,8 @@ public:
             for (Integer c = 0; c < n; ++c) {
                 TRVTableCellData* cell = Rows()->Get(r)->Get(c);
                 if (cell && cell->ColSpan() > 1)
-                    WidenSpan(c, cell->ColSpan(), 5, cell->GetMinWidth(T->cursad, Canvas, mlw), true);
+                    WidenSpan(c, cell->ColSpan(), 5,
+                        TCellMinWidthMemo::Get(T, cell, r, c, T->cursad, Canvas, mlw), true);
             }
     }
 
@@ -716,6 +761,7 @@ bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFM
         return true;
     }
     TColumnLayout L(this, k, mlw, RVCanvas);
+    TCellMinWidthMemo memo(this, cursad, RVCanvas, mlw);
     TRVCoord W;
     if (FBestWidth > 0) {
         W = DevPxX(this, FBestWidth, mlw);
@@ -864,7 +910,6 @@ void TRVTableItemInfo::FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXC
 
 void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, TRVFMXCanvas* RVCanvas,
     TRVCoord AMinLineWidth, bool& HasVerticalCells, bool Reformatting) {
-    (void)Reformatting;
     HasVerticalCells = false;
     const TTableMetrics k = GetMetrics(this, AMinLineWidth);
     const Integer n = ColCount();
@@ -896,16 +941,44 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
         for (Integer c = 0; c < n; ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell) continue;
-            if (cell->IsVerticalText())
+            if (cell->IsVerticalText()) {
                 HasVerticalCells = true;
-            else
-                cell->Format(NoCaching, false, nullptr);
+                continue;
+            }
+            // The cell's controls are moved once the table is placed (AdjustInserted).
+            TRVStateScope still(cell->State, rvstDoNotMoveChildren);
+            cell->Format(NoCaching, false, nullptr);
         }
+    FitInplaceEditorToCell(false, Reformatting);
+}
+
+void TRVTableItemInfo::AdjustCellsChildrenCoords(TRVFMXCanvas* RVCanvas) {
+    for (Integer r = 0; r < RowCount(); ++r)
+        for (Integer c = 0; c < ColCount(); ++c)
+            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->AdjustChildrenCoords(RVCanvas);
+}
+
+// An editor open on a cell (of vertical text or not, as asked) takes the cell's new width; when
+// the width did not change, a reformatting of the table reformats the editor's document too.
+void TRVTableItemInfo::FitInplaceEditorToCell(bool Vertical, bool Reformatting) {
+    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+    if (!editor || editor->FDestroying || !editor->FCell || editor->FCell->IsVerticalText() != Vertical) return;
+    const bool had = FState.Contains(rvtsInplaceIsReformatting);
+    FState.Include(rvtsInplaceIsReformatting);
+    struct TRestore {
+        TRVTableStates& S;
+        bool Had;
+        ~TRestore() {
+            if (!Had) S.Exclude(rvtsInplaceIsReformatting);
+        }
+    } restore{FState, had};
+    const float oldWidth = editor->Width();
+    editor->SetWidth(editor->FCell->Width());
+    if (editor->Width() == oldWidth && Reformatting) editor->Reformat();
 }
 
 void TRVTableItemInfo::FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting) {
     (void)AFmt;
-    (void)Reformatting;
     TCustomRVData* doc = FRows->MainRVData();
     TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;
     std::optional<TRVStateScope> partial;
@@ -913,8 +986,11 @@ void TRVTableItemInfo::FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, boo
     for (Integer r = 0; r < RowCount(); ++r)
         for (Integer c = 0; c < ColCount(); ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
-            if (cell && cell->IsVerticalText()) cell->Format(NoCaching, false, nullptr);
+            if (!cell || !cell->IsVerticalText()) continue;
+            TRVStateScope still(cell->State, rvstDoNotMoveChildren);
+            cell->Format(NoCaching, false, nullptr);
         }
+    FitInplaceEditorToCell(true, Reformatting);
 }
 
 // Moves the cell borders onto device pixels. Columns 1 to n-2 are refitted to the next start,

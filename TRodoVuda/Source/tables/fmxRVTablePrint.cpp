@@ -150,6 +150,27 @@ bool IsFixedHeight(const TRVTableItemInfo* T, TRVTableCellData* Cell) {
     return Cell->BestHeight() > 0 && (T->Options().Contains(rvtoIgnoreContentHeight) || Cell->IgnoreContentHeight());
 }
 
+// The printed height of a cell whose content measured 0 while its first item is text (an empty
+// paragraph): the height of a space in that item's text style, plus the paragraph's spacing.
+TRVCoord EmptyTextCellHeight(const TRVTableItemInfo* T, TRVTableCellData* Cell, TRVFMXCanvas* RVCanvas,
+    const TRVScreenAndDevice& sad, TRVCoord Mlw) {
+    TCustomRVData* d = Cell->GetRVData();
+    TRVStyle* style = T->GetRVStyle();
+    TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr;
+    if (!d || d->ItemCount() == 0 || !gi || !RVCanvas) return 0;
+    TCustomRVItemInfo* item = d->GetItem(0);
+    const Integer styleNo = item ? d->GetActualStyle(item) : -1;
+    if (styleNo < 0 || styleNo >= style->TextStyles()->Count()) return 0;
+    style->ApplyStyle(RVCanvas, styleNo, rvbdUnspecified, true, true, nullptr, false, false, d->UseVerticalFonts(),
+        &sad, d->GetPixelsPerInch());
+    TRVCoord h = gi->TextHeight(RVCanvas, u" ", false, false);
+    if (item->ParaNo >= 0 && item->ParaNo < style->ParaStyles()->Count()) {
+        const TParaInfo* para = style->ParaStyles()->Items(item->ParaNo);
+        h += PrintDevY(T, sad, para->SpaceBefore(), Mlw) + PrintDevY(T, sad, para->SpaceAfter(), Mlw);
+    }
+    return h;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- parts
@@ -878,8 +899,12 @@ void TRVTableItemInfo::FormatPrinting(TRVTablePrintInfo* PrintInfo, TRVFMXCanvas
         TRVTableCellData* cell = FRows->Get(r)->Get(c);
         TCellPtblRVData* P = PrintInfo->GetPrintableCell(r, c);
         const TRVCoord best = dy(cell->BestHeight());
-        if (IsFixedHeight(this, cell) || !P) return best;
-        return std::max(best, P->DocumentHeight);
+        if (IsFixedHeight(this, cell)) return best;
+        TRVCoord h = P ? P->DocumentHeight
+                       : cell->DocumentHeight * static_cast<TRVCoord>(sad.ppiyDevice) /
+                             static_cast<TRVCoord>(sad.ppiDocument ? sad.ppiDocument : 96);
+        if (h == 0) h = EmptyTextCellHeight(this, cell, RVCanvas, sad, mlw);
+        return std::max(best, h);
     };
     for (Integer r = 0; r < nRows; ++r)
         for (Integer c = 0; c < nCols; ++c) {
@@ -1118,6 +1143,40 @@ bool RVSaveItemPartRVF(TRVMultiDrawItemPart* Part, rtl::TStream* Stream, TCustom
     rvf.ppxDevice = SaD->ppixDevice;
     rvf.TableWidth = fmt->FWidth;
     for (Integer c = 0; c < fmt->ColWidths.Count(); ++c) rvf.ColWidths.push_back(fmt->ColWidths.Get(c));
+    rvf.PrintFmt = fmt;
+    rvf.PartFirstRow = part->FRowIndices.front();
+    if (part->FTableTopCutLine) rvf.TopCutLine = *part->FTableTopCutLine;
     table->DoSaveRVF(Stream, ARVData, ParaNo, false, &rvf);
     return true;
+}
+
+TCellPtblRVData* RVPrintedCellAt(const TRVTableItemFormattingInfo* PrintFmt, Integer Index) {
+    if (!PrintFmt || !PrintFmt->Rows || Index < 0 || Index >= PrintFmt->Rows->Count()) return nullptr;
+    return static_cast<TCellPtblRVData*>(PrintFmt->Rows->Get(Index));
+}
+
+bool RVPrintedCellHasPages(TCellPtblRVData* Cell) { return Cell && Cell->Pages && Cell->Pages->Count() > 0; }
+
+void RVSavePrintedCellPage(rtl::TStream* Stream, TCellPtblRVData* Cell, Integer Page) {
+    const int64_t start = Stream->Position();
+    Stream->WriteValue<int32_t>(0);  // the byte count, filled in below
+    if (Page >= 1) {
+        // The page as a document of its own: no background record, a fresh layout record.
+        TRVDataRootProperties* props = Cell->GetRootProperties();
+        const bool hadSaveBack = props && props->RVFOptions.Contains(rvfoSaveBack);
+        if (hadSaveBack) props->RVFOptions.Exclude(rvfoSaveBack);
+        struct TRestore {
+            TRVDataRootProperties* P;
+            bool Had;
+            ~TRestore() {
+                if (Had) P->RVFOptions.Include(rvfoSaveBack);
+            }
+        } restore{props, hadSaveBack};
+        TRVLayoutInfo layout;
+        if (!Cell->SavePageAsRVF(Stream, Page, rvclNone, nullptr, &layout)) throw rtl::EWriteError("Stream write error");
+    }
+    const int64_t end = Stream->Position();
+    Stream->SetPosition(start);
+    Stream->WriteValue<int32_t>(static_cast<int32_t>(end - start - 4));
+    Stream->SetPosition(end);
 }

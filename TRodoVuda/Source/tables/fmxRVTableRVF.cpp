@@ -25,6 +25,9 @@
 
 namespace {
 
+// The cached item number of a table whose record is being read (fmxRVTable.cpp, GetMyItemNo).
+constexpr Integer RVTableItemNoWhileReadAsNew = -2;
+
 constexpr std::string_view WrongEndOfCellsList = "Wrong end of cells list";
 constexpr std::string_view StreamOperationBusy = "TRodoVuda Error";
 // The smallest entry of a cell list: two one-byte spans and an empty TD record.
@@ -324,6 +327,15 @@ void TRVTableItemInfo::WriteCells(rtl::TWriter* Writer) {
             const bool skipContent = si->SelectionOnly && !CellSelected(this, mRow, mCol);
             const bool had = cell->State.Contains(rvstDoNotSaveContent);
             if (skipContent) cell->State.Include(rvstDoNotSaveContent);
+            // A printed part's own rows save the page of the printed cell content shown there.
+            si->CellPtblRVData = nullptr;
+            si->CellPage = 1;
+            if (si->Part && !Heading) {
+                const TRVTableRVFPart* part = si->Part;
+                si->CellPtblRVData = RVPrintedCellAt(part->PrintFmt, mRow * ColCount() + mCol);
+                if (Row == part->PartFirstRow && static_cast<size_t>(Col) < part->TopCutLine.size())
+                    si->CellPage = part->TopCutLine[static_cast<size_t>(Col)];
+            }
             try {
                 Writer->WriteInteger(colSpan);
                 Writer->WriteInteger(rowSpan);
@@ -332,10 +344,12 @@ void TRVTableItemInfo::WriteCells(rtl::TWriter* Writer) {
             } catch (...) {
                 if (!had) cell->State.Exclude(rvstDoNotSaveContent);
                 td->FCell = nullptr;
+                si->CellPtblRVData = nullptr;
                 throw;
             }
             if (!had) cell->State.Exclude(rvstDoNotSaveContent);
             td->FCell = nullptr;
+            si->CellPtblRVData = nullptr;
         }
     };
     for (Integer r = 0; r < H; ++r) writeRow(r, true);
@@ -695,6 +709,18 @@ bool TRVTableItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
         return false;
     }
     bool ok = false;
+    // A table read from its record is not in a document yet: the cells' questions for the
+    // table's place there (markers, sequences, print fields, asked while every cell's document
+    // is read) answer "none" without searching the document's items, which would make reading
+    // a document with many tables quadratic in its length.
+    struct TNotPlaced {
+        Integer& No;
+        bool Active;
+        ~TNotPlaced() {
+            if (Active) No = -1;
+        }
+    } notPlaced{CachedItemNo, !FState.Contains(rvtsInserted)};
+    if (notPlaced.Active) CachedItemNo = RVTableItemNoWhileReadAsNew;
     try {
         TSaveInfoScope scope(this);
         auto stream = RVBytesToMemoryStream(bytes);

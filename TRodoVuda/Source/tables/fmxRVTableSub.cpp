@@ -145,6 +145,11 @@ void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText
     else
         FState.Exclude(rvtsInserted);
     TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
+    // Background pictures of the table and its cells live in the graphic cache of the document's
+    // root while the table is inserted, and in none otherwise.
+    TRVDataRootProperties* rootProps = ARVData ? ARVData->GetRootProperties() : nullptr;
+    TRVGraphicCache* cache = rootProps ? rootProps->GetGraphicCache() : nullptr;
+    FBackgroundProperties->SetGraphicCache(cache);
     if (FState.Contains(rvtsInserted) && dynamic_cast<TRVEditRVData*>(root))
         FState.Include(rvtsEditMode);
     else
@@ -158,6 +163,7 @@ void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText
             cell->FList = row;
             // The cell's items live in the cell (a table inside it belongs to the cell).
             cell->Inserting(ARVData ? static_cast<TCustomRVData*>(cell) : nullptr, Safe);
+            if (TRVBackgroundProperties* bp = cell->BackgroundProperties()) bp->SetGraphicCache(cache);
         }
     }
     TRVFullLineItemInfo::Inserting(ARVData, AText, Safe);
