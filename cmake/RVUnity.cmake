@@ -45,6 +45,7 @@ set(RV_UNITY_CLASHES
   "RaiseInvalidRowCol fmxRVTableCommands fmxRVTableGrid"
   "ResetCellContent fmxRVTableGrid fmxRVTableUndo"
   "TInsertedOff fmxRVTableSub fmxRVTableUndo"
+  "S fmxRVHtmlTypes fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
   "ToQ Controls Menus TextService"
   "IsHexDigit fmxRVERVDataEnter fmxRVGrHandler fmxRVHtmlLoadFuncs"
   "OpaqueBlack fmxRodoVudaEdit fmxRVDefReadProps"
