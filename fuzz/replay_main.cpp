@@ -1,35 +1,47 @@
-// Replay driver for fuzz targets built without libFuzzer.
-// Usage: fuzz_x DIR... : runs LLVMFuzzerTestOneInput on every file of the folders (missing
-// folders are skipped), then on RV_FUZZ_RUNS (default 3000) deterministic mutations of them:
-// byte flips, truncations, insertions and splices. A crash or sanitizer report fails the test, and
-// so does a programming error caught by a guard or a layout that breaks the invariants of
-// layout/fmxRVLayoutCheck.h.
+// Replay driver for fuzz targets built without libFuzzer: one program holds every target.
+// Usage: fuzz_replay TARGET DIR... : runs the LLVMFuzzerTestOneInput of fuzz/fuzz_TARGET.cpp
+// on every file of the folders (missing folders are skipped), then on RV_FUZZ_RUNS (default
+// 3000) deterministic mutations of them: byte flips, truncations, insertions and splices. A
+// crash or sanitizer report fails the test, and so does a programming error caught by a guard
+// or a layout that breaks the invariants of layout/fmxRVLayoutCheck.h.
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <vector>
 
+#include "FuzzReplay.h"
 #include "layout/fmxRVLayoutCheck.h"
 #include "rtl/Failures.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Defined by the targets that need set-up (the Qt application), as libFuzzer expects it.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-
 namespace {
+const RVFuzzTarget* target = nullptr;
+
 std::vector<uint8_t> readFile(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
-void run(const std::vector<uint8_t>& d) { LLVMFuzzerTestOneInput(d.data(), d.size()); }
+void run(const std::vector<uint8_t>& d) { target->Run(d.data(), d.size()); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (size_t i = 0; argc > 1 && i < RVFuzzTargetCount; ++i)
+        if (std::strcmp(argv[1], RVFuzzTargets[i].Name) == 0) target = &RVFuzzTargets[i];
+    if (!target) {
+        std::fprintf(stderr, "usage: %s TARGET DIR...; TARGET is one of:", argv[0]);
+        for (size_t i = 0; i < RVFuzzTargetCount; ++i) std::fprintf(stderr, " %s", RVFuzzTargets[i].Name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    // The target's own arguments follow its name.
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // A programming error caught by a reader's guard is a crash here, not a rejected input.
     rtl::SetUnexpectedErrorMode(rtl::uemAbort);
@@ -39,7 +51,7 @@ int main(int argc, char** argv) {
     // Every formatting pass is checked; a violation is reported and aborts, as in the
     // coverage-guided builds (FuzzQt.h).
     RVSetLayoutCheck(true);
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    if (target->Initialize) target->Initialize(&argc, &argv);
     std::vector<std::vector<uint8_t>> corpus;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;

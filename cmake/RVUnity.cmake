@@ -1,0 +1,122 @@
+# rv_unity_library(<target>): compiles <target>'s sources in batches of about RV_UNITY_BATCH files
+# when RV_UNITY_LIBS is on. A batch includes each .cpp as if it were a header, so names local to
+# a file (anonymous namespaces, static functions, file-scope constants) meet those of the other
+# files of its batch. Files that define the same local name are not renamed: they are kept in
+# different batches. RV_UNITY_CLASHES lists them, one line per name: the name, then the files
+# (without folder and .cpp) that each define it. RV_UNITY_SOLO lists files compiled on their own.
+# scripts/unity_check finds clashes missing from the list (README, "The test build").
+set(RV_UNITY_SOLO)
+set(RV_UNITY_CLASHES
+  "IsTextItem fmxCRVData fmxCRVDataRVFSave fmxCRVFDataLines"
+  "Dec fmxRVItemBreak fmxRVItemBullet fmxRVItemRects fmxRVLabelItem fmxCRVDataWriters fmxRVMarkerOutput fmxRVNote fmxRVSeqItem fmxRVSidenote fmxRVDocXWrite fmxRVHtmlSavingData fmxRVHtmlWrite fmxRVRTFSave fmxRVRTFWrite fmxRVSavingData fmxRVTableExport"
+  "RootPropsOf fmxRVItemControl fmxRVItemGraphic"
+  "RootEventsOf fmxRVItemControl fmxRVItemGraphic"
+  "WithAlpha fmxRVBoxProps fmxRVItemRects"
+  "Tolerance fmxRVItemBreak fmxRVItemTab fmxRVMultiImagePrint fmxPtRVDataPages"
+  "MarkerText fmxRVMarkerDraw fmxRVMarkerOutput"
+  "WriteA fmxCRVDataWriters fmxRVNote fmxRVRTFSave"
+  "TRange fmxRVMarkdownFuncs fmxRVRTFSave"
+  "SameCoord fmxRVCanvasFM fmxRVGrIn fmxRVGrInFM"
+  "Eps fmxRVCanvasFM fmxRVGrInFM fmxRVTableLayout fmxRVTableMouse fmxRVTablePaint"
+  "IsCourier fmxRVCanvasFM fmxRVShapeAhead"
+  "gInitCount fmxRVMessages fmxRVUtilsFM"
+  "IsBlank fmxRVHtmlLoadFuncs fmxRVHtmlReader fmxRVHtmlTypes"
+  "Attr fmxRVHtmlReadTags fmxRVHtmlReader"
+  "Lower fmxRVHtmlReadTags fmxRVHtmlTypes"
+  "ParsingError fmxRVMarkdownDocument fmxRVMarkdownInlineParser"
+  "StartsWithNoCase fmxRVHtmlLoad fmxRVMarkdownLoad"
+  "attr fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
+  "child fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
+  "startsWith fmxRVDocXReadFuncs fmxRVDocXReadObjects"
+  "W fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader fmxRVDocXWrite"
+  "qname fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
+  "isElement fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
+  "isOn fmxRVDocXReadTables fmxRVDocXReader"
+  "RoundEven fmxRVRTFReadObjects fmxRVRTFReadStyles fmxRVRTFReadTables fmxRVColorFuncs"
+  "SpaceChar fmxCRVFDataFormat fmxCRVFDataMinWidth fmxRVLayoutCheck"
+  "IsText fmxCRVFDataFormat fmxCRVFDataMinWidth fmxCRVDataWriters fmxRVRTFWrite"
+  "AsFormatted fmxCRVFDataHitTest fmxCRVFDataServices"
+  "RoundHalfEven fmxCRVFDataFormat fmxRVFontCache fmxRVTableExport"
+  "SoftHyphen fmxCRVFDataFormat fmxRVLayoutCheck fmxRVGrIn"
+  "WM_RVEVENT fmxRodoVuda fmxRodoVudaInput"
+  "IsSpellApostrophe fmxRVWordEnumThread fmxRVWordEnumerator"
+  "IsThickUnderline fmxRVStyleDraw fmxRVStyleHooks"
+  "FoldHash fmxRVStyleFont fmxRVStylePara"
+  "RaiseInvalidRowCol fmxRVTableCommands fmxRVTableGrid"
+  "ResetCellContent fmxRVTableGrid fmxRVTableUndo"
+  "TInsertedOff fmxRVTableSub fmxRVTableUndo"
+  "S fmxRVHtmlTypes fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
+  "ItemOfDrawItem fmxCRVFDataCoords fmxCRVFDataMouse"
+  "ToQ Controls Menus TextService"
+  "IsHexDigit fmxRVERVDataEnter fmxRVGrHandler fmxRVHtmlLoadFuncs"
+  "OpaqueBlack fmxRodoVudaEdit fmxRVDefReadProps"
+  "SymbolIndex fmxRVSymbolFonts fmxRVRTF"
+  "IsAsciiLetter fmxRVMarkdownInlineParser fmxRVRTFProps"
+  "IsRemoteLocation fmxRVHtmlLoad fmxRVRTFProps"
+  "AutoScrollStep fmxRVSelectionHandlesFM fmxRodoVudaInput"
+  "InnermostChosen fmxRVLinear fmxRodoVudaLoad"
+  "DefaultCodePage fmxRVRTFWrite fmxRodoVudaSelect"
+  "InRange fmxCRVFDataPaint fmxPtRVData"
+  "IsApostrophe fmxRVItem fmxRVSpellCheckerSys"
+  "gFactory fmxRVItem fmxRVStyle"
+  "CSSLength fmxRVMarkerOutput fmxRVStyleLists"
+  "DefaultLoadProperties fmxRVHtmlTypes fmxRVDefReadProps"
+  "Factory fmxRVItem fmxRVStyle"
+  "StreamToUnicode fmxRVNote fmxRVTableExport"
+)
+
+function(rv_unity_library target)
+  if(NOT RV_UNITY_LIBS)
+    return()
+  endif()
+  # The local names of each file that other files define too.
+  foreach(line ${RV_UNITY_CLASHES})
+    string(REPLACE " " ";" words "${line}")
+    list(POP_FRONT words name)
+    foreach(f ${words})
+      list(APPEND clash_${f} ${name})
+    endforeach()
+  endforeach()
+  # Batches are filled in the order of the sources (folder by folder); a file whose local names
+  # are already in the batch being filled waits for a later one.
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(waiting)
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    if(src MATCHES "\\.cpp$" AND NOT stem IN_LIST RV_UNITY_SOLO)
+      list(APPEND waiting ${src})
+    endif()
+  endforeach()
+  set(batch 0)
+  while(waiting)
+    set(taken 0)
+    set(names)
+    set(later)
+    foreach(src ${waiting})
+      get_filename_component(stem ${src} NAME_WE)
+      set(fits TRUE)
+      if(taken GREATER_EQUAL RV_UNITY_BATCH)
+        set(fits FALSE)
+      endif()
+      foreach(name ${clash_${stem}})
+        if(name IN_LIST names)
+          set(fits FALSE)
+        endif()
+      endforeach()
+      if(fits)
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${batch})
+        list(APPEND names ${clash_${stem}})
+        math(EXPR taken "${taken} + 1")
+      else()
+        list(APPEND later ${src})
+      endif()
+    endforeach()
+    set(waiting ${later})
+    math(EXPR batch "${batch} + 1")
+  endwhile()
+  # Files without a group (RV_UNITY_SOLO) are compiled on their own.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Types of anonymous namespaces in included files are fine here (see above).
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
