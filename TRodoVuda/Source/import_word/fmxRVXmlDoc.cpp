@@ -42,9 +42,10 @@ const std::string EmptyString;
 // few large blocks of its own (an arena, freed as a whole with the document); blocks of 2 MiB
 // and more are marked for huge pages where the system offers them, so a big part costs a few
 // hundred page faults instead of tens of thousands. The blocks of a freed tree are kept for the
-// next parse (up to MaxCachedBytes in all), marked as lazily free so that the system may take
-// their pages back whenever it needs memory: a following import then reuses memory that is
-// already mapped instead of having every page cleared and faulted in again.
+// next parse (up to MaxCachedBytes in all, as the heap would keep them too), so a following
+// import reuses memory that is already mapped instead of having every page cleared and faulted
+// in again. (Marking kept blocks lazily free was tried: on reuse every page then costs a fault
+// to set it dirty again, which made small parts slower than the plain heap.)
 //
 // pugixml takes one allocator for the whole process: the functions below carve from the arena
 // of the parse running on this thread and fall back to malloc/free otherwise, and a block
@@ -156,13 +157,7 @@ TXMLArena::~TXMLArena() {
     {
         std::lock_guard<std::mutex> lock(ArenaRangesLock);
         for (const Block& b : FBlocks) {
-            bool keep = CachedBytes + b.Size <= MaxCachedBytes;
-#ifdef MADV_FREE
-            keep = keep && madvise(b.Base, b.Size, MADV_FREE) == 0;
-#else
-            keep = false;
-#endif
-            if (keep) {
+            if (CachedBytes + b.Size <= MaxCachedBytes) {
                 CachedBlocks.emplace_back(b.Base, b.Size);
                 CachedBytes += b.Size;
             } else {
@@ -442,6 +437,13 @@ Integer RVGetXMLAttrInt(const TRVXMLNode& Node, const TRVUnicodeString& Name, In
 TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
     if (!Node) return {};
     pugi::xml_node start = node(Node.Raw());
+    // The usual case (an element holding one piece of text) is decoded without gathering.
+    if (start.type() == pugi::node_element) {
+        pugi::xml_node only = start.first_child();
+        if (!only) return {};
+        if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+            return rtl::UTF8DecodeLenient(only.value());
+    }
     std::string text;
     // Pre-order walk of the subtree without recursion.
     pugi::xml_node cur = start;
