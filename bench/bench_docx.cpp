@@ -3,7 +3,8 @@
 // styles and direct formatting; on every page numbered and bulleted list items, a 3 x 4 table
 // with a table style, a hyperlink and a picture), 30 and 300 pages, in pages/s and MB/s: the reader alone with
 // empty handlers, the whole import into a document through the builder, and beside them the
-// baseline of merely unzipping every part of the same package and parsing its XML.
+// baselines of merely unzipping every part of the same package, and of unzipping and parsing
+// its XML.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -170,6 +171,20 @@ void Counters(benchmark::State& State, int Pages, size_t Bytes) {
     State.SetBytesProcessed(State.iterations() * Int64(Bytes));
     State.counters["pages/s"] = benchmark::Counter(double(Pages) * State.iterations(), benchmark::Counter::kIsRate);
 }
+
+// Baseline: every entry of the package extracted, nothing parsed.
+void BM_DocXUnzip(benchmark::State& State) {
+    const int pages = static_cast<int>(State.range(0));
+    const std::string& pkg = Package(pages);
+    for (auto _ : State) {
+        rtl::TBytesStream in(pkg);
+        TRVZipUnpacker zip;
+        if (!zip.OpenZipStream(&in)) State.SkipWithError("open failed");
+        for (Integer i = 0; i < zip.FileCount(); ++i) benchmark::DoNotOptimize(zip.ExtractFileByIndex(i));
+    }
+    Counters(State, pages, pkg.size());
+}
+BENCHMARK(BM_DocXUnzip)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Baseline: every entry of the package extracted and parsed into a DOM, nothing read from it.
 void BM_DocXUnzipAndParse(benchmark::State& State) {

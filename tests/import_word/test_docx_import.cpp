@@ -219,8 +219,40 @@ INSTANTIATE_TEST_SUITE_P(Files, DocxImportFixture,
         DocxFixture{"libreoffice", true}, DocxFixture{"pandoc", true}, DocxFixture{"abiword", true},
         DocxFixture{"lists", false}, DocxFixture{"tables", false}, DocxFixture{"fields", false},
         DocxFixture{"drawings", false}, DocxFixture{"libreoffice_lists", true}, DocxFixture{"pandoc_lists", true},
-        DocxFixture{"abiword_lists", true}),
+        DocxFixture{"abiword_lists", true}, DocxFixture{"libreoffice_ooxml_lists", true}),
     [](const ::testing::TestParamInfo<DocxFixture>& I) { return std::string(I.param.Name); });
+
+// Equal list paragraphs get one paragraph style whichever of them comes first, whether their
+// paragraph marks have run properties or not, and with indents under the later attribute names.
+TEST_F(DocxImport, EqualListParagraphsShareTheirStyle) {
+    const std::string numbering = docxtest::PartXml("w:numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText "
+        "w:val=\"%1.\"/><w:pPr><w:ind w:start=\"709\" w:hanging=\"283\"/></w:pPr></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    struct Case {
+        const char* Name;
+        const char* MarkRun;  // the run properties of each paragraph mark
+    } cases[] = {{"with mark properties", "<w:rPr></w:rPr>"}, {"without", ""}};
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        std::string body;
+        for (const char* text : {"One", "Two", "Three"})
+            body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+                                "<w:ind w:start=\"709\" w:hanging=\"283\"/>") +
+                    c.MarkRun + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+        ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}}))) << c.Name;
+        ASSERT_EQ(Doc->ItemCount(), 6) << c.Name;
+        for (Integer i = 1; i < 6; ++i) EXPECT_EQ(Doc->GetItem(i)->ParaNo, Doc->GetItem(0)->ParaNo) << c.Name << " item " << i;
+        TParaInfo* para = Style->ParaStyles()->Items(Doc->GetItem(0)->ParaNo);
+        EXPECT_EQ(para->LeftIndent(), Style->TwipsToUnits(709)) << c.Name;
+        TRVListLevel* level = Style->ListStyles()->Items(0)->Levels()->Items(0);
+        EXPECT_EQ(level->LeftIndent(), Style->TwipsToUnits(709)) << c.Name;
+        EXPECT_EQ(level->MarkerIndent(), Style->TwipsToUnits(709 - 283)) << c.Name;
+    }
+}
 
 TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
     Props->SetSkipHiddenText(false);

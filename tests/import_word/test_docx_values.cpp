@@ -191,7 +191,10 @@ TEST(DocxValues, Indents) {
         {"w:left=\"720\" w:hanging=\"360\"", 720, 2, -360, true},
         {"w:firstLine=\"200\" w:hanging=\"360\"", 1, 2, 200, true},
         {"w:right=\"100\"", 1, 100, 3, false},
-        {"w:start=\"500\"", 1, 2, 3, false},  // not read
+        // The later names of left and right; the older names win when both are there.
+        {"w:start=\"500\"", 500, 2, 3, false},
+        {"w:start=\"709\" w:end=\"40\" w:hanging=\"283\"", 709, 40, -283, true},
+        {"w:left=\"720\" w:start=\"500\" w:right=\"10\" w:end=\"20\"", 720, 10, 3, false},
     };
     for (const Case& c : cases) {
         Integer l = 1, r = 2, f = 3;
@@ -226,6 +229,7 @@ TEST(DocxValues, TabsMergeAndSkipTabsWithoutPosition) {
     EXPECT_EQ(RVReadOOXMLWidowControl(TRVXMLNode()), rtf_woc_Default);
     EXPECT_EQ(RVParseOOXMLAlignment(u"both"), rtf_al_Justify);
     EXPECT_EQ(RVParseOOXMLAlignment(u"start"), rtf_al_Left);
+    EXPECT_EQ(RVParseOOXMLAlignment(u"end"), rtf_al_Right);
     EXPECT_EQ(RVParseOOXMLTabLeader(u"heavy"), rtf_tl_EqualSign);
 }
 
@@ -289,6 +293,17 @@ TEST(DocxValues, BorderContainerWithAndWithoutInsideTargets) {
     EXPECT_EQ(para.FindSide(rtf_side_Top), nullptr);  // a missing child leaves its side alone
     EXPECT_EQ(para.GetSides(rtf_side_Bottom)->BorderType(), rtf_brdr_SingleThickness);
     EXPECT_FALSE(p2.Contains(rbpBdrHType));
+
+    // "w:start" and "w:end" name the left and right sides when "w:left" and "w:right" are absent.
+    TRVRTFParaBorder cell, both;
+    TOOXMLBorderProps p3, p4;
+    RVReadOOXMLBorders(El("<w:tcBorders><w:start w:val=\"double\"/><w:end w:val=\"dotted\"/></w:tcBorders>"), &cell, p3,
+                       nullptr);
+    EXPECT_EQ(cell.GetSides(rtf_side_Left)->BorderType(), rtf_brdr_Double);
+    EXPECT_EQ(cell.GetSides(rtf_side_Right)->BorderType(), rtf_brdr_Dot);
+    RVReadOOXMLBorders(El("<w:tcBorders><w:start w:val=\"double\"/><w:left w:val=\"dashed\"/></w:tcBorders>"), &both, p4,
+                       nullptr);
+    EXPECT_EQ(both.GetSides(rtf_side_Left)->BorderType(), rtf_brdr_Dash);
 }
 
 TEST(DocxValues, UnderlineAndRunBorder) {
@@ -363,6 +378,14 @@ TEST(DocxValues, WidthsAndMargins) {
     EXPECT_TRUE(row.GetUsePadding(rtf_side_Bottom));
     EXPECT_FALSE(row.GetUsePadding(rtf_side_Top));
     EXPECT_TRUE(props.Contains(rtbpTblCellMarL) && props.Contains(rtbpTblCellMarB) && !props.Contains(rtbpTblCellMarT));
+    TRVRTFRowProperties startEnd;
+    TOOXMLTableProps startEndProps;
+    RVReadOOXMLCellMargins(El("<w:tblCellMar><w:start w:w=\"28\" w:type=\"dxa\"/><w:end w:w=\"30\" w:type=\"dxa\"/>"
+                              "</w:tblCellMar>"),
+                           &startEnd, startEndProps);
+    EXPECT_EQ(startEnd.GetPaddingTw(rtf_side_Left), 28);
+    EXPECT_EQ(startEnd.GetPaddingTw(rtf_side_Right), 30);
+    EXPECT_TRUE(startEndProps.Contains(rtbpTblCellMarL) && startEndProps.Contains(rtbpTblCellMarR));
     EXPECT_FALSE(RVIsOOXMLAutofitLayout(El("<w:tblLayout w:type=\"fixed\"/>")));
     EXPECT_TRUE(RVIsOOXMLAutofitLayout(El("<w:tblLayout w:type=\"autofit\"/>")));
     EXPECT_EQ(RVReadOOXMLCellVAlign(El("<w:vAlign w:val=\"center\"/>")), rtf_val_Center);
@@ -432,6 +455,10 @@ TEST(DocxValues, LevelParagraphAndRunProperties) {
     EXPECT_EQ(level.FirstIndentTw(), -360);
     EXPECT_EQ(level.TabPosTw(), 720);
     EXPECT_EQ(level.DefinedProperties97(), (TRVRTFMarkerProps97{rtfmp_LeftIndent, rtfmp_FirstIndent, rtfmp_TabPos}));
+    TRVRTFListLevel97 startLevel;
+    RVReadOOXMLLevelParaProps(El("<w:pPr><w:ind w:start=\"1418\" w:hanging=\"283\"/></w:pPr>"), &startLevel);
+    EXPECT_EQ(startLevel.LeftIndentTw(), 1418);
+    EXPECT_EQ(startLevel.FirstIndentTw(), -283);
 
     auto theme = Theme();
     level.ChangeFontStyle(fmx::fsBold, true, rtfmp_Bold);

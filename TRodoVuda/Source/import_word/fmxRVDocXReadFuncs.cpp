@@ -258,12 +258,16 @@ void RVReadOOXMLSpacing(const TRVXMLNode& Node, Integer& SpaceBeforeTw, Integer&
 
 void RVReadOOXMLIndents(const TRVXMLNode& Node, Integer& LeftTw, Integer& RightTw, Integer& FirstTw,
                         TOOXMLParaProps& Props) {
+    // "w:start" and "w:end" are the later names of "w:left" and "w:right" (written by some
+    // producers instead of them); the older name wins when a file has both.
     S v = attr(Node, "w:left");
+    if (v.empty()) v = attr(Node, "w:start");
     if (!v.empty()) {
         LeftTw = toInt(v, LeftTw);
         Props.Include(rppIndLeft);
     }
     v = attr(Node, "w:right");
+    if (v.empty()) v = attr(Node, "w:end");
     if (!v.empty()) {
         RightTw = toInt(v, RightTw);
         Props.Include(rppIndRight);
@@ -327,7 +331,7 @@ TRVRTFParaWidowOrphanControl RVReadOOXMLWidowControl(const TRVXMLNode& Node) {
 
 TRVRTFAlignment RVParseOOXMLAlignment(const TRVUnicodeString& S) {
     static const std::pair<const char16_t*, TRVRTFAlignment> table[] = {
-        {u"right", rtf_al_Right}, {u"center", rtf_al_Center}, {u"both", rtf_al_Justify},
+        {u"right", rtf_al_Right}, {u"end", rtf_al_Right}, {u"center", rtf_al_Center}, {u"both", rtf_al_Justify},
         {u"distribute", rtf_al_Distribute}};
     return lookup(S, table, rtf_al_Left);
 }
@@ -336,7 +340,7 @@ void RVParseOOXMLTabAlign(const TRVUnicodeString& S, TRVRTFTab* Tab) {
     Tab->SetIsListTab(false);
     Tab->SetIsDeletedTab(false);
     if (S == u"center") Tab->SetAlign(rtf_tab_Center);
-    else if (S == u"right") Tab->SetAlign(rtf_tab_Right);
+    else if (S == u"right" || S == u"end") Tab->SetAlign(rtf_tab_Right);
     else if (S == u"left") Tab->SetAlign(rtf_tab_Left);
     else if (S == u"decimal") Tab->SetAlign(rtf_tab_Decimal);
     else if (S == u"num") {
@@ -397,9 +401,11 @@ void RVReadOOXMLBorders(const TRVXMLNode& Node, TRVRTFParaBorder* Border, TOOXML
                         const TRVStringList* ThemeColors, TRVRTFBorderSide* InsideH, TRVRTFBorderSide* InsideV) {
     if (!Node) return;
     RVReadOOXMLBorderSideAt(child(Node, "w:top"), Border, rtf_side_Top, Props, ThemeColors);
-    RVReadOOXMLBorderSideAt(child(Node, "w:left"), Border, rtf_side_Left, Props, ThemeColors);
+    // "w:start" and "w:end": the later names of the left and right sides.
+    TRVXMLNode left = child(Node, "w:left"), right = child(Node, "w:right");
+    RVReadOOXMLBorderSideAt(left ? left : child(Node, "w:start"), Border, rtf_side_Left, Props, ThemeColors);
     RVReadOOXMLBorderSideAt(child(Node, "w:bottom"), Border, rtf_side_Bottom, Props, ThemeColors);
-    RVReadOOXMLBorderSideAt(child(Node, "w:right"), Border, rtf_side_Right, Props, ThemeColors);
+    RVReadOOXMLBorderSideAt(right ? right : child(Node, "w:end"), Border, rtf_side_Right, Props, ThemeColors);
     if (InsideH) RVReadOOXMLBorderSide(child(Node, "w:insideH"), InsideH, Props, rvobsInsideH, ThemeColors);
     if (InsideV) RVReadOOXMLBorderSide(child(Node, "w:insideV"), InsideV, Props, rvobsInsideV, ThemeColors);
 }
@@ -489,14 +495,16 @@ bool RVReadOOXMLWidthValue(const TRVXMLNode& Node, Integer& Value) {
 
 void RVReadOOXMLCellMargins(const TRVXMLNode& Node, TRVRTFRowProperties* Row, TOOXMLTableProps& Props) {
     if (!Node || !Row) return;
+    // "w:start" and "w:end" stand for the left and right sides when the older names are absent.
+    const bool hasLeft = bool(child(Node, "w:left")), hasRight = bool(child(Node, "w:right"));
     for (TRVXMLNode c = RVGetXMLFirstChild(Node); c; c = c.NextSibling()) {
         if (!RVIsXMLElement(c)) continue;
         std::string_view n = RVGetXMLNodeNameA(c);
         TRVRTFSide side;
         TOOXMLTableProp member;
-        if (n == "w:left") side = rtf_side_Left, member = rtbpTblCellMarL;
+        if (n == "w:left" || (n == "w:start" && !hasLeft)) side = rtf_side_Left, member = rtbpTblCellMarL;
         else if (n == "w:top") side = rtf_side_Top, member = rtbpTblCellMarT;
-        else if (n == "w:right") side = rtf_side_Right, member = rtbpTblCellMarR;
+        else if (n == "w:right" || (n == "w:end" && !hasRight)) side = rtf_side_Right, member = rtbpTblCellMarR;
         else if (n == "w:bottom") side = rtf_side_Bottom, member = rtbpTblCellMarB;
         else continue;
         Row->FPaddingTw[side] = RVReadOOXMLTableWidth(c, false);
@@ -651,6 +659,7 @@ void RVReadOOXMLLevelParaProps(const TRVXMLNode& Node, TRVRTFListLevel97* Level)
     TRVRTFMarkerProps97 defined = Level->DefinedProperties97();
     if (TRVXMLNode ind = child(Node, "w:ind")) {
         S v = attr(ind, "w:left");
+        if (v.empty()) v = attr(ind, "w:start");
         if (!v.empty()) {
             Level->SetLeftIndentTw(toInt(v, Level->LeftIndentTw()));
             defined.Include(rtfmp_LeftIndent);

@@ -1014,7 +1014,15 @@ void TRVDocXReader::ReadParagraph_UpdateMarker(const TRVXMLNode& PPr) {
     const Integer listIndex = ListOverrideTable()->Items(overrideIndex)->ListIndex();
     if (listIndex < 0 || listIndex >= ListTable()->Count() || level >= 9) return;
     TRVRTFListLevel97* lvl = ListTable()->Items(listIndex)->Get(level);
-    if (!lvl || lvl->FIndentsUpdated || !child(PPr, "w:rPr")) return;
+    if (!lvl) return;
+    if (lvl->FIndentsUpdated) {
+        // An earlier paragraph refreshed the level's marker and had its paragraph style
+        // re-applied with the level's indents then; this one gets the same treatment (with
+        // nothing to refresh), so that equal list paragraphs end up with equal styles.
+        OnUpdateMarker(this, TRVUpdateMarkerParts{});
+        return;
+    }
+    if (!child(PPr, "w:rPr")) return;
     ReadParaMarkRunProperties(PPr, FCurParaCharPropSet);
     TRVUpdateMarkerParts parts;
     if (FCurParaCharPropSet.Contains(rtpRFonts)) parts.Include(rtf_ump_FontName);

@@ -2,8 +2,15 @@
 
 #include <pugixml.hpp>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -27,11 +34,169 @@ inline std::string_view localOf(const char* QName) {
 
 const std::string EmptyString;
 
+// ---------------------------------------------------------------- parse arena
+//
+// A large part parses into a tree of many megabytes. Allocated as pugixml's usual 32 KiB pages
+// from the heap, that memory goes back to the system when the document is freed and every later
+// parse faults it in again, page by page. The tree of one document is therefore carved from a
+// few large blocks of its own (an arena, freed as a whole with the document); blocks of 2 MiB
+// and more are marked for huge pages where the system offers them, so a big part costs a few
+// hundred page faults instead of tens of thousands. The blocks of a freed tree are kept for the
+// next parse (up to MaxCachedBytes in all, as the heap would keep them too), so a following
+// import reuses memory that is already mapped instead of having every page cleared and faulted
+// in again. (Marking kept blocks lazily free was tried: on reuse every page then costs a fault
+// to set it dirty again, which made small parts slower than the plain heap.)
+//
+// pugixml takes one allocator for the whole process: the functions below carve from the arena
+// of the parse running on this thread and fall back to malloc/free otherwise, and a block
+// handed back is recognised by its address, so memory allocated before they were installed (or
+// by other users of pugixml) is freed as before.
+class TXMLArena {
+public:
+    TXMLArena() = default;
+    TXMLArena(const TXMLArena&) = delete;
+    TXMLArena& operator=(const TXMLArena&) = delete;
+    ~TXMLArena();
+    // Nullptr when the system has no memory for a new block.
+    void* Allocate(size_t Size);
+
+private:
+    struct Block {
+        char* Base;
+        size_t Size;
+    };
+    static constexpr size_t FirstBlockSize = size_t(128) << 10;
+    static constexpr size_t MaxBlockSize = size_t(16) << 20;
+    static constexpr size_t HugePageSize = size_t(2) << 20;
+    std::vector<Block> FBlocks;
+    char* FCur = nullptr;
+    size_t FLeft = 0;
+    size_t FNextSize = FirstBlockSize;
+};
+
+// Start -> end of every arena block mapped in the process (in use or kept for reuse).
+std::mutex ArenaRangesLock;
+std::map<uintptr_t, uintptr_t> ArenaRanges;
+std::atomic<size_t> ArenaBlockCount{0};
+thread_local TXMLArena* ActiveArena = nullptr;
+// Blocks of freed trees kept for reuse (guarded by ArenaRangesLock), and their bytes.
+constexpr size_t MaxCachedBytes = size_t(128) << 20;
+std::vector<std::pair<char*, size_t>> CachedBlocks;
+size_t CachedBytes = 0;
+
+// A kept block of at least Size bytes (the smallest such), or {nullptr, 0}.
+std::pair<char*, size_t> TakeCachedBlock(size_t Size) {
+    std::lock_guard<std::mutex> lock(ArenaRangesLock);
+    size_t best = CachedBlocks.size();
+    for (size_t i = 0; i < CachedBlocks.size(); ++i)
+        if (CachedBlocks[i].second >= Size && (best == CachedBlocks.size() || CachedBlocks[i].second < CachedBlocks[best].second))
+            best = i;
+    if (best == CachedBlocks.size()) return {nullptr, 0};
+    std::pair<char*, size_t> r = CachedBlocks[best];
+    CachedBlocks.erase(CachedBlocks.begin() + std::ptrdiff_t(best));
+    CachedBytes -= r.second;
+    return r;
+}
+
+bool InArena(void* Ptr) {
+    if (ArenaBlockCount.load(std::memory_order_acquire) == 0) return false;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(Ptr);
+    std::lock_guard<std::mutex> lock(ArenaRangesLock);
+    auto it = ArenaRanges.upper_bound(p);
+    if (it == ArenaRanges.begin()) return false;
+    --it;
+    return p < it->second;
+}
+
+void* XMLAllocate(size_t Size) {
+    if (TXMLArena* arena = ActiveArena) return arena->Allocate(Size);
+    return std::malloc(Size);
+}
+
+void XMLDeallocate(void* Ptr) {
+    // Arena memory goes with its arena.
+    if (Ptr && !InArena(Ptr)) std::free(Ptr);
+}
+
+void* TXMLArena::Allocate(size_t Size) {
+    // pugixml needs pointer alignment; 16 bytes suits anything it stores.
+    const size_t size = (Size + 15) & ~size_t(15);
+    if (size > FLeft) {
+        size_t blockSize = std::max(FNextSize, size);
+        if (blockSize >= HugePageSize) blockSize = (blockSize + HugePageSize - 1) & ~(HugePageSize - 1);
+        auto [base, baseSize] = TakeCachedBlock(blockSize);
+        if (!base) {
+            void* fresh = mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (fresh == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+            if (blockSize >= HugePageSize) madvise(fresh, blockSize, MADV_HUGEPAGE);
+#endif
+            base = static_cast<char*>(fresh);
+            baseSize = blockSize;
+            {
+                std::lock_guard<std::mutex> lock(ArenaRangesLock);
+                ArenaRanges[reinterpret_cast<uintptr_t>(base)] = reinterpret_cast<uintptr_t>(base) + baseSize;
+            }
+            ArenaBlockCount.fetch_add(1, std::memory_order_release);
+        }
+        blockSize = baseSize;
+        FBlocks.push_back({base, blockSize});
+        FCur = base;
+        FLeft = blockSize;
+        FNextSize = std::min(FNextSize * 2, MaxBlockSize);
+    }
+    void* r = FCur;
+    FCur += size;
+    FLeft -= size;
+    return r;
+}
+
+TXMLArena::~TXMLArena() {
+    if (FBlocks.empty()) return;
+    std::vector<Block> unmap;
+    {
+        std::lock_guard<std::mutex> lock(ArenaRangesLock);
+        for (const Block& b : FBlocks) {
+            if (CachedBytes + b.Size <= MaxCachedBytes) {
+                CachedBlocks.emplace_back(b.Base, b.Size);
+                CachedBytes += b.Size;
+            } else {
+                ArenaRanges.erase(reinterpret_cast<uintptr_t>(b.Base));
+                unmap.push_back(b);
+            }
+        }
+    }
+    ArenaBlockCount.fetch_sub(unmap.size(), std::memory_order_release);
+    for (const Block& b : unmap) munmap(b.Base, b.Size);
+}
+
+void InstallXMLAllocator() {
+    static std::once_flag once;
+    std::call_once(once, [] { pugi::set_memory_management_functions(XMLAllocate, XMLDeallocate); });
+}
+
+// Makes the arena the one this thread's parse allocates from, for the guard's lifetime.
+class TArenaScope {
+public:
+    explicit TArenaScope(TXMLArena* Arena) : FSaved(ActiveArena) {
+        InstallXMLAllocator();
+        ActiveArena = Arena;
+    }
+    ~TArenaScope() { ActiveArena = FSaved; }
+    TArenaScope(const TArenaScope&) = delete;
+    TArenaScope& operator=(const TArenaScope&) = delete;
+
+private:
+    TXMLArena* FSaved;
+};
+
 }  // namespace
 
 struct TRVXMLDocument::TImpl {
-    // The bytes a document parsed in place lies in (declared first: freed after the tree).
+    // The bytes a document parsed in place lies in and the blocks of its tree (declared first:
+    // freed after the tree).
     std::unique_ptr<rtl::TMemoryStream> Buffer;
+    TXMLArena Arena;
     pugi::xml_document Doc;
     // Namespace URIs, interned; index 0 is "".
     std::vector<std::string> Uris{std::string()};
@@ -164,7 +329,11 @@ TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes) {
     // Character data comes back unchanged, white-space-only text included; DOCTYPE is skipped,
     // never processed.
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    pugi::xml_parse_result r = doc->FImpl->Doc.load_buffer(Bytes.data(), Bytes.size(), options, pugi::encoding_utf8);
+    pugi::xml_parse_result r;
+    {
+        TArenaScope scope(&doc->FImpl->Arena);
+        r = doc->FImpl->Doc.load_buffer(Bytes.data(), Bytes.size(), options, pugi::encoding_utf8);
+    }
     if (!r) throw ERVXMLError("XML parse error");
     doc->FImpl->Prepare();
     return doc;
@@ -176,9 +345,13 @@ TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> S
     TRVXMLDocument::TImpl& impl = *doc->FImpl;
     impl.Buffer = std::move(Stream);
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
-    pugi::xml_parse_result r = impl.Buffer->Size() > 0
-        ? impl.Doc.load_buffer_inplace(impl.Buffer->Memory(), size_t(impl.Buffer->Size()), options, pugi::encoding_utf8)
-        : impl.Doc.load_buffer("", 0, options, pugi::encoding_utf8);
+    pugi::xml_parse_result r;
+    {
+        TArenaScope scope(&impl.Arena);
+        r = impl.Buffer->Size() > 0
+            ? impl.Doc.load_buffer_inplace(impl.Buffer->Memory(), size_t(impl.Buffer->Size()), options, pugi::encoding_utf8)
+            : impl.Doc.load_buffer("", 0, options, pugi::encoding_utf8);
+    }
     if (!r) throw ERVXMLError("XML parse error");
     impl.Prepare();
     return doc;
@@ -264,6 +437,13 @@ Integer RVGetXMLAttrInt(const TRVXMLNode& Node, const TRVUnicodeString& Name, In
 TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
     if (!Node) return {};
     pugi::xml_node start = node(Node.Raw());
+    // The usual case (an element holding one piece of text) is decoded without gathering.
+    if (start.type() == pugi::node_element) {
+        pugi::xml_node only = start.first_child();
+        if (!only) return {};
+        if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+            return rtl::UTF8DecodeLenient(only.value());
+    }
     std::string text;
     // Pre-order walk of the subtree without recursion.
     pugi::xml_node cur = start;

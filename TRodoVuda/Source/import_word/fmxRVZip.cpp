@@ -468,13 +468,22 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
                 z_stream* zs;
                 ~InflateEnd() { inflateEnd(zs); }
             } guard{&zs};
-            std::string input(size_t(InflateInputSize), '\0');
+            const Int64 compressed = std::min<Int64>(central.CommonFileHeader.CompressedSize, archiveEnd - dataPos);
+            std::string input(size_t(std::clamp<Int64>(descriptor ? archiveEnd - dataPos : compressed, 1, InflateInputSize)), '\0');
             Int64 inputPos = dataPos;
             Int64 produced = 0;
             Int64 capacity = 0;
+            // A stated size is taken at once when the bytes present could inflate to it (deflate
+            // stays below MaxRatio to 1), so a large part is not copied again on every doubling;
+            // a size they could not give is never allocated in advance.
+            if (wanted > InitialInflateSize && wanted <= Limits.MaxEntrySize &&
+                wanted <= std::max<Int64>(compressed, 1) * Limits.MaxRatio && AllowOutput(Index, wanted)) {
+                Output.SetSize(wanted);
+                capacity = wanted;
+            }
             for (;;) {
                 if (zs.avail_in == 0 && inputPos < archiveEnd) {
-                    Int64 n = std::min(InflateInputSize, archiveEnd - inputPos);
+                    Int64 n = std::min(Int64(input.size()), archiveEnd - inputPos);
                     FZipStream->ReadBuffer(input.data(), n);
                     inputPos += n;
                     zs.next_in = reinterpret_cast<Bytef*>(input.data());
