@@ -1,8 +1,12 @@
 #include "export/fmxRVMarkdownSave.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -98,9 +102,70 @@ private:
         }
         Encode(Units);
     }
+    // The UTF-8 form of Units (a lone surrogate as U+FFFD) written to Target in blocks: plain
+    // ASCII is found and narrowed eight units at a time, two- and three-byte forms are chosen
+    // without a branch (scripts alternate from word to word).
     void Encode(std::u16string_view Units) {
-        if (Units.empty()) return;
-        rtl::UTF8EncodeBlocks(Units, [this](const char* p, size_t n) { Target->WriteBuffer(p, static_cast<Int64>(n)); });
+        constexpr size_t kBlock = 4096;
+        char buf[kBlock + 16];  // a block, and room for the last character and eight bytes
+        size_t b = 0;
+        const Char* p = Units.data();
+        const size_t n = Units.size();
+        size_t i = 0;
+        while (i < n) {
+            if (b > kBlock - 8) {
+                Target->WriteBuffer(buf, static_cast<Int64>(b));
+                b = 0;
+            }
+#if defined(__SSE2__)
+            if (i + 8 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128())));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + b), _mm_packus_epi16(v, v));
+                const size_t k = ascii == 0xFFFFu ? 8 : static_cast<size_t>(__builtin_ctz(~ascii)) / 2;
+                i += k;
+                b += k;
+                if (k == 8) continue;
+            }
+#endif
+            const Char c = p[i];
+            if (c < 0x80) {
+                buf[b++] = static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            if (c < 0xD800 || c > 0xDFFF) {
+                const uint32_t two = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
+                const uint32_t three =
+                    (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
+                const bool short2 = c < 0x800;
+                const uint32_t v = short2 ? two : three;
+                const unsigned char e[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                    static_cast<unsigned char>(v >> 16), 0};
+                std::memcpy(buf + b, e, 4);
+                b += short2 ? 2 : 3;
+                ++i;
+                continue;
+            }
+            uint32_t cp = 0xFFFD;
+            if (rtl::IsHighSurrogate(c) && i + 1 < n && rtl::IsLowSurrogate(p[i + 1])) {
+                cp = rtl::SurrogatePairToCodePoint(c, p[i + 1]);
+                ++i;
+            }
+            ++i;
+            if (cp < 0x10000) {
+                buf[b++] = static_cast<char>(0xE0 | (cp >> 12));
+                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                buf[b++] = static_cast<char>(0xF0 | (cp >> 18));
+                buf[b++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+        if (b > 0) Target->WriteBuffer(buf, static_cast<Int64>(b));
     }
 
     rtl::TStream* Target;
@@ -160,7 +225,8 @@ private:
     Integer WriteParagraph(Integer First, Integer FirstOffs);
     void ListHandling(Integer ItemNo);
     TRVUnicodeString MarkerText(bool Numbered, Integer Number) const;
-    void WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Final);
+    // Writes S (changed in place: the caller clears it) as one or more lines.
+    void WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Final);
     void HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
     void FlushLink();
     fmx::TFontStyles RunEmphasis(Integer StyleNo);
@@ -186,6 +252,8 @@ private:
     bool UseTemplates = false;
     bool PercentEncoded = false;
     TRVUnicodeString Buffer;
+    // Reused from run to run and from line to line, so that they keep their memory.
+    TRVUnicodeString RunBuf, LineBuf;
     std::vector<int8_t> SymbolFontStyles;  // by text style: 1 symbol font, 0 not, -1 not known yet
     Integer EndNo = -1, EndOffs = 0;
 
@@ -349,16 +417,18 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
 
         HandleHyperlink(j, item);
 
-        TRVUnicodeString s;
+        TRVUnicodeString& s = RunBuf;
+        s.clear();
+        std::u16string_view runText;
         bool encode = true;
         Integer runStyle = -1;
         if (!text) {
             runStyle = D->GetActualTextStyle(item);
-            s.clear();
             if (!(Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)))
                 item->AsMarkdown(D, j, D->GetItemTextW(j), SD, s, encode);
             else
                 encode = false;
+            runText = s;
         } else {
             runStyle = D->GetItemStyle(j);
             TFontInfo* ts = TextStyle(runStyle);
@@ -366,12 +436,20 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 const TRVUnicodeString& all = D->GetItemTextW(j);
                 const Integer from = std::max<Integer>(so, 1);
                 const Integer to = std::min<Integer>(eo, textLen + 1);
-                if (to > from) s = all.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
-                if (ts && IsSymbolFontStyle(runStyle, ts)) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
-                if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
+                if (to > from)
+                    runText = std::u16string_view(all).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                // The item's own text is appended as it is; a copy is made only for a symbol
+                // font's plain text or for the application's event.
+                const bool symbol = ts && IsSymbolFontStyle(runStyle, ts);
+                if (symbol || Events) {
+                    s.assign(runText);
+                    if (symbol) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
+                    if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
+                    runText = s;
+                }
             }
         }
-        SD->AppendString(CurS, s, CurStyle, RunEmphasis(runStyle), encode, LineStart);
+        SD->AppendString(CurS, runText, CurStyle, RunEmphasis(runStyle), encode, LineStart);
         LineStart = j == First && StartsParagraph(item) && !MarkerPrefix.empty();
     }
 
@@ -453,7 +531,7 @@ void TMarkdownWriter::ListHandling(Integer ItemNo) {
 
 // ---------------------------------------------------------------- lines
 
-void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Final) {
+void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Final) {
     const bool hasMarker = !MarkerPrefix.empty();
     const bool compact = SD->Options.Contains(rvmdsoCompact);
     const bool quoteFirst = SD->Options.Contains(rvmdsoListInBlockQuote);
@@ -470,7 +548,7 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Fin
     do {
         if (!first) LinePos = 0;
         const Integer indent = ((writeMarker || writeIndent) ? IndentWidth : 0) + (writeQuote ? 2 : 0) + LinePos;
-        TRVUnicodeString line;
+        TRVUnicodeString& line = LineBuf;
         SD->ExtractFirstLine(S, start, head, line, indent, OutlineLevel, hasMarker);
         const bool more = !head.empty() || start < S.size();
         if (!line.empty() || LinePos == 0) {
