@@ -102,56 +102,66 @@ private:
         }
         Encode(Units);
     }
-    // The UTF-8 form of Units (a lone surrogate as U+FFFD) written to Target in blocks: plain
-    // ASCII is found and narrowed eight units at a time, two- and three-byte forms are chosen
-    // without a branch (scripts alternate from word to word).
+    // The UTF-8 form of Units (a lone surrogate as U+FFFD) written to Target in blocks, eight
+    // units at a time: plain ASCII narrowed at once, other units given one to three bytes
+    // without a branch (scripts alternate from word to word); surrogates one by one.
     void Encode(std::u16string_view Units) {
         constexpr size_t kBlock = 4096;
-        char buf[kBlock + 16];  // a block, and room for the last character and eight bytes
+        char buf[kBlock + 32];  // a block, and room for eight units of three bytes
         size_t b = 0;
         const Char* p = Units.data();
         const size_t n = Units.size();
         size_t i = 0;
         while (i < n) {
-            if (b > kBlock - 8) {
+            if (b > kBlock - 32) {
                 Target->WriteBuffer(buf, static_cast<Int64>(b));
                 b = 0;
             }
-#if defined(__SSE2__)
             if (i + 8 <= n) {
+#if defined(__SSE2__)
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128())));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + b), _mm_packus_epi16(v, v));
-                const size_t k = ascii == 0xFFFFu ? 8 : static_cast<size_t>(__builtin_ctz(~ascii)) / 2;
-                i += k;
-                b += k;
-                if (k == 8) continue;
-            }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                        _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + b), _mm_packus_epi16(v, v));
+                    i += 8;
+                    b += 8;
+                    continue;
+                }
 #endif
+                const size_t e = i + 8;
+                for (; i < e; ++i) {
+                    const uint32_t c = p[i];
+                    if ((c & 0xF800u) == 0xD800u) break;
+                    const uint32_t two = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
+                    const uint32_t three =
+                        (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
+                    const uint32_t form = c < 0x80 ? c : (c < 0x800 ? two : three);
+                    const unsigned char bytes[4] = {static_cast<unsigned char>(form), static_cast<unsigned char>(form >> 8),
+                        static_cast<unsigned char>(form >> 16), 0};
+                    std::memcpy(buf + b, bytes, 4);
+                    b += 1 + static_cast<size_t>(c >= 0x80) + static_cast<size_t>(c >= 0x800);
+                }
+                if (i == e) continue;
+            }
             const Char c = p[i];
             if (c < 0x80) {
                 buf[b++] = static_cast<char>(c);
                 ++i;
                 continue;
             }
-            if (c < 0xD800 || c > 0xDFFF) {
-                const uint32_t two = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
-                const uint32_t three =
-                    (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
-                const bool short2 = c < 0x800;
-                const uint32_t v = short2 ? two : three;
-                const unsigned char e[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                    static_cast<unsigned char>(v >> 16), 0};
-                std::memcpy(buf + b, e, 4);
-                b += short2 ? 2 : 3;
+            if (c < 0x800) {
+                buf[b++] = static_cast<char>(0xC0 | (c >> 6));
+                buf[b++] = static_cast<char>(0x80 | (c & 0x3F));
                 ++i;
                 continue;
             }
-            uint32_t cp = 0xFFFD;
-            if (rtl::IsHighSurrogate(c) && i + 1 < n && rtl::IsLowSurrogate(p[i + 1])) {
-                cp = rtl::SurrogatePairToCodePoint(c, p[i + 1]);
-                ++i;
+            uint32_t cp = c;
+            if ((c & 0xF800u) == 0xD800u) {
+                cp = 0xFFFD;
+                if (rtl::IsHighSurrogate(c) && i + 1 < n && rtl::IsLowSurrogate(p[i + 1])) {
+                    cp = rtl::SurrogatePairToCodePoint(c, p[i + 1]);
+                    ++i;
+                }
             }
             ++i;
             if (cp < 0x10000) {
