@@ -32,6 +32,13 @@ TRVCodePage DefaultCodePage(const TRVStyle* Style) {
     return cp != 0 ? cp : static_cast<TRVCodePage>(os::GetSystemAnsiCodePage());
 }
 
+// How many items ahead a walk over the items asks for their memory.
+constexpr Integer kItemPrefetch = 8;
+inline void PrefetchItem(const TCustomRVItemInfo* Item) {
+    __builtin_prefetch(Item);
+    __builtin_prefetch(reinterpret_cast<const char*>(Item) + 64);
+}
+
 // The marker that begins paragraph ItemNo when its level exists.
 TRVMarkerItemInfo* ParaMarker(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
     Level = nullptr;
@@ -444,14 +451,20 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             }
             // The run's text and its RTF form go through buffers of the writer that keep their
             // memory from run to run.
+            // Without events the item's own text is encoded where it is.
             TRVUnicodeString& s = RunText;
             s.clear();
+            std::u16string_view runText;
             if (text) {
                 const TRVUnicodeString& all = D->GetItemTextW(i);
                 Integer to = static_cast<Integer>(all.size()) + 1;
                 if (i == EndNo) to = std::clamp(EndOffs, 1, to);
                 Integer from = i == StartNo ? std::clamp(StartOffs, 1, to) : 1;
-                s.assign(all, static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                runText = std::u16string_view(all).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                if (Events) {
+                    s.assign(runText);
+                    runText = s;
+                }
             }
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
@@ -462,7 +475,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
                 o.SpecialWords = true;
                 o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
                 o.DuplicateUnicode = Duplicate;
-                RVAppendRTFUnicodeText(Out, s, D->GetStyleCodePage(styleNo), o);
+                RVAppendRTFUnicodeText(Out, runText, D->GetStyleCodePage(styleNo), o);
                 if (Out.size() >= kFlushAt) Flush();
             }
             if (group) W("}");
@@ -591,7 +604,11 @@ void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vec
 }  // namespace
 
 void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names) {
-    for (Integer i = 0; i < D->ItemCount(); ++i) {
+    const Integer count = D->ItemCount();
+    for (Integer i = 0; i < count; ++i) {
+        // Items lie apart in memory: the ones a few steps ahead are fetched while this one is
+        // looked at.
+        if (i + kItemPrefetch < count) PrefetchItem(D->GetItem(i + kItemPrefetch));
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
         if (item->StyleNo >= 0) continue;  // text has no documents of its own
@@ -675,7 +692,9 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
 }
 
 void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList) {
-    for (Integer i = 0; i < ItemCount(); ++i) {
+    const Integer count = ItemCount();
+    for (Integer i = 0; i < count; ++i) {
+        if (i + kItemPrefetch < count) PrefetchItem(GetItem(i + kItemPrefetch));
         TCustomRVItemInfo* item = GetItem(i);
         if (!IsText(item)) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
     }
