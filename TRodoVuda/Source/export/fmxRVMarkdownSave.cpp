@@ -80,6 +80,7 @@ public:
         HasOddByte = false;
         if (PendingHigh) Encode(std::u16string_view(&PendingHigh, 1));
         PendingHigh = 0;
+        WriteBytes();
     }
 
 private:
@@ -106,15 +107,15 @@ private:
     // units at a time: plain ASCII narrowed at once, other units given one to three bytes
     // without a branch (scripts alternate from word to word); surrogates one by one.
     void Encode(std::u16string_view Units) {
-        constexpr size_t kBlock = 4096;
-        char buf[kBlock + 32];  // a block, and room for eight units of three bytes
-        size_t b = 0;
+        char* const buf = Bytes;
+        size_t b = Used;
         const Char* p = Units.data();
         const size_t n = Units.size();
         size_t i = 0;
         while (i < n) {
             if (b > kBlock - 32) {
-                Target->WriteBuffer(buf, static_cast<Int64>(b));
+                Used = b;
+                WriteBytes();
                 b = 0;
             }
             if (i + 8 <= n) {
@@ -175,10 +176,19 @@ private:
                 buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
             }
         }
-        if (b > 0) Target->WriteBuffer(buf, static_cast<Int64>(b));
+        Used = b;
+    }
+    // Writes the bytes made so far to Target.
+    void WriteBytes() {
+        if (Used > 0) Target->WriteBuffer(Bytes, static_cast<Int64>(Used));
+        Used = 0;
     }
 
     rtl::TStream* Target;
+    // The UTF-8 bytes wait here and go to Target in blocks; Finish writes the rest.
+    static constexpr size_t kBlock = 32768;
+    char Bytes[kBlock + 32];  // a block, and room for eight units of three bytes
+    size_t Used = 0;
     Char PendingHigh = 0;
     unsigned char OddByte = 0;
     bool HasOddByte = false;
@@ -204,12 +214,18 @@ public:
 
 private:
     // ---- output (buffered; written in blocks)
-    void Out(const TRVUnicodeString& S) {
+    void Out(std::u16string_view S) {
+        // A UTF-8 stream takes the units as they come (it converts them in blocks of its own).
+        if (UTF8Stream) {
+            UTF8Stream->WriteUnits(S);
+            return;
+        }
         Buffer += S;
         if (Buffer.size() >= 32768) Flush();
     }
     void EndLine() { Out(kCRLF); }
     void Flush() {
+        if (Buffer.empty()) return;
         if (UTF8Stream)
             UTF8Stream->WriteUnits(Buffer);
         else
@@ -240,6 +256,23 @@ private:
     void HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
     void FlushLink();
     fmx::TFontStyles RunEmphasis(Integer StyleNo);
+    // RunEmphasis found once per text style and kind of paragraph (heading or not) when no
+    // style templates take part (they make it depend on the paragraph's template too).
+    fmx::TFontStyles RunEmphasisOf(Integer StyleNo) {
+        if (UseTemplates || StyleNo < 0) return RunEmphasis(StyleNo);
+        const size_t k = static_cast<size_t>(StyleNo) * 2 + (OutlineLevel >= 1 ? 1 : 0);
+        if (k >= EmphasisCache.size()) EmphasisCache.resize(k + 2, -1);
+        int8_t& known = EmphasisCache[k];
+        if (known < 0) {
+            const fmx::TFontStyles r = RunEmphasis(StyleNo);
+            known = static_cast<int8_t>((r.Contains(fmx::fsBold) ? 1 : 0) | (r.Contains(fmx::fsItalic) ? 2 : 0));
+        }
+        fmx::TFontStyles r;
+        if (known & 1) r.Include(fmx::fsBold);
+        if (known & 2) r.Include(fmx::fsItalic);
+        return r;
+    }
+    std::vector<int8_t> EmphasisCache;  // bit 0 bold, bit 1 italic; -1 not known yet
     // Whether the font of text style StyleNo (TS) is a symbol font, found once per call.
     bool IsSymbolFontStyle(Integer StyleNo, const TFontInfo* TS) {
         if (StyleNo < 0) return false;
@@ -459,7 +492,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 }
             }
         }
-        SD->AppendString(CurS, runText, CurStyle, RunEmphasis(runStyle), encode, LineStart);
+        SD->AppendString(CurS, runText, CurStyle, RunEmphasisOf(runStyle), encode, LineStart);
         LineStart = j == First && StartsParagraph(item) && !MarkerPrefix.empty();
     }
 

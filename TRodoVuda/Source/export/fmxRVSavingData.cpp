@@ -150,6 +150,11 @@ size_t FindAdjacentMarkdownBlanks(const Char* P, size_t From, size_t To, size_t 
     size_t i = From;
 #if defined(__SSE2__)
     for (; i + 9 <= Size && i + 8 <= To; i += 8) {
+        // Units up to U+0020 first (every blank is one): text has them one at a time.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+        const unsigned low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x20)), _mm_setzero_si128())));
+        if ((low & (low >> 2)) == 0 && !((low & 0x8000u) && P[i + 8] <= 0x20)) continue;
         const unsigned m = MarkdownBlankMask8(P + i);
         if (m == 0) continue;
         if ((m & (m >> 2)) == 0 && !((m & 0x8000u) && IsMarkdownBlankUnit(P[i + 8]))) continue;
