@@ -33,6 +33,18 @@ const TRVUnicodeString kCRLF = u"\r\n";
 // end inside a code unit or between the two units of a surrogate pair: that part waits for the
 // next piece. Finish writes what is left (a lone high surrogate as U+FFFD, as the conversion of
 // the whole text would) and drops a last odd byte.
+// Writes the UTF-8 form of C (not a surrogate) at P, four bytes written, and returns the end of
+// its one to three: the form is chosen without a branch.
+inline char* PutUnitUTF8(char* P, uint32_t C) {
+    const uint32_t two = (0xC0u | (C >> 6)) | ((0x80u | (C & 0x3Fu)) << 8);
+    const uint32_t three = (0xE0u | (C >> 12)) | ((0x80u | ((C >> 6) & 0x3Fu)) << 8) | ((0x80u | (C & 0x3Fu)) << 16);
+    const uint32_t form = C < 0x80 ? C : (C < 0x800 ? two : three);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(form), static_cast<unsigned char>(form >> 8),
+        static_cast<unsigned char>(form >> 16), 0};
+    std::memcpy(P, bytes, 4);
+    return P + 1 + static_cast<size_t>(C >= 0x80) + static_cast<size_t>(C >= 0x800);
+}
+
 class TRVUTF8WritingStream : public rtl::TStream {
 public:
     explicit TRVUTF8WritingStream(rtl::TStream* ATarget) : Target(ATarget) {}
@@ -128,19 +140,18 @@ private:
                     b += 8;
                     continue;
                 }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                        _mm_set1_epi16(static_cast<short>(0xD800)))) == 0) {
+                    // No surrogate among the eight: one to three bytes each, in a fixed loop.
+                    for (size_t k = 0; k < 8; ++k) b = PutUnitUTF8(buf + b, p[i + k]) - buf;
+                    i += 8;
+                    continue;
+                }
 #endif
                 const size_t e = i + 8;
                 for (; i < e; ++i) {
-                    const uint32_t c = p[i];
-                    if ((c & 0xF800u) == 0xD800u) break;
-                    const uint32_t two = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
-                    const uint32_t three =
-                        (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
-                    const uint32_t form = c < 0x80 ? c : (c < 0x800 ? two : three);
-                    const unsigned char bytes[4] = {static_cast<unsigned char>(form), static_cast<unsigned char>(form >> 8),
-                        static_cast<unsigned char>(form >> 16), 0};
-                    std::memcpy(buf + b, bytes, 4);
-                    b += 1 + static_cast<size_t>(c >= 0x80) + static_cast<size_t>(c >= 0x800);
+                    if ((p[i] & 0xF800u) == 0xD800u) break;
+                    b = PutUnitUTF8(buf + b, p[i]) - buf;
                 }
                 if (i == e) continue;
             }
