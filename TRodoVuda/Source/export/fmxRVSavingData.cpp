@@ -71,22 +71,21 @@ void InsertBeforeTrailingWhitespace(TRVUnicodeString& S, const TRVUnicodeString&
     S.insert(p, M);
 }
 
-// True when none of the eight units at U is a character that Encode escapes.
-inline bool NoMarkdownSpecial8(const Char* U, bool DblQuotes) {
 #if defined(__SSE2__)
+// The characters that Encode escapes among the eight units at U: two bits a unit, as
+// _mm_movemask_epi8 gives them. Quote is all ones when double quotes are escaped too.
+inline unsigned MarkdownSpecialMask8(const Char* U, __m128i Quote) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
     auto eq = [&v](char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq('!'), eq('&')), _mm_or_si128(eq('*'), eq('<'))),
-        _mm_or_si128(_mm_or_si128(eq('>'), eq('[')), _mm_or_si128(eq('\\'), eq(']'))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('^'), eq('_')), _mm_or_si128(eq('`'), eq('|'))));
-    if (DblQuotes) hit = _mm_or_si128(hit, eq('"'));
-    return _mm_movemask_epi8(hit) == 0;
-#else
-    (void)U;
-    (void)DblQuotes;
-    return false;
-#endif
+    // "[", "\", "]", "^", "_" and the grave accent are U+005B..U+0060.
+    const __m128i range = _mm_cmpeq_epi16(
+        _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x5B)), _mm_set1_epi16(5)), _mm_setzero_si128());
+    __m128i hit = _mm_or_si128(_mm_or_si128(range, _mm_or_si128(eq('!'), eq('&'))),
+        _mm_or_si128(_mm_or_si128(eq('*'), eq('<')), _mm_or_si128(eq('>'), eq('|'))));
+    hit = _mm_or_si128(hit, _mm_and_si128(eq('"'), Quote));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
+#endif
 
 // Appends S to Out with a backslash before every character that Encode escapes; text between
 // them is copied in runs.
@@ -102,18 +101,24 @@ void AppendMarkdownEscaped(TRVUnicodeString& Out, std::u16string_view S, bool En
     };
     size_t from = 0;
     const size_t n = S.size();
-    for (size_t i = 0; i < n;) {
-        // Eight units without a special character are passed over at once.
-        if (i + 8 <= n && NoMarkdownSpecial8(S.data() + i, EncodeDblQuotes)) {
-            i += 8;
-            continue;
-        }
-        for (const size_t stop = std::min(n, i + 8); i < stop; ++i) {
-            if (!special(S[i])) continue;
-            Out.append(S.data() + from, i - from);
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: the positions of the characters to escape come as bits.
+    const __m128i quote = EncodeDblQuotes ? _mm_set1_epi16(-1) : _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        for (unsigned m = MarkdownSpecialMask8(S.data() + i, quote); m != 0; m &= m - 1, m &= m - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(m)) / 2;
+            Out.append(S.data() + from, at - from);
             Out += u'\\';
-            from = i;
+            from = at;
         }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!special(S[i])) continue;
+        Out.append(S.data() + from, i - from);
+        Out += u'\\';
+        from = i;
     }
     Out.append(S.data() + from, n - from);
 }
