@@ -473,7 +473,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
 
         TRVUnicodeString& s = RunBuf;
         s.clear();
-        std::u16string_view runText;
+        const TRVUnicodeString* run = &s;
         bool encode = true;
         Integer runStyle = -1;
         if (!text) {
@@ -482,7 +482,6 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 item->AsMarkdown(D, j, D->GetItemTextW(j), SD, s, encode);
             else
                 encode = false;
-            runText = s;
         } else {
             runStyle = D->GetItemStyle(j);
             TFontInfo* ts = TextStyle(runStyle);
@@ -490,20 +489,19 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 const TRVUnicodeString& all = D->GetItemTextW(j);
                 const Integer from = std::max<Integer>(so, 1);
                 const Integer to = std::min<Integer>(eo, textLen + 1);
-                if (to > from)
-                    runText = std::u16string_view(all).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
-                // The item's own text is appended as it is; a copy is made only for a symbol
-                // font's plain text or for the application's event.
+                // The item's whole text is appended as it is; a copy is made only for a part of
+                // it, a symbol font's plain text or the application's event.
                 const bool symbol = ts && IsSymbolFontStyle(runStyle, ts);
-                if (symbol || Events) {
-                    s.assign(runText);
+                if (from == 1 && to == textLen + 1 && !symbol && !Events) {
+                    run = &all;
+                } else {
+                    if (to > from) s.assign(all, static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
                     if (symbol) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
                     if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
-                    runText = s;
                 }
             }
         }
-        SD->AppendString(CurS, runText, CurStyle, RunEmphasisOf(runStyle), encode, LineStart);
+        SD->AppendString(CurS, *run, CurStyle, RunEmphasisOf(runStyle), encode, LineStart);
         LineStart = j == First && StartsParagraph(item) && !MarkerPrefix.empty();
     }
 

@@ -265,7 +265,7 @@ void TRVMarkdownSavingData::EncodeLineBeforeSaving(TRVUnicodeString& S, Integer 
     }
 }
 
-void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, std::u16string_view S,
+void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicodeString& S,
     fmx::TFontStyles& CurStyle, fmx::TFontStyles Style, bool EncodeS, bool IsParaSectionStart) const {
     if (S.empty()) return;
     bool openBold = Style.Contains(fmx::fsBold) && !CurStyle.Contains(fmx::fsBold);

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -224,7 +223,7 @@ public:
     // as emphasis of exactly the marked text (a hair-space reference separates a marker from
     // punctuation where it would not be read). S is escaped when EncodeS, and its start
     // protected as a line start when IsParaSectionStart as well.
-    void AppendString(TRVUnicodeString& CurS, std::u16string_view S, fmx::TFontStyles& CurStyle,
+    void AppendString(TRVUnicodeString& CurS, const TRVUnicodeString& S, fmx::TFontStyles& CurStyle,
         fmx::TFontStyles Style, bool EncodeS, bool IsParaSectionStart) const;
     // Closes the emphasis open at the end of CurS.
     static void FinalizeFormatting(TRVUnicodeString& CurS, fmx::TFontStyles& CurStyle);
