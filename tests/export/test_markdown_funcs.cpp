@@ -2,6 +2,9 @@
 // data: escaping, line-start protection, blanks, emphasis markers, headings, wrapping, images.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
@@ -89,6 +92,9 @@ TEST(MarkdownText, EncodeAndLineStart) {
     EXPECT_EQ(U8(TRVMarkdownSavingData::Encode(u"a*b_c!&<>[\\]^`|\"", false)),
         "a\\*b\\_c\\!\\&\\<\\>\\[\\\\\\]\\^\\`\\|\"");
     EXPECT_EQ(U8(TRVMarkdownSavingData::Encode(u"\"x\"", true)), "\\\"x\\\"");
+    // The neighbours of the escaped characters stay as they are, within eight units and after.
+    EXPECT_EQ(U8(TRVMarkdownSavingData::Encode(u"Z[a`{@}~ZZ\"ZZZ_Z\u015B*", false)),
+        "Z\\[a\\`{@}~ZZ\"ZZZ\\_Z\xC5\x9B\\*");
     const struct {
         const char* In;
         const char* Out;
@@ -122,6 +128,45 @@ TEST(MarkdownText, BlanksBeforeSplitting) {
         TRVUnicodeString s = U16(c.In);
         TRVMarkdownSavingData::EncodeLineBeforeSplitting(s, c.NonSpaceAfter);
         EXPECT_EQ(U8(s), c.Out) << "'" << c.In << "' " << c.NonSpaceAfter;
+    }
+}
+
+// Long texts with blanks of every kind, alone and in runs, at every position relative to the
+// eight units looked at together: the result equals the rule walked from the end, one unit at a
+// time.
+TEST(MarkdownText, BlanksBeforeSplittingInLongTexts) {
+    auto byRule = [](const TRVUnicodeString& S, bool NonSpaceAfter) {
+        auto blank = [](Char c) { return c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0C; };
+        std::vector<bool> nbsp(S.size(), false);
+        bool flag = !NonSpaceAfter;
+        for (size_t i = S.size(); i-- > 0;) {
+            if (blank(S[i])) {
+                nbsp[i] = flag;
+                flag = !flag;
+            } else {
+                flag = false;
+            }
+        }
+        TRVUnicodeString r;
+        for (size_t i = 0; i < S.size(); ++i) r += nbsp[i] ? TRVUnicodeString(u"&nbsp;") : TRVUnicodeString(1, S[i]);
+        return r;
+    };
+    const Char units[] = {u'a', u'b', u' ', u'\t', u'\x0B', u'\x0C', u'\x1F', u'!', Char(0x0420), Char(0x2028)};
+    uint32_t r = 7u;
+    for (int round = 0; round < 400; ++round) {
+        TRVUnicodeString s;
+        const size_t len = static_cast<size_t>(round % 40);
+        // Mostly words with single blanks; now and then a run of blanks.
+        for (size_t i = 0; i < len; ++i) {
+            r = r * 1103515245u + 12345u;
+            const uint32_t k = (r >> 16) % 16;
+            s += k < 10 ? units[k] : (k < 14 ? u'x' : u' ');
+        }
+        for (const bool after : {false, true}) {
+            TRVUnicodeString got = s;
+            TRVMarkdownSavingData::EncodeLineBeforeSplitting(got, after);
+            EXPECT_EQ(U8(got), U8(byRule(s, after))) << "round " << round << " " << after;
+        }
     }
 }
 

@@ -234,6 +234,29 @@ TEST_F(MarkdownWriter, CodePages) {
     EXPECT_EQ(u16, std::string("\xE9\x00\xAC\x20\x2D\x4E\r\x00\n\x00", 10));  // UTF-16LE, no byte-order mark
 }
 
+// The UTF-8 save converts the writer's pieces as they come, eight units at a time: it must equal
+// the UTF-16 save converted as a whole (a lone surrogate as U+FFFD), for text that changes
+// script every few units, at every alignment, and across the converter's blocks.
+TEST_F(MarkdownWriter, UTF8SaveEqualsTheUTF16SaveConverted) {
+    const TRVUnicodeString pieces[] = {u"a", u"\u00E9", u"\u4E2D", u"\U0001F600", TRVUnicodeString(1, Char(0xD800)),
+        TRVUnicodeString(1, Char(0xDC00)), u" ", u"\u0416x"};
+    for (size_t shift = 0; shift < 9; ++shift) {
+        doc = std::make_unique<TSelData>(style.get());
+        TRVUnicodeString s(shift, u'x');
+        uint32_t r = 12345u + static_cast<uint32_t>(shift);
+        while (s.size() < 40000) {
+            r = r * 1103515245u + 12345u;
+            s += pieces[(r >> 16) % 8];
+        }
+        doc->AddNLW(s, tsNormalMarkdownWriter, psNormalMarkdownWriter, TRVTag(), false);
+        doc->AddNLW(s.substr(0, 100 + shift), tsBoldMarkdownWriter, psNormalMarkdownWriter, TRVTag(), false);
+        const std::string bytes16 = Save(false, 1200);
+        TRVUnicodeString u16(bytes16.size() / 2, u'\0');
+        std::memcpy(u16.data(), bytes16.data(), u16.size() * 2);
+        EXPECT_EQ(Save(false, 65001), rtl::UTF8Encode(u16)) << "shift " << shift;
+    }
+}
+
 TEST_F(MarkdownWriter, FootnoteDefinitionsFollowSorted) {
     Para("text");
     TRVMarkdownSavingData sd(Props());

@@ -95,12 +95,36 @@ public:
         : D(AData), Stream(AStream), SD(ASD), Color(AColor), Background(ABackground), CSS(ACSS),
           Style(AData->GetRVStyle()), Events(AData->GetRootEvents()), Ansi(ASD->Encoding == rvhtmleANSI) {}
 
+    ~THTMLWriter() {
+        // A call that ends by an exception leaves what it had written in the stream.
+        try {
+            Flush();
+        } catch (...) {
+        }
+    }
     void Run(TRVHTMLSavingPart Part);
 
 private:
     // ---- output
-    void Text(const TRVAnsiString& S) { RVWriteAnsiString(Stream, S); }
-    void Line(const TRVAnsiString& S) { RVWriteLine(Stream, S); }
+    // Output goes through a buffer of the writer (a run is several small pieces); whatever
+    // writes to the stream itself gets it from Strm(), which writes the buffer first.
+    void Text(std::string_view S) {
+        OutBuf.append(S);
+        if (OutBuf.size() >= kFlushAt) Flush();
+    }
+    void Line(std::string_view S) {
+        OutBuf.append(S);
+        OutBuf.append("\r\n", 2);
+        if (OutBuf.size() >= kFlushAt) Flush();
+    }
+    void Flush() {
+        if (!OutBuf.empty()) Stream->WriteBuffer(OutBuf.data(), static_cast<Int64>(OutBuf.size()));
+        OutBuf.clear();
+    }
+    rtl::TStream* Strm() {
+        Flush();
+        return Stream;
+    }
     TRVAnsiString Out(const String& S) const { return RVEncodeOutputString(S, Ansi, Style); }
     TRVAnsiString Slash() const { return SD->GetEndingSlash(); }
     TRVAnsiString Extra(TRVHTMLSaveArea Area) const {
@@ -151,7 +175,7 @@ private:
     }
     void CloseAllLists() {
         if (!OpenLI) return;
-        OpenLI->HTMLOpenOrCloseTags(Stream, OpenLI->Level, -1, Style, SD);
+        OpenLI->HTMLOpenOrCloseTags(Strm(), OpenLI->Level, -1, Style, SD);
         OpenLI = nullptr;
     }
 
@@ -159,7 +183,14 @@ private:
     TRVAnsiString PageBreakAndClear(TCustomRVItemInfo* Item) const;
     TRVAnsiString InlineParaCSS(Integer ParaNo, bool IgnoreStartIndents) const;
     TRVAnsiString ParaAttrs(TCustomRVItemInfo* Item, bool IgnoreStartIndents) const;
-    TRVAnsiString TextAttrs(Integer StyleNo) const;
+    // The attributes of a text style's span (a class, or inline declarations), made once per
+    // call.
+    const TRVAnsiString& TextAttrs(Integer StyleNo) const;
+    void SpanStart(Integer StyleNo) {
+        Text("<span ");
+        Text(TextAttrs(StyleNo));
+        Text(">");
+    }
     void ItemCSS(Integer ItemNo);
     void ParagraphStartCSS(Integer ItemNo, TCustomRVItemInfo* Item);
     void CloseOpenCSS(Integer ItemNo);
@@ -174,6 +205,8 @@ private:
 
     TCustomRVData* D;
     rtl::TStream* Stream;
+    static constexpr size_t kFlushAt = 32768;
+    TRVAnsiString OutBuf;
     TRVHTMLSavingData* SD;
     TRVColor Color;
     TRVBackgroundProperties* Background;
@@ -201,9 +234,9 @@ private:
         TRVAnsiString Open, Close;
     };
     std::vector<TFontTags> RunFontTags;
-    mutable std::vector<std::pair<bool, TRVAnsiString>> InlineTextAttrs;  // by text style, inline CSS only
+    mutable std::vector<std::pair<bool, TRVAnsiString>> TextAttrsCache;  // by text style
+    mutable TRVAnsiString NoStyleAttrs;                                   // of a style number below 0
     std::vector<Integer> SymbolFontIndex;  // by text style: RVIsSymbolFont's index, -2 not known yet
-    TRVAnsiString RunBytes;                // the HTML text of a run
     const TFontTags& FontTagsOf(Integer StyleNo) {
         if (StyleNo < 0) StyleNo = 0;
         if (static_cast<size_t>(StyleNo) >= RunFontTags.size()) RunFontTags.resize(static_cast<size_t>(StyleNo) + 1);
@@ -245,6 +278,7 @@ void THTMLWriter::Run(TRVHTMLSavingPart Part) {
     if (Part == rvhtmlspComplete || Part == rvhtmlspFirst) Head();
     if (Part == rvhtmlspComplete || Part == rvhtmlspMiddle) BodyFrame(true);
     if (Part == rvhtmlspComplete || Part == rvhtmlspLast) Closing();
+    Flush();
 }
 
 void THTMLWriter::HeadInformation() {
@@ -341,7 +375,7 @@ void THTMLWriter::Head() {
                         Style->ListStyles()->SaveCSSToStream(nullptr, SD->ListBullets, SD->GetCSSOptions(), SD->Encoding,
                             TRVAnsiString());
                     }
-                    Style->SaveCSSToStream(Stream, SD->GetCSSOptions(), SD->Encoding, SD->CSSIndentStep);
+                    Style->SaveCSSToStream(Strm(), SD->GetCSSOptions(), SD->Encoding, SD->CSSIndentStep);
                 }
             }
             if (!SD->ExtraStyles.empty()) Line(Out(SD->ExtraStyles));
@@ -388,9 +422,9 @@ void THTMLWriter::Closing() {
 void THTMLWriter::SubDocument(TCustomRVData* Doc) {
     TSubDocScope scope(SD, false, CSS);
     if (CSS)
-        Doc->SaveHTMLToStreamEx(Stream, Color, rvhtmlspMiddle, SD, nullptr);
+        Doc->SaveHTMLToStreamEx(Strm(), Color, rvhtmlspMiddle, SD, nullptr);
     else
-        Doc->SaveHTMLToStream(Stream, Color, rvhtmlspMiddle, SD, nullptr);
+        Doc->SaveHTMLToStream(Strm(), Color, rvhtmlspMiddle, SD, nullptr);
 }
 
 void THTMLWriter::BodyFrame(bool) {
@@ -472,7 +506,7 @@ void THTMLWriter::SaveNonText(Integer ItemNo, bool& WrittenByItem) {
         Text(RVEncodeOutputString(text, Ansi, D->GetItemCodePage(ItemNo)));
         return;
     }
-    item->SaveToHTML(Stream, D, ItemNo, D->GetItemText(ItemNo), SD);
+    item->SaveToHTML(Strm(), D, ItemNo, D->GetItemText(ItemNo), SD);
     WrittenByItem = true;
 }
 
@@ -500,10 +534,9 @@ void THTMLWriter::TextContent(Integer ItemNo, Integer StyleNo) {
         if (known == -2) RVIsSymbolFont(f->FontName(), known);
         symbolIndex = known;
     }
-    RunBytes.clear();
-    RVAppendHTMLText(RunBytes, s, f && f->Options().Contains(rvteoHTMLCode), D->NextItemFromSpace(ItemNo),
+    RVAppendHTMLText(OutBuf, s, f && f->Options().Contains(rvteoHTMLCode), D->NextItemFromSpace(ItemNo),
         D->IsFromNewLine(ItemNo), D->IsLineEnd(ItemNo), true, false, SD->Encoding, symbolIndex);
-    Text(RunBytes);
+    if (OutBuf.size() >= kFlushAt) Flush();
 }
 
 void THTMLWriter::NotesOfClass(TRVNoteClassTest IsOfClass) {
@@ -521,9 +554,9 @@ void THTMLWriter::NotesOfClass(TRVNoteClassTest IsOfClass) {
         Line("<a name=\"" + note->GetHTMLAnchorName() + "\"></a>");
         if (TRVNoteData* doc = note->Document()) {
             if (SD->HTMLSavingType == rvhtmlstSimplified)
-                doc->SaveHTMLToStream(Stream, Color, rvhtmlspMiddle, SD, nullptr);
+                doc->SaveHTMLToStream(Strm(), Color, rvhtmlspMiddle, SD, nullptr);
             else
-                doc->SaveHTMLToStreamEx(Stream, Color, rvhtmlspMiddle, SD, nullptr);
+                doc->SaveHTMLToStreamEx(Strm(), Color, rvhtmlspMiddle, SD, nullptr);
         }
     }
 }
@@ -567,21 +600,24 @@ TRVAnsiString THTMLWriter::ParaAttrs(TCustomRVItemInfo* Item, bool IgnoreStartIn
     return r;
 }
 
-TRVAnsiString THTMLWriter::TextAttrs(Integer StyleNo) const {
-    if (!Inline()) return "class=\"rvts" + Dec(StyleNo) + "\"";
-    // The inline declarations of a style are the same for all its runs: made once per call.
-    if (StyleNo >= 0 && static_cast<size_t>(StyleNo) < InlineTextAttrs.size() &&
-        InlineTextAttrs[static_cast<size_t>(StyleNo)].first)
-        return InlineTextAttrs[static_cast<size_t>(StyleNo)].second;
-    TFontInfo* f = TextStyle(StyleNo);
-    if (!f) return {};
-    TRVMemoryStream ms;
-    f->SaveCSSToStream(&ms, nullptr, false, f->Jump(), SD->Encoding, " ");
-    TRVAnsiString r =
-        "style=\"" + Trim(TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))) + "\"";
-    if (static_cast<size_t>(StyleNo) >= InlineTextAttrs.size()) InlineTextAttrs.resize(static_cast<size_t>(StyleNo) + 1);
-    InlineTextAttrs[static_cast<size_t>(StyleNo)] = {true, r};
-    return r;
+const TRVAnsiString& THTMLWriter::TextAttrs(Integer StyleNo) const {
+    auto make = [this](Integer No) -> TRVAnsiString {
+        if (!Inline()) return "class=\"rvts" + Dec(No) + "\"";
+        TFontInfo* f = TextStyle(No);
+        if (!f) return {};
+        TRVMemoryStream ms;
+        f->SaveCSSToStream(&ms, nullptr, false, f->Jump(), SD->Encoding, " ");
+        return "style=\"" + Trim(TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))) +
+               "\"";
+    };
+    if (StyleNo < 0) {
+        NoStyleAttrs = make(StyleNo);
+        return NoStyleAttrs;
+    }
+    if (static_cast<size_t>(StyleNo) >= TextAttrsCache.size()) TextAttrsCache.resize(static_cast<size_t>(StyleNo) + 1);
+    auto& cached = TextAttrsCache[static_cast<size_t>(StyleNo)];
+    if (!cached.first) cached = {true, make(StyleNo)};
+    return cached.second;
 }
 
 void THTMLWriter::CloseOpenCSS(Integer ItemNo) {
@@ -633,7 +669,7 @@ void THTMLWriter::ParagraphStartCSS(Integer ItemNo, TCustomRVItemInfo* Item) {
         return;
     }
     if (marker && level) {
-        marker->SaveHTMLSpecial(Stream, OpenLI, Style, SD);
+        marker->SaveHTMLSpecial(Strm(), OpenLI, Style, SD);
         Text(ParaCode(ItemNo, true));
         SD->IncIndent();
         SD->IncLastListIndex();
@@ -723,13 +759,13 @@ void THTMLWriter::ItemCSS(Integer ItemNo) {
         return;
     }
     const bool heading = HeadingLevel(item->ParaNo) > 0;
-    if (heading) Text("<span " + TextAttrs(0) + ">");
+    if (heading) SpanStart(0);
     const Integer S = D->GetActualTextStyle(item);
     if (D->TextStyleBelongsToFormat(S, rvteoHTMLCode)) {
         bool link = false, styleSpan = false, hintSpan = false;
         if (IsJump(item, S)) link = HyperlinkStart(ItemNo, TextAttrs(S));
         if (!link && (S != 0 || !Plain0 || Inline())) {
-            Text("<span " + TextAttrs(S) + ">");
+            SpanStart(S);
             styleSpan = true;
         }
         if (!link && !item->GetBoolValue(rvbpSavesHintToHTML)) {
@@ -807,7 +843,7 @@ void THTMLWriter::ParagraphStartSimple(Integer ItemNo, TCustomRVItemInfo* Item) 
     auto* marker = Item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(Item) : nullptr;
     TRVListLevel* level = marker ? marker->GetLevelInfo(Style) : nullptr;
     if (marker && level && SD->ListMarkerSavingType != rvhtmlmstAsText) {
-        marker->SaveHTMLSpecial(Stream, OpenLI, Style, SD);
+        marker->SaveHTMLSpecial(Strm(), OpenLI, Style, SD);
         Text(ParaCode(ItemNo, true));
         SD->IncIndent();
         const TRVAnsiString attrs = ParaAttrsSimple(Item);

@@ -1,8 +1,12 @@
 #include "export/fmxRVMarkdownSave.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -29,6 +33,18 @@ const TRVUnicodeString kCRLF = u"\r\n";
 // end inside a code unit or between the two units of a surrogate pair: that part waits for the
 // next piece. Finish writes what is left (a lone high surrogate as U+FFFD, as the conversion of
 // the whole text would) and drops a last odd byte.
+// Writes the UTF-8 form of C (not a surrogate) at P, four bytes written, and returns the end of
+// its one to three: the form is chosen without a branch.
+inline char* PutUnitUTF8(char* P, uint32_t C) {
+    const uint32_t two = (0xC0u | (C >> 6)) | ((0x80u | (C & 0x3Fu)) << 8);
+    const uint32_t three = (0xE0u | (C >> 12)) | ((0x80u | ((C >> 6) & 0x3Fu)) << 8) | ((0x80u | (C & 0x3Fu)) << 16);
+    const uint32_t form = C < 0x80 ? C : (C < 0x800 ? two : three);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(form), static_cast<unsigned char>(form >> 8),
+        static_cast<unsigned char>(form >> 16), 0};
+    std::memcpy(P, bytes, 4);
+    return P + 1 + static_cast<size_t>(C >= 0x80) + static_cast<size_t>(C >= 0x800);
+}
+
 class TRVUTF8WritingStream : public rtl::TStream {
 public:
     explicit TRVUTF8WritingStream(rtl::TStream* ATarget) : Target(ATarget) {}
@@ -76,6 +92,7 @@ public:
         HasOddByte = false;
         if (PendingHigh) Encode(std::u16string_view(&PendingHigh, 1));
         PendingHigh = 0;
+        WriteBytes();
     }
 
 private:
@@ -98,12 +115,91 @@ private:
         }
         Encode(Units);
     }
+    // The UTF-8 form of Units (a lone surrogate as U+FFFD) written to Target in blocks, eight
+    // units at a time: plain ASCII narrowed at once, other units given one to three bytes
+    // without a branch (scripts alternate from word to word); surrogates one by one.
     void Encode(std::u16string_view Units) {
-        if (Units.empty()) return;
-        rtl::UTF8EncodeBlocks(Units, [this](const char* p, size_t n) { Target->WriteBuffer(p, static_cast<Int64>(n)); });
+        char* const buf = Bytes;
+        size_t b = Used;
+        const Char* p = Units.data();
+        const size_t n = Units.size();
+        size_t i = 0;
+        while (i < n) {
+            if (b > kBlock - 32) {
+                Used = b;
+                WriteBytes();
+                b = 0;
+            }
+            if (i + 8 <= n) {
+#if defined(__SSE2__)
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                        _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + b), _mm_packus_epi16(v, v));
+                    i += 8;
+                    b += 8;
+                    continue;
+                }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                        _mm_set1_epi16(static_cast<short>(0xD800)))) == 0) {
+                    // No surrogate among the eight: one to three bytes each, in a fixed loop.
+                    for (size_t k = 0; k < 8; ++k) b = PutUnitUTF8(buf + b, p[i + k]) - buf;
+                    i += 8;
+                    continue;
+                }
+#endif
+                const size_t e = i + 8;
+                for (; i < e; ++i) {
+                    if ((p[i] & 0xF800u) == 0xD800u) break;
+                    b = PutUnitUTF8(buf + b, p[i]) - buf;
+                }
+                if (i == e) continue;
+            }
+            const Char c = p[i];
+            if (c < 0x80) {
+                buf[b++] = static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            if (c < 0x800) {
+                buf[b++] = static_cast<char>(0xC0 | (c >> 6));
+                buf[b++] = static_cast<char>(0x80 | (c & 0x3F));
+                ++i;
+                continue;
+            }
+            uint32_t cp = c;
+            if ((c & 0xF800u) == 0xD800u) {
+                cp = 0xFFFD;
+                if (rtl::IsHighSurrogate(c) && i + 1 < n && rtl::IsLowSurrogate(p[i + 1])) {
+                    cp = rtl::SurrogatePairToCodePoint(c, p[i + 1]);
+                    ++i;
+                }
+            }
+            ++i;
+            if (cp < 0x10000) {
+                buf[b++] = static_cast<char>(0xE0 | (cp >> 12));
+                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                buf[b++] = static_cast<char>(0xF0 | (cp >> 18));
+                buf[b++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+        Used = b;
+    }
+    // Writes the bytes made so far to Target.
+    void WriteBytes() {
+        if (Used > 0) Target->WriteBuffer(Bytes, static_cast<Int64>(Used));
+        Used = 0;
     }
 
     rtl::TStream* Target;
+    // The UTF-8 bytes wait here and go to Target in blocks; Finish writes the rest.
+    static constexpr size_t kBlock = 32768;
+    char Bytes[kBlock + 32];  // a block, and room for eight units of three bytes
+    size_t Used = 0;
     Char PendingHigh = 0;
     unsigned char OddByte = 0;
     bool HasOddByte = false;
@@ -129,12 +225,18 @@ public:
 
 private:
     // ---- output (buffered; written in blocks)
-    void Out(const TRVUnicodeString& S) {
+    void Out(std::u16string_view S) {
+        // A UTF-8 stream takes the units as they come (it converts them in blocks of its own).
+        if (UTF8Stream) {
+            UTF8Stream->WriteUnits(S);
+            return;
+        }
         Buffer += S;
         if (Buffer.size() >= 32768) Flush();
     }
     void EndLine() { Out(kCRLF); }
     void Flush() {
+        if (Buffer.empty()) return;
         if (UTF8Stream)
             UTF8Stream->WriteUnits(Buffer);
         else
@@ -160,10 +262,28 @@ private:
     Integer WriteParagraph(Integer First, Integer FirstOffs);
     void ListHandling(Integer ItemNo);
     TRVUnicodeString MarkerText(bool Numbered, Integer Number) const;
-    void WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Final);
+    // Writes S (changed in place: the caller clears it) as one or more lines.
+    void WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Final);
     void HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
     void FlushLink();
     fmx::TFontStyles RunEmphasis(Integer StyleNo);
+    // RunEmphasis found once per text style and kind of paragraph (heading or not) when no
+    // style templates take part (they make it depend on the paragraph's template too).
+    fmx::TFontStyles RunEmphasisOf(Integer StyleNo) {
+        if (UseTemplates || StyleNo < 0) return RunEmphasis(StyleNo);
+        const size_t k = static_cast<size_t>(StyleNo) * 2 + (OutlineLevel >= 1 ? 1 : 0);
+        if (k >= EmphasisCache.size()) EmphasisCache.resize(k + 2, -1);
+        int8_t& known = EmphasisCache[k];
+        if (known < 0) {
+            const fmx::TFontStyles r = RunEmphasis(StyleNo);
+            known = static_cast<int8_t>((r.Contains(fmx::fsBold) ? 1 : 0) | (r.Contains(fmx::fsItalic) ? 2 : 0));
+        }
+        fmx::TFontStyles r;
+        if (known & 1) r.Include(fmx::fsBold);
+        if (known & 2) r.Include(fmx::fsItalic);
+        return r;
+    }
+    std::vector<int8_t> EmphasisCache;  // bit 0 bold, bit 1 italic; -1 not known yet
     // Whether the font of text style StyleNo (TS) is a symbol font, found once per call.
     bool IsSymbolFontStyle(Integer StyleNo, const TFontInfo* TS) {
         if (StyleNo < 0) return false;
@@ -186,6 +306,8 @@ private:
     bool UseTemplates = false;
     bool PercentEncoded = false;
     TRVUnicodeString Buffer;
+    // Reused from run to run and from line to line, so that they keep their memory.
+    TRVUnicodeString RunBuf, LineBuf;
     std::vector<int8_t> SymbolFontStyles;  // by text style: 1 symbol font, 0 not, -1 not known yet
     Integer EndNo = -1, EndOffs = 0;
 
@@ -349,12 +471,13 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
 
         HandleHyperlink(j, item);
 
-        TRVUnicodeString s;
+        TRVUnicodeString& s = RunBuf;
+        s.clear();
+        const TRVUnicodeString* run = &s;
         bool encode = true;
         Integer runStyle = -1;
         if (!text) {
             runStyle = D->GetActualTextStyle(item);
-            s.clear();
             if (!(Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)))
                 item->AsMarkdown(D, j, D->GetItemTextW(j), SD, s, encode);
             else
@@ -366,12 +489,19 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 const TRVUnicodeString& all = D->GetItemTextW(j);
                 const Integer from = std::max<Integer>(so, 1);
                 const Integer to = std::min<Integer>(eo, textLen + 1);
-                if (to > from) s = all.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
-                if (ts && IsSymbolFontStyle(runStyle, ts)) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
-                if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
+                // The item's whole text is appended as it is; a copy is made only for a part of
+                // it, a symbol font's plain text or the application's event.
+                const bool symbol = ts && IsSymbolFontStyle(runStyle, ts);
+                if (from == 1 && to == textLen + 1 && !symbol && !Events) {
+                    run = &all;
+                } else {
+                    if (to > from) s.assign(all, static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                    if (symbol) s = RVGetSymbolFontPlainText(s, false, ts->FontName());
+                    if (Events && Events->SaveItemToFile(SD->Path, D, j, rvsfMarkdown, true, s)) encode = false;
+                }
             }
         }
-        SD->AppendString(CurS, s, CurStyle, RunEmphasis(runStyle), encode, LineStart);
+        SD->AppendString(CurS, *run, CurStyle, RunEmphasisOf(runStyle), encode, LineStart);
         LineStart = j == First && StartsParagraph(item) && !MarkerPrefix.empty();
     }
 
@@ -453,7 +583,7 @@ void TMarkdownWriter::ListHandling(Integer ItemNo) {
 
 // ---------------------------------------------------------------- lines
 
-void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Final) {
+void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Final) {
     const bool hasMarker = !MarkerPrefix.empty();
     const bool compact = SD->Options.Contains(rvmdsoCompact);
     const bool quoteFirst = SD->Options.Contains(rvmdsoListInBlockQuote);
@@ -470,7 +600,7 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString S, bool NonSpaceAfter, bool Fin
     do {
         if (!first) LinePos = 0;
         const Integer indent = ((writeMarker || writeIndent) ? IndentWidth : 0) + (writeQuote ? 2 : 0) + LinePos;
-        TRVUnicodeString line;
+        TRVUnicodeString& line = LineBuf;
         SD->ExtractFirstLine(S, start, head, line, indent, OutlineLevel, hasMarker);
         const bool more = !head.empty() || start < S.size();
         if (!line.empty() || LinePos == 0) {

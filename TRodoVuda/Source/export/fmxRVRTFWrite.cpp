@@ -32,6 +32,13 @@ TRVCodePage DefaultCodePage(const TRVStyle* Style) {
     return cp != 0 ? cp : static_cast<TRVCodePage>(os::GetSystemAnsiCodePage());
 }
 
+// How many items ahead a walk over the items asks for their memory.
+constexpr Integer kItemPrefetch = 8;
+inline void PrefetchItem(const TCustomRVItemInfo* Item) {
+    __builtin_prefetch(Item);
+    __builtin_prefetch(reinterpret_cast<const char*>(Item) + 64);
+}
+
 // The marker that begins paragraph ItemNo when its level exists.
 TRVMarkerItemInfo* ParaMarker(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
     Level = nullptr;
@@ -152,6 +159,23 @@ public:
     TRVBookmarkNameMap OwnBookmarkNames;
     TRVUnicodeString RunText;
     std::vector<std::pair<bool, TRVAnsiString>> CharPropsCache;  // by text style, in the text
+    // By text style: whether its runs are written here (not code of another format), and the
+    // code page of its text; found once per call.
+    struct TRunStyleInfo {
+        bool Known = false, Written = false;
+        TRVCodePage CodePage = 0;
+    };
+    std::vector<TRunStyleInfo> RunStyles;
+    const TRunStyleInfo& RunStyle(Integer StyleNo) {  // StyleNo >= 0
+        if (static_cast<size_t>(StyleNo) >= RunStyles.size()) RunStyles.resize(static_cast<size_t>(StyleNo) + 1);
+        TRunStyleInfo& r = RunStyles[static_cast<size_t>(StyleNo)];
+        if (!r.Known) {
+            r.Written = D->TextStyleBelongsToFormat(StyleNo, rvteoRTFCode);
+            r.CodePage = D->GetStyleCodePage(StyleNo);
+            r.Known = true;
+        }
+        return r;
+    }
     // The paragraph style's control words by paragraph style and list level, in the text.
     std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> ParaPropsCache;
 };
@@ -269,6 +293,8 @@ void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet) {
 }
 
 void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
+    // Within the paragraph of the last run nothing changes.
+    if (!PlainWritten && ParaNo == BiDiPara) return;
     TFontInfo* ts = TextStyle(T);
     const bool unspecified = !ts || ts->BiDiMode() == rvbdUnspecified;
     const TRVBiDiMode mode = D->GetParaBiDiMode(ParaNo);
@@ -280,7 +306,6 @@ void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
         BiDiPara = ParaNo;
         return;
     }
-    if (ParaNo == BiDiPara) return;
     const bool remembered = BiDiPara >= 0;
     if (!(remembered && D->GetParaBiDiMode(BiDiPara) == mode) && unspecified) {
         if (mode == rvbdRightToLeft) W("\\rtlch ");
@@ -430,7 +455,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
         Integer assoc = text ? -1 : item->AssociatedTextStyleNo();
         const bool textLike = text || assoc >= 0;
         Integer styleNo = text ? D->GetActualStyle(item) : (assoc >= 0 ? D->GetActualTextStyle(item) : -1);
-        if (textLike && D->TextStyleBelongsToFormat(styleNo, rvteoRTFCode)) {
+        if (textLike && (styleNo < 0 ? D->TextStyleBelongsToFormat(styleNo, rvteoRTFCode) : RunStyle(styleNo).Written)) {
             if (styleNo == rvsDefStyle) styleNo = 0;
             TFontInfo* ts = TextStyle(styleNo);
             const bool group = ts && ts->SubSuperScriptType() != rvsssNormal;
@@ -444,14 +469,20 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             }
             // The run's text and its RTF form go through buffers of the writer that keep their
             // memory from run to run.
+            // Without events the item's own text is encoded where it is.
             TRVUnicodeString& s = RunText;
             s.clear();
+            std::u16string_view runText;
             if (text) {
                 const TRVUnicodeString& all = D->GetItemTextW(i);
                 Integer to = static_cast<Integer>(all.size()) + 1;
                 if (i == EndNo) to = std::clamp(EndOffs, 1, to);
                 Integer from = i == StartNo ? std::clamp(StartOffs, 1, to) : 1;
-                s.assign(all, static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                runText = std::u16string_view(all).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
+                if (Events) {
+                    s.assign(runText);
+                    runText = s;
+                }
             }
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {
                 W(RVUnicodeToAnsi(0, s));
@@ -462,7 +493,8 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
                 o.SpecialWords = true;
                 o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
                 o.DuplicateUnicode = Duplicate;
-                RVAppendRTFUnicodeText(Out, s, D->GetStyleCodePage(styleNo), o);
+                RVAppendRTFUnicodeText(Out, runText,
+                    styleNo < 0 ? D->GetStyleCodePage(styleNo) : RunStyle(styleNo).CodePage, o);
                 if (Out.size() >= kFlushAt) Flush();
             }
             if (group) W("}");
@@ -591,7 +623,11 @@ void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vec
 }  // namespace
 
 void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names) {
-    for (Integer i = 0; i < D->ItemCount(); ++i) {
+    const Integer count = D->ItemCount();
+    for (Integer i = 0; i < count; ++i) {
+        // Items lie apart in memory: the ones a few steps ahead are fetched while this one is
+        // looked at.
+        if (i + kItemPrefetch < count) PrefetchItem(D->GetItem(i + kItemPrefetch));
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
         if (item->StyleNo >= 0) continue;  // text has no documents of its own
@@ -675,7 +711,9 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
 }
 
 void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList) {
-    for (Integer i = 0; i < ItemCount(); ++i) {
+    const Integer count = ItemCount();
+    for (Integer i = 0; i < count; ++i) {
+        if (i + kItemPrefetch < count) PrefetchItem(GetItem(i + kItemPrefetch));
         TCustomRVItemInfo* item = GetItem(i);
         if (!IsText(item)) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
     }
@@ -874,10 +912,16 @@ void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
     w.W("}");
 }
 
-bool HasNote(TCustomRVData* D, Integer StyleNo) {
-    for (Integer i = 0; i < D->ItemCount(); ++i)
-        if (D->GetItem(i)->StyleNo == StyleNo) return true;
-    return false;
+// Whether the document (not its inner documents) has endnotes and footnotes: one walk.
+void FindNotes(TCustomRVData* D, bool& HasEndnote, bool& HasFootnote) {
+    HasEndnote = HasFootnote = false;
+    const Integer count = D->ItemCount();
+    for (Integer i = 0; i < count && !(HasEndnote && HasFootnote); ++i) {
+        if (i + kItemPrefetch < count) __builtin_prefetch(D->GetItem(i + kItemPrefetch));
+        const Integer styleNo = D->GetItem(i)->StyleNo;
+        HasEndnote = HasEndnote || styleNo == rvsEndnote;
+        HasFootnote = HasFootnote || styleNo == rvsFootnote;
+    }
 }
 
 void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFonts, TCustomRVData* const (&Parts)[6]) {
@@ -891,9 +935,11 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
     const TRVBiDiMode bidi = D->GetBiDiMode();
     if (bidi == rvbdLeftToRight) w.W("\\ltrdoc");
     else if (bidi == rvbdRightToLeft) w.W("\\rtldoc");
-    if (HasNote(D, rvsEndnote))
+    bool hasEndnote = false, hasFootnote = false;
+    FindNotes(D, hasEndnote, hasFootnote);
+    if (hasEndnote)
         w.W("\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}");
-    if (HasNote(D, rvsFootnote))
+    if (hasFootnote)
         w.W("\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}");
     NoteNumbering(w, false);
     if (w.Options.Contains(rvrtfSaveDocParameters)) {

@@ -14,6 +14,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "layout/fmxRVAnimate.h"
@@ -70,21 +71,129 @@ void InsertBeforeTrailingWhitespace(TRVUnicodeString& S, const TRVUnicodeString&
     S.insert(p, M);
 }
 
-// True when none of the eight units at U is a character that Encode escapes.
-inline bool NoMarkdownSpecial8(const Char* U, bool DblQuotes) {
 #if defined(__SSE2__)
+// The characters that Encode escapes among the eight units at U: two bits a unit, as
+// _mm_movemask_epi8 gives them. Quote is all ones when double quotes are escaped too.
+inline unsigned MarkdownSpecialMask8(const Char* U, __m128i Quote) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
     auto eq = [&v](char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq('!'), eq('&')), _mm_or_si128(eq('*'), eq('<'))),
-        _mm_or_si128(_mm_or_si128(eq('>'), eq('[')), _mm_or_si128(eq('\\'), eq(']'))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('^'), eq('_')), _mm_or_si128(eq('`'), eq('|'))));
-    if (DblQuotes) hit = _mm_or_si128(hit, eq('"'));
-    return _mm_movemask_epi8(hit) == 0;
-#else
-    (void)U;
-    (void)DblQuotes;
-    return false;
+    // "[", "\", "]", "^", "_" and the grave accent are U+005B..U+0060.
+    const __m128i range = _mm_cmpeq_epi16(
+        _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x5B)), _mm_set1_epi16(5)), _mm_setzero_si128());
+    __m128i hit = _mm_or_si128(_mm_or_si128(range, _mm_or_si128(eq('!'), eq('&'))),
+        _mm_or_si128(_mm_or_si128(eq('*'), eq('<')), _mm_or_si128(eq('>'), eq('|'))));
+    hit = _mm_or_si128(hit, _mm_and_si128(eq('"'), Quote));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
 #endif
+
+// Appends S to Out with a backslash before every character that Encode escapes; text between
+// them is copied in runs.
+void AppendMarkdownEscaped(TRVUnicodeString& Out, std::u16string_view S, bool EncodeDblQuotes) {
+    auto special = [EncodeDblQuotes](Char c) {
+        switch (c) {
+            case u'!': case u'&': case u'*': case u'<': case u'>': case u'[': case u'\\': case u']': case u'^':
+            case u'_': case u'`': case u'|':
+                return true;
+            case u'"': return EncodeDblQuotes;
+            default: return false;
+        }
+    };
+    size_t from = 0;
+    const size_t n = S.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: the positions of the characters to escape come as bits.
+    const __m128i quote = EncodeDblQuotes ? _mm_set1_epi16(-1) : _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        for (unsigned m = MarkdownSpecialMask8(S.data() + i, quote); m != 0; m &= m - 1, m &= m - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(m)) / 2;
+            Out.append(S.data() + from, at - from);
+            Out += u'\\';
+            from = at;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!special(S[i])) continue;
+        Out.append(S.data() + from, i - from);
+        Out += u'\\';
+        from = i;
+    }
+    Out.append(S.data() + from, n - from);
+}
+
+// The line-start protection of EncodeLineStart applied to the character at At of S.
+void EncodeLineStartAt(TRVUnicodeString& S, size_t At) {
+    if (At >= S.size()) return;
+    const Char c = S[At];
+    if (c >= u'0' && c <= u'9') {
+        S.replace(At, 1, u"&#" + rtl::IntToStr(static_cast<Integer>(c)) + u";");
+    } else if (RVIsMarkdownBlank(c)) {
+        S.replace(At, 1, kNbsp);
+    } else if (c == u'#' || c == u'+' || c == u'-' || c == u'=' || c == u'~') {
+        S.insert(S.begin() + static_cast<std::ptrdiff_t>(At), u'\\');
+    }
+}
+
+// The Markdown blanks (space, tab, vertical tab, form feed) among eight units at U: two bits a
+// unit, as _mm_movemask_epi8 gives them.
+#if defined(__SSE2__)
+inline unsigned MarkdownBlankMask8(const Char* U) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+    const __m128i b = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpeq_epi16(v, _mm_set1_epi16(0x09))),
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x0B)), _mm_cmpeq_epi16(v, _mm_set1_epi16(0x0C))));
+    return static_cast<unsigned>(_mm_movemask_epi8(b));
+}
+#endif
+
+inline bool IsMarkdownBlankUnit(Char c) { return c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0C; }
+
+// The first position in [From, To) where two Markdown blanks stand next to each other (the
+// second one may be at To), or To. Eight units without such a pair are passed over at once.
+size_t FindAdjacentMarkdownBlanks(const Char* P, size_t From, size_t To, size_t Size) {
+    size_t i = From;
+#if defined(__SSE2__)
+    for (; i + 9 <= Size && i + 8 <= To; i += 8) {
+        // Units up to U+0020 first (every blank is one): text has them one at a time.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+        const unsigned low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x20)), _mm_setzero_si128())));
+        if ((low & (low >> 2)) == 0 && !((low & 0x8000u) && P[i + 8] <= 0x20)) continue;
+        const unsigned m = MarkdownBlankMask8(P + i);
+        if (m == 0) continue;
+        if ((m & (m >> 2)) == 0 && !((m & 0x8000u) && IsMarkdownBlankUnit(P[i + 8]))) continue;
+        break;
+    }
+#endif
+    for (; i < To; ++i)
+        if (IsMarkdownBlankUnit(P[i]) && i + 1 < Size && IsMarkdownBlankUnit(P[i + 1])) return i;
+    return To;
+}
+
+// Every U+0001 (a protected blank) of S made a blank again.
+void UnprotectBlanks(TRVUnicodeString& S) {
+    Char* p = S.data();
+    const size_t n = S.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(1))) == 0) continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (p[k] == u'\x0001') p[k] = u' ';
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'\x0001') p[i] = u' ';
+}
+
+// The class of the first character of S (whitespace for an empty S).
+TRVMarkdownCharClass FirstCharClass(std::u16string_view S) {
+    if (S.empty()) return rvmdccWhitespace;
+    if (RVIsHighSurrogate(S[0]) && S.size() > 1 && RVIsLowSurrogate(S[1]))
+        return RVGetMarkdownCharClass(RVSurrogatePairToCodePoint(S[0], S[1]));
+    return RVGetMarkdownCharClass(S[0]);
 }
 
 TRVMarkdownCharClass LastCharClass(const TRVUnicodeString& S) {
@@ -93,54 +202,44 @@ TRVMarkdownCharClass LastCharClass(const TRVUnicodeString& S) {
 
 }  // namespace
 
-void TRVMarkdownSavingData::EncodeLineStart(TRVUnicodeString& S) {
-    if (S.empty()) return;
-    const Char c = S[0];
-    if (c >= u'0' && c <= u'9') {
-        S.replace(0, 1, u"&#" + rtl::IntToStr(static_cast<Integer>(c)) + u";");
-    } else if (RVIsMarkdownBlank(c)) {
-        S.replace(0, 1, kNbsp);
-    } else if (c == u'#' || c == u'+' || c == u'-' || c == u'=' || c == u'~') {
-        S.insert(S.begin(), u'\\');
-    }
-}
+void TRVMarkdownSavingData::EncodeLineStart(TRVUnicodeString& S) { EncodeLineStartAt(S, 0); }
 
 void TRVMarkdownSavingData::EncodeLineBeforeSplitting(TRVUnicodeString& S, bool NonSpaceAfter) {
-    // The blanks that become "&nbsp;" are found walking backwards; most lines have none and stay
-    // as they are, the others are rebuilt once, front to back.
-    auto blank = [](Char c) { return c == 0x20 || c == 0x09 || c == 0x0B || c == 0x0C; };
-    // Only blanks next to blanks, and a blank at the end, can change: a line without them is
-    // found by a quick look (no character above U+0020 is a blank).
+    // Walking from the end, the blanks of a run alternate between "&nbsp;" and plain, starting
+    // with "&nbsp;" only for a run that ends the text when nothing follows it: a single blank
+    // inside the text stays as it is. The runs that change are the trailing one and those of
+    // two or more blanks, found front to back (eight units at a time where there are none);
+    // most texts have none and stay as they are, the others are rebuilt once.
     const size_t len = S.size();
-    if (len == 0 || (NonSpaceAfter || !blank(S[len - 1]))) {
-        bool pair = false;
-        for (size_t i = 0; i + 1 < len; ++i)
-            if (std::max(S[i], S[i + 1]) <= 0x20 && blank(S[i]) && blank(S[i + 1])) {
-                pair = true;
-                break;
-            }
-        if (!pair) return;
-    }
-    std::vector<size_t> nbsp;
-    bool flag = !NonSpaceAfter;
-    for (size_t i = S.size(); i-- > 0;) {
-        if (blank(S[i])) {
-            if (flag) nbsp.push_back(i);
-            flag = !flag;
-        } else {
-            flag = false;
-        }
-    }
-    if (nbsp.empty()) return;
+    const Char* p = S.data();
+    size_t tail = len;
+    while (tail > 0 && IsMarkdownBlankUnit(p[tail - 1])) --tail;
+    const bool tailChanges = len - tail >= 2 || (len > tail && !NonSpaceAfter);
+    size_t a = FindAdjacentMarkdownBlanks(p, 0, tail, len);
+    if (a >= tail && !tailChanges) return;
     TRVUnicodeString r;
-    r.reserve(S.size() + nbsp.size() * (kNbsp.size() - 1));
+    r.reserve(len + len / 8 + kNbsp.size());
     size_t from = 0;
-    for (size_t k = nbsp.size(); k-- > 0;) {
-        r.append(S, from, nbsp[k] - from);
-        r += kNbsp;
-        from = nbsp[k] + 1;
+    // The run [A, E), its last blank getting "&nbsp;" when Flag.
+    auto putRun = [&](size_t A, size_t E, bool Flag) {
+        r.append(p + from, A - from);
+        for (size_t k = A; k < E; ++k) {
+            const bool odd = ((E - 1 - k) & 1u) != 0;
+            if (odd != Flag)
+                r += kNbsp;
+            else
+                r += p[k];
+        }
+        from = E;
+    };
+    while (a < tail) {
+        size_t e = a + 2;
+        while (e < tail && IsMarkdownBlankUnit(p[e])) ++e;
+        putRun(a, e, false);
+        a = FindAdjacentMarkdownBlanks(p, e, tail, len);
     }
-    r.append(S, from, TRVUnicodeString::npos);
+    if (tailChanges) putRun(tail, len, !NonSpaceAfter);
+    r.append(p + from, len - from);
     S.swap(r);
 }
 
@@ -152,10 +251,18 @@ void TRVMarkdownSavingData::EncodeLineBeforeSaving(TRVUnicodeString& S, Integer 
         else if (RVIsMarkdownBlank(S[0]))
             S.replace(0, 1, kNbsp);
     }
-    std::replace(S.begin(), S.end(), u'\x0001', u' ');
+    UnprotectBlanks(S);
     const bool atx = UseATXHeadingFor(OutlineLevel, ParaHasMarker);
-    if (IsParaSectionStart && atx) S = Repeat(u'#', OutlineLevel) + u" " + S;
-    if (IsParaSectionEnd && !Options.Contains(rvmdsoCompact) && atx) S += u" " + Repeat(u'#', OutlineLevel);
+    if (IsParaSectionStart && atx) {
+        TRVUnicodeString h = Repeat(u'#', OutlineLevel);
+        h += u' ';
+        h += S;
+        S.swap(h);
+    }
+    if (IsParaSectionEnd && !Options.Contains(rvmdsoCompact) && atx) {
+        S += u' ';
+        S.append(static_cast<size_t>(std::max(OutlineLevel, 0)), u'#');
+    }
 }
 
 void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicodeString& S,
@@ -180,7 +287,7 @@ void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicod
     TRVUnicodeString waiting;
     if (opening || closeBold || closeItalic) {
         const TRVMarkdownCharClass L = LastCharClass(CurS);
-        const TRVMarkdownCharClass F = RVGetMarkdownCharClassAt(S, 1);
+        const TRVMarkdownCharClass F = FirstCharClass(S);
         TRVUnicodeString m = TRVUnicodeString(closeBold ? u"**" : u"") + (closeItalic ? u"*" : u"");
         if (!m.empty()) {
             if (L != rvmdccWhitespace && L >= F) {
@@ -208,15 +315,21 @@ void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicod
                 waiting = m;
         }
     }
-    TRVUnicodeString text = EncodeS ? Encode(S, false) : S;
-    if (EncodeS && IsParaSectionStart) EncodeLineStart(text);
+    // The run's text is escaped straight onto the end of CurS; its start (at base) is then
+    // protected and gets the waiting opening markers there.
+    const size_t base = CurS.size();
+    if (EncodeS)
+        AppendMarkdownEscaped(CurS, S, false);
+    else
+        CurS += S;
+    if (EncodeS && IsParaSectionStart) EncodeLineStartAt(CurS, base);
     if (opening) {
         bool opened = true;
         if (!waiting.empty()) {
-            size_t p = 0;
-            while (p < text.size() && IsWhitespaceUnit(text[p])) ++p;
-            if (p < text.size())
-                text.insert(p, waiting);
+            size_t p = base;
+            while (p < CurS.size() && IsWhitespaceUnit(CurS[p])) ++p;
+            if (p < CurS.size())
+                CurS.insert(p, waiting);
             else
                 opened = false;  // only whitespace: the next run tries again
         }
@@ -225,7 +338,6 @@ void TRVMarkdownSavingData::AppendString(TRVUnicodeString& CurS, const TRVUnicod
             if (openItalic) CurStyle.Include(fmx::fsItalic);
         }
     }
-    CurS += text;
 }
 
 void TRVMarkdownSavingData::FinalizeFormatting(TRVUnicodeString& CurS, fmx::TFontStyles& CurStyle) {
@@ -325,35 +437,9 @@ void TRVMarkdownSavingData::ExtractFirstLine(const TRVUnicodeString& Text, size_
 void TRVMarkdownSavingData::ChangeSpaces(TRVUnicodeString& S) { std::replace(S.begin(), S.end(), u' ', u'\x0001'); }
 
 TRVUnicodeString TRVMarkdownSavingData::Encode(const TRVUnicodeString& S, bool EncodeDblQuotes) {
-    // The characters that get a backslash: ! & * < > [ \ ] ^ _ ` | (and " on request). Text
-    // between them is copied in runs.
-    auto special = [EncodeDblQuotes](Char c) {
-        switch (c) {
-            case u'!': case u'&': case u'*': case u'<': case u'>': case u'[': case u'\\': case u']': case u'^':
-            case u'_': case u'`': case u'|':
-                return true;
-            case u'"': return EncodeDblQuotes;
-            default: return false;
-        }
-    };
     TRVUnicodeString r;
     r.reserve(S.size() + 8);
-    size_t from = 0;
-    const size_t n = S.size();
-    for (size_t i = 0; i < n;) {
-        // Eight units without a special character are passed over at once.
-        if (i + 8 <= n && NoMarkdownSpecial8(S.data() + i, EncodeDblQuotes)) {
-            i += 8;
-            continue;
-        }
-        for (const size_t stop = std::min(n, i + 8); i < stop; ++i) {
-            if (!special(S[i])) continue;
-            r.append(S, from, i - from);
-            r += u'\\';
-            from = i;
-        }
-    }
-    r.append(S, from, TRVUnicodeString::npos);
+    AppendMarkdownEscaped(r, S, EncodeDblQuotes);
     return r;
 }
 
