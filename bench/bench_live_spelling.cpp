@@ -1,7 +1,8 @@
 // Typing while live spelling runs over the system's en_US dictionary: a generated 300-page
 // document in an editor control, live spelling started, then 200 keystrokes into a paragraph in
 // its middle, one every 60 ms (the events of the program, the live-spelling thread's
-// synchronised calls among them, run in between, as when a user types). Reported per keystroke:
+// synchronised calls among them, run in between, as when a user types); the typing is undone
+// after each run, so that every run types into the same paragraph. Reported per keystroke:
 // the median and the 99th-percentile time, beside the same keystrokes with spelling off (the
 // baseline; the aim is within 10 %). BM_MarkWholeDocument measures how long the thread takes to
 // check and mark the whole document, beside checking the same words directly with the checker
@@ -82,6 +83,11 @@ struct TDoc {
         Editor->Data()->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
         Editor->Data()->DoOnSelection(false);
     }
+    void UndoAll() {
+        TRVEditRVData* data = Editor->Data();
+        while (data->UndoList->Count() > 0) data->UndoList->Undo(data);
+        data->RedoList->Clear();
+    }
     bool Checked() {
         TRVWordEnumThread* t = Editor->WordEnumThread();
         return t && t->GetStatus() == TRVWordEnumThread::rvtsPaused && !t->IsDelaying();
@@ -129,6 +135,9 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
             State.PauseTiming();
             times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
+        // The typed text goes again, so that every run types into the same paragraph.
+        d.Editor->ClearLiveSpellingResults();
+        d.UndoAll();
         State.ResumeTiming();
     }
     State.counters["median_us"] = Percentile(times, 0.5);

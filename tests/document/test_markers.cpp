@@ -1271,3 +1271,233 @@ TEST_F(MarkerRVF, AReadWithoutMarkersLeavesNoList) {
     EXPECT_EQ(dst.ItemCount(), 1);
     EXPECT_EQ(dst.GetMarkers(false), nullptr);
 }
+
+// ---------------------------------------------------------------- numbering kept while markers come and go
+
+namespace {
+
+// One marker of a case: list, level, restart and its start value.
+struct TMarkerSpec {
+    Integer List, Level;
+    bool Reset = false;
+    Integer Start = 0;
+};
+
+// The numbering rules written out plainly, each marker walking back over every earlier one.
+class MarkerRules : public Markers {
+protected:
+    void SetUp() override {
+        Markers::SetUp();
+        // 0 and 1: three levels with LevelReset; 2: two levels without it.
+        MarkersAddList(style.get(), {{rvlstDecimal, "%0:s."}, {rvlstDecimal, "%0:s.%1:s."},
+            {rvlstLowerAlpha, "%0:s.%1:s.%2:s"}}, "A");
+        MarkersAddList(style.get(), {{rvlstUpperRoman, "%0:s"}, {rvlstDecimal, "%0:s-%1:s"},
+            {rvlstDecimal, "%1:s-%2:s"}}, "B");
+        TRVListInfo* c = MarkersAddList(style.get(), {{rvlstDecimal, "(%0:s)"}, {rvlstDecimal, "(%0:s/%1:s)"}}, "C");
+        for (Integer i = 0; i < c->Levels()->Count(); ++i) {
+            TRVListLevel* l = c->Levels()->GetItem(i);
+            TRVListLevelOptions o = l->Options();
+            o.Exclude(rvloLevelReset);
+            l->SetOptions(o);
+        }
+    }
+    TRVMarkerItemInfo* Make(const TMarkerSpec& s) {
+        owned.push_back(std::make_unique<TRVMarkerItemInfo>(doc.get(), s.List, s.Level, s.Start, s.Reset));
+        return owned.back().get();
+    }
+    // The counters by the plain rule: the nearest earlier marker of the list at the same level
+    // continues; with a level reset a shallower one restarts; a deeper one alone counts as one.
+    std::vector<Integer> PlainCounters(const std::vector<TMarkerSpec>& specs) const {
+        std::vector<Integer> c(specs.size(), 0);
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const TMarkerSpec& m = specs[i];
+            if (m.Reset) {
+                c[i] = m.Start;
+                continue;
+            }
+            TRVListLevel* v = RVGetListLevelInfo(style.get(), m.List, m.Level);
+            if (!v) continue;
+            const bool levelReset = v->Options().Contains(rvloLevelReset);
+            Integer counter = v->StartFrom();
+            bool deeper = false, stopped = false;
+            for (size_t j = i; j-- > 0;) {
+                if (specs[j].List != m.List) continue;
+                if (specs[j].Level == m.Level) {
+                    counter = c[j] + 1;
+                    stopped = true;
+                    break;
+                }
+                if (specs[j].Level < m.Level) {
+                    if (levelReset) {
+                        stopped = true;
+                        break;
+                    }
+                } else {
+                    deeper = true;
+                }
+            }
+            c[i] = !stopped && deeper ? v->StartFrom() + 1 : counter;
+        }
+        return c;
+    }
+    // The parents by the plain rule: the nearest earlier marker of the list with a smaller level.
+    static std::vector<Integer> PlainParents(const std::vector<TMarkerSpec>& specs) {
+        std::vector<Integer> p(specs.size(), -1);
+        for (size_t i = 0; i < specs.size(); ++i)
+            for (size_t j = i; j-- > 0;)
+                if (specs[j].List == specs[i].List && specs[j].Level < specs[i].Level) {
+                    p[i] = static_cast<Integer>(j);
+                    break;
+                }
+        return p;
+    }
+    std::vector<Integer> ListParents() {
+        std::vector<Integer> r;
+        for (Integer i = 0; i < list.Count(); ++i) {
+            TRVMarkerList* pl = nullptr;
+            Integer pi = -1;
+            r.push_back(list.FindParentMarker(i, nullptr, pl, pi) && pl == &list ? pi : -1);
+        }
+        return r;
+    }
+    void Reset() {
+        list.Clear();
+        owned.clear();
+    }
+    // Appended one by one, each numbered as it comes (as a reader registers them).
+    void Appended(const std::vector<TMarkerSpec>& specs) {
+        Reset();
+        for (const TMarkerSpec& s : specs) {
+            const Integer i = list.InsertAfter(Make(s), list.Count() > 0 ? list.GetItem(list.Count() - 1) : nullptr);
+            list.RecalcCounters(i, style.get(), false);
+        }
+    }
+    // All of them first, then one pass over every list.
+    void AllAtOnce(const std::vector<TMarkerSpec>& specs) {
+        Reset();
+        for (const TMarkerSpec& s : specs) list.Add(Make(s));
+        list.RecalcCounters(0, style.get(), true);
+    }
+    // Inserted from the last one back, each at the front, each numbered as it comes.
+    void FromTheBack(const std::vector<TMarkerSpec>& specs) {
+        Reset();
+        for (size_t k = specs.size(); k-- > 0;) {
+            list.InsertAfter(Make(specs[k]), nullptr);
+            list.RecalcCounters(0, style.get(), false);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(MarkerRules, TrickySequencesNumberAlikeHoweverTheyAreBuilt) {
+    struct Case {
+        const char* name;
+        std::vector<TMarkerSpec> specs;
+        std::vector<std::string> texts;  // when given, the display strings
+    } cases[] = {
+        // A marker of a negative level is a parent: the deeper markers after it restart, and so
+        // does the next level-0 marker.
+        {"negative level", {{0, 0}, {0, 1}, {0, -1}, {0, 1}, {0, 0}, {0, 0}, {0, 1}},
+            {"1.", "1.1.", "", "1.1.", "1.", "2.", "2.1."}},
+        {"negative levels in a row", {{0, -2}, {0, 0}, {0, -1}, {0, 0}, {0, -2}, {0, 0}}, {}},
+        // Jumps over levels: the missing levels show their start values.
+        {"level jumps", {{0, 0}, {0, 2}, {0, 1}, {0, 2}, {0, 0}, {0, 2}, {0, 2}},
+            {"1.", "1.1.a", "1.1.", "1.1.a", "2.", "2.1.a", "2.1.b"}},
+        {"deeper first", {{0, 2}, {0, 1}, {0, 0}, {0, 2}, {0, 0}}, {}},
+        {"restarts", {{0, 0}, {0, 0, true, 5}, {0, 1}, {0, 0}, {0, 1, true, 9}, {0, 1}, {0, 0, true, 1}, {0, 0}},
+            {"1.", "5.", "5.1.", "6.", "6.9.", "6.10.", "1.", "2."}},
+        {"interleaved lists", {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 2}, {2, 1},
+            {0, 0}, {2, 0}, {1, 1}},
+            {"1.", "I", "1.1.", "I-1", "2.", "II", "(1)", "2.1.", "1-1", "(1/1)", "3.", "(2)", "II-1"}},
+        // Without a level reset a deeper level goes on counting across its parents.
+        {"no level reset", {{2, 0}, {2, 1}, {2, 1}, {2, 0}, {2, 1}, {2, -1}, {2, 1}, {2, 0}},
+            {"(1)", "(1/1)", "(1/2)", "(2)", "(2/3)", "", "(1/4)", "(3)"}},
+        // A list style that does not exist: counter 0, and no effect on the others.
+        {"unknown list", {{0, 0}, {7, 0}, {0, 0}, {7, 1}, {0, 1}}, {"1.", "", "2.", "", "2.1."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Integer> counters = PlainCounters(c.specs), parents = PlainParents(c.specs);
+        AllAtOnce(c.specs);
+        EXPECT_EQ(Counters(), counters);
+        EXPECT_EQ(ListParents(), parents);
+        const std::vector<std::string> texts = Texts();
+        if (!c.texts.empty()) EXPECT_EQ(texts, c.texts);
+        Appended(c.specs);
+        EXPECT_EQ(Counters(), counters);
+        EXPECT_EQ(ListParents(), parents);
+        EXPECT_EQ(Texts(), texts);
+        FromTheBack(c.specs);
+        EXPECT_EQ(ListParents(), parents);
+        // From the back, a marker of a list that the front marker is not of keeps its number
+        // from when it came; every list numbered once more gives the same as all at once.
+        list.RecalcCounters(0, style.get(), true);
+        EXPECT_EQ(Counters(), counters);
+        EXPECT_EQ(Texts(), texts);
+    }
+}
+
+TEST_F(MarkerRules, RemovingAndChangingMarkersKeepsTheRules) {
+    std::vector<TMarkerSpec> specs = {{0, 0}, {0, 1}, {1, 0}, {0, 1}, {0, -1}, {0, 1}, {0, 0}, {1, 1}, {0, 2}, {0, 1}};
+    Appended(specs);
+    // Out of the middle: the rest of the list numbered again from there.
+    list.Delete(3);
+    specs.erase(specs.begin() + 3);
+    list.RecalcCounters(3, style.get(), true);
+    EXPECT_EQ(Counters(), PlainCounters(specs));
+    EXPECT_EQ(ListParents(), PlainParents(specs));
+    // A level changed in place, renumbered from the marker changed.
+    list.GetItem(3)->Level = 1;
+    specs[3].Level = 1;
+    list.RecalcCounters(3, style.get(), true);
+    EXPECT_EQ(Counters(), PlainCounters(specs));
+    EXPECT_EQ(ListParents(), PlainParents(specs));
+    // Appending after that still follows the rules.
+    for (const TMarkerSpec& s : std::vector<TMarkerSpec>{{0, 0}, {0, 2}, {0, -1}, {0, 2}}) {
+        specs.push_back(s);
+        const Integer i = list.InsertAfter(Make(s), list.GetItem(list.Count() - 1));
+        list.RecalcCounters(i, style.get(), false);
+    }
+    EXPECT_EQ(Counters(), PlainCounters(specs));
+    EXPECT_EQ(ListParents(), PlainParents(specs));
+    // A batch removal of every other marker, then a marker at the end.
+    list.BeginRemoval();
+    for (Integer i = 0; i < list.Count(); i += 2) EXPECT_TRUE(list.RemoveInBatch(list.GetItem(i)));
+    list.EndRemoval(style.get());
+    std::vector<TMarkerSpec> kept;
+    for (size_t i = 1; i < specs.size(); i += 2) kept.push_back(specs[i]);
+    kept.push_back({0, 1});
+    const Integer i = list.InsertAfter(Make(kept.back()), list.GetItem(list.Count() - 1));
+    list.RecalcCounters(i, style.get(), false);
+    EXPECT_EQ(Counters(), PlainCounters(kept));
+    EXPECT_EQ(ListParents(), PlainParents(kept));
+}
+
+TEST_F(MarkerRules, ManyGeneratedSequencesFollowThePlainRules) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<TMarkerSpec> specs;
+        const size_t n = 50 + next(400);
+        for (size_t k = 0; k < n; ++k) {
+            // Lists 0 to 2 and one without a style; levels -1 to 3.
+            TMarkerSpec s{static_cast<Integer>(next(4)), static_cast<Integer>(next(5)) - 1};
+            if (next(25) == 0) {
+                s.Reset = true;
+                s.Start = static_cast<Integer>(next(10));
+            }
+            specs.push_back(s);
+        }
+        SCOPED_TRACE(round);
+        Appended(specs);
+        ASSERT_EQ(Counters(), PlainCounters(specs));
+        ASSERT_EQ(ListParents(), PlainParents(specs));
+        const std::vector<std::string> texts = Texts();
+        AllAtOnce(specs);
+        ASSERT_EQ(Texts(), texts);
+    }
+}

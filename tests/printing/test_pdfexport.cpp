@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -364,3 +365,26 @@ TEST_F(PdfExport, PrintingToThePrinterInPdfMode) {
 }
 
 }  // namespace
+
+// Misspelling marks are drawn on screen only: a document whose words carry marks gives the same
+// pages in a PDF as without them (rendered and compared pixel by pixel).
+TEST_F(PdfExport, SpellingMarksDoNotPrint) {
+    Build(6);
+    Integer marked = 0;
+    for (Integer i = 0; i < Doc()->ItemCount(); ++i) {
+        if (Doc()->GetItemStyle(i) < 0 || Doc()->GetItemTextW(i).size() < 12) continue;
+        Doc()->GetItem(i)->AddMisspelling(1, 9);
+        ++marked;
+    }
+    ASSERT_GT(marked, 0);
+    const std::string withMarks = Path("marks.pdf"), without = Path("nomarks.pdf");
+    ASSERT_TRUE(P->SavePDF(U(withMarks)));
+    for (Integer i = 0; i < Doc()->ItemCount(); ++i) Doc()->GetItem(i)->ClearLiveSpellingResult();
+    ASSERT_TRUE(P->SavePDF(U(without)));
+    PdfRun("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + withMarks + "' '" + Path("marks") + "'");
+    PdfRun("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + without + "' '" + Path("nomarks") + "'");
+    QImage a(QString::fromStdString(Path("marks.png"))), b(QString::fromStdString(Path("nomarks.png")));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_TRUE(a == b);
+}

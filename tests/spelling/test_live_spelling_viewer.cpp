@@ -270,6 +270,27 @@ TEST_F(LiveSpellingViewerTest, ContinuingAfterAnEditRechecksTheWordAroundIt) {
     ASSERT_TRUE(WaitChecked(V.get()));
 }
 
+TEST_F(LiveSpellingViewerTest, TypingAsksForAPauseWithoutWaitingAndLosesNothing) {
+    Build({u"helo wrld", u"ok cant"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* t = V->WordEnumThread();
+    // A paused thread is left as it is.
+    t->RequestPause();
+    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPaused);
+    // A running one is asked at once and not waited for; what it was checking is dropped and
+    // taken again from the item's start when it continues.
+    D()->GetItem(1)->ClearLiveSpellingResult();
+    D()->GetItem(1)->ItemState.Exclude(rvisSpellChecked);
+    V->LaterSetBackLiveSpellingTo(D(), 1, 0);
+    t->ContinueCheck();
+    t->RequestPause();
+    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPauseRequested);
+    t->ContinueCheck();
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrld 1:cant"), "0:helo 0:wrld 1:cant");
+    ASSERT_TRUE(WaitChecked(V.get()));
+}
+
 TEST_F(LiveSpellingViewerTest, GetNextWordSplitsAtDelimitersAmpersandsAndApostrophes) {
     struct Row {
         const char16_t* Text;

@@ -2,10 +2,12 @@
 // document tree in document order, and the paragraph operations that put a marker before a
 // paragraph, read it, change it or remove it.
 #include <algorithm>
+#include <utility>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVMarkerSearch.h"
+#include "rtl/Failures.h"
 
 void TRVMarkerListDeleter::operator()(TRVMarkerList* List) const { delete List; }
 
@@ -68,6 +70,33 @@ TRVMarkerSearchScope* TRVMarkerSearchScope::For(const TCustomRVData* Data) {
     for (TRVMarkerSearchScope* s = GMarkerSearchScope; s; s = s->FOuter)
         if (s->FData == Data) return s;
     return nullptr;
+}
+
+// ---------------------------------------------------------------- removal scopes
+
+void TRVMarkerRemovalScope::Keep() {
+    TRVMarkerList* list = FDoc ? FDoc->GetMarkers(false) : nullptr;
+    if (list == FList) return;
+    Close();
+    if (!list) return;
+    FList = list;
+    FList->BeginRemoval();
+}
+
+void TRVMarkerRemovalScope::Close() {
+    TRVMarkerList* list = std::exchange(FList, nullptr);
+    // A list that the document let go meanwhile is not touched.
+    if (!list || !FDoc || FDoc->GetMarkers(false) != list) return;
+    list->EndRemoval(FDoc->GetRVStyle());
+    if (!list->Removing() && list->Count() == 0 && FDoc->GetMarkers(false) == list) FDoc->DestroyMarkers();
+}
+
+TRVMarkerRemovalScope::~TRVMarkerRemovalScope() {
+    try {
+        Close();
+    } catch (...) {
+        rtl::UnexpectedError();
+    }
 }
 
 // ---------------------------------------------------------------- registration

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVMarker.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ void TCustomRVData::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
 void TCustomRVData::DeleteMarkedStyles(TRVDeleteUnusedStylesData* Data) {
     Data->ConvertFlagsToShifts(GetRVStyle());
     DoUpdateStyles(Data);
+    // The markers' list numbers changed: the marker list forgets what it kept of them.
+    if (TRVMarkerList* markers = GetMarkers(false)) markers->InvalidateFrom(0);
     AfterDeleteStyles(Data);
 }
 

@@ -328,6 +328,60 @@ TRVMarkerList::~TRVMarkerList() { Clear(); }
 void TRVMarkerList::Clear() {
     rtl::TList::Clear();
     FOwned.clear();
+    InvalidateFrom(0);
+}
+
+void TRVMarkerList::InvalidateFrom(Integer Index) {
+    if (Index < 0) Index = 0;
+    if (Index >= FKnown) return;
+    FKnown = Index;
+    if (Index == 0) {
+        FLastOfList.clear();
+        FLastStale = false;
+    } else {
+        FLastStale = true;
+    }
+}
+
+Integer TRVMarkerList::Add(TRVMarkerItemInfo* Item) {
+    // Appending leaves the entries before it as they were.
+    return rtl::TList::Add(Item);
+}
+
+void TRVMarkerList::Insert(Integer Index, TRVMarkerItemInfo* Item) {
+    rtl::TList::Insert(Index, Item);
+    InvalidateFrom(Index);
+}
+
+void TRVMarkerList::Delete(Integer Index) {
+    rtl::TList::Delete(Index);
+    InvalidateFrom(Index);
+}
+
+void TRVMarkerList::Put(Integer Index, TRVMarkerItemInfo* Item) {
+    rtl::TList::Put(Index, Item);
+    InvalidateFrom(Index);
+}
+
+Integer TRVMarkerList::Remove(TRVMarkerItemInfo* Item) {
+    const Integer i = rtl::TList::Remove(Item);
+    if (i >= 0) InvalidateFrom(i);
+    return i;
+}
+
+void TRVMarkerList::Exchange(Integer Index1, Integer Index2) {
+    rtl::TList::Exchange(Index1, Index2);
+    InvalidateFrom(std::min(Index1, Index2));
+}
+
+void TRVMarkerList::Move(Integer CurIndex, Integer NewIndex) {
+    rtl::TList::Move(CurIndex, NewIndex);
+    InvalidateFrom(std::min(CurIndex, NewIndex));
+}
+
+void TRVMarkerList::Pack(Integer From) {
+    rtl::TList::Pack(From);
+    InvalidateFrom(From);
 }
 
 Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe) {
@@ -341,22 +395,63 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
     return index;
 }
 
-Integer TRVMarkerList::FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker) const {
-    Integer i = std::min(Index, Count()) - 1;
-    while (i >= 0) {
-        const TRVMarkerItemInfo* m = GetItem(i);
-        if (m->ListNo == Marker->ListNo) {
-            if (m->Level < Marker->Level) return i;
-            // m is at Marker's level or deeper: every marker of the list between m's parent and m
-            // is at m's level or deeper, so the search goes on from m's parent when it is known.
-            if (static_cast<size_t>(i) < FPassParents.size() && FPassParents[static_cast<size_t>(i)] != kParentUnknown) {
-                i = FPassParents[static_cast<size_t>(i)];
-                continue;
-            }
-        }
-        --i;
+void TRVMarkerList::Extend(Integer Upto) {
+    Upto = std::min(Upto, Count());
+    if (Upto <= FKnown) return;
+    if (FLastStale) {
+        // The run was cut back: the last marker of each list in what is left of it.
+        FLastOfList.clear();
+        for (Integer j = 0; j < FKnown; ++j) FLastOfList[GetItem(j)->ListNo] = j;
+        FLastStale = false;
     }
-    return -1;
+    if (FPrevSame.size() < static_cast<size_t>(Upto)) {
+        const size_t cap = std::max(static_cast<size_t>(Upto), static_cast<size_t>(Count()));
+        FPrevSame.resize(cap);
+        FParent.resize(cap);
+    }
+    for (Integer j = FKnown; j < Upto; ++j) {
+        const TRVMarkerItemInfo* m = GetItem(j);
+        auto [it, added] = FLastOfList.try_emplace(m->ListNo, j);
+        const Integer prev = added ? -1 : it->second;
+        it->second = j;
+        FPrevSame[static_cast<size_t>(j)] = prev;
+        // The parent is the previous marker of the list when that one is shallower; otherwise
+        // every marker of the list between that one's parent and that one is at its level or
+        // deeper, so the search goes on from its parent.
+        Integer p = prev;
+        while (p >= 0 && GetItem(p)->Level >= m->Level) p = FParent[static_cast<size_t>(p)];
+        FParent[static_cast<size_t>(j)] = p;
+    }
+    FKnown = Upto;
+}
+
+Integer TRVMarkerList::FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker) {
+    Index = std::clamp(Index, 0, Count());
+    if (Removing()) {
+        // Blank entries: the plain walk, over what is there.
+        for (Integer i = Index - 1; i >= 0; --i) {
+            const TRVMarkerItemInfo* m = GetItem(i);
+            if (m && m->ListNo == Marker->ListNo && m->Level < Marker->Level) return i;
+        }
+        return -1;
+    }
+    if (Index < Count() && GetItem(Index) == Marker) {
+        Extend(Index + 1);
+        return FParent[static_cast<size_t>(Index)];
+    }
+    Extend(Index);
+    // The nearest earlier marker of Marker's list: from the run's table at its end, else by a
+    // step back over the other lists' markers.
+    Integer p = -1;
+    if (Index == FKnown && !FLastStale) {
+        auto it = FLastOfList.find(Marker->ListNo);
+        p = it == FLastOfList.end() ? -1 : it->second;
+    } else {
+        p = Index - 1;
+        while (p >= 0 && GetItem(p)->ListNo != Marker->ListNo) --p;
+    }
+    while (p >= 0 && GetItem(p)->Level >= Marker->Level) p = FParent[static_cast<size_t>(p)];
+    return p;
 }
 
 bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList,
@@ -388,6 +483,8 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, T
 
 void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllLists) {
     if (StartFrom < 0) StartFrom = 0;
+    // Whatever changed at StartFrom (a list or level) holds from there on.
+    InvalidateFrom(StartFrom);
     if (StartFrom >= Count()) return;
     if (Removing()) {
         // The list holds blanks: every list is renumbered from here when the batch closes.
@@ -406,15 +503,10 @@ void TRVMarkerList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool F
 
 void TRVMarkerList::RecalcPass(Integer StartFrom, TRVStyle* ARVStyle, Integer L, bool ForAllLists,
     const std::vector<Integer>* Lists) {
-    // The parents found in this pass let later searches skip whole runs of deeper markers, so a
-    // long sub-list costs no search back through its items for each of them. They hold only
-    // while the list does not change: they are dropped at the end of the pass.
-    FPassParents.assign(static_cast<size_t>(Count()), kParentUnknown);
-    struct TDrop {
-        std::vector<Integer>& P;
-        ~TDrop() { P.clear(); }
-    } drop{FPassParents};
+    InvalidateFrom(StartFrom);
     for (Integer i = StartFrom; i < Count(); ++i) {
+        // The previous marker of each list and the parents, up to this marker.
+        Extend(i + 1);
         TRVMarkerItemInfo* M = GetItem(i);
         if (Lists) {
             if (!std::binary_search(Lists->begin(), Lists->end(), M->ListNo)) continue;
@@ -427,14 +519,13 @@ void TRVMarkerList::RecalcPass(Integer StartFrom, TRVStyle* ARVStyle, Integer L,
         if (M->Reset) {
             M->Counter = M->StartFrom;
         } else if (TRVListLevel* V = M->GetLevelInfo(ARVStyle)) {
+            // Back over the earlier markers of the list: the nearest one at this level continues
+            // the count; with a level reset a shallower one (also one of a negative level)
+            // restarts it; a deeper one alone counts as one item before this one.
             const bool levelReset = V->Options().Contains(rvloLevelReset);
             Integer counter = V->StartFrom();
-            for (Integer j = i - 1; j >= 0;) {
+            for (Integer j = FPrevSame[static_cast<size_t>(i)]; j >= 0;) {
                 TRVMarkerItemInfo* P = GetItem(j);
-                if (P->ListNo != L) {
-                    --j;
-                    continue;
-                }
                 if (P->Level == M->Level) {
                     counter = P->Counter + 1;
                     break;
@@ -444,19 +535,17 @@ void TRVMarkerList::RecalcPass(Integer StartFrom, TRVStyle* ARVStyle, Integer L,
                         counter = V->StartFrom();
                         break;
                     }
-                    --j;
+                    j = FPrevSame[static_cast<size_t>(j)];
                     continue;
                 }
                 counter = V->StartFrom() + 1;
                 // Between a deeper marker and its parent the list holds only deeper markers.
-                const Integer hint = FPassParents[static_cast<size_t>(j)];
-                j = hint != kParentUnknown ? hint : j - 1;
+                j = FParent[static_cast<size_t>(j)];
             }
             M->Counter = counter;
         } else {
             M->Counter = 0;
         }
-        FPassParents[static_cast<size_t>(i)] = FindParentInList(i, M);
         M->CalcDisplayString(ARVStyle, this, i);
     }
 }
@@ -466,17 +555,8 @@ void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
         FRedisplay = true;
         return;
     }
-    // Parents are remembered through the pass, as in RecalcCounters.
-    FPassParents.assign(static_cast<size_t>(Count()), kParentUnknown);
-    struct TDrop {
-        std::vector<Integer>& P;
-        ~TDrop() { P.clear(); }
-    } drop{FPassParents};
-    for (Integer i = 0; i < Count(); ++i) {
-        TRVMarkerItemInfo* M = GetItem(i);
-        FPassParents[static_cast<size_t>(i)] = FindParentInList(i, M);
-        M->CalcDisplayString(ARVStyle, this, i);
-    }
+    InvalidateFrom(0);
+    for (Integer i = 0; i < Count(); ++i) GetItem(i)->CalcDisplayString(ARVStyle, this, i);
 }
 
 void TRVMarkerList::LockRecalc() {
@@ -498,6 +578,7 @@ bool TRVMarkerList::RemoveInBatch(TRVMarkerItemInfo* Marker) {
     const Integer index = Marker->GetIndexInList(this);
     if (index < 0) return false;
     List()[index] = nullptr;
+    InvalidateFrom(index);
     Marker->FCachedIndexInList = -1;
     FLowIndex = std::min(FLowIndex, index);
     // Markers of no list are never renumbered (as a removal outside a batch leaves them).

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "document/fmxRVItemRects.h"
@@ -151,6 +152,16 @@ TRVMarkerItemInfo* RVCreateMarkerItem(TCustomRVData* ARVData, Integer ListNo, In
 // The markers of a document tree in document order. The list does not own the markers a
 // document holds; markers it reads from a stream (the markers that precede a saved fragment)
 // belong to it and are freed with it.
+//
+// Numbering needs, for a marker, the nearest earlier marker of its list with a smaller level (its
+// parent) and the earlier markers of its list. The list keeps both for a leading run of its
+// entries (the previous marker of the same list and the parent of each), so that a marker added
+// at the end finds them in amortised constant time instead of walking back over the list. The
+// run is cut back at the first entry that changes: by the list's own insertions and removals, and
+// by RecalcCounters from the index it is given. Whoever changes the ListNo or Level of a marker
+// that the list holds renumbers from that marker (RecalcCounters, or the document's
+// RecalcMarker), as every numbering change needs anyway; InvalidateFrom says the same without
+// renumbering.
 class TRVMarkerList : public rtl::TList {
 public:
     TRVMarkerList() = default;
@@ -170,6 +181,18 @@ public:
     void UnlockRecalc(TRVStyle* ARVStyle);
     bool Locked() const { return FLockCount > 0; }
     bool NeedRecalc() const { return FNeedRecalc; }
+    // The markers from Index on may have changed their list or level.
+    void InvalidateFrom(Integer Index);
+
+    // The list's changes of its entries, which keep the remembered parents right.
+    Integer Add(TRVMarkerItemInfo* Item);
+    void Insert(Integer Index, TRVMarkerItemInfo* Item);
+    void Delete(Integer Index);
+    void Put(Integer Index, TRVMarkerItemInfo* Item);
+    Integer Remove(TRVMarkerItemInfo* Item);
+    void Exchange(Integer Index1, Integer Index2);
+    void Move(Integer CurIndex, Integer NewIndex);
+    void Pack(Integer From = 0);
 
     // Byte form: [size,] reserved 0, count, then 17 bytes per marker (ListNo, Level, Reset,
     // StartFrom, Counter), little-endian, for the first ACount markers.
@@ -206,9 +229,10 @@ public:
     TRVMarkerList* PrevMarkerList = nullptr;
 
 private:
-    static constexpr Integer kParentUnknown = -2;
     // The index of the nearest earlier marker of the same list with a smaller level, or -1.
-    Integer FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker) const;
+    Integer FindParentInList(Integer Index, const TRVMarkerItemInfo* Marker);
+    // Makes the remembered run cover the first Upto entries (no blank among them).
+    void Extend(Integer Upto);
 
     // The pass of RecalcCounters from StartFrom: the markers of list L only, of every list
     // (ForAllLists), or of the lists in Lists (sorted) when given.
@@ -226,9 +250,34 @@ private:
     bool FRecalcAll = false;
     bool FRedisplay = false;
     std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
-    // During RecalcCounters: the parent (in this list) of each marker recalculated so far,
-    // kParentUnknown for the others.
-    std::vector<Integer> FPassParents;
+    // The remembered run: for the entries before FKnown, the previous marker of the same list
+    // (FPrevSame) and the parent (FParent), -1 for none. FLastOfList maps a list to its last
+    // marker in the run; it is rebuilt when the run was cut back (FLastStale).
+    Integer FKnown = 0;
+    std::vector<Integer> FPrevSame, FParent;
+    std::unordered_map<Integer, Integer> FLastOfList;
+    bool FLastStale = false;
+};
+
+// A batch removal (TRVMarkerList::BeginRemoval) on the marker list of Doc's tree, open while
+// the object lives, for operations that take many markers out one by one (undoing numbering over
+// a long document): the list is compacted and renumbered once at the end instead of after every
+// marker. Keep opens a batch on a list that the document made meanwhile (its first marker
+// inserted); Close closes the batches (before the document is laid out, which reads the list),
+// and the next Keep opens one again. Closing destroys a list that became empty, as a single
+// removal does; it also happens when the object goes out of scope through an exception.
+class TRVMarkerRemovalScope {
+public:
+    explicit TRVMarkerRemovalScope(TCustomRVData* Doc) : FDoc(Doc) { Keep(); }
+    ~TRVMarkerRemovalScope();
+    TRVMarkerRemovalScope(const TRVMarkerRemovalScope&) = delete;
+    TRVMarkerRemovalScope& operator=(const TRVMarkerRemovalScope&) = delete;
+    void Keep();
+    void Close();
+
+private:
+    TCustomRVData* FDoc;
+    TRVMarkerList* FList = nullptr;
 };
 
 // Unit start-up: the marker class becomes the factory's built-in class of -11.

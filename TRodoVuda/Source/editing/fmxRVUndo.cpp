@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "document/fmxRVMarker.h"
 #include "editing/fmxRVEditHelpers.h"
 
 using namespace rvedit;
@@ -174,6 +175,9 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
     bool full = false, repaginate = false;
     Integer nest = 0;
     TRVCoord savedOldW = 0;
+    // Markers that the records take out leave the marker list in one batch: it is renumbered
+    // once, not after each of them (undoing numbering over a long document).
+    TRVMarkerRemovalScope markerRemoval(RVData);
     for (Integer i = Count() - 1; i >= 0; --i) {
         TRVUndoInfo* info = Infos(i);
         if (nest == 0) full = needFormat && (full || info->RequiresFullReformat1(RVData));
@@ -188,12 +192,15 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
             }
         }
         if (info->RequiresFormattedDocBefore()) {
+            markerRemoval.Close();
             RVData->Format(false, false, nullptr);
             needFormat = false;
         }
+        markerRemoval.Keep();
         info->Undo(RVData);
         if (nest == 0) full = needFormat && (full || info->RequiresFullReformat2(RVData));
     }
+    markerRemoval.Close();
     (void)repaginate;  // for a paginated view; nothing here consumes it
 
     IRVUndoEditData* edit = EditDataOf(RVData);

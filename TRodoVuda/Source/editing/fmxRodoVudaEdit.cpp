@@ -308,7 +308,11 @@ bool TCustomRodoVudaEdit::BeforeChange(bool FromOutside) {
     if (TRVWordEnumThread* t = GetRootWordEnumThread()) {
         TRVEditRVData* top = TopLevelEditor()->EditRVData();
         const bool typing = top && top->State.Contains(rvstKeyPress);
-        t->Pause(!typing, false);
+        // Typing does not wait for the thread: what it checks meanwhile is dropped.
+        if (typing)
+            t->RequestPause();
+        else
+            t->Pause(true, false);
         if (!typing && top) t->SetBackToCurItem(top->GetSourceRVData(), top->GetCurItemNo());
     }
     data->PrepareForEdit();

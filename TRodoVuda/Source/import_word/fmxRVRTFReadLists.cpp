@@ -359,6 +359,10 @@ void TRVRTFReaderProperties::HandleUpdateMarker(TRVUpdateMarkerParts Parts) {
         if (marker->ListNo >= 0) {
             marker->Level = 0;
             doc->RecalcMarker(LastMarkerIndex, true);
+        } else if (TRVMarkerList* markers = doc->GetMarkers(false)) {
+            // Out of every list now: the marker list forgets what it kept of it.
+            const Integer index = marker->GetIndexInList(markers);
+            if (index >= 0) markers->InvalidateFrom(index);
         }
     } else if (para->ListOverrideIndex() >= 0 && para->ListOverrideIndex() < Reader->ListOverrideTable()->Count()) {
         para->Finalize();

@@ -407,6 +407,13 @@ void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
     SetPriority(rtl::tpLowest);
 }
 
+void TRVWordEnumThread::RequestPause() {
+    int32_t expected = rvtsRunning;
+    if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested)) return;
+    ++FGeneration;
+    CurItemCheckStarted = false;
+}
+
 void TRVWordEnumThread::ContinueCheck() {
     ApplyNextPosition();
     Delaying.store(true);

@@ -58,6 +58,11 @@ public:
     // clears the marks of the item being checked. Unless the thread is waiting after an edit and
     // IgnoreDelayed is false, waits until it has paused.
     void Pause(bool ResetNexts, bool IgnoreDelayed);
+    // Asks a running thread to pause without waiting for it (the change gate of typing): the
+    // walk is moved (its generation changes), so whatever the thread is checking meanwhile is
+    // dropped when it comes back, and the walk takes the current item again from its start. The
+    // thread touches no document, so the edit need not wait.
+    void RequestPause();
     // Applies the pending position, marks the thread as delayed by an edit (it waits until 50 ms
     // pass without one), then DoContinueCheck.
     void ContinueCheck();
