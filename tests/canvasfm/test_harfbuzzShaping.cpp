@@ -47,6 +47,8 @@ const TCase Cases[] = {
     {"regional-indicator flags", u"DejaVu Sans", u"a\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EAb", false, false},
     {"Devanagari in a Latin font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, true},
     {"CJK in a Latin font", u"DejaVu Sans", u"abc \u4E2D\u6587 def", false, false},
+    {"vowel signs without a base after a space, in a Latin font", u"DejaVu Sans",
+     u"Type, \u093F\u093F\u093F\u093F\u093F office", false, true},
 };
 
 struct TQtGlyph {
@@ -152,6 +154,49 @@ TEST(HarfBuzzShaping, WidthsClusterSumsAndDrawnGlyphsAgreeWithQtPerScript) {
     }
 }
 
+// A safe break divides the text into two pieces that, each shaped alone, measure what the
+// running sums of the whole text give them (so line pieces between safe breaks are read from the
+// sums). Per script of the table above, and in a few cases that must have none or some.
+TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
+    auto check = [](const TFont& Font, const String& Text, bool Rtl) {
+        const TShapedText s = ShapeText(Font, Text, Rtl);
+        int safe = 0;
+        for (Integer k = 1; k < s.Length(); ++k) {
+            if (!s.IsSafeBreak(k)) continue;
+            ++safe;
+            EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
+            const std::u16string_view t(Text);
+            const float head = ShapeText(Font, t.substr(0, std::size_t(k)), Rtl).Width();
+            const float tail = ShapeText(Font, t.substr(std::size_t(k)), Rtl).Width();
+            EXPECT_NEAR(head, s.AdvanceBefore(k), 0.001) << "before " << k;
+            EXPECT_NEAR(tail, s.AdvanceBefore(s.Length()) - s.AdvanceBefore(k), 0.001) << "from " << k;
+        }
+        return safe;
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const int safe = check(TFont(c.Family, 13), c.Text, c.RightToLeft);
+        if (c.RightToLeft) EXPECT_EQ(safe, 0) << "right-to-left paragraphs have none";
+    }
+    const TFont sans(u"DejaVu Sans", 13);
+    // Plain words: safe between letters and after spaces.
+    EXPECT_GT(check(sans, u"plain words in a line", false), 10);
+    // A kerned pair ("AV", "To") is not safe inside; ligatures are not taken apart.
+    const TShapedText kerned = ShapeText(sans, u"AV To", false);
+    EXPECT_FALSE(kerned.IsSafeBreak(1));
+    EXPECT_FALSE(kerned.IsSafeBreak(4));
+    const TFont serif(u"DejaVu Serif", 13);
+    const TShapedText liga = ShapeText(serif, u"office", false);
+    EXPECT_FALSE(liga.IsSafeBreak(2)) << "inside the ffi ligature";
+    EXPECT_FALSE(liga.IsSafeBreak(3));
+    // Before a space, a digit or a right-to-left letter there is none (what follows would
+    // itemise differently alone).
+    const TShapedText mixed = ShapeText(sans, u"ab 12 \u05E9\u05DC cd", false);
+    for (Integer k : {2, 3, 6}) EXPECT_FALSE(mixed.IsSafeBreak(k)) << "at " << k;
+    EXPECT_TRUE(mixed.IsSafeBreak(1) || mixed.IsSafeBreak(9)) << "letters do have them";
+    check(sans, u"ab 12 \u05E9\u05DC cd", false);
+}
+
 TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     const TFont font(u"DejaVu Sans", 13);
     const String text = u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def";
@@ -169,6 +214,19 @@ TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     TQtLayout qt(text, ToQFont(font), false);
     EXPECT_NEAR(s.Height(), qt.Layout.lineAt(0).ascent() + qt.Layout.lineAt(0).descent(), 0.02);
     EXPECT_NEAR(s.Ascent(), qt.Layout.lineAt(0).ascent(), 0.02);
+}
+
+// A space with a long run of vowel signs after it forms one grapheme; the font has the space
+// but not the signs. Shaped in segments between tabs, the text measures as Qt's layout of the
+// whole text does (the signs in the font Qt falls back to, the space in the font asked for).
+TEST(HarfBuzzShaping, SpaceWithVowelSignsTheFontLacksMeasuresAsQtsWholeText) {
+    const TFont font(u"DejaVu Sans", 11);
+    const String signs(40, u'\u093F');
+    for (const String& text : {u"office fi\taAV\tType, " + signs + u"office fi\taAV", u"a " + signs + u" b"}) {
+        const float pieces = ShapeText(font, text, false).Width();
+        const float whole = ShapeTextInOnePiece(font, text, false).Width();
+        EXPECT_NEAR(pieces, whole, 0.01);
+    }
 }
 
 TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
