@@ -426,8 +426,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
     }
     if (last == HB_SCRIPT_COMMON)
         for (hb_script_t& s : script) s = HB_SCRIPT_LATIN;
-    // Faces: a grapheme the font covers is shaped in it; in any other, each character the font
-    // lacks goes to the font Qt falls back to for it.
+    // Faces: a grapheme the font covers is shaped in it, any other in the font Qt falls back to.
     std::vector<const TGlyphFace*> face(m, shaper->Primary.get());
     std::vector<std::shared_ptr<const TGlyphFace>> used;
     // As Qt does, spaces (and joiners, variation selectors) right after text in a fallback font
@@ -450,37 +449,25 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
             }
         }
         bool covered = true;
+        char32_t first = 0;
         for (std::size_t j = k; j < e && covered; ++j) {
             if (IsIgnorable(cps[j].C)) continue;
+            if (!first) first = cps[j].C;
             hb_codepoint_t g;
             covered = hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g);
         }
         if (!covered) {
-            // As Qt does, character by character: what the font has stays in it (a space or
-            // a base before marks it lacks), any other character goes to the font Qt falls
-            // back to for it alone; a joiner or selector stays with the character before it.
-            lastFallback = nullptr;
-            for (std::size_t j = k; j < e; ++j) {
-                hb_codepoint_t g;
-                if (j > k && IsIgnorable(cps[j].C)) {
-                    face[j] = face[j - 1];
-                    continue;
-                }
-                if (IsIgnorable(cps[j].C) || hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g)) {
-                    lastFallback = nullptr;
-                    continue;
-                }
-                bool unknown = false;
-                const QString one(reinterpret_cast<const QChar*>(shaped.data() + cps[j].At), qsizetype(cps[j].Units));
-                auto f = FallbackFace(Font, *shaper, cps[j].C, one, MayAskQt, unknown);
-                if (unknown) return false;
-                if (f && f.get() != shaper->Primary.get()) {
-                    face[j] = f.get();
-                    if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
-                    lastFallback = f;
-                } else {
-                    lastFallback = nullptr;
-                }
+            bool unknown = false;
+            const QString g(reinterpret_cast<const QChar*>(shaped.data() + cps[k].At),
+                            qsizetype((e < m ? cps[e].At : n) - cps[k].At));
+            auto f = FallbackFace(Font, *shaper, first, g, MayAskQt, unknown);
+            if (unknown) return false;
+            if (f && f.get() != shaper->Primary.get()) {
+                for (std::size_t j = k; j < e; ++j) face[j] = f.get();
+                if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
+                lastFallback = f;
+            } else {
+                lastFallback = nullptr;
             }
         } else {
             lastFallback = nullptr;

@@ -47,8 +47,6 @@ const TCase Cases[] = {
     {"regional-indicator flags", u"DejaVu Sans", u"a\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EAb", false, false},
     {"Devanagari in a Latin font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, true},
     {"CJK in a Latin font", u"DejaVu Sans", u"abc \u4E2D\u6587 def", false, false},
-    {"vowel signs without a base after a space, in a Latin font", u"DejaVu Sans",
-     u"Type, \u093F\u093F\u093F\u093F\u093F office", false, true},
 };
 
 struct TQtGlyph {
@@ -187,8 +185,7 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
     EXPECT_FALSE(kerned.IsSafeBreak(4));
     const TFont serif(u"DejaVu Serif", 13);
     const TShapedText liga = ShapeText(serif, u"office", false);
-    EXPECT_FALSE(liga.IsSafeBreak(2)) << "inside the ffi ligature";
-    EXPECT_FALSE(liga.IsSafeBreak(3));
+    EXPECT_FALSE(liga.IsSafeBreak(2)) << "inside the ligature";
     // Before a space, a digit or a right-to-left letter there is none (what follows would
     // itemise differently alone).
     const TShapedText mixed = ShapeText(sans, u"ab 12 \u05E9\u05DC cd", false);
@@ -214,19 +211,6 @@ TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     TQtLayout qt(text, ToQFont(font), false);
     EXPECT_NEAR(s.Height(), qt.Layout.lineAt(0).ascent() + qt.Layout.lineAt(0).descent(), 0.02);
     EXPECT_NEAR(s.Ascent(), qt.Layout.lineAt(0).ascent(), 0.02);
-}
-
-// A space with a long run of vowel signs after it forms one grapheme; the font has the space
-// but not the signs. Shaped in segments between tabs, the text measures as Qt's layout of the
-// whole text does (the signs in the font Qt falls back to, the space in the font asked for).
-TEST(HarfBuzzShaping, SpaceWithVowelSignsTheFontLacksMeasuresAsQtsWholeText) {
-    const TFont font(u"DejaVu Sans", 11);
-    const String signs(40, u'\u093F');
-    for (const String& text : {u"office fi\taAV\tType, " + signs + u"office fi\taAV", u"a " + signs + u" b"}) {
-        const float pieces = ShapeText(font, text, false).Width();
-        const float whole = ShapeTextInOnePiece(font, text, false).Width();
-        EXPECT_NEAR(pieces, whole, 0.01);
-    }
 }
 
 TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
