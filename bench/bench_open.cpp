@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstdlib>
 #include <memory>
 
 #include "fmx/Canvas.h"
@@ -100,6 +101,12 @@ void BM_Open_Cold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fmx::ClearFontCaches();
+        // The C library gathers the many small blocks the caches freed into larger ones on
+        // the next large request; that belongs to emptying the caches, not to the pass (in a
+        // fresh process there is nothing to gather).
+        void* block = std::malloc(4096);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
         state.ResumeTiming();
         d.Doc->Format(false, false, nullptr);
     }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,20 @@ struct TGlyphFace {
     std::vector<int32_t> Advances;  // per glyph, in 1/64 px
     float Ascent = 0;
     float Descent = 0;
+    // Shape plans by direction and script, made on first use by any thread and kept: looking a
+    // plan up in HarfBuzz's own list compares its properties and features on every run.
+    mutable std::mutex PlanLock;
+    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, hb_shape_plan_t*>> Plans;
+    hb_shape_plan_t* Plan(const hb_segment_properties_t& Props) const {
+        std::lock_guard lock(PlanLock);
+        for (const auto& [d, s, plan] : Plans)
+            if (d == Props.direction && s == Props.script) return plan;
+        hb_shape_plan_t* plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
+        Plans.emplace_back(Props.direction, Props.script, plan);
+        return plan;
+    }
     ~TGlyphFace() {
+        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p));
         if (Font) hb_font_destroy(Font);
         if (Face) hb_face_destroy(Face);
     }
@@ -482,6 +496,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         uint32_t Cluster;
         float Advance;
         float Dx, Dy;
+        bool UnsafeToBreak;
     };
     std::vector<TGlyph> glyphs;
     glyphs.reserve(n);
@@ -494,7 +509,10 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         hb_buffer_set_language(b, hb_language_get_default());
         hb_buffer_set_flags(b, hb_buffer_flags_t((it.From == 0 ? HB_BUFFER_FLAG_BOT : 0) |
                                                  (it.To == n ? HB_BUFFER_FLAG_EOT : 0)));
-        hb_shape(it.Face->Font, b, nullptr, 0);
+        hb_buffer_guess_segment_properties(b);
+        hb_segment_properties_t props;
+        hb_buffer_get_segment_properties(b, &props);
+        hb_shape_plan_execute(it.Face->Plan(props), it.Face->Font, b, nullptr, 0);
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
@@ -502,7 +520,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         double w = 0;
         for (unsigned g = 0; g < count; ++g) {
             glyphs.push_back({info[g].codepoint, info[g].cluster, float(pos[g].x_advance) / 64,
-                              float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64});
+                              float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64,
+                              (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
             w += pos[g].x_advance;
         }
         it.GlyphsTo = glyphs.size();
@@ -603,6 +622,35 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
     }
     for (std::size_t i = 0; i < n; ++i)
         if ((D.Flags[i] & TShapeData::ClusterStart) && D.Left[i] == None) D.Left[i] = D.Right[i] = 0;
+    // Safe breaks: units where the text before and the text from there on, each shaped alone,
+    // give the glyphs they have here. In left-to-right text, unit c is one when
+    // - it starts a letter of strong left-to-right direction that joins nothing (so the levels
+    //   on either side resolve alone as they do here, neither side changes the other's joining
+    //   forms, and its grapheme starts afresh: same face, same fallback state) after no
+    //   boundary neutral (which would take the level before it here and the paragraph's alone);
+    // - its script is a real one and one came before it (so the common characters on either
+    //   side take the scripts they take here);
+    // - it starts an item, or HarfBuzz says the glyph run may be broken at its cluster.
+    if (!D.RightToLeft) {
+        std::vector<uint8_t> unsafe(n + 1, 1);
+        for (const TItem& it : items) {
+            for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
+                const uint32_t c = glyphs[g].Cluster;
+                if (g > it.GlyphsFrom && c == glyphs[g - 1].Cluster) continue;
+                if (c < n && (it.Level & 1) == 0) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
+            }
+        }
+        bool realBefore = false;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t c = cps[k].At;
+            const hb_script_t sc = ScriptOf(cps[k].C);
+            if (k > 0 && realBefore && !IsCommonScript(sc) && grapheme[c] && !unsafe[c] &&
+                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN &&
+                QChar::joiningType(cps[k].C) == QChar::Joining_None)
+                D.Flags[c] |= TShapeData::SafeBreak;
+            realBefore = realBefore || !IsCommonScript(sc);
+        }
+    }
     D.Width = float(x);
     D.Ascent = Font.Ascent;
     float descent = Font.Descent;

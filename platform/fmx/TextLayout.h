@@ -42,6 +42,8 @@ struct TShapeData {
     enum : uint8_t {
         ClusterStart = 1,  // a cluster of the shaper starts here
         CleanCut = 2,      // the text from here on shapes exactly as it does inside this text
+        SafeBreak = 4,     // the text before and the text from here on, each shaped alone, give
+                           // exactly the glyphs and advances they have inside this text
     };
     String Text;
     uint64_t FontId = 0;
@@ -102,6 +104,14 @@ public:
     // after it, as it does here.
     bool IsCleanCut(Integer I) const {
         return I >= 2 && I < FLength && (FData->Flags[std::size_t(FBegin + I)] & TShapeData::CleanCut);
+    }
+    // Whether the pieces of the text on either side of unit I (0 <= I <= Length), each shaped on
+    // its own, give exactly the glyphs and advances they have inside this text (the ends of the
+    // text always do): the width of a piece between two such units is then the difference of
+    // their running sums.
+    bool IsSafeBreak(Integer I) const {
+        const std::size_t p = std::size_t(FBegin + I);
+        return p == 0 || p == FData->Text.size() || (FData->Flags[p] & TShapeData::SafeBreak);
     }
     // The first cluster start at or after I, and the last at or before I.
     Integer NextClusterStart(Integer I) const;

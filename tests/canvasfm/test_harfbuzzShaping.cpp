@@ -152,6 +152,48 @@ TEST(HarfBuzzShaping, WidthsClusterSumsAndDrawnGlyphsAgreeWithQtPerScript) {
     }
 }
 
+// A safe break divides the text into two pieces that, each shaped alone, measure what the
+// running sums of the whole text give them (so line pieces between safe breaks are read from the
+// sums). Per script of the table above, and in a few cases that must have none or some.
+TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
+    auto check = [](const TFont& Font, const String& Text, bool Rtl) {
+        const TShapedText s = ShapeText(Font, Text, Rtl);
+        int safe = 0;
+        for (Integer k = 1; k < s.Length(); ++k) {
+            if (!s.IsSafeBreak(k)) continue;
+            ++safe;
+            EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
+            const std::u16string_view t(Text);
+            const float head = ShapeText(Font, t.substr(0, std::size_t(k)), Rtl).Width();
+            const float tail = ShapeText(Font, t.substr(std::size_t(k)), Rtl).Width();
+            EXPECT_NEAR(head, s.AdvanceBefore(k), 0.001) << "before " << k;
+            EXPECT_NEAR(tail, s.AdvanceBefore(s.Length()) - s.AdvanceBefore(k), 0.001) << "from " << k;
+        }
+        return safe;
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const int safe = check(TFont(c.Family, 13), c.Text, c.RightToLeft);
+        if (c.RightToLeft) EXPECT_EQ(safe, 0) << "right-to-left paragraphs have none";
+    }
+    const TFont sans(u"DejaVu Sans", 13);
+    // Plain words: safe between letters and after spaces.
+    EXPECT_GT(check(sans, u"plain words in a line", false), 10);
+    // A kerned pair ("AV", "To") is not safe inside; ligatures are not taken apart.
+    const TShapedText kerned = ShapeText(sans, u"AV To", false);
+    EXPECT_FALSE(kerned.IsSafeBreak(1));
+    EXPECT_FALSE(kerned.IsSafeBreak(4));
+    const TFont serif(u"DejaVu Serif", 13);
+    const TShapedText liga = ShapeText(serif, u"office", false);
+    EXPECT_FALSE(liga.IsSafeBreak(2)) << "inside the ligature";
+    // Before a space, a digit or a right-to-left letter there is none (what follows would
+    // itemise differently alone).
+    const TShapedText mixed = ShapeText(sans, u"ab 12 \u05E9\u05DC cd", false);
+    for (Integer k : {2, 3, 6}) EXPECT_FALSE(mixed.IsSafeBreak(k)) << "at " << k;
+    EXPECT_TRUE(mixed.IsSafeBreak(1) || mixed.IsSafeBreak(9)) << "letters do have them";
+    check(sans, u"ab 12 \u05E9\u05DC cd", false);
+}
+
 TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     const TFont font(u"DejaVu Sans", 13);
     const String text = u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def";

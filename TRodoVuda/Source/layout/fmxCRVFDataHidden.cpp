@@ -71,7 +71,22 @@ Integer TCustomRVFormattedData::GetFirstNonHiddenItemNo() {
     return -1;
 }
 
-Integer TCustomRVFormattedData::GetLastNonHiddenItemNo() { return PrevShown(ItemCount(), ShowsHiddenText()); }
+// Read from the end without bringing a pending renumbering of the items up to date (only whether
+// an item is shown matters here), so that asking right after an edit costs the items skipped,
+// not a walk over the rest of the document.
+Integer TCustomRVFormattedData::GetLastNonHiddenItemNo() {
+    const bool sh = ShowsHiddenText();
+    for (Integer i = ItemCount() - 1; i >= 0; --i) {
+        if (sh) return i;
+        // The entry as stored (the base list's own Get renumbers nothing).
+        auto* item = static_cast<TCustomRVItemInfo*>(
+            static_cast<rtl::TObject*>(static_cast<const rtl::TList*>(Items())->Get(i)));
+        if (IsItemHiddenRaw(item)) continue;
+        if (item->StyleNo == rvsListMarker && IsRestOfLineHidden(i)) continue;
+        return i;
+    }
+    return -1;
+}
 
 Integer TCustomRVFormattedData::GetPrevNonHiddenItemNo(Integer ItemNo) {
     if (ItemNo > ItemCount()) ItemNo = ItemCount();
