@@ -253,6 +253,9 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
     bool inSelector = !ReadProps;
     String buffer, name;
     Char quote = 0;
+    // Open parentheses of the declaration value being read: a ";" inside "url(...)" or another
+    // function (an unquoted "data:" address) belongs to the value.
+    Integer parens = 0;
     TBracketTracker brackets;
     auto append = [&](Char C) {
         buffer.push_back(C);
@@ -294,6 +297,10 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
             }
             break;
         case u';':
+            if (!inSelector && parens > 0) {
+                append(c);
+                break;
+            }
             if (!inSelector) {
                 if (!name.empty()) AddDeclaration(rule.get(), name, buffer, BasePath);
                 name.clear();
@@ -349,6 +356,14 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
                 closesGroup = true;
                 continue;
             }
+            break;
+        case u'(':
+        case u')':
+            if (!inSelector) {
+                if (c == u'(') ++parens;
+                else if (parens > 0) --parens;
+            }
+            append(c);
             break;
         default:
             append(c);
@@ -1123,6 +1138,19 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, c
         if (ok) Positions[out++] = p;
     }
     Positions.resize(out);
+}
+
+void TRVCSSComplexSelectorList::GetMatchedRules(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                                                std::vector<const TRVCSSItem*>& Rules) const {
+    const size_t first = Rules.size();
+    std::vector<Integer> candidates;
+    GetCandidates(TagInfo, Context, candidates);
+    for (Integer i : candidates) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        const TRVCSSItem* rule = sel->CSSItem();
+        if (std::find(Rules.begin() + std::ptrdiff_t(first), Rules.end(), rule) != Rules.end()) continue;
+        if (sel->IsTagMatched(TagInfo, Context)) Rules.push_back(rule);
+    }
 }
 
 void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {

@@ -764,6 +764,7 @@ bool TRVHTMLReader::IsEmptyTag2(const String& Name) { return IsSpecialName(Name)
 TRVHTMLReader::TRVHTMLReader() : FRootStyle(std::make_unique<TRVHTMLStylesInfo>()) {
     FCurrentStyle = FRootStyle.get();
     FRootStyle->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+    FRootStyle->SetCacheId(++FLastStyleId);
     RegisterTagParsers();
 }
 
@@ -1030,6 +1031,8 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
         FContext.Clear();
         UnwindStyles();
         FHTMLSelectorList.Clear();
+        // The rules are made again: cached styles name rules by address.
+        FStyleCache.clear();
         CreateBrowserStyles();
         ResetExternalCSS();
         FInnerText.clear();
@@ -1373,6 +1376,7 @@ void TRVHTMLReader::TagCloseStyle() {
 void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (IsSpecialName(TagInfo->TagName())) return;
     if (FIsQuirksMode && !FQuirksApplied) {
+        FStyleCache.clear();
         FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount,
                                  {u"font-size", u"text-indent", u"white-space", u"line-height", u"font-weight",
                                   u"font-style", u"font-variant", u"text-align"},
@@ -1388,23 +1392,78 @@ void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, T
         static const char16_t hex[] = u"0123456789ABCDEF";
         String v = u"#";
         for (int shift = 20; shift >= 0; shift -= 4) v += hex[(c >> shift) & 15];
+        FStyleCache.clear();
         FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount, {u"color"}, {v});
     }
 }
 
+size_t TRVHTMLReader::TStyleKeyHash::operator()(const TStyleKey& Key) const {
+    size_t h = std::hash<std::u16string_view>{}(Key.Text);
+    auto mix = [&h](size_t V) { h ^= V + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(size_t(Key.Parent));
+    mix(size_t(Key.Inline) | (Key.BrowserRules << 1));
+    for (const TRVCSSItem* r : Key.Rules) mix(reinterpret_cast<size_t>(r));
+    return h;
+}
+
+void TRVHTMLReader::ValidateStyleCache() {
+    if (FCachedRuleCount == FStyles.Count() && FCachedSelectorCount == FHTMLSelectorList.Count() &&
+        FCachedBasePath == FBasePath)
+        return;
+    FStyleCache.clear();
+    FCachedRuleCount = FStyles.Count();
+    FCachedSelectorCount = FHTMLSelectorList.Count();
+    FCachedBasePath = FBasePath;
+}
+
 void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (!FCurrentStyle) throw ERodoVudaError(u"HTML context was already cleared");
-    TRVHTMLStylesInfo* s = AStyleInfo ? AStyleInfo : TRVHTMLStylesInfo::CreateInherit(*FCurrentStyle, TagInfo->IsInline());
+    TRVHTMLStylesInfo* parent = FCurrentStyle;
+    TStyleKey key;
+    key.Parent = parent->CacheId();
+    key.Inline = TagInfo->IsInline();
+    FBrowserSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
+    key.BrowserRules = key.Rules.size();
+    FHTMLSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
+    TRVStringList pres;
+    Parser->ConvertAttributesToStyles(TagInfo, this, pres);
+    const String styleAttr = AttrOf(TagInfo, u"style");
+    auto addText = [&key](const String& T) {
+        key.Text += Char(T.size() & 0xFFFF);
+        key.Text += Char((T.size() >> 16) & 0xFFFF);
+        key.Text += T;
+    };
+    addText(styleAttr);
+    for (Integer i = 0; i < pres.Count(); ++i)
+        if (pres.GetIntObject(i) == 0) addText(pres.Strings(i));
+    // A style prepared by the caller is computed as it is; so is any style whose parent has no
+    // name (none has: the root and every computed style get one).
+    const bool cacheable = !AStyleInfo && key.Parent != 0;
+    if (cacheable) {
+        ValidateStyleCache();
+        auto it = FStyleCache.find(key);
+        if (it != FStyleCache.end()) {
+            TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateCopyAsChild(*parent, key.Inline, *it->second);
+            ++FStyleContextCount;
+            s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+            FCurrentStyle = s;
+            return;
+        }
+    }
+    TRVHTMLStylesInfo* s = AStyleInfo ? AStyleInfo : TRVHTMLStylesInfo::CreateInherit(*parent, key.Inline);
     ++FStyleContextCount;
     s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
     FCurrentStyle = s;
     std::vector<const TRVCSSItem*> important;
-    s->LoadUnimportantProperties(TagInfo, &FContext, important, &FBrowserSelectorList);
-    TRVStringList pres;
-    Parser->ConvertAttributesToStyles(TagInfo, this, pres);
+    auto loadRules = [&](size_t From, size_t To) {
+        for (size_t i = From; i < To; ++i) {
+            s->AddProperties(key.Rules[i]->Properties(), 0);
+            if (key.Rules[i]->HasImportantProperties()) important.push_back(key.Rules[i]);
+        }
+    };
+    loadRules(0, key.BrowserRules);
     if (pres.Count() > 0) s->AddProperties(&pres, 0);
-    s->LoadUnimportantProperties(TagInfo, &FContext, important, &FHTMLSelectorList);
-    const String styleAttr = AttrOf(TagInfo, u"style");
+    loadRules(key.BrowserRules, key.Rules.size());
     TRVCSSList inlineList(true);
     if (!styleAttr.empty()) {
         TRVCSSReader::ReadCSS(styleAttr, &inlineList, 2, true, FBasePath, this);
@@ -1412,6 +1471,16 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     }
     s->LoadImportantProperties(important);
     if (!styleAttr.empty()) s->LoadInlineProperties(&inlineList, 1);
+    s->SetCacheId(++FLastStyleId);
+    // "revert" took values from the built-in rules of the ancestors' names, which the key does
+    // not hold: such a style is not shared (its children still can be).
+    if (cacheable && !FBrowserStylesCreatedForTag) {
+        if (FStyleCache.size() >= MaxCachedStyles) FStyleCache.clear();
+        auto copy = std::make_unique<TRVHTMLStylesInfo>();
+        copy->Assign(*s);
+        copy->SetCacheId(s->CacheId());
+        FStyleCache.emplace(std::move(key), std::move(copy));
+    }
 }
 
 void TRVHTMLReader::PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle) {

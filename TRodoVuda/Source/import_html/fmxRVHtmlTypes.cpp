@@ -790,6 +790,19 @@ TRVHTMLStylesInfo* TRVHTMLStylesInfo::CreateInherit(TRVHTMLStylesInfo& AParent, 
     return result;
 }
 
+TRVHTMLStylesInfo* TRVHTMLStylesInfo::CreateCopyAsChild(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag,
+                                                        const TRVHTMLStylesInfo& Source) {
+    auto style = std::make_unique<TRVHTMLStylesInfo>();
+    style->FParent = &AParent;
+    style->FIsForInlineTag = AIsForInlineTag;
+    style->Assign(Source);
+    style->FCacheId = Source.FCacheId;
+    TRVHTMLStylesInfo* result = style.get();
+    AParent.FreeChild();
+    AParent.FChild = std::move(style);
+    return result;
+}
+
 std::unique_ptr<TRVHTMLStylesInfo> TRVHTMLStylesInfo::CreateBasingOn(TRVHTMLStylesInfo* AParent) {
     auto style = std::make_unique<TRVHTMLStylesInfo>();
     style->FParent = AParent;
@@ -876,14 +889,14 @@ void TRVHTMLStylesInfo::LoadUnimportantProperties(const TRVTagInfo* Tag, const T
                                                   std::vector<const TRVCSSItem*>& Important,
                                                   const TRVCSSComplexSelectorList* Selectors) {
     if (!Selectors) return;
-    std::unordered_set<const TRVCSSItem*> applied;
-    std::vector<Integer> candidates;
-    Selectors->GetCandidates(Tag, Context, candidates);
-    for (Integer i : candidates) {
-        const TRVCSSComplexSelector* sel = Selectors->GetItem(i);
-        const TRVCSSItem* rule = sel->CSSItem();
-        if (applied.count(rule) || !sel->IsTagMatched(Tag, Context)) continue;
-        applied.insert(rule);
+    std::vector<const TRVCSSItem*> rules;
+    Selectors->GetMatchedRules(Tag, Context, rules);
+    LoadRuleProperties(rules, Important);
+}
+
+void TRVHTMLStylesInfo::LoadRuleProperties(const std::vector<const TRVCSSItem*>& Rules,
+                                           std::vector<const TRVCSSItem*>& Important) {
+    for (const TRVCSSItem* rule : Rules) {
         AddProperties(rule->Properties(), 0);
         if (rule->HasImportantProperties()) Important.push_back(rule);
     }
