@@ -1167,8 +1167,10 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, s
         return;
     }
     auto add = [&](const std::unordered_map<String, std::vector<Integer>>& Map, const String& Key) {
-        if (Key.empty()) return;
-        auto it = Map.find(LowerAscii(Key));
+        if (Key.empty() || Map.empty()) return;
+        // Names are mostly lower-case already (element names always): no copy for them.
+        const bool lower = std::none_of(Key.begin(), Key.end(), [](Char c) { return c >= u'A' && c <= u'Z'; });
+        auto it = lower ? Map.find(Key) : Map.find(LowerAscii(Key));
         if (it != Map.end()) Positions.insert(Positions.end(), it->second.begin(), it->second.end());
     };
     Positions = FOthers;

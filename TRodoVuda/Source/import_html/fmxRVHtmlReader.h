@@ -137,7 +137,14 @@ public:
     TRVStringReader(TRVHTMLReader* AOwner, rtl::TStream* AStream, TRVCodePage ACodePage, bool AEncodingDefined,
                     Integer ABufSize);
 
-    bool ReadChar(Char& C);
+    bool ReadChar(Char& C) {
+        if (--FProgressCounter > 0 && FBufPos < FBufStr.size()) {
+            C = FBufStr[FBufPos++];
+            return true;
+        }
+        ++FProgressCounter;
+        return ReadCharSlow(C);
+    }
     // Text up to the first occurrence of S (ASCII; CaseSensitive or not), with S when Include;
     // false (and the rest of the input in Str) when the input ended first.
     bool ReadTo(const String& S, bool Include, bool CaseSensitive, String& Str);
@@ -152,6 +159,7 @@ public:
     Int64 BufferPositionInStream() const { return FBufferPositionInStream; }
 
 private:
+    bool ReadCharSlow(Char& C);
     bool FillBuffer(const String& Tail);
     size_t CompleteLength(const std::string& Bytes, bool AtEnd);
     void CountStep();
@@ -350,8 +358,8 @@ private:
     std::unique_ptr<TRVHTMLStylesInfo> FBrowserStyle;
     TRVCSSList FStyles{true};
     TRVCSSComplexSelectorList FHTMLSelectorList, FBrowserSelectorList;
-    std::map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
-    std::map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
+    std::unordered_map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
+    std::unordered_map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
     TRVStringReader* FReader = nullptr;
     String FInnerText;
     bool FBlockTagOpenedOrClosed = true, FLastTextEndedWithSpace = false;

@@ -455,9 +455,21 @@ struct TRVHTMLStylesAccess {
     TRVHTMLPublishedProp{u"" #Name, Inh, [](S& d, const S& s) { d.Expr.Assign(s.Expr); },    \
                          [](S& d) { d.Expr.SetInitial(); }, [](const S& s) { return DumpValue(s.Expr); }}
 
+namespace {
+// The names of a list of font families (they have no objects): copied only when they differ, as
+// they mostly do not between a style and its parent.
+void CopyNames(TRVStringList& Dest, const TRVStringList& Source) {
+    bool same = Dest.Count() == Source.Count();
+    for (Integer i = 0; same && i < Source.Count(); ++i) same = Dest.Strings(i) == Source.Strings(i);
+    if (same) return;
+    Dest.Clear();
+    for (Integer i = 0; i < Source.Count(); ++i) Dest.Add(Source.Strings(i));
+}
+}  // namespace
+
 const std::vector<TRVHTMLPublishedProp>& TRVHTMLStylesAccess::Props() {
     static const std::vector<TRVHTMLPublishedProp> props = {
-        TRVHTMLPublishedProp{u"FontFamilies", true, [](S& d, const S& s) { d.FFontFamilies->Assign(s.FFontFamilies.get()); },
+        TRVHTMLPublishedProp{u"FontFamilies", true, [](S& d, const S& s) { CopyNames(*d.FFontFamilies, *s.FFontFamilies); },
                              [](S& d) { d.FFontFamilies->Clear(); },
                              [](const S& s) { return DumpValue(*s.FFontFamilies); }},
         RV_OBJECT(FontSize, true, FFontSize),
