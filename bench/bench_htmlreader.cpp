@@ -1,9 +1,10 @@
 // Throughput of the HTML reader: a generated 300-page document in the shape converters write
 // (inline style attributes, a style element, nested lists, tables, notes at the end) read into
-// element and text events with computed styles, no document. Baseline in the same program: one
-// pass over the same bytes that only counts "<" (the floor of any reader).
+// element and text events with computed styles, no document. Baselines in the same program: the
+// tokenizer alone over the same bytes, and one pass that only counts "<" (the floor of any reader).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "import_html/fmxRVHtmlReader.h"
@@ -54,6 +55,32 @@ void BM_ReadHTML(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 BENCHMARK(BM_ReadHTML)->Unit(benchmark::kMillisecond);
+
+// The tokenizer alone: the same bytes decoded and cut into tags (with their attributes) and text
+// runs, with no structure, styles or events: what the reader's own work is measured against.
+void BM_ReadHTMLBaselineTokenizer(benchmark::State& state) {
+    const std::string& doc = Document();
+    size_t tokens = 0;
+    for (auto _ : state) {
+        rtl::TMemoryStream s;
+        s.Write(doc.data(), Integer(doc.size()));
+        s.SetPosition(0);
+        TRVStringReader reader(nullptr, &s, 65001, true, 1024);
+        std::unique_ptr<TRVTagInfo> tag;
+        bool empty = false, closed = false;
+        for (;;) {
+            String text, fallback;
+            const bool more = reader.ReadTo(u"<", false, true, text);
+            tokens += !text.empty();
+            if (!more) break;
+            if (TRVTagParser::ReadTag(reader, empty, closed, tag, fallback) == TRVTagParser::rtrEnd) break;
+            ++tokens;
+        }
+    }
+    benchmark::DoNotOptimize(tokens);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+BENCHMARK(BM_ReadHTMLBaselineTokenizer)->Unit(benchmark::kMillisecond);
 
 void BM_ReadHTMLBaselineCountTags(benchmark::State& state) {
     const std::string& doc = Document();

@@ -4,9 +4,12 @@
 // bit 2 hidden text kept; bit 3 list levels not enforced; bit 4 the code page (none or UTF-8);
 // bit 5 an ImportPicture handler that throws; bit 6 ids are no checkpoints; bit 7 the document
 // uses style templates (the second byte's bits 2-3 choose how an insertion treats them, and the
-// style sheet starts with a "Normal" template of its own). Checks: the document
-// is consistent afterwards (style references, paragraphs, markers, checkpoints) and the items of
-// a non-empty document before and after the insertion point are still there.
+// style sheet starts with a "Normal" template of its own). With bit 4 of the second byte a whole
+// load goes into the document of a viewer control, so that the body's margins, colour and
+// background picture reach the control. Checks: the document
+// is consistent afterwards (style references, paragraphs, markers, checkpoints), the items of
+// a non-empty document before and after the insertion point are still there, and the control's
+// margins stay within the loader's bounds and its background picture, when set, has a graphic.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_html/fmxRVHtmlLoad.h"
+#include "layout/fmxRodoVuda.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
 
@@ -52,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t where = data[1];
     const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     auto style = rvfuzz::MakeStyle(3, 3, 1);
-    Root doc(style.get());
+    Root plain(style.get());
+    const int mode = flags & 3;
+    // The control is made after the style sheet, so that it goes first.
+    std::unique_ptr<TRodoVuda> control;
+    if (mode == 0 && (where & 16)) {
+        control = std::make_unique<TRodoVuda>();
+        control->SetStyle(style.get());
+    }
+    TCustomRVData& doc = control ? *control->RVData : static_cast<TCustomRVData&>(plain);
     TRVHTMLReaderProperties props;
     props.SetSkipHiddenText((flags & 4) == 0);
     props.SetEnforceListLevels((flags & 8) == 0);
@@ -70,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         normal->SetKind(rvstkPara);
     }
     TRVHTMLDocumentLoader loader(&props);
-    const int mode = flags & 3;
     Integer before = 0;
     if (mode != 0) {
         doc.AddNLW(u"first", 0, 0, TRVTag(), false);
@@ -108,6 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     rvfuzz::CheckDocument(&doc, style.get());
+    if (control) {
+        for (Integer m : {control->LeftMargin(), control->TopMargin(), control->RightMargin(), control->BottomMargin()})
+            if (m < 0 || m > 100000) rvfuzz::Fail("control margin out of bounds");
+        if (TRVPictureFM* pic = control->BackgroundPicture())
+            if (control->BackgroundProperties()->Visible() && !pic->Graphic()) rvfuzz::Fail("background without a graphic");
+    }
     // Every template a style refers to exists.
     if (flags & 128) {
         TRVStyleTemplateCollection* st = style->StyleTemplates();

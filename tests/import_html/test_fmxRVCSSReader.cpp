@@ -99,6 +99,12 @@ TEST(CSSReader, RuleScanningTable) {
         {u"/* c { } */ p /* x */ { a /* y */ : b }", "p {a=b}"},
         {u"p{content:'a;}b'; c:\"}\"}", "p {content='a;}b';c=\"}\"}"},
         {u"p{a:url(x:y)}", "p {a=url(x:y)}"},
+        // A ";" inside parentheses (an unquoted data address) does not end the declaration.
+        {u"p{background:url(data:image/png;base64,AA==) no-repeat; color:red}",
+         "p {background=url(data:image/png;base64,AA==) no-repeat\x01/base/;color=red}"},
+        {u"p{a:f(g(x;y);z) w;b:c}", "p {a=f(g(x;y);z) w;b=c}"},
+        {u"p{a:x) ; b:c}", "p {a=x);b=c}"},
+        {u"p{a:f(x;b:c} h1{d:e}", "p {a=f(x;b:c} | h1 {d=e}"},
         {u"p{@a:b; :c; d:e}", "p {d=e}"},
         {u"p{a:b", "p {a=b}"},
         {u"p{a:b}}}} h1{c:d}", "p {a=b} | h1 {c=d}"},

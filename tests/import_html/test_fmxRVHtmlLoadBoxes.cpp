@@ -257,6 +257,25 @@ TEST_F(HtmlLoadBoxes, BackgroundPicturesOfTablesAndCells) {
     EXPECT_FALSE(t->Cells(0, 2)->HasBackgroundImage());
 }
 
+TEST_F(HtmlLoadBoxes, UnquotedDataAddressesKeepTheirPictures) {
+    // The ";" after the picture type is part of the address, in a style attribute and in a sheet,
+    // and the declarations after the address are still read.
+    const std::string png = kBoxesPng;
+    Load("<style>td.s { background: url(" + png + ") no-repeat; color: red }</style>"
+         "<table><tr><td style='background-image:url(" + png + ");background-color:yellow'>a"
+         "<td class=s>b</table>");
+    TRVTableItemInfo* t = FirstTable();
+    ASSERT_TRUE(t);
+    TRVTableCellData* a = t->Cells(0, 0);
+    ASSERT_TRUE(a->HasBackgroundImage());
+    EXPECT_EQ(a->BackgroundImage()->GetWidth(), 2);
+    EXPECT_EQ(a->Color(), TRVColor(0xFFFFFF00));
+    TRVTableCellData* b = t->Cells(0, 1);
+    ASSERT_TRUE(b->HasBackgroundImage());
+    EXPECT_EQ(b->BackgroundImage()->GetWidth(), 2);
+    EXPECT_EQ(style->TextStyles()->GetItem(b->GetItem(0)->StyleNo)->Color(), TRVColor(0xFFFF0000));
+}
+
 TEST_F(HtmlLoadBoxes, ColumnWidths) {
     struct Case {
         const char* Html;

@@ -253,6 +253,9 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
     bool inSelector = !ReadProps;
     String buffer, name;
     Char quote = 0;
+    // Open parentheses of the declaration value being read: a ";" inside "url(...)" or another
+    // function (an unquoted "data:" address) belongs to the value.
+    Integer parens = 0;
     TBracketTracker brackets;
     auto append = [&](Char C) {
         buffer.push_back(C);
@@ -294,6 +297,10 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
             }
             break;
         case u';':
+            if (!inSelector && parens > 0) {
+                append(c);
+                break;
+            }
             if (!inSelector) {
                 if (!name.empty()) AddDeclaration(rule.get(), name, buffer, BasePath);
                 name.clear();
@@ -349,6 +356,14 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
                 closesGroup = true;
                 continue;
             }
+            break;
+        case u'(':
+        case u')':
+            if (!inSelector) {
+                if (c == u'(') ++parens;
+                else if (parens > 0) --parens;
+            }
+            append(c);
             break;
         default:
             append(c);
@@ -1125,6 +1140,19 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, c
     Positions.resize(out);
 }
 
+void TRVCSSComplexSelectorList::GetMatchedRules(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                                                std::vector<const TRVCSSItem*>& Rules) const {
+    const size_t first = Rules.size();
+    std::vector<Integer> candidates;
+    GetCandidates(TagInfo, Context, candidates);
+    for (Integer i : candidates) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        const TRVCSSItem* rule = sel->CSSItem();
+        if (std::find(Rules.begin() + std::ptrdiff_t(first), Rules.end(), rule) != Rules.end()) continue;
+        if (sel->IsTagMatched(TagInfo, Context)) Rules.push_back(rule);
+    }
+}
+
 void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {
     Positions.clear();
     const TRVTagInfo* tag = static_cast<const TRVTagInfo*>(TagInfo);
@@ -1139,8 +1167,10 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, s
         return;
     }
     auto add = [&](const std::unordered_map<String, std::vector<Integer>>& Map, const String& Key) {
-        if (Key.empty()) return;
-        auto it = Map.find(LowerAscii(Key));
+        if (Key.empty() || Map.empty()) return;
+        // Names are mostly lower-case already (element names always): no copy for them.
+        const bool lower = std::none_of(Key.begin(), Key.end(), [](Char c) { return c >= u'A' && c <= u'Z'; });
+        auto it = lower ? Map.find(Key) : Map.find(LowerAscii(Key));
         if (it != Map.end()) Positions.insert(Positions.end(), it->second.begin(), it->second.end());
     };
     Positions = FOthers;

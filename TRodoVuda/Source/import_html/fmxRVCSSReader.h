@@ -232,6 +232,10 @@ public:
     void GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
                        std::vector<Integer>& Positions) const;
     static constexpr Integer MaxFilteredDepth = 256;
+    // Appends to Rules each rule with a selector that matches TagInfo in Context, once, in the
+    // cascade order of its first matching selector.
+    void GetMatchedRules(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
+                         std::vector<const TRVCSSItem*>& Rules) const;
 
 private:
     void BuildIndex();

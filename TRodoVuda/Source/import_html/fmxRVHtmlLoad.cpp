@@ -265,6 +265,8 @@ bool TRVHTMLDocumentLoader::DoLoad(rtl::TStream* AStream, bool XHTMLExt, TRVCode
 }
 
 void TRVHTMLDocumentLoader::InitLoading() {
+    FTextStyleCache.clear();
+    FTextStyleCacheSheet = nullptr;
     FProperties = FOwnProperties;
     if (!FProperties)
         if (TRVDataRootProperties* rp = FRVData->GetRootProperties()) FProperties = rp->HTMLReadProperties();
@@ -305,6 +307,7 @@ void TRVHTMLDocumentLoader::InitLoading() {
 // A late charset declaration makes the reader start again from the first byte: what the first
 // pass added is removed, so the content appears once.
 void TRVHTMLDocumentLoader::DiscardLoaded() {
+    FTextStyleCache.clear();
     ResetTables();
     FTableCellsMade = FTableCellsClaimed = 0;
     // Only items this load inserted are removed (text that the editor merged into the caret's
@@ -844,6 +847,22 @@ void TRVHTMLDocumentLoader::MakeTextStyle(TFontInfo& fi) {
 }
 
 Integer TRVHTMLDocumentLoader::GetTextStyleNo(bool Jump, Integer ParaNo) {
+    // Without style templates the text style depends only on the computed style's values and
+    // its ancestors' (which its CacheId names), on whether the innermost element is inline and on
+    // the link: runs that agree on these share the lookup.
+    const TRVHTMLStylesInfo* st = FReader->CurrentStyle();
+    const TRVTagInfo* top = FReader->Context().Last();
+    const bool cacheable = !FUseStyleTemplates && st && st->CacheId() != 0 && st->CacheId() < (uint64_t(1) << 60);
+    uint64_t key = 0;
+    if (cacheable) {
+        key = (st->CacheId() << 2) | (top && top->IsInline() ? 2 : 0) | (Jump ? 1 : 0);
+        const Integer count = FRVStyle->TextStyles()->Count();
+        if (FTextStyleCacheSheet != FRVStyle || count < FTextStylesCached) FTextStyleCache.clear();
+        FTextStyleCacheSheet = FRVStyle;
+        FTextStylesCached = count;
+        auto it = FTextStyleCache.find(key);
+        if (it != FTextStyleCache.end() && it->second < count) return it->second;
+    }
     TFontInfo fi;
     MakeTextStyle(fi);
     fi.SetJump(Jump);
@@ -851,6 +870,10 @@ Integer TRVHTMLDocumentLoader::GetTextStyleNo(bool Jump, Integer ParaNo) {
     const Integer count = FRVStyle->TextStyles()->Count();
     const Integer no = FRVStyle->FindTextStyle(&fi);
     if (no >= count) FRVData->AfterAddStyle(FRVStyle->TextStyles()->GetItem(no));
+    if (cacheable) {
+        FTextStyleCache[key] = no;
+        FTextStylesCached = FRVStyle->TextStyles()->Count();
+    }
     return no;
 }
 

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/fmxCRVData.h"
@@ -205,6 +206,12 @@ private:
     TRVCPInfo* FPrecedingCP = nullptr;
     std::vector<std::unique_ptr<TSpaceBelow>> FSpaceBelow;
     Integer FParaStylesAtStart = 0;
+    // Text styles found for the reader's computed styles (by CacheId, whether the innermost
+    // element is inline and whether the text is a link) while no style templates are used; for
+    // the style sheet with FTextStylesCached styles. Emptied at the start of every load.
+    std::unordered_map<uint64_t, Integer> FTextStyleCache;
+    const TRVStyle* FTextStyleCacheSheet = nullptr;
+    Integer FTextStylesCached = 0;
 };
 
 // Installs the loader's factory, so that every new root document gets a loader.

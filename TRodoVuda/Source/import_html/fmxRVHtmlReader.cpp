@@ -1,5 +1,7 @@
 #include "import_html/fmxRVHtmlReader.h"
 
+#include <algorithm>
+
 #include "export/fmxRVHtmlSave.h"
 #include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "foundation/fmxRVFuncs.h"
@@ -323,7 +325,13 @@ bool TRVStringReader::FillBuffer(const String& Tail) {
     FCarry = bytes.substr(whole);
     bytes.resize(whole);
     String text;
-    if (!os::MultiByteToWide(ResolvePage(FCodePage), prefix + bytes, text))
+    const TRVCodePage page = ResolvePage(FCodePage);
+    // ASCII bytes are their own characters in UTF-8 and the Windows single-byte pages: a chunk
+    // of them only needs widening.
+    const bool asciiPage = page == 65001 || (page >= 1250 && page <= 1258);
+    if (asciiPage && std::all_of(bytes.begin(), bytes.end(), [](char b) { return (unsigned char)b < 0x80; }))
+        text.assign(bytes.begin(), bytes.end());
+    else if (!os::MultiByteToWide(page, prefix + bytes, text))
         os::MultiByteToWide(os::GetSystemAnsiCodePage(), bytes, text);
     FBufStr = Tail + text;
     FBufPos = 0;
@@ -336,7 +344,7 @@ void TRVStringReader::CountStep() {
     if (FOwner) FOwner->ProgressStep();
 }
 
-bool TRVStringReader::ReadChar(Char& C) {
+bool TRVStringReader::ReadCharSlow(Char& C) {
     CountStep();
     while (FBufPos >= FBufStr.size())
         if (!FillBuffer(String())) return false;
@@ -477,19 +485,21 @@ String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLi
     if (KeepSpaces)
         s = Str;
     else {
-        // Runs of white space become one space.
-        s.reserve(Str.size());
+        // Runs of white space become one space (written in place: the result is never longer).
+        s.resize(Str.size());
+        size_t out = 0;
         bool inRun = false;
         for (Char c : Str) {
             const bool blank = c == u' ' || c == u'\t' || (!KeepLineBreaks && (c == u'\r' || c == u'\n'));
             if (blank) {
-                if (!inRun) s += u' ';
+                if (!inRun) s[out++] = u' ';
                 inRun = true;
             } else {
-                s += c;
+                s[out++] = c;
                 inRun = false;
             }
         }
+        s.resize(out);
         auto trimmable = [&](Char c) { return KeepLineBreaks ? (c == u' ' || c == u'\t') : c <= u' '; };
         if (BeforeEnd)
             while (!s.empty() && trimmable(s.back())) s.pop_back();
@@ -739,6 +749,41 @@ const TNameSet& HeadContentTags() {
 
 bool IsSpecialName(const String& Name) { return !Name.empty() && (Name[0] == u'!' || Name[0] == u'?'); }
 
+// The lists above as one table of flags, so that a name is looked up once per question.
+// The names are keyed by their letters and digits packed six bits each (every listed name has at
+// most ten), which is cheaper than hashing the text.
+enum : uint8_t { tkInline = 1, tkVoid = 2, tkBlock = 4, tkFormatting = 8, tkIsolate = 16 };
+bool PackTagName(const String& Name, uint64_t& Key) {
+    if (Name.empty() || Name.size() > 10) return false;
+    Key = 0;
+    for (Char c : Name) {
+        unsigned v;
+        if (c >= u'a' && c <= u'z') v = unsigned(c - u'a') + 1;
+        else if (c >= u'0' && c <= u'9') v = unsigned(c - u'0') + 27;
+        else return false;
+        Key = (Key << 6) | v;
+    }
+    return true;
+}
+uint8_t TagKinds(const String& Name) {
+    static const std::unordered_map<uint64_t, uint8_t> table = [] {
+        std::unordered_map<uint64_t, uint8_t> t;
+        const std::pair<const TNameSet*, uint8_t> sets[] = {{&InlineTags(), tkInline},   {&VoidTags(), tkVoid},
+                                                            {&BlockTags(), tkBlock},     {&FormattingTags(), tkFormatting},
+                                                            {&IsolateTags(), tkIsolate}};
+        for (const auto& [set, flag] : sets)
+            for (const String& n : *set) {
+                uint64_t key = 0;
+                if (PackTagName(n, key)) t[key] |= flag;
+            }
+        return t;
+    }();
+    uint64_t key = 0;
+    if (!PackTagName(Name, key)) return 0;
+    auto it = table.find(key);
+    return it == table.end() ? 0 : it->second;
+}
+
 String AttrOf(const TRVTagInfo* TagInfo, const String& Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
@@ -751,19 +796,20 @@ String AttrOf(const TRVTagInfo* TagInfo, const String& Name) {
 
 }  // namespace
 
-bool TRVHTMLReader::IsBlockTag(const String& Name) { return BlockTags().count(Name) > 0; }
-bool TRVHTMLReader::IsFormattingTag(const String& Name) { return FormattingTags().count(Name) > 0; }
-bool TRVHTMLReader::IsFormattingIsolateTag(const String& Name) { return IsolateTags().count(Name) > 0; }
-bool TRVHTMLReader::IsInlineTag(const String& Name) { return InlineTags().count(Name) > 0; }
+bool TRVHTMLReader::IsBlockTag(const String& Name) { return TagKinds(Name) & tkBlock; }
+bool TRVHTMLReader::IsFormattingTag(const String& Name) { return TagKinds(Name) & tkFormatting; }
+bool TRVHTMLReader::IsFormattingIsolateTag(const String& Name) { return TagKinds(Name) & tkIsolate; }
+bool TRVHTMLReader::IsInlineTag(const String& Name) { return TagKinds(Name) & tkInline; }
 bool TRVHTMLReader::IsHeadContentTag(const String& Name) { return HeadContentTags().count(rtl::LowerCase(Name)) > 0; }
 bool TRVHTMLReader::IsEmptyTag(const String& Name) const {
-    return IsSpecialName(Name) || (!FIsXHTML && VoidTags().count(Name) > 0);
+    return IsSpecialName(Name) || (!FIsXHTML && (TagKinds(Name) & tkVoid));
 }
-bool TRVHTMLReader::IsEmptyTag2(const String& Name) { return IsSpecialName(Name) || VoidTags().count(Name) > 0; }
+bool TRVHTMLReader::IsEmptyTag2(const String& Name) { return IsSpecialName(Name) || (TagKinds(Name) & tkVoid); }
 
 TRVHTMLReader::TRVHTMLReader() : FRootStyle(std::make_unique<TRVHTMLStylesInfo>()) {
     FCurrentStyle = FRootStyle.get();
     FRootStyle->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+    FRootStyle->SetCacheId(++FLastStyleId);
     RegisterTagParsers();
 }
 
@@ -1030,6 +1076,8 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
         FContext.Clear();
         UnwindStyles();
         FHTMLSelectorList.Clear();
+        // The rules are made again: cached styles name rules by address.
+        FStyleCache.clear();
         CreateBrowserStyles();
         ResetExternalCSS();
         FInnerText.clear();
@@ -1111,13 +1159,13 @@ TRVTagParserClass TRVHTMLReader::CurrentParser() const {
 }
 
 void TRVHTMLReader::ClassifyTag(TRVTagInfo* TagInfo) const {
-    const String& n = TagInfo->TagName();
-    TagInfo->SetIsInline(IsInlineTag(n));
+    const uint8_t kinds = TagKinds(TagInfo->TagName());
+    TagInfo->SetIsInline(kinds & tkInline);
     if (TagInfo->IsInline())
-        TagInfo->SetIsTextFormatting(IsFormattingTag(n));
+        TagInfo->SetIsTextFormatting(kinds & tkFormatting);
     else {
-        TagInfo->SetIsBlock(IsBlockTag(n));
-        if (TagInfo->IsBlock()) TagInfo->SetIsTextFormattingIsolate(IsFormattingIsolateTag(n));
+        TagInfo->SetIsBlock(kinds & tkBlock);
+        if (TagInfo->IsBlock()) TagInfo->SetIsTextFormattingIsolate(kinds & tkIsolate);
     }
 }
 
@@ -1280,7 +1328,8 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
 
 bool TRVHTMLReader::HandleClosingTag(TRVTagInfo* TagInfo) {
     const String& name = TagInfo->TagName();
-    const bool block = IsBlockTag(name), formatting = IsFormattingTag(name);
+    const uint8_t kinds = TagKinds(name);
+    const bool block = kinds & tkBlock, formatting = kinds & tkFormatting;
     Integer found = -1;
     for (Integer i = FContext.Count() - 1; i >= 0; --i) {
         const TRVTagInfo* t = FContext.GetItem(i);
@@ -1373,6 +1422,7 @@ void TRVHTMLReader::TagCloseStyle() {
 void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (IsSpecialName(TagInfo->TagName())) return;
     if (FIsQuirksMode && !FQuirksApplied) {
+        FStyleCache.clear();
         FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount,
                                  {u"font-size", u"text-indent", u"white-space", u"line-height", u"font-weight",
                                   u"font-style", u"font-variant", u"text-align"},
@@ -1388,23 +1438,78 @@ void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, T
         static const char16_t hex[] = u"0123456789ABCDEF";
         String v = u"#";
         for (int shift = 20; shift >= 0; shift -= 4) v += hex[(c >> shift) & 15];
+        FStyleCache.clear();
         FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount, {u"color"}, {v});
     }
 }
 
+size_t TRVHTMLReader::TStyleKeyHash::operator()(const TStyleKey& Key) const {
+    size_t h = std::hash<std::u16string_view>{}(Key.Text);
+    auto mix = [&h](size_t V) { h ^= V + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(size_t(Key.Parent));
+    mix(size_t(Key.Inline) | (Key.BrowserRules << 1));
+    for (const TRVCSSItem* r : Key.Rules) mix(reinterpret_cast<size_t>(r));
+    return h;
+}
+
+void TRVHTMLReader::ValidateStyleCache() {
+    if (FCachedRuleCount == FStyles.Count() && FCachedSelectorCount == FHTMLSelectorList.Count() &&
+        FCachedBasePath == FBasePath)
+        return;
+    FStyleCache.clear();
+    FCachedRuleCount = FStyles.Count();
+    FCachedSelectorCount = FHTMLSelectorList.Count();
+    FCachedBasePath = FBasePath;
+}
+
 void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (!FCurrentStyle) throw ERodoVudaError(u"HTML context was already cleared");
-    TRVHTMLStylesInfo* s = AStyleInfo ? AStyleInfo : TRVHTMLStylesInfo::CreateInherit(*FCurrentStyle, TagInfo->IsInline());
+    TRVHTMLStylesInfo* parent = FCurrentStyle;
+    TStyleKey key;
+    key.Parent = parent->CacheId();
+    key.Inline = TagInfo->IsInline();
+    FBrowserSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
+    key.BrowserRules = key.Rules.size();
+    FHTMLSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
+    TRVStringList pres;
+    Parser->ConvertAttributesToStyles(TagInfo, this, pres);
+    const String styleAttr = AttrOf(TagInfo, u"style");
+    auto addText = [&key](const String& T) {
+        key.Text += Char(T.size() & 0xFFFF);
+        key.Text += Char((T.size() >> 16) & 0xFFFF);
+        key.Text += T;
+    };
+    addText(styleAttr);
+    for (Integer i = 0; i < pres.Count(); ++i)
+        if (pres.GetIntObject(i) == 0) addText(pres.Strings(i));
+    // A style prepared by the caller is computed as it is; so is any style whose parent has no
+    // name (none has: the root and every computed style get one).
+    const bool cacheable = !AStyleInfo && key.Parent != 0;
+    if (cacheable) {
+        ValidateStyleCache();
+        auto it = FStyleCache.find(key);
+        if (it != FStyleCache.end()) {
+            TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateCopyAsChild(*parent, key.Inline, *it->second);
+            ++FStyleContextCount;
+            s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+            FCurrentStyle = s;
+            return;
+        }
+    }
+    TRVHTMLStylesInfo* s = AStyleInfo ? AStyleInfo : TRVHTMLStylesInfo::CreateInherit(*parent, key.Inline);
     ++FStyleContextCount;
     s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
     FCurrentStyle = s;
     std::vector<const TRVCSSItem*> important;
-    s->LoadUnimportantProperties(TagInfo, &FContext, important, &FBrowserSelectorList);
-    TRVStringList pres;
-    Parser->ConvertAttributesToStyles(TagInfo, this, pres);
+    auto loadRules = [&](size_t From, size_t To) {
+        for (size_t i = From; i < To; ++i) {
+            s->AddProperties(key.Rules[i]->Properties(), 0);
+            if (key.Rules[i]->HasImportantProperties()) important.push_back(key.Rules[i]);
+        }
+    };
+    loadRules(0, key.BrowserRules);
     if (pres.Count() > 0) s->AddProperties(&pres, 0);
-    s->LoadUnimportantProperties(TagInfo, &FContext, important, &FHTMLSelectorList);
-    const String styleAttr = AttrOf(TagInfo, u"style");
+    loadRules(key.BrowserRules, key.Rules.size());
     TRVCSSList inlineList(true);
     if (!styleAttr.empty()) {
         TRVCSSReader::ReadCSS(styleAttr, &inlineList, 2, true, FBasePath, this);
@@ -1412,6 +1517,16 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     }
     s->LoadImportantProperties(important);
     if (!styleAttr.empty()) s->LoadInlineProperties(&inlineList, 1);
+    s->SetCacheId(++FLastStyleId);
+    // "revert" took values from the built-in rules of the ancestors' names, which the key does
+    // not hold: such a style is not shared (its children still can be).
+    if (cacheable && !FBrowserStylesCreatedForTag) {
+        if (FStyleCache.size() >= MaxCachedStyles) FStyleCache.clear();
+        auto copy = std::make_unique<TRVHTMLStylesInfo>();
+        copy->Assign(*s);
+        copy->SetCacheId(s->CacheId());
+        FStyleCache.emplace(std::move(key), std::move(copy));
+    }
 }
 
 void TRVHTMLReader::PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
@@ -135,7 +137,14 @@ public:
     TRVStringReader(TRVHTMLReader* AOwner, rtl::TStream* AStream, TRVCodePage ACodePage, bool AEncodingDefined,
                     Integer ABufSize);
 
-    bool ReadChar(Char& C);
+    bool ReadChar(Char& C) {
+        if (--FProgressCounter > 0 && FBufPos < FBufStr.size()) {
+            C = FBufStr[FBufPos++];
+            return true;
+        }
+        ++FProgressCounter;
+        return ReadCharSlow(C);
+    }
     // Text up to the first occurrence of S (ASCII; CaseSensitive or not), with S when Include;
     // false (and the rest of the input in Str) when the input ended first.
     bool ReadTo(const String& S, bool Include, bool CaseSensitive, String& Str);
@@ -150,6 +159,7 @@ public:
     Int64 BufferPositionInStream() const { return FBufferPositionInStream; }
 
 private:
+    bool ReadCharSlow(Char& C);
     bool FillBuffer(const String& Tail);
     size_t CompleteLength(const std::string& Bytes, bool AtEnd);
     void CountStep();
@@ -338,6 +348,7 @@ private:
     void DeleteTag(Integer Index);
     void ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo);
     void PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle);
+    void ValidateStyleCache();
     void DoText(const String& Text);
     void UnwindStyles();
 
@@ -347,8 +358,8 @@ private:
     std::unique_ptr<TRVHTMLStylesInfo> FBrowserStyle;
     TRVCSSList FStyles{true};
     TRVCSSComplexSelectorList FHTMLSelectorList, FBrowserSelectorList;
-    std::map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
-    std::map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
+    std::unordered_map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
+    std::unordered_map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
     TRVStringReader* FReader = nullptr;
     String FInnerText;
     bool FBlockTagOpenedOrClosed = true, FLastTextEndedWithSpace = false;
@@ -369,6 +380,28 @@ private:
     String FLastError;
     // Open elements that matter to every text run or tag, counted instead of searched.
     Integer FOpenVoidCount = 0, FOpenScriptCount = 0, FOpenTitleCount = 0, FOpenStyleCount = 0;
+
+    // Computed styles by what they are computed from: the parent's values (its CacheId), whether
+    // the element is inline, the matched rules of the built-in and the document's sheets, the
+    // presentational attributes and the style attribute. Elements with equal keys get copies of
+    // one computed style instead of applying their declarations again.
+    struct TStyleKey {
+        uint64_t Parent = 0;
+        bool Inline = false;
+        size_t BrowserRules = 0;  // Rules[0..BrowserRules) come from the built-in sheet
+        std::vector<const TRVCSSItem*> Rules;
+        String Text;  // presentational declarations and the style attribute, each after its length
+        bool operator==(const TStyleKey& Other) const = default;
+    };
+    struct TStyleKeyHash {
+        size_t operator()(const TStyleKey& Key) const;
+    };
+    static constexpr size_t MaxCachedStyles = 4096;
+    std::unordered_map<TStyleKey, std::unique_ptr<TRVHTMLStylesInfo>, TStyleKeyHash> FStyleCache;
+    uint64_t FLastStyleId = 0;
+    // The rules, selectors and base path the cached styles were computed with.
+    Integer FCachedRuleCount = -1, FCachedSelectorCount = -1;
+    String FCachedBasePath;
 };
 
 // Code page of an HTML or CSS charset name; 0 when unknown.

@@ -455,9 +455,21 @@ struct TRVHTMLStylesAccess {
     TRVHTMLPublishedProp{u"" #Name, Inh, [](S& d, const S& s) { d.Expr.Assign(s.Expr); },    \
                          [](S& d) { d.Expr.SetInitial(); }, [](const S& s) { return DumpValue(s.Expr); }}
 
+namespace {
+// The names of a list of font families (they have no objects): copied only when they differ, as
+// they mostly do not between a style and its parent.
+void CopyNames(TRVStringList& Dest, const TRVStringList& Source) {
+    bool same = Dest.Count() == Source.Count();
+    for (Integer i = 0; same && i < Source.Count(); ++i) same = Dest.Strings(i) == Source.Strings(i);
+    if (same) return;
+    Dest.Clear();
+    for (Integer i = 0; i < Source.Count(); ++i) Dest.Add(Source.Strings(i));
+}
+}  // namespace
+
 const std::vector<TRVHTMLPublishedProp>& TRVHTMLStylesAccess::Props() {
     static const std::vector<TRVHTMLPublishedProp> props = {
-        TRVHTMLPublishedProp{u"FontFamilies", true, [](S& d, const S& s) { d.FFontFamilies->Assign(s.FFontFamilies.get()); },
+        TRVHTMLPublishedProp{u"FontFamilies", true, [](S& d, const S& s) { CopyNames(*d.FFontFamilies, *s.FFontFamilies); },
                              [](S& d) { d.FFontFamilies->Clear(); },
                              [](const S& s) { return DumpValue(*s.FFontFamilies); }},
         RV_OBJECT(FontSize, true, FFontSize),
@@ -790,6 +802,19 @@ TRVHTMLStylesInfo* TRVHTMLStylesInfo::CreateInherit(TRVHTMLStylesInfo& AParent, 
     return result;
 }
 
+TRVHTMLStylesInfo* TRVHTMLStylesInfo::CreateCopyAsChild(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag,
+                                                        const TRVHTMLStylesInfo& Source) {
+    auto style = std::make_unique<TRVHTMLStylesInfo>();
+    style->FParent = &AParent;
+    style->FIsForInlineTag = AIsForInlineTag;
+    style->Assign(Source);
+    style->FCacheId = Source.FCacheId;
+    TRVHTMLStylesInfo* result = style.get();
+    AParent.FreeChild();
+    AParent.FChild = std::move(style);
+    return result;
+}
+
 std::unique_ptr<TRVHTMLStylesInfo> TRVHTMLStylesInfo::CreateBasingOn(TRVHTMLStylesInfo* AParent) {
     auto style = std::make_unique<TRVHTMLStylesInfo>();
     style->FParent = AParent;
@@ -876,14 +901,14 @@ void TRVHTMLStylesInfo::LoadUnimportantProperties(const TRVTagInfo* Tag, const T
                                                   std::vector<const TRVCSSItem*>& Important,
                                                   const TRVCSSComplexSelectorList* Selectors) {
     if (!Selectors) return;
-    std::unordered_set<const TRVCSSItem*> applied;
-    std::vector<Integer> candidates;
-    Selectors->GetCandidates(Tag, Context, candidates);
-    for (Integer i : candidates) {
-        const TRVCSSComplexSelector* sel = Selectors->GetItem(i);
-        const TRVCSSItem* rule = sel->CSSItem();
-        if (applied.count(rule) || !sel->IsTagMatched(Tag, Context)) continue;
-        applied.insert(rule);
+    std::vector<const TRVCSSItem*> rules;
+    Selectors->GetMatchedRules(Tag, Context, rules);
+    LoadRuleProperties(rules, Important);
+}
+
+void TRVHTMLStylesInfo::LoadRuleProperties(const std::vector<const TRVCSSItem*>& Rules,
+                                           std::vector<const TRVCSSItem*>& Important) {
+    for (const TRVCSSItem* rule : Rules) {
         AddProperties(rule->Properties(), 0);
         if (rule->HasImportantProperties()) Important.push_back(rule);
     }

@@ -187,6 +187,10 @@ public:
     // A child style of AParent holding AParent's inherited properties. AParent owns it (as its
     // Child, replacing and freeing a previous child) until FreeChild or AParent's destruction.
     static TRVHTMLStylesInfo* CreateInherit(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag);
+    // A child style of AParent, linked as CreateInherit links it, holding a copy of Source's
+    // values (its published and custom properties) and its CacheId.
+    static TRVHTMLStylesInfo* CreateCopyAsChild(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag,
+                                                const TRVHTMLStylesInfo& Source);
     // A style with the initial values whose Parent is AParent, not linked as AParent's Child.
     static std::unique_ptr<TRVHTMLStylesInfo> CreateBasingOn(TRVHTMLStylesInfo* AParent);
     // Frees the child style (and so the rest of the chain).
@@ -209,6 +213,8 @@ public:
     void LoadUnimportantProperties(const TRVTagInfo* Tag, const TRVTagInfoStack* Context,
                                    std::vector<const TRVCSSItem*>& Important,
                                    const TRVCSSComplexSelectorList* Selectors);
+    // The same for rules already matched (in cascade order).
+    void LoadRuleProperties(const std::vector<const TRVCSSItem*>& Rules, std::vector<const TRVCSSItem*>& Important);
     void LoadImportantProperties(const std::vector<const TRVCSSItem*>& Important);
     // The rules of a "style" attribute.
     void LoadInlineProperties(const TRVCSSList* CSSList, Integer Importance);
@@ -248,6 +254,11 @@ public:
     TRVHTMLStylesInfo* Child() const { return FChild.get(); }
     bool IsForInlineTag() const { return FIsForInlineTag; }
     TRVGetBrowserStylesEvent OnGetBrowserStyles;
+    // Names the values of this style together with those of its ancestors, for the reader's
+    // cache of computed styles: styles with the same nonzero id hold equal values under
+    // ancestors with equal values. 0 when not named. Not copied by Assign.
+    uint64_t CacheId() const { return FCacheId; }
+    void SetCacheId(uint64_t Value) { FCacheId = Value; }
 
     // The value of a custom property of this style or the nearest ancestor ("--name", compared
     // without regard to case); false when none defines it.
@@ -512,6 +523,7 @@ private:
     std::map<String, std::pair<String, String>> FVariables;
     bool FIsForInlineTag = false;
     Integer FVarSubstitutions = 0;
+    uint64_t FCacheId = 0;
 };
 
 #undef RV_HTML_PROP

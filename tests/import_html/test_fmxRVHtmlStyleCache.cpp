@@ -1,0 +1,136 @@
+// The reader shares one computed style among elements computed from the same parent values,
+// matched rules, presentational attributes and style attribute. Each document below is read
+// twice: as written, and with a style attribute that is different for every element (a custom
+// property of its own), so that no element can share a style. Every element and text run must see
+// the same computed values in both reads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVHtmlReader.h"
+#include "rtl/Classes.h"
+
+namespace {
+
+std::string StyleCacheU8(const String& S) { return RVUnicodeToUTF8(S); }
+
+// The computed values of a style without the custom properties the unshared read adds.
+std::string StyleCacheValues(const TRVHTMLStylesInfo* S) {
+    if (!S) return "-";
+    std::string r;
+    const std::string all = StyleCacheU8(S->DumpNonDefault());
+    size_t i = 0;
+    while (i < all.size()) {
+        size_t e = all.find(' ', i);
+        if (e == std::string::npos) e = all.size();
+        const std::string token = all.substr(i, e - i);
+        if (token.compare(0, 4, "--u_") != 0) r += token + " ";
+        i = e + 1;
+    }
+    char size[32];
+    std::snprintf(size, sizeof size, "size=%.3f", S->GetFontSize(0));
+    return r + size + (S->IsVisible() ? "" : " hidden");
+}
+
+// Expands the markers of Template: "%" inside a start tag gives a style attribute, "$" inside a
+// style attribute's value a declaration; both empty when !Unshared, else naming a custom
+// property used by no other element.
+std::string StyleCacheExpand(const std::string& Template, bool Unshared) {
+    std::string r;
+    int n = 0;
+    for (char c : Template) {
+        if (c == '%' || c == '$') {
+            if (!Unshared) continue;
+            const std::string decl = "--u_" + std::to_string(++n) + ":1";
+            r += c == '%' ? " style=\"" + decl + "\"" : ";" + decl;
+        } else
+            r += c;
+    }
+    return r;
+}
+
+std::string StyleCacheTrace(const std::string& Html) {
+    TRVHTMLReader reader;
+    std::string out;
+    static const char16_t* const names[] = {u"html", u"body", u"p",  u"div", u"b",     u"i",   u"span", u"a",
+                                            u"table", u"tbody", u"tr", u"td",  u"ul",    u"ol",  u"li",   u"font",
+                                            u"h1",   u"sup",   u"col", u"blockquote", u"em", u"u"};
+    for (const char16_t* name : names)
+        reader.RegisterTagHandler(
+            name,
+            [&out](TRVHTMLReader* R, TRVTagInfo* T) {
+                out += "<" + StyleCacheU8(T->TagName()) + "> " + StyleCacheValues(R->CurrentStyle()) + "\n";
+            },
+            nullptr);
+    reader.OnText = [&out](TRVHTMLReader* R, const String& Text) {
+        out += "'" + StyleCacheU8(Text) + "' " + StyleCacheValues(R->CurrentStyle()) + "\n";
+    };
+    rtl::TMemoryStream s;
+    s.Write(Html.data(), Integer(Html.size()));
+    s.SetPosition(0);
+    EXPECT_TRUE(reader.LoadFromStream(&s, u"/doc/", false, 65001));
+    return out;
+}
+
+TEST(HtmlStyleCache, SharedStylesEqualStylesComputedAlone) {
+    const char* const documents[] = {
+        // the same element under parents with other sizes, colours and custom properties
+        "<body%><div style='font-size:20px;color:red;--c:green$'><p class=a%>x<span style='font-size:2em;"
+        "color:var(--c)$'>y</span></p></div><div style='--c:blue$'><p class=a%>x<span style='font-size:2em;"
+        "color:var(--c)$'>y</span></p></div><p class=a%>x<span style='font-size:2em;color:var(--c)$'>y</span>",
+        // positions in the parent and attributes decide which rules match
+        "<style>li:first-child{color:red} li:nth-child(3n){font-weight:bold} a[href]{color:green}</style>"
+        "<ul%><li%>a<li%>b<li%>c<li%>d</ul><ol%><li%>a<li%>b<li%>c</ol><p%><a%>x</a><a href=y%>y</a><a%>z</a>",
+        // "revert" takes the built-in values of the element's and its ancestors' names
+        "<style>p, li { margin-left: revert; font-weight: revert } b { font-weight: 300 }</style>"
+        "<p%>a</p><ul%><li%>b<p%>c</p></ul><b%><p%>d</p></b><blockquote%><p%>e</p></blockquote><p%>f</p>",
+        // inherit and unset, inline and block elements with the same rules
+        "<style>.k{color:inherit;margin:unset;border-bottom:1px solid}</style><div style='color:red$'>"
+        "<span class=k%>a</span><p class=k%>b</p></div><span class=k%>a</span><p class=k%>b</p>",
+        // a sheet and a base address that come in the middle of the body
+        "<p class=x style='background-image:url(a.png)$'>a</p><style>.x{color:red}</style>"
+        "<p class=x style='background-image:url(a.png)$'>b</p><base href='/other/'>"
+        "<p class=x style='background-image:url(a.png)$'>c</p>",
+        // the quirks-mode table takes the body's colour once the body is open
+        "<table%><tr%><td%>a</table><body style='color:#123456$'><table%><tr%><td%>b</table>"
+        "<body style='color:#654321$'><table%><tr%><td%>c</table>",
+        // presentational attributes and the column styles put into the cells
+        "<font size=5%>a</font><font size=2%>b</font><font size=5%>c</font><table border=1 bordercolor=red%>"
+        "<col style='background:yellow$'><col><tr%><td%>a<td%>b<tr%><td%>c<td%>d</table>"
+        "<table%><tr%><td%>e<td%>f</table>",
+        // misnested formatting elements reopened in new blocks
+        "<b%><i%>a<p%>b</b>c</p><i%>d</i><u%><em%>e<div%>f</u>g</div>",
+    };
+    for (const char* doc : documents) {
+        const std::string shared = StyleCacheTrace(StyleCacheExpand(doc, false));
+        const std::string alone = StyleCacheTrace(StyleCacheExpand(doc, true));
+        EXPECT_EQ(shared, alone) << doc;
+        EXPECT_FALSE(shared.empty());
+    }
+}
+
+TEST(HtmlStyleCache, ReadsAfterTheFirstStartWithTheirOwnRules) {
+    // A reader used again makes its rules again: nothing of the first document's sheet or of
+    // its shared styles reaches the second.
+    TRVHTMLReader reader;
+    std::string out;
+    reader.OnText = [&out](TRVHTMLReader* R, const String& Text) {
+        out += StyleCacheU8(Text) + ":" + StyleCacheValues(R->CurrentStyle()) + "\n";
+    };
+    auto read = [&](const std::string& Html) {
+        out.clear();
+        rtl::TMemoryStream s;
+        s.Write(Html.data(), Integer(Html.size()));
+        s.SetPosition(0);
+        EXPECT_TRUE(reader.LoadFromStream(&s, u"", false, 65001));
+        return out;
+    };
+    const std::string first = read("<style>p{color:red}</style><p>a</p><p>b</p>");
+    const std::string second = read("<p>a</p><p>b</p>");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second.find("Color="), std::string::npos) << second;
+}
+
+}  // namespace
