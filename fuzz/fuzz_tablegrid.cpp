@@ -256,7 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         for (Integer c = 0; c < cols; ++c)
             if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) {
                 cell->Clear();
-                cell->AddNL(TRVUnicodeString(1, static_cast<char16_t>(u'a' + letter++ % 26)), letter % 2, 0);
+                const Integer n = letter++;
+                cell->AddNL(TRVUnicodeString(1, static_cast<char16_t>(u'a' + n % 26)), n % 2, 0);
             }
     D->AddItem(u"", t);
     D->AddNL(u"y", 0, 0);

@@ -481,8 +481,8 @@ TEST_F(TablePrintTest, SavedPageHoldsTheTablePartItShows) {
 }
 
 // A saved page that shows part of a cell whose content goes on over pages holds only the lines
-// of that cell printed on the page. Disabled until it has been run once in a full build.
-TEST_F(TablePrintTest, DISABLED_SavedPageHoldsThePageOfACellThatGoesOn) {
+// of that cell printed on the page.
+TEST_F(TablePrintTest, SavedPageHoldsThePageOfACellThatGoesOn) {
     TRVItemFactory* factory = RVGetItemFactory();
     const bool ownTables = factory->TableStyleNo != rvsTable || !factory->TableItemClass;
     if (ownTables) fmxRVTableInitialization();
