@@ -8,6 +8,7 @@
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVMessages.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTableUndo.h"
 
 namespace {
 
@@ -236,15 +237,8 @@ void TRVTableInplaceEdit::SetCell(Integer Row, Integer Col, TRVTableItemInfo* Ta
     FTableItemNo = Table->GetMyItemNo();
     SetCellPaddings(CellHPadding, CellVPadding);
     UpdateVerticalAlignment();
-    // The lists run their records on the document that holds the table.
     TRVEditRVData* data = EditRVData();
-    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data->GetAbsoluteRootData())) {
-        const Integer limit = data->UndoList ? data->UndoList->Limit : -1;
-        data->UndoList = std::make_unique<TRVUndoList>(root);
-        data->RedoList = std::make_unique<TRVRedoList>(root);
-        data->UndoList->Limit = limit;
-        data->RedoList->Limit = limit;
-    }
+    RVBindTableEditorUndoLists(data);
     if (FCell->State.Contains(rvstNoSpecialCharacters)) data->State.Include(rvstNoSpecialCharacters);
 }
 

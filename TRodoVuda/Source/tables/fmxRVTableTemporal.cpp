@@ -54,15 +54,7 @@ TRVTableTemporalEditor* TRVTableTemporalEditor::Create2(TCustomRodoVudaEdit* APa
     e->FParentEditor = AParent;
     e->SetVisible(false);
     if (AParent) e->SetParent(AParent);
-    // The lists run their records on the document that holds the table.
-    TRVEditRVData* data = e->EditRVData();
-    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data->GetAbsoluteRootData())) {
-        const Integer limit = data->UndoList ? data->UndoList->Limit : -1;
-        data->UndoList = std::make_unique<TRVUndoList>(root);
-        data->RedoList = std::make_unique<TRVRedoList>(root);
-        data->UndoList->Limit = limit;
-        data->RedoList->Limit = limit;
-    }
+    RVBindTableEditorUndoLists(e->EditRVData());
     e->SetLiveSpellingMode(rvlspManualStart);
     return e.release();
 }

@@ -98,6 +98,16 @@ TRVUndoMultiCellsModify* RVAddMultiCellsModifyUndoInfo(TCustomRVData* RVData, In
     return ui.release();
 }
 
+void RVBindTableEditorUndoLists(TRVEditRVData* Data) {
+    auto* root = Data ? dynamic_cast<TCustomRVFormattedData*>(Data->GetAbsoluteRootData()) : nullptr;
+    if (!root) return;
+    const Integer limit = Data->UndoList ? Data->UndoList->Limit : -1;
+    Data->UndoList = std::make_unique<TRVUndoList>(root);
+    Data->RedoList = std::make_unique<TRVRedoList>(root);
+    Data->UndoList->Limit = limit;
+    Data->RedoList->Limit = limit;
+}
+
 // ---------------------------------------------------------------- property records
 
 void TRVUndoModifyCellIntProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) {

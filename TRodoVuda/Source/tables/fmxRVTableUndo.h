@@ -348,3 +348,6 @@ T* RVAddTableUndo(TCustomRVData* RVData, Integer ItemNo, bool AffectSize, bool A
     return static_cast<T*>(RVAddTableUndoInfo(RVData, RVUndoClassOf<T>(), ItemNo, AffectSize, AffectWidth));
 }
 TRVUndoMultiCellsModify* RVAddMultiCellsModifyUndoInfo(TCustomRVData* RVData, Integer ItemNo);
+// Gives the document of a cell's editor (or of the workbench editor) undo and redo lists that run
+// their records on the document holding the table (its absolute root), keeping their limit.
+void RVBindTableEditorUndoLists(TRVEditRVData* Data);
