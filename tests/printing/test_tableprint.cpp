@@ -142,9 +142,14 @@ TEST_F(TablePrintTest, SpanningCellGrowsTheFreeRowsOfItsSpan) {
     }
 }
 
-// A printed cell holding only an empty paragraph is as high as a cell holding one space in the
-// same text style and paragraph (with its spacing before and after).
+// A printed cell whose content measures nothing while its first item is text (here an empty
+// paragraph in hidden text, which printing leaves out; an empty row would be 10 high) is as high
+// as a cell holding one space in the same font and paragraph, with the paragraph's spacing
+// before and after.
 TEST_F(TablePrintTest, EmptyCellIsAsHighAsASpace) {
+    while (Style->TextStyles()->Count() < 2) Style->TextStyles()->Add();
+    TFontInfo* hidden = Style->TextStyles()->GetItem(1);
+    hidden->SetOptions(hidden->Options() + TRVTextOptions{rvteoHidden});
     while (Style->ParaStyles()->Count() < 2) Style->ParaStyles()->Add();
     Style->ParaStyles()->GetItem(1)->SetSpaceBefore(3);
     Style->ParaStyles()->GetItem(1)->SetSpaceAfter(5);
@@ -153,7 +158,7 @@ TEST_F(TablePrintTest, EmptyCellIsAsHighAsASpace) {
         Doc()->Clear();
         TRVTableItemInfo* t = AddTable(2, 1);
         t->Cells(0, 0)->Clear();
-        t->Cells(0, 0)->AddNLW(u"", 0, para);
+        t->Cells(0, 0)->AddNLW(u"", 1, para);
         t->Cells(1, 0)->Clear();
         t->Cells(1, 0)->AddNLW(u" ", 0, para);
         Format();
