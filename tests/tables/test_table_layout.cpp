@@ -610,24 +610,26 @@ TEST_F(TableLayout, DocumentFormattingLaysOutTheTableAndKeepsItUntilChanged) {
 // its content widths is exactly one minimum-width measurement of its cells. A later formatting
 // measures again: a cell's new text widens its column.
 TEST_F(TableLayout, FormattingMeasuresEachCellsMinimumWidthOnce) {
-    TRVGraphicInterface* gi = Doc.GetRVStyle()->GraphicInterface();
     fmx::TBitmap screen(100, 100);
-    std::unique_ptr<TRVFMXCanvas> cv = gi->InitDrawing(screen.Canvas(), false);
-    TRVTestFormatOptions o;
-    o.Canvas = cv.get();
+    Doc.Canvas = screen.Canvas();
+    Doc.LeftMargin = Doc.RightMargin = 0;
+    Doc.Width = 300;
     TRVTableItemInfo* t = AddTable(2, 3);
     for (Integer r = 0; r < 2; ++r)
         for (Integer c = 0; c < 3; ++c) t->GetCells(r, c)->SetItemTextW(0, u"ab cd e");
     auto formatCalls = [&] {
         t->Changed();
         const Integer before = GI->TextSizeBasicCalls;
-        FormatTestDocument(Doc, 300, o);
+        Doc.Format(false, false, nullptr);
         return GI->TextSizeBasicCalls - before;
     };
     const Integer formatting = formatCalls();
+    TRVGraphicInterface* gi = Doc.GetRVStyle()->GraphicInterface();
+    std::unique_ptr<TRVFMXCanvas> cv = gi->InitDrawing(screen.Canvas(), false);
     Integer before = GI->TextSizeBasicCalls;
     t->GetMinWidth(nullptr, cv.get(), &Doc);
     const Integer oneMeasurement = GI->TextSizeBasicCalls - before;
+    gi->DoneDrawing(cv, false);
     ASSERT_GT(oneMeasurement, 0);
     TRVTableOptions opts = t->Options();
     opts.Include(rvtoIgnoreContentWidth);
@@ -643,7 +645,6 @@ TEST_F(TableLayout, FormattingMeasuresEachCellsMinimumWidthOnce) {
     t->GetCells(0, 1)->SetItemTextW(0, u"abcdefghijklmnopqrst");
     formatCalls();
     EXPECT_GE(t->GetFormattingInfo()->ColWidths[1], 200);
-    gi->DoneDrawing(cv, false);
 }
 
 // A document formatted on one of the fixture's dummy canvas handles: the table asks the
