@@ -5,6 +5,9 @@
 //   250 tables of 20 x 20 cells; reported as the time per cell;
 // - beside it, the baseline: a document of the same texts as plain paragraphs, formatted from
 //   scratch in the same run; reported as the time per paragraph;
+// - the same with a shaped-text cache that holds every text of the document, and the
+//   shaped-text cache's hits and misses per cell: past the cache's bound every pass over the
+//   document's texts shapes them again;
 // - one cell's text changed and its table's paragraph reformatted, at 100 and 1,000 tables: the
 //   time should be about one table's, whatever the document's size.
 // Aim: cost linear in cells, 100,000 cells formatted in under a second.
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include "fmx/Canvas.h"
+#include "fmx/FontQt.h"
+#include "fmx/TextLayout.h"
 #include "support/RVTestFormattedData.h"
 #include "tables/fmxRVTable.h"
 
@@ -92,35 +97,54 @@ void Report(benchmark::State& state, TTableDocument& d, const char* PerName) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Tables of 10 x 10 cells (range 0: the number of tables).
-void BM_FormatTables10x10(benchmark::State& state) {
-    TTableDocument& d = Document(static_cast<Integer>(state.range(0)), 10, 10, false);
+// Shaped-text cache look-ups per cell of the formatting: answered from the cache ("hits") and
+// shaped ("misses"). A document of more distinct texts than the cache holds runs that are shaped
+// once per pass over them.
+void FormatFromScratch(benchmark::State& state, TTableDocument& d) {
+    const fmx::TShapeCacheStats s0 = fmx::ShapeCacheStats();
     for (auto _ : state) {
         state.PauseTiming();
         d.ForgetLayouts();
         state.ResumeTiming();
         d.Doc->Format(false, false, nullptr);
     }
+    const fmx::TShapeCacheStats s1 = fmx::ShapeCacheStats();
+    const double n = static_cast<double>(d.Cells) * static_cast<double>(state.iterations());
+    state.counters["hits/cell"] = static_cast<double>(s1.Hits - s0.Hits) / n;
+    state.counters["misses/cell"] = static_cast<double>(s1.Misses - s0.Misses) / n;
     Report(state, d, "s/cell");
+}
+
+// Tables of 10 x 10 cells (range 0: the number of tables).
+void BM_FormatTables10x10(benchmark::State& state) {
+    FormatFromScratch(state, Document(static_cast<Integer>(state.range(0)), 10, 10, false));
 }
 BENCHMARK(BM_FormatTables10x10)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with a shaped-text cache large enough for every text of the document: what the
+// tables cost when no text is shaped again.
+void BM_FormatTables10x10_LargeShapeCache(benchmark::State& state) {
+    TTableDocument& d = Document(static_cast<Integer>(state.range(0)), 10, 10, false);
+    const fmx::TShapedTextCacheBounds saved = fmx::ShapedTextCacheBounds();
+    fmx::SetShapedTextCacheBounds({std::size_t(1) << 22, std::size_t(1) << 28});
+    FormatFromScratch(state, d);
+    fmx::SetShapedTextCacheBounds(saved);
+}
+BENCHMARK(BM_FormatTables10x10_LargeShapeCache)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_FormatTables20x20(benchmark::State& state) {
-    TTableDocument& d = Document(250, 20, 20, false);
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.ForgetLayouts();
-        state.ResumeTiming();
-        d.Doc->Format(false, false, nullptr);
-    }
-    Report(state, d, "s/cell");
+    FormatFromScratch(state, Document(250, 20, 20, false));
 }
 BENCHMARK(BM_FormatTables20x20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The baseline: the same texts as plain paragraphs (range 0: the number of tables they stand for).
 void BM_Baseline_Paragraphs(benchmark::State& state) {
     TTableDocument& d = Document(static_cast<Integer>(state.range(0)), 10, 10, true);
+    const fmx::TShapeCacheStats s0 = fmx::ShapeCacheStats();
     for (auto _ : state) d.Doc->Format(false, false, nullptr);
+    const fmx::TShapeCacheStats s1 = fmx::ShapeCacheStats();
+    const double n = static_cast<double>(d.Cells) * static_cast<double>(state.iterations());
+    state.counters["misses/paragraph"] = static_cast<double>(s1.Misses - s0.Misses) / n;
     Report(state, d, "s/paragraph");
 }
 BENCHMARK(BM_Baseline_Paragraphs)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,6 +6,7 @@
 // room (1123 less two margins of 75.59). With the default table lengths (cell padding 1, cell
 // spacing 2, border spacing 2, no borders) a row of one line takes 20 pixels, row r starts at
 // 2 + 20 r, and a part ends before a row whose bottom reaches 970.82 (the room less 1).
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -102,6 +103,70 @@ protected:
 };
 
 // ---------------------------------------------------------------- splitting by rows
+
+// ---------------------------------------------------------------- printed row heights
+
+// A cell spanning rows that needs more room than its rows give (six lines, 96, where its rows
+// give 16 each plus the gaps of 4 between them) grows the rows of its span that no cell starting
+// in them ends in (never its first row), in proportion to their heights; when there is none, all
+// rows of its span.
+TEST_F(TablePrintTest, SpanningCellGrowsTheFreeRowsOfItsSpan) {
+    struct Case {
+        const char* Name;
+        Integer Rows;
+        std::vector<std::array<Integer, 4>> Merges;  // row, col, column span, row span
+        const char* Heights;
+    };
+    const Case cases[] = {
+        // Every row has a cell of its own in column 1: no free row. 96 - (48 + 8) = 40 over
+        // three rows of 16.
+        {"no free row", 3, {{0, 0, 1, 3}}, "29.3333 29.3333 29.3333"},
+        // Rows 1 and 2 hold no cell ending inside the span (column 1 from row 1 goes on to row
+        // 3): they are free, 10 high each (empty rows); 96 - (16 + 20 + 8) = 52 split evenly.
+        {"free rows", 4, {{0, 0, 1, 3}, {1, 1, 1, 3}}, "16 36 36 16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc()->Clear();
+        TRVTableItemInfo* t = AddTable(c.Rows, 2);
+        for (const auto& m : c.Merges) t->MergeCells(m[0], m[1], m[2], m[3], true, false);
+        Fill(t->Cells(0, 0), 0, 0, 6);
+        for (const auto& m : c.Merges)
+            if (m[0] != 0) Fill(t->Cells(m[0], m[1]), m[0], m[1], 1);
+        Format();
+        ASSERT_NE(Info(), nullptr);
+        std::string heights;
+        for (Integer r = 0; r < c.Rows; ++r)
+            heights += (r ? " " : "") + Num(Info()->Fmt->RowHeights[r]);
+        EXPECT_EQ(heights, c.Heights);
+    }
+}
+
+// A printed cell whose content measures nothing while its first item is text (here an empty
+// paragraph in hidden text, which printing leaves out; an empty row would be 10 high) is as high
+// as a cell holding one space in the same font and paragraph, with the paragraph's spacing
+// before and after.
+TEST_F(TablePrintTest, EmptyCellIsAsHighAsASpace) {
+    while (Style->TextStyles()->Count() < 2) Style->TextStyles()->Add();
+    TFontInfo* hidden = Style->TextStyles()->GetItem(1);
+    hidden->SetOptions(hidden->Options() + TRVTextOptions{rvteoHidden});
+    while (Style->ParaStyles()->Count() < 2) Style->ParaStyles()->Add();
+    Style->ParaStyles()->GetItem(1)->SetSpaceBefore(3);
+    Style->ParaStyles()->GetItem(1)->SetSpaceAfter(5);
+    for (Integer para : {0, 1}) {
+        SCOPED_TRACE(para);
+        Doc()->Clear();
+        TRVTableItemInfo* t = AddTable(2, 1);
+        t->Cells(0, 0)->Clear();
+        t->Cells(0, 0)->AddNLW(u"", 1, para);
+        t->Cells(1, 0)->Clear();
+        t->Cells(1, 0)->AddNLW(u" ", 0, para);
+        Format();
+        ASSERT_NE(Info(), nullptr);
+        EXPECT_EQ(Num(Info()->Fmt->RowHeights[0]), Num(Info()->Fmt->RowHeights[1]));
+        EXPECT_EQ(Num(Info()->Fmt->RowHeights[1]), para == 0 ? "16" : "24");
+    }
+}
 
 TEST_F(TablePrintTest, TallTableSplitsBetweenRows) {
     AddTable(100, 2);

@@ -604,6 +604,49 @@ TEST_F(TableLayout, DocumentFormattingLaysOutTheTableAndKeepsItUntilChanged) {
     gi->DoneDrawing(cv, false);
 }
 
+// One formatting of the document measures each cell's content minimum width once: the
+// document's minimum-width pass measures every table before any is laid out, and the table's
+// layout in the same pass uses those widths. So the text measured beyond a table that ignores
+// its content widths is exactly one minimum-width measurement of its cells. A later formatting
+// measures again: a cell's new text widens its column.
+TEST_F(TableLayout, FormattingMeasuresEachCellsMinimumWidthOnce) {
+    fmx::TBitmap screen(100, 100);
+    Doc.Canvas = screen.Canvas();
+    Doc.LeftMargin = Doc.RightMargin = 0;
+    Doc.Width = 300;
+    TRVTableItemInfo* t = AddTable(2, 3);
+    for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 3; ++c) t->GetCells(r, c)->SetItemTextW(0, u"ab cd e");
+    auto formatCalls = [&] {
+        t->Changed();
+        const Integer before = GI->TextSizeBasicCalls;
+        Doc.Format(false, false, nullptr);
+        return GI->TextSizeBasicCalls - before;
+    };
+    const Integer formatting = formatCalls();
+    TRVGraphicInterface* gi = Doc.GetRVStyle()->GraphicInterface();
+    std::unique_ptr<TRVFMXCanvas> cv = gi->InitDrawing(screen.Canvas(), false);
+    Integer before = GI->TextSizeBasicCalls;
+    t->GetMinWidth(nullptr, cv.get(), &Doc);
+    const Integer oneMeasurement = GI->TextSizeBasicCalls - before;
+    gi->DoneDrawing(cv, false);
+    ASSERT_GT(oneMeasurement, 0);
+    TRVTableOptions opts = t->Options();
+    opts.Include(rvtoIgnoreContentWidth);
+    t->SetOptions(opts);
+    const Integer withoutContentWidths = formatCalls();
+    EXPECT_EQ(formatting - withoutContentWidths, oneMeasurement);
+    opts.Exclude(rvtoIgnoreContentWidth);
+    t->SetOptions(opts);
+
+    // A word of 20 characters (200 pixels) in column 1: measured anew in the next formatting.
+    formatCalls();
+    EXPECT_LT(t->GetFormattingInfo()->ColWidths[1], 200);
+    t->GetCells(0, 1)->SetItemTextW(0, u"abcdefghijklmnopqrst");
+    formatCalls();
+    EXPECT_GE(t->GetFormattingInfo()->ColWidths[1], 200);
+}
+
 // A document formatted on one of the fixture's dummy canvas handles: the table asks the
 // document's drawing interface for the thinnest line of that canvas (1 without a platform
 // canvas behind the handle, half a pixel behind one of device pixel ratio 2). In twips every

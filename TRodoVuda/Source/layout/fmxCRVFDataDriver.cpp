@@ -21,6 +21,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVFormatPass.h"
 #include "layout/fmxRVLayoutCheck.h"
 
 namespace {
@@ -322,6 +323,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     bool layoutTouched = false;
     TRVFormattingState st;
     TRVLayoutCheckArea checkArea;
+    TRVFormatPassScope pass;  // measurements of the minimum-width pass serve the layout
     TPassCanvas canvas(*this, Canvas ? Canvas : GetFormatCanvas(), ARVCanvas);
     TRVFMXCanvas* rvCanvas = canvas.Get();
 

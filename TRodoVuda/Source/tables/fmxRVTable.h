@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -1238,6 +1239,17 @@ public:
     std::unique_ptr<rtl::TObject> FResizingLine;
     std::unique_ptr<TRVTableItemFormattingInfo> Fmt;
     const TRVScreenAndDevice* cursad = nullptr;
+    // The cells' content minimum widths measured in one formatting pass (TRVFormatPassScope), for
+    // the layout of the same pass: the pass, what they were measured with, the values row by row
+    // (-1: not measured).
+    struct TPassMinWidths {
+        uint64_t Pass = 0;
+        bool HasSad = false;
+        TRVScreenAndDevice Sad;
+        TRVFMXCanvas* Canvas = nullptr;
+        TRVCoord Mlw = 0;
+        std::vector<TRVCoord> Values;
+    } FPassMinWidths;
     bool FMakingSelection = false;
     TCustomRodoVudaEdit* FInplaceEditor = nullptr;
 

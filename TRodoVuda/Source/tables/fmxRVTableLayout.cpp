@@ -14,6 +14,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVFormatPass.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "fmx/Canvas.h"
@@ -40,20 +41,52 @@ private:
     const TRVScreenAndDevice* FSaved;
 };
 
+// Whether two screen-and-device records measure alike in a document of PPI pixels per inch:
+// nil measures in screen pixels at PPI, as a record does whose screen and device resolutions are
+// both PPI (the minimum-width pass of a document drops such a record).
+bool SameMeasuring(const TRVScreenAndDevice* A, const TRVScreenAndDevice* B, float PPI) {
+    if (A && B)
+        return A->ppixScreen == B->ppixScreen && A->ppiyScreen == B->ppiyScreen && A->ppixDevice == B->ppixDevice &&
+               A->ppiyDevice == B->ppiyDevice && A->ppiDocument == B->ppiDocument;
+    auto onScreen = [PPI](const TRVScreenAndDevice* r) {
+        return !r || (r->ppixScreen == r->ppixDevice && r->ppiyScreen == r->ppiyDevice &&
+                         static_cast<float>(r->ppixDevice) == PPI && static_cast<float>(r->ppiyDevice) == PPI);
+    };
+    return onScreen(A) && onScreen(B);
+}
+
 // The content minimum widths of a table's cells, kept for one layout of that table: the
-// computation of the column widths asks for each cell's minimum up to three times (with and
-// without preferred widths, then for spanning cells), and each answer measures the cell's
-// content. Only asks of the same table with the same resolution record, canvas and minimum line
-// width are answered from it; a nested table's layout puts its own in place meanwhile.
+// computation of the column widths asks for each cell's minimum several times (the columns'
+// content widths, with and without preferred widths, then for spanning cells), and each answer
+// measures the cell's content. Only asks of the same table with the same resolution record,
+// canvas and minimum line width are answered from it; a nested table's layout puts its own in
+// place meanwhile. Within a formatting pass (TRVFormatPassScope) the widths are also kept in
+// the table when the memo ends: the document's minimum-width pass measures every table before
+// any is laid out, and the layout of the same pass starts from what it measured.
 class TCellMinWidthMemo {
 public:
-    TCellMinWidthMemo(const TRVTableItemInfo* ATable, const TRVScreenAndDevice* ASad, TRVFMXCanvas* ACanvas,
-        TRVCoord AMlw)
-        : Table(ATable), Sad(ASad), Canvas(ACanvas), Mlw(AMlw), FPrev(Current) {
-        Values.assign(static_cast<size_t>(ATable->RowCount()) * static_cast<size_t>(ATable->ColCount()), -1);
+    TCellMinWidthMemo(TRVTableItemInfo* ATable, const TRVScreenAndDevice* ASad, TRVFMXCanvas* ACanvas, TRVCoord AMlw)
+        : Table(ATable), Sad(ASad), Canvas(ACanvas), Mlw(AMlw), Pass(TRVFormatPassScope::Current()), FPrev(Current) {
+        const size_t n = static_cast<size_t>(ATable->RowCount()) * static_cast<size_t>(ATable->ColCount());
+        const TRVTableItemInfo::TPassMinWidths& kept = ATable->FPassMinWidths;
+        if (Pass != 0 && kept.Pass == Pass && kept.Canvas == ACanvas && kept.Mlw == AMlw && kept.Values.size() == n &&
+            SameMeasuring(kept.HasSad ? &kept.Sad : nullptr, ASad, Ppi()))
+            Values = kept.Values;
+        else
+            Values.assign(n, -1);
         Current = this;
     }
-    ~TCellMinWidthMemo() { Current = FPrev; }
+    ~TCellMinWidthMemo() {
+        Current = FPrev;
+        if (Pass == 0 || TRVFormatPassScope::Current() != Pass) return;
+        TRVTableItemInfo::TPassMinWidths& kept = Table->FPassMinWidths;
+        kept.Pass = Pass;
+        kept.HasSad = Sad != nullptr;
+        kept.Sad = Sad ? *Sad : TRVScreenAndDevice{};
+        kept.Canvas = Canvas;
+        kept.Mlw = Mlw;
+        kept.Values = std::move(Values);
+    }
     TCellMinWidthMemo(const TCellMinWidthMemo&) = delete;
     TCellMinWidthMemo& operator=(const TCellMinWidthMemo&) = delete;
 
@@ -70,13 +103,19 @@ public:
     }
 
 private:
-    const TRVTableItemInfo* Table;
+    TRVTableItemInfo* Table;
     const TRVScreenAndDevice* Sad;
     TRVFMXCanvas* Canvas;
     TRVCoord Mlw;
+    uint64_t Pass;
     std::vector<TRVCoord> Values;  // -1: not measured yet
     TCellMinWidthMemo* FPrev;
     static inline thread_local TCellMinWidthMemo* Current = nullptr;
+
+    float Ppi() const {
+        TCustomRVData* doc = Table->Rows()->MainRVData();
+        return doc ? doc->GetPixelsPerInch() : 96.0f;
+    }
 };
 
 // The converted lengths of one computation.
@@ -339,6 +378,11 @@ void TRVTableItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli,
 
 TRVCoord TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) {
     (void)ARVData;
+    if (TRVFormatPassScope::Current() == 0) return CalcMinWidth(sad, RVCanvas, true);
+    // In a formatting pass the cells' widths are kept for the layout of the same pass.
+    TRVStyle* style = GetRVStyle();
+    const TRVCoord mlw = style && style->GraphicInterface() ? style->GraphicInterface()->MinLineWidth(RVCanvas) : 1;
+    TCellMinWidthMemo memo(this, sad, RVCanvas, mlw);
     return CalcMinWidth(sad, RVCanvas, true);
 }
 
@@ -476,7 +520,11 @@ public:
         CW.clear();
         Sum0 = 0;
         for (Integer c = 0; c < n; ++c) {
-            const TRVCoord v = Ignore() ? 0 : Rows()->GetColMinWidth(c, T->cursad, Canvas, mlw);
+            TRVCoord v = 0;
+            if (!Ignore())
+                for (Integer r = 0; r < T->RowCount(); ++r)
+                    if (TRVTableCellData* cell = Rows()->Get(r)->Get(c); cell && cell->ColSpan() == 1)
+                        v = std::max(v, TCellMinWidthMemo::Get(T, cell, r, c, T->cursad, Canvas, mlw));
             CW.push_back(v);
             Sum0 += v;
         }

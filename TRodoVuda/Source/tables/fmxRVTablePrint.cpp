@@ -935,16 +935,39 @@ void TRVTableItemInfo::FormatPrinting(TRVTablePrintInfo* PrintInfo, TRVFMXCanvas
         }
         F->RowHeights.Add(h == 0 ? emptyRow : h);
     }
-    // A cell spanning rows that needs more room than its rows give widens the last of them.
+    // A cell spanning rows that needs more room than its rows give: as on screen, the extra goes
+    // to the rows of the span that no cell starting in them ends in (the first row never is
+    // such a row), else to all of them, in proportion to their heights.
     for (Integer r = 0; r < nRows; ++r)
         for (Integer c = 0; c < nCols; ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell || cell->RowSpan() <= 1) continue;
             const Integer span = std::min(cell->RowSpan(), nRows - r);
-            TRVCoord have = static_cast<TRVCoord>(span - 1) * V;
-            for (Integer i = r; i < r + span; ++i) have += F->RowHeights[i];
+            TRVCoord have = static_cast<TRVCoord>(span - 1) * V, freeSum = 0, total = 0;
+            std::vector<bool> isFree(static_cast<size_t>(span), false);
+            bool anyFree = false;
+            for (Integer i = 0; i < span; ++i) {
+                const TRVCoord rh = F->RowHeights[r + i];
+                have += rh;
+                total += rh;
+                if (!FRows->Get(r + i)->HasCellEndingInSpan(r + i, r, cell->RowSpan())) {
+                    isFree[static_cast<size_t>(i)] = true;
+                    anyFree = true;
+                    freeSum += rh;
+                }
+            }
             const TRVCoord need = cellHeight(r, c);
-            if (need > have) F->RowHeights.Put(r + span - 1, F->RowHeights[r + span - 1] + need - have);
+            if (!(need > have)) continue;
+            TRVCoord E = need - have;
+            TRVCoord weights = anyFree ? freeSum : total;
+            for (Integer i = 0; i < span; ++i) {
+                if (anyFree && !isFree[static_cast<size_t>(i)]) continue;
+                const TRVCoord old = F->RowHeights[r + i];
+                const TRVCoord add = weights > 0 ? old * E / weights : 0;
+                F->RowHeights.Put(r + i, old + add);
+                E -= add;
+                weights -= old;
+            }
         }
     F->RowStarts.SetCount(0);
     TRVCoord y = bwy + bvs + cby;
