@@ -47,6 +47,11 @@ const TCase Cases[] = {
     {"regional-indicator flags", u"DejaVu Sans", u"a\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EAb", false, false},
     {"Devanagari in a Latin font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, true},
     {"CJK in a Latin font", u"DejaVu Sans", u"abc \u4E2D\u6587 def", false, false},
+    {"vowel signs without a base after a space, in a Latin font", u"DejaVu Sans",
+     u"Type, \u093F\u093F\u093F\u093F\u093F\u093F\u093F\u093F office", false, true},
+    {"a Latin letter with a Devanagari sign, in a Latin font", u"Liberation Serif", u"ab\u093F\u0902c fi", false, true},
+    {"vowel signs after an emoji sequence no font has", u"DejaVu Sans",
+     u"a\U0001F468\u200D\U0001F469\u200D\U0001F467\u093F\u093F b", false, true},
 };
 
 struct TQtGlyph {
@@ -213,9 +218,27 @@ TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     EXPECT_NEAR(s.Ascent(), qt.Layout.lineAt(0).ascent(), 0.02);
 }
 
+// The font a character falls back to is that character's, whatever grapheme it was first met
+// in: flags first met with vowel signs after them (which Qt draws in another font) measure as
+// Qt measures them alone afterwards.
+TEST(HarfBuzzShaping, FallbackFontOfACharacterDoesNotDependOnWhereItWasFirstMet) {
+    ClearFontCaches();
+    const TFont font(u"DejaVu Sans", 11);
+    const String first = u"x\U0001F1FA\U0001F1F8\u093F\u093F\u093F y";
+    const String later = u"office \U0001F1FA\U0001F1F8 z";
+    for (const String& text : {first, later}) {
+        const TShapedText s = ShapeText(font, text, false);
+        TQtLayout qt(text, ToQFont(font), false);
+        EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+    }
+}
+
 TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
     const TFont font(u"DejaVu Sans", 13);
-    for (const String& text : {String(u"ab\tcd\tAVA"), String(u"\tx")}) {
+    // The last: marks the font lacks after a tab and a space (measured in the font Qt falls back
+    // to for them, in each segment as in the whole).
+    for (const String& text : {String(u"ab\tcd\tAVA"), String(u"\tx"),
+                               String(u"fi\tType, \u093F\u093F\u093F\u093F\u093F\u093F\tAV")}) {
         const TShapedText s = ShapeText(font, text, false);
         EXPECT_TRUE(s.Data().Drawable);
         TQtLayout qt(text, ToQFont(font), false);
