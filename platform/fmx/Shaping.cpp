@@ -682,6 +682,11 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
                 if (c < n && (it.Level & 1) == 0) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
             }
         }
+        // A letter of a real script written left to right that joins nothing.
+        auto isWordLetter = [&](std::size_t k) {
+            return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
+                   QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
+        };
         bool realBefore = false;
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t c = cps[k].At;
@@ -690,6 +695,22 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
                 BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN &&
                 QChar::joiningType(cps[k].C) == QChar::Joining_None)
                 D.Flags[c] |= TShapeData::SafeBreak;
+            else if (cps[k].C == u' ' && isWordLetter(k - 1) && isWordLetter(k + 1) && grapheme[c] &&
+                     grapheme[cps[k + 1].At] && !unsafe[c] && script[k - 1] == script[k + 1] &&
+                     face[k - 1] == shaper->Primary.get() && face[k] == face[k - 1] && face[k + 1] == face[k])
+                // A space between two letters of one script written left to right, in the font
+                // itself: it resolves to the paragraph's level and the script of its letters
+                // whether it ends the text before it or starts the text after it, and no glyph
+                // reaches across it (so a line piece ending before the space between two words
+                // is read from the running sums).
+                D.Flags[c] |= TShapeData::SafeBreak;
+            else if (isWordLetter(k - 1) && grapheme[c] && !unsafe[c])
+                // After a letter written left to right that ends a grapheme and that no glyph
+                // reaches across: the text before, alone, ends with a strong letter, so its
+                // levels, scripts and faces are decided as here by what comes before (a line
+                // piece ending before a space, a digit or a letter of another script is read
+                // from the running sums).
+                D.Flags[c] |= TShapeData::SafeEnd;
             realBefore = realBefore || !IsCommonScript(sc);
         }
     }

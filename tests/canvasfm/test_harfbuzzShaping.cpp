@@ -164,14 +164,19 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
     auto check = [](const TFont& Font, const String& Text, bool Rtl) {
         const TShapedText s = ShapeText(Font, Text, Rtl);
         int safe = 0;
+        const std::u16string_view t(Text);
         for (Integer k = 1; k < s.Length(); ++k) {
+            if (!s.IsSafeEnd(k)) continue;
+            EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
+            // Every piece that ends here and starts at the text's start or a safe break.
+            for (Integer j = 0; j < k; ++j) {
+                if (j > 0 && !s.IsSafeBreak(j)) continue;
+                const float piece = ShapeText(Font, t.substr(std::size_t(j), std::size_t(k - j)), Rtl).Width();
+                EXPECT_NEAR(piece, s.AdvanceBefore(k) - s.AdvanceBefore(j), 0.001) << j << " to " << k;
+            }
             if (!s.IsSafeBreak(k)) continue;
             ++safe;
-            EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
-            const std::u16string_view t(Text);
-            const float head = ShapeText(Font, t.substr(0, std::size_t(k)), Rtl).Width();
             const float tail = ShapeText(Font, t.substr(std::size_t(k)), Rtl).Width();
-            EXPECT_NEAR(head, s.AdvanceBefore(k), 0.001) << "before " << k;
             EXPECT_NEAR(tail, s.AdvanceBefore(s.Length()) - s.AdvanceBefore(k), 0.001) << "from " << k;
         }
         return safe;
@@ -197,6 +202,15 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
     for (Integer k : {2, 3, 6}) EXPECT_FALSE(mixed.IsSafeBreak(k)) << "at " << k;
     EXPECT_TRUE(mixed.IsSafeBreak(1) || mixed.IsSafeBreak(9)) << "letters do have them";
     check(sans, u"ab 12 \u05E9\u05DC cd", false);
+    // Words of many scripts (as documents mix them): a piece may end after each left-to-right
+    // word, before the space, the emoji, the Hebrew or the ideographs that follow it.
+    const String words = u"with \u05E9\u05DC\u05D5\u05DD and \u6587\u5B57 \u0441\u043B\u043E\u0432\u043E caf\u00E9 "
+                         u"\U0001F600 AVAWAY. office";
+    check(sans, words, false);
+    check(serif, words, false);
+    const TShapedText mixedWords = ShapeText(sans, words, false);
+    for (Integer k : {4, 13, 16, 22, 27})
+        EXPECT_TRUE(mixedWords.IsSafeEnd(k)) << "after the word before " << k;
 }
 
 TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
