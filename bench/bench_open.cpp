@@ -1,12 +1,13 @@
 // Opening a document: the full layout of a generated document of about 300 pages (lines 600
 // units wide, about 45 lines a page) with real fonts, beside Qt's QTextDocument laying out the
-// same paragraphs in the same font at the same width in this program.
+// same document in the same formats at the same width in this program.
 // - cold: the font and shaped-text caches emptied before each pass (every text shaped anew, as
 //   when a document is opened), with one shaping thread (everything shaped by the pass itself
 //   on the UI thread) and with all of them (the texts shaped ahead on the worker pool);
 // - warm: the same pass again with everything in the shaped-text cache;
-// - QTextDocument: a fresh copy of the document laid out whole each time (Qt's own font caches
-//   stay warm, as ours do for the faces).
+// - QTextDocument: a fresh copy of the same document (the same runs in the same fonts, sizes
+//   and styles, the same paragraph indents and spacing) laid out whole each time (Qt's own font
+//   caches stay warm, as ours do for the faces).
 // Each reports pages/s; the ratios to QTextDocument are what to read.
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,11 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFormat>
 #include <QTextDocument>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
@@ -56,17 +59,43 @@ struct TDocument {
         rvtest::RVTestGenerateDocument(Doc.get(), o);
         Doc->Format(false, false, nullptr);
 
-        // The same paragraphs for Qt, in the first style's font, at the same width.
-        TFontInfo* style = Doc->GetRVStyle()->TextStyles()->GetItem(0);
-        const fmx::TFont font(style->FontName(), float(style->Size()));
+        // The same document for Qt: every text item as a run in the font, size and style its
+        // text style gives (the same face our canvas selects), every paragraph with its first
+        // line indent, left indent and space before, laid out at the same width.
+        TRVStyle* rvStyle = Doc->GetRVStyle();
+        std::vector<QTextCharFormat> runFormats;
+        for (Integer i = 0; i < rvStyle->TextStyles()->Count(); ++i) {
+            fmx::TFont font;
+            rvStyle->TextStyles()->GetItem(i)->AssignToFont(font);
+            if (font.Family() == u"Courier") font.SetFamily(u"Courier New");
+            QTextCharFormat cf;
+            cf.setFont(fmx::ToQFont(font));
+            cf.setFontUnderline(font.Style().Contains(fmx::fsUnderline));
+            runFormats.push_back(cf);
+        }
+        const float ppi = float(Doc->GetPixelsPerInch());
+        auto px = [&](TRVStyleLength v) { return qreal(rvStyle->GetAsPixels(v, ppi, 0)); };
         Qt = std::make_unique<QTextDocument>();
-        Qt->setDefaultFont(fmx::ToQFont(font));
+        Qt->setUndoRedoEnabled(false);
         Qt->setDocumentMargin(0);
         Qt->setTextWidth(LineWidth);
         QTextCursor c(Qt.get());
         for (Integer i = 0; i < Doc->ItemCount(); ++i) {
-            if (i > 0 && Doc->IsNonHiddenParaStart(i)) c.insertBlock();
-            c.insertText(QString::fromStdU16String(Doc->GetItemTextW(i)));
+            TCustomRVItemInfo* item = Doc->GetItem(i);
+            if (Doc->IsNonHiddenParaStart(i)) {
+                TParaInfo* para = rvStyle->ParaStyles()->Items(item->ParaNo);
+                QTextBlockFormat bf;
+                bf.setTextIndent(px(para->FirstIndent()));
+                bf.setLeftMargin(px(para->LeftIndent()));
+                bf.setTopMargin(px(para->SpaceBefore()));
+                if (i == 0)
+                    c.setBlockFormat(bf);
+                else
+                    c.insertBlock(bf);
+            }
+            if (item->StyleNo < 0) continue;
+            c.insertText(QString::fromStdU16String(Doc->GetItemTextW(i)),
+                         runFormats[static_cast<std::size_t>(Doc->GetActualStyle(item))]);
         }
     }
     double Pages() const {

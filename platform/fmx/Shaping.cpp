@@ -325,7 +325,7 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
 // ---------------------------------------------------------------- faces
 
 std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C,
-                                               const QString& Grapheme, bool MayAsk, bool& Unknown) {
+                                               const QString& Character, bool MayAsk, bool& Unknown) {
     {
         std::shared_lock lock(S.Lock);
         auto it = S.Fallback.find(C);
@@ -337,7 +337,7 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     }
     // The font Qt draws the character in, laid out alone.
     std::shared_ptr<const TGlyphFace> face = S.Primary;
-    QTextLayout L(Grapheme, Font.Font);
+    QTextLayout L(Character, Font.Font);
     L.beginLayout();
     QTextLine line = L.createLine();
     if (line.isValid()) line.setLineWidth(65535);
@@ -413,11 +413,15 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
     }
     const std::vector<uint8_t> level = BidiLevels(cps, D.RightToLeft);
     // Scripts: common and inherited characters take the script before them (the first real
-    // one at the start).
+    // one at the start); as in Qt's itemisation, so does a combining mark of any script (a
+    // vowel sign after a space or after a letter of another script is shaped with it).
     std::vector<hb_script_t> script(m);
     hb_script_t last = HB_SCRIPT_COMMON;
     for (std::size_t k = 0; k < m; ++k) {
-        script[k] = ScriptOf(cps[k].C);
+        const QChar::Category cat = QChar::category(cps[k].C);
+        const bool mark =
+            cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+        script[k] = mark ? HB_SCRIPT_INHERITED : ScriptOf(cps[k].C);
         if (last == HB_SCRIPT_COMMON && !IsCommonScript(script[k])) {
             for (std::size_t j = 0; j < k; ++j) script[j] = script[k];
         }
@@ -450,24 +454,62 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         }
         bool covered = true;
         char32_t first = 0;
+        bool firstCovered = false;
         for (std::size_t j = k; j < e && covered; ++j) {
             if (IsIgnorable(cps[j].C)) continue;
-            if (!first) first = cps[j].C;
             hb_codepoint_t g;
             covered = hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g);
+            if (!first) {
+                first = cps[j].C;
+                firstCovered = covered;
+            }
         }
-        if (!covered) {
+        // A character the grapheme's face lacks (a vowel sign after a space, a mark of another
+        // script after a letter or an emoji) is shaped, as Qt does, in the font itself when it
+        // has it, otherwise in the font Qt falls back to for that character alone, so that the
+        // grapheme measures as the text around it draws it.
+        auto ownFaces = [&](const TGlyphFace* Base) {
+            for (std::size_t j = k; j < e; ++j) {
+                hb_codepoint_t g;
+                if (IsIgnorable(cps[j].C)) {
+                    if (j > k) face[j] = face[j - 1];
+                    continue;
+                }
+                if (hb_font_get_nominal_glyph(Base->Font, cps[j].C, &g)) continue;
+                if (hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g)) {
+                    face[j] = shaper->Primary.get();
+                    continue;
+                }
+                bool unknown = false;
+                const QString c(reinterpret_cast<const QChar*>(shaped.data() + cps[j].At), qsizetype(cps[j].Units));
+                auto f = FallbackFace(Font, *shaper, cps[j].C, c, MayAskQt, unknown);
+                if (unknown) return false;
+                if (f && f.get() != Base) {
+                    face[j] = f.get();
+                    if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
+                }
+            }
+            return true;
+        };
+        if (!covered && firstCovered) {
+            // The first character stays in the font; a space after such a grapheme too.
+            lastFallback = nullptr;
+            if (!ownFaces(shaper->Primary.get())) return false;
+        } else if (!covered) {
             bool unknown = false;
-            const QString g(reinterpret_cast<const QChar*>(shaped.data() + cps[k].At),
-                            qsizetype((e < m ? cps[e].At : n) - cps[k].At));
+            // Asked for the first character alone: the answer is kept for that character, so
+            // it must not depend on what follows it in this grapheme.
+            const QString g = QString::fromUcs4(&first, 1);
             auto f = FallbackFace(Font, *shaper, first, g, MayAskQt, unknown);
             if (unknown) return false;
             if (f && f.get() != shaper->Primary.get()) {
                 for (std::size_t j = k; j < e; ++j) face[j] = f.get();
                 if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
                 lastFallback = f;
+                if (!ownFaces(f.get())) return false;
             } else {
                 lastFallback = nullptr;
+                if (!ownFaces(shaper->Primary.get())) return false;
             }
         } else {
             lastFallback = nullptr;
@@ -640,6 +682,11 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
                 if (c < n && (it.Level & 1) == 0) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
             }
         }
+        // A letter of a real script written left to right that joins nothing.
+        auto isWordLetter = [&](std::size_t k) {
+            return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
+                   QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
+        };
         bool realBefore = false;
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t c = cps[k].At;
@@ -648,6 +695,22 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
                 BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN &&
                 QChar::joiningType(cps[k].C) == QChar::Joining_None)
                 D.Flags[c] |= TShapeData::SafeBreak;
+            else if (cps[k].C == u' ' && isWordLetter(k - 1) && isWordLetter(k + 1) && grapheme[c] &&
+                     grapheme[cps[k + 1].At] && !unsafe[c] && script[k - 1] == script[k + 1] &&
+                     face[k - 1] == shaper->Primary.get() && face[k] == face[k - 1] && face[k + 1] == face[k])
+                // A space between two letters of one script written left to right, in the font
+                // itself: it resolves to the paragraph's level and the script of its letters
+                // whether it ends the text before it or starts the text after it, and no glyph
+                // reaches across it (so a line piece ending before the space between two words
+                // is read from the running sums).
+                D.Flags[c] |= TShapeData::SafeBreak;
+            else if (isWordLetter(k - 1) && grapheme[c] && !unsafe[c])
+                // After a letter written left to right that ends a grapheme and that no glyph
+                // reaches across: the text before, alone, ends with a strong letter, so its
+                // levels, scripts and faces are decided as here by what comes before (a line
+                // piece ending before a space, a digit or a letter of another script is read
+                // from the running sums).
+                D.Flags[c] |= TShapeData::SafeEnd;
             realBefore = realBefore || !IsCommonScript(sc);
         }
     }

@@ -44,6 +44,9 @@ struct TShapeData {
         CleanCut = 2,      // the text from here on shapes exactly as it does inside this text
         SafeBreak = 4,     // the text before and the text from here on, each shaped alone, give
                            // exactly the glyphs and advances they have inside this text
+        SafeEnd = 8,       // the text before, shaped alone, gives exactly the glyphs and advances
+                           // it has inside this text (and so does any piece before it that
+                           // starts at a safe break or clean cut)
     };
     String Text;
     uint64_t FontId = 0;
@@ -104,6 +107,13 @@ public:
     // after it, as it does here.
     bool IsCleanCut(Integer I) const {
         return I >= 2 && I < FLength && (FData->Flags[std::size_t(FBegin + I)] & TShapeData::CleanCut);
+    }
+    // Whether a piece of the text may end before unit I (0 <= I <= Length) and measure, shaped on
+    // its own, what the running sums give it: a safe break, or a unit the text before which
+    // shapes alone as it does here (see TShapeData::SafeEnd).
+    bool IsSafeEnd(Integer I) const {
+        const std::size_t p = std::size_t(FBegin + I);
+        return p == 0 || p == FData->Text.size() || (FData->Flags[p] & (TShapeData::SafeBreak | TShapeData::SafeEnd));
     }
     // Whether the pieces of the text on either side of unit I (0 <= I <= Length), each shaped on
     // its own, give exactly the glyphs and advances they have inside this text (the ends of the

@@ -47,6 +47,11 @@ const TCase Cases[] = {
     {"regional-indicator flags", u"DejaVu Sans", u"a\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EAb", false, false},
     {"Devanagari in a Latin font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, true},
     {"CJK in a Latin font", u"DejaVu Sans", u"abc \u4E2D\u6587 def", false, false},
+    {"vowel signs without a base after a space, in a Latin font", u"DejaVu Sans",
+     u"Type, \u093F\u093F\u093F\u093F\u093F\u093F\u093F\u093F office", false, true},
+    {"a Latin letter with a Devanagari sign, in a Latin font", u"Liberation Serif", u"ab\u093F\u0902c fi", false, true},
+    {"vowel signs after an emoji sequence no font has", u"DejaVu Sans",
+     u"a\U0001F468\u200D\U0001F469\u200D\U0001F467\u093F\u093F b", false, true},
 };
 
 struct TQtGlyph {
@@ -159,14 +164,19 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
     auto check = [](const TFont& Font, const String& Text, bool Rtl) {
         const TShapedText s = ShapeText(Font, Text, Rtl);
         int safe = 0;
+        const std::u16string_view t(Text);
         for (Integer k = 1; k < s.Length(); ++k) {
+            if (!s.IsSafeEnd(k)) continue;
+            EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
+            // Every piece that ends here and starts at the text's start or a safe break.
+            for (Integer j = 0; j < k; ++j) {
+                if (j > 0 && !s.IsSafeBreak(j)) continue;
+                const float piece = ShapeText(Font, t.substr(std::size_t(j), std::size_t(k - j)), Rtl).Width();
+                EXPECT_NEAR(piece, s.AdvanceBefore(k) - s.AdvanceBefore(j), 0.001) << j << " to " << k;
+            }
             if (!s.IsSafeBreak(k)) continue;
             ++safe;
-            EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
-            const std::u16string_view t(Text);
-            const float head = ShapeText(Font, t.substr(0, std::size_t(k)), Rtl).Width();
             const float tail = ShapeText(Font, t.substr(std::size_t(k)), Rtl).Width();
-            EXPECT_NEAR(head, s.AdvanceBefore(k), 0.001) << "before " << k;
             EXPECT_NEAR(tail, s.AdvanceBefore(s.Length()) - s.AdvanceBefore(k), 0.001) << "from " << k;
         }
         return safe;
@@ -192,6 +202,15 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
     for (Integer k : {2, 3, 6}) EXPECT_FALSE(mixed.IsSafeBreak(k)) << "at " << k;
     EXPECT_TRUE(mixed.IsSafeBreak(1) || mixed.IsSafeBreak(9)) << "letters do have them";
     check(sans, u"ab 12 \u05E9\u05DC cd", false);
+    // Words of many scripts (as documents mix them): a piece may end after each left-to-right
+    // word, before the space, the emoji, the Hebrew or the ideographs that follow it.
+    const String words = u"with \u05E9\u05DC\u05D5\u05DD and \u6587\u5B57 \u0441\u043B\u043E\u0432\u043E caf\u00E9 "
+                         u"\U0001F600 AVAWAY. office";
+    check(sans, words, false);
+    check(serif, words, false);
+    const TShapedText mixedWords = ShapeText(sans, words, false);
+    for (Integer k : {4, 13, 16, 22, 27})
+        EXPECT_TRUE(mixedWords.IsSafeEnd(k)) << "after the word before " << k;
 }
 
 TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
@@ -213,9 +232,27 @@ TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     EXPECT_NEAR(s.Ascent(), qt.Layout.lineAt(0).ascent(), 0.02);
 }
 
+// The font a character falls back to is that character's, whatever grapheme it was first met
+// in: flags first met with vowel signs after them (which Qt draws in another font) measure as
+// Qt measures them alone afterwards.
+TEST(HarfBuzzShaping, FallbackFontOfACharacterDoesNotDependOnWhereItWasFirstMet) {
+    ClearFontCaches();
+    const TFont font(u"DejaVu Sans", 11);
+    const String first = u"x\U0001F1FA\U0001F1F8\u093F\u093F\u093F y";
+    const String later = u"office \U0001F1FA\U0001F1F8 z";
+    for (const String& text : {first, later}) {
+        const TShapedText s = ShapeText(font, text, false);
+        TQtLayout qt(text, ToQFont(font), false);
+        EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+    }
+}
+
 TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
     const TFont font(u"DejaVu Sans", 13);
-    for (const String& text : {String(u"ab\tcd\tAVA"), String(u"\tx")}) {
+    // The last: marks the font lacks after a tab and a space (measured in the font Qt falls back
+    // to for them, in each segment as in the whole).
+    for (const String& text : {String(u"ab\tcd\tAVA"), String(u"\tx"),
+                               String(u"fi\tType, \u093F\u093F\u093F\u093F\u093F\u093F\tAV")}) {
         const TShapedText s = ShapeText(font, text, false);
         EXPECT_TRUE(s.Data().Drawable);
         TQtLayout qt(text, ToQFont(font), false);

@@ -226,10 +226,10 @@ namespace {
 //   + the last word [K, E) shaped on its own, so that the piece's end has no pair adjustment
 //         or ligature with what follows it, exactly as when the piece is drawn on its own.
 // Widths are the clusters' room in logical order, whatever their visual order, as the width of
-// any one-line text is. An end of the piece that is a safe break of the whole text (see
-// TShapedText::IsSafeBreak) needs no head or last word: the piece's clusters there keep their
-// widths from the whole text, so a piece between two safe breaks is read from the running sums
-// alone. The last word is short and usually found in the cache. Pieces without a
+// any one-line text is. A start of the piece that is a safe break of the whole text (see
+// TShapedText::IsSafeBreak) needs no head, an end that is a safe end (TShapedText::IsSafeEnd)
+// no last word: the piece's clusters there keep their widths from the whole text, so a piece
+// from a safe break to a safe end is read from the running sums alone. The last word is short and usually found in the cache. Pieces without a
 // clean cut, and text on several lines, are measured on their own as TextSize would (text with
 // tabs or line separators has no clean cuts). The widths follow a change of the wrapper's font
 // or reading direction: the text is shaped again.
@@ -246,8 +246,9 @@ public:
         if (Length == 0 || !FCanvas) return 0;
         if (!IsCurrent()) Reshape();
         TRVCoord w;
-        if (FComposable && FWhole.IsSafeBreak(From) && FWhole.IsSafeBreak(From + Length))
-            // Both ends are safe breaks: the piece alone shapes as it does inside the text.
+        if (FComposable && FWhole.IsSafeBreak(From) && FWhole.IsSafeEnd(From + Length))
+            // It starts at a safe break and ends at a safe end: the piece alone shapes as it
+            // does inside the text.
             w = TRVCoord(FWhole.AdvanceBefore(From + Length) - FWhole.AdvanceBefore(From));
         else if (!FComposable || !Composed(From, From + Length, w))
             return Direct(From, Length);
@@ -328,7 +329,7 @@ private:
             head = h.AdvanceBefore(k1 - From);
         }
         double tail;
-        if (E == FWhole.Length() || FWhole.IsSafeBreak(E)) {
+        if (E == FWhole.Length() || FWhole.IsSafeEnd(E)) {
             // The end of the text: from a clean cut on it shapes as it does in the whole text.
             tail = FWhole.AdvanceBefore(E) - FWhole.AdvanceBefore(k);
         } else {

@@ -332,12 +332,24 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                 const Integer st = D.GetActualStyle(next);
                 D.SelectTextStyle(S, SaD, ItemBiDi(i), st);
                 TFontInfo* fi = Style->TextStyles()->GetItem(st);
-                TRVUnicodeString disp = RVPrepareDisplayText(t.substr(0, len), fi->StyleEx().Contains(rvfsAllCaps),
-                    false, D.AreSpecialCharactersShown(), false, S.IgnoreSpecialChars);
-                TRVTextDrawInfo layout;
-                fmx::TSizeF size = GI->TextSize(S.Canvas, disp.data(), len, BiDi(), S.IgnoreSpecialChars, layout);
-                if (layout) GI->TextDone(layout);
-                remaining -= RVFromRefCanvasScale(S.UseFormatCanvas, size.cx);
+                // The head of the next item measured as a piece of its whole display text, which
+                // its own formatting shapes anyway: where the head ends between two words it is
+                // read from that text's shaped form instead of being shaped on its own.
+                const TRVUnicodeString disp = RVPrepareDisplayText(t, fi->StyleEx().Contains(rvfsAllCaps), false,
+                    D.AreSpecialCharactersShown(), false, S.IgnoreSpecialChars);
+                TRVCoord w;
+                if (disp.size() == t.size()) {
+                    w = GI->MeasureTextPieces(S.Canvas, disp.data(), static_cast<Integer>(disp.size()), BiDi(),
+                        S.IgnoreSpecialChars)->Width(0, len);
+                } else {
+                    const TRVUnicodeString head = RVPrepareDisplayText(t.substr(0, len),
+                        fi->StyleEx().Contains(rvfsAllCaps), false, D.AreSpecialCharactersShown(), false,
+                        S.IgnoreSpecialChars);
+                    TRVTextDrawInfo layout;
+                    w = GI->TextSize(S.Canvas, head.data(), len, BiDi(), S.IgnoreSpecialChars, layout).cx;
+                    if (layout) GI->TextDone(layout);
+                }
+                remaining -= RVFromRefCanvasScale(S.UseFormatCanvas, w);
             } else if (D.IsWideEmptyTextItem(i)) {
                 const Integer st = D.GetActualStyle(next);
                 remaining -= Style->GetAsDevicePixelsX(Style->TextStyles()->GetItem(st)->EmptyWidth(), SaD,
