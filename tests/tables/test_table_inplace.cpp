@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
@@ -610,6 +613,145 @@ TEST_F(CellEditing, TheEditedCellIsPaintedWhereItsContentStood) {
     EXPECT_NE(selected.find("opacity=" + std::to_string(RVOpacityToAlpha(40000)), at), std::string::npos);
     Cell()->SelectCompletely(false);
     EXPECT_EQ(PaintedCalls(*E, *gi), closed);
+    t->DestroyInplace();
+}
+
+// The centres of a document's draw items in the root document's coordinates, through the
+// rotations of the document and of the documents it lies in: "x,y" each, rounded.
+std::vector<std::string> DrawItemCentres(TCustomRVFormattedData* Doc) {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < Doc->DrawItems->Count(); ++i) {
+        TRVDrawLineInfo* d = Doc->DrawItems->Get(i);
+        TRVCoord x = d->Left + d->Width / 2, y = Doc->GetTransformedDItemTop(i) + d->Height / 2;
+        Doc->RotateCoordsFromDocToScreen(x, y, rvtrbAbsRoot);
+        out.push_back(std::to_string(static_cast<int>(std::lround(x))) + "," +
+                      std::to_string(static_cast<int>(std::lround(y))));
+    }
+    return out;
+}
+
+// A rotated cell is edited as it is shown: the editor's document takes the cell's rotation,
+// line order and fonts, is laid out along the cell's rotated axis and painted where the cell's
+// lines stood; its words lie where the cell's lay, and a click on a word puts the caret there.
+TEST_F(CellEditing, ARotatedCellIsEditedAsItIsShown) {
+    struct Case {
+        TRVDocRotation Rotation;
+        TRVTableCellOptions Options;
+    };
+    const std::vector<Case> cases{{rvrotNone, {}}, {rvrot90, {}}, {rvrot270, {}}, {rvrot90, {rvtcoReverseLineOrder}},
+        {rvrot270, {rvtcoReverseLineOrder, rvtcoUseVerticalFonts}}};
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_TRUE(gi);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rotation " + std::to_string(c.Rotation) + " options " +
+                     std::to_string(static_cast<int>(c.Options.ToMask())));
+        if (T) T->DestroyInplace();
+        E->Clear();
+        TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+        // Unequal paddings: the editor's margins are them exchanged.
+        t->SetCellHPadding(4);
+        t->SetCellVPadding(7);
+        TRVTableCellData* cell = t->Cells(0, 1);
+        cell->Clear();
+        cell->AddNL(u"one two three", 0, 0);
+        cell->SetRotation(c.Rotation);
+        cell->SetCellOptions(c.Options);
+        cell->SetBestHeight(80);
+        Format();
+        // A rotated cell's text is laid out in lines along the cell's height.
+        const Integer n = cell->DrawItems->Count();
+        ASSERT_EQ(n, c.Rotation == rvrotNone ? 1 : 2);
+        const std::string closed = PaintedCalls(*E, *gi);
+        const std::vector<std::string> words = DrawItemCentres(cell);
+        struct Line {
+            Integer Offs, TextLength;
+        };
+        std::vector<Line> lines;
+        for (Integer i = 0; i < n; ++i) lines.push_back({cell->DrawItems->Get(i)->Offs, cell->DrawItems->Get(i)->TextLength});
+        t->EditCell(0, 1);
+        TRVTableInplaceEdit* e = Cell();
+        ASSERT_TRUE(e);
+        TRVTableInplaceRVData* ed = e->InplaceRVData();
+        EXPECT_EQ(ed->GetRotation(), c.Rotation);
+        EXPECT_EQ(ed->IsLineOrderReversed(), c.Options.Contains(rvtcoReverseLineOrder));
+        EXPECT_EQ(ed->UseVerticalFonts(), c.Options.Contains(rvtcoUseVerticalFonts));
+        EXPECT_EQ(ed->GetSoftPageBreaks(), cell->GetSoftPageBreaks());
+        // Laid out along the cell's height, as the cell's own lines were.
+        ASSERT_EQ(ed->DrawItems->Count(), n);
+        for (Integer i = 0; i < n; ++i) {
+            EXPECT_EQ(ed->DrawItems->Get(i)->Offs, lines[i].Offs);
+            EXPECT_EQ(ed->DrawItems->Get(i)->TextLength, lines[i].TextLength);
+        }
+        EXPECT_EQ(PaintedCalls(*E, *gi), closed);
+        EXPECT_EQ(DrawItemCentres(ed), words);
+        // Clicks on the first and the last word, the editor opened again by each.
+        const Integer no = t->GetMyItemNo();
+        TRVCoord tl = 0, tt = 0;
+        t->GetItemCoords(tl, tt);
+        for (Integer w : {Integer(0), n - 1}) {
+            SCOPED_TRACE("word " + std::to_string(w));
+            t->EditCell(1, 0);
+            const size_t comma = words[w].find(',');
+            const TRVCoord x = std::stof(words[w].substr(0, comma)) - tl, y = std::stof(words[w].substr(comma + 1)) - tt;
+            fmx::TShiftState left{fmx::ssLeft};
+            t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+            ASSERT_EQ(Edited(), "0,1");
+            Cell()->MouseUp(fmx::mbLeft, {}, x - cell->Left(), y - cell->Top());
+            Integer sn, so, en, eo;
+            Cell()->EditRVData()->GetSelectionBoundsEx(sn, so, en, eo, true);
+            EXPECT_EQ(sn, 0);
+            EXPECT_GE(so, lines[w].Offs);
+            EXPECT_LE(so, lines[w].Offs + lines[w].TextLength);
+        }
+        T->DestroyInplace();
+        EXPECT_GRID_OK(t);
+    }
+}
+
+// A cell editor that counts its repaints.
+class TRepaintCountingInplaceEdit : public TRVTableInplaceEdit {
+public:
+    void RepaintControl(bool OnlyInvalidate) override {
+        ++Repaints;
+        TRVTableInplaceEdit::RepaintControl(OnlyInvalidate);
+    }
+    int Repaints = 0;
+};
+
+// Refreshed with its parent (after a scroll, for one), the editor repaints only over a cell
+// whose background lets the parent show through.
+TEST_F(CellEditing, TheEditorRepaintsWithItsParentOnlyOverATransparentCell) {
+    const TRVTableInplaceEditFactory saved = RVTableInplaceEditFactory;
+    RVTableInplaceEditFactory = []() -> TRVTableInplaceEdit* { return new TRepaintCountingInplaceEdit(); };
+    struct TRestoreFactory {
+        TRVTableInplaceEditFactory F;
+        ~TRestoreFactory() { RVTableInplaceEditFactory = F; }
+    } restore{saved};
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    struct Case {
+        const char* Name;
+        std::function<void()> Paint;
+        bool Transparent;
+    };
+    const std::vector<Case> cases{
+        {"no colours (a new table is white)", [&] { t->SetColor(rvtcColor, 0); }, true},
+        {"a translucent cell colour", [&] { t->SetCellColor(0xFF445566u, 0, 1), t->SetCellOpacity(50000, 0, 1); },
+            true},
+        {"an opaque cell colour", [&] { t->SetCellOpacity(100000, 0, 1); }, false},
+        {"the cell's colour gone, the table's opaque", [&] { t->SetCellColor(0, 0, 1), t->SetColor(rvtcColor, 0xFF112233u); },
+            false},
+    };
+    t->EditCell(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Paint();
+        auto* e = dynamic_cast<TRepaintCountingInplaceEdit*>(Cell());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->IsTransparent(), c.Transparent);
+        const int before = e->Repaints;
+        E->RefreshWithInplace(false);
+        EXPECT_EQ(e->Repaints - before, c.Transparent ? 1 : 0);
+    }
     t->DestroyInplace();
 }
 
