@@ -708,6 +708,29 @@ TEST_F(CellEditing, ARotatedCellIsEditedAsItIsShown) {
     }
 }
 
+// The editor answers for reader settings and document parameters with the document's control,
+// has no document property of its own and loads no layout; its content fills it.
+TEST_F(CellEditing, TheEditorAnswersWithTheDocumentsControl) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->EditCell(1, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->RTFReadProperties(), E->RTFReadProperties());
+    EXPECT_FALSE(e->DocParametersAssigned());
+    E->DocParameters();
+    ASSERT_TRUE(E->DocParametersAssigned());
+    EXPECT_TRUE(e->DocParametersAssigned());
+    EXPECT_EQ(e->Document(), nullptr);
+    EXPECT_FALSE(e->InplaceRVData()->CanLoadLayout());
+    ASSERT_TRUE(e->Content());
+    e->Content()->SetBounds(3, 4, 5, 6);
+    e->ForceRealignContent();
+    fmx::TControl* content = e->Content();
+    EXPECT_EQ(std::vector<float>({content->Left(), content->Top(), content->Width(), content->Height()}),
+        std::vector<float>({0, 0, e->Width(), e->Height()}));
+    t->DestroyInplace();
+}
+
 // A cell editor that counts its repaints.
 class TRepaintCountingInplaceEdit : public TRVTableInplaceEdit {
 public:

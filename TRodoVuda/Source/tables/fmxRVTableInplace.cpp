@@ -293,6 +293,7 @@ TRVTableInplaceEdit::TRVTableInplaceEdit() : TCustomRodoVudaEdit(TRodoVudaRVData
     }
     SetNoVScroll(true);
     SetNoHScroll(true);
+    FDocument.reset();
 }
 
 TRVTableInplaceEdit::~TRVTableInplaceEdit() {
@@ -312,6 +313,20 @@ TRVTableInplaceEdit::~TRVTableInplaceEdit() {
         TCustomRVData* root = parent->RVData ? parent->RVData->GetAbsoluteRootData() : nullptr;
         if (!root || !root->State.Contains(rvstCreatingInplace)) parent->SetFocusSilent();
     }
+}
+
+TRVRTFReaderProperties* TRVTableInplaceEdit::RTFReadProperties() {
+    if (TCustomRodoVuda* parent = ParentRVControl()) return parent->RTFReadProperties();
+    return TCustomRodoVudaEdit::RTFReadProperties();
+}
+
+bool TRVTableInplaceEdit::DocParametersAssigned() const {
+    if (TCustomRodoVuda* parent = ParentRVControl()) return parent->DocParametersAssigned();
+    return TCustomRodoVudaEdit::DocParametersAssigned();
+}
+
+void TRVTableInplaceEdit::ForceRealignContent() {
+    if (fmx::TScrollContent* content = Content()) content->SetBounds(0, 0, Width(), Height());
 }
 
 void TRVTableInplaceEdit::RefreshWithInplace(bool Repaint) {

@@ -93,6 +93,9 @@ public:
     // through a separate format canvas the parent does not use.
     fmx::TCanvas* GetCanvas() override;
 
+    // A cell editor loads no saved layout.
+    bool CanLoadLayout() const override { return false; }
+
     // ---- the edited cell's rotation, fonts, line order and page breaks: the document is laid
     // out along the cell's rotated axis and shown as the cell shows its own content.
     TRVDocRotation GetRotation() override;
@@ -188,6 +191,12 @@ public:
     // The parent shows through a cell without an opaque background: only then does the editor
     // repaint when its parent is refreshed with it (after scrolling, for one).
     bool IsTransparent() override { return FTransparent; }
+    // The reader settings and the document parameters are those of the control showing the
+    // table's document (the editor has no document property of its own).
+    TRVRTFReaderProperties* RTFReadProperties() override;
+    bool DocParametersAssigned() const override;
+    // The content control takes the editor's whole area at (0, 0).
+    void ForceRealignContent();
     void RefreshWithInplace(bool Repaint) override;
     void SetVPos(float p, bool Redraw) override { (void)p, (void)Redraw; }
     void SetHScrollPos(float Value) override { (void)Value; }
