@@ -846,6 +846,65 @@ TEST(CellEditorRendered, TheOpenEditorShowsTheCellExactlyAsItWas) {
     t->DestroyInplace();
 }
 
+// With real fonts, a rotated cell (its text in two lines along the cell's height) looks the same
+// with its editor open as closed (written to build/tables/ for a look).
+TEST(CellEditorRendered, AnOpenEditorOverARotatedCellShowsItAsItWas) {
+    static const bool queue = (fmxRVMessagesInitialization(), true);
+    (void)queue;
+    for (TRVDocRotation rotation : {rvrot90, rvrot270}) {
+        SCOPED_TRACE("rotation " + std::to_string(rotation));
+        auto style = std::make_unique<TRVStyle>();
+        while (style->TextStyles()->Count() < 2) style->TextStyles()->Add();
+        while (style->ParaStyles()->Count() < 2) style->ParaStyles()->Add();
+        QImage image(260, 160, QImage::Format_ARGB32_Premultiplied);
+        fmx::TCanvas canvas(&image, fmx::ckImage);
+        TRodoVudaEdit ed;
+        ed.SetBounds(0, 0, 260, 160);
+        ed.SetStyle(style.get());
+        ed.SetTempCanvas(&canvas);
+        TRVEditRVData* d = ed.EditRVData();
+        d->AddNL(u"Before the table", 0, 0);
+        TRVTableItemInfo* t = RVCreateTableItem(d, 1, 2);
+        t->Cells(0, 0)->Clear();
+        t->Cells(0, 0)->AddNL(u"Name", 0, 0);
+        TRVTableCellData* cell = t->Cells(0, 1);
+        cell->Clear();
+        cell->AddNL(u"Turned words here", 0, 0);
+        cell->SetRotation(rotation);
+        cell->SetBestHeight(90);
+        t->SetCellHPadding(3);
+        t->SetCellVPadding(6);
+        d->AddItem(u"", t);
+        ed.Format();
+        ASSERT_GE(cell->DrawItems->Count(), 2);
+        TRVGraphicInterface* gi = style->GraphicInterface();
+        auto paint = [&]() {
+            image.fill(Qt::white);
+            std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(&canvas, false);
+            d->PaintTo(rv.get(), fmx::TRectF{0, 0, 260, 160}, false, false, true, false, true, 0, 0, 0,
+                d->DrawItems->Count() - 1, nullptr, nullptr, false, false);
+            gi->DoneDrawing(rv, false);
+            return image.copy();
+        };
+        const QImage closed = paint();
+        t->EditCell(0, 1);
+        ASSERT_TRUE(dynamic_cast<TRVTableInplaceEdit*>(ed.InplaceEdit()));
+        const QImage open = paint();
+        const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/tables");
+        QDir().mkpath(dir);
+        open.save(dir + QStringLiteral("/cell_editor_rotated_%1.png").arg(rotation == rvrot90 ? 90 : 270));
+        int differing = 0, inked = 0;
+        for (int y = 0; y < closed.height(); ++y)
+            for (int x = 0; x < closed.width(); ++x) {
+                if (closed.pixel(x, y) != open.pixel(x, y)) ++differing;
+                if (qGray(open.pixel(x, y)) < 128) ++inked;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 0);
+        t->DestroyInplace();
+    }
+}
+
 TEST_F(CellEditing, DeletingRowsAndColumnsGoesOnEditingWhereTheCellWent) {
     TRVTableItemInfo* t = MakeTable(4, 2, "abcdefgh");
     t->EditCell(3, 0);
