@@ -117,6 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 cell->Clear();
                 cell->AddNL(std::u16string(1, char16_t(u'a' + r * 3 + c)), 0, 0);
             }
+    // Rotated cells, their lines in reversed order on request: an editor over one of them lays
+    // out, paints and hit-tests along the cell's rotation.
+    if (flags & 8) {
+        static const TRVDocRotation turns[] = {rvrot90, rvrot270, rvrot180};
+        for (Integer i = 0; i < 3; ++i)
+            if (TRVTableCellData* cell = made->Rows()->Get(i)->Get(2 - i)) {
+                cell->SetRotation(turns[i]);
+                if (flags & 16) cell->SetCellOptions(TRVTableCellOptions{rvtcoReverseLineOrder});
+            }
+    }
     D->AddItem(u"", made);
     D->AddNL(u"y", 0, 0);
     E.Format();
@@ -161,7 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 else
                     top->ApplyParaStyle(a % 2);
                 break;
-            case 13: top->MouseMove({}, static_cast<float>(a % 40), static_cast<float>(b % 40)); break;
+            case 13:
+                if (b & 0x80) {
+                    // A click in the innermost editor, then a refresh of the document with it.
+                    const float x = static_cast<float>(a % 60), y = static_cast<float>((b & 0x7F) % 40);
+                    top->MouseDown(fmx::mbLeft, fmx::TShiftState{fmx::ssLeft}, x, y);
+                    E.TopLevelEditor()->MouseUp(fmx::mbLeft, {}, x, y);
+                    E.RefreshWithInplace(false);
+                } else {
+                    top->MouseMove({}, static_cast<float>(a % 40), static_cast<float>(b % 40));
+                }
+                break;
             default: top->SelectAll(); break;
             }
         } catch (const ERodoVudaError&) {

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
@@ -613,6 +616,168 @@ TEST_F(CellEditing, TheEditedCellIsPaintedWhereItsContentStood) {
     t->DestroyInplace();
 }
 
+// The centres of a document's draw items in the root document's coordinates, through the
+// rotations of the document and of the documents it lies in: "x,y" each, rounded.
+std::vector<std::string> DrawItemCentres(TCustomRVFormattedData* Doc) {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < Doc->DrawItems->Count(); ++i) {
+        TRVDrawLineInfo* d = Doc->DrawItems->Get(i);
+        TRVCoord x = d->Left + d->Width / 2, y = Doc->GetTransformedDItemTop(i) + d->Height / 2;
+        Doc->RotateCoordsFromDocToScreen(x, y, rvtrbAbsRoot);
+        out.push_back(std::to_string(static_cast<int>(std::lround(x))) + "," +
+                      std::to_string(static_cast<int>(std::lround(y))));
+    }
+    return out;
+}
+
+// A rotated cell is edited as it is shown: the editor's document takes the cell's rotation,
+// line order and fonts, is laid out along the cell's rotated axis and painted where the cell's
+// lines stood; its words lie where the cell's lay, and a click on a word puts the caret there.
+TEST_F(CellEditing, ARotatedCellIsEditedAsItIsShown) {
+    struct Case {
+        TRVDocRotation Rotation;
+        TRVTableCellOptions Options;
+    };
+    const std::vector<Case> cases{{rvrotNone, {}}, {rvrot90, {}}, {rvrot270, {}}, {rvrot90, {rvtcoReverseLineOrder}},
+        {rvrot270, {rvtcoReverseLineOrder, rvtcoUseVerticalFonts}}};
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_TRUE(gi);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rotation " + std::to_string(c.Rotation) + " options " +
+                     std::to_string(static_cast<int>(c.Options.ToMask())));
+        if (T) T->DestroyInplace();
+        E->Clear();
+        TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+        // Unequal paddings: the editor's margins are them exchanged.
+        t->SetCellHPadding(4);
+        t->SetCellVPadding(7);
+        TRVTableCellData* cell = t->Cells(0, 1);
+        cell->Clear();
+        cell->AddNL(u"one two three", 0, 0);
+        cell->SetRotation(c.Rotation);
+        cell->SetCellOptions(c.Options);
+        cell->SetBestHeight(80);
+        Format();
+        // A rotated cell's text is laid out in lines along the cell's height.
+        const Integer n = cell->DrawItems->Count();
+        ASSERT_EQ(n, c.Rotation == rvrotNone ? 1 : 2);
+        const std::string closed = PaintedCalls(*E, *gi);
+        const std::vector<std::string> words = DrawItemCentres(cell);
+        struct Line {
+            Integer Offs, TextLength;
+        };
+        std::vector<Line> lines;
+        for (Integer i = 0; i < n; ++i) lines.push_back({cell->DrawItems->Get(i)->Offs, cell->DrawItems->Get(i)->TextLength});
+        t->EditCell(0, 1);
+        TRVTableInplaceEdit* e = Cell();
+        ASSERT_TRUE(e);
+        TRVTableInplaceRVData* ed = e->InplaceRVData();
+        EXPECT_EQ(ed->GetRotation(), c.Rotation);
+        EXPECT_EQ(ed->IsLineOrderReversed(), c.Options.Contains(rvtcoReverseLineOrder));
+        EXPECT_EQ(ed->UseVerticalFonts(), c.Options.Contains(rvtcoUseVerticalFonts));
+        EXPECT_EQ(ed->GetSoftPageBreaks(), cell->GetSoftPageBreaks());
+        // Laid out along the cell's height, as the cell's own lines were.
+        ASSERT_EQ(ed->DrawItems->Count(), n);
+        for (Integer i = 0; i < n; ++i) {
+            EXPECT_EQ(ed->DrawItems->Get(i)->Offs, lines[i].Offs);
+            EXPECT_EQ(ed->DrawItems->Get(i)->TextLength, lines[i].TextLength);
+        }
+        EXPECT_EQ(PaintedCalls(*E, *gi), closed);
+        EXPECT_EQ(DrawItemCentres(ed), words);
+        // Clicks on the first and the last word, the editor opened again by each.
+        const Integer no = t->GetMyItemNo();
+        TRVCoord tl = 0, tt = 0;
+        t->GetItemCoords(tl, tt);
+        for (Integer w : {Integer(0), n - 1}) {
+            SCOPED_TRACE("word " + std::to_string(w));
+            t->EditCell(1, 0);
+            const size_t comma = words[w].find(',');
+            const TRVCoord x = std::stof(words[w].substr(0, comma)) - tl, y = std::stof(words[w].substr(comma + 1)) - tt;
+            fmx::TShiftState left{fmx::ssLeft};
+            t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+            ASSERT_EQ(Edited(), "0,1");
+            Cell()->MouseUp(fmx::mbLeft, {}, x - cell->Left(), y - cell->Top());
+            Integer sn, so, en, eo;
+            Cell()->EditRVData()->GetSelectionBoundsEx(sn, so, en, eo, true);
+            EXPECT_EQ(sn, 0);
+            EXPECT_GE(so, lines[w].Offs);
+            EXPECT_LE(so, lines[w].Offs + lines[w].TextLength);
+        }
+        T->DestroyInplace();
+        EXPECT_GRID_OK(t);
+    }
+}
+
+// The editor answers for reader settings and document parameters with the document's control,
+// has no document property of its own and loads no layout; its content fills it.
+TEST_F(CellEditing, TheEditorAnswersWithTheDocumentsControl) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    t->EditCell(1, 1);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->RTFReadProperties(), E->RTFReadProperties());
+    EXPECT_FALSE(e->DocParametersAssigned());
+    E->DocParameters();
+    ASSERT_TRUE(E->DocParametersAssigned());
+    EXPECT_TRUE(e->DocParametersAssigned());
+    EXPECT_EQ(e->Document(), nullptr);
+    EXPECT_FALSE(e->InplaceRVData()->CanLoadLayout());
+    ASSERT_TRUE(e->Content());
+    e->Content()->SetBounds(3, 4, 5, 6);
+    e->ForceRealignContent();
+    fmx::TControl* content = e->Content();
+    EXPECT_EQ(std::vector<float>({content->Left(), content->Top(), content->Width(), content->Height()}),
+        std::vector<float>({0, 0, e->Width(), e->Height()}));
+    t->DestroyInplace();
+}
+
+// A cell editor that counts its repaints.
+class TRepaintCountingInplaceEdit : public TRVTableInplaceEdit {
+public:
+    void RepaintControl(bool OnlyInvalidate) override {
+        ++Repaints;
+        TRVTableInplaceEdit::RepaintControl(OnlyInvalidate);
+    }
+    int Repaints = 0;
+};
+
+// Refreshed with its parent (after a scroll, for one), the editor repaints only over a cell
+// whose background lets the parent show through.
+TEST_F(CellEditing, TheEditorRepaintsWithItsParentOnlyOverATransparentCell) {
+    const TRVTableInplaceEditFactory saved = RVTableInplaceEditFactory;
+    RVTableInplaceEditFactory = []() -> TRVTableInplaceEdit* { return new TRepaintCountingInplaceEdit(); };
+    struct TRestoreFactory {
+        TRVTableInplaceEditFactory F;
+        ~TRestoreFactory() { RVTableInplaceEditFactory = F; }
+    } restore{saved};
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    struct Case {
+        const char* Name;
+        std::function<void()> Paint;
+        bool Transparent;
+    };
+    const std::vector<Case> cases{
+        {"no colours (a new table is white)", [&] { t->SetColor(rvtcColor, 0); }, true},
+        {"a translucent cell colour", [&] { t->SetCellColor(0xFF445566u, 0, 1), t->SetCellOpacity(50000, 0, 1); },
+            true},
+        {"an opaque cell colour", [&] { t->SetCellOpacity(100000, 0, 1); }, false},
+        {"the cell's colour gone, the table's opaque", [&] { t->SetCellColor(0, 0, 1), t->SetColor(rvtcColor, 0xFF112233u); },
+            false},
+    };
+    t->EditCell(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Paint();
+        auto* e = dynamic_cast<TRepaintCountingInplaceEdit*>(Cell());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->IsTransparent(), c.Transparent);
+        const int before = e->Repaints;
+        E->RefreshWithInplace(false);
+        EXPECT_EQ(e->Repaints - before, c.Transparent ? 1 : 0);
+    }
+    t->DestroyInplace();
+}
+
 // The same with real fonts on an image: a table with the editor open on one cell, painted as
 // one picture, is the picture of the table without it (written to build/tables/ for a look).
 TEST(CellEditorRendered, TheOpenEditorShowsTheCellExactlyAsItWas) {
@@ -679,6 +844,65 @@ TEST(CellEditorRendered, TheOpenEditorShowsTheCellExactlyAsItWas) {
     EXPECT_EQ(qRed(under), 0xE8);
     EXPECT_EQ(qBlue(under), 0xFF);
     t->DestroyInplace();
+}
+
+// With real fonts, a rotated cell (its text in two lines along the cell's height) looks the same
+// with its editor open as closed (written to build/tables/ for a look).
+TEST(CellEditorRendered, AnOpenEditorOverARotatedCellShowsItAsItWas) {
+    static const bool queue = (fmxRVMessagesInitialization(), true);
+    (void)queue;
+    for (TRVDocRotation rotation : {rvrot90, rvrot270}) {
+        SCOPED_TRACE("rotation " + std::to_string(rotation));
+        auto style = std::make_unique<TRVStyle>();
+        while (style->TextStyles()->Count() < 2) style->TextStyles()->Add();
+        while (style->ParaStyles()->Count() < 2) style->ParaStyles()->Add();
+        QImage image(260, 160, QImage::Format_ARGB32_Premultiplied);
+        fmx::TCanvas canvas(&image, fmx::ckImage);
+        TRodoVudaEdit ed;
+        ed.SetBounds(0, 0, 260, 160);
+        ed.SetStyle(style.get());
+        ed.SetTempCanvas(&canvas);
+        TRVEditRVData* d = ed.EditRVData();
+        d->AddNL(u"Before the table", 0, 0);
+        TRVTableItemInfo* t = RVCreateTableItem(d, 1, 2);
+        t->Cells(0, 0)->Clear();
+        t->Cells(0, 0)->AddNL(u"Name", 0, 0);
+        TRVTableCellData* cell = t->Cells(0, 1);
+        cell->Clear();
+        cell->AddNL(u"Turned words here", 0, 0);
+        cell->SetRotation(rotation);
+        cell->SetBestHeight(90);
+        t->SetCellHPadding(3);
+        t->SetCellVPadding(6);
+        d->AddItem(u"", t);
+        ed.Format();
+        ASSERT_GE(cell->DrawItems->Count(), 2);
+        TRVGraphicInterface* gi = style->GraphicInterface();
+        auto paint = [&]() {
+            image.fill(Qt::white);
+            std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(&canvas, false);
+            d->PaintTo(rv.get(), fmx::TRectF{0, 0, 260, 160}, false, false, true, false, true, 0, 0, 0,
+                d->DrawItems->Count() - 1, nullptr, nullptr, false, false);
+            gi->DoneDrawing(rv, false);
+            return image.copy();
+        };
+        const QImage closed = paint();
+        t->EditCell(0, 1);
+        ASSERT_TRUE(dynamic_cast<TRVTableInplaceEdit*>(ed.InplaceEdit()));
+        const QImage open = paint();
+        const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/tables");
+        QDir().mkpath(dir);
+        open.save(dir + QStringLiteral("/cell_editor_rotated_%1.png").arg(rotation == rvrot90 ? 90 : 270));
+        int differing = 0, inked = 0;
+        for (int y = 0; y < closed.height(); ++y)
+            for (int x = 0; x < closed.width(); ++x) {
+                if (closed.pixel(x, y) != open.pixel(x, y)) ++differing;
+                if (qGray(open.pixel(x, y)) < 128) ++inked;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 0);
+        t->DestroyInplace();
+    }
 }
 
 TEST_F(CellEditing, DeletingRowsAndColumnsGoesOnEditingWhereTheCellWent) {

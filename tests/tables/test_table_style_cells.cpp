@@ -2,8 +2,10 @@
 // selected cells (one undo step that undoes and redoes exactly, checked on whole-document dumps),
 // to every cell within a whole-document conversion, skipping cells the application does not let
 // be edited, and a failure in one cell that loses nobody's content.
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
@@ -185,6 +187,38 @@ TEST_F(CellsStyleConversion, NestedTableInASelectedCellIsConvertedToo) {
 }
 
 // The workbench answers for the document of the editor it is parented to.
+// The document changes once for a conversion over several cells, and once for each undo and
+// redo of it: the cells' steps made and replayed on the workbench are parts of that change,
+// not announced to the application's change handlers. (The change gate is asked by the editor
+// and, for the selected cells, by the table.)
+TEST_F(CellsStyleConversion, AConversionOverCellsIsAnnouncedAsOneChange) {
+    TRVTableItemInfo* t = MakeTable(2, 3, "abcdef");
+    std::string heard;
+    rtl::TComponent listener;
+    E->RegisterChangeHandler(&listener, [&](rtl::TObject* Sender) { heard += Sender == E.get() ? "H" : "h?"; });
+    E->OnChange = [&](rtl::TObject*) { heard += "C"; };
+    E->OnChanging = [&](TCustomRodoVudaEdit*, bool&) { heard += "G"; };
+    const std::string before = Doc();
+    t->Select(0, 0, 1, 2);
+    struct Step {
+        const char* Name;
+        std::function<void()> Run;
+        const char* Heard;
+    };
+    const std::vector<Step> steps{{"apply", [&] { EXPECT_TRUE(E->ApplyParaStyle(2)); }, "GGHC"},
+        {"undo", [&] { E->Undo(); }, "GHC"}, {"redo", [&] { E->Redo(); }, "GHC"},
+        {"undo again", [&] { E->Undo(); }, "GHC"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        heard.clear();
+        step.Run();
+        ASSERT_TRUE(PumpMessages());
+        EXPECT_EQ(heard, step.Heard);
+    }
+    EXPECT_EQ(Doc(), before);
+    E->UnregisterChangeHandler(&listener);
+}
+
 TEST_F(CellsStyleConversion, WorkbenchEditorAnswersForTheTablesDocument) {
     TRVTableItemInfo* t = MakeTable(1, 1, "a");
     E->SetUndoLimit(0);

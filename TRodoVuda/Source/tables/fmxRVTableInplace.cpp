@@ -114,27 +114,37 @@ void TRVTableInplaceRVData::GetItemBackground(Integer ItemNo, fmx::TRectF R, boo
 
 void TRVTableInplaceRVData::ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) {
     TRVTableInplaceEdit* e = InplaceEdit();
-    TRVTableCellData* c = Cell();
-    if (!e || !c || !e->FRVData) return;
-    // From this document to the parent document: the editor lies over the cell, whose origin
-    // the parent document knows.
-    TRVCoord ox = 0, oy = 0;
-    c->GetOriginEx(ox, oy);
-    auto* parent = dynamic_cast<TCustomRVFormattedData*>(e->FRVData->GetAbsoluteRootData());
-    if (!parent) return;
-    parent->ShowRectangle(Left + ox, Top + oy, Width, Height);
+    if (!e || !Cell() || !e->FRVData) return;
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(e->FRVData->GetAbsoluteRootData());
+    if (!root) return;
+    // Where the rectangle is shown in the root document, through the rotations of the cell and
+    // of the documents it lies in.
+    fmx::TRectF r{Left, Top, Left + Width, Top + Height};
+    RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+    root->ShowRectangle(r.Left, r.Top, r.Width(), r.Height());
 }
 
 void TRVTableInplaceRVData::GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) {
     TRVTableCellData* c = Cell();
-    TRVTableInplaceEdit* e = InplaceEdit();
-    if (!c || !e) {
+    if (!c) {
         TRVEditRVData::GetOriginEx(ALeft, ATop);
         return;
     }
     c->GetOriginEx(ALeft, ATop);
-    ALeft -= e->LeftMargin();
-    ATop -= e->TopMargin();
+    TRVCoord h = 0, v = 0;
+    PaddingPixels(h, v);
+    ALeft -= h;
+    ATop -= v;
+}
+
+void TRVTableInplaceRVData::PaddingPixels(TRVCoord& H, TRVCoord& V) {
+    H = V = 0;
+    TRVTableInplaceEdit* e = InplaceEdit();
+    TRVStyle* style = GetRVStyle();
+    if (!e || !e->FTable || !style) return;
+    const float ppi = GetPixelsPerInch();
+    H = style->StandardPixelsToPixels(style->GetAsStandardPixels(e->FTable->CellHPadding()), ppi);
+    V = style->StandardPixelsToPixels(style->GetAsStandardPixels(e->FTable->CellVPadding()), ppi);
 }
 
 void TRVTableInplaceRVData::GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoord& ATop) {
@@ -144,22 +154,102 @@ void TRVTableInplaceRVData::GetOriginForInsertedControls(TRVCoord& ALeft, TRVCoo
 }
 
 // Painted by the table, the document stands where the cell's content would: the cell's offsets
-// (which skip its padding) less the margins, which are the padding here.
+// (which skip its padding) less the padding. For vertical text the margins are the paddings
+// exchanged; the table moves the document by their difference (its extra offsets).
 TRVCoord TRVTableInplaceRVData::GetHOffs() {
     if (DrawOnParentMode)
-        if (TRVTableCellData* c = Cell()) return c->GetHOffs() + MarginPixels(GetLeftMargin());
+        if (TRVTableCellData* c = Cell()) {
+            TRVCoord h = 0, v = 0;
+            PaddingPixels(h, v);
+            return c->GetHOffs() + h;
+        }
     return TRVEditRVData::GetHOffs();
 }
 
 TRVCoord TRVTableInplaceRVData::GetVOffs() {
     if (DrawOnParentMode)
-        if (TRVTableCellData* c = Cell()) return c->GetVOffs() + MarginPixels(GetTopMargin());
+        if (TRVTableCellData* c = Cell()) {
+            TRVCoord h = 0, v = 0;
+            PaddingPixels(h, v);
+            return c->GetVOffs() + v;
+        }
     return TRVEditRVData::GetVOffs();
 }
 
 TRVCoord TRVTableInplaceRVData::MarginPixels(Integer Margin) {
     TRVStyle* style = GetRVStyle();
     return style ? style->StandardPixelsToPixels(Margin, GetPixelsPerInch()) : TRVCoord(Margin);
+}
+
+fmx::TCanvas* TRVTableInplaceRVData::GetCanvas() {
+    if (fmx::TCanvas* own = TRVEditRVData::GetCanvas()) return own;
+    TRVTableInplaceEdit* e = InplaceEdit();
+    return e && e->FRVData ? e->FRVData->GetCanvas() : nullptr;
+}
+
+TRVDocRotation TRVTableInplaceRVData::GetRotation() {
+    TRVTableCellData* c = Cell();
+    return c ? c->GetRotation() : TRVEditRVData::GetRotation();
+}
+
+bool TRVTableInplaceRVData::UseVerticalFonts() {
+    TRVTableCellData* c = Cell();
+    return c ? c->UseVerticalFonts() : TRVEditRVData::UseVerticalFonts();
+}
+
+bool TRVTableInplaceRVData::IsLineOrderReversed() {
+    TRVTableCellData* c = Cell();
+    return c ? c->IsLineOrderReversed() : TRVEditRVData::IsLineOrderReversed();
+}
+
+TRVSoftPageBreakList* TRVTableInplaceRVData::GetSoftPageBreaks() {
+    TRVTableCellData* c = Cell();
+    return c ? c->GetSoftPageBreaks() : TRVEditRVData::GetSoftPageBreaks();
+}
+
+void TRVTableInplaceRVData::GetPrerotatedSize(TRVCoord& W, TRVCoord& H) {
+    TRVTableCellData* c = Cell();
+    if (!c) {
+        TRVEditRVData::GetPrerotatedSize(W, H);
+        return;
+    }
+    // The cell measures its box inside the paddings, which lie inside this document.
+    c->GetPrerotatedSize(W, H);
+    TRVCoord h = 0, v = 0;
+    PaddingPixels(h, v);
+    W += 2 * h;
+    H += 2 * v;
+}
+
+TRVCoord TRVTableInplaceRVData::GetAreaWidthRot() {
+    return IsReallyVerticalText() ? GetAreaHeight() : GetAreaWidth();
+}
+
+TRVCoord TRVTableInplaceRVData::GetWidthRot() { return IsReallyVerticalText() ? GetHeight() : GetWidth(); }
+
+TRVCoord TRVTableInplaceRVData::GetHeightRot() { return IsReallyVerticalText() ? GetWidth() : GetHeight(); }
+
+TRVCoord TRVTableInplaceRVData::GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) {
+    if (!IsLineOrderReversed()) return Y;
+    return DocumentHeight - MarginPixels(GetBottomMargin()) - LineBottomY + (Y - LineTopY) +
+           MarginPixels(GetTopMargin());
+}
+
+TRVCoord TRVTableInplaceRVData::GetTransformedDItemTop(Integer DrawItemNo) {
+    if (!IsLineOrderReversed()) return DrawItems->Get(DrawItemNo)->Top;
+    TRVCoord top = 0, bottom = 0;
+    Integer first = 0, last = 0;
+    GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+    return GetTransformedY(DrawItems->Get(DrawItemNo)->Top, top, bottom);
+}
+
+TRVCoord TRVTableInplaceRVData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
+    TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
+    if (!IsLineOrderReversed()) return d->GetObjectTop();
+    if (dynamic_cast<TRVFloatingDrawLineInfo*>(d))
+        return DocumentHeight - MarginPixels(GetBottomMargin()) - (d->GetObjectTop() + d->GetObjectHeight()) +
+               MarginPixels(GetTopMargin());
+    return GetTransformedDItemTop(DrawItemNo);
 }
 
 void TRVTableInplaceRVData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop,
@@ -203,6 +293,7 @@ TRVTableInplaceEdit::TRVTableInplaceEdit() : TCustomRodoVudaEdit(TRodoVudaRVData
     }
     SetNoVScroll(true);
     SetNoHScroll(true);
+    FDocument.reset();
 }
 
 TRVTableInplaceEdit::~TRVTableInplaceEdit() {
@@ -222,6 +313,24 @@ TRVTableInplaceEdit::~TRVTableInplaceEdit() {
         TCustomRVData* root = parent->RVData ? parent->RVData->GetAbsoluteRootData() : nullptr;
         if (!root || !root->State.Contains(rvstCreatingInplace)) parent->SetFocusSilent();
     }
+}
+
+TRVRTFReaderProperties* TRVTableInplaceEdit::RTFReadProperties() {
+    if (TCustomRodoVuda* parent = ParentRVControl()) return parent->RTFReadProperties();
+    return TCustomRodoVudaEdit::RTFReadProperties();
+}
+
+bool TRVTableInplaceEdit::DocParametersAssigned() const {
+    if (TCustomRodoVuda* parent = ParentRVControl()) return parent->DocParametersAssigned();
+    return TCustomRodoVudaEdit::DocParametersAssigned();
+}
+
+void TRVTableInplaceEdit::ForceRealignContent() {
+    if (fmx::TScrollContent* content = Content()) content->SetBounds(0, 0, Width(), Height());
+}
+
+void TRVTableInplaceEdit::RefreshWithInplace(bool Repaint) {
+    if (FTransparent) TCustomRodoVudaEdit::RefreshWithInplace(Repaint);
 }
 
 TRodoVudaRVDataClass TRVTableInplaceEdit::GetDataClass() {
@@ -263,11 +372,6 @@ void TRVTableInplaceEdit::SetParentRVData(TCustomRVFormattedData* ARVData) {
     o.Exclude(rvoClientTextWidth);
     SetOptions(o);
     SetStyle(ARVData->GetRVStyle());
-}
-
-fmx::TCanvas* TRVTableInplaceEdit::GetFormatCanvas(fmx::TCanvas* DefCanvas) {
-    if (DefCanvas || !FRVData) return DefCanvas;
-    return FRVData->GetFormatCanvas();
 }
 
 bool TRVTableInplaceEdit::resized() {

@@ -67,7 +67,8 @@ public:
     void DoRVDblClick(const TRVUnicodeString& ClickedWord, Integer StyleNo) override;
     // A cell holds no page breaks (a form feed typed in it ends the paragraph only).
     bool SupportsPageBreaks() const override { return false; }
-    // The cell's content origin less the paddings (which are this document's margins).
+    // The cell's content origin less the paddings (this document's margins, exchanged for
+    // vertical text).
     void GetOriginEx(TRVCoord& ALeft, TRVCoord& ATop) override;
     // Controls (and the editor of a table inside this cell) are children of the root control:
     // this document starts at the editor's place there.
@@ -87,9 +88,39 @@ public:
     bool DrawOnParentMode = false;
     TRVVerticalAlign VAlignment = rvveraTop;
 
+    // The editor's canvas, or its parent document's while the editor has none (it is shown in
+    // no window yet). The editor formats and measures on it as its parent document does: never
+    // through a separate format canvas the parent does not use.
+    fmx::TCanvas* GetCanvas() override;
+
+    // A cell editor loads no saved layout.
+    bool CanLoadLayout() const override { return false; }
+
+    // ---- the edited cell's rotation, fonts, line order and page breaks: the document is laid
+    // out along the cell's rotated axis and shown as the cell shows its own content.
+    TRVDocRotation GetRotation() override;
+    bool UseVerticalFonts() override;
+    bool IsLineOrderReversed() override;
+    TRVSoftPageBreakList* GetSoftPageBreaks() override;
+    // The cell's box before rotation, in this document's coordinates (which hold the paddings
+    // as margins).
+    void GetPrerotatedSize(TRVCoord& W, TRVCoord& H) override;
+    // Height for width (and back) when the text runs really vertically, the documents this one
+    // lies in counted.
+    TRVCoord GetAreaWidthRot() override;
+    TRVCoord GetWidthRot() override;
+    TRVCoord GetHeightRot() override;
+    // With the cell's lines in reversed order, each line's block is mirrored between the
+    // margins; otherwise the plain values.
+    TRVCoord GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) override;
+    TRVCoord GetTransformedDItemTop(Integer DrawItemNo) override;
+    TRVCoord GetTransformedDItemObjectTop(Integer DrawItemNo) override;
+
 private:
     // A margin (standard pixels) in this document's pixels.
     TRVCoord MarginPixels(Integer Margin);
+    // The table's cell paddings in this document's pixels.
+    void PaddingPixels(TRVCoord& H, TRVCoord& V);
 };
 
 class TRVTableInplaceEdit : public TCustomRodoVudaEdit {
@@ -157,8 +188,16 @@ public:
     // The control showing the table's document, and the root document's control.
     TCustomRodoVuda* ParentRVControl() const;
     TCustomRodoVuda* RootRVControl() const;
-    // Without a canvas of its own, the editor formats on its parent document's.
-    fmx::TCanvas* GetFormatCanvas(fmx::TCanvas* DefCanvas) override;
+    // The parent shows through a cell without an opaque background: only then does the editor
+    // repaint when its parent is refreshed with it (after scrolling, for one).
+    bool IsTransparent() override { return FTransparent; }
+    // The reader settings and the document parameters are those of the control showing the
+    // table's document (the editor has no document property of its own).
+    TRVRTFReaderProperties* RTFReadProperties() override;
+    bool DocParametersAssigned() const override;
+    // The content control takes the editor's whole area at (0, 0).
+    void ForceRealignContent();
+    void RefreshWithInplace(bool Repaint) override;
     void SetVPos(float p, bool Redraw) override { (void)p, (void)Redraw; }
     void SetHScrollPos(float Value) override { (void)Value; }
 

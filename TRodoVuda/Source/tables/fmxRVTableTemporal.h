@@ -33,6 +33,10 @@ public:
     TCustomRodoVudaEdit* ParentEditor() const { return FParentEditor; }
     // Without a canvas of its own, the editor formats on its parent document's.
     fmx::TCanvas* GetFormatCanvas(fmx::TCanvas* DefCanvas) override;
+    // Nothing is announced: a cell's steps made or replayed here are parts of one change of the
+    // table's document, which its editor announces once (the application's change handlers are
+    // not called while a cell's items lie on the workbench).
+    void DoChange(bool AClearRedo) override { (void)AClearRedo; }
 
 protected:
     TRVTableTemporalEditor();
