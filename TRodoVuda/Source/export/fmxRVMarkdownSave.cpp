@@ -6,7 +6,6 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <tmmintrin.h>
 #endif
 
 #include "document/fmxCRVData.h"
@@ -14,6 +13,7 @@
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVSavingData.h"
+#include "export/fmxRVWriterCPU.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -46,8 +46,7 @@ inline char* PutUnitUTF8(char* P, uint32_t C) {
     return P + 1 + static_cast<size_t>(C >= 0x80) + static_cast<size_t>(C >= 0x800);
 }
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#define RV_MD_UTF8_SHUFFLE 1
+#if defined(RV_WRITER_SSSE3)
 // For each set of ASCII units among eight (bit k: unit k is ASCII), the shuffle that gathers
 // their UTF-8 bytes from the eight two-byte forms (unit k's bytes at 2k and 2k + 1; an ASCII
 // unit has only the first), and how many bytes that makes.
@@ -92,14 +91,6 @@ __attribute__((target("ssse3"))) size_t EncodeBelowU0800(const Char* P, size_t N
     }
     B = b;
     return i;
-}
-
-bool HasSSSE3() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
 }
 #endif
 
@@ -188,7 +179,7 @@ private:
                 WriteBytes();
                 b = 0;
             }
-#if defined(RV_MD_UTF8_SHUFFLE)
+#if defined(RV_WRITER_SSSE3)
             if (Shuffle && i + 8 > n) {
                 // The last few units (a line's end): converted the same way, padded with ASCII
                 // units whose bytes are then dropped.
@@ -204,7 +195,7 @@ private:
             }
 #endif
             if (i + 8 <= n) {
-#if defined(RV_MD_UTF8_SHUFFLE)
+#if defined(RV_WRITER_SSSE3)
                 if (Shuffle) {
                     i += EncodeBelowU0800(p + i, n - i, buf, b, kBlock - 32);
                     if (i + 8 > n) continue;
@@ -281,8 +272,8 @@ private:
     char Bytes[kBlock + 32];  // a block, and room for eight units of three bytes
     size_t Used = 0;
     Char PendingHigh = 0;
-#if defined(RV_MD_UTF8_SHUFFLE)
-    const bool Shuffle = HasSSSE3();  // runs below U+0800 converted eight units at a time
+#if defined(RV_WRITER_SSSE3)
+    const bool Shuffle = RVWriterHasSSSE3();  // runs below U+0800 converted eight units at a time
 #endif
     unsigned char OddByte = 0;
     bool HasOddByte = false;
@@ -697,12 +688,14 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
             else if (writeIndent)
                 Out(Blanks(static_cast<size_t>(IndentWidth)));
             if (writeQuote && !quoteFirst) Out(u"> ");
+            lastLen = static_cast<Integer>(line.size());
+            // The line and its end go out in one piece.
+            if (Final || more) line += kCRLF;
             Out(line);
+        } else {
+            lastLen = static_cast<Integer>(line.size());
             if (Final || more) EndLine();
-        } else if (Final || more) {
-            EndLine();
         }
-        lastLen = static_cast<Integer>(line.size());
         writeMarker = false;
         writeIndent = hasMarker && !compact;
         writeQuote = IsBlockQuote && !compact;
