@@ -639,6 +639,29 @@ void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names) {
     if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
 }
 
+namespace {
+
+// FillRTFTables of D and RVRegisterBookmarkNames of D in one walk over D's items (names in the
+// same order).
+void FillRTFTablesAndNames(TCustomRVData* D, TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+    TRVBookmarkNameMap& Names) {
+    const Integer count = D->ItemCount();
+    for (Integer i = 0; i < count; ++i) {
+        if (i + kItemPrefetch < count) PrefetchItem(D->GetItem(i + kItemPrefetch));
+        TCustomRVItemInfo* item = D->GetItem(i);
+        if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
+        if (IsText(item)) continue;
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub))
+            RVRegisterBookmarkNames(sub->GetRVData(), Names);
+        item->FillRTFTables(RTFTables, ListOverrideCountList, D);
+    }
+    if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- tables
 
 void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
@@ -1066,14 +1089,13 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
                 restore.OwnNames = true;
             }
             restore.Active = true;
-            for (TCustomRVData* part : parts)
-                if (part) RVRegisterBookmarkNames(part, *SavingData->BookmarkNames);
-            RVRegisterBookmarkNames(this, *SavingData->BookmarkNames);
             MakeFontTable(tables.get(), styleToFont.get(), templateFonts);
             MakeRTFTables(tables.get(), list1.get(), true);
+            // The items' table entries and the bookmark names (all of them before anything is
+            // written: a link may come before its bookmark) in one walk.
             for (TCustomRVData* part : parts)
-                if (part) part->FillRTFTables(tables.get(), list1.get());
-            FillRTFTables(tables.get(), list1.get());
+                if (part) FillRTFTablesAndNames(part, tables.get(), list1.get(), *SavingData->BookmarkNames);
+            FillRTFTablesAndNames(this, tables.get(), list1.get(), *SavingData->BookmarkNames);
             if (Color != 0xFFFFFFFFu) tables->AddColor(Color);
             WriteHeader(w, Color, templateFonts.get(), parts);
             templateFonts.reset();
