@@ -349,34 +349,30 @@ void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage C
                 i += k;
                 if (k == 8) continue;
             }
-            // A unit that is not plain ASCII, and those right after it that are not ASCII at all
-            // (the rest of a word in another script), from their forms.
-            do {
-                const Char c = Text[i++];
-                const TUnitForm& f = forms.Get(c);
-                if (f.Len == TUnitForm::kLong) [[unlikely]] {
-                    // A fallback of many bytes: written straight into the string.
-                    r.append(buf, static_cast<size_t>(p - buf));
-                    p = buf;
-                    const TRVAnsiString& fb = Fallback(CodePage, c);
-                    if (static_cast<Integer>(fb.size()) != uc) {
-                        uc = static_cast<Integer>(fb.size());
-                        r.append(buf, static_cast<size_t>(PutUC(buf, uc) - buf));
-                    }
-                    r.append(buf, static_cast<size_t>(PutUnicodeWord(buf, c) - buf));
-                    for (unsigned char b : fb)
-                        r.append(buf, static_cast<size_t>(PutEscaped(buf, b, false, true, false, O.EscapeQuotes) - buf));
-                    continue;
+            const Char c = Text[i++];
+            const TUnitForm& f = forms.Get(c);
+            if (f.Len == TUnitForm::kLong) [[unlikely]] {
+                // A fallback of many bytes: written straight into the string.
+                r.append(buf, static_cast<size_t>(p - buf));
+                p = buf;
+                const TRVAnsiString& fb = Fallback(CodePage, c);
+                if (static_cast<Integer>(fb.size()) != uc) {
+                    uc = static_cast<Integer>(fb.size());
+                    r.append(buf, static_cast<size_t>(PutUC(buf, uc) - buf));
                 }
-                if (((static_cast<Integer>(f.UC) ^ uc) & -static_cast<Integer>(f.HasUC)) != 0) [[unlikely]] {
-                    uc = f.UC;
-                    p = PutUC(p, uc);
-                }
-                // The whole slot is copied (a fixed size copies faster); the unit's room in the
-                // buffer holds it, and only Len bytes count.
-                std::memcpy(p, f.Bytes, sizeof f.Bytes);
-                p += f.Len;
-            } while (i < end && Text[i] >= 0x80);
+                r.append(buf, static_cast<size_t>(PutUnicodeWord(buf, c) - buf));
+                for (unsigned char b : fb)
+                    r.append(buf, static_cast<size_t>(PutEscaped(buf, b, false, true, false, O.EscapeQuotes) - buf));
+                continue;
+            }
+            if (((static_cast<Integer>(f.UC) ^ uc) & -static_cast<Integer>(f.HasUC)) != 0) [[unlikely]] {
+                uc = f.UC;
+                p = PutUC(p, uc);
+            }
+            // The whole slot is copied (a fixed size copies faster); the unit's room in the
+            // buffer holds it, and only Len bytes count.
+            std::memcpy(p, f.Bytes, sizeof f.Bytes);
+            p += f.Len;
         }
         r.append(buf, static_cast<size_t>(p - buf));
     }
