@@ -1,5 +1,7 @@
-// Markdown export in memory (UTF-8): the generated document of 30 and 300 pages, beside the
-// binary RVF save of the same document in the same run, and one paragraph of about 1 MB beside
+// Markdown export in memory (UTF-8): the generated document of 30 and 300 pages, plain and rich
+// (list paragraphs, tables, footnotes, captions with sequence fields, small pictures: the rich
+// document of bench_rtfwrite), beside the binary RVF save of the same document in the same run,
+// and one paragraph of about 1 MB beside
 // the same text in 1,000 paragraphs (line wrapping at 80 characters must stay linear in the
 // paragraph's length). Figures: MB/s of Markdown written and pages per second; the cost per page
 // must be flat from 30 to 300 pages and within 2x of the RVF save.
@@ -24,13 +26,13 @@ struct Fixture {
     int Pages = 0;
 };
 
-Fixture& Document(int Pages) {
-    static std::map<int, std::unique_ptr<Fixture>> docs;
-    auto& f = docs[Pages];
+Fixture& Document(int Pages, bool Rich = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Fixture>> docs;
+    auto& f = docs[{Pages, Rich}];
     if (!f) {
         rvtest::RVTestRegisterItemKinds();
         f = std::make_unique<Fixture>();
-        rvtest::TRVTestDocGenOptions o;
+        rvtest::TRVTestDocGenOptions o = Rich ? rvtest::RVTestRichDocGenOptions(Pages) : rvtest::TRVTestDocGenOptions{};
         o.Pages = Pages;
         rvtest::RVTestFillStyles(&f->Style, o);
         f->Doc = std::make_unique<BenchRoot>(&f->Style);
@@ -82,8 +84,8 @@ void BM_MarkdownSave(benchmark::State& state) {
 }
 
 // Baseline: the binary RVF save of the same document.
-void BM_RVFSaveBinary(benchmark::State& state) {
-    Fixture& f = Document(static_cast<int>(state.range(0)));
+void RVFSaveBinary(benchmark::State& state, bool Rich) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
     f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -97,6 +99,21 @@ void BM_RVFSaveBinary(benchmark::State& state) {
         benchmark::Counter::kIsRate);
 }
 
+void BM_RVFSaveBinary(benchmark::State& state) { RVFSaveBinary(state, false); }
+
+// The pictures go into the Markdown as data (inline images), as the RVF save keeps them: no
+// picture files are written beside the output.
+void BM_MarkdownSaveRich(benchmark::State& state) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), true);
+    TRVMarkdownProperties* props = f.Doc->Props.MarkdownProperties();
+    TRVMarkdownSaveOptions options = props->SaveOptions();
+    options.Include(rvmdsoInlineImages);
+    props->SetSaveOptions(options);
+    SaveMarkdown(state, f.Doc.get(), f.Pages);
+}
+
+void BM_RVFSaveBinaryRich(benchmark::State& state) { RVFSaveBinary(state, true); }
+
 // One paragraph of 1 MB, and the same text in 1,000 paragraphs.
 void BM_MarkdownWords(benchmark::State& state) {
     Fixture& f = Words(static_cast<int>(state.range(0)));
@@ -107,4 +124,6 @@ void BM_MarkdownWords(benchmark::State& state) {
 
 BENCHMARK(BM_MarkdownSave)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RVFSaveBinary)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownSaveRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RVFSaveBinaryRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkdownWords)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSidenote.h"
+#include "export/fmxRVBufferedOutput.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
@@ -92,39 +93,19 @@ class THTMLWriter {
 public:
     THTMLWriter(TCustomRVData* AData, rtl::TStream* AStream, TRVHTMLSavingData* ASD, TRVColor AColor,
         TRVBackgroundProperties* ABackground, bool ACSS)
-        : D(AData), Stream(AStream), SD(ASD), Color(AColor), Background(ABackground), CSS(ACSS),
+        : D(AData), Buf(AStream), SD(ASD), Color(AColor), Background(ABackground), CSS(ACSS),
           Style(AData->GetRVStyle()), Events(AData->GetRootEvents()), Ansi(ASD->Encoding == rvhtmleANSI) {}
 
-    ~THTMLWriter() {
-        // A call that ends by an exception leaves what it had written in the stream.
-        try {
-            Flush();
-        } catch (...) {
-        }
-    }
     void Run(TRVHTMLSavingPart Part);
 
 private:
     // ---- output
-    // Output goes through a buffer of the writer (a run is several small pieces); whatever
-    // writes to the stream itself gets it from Strm(), which writes the buffer first.
-    void Text(std::string_view S) {
-        OutBuf.append(S);
-        if (OutBuf.size() >= kFlushAt) Flush();
-    }
-    void Line(std::string_view S) {
-        OutBuf.append(S);
-        OutBuf.append("\r\n", 2);
-        if (OutBuf.size() >= kFlushAt) Flush();
-    }
-    void Flush() {
-        if (!OutBuf.empty()) Stream->WriteBuffer(OutBuf.data(), static_cast<Int64>(OutBuf.size()));
-        OutBuf.clear();
-    }
-    rtl::TStream* Strm() {
-        Flush();
-        return Stream;
-    }
+    // Output goes through the writer's buffer (TRVBufferedOutput); whatever writes to the
+    // stream itself gets it from Strm(), which writes the buffer first.
+    void Text(std::string_view S) { Buf.Write(S); }
+    void Line(std::string_view S) { Buf.WriteLine(S); }
+    void Flush() { Buf.Flush(); }
+    rtl::TStream* Strm() { return Buf.Stream(); }
     TRVAnsiString Out(const String& S) const { return RVEncodeOutputString(S, Ansi, Style); }
     TRVAnsiString Slash() const { return SD->GetEndingSlash(); }
     TRVAnsiString Extra(TRVHTMLSaveArea Area) const {
@@ -204,9 +185,7 @@ private:
     TRVAnsiString ClosingTextSimple() const;
 
     TCustomRVData* D;
-    rtl::TStream* Stream;
-    static constexpr size_t kFlushAt = 32768;
-    TRVAnsiString OutBuf;
+    TRVBufferedOutput Buf;
     TRVHTMLSavingData* SD;
     TRVColor Color;
     TRVBackgroundProperties* Background;
@@ -534,9 +513,9 @@ void THTMLWriter::TextContent(Integer ItemNo, Integer StyleNo) {
         if (known == -2) RVIsSymbolFont(f->FontName(), known);
         symbolIndex = known;
     }
-    RVAppendHTMLText(OutBuf, s, f && f->Options().Contains(rvteoHTMLCode), D->NextItemFromSpace(ItemNo),
+    RVAppendHTMLText(Buf.Buffer(), s, f && f->Options().Contains(rvteoHTMLCode), D->NextItemFromSpace(ItemNo),
         D->IsFromNewLine(ItemNo), D->IsLineEnd(ItemNo), true, false, SD->Encoding, symbolIndex);
-    if (OutBuf.size() >= kFlushAt) Flush();
+    Buf.Check();
 }
 
 void THTMLWriter::NotesOfClass(TRVNoteClassTest IsOfClass) {

@@ -13,6 +13,7 @@
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVSavingData.h"
+#include "export/fmxRVWriterCPU.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -44,6 +45,54 @@ inline char* PutUnitUTF8(char* P, uint32_t C) {
     std::memcpy(P, bytes, 4);
     return P + 1 + static_cast<size_t>(C >= 0x80) + static_cast<size_t>(C >= 0x800);
 }
+
+#if defined(RV_WRITER_SSSE3)
+// For each set of ASCII units among eight (bit k: unit k is ASCII), the shuffle that gathers
+// their UTF-8 bytes from the eight two-byte forms (unit k's bytes at 2k and 2k + 1; an ASCII
+// unit has only the first), and how many bytes that makes.
+struct TUTF8GatherTable {
+    alignas(16) uint8_t Shuffle[256][16];
+    uint8_t Length[256];
+    constexpr TUTF8GatherTable() : Shuffle(), Length() {
+        for (unsigned m = 0; m < 256; ++m) {
+            unsigned n = 0;
+            for (unsigned k = 0; k < 8; ++k) {
+                Shuffle[m][n++] = static_cast<uint8_t>(2 * k);
+                if (!((m >> k) & 1u)) Shuffle[m][n++] = static_cast<uint8_t>(2 * k + 1);
+            }
+            Length[m] = static_cast<uint8_t>(n);
+            for (; n < 16; ++n) Shuffle[m][n] = 0x80;
+        }
+    }
+};
+constexpr TUTF8GatherTable kUTF8Gather;
+
+// The UTF-8 form of the units at P, eight at a time, as long as all eight are below U+0800
+// (one or two bytes each: Latin, Greek, Cyrillic, Hebrew, Arabic mixed with ASCII), written
+// at Out + B while B stays within Limit. Returns how many units were written; B moves on.
+__attribute__((target("ssse3"))) size_t EncodeBelowU0800(const Char* P, size_t N, char* Out, size_t& B, size_t Limit) {
+    size_t i = 0;
+    size_t b = B;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= N && b <= Limit; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero)) != 0xFFFF)
+            break;
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        // Two-byte forms: 110xxxxx in the low byte, 10xxxxxx in the high one; ASCII units as
+        // they are (their high byte is dropped by the gathering).
+        const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+        const __m128i trail = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
+        const __m128i forms = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, _mm_or_si128(lead, trail)));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) & 0xFFu;
+        const __m128i gather = _mm_load_si128(reinterpret_cast<const __m128i*>(kUTF8Gather.Shuffle[m]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + b), _mm_shuffle_epi8(forms, gather));
+        b += kUTF8Gather.Length[m];
+    }
+    B = b;
+    return i;
+}
+#endif
 
 class TRVUTF8WritingStream : public rtl::TStream {
 public:
@@ -130,7 +179,29 @@ private:
                 WriteBytes();
                 b = 0;
             }
+#if defined(RV_WRITER_SSSE3)
+            if (Shuffle && i + 8 > n) {
+                // The last few units (a line's end): converted the same way, padded with ASCII
+                // units whose bytes are then dropped.
+                Char last[8] = {};
+                const size_t rest = n - i;
+                std::copy(p + i, p + n, last);
+                size_t end = b;
+                if (EncodeBelowU0800(last, 8, buf, end, kBlock - 32) == 8) {
+                    b = end - (8 - rest);
+                    i = n;
+                    continue;
+                }
+            }
+#endif
             if (i + 8 <= n) {
+#if defined(RV_WRITER_SSSE3)
+                if (Shuffle) {
+                    i += EncodeBelowU0800(p + i, n - i, buf, b, kBlock - 32);
+                    if (i + 8 > n) continue;
+                    if (b > kBlock - 32) continue;
+                }
+#endif
 #if defined(__SSE2__)
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
@@ -201,6 +272,9 @@ private:
     char Bytes[kBlock + 32];  // a block, and room for eight units of three bytes
     size_t Used = 0;
     Char PendingHigh = 0;
+#if defined(RV_WRITER_SSSE3)
+    const bool Shuffle = RVWriterHasSSSE3();  // runs below U+0800 converted eight units at a time
+#endif
     unsigned char OddByte = 0;
     bool HasOddByte = false;
     Int64 Written = 0;
@@ -614,12 +688,14 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
             else if (writeIndent)
                 Out(Blanks(static_cast<size_t>(IndentWidth)));
             if (writeQuote && !quoteFirst) Out(u"> ");
+            lastLen = static_cast<Integer>(line.size());
+            // The line and its end go out in one piece.
+            if (Final || more) line += kCRLF;
             Out(line);
+        } else {
+            lastLen = static_cast<Integer>(line.size());
             if (Final || more) EndLine();
-        } else if (Final || more) {
-            EndLine();
         }
-        lastLen = static_cast<Integer>(line.size());
         writeMarker = false;
         writeIndent = hasMarker && !compact;
         writeQuote = IsBlockQuote && !compact;

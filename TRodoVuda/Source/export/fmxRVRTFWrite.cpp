@@ -9,6 +9,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
+#include "export/fmxRVBufferedOutput.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -65,7 +66,7 @@ class TRTFWriter {
 public:
     TRTFWriter(TCustomRVData* AData, rtl::TStream* AStream, TRVRTFSavingData* ASD, Integer ALevel,
         TRVRTFDocType ADocType, bool AHiddenParent, bool ASelectionOnly, bool ATopLevel)
-        : D(AData), S(AStream), SD(ASD), Style(AData->GetRVStyle()), Events(AData->GetRootEvents()), Level(ALevel),
+        : D(AData), Buf(AStream), SD(ASD), Style(AData->GetRVStyle()), Events(AData->GetRootEvents()), Level(ALevel),
           DocType(ADocType), HiddenParent(AHiddenParent), SelectionOnly(ASelectionOnly), TopLevel(ATopLevel) {
         TRVDataRootProperties* props = D->GetRootProperties();
         Options = props ? props->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
@@ -76,28 +77,11 @@ public:
         ParaCount = Style ? Style->ParaStyles()->Count() : 0;
     }
 
-    // Output goes through a buffer of the writer: a run of text and its control words are many
-    // small pieces. Whatever writes to the stream itself asks for it through Stream(), which
-    // writes the buffer first; Flush() writes it at the end of the call.
-    void W(std::string_view s) {
-        Out.append(s);
-        if (Out.size() >= kFlushAt) Flush();
-    }
-    void Flush() {
-        if (!Out.empty()) S->WriteBuffer(Out.data(), static_cast<Int64>(Out.size()));
-        Out.clear();
-    }
-    rtl::TStream* Stream() {
-        Flush();
-        return S;
-    }
-    ~TRTFWriter() {
-        // A call that ends by an exception leaves what it had written in the stream.
-        try {
-            Flush();
-        } catch (...) {
-        }
-    }
+    // Output goes through the writer's buffer (TRVBufferedOutput): whatever writes to the
+    // stream itself asks for it through Stream(), which writes the buffer first.
+    void W(std::string_view s) { Buf.Write(s); }
+    void Flush() { Buf.Flush(); }
+    rtl::TStream* Stream() { return Buf.Stream(); }
     TRVAnsiString Extra(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer I1, Integer I2, bool InStyleSheet) {
         return Events ? Events->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
     }
@@ -127,9 +111,7 @@ public:
     TCustomRVData* D;
 
 private:
-    static constexpr size_t kFlushAt = 32768;
-    rtl::TStream* S;
-    TRVAnsiString Out;
+    TRVBufferedOutput Buf;
 
 public:
     TRVRTFSavingData* SD;
@@ -243,19 +225,16 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
         auto& cached = CharPropsCache[static_cast<size_t>(T)];
         if (!cached.first) {
             // Made into a stream of its own, through an empty buffer.
-            Flush();
             TRVMemoryStream ms;
-            rtl::TStream* const saved = S;
-            S = &ms;
+            rtl::TStream* const saved = Buf.Redirect(&ms);
             try {
                 CharPropWords(T, ts, false);
-                Flush();
+                Buf.Flush();
             } catch (...) {
-                Out.clear();
-                S = saved;
+                Buf.Restore(saved);
                 throw;
             }
-            S = saved;
+            Buf.Redirect(saved);
             cached = {true, TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()))};
         }
         W(cached.second);
@@ -493,9 +472,9 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
                 o.SpecialWords = true;
                 o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
                 o.DuplicateUnicode = Duplicate;
-                RVAppendRTFUnicodeText(Out, runText,
+                RVAppendRTFUnicodeText(Buf.Buffer(), runText,
                     styleNo < 0 ? D->GetStyleCodePage(styleNo) : RunStyle(styleNo).CodePage, o);
-                if (Out.size() >= kFlushAt) Flush();
+                Buf.Check();
             }
             if (group) W("}");
         } else if (!text) {
@@ -638,6 +617,29 @@ void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names) {
     }
     if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
 }
+
+namespace {
+
+// FillRTFTables of D and RVRegisterBookmarkNames of D in one walk over D's items (names in the
+// same order).
+void FillRTFTablesAndNames(TCustomRVData* D, TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+    TRVBookmarkNameMap& Names) {
+    const Integer count = D->ItemCount();
+    for (Integer i = 0; i < count; ++i) {
+        if (i + kItemPrefetch < count) PrefetchItem(D->GetItem(i + kItemPrefetch));
+        TCustomRVItemInfo* item = D->GetItem(i);
+        if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
+        if (IsText(item)) continue;
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub))
+            RVRegisterBookmarkNames(sub->GetRVData(), Names);
+        item->FillRTFTables(RTFTables, ListOverrideCountList, D);
+    }
+    if (D->NotAddedCP && !D->NotAddedCP->Name.empty()) Names.Get(D->NotAddedCP->Name);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- tables
 
@@ -1066,14 +1068,13 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
                 restore.OwnNames = true;
             }
             restore.Active = true;
-            for (TCustomRVData* part : parts)
-                if (part) RVRegisterBookmarkNames(part, *SavingData->BookmarkNames);
-            RVRegisterBookmarkNames(this, *SavingData->BookmarkNames);
             MakeFontTable(tables.get(), styleToFont.get(), templateFonts);
             MakeRTFTables(tables.get(), list1.get(), true);
+            // The items' table entries and the bookmark names (all of them before anything is
+            // written: a link may come before its bookmark) in one walk.
             for (TCustomRVData* part : parts)
-                if (part) part->FillRTFTables(tables.get(), list1.get());
-            FillRTFTables(tables.get(), list1.get());
+                if (part) FillRTFTablesAndNames(part, tables.get(), list1.get(), *SavingData->BookmarkNames);
+            FillRTFTablesAndNames(this, tables.get(), list1.get(), *SavingData->BookmarkNames);
             if (Color != 0xFFFFFFFFu) tables->AddColor(Color);
             WriteHeader(w, Color, templateFonts.get(), parts);
             templateFonts.reset();

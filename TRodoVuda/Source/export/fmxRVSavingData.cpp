@@ -9,6 +9,7 @@
 #include "export/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSaveSharedImages.h"
+#include "export/fmxRVWriterCPU.h"
 #include "import_word/fmxRVZip.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
@@ -87,18 +88,66 @@ inline unsigned MarkdownSpecialMask8(const Char* U, __m128i Quote) {
 }
 #endif
 
+bool IsMarkdownSpecial(Char c, bool EncodeDblQuotes) {
+    switch (c) {
+        case u'!': case u'&': case u'*': case u'<': case u'>': case u'[': case u'\\': case u']': case u'^':
+        case u'_': case u'`': case u'|':
+            return true;
+        case u'"': return EncodeDblQuotes;
+        default: return false;
+    }
+}
+
+#if defined(RV_WRITER_SSSE3)
+// AppendMarkdownEscaped sixteen units at a time: the units are narrowed to bytes (units above
+// U+00FF become bytes that are no character to escape) and classified by their two halves
+// through two small tables: a bit for each row of the ASCII table (0x2_, 0x3_, 0x5_, 0x6_,
+// 0x7_) that the high half selects, and the rows holding the low half among the characters.
+__attribute__((target("ssse3"))) void AppendMarkdownEscapedSSSE3(TRVUnicodeString& Out, std::u16string_view S,
+    bool EncodeDblQuotes) {
+    const __m128i rows = _mm_setr_epi8(0, 0, 1, 2, 0, 4, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    // ! " & * in row 2; < > in row 3; [ \ ] ^ _ in row 5; the grave accent in row 6; | in row 7.
+    const __m128i columns = _mm_setr_epi8(8, 1, EncodeDblQuotes ? 1 : 0, 0, 0, 0, 1, 0, 0, 0, 1, 4, 2 | 4 | 16, 4, 2 | 4, 4);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const Char* p = S.data();
+    const size_t n = S.size();
+    size_t from = 0;
+    // The last units (fewer than sixteen) are looked at from a copy padded with U+0000.
+    Char last[16] = {};
+    for (size_t i = 0; i < n; i += 16) {
+        const Char* u = p + i;
+        unsigned valid = 0xFFFFu;
+        if (i + 16 > n) {
+            std::copy(p + i, p + n, last);
+            u = last;
+            valid = (1u << (n - i)) - 1;
+        }
+        const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 8)));
+        const __m128i cls = _mm_and_si128(_mm_shuffle_epi8(rows, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)),
+            _mm_shuffle_epi8(columns, _mm_and_si128(bytes, nibble)));
+        for (unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(cls, _mm_setzero_si128()))) & valid;
+             m != 0; m &= m - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(m));
+            Out.append(p + from, at - from);
+            Out += u'\\';
+            from = at;
+        }
+    }
+    Out.append(p + from, n - from);
+}
+#endif
+
 // Appends S to Out with a backslash before every character that Encode escapes; text between
 // them is copied in runs.
 void AppendMarkdownEscaped(TRVUnicodeString& Out, std::u16string_view S, bool EncodeDblQuotes) {
-    auto special = [EncodeDblQuotes](Char c) {
-        switch (c) {
-            case u'!': case u'&': case u'*': case u'<': case u'>': case u'[': case u'\\': case u']': case u'^':
-            case u'_': case u'`': case u'|':
-                return true;
-            case u'"': return EncodeDblQuotes;
-            default: return false;
-        }
-    };
+#if defined(RV_WRITER_SSSE3)
+    if (RVWriterHasSSSE3()) {
+        AppendMarkdownEscapedSSSE3(Out, S, EncodeDblQuotes);
+        return;
+    }
+#endif
+    auto special = [EncodeDblQuotes](Char c) { return IsMarkdownSpecial(c, EncodeDblQuotes); };
     size_t from = 0;
     const size_t n = S.size();
     size_t i = 0;
@@ -154,6 +203,17 @@ inline bool IsMarkdownBlankUnit(Char c) { return c == 0x20 || c == 0x09 || c == 
 size_t FindAdjacentMarkdownBlanks(const Char* P, size_t From, size_t To, size_t Size) {
     size_t i = From;
 #if defined(__SSE2__)
+    // Sixteen units at a time while no two units up to U+0020 stand together; eight at a time
+    // from where some do.
+    const __m128i space = _mm_set1_epi16(0x20);
+    for (; i + 17 <= Size && i + 16 <= To; i += 16) {
+        const __m128i a = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), space), _mm_setzero_si128());
+        const __m128i b = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i + 8)), space), _mm_setzero_si128());
+        const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+        if ((low & (low >> 1)) != 0 || ((low & 0x8000u) && P[i + 16] <= 0x20)) break;
+    }
     for (; i + 9 <= Size && i + 8 <= To; i += 8) {
         // Units up to U+0020 first (every blank is one): text has them one at a time.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
