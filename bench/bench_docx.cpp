@@ -191,6 +191,8 @@ void BM_DocXUnzipAndParse(benchmark::State& State) {
     const int pages = static_cast<int>(State.range(0));
     const std::string& pkg = Package(pages);
     for (auto _ : State) {
+        // Parsed as the reader parses: in one session, whose end gives back the kept memory.
+        TRVXMLParseSession session;
         rtl::TBytesStream in(pkg);
         TRVZipUnpacker zip;
         if (!zip.OpenZipStream(&in)) State.SkipWithError("open failed");

@@ -363,6 +363,17 @@ TEST(DocxReaderFormatting, TheLayersOfParagraphAndRunFormatting) {
          "FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 KeepLinesTogether=1 WidowOrphanControl=2 TabsReady=1}\n"
          "NewUnicodeText \"w\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{WordWrap=0 SpaceAfterTw=160 TabsReady=1}\n"},
+        {"w:start and w:end name the leading and trailing sides: right and left in a right-to-left paragraph, "
+         "whether the direction comes before or after the indents",
+         "<w:p><w:pPr><w:ind w:start=\"300\" w:end=\"40\"/></w:pPr><w:r><w:t>l</w:t></w:r></w:p>"
+         "<w:p><w:pPr><w:bidi/><w:ind w:start=\"300\" w:end=\"40\"/></w:pPr><w:r><w:t>r</w:t></w:r></w:p>"
+         "<w:p><w:pPr><w:ind w:start=\"300\"/><w:bidi/></w:pPr><w:r><w:t>s</w:t></w:r></w:p>",
+         "NewUnicodeText \"l\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
+         "FontNameHANSI=\"Plain\"} para{LeftIndentTw=300 RightIndentTw=40 SpaceAfterTw=160 TabsReady=1}\n"
+         "NewUnicodeText \"r\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
+         "FontNameHANSI=\"Plain\"} para{LeftIndentTw=40 RightIndentTw=300 SpaceAfterTw=160 BiDiMode=2 TabsReady=1}\n"
+         "NewUnicodeText \"s\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
+         "FontNameHANSI=\"Plain\"} para{RightIndentTw=300 SpaceAfterTw=160 BiDiMode=2 TabsReady=1}\n"},
     };
     for (const Case& c : cases) {
         DocxTraceRun r;

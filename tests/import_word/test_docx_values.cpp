@@ -185,21 +185,28 @@ TEST(DocxValues, Spacing) {
 TEST(DocxValues, Indents) {
     struct Case {
         const char* Attrs;
+        bool RightToLeft;
         Integer Left, Right, First;
         bool FirstValid;
     } cases[] = {
-        {"w:left=\"720\" w:hanging=\"360\"", 720, 2, -360, true},
-        {"w:firstLine=\"200\" w:hanging=\"360\"", 1, 2, 200, true},
-        {"w:right=\"100\"", 1, 100, 3, false},
-        // The later names of left and right; the older names win when both are there.
-        {"w:start=\"500\"", 500, 2, 3, false},
-        {"w:start=\"709\" w:end=\"40\" w:hanging=\"283\"", 709, 40, -283, true},
-        {"w:left=\"720\" w:start=\"500\" w:right=\"10\" w:end=\"20\"", 720, 10, 3, false},
+        {"w:left=\"720\" w:hanging=\"360\"", false, 720, 2, -360, true},
+        {"w:firstLine=\"200\" w:hanging=\"360\"", false, 1, 2, 200, true},
+        {"w:right=\"100\"", false, 1, 100, 3, false},
+        // The later names of the leading and trailing sides; the older names win when both are
+        // there.
+        {"w:start=\"500\"", false, 500, 2, 3, false},
+        {"w:start=\"709\" w:end=\"40\" w:hanging=\"283\"", false, 709, 40, -283, true},
+        {"w:left=\"720\" w:start=\"500\" w:right=\"10\" w:end=\"20\"", false, 720, 10, 3, false},
+        // In a right-to-left paragraph the leading side is the right one; left and right stay.
+        {"w:start=\"709\" w:end=\"40\" w:hanging=\"283\"", true, 40, 709, -283, true},
+        {"w:start=\"500\"", true, 1, 500, 3, false},
+        {"w:left=\"720\" w:right=\"10\"", true, 720, 10, 3, false},
+        {"w:left=\"720\" w:start=\"500\" w:end=\"20\"", true, 720, 500, 3, false},
     };
     for (const Case& c : cases) {
         Integer l = 1, r = 2, f = 3;
         TOOXMLParaProps props;
-        RVReadOOXMLIndents(El(std::string("<w:ind ") + c.Attrs + "/>"), l, r, f, props);
+        RVReadOOXMLIndents(El(std::string("<w:ind ") + c.Attrs + "/>"), l, r, f, props, c.RightToLeft);
         EXPECT_EQ(l, c.Left) << c.Attrs;
         EXPECT_EQ(r, c.Right) << c.Attrs;
         EXPECT_EQ(f, c.First) << c.Attrs;
@@ -304,6 +311,14 @@ TEST(DocxValues, BorderContainerWithAndWithoutInsideTargets) {
     RVReadOOXMLBorders(El("<w:tcBorders><w:start w:val=\"double\"/><w:left w:val=\"dashed\"/></w:tcBorders>"), &both, p4,
                        nullptr);
     EXPECT_EQ(both.GetSides(rtf_side_Left)->BorderType(), rtf_brdr_Dash);
+
+    // In a right-to-left paragraph "w:start" is the right side and "w:end" the left one.
+    TRVRTFParaBorder rtl;
+    TOOXMLBorderProps p5;
+    RVReadOOXMLBorders(El("<w:pBdr><w:start w:val=\"double\"/><w:end w:val=\"dotted\"/></w:pBdr>"), &rtl, p5, nullptr,
+                       nullptr, nullptr, true);
+    EXPECT_EQ(rtl.GetSides(rtf_side_Right)->BorderType(), rtf_brdr_Double);
+    EXPECT_EQ(rtl.GetSides(rtf_side_Left)->BorderType(), rtf_brdr_Dot);
 }
 
 TEST(DocxValues, UnderlineAndRunBorder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "import_word/fmxRVXmlDoc.h"
 #include "foundation/fmxRVClasses.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -222,19 +224,109 @@ TEST(XmlSafety, ExternalEntityIsNeverRead) {
 }
 
 TEST(XmlSafety, NestingDepthIsBounded) {
-    auto nested = [](int depth) {
-        std::string s;
-        for (int i = 0; i < depth; ++i) s += "<e>";
-        s += "x";
-        for (int i = 0; i < depth; ++i) s += "</e>";
-        return s;
+    // The bound holds whether namespaces are declared nowhere, on the root alone, on an inner
+    // element, or "xmlns" only shows in the text.
+    struct Case {
+        const char* Name;
+        const char* RootAttrs;
+        const char* InnerAttrs;
+        const char* Text;
+    } cases[] = {
+        {"no declarations", "", "", "x"},
+        {"declarations on the root", " xmlns=\"urn:d\" xmlns:p=\"urn:p\"", "", "x"},
+        {"a declaration on an inner element", "", " xmlns:q=\"urn:q\"", "x"},
+        {"xmlns in the text", " xmlns:p=\"urn:p\"", "", "xmlns"},
     };
-    auto ok = RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth));
-    EXPECT_EQ(RVGetXMLText(ok->DocumentElement()), u"x");
-    EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth + 1)), ERVXMLError);
-    auto t0 = CpuNow();
-    EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(100000)), ERVXMLError);
-    EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1));
+    for (const Case& c : cases) {
+        auto nested = [&c](int depth) {
+            std::string s;
+            for (int i = 0; i < depth; ++i) s += std::string("<e") + (i == 0 ? c.RootAttrs : i == 2 ? c.InnerAttrs : "") + ">";
+            s += c.Text;
+            for (int i = 0; i < depth; ++i) s += "</e>";
+            return s;
+        };
+        auto ok = RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth));
+        EXPECT_EQ(RVGetXMLText(ok->DocumentElement()), rtl::UTF8DecodeLenient(c.Text)) << c.Name;
+        EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(RVXMLMaxDepth + 1)), ERVXMLError) << c.Name;
+        auto t0 = CpuNow();
+        EXPECT_THROW(RVLoadXMLDocumentFromBytes(nested(100000)), ERVXMLError) << c.Name;
+        EXPECT_LT(CpuNow() - t0, std::chrono::seconds(1)) << c.Name;
+    }
+    // A deep element after the tree came back up is found too; comments and text at the
+    // deepest level allowed are not elements.
+    std::string wide = "<r><a/><!-- c -->";
+    for (int i = 1; i < RVXMLMaxDepth; ++i) wide += "<e>";
+    wide += "t<!-- c --><?pi x?>";
+    for (int i = 1; i < RVXMLMaxDepth; ++i) wide += "</e>";
+    std::string deeper;
+    for (int i = 0; i < RVXMLMaxDepth; ++i) deeper += "<e>";
+    for (int i = 0; i < RVXMLMaxDepth; ++i) deeper += "</e>";
+    EXPECT_NO_THROW(RVLoadXMLDocumentFromBytes(wide + "</r>"));
+    EXPECT_THROW(RVLoadXMLDocumentFromBytes(wide + deeper + "</r>"), ERVXMLError);
+}
+
+TEST(XmlDom, NamespacesResolveWhereverTheyAreDeclared) {
+    // Declared on the root only, on the root and below it, or on the root with "xmlns" in the
+    // text: every element resolves to the declaration in scope, parsed from a copy or in place.
+    struct Case {
+        const char* Name;
+        const char* Xml;
+        const char16_t* Expected;  // the namespaces of the root's children and grandchildren
+    } cases[] = {
+        {"root only", "<w:d xmlns:w=\"urn:w\" xmlns=\"urn:d\"><w:p><a/></w:p><q/><x:z/></w:d>",
+         u"urn:w urn:d urn:d  "},
+        {"redeclared below", "<w:d xmlns:w=\"urn:w\" xmlns=\"urn:d\"><w:p xmlns:w=\"urn:v\"><w:a/></w:p><q/></w:d>",
+         u"urn:v urn:v urn:d "},
+        {"xmlns in the text", "<w:d xmlns:w=\"urn:w\"><w:p>xmlns<b/></w:p><c/></w:d>", u"urn:w   "},
+    };
+    for (const Case& c : cases)
+        for (bool inPlace : {false, true}) {
+            TRVXMLDocumentRef d;
+            if (inPlace) {
+                auto m = std::make_unique<TRVMemoryStream>();
+                m->WriteBuffer(c.Xml, Int64(std::strlen(c.Xml)));
+                d = RVLoadXMLDocumentInPlace(std::move(m));
+            } else {
+                d = RVLoadXMLDocumentFromBytes(c.Xml);
+            }
+            TRVUnicodeString got;
+            for (TRVXMLNode n = RVGetXMLFirstChild(d->DocumentElement()); n; n = n.NextSibling()) {
+                if (!RVIsXMLElement(n)) continue;
+                got += RVGetXMLNamespaceURI(n) + u" ";
+                for (TRVXMLNode g = RVGetXMLFirstChild(n); g; g = g.NextSibling())
+                    if (RVIsXMLElement(g)) got += RVGetXMLNamespaceURI(g) + u" ";
+            }
+            EXPECT_EQ(got, c.Expected) << c.Name << (inPlace ? " in place" : "");
+        }
+}
+
+TEST(XmlDom, AnIdleProcessKeepsLittleOfTheParsedTrees) {
+    // A tree of many megabytes: within a session its memory is kept for the next parse; when
+    // the session ends, and whenever none is open, no more than the idle allowance stays.
+    std::string big = "<r>";
+    for (int i = 0; i < 200000; ++i) big += "<e a=\"1\"><f/></e>";
+    big += "</r>";
+    {
+        TRVXMLParseSession session;
+        RVLoadXMLDocumentFromBytes(big);
+        EXPECT_GT(RVXMLKeptParseBytes(), RVXMLIdleKeptParseBytes());
+        {
+            TRVXMLParseSession nested;
+            RVLoadXMLDocumentFromBytes("<r/>");
+        }
+        EXPECT_GT(RVXMLKeptParseBytes(), RVXMLIdleKeptParseBytes());  // an outer session is still open
+    }
+    EXPECT_LE(RVXMLKeptParseBytes(), RVXMLIdleKeptParseBytes());
+    RVLoadXMLDocumentFromBytes(big);
+    EXPECT_LE(RVXMLKeptParseBytes(), RVXMLIdleKeptParseBytes());
+    // A tree that outlives its session goes the same way when it is freed.
+    TRVXMLDocumentRef kept;
+    {
+        TRVXMLParseSession session;
+        kept = RVLoadXMLDocumentFromBytes(big);
+    }
+    kept.reset();
+    EXPECT_LE(RVXMLKeptParseBytes(), RVXMLIdleKeptParseBytes());
 }
 
 TEST(XmlSafety, ManyNamespaceDeclarationsStayLinear) {

@@ -1,6 +1,7 @@
 #include "import_word/fmxRVDocXReadFuncs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -59,8 +60,16 @@ template <size_t N, class E>
 bool indexOfName(std::string_view QName, const char* const (&names)[N], E& Prop) {
     if (QName.size() < 3 || QName.substr(0, 2) != "w:") return false;
     std::string_view local = QName.substr(2);
+    // The names measured once (each property kind has one table), so a look-up compares
+    // lengths before characters.
+    static const char* const* const measured = names;
+    static const std::array<std::string_view, N> views = [&names] {
+        std::array<std::string_view, N> v;
+        for (size_t i = 0; i < N; ++i) v[i] = names[i];
+        return v;
+    }();
     for (size_t i = 0; i < N; ++i)
-        if (local == names[i]) {
+        if (measured == names ? local == views[i] : local == names[i]) {
             Prop = static_cast<E>(i);
             return true;
         }
@@ -257,17 +266,20 @@ void RVReadOOXMLSpacing(const TRVXMLNode& Node, Integer& SpaceBeforeTw, Integer&
 }
 
 void RVReadOOXMLIndents(const TRVXMLNode& Node, Integer& LeftTw, Integer& RightTw, Integer& FirstTw,
-                        TOOXMLParaProps& Props) {
-    // "w:start" and "w:end" are the later names of "w:left" and "w:right" (written by some
-    // producers instead of them); the older name wins when a file has both.
+                        TOOXMLParaProps& Props, bool RightToLeft) {
+    // "w:start" and "w:end" are the later, direction-relative names of the sides (written by
+    // some producers instead of "w:left" and "w:right"); the older name wins when a file has
+    // both.
+    const std::string_view leftLater = RightToLeft ? "w:end" : "w:start";
+    const std::string_view rightLater = RightToLeft ? "w:start" : "w:end";
     S v = attr(Node, "w:left");
-    if (v.empty()) v = attr(Node, "w:start");
+    if (v.empty()) v = attr(Node, leftLater);
     if (!v.empty()) {
         LeftTw = toInt(v, LeftTw);
         Props.Include(rppIndLeft);
     }
     v = attr(Node, "w:right");
-    if (v.empty()) v = attr(Node, "w:end");
+    if (v.empty()) v = attr(Node, rightLater);
     if (!v.empty()) {
         RightTw = toInt(v, RightTw);
         Props.Include(rppIndRight);
@@ -398,14 +410,17 @@ void RVReadOOXMLBorderSideAt(const TRVXMLNode& Node, TRVRTFParaBorder* Border, T
 }
 
 void RVReadOOXMLBorders(const TRVXMLNode& Node, TRVRTFParaBorder* Border, TOOXMLBorderProps& Props,
-                        const TRVStringList* ThemeColors, TRVRTFBorderSide* InsideH, TRVRTFBorderSide* InsideV) {
+                        const TRVStringList* ThemeColors, TRVRTFBorderSide* InsideH, TRVRTFBorderSide* InsideV,
+                        bool RightToLeft) {
     if (!Node) return;
     RVReadOOXMLBorderSideAt(child(Node, "w:top"), Border, rtf_side_Top, Props, ThemeColors);
-    // "w:start" and "w:end": the later names of the left and right sides.
+    // "w:start" and "w:end": the later, direction-relative names of the sides.
+    const std::string_view leftLater = RightToLeft ? "w:end" : "w:start";
+    const std::string_view rightLater = RightToLeft ? "w:start" : "w:end";
     TRVXMLNode left = child(Node, "w:left"), right = child(Node, "w:right");
-    RVReadOOXMLBorderSideAt(left ? left : child(Node, "w:start"), Border, rtf_side_Left, Props, ThemeColors);
+    RVReadOOXMLBorderSideAt(left ? left : child(Node, leftLater), Border, rtf_side_Left, Props, ThemeColors);
     RVReadOOXMLBorderSideAt(child(Node, "w:bottom"), Border, rtf_side_Bottom, Props, ThemeColors);
-    RVReadOOXMLBorderSideAt(right ? right : child(Node, "w:end"), Border, rtf_side_Right, Props, ThemeColors);
+    RVReadOOXMLBorderSideAt(right ? right : child(Node, rightLater), Border, rtf_side_Right, Props, ThemeColors);
     if (InsideH) RVReadOOXMLBorderSide(child(Node, "w:insideH"), InsideH, Props, rvobsInsideH, ThemeColors);
     if (InsideV) RVReadOOXMLBorderSide(child(Node, "w:insideV"), InsideV, Props, rvobsInsideV, ThemeColors);
 }

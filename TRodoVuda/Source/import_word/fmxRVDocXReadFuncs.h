@@ -145,9 +145,11 @@ TRVColor RVParseOOXMLHighlight(const TRVUnicodeString& S);
 // "w:spacing": before, after, line spacing and its multiple flag (values kept when missing).
 void RVReadOOXMLSpacing(const TRVXMLNode& Node, Integer& SpaceBeforeTw, Integer& SpaceAfterTw, Integer& LineSpacing,
                         bool& LineSpacingMulti, TOOXMLParaProps& Props);
-// "w:ind": left, right, first line ("w:firstLine", else minus "w:hanging").
+// "w:ind": left, right, first line ("w:firstLine", else minus "w:hanging"). "w:start" and "w:end"
+// name the leading and trailing sides: left and right, or right and left in a right-to-left
+// paragraph; "w:left" and "w:right" win over them.
 void RVReadOOXMLIndents(const TRVXMLNode& Node, Integer& LeftTw, Integer& RightTw, Integer& FirstTw,
-                        TOOXMLParaProps& Props);
+                        TOOXMLParaProps& Props, bool RightToLeft = false);
 // "w:tabs": each "w:tab" with a position merged into Tabs.
 void RVReadOOXMLTabs(const TRVXMLNode& Node, TRVRTFTabList* Tabs);
 // "w:widowControl": on gives rtf_woc_On, off gives rtf_woc_Off.
@@ -166,10 +168,12 @@ void RVReadOOXMLBorderSide(const TRVXMLNode& Node, TRVRTFBorderSide* Side, TOOXM
 void RVReadOOXMLBorderSideAt(const TRVXMLNode& Node, TRVRTFParaBorder* Border, TRVRTFSide Side,
                              TOOXMLBorderProps& Props, const TRVStringList* ThemeColors);
 // A border container ("w:pBdr", "w:tblBorders", "w:tcBorders"): the four sides, and the inside
-// borders when targets are given. A missing child leaves its side untouched.
+// borders when targets are given. A missing child leaves its side untouched. "w:start" and
+// "w:end" stand for the leading and trailing sides (right and left in a right-to-left paragraph)
+// where "w:left" or "w:right" is absent.
 void RVReadOOXMLBorders(const TRVXMLNode& Node, TRVRTFParaBorder* Border, TOOXMLBorderProps& Props,
                         const TRVStringList* ThemeColors, TRVRTFBorderSide* InsideH = nullptr,
-                        TRVRTFBorderSide* InsideV = nullptr);
+                        TRVRTFBorderSide* InsideV = nullptr, bool RightToLeft = false);
 // "w:bdr" of a run.
 void RVReadOOXMLRunBorder(const TRVXMLNode& Node, TRVRTFCharProperties* CharProps, TOOXMLTextProps& Props,
                           const TRVStringList* ThemeColors);

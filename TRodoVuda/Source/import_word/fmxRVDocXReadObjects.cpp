@@ -427,6 +427,7 @@ void TRVDocXReader::ReadSubDocument(Integer& Depth, const std::function<void()>&
     state.Store(FormattingRefs());
     TRVOOXMLTableStyle* savedStyle = FCurTableStyle;
     const TRVOOXMLCnfStyle savedFlags = FCurCnfStyle;
+    const Integer savedContext = FParaCharsContext;
     FCurTableStyle = nullptr;
     FCurCnfStyle = {};
     ++Depth;
@@ -435,6 +436,7 @@ void TRVDocXReader::ReadSubDocument(Integer& Depth, const std::function<void()>&
         FCurTableStyle = savedStyle;
         FCurCnfStyle = savedFlags;
         state.Restore(FormattingRefs());
+        FParaCharsContext = savedContext;
     };
     try {
         Read();

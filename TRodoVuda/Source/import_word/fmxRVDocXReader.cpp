@@ -82,6 +82,7 @@ constexpr TMappingRow MappingRows[] = {
 
 bool isOn(const TRVXMLNode& Node) { return RVIsOOXMLAttrOn(Node, "w:val"); }
 
+
 // Element wrappers whose children are read as if the wrapper were absent.
 bool isTransparentWrapper(std::string_view Name) {
     return Name == "w:ins" || Name == "w:moveTo" || Name == "w:smartTag" || Name == "w:customXml";
@@ -174,6 +175,8 @@ TRVRTFRowProperties* TRVDocXReader::CurRowProps() {
 
 void TRVDocXReader::Clear() {
     TCustomRVMSWordReader::Clear();
+    FParaCharsContext = -2;
+    FRunCache.clear();
     for (TRVRTFCharProperties* c : {FCurCharProperties.get(), FDefCharProperties.get(), FParaCharProperties.get()}) {
         c->Reset(0, -1);
         c->SetFontNameDef(u"Times New Roman");
@@ -211,6 +214,9 @@ void TRVDocXReader::Clear() {
 // ---------------------------------------------------------------- entry points
 
 bool TRVDocXReader::ReadFromStream(rtl::TStream* AStream) {
+    // The parts parse one after the other into memory kept between them; what is kept beyond
+    // a few megabytes goes back to the system when the package is read.
+    TRVXMLParseSession parseSession;
     FErrorCode = ReadDocXPackage(AStream);
     return FErrorCode == rvdocxreOK;
 }
@@ -238,6 +244,8 @@ void TRVDocXReader::BeginReading() {
     FNotesRead.clear();
     FRelationIndex.clear();
     FTableNesting = FTextBoxDepth = 0;
+    FRunCache.clear();
+    FParaCharsContext = -2;
 }
 
 void TRVDocXReader::EndReading() {
@@ -647,6 +655,13 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
                                        TOOXMLBorderProps& BorderProps) {
     if (!PPr) return;
     const TRVStringList* colors = FColorSchemeMapping.get();
+    // The direction the paragraph ends up with, for the sides "w:start" and "w:end" name: the
+    // inherited one, or the one this element sets (switching it off keeps the inherited one).
+    auto rightToLeft = [&] {
+        if (Para->BiDiMode() == rtf_bidi_RTL) return true;
+        TRVXMLNode bidi = child(PPr, "w:bidi");
+        return bidi && isOn(bidi);
+    };
     for (TRVXMLNode c = RVGetXMLFirstChild(PPr); c; c = c.NextSibling()) {
         if (!isElement(c)) continue;
         TOOXMLParaProp prop;
@@ -658,7 +673,7 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
                 break;
             case rppInd: {
                 Integer l = Para->LeftIndentTw(), r = Para->RightIndentTw(), f = Para->FirstIndentTw();
-                RVReadOOXMLIndents(c, l, r, f, Props);
+                RVReadOOXMLIndents(c, l, r, f, Props, rightToLeft());
                 Para->SetLeftIndentTw(l);
                 Para->SetRightIndentTw(r);
                 Para->SetFirstIndentTw(f);
@@ -698,7 +713,7 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
                 Props.Include(rppPageBreakBefore);
                 break;
             case rppPBdr:
-                RVReadOOXMLBorders(c, Para->Border(), BorderProps, colors);
+                RVReadOOXMLBorders(c, Para->Border(), BorderProps, colors, nullptr, nullptr, rightToLeft());
                 Props.Include(rppPBdr);
                 break;
             case rppShd:
@@ -827,11 +842,28 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
             (level >= 0 && ListTable()->Items(listIndex)->Count() == 0))
             FCurParaProperties->SetListOverrideIndex(-1);
     }
+    FParaCharsContext = FCurTableStyle ? -2 : index;
 }
 
 void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
     FCurCharProperties->Assign(FParaCharProperties.get());
     TRVXMLNode rPr = child(R, "w:rPr");
+    if (!rPr) {
+        FCurCharProperties->SetStyleSheetIndex(-1);
+        return;
+    }
+    // Runs mostly repeat the formatting of runs before them: what a w:rPr gives in paragraphs
+    // of one style is resolved once (the styles, the theme and the colour mapping do not change
+    // while the parts with text are read).
+    const bool cached = FParaCharsContext >= -1;
+    if (cached) {
+        RVGetXMLSubtreeKey(rPr, FRunKey);
+        FRunKey.append(reinterpret_cast<const char*>(&FParaCharsContext), sizeof FParaCharsContext);
+        if (auto it = FRunCache.find(FRunKey); it != FRunCache.end()) {
+            FCurCharProperties->Assign(it->second.get());
+            return;
+        }
+    }
     Integer index = -1;
     if (TRVXMLNode rStyle = child(rPr, "w:rStyle")) {
         index = OOXMLStyleSheet()->GetCharEntry(RVGetOOXMLVal(rStyle));
@@ -840,6 +872,12 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
     FCurCharProperties->SetStyleSheetIndex(index);
     TOOXMLTextProps discarded;
     ReadRunProperties(FCurCharProperties.get(), rPr, discarded);
+    if (!cached) return;
+    // Bounded: a document of ever new formattings does not keep them all.
+    if (FRunCache.size() >= 4096) FRunCache.clear();
+    auto resolved = std::make_unique<TRVRTFCharProperties>();
+    resolved->Assign(FCurCharProperties.get());
+    FRunCache.emplace(FRunKey, std::move(resolved));
 }
 
 void TRVDocXReader::ReadParaMarkRunProperties(const TRVXMLNode& PPr, TOOXMLTextProps& Props) {
@@ -1188,19 +1226,23 @@ void TRVDocXReader::ReadBidiOverride(const TRVXMLNode& Node, TRVRTFPosition& Pos
     const TRVRTFBiDiMode savedMode = FParaCharProperties->BiDiMode();
     const TOOXMLTextProps savedSet = FCurParaCharPropSet;
     const S val = attr(Node, "w:val");
+    const Integer savedContext = FParaCharsContext;
     if (val == u"ltr" || val == u"rtl") {
         FParaCharProperties->SetBiDiMode(val == u"ltr" ? rtf_bidi_LTR : rtf_bidi_RTL);
         FCurParaCharPropSet.Include(rtpRtl);
+        FParaCharsContext = -2;
     }
     try {
         ReadParagraphContent(Node, Position);
     } catch (...) {
         FParaCharProperties->SetBiDiMode(savedMode);
         FCurParaCharPropSet = savedSet;
+        FParaCharsContext = savedContext;
         throw;
     }
     FParaCharProperties->SetBiDiMode(savedMode);
     FCurParaCharPropSet = savedSet;
+    FParaCharsContext = savedContext;
 }
 
 void TRVDocXReader::ReadMath(const TRVXMLNode& Node, TRVRTFPosition& Position) {

@@ -285,6 +285,13 @@ private:
     std::unique_ptr<TRVRTFCharProperties> FCurCharProperties;
     std::unique_ptr<TRVRTFCharProperties> FDefCharProperties;
     std::unique_ptr<TRVRTFCharProperties> FParaCharProperties;
+    // What FParaCharProperties holds: the character properties of the paragraph style entry
+    // of this index (-1: of Normal, or the document defaults), outside styled tables; -2 when
+    // they come from anywhere else (a styled table, a bdo element).
+    Integer FParaCharsContext = -2;
+    // Runs resolved earlier, by the content of their w:rPr and the paragraph context.
+    std::unordered_map<std::string, std::unique_ptr<TRVRTFCharProperties>> FRunCache;
+    std::string FRunKey;
     std::unique_ptr<TRVRTFParaProperties> FCurParaProperties;
     std::unique_ptr<TRVRTFParaProperties> FDefParaProperties;
     std::unique_ptr<TRVList> FCurRowPropertiesList;  // of TRVOOXMLRowProperties

@@ -281,6 +281,7 @@ void TRVRTFReaderProperties::BeginReading() {
     FEmptyPara = -1;
     FLastTextStyle = FLastParaStyle = -1;
     FTextSearchIndex.Clear();
+    FTextStyleCache.Clear();
     FParaSearchIndex.Clear();
     Reader->OnHeaderFooter = nullptr;
     if (!EditFlag && props) {
@@ -407,6 +408,7 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
     if (!FRVStyle) FRVStyle = RVData->GetRVStyle();
     FLastTextStyle = FLastParaStyle = -1;
     FTextSearchIndex.Clear();
+    FTextStyleCache.Clear();
     FParaSearchIndex.Clear();
     // A pending marker or note reference belongs to the document that was left.
     LastMarkerIndex = LastNoteRefIndex = -1;
@@ -468,8 +470,10 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
                item->StyleNo != rvsBreak && InsertMarkerIfNeeded(item->ParaNo)) {
         item->SetSameAsPrev(true);  // the item continues the paragraph its marker started
     }
-    // 2. Non-text items other than tables take hidden and protected from the characters.
-    if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(item); nt && item->StyleNo != rvsTable) {
+    // 2. Non-text items other than tables take hidden and protected from the characters (text
+    // items, with a style number of 0 or more, are not looked at).
+    const bool maybeNonText = item->StyleNo < 0 || item->StyleNo == rvsDefStyle;
+    if (auto* nt = maybeNonText ? dynamic_cast<TRVNonTextItemInfo*>(item) : nullptr; nt && item->StyleNo != rvsTable) {
         nt->Hidden = Reader->CurCharProps()->Hidden();
         nt->DeleteProtect = Reader->CurCharProps()->IsProtected();
     }

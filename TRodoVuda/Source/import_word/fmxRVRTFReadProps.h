@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "document/fmxCRVData.h"
@@ -345,6 +346,28 @@ protected:
     // Indexes of the exact searches: styles by a key of the properties every match compares,
     // valid while the collection's version is the one they were made at.
     TRVStyleSearchIndex FTextSearchIndex, FParaSearchIndex;
+    // Text styles found for the character properties of earlier runs, with the font those
+    // properties resolve to: a run formatted like an earlier one takes its style without a
+    // sample style being built and searched. Valid for one style sheet at one version of its
+    // text styles (a style the builder adds itself keeps it valid: it comes after every style an
+    // entry names, so it is never an earlier match).
+    struct TTextStyleCache {
+        struct TEntry {
+            std::unique_ptr<TRVRTFCharProperties> Props;
+            String FontName, SymbolFontName;
+            TRVFontCharset Charset = 0;
+            bool Hypertext = false, NoteChar = false, BiDiSpecified = false;
+            Integer StyleNo = -1;
+        };
+        const TRVStyle* Style = nullptr;
+        uint64_t Version = ~uint64_t(0);
+        std::unordered_map<size_t, std::vector<TEntry>> Buckets;
+        void Clear() {
+            Style = nullptr;
+            Version = ~uint64_t(0);
+            Buckets.clear();
+        }
+    } FTextStyleCache;
 
 private:
 #define RVRTFBUILDER_FIELD(Type, Name, Def) Type F##Name = Def;

@@ -44,6 +44,30 @@ Integer VShiftPercent(const TRVRTFCharProperties* C) {
     return RoundEven(static_cast<double>(C->VShiftPt()) * 100.0 / size);
 }
 
+// Every value of two character records equal.
+#define RV_SAME_CHAR_VALUE(T, Name, Def) &&A.Name() == B.Name()
+bool SameCharValues(const TRVRTFCharProperties& A, const TRVRTFCharProperties& B) {
+    return true RVRTF_CHARPROPS_FIELDS(RV_SAME_CHAR_VALUE);
+}
+#undef RV_SAME_CHAR_VALUE
+
+// A hash of the values that most often tell two runs apart, with the font they resolve to.
+size_t CharValuesHash(const TRVRTFCharProperties& C, const String& FontName) {
+    size_t h = std::hash<String>{}(FontName);
+    auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(C.Color());
+    mix(C.BackColor());
+    mix(uint64_t(uint32_t(C.SizeDoubleNormal())) << 32 | uint32_t(C.SizeDoubleCS()));
+    mix(uint64_t(uint32_t(C.StyleSheetIndex())) << 32 | uint32_t(C.FontIndex()));
+    mix(uint64_t(uint32_t(C.VShiftPt())) << 32 | uint32_t(C.CharSpacingTw()));
+    mix(uint64_t(C.UnderlineType()) << 8 | uint64_t(C.SScriptType()) << 4 | uint64_t(C.Hidden()) << 2 |
+        uint64_t(C.IsProtected()) << 1 | uint64_t(C.IsCS()));
+    for (fmx::TFontStyle f : {fmx::TFontStyle::fsBold, fmx::TFontStyle::fsItalic, fmx::TFontStyle::fsUnderline,
+             fmx::TFontStyle::fsStrikeOut})
+        mix(uint64_t(C.StyleNormal().Contains(f)) << 1 | uint64_t(C.StyleCS().Contains(f)));
+    return h;
+}
+
 TRVProtectOptions ProtectedSet() {
     return TRVProtectOptions{rvprStyleProtect, rvprModifyProtect, rvprDeleteProtect, rvprDoNotAutoSwitch, rvprSticking};
 }
@@ -301,6 +325,44 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
     }
     const bool hyper = Reader->IsCurHypertext();
     TFontInfos* styles = FRVStyle->TextStyles();
+    // Without style templates and a custom comparer the style depends only on the character
+    // record, the resolved font, the hypertext and note flags and the document's direction.
+    const TRVRTFCharProperties* C = Reader->CurCharProps();
+    const bool cached = C && !UseStyleTemplates() && !FStyleTemplateMap && !FStyleComparer && styles->UpdateCount() == 0;
+    String cacheFont;
+    TRVFontCharset cacheCharset = 1;
+    size_t cacheHash = 0;
+    const bool bidiSpecified = CurrentRVData->GetBiDiMode() != rvbdUnspecified;
+    if (cached) {
+        if (FTextStyleCache.Style != FRVStyle || FTextStyleCache.Version != styles->Version()) {
+            FTextStyleCache.Clear();
+            FTextStyleCache.Style = FRVStyle;
+            FTextStyleCache.Version = styles->Version();
+        }
+        GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
+        cacheHash = CharValuesHash(*C, cacheFont);
+        auto it = FTextStyleCache.Buckets.find(cacheHash);
+        if (it != FTextStyleCache.Buckets.end())
+            for (const TTextStyleCache::TEntry& e : it->second)
+                if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
+                    e.Charset == cacheCharset && e.StyleNo < styles->Count() && e.FontName == cacheFont &&
+                    e.SymbolFontName == SymbolFontName && SameCharValues(*e.Props, *C))
+                    return FLastTextStyle = e.StyleNo;
+    }
+    auto remember = [&](Integer StyleNo) {
+        if (!cached || FTextStyleCache.Version != styles->Version()) return;
+        TTextStyleCache::TEntry e;
+        e.Props = std::make_unique<TRVRTFCharProperties>();
+        e.Props->Assign(C);
+        e.FontName = cacheFont;
+        e.SymbolFontName = SymbolFontName;
+        e.Charset = cacheCharset;
+        e.Hypertext = hyper;
+        e.NoteChar = NoteChar;
+        e.BiDiSpecified = bidiSpecified;
+        e.StyleNo = StyleNo;
+        FTextStyleCache.Buckets[cacheHash].push_back(std::move(e));
+    };
     TFontInfo sample;
     InitNewTextStyle(&sample, hyper, SymbolFontName, ParaNo, NoteChar);
     if (UseStyleTemplates()) {
@@ -310,8 +372,12 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
         return r;
     }
     Integer r = FindExactTextStyle(&sample, hyper);
-    if (r >= 0) return r;
+    if (r >= 0) {
+        remember(r);
+        return r;
+    }
     const bool indexed = FTextSearchIndex.Version == styles->Version() && styles->UpdateCount() == 0;
+    const bool cacheValid = cached && FTextStyleCache.Version == styles->Version();
     TFontInfo* added = styles->Add();
     added->Assign(&sample);
     added->SetStandard(false);
@@ -323,6 +389,10 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
     if (indexed && version == styles->Version()) {
         FTextSearchIndex.Map.emplace(TextStyleKey(added), r);
         FTextSearchIndex.Version = version;
+    }
+    if (cacheValid && version == styles->Version()) {
+        FTextStyleCache.Version = version;
+        remember(r);
     }
     return FLastTextStyle = r;
 }

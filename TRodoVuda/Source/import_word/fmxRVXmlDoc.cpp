@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,14 @@ inline std::string_view localOf(const char* QName) {
 }
 
 const std::string EmptyString;
+
+// How often "xmlns" occurs in Text: at least the number of namespace declarations, whose
+// attribute names all begin with it.
+size_t CountDeclarationNames(std::string_view Text) {
+    size_t n = 0;
+    for (size_t at = Text.find("xmlns"); at != std::string_view::npos; at = Text.find("xmlns", at + 5)) ++n;
+    return n;
+}
 
 // ---------------------------------------------------------------- parse arena
 //
@@ -79,10 +88,34 @@ std::mutex ArenaRangesLock;
 std::map<uintptr_t, uintptr_t> ArenaRanges;
 std::atomic<size_t> ArenaBlockCount{0};
 thread_local TXMLArena* ActiveArena = nullptr;
-// Blocks of freed trees kept for reuse (guarded by ArenaRangesLock), and their bytes.
+// Blocks of freed trees kept for reuse (guarded by ArenaRangesLock), and their bytes: up to
+// MaxCachedBytes while a parse session is open, IdleCachedBytes otherwise.
 constexpr size_t MaxCachedBytes = size_t(128) << 20;
+constexpr size_t IdleCachedBytes = size_t(4) << 20;
 std::vector<std::pair<char*, size_t>> CachedBlocks;
 size_t CachedBytes = 0;
+size_t OpenSessions = 0;
+
+size_t CacheLimit() { return OpenSessions > 0 ? MaxCachedBytes : IdleCachedBytes; }
+
+// Gives the kept blocks beyond Limit back to the system, the largest first.
+void TrimCachedBlocks(size_t Limit) {
+    std::vector<std::pair<char*, size_t>> unmap;
+    {
+        std::lock_guard<std::mutex> lock(ArenaRangesLock);
+        if (CachedBytes <= Limit) return;
+        std::sort(CachedBlocks.begin(), CachedBlocks.end(),
+                  [](const auto& A, const auto& B) { return A.second < B.second; });
+        while (CachedBytes > Limit && !CachedBlocks.empty()) {
+            unmap.push_back(CachedBlocks.back());
+            CachedBytes -= CachedBlocks.back().second;
+            ArenaRanges.erase(reinterpret_cast<uintptr_t>(CachedBlocks.back().first));
+            CachedBlocks.pop_back();
+        }
+    }
+    ArenaBlockCount.fetch_sub(unmap.size(), std::memory_order_release);
+    for (const auto& [base, size] : unmap) munmap(base, size);
+}
 
 // A kept block of at least Size bytes (the smallest such), or {nullptr, 0}.
 std::pair<char*, size_t> TakeCachedBlock(size_t Size) {
@@ -156,8 +189,9 @@ TXMLArena::~TXMLArena() {
     std::vector<Block> unmap;
     {
         std::lock_guard<std::mutex> lock(ArenaRangesLock);
+        const size_t limit = CacheLimit();
         for (const Block& b : FBlocks) {
-            if (CachedBytes + b.Size <= MaxCachedBytes) {
+            if (CachedBytes + b.Size <= limit) {
                 CachedBlocks.emplace_back(b.Base, b.Size);
                 CachedBytes += b.Size;
             } else {
@@ -192,6 +226,27 @@ private:
 
 }  // namespace
 
+TRVXMLParseSession::TRVXMLParseSession() {
+    std::lock_guard<std::mutex> lock(ArenaRangesLock);
+    ++OpenSessions;
+}
+
+TRVXMLParseSession::~TRVXMLParseSession() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(ArenaRangesLock);
+        last = --OpenSessions == 0;
+    }
+    if (last) TrimCachedBlocks(IdleCachedBytes);
+}
+
+size_t RVXMLKeptParseBytes() {
+    std::lock_guard<std::mutex> lock(ArenaRangesLock);
+    return CachedBytes;
+}
+
+size_t RVXMLIdleKeptParseBytes() { return IdleCachedBytes; }
+
 struct TRVXMLDocument::TImpl {
     // The bytes a document parsed in place lies in and the blocks of its tree (declared first:
     // freed after the tree).
@@ -204,6 +259,9 @@ struct TRVXMLDocument::TImpl {
     std::unordered_map<std::string, size_t> RootMap;
     // Elements whose prefix resolves to something else than the root's declarations give.
     std::unordered_map<xml_node_struct*, size_t> Overrides;
+    // RootMap for the empty prefix (slot 0) and one-character prefixes (slot of the character),
+    // -1 when undeclared: the usual prefixes resolve without hashing.
+    std::array<int32_t, 128> ShortRootMap;
 
     size_t Intern(std::string_view Uri, std::unordered_map<std::string, size_t>& Index) {
         if (Uri.empty()) return 0;
@@ -213,19 +271,22 @@ struct TRVXMLDocument::TImpl {
     }
 
     // One walk over the whole tree, without recursion: checks the depth and resolves the
-    // namespace of every element once.
-    void Prepare() {
+    // namespace of every element once. RawDeclarations is the number of times "xmlns" occurs
+    // in the source text: when the document element's own declarations account for all of
+    // them, no other element declares a namespace, so every element resolves through the
+    // document element's declarations and the walk only checks the depth.
+    void Prepare(size_t RawDeclarations) {
         pugi::xml_node root = Doc.document_element();
         if (!root) throw ERVXMLError("XML document has no element");
         std::unordered_map<std::string, size_t> uriIndex;
         // Prefix -> stack of URI indexes in scope.
         std::unordered_map<std::string, std::vector<size_t>> scope;
         scope["xml"].push_back(Intern("http://www.w3.org/XML/1998/namespace", uriIndex));
-        struct Frame {
-            xml_node_struct* Node;
-            std::vector<std::string> Declared;
-        };
-        std::vector<Frame> stack;
+        // The open elements, and for each the end of its declarations in Declared (the prefixes
+        // every open element declares, in order).
+        std::vector<xml_node_struct*> stack;
+        std::vector<size_t> declaredEnd;
+        std::vector<std::string> declared;
         // Bumped whenever the declarations in scope change. Elements mostly repeat the prefix of
         // the element before them under the same declarations: their resolution is reused then.
         uint64_t generation = 0, cachedGeneration = ~uint64_t(0);
@@ -234,9 +295,11 @@ struct TRVXMLDocument::TImpl {
         bool cachedOverride = false;
 
         auto enter = [&](xml_node_struct* e) {
-            Frame f{e, {}};
+            const size_t before = declared.size();
             for (pugi::xml_attribute a = node(e).first_attribute(); a; a = a.next_attribute()) {
                 const char* n = a.name();
+                // Most attributes are not declarations: one character tells.
+                if (n[0] != 'x') continue;
                 std::string prefix;
                 if (std::strcmp(n, "xmlns") == 0)
                     prefix.clear();
@@ -245,14 +308,19 @@ struct TRVXMLDocument::TImpl {
                 else
                     continue;
                 scope[prefix].push_back(Intern(a.value(), uriIndex));
-                f.Declared.push_back(std::move(prefix));
+                declared.push_back(std::move(prefix));
             }
-            if (!f.Declared.empty()) ++generation;
-            stack.push_back(std::move(f));
+            if (declared.size() != before) ++generation;
+            stack.push_back(e);
+            declaredEnd.push_back(declared.size());
             if (stack.size() > size_t(RVXMLMaxDepth)) throw ERVXMLError("XML elements nest too deep");
             if (stack.size() == 1) {
                 for (auto& [prefix, uris] : scope)
                     if (!uris.empty()) RootMap[prefix] = uris.back();
+                ShortRootMap.fill(-1);
+                for (const auto& [prefix, uri] : RootMap)
+                    if (prefix.size() <= 1 && (prefix.empty() || static_cast<unsigned char>(prefix[0]) < 128))
+                        ShortRootMap[prefix.empty() ? 0 : static_cast<unsigned char>(prefix[0])] = int32_t(uri);
                 ++generation;
             }
             const std::string_view prefixView = prefixOf(node(e).name());
@@ -270,13 +338,42 @@ struct TRVXMLDocument::TImpl {
             if (cachedOverride) Overrides[e] = cachedUri;
         };
         auto leave = [&]() {
-            if (!stack.back().Declared.empty()) ++generation;
-            for (const std::string& p : stack.back().Declared) scope[p].pop_back();
+            declaredEnd.pop_back();
+            const size_t start = declaredEnd.empty() ? 0 : declaredEnd.back();
+            if (declared.size() != start) ++generation;
+            while (declared.size() > start) {
+                scope[declared.back()].pop_back();
+                declared.pop_back();
+            }
             stack.pop_back();
         };
 
         xml_node_struct* cur = root.internal_object();
         enter(cur);
+        if (declared.size() == RawDeclarations) {
+            // Depth first over every node below the document element; only elements have
+            // children, so the depth counts elements, and only a deep element is looked at.
+            size_t depth = 1;
+            pugi::xml_node n = root;
+            for (;;) {
+                if (pugi::xml_node c = n.first_child()) {
+                    n = c;
+                    if (++depth > size_t(RVXMLMaxDepth) && n.type() == pugi::node_element)
+                        throw ERVXMLError("XML elements nest too deep");
+                    continue;
+                }
+                // Up to the nearest node with a next sibling, never past the document element.
+                for (;;) {
+                    if (depth == 1) return;
+                    if (pugi::xml_node next = n.next_sibling()) {
+                        n = next;
+                        break;
+                    }
+                    n = n.parent();
+                    --depth;
+                }
+            }
+        }
         while (!stack.empty()) {
             // Descend to the first element child, else move to the next element sibling,
             // leaving every finished element on the way up.
@@ -288,7 +385,7 @@ struct TRVXMLDocument::TImpl {
                 continue;
             }
             for (;;) {
-                xml_node_struct* done = stack.back().Node;
+                xml_node_struct* done = stack.back();
                 leave();
                 if (stack.empty()) break;
                 pugi::xml_node sib = node(done).next_sibling();
@@ -320,6 +417,10 @@ const std::string& TRVXMLDocument::NamespaceOf(xml_node_struct* Element) const {
         if (it != FImpl->Overrides.end()) return FImpl->Uris[it->second];
     }
     std::string_view prefix = prefixOf(node(Element).name());
+    if (prefix.size() <= 1 && (prefix.empty() || static_cast<unsigned char>(prefix[0]) < 128)) {
+        const int32_t uri = FImpl->ShortRootMap[prefix.empty() ? 0 : static_cast<unsigned char>(prefix[0])];
+        return uri < 0 ? EmptyString : FImpl->Uris[size_t(uri)];
+    }
     auto it = FImpl->RootMap.find(std::string(prefix));
     return it == FImpl->RootMap.end() ? EmptyString : FImpl->Uris[it->second];
 }
@@ -335,7 +436,7 @@ TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes) {
         r = doc->FImpl->Doc.load_buffer(Bytes.data(), Bytes.size(), options, pugi::encoding_utf8);
     }
     if (!r) throw ERVXMLError("XML parse error");
-    doc->FImpl->Prepare();
+    doc->FImpl->Prepare(CountDeclarationNames(Bytes));
     return doc;
 }
 
@@ -344,6 +445,9 @@ TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> S
     TRVXMLDocumentRef doc(new TRVXMLDocument());
     TRVXMLDocument::TImpl& impl = *doc->FImpl;
     impl.Buffer = std::move(Stream);
+    // Counted before the parse changes the bytes.
+    const size_t declarations = CountDeclarationNames(
+        std::string_view(static_cast<const char*>(impl.Buffer->Memory()), size_t(impl.Buffer->Size())));
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
     pugi::xml_parse_result r;
     {
@@ -353,7 +457,7 @@ TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> S
             : impl.Doc.load_buffer("", 0, options, pugi::encoding_utf8);
     }
     if (!r) throw ERVXMLError("XML parse error");
-    impl.Prepare();
+    impl.Prepare(declarations);
     return doc;
 }
 
@@ -367,6 +471,24 @@ TRVXMLDocumentRef RVLoadXMLDocument(rtl::TStream* Stream) {
 }
 
 // ---------------------------------------------------------------- nodes
+
+// Handles of nodes of the same document share the caller's hold on it (no look-up of the
+// document's own reference, which every step of a walk would cost).
+struct TRVXMLNodeAccess {
+    static TRVXMLNode Same(const TRVXMLNode& Of, xml_node_struct* Node) {
+        if (!Node) return {};
+        return TRVXMLNode(Of.FDoc, Node);
+    }
+};
+
+namespace {
+
+// True when the NUL-terminated QName is exactly Name (no length of QName computed first).
+inline bool SameName(const char* QName, std::string_view Name) {
+    return std::strncmp(QName, Name.data(), Name.size()) == 0 && QName[Name.size()] == '\0';
+}
+
+}  // namespace
 
 // A node of the same document shares this handle's hold on it (no look-up of the document's
 // own reference, which every step of a walk would cost).
@@ -396,9 +518,12 @@ TRVXMLNode RVFindXMLChildA(const TRVXMLNode& Node, std::string_view Name, std::s
     for (pugi::xml_node c = node(Node.Raw()).first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
         const char* qname = c.name();
-        if (Name != qname && Name != localOf(qname)) continue;
+        if (!SameName(qname, Name)) {
+            const char* colon = std::strchr(qname, ':');
+            if (!colon || !SameName(colon + 1, Name)) continue;
+        }
         if (!NamespaceURI.empty() && Node.Document()->NamespaceOf(c.internal_object()) != NamespaceURI) continue;
-        return Node.Document()->Wrap(c.internal_object());
+        return TRVXMLNodeAccess::Same(Node, c.internal_object());
     }
     return {};
 }
@@ -409,7 +534,7 @@ TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, 
 
 TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node) {
     if (!Node) return {};
-    return Node.Document()->Wrap(node(Node.Raw()).first_child().internal_object());
+    return TRVXMLNodeAccess::Same(Node, node(Node.Raw()).first_child().internal_object());
 }
 
 TRVUnicodeString RVGetXMLAttrA(const TRVXMLNode& Node, std::string_view Name) {
@@ -463,7 +588,8 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
 std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node) {
     if (!Node) return {};
     pugi::xml_node n = node(Node.Raw());
-    if (n.type() != pugi::node_element && n.type() != pugi::node_pi && n.type() != pugi::node_declaration) return {};
+    const pugi::xml_node_type type = n.type();
+    if (type != pugi::node_element && type != pugi::node_pi && type != pugi::node_declaration) return {};
     return n.name();
 }
 
@@ -480,3 +606,44 @@ TRVUnicodeString RVGetXMLNamespaceURI(const TRVXMLNode& Node) {
 }
 
 bool RVIsXMLElement(const TRVXMLNode& Node) { return Node && node(Node.Raw()).type() == pugi::node_element; }
+
+void RVGetXMLSubtreeKey(const TRVXMLNode& Node, std::string& Key) {
+    Key.clear();
+    if (!Node) return;
+    // Every string with its length in front, every node opened by its kind and closed by ')',
+    // every attribute led by '=': two different subtrees never give the same text.
+    auto put = [&Key](const char* Text) {
+        const uint32_t n = uint32_t(std::strlen(Text));
+        Key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        Key.append(Text, n);
+    };
+    const pugi::xml_node start = node(Node.Raw());
+    pugi::xml_node cur = start;
+    for (;;) {
+        const pugi::xml_node_type type = cur.type();
+        Key += char('0' + int(type));
+        if (type == pugi::node_element) {
+            put(cur.name());
+            for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute()) {
+                Key += '=';
+                put(a.name());
+                put(a.value());
+            }
+        } else {
+            put(cur.value());
+        }
+        if (pugi::xml_node c = cur.first_child()) {
+            cur = c;
+            continue;
+        }
+        for (;;) {
+            Key += ')';
+            if (cur == start) return;
+            if (pugi::xml_node next = cur.next_sibling()) {
+                cur = next;
+                break;
+            }
+            cur = cur.parent();
+        }
+    }
+}

@@ -52,6 +52,7 @@ public:
 
 private:
     friend class TRVXMLDocument;
+    friend struct TRVXMLNodeAccess;
     TRVXMLNode(std::shared_ptr<const TRVXMLDocument> Doc, pugi::xml_node_struct* Node)
         : FDoc(std::move(Doc)), FNode(Node) {}
     std::shared_ptr<const TRVXMLDocument> FDoc;
@@ -119,3 +120,22 @@ TRVUnicodeString RVGetXMLLocalName(const TRVXMLNode& Node);
 TRVUnicodeString RVGetXMLNamespaceURI(const TRVXMLNode& Node);
 // True for an element (not text, comment, processing instruction, ...).
 bool RVIsXMLElement(const TRVXMLNode& Node);
+// Key := a text equal for two nodes exactly when their subtrees have the same kinds of nodes,
+// names, attributes (in order) and texts; "" for a nil node.
+void RVGetXMLSubtreeKey(const TRVXMLNode& Node, std::string& Key);
+
+// The memory of a freed parse tree is kept for the next parse. While a session is open (a reader
+// parsing the parts of one package, one after the other) up to 128 MiB is kept, so the large
+// main part of the next import reuses memory already mapped; when the last session closes, and
+// while none is open, at most RVXMLIdleKeptParseBytes() stays kept and the rest goes back to the
+// system, so an idle application does not hold the tree of its last import.
+class TRVXMLParseSession {
+public:
+    TRVXMLParseSession();
+    ~TRVXMLParseSession();
+    TRVXMLParseSession(const TRVXMLParseSession&) = delete;
+    TRVXMLParseSession& operator=(const TRVXMLParseSession&) = delete;
+};
+// The bytes kept from freed trees now, and the most kept while no session is open.
+size_t RVXMLKeptParseBytes();
+size_t RVXMLIdleKeptParseBytes();
