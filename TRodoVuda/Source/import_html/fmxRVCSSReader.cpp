@@ -301,6 +301,11 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
                 append(c);
                 break;
             }
+            // "@import url(a;b.css);": the ";" inside the unquoted address does not end it.
+            if (inSelector && !brackets.Balanced() && StartsWithText(rtl::TrimLeft(buffer), u"@import")) {
+                append(c);
+                break;
+            }
             if (!inSelector) {
                 if (!name.empty()) AddDeclaration(rule.get(), name, buffer, BasePath);
                 name.clear();
