@@ -1148,7 +1148,9 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, c
 void TRVCSSComplexSelectorList::GetMatchedRules(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
                                                 std::vector<const TRVCSSItem*>& Rules) const {
     const size_t first = Rules.size();
-    std::vector<Integer> candidates;
+    // The candidates' buffer is kept between calls (taken, so that a nested call makes its own).
+    static thread_local std::vector<Integer> spare;
+    std::vector<Integer> candidates = std::move(spare);
     GetCandidates(TagInfo, Context, candidates);
     for (Integer i : candidates) {
         const TRVCSSComplexSelector* sel = GetItem(i);
@@ -1156,6 +1158,7 @@ void TRVCSSComplexSelectorList::GetMatchedRules(const TCustomRVTagInfo* TagInfo,
         if (std::find(Rules.begin() + std::ptrdiff_t(first), Rules.end(), rule) != Rules.end()) continue;
         if (sel->IsTagMatched(TagInfo, Context)) Rules.push_back(rule);
     }
+    spare = std::move(candidates);
 }
 
 void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {
