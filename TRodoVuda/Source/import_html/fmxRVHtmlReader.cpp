@@ -26,6 +26,7 @@ void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
     FIsTextFormatting = Source->FIsTextFormatting;
     FIsTextFormattingIsolate = Source->FIsTextFormattingIsolate;
     FTagName = Source->FTagName;
+    FCachedKinds = Source->FCachedKinds;
     FTagParser = Source->FTagParser;
     FAttributes.Assign(&Source->FAttributes);
     if (Source->FClasses) {
@@ -803,6 +804,12 @@ uint8_t TagKinds(const String& Name) {
     }
 }
 
+// TagKinds of a record's name, looked up once per record.
+uint8_t KindsOf(const TRVTagInfo* TagInfo) {
+    if (TagInfo->CachedKinds() < 0) TagInfo->SetCachedKinds(TagKinds(TagInfo->TagName()));
+    return uint8_t(TagInfo->CachedKinds());
+}
+
 String AttrOf(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
@@ -1178,7 +1185,7 @@ TRVTagParserClass TRVHTMLReader::CurrentParser() const {
 }
 
 void TRVHTMLReader::ClassifyTag(TRVTagInfo* TagInfo) const {
-    const uint8_t kinds = TagKinds(TagInfo->TagName());
+    const uint8_t kinds = KindsOf(TagInfo);
     TagInfo->SetIsInline(kinds & tkInline);
     if (TagInfo->IsInline())
         TagInfo->SetIsTextFormatting(kinds & tkFormatting);
@@ -1223,7 +1230,7 @@ void TRVHTMLReader::DoText(const String& Text) {
 
 void TRVHTMLReader::PushTag(TRVTagInfo* TagInfo) {
     const String& n = TagInfo->TagName();
-    if (IsEmptyTag2(n)) ++FOpenVoidCount;
+    if (IsSpecialName(n) || (KindsOf(TagInfo) & tkVoid)) ++FOpenVoidCount;
     if (n == u"script") ++FOpenScriptCount;
     if (n == u"title") ++FOpenTitleCount;
     if (n == u"style") ++FOpenStyleCount;
@@ -1231,8 +1238,10 @@ void TRVHTMLReader::PushTag(TRVTagInfo* TagInfo) {
 }
 
 namespace {
-void Uncount(const String& n, Integer& Void, Integer& Script, Integer& Title, Integer& Style) {
-    if (TRVHTMLReader::IsEmptyTag2(n)) --Void;
+void Uncount(const TRVTagInfo* TagInfo, Integer& Void, Integer& Script, Integer& Title, Integer& Style) {
+    if (!TagInfo) return;
+    const String& n = TagInfo->TagName();
+    if (IsSpecialName(n) || (KindsOf(TagInfo) & tkVoid)) --Void;
     if (n == u"script") --Script;
     if (n == u"title") --Title;
     if (n == u"style") --Style;
@@ -1240,12 +1249,12 @@ void Uncount(const String& n, Integer& Void, Integer& Script, Integer& Title, In
 }  // namespace
 
 void TRVHTMLReader::PopTag() {
-    Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+    Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
     FContext.Pop();
 }
 
 void TRVHTMLReader::DeleteTag(Integer Index) {
-    Uncount(FContext.GetItem(Index)->TagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount,
+    Uncount(FContext.GetItem(Index), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount,
             FOpenStyleCount);
     FContext.DeleteItem(Index);
 }
@@ -1347,7 +1356,7 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
 
 bool TRVHTMLReader::HandleClosingTag(TRVTagInfo* TagInfo) {
     const String& name = TagInfo->TagName();
-    const uint8_t kinds = TagKinds(name);
+    const uint8_t kinds = KindsOf(TagInfo);
     const bool block = kinds & tkBlock, formatting = kinds & tkFormatting;
     Integer found = -1;
     for (Integer i = FContext.Count() - 1; i >= 0; --i) {
@@ -1385,7 +1394,7 @@ void TRVHTMLReader::CloseFormattingElement(Integer Index) {
     std::vector<std::unique_ptr<TRVTagInfo>> above;
     while (FContext.Count() - 1 > Index) {
         TagCloseStyle();
-        Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+        Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
         above.emplace_back(FContext.Extract());
     }
     TagCloseStyle();
@@ -1590,7 +1599,7 @@ void TRVHTMLReader::RecomputeStylesFrom(Integer Index,
     std::vector<std::unique_ptr<TRVTagInfo>> taken;
     while (FContext.Count() > Index) {
         TagCloseStyle();
-        Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+        Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
         taken.emplace_back(FContext.Extract());
     }
     TRVHTMLStylesInfo* first = Prepare ? Prepare(FCurrentStyle) : nullptr;

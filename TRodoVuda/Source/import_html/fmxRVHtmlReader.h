@@ -74,6 +74,9 @@ public:
     void SetHasContent(bool Value) { FHasContent = Value; }
     Integer CurrentChildIndex() const { return FCurrentChildIndex; }
     void SetCurrentChildIndex(Integer Value) { FCurrentChildIndex = Value; }
+    // The reader's classification of TagName (its flags), kept once found; -1 before.
+    int16_t CachedKinds() const { return FCachedKinds; }
+    void SetCachedKinds(uint8_t Value) const { FCachedKinds = Value; }
 
 private:
     // Held in the record (every tag has one, closing tags too: no allocation of its own).
@@ -86,6 +89,7 @@ private:
     Integer FIndexInParent = 0;
     bool FHasContent = false;
     Integer FCurrentChildIndex = 0;
+    mutable int16_t FCachedKinds = -1;
 };
 
 // The open elements, outermost at index 0. The stack owns its records.
