@@ -82,7 +82,8 @@ TEST_F(EditorPaste, DecisionTakesTheFirstAcceptedFormat) {
             "abR"},
         // The RTF is read at the caret, the final paragraph mark of the copy included.
         {"RTF before text", {{Named("Vire Text Format"), rtf}, {"text/plain", "X"}}, false, false, "abT|"},
-        // No HTML reader is part of the engine yet: the text of the same copy is taken.
+        // These editors have no HTML reader (it is not started here): the text of the same copy is
+        // taken. Pasting with the reader: tests/import_html/test_html_paste.cpp.
         {"HTML before text", {{Named("HTML Format"), CfHtml("H")}, {"text/plain", "X"}}, false, false, "abX"},
         {"HTML not accepted: the text of the same copy", {{Named("HTML Format"), CfHtml("H")}, {"text/plain", "X"}},
             false, true, "abX"},

@@ -257,3 +257,48 @@ TEST_F(ClipboardTest, PicturesGoUnderTheirNamesBitmapsAsThePicture) {
 }
 
 }  // namespace
+
+// Other programs offer HTML as "text/html" without the HTML format's description: the bytes come
+// back without the zeros that end them, in the code page their byte-order mark names (UTF-8
+// without one).
+TEST_F(ClipboardTest, TextHtmlOfOtherProgramsByItsByteOrderMark) {
+    const struct {
+        const char* Name;
+        std::string Put;  // empty: no "text/html" on the clipboard
+        bool Found;
+        std::string Bytes;
+        TRVCodePage CodePage;
+    } cases[] = {
+        {"UTF-8 fragment", "<b>x</b>", true, "<b>x</b>", 65001},
+        {"UTF-8 ended by zeros", std::string("<i>\xC3\xA9</i>\0\0", 12), true, "<i>\xC3\xA9</i>", 65001},
+        {"UTF-8 with its mark (the reader skips it)", "\xEF\xBB\xBF<p>", true, "\xEF\xBB\xBF<p>", 65001},
+        {"UTF-16 little-endian with its mark and a zero",
+            std::string("\xFF\xFE<\0b\0>\0\0\0", 10), true, std::string("\xFF\xFE<\0b\0>\0", 8), 1200},
+        {"UTF-16 big-endian, an odd byte dropped",
+            std::string("\xFE\xFF\0<\0p\0>\0\0\0", 11), true, std::string("\xFE\xFF\0<\0p\0>", 8), 1201},
+        {"a zero character inside the text stays", std::string("\xFF\xFE\0\0a\0", 6), true,
+            std::string("\xFF\xFE\0\0a\0", 6), 1200},
+        {"none", "", false, "", 65001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fmx::TClipboardContent content;
+        content.Set(fmx::ClipboardTextFormat, "plain");
+        if (!c.Put.empty()) content.Set("text/html", c.Put);
+        ASSERT_TRUE(fmx::SetClipboardContent(content));
+        EXPECT_EQ(RVClipboardHasHTML(), c.Found);
+        EXPECT_EQ(RVClipboardHasHTMLText(), c.Found);
+        std::string bytes = "old";
+        TRVCodePage cp = 0;
+        EXPECT_EQ(RVGetClipboardHTMLText(bytes, cp), c.Found);
+        EXPECT_EQ(bytes, c.Bytes);
+        EXPECT_EQ(cp, c.CodePage);
+        EXPECT_EQ(RVClipboard()->OpenCount(), 0);
+    }
+    // The HTML format with its description counts as HTML too, and is not "text/html".
+    fmx::TClipboardContent described;
+    described.Set("application/x-qt-windows-mime;value=\"HTML Format\"", "Version:0.9\r\n");
+    ASSERT_TRUE(fmx::SetClipboardContent(described));
+    EXPECT_TRUE(RVClipboardHasHTML());
+    EXPECT_FALSE(RVClipboardHasHTMLText());
+}

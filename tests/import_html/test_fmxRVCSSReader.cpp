@@ -230,6 +230,9 @@ TEST(CSSReader, ImportForms) {
         {u"@import '//example.com/a.css';", ""},
         {u"@import 'ftp://x/a.css';", ""},
         {u"p{x:y} @import 'a.css';", "/d/a.css"},
+        // A ";" inside an unquoted address belongs to it; the next statement is still read.
+        {u"@import url(a;b.css); @import 'c.css';", "/d/a;b.css,/d/c.css"},
+        {u"@import url(a;b.css) print; @import 'c.css';", "/d/c.css"},
     };
     for (const Case& c : cases) {
         TRVCSSList list(true);

@@ -150,6 +150,11 @@ TEST(CSSDeclarations, Table) {
         {u"a:\"x\";b:c", true, u"a=x|b=c"},
         {u"a:'it\\'s';b:c", true, u"a=it's|b=c"},
         {u"a:\"q'q\" ; b:c", true, u"a=q'q|b=c"},
+        // A ";" inside parentheses belongs to the value, at any depth.
+        {u"a:url(data:image/png;base64,AA==);b:c", true, u"a=url(data:image/png;base64,AA==)|b=c"},
+        {u"a:(x;y);b:f(g(h;i) ;j)", true, u"a=(x;y)|b=f(g(h;i) ;j)"},
+        {u"a:x) ;b:c", true, u"a=x)|b=c"},
+        {u"a:f(x;b:c", true, u"a=f(x;b:c"},
         {u"font-family:\"Times New Roman\"", false, nullptr},
         {u"a:b;", false, nullptr},
         {u"a:b;c:d;", false, nullptr},

@@ -479,7 +479,27 @@ bool RVClipboardHasGraphic() {
 
 bool RVClipboardHasRVF() { return RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfRVF)); }
 bool RVClipboardHasRTF() { return RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfRTF)); }
-bool RVClipboardHasHTML() { return RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfHTML)); }
+bool RVClipboardHasHTML() {
+    return RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfHTML)) || RVClipboardHasHTMLText();
+}
+bool RVClipboardHasHTMLText() { return RVClipboard()->HasFormatEx(u"text/html"); }
+
+bool RVGetClipboardHTMLText(std::string& Bytes, TRVCodePage& CodePage) {
+    Bytes.clear();
+    CodePage = 65001;
+    TRVFMXWinClipboard* cb = RVClipboard();
+    if (!cb->HasFormatEx(u"text/html") || !cb->GetAsHandleEx(u"text/html", Bytes)) return false;
+    const auto byte = [&Bytes](size_t I) { return static_cast<unsigned char>(Bytes[I]); };
+    if (Bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+        CodePage = byte(0) == 0xFF ? 1200 : 1201;
+        Bytes.resize(Bytes.size() & ~size_t(1));
+        while (Bytes.size() > 2 && Bytes[Bytes.size() - 1] == 0 && Bytes[Bytes.size() - 2] == 0)
+            Bytes.resize(Bytes.size() - 2);
+    } else {
+        while (!Bytes.empty() && Bytes.back() == '\0') Bytes.pop_back();
+    }
+    return true;
+}
 bool RVClipboardHasTextW() { return RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfTextW)); }
 bool RVClipboardHasFiles() { return RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfFiles)); }
 bool RVClipboardHasURL() {

@@ -139,7 +139,13 @@ std::unique_ptr<TRVGraphicFM> RVGetClipboardGraphic(TRVGraphicType PreferredType
 bool RVClipboardHasGraphic();
 bool RVClipboardHasRVF();
 bool RVClipboardHasRTF();
+// The clipboard's HTML format (with its description) or the "text/html" other programs offer.
 bool RVClipboardHasHTML();
+// The "text/html" other programs offer: a document or fragment without the HTML format's
+// description. Bytes without the zeros that end them, and their code page: UTF-16 (1200 or 1201)
+// when a byte-order mark says so, else UTF-8 (65001). False when the clipboard has none.
+bool RVClipboardHasHTMLText();
+bool RVGetClipboardHTMLText(std::string& Bytes, TRVCodePage& CodePage);
 bool RVClipboardHasTextW();
 bool RVClipboardHasFiles();
 bool RVClipboardHasURL();

@@ -328,17 +328,27 @@ bool TCustomRodoVudaEdit::PasteRTF() {
 }
 
 bool TCustomRodoVudaEdit::PasteHTML() {
-    bool result = false;
     if (!RVClipboardHasHTML() || !RVOpenClipboard()) return false;
+    // The HTML format with its description first; else the "text/html" of other programs, a
+    // document or fragment read as a stream in its own encoding.
+    TRVAnsiString s;
+    std::string text;
+    TRVCodePage codePage = 65001;
+    bool described = false, plain = false;
     try {
-        TRVAnsiString s;
-        if (RVGetClipboardStringA(s, rvcbfHTML)) result = PasteHTMLString(s);
+        described = RVGetClipboardStringA(s, rvcbfHTML);
+        if (!described) plain = RVGetClipboardHTMLText(text, codePage);
     } catch (...) {
         RVCloseClipboard();
         throw;
     }
     RVCloseClipboard();
-    return result;
+    if (described) return PasteHTMLString(s);
+    if (!plain) return false;
+    rtl::TMemoryStream stream;
+    stream.WriteBytes(text);
+    stream.SetPosition(0);
+    return InsertHTMLFromStreamEd(&stream, String(), codePage);
 }
 
 bool TCustomRodoVudaEdit::PasteHTMLString(const TRVAnsiString& Content) {

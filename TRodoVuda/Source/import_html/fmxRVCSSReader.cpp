@@ -301,6 +301,11 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
                 append(c);
                 break;
             }
+            // "@import url(a;b.css);": the ";" inside the unquoted address does not end it.
+            if (inSelector && !brackets.Balanced() && StartsWithText(rtl::TrimLeft(buffer), u"@import")) {
+                append(c);
+                break;
+            }
             if (!inSelector) {
                 if (!name.empty()) AddDeclaration(rule.get(), name, buffer, BasePath);
                 name.clear();
@@ -1143,7 +1148,9 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, c
 void TRVCSSComplexSelectorList::GetMatchedRules(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
                                                 std::vector<const TRVCSSItem*>& Rules) const {
     const size_t first = Rules.size();
-    std::vector<Integer> candidates;
+    // The candidates' buffer is kept between calls (taken, so that a nested call makes its own).
+    static thread_local std::vector<Integer> spare;
+    std::vector<Integer> candidates = std::move(spare);
     GetCandidates(TagInfo, Context, candidates);
     for (Integer i : candidates) {
         const TRVCSSComplexSelector* sel = GetItem(i);
@@ -1151,6 +1158,7 @@ void TRVCSSComplexSelectorList::GetMatchedRules(const TCustomRVTagInfo* TagInfo,
         if (std::find(Rules.begin() + std::ptrdiff_t(first), Rules.end(), rule) != Rules.end()) continue;
         if (sel->IsTagMatched(TagInfo, Context)) Rules.push_back(rule);
     }
+    spare = std::move(candidates);
 }
 
 void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, std::vector<Integer>& Positions) const {

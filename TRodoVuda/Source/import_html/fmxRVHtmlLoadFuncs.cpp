@@ -216,6 +216,7 @@ bool RVParseCSSDeclarations(const TRVUnicodeString& S, std::unique_ptr<TRVString
     String name, value;
     Char quote = 0;
     bool escape = false;
+    size_t parens = 0;
     for (size_t i = 0; i < S.size(); ++i) {
         const Char c = S[i];
         switch (state) {
@@ -254,10 +255,14 @@ bool RVParseCSSDeclarations(const TRVUnicodeString& S, std::unique_ptr<TRVString
             }
             if (c == u';') return false;
             start = i;
+            parens = c == u'(' ? 1 : 0;
             state = 3;
             break;
         case 3:
-            if (c == u';') {
+            // A ";" inside parentheses ("url(data:...;base64,...)") belongs to the value.
+            if (c == u'(') ++parens;
+            else if (c == u')' && parens > 0) --parens;
+            else if (c == u';' && parens == 0) {
                 addPair(name, rightTrimmed(S.substr(start, i - start)));
                 state = 0;
             }

@@ -7,7 +7,7 @@ namespace {
 
 using TP = TRVTagParser;
 
-String Attr(const TRVTagInfo* TagInfo, const String& Name) {
+String Attr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
         const String& line = a->Strings(i);
@@ -17,7 +17,7 @@ String Attr(const TRVTagInfo* TagInfo, const String& Name) {
     return String();
 }
 
-bool HasAttr(const TRVTagInfo* TagInfo, const String& Name) {
+bool HasAttr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
         const String& line = a->Strings(i);

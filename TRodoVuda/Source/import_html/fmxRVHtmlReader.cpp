@@ -15,7 +15,7 @@ bool IsBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r
 
 // ================================================================ TRVTagInfo
 
-TRVTagInfo::TRVTagInfo(const String& ATagName) : FAttributes(std::make_unique<TRVStringList>()), FTagName(ATagName) {}
+TRVTagInfo::TRVTagInfo(const String& ATagName) : FTagName(ATagName) {}
 
 TRVTagInfo::~TRVTagInfo() = default;
 
@@ -26,8 +26,9 @@ void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
     FIsTextFormatting = Source->FIsTextFormatting;
     FIsTextFormattingIsolate = Source->FIsTextFormattingIsolate;
     FTagName = Source->FTagName;
+    FCachedKinds = Source->FCachedKinds;
     FTagParser = Source->FTagParser;
-    FAttributes->Assign(Source->FAttributes.get());
+    FAttributes.Assign(&Source->FAttributes);
     if (Source->FClasses) {
         FClasses = std::make_unique<TRVStringList>();
         FClasses->Assign(Source->FClasses.get());
@@ -37,8 +38,8 @@ void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
         FID = Source->FID;
     else {
         FID.clear();
-        for (Integer i = FAttributes->Count() - 1; i >= 0; --i)
-            if (rtl::SameText(FAttributes->Names(i), u"id")) FAttributes->Delete(i);
+        for (Integer i = FAttributes.Count() - 1; i >= 0; --i)
+            if (rtl::SameText(FAttributes.Names(i), u"id")) FAttributes.Delete(i);
     }
 }
 
@@ -52,20 +53,20 @@ void TRVTagInfo::DoOnInsertChild(TRVTagInfo* Parent, TRVTagInfo* Child, bool Pre
 
 String TRVTagInfo::GetTagStr() const {
     String r = u"<" + FTagName;
-    for (Integer i = 0; i < FAttributes->Count(); ++i)
-        r += u" " + FAttributes->Names(i) + u"=\"" + RVEscapeHTMLStrW(FAttributes->ValueFromIndex(i)) + u"\"";
+    for (Integer i = 0; i < FAttributes.Count(); ++i)
+        r += u" " + FAttributes.Names(i) + u"=\"" + RVEscapeHTMLStrW(FAttributes.ValueFromIndex(i)) + u"\"";
     return r + u">";
 }
 
 void TRVTagInfo::FillClassesAndID() {
     bool idFound = false, classFound = false;
-    for (Integer i = 0; i < FAttributes->Count() && !(idFound && classFound); ++i) {
-        const String name = FAttributes->Names(i);
+    for (Integer i = 0; i < FAttributes.Count() && !(idFound && classFound); ++i) {
+        const String name = FAttributes.Names(i);
         if (!idFound && rtl::SameText(name, u"id")) {
-            FID = FAttributes->ValueFromIndex(i);
+            FID = FAttributes.ValueFromIndex(i);
             idFound = true;
         } else if (!classFound && rtl::SameText(name, u"class")) {
-            const String value = FAttributes->ValueFromIndex(i);
+            const String value = FAttributes.ValueFromIndex(i);
             FClasses = std::make_unique<TRVStringList>();
             size_t a = 0;
             while (a < value.size()) {
@@ -452,7 +453,7 @@ namespace {
 bool IsHTMLBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
 
 // The attribute value of Name (lower-case) or empty.
-String Attr(const TRVTagInfo* TagInfo, const String& Name) {
+String Attr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
         const String& line = a->Strings(i);
@@ -469,8 +470,12 @@ const TRVTagParser* TRVTagParser::Instance() {
     return &instance;
 }
 
-void TRVTagParser::AddProperty(TRVStringList& List, const String& Name, const String& Value) {
-    if (!Value.empty()) List.Add(Name + u"=" + Value);
+void TRVTagParser::AddProperty(TRVStringList& List, std::u16string_view Name, const String& Value) {
+    if (Value.empty()) return;
+    String line;
+    line.reserve(Name.size() + 1 + Value.size());
+    line.append(Name).append(1, u'=').append(Value);
+    List.Add(line);
 }
 
 void TRVTagParser::ConvertAttributesToStyles(const TRVTagInfo* TagInfo, TRVHTMLReader*, TRVStringList& List) const {
@@ -698,6 +703,7 @@ TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool
 // ================================================================ TRVHTMLReader
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "foundation/fmxRVFileFuncs.h"
@@ -766,25 +772,45 @@ bool PackTagName(const String& Name, uint64_t& Key) {
     return true;
 }
 uint8_t TagKinds(const String& Name) {
-    static const std::unordered_map<uint64_t, uint8_t> table = [] {
-        std::unordered_map<uint64_t, uint8_t> t;
+    // Open addressing over the packed names (never 0): a lookup is a multiply and a probe or two,
+    // as this runs several times for every tag.
+    constexpr unsigned Bits = 9, Size = 1u << Bits;
+    struct TTable {
+        std::array<uint64_t, Size> Keys{};
+        std::array<uint8_t, Size> Kinds{};
+    };
+    auto slot = [](uint64_t Key) { return unsigned((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); };
+    static const TTable table = [&slot] {
+        TTable t;
         const std::pair<const TNameSet*, uint8_t> sets[] = {{&InlineTags(), tkInline},   {&VoidTags(), tkVoid},
                                                             {&BlockTags(), tkBlock},     {&FormattingTags(), tkFormatting},
                                                             {&IsolateTags(), tkIsolate}};
         for (const auto& [set, flag] : sets)
             for (const String& n : *set) {
                 uint64_t key = 0;
-                if (PackTagName(n, key)) t[key] |= flag;
+                if (!PackTagName(n, key)) continue;
+                unsigned k = slot(key);
+                while (t.Keys[k] != 0 && t.Keys[k] != key) k = (k + 1) & (Size - 1);
+                t.Keys[k] = key;
+                t.Kinds[k] |= flag;
             }
         return t;
     }();
     uint64_t key = 0;
     if (!PackTagName(Name, key)) return 0;
-    auto it = table.find(key);
-    return it == table.end() ? 0 : it->second;
+    for (unsigned k = slot(key);; k = (k + 1) & (Size - 1)) {
+        if (table.Keys[k] == key) return table.Kinds[k];
+        if (table.Keys[k] == 0) return 0;
+    }
 }
 
-String AttrOf(const TRVTagInfo* TagInfo, const String& Name) {
+// TagKinds of a record's name, looked up once per record.
+uint8_t KindsOf(const TRVTagInfo* TagInfo) {
+    if (TagInfo->CachedKinds() < 0) TagInfo->SetCachedKinds(TagKinds(TagInfo->TagName()));
+    return uint8_t(TagInfo->CachedKinds());
+}
+
+String AttrOf(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
         const String& line = a->Strings(i);
@@ -1159,7 +1185,7 @@ TRVTagParserClass TRVHTMLReader::CurrentParser() const {
 }
 
 void TRVHTMLReader::ClassifyTag(TRVTagInfo* TagInfo) const {
-    const uint8_t kinds = TagKinds(TagInfo->TagName());
+    const uint8_t kinds = KindsOf(TagInfo);
     TagInfo->SetIsInline(kinds & tkInline);
     if (TagInfo->IsInline())
         TagInfo->SetIsTextFormatting(kinds & tkFormatting);
@@ -1204,7 +1230,7 @@ void TRVHTMLReader::DoText(const String& Text) {
 
 void TRVHTMLReader::PushTag(TRVTagInfo* TagInfo) {
     const String& n = TagInfo->TagName();
-    if (IsEmptyTag2(n)) ++FOpenVoidCount;
+    if (IsSpecialName(n) || (KindsOf(TagInfo) & tkVoid)) ++FOpenVoidCount;
     if (n == u"script") ++FOpenScriptCount;
     if (n == u"title") ++FOpenTitleCount;
     if (n == u"style") ++FOpenStyleCount;
@@ -1212,8 +1238,10 @@ void TRVHTMLReader::PushTag(TRVTagInfo* TagInfo) {
 }
 
 namespace {
-void Uncount(const String& n, Integer& Void, Integer& Script, Integer& Title, Integer& Style) {
-    if (TRVHTMLReader::IsEmptyTag2(n)) --Void;
+void Uncount(const TRVTagInfo* TagInfo, Integer& Void, Integer& Script, Integer& Title, Integer& Style) {
+    if (!TagInfo) return;
+    const String& n = TagInfo->TagName();
+    if (IsSpecialName(n) || (KindsOf(TagInfo) & tkVoid)) --Void;
     if (n == u"script") --Script;
     if (n == u"title") --Title;
     if (n == u"style") --Style;
@@ -1221,12 +1249,12 @@ void Uncount(const String& n, Integer& Void, Integer& Script, Integer& Title, In
 }  // namespace
 
 void TRVHTMLReader::PopTag() {
-    Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+    Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
     FContext.Pop();
 }
 
 void TRVHTMLReader::DeleteTag(Integer Index) {
-    Uncount(FContext.GetItem(Index)->TagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount,
+    Uncount(FContext.GetItem(Index), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount,
             FOpenStyleCount);
     FContext.DeleteItem(Index);
 }
@@ -1328,7 +1356,7 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
 
 bool TRVHTMLReader::HandleClosingTag(TRVTagInfo* TagInfo) {
     const String& name = TagInfo->TagName();
-    const uint8_t kinds = TagKinds(name);
+    const uint8_t kinds = KindsOf(TagInfo);
     const bool block = kinds & tkBlock, formatting = kinds & tkFormatting;
     Integer found = -1;
     for (Integer i = FContext.Count() - 1; i >= 0; --i) {
@@ -1366,7 +1394,7 @@ void TRVHTMLReader::CloseFormattingElement(Integer Index) {
     std::vector<std::unique_ptr<TRVTagInfo>> above;
     while (FContext.Count() - 1 > Index) {
         TagCloseStyle();
-        Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+        Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
         above.emplace_back(FContext.Extract());
     }
     TagCloseStyle();
@@ -1415,7 +1443,8 @@ void TRVHTMLReader::TagCloseStyle() {
     if (!FCurrentStyle || !FCurrentStyle->Parent()) return;
     TRVHTMLStylesInfo* parent = FCurrentStyle->Parent();
     FCurrentStyle = parent;
-    parent->FreeChild();
+    std::unique_ptr<TRVHTMLStylesInfo> closed = parent->TakeChild();
+    if (closed && FSpareStyles.size() < MaxSpareStyles) FSpareStyles.push_back(std::move(closed));
     --FStyleContextCount;
 }
 
@@ -1465,7 +1494,10 @@ void TRVHTMLReader::ValidateStyleCache() {
 void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (!FCurrentStyle) throw ERodoVudaError(u"HTML context was already cleared");
     TRVHTMLStylesInfo* parent = FCurrentStyle;
-    TStyleKey key;
+    // The scratch key is taken (its buffers with it) and given back unless the cache keeps it.
+    TStyleKey key = std::move(FScratchKey);
+    key.Rules.clear();
+    key.Text.clear();
     key.Parent = parent->CacheId();
     key.Inline = TagInfo->IsInline();
     FBrowserSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
@@ -1489,10 +1521,26 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
         ValidateStyleCache();
         auto it = FStyleCache.find(key);
         if (it != FStyleCache.end()) {
-            TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateCopyAsChild(*parent, key.Inline, *it->second);
+            // A spare style with the same values if there is one (siblings alike), else the last.
+            std::unique_ptr<TRVHTMLStylesInfo> spare;
+            if (!FSpareStyles.empty()) {
+                size_t k = FSpareStyles.size() - 1;
+                for (size_t j = FSpareStyles.size(); j-- > 0;)
+                    if (FSpareStyles[j]->CacheId() == it->second->CacheId()) {
+                        k = j;
+                        break;
+                    }
+                spare = std::move(FSpareStyles[k]);
+                FSpareStyles[k] = std::move(FSpareStyles.back());
+                FSpareStyles.pop_back();
+            }
+            TRVHTMLStylesInfo* s =
+                TRVHTMLStylesInfo::CreateCopyAsChild(*parent, key.Inline, *it->second, std::move(spare));
             ++FStyleContextCount;
-            s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+            if (!s->OnGetBrowserStyles)
+                s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
             FCurrentStyle = s;
+            FScratchKey = std::move(key);
             return;
         }
     }
@@ -1526,7 +1574,9 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
         copy->Assign(*s);
         copy->SetCacheId(s->CacheId());
         FStyleCache.emplace(std::move(key), std::move(copy));
+        return;
     }
+    FScratchKey = std::move(key);
 }
 
 void TRVHTMLReader::PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle) {
@@ -1549,7 +1599,7 @@ void TRVHTMLReader::RecomputeStylesFrom(Integer Index,
     std::vector<std::unique_ptr<TRVTagInfo>> taken;
     while (FContext.Count() > Index) {
         TagCloseStyle();
-        Uncount(FContext.LastTagName(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
+        Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
         taken.emplace_back(FContext.Extract());
     }
     TRVHTMLStylesInfo* first = Prepare ? Prepare(FCurrentStyle) : nullptr;

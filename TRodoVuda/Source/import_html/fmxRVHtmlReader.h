@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     void FillClassesAndID();
 
     // Entries "name=value" in source order; names compared without regard to case.
-    TRVStringList* Attributes() const { return FAttributes.get(); }
+    TRVStringList* Attributes() const { return &FAttributes; }
     // Class names, or null when the element has no class attribute.
     TRVStringList* Classes() const { return FClasses.get(); }
     const String& TagName() const { return FTagName; }
@@ -73,9 +74,13 @@ public:
     void SetHasContent(bool Value) { FHasContent = Value; }
     Integer CurrentChildIndex() const { return FCurrentChildIndex; }
     void SetCurrentChildIndex(Integer Value) { FCurrentChildIndex = Value; }
+    // The reader's classification of TagName (its flags), kept once found; -1 before.
+    int16_t CachedKinds() const { return FCachedKinds; }
+    void SetCachedKinds(uint8_t Value) const { FCachedKinds = Value; }
 
 private:
-    std::unique_ptr<TRVStringList> FAttributes;
+    // Held in the record (every tag has one, closing tags too: no allocation of its own).
+    mutable TRVStringList FAttributes;
     std::unique_ptr<TRVStringList> FClasses;
     String FTagName, FID;
     bool FIsInline = false, FIsBlock = false, FIsTextFormatting = false, FIsTextFormattingIsolate = false;
@@ -84,6 +89,7 @@ private:
     Integer FIndexInParent = 0;
     bool FHasContent = false;
     Integer FCurrentChildIndex = 0;
+    mutable int16_t FCachedKinds = -1;
 };
 
 // The open elements, outermost at index 0. The stack owns its records.
@@ -209,7 +215,7 @@ public:
     static TReadTagResult ReadTag(TRVStringReader& Reader, bool& Empty, bool& Closed,
                                   std::unique_ptr<TRVTagInfo>& TagInfo, String& FallBackInnerText);
     // Adds "Name=Value" when Value is not empty.
-    static void AddProperty(TRVStringList& List, const String& Name, const String& Value);
+    static void AddProperty(TRVStringList& List, std::u16string_view Name, const String& Value);
     // Collapses white space and decodes character references in one pass.
     static String ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
                               bool BeforeEnd);
@@ -398,6 +404,11 @@ private:
     };
     static constexpr size_t MaxCachedStyles = 4096;
     std::unordered_map<TStyleKey, std::unique_ptr<TRVHTMLStylesInfo>, TStyleKeyHash> FStyleCache;
+    // The key of the element being computed, kept between elements for its buffers.
+    TStyleKey FScratchKey;
+    // Styles of closed elements, reused for the next elements instead of being made anew.
+    static constexpr size_t MaxSpareStyles = 64;
+    std::vector<std::unique_ptr<TRVHTMLStylesInfo>> FSpareStyles;
     uint64_t FLastStyleId = 0;
     // The rules, selectors and base path the cached styles were computed with.
     Integer FCachedRuleCount = -1, FCachedSelectorCount = -1;

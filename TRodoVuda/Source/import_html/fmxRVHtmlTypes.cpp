@@ -803,11 +803,16 @@ TRVHTMLStylesInfo* TRVHTMLStylesInfo::CreateInherit(TRVHTMLStylesInfo& AParent, 
 }
 
 TRVHTMLStylesInfo* TRVHTMLStylesInfo::CreateCopyAsChild(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag,
-                                                        const TRVHTMLStylesInfo& Source) {
-    auto style = std::make_unique<TRVHTMLStylesInfo>();
+                                                        const TRVHTMLStylesInfo& Source,
+                                                        std::unique_ptr<TRVHTMLStylesInfo> Spare) {
+    std::unique_ptr<TRVHTMLStylesInfo> style = Spare ? std::move(Spare) : std::make_unique<TRVHTMLStylesInfo>();
+    style->FreeChild();
     style->FParent = &AParent;
     style->FIsForInlineTag = AIsForInlineTag;
-    style->Assign(Source);
+    style->FVarSubstitutions = 0;
+    // A spare that was made with the same CacheId holds the same values already: a CacheId names
+    // one set of computed values for as long as the reader runs.
+    if (style->FCacheId == 0 || style->FCacheId != Source.FCacheId) style->Assign(Source);
     style->FCacheId = Source.FCacheId;
     TRVHTMLStylesInfo* result = style.get();
     AParent.FreeChild();
@@ -825,6 +830,13 @@ void TRVHTMLStylesInfo::FreeChild() {
     if (!FChild) return;
     FChild->FParent = nullptr;
     FChild.reset();
+}
+
+std::unique_ptr<TRVHTMLStylesInfo> TRVHTMLStylesInfo::TakeChild() {
+    if (!FChild) return nullptr;
+    FChild->FreeChild();
+    FChild->FParent = nullptr;
+    return std::move(FChild);
 }
 
 void TRVHTMLStylesInfo::InitValues() {

@@ -189,12 +189,18 @@ public:
     static TRVHTMLStylesInfo* CreateInherit(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag);
     // A child style of AParent, linked as CreateInherit links it, holding a copy of Source's
     // values (its published and custom properties) and its CacheId.
+    // Spare, when given, is a style no longer linked anywhere that becomes the child instead of
+    // a new one (its values are all replaced, unless it has Source's CacheId: then they are
+    // Source's already).
     static TRVHTMLStylesInfo* CreateCopyAsChild(TRVHTMLStylesInfo& AParent, bool AIsForInlineTag,
-                                                const TRVHTMLStylesInfo& Source);
+                                                const TRVHTMLStylesInfo& Source,
+                                                std::unique_ptr<TRVHTMLStylesInfo> Spare = nullptr);
     // A style with the initial values whose Parent is AParent, not linked as AParent's Child.
     static std::unique_ptr<TRVHTMLStylesInfo> CreateBasingOn(TRVHTMLStylesInfo* AParent);
     // Frees the child style (and so the rest of the chain).
     void FreeChild();
+    // Unlinks the child style and hands it over, the rest of the chain freed; null without one.
+    std::unique_ptr<TRVHTMLStylesInfo> TakeChild();
 
     // Sets the values that a new style starts with, except those of properties that are not
     // reset (text-transform, position, the background alignments, border collapse and spacing,
