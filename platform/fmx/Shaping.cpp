@@ -24,11 +24,20 @@ namespace fmx {
 // A face glyphs are shaped and drawn in: Qt's raw font (drawing, metrics) and HarfBuzz's font
 // over the same tables, with the advances Qt's layouts give its glyphs at design metrics (so
 // a width measured here is the width Qt would measure and draw).
+// The tables of one font file and style, copied once and shared by its faces of every size.
+struct TFaceTables {
+    std::vector<std::pair<hb_tag_t, QByteArray>> Tables;
+    hb_face_t* Face = nullptr;
+    ~TFaceTables() {
+        if (Face) hb_face_destroy(Face);
+    }
+};
+
 struct TGlyphFace {
     QRawFont Raw;
     QString Family;
-    std::vector<std::pair<hb_tag_t, QByteArray>> Tables;
-    hb_face_t* Face = nullptr;
+    std::shared_ptr<const TFaceTables> Tables;
+    hb_face_t* Face = nullptr;  // Tables->Face
     hb_font_t* Font = nullptr;
     std::vector<int32_t> Advances;  // per glyph, in 1/64 px
     float Ascent = 0;
@@ -48,14 +57,13 @@ struct TGlyphFace {
     ~TGlyphFace() {
         for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p));
         if (Font) hb_font_destroy(Font);
-        if (Face) hb_face_destroy(Face);
     }
 };
 
 namespace {
 
 hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* UserData) {
-    const auto* f = static_cast<const TGlyphFace*>(UserData);
+    const auto* f = static_cast<const TFaceTables*>(UserData);
     for (const auto& [tag, data] : f->Tables)
         if (tag == Tag)
             return hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
@@ -120,19 +128,39 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     f->Raw = Raw;
     // A font without tables (Qt's box font for sizes it cannot render) is not shaped here.
     if (!(Raw.pixelSize() > 0.5 && Raw.pixelSize() < 5000) || Raw.fontTable("cmap").isEmpty()) return nullptr;
-    for (const char* t : ShapingTables) {
-        const hb_tag_t tag = hb_tag_from_string(t, 4);
-        QByteArray data = Raw.fontTable(t);
-        if (!data.isEmpty()) f->Tables.emplace_back(tag, std::move(data));
+    // The tables are the same at every size: one copy per font file and style (a face per
+    // size, each with its own copy, held hundreds of MiB for a document of a few fonts).
+    static std::unordered_map<std::string, std::shared_ptr<const TFaceTables>> tableSets;
+    const std::string key = Raw.familyName().toStdString() + '\n' + Raw.styleName().toStdString() + '\n' +
+                            std::to_string(int(Raw.weight())) + '\n' + std::to_string(int(Raw.style())) + '\n' +
+                            Raw.fontTable("head").toHex().toStdString();
+    auto& tables = tableSets[key];
+    if (!tables) {
+        auto t = std::make_shared<TFaceTables>();
+        for (const char* name : ShapingTables) {
+            const hb_tag_t tag = hb_tag_from_string(name, 4);
+            QByteArray data = Raw.fontTable(name);
+            if (!data.isEmpty()) t->Tables.emplace_back(tag, std::move(data));
+        }
+        t->Face = hb_face_create_for_tables(ReferenceTable, t.get(), nullptr);
+        tables = std::move(t);
     }
+    f->Tables = tables;
     f->Family = Raw.familyName();
-    f->Face = hb_face_create_for_tables(ReferenceTable, f.get(), nullptr);
+    f->Face = tables->Face;
     const unsigned glyphs = hb_face_get_glyph_count(f->Face);
     if (glyphs == 0) return nullptr;
     // Qt's advances at design metrics, in its 1/64 px.
     QList<quint32> ids(qsizetype(glyphs), 0);
     for (unsigned g = 0; g < glyphs; ++g) ids[qsizetype(g)] = g;
-    const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    // Asked of a private copy of the font engine at the same size (the size set away and back
+    // makes one), not of the engine Qt shares and keeps: measuring every glyph fills the glyph
+    // cache of the engine asked, and that of the shared engine would hold them for good.
+    QRawFont measurer = Raw;
+    measurer.setPixelSize(Raw.pixelSize() * 2);
+    measurer.setPixelSize(Raw.pixelSize());
+    if (!measurer.isValid()) measurer = Raw;
+    const QList<QPointF> adv = measurer.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
     f->Advances.resize(glyphs, 0);
     for (qsizetype g = 0; g < adv.size() && std::size_t(g) < glyphs; ++g)
         f->Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));

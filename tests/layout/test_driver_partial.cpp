@@ -631,3 +631,38 @@ TEST_F(PartialTest, AnEditLeavesTheDrawItemsFarBelowUntouched) {
     EXPECT_GT(pending, 0);
     EXPECT_EQ(Doc->GetItem(59)->DrawItemNo, count);
 }
+
+// Edits one after another: a renumbering of the items that an earlier edit left pending is not
+// done to the items far below by the next edit (which reads the last paragraph's spacing from
+// the end of the list), and every item's first draw item is right when it is read.
+TEST_F(PartialTest, SuccessiveEditsLeaveTheItemsFarBelowUnrenumbered) {
+    std::vector<TItemDesc> descs;
+    for (int i = 0; i < 60; ++i) descs.push_back({'T', u"pppp pppp", TRVTestStart::Para, 0});
+    Doc = Build(descs, 100);
+    Doc->Format(false, false, nullptr);
+    const bool check = RVLayoutCheckOn();
+    RVSetLayoutCheck(false);
+    auto stored = [&](Integer ItemNo) {
+        return static_cast<const TCustomRVItemInfo*>(
+                   static_cast<rtl::TObject*>(static_cast<const rtl::TList*>(Doc->Items())->Get(ItemNo)))
+            ->DrawItemNo;
+    };
+    const Integer lastDrawItemNo = stored(59);
+    // Each edit makes a paragraph one line longer, the later ones further down.
+    const Integer edited[] = {1, 10, 20};
+    for (const Integer itemNo : edited) {
+        Integer first = -1, last = -1;
+        ParaOf(*Doc, itemNo, first, last);
+        Doc->SetItemTextW(itemNo, u"pppp pppp pppp pppp");
+        Doc->FormatParas(first, last, 0, false);
+    }
+    RVSetLayoutCheck(check);
+    EXPECT_EQ(stored(59), lastDrawItemNo);  // not yet renumbered
+    EXPECT_EQ(Doc->GetItem(59)->DrawItemNo, lastDrawItemNo + 3);
+    for (auto& d : descs) d.Text = u"pppp pppp";
+    for (const Integer itemNo : edited) descs[static_cast<size_t>(itemNo)].Text = u"pppp pppp pppp pppp";
+    auto full = Build(descs, 100);
+    full->Format(false, false, nullptr);
+    EXPECT_EQ(ItemDrawItems(*Doc), ItemDrawItems(*full));
+    EXPECT_EQ(rvtest::DumpDrawItems(Doc.get()), rvtest::DumpDrawItems(full.get()));
+}

@@ -584,11 +584,25 @@ public:
     TCustomRVItemInfo* GetObject(Integer Index) const { return static_cast<TCustomRVItemInfo*>(Get(Index)); }
     void SetObject(Integer Index, TCustomRVItemInfo* Item) { Put(Index, Item); }
 
-    // The entry at Index, renumbered as a pending renumbering asks.
+    // The entry at Index, renumbered as a pending renumbering asks (not while a TStoredReads
+    // scope is open).
     void* Get(Integer Index) const {
-        if (Index >= FShiftFrom) ResolveShiftTo(Index);
+        if (Index >= FShiftFrom && FStoredReads == 0) ResolveShiftTo(Index);
         return rtl::TList::Get(Index);
     }
+    // While one is open the list hands out its entries as stored, without bringing a pending
+    // renumbering up to date: for a walk that reads no DrawItemNo (paragraph numbers, styles,
+    // hidden flags) far below an edit, which would otherwise renumber everything up to there.
+    class TStoredReads {
+    public:
+        explicit TStoredReads(const TRVItemList* List) : FList(List) { ++FList->FStoredReads; }
+        ~TStoredReads() { --FList->FStoredReads; }
+        TStoredReads(const TStoredReads&) = delete;
+        TStoredReads& operator=(const TStoredReads&) = delete;
+
+    private:
+        const TRVItemList* FList;
+    };
     void* operator[](Integer Index) const { return Get(Index); }
     void Put(Integer Index, void* Item) {
         if (Index >= FShiftFrom) ResolveShiftTo(Index);
@@ -627,6 +641,7 @@ private:
     // From item FShiftFrom on (NoShift: none), DrawItemNo + FShiftBy where it is not -1.
     mutable Integer FShiftFrom = NoShift;
     mutable Integer FShiftBy = 0;
+    mutable int FStoredReads = 0;
     void ResolveShiftTo(Integer Index) const;
     void TrimShift() const;
 };

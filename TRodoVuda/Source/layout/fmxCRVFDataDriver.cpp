@@ -651,6 +651,9 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             // shown item is found from the end of the list).
             TRVCoord spaceAfterLast = 0;
             if (!unchanged && lastItem < ItemCount() - 1) {
+                // Read as stored: a renumbering still pending from an earlier edit would
+                // otherwise be done to every item up to the end.
+                TRVItemList::TStoredReads stored(Items());
                 const Integer lastShown = GetLastNonHiddenItemNo();
                 if (lastShown >= 0) spaceAfterLast = SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
             }
