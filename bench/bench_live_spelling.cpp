@@ -6,7 +6,10 @@
 // the median and the 99th-percentile time, beside the same keystrokes with spelling off (the
 // baseline; the aim is within 10 %). BM_MarkWholeDocument measures how long the thread takes to
 // check and mark the whole document, beside checking the same words directly with the checker
-// on one thread (BM_CheckWordsDirectly).
+// on one thread (BM_CheckWordsDirectly). Waits are told apart from a busy processor by the
+// counters "waited" (keystrokes during which the UI thread gave up the processor itself: it
+// waited for a lock or an event) and "preempted" (keystrokes during which the system took the
+// processor from it).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -17,6 +20,8 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Canvas.h"
@@ -94,9 +99,11 @@ struct TDoc {
     }
 };
 
+TDoc* TheDoc = nullptr;
+
 TDoc& Doc() {
-    static TDoc* d = new TDoc();  // lives as long as the process
-    return *d;
+    if (!TheDoc) TheDoc = new TDoc();  // lives as long as the process
+    return *TheDoc;
 }
 
 double Percentile(std::vector<double>& v, double p) {
@@ -114,6 +121,7 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     const bool spelling = State.range(0) != 0;
     const char16_t text[] = u"typing into the middle wrod ";
     std::vector<double> times;
+    int waited = 0, preempted = 0;
     for (auto _ : State) {
         State.PauseTiming();
         d.Editor->ClearLiveSpellingResults();
@@ -125,15 +133,22 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
         }
         d.Caret(d.Middle, 1);
         times.clear();
+        waited = 0;
+        preempted = 0;
         for (int i = 0; i < 200; ++i) {
             Pump(60, [] { return false; });
             Char c = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
             Word key = 0;
+            rusage r0{}, r1{};
+            getrusage(RUSAGE_THREAD, &r0);
             const auto t0 = Clock::now();
             State.ResumeTiming();
             d.Editor->KeyDown(key, c, {});
             State.PauseTiming();
             times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            getrusage(RUSAGE_THREAD, &r1);
+            if (r1.ru_nvcsw > r0.ru_nvcsw) ++waited;
+            if (r1.ru_nivcsw > r0.ru_nivcsw) ++preempted;
         }
         // The typed text goes again, so that every run types into the same paragraph.
         d.Editor->ClearLiveSpellingResults();
@@ -142,6 +157,8 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     }
     State.counters["median_us"] = Percentile(times, 0.5);
     State.counters["p99_us"] = Percentile(times, 0.99);
+    State.counters["waited"] = waited;
+    State.counters["preempted"] = preempted;
     State.counters["items"] = d.Editor->Data()->ItemCount();
 }
 BENCHMARK(BM_TypingWhileSpelling)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -200,4 +217,15 @@ BENCHMARK(BM_CheckWordsDirectly)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RVBenchQtMain(argc, argv); }
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The live-spelling thread ends before the program: a thread left waiting in a synchronised
+    // call would keep the program from exiting.
+    if (TheDoc) TheDoc->Editor->ClearLiveSpellingResults();
+    return 0;
+}

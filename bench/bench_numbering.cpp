@@ -82,8 +82,11 @@ void RunOverAll(benchmark::State& state, TOperation Op, bool HalfNumbered) {
         doc.Editor->SelectAll();
         if (Op == opNumbering)
             d->ApplyListStyle(doc.ListNo, 0, 1, false, false, rvplopChange);
-        else
+        else {
+            // As the editor's command does it: the step opened, then the paragraphs changed.
+            d->BeginUndoSequence(rvutPara, true);
             d->ApplyParaStyle(1, rvscParaStyle, false, true);
+        }
         state.PauseTiming();
         doc.Undo();
         state.ResumeTiming();
