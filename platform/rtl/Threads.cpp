@@ -10,9 +10,6 @@
 #include <exception>
 #include <thread>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include "rtl/Failures.h"
 
 namespace rtl {
@@ -120,29 +117,7 @@ bool CheckSynchronize(int TimeoutMs) {
 struct TThread::TImpl {
     std::thread Thread;
     std::mutex StartLock;
-    // The priority is applied under this lock, to the thread while Execute runs (Running).
-    std::mutex PriorityLock;
-    bool Running = false;
-    pthread_t Native{};
 };
-
-namespace {
-
-// Below normal: the idle class; otherwise the normal one. A refusal (no privilege to leave the
-// idle class) leaves the thread as it is.
-void ApplyPriority(pthread_t Thread, TThreadPriority Value) {
-    sched_param param{};
-    param.sched_priority = 0;
-    (void)pthread_setschedparam(Thread, Value < tpNormal ? SCHED_IDLE : SCHED_OTHER, &param);
-}
-
-}  // namespace
-
-void TThread::SetPriority(TThreadPriority Value) {
-    std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
-    FPriority.store(Value);
-    if (FImpl->Running) ApplyPriority(FImpl->Native, Value);
-}
 
 TThread::TThread(bool CreateSuspended) : FImpl(std::make_unique<TImpl>()) {
     // Starting here would run Execute before the descendant exists.
@@ -165,23 +140,12 @@ void TThread::Start() {
 }
 
 void TThread::Run() {
-    {
-        std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
-        FImpl->Native = pthread_self();
-        FImpl->Running = true;
-        // A new thread has the normal class of the program's threads.
-        if (FPriority.load() < tpNormal) ApplyPriority(FImpl->Native, FPriority.load());
-    }
     try {
         Execute();
     } catch (...) {
         // Nothing above Execute could handle it: a failure of the input is dropped, any other
         // error goes to the hook.
         InputFailureOnly();
-    }
-    {
-        std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
-        FImpl->Running = false;
     }
     FFinished.store(true);
 }

@@ -30,11 +30,9 @@ void CheckMainThread(const char* What);
 
 namespace rtl {
 
-// Thread priorities. A running thread below tpNormal is put in the system's idle scheduling
-// class: it runs on processor time that normal threads leave, and waking up it never takes the
-// processor from a normal thread (the UI thread handling a keystroke). tpNormal and above ask
-// for the normal class again; going back needs a privilege a program usually lacks, and then
-// the thread stays where it is. Nothing runs above normal.
+// Thread priorities. Threads of this program run at the system's normal priority whatever is
+// asked: lowering a Linux thread's priority is possible, but raising it again (which pausing
+// and finishing do) needs a privilege the program does not have, so the value is only kept.
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 // An event that one thread signals and another waits for. Automatic reset: a wait that ends
@@ -77,8 +75,7 @@ public:
     // Waits until Execute has returned (nothing for a thread that never started).
     void WaitFor();
     TThreadPriority Priority() const { return FPriority.load(); }
-    // Kept, and applied to the thread while Execute runs (from its start on).
-    void SetPriority(TThreadPriority Value);
+    void SetPriority(TThreadPriority Value) { FPriority.store(Value); }
 
 protected:
     // The thread's work. An exception that leaves it is caught and dropped.

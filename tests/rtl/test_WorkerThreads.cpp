@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
-
 #include "rtl/Threads.h"
 #include "support/RVTestEventLoop.h"
 
@@ -128,34 +126,4 @@ TEST(WorkerThreads, PriorityIsKept) {
     EXPECT_EQ(t.Priority(), rtl::tpNormal);
     t.SetPriority(rtl::tpLowest);
     EXPECT_EQ(t.Priority(), rtl::tpLowest);
-}
-
-// A thread below normal runs in the idle scheduling class, whether lowered before it starts or
-// while it runs; a normal one in the normal class. (Going back up needs a privilege, so it is
-// not asked here.)
-TEST(WorkerThreads, PriorityBelowNormalIsTheIdleClass) {
-    struct TCase {
-        rtl::TThreadPriority Before;  // set before the start
-        bool LowerWhileRunning;       // then tpLowest from inside Execute
-        int Policy;                   // seen by the thread at its end
-    };
-    const TCase cases[] = {
-        {rtl::tpNormal, false, SCHED_OTHER},
-        {rtl::tpLowest, false, SCHED_IDLE},
-        {rtl::tpIdle, false, SCHED_IDLE},
-        {rtl::tpLower, false, SCHED_IDLE},
-        {rtl::tpNormal, true, SCHED_IDLE},
-    };
-    for (const TCase& c : cases) {
-        std::atomic<int> policy{-1};
-        TTestThread t;
-        t.SetPriority(c.Before);
-        t.Body = [&](TTestThread& self) {
-            if (c.LowerWhileRunning) self.SetPriority(rtl::tpLowest);
-            policy.store(sched_getscheduler(0));
-        };
-        t.Start();
-        t.WaitFor();
-        EXPECT_EQ(policy.load(), c.Policy) << "priority " << int(c.Before) << (c.LowerWhileRunning ? ", lowered" : "");
-    }
 }
