@@ -1781,10 +1781,8 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
             // A spare style with the same values if there is one (siblings alike), else the last.
             std::unique_ptr<TRVHTMLStylesInfo> spare;
             if (!FSpareStyles.empty()) {
-                // Only the most recent spares are looked at: siblings close just before.
                 size_t k = FSpareStyles.size() - 1;
-                const size_t low = FSpareStyles.size() > 8 ? FSpareStyles.size() - 8 : 0;
-                for (size_t j = FSpareStyles.size(); j-- > low;)
+                for (size_t j = FSpareStyles.size(); j-- > 0;)
                     if (FSpareStyles[j]->CacheId() == it->second->CacheId()) {
                         k = j;
                         break;
