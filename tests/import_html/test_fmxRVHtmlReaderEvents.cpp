@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -272,6 +273,91 @@ TEST(HtmlReaderEvents, AttributesAndComments) {
     EXPECT_EQ(Texts(t, "<![CDATA[x]]>y"), "y");
     EXPECT_EQ(Texts(t, "<![CDATA[x y]]>z"), "z");
     EXPECT_EQ(Texts(t, "&lt;&#65;&#x42;&amp;amp;&nosuch;&lt"), "<AB&amp;&nosuch;&lt");
+}
+
+// Every token the tokenizer gives for Html (UTF-8) read in chunks of BufSize bytes: text runs,
+// tags with their flags and attributes, fallback texts.
+std::string TokenizerTrace(const std::string& Html, Integer BufSize) {
+    rtl::TMemoryStream s;
+    s.Write(Html.data(), Integer(Html.size()));
+    s.SetPosition(0);
+    TRVStringReader reader(nullptr, &s, 65001, true, BufSize);
+    std::string out;
+    std::unique_ptr<TRVTagInfo> tag;
+    bool empty = false, closed = false;
+    for (;;) {
+        String text, fallback;
+        const bool more = reader.ReadTo(u"<", false, true, text);
+        if (!text.empty()) out += "T'" + HtmlReaderEventsU8(text) + "' ";
+        if (!more) break;
+        const TRVTagParser::TReadTagResult r = TRVTagParser::ReadTag(reader, empty, closed, tag, fallback);
+        if (r == TRVTagParser::rtrEnd) {
+            out += "end";
+            break;
+        }
+        if (r == TRVTagParser::rtrNothing) out += "nothing ";
+        if (r == TRVTagParser::rtrFallBackText) out += "F'" + HtmlReaderEventsU8(fallback) + "' ";
+        if (r == TRVTagParser::rtrTag) {
+            out += std::string(closed ? "</" : "<") + HtmlReaderEventsU8(tag->TagName());
+            for (Integer i = 0; i < tag->Attributes()->Count(); ++i)
+                out += " [" + HtmlReaderEventsU8(tag->Attributes()->Strings(i)) + "]";
+            out += " id=" + HtmlReaderEventsU8(tag->ID());
+            if (tag->Classes())
+                for (Integer i = 0; i < tag->Classes()->Count(); ++i) out += " ." + HtmlReaderEventsU8(tag->Classes()->Strings(i));
+            out += empty ? "/> " : "> ";
+        }
+    }
+    return out;
+}
+
+// Tags that lie inside one decoded chunk are read from it directly, others character by
+// character: both ways give the same tokens (one-byte chunks take the second way every time).
+TEST(HtmlReaderEvents, TagsReadTheSameWithinAndAcrossChunks) {
+    const std::string cases[] = {
+        "<P Class=' a  b ' ID=n1 style=\"color: red\">x</P>",
+        "<x A='1\r\n2' b=\"q>r\">tail",
+        "<x c=un quoted d e = 'v' f=&lt;&amp;lt; g=&bogus; h=a/b i/>",
+        "<br/><img src=x.png / ><a href=\"http://e.com/?a=1&amp;b=2\">l</a >",
+        "a < b <> c </> <\t> </ x>",
+        "<!----><!-- <p> -->d<!--x--><!DOCTYPE html><!doctype><![CDATA[x y]]>z<!--startfragment-->",
+        "<x 'q r'=1 \"s\"=2 =3 t==4 u='5'v=\"6\"w>",
+        "<x y=\"" + std::string(300, 'v') + "\" " + std::string(200, 'n') + "=1>",
+        "<" + std::string(150, 'n') + " a=1>",
+        "a < b < c < d < e < f",
+        "<p unterminated='x",
+        "<p",
+        "<",
+    };
+    for (const std::string& c : cases) {
+        const std::string whole = TokenizerTrace(c, 1024);
+        EXPECT_EQ(whole, TokenizerTrace(c, 1)) << c;
+        EXPECT_EQ(whole, TokenizerTrace(c, 7)) << c;
+    }
+    EXPECT_EQ(TokenizerTrace("<P Class=' a  b ' ID=n1>x</P><i/>", 1024),
+              "<p [class= a  b ] [id=n1] id=n1 .a .b> T'x' </p id=> <i id=/> ");
+}
+
+// White space collapsed in runs longer and shorter than the eight characters taken at a time.
+TEST(HtmlReaderEvents, WhiteSpaceCollapsedAtEveryPosition) {
+    struct TCase {
+        std::string In;
+        bool KeepLineBreaks, AfterStart, BeforeEnd;
+        std::string Out;
+    } cases[] = {
+        {"  Some   text\twith \r\n breaks and\x01control  ", false, true, true, "Some text with breaks and\x01control"},
+        {"  Some   text\twith \r\n breaks and\x01control  ", true, true, true, "Some text with \r\n breaks and\x01control"},
+        {"  Some   text  ", false, false, false, " Some text "},
+        {"abcdefghijklmnop qrstuvwxyzABCDEFGH", false, true, true, "abcdefghijklmnop qrstuvwxyzABCDEFGH"},
+        {"a        b", false, true, true, "a b"},
+        {"abcdefg\n\n\n\n\n\n\n\nhijklmnopq", false, true, true, "abcdefg hijklmnopq"},
+        {"x&amp;y       &lt;&#65;", false, true, true, "x&y <A"},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC  z", false, true,
+         true, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC z"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(HtmlReaderEventsU8(TRVTagParser::ProcessText(W(c.In), false, c.KeepLineBreaks, c.AfterStart, c.BeforeEnd)),
+                  c.Out)
+            << c.In;
 }
 
 TEST(HtmlReaderEvents, PreKeepsWhiteSpaceAndQWrapsText) {

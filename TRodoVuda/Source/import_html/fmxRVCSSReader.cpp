@@ -1065,6 +1065,21 @@ bool IsAsciiText(const String& S) {
         if (c >= 0x80) return false;
     return true;
 }
+// An element name of up to ten ASCII letters and digits packed six bits a character, letters
+// without regard to case (never 0); false for other names.
+bool PackElementName(const String& Name, uint64_t& Key) {
+    if (Name.empty() || Name.size() > 10) return false;
+    Key = 0;
+    for (Char c : Name) {
+        unsigned v;
+        if (c >= u'a' && c <= u'z') v = unsigned(c - u'a') + 1;
+        else if (c >= u'A' && c <= u'Z') v = unsigned(c - u'A') + 1;
+        else if (c >= u'0' && c <= u'9') v = unsigned(c - u'0') + 27;
+        else return false;
+        Key = (Key << 6) | v;
+    }
+    return true;
+}
 // A hash of a lower-cased ASCII name with its kind ('t' element name, '#' ID, '.' class).
 size_t AncestorKey(Char Kind, const String& Name) { return std::hash<String>{}(Kind + LowerAscii(Name)); }
 }  // namespace
@@ -1073,6 +1088,7 @@ void TRVCSSComplexSelectorList::BuildIndex() {
     FByID.clear();
     FByClass.clear();
     FByTag.clear();
+    FByPackedTag.clear();
     FOthers.clear();
     for (Integer i = 0; i < Count(); ++i) {
         const TRVCSSComplexSelector* sel = GetItem(i);
@@ -1087,6 +1103,10 @@ void TRVCSSComplexSelectorList::BuildIndex() {
             FByTag[LowerAscii(last->TagName())].push_back(i);
         else
             FOthers.push_back(i);
+    }
+    for (const auto& [name, positions] : FByTag) {
+        uint64_t key = 0;
+        if (PackElementName(name, key)) FByPackedTag[key] = &positions;
     }
     // The ancestors each selector needs: one name per compound before the last, when every
     // combinator is a descendant or child one.
@@ -1174,18 +1194,31 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, s
         for (Integer i = 0; i < Count(); ++i) Positions[size_t(i)] = i;
         return;
     }
+    // Each list of the index is in cascade order already: only positions taken from more than
+    // one list need sorting.
+    size_t lists = 0;
     auto add = [&](const std::unordered_map<String, std::vector<Integer>>& Map, const String& Key) {
         if (Key.empty() || Map.empty()) return;
         // Names are mostly lower-case already (element names always): no copy for them.
         const bool lower = std::none_of(Key.begin(), Key.end(), [](Char c) { return c >= u'A' && c <= u'Z'; });
         auto it = lower ? Map.find(Key) : Map.find(LowerAscii(Key));
-        if (it != Map.end()) Positions.insert(Positions.end(), it->second.begin(), it->second.end());
+        if (it == Map.end() || it->second.empty()) return;
+        Positions.insert(Positions.end(), it->second.begin(), it->second.end());
+        ++lists;
     };
     Positions = FOthers;
-    add(FByTag, tag->TagName());
+    lists = FOthers.empty() ? 0 : 1;
+    uint64_t packed = 0;
+    if (FByTag.empty() || !PackElementName(tag->TagName(), packed))
+        add(FByTag, tag->TagName());
+    else if (auto it = FByPackedTag.find(packed); it != FByPackedTag.end() && !it->second->empty()) {
+        Positions.insert(Positions.end(), it->second->begin(), it->second->end());
+        ++lists;
+    }
     add(FByID, tag->ID());
     if (tag->Classes())
         for (Integer k = 0; k < tag->Classes()->Count(); ++k) add(FByClass, tag->Classes()->Strings(k));
+    if (lists <= 1) return;
     std::sort(Positions.begin(), Positions.end());
     Positions.erase(std::unique(Positions.begin(), Positions.end()), Positions.end());
 }

@@ -241,6 +241,9 @@ private:
     void BuildIndex();
     std::vector<std::vector<size_t>> FRequired;  // per position: hashes of the ancestors it needs
     std::unordered_map<String, std::vector<Integer>> FByID, FByClass, FByTag;
+    // FByTag again for the names of up to ten ASCII letters and digits, by their packed letters
+    // (a lookup without hashing the text).
+    std::unordered_map<uint64_t, const std::vector<Integer>*> FByPackedTag;
     std::vector<Integer> FOthers;
     Integer FIndexedCount = -1;
     const void* FIndexedFirst = nullptr;

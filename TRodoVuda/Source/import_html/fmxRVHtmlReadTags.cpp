@@ -60,16 +60,16 @@ class TRVBlockTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVBlockTagParser"; }
     virtual bool CanClose(const String& Name) const { return Name == u"p" || Name == u"head"; }
-    virtual bool BreakCanClose(const String& Name) const { return Name != u"p" && TRVHTMLReader::IsBlockTag(Name); }
+    virtual bool BreakCanClose(const TRVTagInfo* T) const { return T->TagName() != u"p" && TRVHTMLReader::IsBlockTag(T); }
     // The walk of implicit closing down to (not below) Bottom; UseBreak: the BreakCanClose stop.
     bool CloseWalk(TRVHTMLReader* Reader, Integer Bottom, bool UseBreak, String& Closed) const {
         TRVTagInfoStack& c = Reader->Context();
         Integer candidate = -1;
         for (Integer i = c.Count() - 1; i >= Bottom; --i) {
-            const String& n = c.GetItem(i)->TagName();
-            if (CanClose(n) || TRVHTMLReader::IsEmptyTag2(n))
+            const TRVTagInfo* t = c.GetItem(i);
+            if (CanClose(t->TagName()) || TRVHTMLReader::IsEmptyTag2(t))
                 candidate = i;
-            else if (UseBreak && BreakCanClose(n))
+            else if (UseBreak && BreakCanClose(t))
                 break;
         }
         if (candidate < 0) return false;
@@ -304,7 +304,7 @@ public:
     bool CanClose(const String& N) const override {
         return In(N, {u"caption", u"col", u"colgroup", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr"});
     }
-    bool BreakCanClose(const String& N) const override { return N == u"table"; }
+    bool BreakCanClose(const TRVTagInfo* T) const override { return T->TagName() == u"table"; }
 };
 
 class TRVTRTagParser : public TRVCustomTableCellContainerTagParser {
@@ -314,8 +314,8 @@ public:
         const String l = Lower(N);
         return In(l, {u"caption", u"col", u"colgroup", u"td", u"th", u"tr"});
     }
-    bool BreakCanClose(const String& N) const override {
-        return In(Lower(N), {u"table", u"tbody", u"tfoot", u"thead"});
+    bool BreakCanClose(const TRVTagInfo* T) const override {
+        return In(Lower(T->TagName()), {u"table", u"tbody", u"tfoot", u"thead"});
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
@@ -353,7 +353,7 @@ public:
     bool CanClose(const String& N) const override {
         return In(N, {u"caption", u"col", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr"});
     }
-    bool BreakCanClose(const String& N) const override { return N == u"table"; }
+    bool BreakCanClose(const TRVTagInfo* T) const override { return T->TagName() == u"table"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TRVCustomTableCellContainerTagParser::ConvertAttributesToStyles(T, R, L);
         AddProperty(L, u"width", Px(Attr(T, u"width")));
@@ -370,8 +370,8 @@ class TRVTDTHTagParser : public TRVBlockTagParser {
 public:
     const char* Name() const override { return "TRVTDTHTagParser"; }
     bool CanClose(const String& N) const override { return In(N, {u"td", u"th", u"caption", u"p", u"head"}); }
-    bool BreakCanClose(const String& N) const override {
-        return In(N, {u"table", u"tbody", u"tfoot", u"thead", u"tr"});
+    bool BreakCanClose(const TRVTagInfo* T) const override {
+        return In(T->TagName(), {u"table", u"tbody", u"tfoot", u"thead", u"tr"});
     }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);

@@ -1,6 +1,10 @@
 #include "import_html/fmxRVHtmlReader.h"
 
 #include <algorithm>
+#include <atomic>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "export/fmxRVHtmlSave.h"
 #include "import_html/fmxRVHtmlLoadFuncs.h"
@@ -27,6 +31,7 @@ void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
     FIsTextFormattingIsolate = Source->FIsTextFormattingIsolate;
     FTagName = Source->FTagName;
     FCachedKinds = Source->FCachedKinds;
+    FCachedHandlerGeneration = 0;
     FTagParser = Source->FTagParser;
     FAttributes.Assign(&Source->FAttributes);
     if (Source->FClasses) {
@@ -58,22 +63,34 @@ String TRVTagInfo::GetTagStr() const {
     return r + u">";
 }
 
+namespace {
+// True when Line is "Name=..." with its name equal to Name (lower-case ASCII) regardless of case.
+bool LineHasName(const String& Line, std::u16string_view Name) {
+    if (Line.size() <= Name.size() || Line[Name.size()] != u'=') return false;
+    for (size_t i = 0; i < Name.size(); ++i) {
+        const Char c = Line[i];
+        if ((c >= u'A' && c <= u'Z' ? Char(c + 32) : c) != Name[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void TRVTagInfo::FillClassesAndID() {
     bool idFound = false, classFound = false;
     for (Integer i = 0; i < FAttributes.Count() && !(idFound && classFound); ++i) {
-        const String name = FAttributes.Names(i);
-        if (!idFound && rtl::SameText(name, u"id")) {
-            FID = FAttributes.ValueFromIndex(i);
+        const String& line = FAttributes.Strings(i);
+        if (!idFound && LineHasName(line, u"id")) {
+            FID = line.substr(3);
             idFound = true;
-        } else if (!classFound && rtl::SameText(name, u"class")) {
-            const String value = FAttributes.ValueFromIndex(i);
+        } else if (!classFound && LineHasName(line, u"class")) {
+            const std::u16string_view value = std::u16string_view(line).substr(6);
             FClasses = std::make_unique<TRVStringList>();
             size_t a = 0;
             while (a < value.size()) {
                 while (a < value.size() && IsBlank(value[a])) ++a;
                 size_t b = a;
                 while (b < value.size() && !IsBlank(value[b])) ++b;
-                if (b > a) FClasses->Add(value.substr(a, b - a));
+                if (b > a) FClasses->Add(String(value.substr(a, b - a)));
                 a = b;
             }
             classFound = true;
@@ -336,6 +353,7 @@ bool TRVStringReader::FillBuffer(const String& Tail) {
         os::MultiByteToWide(os::GetSystemAnsiCodePage(), bytes, text);
     FBufStr = Tail + text;
     FBufPos = 0;
+    FTagEndValid = false;
     return true;
 }
 
@@ -357,9 +375,28 @@ namespace {
 
 Char UpperAscii(Char C) { return C >= u'a' && C <= u'z' ? Char(C - 32) : C; }
 
+// Position of C in Text from From: eight characters compared at a time where the processor has
+// the instructions for it (text runs between tags are searched for their "<" this way).
+size_t FindChar(const String& Text, Char C, size_t From) {
+    const Char* p = Text.data();
+    const size_t n = Text.size();
+    size_t i = From;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(short(C));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, want));
+        if (mask != 0) return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == C) return i;
+    return String::npos;
+}
+
 // Position of S in Text from From, ASCII letters compared without case when !CaseSensitive.
 size_t FindText(const String& Text, const String& S, size_t From, bool CaseSensitive) {
-    if (CaseSensitive) return Text.find(S, From);
+    if (CaseSensitive) return S.size() == 1 ? FindChar(Text, S[0], From) : Text.find(S, From);
     if (S.empty()) return From;
     const Char first = UpperAscii(S[0]);
     for (size_t i = From; i + S.size() <= Text.size(); ++i) {
@@ -372,6 +409,17 @@ size_t FindText(const String& Text, const String& S, size_t From, bool CaseSensi
 }
 
 }  // namespace
+
+size_t TRVStringReader::FindPendingTagEnd() {
+    // The kept answer holds while the position has not passed the '>' it found (or, with none
+    // found, for the rest of the chunk).
+    if (!FTagEndValid || FBufPos < FTagEndFrom || (FTagEnd != String::npos && FTagEnd < FBufPos)) {
+        FTagEnd = FindChar(FBufStr, u'>', FBufPos);
+        FTagEndFrom = FBufPos;
+        FTagEndValid = true;
+    }
+    return FTagEnd == String::npos ? FTagEnd : FTagEnd - FBufPos;
+}
 
 bool TRVStringReader::ReadTo(const String& S, bool Include, bool CaseSensitive, String& Str) {
     CountStep();
@@ -393,6 +441,7 @@ bool TRVStringReader::ReadTo(const String& S, bool Include, bool CaseSensitive, 
             Str += tail;
             FBufStr.clear();
             FBufPos = 0;
+            FTagEndValid = false;
             return false;
         }
     }
@@ -492,18 +541,45 @@ String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLi
     else {
         // Runs of white space become one space (written in place: the result is never longer).
         s.resize(Str.size());
+        const Char* in = Str.data();
+        Char* o = s.data();
+        const size_t n = Str.size();
         size_t out = 0;
         bool inRun = false;
-        for (Char c : Str) {
+        auto put = [&](Char c) {
+            // Every blank is a control character or the space.
+            if (c > u' ') {
+                o[out++] = c;
+                inRun = false;
+                return;
+            }
             const bool blank = c == u' ' || c == u'\t' || (!KeepLineBreaks && (c == u'\r' || c == u'\n'));
             if (blank) {
-                if (!inRun) s[out++] = u' ';
+                if (!inRun) o[out++] = u' ';
                 inRun = true;
             } else {
-                s[out++] = c;
+                o[out++] = c;
                 inRun = false;
             }
+        };
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Eight characters at a time: those before the first control character or space are
+        // copied as they are (the store may write past them: out never passes i, so it stays
+        // within the result, and what it wrote there is overwritten later).
+        const __m128i space = _mm_set1_epi16(0x20), zero = _mm_setzero_si128();
+        while (i + 8 <= n) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, space), zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + out), chunk);
+            const size_t plain = mask == 0 ? 8 : size_t(__builtin_ctz(mask)) / 2;
+            i += plain;
+            out += plain;
+            if (plain > 0) inRun = false;
+            if (plain < 8) put(in[i++]);
         }
+#endif
+        for (; i < n; ++i) put(in[i]);
         s.resize(out);
         auto trimmable = [&](Char c) { return KeepLineBreaks ? (c == u' ' || c == u'\t') : c <= u' '; };
         if (BeforeEnd)
@@ -514,35 +590,39 @@ String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLi
             s.erase(0, k);
         }
     }
-    // Character references in one pass: a recognised "&name;" is replaced and the scan goes on
-    // after it (one level only); an unrecognised one is kept and the scan goes on at its ";".
     if (s.find(u'&') == String::npos) return s;
     String r;
     r.reserve(s.size());
+    AppendDecodedText(r, s);
+    return r;
+}
+
+void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
+    // Character references in one pass: a recognised "&name;" is replaced and the scan goes on
+    // after it (one level only); an unrecognised one is kept and the scan goes on at its ";".
     size_t i = 0;
     while (i < s.size()) {
         const size_t amp = s.find(u'&', i);
         if (amp == String::npos) {
-            r.append(s, i, String::npos);
+            Out.append(s.substr(i));
             break;
         }
-        r.append(s, i, amp - i);
+        Out.append(s.substr(i, amp - i));
         const size_t semi = s.find(u';', amp + 1);
         if (semi == String::npos) {
-            r.append(s, amp, String::npos);
+            Out.append(s.substr(amp));
             break;
         }
         const size_t len = semi - amp - 1;
-        const String decoded = len > 0 && len <= 40 ? RVDecodeHTMLEntity(s.substr(amp + 1, len)) : String();
+        const String decoded = len > 0 && len <= 40 ? RVDecodeHTMLEntity(String(s.substr(amp + 1, len))) : String();
         if (!decoded.empty()) {
-            r += decoded;
+            Out += decoded;
             i = semi + 1;
         } else {
-            r.append(s, amp, semi - amp);
+            Out.append(s.substr(amp, semi - amp));
             i = semi;
         }
     }
-    return r;
 }
 
 String TRVTagParser::GetInnerText(TRVStringReader*, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
@@ -583,26 +663,112 @@ bool TRVTagParser::ClosePreviousTag(TRVTagInfo*, TRVHTMLReader* Reader, String& 
     return false;
 }
 
-TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool& Empty, bool& Closed,
-                                                   std::unique_ptr<TRVTagInfo>& TagInfo, String& FallBackInnerText) {
-    Empty = Closed = false;
-    TagInfo.reset();
-    Char c;
-    if (!Reader.ReadChar(c)) return rtrEnd;
-    if (c != u'<') {
-        FallBackInnerText = String(1, c);
-        return rtrFallBackText;
+namespace {
+
+// Characters collected one at a time: a store per character into a buffer on the stack, moved
+// to the heap only for a long name or value.
+class TCharRun {
+public:
+    [[gnu::always_inline]] void Add(Char C) {
+        if (FLen < LocalSize && !FLong)
+            FLocal[FLen++] = C;
+        else
+            AddLong(C);
     }
+    void Append(std::u16string_view Text) {
+        if (!FLong && FLen + Text.size() <= LocalSize) {
+            std::copy(Text.begin(), Text.end(), FLocal + FLen);
+            FLen += Text.size();
+        } else
+            for (Char c : Text) Add(c);
+    }
+    void Clear() {
+        FLen = 0;
+        FLong = false;
+    }
+    bool Empty() const { return FLen == 0; }
+    std::u16string_view View() const { return FLong ? std::u16string_view(FHeap.data(), FLen) : std::u16string_view(FLocal, FLen); }
+
+private:
+    static constexpr size_t LocalSize = 120;
+    void AddLong(Char C) {
+        if (!FLong) {
+            FHeap.assign(FLocal, FLen);
+            FLong = true;
+        }
+        FHeap += C;
+        ++FLen;
+    }
+    Char FLocal[LocalSize];
+    size_t FLen = 0;
+    bool FLong = false;
+    String FHeap;
+};
+
+// The characters of a tag read one by one from the reader (a tag that goes on past the decoded
+// chunk, or the end of the input).
+class TReaderSource {
+public:
+    explicit TReaderSource(TRVStringReader& AReader) : FReader(AReader) {}
+    bool ReadChar(Char& C) { return FReader.ReadChar(C); }
+    // Characters are taken one at a time here: the caller's loop handles each.
+    template <class TStop>
+    void TakeRun(TCharRun&, TStop) {}
+    void Commit() {}
+
+private:
+    TRVStringReader& FReader;
+};
+
+// The characters of a tag taken straight from the decoded chunk, which holds the whole tag up to
+// its '>': Commit tells the reader how many were taken.
+class TChunkSource {
+public:
+    TChunkSource(TRVStringReader& AReader, std::u16string_view AText) : FReader(AReader), FText(AText) {}
+    bool ReadChar(Char& C) {
+        if (FPos >= FText.size()) return false;
+        C = FText[FPos++];
+        return true;
+    }
+    // Appends the characters up to the next one that Stop accepts (left unread): what the
+    // caller's loop would have added one at a time.
+    template <class TStop>
+    void TakeRun(TCharRun& Out, TStop Stop) {
+        const size_t from = FPos;
+        while (FPos < FText.size() && !Stop(FText[FPos])) ++FPos;
+        Out.Append(FText.substr(from, FPos - from));
+    }
+    void Commit() {
+        FReader.Skip(FPos);
+        FText.remove_prefix(FPos);
+        FPos = 0;
+    }
+
+private:
+    TRVStringReader& FReader;
+    std::u16string_view FText;
+    size_t FPos = 0;
+};
+
+Char LowerAsciiChar(Char C) { return C >= u'A' && C <= u'Z' ? Char(C + 32) : C; }
+
+// The tag after its "<": its name, then its attributes up to the '>' that ends it.
+template <class TSource>
+TRVTagParser::TReadTagResult ReadTagBody(TSource& Source, TRVStringReader& Reader, bool& Empty, bool& Closed,
+                                         std::unique_ptr<TRVTagInfo>& TagInfo, String& FallBackInnerText) {
+    TCharRun nameRun, aName, aValue;
+    Char c = 0;
     // The name.
-    String name;
+    nameRun.Clear();
     bool done = false;
     for (;;) {
-        if (!Reader.ReadChar(c)) {
-            if (name.empty()) {
+        if (!Source.ReadChar(c)) {
+            Source.Commit();
+            if (nameRun.Empty()) {
                 FallBackInnerText = u"<";
-                return rtrFallBackText;
+                return TRVTagParser::rtrFallBackText;
             }
-            return rtrEnd;
+            return TRVTagParser::rtrEnd;
         }
         if (c == u'>') {
             done = true;
@@ -610,48 +776,61 @@ TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool
         }
         if (IsHTMLBlank(c)) break;
         if (c == u'/') {
-            if (name.empty())
+            if (nameRun.Empty())
                 Closed = true;
             else
                 Empty = true;
             continue;
         }
-        name += c;
+        nameRun.Add(LowerAsciiChar(c));
     }
-    if (name.empty()) {
+    Source.Commit();
+    if (nameRun.Empty()) {
         FallBackInnerText = String(u"<") + (Closed ? u"/" : u"") + c;
         Closed = Empty = false;
-        return rtrFallBackText;
+        return TRVTagParser::rtrFallBackText;
     }
-    name = rtl::LowerCase(name);
+    const std::u16string_view name = nameRun.View();
     if (name[0] == u'!') {
         const bool fragment = done && (name == u"!--startfragment--" || name == u"!--endfragment--");
         if (name != u"!doctype" && !fragment) {
             String skipped;
-            if (name.compare(0, 3, u"!--") == 0) {
-                if (done && name.size() > 2 && name.compare(name.size() - 2, 2, u"--") == 0) return rtrNothing;
+            if (name.substr(0, 3) == u"!--") {
+                if (done && name.size() > 2 && name.substr(name.size() - 2) == u"--") return TRVTagParser::rtrNothing;
                 Reader.ReadTo(u"-->", true, true, skipped);
-                return rtrNothing;
+                return TRVTagParser::rtrNothing;
             }
             if (!done) Reader.ReadTo(u">", true, true, skipped);
-            return rtrNothing;
+            return TRVTagParser::rtrNothing;
         }
     }
-    TagInfo = std::make_unique<TRVTagInfo>(name);
+    TagInfo = std::make_unique<TRVTagInfo>(String(name));
     if (!done) {
         enum { sName, sAfterName, sValue } state = sName;
-        String aName, aValue;
+        aName.Clear();
+        aValue.Clear();
         Char quote = 0;
+        String line;
         auto store = [&]() {
-            if (!Closed && !aName.empty())
-                TagInfo->Attributes()->Add(rtl::LowerCase(aName) + u"=" +
-                                           ProcessText(aValue, true, true, false, false));
-            aName.clear();
-            aValue.clear();
+            if (!Closed && !aName.Empty()) {
+                const std::u16string_view n = aName.View(), v = aValue.View();
+                line.clear();
+                line.reserve(n.size() + 1 + v.size());
+                for (Char ch : n) line += LowerAsciiChar(ch);
+                line += u'=';
+                // Values get character references decoded (one level), nothing else.
+                if (v.find(u'&') == std::u16string_view::npos)
+                    line.append(v);
+                else
+                    TRVTagParser::AppendDecodedText(line, v);
+                TagInfo->Attributes()->Add(line);
+            }
+            aName.Clear();
+            aValue.Clear();
             quote = 0;
             state = sName;
         };
-        while (Reader.ReadChar(c)) {
+        while (Source.ReadChar(c)) {
             if (c == u'>') break;
             if (c == u'/' && quote == 0 && state != sValue) {
                 Empty = true;
@@ -668,36 +847,73 @@ TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool
             }
             if (state == sName) {
                 if (quote) {
-                    aName += c;
+                    aName.Add(c);
                     if (c == quote) store();
                 } else if (IsHTMLBlank(c)) {
-                    if (!aName.empty()) state = sAfterName;
+                    if (!aName.Empty()) state = sAfterName;
                 } else if (c == u'=')
                     state = sValue;
                 else if (c == u'"' || c == u'\'') {
                     quote = c;
-                    aName += c;
-                } else
-                    aName += c;
+                    aName.Add(c);
+                } else {
+                    aName.Add(c);
+                    Source.TakeRun(aName, [](Char n) {
+                        return IsHTMLBlank(n) || n == u'=' || n == u'"' || n == u'\'' || n == u'/' || n == u'>';
+                    });
+                }
                 continue;
             }
             // The value.
             if (quote) {
                 if (c == quote)
                     store();
-                else
-                    aValue += IsHTMLBlank(c) ? u' ' : c;
+                else {
+                    aValue.Add(IsHTMLBlank(c) ? u' ' : c);
+                    const Char q = quote;
+                    Source.TakeRun(aValue, [q](Char n) { return n == q || n == u'>' || IsHTMLBlank(n); });
+                }
             } else if (c == u'"' || c == u'\'')
                 quote = c;
             else if (IsHTMLBlank(c)) {
-                if (!aValue.empty()) store();
-            } else
-                aValue += c;
+                if (!aValue.Empty()) store();
+            } else {
+                aValue.Add(c);
+                Source.TakeRun(aValue, [](Char n) { return IsHTMLBlank(n) || n == u'"' || n == u'\'' || n == u'>'; });
+            }
         }
-        if (!aName.empty()) store();
+        Source.Commit();
+        if (!aName.Empty()) store();
     }
     TagInfo->FillClassesAndID();
-    return rtrTag;
+    return TRVTagParser::rtrTag;
+}
+
+}  // namespace
+
+TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool& Empty, bool& Closed,
+                                                   std::unique_ptr<TRVTagInfo>& TagInfo, String& FallBackInnerText) {
+    Empty = Closed = false;
+    TagInfo.reset();
+    // Most tags end inside the decoded chunk: they are read from it directly. A tag cut by the
+    // chunk's end is read character by character, with the same rules.
+    const std::u16string_view pending = Reader.Pending();
+    if (pending.size() > 1 && pending[0] == u'<') {
+        const size_t end = Reader.FindPendingTagEnd();
+        if (end != std::u16string_view::npos) {
+            Reader.Skip(1);
+            TChunkSource source(Reader, pending.substr(1, end));
+            return ReadTagBody(source, Reader, Empty, Closed, TagInfo, FallBackInnerText);
+        }
+    }
+    Char c;
+    if (!Reader.ReadChar(c)) return rtrEnd;
+    if (c != u'<') {
+        FallBackInnerText = String(1, c);
+        return rtrFallBackText;
+    }
+    TReaderSource source(Reader);
+    return ReadTagBody(source, Reader, Empty, Closed, TagInfo, FallBackInnerText);
 }
 
 // ================================================================ TRVHTMLReader
@@ -758,7 +974,11 @@ bool IsSpecialName(const String& Name) { return !Name.empty() && (Name[0] == u'!
 // The lists above as one table of flags, so that a name is looked up once per question.
 // The names are keyed by their letters and digits packed six bits each (every listed name has at
 // most ten), which is cheaper than hashing the text.
-enum : uint8_t { tkInline = 1, tkVoid = 2, tkBlock = 4, tkFormatting = 8, tkIsolate = 16 };
+enum : uint8_t {
+    tkInline = 1, tkVoid = 2, tkBlock = 4, tkFormatting = 8, tkIsolate = 16,
+    // Elements whose text the reader routes elsewhere, counted while open.
+    tkScript = 32, tkTitle = 64, tkStyle = 128
+};
 bool PackTagName(const String& Name, uint64_t& Key) {
     if (Name.empty() || Name.size() > 10) return false;
     Key = 0;
@@ -782,9 +1002,11 @@ uint8_t TagKinds(const String& Name) {
     auto slot = [](uint64_t Key) { return unsigned((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); };
     static const TTable table = [&slot] {
         TTable t;
+        static const TNameSet script = {u"script"}, title = {u"title"}, style = {u"style"};
         const std::pair<const TNameSet*, uint8_t> sets[] = {{&InlineTags(), tkInline},   {&VoidTags(), tkVoid},
                                                             {&BlockTags(), tkBlock},     {&FormattingTags(), tkFormatting},
-                                                            {&IsolateTags(), tkIsolate}};
+                                                            {&IsolateTags(), tkIsolate}, {&script, tkScript},
+                                                            {&title, tkTitle},           {&style, tkStyle}};
         for (const auto& [set, flag] : sets)
             for (const String& n : *set) {
                 uint64_t key = 0;
@@ -831,6 +1053,10 @@ bool TRVHTMLReader::IsEmptyTag(const String& Name) const {
     return IsSpecialName(Name) || (!FIsXHTML && (TagKinds(Name) & tkVoid));
 }
 bool TRVHTMLReader::IsEmptyTag2(const String& Name) { return IsSpecialName(Name) || (TagKinds(Name) & tkVoid); }
+bool TRVHTMLReader::IsBlockTag(const TRVTagInfo* TagInfo) { return KindsOf(TagInfo) & tkBlock; }
+bool TRVHTMLReader::IsEmptyTag2(const TRVTagInfo* TagInfo) {
+    return IsSpecialName(TagInfo->TagName()) || (KindsOf(TagInfo) & tkVoid);
+}
 
 TRVHTMLReader::TRVHTMLReader() : FRootStyle(std::make_unique<TRVHTMLStylesInfo>()) {
     FCurrentStyle = FRootStyle.get();
@@ -845,7 +1071,10 @@ TRVHTMLReader::~TRVHTMLReader() {
 }
 
 void TRVHTMLReader::RegisterTagParser(const String& Name, TRVTagParserClass Parser) {
-    FTagParsers[rtl::LowerCase(Name)] = Parser;
+    const String lower = rtl::LowerCase(Name);
+    FTagParsers[lower] = Parser;
+    uint64_t key = 0;
+    if (PackTagName(lower, key)) FPackedTagParsers[key] = Parser;
 }
 
 void TRVHTMLReader::RegisterTagParsers() { RVRegisterHTMLTagParsers(*this); }
@@ -853,9 +1082,20 @@ void TRVHTMLReader::RegisterTagParsers() { RVRegisterHTMLTagParsers(*this); }
 void TRVHTMLReader::RegisterTagHandler(const String& TagName, TRVTagHandlerProc StartTagProc,
                                        TRVTagHandlerProc EndTagProc) {
     FTagHandlers[rtl::LowerCase(TagName)] = TRVTagHandler{std::move(StartTagProc), std::move(EndTagProc)};
+    NewHandlersGeneration();
 }
 
-void TRVHTMLReader::UnRegisterTagHandler(const String& TagName) { FTagHandlers.erase(rtl::LowerCase(TagName)); }
+void TRVHTMLReader::UnRegisterTagHandler(const String& TagName) {
+    FTagHandlers.erase(rtl::LowerCase(TagName));
+    NewHandlersGeneration();
+}
+
+void TRVHTMLReader::NewHandlersGeneration() {
+    static std::atomic<uint32_t> last{0};
+    do
+        FTagHandlersGeneration = ++last;
+    while (FTagHandlersGeneration == 0);
+}
 
 void TRVHTMLReader::RegisterTagsHandler(std::initializer_list<const char16_t*> TagNames, TRVTagHandlerProc StartTagProc,
                                         TRVTagHandlerProc EndTagProc) {
@@ -1171,10 +1411,18 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
 
 TRVTagParserClass TRVHTMLReader::GetTagParser(TRVTagInfo* TagInfo) const {
     if (TagInfo->TagParser()) return TagInfo->TagParser();
-    auto it = FTagParsers.find(TagInfo->TagName());
-    TRVTagParserClass p = it != FTagParsers.end() ? it->second
-                          : TagInfo->IsBlock()     ? RVBlockTagParser()
-                                                   : TRVTagParser::Instance();
+    TRVTagParserClass found = nullptr;
+    uint64_t key = 0;
+    if (PackTagName(TagInfo->TagName(), key)) {
+        auto it = FPackedTagParsers.find(key);
+        if (it != FPackedTagParsers.end()) found = it->second;
+    } else {
+        auto it = FTagParsers.find(TagInfo->TagName());
+        if (it != FTagParsers.end()) found = it->second;
+    }
+    TRVTagParserClass p = found                 ? found
+                          : TagInfo->IsBlock() ? RVBlockTagParser()
+                                               : TRVTagParser::Instance();
     TagInfo->SetTagParser(p);
     return p;
 }
@@ -1229,28 +1477,28 @@ void TRVHTMLReader::DoText(const String& Text) {
 }
 
 void TRVHTMLReader::PushTag(TRVTagInfo* TagInfo) {
-    const String& n = TagInfo->TagName();
-    if (IsSpecialName(n) || (KindsOf(TagInfo) & tkVoid)) ++FOpenVoidCount;
-    if (n == u"script") ++FOpenScriptCount;
-    if (n == u"title") ++FOpenTitleCount;
-    if (n == u"style") ++FOpenStyleCount;
+    const uint8_t kinds = KindsOf(TagInfo);
+    if ((kinds & tkVoid) || IsSpecialName(TagInfo->TagName())) ++FOpenVoidCount;
+    if (kinds & tkScript) ++FOpenScriptCount;
+    if (kinds & tkTitle) ++FOpenTitleCount;
+    if (kinds & tkStyle) ++FOpenStyleCount;
     FContext.Push(TagInfo);
 }
 
 namespace {
 void Uncount(const TRVTagInfo* TagInfo, Integer& Void, Integer& Script, Integer& Title, Integer& Style) {
     if (!TagInfo) return;
-    const String& n = TagInfo->TagName();
-    if (IsSpecialName(n) || (KindsOf(TagInfo) & tkVoid)) --Void;
-    if (n == u"script") --Script;
-    if (n == u"title") --Title;
-    if (n == u"style") --Style;
+    const uint8_t kinds = KindsOf(TagInfo);
+    if ((kinds & tkVoid) || IsSpecialName(TagInfo->TagName())) --Void;
+    if (kinds & tkScript) --Script;
+    if (kinds & tkTitle) --Title;
+    if (kinds & tkStyle) --Style;
 }
 }  // namespace
 
 void TRVHTMLReader::PopTag() {
     Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
-    FContext.Pop();
+    if (FContext.Count() > 0) FContext.DeleteItem(FContext.Count() - 1);
 }
 
 void TRVHTMLReader::DeleteTag(Integer Index) {
@@ -1260,9 +1508,17 @@ void TRVHTMLReader::DeleteTag(Integer Index) {
 }
 
 void TRVHTMLReader::CallTagHandlers(TRVTagInfo* TagInfo, bool Empty, bool Closed) {
-    auto it = FTagHandlers.find(TagInfo->TagName());
-    if (it == FTagHandlers.end()) return;
-    const TRVTagHandler h = it->second;  // a handler may register or remove handlers
+    // The lookup is kept in the record: an element's closing finds its handler without hashing.
+    const TRVTagHandler* found;
+    if (FTagHandlersGeneration != 0 && TagInfo->CachedHandlerGeneration() == FTagHandlersGeneration)
+        found = static_cast<const TRVTagHandler*>(TagInfo->CachedHandler());
+    else {
+        auto it = FTagHandlers.find(TagInfo->TagName());
+        found = it == FTagHandlers.end() ? nullptr : &it->second;
+        TagInfo->SetCachedHandler(found, FTagHandlersGeneration);
+    }
+    if (!found) return;
+    const TRVTagHandler h = *found;  // a handler may register or remove handlers
     if (!Closed) {
         if (h.StartTagProc) h.StartTagProc(this, TagInfo);
         if (Empty && h.EndTagProc) h.EndTagProc(this, TagInfo);
@@ -1298,8 +1554,9 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
     }
     TRVTagInfo* tag = TagInfo.get();
     ClassifyTag(tag);
-    const TRVTagParserClass parser = GetTagParser(tag);
-    const String name = tag->TagName();
+    // A closing tag needs no parser of its own: the open element's is used.
+    const TRVTagParserClass parser = Closed ? nullptr : GetTagParser(tag);
+    const String& name = tag->TagName();
     if (!Closed) {
         String closedName;
         if (parser->ClosePreviousTag(tag, this, closedName) && FIsXHTML && FStrictXHTMLCheck)
@@ -1307,7 +1564,7 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
     }
     ProcessPendingText(tag->IsInline());
     if (!Closed) {
-        Empty = Empty || IsEmptyTag(name);
+        Empty = Empty || IsSpecialName(name) || (!FIsXHTML && (KindsOf(tag) & tkVoid));
         // Hostile nesting: an element deeper than the bound is not opened; its text stays.
         if (!Empty && FContext.Count() >= MaxNestingDepth) {
             TagInfo.reset();

@@ -4,6 +4,7 @@
 // and the loader ask the stack which elements enclose the current one.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,6 +78,14 @@ public:
     // The reader's classification of TagName (its flags), kept once found; -1 before.
     int16_t CachedKinds() const { return FCachedKinds; }
     void SetCachedKinds(uint8_t Value) const { FCachedKinds = Value; }
+    // The reader's handler of TagName (null for none) as found under the reader's handler
+    // generation Generation (0: not looked up yet).
+    const void* CachedHandler() const { return FCachedHandler; }
+    uint32_t CachedHandlerGeneration() const { return FCachedHandlerGeneration; }
+    void SetCachedHandler(const void* Handler, uint32_t Generation) const {
+        FCachedHandler = Handler;
+        FCachedHandlerGeneration = Generation;
+    }
 
 private:
     // Held in the record (every tag has one, closing tags too: no allocation of its own).
@@ -90,6 +99,8 @@ private:
     bool FHasContent = false;
     Integer FCurrentChildIndex = 0;
     mutable int16_t FCachedKinds = -1;
+    mutable uint32_t FCachedHandlerGeneration = 0;
+    mutable const void* FCachedHandler = nullptr;
 };
 
 // The open elements, outermost at index 0. The stack owns its records.
@@ -110,10 +121,14 @@ public:
     TRVTagInfo* Extract();
     void DeleteItem(Integer Index);
     void Clear();
-    TRVTagInfo* GetItem(Integer Index) const { return static_cast<TRVTagInfo*>(FList.Get(Index)); }
+    // An index outside the stack raises the list's index error.
+    TRVTagInfo* GetItem(Integer Index) const {
+        return static_cast<TRVTagInfo*>(Index >= 0 && Index < FList.Count() ? static_cast<rtl::TObject*>(FList.List()[Index])
+                                                                            : FList.Get(Index));
+    }
     Integer Count() const { return FList.Count(); }
     // The top record, or null.
-    TRVTagInfo* Last() const { return static_cast<TRVTagInfo*>(FList.Last()); }
+    TRVTagInfo* Last() const { return FList.Count() > 0 ? GetItem(FList.Count() - 1) : nullptr; }
     // The top record's tag name, or empty.
     String LastTagName() const;
     // True when an open element is named TagName exactly (case-sensitive).
@@ -127,7 +142,7 @@ public:
     TRVTagInfo* GetLastListContainer() const;
 
 private:
-    TRVList FList;
+    mutable TRVList FList;  // mutable for its inline List(), which the accessors only read
 };
 
 class TRVHTMLReader;
@@ -150,6 +165,20 @@ public:
         }
         ++FProgressCounter;
         return ReadCharSlow(C);
+    }
+    // The decoded characters not yet read from the current chunk (possibly none), left unread.
+    std::u16string_view Pending() const { return {FBufStr.data() + FBufPos, FBufStr.size() - FBufPos}; }
+    // Offset in Pending() of its first '>', or npos. The answer is kept for the chunk, so that
+    // text with many '<' and no '>' is searched once per chunk, not once per '<'.
+    size_t FindPendingTagEnd();
+    // Takes Count characters of Pending() as read (counted for progress like single reads).
+    void Skip(size_t Count) {
+        FBufPos += Count;
+        FProgressCounter -= Integer(std::min<size_t>(Count, 500));
+        if (FProgressCounter <= 0) {
+            FProgressCounter = 1;
+            CountStep();
+        }
     }
     // Text up to the first occurrence of S (ASCII; CaseSensitive or not), with S when Include;
     // false (and the rest of the input in Str) when the input ended first.
@@ -182,6 +211,9 @@ private:
     std::string FShiftState; // ISO-2022: the escape sequences in force at the end of the last chunk
     Int64 FBufferPositionInStream = 0;
     Integer FProgressCounter = 500;
+    // The position in FBufStr of the first '>' at or after FTagEndFrom (npos: none to the end).
+    size_t FTagEnd = 0, FTagEndFrom = 0;
+    bool FTagEndValid = false;
 };
 
 // ---------------------------------------------------------------- tag parsers
@@ -219,6 +251,8 @@ public:
     // Collapses white space and decodes character references in one pass.
     static String ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
                               bool BeforeEnd);
+    // Appends Text with its character references decoded (one level, in one pass).
+    static void AppendDecodedText(String& Out, std::u16string_view Text);
     static const TRVTagParser* Instance();
 };
 
@@ -296,6 +330,9 @@ public:
     static bool IsHeadContentTag(const String& Name);
     bool IsEmptyTag(const String& Name) const;
     static bool IsEmptyTag2(const String& Name);
+    // The same questions of an element record (its name's kinds are looked up once per record).
+    static bool IsBlockTag(const TRVTagInfo* TagInfo);
+    static bool IsEmptyTag2(const TRVTagInfo* TagInfo);
 
     // Reads the rules of a style-sheet text into the document's rules (priority 1).
     void AddDocumentCSS(const String& Text, const String& BasePath);
@@ -365,7 +402,13 @@ private:
     TRVCSSList FStyles{true};
     TRVCSSComplexSelectorList FHTMLSelectorList, FBrowserSelectorList;
     std::unordered_map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
+    // The same for names of up to ten lower-case letters and digits, by their packed letters.
+    std::unordered_map<uint64_t, TRVTagParserClass> FPackedTagParsers;
     std::unordered_map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
+    // Changes with every registration or removal of a handler (unique among readers): a record's
+    // cached handler is valid while its generation is this one.
+    uint32_t FTagHandlersGeneration = 0;
+    void NewHandlersGeneration();
     TRVStringReader* FReader = nullptr;
     String FInnerText;
     bool FBlockTagOpenedOrClosed = true, FLastTextEndedWithSpace = false;
