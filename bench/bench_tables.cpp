@@ -112,6 +112,7 @@ void FormatFromScratch(benchmark::State& state, TTableDocument& d) {
     const double n = static_cast<double>(d.Cells) * static_cast<double>(state.iterations());
     state.counters["hits/cell"] = static_cast<double>(s1.Hits - s0.Hits) / n;
     state.counters["misses/cell"] = static_cast<double>(s1.Misses - s0.Misses) / n;
+    state.counters["cached runs"] = static_cast<double>(s1.Count);
     Report(state, d, "s/cell");
 }
 
@@ -127,6 +128,10 @@ void BM_FormatTables10x10_LargeShapeCache(benchmark::State& state) {
     TTableDocument& d = Document(static_cast<Integer>(state.range(0)), 10, 10, false);
     const fmx::TShapedTextCacheBounds saved = fmx::ShapedTextCacheBounds();
     fmx::SetShapedTextCacheBounds({std::size_t(1) << 22, std::size_t(1) << 28});
+    // One pass first, untimed: the document was formatted under the usual bounds, and the runs
+    // evicted then are shaped again once.
+    d.ForgetLayouts();
+    d.Doc->Format(false, false, nullptr);
     FormatFromScratch(state, d);
     fmx::SetShapedTextCacheBounds(saved);
 }

@@ -5,7 +5,8 @@
 // the arrows, Backspace, Delete, Enter), undo or redo through the root editor, a table property
 // changed (which merges the cell's typing into the document's undo), a paragraph or text style
 // applied where the caret or selection is (across selected cells too), the pointer moved over
-// the innermost editor, or the editor closed. The
+// the innermost editor, the cell editor's background picture and placement changed, or the
+// editor closed. The
 // posted messages are delivered after every step. After every step the grid must be sound; at
 // the end the editor is closed, every step undone (the cell editor reopening where it must) must
 // give the exact RVF bytes of the start; redoing them all must give the bytes after the last
@@ -181,6 +182,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 } else {
                     top->MouseMove({}, static_cast<float>(a % 40), static_cast<float>(b % 40));
                 }
+                break;
+            case 11:
+                // The cell editor's background picture and placement changed while it is open.
+                if (auto* cellEditor = dynamic_cast<TRVTableInplaceEdit*>(top); cellEditor && (b & 1)) {
+                    if (a & 1) {
+                        const fmx::TBitmap picture(2, 2);
+                        cellEditor->SetBackgroundBitmap(&picture);
+                    } else {
+                        cellEditor->SetBackgroundBitmap(nullptr);
+                    }
+                    cellEditor->SetBackgroundStyle(static_cast<TBackgroundStyle>((a >> 1) % 9));
+                    break;
+                }
+                top->SelectAll();
                 break;
             default: top->SelectAll(); break;
             }

@@ -15,8 +15,10 @@
 #include "support/RVTestTableGrid.h"
 #include "document/fmxRVItemControl.h"
 #include "editing/fmxRVLinear.h"
+#include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/Controls.h"
+#include "layout/fmxRVAnimate.h"
 #include "spelling/SpellTestUtil.h"
 #include "support/RVTestGraphicInterface.h"
 #include "tables/fmxRVTableInplace.h"
@@ -776,6 +778,123 @@ TEST_F(CellEditing, TheEditorRepaintsWithItsParentOnlyOverATransparentCell) {
         EXPECT_EQ(e->Repaints - before, c.Transparent ? 1 : 0);
     }
     t->DestroyInplace();
+}
+
+// An editor control that keeps the rectangles it is asked to paint again.
+class TRepaintRectRecordingEdit : public editortest::TTestRodoVudaEdit {
+public:
+    void RepaintRect(const fmx::TRectF& R) override {
+        Rects.push_back(R);
+        editortest::TTestRodoVudaEdit::RepaintRect(R);
+    }
+    std::vector<fmx::TRectF> Rects;
+};
+
+// A cell editor that counts its full repaints.
+class TFullRepaintCountingInplaceEdit : public TRVTableInplaceEdit {
+public:
+    void Repaint() override {
+        ++Repaints;
+        TRVTableInplaceEdit::Repaint();
+    }
+    int Repaints = 0;
+};
+
+// An animator of the document that counts the resets of its background.
+class TBackgroundResetCounter : public TRVAnimator {
+public:
+    using TRVAnimator::TRVAnimator;
+    RV_ANIMATOR_CLASS(TBackgroundResetCounter)
+    Integer GetFrameCount() override { return 1; }
+    void Reset() override {}
+    void ChangeFrame() override {}
+    void Draw(TRVCoord, TRVCoord, TRVFMXCanvas*, bool, bool) override {}
+    void DrawForExport(fmx::TCanvas*) override {}
+    void ResetBackground() override { ++Resets; }
+    int Resets = 0;
+};
+
+// Opening the editor paints again, in the document's control, the area the editor now covers,
+// and the editor lays its content out to its own size and paints itself.
+TEST_F(CellEditing, OpeningTheEditorPaintsTheAreaItCoversAgain) {
+    const TRVTableInplaceEditFactory saved = RVTableInplaceEditFactory;
+    RVTableInplaceEditFactory = []() -> TRVTableInplaceEdit* { return new TFullRepaintCountingInplaceEdit(); };
+    struct TRestoreFactory {
+        TRVTableInplaceEditFactory F;
+        ~TRestoreFactory() { RVTableInplaceEditFactory = F; }
+    } restore{saved};
+    auto onChange = E->OnChange;
+    auto recording = std::make_unique<TRepaintRectRecordingEdit>();
+    TRepaintRectRecordingEdit* host = recording.get();
+    E = std::move(recording);
+    E->SetBounds(0, 0, 400, 300);
+    E->SetStyle(Style.get());
+    E->SetTempCanvas(Screen.Canvas());
+    E->OnChange = onChange;
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    for (const auto& [row, col] : std::vector<std::pair<Integer, Integer>>{{0, 0}, {1, 1}}) {
+        SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
+        host->Rects.clear();
+        t->EditCell(row, col);
+        auto* e = dynamic_cast<TFullRepaintCountingInplaceEdit*>(Cell());
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->Parent(), host);
+        ASSERT_FALSE(host->Rects.empty());
+        const fmx::TRectF& r = host->Rects.back();
+        EXPECT_EQ(std::vector<float>({r.Left, r.Top, r.Right, r.Bottom}),
+            std::vector<float>({e->Left(), e->Top(), e->Left() + e->Width(), e->Top() + e->Height()}));
+        EXPECT_GE(e->Repaints, 1);
+        // The content stands at the editor's corner and holds the document area.
+        ASSERT_TRUE(e->Content());
+        EXPECT_EQ(e->Content()->Left(), 0.f);
+        EXPECT_EQ(e->Content()->Top(), 0.f);
+        EXPECT_GE(e->ContentBounds().Width(), e->DocumentArea()->Width());
+        EXPECT_GE(e->ContentBounds().Height(), e->DocumentArea()->Height());
+    }
+    t->DestroyInplace();
+}
+
+// The editor reacts to its background when it opens (the animated backgrounds of the document
+// start again) and whenever its background picture or placement changes while it is open: it
+// paints again when its options ask changes to repaint.
+TEST_F(CellEditing, TheOpenEditorReactsToItsBackgroundChanging) {
+    const TRVTableInplaceEditFactory saved = RVTableInplaceEditFactory;
+    RVTableInplaceEditFactory = []() -> TRVTableInplaceEdit* { return new TFullRepaintCountingInplaceEdit(); };
+    struct TRestoreFactory {
+        TRVTableInplaceEditFactory F;
+        ~TRestoreFactory() { RVTableInplaceEditFactory = F; }
+    } restore{saved};
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    auto counter = std::make_unique<TBackgroundResetCounter>(D(), nullptr);
+    TRVAnimator* inserted = counter.get();
+    D()->InsertAnimator(inserted);
+    ASSERT_EQ(inserted, counter.get());
+    struct Case {
+        const char* Name;
+        bool FormatInvalidate;
+    };
+    for (const Case& c : {Case{"changes repaint", true}, Case{"changes do not repaint", false}}) {
+        SCOPED_TRACE(c.Name);
+        TRVOptions o = E->Options();
+        if (c.FormatInvalidate)
+            o.Include(rvoFormatInvalidate);
+        else
+            o.Exclude(rvoFormatInvalidate);
+        E->SetOptions(o);
+        const int resetsBefore = counter->Resets;
+        t->EditCell(0, 1);
+        auto* e = dynamic_cast<TFullRepaintCountingInplaceEdit*>(Cell());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Options().Contains(rvoFormatInvalidate), c.FormatInvalidate);
+        EXPECT_GT(counter->Resets, resetsBefore);
+        const int repaints = e->Repaints;
+        const int resets = counter->Resets;
+        const fmx::TBitmap picture(4, 4);
+        e->SetBackgroundBitmap(&picture);
+        EXPECT_EQ(e->Repaints - repaints, c.FormatInvalidate ? 1 : 0);
+        EXPECT_EQ(counter->Resets - resets, 1);
+        t->DestroyInplace();
+    }
 }
 
 // The same with real fonts on an image: a table with the editor open on one cell, painted as

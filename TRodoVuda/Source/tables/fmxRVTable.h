@@ -330,6 +330,18 @@ private:
     TRVTableRows* FRows;
 };
 
+// ---------------------------------------------------------------- lines in reversed order
+
+// The transformed-Y hooks of the documents whose lines may be shown in reversed order: a cell
+// and the cell editor's document. With the order reversed a line's block is mirrored inside the
+// document between its margins (TopMargin and BottomMargin, in the document's pixels) and a
+// position keeps its offset inside the line; otherwise Y is returned as it is.
+TRVCoord RVReversedLinesY(TCustomRVFormattedData* Data, TRVCoord TopMargin, TRVCoord BottomMargin, TRVCoord Y,
+    TRVCoord LineTopY, TRVCoord LineBottomY);
+// The top of draw item DrawItemNo of Data as shown (of its object when ObjectTop), through Data's
+// GetTransformedY: mirrored with its line, or a floating item's object with its own box.
+TRVCoord RVReversedLinesDItemTop(TCustomRVFormattedData* Data, Integer DrawItemNo, bool ObjectTop);
+
 // ---------------------------------------------------------------- cells
 
 class TRVTableCellData : public TRVItemFormattedData, public rtl::IPublishedProperties {

@@ -328,26 +328,35 @@ void TRVTableCellData::ResetSubCoords() {
 
 // ---------------------------------------------------------------- reverse line order
 
-TRVCoord TRVTableCellData::GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) {
-    if (!IsLineOrderReversed()) return Y;
+TRVCoord RVReversedLinesY(TCustomRVFormattedData* Data, TRVCoord TopMargin, TRVCoord BottomMargin, TRVCoord Y,
+    TRVCoord LineTopY, TRVCoord LineBottomY) {
+    if (!Data->IsLineOrderReversed()) return Y;
     // The line's block is mirrored inside the document; the offset in the line stays.
-    return DocumentHeight - GetBottomMargin() - LineBottomY + (Y - LineTopY) + GetTopMargin();
+    return Data->DocumentHeight - BottomMargin - LineBottomY + (Y - LineTopY) + TopMargin;
+}
+
+TRVCoord RVReversedLinesDItemTop(TCustomRVFormattedData* Data, Integer DrawItemNo, bool ObjectTop) {
+    TRVDrawLineInfo* d = Data->DrawItems->Get(DrawItemNo);
+    if (!Data->IsLineOrderReversed()) return ObjectTop ? d->GetObjectTop() : d->Top;
+    // A floating object is mirrored as a block of its own.
+    if (ObjectTop && dynamic_cast<TRVFloatingDrawLineInfo*>(d))
+        return Data->GetTransformedY(d->GetObjectTop(), d->GetObjectTop(), d->GetObjectTop() + d->GetObjectHeight());
+    TRVCoord top = 0, bottom = 0;
+    Integer first = 0, last = 0;
+    Data->GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+    return Data->GetTransformedY(d->Top, top, bottom);
+}
+
+TRVCoord TRVTableCellData::GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) {
+    return RVReversedLinesY(this, GetTopMargin(), GetBottomMargin(), Y, LineTopY, LineBottomY);
 }
 
 TRVCoord TRVTableCellData::GetTransformedDItemTop(Integer DrawItemNo) {
-    if (!IsLineOrderReversed()) return DrawItems->Get(DrawItemNo)->Top;
-    TRVCoord top = 0, bottom = 0;
-    Integer first = 0, last = 0;
-    GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
-    return GetTransformedY(DrawItems->Get(DrawItemNo)->Top, top, bottom);
+    return RVReversedLinesDItemTop(this, DrawItemNo, false);
 }
 
 TRVCoord TRVTableCellData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
-    TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
-    if (!IsLineOrderReversed()) return d->GetObjectTop();
-    if (dynamic_cast<TRVFloatingDrawLineInfo*>(d))
-        return DocumentHeight - GetBottomMargin() - (d->GetObjectTop() + d->GetObjectHeight()) + GetTopMargin();
-    return GetTransformedDItemTop(DrawItemNo);
+    return RVReversedLinesDItemTop(this, DrawItemNo, true);
 }
 
 // ---------------------------------------------------------------- other answers

@@ -230,26 +230,16 @@ TRVCoord TRVTableInplaceRVData::GetWidthRot() { return IsReallyVerticalText() ? 
 TRVCoord TRVTableInplaceRVData::GetHeightRot() { return IsReallyVerticalText() ? GetWidth() : GetHeight(); }
 
 TRVCoord TRVTableInplaceRVData::GetTransformedY(TRVCoord Y, TRVCoord LineTopY, TRVCoord LineBottomY) {
-    if (!IsLineOrderReversed()) return Y;
-    return DocumentHeight - MarginPixels(GetBottomMargin()) - LineBottomY + (Y - LineTopY) +
-           MarginPixels(GetTopMargin());
+    return RVReversedLinesY(this, MarginPixels(GetTopMargin()), MarginPixels(GetBottomMargin()), Y, LineTopY,
+        LineBottomY);
 }
 
 TRVCoord TRVTableInplaceRVData::GetTransformedDItemTop(Integer DrawItemNo) {
-    if (!IsLineOrderReversed()) return DrawItems->Get(DrawItemNo)->Top;
-    TRVCoord top = 0, bottom = 0;
-    Integer first = 0, last = 0;
-    GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
-    return GetTransformedY(DrawItems->Get(DrawItemNo)->Top, top, bottom);
+    return RVReversedLinesDItemTop(this, DrawItemNo, false);
 }
 
 TRVCoord TRVTableInplaceRVData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
-    TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
-    if (!IsLineOrderReversed()) return d->GetObjectTop();
-    if (dynamic_cast<TRVFloatingDrawLineInfo*>(d))
-        return DocumentHeight - MarginPixels(GetBottomMargin()) - (d->GetObjectTop() + d->GetObjectHeight()) +
-               MarginPixels(GetTopMargin());
-    return GetTransformedDItemTop(DrawItemNo);
+    return RVReversedLinesDItemTop(this, DrawItemNo, true);
 }
 
 void TRVTableInplaceRVData::PaintTo(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AClipRect, bool StrictTop,

@@ -128,6 +128,8 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         }
         if (lock) doc->UnlockSelectionEvents();
         if (!editor || FInplaceEditor != editor) return;
+        // The editor shows its background as it is now (the cell's, and its own colour).
+        editor->DoOnBackgroundPictureChange(nullptr);
         TRVEditRVData* ed = editor->EditRVData();
         if (ed->ItemCount() > 0) {
             if (CaretAtEnd) {
@@ -147,7 +149,14 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         }
         if (root->GetFlags().Contains(rvflUseJumps))
             if (auto* r = dynamic_cast<TRVEditRVData*>(root)) r->BuildJumpsInfo(false);
+        // The control under the editor paints the area the editor now covers again (the cell's
+        // content has left it), and the editor lays its content out to its size and paints.
+        if (fmx::TControl* host = editor->Parent())
+            host->RepaintRect({editor->Left(), editor->Top(), editor->Left() + editor->Width(),
+                editor->Top() + editor->Height()});
         editor->UpdateCaretColor();
+        editor->Realign();
+        editor->Repaint();
         if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) ed2->UpdateTextService();
     }
 }

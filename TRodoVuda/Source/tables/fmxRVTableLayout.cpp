@@ -995,7 +995,9 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
             }
             // The cell's controls are moved once the table is placed (AdjustInserted).
             TRVStateScope still(cell->State, rvstDoNotMoveChildren);
-            cell->Format(NoCaching, false, nullptr);
+            // An unrotated cell is laid out on the canvas the table's document formats on (and
+            // with that pass's font metrics), instead of a formatting canvas made for each cell.
+            cell->Format(NoCaching, false, cell->GetRotation() == rvrotNone ? RVCanvas : nullptr);
         }
     FitInplaceEditorToCell(false, Reformatting);
 }
