@@ -185,6 +185,10 @@ struct TShaperFont {
     bool Failed = false;
     mutable std::shared_mutex Lock;
     std::unordered_map<char32_t, std::shared_ptr<const TGlyphFace>> Fallback;
+    // The face an item of a script starts from: the font itself when it serves that script,
+    // otherwise the font Qt's database chooses for the script (a Latin font's Devanagari text,
+    // with its spaces, digits and punctuation, is shaped in a Devanagari font).
+    std::unordered_map<int, std::shared_ptr<const TGlyphFace>> ScriptFaces;
 };
 
 namespace {
@@ -381,6 +385,38 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     return face;
 }
 
+// The face of the items of script Script in Font, asked of Qt (on the UI thread) with a
+// character of the script followed by a space: the space is drawn in the face the item starts
+// from (a font the item's characters fall back to from there would not take a space the font
+// itself has).
+std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperFont& S, hb_script_t Script,
+                                             const QString& Sample, bool MayAsk, bool& Unknown) {
+    {
+        std::shared_lock lock(S.Lock);
+        auto it = S.ScriptFaces.find(int(Script));
+        if (it != S.ScriptFaces.end()) return it->second;
+    }
+    if (!MayAsk) {
+        Unknown = true;
+        return nullptr;
+    }
+    std::shared_ptr<const TGlyphFace> face = S.Primary;
+    QTextLayout L(Sample + QLatin1Char(' '), Font.Font);
+    L.beginLayout();
+    QTextLine line = L.createLine();
+    if (line.isValid()) line.setLineWidth(65535);
+    L.endLayout();
+    const QList<QGlyphRun> runs = L.glyphRuns(int(Sample.size()), 1);
+    if (!runs.isEmpty()) {
+        auto made = MakeFace(runs[0].rawFont());
+        if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
+            face = made;
+    }
+    std::unique_lock lock(S.Lock);
+    S.ScriptFaces.emplace(int(Script), face);
+    return face;
+}
+
 TShaperFont* ShaperOf(const TResolvedFont& Font) { return Font.Shaper.get(); }
 
 // ---------------------------------------------------------------- HarfBuzz buffers per thread
@@ -421,7 +457,59 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
     return !Font.Shaper->Failed;
 }
 
-bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) {
+namespace {
+
+bool IsMark(char32_t C) {
+    const QChar::Category cat = QChar::category(C);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+// One step of Qt's itemisation by script: the script that the code point C continues or
+// starts after text in script Last (common when none came yet). Common and inherited
+// characters continue the script before them, and so does a combining mark of any script after
+// a real one; a real script's letter starts its own (a mark too, with nothing but common
+// characters before it).
+hb_script_t NextScript(hb_script_t Last, char32_t C) {
+    const hb_script_t own = ScriptOf(C);
+    if (IsCommonScript(own) || own == Last) return Last;
+    if (Last != HB_SCRIPT_COMMON && IsMark(C)) return Last;
+    return own;
+}
+
+char32_t CodePointAt(std::u16string_view S, std::size_t& I) {
+    char32_t c = S[I++];
+    if (c >= 0xD800 && c <= 0xDBFF && I < S.size() && S[I] >= 0xDC00 && S[I] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (S[I++] - 0xDC00);
+    return c;
+}
+
+}  // namespace
+
+char32_t ScriptAfterText(std::u16string_view Text, char32_t Before) {
+    hb_script_t last = Before ? ScriptOf(Before) : HB_SCRIPT_COMMON;
+    for (std::size_t i = 0; i < Text.size();) {
+        const char32_t c = CodePointAt(Text, i);
+        const hb_script_t next = NextScript(last, c);
+        if (next != last) Before = c;
+        last = next;
+    }
+    return Before;
+}
+
+char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At) {
+    for (std::size_t i = 0; i < Text.size();) {
+        const std::size_t at = i;
+        const char32_t c = CodePointAt(Text, i);
+        if (NextScript(HB_SCRIPT_COMMON, c) != HB_SCRIPT_COMMON) {
+            if (At) *At = at;
+            return c;
+        }
+    }
+    if (At) *At = Text.size();
+    return 0;
+}
+
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context) {
     if (MayAskQt) PrepareHarfBuzzFont(Font);
     TShaperFont* shaper = ShaperOf(Font);
     if (!shaper || shaper->Failed) return false;
@@ -440,109 +528,82 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         for (qsizetype p = 0; p >= 0 && p <= qsizetype(n); p = f.toNextBoundary()) grapheme[std::size_t(p)] = 1;
     }
     const std::vector<uint8_t> level = BidiLevels(cps, D.RightToLeft);
-    // Scripts: common and inherited characters take the script before them (the first real
-    // one at the start); as in Qt's itemisation, so does a combining mark of any script (a
-    // vowel sign after a space or after a letter of another script is shaped with it).
+    // Scripts, as Qt itemises them (NextScript), the characters at the start taking the script
+    // of the text before this one, or else the first real script of this text, or else the
+    // first after it.
     std::vector<hb_script_t> script(m);
-    hb_script_t last = HB_SCRIPT_COMMON;
+    // The character that started each script, to ask Qt for the script's face with.
+    std::vector<char32_t> starter(m, 0);
+    hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
+    char32_t lastStarter = Context.Before;
     for (std::size_t k = 0; k < m; ++k) {
-        const QChar::Category cat = QChar::category(cps[k].C);
-        const bool mark =
-            cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
-        script[k] = mark ? HB_SCRIPT_INHERITED : ScriptOf(cps[k].C);
-        if (last == HB_SCRIPT_COMMON && !IsCommonScript(script[k])) {
-            for (std::size_t j = 0; j < k; ++j) script[j] = script[k];
-        }
-        if (IsCommonScript(script[k])) script[k] = last;
-        else last = script[k];
+        const hb_script_t next = NextScript(last, cps[k].C);
+        if (next != last) lastStarter = cps[k].C;
+        if (last == HB_SCRIPT_COMMON && next != HB_SCRIPT_COMMON)
+            for (std::size_t j = 0; j < k; ++j) {
+                script[j] = next;
+                starter[j] = lastStarter;
+            }
+        script[k] = last = next;
+        starter[k] = lastStarter;
     }
-    if (last == HB_SCRIPT_COMMON)
-        for (hb_script_t& s : script) s = HB_SCRIPT_LATIN;
-    // Faces: a grapheme the font covers is shaped in it, any other in the font Qt falls back to.
+    if (last == HB_SCRIPT_COMMON && Context.After) {
+        last = ScriptOf(Context.After);
+        for (std::size_t k = 0; k < m; ++k) {
+            script[k] = last;
+            starter[k] = Context.After;
+        }
+    }
+    const bool allCommon = last == HB_SCRIPT_COMMON;
+    if (allCommon)
+        for (hb_script_t& sc : script) sc = HB_SCRIPT_LATIN;
+    // Faces, character by character as Qt maps them: the face of the character's item (the
+    // font itself, or the font of the item's script where the font does not serve it) when it
+    // has the character, otherwise the font Qt falls back to for that character, otherwise the
+    // font itself when it has it; a character no font has is drawn in the item's face. A joiner
+    // after a character in a fallback font stays in that font when it has it.
     std::vector<const TGlyphFace*> face(m, shaper->Primary.get());
     std::vector<std::shared_ptr<const TGlyphFace>> used;
-    // As Qt does, spaces (and joiners, variation selectors) right after text in a fallback font
-    // stay in that font when it has them.
-    std::shared_ptr<const TGlyphFace> lastFallback;
-    for (std::size_t k = 0; k < m;) {
-        std::size_t e = k + 1;
-        while (e < m && !grapheme[cps[e].At]) ++e;
-        if (lastFallback) {
-            bool stays = true;
-            for (std::size_t j = k; j < e && stays; ++j) {
-                hb_codepoint_t g;
-                stays = (QChar::isSpace(cps[j].C) || IsIgnorable(cps[j].C)) &&
-                        hb_font_get_nominal_glyph(lastFallback->Font, cps[j].C, &g);
-            }
-            if (stays) {
-                for (std::size_t j = k; j < e; ++j) face[j] = lastFallback.get();
-                k = e;
-                continue;
-            }
-        }
-        bool covered = true;
-        char32_t first = 0;
-        bool firstCovered = false;
-        for (std::size_t j = k; j < e && covered; ++j) {
-            if (IsIgnorable(cps[j].C)) continue;
-            hb_codepoint_t g;
-            covered = hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g);
-            if (!first) {
-                first = cps[j].C;
-                firstCovered = covered;
-            }
-        }
-        // A character the grapheme's face lacks (a vowel sign after a space, a mark of another
-        // script after a letter or an emoji) is shaped, as Qt does, in the font itself when it
-        // has it, otherwise in the font Qt falls back to for that character alone, so that the
-        // grapheme measures as the text around it draws it.
-        auto ownFaces = [&](const TGlyphFace* Base) {
-            for (std::size_t j = k; j < e; ++j) {
-                hb_codepoint_t g;
-                if (IsIgnorable(cps[j].C)) {
-                    if (j > k) face[j] = face[j - 1];
-                    continue;
-                }
-                if (hb_font_get_nominal_glyph(Base->Font, cps[j].C, &g)) continue;
-                if (hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g)) {
-                    face[j] = shaper->Primary.get();
-                    continue;
-                }
+    auto use = [&](const std::shared_ptr<const TGlyphFace>& F) {
+        if (F.get() != shaper->Primary.get() && std::find(used.begin(), used.end(), F) == used.end()) used.push_back(F);
+    };
+    const TGlyphFace* itemFace = shaper->Primary.get();
+    hb_script_t itemScript = HB_SCRIPT_INVALID;
+    const TGlyphFace* lastFallback = nullptr;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (script[k] != itemScript) {
+            itemScript = script[k];
+            itemFace = shaper->Primary.get();
+            if (!allCommon && starter[k]) {
                 bool unknown = false;
-                const QString c(reinterpret_cast<const QChar*>(shaped.data() + cps[j].At), qsizetype(cps[j].Units));
-                auto f = FallbackFace(Font, *shaper, cps[j].C, c, MayAskQt, unknown);
+                auto f = ScriptFace(Font, *shaper, itemScript, QString::fromUcs4(&starter[k], 1), MayAskQt, unknown);
                 if (unknown) return false;
-                if (f && f.get() != Base) {
-                    face[j] = f.get();
-                    if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
+                if (f) {
+                    itemFace = f.get();
+                    use(f);
                 }
             }
-            return true;
-        };
-        if (!covered && firstCovered) {
-            // The first character stays in the font; a space after such a grapheme too.
-            lastFallback = nullptr;
-            if (!ownFaces(shaper->Primary.get())) return false;
-        } else if (!covered) {
-            bool unknown = false;
-            // Asked for the first character alone: the answer is kept for that character, so
-            // it must not depend on what follows it in this grapheme.
-            const QString g = QString::fromUcs4(&first, 1);
-            auto f = FallbackFace(Font, *shaper, first, g, MayAskQt, unknown);
-            if (unknown) return false;
-            if (f && f.get() != shaper->Primary.get()) {
-                for (std::size_t j = k; j < e; ++j) face[j] = f.get();
-                if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
-                lastFallback = f;
-                if (!ownFaces(f.get())) return false;
-            } else {
-                lastFallback = nullptr;
-                if (!ownFaces(shaper->Primary.get())) return false;
-            }
-        } else {
-            lastFallback = nullptr;
         }
-        k = e;
+        const char32_t c = cps[k].C;
+        hb_codepoint_t g;
+        if (lastFallback && (c == 0x200D || c == 0x200C) && hb_font_get_nominal_glyph(lastFallback->Font, c, &g)) {
+            face[k] = lastFallback;
+            continue;
+        }
+        lastFallback = nullptr;
+        face[k] = itemFace;
+        if (hb_font_get_nominal_glyph(itemFace->Font, c, &g)) continue;
+        bool unknown = false;
+        const QString q(reinterpret_cast<const QChar*>(shaped.data() + cps[k].At), qsizetype(cps[k].Units));
+        auto f = FallbackFace(Font, *shaper, c, q, MayAskQt, unknown);
+        if (unknown) return false;
+        if (f && f.get() != shaper->Primary.get() && f.get() != itemFace) {
+            face[k] = f.get();
+            lastFallback = f.get();
+            use(f);
+        } else if (itemFace != shaper->Primary.get() && hb_font_get_nominal_glyph(shaper->Primary->Font, c, &g)) {
+            face[k] = shaper->Primary.get();
+        }
     }
     // Items: runs of one level, script and face.
     struct TItem {

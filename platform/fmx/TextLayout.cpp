@@ -552,7 +552,8 @@ std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool Righ
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
-double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open) {
+double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open,
+                TScriptContext Context = {}) {
     const QFont& Font = Resolved.Font;
     const String& text = D.Text;
     const std::size_t n = text.size();
@@ -563,7 +564,7 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, 
             if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
     // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
     // in its length.
-    if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread())) return D.Width;
+    if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread(), Context)) return D.Width;
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -724,6 +725,21 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     };
     std::vector<TElement> elements;
     bool drawable = lineCount == 1;  // one line: the segments' glyphs draw it
+    // Each segment continues the script of the text before it, and one of common characters
+    // only takes the first script after it, as in the whole text.
+    char32_t scriptBefore = 0;
+    std::size_t afterFrom = 0, afterAt = 0;  // the first script character at or after afterFrom is at afterAt
+    char32_t afterScript = 0;
+    auto scriptAfter = [&](std::size_t To) {
+        if (To < afterFrom || To > afterAt) {
+            const std::u16string_view rest = std::u16string_view(text).substr(To);
+            std::size_t at = rest.size();
+            afterScript = FirstScriptOfText(rest, &at);
+            afterFrom = To;
+            afterAt = To + at;
+        }
+        return afterScript;
+    };
     for (std::size_t li = 0; li < lineCount; ++li) {
         const std::size_t a = lineStarts[li];
         const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
@@ -743,7 +759,12 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
-            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
+            const std::u16string_view segment = std::u16string_view(text).substr(From, To - From);
+            TScriptContext context{scriptBefore, 0};
+            scriptBefore = ScriptAfterText(segment, scriptBefore);
+            if (!scriptBefore) context.After = scriptAfter(To);
+            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)),
+                                      Open ? Open + From : nullptr, context);
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
