@@ -195,21 +195,14 @@ namespace {
 
 bool IsDirectionControl(Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
-// Default-ignorable characters that need no glyph of their own font to be covered.
-bool IsIgnorable(char32_t c) {
-    return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0x034F || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0100 && c <= 0xE01EF) || c == 0xFEFF || c == 0x00AD;
-}
-
 struct TCodePoint {
     char32_t C;
     std::size_t At;  // first unit
     std::size_t Units;
 };
 
-std::vector<TCodePoint> CodePoints(std::u16string_view S) {
-    std::vector<TCodePoint> r;
-    r.reserve(S.size());
+void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
+    r.clear();
     for (std::size_t i = 0; i < S.size();) {
         char32_t c = S[i];
         std::size_t u = 1;
@@ -220,7 +213,6 @@ std::vector<TCodePoint> CodePoints(std::u16string_view S) {
         r.push_back({c, i, u});
         i += u;
     }
-    return r;
 }
 
 // ---------------------------------------------------------------- bidirectional levels
@@ -356,8 +348,8 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
 
 // ---------------------------------------------------------------- faces
 
-std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C,
-                                               const QString& Character, bool MayAsk, bool& Unknown) {
+std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C, bool MayAsk,
+                                               bool& Unknown) {
     {
         std::shared_lock lock(S.Lock);
         auto it = S.Fallback.find(C);
@@ -369,7 +361,7 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     }
     // The font Qt draws the character in, laid out alone.
     std::shared_ptr<const TGlyphFace> face = S.Primary;
-    QTextLayout L(Character, Font.Font);
+    QTextLayout L(QString::fromUcs4(&C, 1), Font.Font);
     L.beginLayout();
     QTextLine line = L.createLine();
     if (line.isValid()) line.setLineWidth(65535);
@@ -390,7 +382,7 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
 // from (a font the item's characters fall back to from there would not take a space the font
 // itself has).
 std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperFont& S, hb_script_t Script,
-                                             const QString& Sample, bool MayAsk, bool& Unknown) {
+                                             char32_t Sample, bool MayAsk, bool& Unknown) {
     {
         std::shared_lock lock(S.Lock);
         auto it = S.ScriptFaces.find(int(Script));
@@ -401,12 +393,13 @@ std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperF
         return nullptr;
     }
     std::shared_ptr<const TGlyphFace> face = S.Primary;
-    QTextLayout L(Sample + QLatin1Char(' '), Font.Font);
+    const QString sample = QString::fromUcs4(&Sample, 1);
+    QTextLayout L(sample + QLatin1Char(' '), Font.Font);
     L.beginLayout();
     QTextLine line = L.createLine();
     if (line.isValid()) line.setLineWidth(65535);
     L.endLayout();
-    const QList<QGlyphRun> runs = L.glyphRuns(int(Sample.size()), 1);
+    const QList<QGlyphRun> runs = L.glyphRuns(int(sample.size()), 1);
     if (!runs.isEmpty()) {
         auto made = MakeFace(runs[0].rawFont());
         if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
@@ -483,6 +476,53 @@ char32_t CodePointAt(std::u16string_view S, std::size_t& I) {
     return c;
 }
 
+// What a shaping call works with, per unit, code point, item and glyph.
+struct TItem {
+    std::size_t From, To;  // units
+    uint8_t Level;
+    hb_script_t Script;
+    const TGlyphFace* Face;
+    float Width = 0;
+    std::size_t GlyphsFrom = 0, GlyphsTo = 0;
+};
+struct TGlyph {
+    uint32_t Id;
+    uint32_t Cluster;
+    float Advance;
+    float Dx, Dy;
+    bool UnsafeToBreak;
+};
+struct TCluster {
+    std::size_t From;
+    float Left, Right;
+};
+struct TShapeScratch {
+    std::u16string Shaped;
+    std::vector<TCodePoint> Cps;
+    std::vector<uint8_t> Grapheme, Level, Unsafe;
+    std::vector<hb_script_t> Script;
+    std::vector<char32_t> Starter;
+    std::vector<const TGlyphFace*> Face;
+    std::vector<std::shared_ptr<const TGlyphFace>> Used;
+    std::vector<TItem> Items;
+    std::vector<TGlyph> Glyphs;
+    std::vector<std::size_t> Order;
+    std::vector<TCluster> Clusters, Logical;
+};
+
+// The thread's scratch arrays (a long text's are given back afterwards: see TScratchHold).
+TShapeScratch& ThreadScratch() {
+    thread_local TShapeScratch scratch;
+    return scratch;
+}
+
+struct TScratchHold {
+    std::size_t Length;
+    ~TScratchHold() {
+        if (Length > 4096) ThreadScratch() = TShapeScratch();
+    }
+};
+
 }  // namespace
 
 char32_t ScriptAfterText(std::u16string_view Text, char32_t Before) {
@@ -515,25 +555,44 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     if (!shaper || shaper->Failed) return false;
     const String& text = D.Text;
     const std::size_t n = text.size();
+    // The working arrays are the thread's, kept from call to call (a formatting pass shapes
+    // thousands of short texts).
+    TShapeScratch& scratch = ThreadScratch();
+    const TScratchHold hold{n};
     // A soft hyphen inside a line is invisible and takes no room: shaped as a word joiner.
-    std::u16string shaped(text);
+    std::u16string& shaped = scratch.Shaped;
+    shaped.assign(text);
     for (Char& c : shaped)
         if (c == 0x00AD) c = 0x2060;
-    const std::vector<TCodePoint> cps = CodePoints(shaped);
+    std::vector<TCodePoint>& cps = scratch.Cps;
+    CodePoints(shaped, cps);
     const std::size_t m = cps.size();
     // Graphemes: where a caret may stand (a cluster of the measuring model may start).
-    std::vector<uint8_t> grapheme(n + 1, 0);
-    {
+    std::vector<uint8_t>& grapheme = scratch.Grapheme;
+    // Below U+0300 (no combining mark, joiner, Hangul or regional indicator) every character
+    // but a line feed after a carriage return is a grapheme of its own.
+    const bool eachOwn = std::all_of(shaped.begin(), shaped.end(), [](Char c) { return c < 0x300 && c != u'\r'; });
+    if (eachOwn) {
+        grapheme.assign(n + 1, 1);
+    } else {
+        grapheme.assign(n + 1, 0);
         QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(shaped.data()), qsizetype(n));
         for (qsizetype p = 0; p >= 0 && p <= qsizetype(n); p = f.toNextBoundary()) grapheme[std::size_t(p)] = 1;
     }
-    const std::vector<uint8_t> level = BidiLevels(cps, D.RightToLeft);
+    // Text with no right-to-left character read left to right is all at level 0.
+    std::vector<uint8_t>& level = scratch.Level;
+    if (D.HasRTL || D.RightToLeft)
+        level = BidiLevels(cps, D.RightToLeft);
+    else
+        level.assign(m, 0);
     // Scripts, as Qt itemises them (NextScript), the characters at the start taking the script
     // of the text before this one, or else the first real script of this text, or else the
     // first after it.
-    std::vector<hb_script_t> script(m);
+    std::vector<hb_script_t>& script = scratch.Script;
+    script.assign(m, HB_SCRIPT_COMMON);
     // The character that started each script, to ask Qt for the script's face with.
-    std::vector<char32_t> starter(m, 0);
+    std::vector<char32_t>& starter = scratch.Starter;
+    starter.assign(m, 0);
     hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
     char32_t lastStarter = Context.Before;
     for (std::size_t k = 0; k < m; ++k) {
@@ -562,8 +621,10 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     // has the character, otherwise the font Qt falls back to for that character, otherwise the
     // font itself when it has it; a character no font has is drawn in the item's face. A joiner
     // after a character in a fallback font stays in that font when it has it.
-    std::vector<const TGlyphFace*> face(m, shaper->Primary.get());
-    std::vector<std::shared_ptr<const TGlyphFace>> used;
+    std::vector<const TGlyphFace*>& face = scratch.Face;
+    face.assign(m, shaper->Primary.get());
+    std::vector<std::shared_ptr<const TGlyphFace>>& used = scratch.Used;
+    used.clear();
     auto use = [&](const std::shared_ptr<const TGlyphFace>& F) {
         if (F.get() != shaper->Primary.get() && std::find(used.begin(), used.end(), F) == used.end()) used.push_back(F);
     };
@@ -574,9 +635,13 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         if (script[k] != itemScript) {
             itemScript = script[k];
             itemFace = shaper->Primary.get();
-            if (!allCommon && starter[k]) {
+            // Latin text in a font that has the letter is shaped in the font itself (a font
+            // with Latin letters serves Latin text), without asking Qt.
+            hb_codepoint_t g0;
+            if (!allCommon && starter[k] &&
+                !(itemScript == HB_SCRIPT_LATIN && hb_font_get_nominal_glyph(itemFace->Font, starter[k], &g0))) {
                 bool unknown = false;
-                auto f = ScriptFace(Font, *shaper, itemScript, QString::fromUcs4(&starter[k], 1), MayAskQt, unknown);
+                auto f = ScriptFace(Font, *shaper, itemScript, starter[k], MayAskQt, unknown);
                 if (unknown) return false;
                 if (f) {
                     itemFace = f.get();
@@ -594,8 +659,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         face[k] = itemFace;
         if (hb_font_get_nominal_glyph(itemFace->Font, c, &g)) continue;
         bool unknown = false;
-        const QString q(reinterpret_cast<const QChar*>(shaped.data() + cps[k].At), qsizetype(cps[k].Units));
-        auto f = FallbackFace(Font, *shaper, c, q, MayAskQt, unknown);
+        auto f = FallbackFace(Font, *shaper, c, MayAskQt, unknown);
         if (unknown) return false;
         if (f && f.get() != shaper->Primary.get() && f.get() != itemFace) {
             face[k] = f.get();
@@ -606,15 +670,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         }
     }
     // Items: runs of one level, script and face.
-    struct TItem {
-        std::size_t From, To;  // units
-        uint8_t Level;
-        hb_script_t Script;
-        const TGlyphFace* Face;
-        float Width = 0;
-        std::size_t GlyphsFrom = 0, GlyphsTo = 0;
-    };
-    std::vector<TItem> items;
+    std::vector<TItem>& items = scratch.Items;
+    items.clear();
     for (std::size_t k = 0; k < m;) {
         std::size_t e = k + 1;
         while (e < m && level[e] == level[k] && script[e] == script[k] && face[e] == face[k]) ++e;
@@ -622,15 +679,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         k = e;
     }
     // Shape each item with the whole text as its context; read its glyphs in one pass.
-    struct TGlyph {
-        uint32_t Id;
-        uint32_t Cluster;
-        float Advance;
-        float Dx, Dy;
-        bool UnsafeToBreak;
-    };
-    std::vector<TGlyph> glyphs;
-    glyphs.reserve(n);
+    std::vector<TGlyph>& glyphs = scratch.Glyphs;
+    glyphs.clear();
     for (TItem& it : items) {
         hb_buffer_t* b = ThreadBuffer();
         hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
@@ -660,7 +710,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     }
     // Visual order of the items: reverse each run of items at a level or above, from the
     // highest level down to the lowest odd one.
-    std::vector<std::size_t> order(items.size());
+    std::vector<std::size_t>& order = scratch.Order;
+    order.resize(items.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     uint8_t hi = 0, lowOdd = 255;
     for (const TItem& it : items) {
@@ -698,20 +749,21 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         D.Right[o] = std::max(D.Right[o], std::max(a, b));
     };
     D.Glyphs.clear();
+    D.Glyphs.reserve(items.size());
     double x = 0;
     for (std::size_t oi : order) {
         const TItem& it = items[oi];
         const bool rtl = it.Level & 1;
         // Clusters in visual order with their extents.
-        struct TCluster {
-            std::size_t From;
-            float Left, Right;
-        };
-        std::vector<TCluster> clusters;
+        std::vector<TCluster>& clusters = scratch.Clusters;
+        clusters.clear();
         TShapedGlyphs run;
         for (const auto& f : used)
             if (f.get() == it.Face) run.Face = f;
         if (!run.Face) run.Face = shaper->Primary;
+        run.Glyphs.reserve(it.GlyphsTo - it.GlyphsFrom);
+        run.X.reserve(it.GlyphsTo - it.GlyphsFrom);
+        run.Y.reserve(it.GlyphsTo - it.GlyphsFrom);
         double pen = x;
         for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
             const TGlyph& gl = glyphs[g];
@@ -728,7 +780,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             pen += gl.Advance;
         }
         // The end of each cluster's units: the next cluster in logical order.
-        std::vector<TCluster> logical = clusters;
+        std::vector<TCluster>& logical = scratch.Logical;
+        logical.assign(clusters.begin(), clusters.end());
         if (rtl) std::reverse(logical.begin(), logical.end());
         for (std::size_t c = 0; c < logical.size(); ++c) {
             const std::size_t from = logical[c].From;
@@ -763,7 +816,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     //   side take the scripts they take here);
     // - it starts an item, or HarfBuzz says the glyph run may be broken at its cluster.
     if (!D.RightToLeft) {
-        std::vector<uint8_t> unsafe(n + 1, 1);
+        std::vector<uint8_t>& unsafe = scratch.Unsafe;
+        unsafe.assign(n + 1, 1);
         for (const TItem& it : items) {
             for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
                 const uint32_t c = glyphs[g].Cluster;
