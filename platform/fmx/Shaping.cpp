@@ -47,6 +47,28 @@ struct TGlyphFace {
     mutable std::mutex PlanLock;
     mutable std::vector<std::tuple<hb_direction_t, hb_script_t, hb_shape_plan_t*>> Plans;
     hb_shape_plan_t* Plan(const hb_segment_properties_t& Props) const {
+        // Each thread remembers the plans it used (faces live as long as the process), so that
+        // threads shaping at once do not wait for each other on the face's lock.
+        struct TKey {
+            const TGlyphFace* Face;
+            hb_direction_t Direction;
+            hb_script_t Script;
+            bool operator==(const TKey&) const = default;
+        };
+        struct THash {
+            std::size_t operator()(const TKey& k) const {
+                return std::hash<const void*>()(k.Face) ^ (std::size_t(k.Direction) << 1) ^
+                       (std::size_t(k.Script) * 0x9E3779B97F4A7C15ull);
+            }
+        };
+        thread_local std::unordered_map<TKey, hb_shape_plan_t*, THash> known;
+        const TKey key{this, Props.direction, Props.script};
+        if (auto it = known.find(key); it != known.end()) return it->second;
+        hb_shape_plan_t* plan = SharedPlan(Props);
+        known.emplace(key, plan);
+        return plan;
+    }
+    hb_shape_plan_t* SharedPlan(const hb_segment_properties_t& Props) const {
         std::lock_guard lock(PlanLock);
         for (const auto& [d, s, plan] : Plans)
             if (d == Props.direction && s == Props.script) return plan;
@@ -549,7 +571,18 @@ char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At) {
     return 0;
 }
 
-bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context) {
+void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) {
+    rtl::CheckMainThread("asking for a shaping face");
+    if (!PrepareHarfBuzzFont(Font) || !Missing.C) return;
+    bool unknown = false;
+    if (Missing.Kind == TMissingFace::mfScript)
+        ScriptFace(Font, *Font.Shaper, ScriptOf(Missing.C), Missing.C, true, unknown);
+    else if (Missing.Kind == TMissingFace::mfFallback)
+        FallbackFace(Font, *Font.Shaper, Missing.C, true, unknown);
+}
+
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context,
+                       std::vector<TMissingFace>* Missing) {
     if (MayAskQt) PrepareHarfBuzzFont(Font);
     TShaperFont* shaper = ShaperOf(Font);
     if (!shaper || shaper->Failed) return false;
@@ -642,7 +675,11 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
                 !(itemScript == HB_SCRIPT_LATIN && hb_font_get_nominal_glyph(itemFace->Font, starter[k], &g0))) {
                 bool unknown = false;
                 auto f = ScriptFace(Font, *shaper, itemScript, starter[k], MayAskQt, unknown);
-                if (unknown) return false;
+                if (unknown) {
+                    // Refused; the faces still unknown are all named for the caller to ask for.
+                    if (!Missing) return false;
+                    Missing->push_back({TMissingFace::mfScript, starter[k]});
+                }
                 if (f) {
                     itemFace = f.get();
                     use(f);
@@ -660,7 +697,11 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         if (hb_font_get_nominal_glyph(itemFace->Font, c, &g)) continue;
         bool unknown = false;
         auto f = FallbackFace(Font, *shaper, c, MayAskQt, unknown);
-        if (unknown) return false;
+        if (unknown) {
+            if (!Missing) return false;
+            Missing->push_back({TMissingFace::mfFallback, c});
+            continue;
+        }
         if (f && f.get() != shaper->Primary.get() && f.get() != itemFace) {
             face[k] = f.get();
             lastFallback = f.get();
@@ -669,6 +710,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             face[k] = shaper->Primary.get();
         }
     }
+    if (Missing && !Missing->empty()) return false;
     // Items: runs of one level, script and face.
     std::vector<TItem>& items = scratch.Items;
     items.clear();

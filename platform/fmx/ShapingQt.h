@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "fmx/FontQt.h"
 #include "fmx/TextLayout.h"
@@ -47,12 +48,24 @@ char32_t ScriptAfterText(std::u16string_view Text, char32_t Before);
 // in At where it stands (the length of Text when none).
 char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At = nullptr);
 
+// A face that shaping needed and could not ask Qt for: the face of the items of the script of
+// character C, or the fallback face of C.
+struct TMissingFace {
+    enum TKind { mfNone, mfScript, mfFallback };
+    TKind Kind = mfNone;
+    char32_t C = 0;
+};
+// Asks Qt for that face (UI thread), so that shaping on any thread finds it.
+void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing);
+
 // Shapes D.Text (which CanShapeWithHarfBuzz accepts) in Font, filling the cluster starts and
 // extents, the ascent and height and the glyphs of D. MayAskQt: on the UI thread, unknown
-// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one.
-// False also when the font's tables cannot be read. Context: where D.Text is a segment of a
-// longer text.
-bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context = {});
+// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one, and
+// Missing (when given) receives every such face the text needs (as far as the faces already
+// known tell). False also when the font's tables cannot be read. Context: where D.Text is a
+// segment of a longer text.
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context = {},
+                       std::vector<TMissingFace>* Missing = nullptr);
 
 // Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
 // at Origin.

@@ -999,7 +999,8 @@ namespace {
 
 // The shaped form of Text as Shape gives it, made without the UI thread (null where it needs
 // it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
-std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft) {
+std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft,
+                                             std::vector<TMissingFace>& Missing) {
     if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return nullptr;
     auto D = NewShapeData(Font.Id, String(Text), RightToLeft);
     D->Height = Font.Ascent + Font.Descent;
@@ -1008,7 +1009,7 @@ std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16
     const std::size_t n = D->Text.size();
     for (std::size_t k = 2; k < n; ++k)
         if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
-    if (!ShapeWithHarfBuzz(*D, Font, false)) return nullptr;
+    if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return nullptr;
     FinishShape(*D);
     return D;
 }
@@ -1032,23 +1033,23 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
     TShapeCacheState& s = State();
     const unsigned threads = ShapingThreads();
     if (threads <= 1) return;
-    // The texts the cache lacks, once each, with their fonts made ready for shaping here; with
-    // a text the cache lacks go its words, with and without the space after them (line fitting
-    // asks for the last word of a line on its own). A text found in the cache is taken as
-    // measured, words and all, so that a pass over a measured document costs one look-up per
-    // text.
+    // The texts the cache lacks, once each, with their fonts made ready for shaping here (their
+    // words are not shaped ahead: line pieces that end after a word are read from the running
+    // sums of the whole text, and the few the pass still shapes did not pay for the words of
+    // every text). A text found in the cache costs one look-up.
     struct TJob {
         const TResolvedFont* Font;
         std::u16string_view Text;
         bool RightToLeft;
         std::shared_ptr<TShapeData> Result;
+        std::vector<TMissingFace> Missing;
     };
     std::vector<TJob> jobs;
     std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
     auto add = [&](const TResolvedFont& Font, std::u16string_view Text, bool Rtl) {
         const TShapeKeyView key{Font.Id, Rtl, Text};
         if (!seen.insert(key).second || s.Cache.Find(key)) return false;
-        jobs.push_back({&Font, Text, Rtl, nullptr});
+        jobs.push_back({&Font, Text, Rtl, nullptr, {}});
         return true;
     };
     for (const TShapeRequest& r : Requests) {
@@ -1056,30 +1057,39 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
         const TResolvedFont& font = r.Font.Resolved();
         if (!PrepareHarfBuzzFont(font)) continue;
         const std::u16string_view text = r.Text;
-        if (!add(font, text, r.RightToLeft)) continue;
-        for (std::size_t k = 0; k < text.size();) {
-            std::size_t e = k;
-            while (e < text.size() && text[e] != u' ') ++e;
-            if (e > k && e - k < text.size()) {
-                add(font, text.substr(k, e - k), r.RightToLeft);
-                if (e < text.size()) add(font, text.substr(k, e + 1 - k), r.RightToLeft);
-            }
-            k = e + 1;
-        }
+        add(font, text, r.RightToLeft);
     }
     if (jobs.empty()) return;
     // Workers take the next job in turn; each has its own HarfBuzz buffer. Fonts and faces
-    // are only read.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();)
-            jobs[k].Result = ShapeOffUIThread(*jobs[k].Font, jobs[k].Text, jobs[k].RightToLeft);
-    };
-    const unsigned count = unsigned(std::min<std::size_t>(threads, (jobs.size() + 15) / 16));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    // are only read. A text that needs a face not asked of Qt yet (the face of a script the font
+    // does not serve, a fallback font) is refused; the UI thread then asks for the faces the
+    // refused texts named, and they are shaped in another round (a text of several scripts may
+    // take a few).
+    std::vector<std::size_t> todo(jobs.size());
+    for (std::size_t k = 0; k < todo.size(); ++k) todo[k] = k;
+    for (int round = 0; round < 6 && !todo.empty(); ++round) {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < todo.size();) {
+                TJob& j = jobs[todo[i]];
+                j.Missing.clear();
+                j.Result = ShapeOffUIThread(*j.Font, j.Text, j.RightToLeft, j.Missing);
+            }
+        };
+        const unsigned count = unsigned(std::min<std::size_t>(threads, (todo.size() + 15) / 16));
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+        std::vector<std::size_t> again;
+        for (std::size_t k : todo) {
+            TJob& j = jobs[k];
+            if (j.Result || j.Missing.empty()) continue;
+            for (const TMissingFace& f : j.Missing) PrepareMissingFace(*j.Font, f);
+            again.push_back(k);
+        }
+        todo = std::move(again);
+    }
     // Into the cache in the order asked (the least recently used order a sequential pass
     // would leave behind is not what matters; the contents are the same).
     for (TJob& j : jobs) {
