@@ -1048,7 +1048,8 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
     std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
     auto add = [&](const TResolvedFont& Font, std::u16string_view Text, bool Rtl) {
         const TShapeKeyView key{Font.Id, Rtl, Text};
-        if (!seen.insert(key).second || s.Cache.Find(key)) return false;
+        // The cache first: over a measured document nothing is added to the set.
+        if (s.Cache.Find(key) || !seen.insert(key).second) return false;
         jobs.push_back({&Font, Text, Rtl, nullptr, {}});
         return true;
     };
