@@ -1014,9 +1014,11 @@ std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16
     return D;
 }
 
-// One by default: measured on a generated 300-page document, shaping ahead covers fewer than
-// half the runs the pass asks for (the pieces of lines are shaped by the pass itself), and the
-// pool costs more than it saves. SetShapingThreads turns it on.
+// One by default: on a generated 300-page document shaping ahead covers four fifths of the
+// texts the pass asks for (12.0k shaped ahead, 3.0k pieces of lines by the pass itself), which
+// takes a third off the UI thread's time, but on a machine whose cores are busy with other work
+// the pool's wall time is still longer than the pass's own shaping. SetShapingThreads turns it
+// on.
 std::atomic<unsigned> ShapingThreadCount{1};
 
 }  // namespace
