@@ -47,6 +47,28 @@ struct TGlyphFace {
     mutable std::mutex PlanLock;
     mutable std::vector<std::tuple<hb_direction_t, hb_script_t, hb_shape_plan_t*>> Plans;
     hb_shape_plan_t* Plan(const hb_segment_properties_t& Props) const {
+        // Each thread remembers the plans it used (faces live as long as the process), so that
+        // threads shaping at once do not wait for each other on the face's lock.
+        struct TKey {
+            const TGlyphFace* Face;
+            hb_direction_t Direction;
+            hb_script_t Script;
+            bool operator==(const TKey&) const = default;
+        };
+        struct THash {
+            std::size_t operator()(const TKey& k) const {
+                return std::hash<const void*>()(k.Face) ^ (std::size_t(k.Direction) << 1) ^
+                       (std::size_t(k.Script) * 0x9E3779B97F4A7C15ull);
+            }
+        };
+        thread_local std::unordered_map<TKey, hb_shape_plan_t*, THash> known;
+        const TKey key{this, Props.direction, Props.script};
+        if (auto it = known.find(key); it != known.end()) return it->second;
+        hb_shape_plan_t* plan = SharedPlan(Props);
+        known.emplace(key, plan);
+        return plan;
+    }
+    hb_shape_plan_t* SharedPlan(const hb_segment_properties_t& Props) const {
         std::lock_guard lock(PlanLock);
         for (const auto& [d, s, plan] : Plans)
             if (d == Props.direction && s == Props.script) return plan;
@@ -185,17 +207,15 @@ struct TShaperFont {
     bool Failed = false;
     mutable std::shared_mutex Lock;
     std::unordered_map<char32_t, std::shared_ptr<const TGlyphFace>> Fallback;
+    // The face an item of a script starts from: the font itself when it serves that script,
+    // otherwise the font Qt's database chooses for the script (a Latin font's Devanagari text,
+    // with its spaces, digits and punctuation, is shaped in a Devanagari font).
+    std::unordered_map<int, std::shared_ptr<const TGlyphFace>> ScriptFaces;
 };
 
 namespace {
 
 bool IsDirectionControl(Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
-
-// Default-ignorable characters that need no glyph of their own font to be covered.
-bool IsIgnorable(char32_t c) {
-    return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0x034F || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0100 && c <= 0xE01EF) || c == 0xFEFF || c == 0x00AD;
-}
 
 struct TCodePoint {
     char32_t C;
@@ -203,9 +223,8 @@ struct TCodePoint {
     std::size_t Units;
 };
 
-std::vector<TCodePoint> CodePoints(std::u16string_view S) {
-    std::vector<TCodePoint> r;
-    r.reserve(S.size());
+void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
+    r.clear();
     for (std::size_t i = 0; i < S.size();) {
         char32_t c = S[i];
         std::size_t u = 1;
@@ -216,7 +235,6 @@ std::vector<TCodePoint> CodePoints(std::u16string_view S) {
         r.push_back({c, i, u});
         i += u;
     }
-    return r;
 }
 
 // ---------------------------------------------------------------- bidirectional levels
@@ -352,8 +370,8 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
 
 // ---------------------------------------------------------------- faces
 
-std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C,
-                                               const QString& Character, bool MayAsk, bool& Unknown) {
+std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C, bool MayAsk,
+                                               bool& Unknown) {
     {
         std::shared_lock lock(S.Lock);
         auto it = S.Fallback.find(C);
@@ -365,7 +383,7 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     }
     // The font Qt draws the character in, laid out alone.
     std::shared_ptr<const TGlyphFace> face = S.Primary;
-    QTextLayout L(Character, Font.Font);
+    QTextLayout L(QString::fromUcs4(&C, 1), Font.Font);
     L.beginLayout();
     QTextLine line = L.createLine();
     if (line.isValid()) line.setLineWidth(65535);
@@ -378,6 +396,39 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     }
     std::unique_lock lock(S.Lock);
     S.Fallback.emplace(C, face);
+    return face;
+}
+
+// The face of the items of script Script in Font, asked of Qt (on the UI thread) with a
+// character of the script followed by a space: the space is drawn in the face the item starts
+// from (a font the item's characters fall back to from there would not take a space the font
+// itself has).
+std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperFont& S, hb_script_t Script,
+                                             char32_t Sample, bool MayAsk, bool& Unknown) {
+    {
+        std::shared_lock lock(S.Lock);
+        auto it = S.ScriptFaces.find(int(Script));
+        if (it != S.ScriptFaces.end()) return it->second;
+    }
+    if (!MayAsk) {
+        Unknown = true;
+        return nullptr;
+    }
+    std::shared_ptr<const TGlyphFace> face = S.Primary;
+    const QString sample = QString::fromUcs4(&Sample, 1);
+    QTextLayout L(sample + QLatin1Char(' '), Font.Font);
+    L.beginLayout();
+    QTextLine line = L.createLine();
+    if (line.isValid()) line.setLineWidth(65535);
+    L.endLayout();
+    const QList<QGlyphRun> runs = L.glyphRuns(int(sample.size()), 1);
+    if (!runs.isEmpty()) {
+        auto made = MakeFace(runs[0].rawFont());
+        if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
+            face = made;
+    }
+    std::unique_lock lock(S.Lock);
+    S.ScriptFaces.emplace(int(Script), face);
     return face;
 }
 
@@ -421,139 +472,248 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
     return !Font.Shaper->Failed;
 }
 
-bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) {
+namespace {
+
+bool IsMark(char32_t C) {
+    const QChar::Category cat = QChar::category(C);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+// One step of Qt's itemisation by script: the script that the code point C continues or
+// starts after text in script Last (common when none came yet). Common and inherited
+// characters continue the script before them, and so does a combining mark of any script after
+// a real one; a real script's letter starts its own (a mark too, with nothing but common
+// characters before it).
+hb_script_t NextScript(hb_script_t Last, char32_t C) {
+    const hb_script_t own = ScriptOf(C);
+    if (IsCommonScript(own) || own == Last) return Last;
+    if (Last != HB_SCRIPT_COMMON && IsMark(C)) return Last;
+    return own;
+}
+
+char32_t CodePointAt(std::u16string_view S, std::size_t& I) {
+    char32_t c = S[I++];
+    if (c >= 0xD800 && c <= 0xDBFF && I < S.size() && S[I] >= 0xDC00 && S[I] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (S[I++] - 0xDC00);
+    return c;
+}
+
+// What a shaping call works with, per unit, code point, item and glyph.
+struct TItem {
+    std::size_t From, To;  // units
+    uint8_t Level;
+    hb_script_t Script;
+    const TGlyphFace* Face;
+    float Width = 0;
+    std::size_t GlyphsFrom = 0, GlyphsTo = 0;
+};
+struct TGlyph {
+    uint32_t Id;
+    uint32_t Cluster;
+    float Advance;
+    float Dx, Dy;
+    bool UnsafeToBreak;
+};
+struct TCluster {
+    std::size_t From;
+    float Left, Right;
+};
+struct TShapeScratch {
+    std::u16string Shaped;
+    std::vector<TCodePoint> Cps;
+    std::vector<uint8_t> Grapheme, Level, Unsafe;
+    std::vector<hb_script_t> Script;
+    std::vector<char32_t> Starter;
+    std::vector<const TGlyphFace*> Face;
+    std::vector<std::shared_ptr<const TGlyphFace>> Used;
+    std::vector<TItem> Items;
+    std::vector<TGlyph> Glyphs;
+    std::vector<std::size_t> Order;
+    std::vector<TCluster> Clusters, Logical;
+};
+
+// The thread's scratch arrays (a long text's are given back afterwards: see TScratchHold).
+TShapeScratch& ThreadScratch() {
+    thread_local TShapeScratch scratch;
+    return scratch;
+}
+
+struct TScratchHold {
+    std::size_t Length;
+    ~TScratchHold() {
+        if (Length > 4096) ThreadScratch() = TShapeScratch();
+    }
+};
+
+}  // namespace
+
+char32_t ScriptAfterText(std::u16string_view Text, char32_t Before) {
+    hb_script_t last = Before ? ScriptOf(Before) : HB_SCRIPT_COMMON;
+    for (std::size_t i = 0; i < Text.size();) {
+        const char32_t c = CodePointAt(Text, i);
+        const hb_script_t next = NextScript(last, c);
+        if (next != last) Before = c;
+        last = next;
+    }
+    return Before;
+}
+
+char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At) {
+    for (std::size_t i = 0; i < Text.size();) {
+        const std::size_t at = i;
+        const char32_t c = CodePointAt(Text, i);
+        if (NextScript(HB_SCRIPT_COMMON, c) != HB_SCRIPT_COMMON) {
+            if (At) *At = at;
+            return c;
+        }
+    }
+    if (At) *At = Text.size();
+    return 0;
+}
+
+void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) {
+    rtl::CheckMainThread("asking for a shaping face");
+    if (!PrepareHarfBuzzFont(Font) || !Missing.C) return;
+    bool unknown = false;
+    if (Missing.Kind == TMissingFace::mfScript)
+        ScriptFace(Font, *Font.Shaper, ScriptOf(Missing.C), Missing.C, true, unknown);
+    else if (Missing.Kind == TMissingFace::mfFallback)
+        FallbackFace(Font, *Font.Shaper, Missing.C, true, unknown);
+}
+
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context,
+                       std::vector<TMissingFace>* Missing) {
     if (MayAskQt) PrepareHarfBuzzFont(Font);
     TShaperFont* shaper = ShaperOf(Font);
     if (!shaper || shaper->Failed) return false;
     const String& text = D.Text;
     const std::size_t n = text.size();
+    // The working arrays are the thread's, kept from call to call (a formatting pass shapes
+    // thousands of short texts).
+    TShapeScratch& scratch = ThreadScratch();
+    const TScratchHold hold{n};
     // A soft hyphen inside a line is invisible and takes no room: shaped as a word joiner.
-    std::u16string shaped(text);
+    std::u16string& shaped = scratch.Shaped;
+    shaped.assign(text);
     for (Char& c : shaped)
         if (c == 0x00AD) c = 0x2060;
-    const std::vector<TCodePoint> cps = CodePoints(shaped);
+    std::vector<TCodePoint>& cps = scratch.Cps;
+    CodePoints(shaped, cps);
     const std::size_t m = cps.size();
     // Graphemes: where a caret may stand (a cluster of the measuring model may start).
-    std::vector<uint8_t> grapheme(n + 1, 0);
-    {
+    std::vector<uint8_t>& grapheme = scratch.Grapheme;
+    // Below U+0300 (no combining mark, joiner, Hangul or regional indicator) every character
+    // but a line feed after a carriage return is a grapheme of its own.
+    const bool eachOwn = std::all_of(shaped.begin(), shaped.end(), [](Char c) { return c < 0x300 && c != u'\r'; });
+    if (eachOwn) {
+        grapheme.assign(n + 1, 1);
+    } else {
+        grapheme.assign(n + 1, 0);
         QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(shaped.data()), qsizetype(n));
         for (qsizetype p = 0; p >= 0 && p <= qsizetype(n); p = f.toNextBoundary()) grapheme[std::size_t(p)] = 1;
     }
-    const std::vector<uint8_t> level = BidiLevels(cps, D.RightToLeft);
-    // Scripts: common and inherited characters take the script before them (the first real
-    // one at the start); as in Qt's itemisation, so does a combining mark of any script (a
-    // vowel sign after a space or after a letter of another script is shaped with it).
-    std::vector<hb_script_t> script(m);
-    hb_script_t last = HB_SCRIPT_COMMON;
+    // Text with no right-to-left character read left to right is all at level 0.
+    std::vector<uint8_t>& level = scratch.Level;
+    if (D.HasRTL || D.RightToLeft)
+        level = BidiLevels(cps, D.RightToLeft);
+    else
+        level.assign(m, 0);
+    // Scripts, as Qt itemises them (NextScript), the characters at the start taking the script
+    // of the text before this one, or else the first real script of this text, or else the
+    // first after it.
+    std::vector<hb_script_t>& script = scratch.Script;
+    script.assign(m, HB_SCRIPT_COMMON);
+    // The character that started each script, to ask Qt for the script's face with.
+    std::vector<char32_t>& starter = scratch.Starter;
+    starter.assign(m, 0);
+    hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
+    char32_t lastStarter = Context.Before;
     for (std::size_t k = 0; k < m; ++k) {
-        const QChar::Category cat = QChar::category(cps[k].C);
-        const bool mark =
-            cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
-        script[k] = mark ? HB_SCRIPT_INHERITED : ScriptOf(cps[k].C);
-        if (last == HB_SCRIPT_COMMON && !IsCommonScript(script[k])) {
-            for (std::size_t j = 0; j < k; ++j) script[j] = script[k];
-        }
-        if (IsCommonScript(script[k])) script[k] = last;
-        else last = script[k];
+        const hb_script_t next = NextScript(last, cps[k].C);
+        if (next != last) lastStarter = cps[k].C;
+        if (last == HB_SCRIPT_COMMON && next != HB_SCRIPT_COMMON)
+            for (std::size_t j = 0; j < k; ++j) {
+                script[j] = next;
+                starter[j] = lastStarter;
+            }
+        script[k] = last = next;
+        starter[k] = lastStarter;
     }
-    if (last == HB_SCRIPT_COMMON)
-        for (hb_script_t& s : script) s = HB_SCRIPT_LATIN;
-    // Faces: a grapheme the font covers is shaped in it, any other in the font Qt falls back to.
-    std::vector<const TGlyphFace*> face(m, shaper->Primary.get());
-    std::vector<std::shared_ptr<const TGlyphFace>> used;
-    // As Qt does, spaces (and joiners, variation selectors) right after text in a fallback font
-    // stay in that font when it has them.
-    std::shared_ptr<const TGlyphFace> lastFallback;
-    for (std::size_t k = 0; k < m;) {
-        std::size_t e = k + 1;
-        while (e < m && !grapheme[cps[e].At]) ++e;
-        if (lastFallback) {
-            bool stays = true;
-            for (std::size_t j = k; j < e && stays; ++j) {
-                hb_codepoint_t g;
-                stays = (QChar::isSpace(cps[j].C) || IsIgnorable(cps[j].C)) &&
-                        hb_font_get_nominal_glyph(lastFallback->Font, cps[j].C, &g);
-            }
-            if (stays) {
-                for (std::size_t j = k; j < e; ++j) face[j] = lastFallback.get();
-                k = e;
-                continue;
-            }
+    if (last == HB_SCRIPT_COMMON && Context.After) {
+        last = ScriptOf(Context.After);
+        for (std::size_t k = 0; k < m; ++k) {
+            script[k] = last;
+            starter[k] = Context.After;
         }
-        bool covered = true;
-        char32_t first = 0;
-        bool firstCovered = false;
-        for (std::size_t j = k; j < e && covered; ++j) {
-            if (IsIgnorable(cps[j].C)) continue;
-            hb_codepoint_t g;
-            covered = hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g);
-            if (!first) {
-                first = cps[j].C;
-                firstCovered = covered;
-            }
-        }
-        // A character the grapheme's face lacks (a vowel sign after a space, a mark of another
-        // script after a letter or an emoji) is shaped, as Qt does, in the font itself when it
-        // has it, otherwise in the font Qt falls back to for that character alone, so that the
-        // grapheme measures as the text around it draws it.
-        auto ownFaces = [&](const TGlyphFace* Base) {
-            for (std::size_t j = k; j < e; ++j) {
-                hb_codepoint_t g;
-                if (IsIgnorable(cps[j].C)) {
-                    if (j > k) face[j] = face[j - 1];
-                    continue;
-                }
-                if (hb_font_get_nominal_glyph(Base->Font, cps[j].C, &g)) continue;
-                if (hb_font_get_nominal_glyph(shaper->Primary->Font, cps[j].C, &g)) {
-                    face[j] = shaper->Primary.get();
-                    continue;
-                }
-                bool unknown = false;
-                const QString c(reinterpret_cast<const QChar*>(shaped.data() + cps[j].At), qsizetype(cps[j].Units));
-                auto f = FallbackFace(Font, *shaper, cps[j].C, c, MayAskQt, unknown);
-                if (unknown) return false;
-                if (f && f.get() != Base) {
-                    face[j] = f.get();
-                    if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
-                }
-            }
-            return true;
-        };
-        if (!covered && firstCovered) {
-            // The first character stays in the font; a space after such a grapheme too.
-            lastFallback = nullptr;
-            if (!ownFaces(shaper->Primary.get())) return false;
-        } else if (!covered) {
-            bool unknown = false;
-            // Asked for the first character alone: the answer is kept for that character, so
-            // it must not depend on what follows it in this grapheme.
-            const QString g = QString::fromUcs4(&first, 1);
-            auto f = FallbackFace(Font, *shaper, first, g, MayAskQt, unknown);
-            if (unknown) return false;
-            if (f && f.get() != shaper->Primary.get()) {
-                for (std::size_t j = k; j < e; ++j) face[j] = f.get();
-                if (std::find(used.begin(), used.end(), f) == used.end()) used.push_back(f);
-                lastFallback = f;
-                if (!ownFaces(f.get())) return false;
-            } else {
-                lastFallback = nullptr;
-                if (!ownFaces(shaper->Primary.get())) return false;
-            }
-        } else {
-            lastFallback = nullptr;
-        }
-        k = e;
     }
-    // Items: runs of one level, script and face.
-    struct TItem {
-        std::size_t From, To;  // units
-        uint8_t Level;
-        hb_script_t Script;
-        const TGlyphFace* Face;
-        float Width = 0;
-        std::size_t GlyphsFrom = 0, GlyphsTo = 0;
+    const bool allCommon = last == HB_SCRIPT_COMMON;
+    if (allCommon)
+        for (hb_script_t& sc : script) sc = HB_SCRIPT_LATIN;
+    // Faces, character by character as Qt maps them: the face of the character's item (the
+    // font itself, or the font of the item's script where the font does not serve it) when it
+    // has the character, otherwise the font Qt falls back to for that character, otherwise the
+    // font itself when it has it; a character no font has is drawn in the item's face. A joiner
+    // after a character in a fallback font stays in that font when it has it.
+    std::vector<const TGlyphFace*>& face = scratch.Face;
+    face.assign(m, shaper->Primary.get());
+    std::vector<std::shared_ptr<const TGlyphFace>>& used = scratch.Used;
+    used.clear();
+    auto use = [&](const std::shared_ptr<const TGlyphFace>& F) {
+        if (F.get() != shaper->Primary.get() && std::find(used.begin(), used.end(), F) == used.end()) used.push_back(F);
     };
-    std::vector<TItem> items;
+    const TGlyphFace* itemFace = shaper->Primary.get();
+    hb_script_t itemScript = HB_SCRIPT_INVALID;
+    const TGlyphFace* lastFallback = nullptr;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (script[k] != itemScript) {
+            itemScript = script[k];
+            itemFace = shaper->Primary.get();
+            // Latin text in a font that has the letter is shaped in the font itself (a font
+            // with Latin letters serves Latin text), without asking Qt.
+            hb_codepoint_t g0;
+            if (!allCommon && starter[k] &&
+                !(itemScript == HB_SCRIPT_LATIN && hb_font_get_nominal_glyph(itemFace->Font, starter[k], &g0))) {
+                bool unknown = false;
+                auto f = ScriptFace(Font, *shaper, itemScript, starter[k], MayAskQt, unknown);
+                if (unknown) {
+                    // Refused; the faces still unknown are all named for the caller to ask for.
+                    if (!Missing) return false;
+                    Missing->push_back({TMissingFace::mfScript, starter[k]});
+                }
+                if (f) {
+                    itemFace = f.get();
+                    use(f);
+                }
+            }
+        }
+        const char32_t c = cps[k].C;
+        hb_codepoint_t g;
+        if (lastFallback && (c == 0x200D || c == 0x200C) && hb_font_get_nominal_glyph(lastFallback->Font, c, &g)) {
+            face[k] = lastFallback;
+            continue;
+        }
+        lastFallback = nullptr;
+        face[k] = itemFace;
+        if (hb_font_get_nominal_glyph(itemFace->Font, c, &g)) continue;
+        bool unknown = false;
+        auto f = FallbackFace(Font, *shaper, c, MayAskQt, unknown);
+        if (unknown) {
+            if (!Missing) return false;
+            Missing->push_back({TMissingFace::mfFallback, c});
+            continue;
+        }
+        if (f && f.get() != shaper->Primary.get() && f.get() != itemFace) {
+            face[k] = f.get();
+            lastFallback = f.get();
+            use(f);
+        } else if (itemFace != shaper->Primary.get() && hb_font_get_nominal_glyph(shaper->Primary->Font, c, &g)) {
+            face[k] = shaper->Primary.get();
+        }
+    }
+    if (Missing && !Missing->empty()) return false;
+    // Items: runs of one level, script and face.
+    std::vector<TItem>& items = scratch.Items;
+    items.clear();
     for (std::size_t k = 0; k < m;) {
         std::size_t e = k + 1;
         while (e < m && level[e] == level[k] && script[e] == script[k] && face[e] == face[k]) ++e;
@@ -561,15 +721,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         k = e;
     }
     // Shape each item with the whole text as its context; read its glyphs in one pass.
-    struct TGlyph {
-        uint32_t Id;
-        uint32_t Cluster;
-        float Advance;
-        float Dx, Dy;
-        bool UnsafeToBreak;
-    };
-    std::vector<TGlyph> glyphs;
-    glyphs.reserve(n);
+    std::vector<TGlyph>& glyphs = scratch.Glyphs;
+    glyphs.clear();
     for (TItem& it : items) {
         hb_buffer_t* b = ThreadBuffer();
         hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
@@ -599,7 +752,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
     }
     // Visual order of the items: reverse each run of items at a level or above, from the
     // highest level down to the lowest odd one.
-    std::vector<std::size_t> order(items.size());
+    std::vector<std::size_t>& order = scratch.Order;
+    order.resize(items.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     uint8_t hi = 0, lowOdd = 255;
     for (const TItem& it : items) {
@@ -637,20 +791,21 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
         D.Right[o] = std::max(D.Right[o], std::max(a, b));
     };
     D.Glyphs.clear();
+    D.Glyphs.reserve(items.size());
     double x = 0;
     for (std::size_t oi : order) {
         const TItem& it = items[oi];
         const bool rtl = it.Level & 1;
         // Clusters in visual order with their extents.
-        struct TCluster {
-            std::size_t From;
-            float Left, Right;
-        };
-        std::vector<TCluster> clusters;
+        std::vector<TCluster>& clusters = scratch.Clusters;
+        clusters.clear();
         TShapedGlyphs run;
         for (const auto& f : used)
             if (f.get() == it.Face) run.Face = f;
         if (!run.Face) run.Face = shaper->Primary;
+        run.Glyphs.reserve(it.GlyphsTo - it.GlyphsFrom);
+        run.X.reserve(it.GlyphsTo - it.GlyphsFrom);
+        run.Y.reserve(it.GlyphsTo - it.GlyphsFrom);
         double pen = x;
         for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
             const TGlyph& gl = glyphs[g];
@@ -667,7 +822,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
             pen += gl.Advance;
         }
         // The end of each cluster's units: the next cluster in logical order.
-        std::vector<TCluster> logical = clusters;
+        std::vector<TCluster>& logical = scratch.Logical;
+        logical.assign(clusters.begin(), clusters.end());
         if (rtl) std::reverse(logical.begin(), logical.end());
         for (std::size_t c = 0; c < logical.size(); ++c) {
             const std::size_t from = logical[c].From;
@@ -702,7 +858,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt) 
     //   side take the scripts they take here);
     // - it starts an item, or HarfBuzz says the glyph run may be broken at its cluster.
     if (!D.RightToLeft) {
-        std::vector<uint8_t> unsafe(n + 1, 1);
+        std::vector<uint8_t>& unsafe = scratch.Unsafe;
+        unsafe.assign(n + 1, 1);
         for (const TItem& it : items) {
             for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
                 const uint32_t c = glyphs[g].Cluster;

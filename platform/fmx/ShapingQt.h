@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "fmx/FontQt.h"
 #include "fmx/TextLayout.h"
@@ -31,11 +32,40 @@ bool CanShapeWithHarfBuzz(std::u16string_view Text);
 // are already known.
 bool PrepareHarfBuzzFont(const TResolvedFont& Font);
 
+// The scripts that a piece of a longer text continues from and into: Qt itemises a whole
+// text by script across its tabs and line separators, so the common characters and the marks
+// at the start of a segment between tabs take the script of the text before it, and a segment
+// of common characters only takes the first script after it. Each is given by the character
+// that started it (0: none).
+struct TScriptContext {
+    char32_t Before = 0;
+    char32_t After = 0;
+};
+// The character whose script the text after Text continues in, when Text follows text whose
+// script Before started (0: none yet).
+char32_t ScriptAfterText(std::u16string_view Text, char32_t Before);
+// The character whose script the common characters at the start of Text take (0: none), and
+// in At where it stands (the length of Text when none).
+char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At = nullptr);
+
+// A face that shaping needed and could not ask Qt for: the face of the items of the script of
+// character C, or the fallback face of C.
+struct TMissingFace {
+    enum TKind { mfNone, mfScript, mfFallback };
+    TKind Kind = mfNone;
+    char32_t C = 0;
+};
+// Asks Qt for that face (UI thread), so that shaping on any thread finds it.
+void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing);
+
 // Shapes D.Text (which CanShapeWithHarfBuzz accepts) in Font, filling the cluster starts and
 // extents, the ascent and height and the glyphs of D. MayAskQt: on the UI thread, unknown
-// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one.
-// False also when the font's tables cannot be read.
-bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt);
+// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one, and
+// Missing (when given) receives every such face the text needs (as far as the faces already
+// known tell). False also when the font's tables cannot be read. Context: where D.Text is a
+// segment of a longer text.
+bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context = {},
+                       std::vector<TMissingFace>* Missing = nullptr);
 
 // Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
 // at Origin.

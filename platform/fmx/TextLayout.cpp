@@ -552,7 +552,8 @@ std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool Righ
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
-double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open) {
+double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open,
+                TScriptContext Context = {}) {
     const QFont& Font = Resolved.Font;
     const String& text = D.Text;
     const std::size_t n = text.size();
@@ -563,7 +564,7 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, 
             if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
     // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
     // in its length.
-    if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread())) return D.Width;
+    if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread(), Context)) return D.Width;
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -724,6 +725,21 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     };
     std::vector<TElement> elements;
     bool drawable = lineCount == 1;  // one line: the segments' glyphs draw it
+    // Each segment continues the script of the text before it, and one of common characters
+    // only takes the first script after it, as in the whole text.
+    char32_t scriptBefore = 0;
+    std::size_t afterFrom = 0, afterAt = 0;  // the first script character at or after afterFrom is at afterAt
+    char32_t afterScript = 0;
+    auto scriptAfter = [&](std::size_t To) {
+        if (To < afterFrom || To > afterAt) {
+            const std::u16string_view rest = std::u16string_view(text).substr(To);
+            std::size_t at = rest.size();
+            afterScript = FirstScriptOfText(rest, &at);
+            afterFrom = To;
+            afterAt = To + at;
+        }
+        return afterScript;
+    };
     for (std::size_t li = 0; li < lineCount; ++li) {
         const std::size_t a = lineStarts[li];
         const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
@@ -743,7 +759,12 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
-            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)), Open ? Open + From : nullptr);
+            const std::u16string_view segment = std::u16string_view(text).substr(From, To - From);
+            TScriptContext context{scriptBefore, 0};
+            scriptBefore = ScriptAfterText(segment, scriptBefore);
+            if (!scriptBefore) context.After = scriptAfter(To);
+            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)),
+                                      Open ? Open + From : nullptr, context);
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
@@ -978,7 +999,8 @@ namespace {
 
 // The shaped form of Text as Shape gives it, made without the UI thread (null where it needs
 // it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
-std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft) {
+std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft,
+                                             std::vector<TMissingFace>& Missing) {
     if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return nullptr;
     auto D = NewShapeData(Font.Id, String(Text), RightToLeft);
     D->Height = Font.Ascent + Font.Descent;
@@ -987,14 +1009,16 @@ std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16
     const std::size_t n = D->Text.size();
     for (std::size_t k = 2; k < n; ++k)
         if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
-    if (!ShapeWithHarfBuzz(*D, Font, false)) return nullptr;
+    if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return nullptr;
     FinishShape(*D);
     return D;
 }
 
-// One by default: measured on a generated 300-page document, shaping ahead covers fewer than
-// half the runs the pass asks for (the pieces of lines are shaped by the pass itself), and the
-// pool costs more than it saves. SetShapingThreads turns it on.
+// One by default: on a generated 300-page document shaping ahead covers four fifths of the
+// texts the pass asks for (12.0k shaped ahead, 3.0k pieces of lines by the pass itself), which
+// takes a third off the UI thread's time, but on a machine whose cores are busy with other work
+// the pool's wall time is still longer than the pass's own shaping. SetShapingThreads turns it
+// on.
 std::atomic<unsigned> ShapingThreadCount{1};
 
 }  // namespace
@@ -1011,23 +1035,24 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
     TShapeCacheState& s = State();
     const unsigned threads = ShapingThreads();
     if (threads <= 1) return;
-    // The texts the cache lacks, once each, with their fonts made ready for shaping here; with
-    // a text the cache lacks go its words, with and without the space after them (line fitting
-    // asks for the last word of a line on its own). A text found in the cache is taken as
-    // measured, words and all, so that a pass over a measured document costs one look-up per
-    // text.
+    // The texts the cache lacks, once each, with their fonts made ready for shaping here (their
+    // words are not shaped ahead: line pieces that end after a word are read from the running
+    // sums of the whole text, and the few the pass still shapes did not pay for the words of
+    // every text). A text found in the cache costs one look-up.
     struct TJob {
         const TResolvedFont* Font;
         std::u16string_view Text;
         bool RightToLeft;
         std::shared_ptr<TShapeData> Result;
+        std::vector<TMissingFace> Missing;
     };
     std::vector<TJob> jobs;
     std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
     auto add = [&](const TResolvedFont& Font, std::u16string_view Text, bool Rtl) {
         const TShapeKeyView key{Font.Id, Rtl, Text};
-        if (!seen.insert(key).second || s.Cache.Find(key)) return false;
-        jobs.push_back({&Font, Text, Rtl, nullptr});
+        // The cache first: over a measured document nothing is added to the set.
+        if (s.Cache.Find(key) || !seen.insert(key).second) return false;
+        jobs.push_back({&Font, Text, Rtl, nullptr, {}});
         return true;
     };
     for (const TShapeRequest& r : Requests) {
@@ -1035,30 +1060,39 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
         const TResolvedFont& font = r.Font.Resolved();
         if (!PrepareHarfBuzzFont(font)) continue;
         const std::u16string_view text = r.Text;
-        if (!add(font, text, r.RightToLeft)) continue;
-        for (std::size_t k = 0; k < text.size();) {
-            std::size_t e = k;
-            while (e < text.size() && text[e] != u' ') ++e;
-            if (e > k && e - k < text.size()) {
-                add(font, text.substr(k, e - k), r.RightToLeft);
-                if (e < text.size()) add(font, text.substr(k, e + 1 - k), r.RightToLeft);
-            }
-            k = e + 1;
-        }
+        add(font, text, r.RightToLeft);
     }
     if (jobs.empty()) return;
     // Workers take the next job in turn; each has its own HarfBuzz buffer. Fonts and faces
-    // are only read.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();)
-            jobs[k].Result = ShapeOffUIThread(*jobs[k].Font, jobs[k].Text, jobs[k].RightToLeft);
-    };
-    const unsigned count = unsigned(std::min<std::size_t>(threads, (jobs.size() + 15) / 16));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    // are only read. A text that needs a face not asked of Qt yet (the face of a script the font
+    // does not serve, a fallback font) is refused; the UI thread then asks for the faces the
+    // refused texts named, and they are shaped in another round (a text of several scripts may
+    // take a few).
+    std::vector<std::size_t> todo(jobs.size());
+    for (std::size_t k = 0; k < todo.size(); ++k) todo[k] = k;
+    for (int round = 0; round < 6 && !todo.empty(); ++round) {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < todo.size();) {
+                TJob& j = jobs[todo[i]];
+                j.Missing.clear();
+                j.Result = ShapeOffUIThread(*j.Font, j.Text, j.RightToLeft, j.Missing);
+            }
+        };
+        const unsigned count = unsigned(std::min<std::size_t>(threads, (todo.size() + 15) / 16));
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+        std::vector<std::size_t> again;
+        for (std::size_t k : todo) {
+            TJob& j = jobs[k];
+            if (j.Result || j.Missing.empty()) continue;
+            for (const TMissingFace& f : j.Missing) PrepareMissingFace(*j.Font, f);
+            again.push_back(k);
+        }
+        todo = std::move(again);
+    }
     // Into the cache in the order asked (the least recently used order a sequential pass
     // would leave behind is not what matters; the contents are the same).
     for (TJob& j : jobs) {

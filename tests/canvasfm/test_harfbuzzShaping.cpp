@@ -52,6 +52,19 @@ const TCase Cases[] = {
     {"a Latin letter with a Devanagari sign, in a Latin font", u"Liberation Serif", u"ab\u093F\u0902c fi", false, true},
     {"vowel signs after an emoji sequence no font has", u"DejaVu Sans",
      u"a\U0001F468\u200D\U0001F469\u200D\U0001F467\u093F\u093F b", false, true},
+    // A mark with nothing but common characters before it starts an item of its own script,
+    // which a Latin font does not serve: the whole item, spaces, digits, punctuation and
+    // emoji no font has included, is shaped in the script's font.
+    {"a vowel sign alone, in a Latin font", u"DejaVu Sans", u"\u093F", false, true},
+    {"vowel signs after a space, in a Latin font", u"DejaVu Sans", u" \u093F\u093F", false, true},
+    {"vowel signs after digits and a comma, in a Latin font", u"DejaVu Sans", u"1, \u093F x", false, true},
+    {"a vowel sign after an emoji with a skin tone, in a Latin font", u"DejaVu Sans",
+     u"\U0001F44D\U0001F3FD\u093F", false, true},
+    {"a conjunct, emoji and vowel signs, in a Latin font", u"DejaVu Sans",
+     u"\u0915\u094D\u0937\U0001F44D\U0001F3FD\u093F\u093F", false, true},
+    {"a Devanagari word before punctuation and emoji, in a Latin font", u"DejaVu Sans",
+     u"\u0915-\U0001F1E9 \u0915\u094D\u0937 \U0001F44D x", false, true},
+    {"a flag before a vowel sign, in a serif font", u"Liberation Serif", u"\U0001F1E9\u093F a", false, true},
 };
 
 struct TQtGlyph {
@@ -249,10 +262,13 @@ TEST(HarfBuzzShaping, FallbackFontOfACharacterDoesNotDependOnWhereItWasFirstMet)
 
 TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
     const TFont font(u"DejaVu Sans", 13);
-    // The last: marks the font lacks after a tab and a space (measured in the font Qt falls back
-    // to for them, in each segment as in the whole).
+    // The last three: marks the font lacks after a tab and a space (measured in the font Qt
+    // falls back to for them, in each segment as in the whole), and vowel signs that start a
+    // segment, after a flag or after emoji (shaped in the font of their script's item).
     for (const String& text : {String(u"ab\tcd\tAVA"), String(u"\tx"),
-                               String(u"fi\tType, \u093F\u093F\u093F\u093F\u093F\u093F\tAV")}) {
+                               String(u"fi\tType, \u093F\u093F\u093F\u093F\u093F\u093F\tAV"),
+                               String(u"fi\t \u093F\u093F\U0001F1E9a\u093F\u093F\tWo."),
+                               String(u"AV\t\u0915\u094D\u0937\U0001F44D\U0001F3FD\u093F office \u093F\tType")}) {
         const TShapedText s = ShapeText(font, text, false);
         EXPECT_TRUE(s.Data().Drawable);
         TQtLayout qt(text, ToQFont(font), false);

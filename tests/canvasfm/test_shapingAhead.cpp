@@ -64,3 +64,29 @@ TEST(ShapingAhead, DrawItemsAreThoseOfOneThread) {
     fmx::SetShapingThreads(4);
     EXPECT_EQ(FormatFresh(4, again), one);
 }
+
+// Texts whose faces are not known yet (a script the font does not serve, characters it lacks)
+// are shaped ahead too: the workers name the faces they need, the UI thread asks for them, and
+// the texts are shaped in another round. The pass then finds each text in the cache, shaped as
+// the UI thread shapes it.
+TEST(ShapingAhead, TextsThatNeedFacesNotAskedForYetAreShapedAheadToo) {
+    TShapingThreadsGuard guard;
+    const fmx::TFont font(u"DejaVu Sans", 12);
+    const String texts[] = {u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", u" \u093F\u093F x",
+                            u"a \u4E2D\u6587 b \U0001F600", u"\u0441\u043B\u043E\u0432\u043E \u03B1\u03B2\u03B3",
+                            u"\u05E9\u05DC\u05D5\u05DD 12 words"};
+    std::vector<float> widths;
+    fmx::ClearFontCaches();
+    for (const String& t : texts) widths.push_back(fmx::ShapeText(font, t, false).Width());
+    fmx::ClearFontCaches();
+    fmx::SetShapingThreads(4);
+    std::vector<fmx::TShapeRequest> requests;
+    for (const String& t : texts) requests.push_back({font, t, false});
+    const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+    fmx::ShapeTextsAhead(requests);
+    const fmx::TShapeCacheStats ahead = fmx::ShapeCacheStats();
+    EXPECT_EQ(ahead.AheadShaped - before.AheadShaped, std::size(texts));
+    for (std::size_t k = 0; k < std::size(texts); ++k)
+        EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
+    EXPECT_EQ(fmx::ShapeCacheStats().Misses, ahead.Misses) << "every text was found in the cache";
+}
