@@ -456,6 +456,15 @@ void TRVRTFReaderProperties::HandleProgress(TRVRTFProgressStage Stage, Byte Perc
 
 // ---------------------------------------------------------------- item insertion
 
+namespace {
+
+// A run of text (a style number of 0 or more): never a numbered field, a list marker or a field
+// printed with the page, so the document's lists of those need not look at it (each look costs
+// a type check).
+bool IsPlainTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
+
+}  // namespace
+
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item,
     TRVRTFPosition Position) {
     TCustomRVItemInfo* item = Item.get();
@@ -499,7 +508,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         Integer n = doc->ItemCount();
         if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
         item->Inserting(doc, Text, true);
-        doc->Items()->AddObject(Text, Item.release());
+        // The text is moved into the item, not copied (AddObject copies).
+        item->ItemText = std::move(Text);
+        doc->Items()->Add(Item.release());
         Integer at = doc->ItemCount() - 1;
         if (cp) {
             item->Checkpoint = cp.get();
@@ -508,7 +519,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         }
         item->Inserted(doc, at);
         if (HFType != rtf_hf_MainText || dynamic_cast<TRVNoteData*>(doc)) item->AfterLoading(FDocFormat);
-        doc->DoOnAddSpecialItem(at);
+        if (!IsPlainTextItem(item)) doc->DoOnAddSpecialItem(at);
         if (item->StyleNo == rvsNoteReference) LastNoteRefIndex = at;
         if (item->StyleNo == rvsListMarker) LastMarkerIndex = at;
         return;
@@ -560,7 +571,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         }
     }
     item->Inserting(RVData, Text, true);
-    RVData->Items()->InsertObject(InsertPoint, Text, Item.release());
+    // The text is moved into the item, not copied (InsertObject copies).
+    item->ItemText = std::move(Text);
+    RVData->Items()->Insert(InsertPoint, Item.release());
     if (cp) {
         item->Checkpoint = cp.get();
         if (EditFlag) {
@@ -572,7 +585,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     }
     item->Inserted(RVData, InsertPoint);
     item->AfterLoading(FDocFormat);
-    RVData->DoOnAddSpecialItem(InsertPoint);
+    if (!IsPlainTextItem(item)) RVData->DoOnAddSpecialItem(InsertPoint);
     LastNoteRefIndex = item->StyleNo == rvsNoteReference ? InsertPoint : -1;
     if (item->StyleNo == rvsListMarker) LastMarkerIndex = InsertPoint;
     ++InsertPoint;
