@@ -621,7 +621,10 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const 
     if (!item) throw ERodoVudaError("No text item class");
     item->BeforeLoading(FDocFormat);
     if (IsUnicode) {
-        Text = SymbolFontName.empty() ? WideText : RVNormalizeSymbolFontText(WideText, SymbolFontName);
+        // Assigned in two statements: a conditional with a temporary in one branch would copy
+        // the text once more.
+        if (SymbolFontName.empty()) Text = WideText;
+        else Text = RVNormalizeSymbolFontText(WideText, SymbolFontName);
     } else if (!SymbolFontName.empty()) {
         Text = RVFontAnsiToUnicode(AnsiText, SymbolFontName);
     } else if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader); rtf && rtf->FontTable()->Count() > 0) {
@@ -667,8 +670,12 @@ void TRVRTFReaderProperties::NewText(const TRVAnsiString* AnsiText, const String
         item->SetAssociatedTextStyleNo(styleNo);
         item->ParaNo = paraNo;
     } else {
-        item = CreateTextItem(AnsiText ? *AnsiText : TRVAnsiString(), WideText ? *WideText : TRVUnicodeString(),
-            symbolFont, text, WideText != nullptr, paraNo, styleNo);
+        // Both branches are lvalues, so the text is passed by reference (a temporary in one
+        // branch would make the conditional copy the text).
+        static const TRVAnsiString noAnsi;
+        static const TRVUnicodeString noWide;
+        item = CreateTextItem(AnsiText ? *AnsiText : noAnsi, WideText ? *WideText : noWide, symbolFont, text,
+            WideText != nullptr, paraNo, styleNo);
     }
     InsertItem(text, std::move(item), Position);
 }
