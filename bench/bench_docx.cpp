@@ -2,12 +2,13 @@
 // document defaults, theme fonts, paragraphs with direct formatting and runs with character
 // styles and direct formatting; on every page numbered and bulleted list items, a 3 x 4 table
 // with a table style, a hyperlink and a picture), 30 and 300 pages, in pages/s and MB/s: the reader alone with
-// empty handlers, the whole import into a document through the builder, and beside them the
-// baselines of merely unzipping every part of the same package, and of unzipping and parsing
-// its XML.
+// empty handlers, the whole import into a document through the builder, freeing the imported
+// document, and beside them the baselines of merely unzipping every part of the same package,
+// and of unzipping and parsing its XML. What the builder adds is the import less the reader.
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "document/fmxCRVData.h"
@@ -228,19 +229,26 @@ void BM_DocXReader(benchmark::State& State) {
 }
 BENCHMARK(BM_DocXReader)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// The whole import into a new document with a fresh style sheet.
+// The whole import into a new document with a fresh style sheet. The document and its style
+// sheet are created before the timed part and freed after it (BM_DocXFreeDocument times that).
 void BM_DocXImport(benchmark::State& State) {
     const int pages = static_cast<int>(State.range(0));
     const std::string& pkg = Package(pages);
     Integer items = 0, styles = 0;
     for (auto _ : State) {
-        TRVStyle style;
-        TBenchDocxRoot root(&style);
-        TRVRTFReaderProperties props(&root);
+        State.PauseTiming();
+        auto style = std::make_unique<TRVStyle>();
+        auto root = std::make_unique<TBenchDocxRoot>(style.get());
+        State.ResumeTiming();
+        TRVRTFReaderProperties props(root.get());
         rtl::TBytesStream in(pkg);
-        if (!props.ReadFromStream(&in, &root, false, rvlfDocX)) State.SkipWithError("import failed");
-        items = root.ItemCount();
-        styles = style.TextStyles()->Count() + style.ParaStyles()->Count();
+        if (!props.ReadFromStream(&in, root.get(), false, rvlfDocX)) State.SkipWithError("import failed");
+        State.PauseTiming();
+        items = root->ItemCount();
+        styles = style->TextStyles()->Count() + style->ParaStyles()->Count();
+        root.reset();
+        style.reset();
+        State.ResumeTiming();
     }
     Counters(State, pages, pkg.size());
     State.counters["items"] = items;
@@ -248,5 +256,27 @@ void BM_DocXImport(benchmark::State& State) {
     State.counters["MB"] = double(pkg.size()) / 1e6;
 }
 BENCHMARK(BM_DocXImport)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// Freeing an imported document: what the import of the next document into the same control
+// costs first (the control clears its document), and what the old whole-import figure held.
+void BM_DocXFreeDocument(benchmark::State& State) {
+    const int pages = static_cast<int>(State.range(0));
+    const std::string& pkg = Package(pages);
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto style = std::make_unique<TRVStyle>();
+        auto root = std::make_unique<TBenchDocxRoot>(style.get());
+        {
+            TRVRTFReaderProperties props(root.get());
+            rtl::TBytesStream in(pkg);
+            if (!props.ReadFromStream(&in, root.get(), false, rvlfDocX)) State.SkipWithError("import failed");
+        }
+        State.ResumeTiming();
+        root.reset();
+        style.reset();
+    }
+    Counters(State, pages, pkg.size());
+}
+BENCHMARK(BM_DocXFreeDocument)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

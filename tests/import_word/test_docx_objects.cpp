@@ -364,6 +364,43 @@ TEST_F(DocxObjects, TableCases) {
     for (const Case& c : cases) EXPECT_EQ(TableTrace(BodyPackage(c.Body)), c.Trace) << c.Name;
 }
 
+TEST_F(DocxObjects, StartAndEndSidesOfARightToLeftTableAreReadInTheTablesLogicalOrder) {
+    // A visually right-to-left table keeps its cells in logical order, and its table-level and
+    // cell properties apply as in a left-to-right table before the whole is mirrored; the table
+    // is imported in that logical order, so w:start and w:end of the table's borders, its cell
+    // margins and the cells' borders are its left and right sides, also when the cells hold
+    // right-to-left paragraphs.
+    auto table = [](const std::string& Start, const std::string& End, const std::string& TblPr) {
+        return "<w:tbl><w:tblPr>" + TblPr + "<w:tblBorders><w:" + Start + " w:val=\"single\" w:sz=\"8\" "
+               "w:color=\"FF0000\"/><w:" + End + " w:val=\"double\" w:sz=\"4\"/></w:tblBorders><w:tblCellMar><w:" +
+               Start + " w:w=\"50\" w:type=\"dxa\"/><w:" + End + " w:w=\"70\" w:type=\"dxa\"/></w:tblCellMar>"
+               "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>"
+               "<w:tcPr><w:tcBorders><w:" + Start + " w:val=\"dotted\" w:sz=\"12\"/></w:tcBorders></w:tcPr><w:p>"
+               "<w:pPr><w:bidi/></w:pPr><w:r><w:t>one</w:t></w:r></w:p></w:tc><w:tc><w:p><w:pPr><w:bidi/></w:pPr><w:r><w:t>two"
+               "</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    };
+    // The trace, with each row's cell margins beside it.
+    auto trace = [](const std::string& Bytes) {
+        ObjectsRun r(true);
+        r.Trace.AfterEvent = [&r](const std::string& Line) {
+            if (Line.rfind("Table kind=4", 0) != 0) return;
+            TRVRTFRowProperties* row = r.Reader.CurRowProps();
+            r.Trace.Note("  row " + TRVTestReaderTrace::DescribeRowProps(row) + " padding L=" +
+                         std::to_string(row->FPaddingTw[rtf_side_Left]) + " R=" +
+                         std::to_string(row->FPaddingTw[rtf_side_Right]));
+        };
+        return r.Run(Bytes);
+    };
+    const std::string physical = trace(BodyPackage(table("left", "right", "")));
+    EXPECT_EQ(trace(BodyPackage(table("start", "end", "<w:bidiVisual/>"))), physical);
+    EXPECT_EQ(trace(BodyPackage(table("start", "end", ""))), physical);
+    // The sides did arrive: the first cell's own border on its left, the table's trailing
+    // border on the second cell's right, the margins on their sides.
+    EXPECT_NE(physical.find("cell{RightBoundaryTw=1000 border{L=5/19050/0xFFFF0000/0}}"), std::string::npos) << physical;
+    EXPECT_NE(physical.find("padding L=50 R=70"), std::string::npos) << physical;
+    EXPECT_NE(physical.find("cell{RightBoundaryTw=3000 border{R=4/6350/0xFF000000/0}}"), std::string::npos) << physical;
+}
+
 TEST_F(DocxObjects, ParagraphsInAStyledTableTakeTheConditionalParts) {
     const std::string styles =
         "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:pPr><w:spacing "

@@ -382,6 +382,60 @@ TEST(DocxReaderFormatting, TheLayersOfParagraphAndRunFormatting) {
     }
 }
 
+// The para{} part of each text event of a trace, one a line.
+std::string ParaPartsOfTrace(const std::string& Trace) {
+    std::string out;
+    for (size_t at = Trace.find("para{"); at != std::string::npos; at = Trace.find("para{", at + 1))
+        out += Trace.substr(at, Trace.find('\n', at) - at) + "\n";
+    return out;
+}
+
+TEST(DocxReaderFormatting, SidesNamedByDirectionInStylesFollowTheParagraphsOwnDirection) {
+    // The defaults and the styles name sides by w:start and w:end without a direction of their
+    // own; the paragraphs that turn right to left themselves get those sides mirrored: through
+    // a based-on chain, under a style's own w:left, and in a style that runs right to left
+    // itself.
+    const std::string styles = PartXml("w:styles",
+        "<w:docDefaults><w:pPrDefault><w:pPr><w:ind w:end=\"20\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"S\"><w:name w:val=\"S\"/><w:pPr><w:ind w:start=\"300\" "
+        "w:end=\"40\"/><w:pBdr><w:start w:val=\"single\" w:sz=\"8\"/></w:pBdr></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"T\"><w:name w:val=\"T\"/><w:basedOn w:val=\"S\"/><w:pPr>"
+        "<w:jc w:val=\"center\"/></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"D\"><w:name w:val=\"D\"/><w:pPr><w:ind w:left=\"100\"/>"
+        "</w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"R\"><w:name w:val=\"R\"/><w:pPr><w:bidi/><w:ind "
+        "w:start=\"500\"/></w:pPr></w:style>");
+    struct Case {
+        const char* Name;
+        const char* PPr;
+        const char* Para;
+    } cases[] = {
+        {"left to right: start is the left side", "<w:pStyle w:val=\"S\"/>",
+         "para{LeftIndentTw=300 RightIndentTw=40 StyleSheetIndex=1 TabsReady=1 border{L=1/12700/0xFF000000/0}}"},
+        {"the paragraph turns right to left: start is the right side, the border moves with it",
+         "<w:pStyle w:val=\"S\"/><w:bidi/>",
+         "para{LeftIndentTw=40 RightIndentTw=300 BiDiMode=2 StyleSheetIndex=1 TabsReady=1 border{R=1/12700/0xFF000000/0}}"},
+        {"the same through a based-on style", "<w:bidi/><w:pStyle w:val=\"T\"/>",
+         "para{LeftIndentTw=40 RightIndentTw=300 Alignment=2 BiDiMode=2 StyleSheetIndex=2 TabsReady=1 "
+         "border{R=1/12700/0xFF000000/0}}"},
+        {"a direct w:start still wins over the style's", "<w:pStyle w:val=\"S\"/><w:bidi/><w:ind w:start=\"7\"/>",
+         "para{LeftIndentTw=40 RightIndentTw=7 BiDiMode=2 StyleSheetIndex=1 TabsReady=1 border{R=1/12700/0xFF000000/0}}"},
+        {"no style: the defaults' end is the left side", "<w:bidi/>", "para{LeftIndentTw=20 BiDiMode=2 TabsReady=1}"},
+        {"no style, left to right: the defaults' end is the right side", "", "para{RightIndentTw=20 TabsReady=1}"},
+        {"a style's own w:left wins over the defaults' end", "<w:pStyle w:val=\"D\"/><w:bidi/>",
+         "para{LeftIndentTw=100 BiDiMode=2 StyleSheetIndex=3 TabsReady=1}"},
+        {"a style that runs right to left itself", "<w:pStyle w:val=\"R\"/>",
+         "para{LeftIndentTw=20 RightIndentTw=500 BiDiMode=2 StyleSheetIndex=4 TabsReady=1}"},
+    };
+    for (const Case& c : cases) {
+        DocxTraceRun r;
+        const std::string body = std::string("<w:p><w:pPr>") + c.PPr + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+        const std::string trace = r.Run(BodyPackage(body, {{"word/styles.xml", styles}}));
+        EXPECT_EQ(ParaPartsOfTrace(trace), std::string(c.Para) + "\n") << c.Name << "\n" << trace;
+    }
+}
+
 TEST(DocxReaderFormatting, TheStyleSheetEntriesAndTheTheme) {
     DocxTraceRun r;
     r.Run(ResolutionPackage("<w:p/>"));

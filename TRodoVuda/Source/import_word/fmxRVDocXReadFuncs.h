@@ -288,6 +288,12 @@ public:
     TOOXMLTextProps FValidCharProperties;
     TOOXMLParaProps FValidParaProperties;
     TOOXMLBorderProps FValidParaBorderProperties;
+    // The paragraph record once more, resolved as if the paragraph ran right to left: for a
+    // paragraph that turns that direction on itself, "w:start" and "w:end" of the indents and
+    // borders of this style, its bases and the document defaults name the right and left sides.
+    // Null when none of them names a side that way, or when the style itself runs right to left
+    // (its own record reads them so already). Not copied by Assign.
+    std::unique_ptr<TRVRTFParaProperties> FRightToLeftParaProps;
 };
 
 class TRVOOXMLStyleSheet : public TCustomRVRTFStyleSheet {

@@ -82,6 +82,29 @@ constexpr TMappingRow MappingRows[] = {
 
 bool isOn(const TRVXMLNode& Node) { return RVIsOOXMLAttrOn(Node, "w:val"); }
 
+// True when the paragraph properties name a side of the indents or borders by "w:start" or
+// "w:end", whose meaning depends on the paragraph's direction.
+bool NamesSidesByDirection(const TRVXMLNode& PPr) {
+    if (!PPr) return false;
+    const TRVXMLNode ind = child(PPr, "w:ind"), pBdr = child(PPr, "w:pBdr");
+    return (ind && (RVHasXMLAttr(ind, "w:start") || RVHasXMLAttr(ind, "w:end"))) ||
+           (pBdr && (child(pBdr, "w:start") || child(pBdr, "w:end")));
+}
+
+// True when the paragraph's own properties turn right to left on.
+bool TurnsRightToLeft(const TRVXMLNode& PPr) {
+    const TRVXMLNode bidi = PPr ? child(PPr, "w:bidi") : TRVXMLNode();
+    return bidi && isOn(bidi);
+}
+
+// The values "w:start" and "w:end" can reach: the side indents and the border.
+void CopySides(const TRVRTFParaProperties* Source, TRVRTFParaProperties* Dest) {
+    Dest->SetLeftIndentTw(Source->LeftIndentTw());
+    Dest->SetRightIndentTw(Source->RightIndentTw());
+    if (TRVRTFParaBorder* border = Source->FindBorder()) Dest->Border()->Assign(border);
+    else if (TRVRTFParaBorder* own = Dest->FindBorder()) own->Assign(nullptr);
+}
+
 
 // Element wrappers whose children are read as if the wrapper were absent.
 bool isTransparentWrapper(std::string_view Name) {
@@ -183,6 +206,7 @@ void TRVDocXReader::Clear() {
     }
     FCurParaProperties->Reset();
     FDefParaProperties->Reset();
+    FDefRightToLeftParaProperties.reset();
     FCurParaProperties->SetTabsReady(true);
     FDefParaProperties->SetTabsReady(true);
     FCurRowPropertiesList->Clear();
@@ -519,8 +543,29 @@ void TRVDocXReader::ReadDocDefaults(const TRVXMLNode& Styles) {
     FDefParaPropSet = {};
     FDefBorderPropSet = {};
     ReadRunProperties(FDefCharProperties.get(), child(child(defaults, "w:rPrDefault"), "w:rPr"), FDefCharPropSet);
-    ReadParaProperties(FDefParaProperties.get(), child(child(defaults, "w:pPrDefault"), "w:pPr"), FDefParaPropSet,
-                       FDefBorderPropSet);
+    const TRVXMLNode pPr = child(child(defaults, "w:pPrDefault"), "w:pPr");
+    FDefRightToLeftParaProperties.reset();
+    if (NamesSidesByDirection(pPr)) {
+        auto rtl = std::make_unique<TRVRTFParaProperties>();
+        rtl->Assign(FDefParaProperties.get());
+        ReadParaPropertiesRightToLeft(rtl.get(), pPr);
+        FDefRightToLeftParaProperties = std::move(rtl);
+    }
+    ReadParaProperties(FDefParaProperties.get(), pPr, FDefParaPropSet, FDefBorderPropSet);
+    if (FDefParaProperties->BiDiMode() == rtf_bidi_RTL) FDefRightToLeftParaProperties.reset();
+}
+
+void TRVDocXReader::ReadParaPropertiesRightToLeft(TRVRTFParaProperties* Para, const TRVXMLNode& PPr) {
+    TOOXMLParaProps props;
+    TOOXMLBorderProps borders;
+    FForceRightToLeft = true;
+    try {
+        ReadParaProperties(Para, PPr, props, borders);
+    } catch (...) {
+        FForceRightToLeft = false;
+        throw;
+    }
+    FForceRightToLeft = false;
 }
 
 void TRVDocXReader::ReadStyles_AddStyle(const TRVXMLNode& Style, std::vector<TRVXMLNode>& Nodes) {
@@ -570,8 +615,27 @@ void TRVDocXReader::ReadStyles_ProcessStyle(Integer Index, const std::vector<TRV
             const TRVXMLNode& node = Nodes[size_t(*it)];
             if (attr(node, "w:type") == u"paragraph") {
                 entry->SetStyleType(rtf_sst_Par);
-                ReadParaProperties(entry->ParaProps(), child(node, "w:pPr"), entry->FValidParaProperties,
+                const TRVXMLNode pPr = child(node, "w:pPr");
+                // The right-to-left reading starts from the base's (or the defaults') own one,
+                // which differs from the left-to-right record only in the sides.
+                const TRVRTFParaProperties* rtlStart =
+                    base ? base->FRightToLeftParaProps.get() : FDefRightToLeftParaProperties.get();
+                std::unique_ptr<TRVRTFParaProperties> rtl;
+                if (rtlStart || NamesSidesByDirection(pPr)) {
+                    rtl = std::make_unique<TRVRTFParaProperties>();
+                    rtl->Assign(entry->ParaProps());
+                    if (rtlStart) CopySides(rtlStart, rtl.get());
+                    ReadParaPropertiesRightToLeft(rtl.get(), pPr);
+                }
+                ReadParaProperties(entry->ParaProps(), pPr, entry->FValidParaProperties,
                                    entry->FValidParaBorderProperties);
+                // A style that runs right to left itself takes those sides as its own (its base
+                // and the defaults were read for the other direction).
+                if (rtl && entry->ParaProps()->BiDiMode() == rtf_bidi_RTL) {
+                    CopySides(rtl.get(), entry->ParaProps());
+                    rtl.reset();
+                }
+                entry->FRightToLeftParaProps = std::move(rtl);
                 ReadRunProperties(entry->CharProps(), child(node, "w:rPr"), entry->FValidCharProperties);
             } else {
                 entry->SetStyleType(rtf_sst_Char);
@@ -658,7 +722,7 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
     // The direction the paragraph ends up with, for the sides "w:start" and "w:end" name: the
     // inherited one, or the one this element sets (switching it off keeps the inherited one).
     auto rightToLeft = [&] {
-        if (Para->BiDiMode() == rtf_bidi_RTL) return true;
+        if (FForceRightToLeft || Para->BiDiMode() == rtf_bidi_RTL) return true;
         TRVXMLNode bidi = child(PPr, "w:bidi");
         return bidi && isOn(bidi);
     };
@@ -820,11 +884,15 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
         ReadParagraph_ApplyTableStyle(FCurTableStyle, flags, style);
         FCurParaProperties->SetStyleSheetIndex(-1);
     } else if (style) {
-        FCurParaProperties->Assign(style->ParaProps());
+        // A paragraph that turns right to left on itself takes its style's sides as named for
+        // that direction.
+        const TRVRTFParaProperties* rtl = style->FRightToLeftParaProps.get();
+        FCurParaProperties->Assign(rtl && TurnsRightToLeft(PPr) ? rtl : style->ParaProps());
         FCurParaProperties->SetStyleSheetIndex(index);
         FParaCharProperties->Assign(style->CharProps());
     } else {
-        FCurParaProperties->Assign(FDefParaProperties.get());
+        const TRVRTFParaProperties* rtl = FDefRightToLeftParaProperties.get();
+        FCurParaProperties->Assign(rtl && TurnsRightToLeft(PPr) ? rtl : FDefParaProperties.get());
         FCurParaProperties->SetStyleSheetIndex(-1);
         FParaCharProperties->Assign(FDefCharProperties.get());
     }

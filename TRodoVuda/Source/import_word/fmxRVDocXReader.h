@@ -143,6 +143,9 @@ public:
     // The first font name of a w:rFonts element (theme references first), else Default.
     TRVUnicodeString GetRunFontsName(const TRVXMLNode& Node, const TRVUnicodeString& Default) const;
     // Property readers: every child element of w:pPr / w:rPr by its table; sets are only added to.
+    // ReadParaProperties with "w:start" and "w:end" read as the right and left sides, into a
+    // record of its own (the sets it fills are dropped).
+    void ReadParaPropertiesRightToLeft(TRVRTFParaProperties* Para, const TRVXMLNode& PPr);
     void ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLNode& PPr, TOOXMLParaProps& Props,
                             TOOXMLBorderProps& BorderProps);
     void ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLNode& RPr, TOOXMLTextProps& Props);
@@ -294,6 +297,11 @@ private:
     std::string FRunKey;
     std::unique_ptr<TRVRTFParaProperties> FCurParaProperties;
     std::unique_ptr<TRVRTFParaProperties> FDefParaProperties;
+    // The document defaults read as for a right-to-left paragraph, when they name a side by
+    // "w:start" or "w:end" (see TRVOOXMLStyleSheetEntry::FRightToLeftParaProps); else null.
+    std::unique_ptr<TRVRTFParaProperties> FDefRightToLeftParaProperties;
+    // While set, ReadParaProperties reads "w:start" and "w:end" as the right and left sides.
+    bool FForceRightToLeft = false;
     std::unique_ptr<TRVList> FCurRowPropertiesList;  // of TRVOOXMLRowProperties
     std::unique_ptr<TRVList> FTablePropertiesList;   // of TRVOOXMLDefRowProperties
     std::unique_ptr<TRVOOXMLSectionProperties> FCurSectProperties;

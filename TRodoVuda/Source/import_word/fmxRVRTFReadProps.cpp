@@ -456,6 +456,15 @@ void TRVRTFReaderProperties::HandleProgress(TRVRTFProgressStage Stage, Byte Perc
 
 // ---------------------------------------------------------------- item insertion
 
+namespace {
+
+// A run of text (a style number of 0 or more): never a numbered field, a list marker or a field
+// printed with the page, so the document's lists of those need not look at it (each look costs
+// a type check).
+bool IsPlainTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
+
+}  // namespace
+
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item,
     TRVRTFPosition Position) {
     TCustomRVItemInfo* item = Item.get();
@@ -499,7 +508,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         Integer n = doc->ItemCount();
         if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) StartParagraph(item);
         item->Inserting(doc, Text, true);
-        doc->Items()->AddObject(Text, Item.release());
+        // The text is moved into the item, not copied (AddObject copies).
+        item->ItemText = std::move(Text);
+        doc->Items()->Add(Item.release());
         Integer at = doc->ItemCount() - 1;
         if (cp) {
             item->Checkpoint = cp.get();
@@ -508,7 +519,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         }
         item->Inserted(doc, at);
         if (HFType != rtf_hf_MainText || dynamic_cast<TRVNoteData*>(doc)) item->AfterLoading(FDocFormat);
-        doc->DoOnAddSpecialItem(at);
+        if (!IsPlainTextItem(item)) doc->DoOnAddSpecialItem(at);
         if (item->StyleNo == rvsNoteReference) LastNoteRefIndex = at;
         if (item->StyleNo == rvsListMarker) LastMarkerIndex = at;
         return;
@@ -560,7 +571,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         }
     }
     item->Inserting(RVData, Text, true);
-    RVData->Items()->InsertObject(InsertPoint, Text, Item.release());
+    // The text is moved into the item, not copied (InsertObject copies).
+    item->ItemText = std::move(Text);
+    RVData->Items()->Insert(InsertPoint, Item.release());
     if (cp) {
         item->Checkpoint = cp.get();
         if (EditFlag) {
@@ -572,7 +585,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     }
     item->Inserted(RVData, InsertPoint);
     item->AfterLoading(FDocFormat);
-    RVData->DoOnAddSpecialItem(InsertPoint);
+    if (!IsPlainTextItem(item)) RVData->DoOnAddSpecialItem(InsertPoint);
     LastNoteRefIndex = item->StyleNo == rvsNoteReference ? InsertPoint : -1;
     if (item->StyleNo == rvsListMarker) LastMarkerIndex = InsertPoint;
     ++InsertPoint;
@@ -608,7 +621,10 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const 
     if (!item) throw ERodoVudaError("No text item class");
     item->BeforeLoading(FDocFormat);
     if (IsUnicode) {
-        Text = SymbolFontName.empty() ? WideText : RVNormalizeSymbolFontText(WideText, SymbolFontName);
+        // Assigned in two statements: a conditional with a temporary in one branch would copy
+        // the text once more.
+        if (SymbolFontName.empty()) Text = WideText;
+        else Text = RVNormalizeSymbolFontText(WideText, SymbolFontName);
     } else if (!SymbolFontName.empty()) {
         Text = RVFontAnsiToUnicode(AnsiText, SymbolFontName);
     } else if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader); rtf && rtf->FontTable()->Count() > 0) {
@@ -654,8 +670,12 @@ void TRVRTFReaderProperties::NewText(const TRVAnsiString* AnsiText, const String
         item->SetAssociatedTextStyleNo(styleNo);
         item->ParaNo = paraNo;
     } else {
-        item = CreateTextItem(AnsiText ? *AnsiText : TRVAnsiString(), WideText ? *WideText : TRVUnicodeString(),
-            symbolFont, text, WideText != nullptr, paraNo, styleNo);
+        // Both branches are lvalues, so the text is passed by reference (a temporary in one
+        // branch would make the conditional copy the text).
+        static const TRVAnsiString noAnsi;
+        static const TRVUnicodeString noWide;
+        item = CreateTextItem(AnsiText ? *AnsiText : noAnsi, WideText ? *WideText : noWide, symbolFont, text,
+            WideText != nullptr, paraNo, styleNo);
     }
     InsertItem(text, std::move(item), Position);
 }
