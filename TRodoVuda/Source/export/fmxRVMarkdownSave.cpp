@@ -300,11 +300,8 @@ public:
 private:
     // ---- output (buffered; written in blocks)
     void Out(std::u16string_view S) {
-        // A UTF-8 stream takes the units as they come (it converts them in blocks of its own).
-        if (UTF8Stream) {
-            UTF8Stream->WriteUnits(S);
-            return;
-        }
+        // The pieces (a line, a marker) are gathered and go to the stream in blocks: a UTF-8
+        // stream then converts long runs of units at once instead of a few units per piece.
         Buffer += S;
         if (Buffer.size() >= 32768) Flush();
     }
@@ -505,6 +502,8 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
         if (newLine && !SD->SingleLine && StartsParagraph(item)) break;
         const bool text = IsText(item);
         const Integer textLen = text ? static_cast<Integer>(D->GetItemTextW(j).size()) : 0;
+        // The text style of a text item, resolved once.
+        const Integer itemStyle = text ? D->GetItemStyle(j) : -1;
         Integer so = j == First ? FirstOffs : (text ? 1 : 0);
         Integer eo;
         if (j == EndNo) {
@@ -513,7 +512,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
             eo = 1;
         } else {
             eo = textLen + 1;
-            TFontInfo* ts = TextStyle(D->GetItemStyle(j));
+            TFontInfo* ts = TextStyle(itemStyle);
             if (textLen == 0 && ts && ts->EmptyWidth() > 0) eo = 2;
         }
         if ((eo <= so && !(text && textLen == 0)) || !Shown(j)) {
@@ -557,7 +556,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
             else
                 encode = false;
         } else {
-            runStyle = D->GetItemStyle(j);
+            runStyle = itemStyle;
             TFontInfo* ts = TextStyle(runStyle);
             if (!(ts && ts->Options().Contains(rvteoHidden) && !SD->SaveHiddenText)) {
                 const TRVUnicodeString& all = D->GetItemTextW(j);
