@@ -226,18 +226,8 @@ private:
                 }
                 if (i == e) continue;
             }
+            // One unit or a surrogate pair (a lone surrogate as U+FFFD) by the run-time encoder.
             const Char c = p[i];
-            if (c < 0x80) {
-                buf[b++] = static_cast<char>(c);
-                ++i;
-                continue;
-            }
-            if (c < 0x800) {
-                buf[b++] = static_cast<char>(0xC0 | (c >> 6));
-                buf[b++] = static_cast<char>(0x80 | (c & 0x3F));
-                ++i;
-                continue;
-            }
             uint32_t cp = c;
             if ((c & 0xF800u) == 0xD800u) {
                 cp = 0xFFFD;
@@ -247,16 +237,7 @@ private:
                 }
             }
             ++i;
-            if (cp < 0x10000) {
-                buf[b++] = static_cast<char>(0xE0 | (cp >> 12));
-                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                buf[b++] = static_cast<char>(0xF0 | (cp >> 18));
-                buf[b++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            b = static_cast<size_t>(rtl::UTF8PutCodePoint(buf + b, cp) - buf);
         }
         Used = b;
     }
