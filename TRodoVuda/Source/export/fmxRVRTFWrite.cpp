@@ -203,22 +203,23 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
         CurPara = P;
         CurListLevel = Marker;
     }
-    TRVAnsiString fili;
-    TRVStyleLength minTab = -1;
-    if (Marker && !InStyleSheet) {
-        fili = ListIndents(Style, Marker);
-        minTab = static_cast<TRVStyleLength>(
-            std::clamp<Int64>(Int64(Marker->FirstIndent()) + Marker->LeftIndent(), INT32_MIN, INT32_MAX));
-    }
     if (TParaInfo* ps = ParaStyle(P)) {
         if (InStyleSheet) {
-            ps->SaveRTFToStream(Stream(), SD->RTFTables, minTab, fili, Style);
+            ps->SaveRTFToStream(Stream(), SD->RTFTables, -1, TRVAnsiString(), Style);
         } else {
-            // The same for every paragraph of the style and level: made once per save.
+            // The same for every paragraph of the style and level: made once per save (with the
+            // list level's indents).
             auto [it, added] = Words->Para.try_emplace({P, Marker});
             if (added) {
                 TRVMemoryStream ms;
                 try {
+                    TRVAnsiString fili;
+                    TRVStyleLength minTab = -1;
+                    if (Marker) {
+                        fili = ListIndents(Style, Marker);
+                        minTab = static_cast<TRVStyleLength>(std::clamp<Int64>(
+                            Int64(Marker->FirstIndent()) + Marker->LeftIndent(), INT32_MIN, INT32_MAX));
+                    }
                     ps->SaveRTFToStream(&ms, SD->RTFTables, minTab, fili, Style);
                 } catch (...) {
                     Words->Para.erase(it);
