@@ -4,10 +4,14 @@
 // and one paragraph of about 1 MB beside
 // the same text in 1,000 paragraphs (line wrapping at 80 characters must stay linear in the
 // paragraph's length). Figures: MB/s of Markdown written and pages per second; the cost per page
-// must be flat from 30 to 300 pages and within 2x of the RVF save.
+// must be flat from 30 to 300 pages and within 2x of the RVF save. BM_MarkdownOverRVF measures
+// that ratio in pairs of saves (WriterBenchRatio.h), BM_MarkdownWordsOneOverMany the one long
+// paragraph against the 1,000 paragraphs the same way: on a loaded machine they are the steadier
+// figures.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "WriterBenchRatio.h"
 
 #include <map>
 #include <memory>
@@ -62,6 +66,27 @@ Fixture& Words(int Paragraphs) {
     return *f;
 }
 
+bool SaveMarkdownOnce(BenchRoot* Doc) {
+    TRVMemoryStream s;
+    const bool ok = Doc->SaveMarkdownToStream(&s, u"", 65001, false);
+    benchmark::DoNotOptimize(s.Memory());
+    return ok;
+}
+
+bool SaveRVFBinaryOnce(BenchRoot* Doc) {
+    TRVMemoryStream s;
+    const bool ok = Doc->SaveRVFToStream(&s, false, 0, nullptr, nullptr, true);
+    benchmark::DoNotOptimize(s.Memory());
+    return ok;
+}
+
+void InlineImages(BenchRoot* Doc) {
+    TRVMarkdownProperties* props = Doc->Props.MarkdownProperties();
+    TRVMarkdownSaveOptions options = props->SaveOptions();
+    options.Include(rvmdsoInlineImages);
+    props->SetSaveOptions(options);
+}
+
 void SaveMarkdown(benchmark::State& state, BenchRoot* Doc, int Pages) {
     Doc->Props.MarkdownProperties()->SetLineWidth(80);
     int64_t bytes = 0;
@@ -105,10 +130,7 @@ void BM_RVFSaveBinary(benchmark::State& state) { RVFSaveBinary(state, false); }
 // picture files are written beside the output.
 void BM_MarkdownSaveRich(benchmark::State& state) {
     Fixture& f = Document(static_cast<int>(state.range(0)), true);
-    TRVMarkdownProperties* props = f.Doc->Props.MarkdownProperties();
-    TRVMarkdownSaveOptions options = props->SaveOptions();
-    options.Include(rvmdsoInlineImages);
-    props->SetSaveOptions(options);
+    InlineImages(f.Doc.get());
     SaveMarkdown(state, f.Doc.get(), f.Pages);
 }
 
@@ -120,6 +142,28 @@ void BM_MarkdownWords(benchmark::State& state) {
     SaveMarkdown(state, f.Doc.get(), 0);
 }
 
+// The Markdown save's time over the binary RVF save's, in pairs (the rich document with its
+// pictures inline, as above).
+void MarkdownOverRVF(benchmark::State& state, bool Rich) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
+    f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
+    f.Doc->Props.MarkdownProperties()->SetLineWidth(80);
+    if (Rich) InlineImages(f.Doc.get());
+    rvbench::PairedRatio(state, [&] { return SaveMarkdownOnce(f.Doc.get()); }, [&] { return SaveRVFBinaryOnce(f.Doc.get()); });
+}
+
+void BM_MarkdownOverRVF(benchmark::State& state) { MarkdownOverRVF(state, false); }
+void BM_MarkdownOverRVFRich(benchmark::State& state) { MarkdownOverRVF(state, true); }
+
+// The paragraph of 1 MB over the same text in 1,000 paragraphs, in pairs.
+void BM_MarkdownWordsOneOverMany(benchmark::State& state) {
+    BenchRoot* one = Words(1).Doc.get();
+    BenchRoot* many = Words(1000).Doc.get();
+    one->Props.MarkdownProperties()->SetLineWidth(80);
+    many->Props.MarkdownProperties()->SetLineWidth(80);
+    rvbench::PairedRatio(state, [&] { return SaveMarkdownOnce(one); }, [&] { return SaveMarkdownOnce(many); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_MarkdownSave)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -127,3 +171,6 @@ BENCHMARK(BM_RVFSaveBinary)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkdownSaveRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RVFSaveBinaryRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkdownWords)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownOverRVF)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownOverRVFRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownWordsOneOverMany)->Unit(benchmark::kMillisecond);

@@ -4,10 +4,12 @@
 // bench_rvf), plain and rich (list paragraphs, footnotes, captions with sequence fields, small
 // pictures). Each figure is reported in MB/s of output and in pages per second; the cost per
 // page must stay flat from 30 to 300 pages, and the RTF save within twice the time of the RVF
-// save.
+// save. BM_RTFOverRVF measures that ratio in pairs of saves (WriterBenchRatio.h): on a loaded
+// machine it is the steadier figure.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "WriterBenchRatio.h"
 
 #include <map>
 #include <memory>
@@ -72,12 +74,27 @@ void Save(benchmark::State& state, TFormat Format, bool Rich) {
     state.counters["items"] = f.Doc->ItemCount();
 }
 
+// The RTF save's time over the binary RVF save's, in pairs.
+void RTFOverRVF(benchmark::State& state, bool Rich) {
+    Fixture& f = Document(static_cast<int>(state.range(0)), Rich);
+    f.Doc->Props.RVFOptions.Include(rvfoSaveBinary);
+    auto save = [&f](TFormat Format) {
+        TRVMemoryStream s;
+        const bool ok = SaveAs(*f.Doc, Format, s);
+        benchmark::DoNotOptimize(s.Memory());
+        return ok;
+    };
+    rvbench::PairedRatio(state, [&] { return save(fmtRTF); }, [&] { return save(fmtRVF); });
+}
+
 void BM_SaveRTF(benchmark::State& state) { Save(state, fmtRTF, false); }
 void BM_SaveRVFBinary(benchmark::State& state) { Save(state, fmtRVF, false); }
 void BM_SavePlainText(benchmark::State& state) { Save(state, fmtText, false); }
 void BM_SaveRTFRich(benchmark::State& state) { Save(state, fmtRTF, true); }
 void BM_SaveRVFBinaryRich(benchmark::State& state) { Save(state, fmtRVF, true); }
 void BM_SavePlainTextRich(benchmark::State& state) { Save(state, fmtText, true); }
+void BM_RTFOverRVF(benchmark::State& state) { RTFOverRVF(state, false); }
+void BM_RTFOverRVFRich(benchmark::State& state) { RTFOverRVF(state, true); }
 
 }  // namespace
 
@@ -87,3 +104,5 @@ BENCHMARK(BM_SavePlainText)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRTFRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRVFBinaryRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePlainTextRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RTFOverRVF)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RTFOverRVFRich)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);

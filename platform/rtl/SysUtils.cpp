@@ -196,19 +196,7 @@ void UTF8EncodeBlocks(std::u16string_view s, const std::function<void(const char
             cp = 0xFFFD;
         }
         ++i;
-        if (cp < 0x800) {
-            buf[b++] = static_cast<char>(0xC0 | (cp >> 6));
-            buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            buf[b++] = static_cast<char>(0xE0 | (cp >> 12));
-            buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            buf[b++] = static_cast<char>(0xF0 | (cp >> 18));
-            buf[b++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        b = static_cast<size_t>(UTF8PutCodePoint(buf + b, cp) - buf);
     }
     if (b > 0) Sink(buf, b);
 }

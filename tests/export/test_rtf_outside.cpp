@@ -377,3 +377,32 @@ TEST_F(RTFOutside, OurReaderShowsEveryBodyText) {
     expected.push_back(kUnicodeText);
     for (const std::string& t : expected) EXPECT_NE(shown.find(t), std::string::npos) << t << "\n" << shown;
 }
+
+// Notes write their text with the control words of its styles as the body does; the text of a
+// hidden note is hidden ("\v" before it), that of the notes around it is not, whatever the order.
+TEST_F(RTFOutside, HiddenNotesHideTheirTextOnly) {
+    doc->Clear();
+    header->Clear();
+    footer->Clear();
+    Para(u"Body words");
+    Note<TRVFootnoteItemInfo>(u"First shown note");
+    Note<TRVFootnoteItemInfo>(u"Hidden note words");
+    static_cast<TRVNonTextItemInfo*>(doc->GetItem(doc->ItemCount() - 1))->Hidden = true;
+    Note<TRVEndnoteItemInfo>(u"Second shown note");
+    More(u" more body words");
+    const std::string rtf = Save();
+    EXPECT_NE(rtf.find("\\v Hidden note words"), std::string::npos) << rtf;
+    for (const char* shown : {"Body words", "First shown note", "Second shown note", "more body words"}) {
+        const size_t at = rtf.find(shown);
+        ASSERT_NE(at, std::string::npos) << shown << "\n" << rtf;
+        EXPECT_NE(rtf.compare(at - 3, 3, "\\v "), 0) << shown << "\n" << rtf;
+    }
+    // The shown notes' runs begin with the same control words as the body's run.
+    const auto wordsBefore = [&](const char* text) {
+        const size_t at = rtf.find(text);
+        const size_t start = rtf.rfind("\\plain", at);
+        return at == std::string::npos || start == std::string::npos ? std::string() : rtf.substr(start, at - start);
+    };
+    EXPECT_EQ(wordsBefore("First shown note"), wordsBefore("Body words")) << rtf;
+    EXPECT_EQ(wordsBefore("Second shown note"), wordsBefore("Body words")) << rtf;
+}

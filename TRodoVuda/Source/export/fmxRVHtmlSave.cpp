@@ -18,7 +18,12 @@ TRVAnsiString RVGetHTMLColor(TRVColor Color, bool Quoted) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", unsigned((Color >> 16) & 0xFF), unsigned((Color >> 8) & 0xFF),
         unsigned(Color & 0xFF));
-    return Quoted ? "\"" + TRVAnsiString(buf) + "\"" : TRVAnsiString(buf);
+    if (!Quoted) return TRVAnsiString(buf);
+    // Built by appending: a literal put before a string makes GCC warn of overlapping copies.
+    TRVAnsiString r(1, '"');
+    r += buf;
+    r += '"';
+    return r;
 }
 
 TRVAnsiString RVGetCSSColor(TRVColor Color) {

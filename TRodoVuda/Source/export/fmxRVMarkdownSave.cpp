@@ -226,18 +226,8 @@ private:
                 }
                 if (i == e) continue;
             }
+            // One unit or a surrogate pair (a lone surrogate as U+FFFD) by the run-time encoder.
             const Char c = p[i];
-            if (c < 0x80) {
-                buf[b++] = static_cast<char>(c);
-                ++i;
-                continue;
-            }
-            if (c < 0x800) {
-                buf[b++] = static_cast<char>(0xC0 | (c >> 6));
-                buf[b++] = static_cast<char>(0x80 | (c & 0x3F));
-                ++i;
-                continue;
-            }
             uint32_t cp = c;
             if ((c & 0xF800u) == 0xD800u) {
                 cp = 0xFFFD;
@@ -247,16 +237,7 @@ private:
                 }
             }
             ++i;
-            if (cp < 0x10000) {
-                buf[b++] = static_cast<char>(0xE0 | (cp >> 12));
-                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                buf[b++] = static_cast<char>(0xF0 | (cp >> 18));
-                buf[b++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                buf[b++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                buf[b++] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            b = static_cast<size_t>(rtl::UTF8PutCodePoint(buf + b, cp) - buf);
         }
         Used = b;
     }
@@ -300,11 +281,8 @@ public:
 private:
     // ---- output (buffered; written in blocks)
     void Out(std::u16string_view S) {
-        // A UTF-8 stream takes the units as they come (it converts them in blocks of its own).
-        if (UTF8Stream) {
-            UTF8Stream->WriteUnits(S);
-            return;
-        }
+        // The pieces (a line, a marker) are gathered and go to the stream in blocks: a UTF-8
+        // stream then converts long runs of units at once instead of a few units per piece.
         Buffer += S;
         if (Buffer.size() >= 32768) Flush();
     }
@@ -505,6 +483,8 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
         if (newLine && !SD->SingleLine && StartsParagraph(item)) break;
         const bool text = IsText(item);
         const Integer textLen = text ? static_cast<Integer>(D->GetItemTextW(j).size()) : 0;
+        // The text style of a text item, resolved once.
+        const Integer itemStyle = text ? D->GetItemStyle(j) : -1;
         Integer so = j == First ? FirstOffs : (text ? 1 : 0);
         Integer eo;
         if (j == EndNo) {
@@ -513,7 +493,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
             eo = 1;
         } else {
             eo = textLen + 1;
-            TFontInfo* ts = TextStyle(D->GetItemStyle(j));
+            TFontInfo* ts = TextStyle(itemStyle);
             if (textLen == 0 && ts && ts->EmptyWidth() > 0) eo = 2;
         }
         if ((eo <= so && !(text && textLen == 0)) || !Shown(j)) {
@@ -557,7 +537,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
             else
                 encode = false;
         } else {
-            runStyle = D->GetItemStyle(j);
+            runStyle = itemStyle;
             TFontInfo* ts = TextStyle(runStyle);
             if (!(ts && ts->Options().Contains(rvteoHidden) && !SD->SaveHiddenText)) {
                 const TRVUnicodeString& all = D->GetItemTextW(j);

@@ -449,9 +449,12 @@ TRVUnicodeString TRVBookmarkNameMap::Get(const TRVUnicodeString& Name) {
     if (base.empty()) return base;
     TRVUnicodeString made = base;
     for (Integer n = 2; FUsed.count(made); ++n) {
-        const std::string digits = std::to_string(n);
-        const TRVUnicodeString suffix = u"_" + TRVUnicodeString(digits.begin(), digits.end());
-        made = base.substr(0, std::min<size_t>(base.size(), 43 - suffix.size())) + suffix;
+        // "_n" after as much of the base name as leaves at most 43 units (built by appending:
+        // a literal put before a string makes GCC warn of overlapping copies that cannot happen).
+        TRVUnicodeString suffix(1, u'_');
+        for (const char d : std::to_string(n)) suffix += static_cast<Char>(d);
+        made.assign(base, 0, std::min<size_t>(base.size(), 43 - suffix.size()));
+        made += suffix;
     }
     FUsed.insert(made);
     FNames.emplace(Name, made);

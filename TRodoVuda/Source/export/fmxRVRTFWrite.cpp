@@ -61,6 +61,19 @@ TRVAnsiString ListIndents(const TRVStyle* Style, const TRVListLevel* L) {
            "\\jclisttab\\tx" + Dec(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
 }
 
+// The control words of text styles and paragraph styles in the text: the same for every run or
+// paragraph of a style, so made once and kept.
+struct TStyleWords {
+    // By text style, for a document inside a hidden item or not ("\v" added): made or not, words.
+    std::vector<std::pair<bool, TRVAnsiString>> Char[2];
+    // By paragraph style and list level.
+    std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> Para;
+};
+
+class TRTFWriter;
+// The writer whose call is running on this thread (the innermost one).
+thread_local TRTFWriter* ActiveWriter = nullptr;
+
 // The writer of one call of SaveRTFToStream.
 class TRTFWriter {
 public:
@@ -75,7 +88,18 @@ public:
         DefCP = DefaultCodePage(Style);
         PercentEncoded = D->GetOptions().Contains(rvoPercentEncodedURL);
         ParaCount = Style ? Style->ParaStyles()->Count() : 0;
+        // A nested document of the same save (a note, a cell, a header) writes with the same
+        // tables, style sheet and options as the writer that called it: it uses that writer's
+        // style words instead of making them again (a document has many notes).
+        Outer = ActiveWriter;
+        if (!TopLevel && Outer && Outer->SD == SD && Outer->Style == Style && Outer->Options == Options &&
+            Outer->UseTemplates == UseTemplates)
+            Words = Outer->Words;
+        ActiveWriter = this;
     }
+    ~TRTFWriter() { ActiveWriter = Outer; }
+    TRTFWriter(const TRTFWriter&) = delete;
+    TRTFWriter& operator=(const TRTFWriter&) = delete;
 
     // Output goes through the writer's buffer (TRVBufferedOutput): whatever writes to the
     // stream itself asks for it through Stream(), which writes the buffer first.
@@ -140,7 +164,9 @@ public:
     bool PrevParaHadMarker = false;
     TRVBookmarkNameMap OwnBookmarkNames;
     TRVUnicodeString RunText;
-    std::vector<std::pair<bool, TRVAnsiString>> CharPropsCache;  // by text style, in the text
+    TRTFWriter* Outer = nullptr;  // the writer running when this one was made
+    TStyleWords OwnWords;
+    TStyleWords* Words = &OwnWords;  // this writer's or the outer writer's
     // By text style: whether its runs are written here (not code of another format), and the
     // code page of its text; found once per call.
     struct TRunStyleInfo {
@@ -158,8 +184,6 @@ public:
         }
         return r;
     }
-    // The paragraph style's control words by paragraph style and list level, in the text.
-    std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> ParaPropsCache;
 };
 
 void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet) {
@@ -179,25 +203,26 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
         CurPara = P;
         CurListLevel = Marker;
     }
-    TRVAnsiString fili;
-    TRVStyleLength minTab = -1;
-    if (Marker && !InStyleSheet) {
-        fili = ListIndents(Style, Marker);
-        minTab = static_cast<TRVStyleLength>(
-            std::clamp<Int64>(Int64(Marker->FirstIndent()) + Marker->LeftIndent(), INT32_MIN, INT32_MAX));
-    }
     if (TParaInfo* ps = ParaStyle(P)) {
         if (InStyleSheet) {
-            ps->SaveRTFToStream(Stream(), SD->RTFTables, minTab, fili, Style);
+            ps->SaveRTFToStream(Stream(), SD->RTFTables, -1, TRVAnsiString(), Style);
         } else {
-            // The same for every paragraph of the style and level: made once per call.
-            auto [it, added] = ParaPropsCache.try_emplace({P, Marker});
+            // The same for every paragraph of the style and level: made once per save (with the
+            // list level's indents).
+            auto [it, added] = Words->Para.try_emplace({P, Marker});
             if (added) {
                 TRVMemoryStream ms;
                 try {
+                    TRVAnsiString fili;
+                    TRVStyleLength minTab = -1;
+                    if (Marker) {
+                        fili = ListIndents(Style, Marker);
+                        minTab = static_cast<TRVStyleLength>(std::clamp<Int64>(
+                            Int64(Marker->FirstIndent()) + Marker->LeftIndent(), INT32_MIN, INT32_MAX));
+                    }
                     ps->SaveRTFToStream(&ms, SD->RTFTables, minTab, fili, Style);
                 } catch (...) {
-                    ParaPropsCache.erase(it);
+                    Words->Para.erase(it);
                     throw;
                 }
                 it->second.assign(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
@@ -220,9 +245,10 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
     TFontInfo* ts = TextStyle(T);
     if (!InStyleSheet && T >= 0) {
         // In the text the control words of a style are the same for every run of it: they are
-        // made once per call (the application's extra code is still asked for every time).
-        if (static_cast<size_t>(T) >= CharPropsCache.size()) CharPropsCache.resize(static_cast<size_t>(T) + 1);
-        auto& cached = CharPropsCache[static_cast<size_t>(T)];
+        // made once per save (the application's extra code is still asked for every time).
+        auto& words = Words->Char[HiddenParent ? 1 : 0];
+        if (static_cast<size_t>(T) >= words.size()) words.resize(static_cast<size_t>(T) + 1);
+        auto& cached = words[static_cast<size_t>(T)];
         if (!cached.first) {
             // Made into a stream of its own, through an empty buffer.
             TRVMemoryStream ms;
