@@ -1134,7 +1134,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     p->FRunsAt = uint32_t(runsAt);
     p->FGlyphsAt = uint32_t(glyphsAt);
     p->FGlyphCount = uint32_t(glyphs);
-    p->FRunCount = uint16_t(runs);
+    p->FRunCount = uint32_t(runs);
     p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
                        (drawable ? bDrawable : 0) | (hasY ? bHasY : 0));
     auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));

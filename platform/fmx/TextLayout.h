@@ -146,7 +146,7 @@ private:
     uint32_t FBytes = 0;
     uint32_t FTextAt = 0, FFlagsAt = 0, FRunsAt = 0, FGlyphsAt = 0;
     uint32_t FGlyphCount = 0;
-    uint16_t FRunCount = 0;
+    uint32_t FRunCount = 0;
     uint8_t FBits = 0;
 };
 
