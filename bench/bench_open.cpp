@@ -20,6 +20,7 @@
 #include <QTextFormat>
 #include <QTextDocument>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -160,6 +161,31 @@ void BM_Open_Warm(benchmark::State& state) {
     Report(state, d.Pages());
 }
 BENCHMARK(BM_Open_Warm)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// Warm with the shaped-text cache bounded to Arg units (at most 65,536 runs as always): what a
+// formatting pass again costs when the cache holds only part of the document's texts, beside
+// the heap the cache then holds (MiB, after a pass) and the texts shaped again per pass.
+void BM_Open_WarmBounded(benchmark::State& state) {
+    TDocument& d = Document();
+    const fmx::TShapedTextCacheBounds old = fmx::ShapedTextCacheBounds();
+    fmx::ClearFontCaches();
+    d.Doc->Format(false, false, nullptr);  // the fonts made before the cache is measured
+    fmx::ClearShapedTextCache();
+    malloc_trim(0);
+    const double heap0 = double(mallinfo2().uordblks + mallinfo2().hblkhd);
+    fmx::SetShapedTextCacheBounds({old.MaxRuns, static_cast<std::size_t>(state.range(0))});
+    d.Doc->Format(false, false, nullptr);
+    const double heap = double(mallinfo2().uordblks + mallinfo2().hblkhd) - heap0;
+    const uint64_t misses = fmx::ShapeCacheStats().Misses;
+    for (auto _ : state) d.Doc->Format(false, false, nullptr);
+    state.counters["cache_MiB"] = heap / 1048576.0;
+    state.counters["cached runs"] = static_cast<double>(fmx::ShapeCacheStats().Count);
+    state.counters["shaped by the pass"] =
+        static_cast<double>(fmx::ShapeCacheStats().Misses - misses) / static_cast<double>(state.iterations());
+    fmx::SetShapedTextCacheBounds(old);
+    Report(state, d.Pages());
+}
+BENCHMARK(BM_Open_WarmBounded)->Arg(2000000)->Arg(1000000)->Arg(500000)->Arg(250000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_Baseline_QTextDocument(benchmark::State& state) {
     TDocument& d = Document();

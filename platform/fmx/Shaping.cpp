@@ -39,7 +39,14 @@ struct TGlyphFace {
     std::shared_ptr<const TFaceTables> Tables;
     hb_face_t* Face = nullptr;  // Tables->Face
     hb_font_t* Font = nullptr;
-    std::vector<int32_t> Advances;  // per glyph, in 1/64 px
+    // Per glyph, in 1/64 px: 16 bits each when every advance fits (any size below some 300
+    // px), else 32.
+    std::vector<uint16_t> NarrowAdvances;
+    std::vector<int32_t> Advances;
+    int32_t AdvanceOf(hb_codepoint_t Glyph) const {
+        if (Glyph < NarrowAdvances.size()) return NarrowAdvances[Glyph];
+        return Glyph < Advances.size() ? Advances[Glyph] : 0;
+    }
     float Ascent = 0;
     float Descent = 0;
     // Shape plans by direction and script, made on first use by any thread and kept: looking a
@@ -94,7 +101,7 @@ hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* UserData) {
 
 hb_position_t GlyphAdvance(hb_font_t*, void* FontData, hb_codepoint_t Glyph, void*) {
     const auto* f = static_cast<const TGlyphFace*>(FontData);
-    return Glyph < f->Advances.size() ? f->Advances[Glyph] : 0;
+    return f->AdvanceOf(Glyph);
 }
 
 void GlyphAdvances(hb_font_t*, void* FontData, unsigned Count, const hb_codepoint_t* Glyphs, unsigned GlyphStride,
@@ -102,7 +109,7 @@ void GlyphAdvances(hb_font_t*, void* FontData, unsigned Count, const hb_codepoin
     const auto* f = static_cast<const TGlyphFace*>(FontData);
     for (unsigned i = 0; i < Count; ++i) {
         const hb_codepoint_t g = *Glyphs;
-        *Advances = g < f->Advances.size() ? f->Advances[g] : 0;
+        *Advances = f->AdvanceOf(g);
         Glyphs = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(Glyphs) + GlyphStride);
         Advances = reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(Advances) + AdvanceStride);
     }
@@ -121,7 +128,8 @@ hb_font_funcs_t* AdvanceFuncs() {
 
 // The tables HarfBuzz reads for shaping, positioning marks without GPOS data and mapping
 // characters; copied once so that shaping never calls back into Qt's font engine.
-constexpr const char* ShapingTables[] = {"cmap", "head", "hhea", "hmtx", "maxp", "OS/2", "post", "name", "GSUB",
+// (Not the names, "name" and "post", which shaping never reads.)
+constexpr const char* ShapingTables[] = {"cmap", "head", "hhea", "hmtx", "maxp", "OS/2", "GSUB",
                                          "GPOS", "GDEF", "kern", "morx", "mort", "kerx", "trak", "ankr", "feat",
                                          "glyf", "loca", "CFF ", "CFF2", "vhea", "vmtx", "VORG", "BASE", "fvar",
                                          "avar", "gvar", "HVAR", "MVAR"};
@@ -186,6 +194,10 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     f->Advances.resize(glyphs, 0);
     for (qsizetype g = 0; g < adv.size() && std::size_t(g) < glyphs; ++g)
         f->Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
+    if (std::all_of(f->Advances.begin(), f->Advances.end(), [](int32_t a) { return a >= 0 && a <= 0xFFFF; })) {
+        f->NarrowAdvances.assign(f->Advances.begin(), f->Advances.end());
+        f->Advances = std::vector<int32_t>();
+    }
     hb_font_t* parent = hb_font_create(f->Face);
     const int scale = int(std::llround(Raw.pixelSize() * 64));
     hb_font_set_scale(parent, scale, scale);

@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <new>
 #include <cmath>
 #include <atomic>
 #include <functional>
@@ -892,15 +894,13 @@ struct TShapeKeyHash {
                std::size_t(k.RightToLeft);
     }
 };
-// The key keeps its own copy of the text: a short text (a word) then lies inside the cache's
-// entry, so a hit reads no further memory to compare it.
+// An entry is keyed by the font, direction and text of its own packed shaped text (the text is
+// kept once, in the packed block).
 struct TShapeKey {
-    uint64_t FontId;
-    bool RightToLeft;
-    String Text;
+    TPackedShapeRef Data;
 };
-TShapeKeyView ViewOfShapeKey(const TShapeKey& k) { return {k.FontId, k.RightToLeft, k.Text}; }
-using TShapeValue = std::shared_ptr<const TShapeData>;
+TShapeKeyView ViewOfShapeKey(const TShapeKey& k) { return {k.Data->FontId(), k.Data->RightToLeft(), k.Data->Text()}; }
+using TShapeValue = TPackedShapeRef;
 
 using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHash, std::equal_to<TShapeKeyView>,
                               &ViewOfShapeKey>;
@@ -908,15 +908,17 @@ using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHa
 // A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
 // (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
 // formatting it again shapes nothing. Most runs are words; the units bound holds the memory
-// (about 20 bytes a unit, some 300 a run).
+// (a packed entry takes about 18 bytes a unit of Latin text and some 150 a run with the
+// cache's own node, counted as EntryCost units).
 constexpr std::size_t MaxShapedRuns = 65536;
 constexpr std::size_t MaxShapedUnits = 2000000;
+constexpr std::size_t EntryCost = 8;
 // Only texts this long are remembered as paragraphs whose tails may be asked for.
 constexpr std::size_t MinParagraphLength = 32;
 
 struct TShapeCacheState {
     TShapeCache Cache{MaxShapedRuns, MaxShapedUnits};
-    std::array<std::shared_ptr<const TShapeData>, 8> Paragraphs;
+    std::array<TPackedShapeRef, 8> Paragraphs;
     std::size_t NextParagraph = 0;
     TShapeCacheStats Stats;
 };
@@ -932,7 +934,7 @@ TShapeCacheState& State() {
 void ClearShapedTextCache() {
     TShapeCacheState& s = State();
     s.Cache.Clear();
-    s.Paragraphs.fill(nullptr);
+    s.Paragraphs.fill(TPackedShapeRef());
 }
 
 TShapedTextCacheBounds ShapedTextCacheBounds() { return {MaxShapedRuns, MaxShapedUnits}; }
@@ -964,15 +966,16 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
     // from a clean cut on is a piece of the paragraph's shaped text (left-to-right text moves
     // left by the width before the cut; right-to-left text keeps its place at the left end).
     // Asked before the cache, whose key would hash the whole tail each time.
-    for (const std::shared_ptr<const TShapeData>& p : s.Paragraphs) {
-        if (!Tails || !p || p->FontId != font.Id || p->RightToLeft != RightToLeft || p->Text.size() <= n || n == 0) continue;
-        // A paragraph that a fallback font made taller says nothing of its tail's height.
-        if (std::fabs(p->Height - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent - font.Ascent) > Eps)
+    for (const TPackedShapeRef& p : s.Paragraphs) {
+        if (!Tails || !p || p->FontId() != font.Id || p->RightToLeft() != RightToLeft || p->Length() <= n || n == 0)
             continue;
-        const std::size_t k = p->Text.size() - n;
-        if (!(p->Flags[k] & TShapeData::CleanCut) || std::u16string_view(p->Text).substr(k) != Text) continue;
+        // A paragraph that a fallback font made taller says nothing of its tail's height.
+        if (std::fabs(p->Height() - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent() - font.Ascent) > Eps)
+            continue;
+        const std::size_t k = p->Length() - n;
+        if (!(p->Flags(k) & TShapeData::CleanCut) || p->Text().substr(k) != Text) continue;
         ++s.Stats.TailHits;
-        return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance[k]));
+        return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance(k)));
     }
     if (const TShapeValue* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
         ++s.Stats.Hits;
@@ -985,8 +988,8 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         return TShapedText(*found, 0, Integer(n), 0);
     }
     ++s.Stats.Misses;
-    std::shared_ptr<const TShapeData> data = Shape(font, String(Text), RightToLeft);
-    s.Cache.Insert(TShapeKey{font.Id, RightToLeft, data->Text}, data, n + 16);
+    TPackedShapeRef data(TPackedShape::Make(*Shape(font, String(Text), RightToLeft)));
+    s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
@@ -1099,8 +1102,9 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
         if (!j.Result) continue;
         const std::size_t n = j.Result->Text.size();
         ++s.Stats.AheadShaped;
-        TShapeKey key{j.Font->Id, j.RightToLeft, j.Result->Text};
-        s.Cache.Insert(std::move(key), std::move(j.Result), n + 16);
+        TPackedShapeRef data(TPackedShape::Make(*j.Result));
+        j.Result.reset();
+        s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
     }
 }
 
@@ -1111,13 +1115,170 @@ TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, boo
     D->Ascent = font.Ascent;
     if (!Text.empty()) ShapeWhole(*D, font.Font, ToQString(Text.data(), Text.size()));
     FinishShape(*D);
-    return TShapedText(D, 0, Integer(Text.size()), 0);
+    return TShapedText(TPackedShapeRef(TPackedShape::Make(*D)), 0, Integer(Text.size()), 0);
+}
+
+// ---------------------------------------------------------------- TPackedShape
+
+struct TPackedShape::TRunHead {
+    std::shared_ptr<const TGlyphFace> Face;
+    uint32_t First;  // its first glyph
+    uint32_t Count;
+};
+
+namespace {
+constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1) / A * A; }
+}  // namespace
+
+TPackedShape* TPackedShape::Make(const TShapeData& D) {
+    static_assert(sizeof(TPackedShape) % alignof(double) == 0);
+    const std::size_t n = D.Text.size();
+    std::size_t glyphs = 0;
+    bool hasY = false;
+    for (const TShapedGlyphs& g : D.Glyphs) {
+        glyphs += g.Glyphs.size();
+        hasY = hasY || std::any_of(g.Y.begin(), g.Y.end(), [](float y) { return y != 0; });
+    }
+    const bool drawable = D.Drawable && !D.Glyphs.empty();
+    const std::size_t runs = drawable ? D.Glyphs.size() : 0;
+    if (!drawable) glyphs = 0;
+    // Doubles, floats, run heads, glyph positions, glyph ids, units, flags: each array starts
+    // where the one before it ends, aligned for its type.
+    std::size_t at = sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double) + 2 * n * sizeof(float);
+    const std::size_t runsAt = AlignUp(at, alignof(TRunHead));
+    at = runsAt + runs * sizeof(TRunHead);
+    const std::size_t xAt = AlignUp(at, alignof(float));
+    at = xAt + glyphs * sizeof(float) * (hasY ? 2 : 1);
+    const std::size_t glyphsAt = at;
+    at += glyphs * sizeof(uint16_t);
+    const std::size_t textAt = AlignUp(at, alignof(Char));
+    at = textAt + n * sizeof(Char);
+    const std::size_t flagsAt = at;
+    at = AlignUp(flagsAt + n, alignof(TPackedShape));
+    char* block = static_cast<char*>(::operator new(at, std::align_val_t(alignof(TPackedShape))));
+    auto* p = new (block) TPackedShape();
+    p->FLength = uint32_t(n);
+    p->FFontId = D.FontId;
+    p->FWidth = D.Width;
+    p->FHeight = D.Height;
+    p->FAscent = D.Ascent;
+    p->FBytes = uint32_t(at);
+    p->FTextAt = uint32_t(textAt);
+    p->FFlagsAt = uint32_t(flagsAt);
+    p->FRunsAt = uint32_t(runsAt);
+    p->FGlyphsAt = uint32_t(glyphsAt);
+    p->FGlyphCount = uint32_t(glyphs);
+    p->FRunCount = uint32_t(runs);
+    p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
+                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0));
+    auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));
+    for (std::size_t c = 0; c <= n / AdvanceStep; ++c) sums[c] = D.Advance[c * AdvanceStep];
+    auto* left = reinterpret_cast<float*>(block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double));
+    std::copy(D.Left.begin(), D.Left.end(), left);
+    std::copy(D.Right.begin(), D.Right.end(), left + n);
+    auto* heads = reinterpret_cast<TRunHead*>(block + runsAt);
+    auto* x = reinterpret_cast<float*>(block + xAt);
+    auto* y = x + glyphs;
+    auto* ids = reinterpret_cast<uint16_t*>(block + glyphsAt);
+    std::size_t g = 0;
+    for (std::size_t r = 0; r < runs; ++r) {
+        const TShapedGlyphs& run = D.Glyphs[r];
+        new (&heads[r]) TRunHead{run.Face, uint32_t(g), uint32_t(run.Glyphs.size())};
+        for (std::size_t k = 0; k < run.Glyphs.size(); ++k, ++g) {
+            // Glyph ids of OpenType fonts are 16-bit; one beyond draws the missing glyph.
+            ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
+            x[g] = run.X[k];
+            if (hasY) y[g] = run.Y[k];
+        }
+    }
+    std::copy(D.Text.begin(), D.Text.end(), reinterpret_cast<Char*>(block + textAt));
+    std::copy(D.Flags.begin(), D.Flags.end(), reinterpret_cast<uint8_t*>(block + flagsAt));
+#ifndef NDEBUG
+    // The sums read back are the sums made.
+    for (std::size_t i = 0; i <= n; ++i) assert(p->Advance(i) == D.Advance[i]);
+#endif
+    return p;
+}
+
+void TPackedShape::Destroy(const TPackedShape* P) {
+    auto* heads = reinterpret_cast<TRunHead*>(const_cast<char*>(P->Base()) + P->FRunsAt);
+    for (std::size_t r = 0; r < P->FRunCount; ++r) heads[r].~TRunHead();
+    P->~TPackedShape();
+    ::operator delete(const_cast<TPackedShape*>(P), std::align_val_t(alignof(TPackedShape)));
+}
+
+std::size_t TPackedShape::LastWithin(std::size_t From, double Limit) const {
+    const double base = Advance(From);
+    const double* sums = Sums();
+    // The last kept sum within the limit at or after From, then unit by unit from there.
+    std::size_t lo = From / AdvanceStep, hi = FLength / AdvanceStep;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (sums[mid] - base <= Limit)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    std::size_t i = std::max(From, lo * AdvanceStep);
+    double s = Advance(i);
+    const uint8_t* f = FlagUnits();
+    const float* l = Lefts();
+    const float* r = Rights();
+    for (; i < FLength; ++i) {
+        const double next = (f[i] & TShapeData::ClusterStart) ? s + std::max(0.0f, r[i] - l[i]) : s;
+        if (!(next - base <= Limit)) break;
+        s = next;
+    }
+    return i;
+}
+
+std::vector<TShapedGlyphs> TPackedShape::UnpackGlyphs() const {
+    std::vector<TShapedGlyphs> result;
+    const auto* heads = reinterpret_cast<const TRunHead*>(Base() + FRunsAt);
+    const auto* x = reinterpret_cast<const float*>(Base() + AlignUp(FRunsAt + FRunCount * sizeof(TRunHead), alignof(float)));
+    const float* y = (FBits & bHasY) ? x + FGlyphCount : nullptr;
+    const auto* ids = reinterpret_cast<const uint16_t*>(Base() + FGlyphsAt);
+    result.reserve(FRunCount);
+    for (std::size_t r = 0; r < FRunCount; ++r) {
+        TShapedGlyphs g;
+        g.Face = heads[r].Face;
+        const std::size_t a = heads[r].First, b = a + heads[r].Count;
+        g.Glyphs.assign(ids + a, ids + b);
+        g.X.assign(x + a, x + b);
+        if (y)
+            g.Y.assign(y + a, y + b);
+        else
+            g.Y.assign(b - a, 0.0f);
+        result.push_back(std::move(g));
+    }
+    return result;
+}
+
+TShapeData TPackedShape::Unpack() const {
+    TShapeData D;
+    const std::size_t n = FLength;
+    D.Text = String(Text());
+    D.FontId = FFontId;
+    D.RightToLeft = RightToLeft();
+    D.HasRTL = HasRTL();
+    D.MultiLine = MultiLine();
+    D.Width = FWidth;
+    D.Height = FHeight;
+    D.Ascent = FAscent;
+    D.Flags.assign(FlagUnits(), FlagUnits() + n);
+    D.Left.assign(Lefts(), Lefts() + n);
+    D.Right.assign(Rights(), Rights() + n);
+    D.Advance.resize(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) D.Advance[i] = Advance(i);
+    D.Drawable = Drawable();
+    if (D.Drawable) D.Glyphs = UnpackGlyphs();
+    return D;
 }
 
 // ---------------------------------------------------------------- TShapedText
 
 float TShapedText::Width() const {
-    if (FBegin == 0 && std::size_t(FLength) == FData->Text.size()) return FData->Width;
+    if (FBegin == 0 && std::size_t(FLength) == FData->Length()) return FData->Width();
     return float(AdvanceBefore(FLength));
 }
 
@@ -1138,15 +1299,9 @@ Integer TShapedText::FitCount(float Width) const {
     // right-to-left runs put the leading characters anywhere on the line, so their room, not
     // their position, is what counts.
     if (FLength == 0 || !(double(Width) + Eps >= 0)) return 0;
-    Integer lo = 0, hi = FLength;  // the largest p with AdvanceBefore(p) <= Width + Eps
-    while (lo < hi) {
-        const Integer mid = lo + (hi - lo + 1) / 2;
-        if (AdvanceBefore(mid) <= double(Width) + Eps)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return PrevClusterStart(lo);
+    // The largest p with AdvanceBefore(p) <= Width + Eps.
+    const Integer lo = Integer(FData->LastWithin(std::size_t(FBegin), double(Width) + Eps)) - FBegin;
+    return PrevClusterStart(std::min(lo, FLength));
 }
 
 // ---------------------------------------------------------------- TTextLayout
@@ -1279,8 +1434,10 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     // The glyphs that were measured, where they were measured (the tail of a paragraph is
     // drawn from its own shaped form, which measures the same from a clean cut on).
     const TShapedText drawn = Shape().IsWhole() ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
-    if (drawn.Data().Drawable) {
-        DrawShapedGlyphs(*p, drawn.Data(), ToQFont(FFont), QPointF(box.Left, box.Top + drawn.Ascent()));
+    if (drawn.Packed().Drawable()) {
+        TShapeData glyphs;
+        glyphs.Glyphs = drawn.Packed().UnpackGlyphs();
+        DrawShapedGlyphs(*p, glyphs, ToQFont(FFont), QPointF(box.Left, box.Top + drawn.Ascent()));
         return;
     }
     DrawLayout().Layout->draw(p, QPointF(box.Left, box.Top));

@@ -13,6 +13,9 @@
 // Font.h), so a layout measures the same whatever canvas it is drawn on.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -70,50 +73,158 @@ struct TShapeData {
     std::vector<TShapedGlyphs> Glyphs;
 };
 
-// A view of shaped text: the whole of a TShapeData, or a piece of it that starts at a clean
-// cut and runs to its end (the rest of a paragraph shapes as the paragraph's tail).
+// Shaped text as it is kept (in the cache and by the views of it): a TShapeData packed into
+// one block of memory, never changed once made. Per UTF-16 unit it holds the unit, its flags
+// and its cluster's extent; the running sums are kept at every 16th unit only and the sums in
+// between added up from the extents on demand (exactly as they were summed when the text was
+// shaped); glyph ids are 16-bit and vertical offsets are kept only when some glyph has one.
+// Counted references (AddRef, Release) keep it; it may be made on any thread.
+class TPackedShape {
+public:
+    // Every AdvanceStep units a running sum is kept.
+    static constexpr std::size_t AdvanceStep = 16;
+    // A packed copy of D (whose running sums FinishShape has made), with no reference yet.
+    static TPackedShape* Make(const TShapeData& D);
+    TPackedShape(const TPackedShape&) = delete;
+    TPackedShape& operator=(const TPackedShape&) = delete;
+
+    void AddRef() const { FRefs.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const {
+        if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy(this);
+    }
+
+    std::size_t Length() const { return FLength; }
+    std::u16string_view Text() const { return {TextUnits(), FLength}; }
+    uint64_t FontId() const { return FFontId; }
+    bool RightToLeft() const { return FBits & bRightToLeft; }
+    bool HasRTL() const { return FBits & bHasRTL; }
+    bool MultiLine() const { return FBits & bMultiLine; }
+    bool Drawable() const { return FBits & bDrawable; }
+    float Width() const { return FWidth; }
+    float Height() const { return FHeight; }
+    float Ascent() const { return FAscent; }
+    uint8_t Flags(std::size_t I) const { return FlagUnits()[I]; }
+    float Left(std::size_t I) const { return Lefts()[I]; }
+    float Right(std::size_t I) const { return Rights()[I]; }
+    // The running sum before unit I (0 <= I <= Length): TShapeData::Advance[I].
+    double Advance(std::size_t I) const {
+        const std::size_t c = I / AdvanceStep;
+        double s = Sums()[c];
+        const uint8_t* f = FlagUnits();
+        const float* l = Lefts();
+        const float* r = Rights();
+        for (std::size_t k = c * AdvanceStep; k < I; ++k)
+            if (f[k] & TShapeData::ClusterStart) s += std::max(0.0f, r[k] - l[k]);
+        return s;
+    }
+    // The largest I with Advance(I) - Advance(From) <= Limit (From <= I <= Length).
+    std::size_t LastWithin(std::size_t From, double Limit) const;
+    // The bytes of the block.
+    std::size_t Bytes() const { return FBytes; }
+    // An unpacked copy (its glyphs only, or everything).
+    std::vector<TShapedGlyphs> UnpackGlyphs() const;
+    TShapeData Unpack() const;
+
+private:
+    enum : uint8_t { bRightToLeft = 1, bHasRTL = 2, bMultiLine = 4, bDrawable = 8, bHasY = 16 };
+    struct TRunHead;
+    TPackedShape() = default;
+    static void Destroy(const TPackedShape* P);
+    const char* Base() const { return reinterpret_cast<const char*>(this); }
+    const double* Sums() const { return reinterpret_cast<const double*>(Base() + sizeof(TPackedShape)); }
+    const float* Lefts() const {
+        return reinterpret_cast<const float*>(Base() + sizeof(TPackedShape) + (FLength / AdvanceStep + 1) * sizeof(double));
+    }
+    const float* Rights() const { return Lefts() + FLength; }
+    const Char* TextUnits() const { return reinterpret_cast<const Char*>(Base() + FTextAt); }
+    const uint8_t* FlagUnits() const { return reinterpret_cast<const uint8_t*>(Base() + FFlagsAt); }
+
+    mutable std::atomic<uint32_t> FRefs{0};
+    uint32_t FLength = 0;
+    uint64_t FFontId = 0;
+    float FWidth = 0, FHeight = 0, FAscent = 0;
+    uint32_t FBytes = 0;
+    uint32_t FTextAt = 0, FFlagsAt = 0, FRunsAt = 0, FGlyphsAt = 0;
+    uint32_t FGlyphCount = 0;
+    uint32_t FRunCount = 0;
+    uint8_t FBits = 0;
+};
+
+// A counted reference to a packed shaped text.
+class TPackedShapeRef {
+public:
+    TPackedShapeRef() = default;
+    explicit TPackedShapeRef(const TPackedShape* P) : FP(P) {
+        if (FP) FP->AddRef();
+    }
+    TPackedShapeRef(const TPackedShapeRef& O) : FP(O.FP) {
+        if (FP) FP->AddRef();
+    }
+    TPackedShapeRef(TPackedShapeRef&& O) noexcept : FP(O.FP) { O.FP = nullptr; }
+    TPackedShapeRef& operator=(TPackedShapeRef O) noexcept {
+        std::swap(FP, O.FP);
+        return *this;
+    }
+    ~TPackedShapeRef() {
+        if (FP) FP->Release();
+    }
+    const TPackedShape* get() const { return FP; }
+    const TPackedShape* operator->() const { return FP; }
+    const TPackedShape& operator*() const { return *FP; }
+    explicit operator bool() const { return FP != nullptr; }
+    bool operator==(const TPackedShapeRef& O) const { return FP == O.FP; }
+    bool operator==(std::nullptr_t) const { return FP == nullptr; }
+
+private:
+    const TPackedShape* FP = nullptr;
+};
+
+// A view of shaped text: the whole of a packed shaped text, or a piece of it that starts at a
+// clean cut and runs to its end (the rest of a paragraph shapes as the paragraph's tail).
 class TShapedText {
 public:
     TShapedText() = default;
-    TShapedText(std::shared_ptr<const TShapeData> Data, Integer Begin, Integer Length, float Shift)
+    TShapedText(TPackedShapeRef Data, Integer Begin, Integer Length, float Shift)
         : FData(std::move(Data)), FBegin(Begin), FLength(Length), FShift(Shift) {}
 
     bool IsAssigned() const { return FData != nullptr; }
     // Whether the view is the whole of its data (not the tail of a longer text).
-    bool IsWhole() const { return FBegin == 0 && std::size_t(FLength) == FData->Text.size(); }
-    const TShapeData& Data() const { return *FData; }
+    bool IsWhole() const { return FBegin == 0 && std::size_t(FLength) == FData->Length(); }
+    const TPackedShape& Packed() const { return *FData; }
+    // An unpacked copy of the whole shaped text (for tests; a copy each time).
+    TShapeData Data() const { return FData->Unpack(); }
     Integer Length() const { return FLength; }
     // The advance width of the text.
     float Width() const;
-    float Height() const { return FData->Height; }
-    float Ascent() const { return FData->Ascent; }
-    bool MultiLine() const { return FData->MultiLine; }
-    bool HasRTL() const { return FData->HasRTL; }
-    bool RightToLeft() const { return FData->RightToLeft; }
+    float Height() const { return FData->Height(); }
+    float Ascent() const { return FData->Ascent(); }
+    bool MultiLine() const { return FData->MultiLine(); }
+    bool HasRTL() const { return FData->HasRTL(); }
+    bool RightToLeft() const { return FData->RightToLeft(); }
     // One line with no right-to-left unit: x grows with the logical position.
-    bool IsSimple() const { return !FData->MultiLine && !FData->HasRTL && !FData->RightToLeft; }
+    bool IsSimple() const { return !FData->MultiLine() && !FData->HasRTL() && !FData->RightToLeft(); }
     bool IsClusterStart(Integer I) const {
-        return I == 0 || I == FLength || (FData->Flags[std::size_t(FBegin + I)] & TShapeData::ClusterStart);
+        return I == 0 || I == FLength || (FData->Flags(std::size_t(FBegin + I)) & TShapeData::ClusterStart);
     }
     // The visual extent of the cluster that unit I belongs to, from the text's left edge.
-    float ClusterLeft(Integer I) const { return FData->Left[std::size_t(FBegin + I)] + FShift; }
-    float ClusterRight(Integer I) const { return FData->Right[std::size_t(FBegin + I)] + FShift; }
+    float ClusterLeft(Integer I) const { return FData->Left(std::size_t(FBegin + I)) + FShift; }
+    float ClusterRight(Integer I) const { return FData->Right(std::size_t(FBegin + I)) + FShift; }
     // The width of the clusters that start before unit I (0 <= I <= Length).
     double AdvanceBefore(Integer I) const {
-        return FData->Advance[std::size_t(FBegin + I)] - FData->Advance[std::size_t(FBegin)];
+        return FData->Advance(std::size_t(FBegin + I)) - (FBegin ? FData->Advance(std::size_t(FBegin)) : 0.0);
     }
     // Whether the text from unit I on shapes exactly as it does inside this text (0 < I <
     // Length; see TShapeData::CleanCut): the text before I then measures, with the unit at I
     // after it, as it does here.
     bool IsCleanCut(Integer I) const {
-        return I >= 2 && I < FLength && (FData->Flags[std::size_t(FBegin + I)] & TShapeData::CleanCut);
+        return I >= 2 && I < FLength && (FData->Flags(std::size_t(FBegin + I)) & TShapeData::CleanCut);
     }
     // Whether a piece of the text may end before unit I (0 <= I <= Length) and measure, shaped on
     // its own, what the running sums give it: a safe break, or a unit the text before which
     // shapes alone as it does here (see TShapeData::SafeEnd).
     bool IsSafeEnd(Integer I) const {
         const std::size_t p = std::size_t(FBegin + I);
-        return p == 0 || p == FData->Text.size() || (FData->Flags[p] & (TShapeData::SafeBreak | TShapeData::SafeEnd));
+        return p == 0 || p == FData->Length() || (FData->Flags(p) & (TShapeData::SafeBreak | TShapeData::SafeEnd));
     }
     // Whether the pieces of the text on either side of unit I (0 <= I <= Length), each shaped on
     // its own, give exactly the glyphs and advances they have inside this text (the ends of the
@@ -121,7 +232,7 @@ public:
     // their running sums.
     bool IsSafeBreak(Integer I) const {
         const std::size_t p = std::size_t(FBegin + I);
-        return p == 0 || p == FData->Text.size() || (FData->Flags[p] & TShapeData::SafeBreak);
+        return p == 0 || p == FData->Length() || (FData->Flags(p) & TShapeData::SafeBreak);
     }
     // The first cluster start at or after I, and the last at or before I.
     Integer NextClusterStart(Integer I) const;
@@ -130,7 +241,7 @@ public:
     Integer FitCount(float Width) const;
 
 private:
-    std::shared_ptr<const TShapeData> FData;
+    TPackedShapeRef FData;
     Integer FBegin = 0;
     Integer FLength = 0;
     float FShift = 0;

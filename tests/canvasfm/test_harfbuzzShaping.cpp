@@ -234,7 +234,8 @@ TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     // Latin, Devanagari in the fallback font, Latin: three runs in visual order.
     // Latin, the Devanagari word in the fallback font with the space after it (one run: its
     // letters share the face), the Latin word.
-    const auto& runs = s.Data().Glyphs;
+    const TShapeData d = s.Data();
+    const auto& runs = d.Glyphs;
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_NE(runs[0].Face, runs[1].Face);
     EXPECT_EQ(runs[0].Face, runs[2].Face);

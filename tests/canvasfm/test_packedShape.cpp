@@ -1,0 +1,150 @@
+// Shaped text as the cache keeps it: packed into one block, it answers every unit's flags,
+// extents and running sums, fits a width and gives back its glyphs exactly as the shaped text
+// it was packed from; a packed word stays small.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "fmx/TextLayout.h"
+
+using namespace fmx;
+
+namespace {
+
+// Shaped data made by hand: N units, a cluster start at every unit but those where Joined
+// says no, extents of varying width (some clusters with none, some with their extent
+// backwards), running sums as shaping makes them, and glyph runs (with vertical offsets when
+// Marks).
+TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t Runs) {
+    TShapeData d;
+    for (std::size_t i = 0; i < N; ++i) d.Text.push_back(Char(u'a' + i % 26));
+    d.FontId = 77;
+    d.RightToLeft = N % 2 == 1;
+    d.HasRTL = N % 3 == 0;
+    d.MultiLine = N == 40;
+    d.Height = 15.5f;
+    d.Ascent = 12.25f;
+    d.Flags.assign(N, 0);
+    d.Left.assign(N, 0);
+    d.Right.assign(N, 0);
+    d.Advance.assign(N + 1, 0);
+    float x = 0;
+    std::size_t cluster = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const bool start = i == 0 || i % 5 != 3;
+        d.Flags[i] = uint8_t((start ? TShapeData::ClusterStart : 0) | (i % 7 == 2 ? TShapeData::CleanCut : 0) |
+                             (i % 4 == 1 ? TShapeData::SafeBreak : 0) | (i % 6 == 5 ? TShapeData::SafeEnd : 0));
+        if (start) {
+            cluster = i;
+            const float w = i % 9 == 4 ? 0.0f : 3.1f + 0.37f * float(i % 11);
+            d.Left[i] = i % 13 == 6 ? x + w : x;
+            d.Right[i] = i % 13 == 6 ? x : x + w;  // backwards: adds nothing
+            x += w;
+        } else {
+            d.Left[i] = d.Left[cluster];
+            d.Right[i] = d.Right[cluster];
+        }
+        d.Advance[i + 1] =
+            d.Advance[i] + (start ? std::max(0.0f, d.Right[i] - d.Left[i]) : 0.0f);
+    }
+    d.Width = float(d.Advance[N]);
+    d.Drawable = Drawable;
+    for (std::size_t r = 0; r < Runs; ++r) {
+        TShapedGlyphs g;
+        for (std::size_t k = 0; k < 3 + r; ++k) {
+            g.Glyphs.push_back(uint32_t(100 * r + k * 7 + 65000 * (k == 2)));
+            g.X.push_back(1.5f * float(k + r));
+            g.Y.push_back(Marks && k == 1 ? -2.75f : 0.0f);
+        }
+        d.Glyphs.push_back(std::move(g));
+    }
+    return d;
+}
+
+void ExpectSameData(const TShapeData& A, const TShapeData& B) {
+    EXPECT_EQ(A.Text, B.Text);
+    EXPECT_EQ(A.FontId, B.FontId);
+    EXPECT_EQ(A.RightToLeft, B.RightToLeft);
+    EXPECT_EQ(A.HasRTL, B.HasRTL);
+    EXPECT_EQ(A.MultiLine, B.MultiLine);
+    EXPECT_EQ(A.Width, B.Width);
+    EXPECT_EQ(A.Height, B.Height);
+    EXPECT_EQ(A.Ascent, B.Ascent);
+    EXPECT_EQ(A.Flags, B.Flags);
+    EXPECT_EQ(A.Left, B.Left);
+    EXPECT_EQ(A.Right, B.Right);
+    EXPECT_EQ(A.Advance, B.Advance);  // exactly: the same sums in the same order
+    EXPECT_EQ(A.Drawable, B.Drawable);
+    ASSERT_EQ(A.Glyphs.size(), B.Glyphs.size());
+    for (std::size_t r = 0; r < A.Glyphs.size(); ++r) {
+        EXPECT_EQ(A.Glyphs[r].Face, B.Glyphs[r].Face);
+        EXPECT_EQ(A.Glyphs[r].Glyphs, B.Glyphs[r].Glyphs);
+        EXPECT_EQ(A.Glyphs[r].X, B.Glyphs[r].X);
+        EXPECT_EQ(A.Glyphs[r].Y, B.Glyphs[r].Y);
+    }
+}
+
+}  // namespace
+
+TEST(PackedShape, AnswersWhatItWasPackedFromAndFitsWidthsAsTheSumsDo) {
+    struct TCase {
+        std::size_t Length;
+        bool Marks, Drawable;
+        std::size_t Runs;
+    };
+    const TCase cases[] = {{0, false, false, 0}, {1, false, true, 1}, {15, true, true, 2}, {16, false, true, 1},
+                           {17, true, true, 3},  {40, false, false, 0}, {203, true, true, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Length);
+        const TShapeData d = HandMadeShape(c.Length, c.Marks, c.Drawable, c.Runs);
+        const TShapedText whole(TPackedShapeRef(TPackedShape::Make(d)), 0, Integer(c.Length), 0);
+        const TPackedShape& p = whole.Packed();
+        EXPECT_EQ(p.Length(), c.Length);
+        EXPECT_EQ(std::u16string_view(d.Text), p.Text());
+        for (std::size_t i = 0; i <= c.Length; ++i) {
+            ASSERT_EQ(p.Advance(i), d.Advance[i]) << i;
+            if (i == c.Length) break;
+            ASSERT_EQ(p.Flags(i), d.Flags[i]) << i;
+            ASSERT_EQ(p.Left(i), d.Left[i]) << i;
+            ASSERT_EQ(p.Right(i), d.Right[i]) << i;
+        }
+        TShapeData expected = d;
+        if (!c.Drawable) expected.Glyphs.clear();
+        for (TShapedGlyphs& g : expected.Glyphs)
+            for (uint32_t& id : g.Glyphs) id &= 0xFFFF;
+        ExpectSameData(whole.Data(), expected);
+        // Fitting, from the start and from units further on (tails of the text): the most
+        // units whose sums stay within the width, then back to a cluster start.
+        for (std::size_t from : {std::size_t(0), std::size_t(3), std::size_t(17), std::size_t(100)}) {
+            if (from > c.Length) continue;
+            const TShapedText view(TPackedShapeRef(&p), Integer(from), Integer(c.Length - from), 0);
+            for (float w : {-1.0f, 0.0f, 2.0f, 3.1f, 9.5f, 40.0f, 123.4f, 1e6f}) {
+                Integer want = 0;
+                if (view.Length() > 0 && w + 0.001 >= 0) {
+                    Integer k = 0;
+                    while (k < view.Length() && view.AdvanceBefore(k + 1) <= double(w) + 0.001) ++k;
+                    want = view.PrevClusterStart(k);
+                }
+                EXPECT_EQ(view.FitCount(w), want) << from << " " << w;
+            }
+        }
+    }
+}
+
+TEST(PackedShape, RealShapedTextPacksAgainUnchangedAndAWordStaysSmall) {
+    const TFont font(u"DejaVu Sans", 13);
+    for (const String text : {String(u"office"), String(u"AV To \u05E9\u05DC\u05D5\u05DD cd"),
+                              String(u"a\u0301e\u0308 \u0928\u092E\u0938\u094D\u0924\u0947 x\ty"),
+                              String(u"The quick brown fox jumps over the lazy dog, again and again and again.")}) {
+        const TShapedText s = ShapeText(font, text, false);
+        const TShapeData d = s.Data();
+        const TShapedText again(TPackedShapeRef(TPackedShape::Make(d)), 0, Integer(d.Text.size()), 0);
+        ExpectSameData(again.Data(), d);
+        EXPECT_EQ(again.Packed().Bytes(), s.Packed().Bytes());
+    }
+    // A word: a header of a few dozen bytes, one run of glyphs, and per unit its text, flags,
+    // extents, a glyph id and position (no vertical offsets) and a share of the kept sums.
+    const TShapedText word = ShapeText(font, u"shaped", false);
+    EXPECT_LE(word.Packed().Bytes(), 64u + 24u + 6u * 17u + 16u);
+}
