@@ -1528,6 +1528,7 @@ TEST_F(Markers, InsertManyAfterPutsEachAfterItsEntryInOnePass) {
 }
 
 TEST_F(Markers, InsertManyAfterWhileABatchRemovalIsOpen) {
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s."}});
     TRVMarkerItemInfo* a = Push(0, 0);
     TRVMarkerItemInfo* b = Push(0, 0);
     TRVMarkerItemInfo* c = Push(0, 0);

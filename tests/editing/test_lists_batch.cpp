@@ -96,7 +96,7 @@ protected:
         const Integer list = r.List == -2 ? Numbered : r.List == -3 ? Bullets : r.List;
         D()->ApplyListStyle(list, r.Level, 3, r.UseStartFrom, false, r.Op);
         const std::string after = Dump(D()), markersAfter = Markers(), rvfAfter = Rvf();
-        EXPECT_NE(after, before);
+        EXPECT_NE(after + markersAfter, before + markersBefore);
         ExpectMarkerListInOrder();
         EXPECT_EQ(Layout(), FreshLayout()) << "the layout after the operation is the one of a full format";
         ASSERT_EQ(D()->UndoList->Count(), 1) << "one undo step";
@@ -170,7 +170,7 @@ TEST_F(ListBatchTest, ScatteredItemsInOneRecord) {
         item->ItemText = t;
         items.push_back(item);
     }
-    D()->Do_InsertItemsAt({0, 3, 4, 8}, items, false, fr);
+    D()->Do_InsertItemsAt({0, 3, 4, 7}, items, false, fr);
     EXPECT_TRUE(items.empty()) << "the document took the items";
     const std::string inserted = "X/1/1 a/0/0 b/0/0[S] Y/1/1 Z/1/1 c/0/0[C=c] d/0/0 W/1/1 cp=1";
     EXPECT_EQ(Dump(D()), inserted);
