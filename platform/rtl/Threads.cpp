@@ -1,4 +1,5 @@
 #include "rtl/Threads.h"
+#include "rtl/ThreadQueue.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -80,6 +81,7 @@ struct TSyncQueue {
     std::condition_variable Arrived;  // the UI thread waits for a call
     std::condition_variable Served;   // workers wait for their call to be done
     std::deque<TSyncCall*> Calls;
+    std::deque<std::function<void()>> Queued;  // QueueOnMainThread: nobody waits for them
 };
 
 TSyncQueue& SyncQueue() {
@@ -92,13 +94,23 @@ TSyncQueue& SyncQueue() {
 bool CheckSynchronize(int TimeoutMs) {
     TSyncQueue& q = SyncQueue();
     std::deque<TSyncCall*> calls;
+    std::deque<std::function<void()>> queued;
     {
         std::unique_lock<std::mutex> lock(q.Lock);
-        if (q.Calls.empty() && TimeoutMs > 0)
-            q.Arrived.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [&q] { return !q.Calls.empty(); });
+        if (q.Calls.empty() && q.Queued.empty() && TimeoutMs > 0)
+            q.Arrived.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
+                [&q] { return !q.Calls.empty() || !q.Queued.empty(); });
         calls.swap(q.Calls);
+        queued.swap(q.Queued);
     }
-    if (calls.empty()) return false;
+    for (std::function<void()>& method : queued) {
+        try {
+            method();
+        } catch (...) {
+            UnexpectedError();
+        }
+    }
+    if (calls.empty()) return !queued.empty();
     for (TSyncCall* call : calls) {
         try {
             (*call->Method)();
@@ -110,6 +122,18 @@ bool CheckSynchronize(int TimeoutMs) {
     }
     q.Served.notify_all();
     return true;
+}
+
+void QueueOnMainThread(std::function<void()> Method) {
+    if (!Method) return;
+    TSyncQueue& q = SyncQueue();
+    {
+        std::lock_guard<std::mutex> lock(q.Lock);
+        q.Queued.push_back(std::move(Method));
+    }
+    q.Arrived.notify_all();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- TThread

@@ -1501,3 +1501,118 @@ TEST_F(MarkerRules, ManyGeneratedSequencesFollowThePlainRules) {
         ASSERT_EQ(Texts(), texts);
     }
 }
+
+// ---------------------------------------------------------------- many markers at once
+
+TEST_F(Markers, InsertManyAfterPutsEachAfterItsEntryInOnePass) {
+    TRVMarkerItemInfo* a = Push(0, 0);
+    TRVMarkerItemInfo* b = Push(0, 0);
+    TRVMarkerItemInfo* c = Push(0, 0);
+    TRVMarkerItemInfo w(doc.get()), x(doc.get()), y(doc.get()), z(doc.get());
+    Integer low = -2;
+    // Entries out of order are refused and the list stays as it was.
+    EXPECT_FALSE(list.InsertManyAfter({{1, &w}, {0, &x}}, low));
+    EXPECT_FALSE(list.InsertManyAfter({{3, &w}}, low));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_TRUE(list.InsertManyAfter({}, low));
+    EXPECT_EQ(low, -1);
+    ASSERT_TRUE(list.InsertManyAfter({{-1, &w}, {1, &x}, {1, &y}, {2, &z}}, low));
+    EXPECT_EQ(low, 0);
+    const std::vector<TRVMarkerItemInfo*> order{&w, a, b, &x, &y, c, &z};
+    ASSERT_EQ(list.Count(), static_cast<Integer>(order.size()));
+    for (Integer i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.GetItem(i), order[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(order[static_cast<size_t>(i)]->FCachedIndexInList, i) << i;
+    }
+    for (TRVMarkerItemInfo* m : {&w, &x, &y, &z}) list.Delete(list.IndexOf(m));
+}
+
+TEST_F(Markers, InsertManyAfterWhileABatchRemovalIsOpen) {
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s."}});
+    TRVMarkerItemInfo* a = Push(0, 0);
+    TRVMarkerItemInfo* b = Push(0, 0);
+    TRVMarkerItemInfo* c = Push(0, 0);
+    TRVMarkerItemInfo x(doc.get(), 0, 0, 0, false), y(doc.get(), 0, 0, 0, false);
+    list.RecalcCounters(0, style.get(), true);
+    list.BeginRemoval();
+    ASSERT_TRUE(list.RemoveInBatch(b));
+    Integer low = -1;
+    // The blank entry of b keeps its place until the batch closes.
+    ASSERT_TRUE(list.InsertManyAfter({{0, &x}, {2, &y}}, low));
+    EXPECT_EQ(low, 1);
+    list.RecalcCounters(low, style.get(), true);
+    list.EndRemoval(style.get());
+    const std::vector<TRVMarkerItemInfo*> order{a, &x, c, &y};
+    ASSERT_EQ(list.Count(), 4);
+    for (Integer i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.GetItem(i), order[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(order[static_cast<size_t>(i)]->FCachedIndexInList, i) << i;
+    }
+    EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2, 3, 4}));
+    list.Delete(list.IndexOf(&x));
+    list.Delete(list.IndexOf(&y));
+}
+
+namespace {
+
+// Documents in which markers entered the items without registration, then are registered
+// together or one by one: the marker list must come out the same.
+class MarkerBatchDocs : public MarkerDocs {
+protected:
+    // A registered marker paragraph, then unregistered markers (each with a text after it), a
+    // note with markers of its own list between them, a marker of another list, and, when
+    // Loose, a marker that never gets registered before the last two. Answers the positions of
+    // the markers to register.
+    std::vector<Integer> BuildUnregistered(doctest::TRVTestRootData& d, bool Loose) {
+        AddMarker(d, 0, 0);
+        AddText(d, "registered");
+        std::vector<Integer> at;
+        auto loose = [&d](Integer listNo, Integer level) {
+            TRVMarkerItemInfo* m = RVCreateMarkerItem(&d, listNo, level, 0, false);
+            d.Items()->AddObject(TRVUnicodeString(), m);
+            return d.ItemCount() - 1;
+        };
+        at.push_back(loose(0, 0));
+        AddText(d, "a");
+        at.push_back(loose(0, 1));
+        AddText(d, "b");
+        auto* note = new doctest::TTestNoteItem(&d);
+        d.AddItem(TRVUnicodeString(), note);
+        AddMarker(note->Doc, 0, 0);
+        AddText(note->Doc, "in note");
+        at.push_back(loose(1, 0));
+        AddText(d, "c");
+        if (Loose) {
+            loose(0, 0);
+            AddText(d, "never registered");
+        }
+        at.push_back(loose(0, 0));
+        AddText(d, "d");
+        at.push_back(loose(0, 0));
+        AddText(d, "e");
+        return at;
+    }
+};
+
+}  // namespace
+
+TEST_F(MarkerBatchDocs, RegisteringTogetherGivesTheListOfOneByOne) {
+    for (bool withLoose : {false, true}) {
+        SCOPED_TRACE(withLoose ? "with a marker never registered" : "all registered");
+        doctest::TRVTestRootData together(style.get()), oneByOne(style.get());
+        const std::vector<Integer> a = BuildUnregistered(together, withLoose);
+        const std::vector<Integer> b = BuildUnregistered(oneByOne, withLoose);
+        RVAddMarkersInList(&together, a);
+        for (Integer no : b) oneByOne.AddMarkerInList(no);
+        const std::string expected = ListDump(oneByOne.GetMarkers(false));
+        EXPECT_EQ(ListDump(together.GetMarkers(false)), expected);
+        EXPECT_EQ(expected, withLoose ? "0.0=1:1. 0.0=2:2. 0.1=1:a) 1.0=1:[1]"
+                                      : "0.0=1:1. 0.0=2:2. 0.1=1:a) 1.0=1:[1] 0.0=3:3. 0.0=4:4.");
+        // Each registered marker knows its index.
+        TRVMarkerList* list = together.GetMarkers(false);
+        for (Integer i = 0; i < list->Count(); ++i) EXPECT_EQ(list->GetItem(i)->GetIndexInList(list), i);
+        // Registering again changes nothing.
+        RVAddMarkersInList(&together, a);
+        EXPECT_EQ(ListDump(together.GetMarkers(false)), expected);
+    }
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/ThreadQueue.h"
 #include "rtl/Threads.h"
 #include "support/RVTestEventLoop.h"
 
@@ -74,6 +75,28 @@ TEST(WorkerThreads, CheckSynchronizeServesAWaitingWorker) {
     t.WaitFor();
     EXPECT_EQ(served, 1);
     EXPECT_FALSE(rtl::CheckSynchronize(0)) << "nothing left to run";
+}
+
+TEST(WorkerThreads, QueuedCallsRunLaterOnTheUiThreadInOrder) {
+    std::vector<std::string> log;
+    rtl::QueueOnMainThread([&log] { log.push_back("first"); });
+    rtl::QueueOnMainThread([&log] { log.push_back("second"); });
+    EXPECT_TRUE(log.empty()) << "never inside the caller";
+    EXPECT_TRUE(rtl::CheckSynchronize(0));
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(rtl::CheckSynchronize(0)) << "each runs once";
+    // Queued by a worker, which does not wait: a UI thread waiting in CheckSynchronize wakes.
+    std::atomic<bool> onUi{false};
+    TTestThread t;
+    t.Body = [&](TTestThread&) { rtl::QueueOnMainThread([&onUi] { onUi.store(rtl::IsMainThread()); }); };
+    t.Start();
+    t.WaitFor();
+    EXPECT_TRUE(rtl::CheckSynchronize(5000));
+    EXPECT_TRUE(onUi.load());
+    // Or the event loop runs it.
+    bool looped = false;
+    rtl::QueueOnMainThread([&looped] { looped = true; });
+    EXPECT_TRUE(rvtest::PumpUntil([&] { return looped; }, 10000));
 }
 
 TEST(WorkerThreads, AnExceptionOfASynchronisedCallReachesTheWorker) {

@@ -6,7 +6,9 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "support/RVTestGraphicInterface.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace spelltest;
 
@@ -289,6 +291,33 @@ TEST_F(LiveSpellingViewerTest, TypingAsksForAPauseWithoutWaitingAndLosesNothing)
     t->ContinueCheck();
     EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrld 1:cant"), "0:helo 0:wrld 1:cant");
     ASSERT_TRUE(WaitChecked(V.get()));
+}
+
+TEST_F(LiveSpellingViewerTest, ContinuingAPausedThreadWakesItAfterTheEditNotInsideIt) {
+    Build({u"helo wrld", u"ok cant"});
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    TRVWordEnumThread* t = V->WordEnumThread();
+    // As after a keystroke: the edited item is to be checked again and the thread continues.
+    D()->GetItem(1)->ClearLiveSpellingResult();
+    D()->GetItem(1)->ItemState.Exclude(rvisSpellChecked);
+    V->LaterSetBackLiveSpellingTo(D(), 1, 0);
+    t->ContinueCheck();
+    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsRunning);
+    // Woken at once it would have ended its 50 ms wait by now; its wake-up waits for the UI
+    // thread's event loop (or a wait loop that serves calls).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(t->IsDelaying()) << "the thread was not woken inside the edit";
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrld 1:cant"), "0:helo 0:wrld 1:cant");
+    ASSERT_TRUE(WaitChecked(V.get()));
+    // A pause or a finish asked before the wake-up ran does not wait for it for ever.
+    D()->GetItem(1)->ItemState.Exclude(rvisSpellChecked);
+    t->ContinueCheck();
+    t->Pause(true, true);
+    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPaused);
+    t->ContinueCheck();
+    V->ClearLiveSpellingResults();
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
 }
 
 TEST_F(LiveSpellingViewerTest, GetNextWordSplitsAtDelimitersAmpersandsAndApostrophes) {

@@ -2,7 +2,10 @@
 // document tree in document order, and the paragraph operations that put a marker before a
 // paragraph, read it, change it or remove it.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
@@ -129,6 +132,81 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
     if (after && IndexInList(after, list) < 0) return;
     const Integer index = list->InsertAfter(item, after);
     list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void RVAddMarkersInList(TCustomRVData* Data, const std::vector<Integer>& ItemNos) {
+    if (!Data) return;
+    // The markers to register, in document order.
+    std::vector<std::pair<Integer, TRVMarkerItemInfo*>> fresh;
+    Integer lastNo = -1;
+    for (Integer no : ItemNos) {
+        if (no < 0 || no >= Data->ItemCount() || no <= lastNo) continue;
+        lastNo = no;
+        if (TRVMarkerItemInfo* m = AsMarker(Data->GetItem(no))) fresh.emplace_back(no, m);
+    }
+    if (fresh.empty()) return;
+    TRVMarkerList* list = Data->GetMarkers(true);
+    if (!list) return;
+    // Markers already in the list stay where they are.
+    std::erase_if(fresh, [list](const auto& f) { return IndexInList(f.second, list) >= 0; });
+    if (fresh.empty()) return;
+    if (fresh.size() == 1) {
+        Data->AddMarkerInList(fresh.front().first);
+        return;
+    }
+    // As AddMarkerInList: each marker goes after the nearest earlier marker that the list holds
+    // or that was never registered. The new markers are such markers themselves; one whose
+    // earlier marker is not registered stays unregistered, and so do those after it that follow
+    // it. The walk goes forward once from the first new marker; only items holding documents
+    // (which may hold markers) are searched backwards, to the nearest candidate.
+    auto candidate = [list](const TCustomRVItemInfo* It) {
+        auto* m = AsMarker(const_cast<TCustomRVItemInfo*>(It));
+        return m && (m->FCachedIndexInList < 0 || IndexInList(m, list) >= 0);
+    };
+    std::unordered_set<const TCustomRVItemInfo*> newOnes, unregistered;
+    for (const auto& f : fresh) newOnes.insert(f.second);
+    // The entry of the marker list that a marker goes after (-1: the front); -2: not registered.
+    std::unordered_map<const TCustomRVItemInfo*, Integer> afterOfNew;
+    auto afterOf = [&](TCustomRVItemInfo* Prev) -> Integer {
+        if (!Prev) return -1;
+        if (newOnes.count(Prev)) {
+            auto it = afterOfNew.find(Prev);
+            // A new marker found behind an item holding documents was handled on the way.
+            if (it == afterOfNew.end() || it->second == -2) return -2;
+            return it->second;
+        }
+        const Integer index = IndexInList(static_cast<TRVMarkerItemInfo*>(Prev), list);
+        return index >= 0 ? index : -2;
+    };
+    std::vector<std::pair<Integer, TRVMarkerItemInfo*>> entries;
+    entries.reserve(fresh.size());
+    TCustomRVItemInfo* prev = Data->FindPrevItemOfClass(fresh.front().first - 1, candidate);
+    // Once prev is a new marker, entries after it share its list entry.
+    size_t next = 0;
+    for (Integer i = fresh.front().first; i <= fresh.back().first; ++i) {
+        TCustomRVItemInfo* item = Data->GetItem(i);
+        if (next < fresh.size() && fresh[next].first == i) {
+            const Integer after = afterOf(prev);
+            afterOfNew[item] = after;
+            if (after != -2) entries.emplace_back(after, fresh[next].second);
+            prev = item;
+            ++next;
+            continue;
+        }
+        Integer state = 0;
+        if (AsMarker(item)) {
+            if (candidate(item)) prev = item;
+        } else if (item->GetSubRVData(state, rvdFirst, nullptr)) {
+            if (TCustomRVItemInfo* found = Data->FindPrevItemOfClass(i, candidate)) prev = found;
+        }
+    }
+    Integer low = -1;
+    if (!list->InsertManyAfter(entries, low)) {
+        // A list out of document order: one by one, as each would be registered alone.
+        for (const auto& f : fresh) Data->AddMarkerInList(f.first);
+        return;
+    }
+    if (low >= 0) list->RecalcCounters(low, Data->GetRVStyle(), true);
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {

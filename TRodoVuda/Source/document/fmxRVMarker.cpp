@@ -395,6 +395,33 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
     return index;
 }
 
+bool TRVMarkerList::InsertManyAfter(const std::vector<std::pair<Integer, TRVMarkerItemInfo*>>& Entries,
+    Integer& LowIndex) {
+    LowIndex = -1;
+    if (Entries.empty()) return true;
+    const Integer n = Count();
+    Integer last = -1;
+    for (const auto& [after, marker] : Entries) {
+        if (after < last || after >= n || !marker) return false;
+        last = after;
+    }
+    const Integer k = static_cast<Integer>(Entries.size());
+    // Filled from the end: every old entry moves up by the number of new ones before it.
+    items_.resize(static_cast<size_t>(n + k), nullptr);
+    Integer src = n - 1, dst = n + k - 1;
+    for (Integer j = k - 1; j >= 0; --j) {
+        const Integer after = Entries[static_cast<size_t>(j)].first;
+        while (src > after) items_[static_cast<size_t>(dst--)] = items_[static_cast<size_t>(src--)];
+        items_[static_cast<size_t>(dst--)] = Entries[static_cast<size_t>(j)].second;
+    }
+    LowIndex = Entries.front().first + 1;
+    for (Integer i = LowIndex; i < n + k; ++i)
+        if (auto* m = static_cast<TRVMarkerItemInfo*>(items_[static_cast<size_t>(i)])) m->FCachedIndexInList = i;
+    InvalidateFrom(LowIndex);
+    if (Removing()) FLowIndex = std::min(FLowIndex, LowIndex);
+    return true;
+}
+
 void TRVMarkerList::Extend(Integer Upto) {
     Upto = std::min(Upto, Count());
     if (Upto <= FKnown) return;

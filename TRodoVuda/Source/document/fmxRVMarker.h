@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/fmxRVItemRects.h"
@@ -142,6 +143,11 @@ private:
         TRVListLevel* ALevel);
 };
 
+// TCustomRVData::AddMarkerInList for the markers at ItemNos of Data (ascending; other items are
+// passed over), as each would be registered alone, in one walk over the items from the first to
+// the last and one merge into the marker list.
+void RVAddMarkersInList(TCustomRVData* Data, const std::vector<Integer>& ItemNos);
+
 // Creates a marker of the class the item factory has for markers (TRVMarkerItemInfo when none
 // replaced it).
 TRVMarkerItemInfo* RVCreateMarkerItem(TCustomRVData* ARVData, Integer ListNo, Integer Level, Integer StartFrom,
@@ -171,6 +177,12 @@ public:
     TRVMarkerItemInfo* GetItem(Integer Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
     // Inserts InsertMe right after AfterMe (at 0 when AfterMe is null); answers the index.
     Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
+    // Inserts many markers in one pass: each entry goes right after the entry at its index
+    // (-1: at the front), entries for the same index in the order given. The indices are those
+    // of the list before the call and must not decrease; false (nothing inserted) when they do.
+    // Answers through LowIndex the new index of the first marker inserted (the caller renumbers
+    // from there). May be used while a batch removal is open.
+    bool InsertManyAfter(const std::vector<std::pair<Integer, TRVMarkerItemInfo*>>& Entries, Integer& LowIndex);
     // The nearest marker before Index of the same list with a smaller level (Marker: the one at
     // Index when null), continuing into PrevMarkerList.
     bool FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList,

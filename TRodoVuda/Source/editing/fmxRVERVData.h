@@ -180,6 +180,13 @@ public:
     void Do_InsertItems(Integer ItemNo, TRVItemList* sl, bool FromUndo, bool& FullReformat);
     void Do_DeleteItem(Integer ItemNo, bool& FullReformat);
     void Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool& FullReformat);
+    // Items inserted at (deleted from) scattered places in one pass over the item list, one
+    // undo record. ItemNos ascend: for inserting, the numbers the items get (NewItems in the same
+    // order; the document takes them all once they are in the list, and clears NewItems then);
+    // for deleting, the numbers they have.
+    void Do_InsertItemsAt(const std::vector<Integer>& ItemNos, std::vector<TCustomRVItemInfo*>& NewItems, bool FromUndo,
+        bool& FullReformat);
+    void Do_DeleteItemsAt(const std::vector<Integer>& ItemNos, bool& FullReformat);
     void Do_ReplaceItem(Integer ItemNo, TCustomRVItemInfo* item);
     void Do_ModifyItem(Integer ItemNo, const TRVUnicodeString& s, TCustomRVItemInfo* item);
     void Do_InsertSubstring(Integer ItemNo, Integer Index, const TRVUnicodeString& s);

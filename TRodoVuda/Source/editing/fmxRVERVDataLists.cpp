@@ -8,12 +8,13 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "document/fmxRVMarker.h"
-#include "document/fmxRVMarkerSearch.h"
 #include "document/fmxRVSeqItem.h"
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVEditHelpers.h"
+#include "editing/fmxRVUndoRecords.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rvedit;
@@ -60,7 +61,181 @@ private:
     TRVMarkerList* FList = nullptr;
 };
 
+// Frees a marker made for a paragraph that never reached the document (an operation that
+// failed on the way), with the checkpoint it carries.
+struct TNewMarkerDeleter {
+    void operator()(TRVMarkerItemInfo* Marker) const {
+        if (!Marker) return;
+        delete Marker->Checkpoint;
+        Marker->Checkpoint = nullptr;
+        delete Marker;
+    }
+};
+
 }  // namespace
+
+// ---------------------------------------------------------------- items at scattered places
+
+void TRVEditRVData::Do_InsertItemsAt(const std::vector<Integer>& ItemNos, std::vector<TCustomRVItemInfo*>& NewItems,
+    bool FromUndo, bool& FullReformat) {
+    FullReformat = false;
+    const Integer k = static_cast<Integer>(ItemNos.size());
+    if (k == 0) return;
+    const Integer n = ItemCount();
+    if (NewItems.size() != ItemNos.size()) RaiseUndoError();
+    for (Integer j = 0; j < k; ++j) {
+        const Integer no = ItemNos[static_cast<size_t>(j)];
+        if (!NewItems[static_cast<size_t>(j)] || no < 0 || no >= n + k || (j > 0 && no <= ItemNos[static_cast<size_t>(j - 1)]))
+            RaiseUndoError();
+    }
+    TRVUndoInsertItemsAtInfo* ui = nullptr;
+    if (TRVUndoList* list = GetUndoList()) {
+        auto r = std::make_unique<TRVUndoInsertItemsAtInfo>();
+        r->ItemNos = ItemNos;
+        ui = Append(list, std::move(r), GetUndoEditor());
+    }
+    for (TCustomRVItemInfo* item : NewItems) {
+        TRVUnicodeString s = item->ItemText;
+        item->Inserting(this, s, true);
+        item->ItemText = s;
+    }
+    // Filled from the end: every old item moves on by the number of new ones before it.
+    TRVItemList* list = Items();
+    list->SetCount(n + k);
+    void** data = list->List();
+    Integer src = n - 1;
+    for (Integer dst = n + k - 1, j = k - 1; j >= 0; --dst) {
+        if (dst == ItemNos[static_cast<size_t>(j)])
+            data[dst] = NewItems[static_cast<size_t>(j--)];
+        else
+            data[dst] = data[src--];
+    }
+    std::vector<TCustomRVItemInfo*> items;
+    items.swap(NewItems);
+    // The checkpoints are added back through Do_AddCP once the items are in place.
+    std::vector<std::unique_ptr<TRVCPInfo>> cps(items.size());
+    for (size_t j = 0; j < items.size(); ++j) {
+        cps[j].reset(items[j]->Checkpoint);
+        items[j]->Checkpoint = nullptr;
+        if (cps[j]) cps[j]->ItemInfo = nullptr;
+    }
+    // The markers among them enter the marker list together; registering each one alone would
+    // insert into that list one by one.
+    RVAddMarkersInList(this, ItemNos);
+    for (size_t j = 0; j < items.size(); ++j) {
+        const Integer no = ItemNos[j];
+        if (FromUndo) items[j]->MovingFromUndoList(no, this);
+        items[j]->Inserted(this, no);
+        DoOnAddSpecialItem(no);
+    }
+    for (size_t j = 0; j < items.size(); ++j) {
+        const Integer no = ItemNos[j];
+        TCustomRVItemInfo* item = items[j];
+        if (item->CanBeBorderStart() && no + 1 < ItemCount() && !GetItem(no + 1)->CanBeBorderStart()) {
+            // The item now starts the paragraph it was put into: the rest of it takes its style.
+            const Integer e = GetParaEndItemNo(no);
+            if (ui) ui->LastAffectedItemNo = std::max(ui->LastAffectedItemNo, e);
+            bool fr = false;
+            Do_Para(no + 1, e, item->ParaNo, fr);
+            FullReformat = FullReformat || fr;
+        }
+        if (cps[j]) {
+            Do_AddCP(no, cps[j].get());
+            (void)cps[j].release();
+        }
+    }
+}
+
+void TRVEditRVData::Do_DeleteItemsAt(const std::vector<Integer>& ItemNos, bool& FullReformat) {
+    FullReformat = false;
+    const Integer k = static_cast<Integer>(ItemNos.size());
+    if (k == 0) return;
+    const Integer n = ItemCount();
+    for (Integer j = 0; j < k; ++j) {
+        const Integer no = ItemNos[static_cast<size_t>(j)];
+        if (no < 0 || no >= n || (j > 0 && no <= ItemNos[static_cast<size_t>(j - 1)])) RaiseUndoError();
+    }
+    for (Integer no : ItemNos) {
+        // Exact equality: a deleted item set the document width.
+        if (DocumentWidth == CalculateMinItemWidthPlusEx(no)) FullReformat = true;
+        if (GetItem(no)->Checkpoint) Do_DeleteCP(no);
+    }
+    TRVUndoDeleteItemsAtInfo* ui = nullptr;
+    if (TRVUndoList* list = GetUndoList()) {
+        auto r = std::make_unique<TRVUndoDeleteItemsAtInfo>();
+        r->ItemNos = ItemNos;
+        ui = Append(list, std::move(r), GetUndoEditor());
+    }
+    // Markers leave the marker list in one batch, compacted and renumbered once.
+    TRVMarkerRemovalScope markerRemoval(this);
+    for (Integer no : ItemNos) {
+        TCustomRVItemInfo* item = GetItem(no);
+        if (ui) ui->List->AddObject(item->ItemText, item);
+        ItemLeaves(no, item, ui);
+        markerRemoval.Keep();
+    }
+    TRVItemList* list = Items();
+    list->ResolveShift();
+    void** data = list->List();
+    Integer dst = ItemNos.front();
+    size_t j = 0;
+    for (Integer src = ItemNos.front(); src < n; ++src) {
+        if (j < ItemNos.size() && src == ItemNos[j]) {
+            ++j;
+            continue;
+        }
+        data[dst++] = data[src];
+    }
+    list->SetCount(n - k);
+}
+
+void TRVUndoInsertItemsAtInfo::Undo(TCustomRVFormattedData* RVData) {
+    if (auto* d = dynamic_cast<TRVEditRVData*>(RVData)) d->Do_DeleteItemsAt(ItemNos, FR);
+}
+
+bool TRVUndoInsertItemsAtInfo::RequiresFullReformat1(TCustomRVFormattedData* RVData) {
+    if (!RVData) return false;
+    for (Integer no : ItemNos)
+        if (ValidItem(RVData, no) && RVData->CalculateMinItemWidthPlusEx(no) >= RVData->DocumentWidth) return true;
+    return false;
+}
+
+void TRVUndoInsertItemsAtInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVFormattedData* RVData) {
+    (void)RVData;
+    if (ItemNos.empty()) return;
+    StartItem = ItemNos.front();
+    EndItem = std::max(ItemNos.back(), LastAffectedItemNo);
+}
+
+void TRVUndoDeleteItemsAtInfo::Undo(TCustomRVFormattedData* RVData) {
+    auto* d = dynamic_cast<TRVEditRVData*>(RVData);
+    if (!d) return;
+    std::vector<TCustomRVItemInfo*> items(static_cast<size_t>(List->Count()));
+    for (Integer i = 0; i < List->Count(); ++i) items[static_cast<size_t>(i)] = List->GetObject(i);
+    try {
+        d->Do_InsertItemsAt(ItemNos, items, true, FR);
+    } catch (...) {
+        // Items the document took over are no longer the record's.
+        if (items.empty()) List->Clear();
+        throw;
+    }
+    List->Clear();
+}
+
+bool TRVUndoDeleteItemsAtInfo::RequiresFullReformat2(TCustomRVFormattedData* RVData) {
+    if (FR) return true;
+    if (!RVData) return false;
+    for (Integer no : ItemNos)
+        if (ValidItem(RVData, no) && RVData->CalculateMinItemWidthPlusEx(no) > RVData->DocumentWidth) return true;
+    return false;
+}
+
+void TRVUndoDeleteItemsAtInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVFormattedData* RVData) {
+    (void)RVData;
+    if (ItemNos.empty()) return;
+    StartItem = ItemNos.front();
+    EndItem = ItemNos.back();
+}
 
 // ---------------------------------------------------------------- applying lists
 
@@ -168,37 +343,23 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     if (StartNo < 0 || EndNo < StartNo || EndNo >= ItemCount()) return;
     TRVStyle* style = GetRVStyle();
     const bool tagsArePChars = GetOptions().Contains(rvoTagsArePChars);
-    Integer lastChanged = -1;
-    // The marker indexes taken below stay valid: renumbering changes counters, not the order.
-    std::optional<TMarkerRecalcLock> recalcLock(std::in_place, *this);
 
-    // The kept selection positions follow the items: ItemNo after a deleted item moves back, one at
-    // or after an inserted item moves on.
-    auto afterDelete = [this](Integer I, Integer& ItemNo, Integer& Offs) {
-        if (ItemNo > I) {
-            --ItemNo;
-        } else if (ItemNo == I) {
-            // It stood on the deleted marker: the start of what took its place.
-            if (I < ItemCount()) {
-                Offs = GetOffsBeforeItem(I);
-            } else if (I > 0) {
-                ItemNo = I - 1;
-                Offs = GetOffsAfterItem(I - 1);
-            } else {
-                ItemNo = -1;
-                Offs = 0;
-            }
-        }
+    // What happens to each paragraph is decided first, on the document as it is; then the old
+    // markers leave the item list in one pass and the new ones enter it in one pass (inserting
+    // and deleting them one by one would move the rest of the list each time: quadratic in the
+    // paragraphs); then the line starts, page breaks and text-flow clearing are moved, paragraph
+    // by paragraph, in the item numbers of the end. Every change is an undoable primitive, so
+    // the whole is one undo step.
+    struct TParaChange {
+        Integer First = 0;            // the paragraph's first item, in the numbers of the start
+        bool DeleteMarker = false;    // its marker (First) goes
+        bool NextContinues = false;   // the item after that marker continues its line
+        bool Insert = false;          // a new marker goes before the paragraph's text
+        bool PageBreak = false, ClearLeft = false, ClearRight = false;
+        Integer ParaNo = 0;
+        std::unique_ptr<TRVMarkerItemInfo, TNewMarkerDeleter> Marker;
     };
-    auto afterInsert = [](Integer I, Integer& ItemNo) {
-        if (ItemNo >= I) ++ItemNo;
-    };
-
-    // The paragraphs are changed from the last one back: the items before the one being changed
-    // are those of the start, so the markers registered on the way find the marker before them
-    // from a scan made once (fmxRVMarkerSearch.h) instead of walking back through every
-    // paragraph not yet changed.
-    TRVMarkerSearchScope markerSearch(this, StartNo, EndNo);
+    std::vector<TParaChange> changes;
     Integer paraLast = EndNo;
     while (paraLast >= StartNo) {
         const Integer I = GetFirstParaItem(paraLast);
@@ -206,114 +367,212 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
         TCustomRVItemInfo* first = GetItem(I);
         if (first->GetBoolValue(rvbpFullWidth) || IsParaProtected(first->ParaNo, rvpaoReadOnly)) continue;
 
-        bool hadMarker = false;
-        Integer oldListNo = -1, oldLevel = 0, oldStartFrom = 0;
-        bool oldReset = false, oldDeleteProtect = false;
-        std::unique_ptr<TRVCPInfo> oldCheckpoint;
-        TRVTag oldTag;
+        TParaChange c;
+        c.First = I;
         // The paragraph-start flags of the paragraph: kept on its new first item.
-        const bool pageBreak = first->PageBreakBefore();
-        const bool clearLeft = first->ClearLeft(), clearRight = first->ClearRight();
-
-        if (TRVMarkerItemInfo* marker = AsListMarker(first)) {
+        c.PageBreak = first->PageBreakBefore();
+        c.ClearLeft = first->ClearLeft();
+        c.ClearRight = first->ClearRight();
+        Integer oldListNo = -1, oldLevel = 0, oldStartFrom = 0;
+        bool oldReset = false;
+        TRVMarkerItemInfo* oldMarker = AsListMarker(first);
+        if (oldMarker) {
             if (Operation == rvplopRemove && IsProtected(I, rvprDeleteProtect)) continue;
-            TRVMarkerList* markers = GetMarkers(false);
-            if (ListNos && IsVariableWidthList(style, marker->ListNo)) {
-                ListNos->AddUnique(marker->ListNo);
-                LastVWMarkerIndex = marker->GetIndexInList(markers);
+            if (ListNos && IsVariableWidthList(style, oldMarker->ListNo)) {
+                ListNos->AddUnique(oldMarker->ListNo);
+                LastVWMarkerIndex = oldMarker->GetIndexInList(GetMarkers(false));
             }
             if (Operation == rvplopLevel &&
-                (marker->ListNo < 0 || marker->Level < 0 || !ListStyleOf(style, marker->ListNo)))
+                (oldMarker->ListNo < 0 || oldMarker->Level < 0 || !ListStyleOf(style, oldMarker->ListNo)))
                 continue;
-            hadMarker = true;
-            oldListNo = marker->ListNo;
-            oldLevel = marker->Level;
-            oldStartFrom = marker->StartFrom;
-            oldReset = marker->Reset;
-            oldDeleteProtect = marker->DeleteProtect;
-            if (marker->Checkpoint) oldCheckpoint.reset(marker->Checkpoint->CreateCopy(tagsArePChars));
-            oldTag = marker->Tag;
-
-            bool fr = false;
-            // Removing: the item after the marker starts the paragraph. It is made to after the
-            // marker left, so that undoing puts the marker back last, with its own flags (making
-            // the item continue the marker's line again would clear the marker's page break).
-            const bool nextContinues = I + 1 < ItemCount() && GetItem(I + 1)->SameAsPrev();
-            Do_DeleteItem(I, fr);
-            recalcLock->Keep();
-            if (Operation == rvplopRemove && nextContinues) Do_NewLine(I, false, -1, fr);
-            --ItemsAdded;
-            --EndNo;
-            afterDelete(I, SelStartNo, SelStartOffs);
-            afterDelete(I, SelEndNo, SelEndOffs);
-            lastChanged = I;
-            if (Operation == rvplopRemove && I < ItemCount() && GetItem(I)->CanBeBorderStart() &&
-                (I == 0 || !AsListMarker(GetItem(I - 1)))) {
-                // The page break and the clearing of floating boxes that the marker carried go to
-                // the item that starts the paragraph now.
-                if (pageBreak) Do_PageBreak(I, true);
-                if (clearLeft || clearRight) Do_ClearTextFlow(I, clearLeft, clearRight);
+            c.DeleteMarker = true;
+            c.NextContinues = I + 1 < ItemCount() && GetItem(I + 1)->SameAsPrev();
+            oldListNo = oldMarker->ListNo;
+            oldLevel = oldMarker->Level;
+            oldStartFrom = oldMarker->StartFrom;
+            oldReset = oldMarker->Reset;
+        }
+        c.Insert = Operation != rvplopRemove && (Operation != rvplopLevel || oldMarker) &&
+                   !(Operation == rvplopChange && !oldMarker && IsSticking(I - 1, true));
+        if (c.Insert) {
+            Integer listNo, level, startFrom;
+            bool reset;
+            if (Operation == rvplopLevel) {
+                listNo = oldListNo;
+                const Integer levels = ListStyleOf(style, oldListNo)->Levels()->Count();
+                level = std::clamp(oldLevel + AListLevel, 0, std::max(levels - 1, 0));
+                startFrom = oldStartFrom;
+                reset = oldReset;
+            } else {
+                listNo = AListNo;
+                level = AListLevel >= 0 ? AListLevel : (oldMarker ? oldLevel : 0);
+                startFrom = AStartFrom;
+                reset = AUseStartFrom && I == StartNo;
             }
+            // The marker takes the paragraph style of the paragraph's text.
+            c.ParaNo = (oldMarker && c.NextContinues ? GetItem(I + 1) : first)->ParaNo;
+            c.Marker.reset(RVCreateMarkerItem(this, listNo, level, startFrom, reset));
+            c.Marker->ParaNo = c.ParaNo;
+            if (oldMarker) {
+                // The replacement keeps the old marker's checkpoint, tag and protection.
+                if (oldMarker->Checkpoint) c.Marker->Checkpoint = oldMarker->Checkpoint->CreateCopy(tagsArePChars);
+                c.Marker->Tag = oldMarker->Tag;
+                c.Marker->DeleteProtect = oldMarker->DeleteProtect;
+            }
+            if (ListNos && IsVariableWidthList(style, listNo)) ListNos->AddUnique(listNo);
+        }
+        if (c.DeleteMarker || c.Insert) changes.push_back(std::move(c));
+    }
+    if (changes.empty()) return;
+    std::reverse(changes.begin(), changes.end());
+
+    // Renumbered once, at the end, before anything is laid out.
+    std::optional<TMarkerRecalcLock> recalcLock(std::in_place, *this);
+
+    // 1. A paragraph that gets its first marker hands its page break and text-flow clearing
+    // over: they are taken off its first item as undoable steps first (continuing a line would
+    // drop them without a record).
+    for (const TParaChange& c : changes)
+        if (c.Insert && !c.DeleteMarker && (c.First == 0 || !AsListMarker(GetItem(c.First - 1)))) {
+            if (c.PageBreak) Do_PageBreak(c.First, false);
+            if (c.ClearLeft || c.ClearRight) Do_ClearTextFlow(c.First, false, false);
         }
 
-        if (Operation == rvplopRemove) continue;
-        if (Operation == rvplopLevel && !hadMarker) continue;
-        if (Operation == rvplopChange && !hadMarker && IsSticking(I - 1, true)) continue;
-
-        Integer listNo, level, startFrom;
-        bool reset;
-        if (Operation == rvplopLevel) {
-            listNo = oldListNo;
-            const Integer levels = ListStyleOf(style, oldListNo)->Levels()->Count();
-            level = std::clamp(oldLevel + AListLevel, 0, std::max(levels - 1, 0));
-            startFrom = oldStartFrom;
-            reset = oldReset;
-        } else {
-            listNo = AListNo;
-            level = AListLevel >= 0 ? AListLevel : (hadMarker ? oldLevel : 0);
-            startFrom = AStartFrom;
-            reset = AUseStartFrom && I == StartNo;
-        }
-        // I is the paragraph's first item now (the old marker is gone). Its page break and
-        // text-flow clearing move onto the new marker; they are taken off it as undoable steps
-        // first (continuing a line would drop them without a record).
-        if (!hadMarker && (I == 0 || !AsListMarker(GetItem(I - 1)))) {
-            if (pageBreak) Do_PageBreak(I, false);
-            if (clearLeft || clearRight) Do_ClearTextFlow(I, false, false);
-        }
-        const Integer paraNo = GetItem(I)->ParaNo;
-        TRVMarkerItemInfo* marker = RVCreateMarkerItem(this, listNo, level, startFrom, reset);
-        marker->ParaNo = paraNo;
-        if (hadMarker) {
-            marker->Checkpoint = oldCheckpoint.release();
-            marker->Tag = oldTag;
-            marker->DeleteProtect = oldDeleteProtect;
-        }
-        afterInsert(I, SelStartNo);
-        afterInsert(I, SelEndNo);
-        ++EndNo;
-        TRVUnicodeString s;
-        bool fr = false;
-        Do_InsertItem(I, s, marker, false, fr);
-        recalcLock->Keep();
-        if (I + 1 < ItemCount()) Do_NewLine(I + 1, true, paraNo, fr);
-        // The marker takes over the paragraph's page break and text-flow clearing (set through
-        // the item after it: a list paragraph keeps them on its marker).
-        if (I + 1 < ItemCount() && GetItem(I + 1)->SameAsPrev()) {
-            if (pageBreak) Do_PageBreak(I + 1, true);
-            if (clearLeft || clearRight) Do_ClearTextFlow(I + 1, clearLeft, clearRight);
-        }
-        ++ItemsAdded;
-        lastChanged = I;
-        // The numbers of the later markers of the new list change too.
-        if (ListNos && IsVariableWidthList(style, listNo)) {
-            ListNos->AddUnique(listNo);
-            LastVWMarkerIndex = marker->GetIndexInList(GetMarkers(false));
+    // Where the items of the start end up: an item that stays moves back by the markers deleted
+    // at or before it and on by the markers inserted before the text of its paragraph or of an
+    // earlier one.
+    std::vector<Integer> deleted, inserted;
+    std::vector<TCustomRVItemInfo*> newMarkers;
+    for (TParaChange& c : changes) {
+        const Integer removedBefore = static_cast<Integer>(deleted.size());
+        if (c.DeleteMarker) deleted.push_back(c.First);
+        if (c.Insert) {
+            inserted.push_back(c.First - removedBefore + static_cast<Integer>(inserted.size()));
+            newMarkers.push_back(c.Marker.get());
         }
     }
-    // Renumbered once, before anything is laid out.
+    // shifts[j]: how far an item of the start moves when the changes 0..j are at or before it.
+    std::vector<Integer> shifts(changes.size());
+    Integer shift = 0;
+    for (size_t j = 0; j < changes.size(); ++j) {
+        shift += (changes[j].Insert ? 1 : 0) - (changes[j].DeleteMarker ? 1 : 0);
+        shifts[j] = shift;
+    }
+    auto finalNo = [&changes, &shifts](Integer ItemNo) {
+        auto end = std::upper_bound(changes.begin(), changes.end(), ItemNo,
+            [](Integer No, const TParaChange& c) { return No < c.First; });
+        return end == changes.begin() ? ItemNo : ItemNo + shifts[static_cast<size_t>(end - changes.begin() - 1)];
+    };
+    // The selection's items, taken before they move: an item that stays is followed; a deleted
+    // marker gives its place to the item after it (the start of what took its place), else to
+    // the one before it.
+    struct TKeptPos {
+        Integer Orig = -1;
+        bool OnDeleted = false;
+    };
+    auto keep = [&](Integer ItemNo) {
+        TKeptPos k;
+        k.Orig = ItemNo;
+        if (ItemNo >= 0)
+            k.OnDeleted = std::binary_search(deleted.begin(), deleted.end(), ItemNo);
+        return k;
+    };
+    const TKeptPos selStart = keep(SelStartNo), selEnd = keep(SelEndNo);
+    const Integer countBefore = ItemCount();
+
+    // 2. The old markers leave, the new ones enter, each in one pass.
+    bool fr = false;
+    if (!deleted.empty()) {
+        Do_DeleteItemsAt(deleted, fr);
+        recalcLock->Keep();
+    }
+    if (!inserted.empty()) {
+        // The items pass to the document: the plan no longer frees them.
+        std::vector<TCustomRVItemInfo*> items = newMarkers;
+        try {
+            Do_InsertItemsAt(inserted, items, false, fr);
+        } catch (...) {
+            if (items.empty())
+                for (TParaChange& c : changes) (void)c.Marker.release();
+            throw;
+        }
+        for (TParaChange& c : changes) (void)c.Marker.release();
+        recalcLock->Keep();
+    }
+    ItemsAdded = static_cast<Integer>(inserted.size()) - static_cast<Integer>(deleted.size());
+    EndNo += ItemsAdded;
+
+    // 3. Line starts and paragraph-start flags, in the numbers of the end.
+    size_t insertedIndex = 0;
+    for (const TParaChange& c : changes) {
+        if (c.Insert) {
+            const Integer M = inserted[insertedIndex++];
+            // The paragraph's text continues the marker's line (a paragraph that was its marker
+            // alone keeps the new marker alone).
+            const bool hasText = c.DeleteMarker ? c.NextContinues : M + 1 < ItemCount();
+            if (hasText) {
+                Do_NewLine(M + 1, true, c.ParaNo, fr);
+                // The marker takes over the paragraph's page break and text-flow clearing (set
+                // through the item after it: a list paragraph keeps them on its marker).
+                if (GetItem(M + 1)->SameAsPrev()) {
+                    if (c.PageBreak) Do_PageBreak(M + 1, true);
+                    if (c.ClearLeft || c.ClearRight) Do_ClearTextFlow(M + 1, c.ClearLeft, c.ClearRight);
+                }
+            } else if (c.DeleteMarker) {
+                if (c.PageBreak) Do_PageBreak(M, true, true);
+                if (c.ClearLeft || c.ClearRight) Do_ClearTextFlow(M, c.ClearLeft, c.ClearRight);
+            }
+        } else if (c.DeleteMarker && c.NextContinues) {
+            // Removing: the item after the marker starts the paragraph and takes the page break
+            // and the clearing of floating boxes that the marker carried.
+            const Integer T = finalNo(c.First + 1);
+            Do_NewLine(T, false, -1, fr);
+            if (GetItem(T)->CanBeBorderStart() && (T == 0 || !AsListMarker(GetItem(T - 1)))) {
+                if (c.PageBreak) Do_PageBreak(T, true);
+                if (c.ClearLeft || c.ClearRight) Do_ClearTextFlow(T, c.ClearLeft, c.ClearRight);
+            }
+        }
+    }
+    if (!inserted.empty() && ListNos) {
+        // The numbers of the later markers of the new lists change too.
+        for (size_t j = 0; j < inserted.size(); ++j) {
+            auto* m = static_cast<TRVMarkerItemInfo*>(newMarkers[j]);
+            if (IsVariableWidthList(style, m->ListNo)) {
+                LastVWMarkerIndex = m->GetIndexInList(GetMarkers(false));
+                break;
+            }
+        }
+    }
+
+    // The kept selection positions follow their items.
+    auto place = [&](const TKeptPos& k, Integer& ItemNo, Integer& Offs) {
+        if (k.Orig < 0) return;
+        if (!k.OnDeleted) {
+            ItemNo = finalNo(k.Orig);
+            return;
+        }
+        Integer next = k.Orig + 1;
+        while (next < countBefore && std::binary_search(deleted.begin(), deleted.end(), next)) ++next;
+        if (next < countBefore) {
+            ItemNo = finalNo(next);
+            Offs = GetOffsBeforeItem(ItemNo);
+            return;
+        }
+        Integer prev = k.Orig - 1;
+        while (prev >= 0 && std::binary_search(deleted.begin(), deleted.end(), prev)) --prev;
+        if (prev >= 0) {
+            ItemNo = finalNo(prev);
+            Offs = GetOffsAfterItem(ItemNo);
+        } else {
+            ItemNo = -1;
+            Offs = 0;
+        }
+    };
+    place(selStart, SelStartNo, SelStartOffs);
+    place(selEnd, SelEndNo, SelEndOffs);
+
     recalcLock.reset();
-    if (lastChanged >= 0) LaterSetBackLiveSpellingTo(lastChanged, 0, false);
+    LaterSetBackLiveSpellingTo(changes.front().First, 0, false);
 }
 
 // ---------------------------------------------------------------- renumbering

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItem.h"
@@ -118,6 +119,36 @@ public:
     Integer ItemsAdded() override { return -Count; }
     bool FR = false;
     Integer Count = 0;
+};
+
+// Items at scattered places, inserted or deleted in one pass over the item list (the list
+// operation's markers over a long document). ItemNos ascend: the numbers the items have while
+// they are in the document.
+class TRVUndoInsertItemsAtInfo : public TRVUndoInfo {
+public:
+    TRVUndoInsertItemsAtInfo() { Action = rvuInsertItems; }
+    String ClassName() const override { return u"TRVUndoInsertItemsAtInfo"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFullReformat1(TCustomRVFormattedData* RVData) override;
+    bool RequiresFullReformat2(TCustomRVFormattedData* RVData) override { (void)RVData; return FR; }
+    void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVFormattedData* RVData) override;
+    Integer ItemsAdded() override { return -static_cast<Integer>(ItemNos.size()); }
+    std::vector<Integer> ItemNos;
+    Integer LastAffectedItemNo = -1;
+    bool FR = false;
+};
+
+// List holds the deleted items in the order of ItemNos.
+class TRVUndoDeleteItemsAtInfo : public TRVUndoItemListInfo {
+public:
+    TRVUndoDeleteItemsAtInfo() { Action = rvuDeleteItems; }
+    String ClassName() const override { return u"TRVUndoDeleteItemsAtInfo"; }
+    void Undo(TCustomRVFormattedData* RVData) override;
+    bool RequiresFullReformat2(TCustomRVFormattedData* RVData) override;
+    void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVFormattedData* RVData) override;
+    Integer ItemsAdded() override { return static_cast<Integer>(ItemNos.size()); }
+    std::vector<Integer> ItemNos;
+    bool FR = false;
 };
 
 // ---------------------------------------------------------------- text

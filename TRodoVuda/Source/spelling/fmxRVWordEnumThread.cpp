@@ -11,6 +11,7 @@
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
+#include "rtl/ThreadQueue.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
@@ -44,6 +45,7 @@ TRVWordEnumThreadFactory RVWordEnumThreadClass = CreateWordEnumThread;
 TRVWordEnumThread::TRVWordEnumThread() : rtl::TThread(true) { SetPriority(rtl::tpLowest); }
 
 TRVWordEnumThread::~TRVWordEnumThread() {
+    FAlive.reset();
     try {
         Finish();
     } catch (...) {
@@ -418,13 +420,31 @@ void TRVWordEnumThread::ContinueCheck() {
     ApplyNextPosition();
     Delaying.store(true);
     EditedWhileDelayed.store(true);
-    DoContinueCheck();
+    // The thread would only start its 50 ms wait when woken now. Woken inside the edit (a
+    // keystroke), the system tends to run it on the edit's processor and take that processor
+    // from the edit; the wake-up is left to the event loop instead, after the edit. Pause and
+    // Finish serve queued calls while they wait, so they never wait for a wake-up still queued.
+    const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsRunning);
+    if (Suspended()) Start();
+    if (old != rvtsPaused || FWakeQueued) return;
+    FWakeQueued = true;
+    std::weak_ptr<bool> alive = FAlive;
+    rtl::QueueOnMainThread([this, alive] {
+        if (alive.expired() || !FWakeQueued) return;
+        FWakeQueued = false;
+        // A thread paused again meanwhile waits for the next continue; any other status needs
+        // the thread awake to answer it.
+        if (GetStatus() != rvtsPaused) FWakeUpEvent.SetEvent();
+    });
 }
 
 void TRVWordEnumThread::DoContinueCheck() {
     const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsRunning);
     if (Suspended()) Start();
-    if (old == rvtsPaused) FWakeUpEvent.SetEvent();
+    if (old == rvtsPaused || FWakeQueued) {
+        FWakeQueued = false;
+        FWakeUpEvent.SetEvent();
+    }
 }
 
 void TRVWordEnumThread::ContinueCheckWithoutResuming() { ApplyNextPosition(); }
@@ -433,7 +453,10 @@ void TRVWordEnumThread::Finish() {
     if (GetStatus() == rvtsFinished) return;
     if (Suspended()) Start();
     const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsFinishRequested);
-    if (old == rvtsPaused) FWakeUpEvent.SetEvent();
+    if (old == rvtsPaused || FWakeQueued) {
+        FWakeQueued = false;
+        FWakeUpEvent.SetEvent();
+    }
     SetPriority(rtl::tpHigher);
     WaitServing([this] { return GetStatus() == rvtsFinished || Finished(); });
     CurText.clear();

@@ -170,6 +170,11 @@ private:
     std::atomic<bool> EditedWhileDelayed{false};
     // Increased whenever the UI thread moves or resets the walk; a batch taken before is stale.
     uint64_t FGeneration = 0;
+    // UI thread: the wake-up of a paused thread that ContinueCheck left to the event loop (set
+    // while it is pending), and the token that tells a queued wake-up whether the thread still
+    // exists.
+    bool FWakeQueued = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     // The thread's own root events: IsWordMisspelled over the handler and service copied with
     // a batch (only the thread touches it).
     TRVDataRootEvents FCheckEvents;
