@@ -223,14 +223,13 @@ std::unique_ptr<TRVGraphicFM> RVReadTableBackgroundImg(rtl::TStream* Stream, TCu
 
 const rtl::TPropList& TD::PublishedProperties() const {
     static const rtl::TPropList props = rtl::InheritProperties(rtl::TComponent::PublishedProperties(),
-        {rtl::ObjectProperty<TD>(u"c", [](const TD* d) -> rtl::TPersistent* { return d->FCell; }, nullptr)});
+        {rtl::ObjectProperty<TD>(u"c", [](const TD* d) { return d->FCell; }, nullptr)});
     return props;
 }
 
 const rtl::TPropList& TRVTableSW::PublishedProperties() const {
     static const rtl::TPropList props = rtl::InheritProperties(rtl::TComponent::PublishedProperties(),
-        {rtl::ObjectProperty<TRVTableSW>(u"T", [](const TRVTableSW* s) -> rtl::TPersistent* { return s->FTable; },
-            nullptr)});
+        {rtl::ObjectProperty<TRVTableSW>(u"T", [](const TRVTableSW* s) { return s->FTable; }, nullptr)});
     return props;
 }
 
