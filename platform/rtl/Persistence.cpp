@@ -103,7 +103,8 @@ bool SameName(std::u16string_view Name, std::string_view Bytes) {
             if (AsciiUpper(b) != AsciiUpper(c)) return false;
         }
         if (i == Bytes.size()) return true;
-    } else if (IsAscii(Bytes) && IsAscii(Name)) {
+    } else if (IsAscii(Bytes) || IsAscii(Name)) {
+        // ASCII bytes decode to as many characters; an ASCII name equals no text beyond ASCII.
         return false;
     }
     return SameText(String(Name), DecodeStreamText(Bytes));

@@ -466,8 +466,7 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
         auto hasZero = [](uint64_t v) { return (v - ones) & ~v & highs; };
         for (;;) {
             while (n - p >= 8) {
-                uint64_t w = 0;
-                for (int i = 7; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(FBuf[p + static_cast<size_t>(i)]);
+                const uint64_t w = rtl::LittleEndian::Decode<uint64_t>(reinterpret_cast<const Byte*>(FBuf.data() + p));
                 if ((hasZero(w) | hasZero(w ^ (ones * 0x29))) & lowBytes) break;
                 p += 8;
             }
