@@ -196,7 +196,7 @@ TEST(StreamInPlace, NamesAreFoundInAnyCaseAndDamageStillFails) {
                                "\x05shape\x07\x08ipsround"
                                "\x08ORIGIN.x\x02\x05"
                                "\x05title\x06\x02ok"
-                               "\x05count\x02\x09"
+                               "\x05" "count\x02\x09"
                                "\x04" "BLOB\x0A\x02\x00\x00\x00zz"
                                "\x05Zebra\x02\x01"
                                "\x00\x00"s;
@@ -239,7 +239,7 @@ TEST(StreamInPlace, PropertyListsFindNamesThroughTheirIndex) {
         std::string_view name;
         const char16_t* found;  // null: none
     } cases[] = {
-        {"Shape", u"Shape"}, {"SHAPE", u"Shape"}, {"items", u"Items"}, {"Name", u"Name"},
+        {"Shape", u"Shape"}, {"SHAPE", u"Shape"}, {"items", u"Items"}, {"tItLe", u"Title"},
         {"Shap", nullptr},   {"Shapes", nullptr}, {"", nullptr},        {"Sh\xC3\xA4pe", nullptr},
         {"Blob", nullptr},   // a defined property is not published
     };
