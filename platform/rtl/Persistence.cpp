@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <tuple>
 
 #include "rtl/ColorNames.h"
 #include "rtl/Threads.h"
@@ -75,6 +77,49 @@ long double FromExtended80(const Byte in[10]) {
 }
 
 bool IsIntegerTag(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32; }
+
+constexpr unsigned AsciiUpper(unsigned c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+bool IsAscii(std::string_view Bytes) {
+    for (unsigned char b : Bytes)
+        if (b >= 0x80) return false;
+    return true;
+}
+bool IsAscii(std::u16string_view Text) {
+    for (char16_t c : Text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Whether a name held as a stream's bytes is Name, compared as SameText compares Name with the
+// decoded bytes. ASCII on both sides (every name of this system) is compared in place.
+bool SameName(std::u16string_view Name, std::string_view Bytes) {
+    if (Name.size() == Bytes.size()) {
+        std::size_t i = 0;
+        for (; i < Bytes.size(); ++i) {
+            const unsigned b = static_cast<unsigned char>(Bytes[i]);
+            const unsigned c = Name[i];
+            if (b >= 0x80 || c >= 0x80) break;
+            if (AsciiUpper(b) != AsciiUpper(c)) return false;
+        }
+        if (i == Bytes.size()) return true;
+    } else if (IsAscii(Bytes) || IsAscii(Name)) {
+        // ASCII bytes decode to as many characters; an ASCII name equals no text beyond ASCII.
+        return false;
+    }
+    return SameText(String(Name), DecodeStreamText(Bytes));
+}
+
+// FNV-1a over the upper-cased ASCII bytes of a name.
+template <class C>
+uint32_t NameHash(const C* Text, std::size_t Count) {
+    uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < Count; ++i) {
+        h ^= AsciiUpper(static_cast<unsigned>(Text[i]) & 0xFFFF);
+        h *= 16777619u;
+    }
+    return h;
+}
 
 struct DepthGuard {
     Integer& depth;
@@ -189,6 +234,78 @@ TIntToIdent FindIntToIdent(const String& TypeName) {
 const TPropInfo* FindPropInfo(const TPropList& Props, const String& Name) {
     for (const TPropInfo& p : Props)
         if (SameText(p.Name, Name)) return &p;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- TPropList
+
+// Open addressing over the names' hashes: a slot holds a property's position + 1 (0: empty).
+// Only lists whose names are all ASCII are indexed; the first of equal names wins, as in a search
+// from the start.
+struct TPropList::TNameIndex {
+    std::size_t Count = 0;
+    bool Usable = false;
+    std::vector<uint32_t> Slots;
+};
+
+TPropList& TPropList::operator=(const TPropList& Other) {
+    if (this != &Other) {
+        DropIndex();
+        std::vector<TPropInfo>::operator=(Other);
+    }
+    return *this;
+}
+
+TPropList& TPropList::operator=(TPropList&& Other) noexcept {
+    DropIndex();
+    std::vector<TPropInfo>::operator=(std::move(Other));
+    return *this;
+}
+
+TPropList::~TPropList() { DropIndex(); }
+
+void TPropList::DropIndex() noexcept { delete FIndex.exchange(nullptr, std::memory_order_acq_rel); }
+
+const TPropList::TNameIndex* TPropList::Index() const {
+    if (const TNameIndex* index = FIndex.load(std::memory_order_acquire)) return index;
+    auto index = std::make_unique<TNameIndex>();
+    index->Count = size();
+    index->Usable = true;
+    for (const TPropInfo& p : *this) index->Usable = index->Usable && IsAscii(std::u16string_view(p.Name));
+    if (index->Usable) {
+        std::size_t capacity = 4;
+        while (capacity < size() * 2) capacity *= 2;
+        index->Slots.assign(capacity, 0);
+        for (std::size_t k = 0; k < size(); ++k) {
+            const String& name = (*this)[k].Name;
+            for (std::size_t i = NameHash(name.data(), name.size()) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+                const uint32_t slot = index->Slots[i];
+                if (slot == 0) {
+                    index->Slots[i] = static_cast<uint32_t>(k + 1);
+                    break;
+                }
+                if (SameText((*this)[slot - 1].Name, name)) break;  // an earlier property of that name
+            }
+        }
+    }
+    const TNameIndex* expected = nullptr;
+    if (FIndex.compare_exchange_strong(expected, index.get(), std::memory_order_acq_rel)) return index.release();
+    return expected;  // another thread was first
+}
+
+const TPropInfo* TPropList::Find(std::string_view Name) const {
+    const TNameIndex* index = Index();
+    if (index->Usable && index->Count == size() && IsAscii(Name)) {
+        const std::size_t mask = index->Slots.size() - 1;
+        for (std::size_t i = NameHash(Name.data(), Name.size()) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = index->Slots[i];
+            if (slot == 0) return nullptr;
+            const TPropInfo& p = (*this)[slot - 1];
+            if (SameName(p.Name, Name)) return &p;
+        }
+    }
+    for (const TPropInfo& p : *this)
+        if (SameName(p.Name, Name)) return &p;
     return nullptr;
 }
 
@@ -384,19 +501,19 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 TWriter::TWriter(TStream* Stream, Integer BufSize) : TFiler(Stream) { (void)BufSize; }
 
-void TWriter::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+void TWriter::DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                              bool HasData) {
     (void)ReadData;
     if (!HasData || !WriteData) return;
-    WritePropName(Name);
+    WritePropName(String(Name));
     WriteData(this);
 }
 
-void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                                   bool HasData) {
+void TWriter::DefineBinaryProperty(std::u16string_view Name, const TStreamProc& ReadData,
+                                   const TStreamProc& WriteData, bool HasData) {
     (void)ReadData;
     if (!HasData || !WriteData) return;
-    WritePropName(Name);
+    WritePropName(String(Name));
     TMemoryStream data;
     WriteData(&data);
     Int64 size = data.Size();
@@ -675,25 +792,40 @@ TReader::TReader(TStream* Stream, Integer BufSize) : TFiler(Stream) {
     (void)BufSize;
     FPos = Stream->Position();
     FSize = Stream->Size();
+    if (auto* mem = dynamic_cast<TCustomMemoryStream*>(Stream); mem && mem->Memory() && FPos >= 0 && FPos <= FSize)
+        FMem = static_cast<const Byte*>(mem->Memory());
 }
 
-void TReader::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+TReader::~TReader() { SyncStream(); }
+
+void TReader::SyncStream() {
+    if (FMem) FStream->Seek(FPos, soBeginning);
+}
+
+void TReader::DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                              bool HasData) {
     (void)WriteData;
     (void)HasData;
-    if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
-    FPropName.clear();
+    if (FPropName.empty() || !ReadData || !SameName(Name, FPropName)) return;
+    FPropName = {};
     ReadData(this);
 }
 
-void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                                   bool HasData) {
+void TReader::DefineBinaryProperty(std::u16string_view Name, const TStreamProc& ReadData,
+                                   const TStreamProc& WriteData, bool HasData) {
     (void)WriteData;
     (void)HasData;
-    if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
-    FPropName.clear();
+    if (FPropName.empty() || !ReadData || !SameName(Name, FPropName)) return;
+    FPropName = {};
     if (ReadValue() != vaBinary) throw EReadError(msg::InvalidPropertyValue);
     Integer n = ReadLength();
+    if (FMem) {
+        // The value's bytes as they lie in the stream.
+        TMemoryViewStream data(FMem + FPos, n);
+        FPos += n;
+        ReadData(&data);
+        return;
+    }
     TMemoryStream data;
     data.SetSize(n);
     if (n > 0) Read(data.Memory(), n);
@@ -712,6 +844,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     ReadSignature();
     FLoaded.clear();
     ReadComponentRecord(Root);
+    SyncStream();
     std::vector<TComponent*> loaded;
     loaded.swap(FLoaded);
     for (TComponent* c : loaded) c->Loaded();
@@ -721,64 +854,80 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
 TComponent* TReader::ReadComponent(TComponent* Component) {
     if (!Component) throw EReadError(msg::InvalidImage);
     ReadComponentRecord(Component);
+    SyncStream();
     return Component;
 }
 
 void TReader::ReadComponentRecord(TComponent* Component) {
     DepthGuard guard(FDepth);
     // A prefix byte 0xF0..0xFF carries filer flags; "child position" adds an integer.
-    Byte first;
-    Read(&first, 1);
-    if ((first & 0xF0) == 0xF0) {
-        if (first & 0x02) ReadInteger();
-    } else {
-        --FPos;
-        FStream->Seek(-1, soCurrent);
+    if ((PeekByte() & 0xF0) == 0xF0) {
+        if (ReadByte() & 0x02) ReadInteger();
     }
     FLoaded.push_back(Component);
-    ReadStr();  // class name: the component to read into is given
-    String name = ReadStr();
-    if (!name.empty()) Component->SetName(name);
-    while (!EndOfList()) ReadProperty(Component);
+    SkipBytes(ReadByte());  // class name: the component to read into is given
+    std::string scratch;
+    const std::string_view name = ReadNameBytes(scratch);
+    if (!name.empty()) Component->SetName(DecodeStreamText(name));
+    while (!EndOfList()) ReadPropertyOf(Component, Component);
     ReadListEnd();
     // The components of this system own no child components.
     if (!EndOfList()) throw EReadError(msg::InvalidImage);
     ReadListEnd();
 }
 
-void TReader::ReadProperty(TPersistent* Instance) {
-    String path = ReadStr();
+void TReader::ReadProperty(TPersistent* Instance) { ReadPropertyOf(Instance, PublishedOf(Instance)); }
+
+void TReader::ReadPropertyOf(TPersistent* Instance, IPublishedProperties* Published) {
+    // The name is looked at as bytes: each dotted segment names an object property of the
+    // object before it, the last one a property of the last object.
+    std::string scratch;
+    const std::string_view path = ReadNameBytes(scratch);
     TPersistent* obj = Instance;
+    IPublishedProperties* pub = Published;
     std::size_t start = 0;
     for (;;) {
-        std::size_t dot = path.find(u'.', start);
-        if (dot == String::npos) break;
-        String segment = path.substr(start, dot - start);
-        IPublishedProperties* pub = PublishedOf(obj);
-        const TPropInfo* p = pub ? FindPropInfo(pub->PublishedProperties(), segment) : nullptr;
-        TPersistent* next = (p && p->Kind == pkClass && p->GetObj) ? p->GetObj(obj) : nullptr;
-        if (!next || dynamic_cast<TCollection*>(next)) {
+        const std::size_t dot = path.find('.', start);
+        if (dot == std::string_view::npos) break;
+        const std::string_view segment = path.substr(start, dot - start);
+        const TPropInfo* p = pub ? pub->PublishedProperties().Find(segment) : nullptr;
+        TPersistent* next = nullptr;
+        IPublishedProperties* nextPub = nullptr;
+        if (p && p->Kind == pkClass) {
+            if (p->GetPublished) {
+                std::tie(next, nextPub) = p->GetPublished(obj);
+            } else if (p->GetObj) {
+                next = p->GetObj(obj);
+                if (next && dynamic_cast<TCollection*>(next)) next = nullptr;
+                if (next) nextPub = PublishedOf(next);
+            }
+        }
+        if (!next) {
             SkipValue();
-            PropertyError(Format(msg::UnknownProperty, {segment}), pekUnknownProperty);
+            PropertyError(Format(msg::UnknownProperty, {DecodeStreamText(segment)}), pekUnknownProperty);
             return;
         }
         obj = next;
+        pub = nextPub;
         start = dot + 1;
     }
-    String name = path.substr(start);
-    IPublishedProperties* pub = PublishedOf(obj);
+    const std::string_view name = path.substr(start);
     if (pub) {
-        if (const TPropInfo* p = FindPropInfo(pub->PublishedProperties(), name)) {
+        if (const TPropInfo* p = pub->PublishedProperties().Find(name)) {
             ReadPropValue(obj, *p);
             return;
         }
+        // Offered to the defined properties; the first that matches takes it.
+        struct TForget {
+            std::string_view& Name;
+            ~TForget() { Name = {}; }
+        } forget{FPropName};
         FPropName = name;
         pub->DefineProperties(this);
         if (FPropName.empty()) return;
-        FPropName.clear();
     }
     SkipValue();
-    PropertyError(Format(msg::UnknownProperty, {name}), pekUnknownProperty);
+    PropertyError(Format(msg::UnknownProperty, {DecodeStreamText(name)}), pekUnknownProperty);
 }
 
 void TReader::PropertyError(const String& Message, TPropertyErrorKind Kind) {
@@ -796,7 +945,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
         PropertyError(S(msg::InvalidPropertyValue));
     };
     // A setter that raises is reported like any other property error.
-    auto apply = [&](const std::function<void()>& set) {
+    auto apply = [&](auto&& set) {
         try {
             set();
         } catch (const Exception& e) {
@@ -836,11 +985,13 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
     }
     case pkEnumeration: {
         if (t != vaIdent) return invalid();
-        String ident = ReadIdent();
+        ReadValue();
+        std::string scratch;
+        const std::string_view ident = ReadNameBytes(scratch);
         Int64 v = -1;
         if (Prop.Names)
             for (std::size_t i = 0; i < Prop.Names->size(); ++i)
-                if (SameText((*Prop.Names)[i], ident)) {
+                if (SameName((*Prop.Names)[i], ident)) {
                     v = static_cast<Int64>(i);
                     break;
                 }
@@ -856,13 +1007,14 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
         ReadValue();
         uint64_t mask = 0;
         bool bad = false;
+        std::string scratch;
         for (;;) {
-            String member = ReadStr();
+            const std::string_view member = ReadNameBytes(scratch);
             if (member.empty()) break;
             bool found = false;
             if (Prop.Names)
                 for (std::size_t i = 0; i < Prop.Names->size() && i < 64; ++i)
-                    if (SameText((*Prop.Names)[i], member)) {
+                    if (SameName((*Prop.Names)[i], member)) {
                         mask |= uint64_t(1) << i;
                         found = true;
                         break;
@@ -918,7 +1070,7 @@ void TReader::ReadCollection(TCollection* Collection) {
             if (IsIntegerTag(NextValue())) ReadInteger();  // an item index of inherited forms
             TCollectionItem* item = Collection->Add();
             ReadListBegin();
-            while (!EndOfList()) ReadProperty(item);
+            while (!EndOfList()) ReadPropertyOf(item, item);
             ReadListEnd();
         }
         ReadListEnd();
@@ -929,18 +1081,12 @@ void TReader::ReadCollection(TCollection* Collection) {
     Collection->EndUpdate();
 }
 
-bool TReader::EndOfList() {
-    Byte b = ReadByte();
-    --FPos;
-    FStream->Seek(-1, soCurrent);
-    return b == vaNull;
-}
+bool TReader::EndOfList() { return PeekByte() == vaNull; }
 
 TValueType TReader::NextValue() {
-    TValueType t = ReadValue();
-    --FPos;
-    FStream->Seek(-1, soCurrent);
-    return t;
+    Byte b = PeekByte();
+    if (b > vaDouble) throw EReadError(msg::InvalidImage);
+    return static_cast<TValueType>(b);
 }
 
 TValueType TReader::ReadValue() {
@@ -985,14 +1131,17 @@ bool TReader::ReadBoolean() {
 String TReader::ReadString() {
     switch (ReadValue()) {
     case vaString: {
-        Byte n = ReadByte();
-        std::string bytes(n, '\0');
-        Read(bytes.data(), n);
-        return DecodeStreamText(bytes);
+        std::string scratch;
+        return DecodeStreamText(ReadNameBytes(scratch));
     }
     case vaLString:
     case vaUTF8String: {
         Integer n = ReadLength();
+        if (FMem) {
+            const std::string_view bytes(reinterpret_cast<const char*>(FMem + FPos), static_cast<std::size_t>(n));
+            FPos += n;
+            return DecodeStreamText(bytes);
+        }
         std::string bytes(static_cast<std::size_t>(n), '\0');
         Read(bytes.data(), n);
         return DecodeStreamText(bytes);
@@ -1064,10 +1213,21 @@ long double TReader::ReadCurrency() {
 }
 
 String TReader::ReadStr() {
-    Byte n = ReadByte();
-    std::string bytes(n, '\0');
-    Read(bytes.data(), n);
-    return DecodeStreamText(bytes);
+    std::string scratch;
+    return DecodeStreamText(ReadNameBytes(scratch));
+}
+
+std::string_view TReader::ReadNameBytes(std::string& Scratch) {
+    const Byte n = ReadByte();
+    if (n > Remaining()) throw EReadError(msg::ReadError);
+    if (FMem) {
+        const std::string_view bytes(reinterpret_cast<const char*>(FMem + FPos), n);
+        FPos += n;
+        return bytes;
+    }
+    Scratch.assign(n, '\0');
+    Read(Scratch.data(), n);
+    return Scratch;
 }
 
 void TReader::SkipValue() {
@@ -1122,19 +1282,38 @@ void TReader::SkipValue() {
 void TReader::Read(void* Buf, Integer Count) {
     if (Count < 0 || Count > Remaining()) throw EReadError(msg::ReadError);
     if (Count == 0) return;
-    FStream->ReadBuffer(Buf, Count);
+    if (FMem)
+        std::memcpy(Buf, FMem + FPos, static_cast<std::size_t>(Count));
+    else
+        FStream->ReadBuffer(Buf, Count);
     FPos += Count;
 }
 
 void TReader::SkipBytes(Int64 Count) {
     if (Count < 0 || Count > Remaining()) throw EReadError(msg::ReadError);
-    FStream->Seek(Count, soCurrent);
+    if (!FMem) FStream->Seek(Count, soCurrent);
     FPos += Count;
 }
 
 Byte TReader::ReadByte() {
+    if (FMem) {
+        if (FPos >= FSize) throw EReadError(msg::ReadError);
+        return FMem[FPos++];
+    }
     Byte b;
     Read(&b, 1);
+    return b;
+}
+
+Byte TReader::PeekByte() {
+    if (FMem) {
+        if (FPos >= FSize) throw EReadError(msg::ReadError);
+        return FMem[FPos];
+    }
+    Byte b;
+    Read(&b, 1);
+    --FPos;
+    FStream->Seek(-1, soCurrent);
     return b;
 }
 

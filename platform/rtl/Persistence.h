@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -25,6 +26,7 @@ class TFiler;
 class TReader;
 class TWriter;
 class TCollection;
+class IPublishedProperties;
 
 // Fixed texts of component streaming.
 namespace msg {
@@ -114,12 +116,36 @@ struct TPropInfo {
     std::function<void(TPersistent*, const String&)> SetStr;
     std::function<TPersistent*(const TPersistent*)> GetObj;
     std::function<void(TPersistent*, TPersistent*)> SetObj;  // called with null for the nil tag
+    // Object properties whose getter's type has a published side and is no collection: the
+    // object with that side, found without a run-time type check (null: GetObj and a check).
+    std::function<std::pair<TPersistent*, IPublishedProperties*>(const TPersistent*)> GetPublished;
     std::function<bool(const TPersistent*)> IsStored;         // null: always stored
 
     // Chaining helper: the property is stored only when Fn answers true.
     TPropInfo& Stored(std::function<bool(const TPersistent*)> Fn) { IsStored = std::move(Fn); return *this; }
 };
-using TPropList = std::vector<TPropInfo>;
+// The published properties of a class in declaration order. Streams name properties by their
+// text; Find answers from an index by name that is built on the first look-up (the lists are
+// made once per class and not changed afterwards; one that grew is searched one by one).
+class TPropList : public std::vector<TPropInfo> {
+public:
+    using std::vector<TPropInfo>::vector;
+    TPropList() = default;
+    TPropList(const TPropList& Other) : std::vector<TPropInfo>(Other) {}
+    TPropList(TPropList&& Other) noexcept : std::vector<TPropInfo>(std::move(Other)) {}
+    TPropList& operator=(const TPropList& Other);
+    TPropList& operator=(TPropList&& Other) noexcept;
+    ~TPropList();
+    // The property whose name is Name (UTF-8 bytes as a stream holds them), compared as
+    // SameText compares, or null.
+    const TPropInfo* Find(std::string_view Name) const;
+
+private:
+    struct TNameIndex;
+    const TNameIndex* Index() const;
+    void DropIndex() noexcept;
+    mutable std::atomic<const TNameIndex*> FIndex{nullptr};
+};
 
 // A persistent class's published side. Classes that stream their state implement it next to
 // their TPersistent base.
@@ -246,13 +272,25 @@ TPropInfo StringProperty(String Name, G Get, S Set) {
 }
 
 // An object property: a collection is written as a collection value, any other object as its
-// own properties under the path "Name."; a missing object as the nil tag.
+// own properties under the path "Name."; a missing object as the nil tag. A getter that returns
+// a class with a published side that cannot be a collection lets readers reach that side
+// without a run-time type check.
 template <class C, class G, class S>
 TPropInfo ObjectProperty(String Name, G Get, S Set) {
     TPropInfo p;
     p.Name = std::move(Name);
     p.Kind = pkClass;
     p.GetObj = [Get](const TPersistent* o) -> TPersistent* { return std::invoke(Get, static_cast<const C*>(o)); };
+    using R = std::invoke_result_t<G, const C*>;
+    if constexpr (std::is_pointer_v<R>) {
+        using Y = std::remove_cv_t<std::remove_pointer_t<R>>;
+        if constexpr (std::is_base_of_v<TPersistent, Y> && std::is_base_of_v<IPublishedProperties, Y> &&
+                      !std::is_base_of_v<TCollection, Y> && !std::is_base_of_v<Y, TCollection>)
+            p.GetPublished = [Get](const TPersistent* o) -> std::pair<TPersistent*, IPublishedProperties*> {
+                Y* y = std::invoke(Get, static_cast<const C*>(o));
+                return {y, y};
+            };
+    }
     if constexpr (!std::is_null_pointer_v<S>)
         p.SetObj = [Set](TPersistent* o, TPersistent* v) { std::invoke(Set, static_cast<C*>(o), v); };
     return p;
@@ -398,10 +436,10 @@ class TFiler : public TObject {
 public:
     explicit TFiler(TStream* Stream) : FStream(Stream) {}
     String ClassName() const override { return u"TFiler"; }
-    virtual void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+    virtual void DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                                 bool HasData) = 0;
-    virtual void DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                                      bool HasData) = 0;
+    virtual void DefineBinaryProperty(std::u16string_view Name, const TStreamProc& ReadData,
+                                      const TStreamProc& WriteData, bool HasData) = 0;
 
 protected:
     TStream* FStream;
@@ -413,9 +451,9 @@ class TWriter : public TFiler {
 public:
     TWriter(TStream* Stream, Integer BufSize);
     String ClassName() const override { return u"TWriter"; }
-    void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+    void DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                         bool HasData) override;
-    void DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+    void DefineBinaryProperty(std::u16string_view Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
                               bool HasData) override;
 
     // "TPF0".
@@ -459,15 +497,32 @@ private:
     String FPropPath;
 };
 
+// A read-only stream over bytes that another owner keeps unchanged while the stream lives
+// (writing to it fails). Readers hand parts of a buffer on without copying them.
+class TMemoryViewStream : public TCustomMemoryStream {
+public:
+    TMemoryViewStream(const void* Data, Int64 Size) { SetPointer(const_cast<void*>(Data), Size); }
+    String ClassName() const override { return u"TMemoryViewStream"; }
+    Integer Write(const void* Buffer, Integer Count) override {
+        (void)Buffer; (void)Count;
+        return 0;
+    }
+};
+
 // Reads component streams. Every count and length is checked against the bytes left in the
 // stream before anything is allocated; nesting is bounded. Structural damage raises EReadError.
+//
+// A stream in memory is read in place: the reader keeps its own position and puts it into the
+// stream when a root or single component has been read and when the reader goes (the stream
+// must not change meanwhile); binary values are handed to their readers as views of the bytes.
 class TReader : public TFiler {
 public:
     TReader(TStream* Stream, Integer BufSize);
+    ~TReader() override;
     String ClassName() const override { return u"TReader"; }
-    void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+    void DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                         bool HasData) override;
-    void DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+    void DefineBinaryProperty(std::u16string_view Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
                               bool HasData) override;
 
     // Errors of single properties (an unknown name: "Property X does not exist"; a value of the
@@ -525,18 +580,28 @@ public:
     Int64 Remaining() const { return FSize - FPos; }
 
 private:
+    // One property of an object whose published side is known (null: it has none).
+    void ReadPropertyOf(TPersistent* Instance, IPublishedProperties* Published);
     void ReadPropValue(TPersistent* Instance, const TPropInfo& Prop);
+    // A byte-length-prefixed name as its bytes: a view of the stream's memory, or Scratch.
+    std::string_view ReadNameBytes(std::string& Scratch);
     void SkipBytes(Int64 Count);
     Byte ReadByte();
+    Byte PeekByte();
     Integer ReadLength();
     void ReadComponentRecord(TComponent* Component);
     void PropertyError(const String& Message, TPropertyErrorKind Kind = pekInvalidValue);
+    // Puts the reader's position into the stream (reading in place).
+    void SyncStream();
     TPropertyErrorKind FErrorKind = pekInvalidValue;
 
+    const Byte* FMem = nullptr;  // the stream's bytes when it is in memory
     Int64 FPos = 0;
     Int64 FSize = 0;
     Integer FDepth = 0;
-    String FPropName;
+    // The name of the property being read, offered to DefineProperties (empty: taken or none);
+    // it views bytes that live as long as that property's reading.
+    std::string_view FPropName;
     std::vector<TComponent*> FLoaded;
 };
 

@@ -610,3 +610,33 @@ TEST(RVFRoundTrip, EveryItemKindInBothVariants) {
         "item s-207 p1 cont \"text box\"\n"
         "text s2 p0 para \"end\"\n");
 }
+
+// Texts whose UTF-16 code units hold the bytes of the Unicode line end (0x29 0x20) or of the zero
+// end (0 0) out of step with the characters, or low bytes 0x29 and 0 at every position of a run
+// of eight bytes: each comes back as it was, in every length.
+TEST(RVFRoundTrip, TextsWithLineEndBytesInsideTheirCharacters) {
+    const TRVUnicodeString pieces[] = {
+        u"\u2941 ",           // 41 29 20 00: the line end one byte out of step
+        u"A\u4E00",           // 41 00 00 4E: two zero bytes out of step
+        u"a)b",               // a low byte 0x29 that ends nothing
+        u"\u0129\u0100\u2000\u4E00\u0029",
+        u"plain text that runs for a while without anything special in it",
+    };
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        RvfRoundtripDoc src;
+        for (const TRVUnicodeString& piece : pieces)
+            for (size_t n = 1; n <= 12; ++n) {
+                TRVUnicodeString text;
+                while (text.size() < n) text += piece;
+                text.resize(n);
+                src.Data.AddNL(text, 1, 1);
+                src.Data.AddNL(text, 1, -1);  // a second line of the same record
+            }
+        const std::string bytes = src.Save(binary);
+        RvfRoundtripDoc dst(1, 1);
+        ASSERT_TRUE(dst.Load(bytes));
+        EXPECT_EQ(dst.Dump(), src.Dump());
+        EXPECT_EQ(dst.Save(binary), bytes);
+    }
+}

@@ -23,7 +23,7 @@ struct TDepthGuard {
     ~TDepthGuard() { --gReadDepth; }
 };
 
-Integer ReadInt32LE(const TRVRawByteString& s, size_t Pos) {
+Integer ReadInt32LE(std::string_view s, size_t Pos) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[Pos + i]);
     return static_cast<Integer>(v);
@@ -156,9 +156,18 @@ void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream) {
     Integer size = Stream->ReadValue<Integer>();
     Int64 left = Stream->Size() - Stream->Position();
     if (size < 0 || size > left) throw rtl::EReadError(rvmsg::RVFSubDocError);
-    TRVRawByteString bytes(static_cast<size_t>(size), '\0');
-    if (size > 0) Stream->ReadBuffer(bytes.data(), size);
-    auto sub = RVBytesToMemoryStream(bytes);
+    // A sub-document in memory is read where it lies; any other stream gives its bytes first.
+    std::unique_ptr<rtl::TStream> sub;
+    auto* mem = dynamic_cast<rtl::TCustomMemoryStream*>(Stream);
+    if (mem && mem->Memory()) {
+        const Int64 at = Stream->Position();
+        sub = std::make_unique<rtl::TMemoryViewStream>(static_cast<const Byte*>(mem->Memory()) + at, size);
+        Stream->Seek(size, rtl::soCurrent);
+    } else {
+        TRVRawByteString bytes(static_cast<size_t>(size), '\0');
+        if (size > 0) Stream->ReadBuffer(bytes.data(), size);
+        sub = RVBytesToMemoryStream(bytes);
+    }
     TRVLayoutInfo layout;
     TRVColor color = 0;
     State.Include(rvstLoadingAsPartOfItem);
@@ -303,8 +312,17 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     bool ok = false, progress = false;
     try {
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
-        // 4. The rest of the stream, once.
-        FBuf = Stream->ReadRemainingBytes();
+        // 4. The rest of the stream, once: a stream in memory is read where it lies (nothing
+        // changes it while it is read), any other one is copied.
+        auto* mem = dynamic_cast<rtl::TCustomMemoryStream*>(Stream);
+        const Int64 at = mem ? Stream->Position() : 0;
+        if (mem && mem->Memory() && at >= 0 && at <= mem->Size()) {
+            FBuf = std::string_view(static_cast<const char*>(mem->Memory()) + at, static_cast<size_t>(mem->Size() - at));
+            Stream->Seek(0, rtl::soEnd);
+        } else {
+            FOwnBuf = Stream->ReadRemainingBytes();
+            FBuf = FOwnBuf;
+        }
         FPos = 0;
         // Progress of long reads (not of sub-documents), only when the percentage changes.
         TRVDataRootEvents* events = FData->GetRootEvents();
@@ -313,9 +331,10 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         Byte percent = 0;
         if (progress) events->DoProgress(rvloRVFRead, rvpstgStarting, 0);
         ok = true;
+        // One line buffer for the whole read: its capacity serves every line.
+        TRVRawByteString line;
         while (ok && FPos < FBuf.size()) {
             size_t before = FPos;
-            TRVRawByteString line;
             bool wasBlock = false;
             ok = NextLine(line, wasBlock);
             if (!ok) break;
@@ -440,10 +459,27 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
     }
     if (FMode == rmUnicode) {
         size_t p = FPos;
-        while (n - p >= 2) {
-            unsigned char lo = static_cast<unsigned char>(FBuf[p]), hi = static_cast<unsigned char>(FBuf[p + 1]);
-            if ((lo == 0x29 && hi == 0x20) || (lo == 0 && hi == 0)) break;
-            p += 2;
+        // Eight bytes (four characters) at a time while none of their low bytes is 0x29 or 0:
+        // only those can start the end of the line.
+        constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        constexpr uint64_t lowBytes = 0x0080008000800080ull;
+        auto hasZero = [](uint64_t v) { return (v - ones) & ~v & highs; };
+        for (;;) {
+            while (n - p >= 8) {
+                const uint64_t w = rtl::LittleEndian::Decode<uint64_t>(reinterpret_cast<const Byte*>(FBuf.data() + p));
+                if ((hasZero(w) | hasZero(w ^ (ones * 0x29))) & lowBytes) break;
+                p += 8;
+            }
+            // The next four characters one by one.
+            bool end = false;
+            for (int k = 0; k < 4 && n - p >= 2; ++k, p += 2) {
+                unsigned char lo = static_cast<unsigned char>(FBuf[p]), hi = static_cast<unsigned char>(FBuf[p + 1]);
+                if ((lo == 0x29 && hi == 0x20) || (lo == 0 && hi == 0)) {
+                    end = true;
+                    break;
+                }
+            }
+            if (end || n - p < 2) break;
         }
         // A single byte left at the end belongs to the line (and makes its count odd).
         if (n - p == 1) p = n;
@@ -702,9 +738,10 @@ bool TRVFReader::LineToBytes(const TRVRawByteString& Line, TRVRawByteString& Byt
 
 bool TRVFReader::ReadTextLine(const TRVRawByteString& Line) {
     if (!FItem) return true;
-    TRVRawByteString bytes;
+    TRVRawByteString hexBytes;
     // A malformed hexadecimal line fails the read.
-    if (!LineToBytes(Line, bytes)) return false;
+    if (FReadType == 3 && !LineToBytes(Line, hexBytes)) return false;
+    const TRVRawByteString& bytes = FReadType == 3 ? hexBytes : Line;
     TRVUnicodeString text;
     if (FItem->ItemOptions.Contains(rvioUnicode)) {
         text = RVRawBytesToUnicode(bytes);  // raises on an odd byte count
@@ -736,13 +773,13 @@ bool TRVFReader::ReadTextLine(const TRVRawByteString& Line) {
     item->Assign(FItem.get());
     item->ItemOptions.Include(rvioUnicode);
     item->Tag = FItem->Tag;
-    InsertItem(item, text);
+    InsertItem(item, std::move(text));
     return true;
 }
 
 // ---------------------------------------------------------------- inserting
 
-void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Text) {
+void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
     std::unique_ptr<TCustomRVItemInfo> owned(Item);
     const bool text = Item->StyleNo >= 0;
     // 2. Non-text items: units and the associated text style.
@@ -850,7 +887,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
         }
     }
     // 7, 8. Into the list.
-    TRVUnicodeString s = Text;
+    TRVUnicodeString& s = Text;
     if (first) {
         Integer newListNo = -1;
         TCustomRVItemInfo* item = owned.release();
@@ -890,8 +927,8 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Tex
     FLastInserted = Item;
     // 5. The pending checkpoint.
     AttachPendingCheckpoint(Item);
-    // 9.
-    FData->ControlAction(FData, rvcaAfterRVFLoad, FIndex - 1, Item);
+    // 9. Only control items carry a control (a text item never does).
+    if (!text) FData->ControlAction(FData, rvcaAfterRVFLoad, FIndex - 1, Item);
     if (!FData->State.Contains(rvstLoadingAsPartOfItem)) Item->AfterLoading(rvlfRVF);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
@@ -47,7 +48,7 @@ private:
     // page as the stream's string-encoding level says.
     TRVUnicodeString DecodeField(const TRVRawByteString& Raw) const;
     // ---- inserting
-    void InsertItem(TCustomRVItemInfo* Item, const TRVUnicodeString& Text);
+    void InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text);
     void AttachPendingCheckpoint(TCustomRVItemInfo* Item);
     // The checkpoint the next inserted item takes: one read from the stream, else the document's
     // end checkpoint while it waits for the first appended item; null when none.
@@ -74,8 +75,9 @@ private:
     Integer FAppendParaNo;
     TRVFGlobalReadData* FGlobal = nullptr;
 
-    // the buffer
-    TRVRawByteString FBuf;
+    // the buffer: the stream's own bytes when it is in memory, else FOwnBuf
+    std::string_view FBuf;
+    TRVRawByteString FOwnBuf;
     size_t FPos = 0;
     TRVFReadState FState;
     TRVFReadMode FMode;

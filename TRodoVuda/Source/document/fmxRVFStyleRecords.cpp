@@ -12,8 +12,8 @@ bool TRVFReader::MergingTemplates() const {
 }
 
 bool TRVFReader::ReadCollectionFromBytes(const TRVRawByteString& Bytes, rtl::TCollection* Collection) {
-    auto stream = RVBytesToMemoryStream(Bytes);
-    rtl::TReader reader(stream.get(), 4096);
+    rtl::TMemoryViewStream stream(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    rtl::TReader reader(&stream, 4096);
     reader.OnError = [this](rtl::TReader* R, const String& Message, bool& Handled) {
         FData->DoOnStyleReaderError(R, Message, Handled);
     };

@@ -223,14 +223,13 @@ std::unique_ptr<TRVGraphicFM> RVReadTableBackgroundImg(rtl::TStream* Stream, TCu
 
 const rtl::TPropList& TD::PublishedProperties() const {
     static const rtl::TPropList props = rtl::InheritProperties(rtl::TComponent::PublishedProperties(),
-        {rtl::ObjectProperty<TD>(u"c", [](const TD* d) -> rtl::TPersistent* { return d->FCell; }, nullptr)});
+        {rtl::ObjectProperty<TD>(u"c", [](const TD* d) { return d->FCell; }, nullptr)});
     return props;
 }
 
 const rtl::TPropList& TRVTableSW::PublishedProperties() const {
     static const rtl::TPropList props = rtl::InheritProperties(rtl::TComponent::PublishedProperties(),
-        {rtl::ObjectProperty<TRVTableSW>(u"T", [](const TRVTableSW* s) -> rtl::TPersistent* { return s->FTable; },
-            nullptr)});
+        {rtl::ObjectProperty<TRVTableSW>(u"T", [](const TRVTableSW* s) { return s->FTable; }, nullptr)});
     return props;
 }
 
@@ -700,14 +699,14 @@ bool TRVTableItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
             UTF8Strings, UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     ReadState = rstSkip;
     const Integer rt = FRVFReadType;
-    TRVRawByteString bytes;
+    TRVRawByteString decoded;
     if (rt == 0 || rt == 4) {
-        if (!RVDecodeHexToString(s, bytes)) return false;
-    } else if (rt == 2 || rt == 5) {
-        bytes = s;
-    } else {
+        if (!RVDecodeHexToString(s, decoded)) return false;
+    } else if (rt != 2 && rt != 5) {
         return false;
     }
+    // The component block is read where it lies (the binary line itself, or its decoded hex).
+    const TRVRawByteString& bytes = rt == 0 || rt == 4 ? decoded : s;
     bool ok = false;
     // A table read from its record is not in a document yet: the cells' questions for the
     // table's place there (markers, sequences, print fields, asked while every cell's document
@@ -723,9 +722,9 @@ bool TRVTableItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
     if (notPlaced.Active) CachedItemNo = RVTableItemNoWhileReadAsNew;
     try {
         TSaveInfoScope scope(this);
-        auto stream = RVBytesToMemoryStream(bytes);
+        rtl::TMemoryViewStream stream(bytes.data(), static_cast<Int64>(bytes.size()));
         TRVTableSW sw(this);
-        rtl::TReader reader(stream.get(), 4096);
+        rtl::TReader reader(&stream, 4096);
         SkipUnknownProperties(reader);
         reader.ReadRootComponent(&sw);
         ok = scope.Own.LoadResult;
