@@ -196,3 +196,45 @@ TEST_F(ListBatchTest, ScatteredItemsInOneRecord) {
     delete one.front();
     EXPECT_EQ(Dump(D()), now);
 }
+
+// A paragraph that holds nothing but its marker keeps a marker of its own: numbering does not
+// pull the next paragraph's text onto its line; a marker that is the document's last item (which
+// numbering once read past) is reached safely; each step undoes to the document as it was.
+TEST_F(ListBatchTest, AParagraphThatIsOnlyItsMarkerStaysAlone) {
+    struct Row {
+        const char* Name;
+        const char* Doc;
+        const char* Before;    // after formatting
+        const char* Numbered;  // nullptr: not checked
+        const char* Removed;   // nullptr: not checked
+    } rows[] = {
+        {"in the middle", "a/0/0 *1/0 b/0/0", "a/0/0 /-11/0 /0/0[S] b/0/0",
+         "/-11/0 a/0/0[S] /-11/0 /0/0[S] /-11/0 b/0/0[S]", "a/0/0 /0/0 b/0/0"},
+        {"the last item", "a/0/0 *1/0", "a/0/0 /-11/0", nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Prepare(r.Doc);
+        const std::string before = Dump(D());
+        EXPECT_EQ(before, r.Before);
+        const Integer last = D()->ItemCount() - 1;
+        Select(0, D()->GetOffsBeforeItem(0), last, D()->GetOffsAfterItem(last));
+        D()->ApplyListStyle(Numbered, 0, 1, false, false, rvplopChange);
+        if (r.Numbered) {
+            EXPECT_EQ(Dump(D()), r.Numbered);
+            EXPECT_EQ(Markers(), "0.0:1 0.0:2 0.0:3");
+        }
+        ExpectMarkerListInOrder();
+        EXPECT_EQ(Layout(), FreshLayout());
+        if (r.Removed) {
+            const Integer end = D()->ItemCount() - 1;
+            Select(0, D()->GetOffsBeforeItem(0), end, D()->GetOffsAfterItem(end));
+            D()->ApplyListStyle(-1, -1, -1, false, false, rvplopRemove);
+            EXPECT_EQ(Dump(D()), r.Removed);
+            EXPECT_EQ(Layout(), FreshLayout());
+            Undo();
+        }
+        Undo();
+        EXPECT_EQ(Dump(D()), before);
+    }
+}
