@@ -13,6 +13,7 @@
 #include <cmath>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <unordered_set>
 #include <string_view>
@@ -567,6 +568,9 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, 
     // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
     // in its length.
     if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread(), Context)) return D.Width;
+    // Laid out by Qt alone, the text takes no script from the text around it: where that would
+    // change its scripts, it is not measured here (NaN) but as part of the whole.
+    if (ScriptsDependOnContext(text, Context)) return std::numeric_limits<double>::quiet_NaN();
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -726,6 +730,8 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         std::shared_ptr<TShapeData> Data;
     };
     std::vector<TElement> elements;
+    // False once a segment cannot be measured alone (the text is then shaped whole).
+    bool alone = true;
     bool drawable = lineCount == 1;  // one line: the segments' glyphs draw it
     // Each segment continues the script of the text before it, and one of common characters
     // only takes the first script after it, as in the whole text.
@@ -757,7 +763,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         elements.clear();
         double x = 0;  // the logical advance so far on the line
         auto addSegment = [&](std::size_t From, std::size_t To) {
-            if (To <= From) return;
+            if (To <= From || !alone) return;
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
@@ -767,6 +773,10 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             if (!scriptBefore) context.After = scriptAfter(To);
             const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)),
                                       Open ? Open + From : nullptr, context);
+            if (std::isnan(w)) {
+                alone = false;
+                return;
+            }
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
@@ -786,6 +796,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             addSegment(k, e);
             k = e;
         }
+        if (!alone) return false;
         // Place the elements in the reading direction from the line's left edge.
         double pos = D.RightToLeft ? x : 0;
         for (const TElement& el : elements) {
