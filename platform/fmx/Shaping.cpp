@@ -619,7 +619,7 @@ char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At) {
     return 0;
 }
 
-bool ScriptsDependOnContext(std::u16string_view Text, TScriptContext Context) {
+bool ScriptsDependOnContext(std::u16string_view Text, TScriptContext Context, std::size_t From, std::size_t To) {
     if (!Context.Before && !Context.After) return false;
     std::vector<TCodePoint> cps;
     CodePoints(Text, cps);
@@ -627,7 +627,9 @@ bool ScriptsDependOnContext(std::u16string_view Text, TScriptContext Context) {
     std::vector<char32_t> starter;
     ItemScripts(cps, {}, alone, starter);
     ItemScripts(cps, Context, within, starter);
-    return alone != within;
+    for (std::size_t k = 0; k < cps.size(); ++k)
+        if (cps[k].At >= From && cps[k].At < To && alone[k] != within[k]) return true;
+    return false;
 }
 
 void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) {

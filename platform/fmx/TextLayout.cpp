@@ -437,6 +437,22 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
     float ascent = 0, descent = 0;
     std::size_t from = 0;
     std::size_t nextStretch = 0;
+    // The script the text before unit scriptAt continues in (its starting character), and the
+    // first script at or after afterFrom (at afterAt), as the whole text itemises them.
+    char32_t scriptBefore = 0;
+    std::size_t scriptAt = 0;
+    std::size_t afterFrom = 0, afterAt = 0;
+    char32_t afterScript = 0;
+    auto scriptAfter = [&](std::size_t To) {
+        if (To < afterFrom || To > afterAt) {
+            const std::u16string_view rest = std::u16string_view(S).substr(To);
+            std::size_t at = rest.size();
+            afterScript = FirstScriptOfText(rest, &at);
+            afterFrom = To;
+            afterAt = To + at;
+        }
+        return afterScript;
+    };
     while (from < n) {
         const bool inside = nextStretch < stretches.size() && from >= stretches[nextStretch].From;
         const std::size_t limit = nextStretch < stretches.size()
@@ -479,6 +495,19 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
         const std::size_t ctxFrom = from > 0 && !startsRun && !startsStretch ? from - 1 : from;
         const std::size_t ctxTo = to < n && !endsAtStretch ? to + 1 : to;
         const bool rtl = inside ? !D.RightToLeft : D.RightToLeft;
+        // Laid out alone, the piece takes no script from the text around it: where that would
+        // give its own units other scripts than in the whole text (a mark after the space it
+        // starts after, common characters whose script comes from a later piece), the text is
+        // not measured in pieces.
+        {
+            const std::u16string_view view(S);
+            scriptBefore = ScriptAfterText(view.substr(scriptAt, ctxFrom - scriptAt), scriptBefore);
+            scriptAt = ctxFrom;
+            const std::u16string_view piece = view.substr(ctxFrom, ctxTo - ctxFrom);
+            TScriptContext context{scriptBefore, 0};
+            if (!ScriptAfterText(piece, scriptBefore)) context.After = scriptAfter(ctxTo);
+            if (ScriptsDependOnContext(piece, context, from - ctxFrom, to - ctxFrom)) return false;
+        }
         QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);
         LayOut(L, rtl);
         if (L.lineCount() != 1) return false;
