@@ -557,6 +557,42 @@ struct TScratchHold {
     }
 };
 
+// The scripts of the code points Cps as Qt itemises them (NextScript), the characters at the
+// start taking the script of the text before them (Context.Before), or else the first real
+// script among them, or else the first after them (Context.After); and per code point the
+// character that started its script, to ask Qt for the script's face with. True when all are
+// common (they are then given Latin).
+bool ItemScripts(const std::vector<TCodePoint>& Cps, TScriptContext Context, std::vector<hb_script_t>& Script,
+                 std::vector<char32_t>& Starter) {
+    const std::size_t m = Cps.size();
+    Script.assign(m, HB_SCRIPT_COMMON);
+    Starter.assign(m, 0);
+    hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
+    char32_t lastStarter = Context.Before;
+    for (std::size_t k = 0; k < m; ++k) {
+        const hb_script_t next = NextScript(last, Cps[k].C);
+        if (next != last) lastStarter = Cps[k].C;
+        if (last == HB_SCRIPT_COMMON && next != HB_SCRIPT_COMMON)
+            for (std::size_t j = 0; j < k; ++j) {
+                Script[j] = next;
+                Starter[j] = lastStarter;
+            }
+        Script[k] = last = next;
+        Starter[k] = lastStarter;
+    }
+    if (last == HB_SCRIPT_COMMON && Context.After) {
+        last = ScriptOf(Context.After);
+        for (std::size_t k = 0; k < m; ++k) {
+            Script[k] = last;
+            Starter[k] = Context.After;
+        }
+    }
+    const bool allCommon = last == HB_SCRIPT_COMMON;
+    if (allCommon)
+        for (hb_script_t& sc : Script) sc = HB_SCRIPT_LATIN;
+    return allCommon;
+}
+
 }  // namespace
 
 char32_t ScriptAfterText(std::u16string_view Text, char32_t Before) {
@@ -581,6 +617,19 @@ char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At) {
     }
     if (At) *At = Text.size();
     return 0;
+}
+
+bool ScriptsDependOnContext(std::u16string_view Text, TScriptContext Context, std::size_t From, std::size_t To) {
+    if (!Context.Before && !Context.After) return false;
+    std::vector<TCodePoint> cps;
+    CodePoints(Text, cps);
+    std::vector<hb_script_t> alone, within;
+    std::vector<char32_t> starter;
+    ItemScripts(cps, {}, alone, starter);
+    ItemScripts(cps, Context, within, starter);
+    for (std::size_t k = 0; k < cps.size(); ++k)
+        if (cps[k].At >= From && cps[k].At < To && alone[k] != within[k]) return true;
+    return false;
 }
 
 void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) {
@@ -630,37 +679,10 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         level = BidiLevels(cps, D.RightToLeft);
     else
         level.assign(m, 0);
-    // Scripts, as Qt itemises them (NextScript), the characters at the start taking the script
-    // of the text before this one, or else the first real script of this text, or else the
-    // first after it.
+    // Scripts, as Qt itemises them, and the character that started each.
     std::vector<hb_script_t>& script = scratch.Script;
-    script.assign(m, HB_SCRIPT_COMMON);
-    // The character that started each script, to ask Qt for the script's face with.
     std::vector<char32_t>& starter = scratch.Starter;
-    starter.assign(m, 0);
-    hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
-    char32_t lastStarter = Context.Before;
-    for (std::size_t k = 0; k < m; ++k) {
-        const hb_script_t next = NextScript(last, cps[k].C);
-        if (next != last) lastStarter = cps[k].C;
-        if (last == HB_SCRIPT_COMMON && next != HB_SCRIPT_COMMON)
-            for (std::size_t j = 0; j < k; ++j) {
-                script[j] = next;
-                starter[j] = lastStarter;
-            }
-        script[k] = last = next;
-        starter[k] = lastStarter;
-    }
-    if (last == HB_SCRIPT_COMMON && Context.After) {
-        last = ScriptOf(Context.After);
-        for (std::size_t k = 0; k < m; ++k) {
-            script[k] = last;
-            starter[k] = Context.After;
-        }
-    }
-    const bool allCommon = last == HB_SCRIPT_COMMON;
-    if (allCommon)
-        for (hb_script_t& sc : script) sc = HB_SCRIPT_LATIN;
+    const bool allCommon = ItemScripts(cps, Context, script, starter);
     // Faces, character by character as Qt maps them: the face of the character's item (the
     // font itself, or the font of the item's script where the font does not serve it) when it
     // has the character, otherwise the font Qt falls back to for that character, otherwise the

@@ -48,6 +48,13 @@ char32_t ScriptAfterText(std::u16string_view Text, char32_t Before);
 // in At where it stands (the length of Text when none).
 char32_t FirstScriptOfText(std::u16string_view Text, std::size_t* At = nullptr);
 
+// Whether the scripts of the characters of Text, as Qt itemises them, differ after (or, for
+// common characters only, before) the text Context speaks of from those of Text alone: a
+// segment between tabs that is laid out by Qt alone (not shaped here) then measures otherwise
+// than in the whole text. Only the characters whose units lie in [From, To) are compared.
+bool ScriptsDependOnContext(std::u16string_view Text, TScriptContext Context, std::size_t From = 0,
+                            std::size_t To = std::u16string_view::npos);
+
 // A face that shaping needed and could not ask Qt for: the face of the items of the script of
 // character C, or the fallback face of C.
 struct TMissingFace {

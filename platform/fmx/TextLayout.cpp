@@ -13,6 +13,7 @@
 #include <cmath>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <unordered_set>
 #include <string_view>
@@ -436,6 +437,22 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
     float ascent = 0, descent = 0;
     std::size_t from = 0;
     std::size_t nextStretch = 0;
+    // The script the text before unit scriptAt continues in (its starting character), and the
+    // first script at or after afterFrom (at afterAt), as the whole text itemises them.
+    char32_t scriptBefore = 0;
+    std::size_t scriptAt = 0;
+    std::size_t afterFrom = 0, afterAt = 0;
+    char32_t afterScript = 0;
+    auto scriptAfter = [&](std::size_t To) {
+        if (To < afterFrom || To > afterAt) {
+            const std::u16string_view rest = std::u16string_view(S).substr(To);
+            std::size_t at = rest.size();
+            afterScript = FirstScriptOfText(rest, &at);
+            afterFrom = To;
+            afterAt = To + at;
+        }
+        return afterScript;
+    };
     while (from < n) {
         const bool inside = nextStretch < stretches.size() && from >= stretches[nextStretch].From;
         const std::size_t limit = nextStretch < stretches.size()
@@ -478,6 +495,19 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
         const std::size_t ctxFrom = from > 0 && !startsRun && !startsStretch ? from - 1 : from;
         const std::size_t ctxTo = to < n && !endsAtStretch ? to + 1 : to;
         const bool rtl = inside ? !D.RightToLeft : D.RightToLeft;
+        // Laid out alone, the piece takes no script from the text around it: where that would
+        // give its own units other scripts than in the whole text (a mark after the space it
+        // starts after, common characters whose script comes from a later piece), the text is
+        // not measured in pieces.
+        {
+            const std::u16string_view view(S);
+            scriptBefore = ScriptAfterText(view.substr(scriptAt, ctxFrom - scriptAt), scriptBefore);
+            scriptAt = ctxFrom;
+            const std::u16string_view piece = view.substr(ctxFrom, ctxTo - ctxFrom);
+            TScriptContext context{scriptBefore, 0};
+            if (!ScriptAfterText(piece, scriptBefore)) context.After = scriptAfter(ctxTo);
+            if (ScriptsDependOnContext(piece, context, from - ctxFrom, to - ctxFrom)) return false;
+        }
         QTextLayout L(Q.mid(qsizetype(ctxFrom), qsizetype(ctxTo - ctxFrom)), Font);
         LayOut(L, rtl);
         if (L.lineCount() != 1) return false;
@@ -567,6 +597,9 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, 
     // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
     // in its length.
     if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread(), Context)) return D.Width;
+    // Laid out by Qt alone, the text takes no script from the text around it: where that would
+    // change its scripts, it is not measured here (NaN) but as part of the whole.
+    if (ScriptsDependOnContext(text, Context)) return std::numeric_limits<double>::quiet_NaN();
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -726,6 +759,8 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         std::shared_ptr<TShapeData> Data;
     };
     std::vector<TElement> elements;
+    // False once a segment cannot be measured alone (the text is then shaped whole).
+    bool alone = true;
     bool drawable = lineCount == 1;  // one line: the segments' glyphs draw it
     // Each segment continues the script of the text before it, and one of common characters
     // only takes the first script after it, as in the whole text.
@@ -757,7 +792,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         elements.clear();
         double x = 0;  // the logical advance so far on the line
         auto addSegment = [&](std::size_t From, std::size_t To) {
-            if (To <= From) return;
+            if (To <= From || !alone) return;
             auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
@@ -767,6 +802,10 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             if (!scriptBefore) context.After = scriptAfter(To);
             const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)),
                                       Open ? Open + From : nullptr, context);
+            if (std::isnan(w)) {
+                alone = false;
+                return;
+            }
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
             elements.push_back({From, To, false, w, std::move(sub)});
@@ -786,6 +825,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             addSegment(k, e);
             k = e;
         }
+        if (!alone) return false;
         // Place the elements in the reading direction from the line's left edge.
         double pos = D.RightToLeft ? x : 0;
         for (const TElement& el : elements) {

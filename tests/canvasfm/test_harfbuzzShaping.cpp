@@ -281,6 +281,46 @@ TEST(HarfBuzzShaping, TextWithTabsIsDrawnFromItsSegmentsGlyphs) {
     }
 }
 
+// Segments between tabs that hold a direction control are laid out by Qt alone, which takes no
+// script from the text around them: where the whole text gives their characters other scripts
+// (a vowel sign after an isolate continues the Latin before the tab; common characters before
+// the first tab take the script after it), the text measures as Qt lays it out whole; so do
+// the pieces of long text that Qt lays out.
+TEST(HarfBuzzShaping, TabSegmentsWithDirectionControlsTakeTheirScriptsFromTheWholeText) {
+    const struct {
+        const char16_t* Family;
+        String Text;
+    } cases[] = {
+        {u"DejaVu Sans", u"fi\t\u2066\u093F"},
+        {u"DejaVu Sans", u"fi\t\u2066\u2066\u2066\u093F\u093F\u093F Wo.\tAV\toffice"},
+        {u"Liberation Serif", u"Type, \t\u2066\u093F\u2069\tAV\t\u202A\u093F\u093F\u202C x"},
+        {u"DejaVu Sans", u"\u2066 12\u2069\t\u0915\u094D\u0937 x\tAV"},
+        {u"DejaVu Sans", u"\u0915\u094D\u0937\t\u2066\u093F 1\tWo."},
+        // Long text with a direction control is laid out by Qt in pieces cut after spaces: not
+        // before a vowel sign that continues the Latin before the space, nor after digits whose
+        // script comes from the Devanagari after them.
+        {u"DejaVu Sans", [] {
+             String t;
+             for (int k = 0; k < 35; ++k) t += u"office ";
+             return t + u"\u2066a\u2069aaaaaaa \u093F\u093F office office";
+         }()},
+        {u"DejaVu Sans", [] {
+             String t = u"\u2066";
+             for (int k = 0; k < 140; ++k) t += u"12 ";
+             return t + u"\u2069\u0928\u092E\u0938\u094D\u0924\u0947 x";
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.Text).toUtf8().toHex(' ').toStdString());
+        const TFont font(c.Family, 11);
+        const TShapedText s = ShapeText(font, c.Text, false);
+        TQtLayout qt(c.Text, ToQFont(font), false);
+        EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+        EXPECT_NEAR(s.Width(), ShapeTextInOnePiece(font, c.Text, false).Width(), 0.01);
+        EXPECT_NEAR(s.AdvanceBefore(s.Length()), s.Width(), 0.01);
+    }
+}
+
 // A paragraph of mixed scripts drawn by the text layout (the shaped glyphs) and by Qt's own
 // layout of the same text (how the text layer drew before it shaped by itself): the same
 // picture. Written to build/canvasfm/ for a look.
