@@ -358,6 +358,29 @@ bool GlyphStartsAt(const QFont& Font, const QString& Q, std::size_t K, bool Rtl)
     return false;
 }
 
+// The first script at or after a position of a text, as the whole text itemises it. The last
+// answer is remembered: it holds for every position from the one asked up to the character with
+// that script, so walking the text forward searches each stretch of common characters once.
+class TScriptAfter {
+public:
+    explicit TScriptAfter(std::u16string_view Text) : text_(Text) {}
+    char32_t operator()(std::size_t To) {
+        if (To < from_ || To > at_) {
+            const std::u16string_view rest = text_.substr(To);
+            std::size_t at = rest.size();
+            script_ = FirstScriptOfText(rest, &at);
+            from_ = To;
+            at_ = To + at;
+        }
+        return script_;
+    }
+
+private:
+    std::u16string_view text_;
+    std::size_t from_ = 0, at_ = 0;
+    char32_t script_ = 0;
+};
+
 // Shapes Text in pieces cut at clean cuts; false when a piece would not stay on one line.
 // Each piece is shaped with one unit of the text on either side of it, so that the pair
 // adjustment between its last unit and the next one, and anything that looks one unit back,
@@ -438,21 +461,10 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
     std::size_t from = 0;
     std::size_t nextStretch = 0;
     // The script the text before unit scriptAt continues in (its starting character), and the
-    // first script at or after afterFrom (at afterAt), as the whole text itemises them.
+    // first script after a position, as the whole text itemises them.
     char32_t scriptBefore = 0;
     std::size_t scriptAt = 0;
-    std::size_t afterFrom = 0, afterAt = 0;
-    char32_t afterScript = 0;
-    auto scriptAfter = [&](std::size_t To) {
-        if (To < afterFrom || To > afterAt) {
-            const std::u16string_view rest = std::u16string_view(S).substr(To);
-            std::size_t at = rest.size();
-            afterScript = FirstScriptOfText(rest, &at);
-            afterFrom = To;
-            afterAt = To + at;
-        }
-        return afterScript;
-    };
+    TScriptAfter scriptAfter(S);
     while (from < n) {
         const bool inside = nextStretch < stretches.size() && from >= stretches[nextStretch].From;
         const std::size_t limit = nextStretch < stretches.size()
@@ -765,18 +777,7 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     // Each segment continues the script of the text before it, and one of common characters
     // only takes the first script after it, as in the whole text.
     char32_t scriptBefore = 0;
-    std::size_t afterFrom = 0, afterAt = 0;  // the first script character at or after afterFrom is at afterAt
-    char32_t afterScript = 0;
-    auto scriptAfter = [&](std::size_t To) {
-        if (To < afterFrom || To > afterAt) {
-            const std::u16string_view rest = std::u16string_view(text).substr(To);
-            std::size_t at = rest.size();
-            afterScript = FirstScriptOfText(rest, &at);
-            afterFrom = To;
-            afterAt = To + at;
-        }
-        return afterScript;
-    };
+    TScriptAfter scriptAfter(text);
     for (std::size_t li = 0; li < lineCount; ++li) {
         const std::size_t a = lineStarts[li];
         const std::size_t b = li + 1 < lineCount ? lineStarts[li + 1] - 1 : n;  // before the separator
