@@ -41,12 +41,14 @@ private:
 };
 
 // Runs the benchmarks with a Qt application object (off screen unless the environment chooses).
-inline int RVBenchQtMain(int argc, char** argv) {
+// BeforeExit, when given, runs after the benchmarks while the application object still exists.
+inline int RVBenchQtMain(int argc, char** argv, void (*BeforeExit)() = nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (BeforeExit) BeforeExit();
     return 0;
 }

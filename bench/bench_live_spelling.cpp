@@ -218,14 +218,9 @@ BENCHMARK(BM_CheckWordsDirectly)->Iterations(2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The live-spelling thread ends before the program: a thread left waiting in a synchronised
     // call would keep the program from exiting.
-    if (TheDoc) TheDoc->Editor->ClearLiveSpellingResults();
-    return 0;
+    return RVBenchQtMain(argc, argv, [] {
+        if (TheDoc) TheDoc->Editor->ClearLiveSpellingResults();
+    });
 }
