@@ -230,16 +230,8 @@ TEST_F(ApplyListTest, RandomOperationsUndoneAndRedone) {
             const std::string layout = Layout();
             EXPECT_EQ(layout, FreshLayout()) << "step " << step << " op " << op;
             // The marker list holds the document's markers in document order.
-            TRVMarkerList* list = D()->GetMarkers(false);
-            Integer index = 0;
-            for (Integer i = 0; i < D()->ItemCount(); ++i)
-                if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i))) {
-                    ASSERT_NE(list, nullptr);
-                    ASSERT_LT(index, list->Count());
-                    EXPECT_EQ(list->GetItem(index), m) << "marker " << index;
-                    ++index;
-                }
-            EXPECT_EQ(index, list ? list->Count() : 0);
+            SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+            ASSERT_NO_FATAL_FAILURE(ExpectMarkerListInOrder());
         }
         // Undoing goes back through the states (an empty group changes nothing and leaves no
         // redo group), to the original; redoing forward to the final one.

@@ -51,21 +51,6 @@ struct BatchOpRow {
 
 class ListBatchTest : public ListsTest {
 protected:
-    // The document's markers in document order are the marker list's entries, each knowing its
-    // index.
-    void ExpectMarkerListInOrder() {
-        TRVMarkerList* list = D()->GetMarkers(false);
-        Integer index = 0;
-        for (Integer i = 0; i < D()->ItemCount(); ++i)
-            if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i))) {
-                ASSERT_NE(list, nullptr);
-                ASSERT_LT(index, list->Count());
-                EXPECT_EQ(list->GetItem(index), m) << "marker " << index;
-                EXPECT_EQ(m->GetIndexInList(list), index);
-                ++index;
-            }
-        EXPECT_EQ(index, list ? list->Count() : 0);
-    }
     void PrepareBatchDocument(int Paras) {
         Prepare(BatchDocument(Paras));
         // Page breaks on plain text and on a marker; a checkpoint on a marker.

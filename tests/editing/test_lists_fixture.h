@@ -113,6 +113,21 @@ protected:
         D()->GetSelectionBoundsEx(s, so, e, eo, false);
         return std::to_string(s) + "." + std::to_string(so) + "-" + std::to_string(e) + "." + std::to_string(eo);
     }
+    // The document's markers in document order are the marker list's entries, each knowing its
+    // index.
+    void ExpectMarkerListInOrder() {
+        TRVMarkerList* list = D()->GetMarkers(false);
+        Integer index = 0;
+        for (Integer i = 0; i < D()->ItemCount(); ++i)
+            if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D()->GetItem(i))) {
+                ASSERT_NE(list, nullptr);
+                ASSERT_LT(index, list->Count());
+                EXPECT_EQ(list->GetItem(index), m) << "marker " << index;
+                EXPECT_EQ(m->GetIndexInList(list), index);
+                ++index;
+            }
+        EXPECT_EQ(index, list ? list->Count() : 0);
+    }
     std::string Layout() { return rvtest::DumpDrawItems(D()); }
     // The layout that a full format gives the present items.
     std::string FreshLayout() {
