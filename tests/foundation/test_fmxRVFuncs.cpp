@@ -30,6 +30,35 @@ TEST(RVFuncs, RoundingIsHalfToEven) {
     EXPECT_EQ(RVRoundFloat(std::nan("")), 0);
 }
 
+// Rounding of long doubles: values a double holds (most come from doubles) and values it does
+// not, halves of both signs, the ends of the Integer range and beyond them.
+TEST(RVFuncs, RoundToIntegerTable) {
+    constexpr Integer kMax = std::numeric_limits<Integer>::max(), kMin = std::numeric_limits<Integer>::min();
+    struct { long double V; Integer Expected; } Cases[] = {
+        {0.0L, 0}, {-0.0L, 0}, {0.5L, 0}, {-0.5L, 0}, {1.5L, 2}, {-1.5L, -2}, {2.5L, 2}, {-2.5L, -2},
+        {3.5L, 4}, {-3.5L, -4}, {0.49999999999999994L, 0}, {-0.49999999999999994L, 0},
+        {0.5000000000000001L, 1}, {-0.5000000000000001L, -1}, {2.4999L, 2}, {-2.5001L, -3},
+        {1234.5L, 1234}, {1235.5L, 1236}, {-1234.5L, -1234}, {-1235.5L, -1236}, {7.0L, 7}, {-7.0L, -7},
+        {1e-300L, 0}, {-1e-300L, 0},
+        // Not doubles: the long double's own precision decides.
+        {0.5L + 1e-19L, 1}, {-(0.5L + 1e-19L), -1}, {2.5L - 1e-18L, 2}, {1073741824.5L + 1e-10L, 1073741825},
+        // The ends of the range and beyond.
+        {2147483647.0L, kMax}, {2147483646.5L, 2147483646}, {2147483647.4L, kMax}, {2147483647.5L, kMax},
+        {2147483648.0L, kMax}, {1e300L, kMax}, {-2147483648.0L, kMin}, {-2147483647.5L, kMin},
+        {-2147483648.5L, kMin}, {-2147483649.0L, kMin}, {-1e300L, kMin},
+        {std::numeric_limits<long double>::infinity(), kMax}, {-std::numeric_limits<long double>::infinity(), kMin},
+        {std::numeric_limits<long double>::quiet_NaN(), 0}};
+    for (const auto& C : Cases) EXPECT_EQ(RVRoundToInteger(C.V), C.Expected) << static_cast<double>(C.V);
+    // Every half between -1000.5 and 1000.5 goes to the even neighbour, from doubles and floats.
+    for (int k = -1001; k <= 1000; ++k) {
+        const double v = k + 0.5;
+        const Integer even = (k % 2 == 0) ? k : k + 1;
+        EXPECT_EQ(RVRoundToInteger(v), even) << v;
+        EXPECT_EQ(RVRoundFloat(v), even) << v;
+        EXPECT_EQ(RVRoundCoord(static_cast<float>(v)), even) << v;
+    }
+}
+
 TEST(RVFuncs, CoordinateTolerance) {
     EXPECT_TRUE(RVCoordEqual(1.0f, 1.0005f));
     EXPECT_FALSE(RVCoordEqual(1.0f, 1.002f));

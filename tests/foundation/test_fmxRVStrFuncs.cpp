@@ -595,6 +595,52 @@ TEST(StrFuncsCodePages, ReadingStreams) {
     EXPECT_EQ(dest.Bytes(), "<?a");
 }
 
+// A memory stream's units are converted where they lie: from every start position (even and
+// odd, inside and past the end) the bytes, the failure for an odd remainder and the position
+// afterwards are those of converting the remaining units read as a string.
+TEST(StrFuncsCodePages, UnicodeMemoryStreamConvertedFromEveryPosition) {
+    const TRVUnicodeString text = u"a\u00E9\u0416\U0001F600 \xD800z\xDC00\u6587";
+    std::string raw;
+    for (Char c : text) raw += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    for (TRVCodePage cp : {TRVCodePage(65001), TRVCodePage(1252), TRVCodePage(1251), TRVCodePage(936), TRVCodePage(0)}) {
+        for (Int64 pos = 0; pos <= static_cast<Int64>(raw.size()) + 2; ++pos) {
+            TRVMemoryStream src;
+            src.WriteBytes(raw);
+            src.SetPosition(pos);
+            rtl::TBytesStream dest;
+            dest.WriteBytes("<");
+            const std::string rest = pos < static_cast<Int64>(raw.size()) ? raw.substr(static_cast<size_t>(pos)) : "";
+            if (rest.size() % 2 != 0) {
+                EXPECT_EQ(messageOf([&] { RVConvertUnicodeStreamToAnsi(&src, &dest, cp); }), "Can't perform Unicode operation")
+                    << cp << " at " << pos;
+                continue;
+            }
+            RVConvertUnicodeStreamToAnsi(&src, &dest, cp);
+            EXPECT_EQ(dest.Bytes(), "<" + RVUnicodeToAnsi(cp, RVRawBytesToUnicode(rest))) << cp << " at " << pos;
+            EXPECT_EQ(src.Position(), std::max<Int64>(pos, static_cast<Int64>(raw.size()))) << cp << " at " << pos;
+        }
+    }
+    // Long texts go to UTF-8 in pieces: a surrogate pair, a lone high surrogate and a lone low
+    // surrogate at every place around the ends of the pieces, and a stream converted into itself.
+    for (const TRVUnicodeString tail : {TRVUnicodeString(u"😀x"), TRVUnicodeString(u"Ø00x"),
+                                        TRVUnicodeString(u"Ü00x"), TRVUnicodeString(u"Ø00Ø00Ü00")}) {
+        for (size_t lead = 16380; lead <= 16386; ++lead) {
+            const TRVUnicodeString long_ = TRVUnicodeString(lead, u'a') + tail + TRVUnicodeString(40000, u'Ж') + tail;
+            TRVMemoryStream src;
+            src.WriteBytes(RVUnicodeToRawBytes(long_));
+            src.SetPosition(0);
+            rtl::TBytesStream dest;
+            RVConvertUnicodeStreamToAnsi(&src, &dest, 65001);
+            EXPECT_TRUE(dest.Bytes() == RVUnicodeToAnsi(65001, long_)) << lead;
+            src.SetPosition(0);
+            RVConvertUnicodeStreamToAnsi(&src, &src, 65001);
+            EXPECT_TRUE(src.ReadRemainingBytes().empty());
+            src.SetPosition(static_cast<Int64>(long_.size()) * 2);
+            EXPECT_TRUE(src.ReadRemainingBytes() == RVUnicodeToAnsi(65001, long_)) << lead;
+        }
+    }
+}
+
 TEST(StrFuncsCodePages, NewUtf8StreamsArePositionedAfterTheData) {
     auto a = RVAnsiToUTF8Stream("\xC0", 1251);
     ASSERT_TRUE(a);

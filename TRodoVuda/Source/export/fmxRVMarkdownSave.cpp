@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -347,6 +348,17 @@ private:
         }
         return known == 1;
     }
+    // Whether Item is a hyperlink: for a plain text item, its text style's Jump (found once per
+    // style), for other items their own answer.
+    bool IsJump(const TCustomRVItemInfo* Item) {
+        const Integer n = Item->StyleNo;
+        if (n < 0 || typeid(*Item) != typeid(TRVTextItemInfo)) return Item->GetBoolValueEx(rvbpJump, Style);
+        if (static_cast<size_t>(n) >= JumpStyles.size()) JumpStyles.resize(static_cast<size_t>(n) + 1, -1);
+        int8_t& known = JumpStyles[static_cast<size_t>(n)];
+        if (known < 0) known = Item->GetBoolValueEx(rvbpJump, Style) ? 1 : 0;
+        return known == 1;
+    }
+    std::vector<int8_t> JumpStyles;  // by text style: 1 a hyperlink style, 0 not, -1 not known yet
     void WriteReferences();
 
     TCustomRVData* D;
@@ -688,7 +700,7 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
 
 void TMarkdownWriter::HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
     TRVUnicodeString target, title;
-    if (Item->GetBoolValueEx(rvbpJump, Style)) {
+    if (IsJump(Item)) {
         if (Events)
             Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfMarkdown, target, title);
         else

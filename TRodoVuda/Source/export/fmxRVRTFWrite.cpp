@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <typeinfo>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
@@ -170,7 +171,7 @@ public:
     // By text style: whether its runs are written here (not code of another format), and the
     // code page of its text; found once per call.
     struct TRunStyleInfo {
-        bool Known = false, Written = false;
+        bool Known = false, Written = false, Jump = false;
         TRVCodePage CodePage = 0;
     };
     std::vector<TRunStyleInfo> RunStyles;
@@ -180,9 +181,25 @@ public:
         if (!r.Known) {
             r.Written = D->TextStyleBelongsToFormat(StyleNo, rvteoRTFCode);
             r.CodePage = D->GetStyleCodePage(StyleNo);
+            r.Jump = Style && StyleNo < Style->TextStyles()->Count() && Style->TextStyles()->GetItem(StyleNo)->Jump();
             r.Known = true;
         }
         return r;
+    }
+    // Whether Item is a hyperlink: for a plain text item, its text style's Jump (found once per
+    // style), for other items their own answer.
+    bool IsJump(const TCustomRVItemInfo* Item) {
+        if (Item->StyleNo >= 0 && typeid(*Item) == typeid(TRVTextItemInfo)) return RunStyle(Item->StyleNo).Jump;
+        return Item->GetBoolValueEx(rvbpJump, Style);
+    }
+    // The bidirectional mode of paragraph style ParaNo in this document, found once per style.
+    std::vector<int8_t> ParaBiDi;
+    TRVBiDiMode ParaBiDiMode(Integer ParaNo) {
+        if (ParaNo < 0) return D->GetParaBiDiMode(ParaNo);
+        if (static_cast<size_t>(ParaNo) >= ParaBiDi.size()) ParaBiDi.resize(static_cast<size_t>(ParaNo) + 1, -1);
+        int8_t& m = ParaBiDi[static_cast<size_t>(ParaNo)];
+        if (m < 0) m = static_cast<int8_t>(D->GetParaBiDiMode(ParaNo));
+        return static_cast<TRVBiDiMode>(m);
     }
 };
 
@@ -302,7 +319,7 @@ void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
     if (!PlainWritten && ParaNo == BiDiPara) return;
     TFontInfo* ts = TextStyle(T);
     const bool unspecified = !ts || ts->BiDiMode() == rvbdUnspecified;
-    const TRVBiDiMode mode = D->GetParaBiDiMode(ParaNo);
+    const TRVBiDiMode mode = ParaBiDiMode(ParaNo);
     if (PlainWritten) {
         if (unspecified) {
             if (mode == rvbdLeftToRight) W("\\ltrch ");
@@ -312,7 +329,7 @@ void TRTFWriter::BiDiWords(Integer T, bool PlainWritten, Integer ParaNo) {
         return;
     }
     const bool remembered = BiDiPara >= 0;
-    if (!(remembered && D->GetParaBiDiMode(BiDiPara) == mode) && unspecified) {
+    if (!(remembered && ParaBiDiMode(BiDiPara) == mode) && unspecified) {
         if (mode == rvbdRightToLeft) W("\\rtlch ");
         else if (mode == rvbdLeftToRight || remembered) W("\\ltrch ");
     }
@@ -330,7 +347,7 @@ void TRTFWriter::CloseField() {
 }
 
 void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
-    if (!Item->GetBoolValueEx(rvbpJump, Style)) {
+    if (!IsJump(Item)) {
         CloseField();
         return;
     }
@@ -504,7 +521,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             }
             if (group) W("}");
         } else if (!text) {
-            const bool rtl = D->GetParaBiDiMode(CurPara) == rvbdRightToLeft;
+            const bool rtl = ParaBiDiMode(CurPara) == rvbdRightToLeft;
             if (rtl) W("\\ltrpar");
             TRVUnicodeString s;
             if (Events && Events->SaveItemToFile(SD->Path, D, i, rvsfRTF, true, s)) {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fmx/Cursor.h"
 
@@ -69,6 +72,17 @@ Integer RVMulDiv(Integer A, Integer B, Integer C) {
 }
 
 Integer RVRoundToInteger(long double V) {
+    // Most values are doubles (lengths, scaled sizes) well inside the Integer range: they are
+    // rounded by the processor's conversion in the default rounding mode, halves to even like
+    // nearbyint, without going through the long double library routine.
+    const double d = static_cast<double>(V);
+    if (static_cast<long double>(d) == V && d >= -2147483648.0 && d <= 2147483647.0) {
+#if defined(__SSE2__)
+        return static_cast<Integer>(_mm_cvtsd_si32(_mm_set_sd(d)));
+#else
+        return static_cast<Integer>(std::nearbyint(d));
+#endif
+    }
     if (std::isnan(V)) return 0;
     const long double R = std::nearbyint(V);  // the default rounding mode rounds halves to even
     if (R >= static_cast<long double>(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();

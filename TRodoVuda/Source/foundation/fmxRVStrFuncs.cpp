@@ -1,6 +1,8 @@
 #include "foundation/fmxRVStrFuncs.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -538,13 +540,17 @@ TRVUnicodeString RVAnsiToUnicode(TRVCodePage CodePage, const TRVAnsiString& S) {
     return String(S.size(), u'?');
 }
 
-TRVAnsiString RVUnicodeToAnsi(TRVCodePage CodePage, const TRVUnicodeString& S) {
+namespace {
+TRVAnsiString unicodeToAnsi(TRVCodePage CodePage, std::u16string_view S) {
     if (S.empty()) return {};
     std::string r;
     if (os::WideToMultiByte(CodePage, S, r) && !r.empty()) return r;
     if (CodePage != 0 && os::WideToMultiByte(0, S, r) && !r.empty()) return r;
     return std::string(S.size(), '?');
 }
+}  // namespace
+
+TRVAnsiString RVUnicodeToAnsi(TRVCodePage CodePage, const TRVUnicodeString& S) { return unicodeToAnsi(CodePage, S); }
 
 TRVUnicodeString RVAnsiToSymbolUnicode(const TRVAnsiString& S) {
     String r(S.size(), u'\0');
@@ -715,6 +721,35 @@ TRVAnsiString RVReadUnicodeStreamAsAnsi(rtl::TStream* Stream, TRVCodePage CodePa
 }
 
 void RVConvertUnicodeStreamToAnsi(rtl::TStream* Source, rtl::TStream* Dest, TRVCodePage CodePage) {
+    // The units of a memory stream are converted where they lie (little-endian, as written),
+    // not copied twice into new strings first: for a long text those copies and the fresh
+    // memory they take cost more than the conversion.
+    auto* memory = Dest != Source ? dynamic_cast<rtl::TCustomMemoryStream*>(Source) : nullptr;
+    if constexpr (std::endian::native == std::endian::little) {
+        const Int64 pos = memory ? memory->Position() : 0, size = memory ? memory->Size() : 0;
+        const Byte* at = memory && pos >= 0 && pos <= size ? static_cast<const Byte*>(memory->Memory()) + pos : nullptr;
+        if (at && reinterpret_cast<uintptr_t>(at) % alignof(Char) == 0) {
+            const Int64 n = size - pos;
+            if (n % 2 != 0) unicodeError();
+            std::u16string_view units(reinterpret_cast<const Char*>(at), static_cast<size_t>(n / 2));
+            memory->SetPosition(size);
+            if (CodePage != 65001) {
+                Dest->WriteBytes(unicodeToAnsi(CodePage, units));
+                return;
+            }
+            // UTF-8 depends on nothing before a character: the text goes in blocks, whose
+            // conversion takes little memory, used again from block to block. A block does not
+            // end between the two units of a surrogate pair.
+            constexpr size_t kBlock = 16384;
+            while (!units.empty()) {
+                size_t k = std::min(units.size(), kBlock);
+                if (k < units.size() && RVIsHighSurrogate(units[k - 1])) --k;
+                Dest->WriteBytes(unicodeToAnsi(CodePage, units.substr(0, k)));
+                units.remove_prefix(k);
+            }
+            return;
+        }
+    }
     Dest->WriteBytes(RVReadUnicodeStreamAsAnsi(Source, CodePage));
 }
 
