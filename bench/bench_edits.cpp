@@ -6,9 +6,10 @@
 // edit is moved, not re-laid out, and moving it must not walk the rest of the document.
 //
 // Beside them: the peak memory of a document of about 300 pages loaded and formatted, against a
-// QTextDocument made from the same text in the same fonts and laid out at the same width. Each is
-// measured in a fresh process of its own (this program started again), as the rise of its peak
-// resident size over its size before the work, so that neither reuses the other's pages.
+// QTextDocument made from the same text in the same character and paragraph formats and laid out
+// at the same width. Each is measured in a fresh process of its own (this program started again),
+// as the rise of its peak resident size over its size before the work, so that neither reuses the
+// other's pages.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <chrono>
@@ -149,26 +152,32 @@ long StatusKiB(const char* Key) {
     return v;
 }
 
-// The document as runs: the text and text style of each text item, and whether it starts a
-// paragraph; and the text styles as Qt character formats.
+// The document as runs: the text and text style of each text item, whether it starts a
+// paragraph and its paragraph style; the text styles as Qt character formats (font, size, bold,
+// italic, underline, strike-out and colour, as ours draws them) and the paragraph styles as Qt
+// block formats (first-line and left indent, space before), so that both documents carry the
+// same formatting.
 struct TRun {
     QString Text;
     Integer StyleNo;
+    Integer ParaNo;
     bool ParaStart;
 };
 
-void TakeRuns(int Pages, std::vector<TRun>& Runs, std::vector<QTextCharFormat>& Formats) {
+void TakeRuns(int Pages, std::vector<TRun>& Runs, std::vector<QTextCharFormat>& Formats,
+    std::vector<QTextBlockFormat>& ParaFormats) {
     TEditorBenchDocument doc(Pages, false);
     TRVEditRVData* d = doc.Editor->Data();
     for (Integer i = 0; i < d->ItemCount(); ++i) {
         const TCustomRVItemInfo* item = d->GetItem(i);
         const bool paraStart = d->IsParaStart(i);
         if (item->StyleNo < 0) {
-            if (paraStart) Runs.push_back({QString(), 0, true});
+            if (paraStart) Runs.push_back({QString(), 0, item->ParaNo, true});
             continue;
         }
         const TRVUnicodeString t = d->GetItemTextW(i);
-        Runs.push_back({QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())), item->StyleNo, paraStart});
+        Runs.push_back(
+            {QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())), item->StyleNo, item->ParaNo, paraStart});
     }
     TFontInfos* fonts = doc.Style->TextStyles();
     for (Integer i = 0; i < fonts->Count(); ++i) {
@@ -178,8 +187,22 @@ void TakeRuns(int Pages, std::vector<TRun>& Runs, std::vector<QTextCharFormat>& 
         font.setPointSizeF(f->Size());
         font.setBold(f->Style().Contains(fmx::fsBold));
         font.setItalic(f->Style().Contains(fmx::fsItalic));
+        font.setUnderline(f->Style().Contains(fmx::fsUnderline));
+        font.setStrikeOut(f->Style().Contains(fmx::fsStrikeOut));
         cf.setFont(font);
+        const TRVColor c = f->Color();
+        cf.setForeground(QColor::fromRgba(c));
         Formats.push_back(cf);
+    }
+    TParaInfos* paras = doc.Style->ParaStyles();
+    for (Integer i = 0; i < paras->Count(); ++i) {
+        TParaInfo* p = paras->Items(i);
+        auto px = [&](TRVStyleLength v) { return double(doc.Style->GetAsPixels(v, 96, 0)); };
+        QTextBlockFormat bf;
+        bf.setTextIndent(px(p->FirstIndent()));
+        bf.setLeftMargin(px(p->LeftIndent()));
+        bf.setTopMargin(px(p->SpaceBefore()));
+        ParaFormats.push_back(bf);
     }
 }
 
@@ -191,7 +214,8 @@ void TakeRuns(int Pages, std::vector<TRun>& Runs, std::vector<QTextCharFormat>& 
 int PeakChild(bool Ours, int Pages) {
     std::vector<TRun> runs;
     std::vector<QTextCharFormat> formats;
-    TakeRuns(Pages, runs, formats);
+    std::vector<QTextBlockFormat> paraFormats;
+    TakeRuns(Pages, runs, formats, paraFormats);
     fmx::ClearFontCaches();
     malloc_trim(0);
     const int c = open("/proc/self/clear_refs", O_WRONLY);
@@ -224,7 +248,11 @@ int PeakChild(bool Ours, int Pages) {
         QTextCursor cur(&qdoc);
         bool first = true;
         for (const TRun& r : runs) {
-            if (r.ParaStart && !first) cur.insertBlock();
+            if (r.ParaStart) {
+                const QTextBlockFormat& bf = paraFormats[static_cast<size_t>(r.ParaNo) % paraFormats.size()];
+                if (first) cur.setBlockFormat(bf);
+                else cur.insertBlock(bf);
+            }
             first = false;
             if (!r.Text.isEmpty()) cur.insertText(r.Text, formats[static_cast<size_t>(r.StyleNo) % formats.size()]);
         }

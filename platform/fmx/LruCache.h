@@ -3,13 +3,14 @@
 // makes it the most recently used one.
 //
 // Entries are found by a view of their key (TView, made from a key by ViewOf), so a lookup
-// needs no copy of the key: a key holding a string is looked up by a string view. Views point
-// into the keys stored in the cache's own nodes, whose addresses never change.
+// needs no copy of the key: a key holding a string is looked up by a string view. A stored key's
+// view is made from it again when needed (nodes hold no copy of it: a view is often as large as
+// the key and the rest of the node together).
 //
 // Layout: formatting looks entries up far more often than it stores them, over tens of
 // thousands of entries, so a look-up is built to touch little memory. The index is one flat
 // table of (hash, node) slots with linear probing: a look-up reads one slot, compares the full
-// hash there, and reads a node (its key's view and its recency links) only on a hash match.
+// hash there, and reads a node (its key and its recency links) only on a hash match.
 // The recency order is a doubly linked list threaded through the nodes. The table stays at
 // most half full and grows by doubling; a removed slot is refilled by shifting the slots of
 // its probe run back, so no tombstones accumulate.
@@ -40,7 +41,7 @@ public:
         for (std::size_t i = Home(h);; i = (i + 1) & FMask) {
             const TSlot& s = FSlots[i];
             if (!s.Node) return nullptr;
-            if (s.Hash == h && FEqual(s.Node->View, V)) {
+            if (s.Hash == h && FEqual(ViewOf(s.Node->Key), V)) {
                 MakeFirst(s.Node);
                 return &s.Node->Value;
             }
@@ -56,23 +57,21 @@ public:
             if (const std::size_t i = SlotOf(ViewOf(Key), h); FSlots[i].Node) Erase(i);
         if (Cost > FMaxCost || FMaxCount == 0) return;
         if (2 * (FCount + 1) > FSlots.size()) Grow();
-        TNode* node = new TNode{TView{}, std::move(Key), std::move(Value), Cost, nullptr, nullptr};
-        node->View = ViewOf(node->Key);
+        TNode* node = new TNode{std::move(Key), std::move(Value), Cost, nullptr, nullptr};
         std::size_t i = Home(h);
         while (FSlots[i].Node) i = (i + 1) & FMask;
         FSlots[i] = {h, node};
         ++FCount;
         FCost += Cost;
         LinkFirst(node);
-        while (FCount > FMaxCount || FCost > FMaxCost) Erase(SlotOf(FLast->View, FHash(FLast->View)));
+        while (FCount > FMaxCount || FCost > FMaxCost) EraseLast();
     }
 
     // New bounds; the least recently used entries beyond them are evicted.
     void SetBounds(std::size_t MaxCount, std::size_t MaxCost) {
         FMaxCount = MaxCount;
         FMaxCost = MaxCost;
-        while (FCount > 0 && (FCount > FMaxCount || FCost > FMaxCost))
-            Erase(SlotOf(FLast->View, FHash(FLast->View)));
+        while (FCount > 0 && (FCount > FMaxCount || FCost > FMaxCost)) EraseLast();
     }
 
     void Clear() {
@@ -92,10 +91,9 @@ public:
     std::size_t Cost() const { return FCost; }
 
 private:
-    // The view first and the key after it: comparing a key reads the start of the node, and a
-    // key that holds a short text inline has it there too.
+    // The key first: comparing a key reads the start of the node, and a key that holds a short
+    // text inline has it there too.
     struct TNode {
-        TView View;  // of Key, made once
         TKey Key;
         TValue Value;
         std::size_t Cost;
@@ -111,8 +109,13 @@ private:
     // run ends. The table is never full.
     std::size_t SlotOf(const TView& V, std::size_t H) const {
         std::size_t i = Home(H);
-        while (FSlots[i].Node && !(FSlots[i].Hash == H && FEqual(FSlots[i].Node->View, V))) i = (i + 1) & FMask;
+        while (FSlots[i].Node && !(FSlots[i].Hash == H && FEqual(ViewOf(FSlots[i].Node->Key), V))) i = (i + 1) & FMask;
         return i;
+    }
+    // Evicts the least recently used entry.
+    void EraseLast() {
+        const TView v = ViewOf(FLast->Key);
+        Erase(SlotOf(v, FHash(v)));
     }
 
     // The first slot probed for a hash: its top bits after a multiplication by 2^64 / phi, so

@@ -1,5 +1,10 @@
 #include "fmx/ShapingQt.h"
 
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <hb.h>
 
 #include <QGlyphRun>
@@ -9,6 +14,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -24,12 +30,17 @@ namespace fmx {
 // A face glyphs are shaped and drawn in: Qt's raw font (drawing, metrics) and HarfBuzz's font
 // over the same tables, with the advances Qt's layouts give its glyphs at design metrics (so
 // a width measured here is the width Qt would measure and draw).
-// The tables of one font file and style, copied once and shared by its faces of every size.
+// The tables of one font file and style, shared by its faces of every size: read from the font
+// file itself (mapped, not copied: only the pages shaping touches take memory) when fontconfig
+// names a file whose tables are byte for byte the ones Qt reads, else copied once from Qt.
 struct TFaceTables {
     std::vector<std::pair<hb_tag_t, QByteArray>> Tables;
+    hb_face_t* File = nullptr;  // the face of the mapped font file, when the tables come from it
     hb_face_t* Face = nullptr;
+    bool Scalable = false;  // outlines (glyf, CFF or CFF2), no bitmaps only
     ~TFaceTables() {
         if (Face) hb_face_destroy(Face);
+        if (File) hb_face_destroy(File);
     }
 };
 
@@ -91,8 +102,11 @@ struct TGlyphFace {
 
 namespace {
 
+bool IsShapingTable(hb_tag_t Tag);
+
 hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* UserData) {
     const auto* f = static_cast<const TFaceTables*>(UserData);
+    if (f->File) return IsShapingTable(Tag) ? hb_face_reference_table(f->File, Tag) : hb_blob_get_empty();
     for (const auto& [tag, data] : f->Tables)
         if (tag == Tag)
             return hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
@@ -127,12 +141,89 @@ hb_font_funcs_t* AdvanceFuncs() {
 }
 
 // The tables HarfBuzz reads for shaping, positioning marks without GPOS data and mapping
-// characters; copied once so that shaping never calls back into Qt's font engine.
+// characters; read from the font file or copied once, so that shaping never calls back into Qt.
 // (Not the names, "name" and "post", which shaping never reads.)
 constexpr const char* ShapingTables[] = {"cmap", "head", "hhea", "hmtx", "maxp", "OS/2", "GSUB",
                                          "GPOS", "GDEF", "kern", "morx", "mort", "kerx", "trak", "ankr", "feat",
                                          "glyf", "loca", "CFF ", "CFF2", "vhea", "vmtx", "VORG", "BASE", "fvar",
                                          "avar", "gvar", "HVAR", "MVAR"};
+
+bool IsShapingTable(hb_tag_t Tag) {
+    for (const char* name : ShapingTables)
+        if (hb_tag_from_string(name, 4) == Tag) return true;
+    return false;
+}
+
+// A font file mapped read-only (its pages shared with the file system's cache).
+struct TMappedFile {
+    void* Data = nullptr;
+    std::size_t Size = 0;
+    static TMappedFile* Open(const char* Path) {
+        const int fd = ::open(Path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        void* data = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && st.st_size > 0 && std::uint64_t(st.st_size) < (1ull << 31))
+            data = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (data == MAP_FAILED) return nullptr;
+        return new TMappedFile{data, std::size_t(st.st_size)};
+    }
+    // Drops the pages read so far from this process (they are read again on demand).
+    void Release() const { madvise(Data, Size, MADV_DONTNEED); }
+    static void Close(void* File) {
+        auto* f = static_cast<TMappedFile*>(File);
+        munmap(f->Data, f->Size);
+        delete f;
+    }
+};
+
+// The face of the font file fontconfig lists for Raw's family whose shaping tables are exactly
+// those Qt reads for Raw (null when none is: the tables are copied then).
+hb_face_t* FileFaceOf(const QRawFont& Raw) {
+    const QByteArray family = Raw.familyName().toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, static_cast<char*>(nullptr));
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!set) return nullptr;
+    const QByteArray head = Raw.fontTable("head");
+    auto sameTable = [](hb_face_t* Face, hb_tag_t Tag, const QByteArray& Data) {
+        hb_blob_t* blob = hb_face_reference_table(Face, Tag);
+        unsigned length = 0;
+        const char* bytes = hb_blob_get_data(blob, &length);
+        const bool same = length == unsigned(Data.size()) && (length == 0 || std::memcmp(bytes, Data.constData(), length) == 0);
+        hb_blob_destroy(blob);
+        return same;
+    };
+    hb_face_t* found = nullptr;
+    for (int i = 0; i < set->nfont && !found && !head.isEmpty(); ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        TMappedFile* mapped = TMappedFile::Open(reinterpret_cast<const char*>(file));
+        if (!mapped) continue;
+        hb_blob_t* blob = hb_blob_create(static_cast<const char*>(mapped->Data), unsigned(mapped->Size),
+                                         HB_MEMORY_MODE_READONLY, mapped, TMappedFile::Close);
+        hb_face_t* face = hb_face_create(blob, unsigned(index) & 0xFFFFu);
+        hb_blob_destroy(blob);
+        bool same = sameTable(face, HB_TAG('h', 'e', 'a', 'd'), head);
+        for (const char* name : ShapingTables) {
+            if (!same) break;
+            same = sameTable(face, hb_tag_from_string(name, 4), Raw.fontTable(name));
+        }
+        // The comparison read the whole file: its pages leave this mapping again (read back from
+        // the file when shaping touches them), so that only what shaping reads stays resident.
+        mapped->Release();
+        if (same) found = face;
+        else hb_face_destroy(face);
+    }
+    FcFontSetDestroy(set);
+    return found;
+}
 
 std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw);
 
@@ -167,12 +258,19 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     auto& tables = tableSets[key];
     if (!tables) {
         auto t = std::make_shared<TFaceTables>();
-        for (const char* name : ShapingTables) {
-            const hb_tag_t tag = hb_tag_from_string(name, 4);
-            QByteArray data = Raw.fontTable(name);
-            if (!data.isEmpty()) t->Tables.emplace_back(tag, std::move(data));
-        }
+        t->File = FileFaceOf(Raw);
+        if (!t->File)
+            for (const char* name : ShapingTables) {
+                const hb_tag_t tag = hb_tag_from_string(name, 4);
+                QByteArray data = Raw.fontTable(name);
+                if (!data.isEmpty()) t->Tables.emplace_back(tag, std::move(data));
+            }
         t->Face = hb_face_create_for_tables(ReferenceTable, t.get(), nullptr);
+        for (const char* name : {"glyf", "CFF ", "CFF2"}) {
+            hb_blob_t* blob = hb_face_reference_table(t->Face, hb_tag_from_string(name, 4));
+            t->Scalable = t->Scalable || hb_blob_get_length(blob) > 0;
+            hb_blob_destroy(blob);
+        }
         tables = std::move(t);
     }
     f->Tables = tables;
@@ -382,6 +480,46 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
 
 // ---------------------------------------------------------------- faces
 
+// Qt's answers to the fallback and script-font questions, kept per font without its size: the
+// font Qt chooses for a character or script depends on the family, style and character only
+// (fontconfig's list and coverage of outline fonts), so at another size the same font is taken
+// at that size rather than asked again (each question at a new size loads Qt's fallback fonts
+// again and keeps fontconfig's patterns for them). Only outline fonts whose chosen face had the
+// size asked are remembered; anything else is asked at every size, as before.
+struct TFaceAnswer {
+    bool Primary = false;  // the font itself
+    QRawFont Raw;          // else the font chosen, at the size it was asked at
+};
+struct TFaceAnswers {
+    std::unordered_map<char32_t, TFaceAnswer> Fallback;
+    std::unordered_map<int, TFaceAnswer> Scripts;
+};
+
+TFaceAnswers* AnswersOf(const TResolvedFont& Font, const TShaperFont& S) {
+    rtl::CheckMainThread("the font answers");
+    if (!S.Primary || !S.Primary->Tables->Scalable) return nullptr;
+    static std::unordered_map<std::u16string, TFaceAnswers> answers;
+    QFont f = Font.Font;
+    f.setPointSizeF(12);
+    const QString key = f.key();
+    return &answers[std::u16string(reinterpret_cast<const char16_t*>(key.utf16()), std::size_t(key.size()))];
+}
+
+// The face of a remembered answer at S's size (null when it has none there).
+std::shared_ptr<const TGlyphFace> AnsweredFace(const TFaceAnswer& A, const TShaperFont& S) {
+    if (A.Primary) return S.Primary;
+    QRawFont raw = A.Raw;
+    raw.setPixelSize(S.Primary->Raw.pixelSize());
+    return raw.isValid() ? MakeFace(raw) : nullptr;
+}
+
+// Remembers Face as the answer for S's family and style when it can serve other sizes.
+void RememberAnswer(TFaceAnswer* A, const std::shared_ptr<const TGlyphFace>& Face, const TShaperFont& S) {
+    if (!A || !Face) return;
+    if (Face == S.Primary) A->Primary = true;
+    else if (Face->Tables->Scalable && Face->Raw.pixelSize() == S.Primary->Raw.pixelSize()) A->Raw = Face->Raw;
+}
+
 std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C, bool MayAsk,
                                                bool& Unknown) {
     {
@@ -392,6 +530,16 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     if (!MayAsk) {
         Unknown = true;
         return nullptr;
+    }
+    TFaceAnswers* answers = AnswersOf(Font, S);
+    if (answers) {
+        auto known = answers->Fallback.find(C);
+        if (known != answers->Fallback.end())
+            if (auto face = AnsweredFace(known->second, S)) {
+                std::unique_lock lock(S.Lock);
+                S.Fallback.emplace(C, face);
+                return face;
+            }
     }
     // The font Qt draws the character in, laid out alone.
     std::shared_ptr<const TGlyphFace> face = S.Primary;
@@ -405,6 +553,11 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
         auto made = MakeFace(runs[0].rawFont());
         if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
             face = made;
+    }
+    if (answers) {
+        TFaceAnswer a;
+        RememberAnswer(&a, face, S);
+        if (a.Primary || a.Raw.isValid()) answers->Fallback[C] = a;
     }
     std::unique_lock lock(S.Lock);
     S.Fallback.emplace(C, face);
@@ -426,6 +579,16 @@ std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperF
         Unknown = true;
         return nullptr;
     }
+    TFaceAnswers* answers = AnswersOf(Font, S);
+    if (answers) {
+        auto known = answers->Scripts.find(int(Script));
+        if (known != answers->Scripts.end())
+            if (auto face = AnsweredFace(known->second, S)) {
+                std::unique_lock lock(S.Lock);
+                S.ScriptFaces.emplace(int(Script), face);
+                return face;
+            }
+    }
     std::shared_ptr<const TGlyphFace> face = S.Primary;
     const QString sample = QString::fromUcs4(&Sample, 1);
     QTextLayout L(sample + QLatin1Char(' '), Font.Font);
@@ -438,6 +601,11 @@ std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperF
         auto made = MakeFace(runs[0].rawFont());
         if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
             face = made;
+    }
+    if (answers) {
+        TFaceAnswer a;
+        RememberAnswer(&a, face, S);
+        if (a.Primary || a.Raw.isValid()) answers->Scripts[int(Script)] = a;
     }
     std::unique_lock lock(S.Lock);
     S.ScriptFaces.emplace(int(Script), face);

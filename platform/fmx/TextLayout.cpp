@@ -949,7 +949,7 @@ using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHa
 // A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
 // (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
 // formatting it again shapes nothing. Most runs are words; the units bound holds the memory
-// (a packed entry takes about 18 bytes a unit of Latin text and some 150 a run with the
+// (a packed entry takes about 18 bytes a unit of Latin text and some 120 a run with the
 // cache's own node, counted as EntryCost units).
 constexpr std::size_t MaxShapedRuns = 65536;
 constexpr std::size_t MaxShapedUnits = 2000000;

@@ -170,6 +170,38 @@ TEST(HarfBuzzShaping, WidthsClusterSumsAndDrawnGlyphsAgreeWithQtPerScript) {
     }
 }
 
+// The fonts Qt falls back to, and the fonts of scripts a font lacks, are asked once per family
+// and style and then taken at every other size: at each size and style the glyphs, their places
+// and the width are still Qt's own (the sizes after the first use the remembered answers).
+TEST(HarfBuzzShaping, FallbackAndScriptFontsAtOtherSizesAndStylesAreQtsOwn) {
+    ClearFontCaches();
+    const float sizes[] = {13, 9, 21.5f, 7};
+    const fmx::TFontStyles styles[] = {{}, {fsBold}, {fsItalic}, {fsBold, fsItalic}};
+    for (const TCase& c : Cases) {
+        for (const fmx::TFontStyles& style : styles)
+            for (float size : sizes) {
+                SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(size) + " style " +
+                             std::to_string(style.Contains(fsBold)) + std::to_string(style.Contains(fsItalic)));
+                TFont font(c.Family, size);
+                font.SetStyle(style);
+                const TShapedText s = ShapeText(font, c.Text, c.RightToLeft);
+                const TShapeData& d = s.Data();
+                ASSERT_TRUE(d.Drawable);
+                TQtLayout qt(c.Text, ToQFont(font), c.RightToLeft);
+                EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+                std::vector<TQtGlyph> a = OurGlyphs(d), b = qt.Glyphs();
+                ASSERT_EQ(a.size(), b.size());
+                auto byPlace = [](const TQtGlyph& x, const TQtGlyph& y) { return x.X != y.X ? x.X < y.X : x.Id < y.Id; };
+                std::sort(a.begin(), a.end(), byPlace);
+                std::sort(b.begin(), b.end(), byPlace);
+                for (std::size_t k = 0; k < a.size(); ++k) {
+                    EXPECT_EQ(a[k].Id, b[k].Id) << "glyph " << k;
+                    EXPECT_NEAR(a[k].X, b[k].X, 0.02) << "glyph " << k;
+                }
+            }
+    }
+}
+
 // A safe break divides the text into two pieces that, each shaped alone, measure what the
 // running sums of the whole text give them (so line pieces between safe breaks are read from the
 // sums). Per script of the table above, and in a few cases that must have none or some.
