@@ -6,7 +6,8 @@
 // line break) to the item before the next one. A wrapping section needs its widest single item
 // plus the indents of its line; a no-wrap section needs its items side by side, with tabs
 // resolved against the paragraph's tab stops. Floating boxes only raise the result to their own
-// width. Every computation walks its range once; text is measured once per item.
+// width. Every computation walks its range once; the text of an item is measured once (a wrapping
+// item piece by piece).
 //
 // The width a document's lines need (CalculateDocWidthNeeded) leaves text in wrapping paragraphs
 // out: line breaking cuts a word longer than the line at a caret stop, so a long word or URL
@@ -106,9 +107,12 @@ TRVCoord TextItemWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScree
 
 // The widest piece of text item ItemNo that no break opportunity divides, without the spaces
 // at its end. The pieces are found from the end backwards, each opportunity search stopping at
-// the opportunity it finds, so the text is read once; the pieces are measured through the piece
-// widths of the whole text, as line fitting measures them, so the text is shaped once (or found
-// in the shaped-text cache that line fitting filled) rather than once per word.
+// the opportunity it finds, so the text is read once. Each piece is measured on its own, as it
+// stands on a line that holds nothing else (the width line fitting gives it there too). The
+// pieces are words, which recur across a document's paragraphs and cells, so their shaped forms
+// are found in the shaped-text cache; the item's whole text, usually seen nowhere else, is left
+// to line fitting, which shapes it anyway. A document of more texts than the cache holds then
+// shapes each of them once per formatting pass, not once here and again in its layout.
 TRVCoord TextItemMinWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVScreenAndDevice* PSaD,
     TRVFMXCanvas* Canvas, bool ToFormatCanvas) {
     if (!Canvas) return 0;
@@ -116,8 +120,6 @@ TRVCoord TextItemMinWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVSc
     const TRVUnicodeString s = PrepareText(D, ItemNo, PSaD, Canvas, ToFormatCanvas, bidi);
     if (s.empty()) return 0;
     TRVGraphicInterface* gi = D->GetRVStyle()->GraphicInterface();
-    const std::unique_ptr<TRVTextPieceWidths> pieces =
-        gi->MeasureTextPieces(Canvas, s.data(), static_cast<Integer>(s.size()), bidi, false);
     TRVCoord widest = 0;
     Integer end = static_cast<Integer>(s.size()) - 1;  // last unit of the part not yet cut
     while (end >= 0) {
@@ -128,7 +130,7 @@ TRVCoord TextItemMinWidth(TCustomRVFormattedData* D, Integer ItemNo, const TRVSc
         // The piece after the opportunity; a search that finds none leaves the whole rest.
         Integer first = p ? static_cast<Integer>(p - s.data()) + 1 : 0;
         if (first > last) first = last;  // defensive: always make progress
-        widest = std::max(widest, RVFromRefCanvasScale(ToFormatCanvas, pieces->Width(first, last - first + 1)));
+        widest = std::max(widest, MeasureRun(gi, Canvas, s.data() + first, last - first + 1, bidi, ToFormatCanvas));
         end = first - 1;
     }
     return widest;

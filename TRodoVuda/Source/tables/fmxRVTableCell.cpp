@@ -211,7 +211,10 @@ TRVCoord TRVTableCellData::GetExtraVOffs() {
     if (FRotation != rvrotNone) return 0;
     TRVTableItemInfo* table = GetTable();
     const bool edited = IsEdited();
-    auto* cur = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    // The cell's own document unless an editor shows it (asked for every formatting of the cell:
+    // no type test then).
+    TCustomRVData* data = GetRVData();
+    auto* cur = data == this ? this : dynamic_cast<TCustomRVFormattedData*>(data);
     const TRVCoord d = cur ? cur->DocumentHeight : DocumentHeight;
     const TRVCoord pad = table && !edited ? Px(table->CellVPadding()) : 0;
     switch (GetRealVAlign()) {
