@@ -925,9 +925,9 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
 }
 
 void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
-    FCurCharProperties->Assign(FParaCharProperties.get());
     TRVXMLNode rPr = child(R, "w:rPr");
     if (!rPr) {
+        FCurCharProperties->Assign(FParaCharProperties.get());
         FCurCharProperties->SetStyleSheetIndex(-1);
         return;
     }
@@ -943,6 +943,8 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
             return;
         }
     }
+    // Resolved from the paragraph's characters (a remembered resolution replaces them whole).
+    FCurCharProperties->Assign(FParaCharProperties.get());
     Integer index = -1;
     if (TRVXMLNode rStyle = child(rPr, "w:rStyle")) {
         index = OOXMLStyleSheet()->GetCharEntry(RVGetOOXMLVal(rStyle));

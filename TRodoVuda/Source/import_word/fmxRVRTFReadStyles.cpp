@@ -44,8 +44,17 @@ Integer VShiftPercent(const TRVRTFCharProperties* C) {
     return RoundEven(static_cast<double>(C->VShiftPt()) * 100.0 / size);
 }
 
+// Equal values; strings by their length and bytes (cheaper than the string's own comparison).
+template <class T>
+inline bool SameCharValue(const T& A, const T& B) {
+    return A == B;
+}
+inline bool SameCharValue(const String& A, const String& B) {
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0);
+}
+
 // Every value of two character records equal.
-#define RV_SAME_CHAR_VALUE(T, Name, Def) &&A.Name() == B.Name()
+#define RV_SAME_CHAR_VALUE(T, Name, Def) &&SameCharValue(A.Name(), B.Name())
 bool SameCharValues(const TRVRTFCharProperties& A, const TRVRTFCharProperties& B) {
     return true RVRTF_CHARPROPS_FIELDS(RV_SAME_CHAR_VALUE);
 }
@@ -345,8 +354,8 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
         if (it != FTextStyleCache.Buckets.end())
             for (const TTextStyleCache::TEntry& e : it->second)
                 if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
-                    e.Charset == cacheCharset && e.StyleNo < styles->Count() && e.FontName == cacheFont &&
-                    e.SymbolFontName == SymbolFontName && SameCharValues(*e.Props, *C))
+                    e.Charset == cacheCharset && e.StyleNo < styles->Count() && SameCharValue(e.FontName, cacheFont) &&
+                    SameCharValue(e.SymbolFontName, SymbolFontName) && SameCharValues(*e.Props, *C))
                     return FLastTextStyle = e.StyleNo;
     }
     auto remember = [&](Integer StyleNo) {
