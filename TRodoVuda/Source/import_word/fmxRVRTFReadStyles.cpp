@@ -348,15 +348,31 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
             FTextStyleCache.Style = FRVStyle;
             FTextStyleCache.Version = styles->Version();
         }
-        GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
-        cacheHash = CharValuesHash(*C, cacheFont);
-        auto it = FTextStyleCache.Buckets.find(cacheHash);
-        if (it != FTextStyleCache.Buckets.end())
-            for (const TTextStyleCache::TEntry& e : it->second)
-                if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
-                    e.Charset == cacheCharset && e.StyleNo < styles->Count() && SameCharValue(e.FontName, cacheFont) &&
-                    SameCharValue(e.SymbolFontName, SymbolFontName) && SameCharValues(*e.Props, *C))
-                    return FLastTextStyle = e.StyleNo;
+        if (FRunFontFromRecord) {
+            // Equal records resolve to the same font (and symbol font): the record alone decides,
+            // and the font is resolved only for a record not met before.
+            cacheHash = CharValuesHash(*C, String());
+            auto it = FTextStyleCache.Buckets.find(cacheHash);
+            if (it != FTextStyleCache.Buckets.end())
+                for (const TTextStyleCache::TEntry& e : it->second)
+                    if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
+                        e.StyleNo < styles->Count() && SameCharValues(*e.Props, *C)) {
+                        SymbolFontName = e.SymbolFontName;
+                        return FLastTextStyle = e.StyleNo;
+                    }
+            GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
+        } else {
+            GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
+            cacheHash = CharValuesHash(*C, cacheFont);
+            auto it = FTextStyleCache.Buckets.find(cacheHash);
+            if (it != FTextStyleCache.Buckets.end())
+                for (const TTextStyleCache::TEntry& e : it->second)
+                    if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
+                        e.Charset == cacheCharset && e.StyleNo < styles->Count() &&
+                        SameCharValue(e.FontName, cacheFont) && SameCharValue(e.SymbolFontName, SymbolFontName) &&
+                        SameCharValues(*e.Props, *C))
+                        return FLastTextStyle = e.StyleNo;
+        }
     }
     auto remember = [&](Integer StyleNo) {
         if (!cached || FTextStyleCache.Version != styles->Version()) return;
