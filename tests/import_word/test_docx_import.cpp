@@ -261,6 +261,25 @@ TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
     EXPECT_EQ(DumpDocument(Doc.get()), "text s1 p0 para \"a\"\ntext s2 p0 cont \"h\"\n");
 }
 
+TEST_F(DocxImport, RunsFormattedAlikeShareTheirStyleAndTheirSymbolFontConversion) {
+    // Runs in a symbol font met again take the style and the text conversion of the first one;
+    // runs that differ only in their font get styles of their own.
+    ASSERT_TRUE(Load(docxtest::BodyPackage(
+        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>a</w:t></w:r>"
+        "<w:r><w:t>-</w:t></w:r>"
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>b</w:t></w:r>"
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr><w:t>c</w:t></w:r>"
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>d</w:t></w:r>"
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr><w:t>e</w:t></w:r></w:p>")));
+    EXPECT_EQ(DumpDocument(Doc.get()),
+              "text s1 p0 para \"\u03B1\"\n"
+              "text s2 p0 cont \"-\"\n"
+              "text s1 p0 cont \"\u03B2\"\n"
+              "text s3 p0 cont \"c\"\n"
+              "text s4 p0 cont \"d\"\n"
+              "text s3 p0 cont \"e\"\n");
+}
+
 TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {
     EXPECT_FALSE(Load("not a package"));
     EXPECT_EQ(Doc->ItemCount(), 0);

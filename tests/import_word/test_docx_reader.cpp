@@ -306,10 +306,10 @@ TEST(DocxReaderFormatting, TheLayersOfParagraphAndRunFormatting) {
          "<w:p><w:r><w:t>n</w:t></w:r></w:p>",
          "NewUnicodeText \"n\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{SpaceAfterTw=160 TabsReady=1}\n"},
-        {"a based-on chain: document defaults, Normal, the heading; its index",
+        {"a based-on chain: document defaults, Normal, the heading; its index; the level of its name",
          "<w:p><w:pPr><w:pStyle w:val=\"H2\"/></w:pPr><w:r><w:t>h</w:t></w:r></w:p>",
          "NewUnicodeText \"h\" NewPara | char{SizeDoubleNormal=26 StyleNormal=0x3 FontNameASCII=\"MinorSans\" "
-         "FontNameHANSI=\"Plain\"} para{OutlineLevel=1 SpaceAfterTw=160 Alignment=2 StyleSheetIndex=2 TabsReady=1}\n"},
+         "FontNameHANSI=\"Plain\"} para{OutlineLevel=2 SpaceAfterTw=160 Alignment=2 StyleSheetIndex=2 TabsReady=1}\n"},
         {"w:b w:val=0 switches inherited bold off; direct paragraph formatting on top",
          "<w:p><w:pPr><w:pStyle w:val=\"H\"/><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:b w:val=\"0\"/></w:rPr>"
          "<w:t>x</w:t></w:r></w:p>",
@@ -434,6 +434,71 @@ TEST(DocxReaderFormatting, SidesNamedByDirectionInStylesFollowTheParagraphsOwnDi
         const std::string trace = r.Run(BodyPackage(body, {{"word/styles.xml", styles}}));
         EXPECT_EQ(ParaPartsOfTrace(trace), std::string(c.Para) + "\n") << c.Name << "\n" << trace;
     }
+}
+
+TEST(DocxReaderFormatting, AParagraphsBidiOffTurnsAnInheritedRightToLeftDirectionBackToLeftToRight) {
+    // A right-to-left style with physical sides, a style based on it that switches the direction
+    // off, and paragraphs that switch it off themselves: off means left to right (and w:start
+    // then names the left side); without an inherited direction, off leaves none.
+    const std::string styles = PartXml("w:styles",
+        "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"R\"><w:name w:val=\"R\"/><w:pPr><w:bidi/><w:ind "
+        "w:left=\"600\"/></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"L\"><w:name w:val=\"L\"/><w:basedOn w:val=\"R\"/><w:pPr>"
+        "<w:bidi w:val=\"0\"/></w:pPr></w:style>");
+    struct Case {
+        const char* Name;
+        const char* PPr;
+        const char* Para;
+    } cases[] = {
+        {"the style runs right to left", "<w:pStyle w:val=\"R\"/>",
+         "para{LeftIndentTw=600 BiDiMode=2 StyleSheetIndex=1 TabsReady=1}"},
+        {"the paragraph switches it off", "<w:pStyle w:val=\"R\"/><w:bidi w:val=\"0\"/>",
+         "para{LeftIndentTw=600 BiDiMode=1 StyleSheetIndex=1 TabsReady=1}"},
+        {"switched off by w:val false, with w:start after it", "<w:pStyle w:val=\"R\"/><w:bidi w:val=\"false\"/>"
+         "<w:ind w:start=\"30\"/>",
+         "para{LeftIndentTw=30 BiDiMode=1 StyleSheetIndex=1 TabsReady=1}"},
+        {"a style based on it switches it off", "<w:pStyle w:val=\"L\"/>",
+         "para{LeftIndentTw=600 BiDiMode=1 StyleSheetIndex=2 TabsReady=1}"},
+        {"and a paragraph of that style turns it on again", "<w:pStyle w:val=\"L\"/><w:bidi/>",
+         "para{LeftIndentTw=600 BiDiMode=2 StyleSheetIndex=2 TabsReady=1}"},
+        {"nothing inherited: off leaves no direction", "<w:bidi w:val=\"0\"/>", "para{TabsReady=1}"},
+    };
+    for (const Case& c : cases) {
+        DocxTraceRun r;
+        const std::string body = std::string("<w:p><w:pPr>") + c.PPr + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+        const std::string trace = r.Run(BodyPackage(body, {{"word/styles.xml", styles}}));
+        EXPECT_EQ(ParaPartsOfTrace(trace), std::string(c.Para) + "\n") << c.Name << "\n" << trace;
+    }
+}
+
+TEST(DocxReaderFormatting, HeadingStylesWithoutTheirOwnOutlineLevelTakeTheLevelOfTheirName) {
+    // "heading N" styles: the name's level over the base's, an own w:outlineLvl over the name's;
+    // other names keep what their base gives.
+    const std::string styles = PartXml("w:styles",
+        "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"heading 1\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"H2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"H1\"/>"
+        "</w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"H3\"><w:name w:val=\"heading 3\"/><w:basedOn w:val=\"H2\"/>"
+        "<w:pPr><w:outlineLvl w:val=\"5\"/></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"T\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"H1\"/>"
+        "</w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"C\"><w:name w:val=\"heading 4\"/></w:style>");
+    DocxTraceRun r;
+    const std::string body =
+        "<w:p><w:pPr><w:pStyle w:val=\"H1\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"H2\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"H3\"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"T\"/></w:pPr><w:r><w:t>d</w:t></w:r></w:p>";
+    const std::string trace = r.Run(BodyPackage(body, {{"word/styles.xml", styles}}));
+    EXPECT_EQ(ParaPartsOfTrace(trace),
+              "para{OutlineLevel=1 StyleSheetIndex=0 TabsReady=1}\n"
+              "para{OutlineLevel=2 StyleSheetIndex=1 TabsReady=1}\n"
+              "para{OutlineLevel=6 StyleSheetIndex=2 TabsReady=1}\n"
+              "para{OutlineLevel=1 StyleSheetIndex=3 TabsReady=1}\n")
+        << trace;
+    // A character style's name gives no paragraph level.
+    EXPECT_FALSE(r.Reader.OOXMLStyleSheet()->Items(4)->FValidParaProperties.Contains(rppOutlineLvl));
 }
 
 TEST(DocxReaderFormatting, TheStyleSheetEntriesAndTheTheme) {

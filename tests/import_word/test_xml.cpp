@@ -101,6 +101,33 @@ TEST(XmlDom, TextIsKeptUnchanged) {
     EXPECT_EQ(RVGetXMLText(TRVXMLNode()), u"");
 }
 
+TEST(XmlDom, TextAndAttributesOfEveryLengthDecodeAsUtf8) {
+    // Plain ASCII of every length up to a few blocks, and the same with one multi-byte
+    // character at each position (in element text, in gathered text and in an attribute).
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string ascii;
+        std::u16string expected;
+        for (size_t i = 0; i < n; ++i) {
+            ascii += char('a' + i % 26);
+            expected += char16_t(u'a' + i % 26);
+        }
+        for (size_t at = 0; at <= n; ++at) {
+            std::string text = ascii;
+            std::u16string want = expected;
+            if (at < n) {
+                text.replace(at, 1, "\xC3\xA9");  // U+00E9
+                want[at] = u'\u00E9';
+            }
+            auto d = RVLoadXMLDocumentFromBytes("<r a=\"" + text + "\"><t>" + text + "</t><u>" + text + "<v/>" + text +
+                                                "</u></r>");
+            TRVXMLNode r = d->DocumentElement();
+            EXPECT_EQ(RVGetXMLText(RVFindXMLChild(r, u"t", u"")), want) << n << " " << at;
+            EXPECT_EQ(RVGetXMLText(RVFindXMLChild(r, u"u", u"")), want + want) << n << " " << at;
+            EXPECT_EQ(RVGetXMLAttr(r, u"a"), want) << n << " " << at;
+        }
+    }
+}
+
 TEST(XmlDom, NamesNamespacesAndNodeKinds) {
     auto d = RVLoadXMLDocumentFromBytes(Doc);
     TRVXMLNode root = d->DocumentElement();

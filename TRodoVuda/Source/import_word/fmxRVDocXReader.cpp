@@ -635,6 +635,14 @@ void TRVDocXReader::ReadStyles_ProcessStyle(Integer Index, const std::vector<TRV
                     CopySides(rtl.get(), entry->ParaProps());
                     rtl.reset();
                 }
+                // A "heading N" style that gives no outline level of its own has level N,
+                // whatever level its base has (a "heading 2" based on "heading 1" is no level-1
+                // heading).
+                if (const Integer level = entry->GetOutlineLevelFromName(); level > 0 && !child(pPr, "w:outlineLvl")) {
+                    entry->ParaProps()->SetOutlineLevel(level);
+                    entry->FValidParaProperties.Include(rppOutlineLvl);
+                    if (rtl) rtl->SetOutlineLevel(level);
+                }
                 entry->FRightToLeftParaProps = std::move(rtl);
                 ReadRunProperties(entry->CharProps(), child(node, "w:rPr"), entry->FValidCharProperties);
             } else {
@@ -720,11 +728,11 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
     if (!PPr) return;
     const TRVStringList* colors = FColorSchemeMapping.get();
     // The direction the paragraph ends up with, for the sides "w:start" and "w:end" name: the
-    // inherited one, or the one this element sets (switching it off keeps the inherited one).
+    // one this element's w:bidi sets, else the inherited one.
     auto rightToLeft = [&] {
-        if (FForceRightToLeft || Para->BiDiMode() == rtf_bidi_RTL) return true;
-        TRVXMLNode bidi = child(PPr, "w:bidi");
-        return bidi && isOn(bidi);
+        if (FForceRightToLeft) return true;
+        if (TRVXMLNode bidi = child(PPr, "w:bidi")) return isOn(bidi);
+        return Para->BiDiMode() == rtf_bidi_RTL;
     };
     for (TRVXMLNode c = RVGetXMLFirstChild(PPr); c; c = c.NextSibling()) {
         if (!isElement(c)) continue;
@@ -732,7 +740,10 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
         if (!RVGetOOXMLParaProp(qname(c), prop)) continue;
         switch (prop) {
             case rppBidi:
+                // Switched off, it turns an inherited right-to-left direction back to left to
+                // right; a paragraph without an inherited direction keeps none.
                 if (isOn(c)) Para->SetBiDiMode(rtf_bidi_RTL);
+                else if (Para->BiDiMode() == rtf_bidi_RTL) Para->SetBiDiMode(rtf_bidi_LTR);
                 Props.Include(rppBidi);
                 break;
             case rppInd: {
@@ -914,9 +925,9 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
 }
 
 void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
-    FCurCharProperties->Assign(FParaCharProperties.get());
     TRVXMLNode rPr = child(R, "w:rPr");
     if (!rPr) {
+        FCurCharProperties->Assign(FParaCharProperties.get());
         FCurCharProperties->SetStyleSheetIndex(-1);
         return;
     }
@@ -932,6 +943,8 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
             return;
         }
     }
+    // Resolved from the paragraph's characters (a remembered resolution replaces them whole).
+    FCurCharProperties->Assign(FParaCharProperties.get());
     Integer index = -1;
     if (TRVXMLNode rStyle = child(rPr, "w:rStyle")) {
         index = OOXMLStyleSheet()->GetCharEntry(RVGetOOXMLVal(rStyle));

@@ -5,6 +5,7 @@
 
 #include "import_word/fmxRVDocXReader.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "document/fmxRVDocParams.h"
@@ -196,6 +197,7 @@ void TRVRTFReaderProperties::BeginReading() {
     FRVStyle = RVData->GetRVStyle();
     if (!FRVStyle) throw ERVImportError("The document has no style sheet");
     Reader->RVData = RVData;
+    FRunFontFromRecord = typeid(*Reader) == typeid(TRVDocXReader);
     if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
         rtf->SetProcessFinalPar(EditFlag);
         rtf->SetConvertHighlight(static_cast<TRVRTFHighlightConvert>(FConvertHighlight));

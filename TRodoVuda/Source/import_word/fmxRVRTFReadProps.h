@@ -368,6 +368,9 @@ protected:
             Buckets.clear();
         }
     } FTextStyleCache;
+    // True while the reader is the plain DOCX reader, whose run font follows from the character
+    // record alone: the cache then finds a run's style without resolving its font first.
+    bool FRunFontFromRecord = false;
 
 private:
 #define RVRTFBUILDER_FIELD(Type, Name, Def) Type F##Name = Def;

@@ -44,8 +44,17 @@ Integer VShiftPercent(const TRVRTFCharProperties* C) {
     return RoundEven(static_cast<double>(C->VShiftPt()) * 100.0 / size);
 }
 
+// Equal values; strings by their length and bytes (cheaper than the string's own comparison).
+template <class T>
+inline bool SameCharValue(const T& A, const T& B) {
+    return A == B;
+}
+inline bool SameCharValue(const String& A, const String& B) {
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0);
+}
+
 // Every value of two character records equal.
-#define RV_SAME_CHAR_VALUE(T, Name, Def) &&A.Name() == B.Name()
+#define RV_SAME_CHAR_VALUE(T, Name, Def) &&SameCharValue(A.Name(), B.Name())
 bool SameCharValues(const TRVRTFCharProperties& A, const TRVRTFCharProperties& B) {
     return true RVRTF_CHARPROPS_FIELDS(RV_SAME_CHAR_VALUE);
 }
@@ -339,15 +348,31 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
             FTextStyleCache.Style = FRVStyle;
             FTextStyleCache.Version = styles->Version();
         }
-        GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
-        cacheHash = CharValuesHash(*C, cacheFont);
-        auto it = FTextStyleCache.Buckets.find(cacheHash);
-        if (it != FTextStyleCache.Buckets.end())
-            for (const TTextStyleCache::TEntry& e : it->second)
-                if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
-                    e.Charset == cacheCharset && e.StyleNo < styles->Count() && e.FontName == cacheFont &&
-                    e.SymbolFontName == SymbolFontName && SameCharValues(*e.Props, *C))
-                    return FLastTextStyle = e.StyleNo;
+        if (FRunFontFromRecord) {
+            // Equal records resolve to the same font (and symbol font): the record alone decides,
+            // and the font is resolved only for a record not met before.
+            cacheHash = CharValuesHash(*C, String());
+            auto it = FTextStyleCache.Buckets.find(cacheHash);
+            if (it != FTextStyleCache.Buckets.end())
+                for (const TTextStyleCache::TEntry& e : it->second)
+                    if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
+                        e.StyleNo < styles->Count() && SameCharValues(*e.Props, *C)) {
+                        SymbolFontName = e.SymbolFontName;
+                        return FLastTextStyle = e.StyleNo;
+                    }
+            GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
+        } else {
+            GetRunFont(C, cacheFont, cacheCharset, SymbolFontName);
+            cacheHash = CharValuesHash(*C, cacheFont);
+            auto it = FTextStyleCache.Buckets.find(cacheHash);
+            if (it != FTextStyleCache.Buckets.end())
+                for (const TTextStyleCache::TEntry& e : it->second)
+                    if (e.Hypertext == hyper && e.NoteChar == NoteChar && e.BiDiSpecified == bidiSpecified &&
+                        e.Charset == cacheCharset && e.StyleNo < styles->Count() &&
+                        SameCharValue(e.FontName, cacheFont) && SameCharValue(e.SymbolFontName, SymbolFontName) &&
+                        SameCharValues(*e.Props, *C))
+                        return FLastTextStyle = e.StyleNo;
+        }
     }
     auto remember = [&](Integer StyleNo) {
         if (!cached || FTextStyleCache.Version != styles->Version()) return;
