@@ -850,6 +850,7 @@ TEST_F(TableRVF, FieldsInCellsOfALoadedTableNumberInDocumentOrder) {
     fmxRVSeqItemInitialization();
     // a, a table (b in its first cell, c in a table nested in its second cell), d.
     TRVTestFormattedData src;
+    src.UseSeqList = true;
     AddSeqField(&src, u"a");
     TRVTableItemInfo* t = RVCreateTableItem(&src, 1, 2);
     src.AddItem(u"", t);
@@ -862,11 +863,13 @@ TEST_F(TableRVF, FieldsInCellsOfALoadedTableNumberInDocumentOrder) {
     for (bool binary : {false, true}) {
         const std::string bytes = Save(src, binary);
         TRVTestFormattedData back;
+        back.UseSeqList = true;
         ASSERT_TRUE(Load(back, bytes)) << binary;
         EXPECT_EQ(SeqOrder(&back), "a=1 b=2 c=3 d=4") << binary;
 
         // Inserted between two fields of another document, the four go between them.
         TRVTestFormattedData into;
+        into.UseSeqList = true;
         AddSeqField(&into, u"x");
         AddSeqField(&into, u"y");
         rtl::TBytesStream s(bytes);
@@ -877,6 +880,7 @@ TEST_F(TableRVF, FieldsInCellsOfALoadedTableNumberInDocumentOrder) {
     }
     // A document without fields keeps no list after a load.
     TRVTestFormattedData plain, back;
+    back.UseSeqList = true;
     plain.AddNLW(u"text", 0, 0);
     ASSERT_TRUE(Load(back, Save(plain, false)));
     EXPECT_EQ(back.GetSeqList(false), nullptr);
