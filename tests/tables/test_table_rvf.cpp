@@ -8,6 +8,7 @@
 #include "TablesTestUtil.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVNote.h"
+#include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVInputError.h"
@@ -745,6 +746,10 @@ TEST_F(TableRVF, DamagedAndHostileStreamsFailCleanly) {
             TableStream("", "\x02\x01\x02\x01\x01"s + kCell + "\x00\x09RowVAlign\x01\x02\x01\x02\x02\x02\x01\x00"s), true},
         {"row list of the wrong type",
             TableStream("", "\x02\x01\x02\x01\x01"s + kCell + "\x00\x0FRowKeepTogether\x01\x02\x01\x00"s), false},
+        {"empty cell document",
+            TableStream("", "\x02\x01\x02\x01\x01\x02\x01\x02\x01\x02TD\x00\x06" "c.Data\x0A"s + Int32(4) + Int32(0) +
+                "\x00\x00\x00"s),
+            true},
     };
     for (const Case& c : cases) {
         TRVTableItemInfo* t = AddTable(2, 2);
@@ -757,6 +762,11 @@ TEST_F(TableRVF, DamagedAndHostileStreamsFailCleanly) {
         }
         EXPECT_EQ(loaded, c.Loads) << c.Name;
         EXPECT_GRID_OK(t) << c.Name;
+        // Read or not, every cell holds at least its empty paragraph.
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer col = 0; col < t->ColCount(); ++col)
+                if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(col))
+                    EXPECT_GE(cell->ItemCount(), 1) << c.Name << " " << r << "," << col;
     }
 }
 
@@ -808,4 +818,70 @@ TEST_F(TableRVF, NestingAThousandDeepFailsCleanlyAndQuickly) {
     TRVTestFormattedData back;
     EXPECT_FALSE(Load(back, doc));
     ExpectGridsOk(&back);
+}
+
+// ---------------------------------------------------------------- sequence fields in cells
+
+namespace {
+
+// The item texts of the document's sequence fields with their numbers, in list order.
+std::string SeqOrder(TCustomRVData* Holder) {
+    TRVSeqList* list = Holder->GetSeqList(false);
+    if (!list) return "(none)";
+    std::string r;
+    for (Integer i = 0; i < list->Count(); ++i) {
+        if (!r.empty()) r += " ";
+        r += rtl::ToUTF8(list->GetItem(i)->ItemText) + "=" + rtl::ToUTF8(list->GetItem(i)->Text());
+    }
+    return r;
+}
+
+TRVSeqItemInfo* AddSeqField(TCustomRVData* Into, const char16_t* Text) {
+    auto* s = new TRVSeqItemInfo(Into, u"n", rvseqDecimal, 0, 0, false);
+    s->ParaNo = 0;
+    Into->AddItem(Text, s);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(TableRVF, FieldsInCellsOfALoadedTableNumberInDocumentOrder) {
+    fmxRVLabelItemInitialization();
+    fmxRVSeqItemInitialization();
+    // a, a table (b in its first cell, c in a table nested in its second cell), d.
+    TRVTestFormattedData src;
+    src.UseSeqList = true;
+    AddSeqField(&src, u"a");
+    TRVTableItemInfo* t = RVCreateTableItem(&src, 1, 2);
+    src.AddItem(u"", t);
+    AddSeqField(t->Cells(0, 0), u"b");
+    TRVTableItemInfo* inner = RVCreateTableItem(t->Cells(0, 1), 1, 1);
+    t->Cells(0, 1)->AddItem(u"", inner);
+    AddSeqField(inner->Cells(0, 0), u"c");
+    AddSeqField(&src, u"d");
+    ASSERT_EQ(SeqOrder(&src), "a=1 b=2 c=3 d=4");
+    for (bool binary : {false, true}) {
+        const std::string bytes = Save(src, binary);
+        TRVTestFormattedData back;
+        back.UseSeqList = true;
+        ASSERT_TRUE(Load(back, bytes)) << binary;
+        EXPECT_EQ(SeqOrder(&back), "a=1 b=2 c=3 d=4") << binary;
+
+        // Inserted between two fields of another document, the four go between them.
+        TRVTestFormattedData into;
+        into.UseSeqList = true;
+        AddSeqField(&into, u"x");
+        AddSeqField(&into, u"y");
+        rtl::TBytesStream s(bytes);
+        TRVColor color = 0;
+        Integer index = 1;
+        ASSERT_TRUE(into.InsertRVFFromStream(&s, index, color, nullptr, nullptr, false)) << binary;
+        EXPECT_EQ(SeqOrder(&into), "x=1 a=2 b=3 c=4 d=5 y=6") << binary;
+    }
+    // A document without fields keeps no list after a load.
+    TRVTestFormattedData plain, back;
+    back.UseSeqList = true;
+    plain.AddNLW(u"text", 0, 0);
+    ASSERT_TRUE(Load(back, Save(plain, false)));
+    EXPECT_EQ(back.GetSeqList(false), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVFReaderImpl.h"
 #include "document/fmxRVSeqItem.h"
 
 void TRVSeqListDeleter::operator()(TRVSeqList* List) const { delete List; }
@@ -75,12 +76,32 @@ bool InSeqList(TRVSeqItemInfo* Item, TRVSeqList* List) {
 
 }  // namespace
 
+namespace {
+
+// The list whose new fields a read registers at its end (null when none).
+thread_local TRVSeqList* gDeferredSeqList = nullptr;
+
+}  // namespace
+
+TRVSeqList* RVDeferredSeqList() { return gDeferredSeqList; }
+
+TRVSeqList* RVSetDeferredSeqList(TRVSeqList* List) {
+    TRVSeqList* old = gDeferredSeqList;
+    gDeferredSeqList = List;
+    return old;
+}
+
 void TCustomRVData::AddSeqInList(Integer ItemNo) {
     if (ItemNo < 0 || ItemNo >= ItemCount()) return;
-    auto* item = dynamic_cast<TRVSeqItemInfo*>(GetItem(ItemNo));
+    TCustomRVItemInfo* it = GetItem(ItemNo);
+    // Text items are never fields: no cast for them.
+    if (!it || it->StyleNo >= 0) return;
+    auto* item = dynamic_cast<TRVSeqItemInfo*>(it);
     if (!item) return;
     TRVSeqList* list = GetSeqList(true);
     if (!list || InSeqList(item, list)) return;
+    // A read in progress adds the fields of this list itself, in one pass at its end.
+    if (list == gDeferredSeqList) return;
     // Only fields of this list count as the one before: fields inside documents that number
     // themselves, and fields that entered without registration, would misplace the new one.
     TCustomRVItemInfo* prev = FindPrevItemOfClass(ItemNo - 1, [list](const TCustomRVItemInfo* It) {
@@ -252,4 +273,56 @@ Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList
     for (Integer i = list->Count() - 1; i > Index && i >= 0; --i)
         if (Names->IndexOf(list->GetItem(i)->SeqName) >= 0) return i;
     return -1;
+}
+
+void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
+    First = std::max<Integer>(First, 0);
+    Last = std::min(Last, Data->ItemCount());
+    if (First >= Last) return;
+    const bool had = Data->GetSeqList(false) != nullptr;
+    TRVSeqList* list = Data->GetSeqList(true);
+    if (!list) return;
+    // The fields of the range and of its sub-documents in document order (a sub-document stands
+    // before the item that holds it), those of this list only and only those not in it yet.
+    struct Frame {
+        TCustomRVData* Doc;
+        Integer Next, End;
+    };
+    std::vector<Frame> stack{{Data, First, Last}};
+    std::vector<TRVSeqItemInfo*> fields;
+    // Document trees are shallow; a deeper walk is a document that holds itself.
+    constexpr size_t MaxLevels = 10000;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.Next >= std::min(f.End, f.Doc->ItemCount())) {
+            stack.pop_back();
+            continue;
+        }
+        TCustomRVData* doc = f.Doc;
+        TCustomRVItemInfo* item = doc->GetItem(f.Next++);
+        if (!item || item->StyleNo >= 0) continue;
+        std::vector<TCustomRVData*> subs = SubDocuments(item);
+        if (subs.empty()) {
+            auto* seq = dynamic_cast<TRVSeqItemInfo*>(item);
+            if (seq && !InSeqList(seq, list) && doc->GetSeqList(false) == list) fields.push_back(seq);
+            continue;
+        }
+        if (stack.size() >= MaxLevels) continue;
+        // The last pushed is walked first.
+        for (auto d = subs.rbegin(); d != subs.rend(); ++d) stack.push_back({*d, 0, (*d)->ItemCount()});
+    }
+    if (fields.empty()) {
+        if (!had && list->Count() == 0) Data->DestroySeqList();
+        return;
+    }
+    TCustomRVItemInfo* prev = Data->FindPrevItemOfClass(First - 1, [list](const TCustomRVItemInfo* It) {
+        if (It->StyleNo >= 0) return false;
+        auto* seq = dynamic_cast<TRVSeqItemInfo*>(const_cast<TCustomRVItemInfo*>(It));
+        return seq && InSeqList(seq, list);
+    });
+    Integer index = list->InsertAfter(fields.front(), static_cast<TRVSeqItemInfo*>(prev));
+    const Integer first = index;
+    for (size_t i = 1; i < fields.size(); ++i) index = list->InsertAfter(fields[i], fields[i - 1]);
+    (void)index;
+    list->RecalcCounters(first, Data->GetRVStyle(), true);
 }

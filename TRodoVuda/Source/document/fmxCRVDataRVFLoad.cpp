@@ -1,10 +1,12 @@
 // The RVF reader: loading, inserting and appending RVF streams into a document container, the
 // layout record, sub-document blocks and the shared style mappings of one load.
+#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVMarker.h"
+#include "document/fmxRVSeqItem.h"
 #include "document/fmxRVFReaderImpl.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVInputError.h"
@@ -21,6 +23,43 @@ thread_local Integer gReadDepth = 0;
 struct TDepthGuard {
     TDepthGuard() { ++gReadDepth; }
     ~TDepthGuard() { --gReadDepth; }
+};
+
+// Holds the registration of new sequence fields of a document's list for the length of a read
+// (see RVAddSeqFieldsInList). Only the outermost read of a list holds it; a list the read made for
+// this and that stays empty goes again.
+class TSeqDeferral {
+public:
+    explicit TSeqDeferral(TCustomRVData* Data) : FData(Data) {
+        if (!Data) return;
+        FHad = Data->GetSeqList(false) != nullptr;
+        FList = Data->GetSeqList(true);
+        if (!FList || RVDeferredSeqList() == FList) {
+            FList = nullptr;
+            return;
+        }
+        FPrevious = RVSetDeferredSeqList(FList);
+        FOwner = true;
+    }
+    ~TSeqDeferral() { Release(); }
+    TSeqDeferral(const TSeqDeferral&) = delete;
+    TSeqDeferral& operator=(const TSeqDeferral&) = delete;
+    bool Owner() const { return FOwner; }
+    // Fields entering from now on are registered one by one again.
+    void Release() {
+        if (FReleased || !FOwner) return;
+        FReleased = true;
+        RVSetDeferredSeqList(FPrevious);
+    }
+    void DropIfUnused() {
+        if (FOwner && !FHad && FData->GetSeqList(false) == FList && FList->Count() == 0) FData->DestroySeqList();
+    }
+
+private:
+    TCustomRVData* FData;
+    TRVSeqList* FList = nullptr;
+    TRVSeqList* FPrevious = nullptr;
+    bool FHad = false, FOwner = false, FReleased = false;
 };
 
 Integer ReadInt32LE(std::string_view s, size_t Pos) {
@@ -309,6 +348,10 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     const bool hadMarkers = FData->GetMarkers(false) != nullptr;
     TRVMarkerList* lockedMarkers = FData->GetMarkers(true);
     if (lockedMarkers) lockedMarkers->LockRecalc();
+    // Sequence fields are added to their list once at the end of the read, in document order,
+    // instead of each searching back for the field before it; reads of sub-documents inside
+    // this one leave theirs to it. An editing read registers its fields one by one.
+    TSeqDeferral seqDeferral(FEdit ? nullptr : FData);
     bool ok = false, progress = false;
     try {
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
@@ -402,6 +445,17 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         rtl::InputFailureOnly();
         ok = false;
     }
+    // The fields this read added go into their list.
+    if (seqDeferral.Owner()) {
+        seqDeferral.Release();
+        try {
+            RVAddSeqFieldsInList(FData, startIndex, FIndex);
+        } catch (...) {
+            rtl::InputFailureOnly();
+            ok = false;
+        }
+        seqDeferral.DropIfUnused();
+    }
     // The list the read locked is numbered now (unless an enclosing operation still holds it).
     if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
         try {
@@ -466,7 +520,12 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
         auto hasZero = [](uint64_t v) { return (v - ones) & ~v & highs; };
         for (;;) {
             while (n - p >= 8) {
-                const uint64_t w = rtl::LittleEndian::Decode<uint64_t>(reinterpret_cast<const Byte*>(FBuf.data() + p));
+                // One load on a little-endian machine (the byte-wise decoder is not merged into one).
+                uint64_t w = 0;
+                if constexpr (std::endian::native == std::endian::little)
+                    std::memcpy(&w, FBuf.data() + p, sizeof w);
+                else
+                    w = rtl::LittleEndian::Decode<uint64_t>(reinterpret_cast<const Byte*>(FBuf.data() + p));
                 if ((hasZero(w) | hasZero(w ^ (ones * 0x29))) & lowBytes) break;
                 p += 8;
             }
@@ -768,11 +827,18 @@ bool TRVFReader::ReadTextLine(const TRVRawByteString& Line) {
     if (FEdit && FStyle && FItem->StyleNo >= 0 && FItem->StyleNo < FStyle->TextStyles()->Count() &&
         FStyle->TextStyles()->GetItem(FItem->StyleNo)->Protection().Contains(rvprRVFInsertProtect))
         return true;
-    TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(FData);
-    item->BeforeLoading(rvlfRVF);
-    item->Assign(FItem.get());
+    // The record's last line takes the record's own item (made by the factory's text class, read
+    // from the header, never changed by the lines before); earlier lines take copies of it.
+    TCustomRVItemInfo* item = nullptr;
+    if (FDataRead == FDataCount - 1 && FItem->ItemClass() == RVGetItemFactory()->TextItemClass) {
+        item = FItem.release();
+    } else {
+        item = RVGetItemFactory()->TextItemClass->Create(FData);
+        item->BeforeLoading(rvlfRVF);
+        item->Assign(FItem.get());
+        item->Tag = FItem->Tag;
+    }
     item->ItemOptions.Include(rvioUnicode);
-    item->Tag = FItem->Tag;
     InsertItem(item, std::move(text));
     return true;
 }
@@ -916,11 +982,18 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
     } else {
         TCustomRVItemInfo* item = owned.get();
         item->Inserting(FData, s, true);
-        FData->Items()->InsertObject(FIndex, s, item);
+        // The text moves into the item (no copy).
+        item->ItemText = std::move(s);
+        FData->Items()->Insert(FIndex, item);
         owned.release();
         item->Inserted(FData, FIndex);
         if (item->GetBoolValue(rvbpIsNote)) FData->AfterReadNote(FData, FIndex);
-        FData->DoOnAddSpecialItem(FIndex);
+        // A text item is never a sequence field or a list marker: of the special lists only
+        // the print fields are asked.
+        if (text)
+            FData->AddPrintFieldInList(FIndex);
+        else
+            FData->DoOnAddSpecialItem(FIndex);
         ++FIndex;
         ++FInsertedAfterFirst;
     }

@@ -386,28 +386,37 @@ bool RVParseTagField(const char*& P, bool Quoted, bool UTF8Strings, TRVCodePage 
     return true;
 }
 
-static bool ParseStyleField(const char*& P, TCustomRVInfos* Styles, TRVStyle* RVStyle, bool UTF8Strings,
-    Integer& No, bool& NameUsed) {
-    NameUsed = false;
-    if (*P != '"') return RVParseInteger(P, No);
+// A style given by its name: the index of the first style of that name, else 0.
+static bool ParseStyleName(const char*& P, TRVStyle* RVStyle, bool TextStyles, bool UTF8Strings, Integer& No,
+    bool& NameUsed) {
     TRVRawByteString raw;
     RVParseQuotedField(P, raw);
     TRVUnicodeString name = RVDecodeStringField(raw, UTF8Strings, RVStyle ? RVStyle->DefCodePage() : 0);
     NameUsed = true;
     No = 0;
-    if (Styles)
-        for (Integer i = 0; i < Styles->Count(); ++i)
-            if (Styles->Info(i)->StyleName() == name) {
+    TCustomRVInfos* styles = nullptr;
+    if (RVStyle) styles = TextStyles ? static_cast<TCustomRVInfos*>(RVStyle->TextStyles()) : RVStyle->ParaStyles();
+    if (styles)
+        for (Integer i = 0; i < styles->Count(); ++i)
+            if (styles->Info(i)->StyleName() == name) {
                 No = i;
                 break;
             }
     return true;
 }
 
+// A style number, or a quoted style name (the style sheet is asked only for a name).
+static bool ParseStyleField(const char*& P, TRVStyle* RVStyle, bool TextStyles, bool UTF8Strings, Integer& No,
+    bool& NameUsed) {
+    NameUsed = false;
+    if (*P != '"') return RVParseInteger(P, No);
+    return ParseStyleName(P, RVStyle, TextStyles, UTF8Strings, No, NameUsed);
+}
+
 bool RVParseTextStyleField(const char*& P, TRVStyle* RVStyle, bool UTF8Strings, Integer& StyleNo, bool& NameUsed) {
-    return ParseStyleField(P, RVStyle ? RVStyle->TextStyles() : nullptr, RVStyle, UTF8Strings, StyleNo, NameUsed);
+    return ParseStyleField(P, RVStyle, true, UTF8Strings, StyleNo, NameUsed);
 }
 
 bool RVParseParaStyleField(const char*& P, TRVStyle* RVStyle, bool UTF8Strings, Integer& ParaNo, bool& NameUsed) {
-    return ParseStyleField(P, RVStyle ? RVStyle->ParaStyles() : nullptr, RVStyle, UTF8Strings, ParaNo, NameUsed);
+    return ParseStyleField(P, RVStyle, false, UTF8Strings, ParaNo, NameUsed);
 }

@@ -111,3 +111,14 @@ private:
     bool FRVFInserted = false, FFailedBecauseOfProtect = false, FFullReformat = false;
 };
 
+
+// Sequence fields entering a document while a read runs. The read names the list whose new
+// fields wait (RVSetDeferredSeqList, which answers the list named before); AddSeqInList leaves
+// such fields out, and the read adds them at its end with RVAddSeqFieldsInList: the fields of
+// items First..Last-1 of Data and of their sub-documents, in document order, after the nearest
+// earlier field of the list, numbered once. A long read thus needs no search back from every
+// field, and fields in the cells of a table that is not placed yet land in their place.
+class TRVSeqList;
+TRVSeqList* RVDeferredSeqList();
+TRVSeqList* RVSetDeferredSeqList(TRVSeqList* List);
+void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last);

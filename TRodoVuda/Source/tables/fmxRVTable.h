@@ -1407,6 +1407,9 @@ public:
     bool LoadResult = true;
     // The cell wrapper of the root being read: the reader notifies it after the whole stream.
     TD* CellWrapper = nullptr;
+    // While the cell list is read, new cells start without items: the read gives them theirs
+    // (or the empty paragraph of a new cell when the stream has no document for them).
+    bool MakingCellsToRead = false;
 };
 
 // The cell wrapper of a table stream: its one published object property c is the cell that

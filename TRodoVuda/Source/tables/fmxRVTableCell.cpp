@@ -24,8 +24,12 @@
 TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVItemFormattedData(ARow) {
     FVisibleBorders = std::make_unique<TRVBooleanRect>(true);
     ResetProperties();
-    // A new cell is never empty: one empty text item of text style 0 in paragraph style 0.
-    AddNLW(u"", 0, 0, {}, false);
+    // A new cell is never empty: one empty text item of text style 0 in paragraph style 0. A
+    // cell made for a cell list being read gets it after the read, when it read no document.
+    TRVTableRows* rows = ARow ? ARow->Rows() : nullptr;
+    TRVTableItemInfo* table = rows ? rows->Table() : nullptr;
+    TRVTableStreamSaveInfo* si = table ? table->StreamSaveInfo() : nullptr;
+    if (!si || !si->MakingCellsToRead) AddNLW(u"", 0, 0, {}, false);
 }
 
 TRVTableCellData::~TRVTableCellData() {
@@ -847,7 +851,9 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
     Filer->DefineBinaryProperty(u"Data",
         [this](rtl::TStream* Stream) {
             try {
-                Clear();
+                // Reading clears the cell too; an empty cell (made for the read) needs no
+                // clearing before.
+                if (ItemCount() > 0) Clear();
                 LoadRVFSubDocument(Stream);
             } catch (const rtl::EReadError&) {
                 throw;

@@ -156,6 +156,15 @@ bool CellSelected(const TRVTableItemInfo* Table, Integer Row, Integer Col) {
 
 TRVColor WithAlpha(TRVColor Color, Byte Alpha) { return (Color & 0x00FFFFFFu) | (static_cast<TRVColor>(Alpha) << 24); }
 
+// Every cell of Rows without items gets the one empty text item a new cell has.
+void GiveEmptyCellsAParagraph(TRVTableRows* Rows) {
+    for (Integer r = 0; r < Rows->Count(); ++r) {
+        TRVTableRow* row = Rows->Get(r);
+        for (Integer c = 0; c < row->Count(); ++c)
+            if (TRVTableCellData* cell = row->Get(c); cell && cell->ItemCount() == 0) cell->AddNLW(u"", 0, 0, {}, false);
+    }
+}
+
 // Parses "colwidths=" values: decimal integers (optionally negative) separated by blanks; stops
 // at the first token that is not one.
 std::vector<Integer> ParseIntegers(const std::string& Text) {
@@ -359,74 +368,88 @@ void TRVTableItemInfo::WriteCells(rtl::TWriter* Writer) {
 void TRVTableItemInfo::ReadCells(rtl::TReader* Reader) {
     TRVTableStreamSaveInfo* si = FStreamSaveInfo;
     if (!si) throw rtl::EReadError(WrongEndOfCellsList);
-    // The table's temporary state goes: the cell editor (it holds a cell's items), mouse
-    // capture, rule dragging, the layout.
-    DestroyInplace();
-    if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData()))
-        if (doc->FCaptureMouseItem == this) doc->FCaptureMouseItem = nullptr;
-    FResizingLine.reset();
-    DRNo = -1;
-    Fmt->Clear();
-    Changed();
+    // Cells made for the read start without items; those that read no document get the empty
+    // paragraph of a new cell afterwards, also when the read fails.
+    auto read = [&]() {
+        // The table's temporary state goes: the cell editor (it holds a cell's items), mouse
+        // capture, rule dragging, the layout.
+        DestroyInplace();
+        if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData()))
+            if (doc->FCaptureMouseItem == this) doc->FCaptureMouseItem = nullptr;
+        FResizingLine.reset();
+        DRNo = -1;
+        Fmt->Clear();
+        Changed();
 
-    const Integer rows = Reader->ReadInteger();
-    const bool joining = si->TopRow != 0 || si->LeftCol != 0 || si->NoReset;
-    if (rows == 0) {
-        // An empty stream empties the table only where the table may be rebuilt.
-        if (!joining) FRows->Reset(0, 0);
-        si->RowCount = si->ColCount = 0;
-        return;
-    }
-    if (rows < 0) throw rtl::EReadError(WrongEndOfCellsList);
-    const Integer cols = Reader->ReadInteger();
-    if (cols <= 0) throw rtl::EReadError(WrongEndOfCellsList);
-    // Every cell needs a few bytes: counts that the rest of the stream cannot hold are refused
-    // before anything is built (computed in 64 bits, both counts being positive 32-bit values).
-    const Int64 cells = static_cast<Int64>(rows) * cols;
-    if (cells > CellsAlwaysAllowed && cells > Reader->Remaining() / MinBytesPerCell)
-        throw rtl::EReadError(WrongEndOfCellsList);
-    if (joining) {
-        if (RowCount() < static_cast<Int64>(si->TopRow) + rows || ColCount() < static_cast<Int64>(si->LeftCol) + cols)
-            throw rtl::EReadError(WrongEndOfCellsList);
-    } else {
-        FRows->Reset(rows, cols);
-    }
-    Reader->ReadListBegin();
-    si->RowCount = rows;
-    si->ColCount = cols;
-    // The reader notifies every TD record it read after the whole stream: the root's TD must
-    // outlive the read, so a TD of our own serves only a cell list read on its own.
-    std::optional<TRVTableSW> local;
-    TD* td = si->CellWrapper;
-    if (!td) td = &local.emplace(this).FTD;
-    const Integer top = si->TopRow, left = si->LeftCol;
-    for (Integer r = top; r < top + rows; ++r)
-        for (Integer c = left; c < left + cols; ++c) {
-            TRVTableCellData* cell = FRows->Get(r)->Get(c);
-            if (!cell) continue;
-            if (Reader->EndOfList()) throw rtl::EReadError(WrongEndOfCellsList);
-            Integer colSpan = Reader->ReadInteger();
-            Integer rowSpan = Reader->ReadInteger();
-            // Spans never reach outside the rectangle being read.
-            colSpan = std::min(colSpan, left + cols - c);
-            rowSpan = std::min(rowSpan, top + rows - r);
-            try {
-                if (colSpan < 1 || rowSpan < 1) throw rtl::EReadError(WrongEndOfCellsList);
-                FRows->MergeCells(r, c, colSpan, rowSpan, true, true, false);
-                td->FCell = cell;
-                cell->ResetProperties();
-                Reader->ReadComponent(td);
-                ++td->FCellCount;
-            } catch (...) {
-                // One failing cell ends the reading; the cells read so far stay.
-                si->LoadResult = false;
-                td->FCell = nullptr;
-                throw;
-            }
-            td->FCell = nullptr;
+        const Integer rows = Reader->ReadInteger();
+        const bool joining = si->TopRow != 0 || si->LeftCol != 0 || si->NoReset;
+        if (rows == 0) {
+            // An empty stream empties the table only where the table may be rebuilt.
+            if (!joining) FRows->Reset(0, 0);
+            si->RowCount = si->ColCount = 0;
+            return;
         }
-    if (!Reader->EndOfList()) throw rtl::EReadError(WrongEndOfCellsList);
-    Reader->ReadListEnd();
+        if (rows < 0) throw rtl::EReadError(WrongEndOfCellsList);
+        const Integer cols = Reader->ReadInteger();
+        if (cols <= 0) throw rtl::EReadError(WrongEndOfCellsList);
+        // Every cell needs a few bytes: counts that the rest of the stream cannot hold are refused
+        // before anything is built (computed in 64 bits, both counts being positive 32-bit values).
+        const Int64 cells = static_cast<Int64>(rows) * cols;
+        if (cells > CellsAlwaysAllowed && cells > Reader->Remaining() / MinBytesPerCell)
+            throw rtl::EReadError(WrongEndOfCellsList);
+        if (joining) {
+            if (RowCount() < static_cast<Int64>(si->TopRow) + rows || ColCount() < static_cast<Int64>(si->LeftCol) + cols)
+                throw rtl::EReadError(WrongEndOfCellsList);
+        } else {
+            FRows->Reset(rows, cols);
+        }
+        Reader->ReadListBegin();
+        si->RowCount = rows;
+        si->ColCount = cols;
+        // The reader notifies every TD record it read after the whole stream: the root's TD must
+        // outlive the read, so a TD of our own serves only a cell list read on its own.
+        std::optional<TRVTableSW> local;
+        TD* td = si->CellWrapper;
+        if (!td) td = &local.emplace(this).FTD;
+        const Integer top = si->TopRow, left = si->LeftCol;
+        for (Integer r = top; r < top + rows; ++r)
+            for (Integer c = left; c < left + cols; ++c) {
+                TRVTableCellData* cell = FRows->Get(r)->Get(c);
+                if (!cell) continue;
+                if (Reader->EndOfList()) throw rtl::EReadError(WrongEndOfCellsList);
+                Integer colSpan = Reader->ReadInteger();
+                Integer rowSpan = Reader->ReadInteger();
+                // Spans never reach outside the rectangle being read.
+                colSpan = std::min(colSpan, left + cols - c);
+                rowSpan = std::min(rowSpan, top + rows - r);
+                try {
+                    if (colSpan < 1 || rowSpan < 1) throw rtl::EReadError(WrongEndOfCellsList);
+                    FRows->MergeCells(r, c, colSpan, rowSpan, true, true, false);
+                    td->FCell = cell;
+                    cell->ResetProperties();
+                    Reader->ReadComponent(td);
+                    ++td->FCellCount;
+                } catch (...) {
+                    // One failing cell ends the reading; the cells read so far stay.
+                    si->LoadResult = false;
+                    td->FCell = nullptr;
+                    throw;
+                }
+                td->FCell = nullptr;
+            }
+        if (!Reader->EndOfList()) throw rtl::EReadError(WrongEndOfCellsList);
+        Reader->ReadListEnd();
+    };
+    si->MakingCellsToRead = true;
+    try {
+        read();
+    } catch (...) {
+        si->MakingCellsToRead = false;
+        GiveEmptyCellsAParagraph(FRows.get());
+        throw;
+    }
+    si->MakingCellsToRead = false;
+    GiveEmptyCellsAParagraph(FRows.get());
 }
 
 // ---------------------------------------------------------------- the row lists
