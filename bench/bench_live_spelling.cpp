@@ -9,7 +9,9 @@
 // on one thread (BM_CheckWordsDirectly). Waits are told apart from a busy processor by the
 // counters "waited" (keystrokes during which the UI thread gave up the processor itself: it
 // waited for a lock or an event) and "preempted" (keystrokes during which the system took the
-// processor from it).
+// processor from it); "faulted" counts keystrokes that met a page fault. "median_pooled_us" and
+// "p99_pooled_us" are taken over the keystrokes of all repetitions so far of the same case (the
+// figures of the last repetition cover them all), steadier than one run's second slowest key.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -121,7 +123,10 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     const bool spelling = State.range(0) != 0;
     const char16_t text[] = u"typing into the middle wrod ";
     std::vector<double> times;
-    int waited = 0, preempted = 0;
+    // Every keystroke of every repetition (a run's 99th percentile of 200 keys is its second
+    // slowest key, which varies much from run to run).
+    static std::vector<double> pooled[2];
+    int waited = 0, preempted = 0, faulted = 0;
     for (auto _ : State) {
         State.PauseTiming();
         d.Editor->ClearLiveSpellingResults();
@@ -135,6 +140,7 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
         times.clear();
         waited = 0;
         preempted = 0;
+        faulted = 0;
         for (int i = 0; i < 200; ++i) {
             Pump(60, [] { return false; });
             Char c = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
@@ -149,6 +155,7 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
             getrusage(RUSAGE_THREAD, &r1);
             if (r1.ru_nvcsw > r0.ru_nvcsw) ++waited;
             if (r1.ru_nivcsw > r0.ru_nivcsw) ++preempted;
+            if (r1.ru_minflt > r0.ru_minflt || r1.ru_majflt > r0.ru_majflt) ++faulted;
         }
         // The typed text goes again, so that every run types into the same paragraph.
         d.Editor->ClearLiveSpellingResults();
@@ -157,6 +164,11 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     }
     State.counters["median_us"] = Percentile(times, 0.5);
     State.counters["p99_us"] = Percentile(times, 0.99);
+    std::vector<double>& all = pooled[spelling ? 1 : 0];
+    all.insert(all.end(), times.begin(), times.end());
+    State.counters["median_pooled_us"] = Percentile(all, 0.5);
+    State.counters["p99_pooled_us"] = Percentile(all, 0.99);
+    State.counters["faulted"] = faulted;
     State.counters["waited"] = waited;
     State.counters["preempted"] = preempted;
     State.counters["items"] = d.Editor->Data()->ItemCount();
