@@ -262,7 +262,9 @@ TEST_P(E2EHostile, OpensOrFailsAndTheProcessSurvives) {
         const std::string text = DocumentText(viewer.RVData.get());
         EXPECT_NE(text.find(c.Kept), std::string::npos) << c.Name << ": the text after the hostile part is lost";
     }
-    if (!ok) EXPECT_EQ(viewer.ItemCount(), 0) << c.Name << ": a failed load leaves the document cleared";
+    if (!ok) {
+        EXPECT_EQ(viewer.ItemCount(), 0) << c.Name << ": a failed load leaves the document cleared";
+    }
     // Peak memory of the whole test process (sanitizers included): the bomb's two gigabytes are never held.
     EXPECT_LT(PeakRSSMegabytes(), 1800) << c.Name;
     // The control stays usable: it takes a new document.
