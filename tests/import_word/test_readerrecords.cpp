@@ -96,7 +96,8 @@ TEST(ReaderRecordDefaults, FreshRecords) {
               "BorderColor=00000000 FontIndex=0 StyleSheetIndex=-1 SizeDoubleNormal=24 SizeDoubleCS=0 CharScaleX=100 "
               "VShiftPt=0 CharSpacingTw=0 BorderWidthEMU=0 HasHighlight=0 BorderSpacingTw=0 StyleNormal=0 StyleCS=0 "
               "StyleCSDefined=0 StyleEx=0 SScriptType=0 Language=0 FontNameDef=\"\" FontNameASCII=\"\" "
-              "FontNameHANSI=\"\" FontNameEastAsia=\"\" FontNameCS=\"\" UnderlineType=0 BorderType=0 IsCS=0");
+              "FontNameHANSI=\"\" FontNameEastAsia=\"\" FontNameCS=\"\" UnderlineType=0 BorderType=0 IsCS=0 "
+              "Deleted=0");
     EXPECT_EQ(ch.FSkipAnsiCount, 1);
 
     TRVRTFParaProperties para;

@@ -87,7 +87,7 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PC("fs", 24, ipropFontSize), PC("cf", 0, ipropColor), PC("chcbpat", 0, ipropCharBackColor),
     PC("highlight", 0, ipropHighlight), PC("lang", 0, ipropLanguage),
     PN("deflang", 0, ipropDefLanguage), PC("f", 0, ipropFontNum), PN("af", 0, ipropAssocFont),
-    PN("deff", 0, ipropDefFont), PN("v", 1, ipropHidden), PC("plain", 0, ipropPlain),
+    PN("deff", 0, ipropDefFont), PN("v", 1, ipropHidden), PN("deleted", 1, ipropDeleted), PC("plain", 0, ipropPlain),
     PC("cs", 0, ipropCharStyle), PN("u", 0, ipropUnicode), PN("uc", 1, ipropUnicodeSkip),
     // paragraph formatting
     PA("sl", 240, ipropLineSpacing), PA("slmult", 1, ipropLineSpacingMulti),
@@ -644,7 +644,8 @@ const std::array<bool, 256> PlainTextBytes = [] {
 void TRVRTFReader::ReadTextRun() {
     if (FUseLastChar || !FTextW.empty()) return;
     TRVRTFReaderState* State = FRTFState.get();
-    bool Skip = (SkipHiddenText() && State->CharProps()->Hidden()) || (FHTMLDeEncapsulation && State->NoHTMLOutput());
+    bool Skip = (SkipHiddenText() && State->CharProps()->Hidden()) || State->CharProps()->Deleted() ||
+                (FHTMLDeEncapsulation && State->NoHTMLOutput());
     const Byte* Start = FInputString.data() + FInputStringIndex;
     const Byte* End = FInputString.data() + FInputStringLength;
     const Byte* P = Start;
@@ -1436,6 +1437,15 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
         if (rds == rdsNorm || rds == rdsFldInst || rds == rdsFldTextFromResult) State->DefFontNumber = Value;
         break;
     case ipropHidden: SetHidden(Value != 0); break;
+    case ipropDeleted:
+        // Text of a tracked deletion: the document shows the text after the change. What was
+        // read before is reported first, under the formatting it was read with.
+        if ((Value != 0) != CP->Deleted() && State->rds != rdsStyleSheetEntry) {
+            TRVRTFErrorCode ec = Flush(false, false);
+            (void)ec;  // an abort shows at the next report
+        }
+        CP->SetDeleted(Value != 0);
+        break;
     case ipropPlain:
     case ipropPard:
     case ipropSectd:
@@ -1891,7 +1901,8 @@ TRVRTFErrorCode TRVRTFReader::ParseCharW(Char C) {
     case rdsNorm:
     case rdsHTMLTag:
         UpdateTableNesting(true);
-        if ((SkipHiddenText() && State->CharProps()->Hidden()) || !OnNewUnicodeText) return rtf_ec_OK;
+        if ((SkipHiddenText() && State->CharProps()->Hidden()) || State->CharProps()->Deleted() || !OnNewUnicodeText)
+            return rtf_ec_OK;
         if (!FText.empty()) {
             TRVRTFErrorCode ec = Flush(false, false);
             if (ec != rtf_ec_OK) return ec;
@@ -2002,6 +2013,9 @@ TRVRTFErrorCode TRVRTFReader::PrintChar(Byte C, bool AllowClose, bool UpdateNest
     TRVRTFReaderState* State = FRTFState.get();
     if ((SkipHiddenText() && State->CharProps()->Hidden()) || (FHTMLDeEncapsulation && State->NoHTMLOutput()))
         return rtf_ec_OK;
+    // The characters of a tracked deletion are left out; its breaks still end lines and
+    // paragraphs.
+    if (C != 0 && C != 10 && C != 13 && State->CharProps()->Deleted()) return rtf_ec_OK;
     if (TabAsSeparateChar() && C == 9) {
         TRVRTFErrorCode ec = Flush(false, false);
         if (ec != rtf_ec_OK) return ec;

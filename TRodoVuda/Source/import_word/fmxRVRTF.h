@@ -43,7 +43,7 @@ enum TRVRTFPropCode {
     ipropProtect, ipropBold, ipropItalic, ipropStrike, ipropUnderline, ipropUnderlineType,
     ipropUnderlineColor, ipropCharBiDi, ipropCharScaleX, ipropCharSpacing, ipropSScript, ipropUp,
     ipropDown, ipropAllCaps, ipropFontSize, ipropColor, ipropCharBackColor, ipropHighlight,
-    ipropLanguage, ipropDefLanguage, ipropFontNum, ipropAssocFont, ipropDefFont, ipropHidden,
+    ipropLanguage, ipropDefLanguage, ipropFontNum, ipropAssocFont, ipropDefFont, ipropHidden, ipropDeleted,
     ipropPlain, ipropCharStyle, ipropUnicode, ipropUnicodeSkip,
     // paragraph properties
     ipropLineSpacing, ipropLineSpacingMulti, ipropPageBreakBefore, ipropLeftIndent,
@@ -116,7 +116,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 424;
+inline constexpr Integer RVRTFSymbolCount = 425;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.

@@ -303,7 +303,8 @@ public:
     X(String, FontNameCS, {})                              \
     X(TRVRTFUnderlineType, UnderlineType, rtf_rvut_Normal) \
     X(TRVRTFBorderType, BorderType, rtf_brdr_None)         \
-    X(bool, IsCS, false)
+    X(bool, IsCS, false)                                   \
+    X(bool, Deleted, false)
     RVRTF_CHARPROPS_FIELDS(RVRTF_ACCESSORS)
 
     TRVRTFCharProperties();

@@ -1,0 +1,163 @@
+// Helpers of the end-to-end tests: a viewer or editor control over a style sheet whose drawing
+// interface records every call, loading a file through the control's detecting load, the text
+// and the tables of the loaded document, and the words of a text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/fmxRVItem.h"
+#include "document/fmxRVNote.h"
+#include "editing/fmxRodoVudaEdit.h"
+#include "fmx/Canvas.h"
+#include "layout/fmxRVRVData.h"
+#include "layout/fmxRodoVuda.h"
+#include "rtl/Classes.h"
+#include "startup/fmxRVStartup.h"
+#include "support/RVTestGraphicInterface.h"
+#include "tables/fmxRVTable.h"
+
+namespace e2etest {
+
+inline std::string DataPath(const std::string& Rel) { return std::string(RV_TEST_DATA_DIR) + "/e2e/" + Rel; }
+
+inline std::string ReadFile(const std::string& Path) {
+    std::ifstream f(Path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// An image with a canvas in a scene: the canvas a control formats and paints with.
+struct TImageCanvas {
+    QImage Image;
+    std::unique_ptr<fmx::TCanvas> Canvas;
+    TImageCanvas(int W, int H) : Image(W, H, QImage::Format_ARGB32_Premultiplied) {
+        Image.fill(Qt::white);
+        Canvas = std::make_unique<fmx::TCanvas>(&Image, fmx::ckImage);
+        Canvas->BeginScene();
+    }
+    ~TImageCanvas() { Canvas->EndScene(); }
+};
+
+// A style sheet whose drawing interface is the recording one (characters 10 wide, 16 high).
+inline std::unique_ptr<TRVStyle> RecordingStyle() {
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(
+        [] { return std::unique_ptr<TRVGraphicInterface>(new TRVTestGraphicInterface()); });
+    auto style = std::make_unique<TRVStyle>();
+    style->GraphicInterface();  // made now, while the factory makes recording ones
+    RVGetGraphicInterfaceFactory()->SetTextGraphicInterfaceClass(nullptr);
+    return style;
+}
+
+inline TRVTestGraphicInterface* Recorder(TRVStyle* Style) {
+    return dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+}
+
+// Paints the control's document area as the framework would: its canvas set while Paint runs.
+inline void PaintArea(TCustomRodoVuda& V, fmx::TCanvas* Canvas) {
+    TCustomRVDocumentArea* area = V.DocumentArea();
+    area->SetTempCanvas(Canvas);
+    area->Paint();
+    area->SetTempCanvas(nullptr);
+}
+
+// Loads Bytes through the control's detecting load (RTF and DOCX allowed) and answers the
+// result; Loaded tells the format that was recognised.
+inline bool LoadBytes(TCustomRodoVuda& V, const std::string& Bytes, TRVLoadFormat& Loaded) {
+    rtl::TBytesStream s(Bytes);
+    bool unicode = false;
+    Loaded = rvlfOther;
+    return V.LoadFromStreamEx(&s, rvynaAuto, TRVLoadFormats{rvlfRTF, rvlfDocX}, unicode, Loaded, String(),
+                              static_cast<TRVCodePage>(-1));
+}
+
+// ---------------------------------------------------------------- text and tables
+
+void AppendText(TCustomRVData* RVData, std::string& Out, std::vector<std::string>& Notes, int Depth);
+
+inline void AppendTable(TRVTableItemInfo* Table, std::string& Out, std::vector<std::string>& Notes, int Depth) {
+    for (Integer r = 0; r < Table->RowCount(); ++r)
+        for (Integer c = 0; c < Table->Rows()->Get(r)->Count(); ++c)
+            if (TRVTableCellData* cell = Table->Rows()->Get(r)->Get(c)) {
+                Out += "\n";
+                AppendText(cell->GetRVData(), Out, Notes, Depth + 1);
+            }
+    Out += "\n";
+}
+
+// The text of a document as a reader sees it: paragraphs on lines, tabs as spaces, table cells
+// row by row (nested tables in place), list markers and note numbers left out (they are made
+// by the program), the texts of notes collected in Notes.
+inline void AppendText(TCustomRVData* RVData, std::string& Out, std::vector<std::string>& Notes, int Depth) {
+    if (Depth > 60) return;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = RVData->GetItem(i);
+        if (i > 0 && (RVData->IsParaStart(i) || item->BR())) Out += "\n";
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            AppendTable(table, Out, Notes, Depth);
+            continue;
+        }
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+            std::string text;
+            if (note->Document()) AppendText(note->Document()->GetRVData(), text, Notes, Depth + 1);
+            Notes.push_back(text);
+            continue;
+        }
+        if (item->StyleNo >= 0) Out += rtl::ToUTF8(RVData->GetItemText(i));
+        else if (item->StyleNo == rvsTab) Out += " ";
+    }
+}
+
+inline std::string DocumentText(TCustomRVData* RVData) {
+    std::string out;
+    std::vector<std::string> notes;
+    AppendText(RVData, out, notes, 0);
+    for (const std::string& n : notes) out += "\n" + n;
+    return out;
+}
+
+// One line per table, outer tables before the tables in their cells: "<depth> <rows>x<cols>".
+inline void AppendTables(TCustomRVData* RVData, int Depth, std::string& Out) {
+    if (Depth > 60) return;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        auto* table = dynamic_cast<TRVTableItemInfo*>(RVData->GetItem(i));
+        if (!table) continue;
+        Out += std::to_string(Depth + 1) + " " + std::to_string(table->RowCount()) + "x" +
+               std::to_string(table->ColCount()) + "\n";
+        for (Integer r = 0; r < table->RowCount(); ++r)
+            for (Integer c = 0; c < table->Rows()->Get(r)->Count(); ++c)
+                if (TRVTableCellData* cell = table->Rows()->Get(r)->Get(c))
+                    AppendTables(cell->GetRVData(), Depth + 1, Out);
+    }
+}
+
+inline std::string TableCounts(TCustomRVData* RVData) {
+    std::string out;
+    AppendTables(RVData, 0, out);
+    return out;
+}
+
+// The words of a text: runs of characters between white space.
+inline std::vector<std::string> Words(const std::string& Text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (size_t i = 0; i <= Text.size(); ++i) {
+        const char c = i < Text.size() ? Text[i] : ' ';
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
+}  // namespace e2etest

@@ -1,0 +1,221 @@
+// Documents written by other programs (tests/data/e2e, made by make_fixtures.sh there): each
+// opens through the viewer's and the editor's detecting load, is formatted, painted through the
+// recording drawing interface and scrolled; its text equals the text the stored plain-text
+// extraction gives (words compared, white space normalised) and its tables have the rows and
+// columns counted from the file itself. Where the extraction and the file differ, a named case
+// below says why and what the text is compared with instead.
+#include <regex>
+
+#include "E2ETestUtil.h"
+
+namespace {
+
+using namespace e2etest;
+
+// A list number or bullet at the start of a line: a marker of a list or typed text, which
+// some programs write in place of a list.
+const std::regex& LineMarker() {
+    static const std::regex marker(R"(^\s*(?:[-*+]|\xE2\x80\xA2|\d+[.)]|\[\d+\])\s+)");
+    return marker;
+}
+
+// The stored extraction reduced to the words a reader sees: table rules dropped, cell bars,
+// list markers, note references and picture placeholders removed.
+std::vector<std::string> ExtractionWords(const std::string& Plain) {
+    static const std::regex rule(R"(^[\s\-+=|:]*$)");
+    const std::regex& marker = LineMarker();
+    static const std::regex noteRef(R"(\[\d+\])");
+    static const std::regex picture(R"(\[\]|\[image\])");
+    std::string text;
+    std::istringstream in(Plain);
+    for (std::string line; std::getline(in, line);) {
+        for (char& c : line)
+            if (c == '|') c = ' ';
+        if (std::regex_match(line, rule)) continue;
+        line = std::regex_replace(line, marker, "");
+        line = std::regex_replace(line, noteRef, "");
+        line = std::regex_replace(line, picture, " ");
+        text += line + "\n";
+    }
+    // The rules of a table drawn inside a cell share their line with the text of the cells beside.
+    std::vector<std::string> words;
+    for (std::string& w : Words(text))
+        if (w.size() < 2 || w.find_first_not_of("-=+:") != std::string::npos) words.push_back(std::move(w));
+    return words;
+}
+
+std::vector<std::string> DocumentWords(TCustomRVData* RVData) {
+    std::string text = DocumentText(RVData);
+    // A no-break space separates words like a space.
+    for (size_t p; (p = text.find("\xC2\xA0")) != std::string::npos;) text.replace(p, 2, " ");
+    std::string lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines += std::regex_replace(line, LineMarker(), "") + "\n";
+    return Words(lines);
+}
+
+// The first difference of two word lists, with a few words around it.
+std::string FirstDifference(const std::vector<std::string>& Got, const std::vector<std::string>& Want) {
+    size_t i = 0;
+    while (i < Got.size() && i < Want.size() && Got[i] == Want[i]) ++i;
+    if (i == Got.size() && i == Want.size()) return "";
+    auto around = [i](const std::vector<std::string>& W) {
+        std::string s;
+        for (size_t k = i >= 3 ? i - 3 : 0; k < W.size() && k < i + 6; ++k) s += (k == i ? "[" : "") + W[k] + (k == i ? "] " : " ");
+        return s;
+    };
+    return "at word " + std::to_string(i) + ": got \"" + around(Got) + "\" want \"" + around(Want) + "\"";
+}
+
+struct TFixture {
+    const char* File;  // below tests/data/e2e
+    // When set, the stored extraction of this file is wrong and the words are compared with
+    // the extraction named here (a file with the same content), for the reason given.
+    const char* CompareWith = nullptr;
+    const char* Reason = nullptr;
+    // When set, the tables expected instead of the stored counts, for the reason given.
+    const char* Tables = nullptr;
+    const char* TablesReason = nullptr;
+};
+
+// Every fixture; the named cases say where the stored extraction is not the file's content.
+const TFixture kFixtures[] = {
+    {"libreoffice/letter.docx"},
+    {"libreoffice/letter.rtf"},
+    {"libreoffice/report.docx"},
+    {"libreoffice/report.rtf", "libreoffice/report.docx.txt",
+     "the extracting program's RTF reader drops both lists, the table and the footnotes and turns the "
+     "headings into list items"},
+    {"libreoffice/tables.docx"},
+    {"libreoffice/tables.rtf", "libreoffice/tables.docx.txt",
+     "the extracting program's RTF reader drops every table of this file"},
+    {"libreoffice/picture.docx"},
+    {"libreoffice/picture.rtf", "libreoffice/picture.docx.txt",
+     "the extracting program's RTF reader drops the text of the hyperlink field"},
+    {"libreoffice/scripts.docx"},
+    {"libreoffice/scripts.rtf"},
+    {"pandoc/letter.docx"},
+    {"pandoc/letter.rtf"},
+    {"pandoc/report.docx"},
+    {"pandoc/report.rtf", "pandoc/report.docx.txt",
+     "the extracting program's RTF reader drops the table and the footnotes"},
+    {"pandoc/tables.docx"},
+    {"pandoc/tables.rtf", nullptr, nullptr, "1 4x4\n1 5x2\n",
+     "the writing program gives the rows of the second table boundaries one twip apart (4318 and 4319), "
+     "which make one column"},
+    {"pandoc/picture.docx"},
+    {"pandoc/picture.rtf"},
+    {"pandoc/scripts.docx"},
+    {"pandoc/scripts.rtf", "pandoc/scripts.docx.txt",
+     "the extracting program's RTF reader drops the space after a \\u character whose fallback is \"?\""},
+    {"abiword/letter.docx"},
+    {"abiword/letter.rtf"},
+    {"abiword/report.docx", "libreoffice/report.docx.txt",
+     "the extracting program's DOCX reader drops tables without a column grid"},
+    {"abiword/report.rtf", "libreoffice/report.docx.txt",
+     "the extracting program's RTF reader drops the lists and puts the table into the last footnote"},
+    {"abiword/tables.docx", "libreoffice/tables.docx.txt",
+     "the extracting program's DOCX reader drops tables without a column grid"},
+    {"abiword/tables.rtf", "libreoffice/tables.docx.txt",
+     "the extracting program's RTF reader drops every table of this file"},
+    {"abiword/picture.docx"},
+    {"abiword/picture.rtf", "abiword/picture.docx.txt",
+     "the extracting program's RTF reader drops the text of the hyperlink field"},
+    {"abiword/scripts.docx"},
+    {"abiword/scripts.rtf"},
+};
+
+class E2EFixtures : public ::testing::TestWithParam<TFixture> {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+};
+
+// Opens the fixture in Control, formats, paints and scrolls it; answers the document text.
+template <class TControl>
+void OpenPaintScroll(const TFixture& F, TRVStyle* Style, TControl& Control) {
+    const std::string path(F.File);
+    const std::string bytes = ReadFile(DataPath(path));
+    ASSERT_FALSE(bytes.empty()) << path;
+    Control.SetBounds(0, 0, 640, 300);
+    Control.SetStyle(Style);
+    TImageCanvas image(640, 300);
+    Control.SetTempCanvas(image.Canvas.get());
+    TRVLoadFormat loaded = rvlfOther;
+    ASSERT_TRUE(LoadBytes(Control, bytes, loaded)) << path;
+    EXPECT_EQ(loaded, path.ends_with(".rtf") ? rvlfRTF : rvlfDocX) << path;
+    Control.Format();
+    Control.SetTempCanvas(nullptr);
+    EXPECT_GT(Control.ItemCount(), 0) << path;
+    EXPECT_GT(Control.DocumentHeight(), 0) << path;
+
+    TRVTestGraphicInterface* gi = Recorder(Style);
+    ASSERT_NE(gi, nullptr);
+    gi->ClearLog();
+    PaintArea(Control, image.Canvas.get());
+    const std::string top = gi->LogText();
+    EXPECT_NE(top.find("TextOut"), std::string::npos) << path << ": nothing written on the first screen";
+
+    // Scrolled to the middle and to the end, the control paints what is there.
+    if (Control.VScrollMax() > 0) {
+        for (float y : {Control.VScrollMax() / 2, Control.VScrollMax()}) {
+            Control.ScrollToPosition(y, false);
+            EXPECT_NEAR(Control.VScrollPos(), y, 1) << path;  // the bar keeps whole pixels
+            gi->ClearLog();
+            PaintArea(Control, image.Canvas.get());
+            EXPECT_NE(gi->LogText(), top) << path << ": the scrolled screen paints as the first one";
+        }
+        Control.ScrollToPosition(0, false);
+        EXPECT_EQ(Control.VScrollPos(), 0) << path;
+    }
+}
+
+TEST_P(E2EFixtures, OpensFormatsPaintsScrollsAndKeepsTextAndTables) {
+    const TFixture& f = GetParam();
+    auto style = RecordingStyle();
+    TRodoVuda viewer;
+    OpenPaintScroll(f, style.get(), viewer);
+    if (HasFatalFailure()) return;
+
+    const std::vector<std::string> got = DocumentWords(viewer.RVData.get());
+    const std::string reference = f.CompareWith ? f.CompareWith : std::string(f.File) + ".txt";
+    const std::vector<std::string> want = ExtractionWords(ReadFile(DataPath(reference)));
+    ASSERT_FALSE(want.empty()) << reference;
+    EXPECT_EQ(FirstDifference(got, want), "") << f.File << (f.Reason ? std::string(" (compared with ") + reference +
+                                                                           ": " + f.Reason + ")"
+                                                                     : std::string());
+
+    std::string counts = f.Tables ? f.Tables : ReadFile(DataPath(std::string(f.File) + ".tables"));
+    while (!counts.empty() && (counts[0] == '\n')) counts.erase(0, 1);
+    EXPECT_EQ(TableCounts(viewer.RVData.get()), counts) << f.File << (f.TablesReason ? std::string(" (") + f.TablesReason + ")" : "");
+
+    // The picture page keeps its picture and the link's target.
+    if (std::string(f.File).find("/picture.") != std::string::npos) {
+        int pictures = 0, links = 0;
+        for (Integer i = 0; i < viewer.ItemCount(); ++i) {
+            TCustomRVItemInfo* item = viewer.RVData->GetItem(i);
+            pictures += item->StyleNo == rvsPicture || item->StyleNo == rvsHotPicture ? 1 : 0;
+            links += rtl::ToUTF8(item->Tag).find("example.com/guide") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(pictures, 1) << f.File;
+        EXPECT_GE(links, 1) << f.File;
+    }
+
+    // The editor opens the same document.
+    auto editStyle = RecordingStyle();
+    TRodoVudaEdit editor;
+    OpenPaintScroll(f, editStyle.get(), editor);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(DocumentWords(editor.RVData.get()), got) << f.File;
+}
+
+std::string FixtureName(const ::testing::TestParamInfo<TFixture>& Info) {
+    std::string n = Info.param.File;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenByOtherPrograms, E2EFixtures, ::testing::ValuesIn(kFixtures), FixtureName);
+
+}  // namespace

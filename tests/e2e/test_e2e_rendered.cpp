@@ -1,0 +1,130 @@
+// The first page of documents written by other programs, drawn with real fonts: each is opened
+// through the viewer's detecting load (its header and footer into documents of their own, its
+// page size and margins into the document's parameters),
+// paginated by the print component on an A4 virtual printer with the document's margins and its
+// first page drawn into an image. The images are written to build/e2e/ to be looked at beside
+// the writing program's own rendering; the test checks that the page has text on it, and the
+// header above and the footer below the body when the document has them.
+#include <QDir>
+
+#include "E2ETestUtil.h"
+#include "foundation/fmxRVCanvasFM.h"
+#include "import_word/fmxRVRTFReadProps.h"
+#include "printing/fmxPtblRV.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+using namespace e2etest;
+
+constexpr int kPageW = 794, kPageH = 1123;  // A4 at 96 pixels per inch
+
+// Rows of the image with dark pixels.
+std::vector<int> InkedRows(const QImage& Img) {
+    std::vector<int> rows;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QRgb p = Img.pixel(x, y);
+            if (qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    return rows;
+}
+
+struct TRenderCase {
+    const char* File;
+    bool HeaderFooter;  // the document has a header and a footer
+};
+
+const TRenderCase kRendered[] = {
+    {"libreoffice/letter.docx", false}, {"libreoffice/report.docx", true}, {"libreoffice/report.rtf", true},
+    {"libreoffice/tables.docx", false}, {"libreoffice/tables.rtf", false}, {"libreoffice/picture.docx", false},
+    {"libreoffice/scripts.docx", false}, {"pandoc/report.docx", false},  {"abiword/report.rtf", true},
+    {"abiword/tables.docx", false},
+};
+
+class E2ERendered : public ::testing::TestWithParam<TRenderCase> {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+};
+
+TEST_P(E2ERendered, FirstPageIsDrawn) {
+    const TRenderCase& c = GetParam();
+    TRVStyle style;
+    TRodoVuda viewer, header, footer;
+    for (TRodoVuda* v : {&viewer, &header, &footer}) v->SetStyle(&style);
+    viewer.SetHeader(header.RVData.get(), rvhftNormal);
+    viewer.SetFooter(footer.RVData.get(), rvhftNormal);
+    viewer.RTFReadProperties()->SetReadDocParameters(true);  // the page size and margins of the file
+    TRVLoadFormat loaded = rvlfOther;
+    ASSERT_TRUE(LoadBytes(viewer, ReadFile(DataPath(c.File)), loaded)) << c.File;
+    viewer.SetHeader(nullptr, rvhftNormal);
+    viewer.SetFooter(nullptr, rvhftNormal);
+    EXPECT_EQ(header.ItemCount() > 0, c.HeaderFooter) << c.File;
+    EXPECT_EQ(footer.ItemCount() > 0, c.HeaderFooter) << c.File;
+
+    // The first page, paginated with or without the header and footer.
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas scratchCanvas(&scratch, fmx::ckImage);
+    auto firstPage = [&](bool WithHeaderFooter) {
+        TRVPrint print;
+        print.VirtualPrinter.Active = true;
+        print.VirtualPrinter.PageWidth = kPageW;
+        print.VirtualPrinter.PageHeight = kPageH;
+        print.VirtualPrinter.Canvas = &scratchCanvas;
+        print.AssignSource(&viewer);
+        print.AssignDocParameters(viewer.DocParameters());
+        if (WithHeaderFooter) {
+            print.SetHeader(header.RVData.get(), rvhftNormal);
+            print.SetFooter(footer.RVData.get(), rvhftNormal);
+        }
+        QImage page(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::gray);
+        EXPECT_GE(print.FormatPages(), 1) << c.File;
+        fmx::TCanvas canvas(&page, fmx::ckImage);
+        TRVGraphicInterface* gi = style.GraphicInterface();
+        auto rv = gi->InitDrawing(&canvas, false);
+        print.DrawPreview(1, rv.get(), fmx::TRectF{0, 0, float(kPageW), float(kPageH)});
+        gi->DoneDrawing(rv, false);
+        return page;
+    };
+    const QImage page = firstPage(true);
+    std::string name = c.File;
+    for (char& ch : name)
+        if (ch == '/' || ch == '.') ch = '_';
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/e2e");
+    QDir().mkpath(dir);
+    page.save(dir + "/" + QString::fromStdString(name) + ".png");
+
+    const std::vector<int> rows = InkedRows(page);
+    ASSERT_GT(rows.size(), 20u) << c.File << ": the page has hardly any text";
+    // Nothing is drawn in the top and bottom centimetre (the margins are 2 cm or more, the
+    // header and footer lie inside them).
+    EXPECT_GT(rows.front(), 38) << c.File;
+    EXPECT_LT(rows.back(), kPageH - 38) << c.File;
+    if (c.HeaderFooter) {
+        // The header is drawn above everything the body draws; the footer changes the bottom of
+        // the page (the footnotes there move up to make room for it).
+        const QImage bodyOnly = firstPage(false);
+        const std::vector<int> bodyRows = InkedRows(bodyOnly);
+        ASSERT_FALSE(bodyRows.empty()) << c.File;
+        EXPECT_LT(rows.front(), bodyRows.front()) << c.File << ": no header above the body";
+        EXPECT_GT(rows.back(), kPageH * 5 / 6) << c.File << ": nothing at the bottom of the page";
+        EXPECT_NE(page.copy(0, kPageH * 5 / 6, kPageW, kPageH / 6), bodyOnly.copy(0, kPageH * 5 / 6, kPageW, kPageH / 6))
+            << c.File << ": no footer";
+    }
+}
+
+std::string RenderedName(const ::testing::TestParamInfo<TRenderCase>& Info) {
+    std::string n = Info.param.File;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstPages, E2ERendered, ::testing::ValuesIn(kRendered), RenderedName);
+
+}  // namespace
