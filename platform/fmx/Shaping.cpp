@@ -140,9 +140,13 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw);
 // shared. Made on the UI thread only (Qt's font engines belong to it); immutable afterwards.
 std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
     rtl::CheckMainThread("making a shaping face");
-    if (!Raw.isValid() || Raw.fontTable("cmap").isEmpty()) return nullptr;
-    static std::unordered_map<std::string, std::shared_ptr<TGlyphFace>> faces;
+    // A font without tables (Qt's box font for sizes it cannot render, which must not be asked
+    // for its names) is not shaped here. The small "head" table tells, and is part of the key;
+    // the character map is read once per new face (MakeNewFace).
+    if (!Raw.isValid()) return nullptr;
     const QByteArray head = Raw.fontTable("head");
+    if (head.isEmpty()) return nullptr;
+    static std::unordered_map<std::string, std::shared_ptr<TGlyphFace>> faces;
     const std::string key = Raw.familyName().toStdString() + '\n' + Raw.styleName().toStdString() + '\n' +
                             std::to_string(Raw.pixelSize()) + '\n' + std::to_string(int(Raw.weight())) + '\n' +
                             std::to_string(int(Raw.style())) + '\n' + head.toHex().toStdString();
@@ -891,21 +895,39 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     // - its script is a real one and one came before it (so the common characters on either
     //   side take the scripts they take here);
     // - it starts an item, or HarfBuzz says the glyph run may be broken at its cluster.
-    if (!D.RightToLeft) {
-        std::vector<uint8_t>& unsafe = scratch.Unsafe;
-        unsafe.assign(n + 1, 1);
-        for (const TItem& it : items) {
-            for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
-                const uint32_t c = glyphs[g].Cluster;
-                if (g > it.GlyphsFrom && c == glyphs[g - 1].Cluster) continue;
-                if (c < n && (it.Level & 1) == 0) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
-            }
+    // - (either reading direction) it follows a letter of a real script and strong direction
+    //   that ends a grapheme, where HarfBuzz may break the glyph run: the text before, alone,
+    //   ends with a strong letter, so its levels, scripts and faces are decided as here by what
+    //   comes before it (no rule of the bidirectional algorithm looks past a strong letter),
+    //   and its glyphs are those it has here (a safe end). A letter that joins its neighbours
+    //   (Arabic) counts only before a character that joins nothing, whatever HarfBuzz says.
+    std::vector<uint8_t>& unsafe = scratch.Unsafe;
+    unsafe.assign(n + 1, 1);
+    for (const TItem& it : items) {
+        for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
+            const uint32_t c = glyphs[g].Cluster;
+            if (g > it.GlyphsFrom && c == glyphs[g - 1].Cluster) continue;
+            // The flag is the cluster's (every glyph of a cluster has it): in a right-to-left
+            // item the glyphs of a cluster stand together too.
+            if (c < n) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
         }
-        // A letter of a real script written left to right that joins nothing.
-        auto isWordLetter = [&](std::size_t k) {
-            return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
-                   QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
-        };
+    }
+    // A letter of a real script written left to right that joins nothing.
+    auto isWordLetter = [&](std::size_t k) {
+        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
+               QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
+    };
+    // A letter of a real script and strong direction, after which a piece may end before unit
+    // c of code point k.
+    auto endsPiece = [&](std::size_t k) {
+        if (k == 0 || k >= m) return false;
+        const char32_t a = cps[k - 1].C, b = cps[k].C;
+        const TBidi d = BidiOf(a);
+        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !QChar::isLetter(a)) return false;
+        return QChar::joiningType(a) == QChar::Joining_None ||
+               (QChar::joiningType(b) == QChar::Joining_None && !IsMark(b) && b != 0x200C && b != 0x200D);
+    };
+    if (!D.RightToLeft) {
         bool realBefore = false;
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t c = cps[k].At;
@@ -923,15 +945,18 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
                 // reaches across it (so a line piece ending before the space between two words
                 // is read from the running sums).
                 D.Flags[c] |= TShapeData::SafeBreak;
-            else if (isWordLetter(k - 1) && grapheme[c] && !unsafe[c])
-                // After a letter written left to right that ends a grapheme and that no glyph
-                // reaches across: the text before, alone, ends with a strong letter, so its
-                // levels, scripts and faces are decided as here by what comes before (a line
-                // piece ending before a space, a digit or a letter of another script is read
-                // from the running sums).
+            else if (endsPiece(k) && grapheme[c] && !unsafe[c])
+                // A line piece ending before a space, a digit or a letter of another script is
+                // read from the running sums.
                 D.Flags[c] |= TShapeData::SafeEnd;
             realBefore = realBefore || !IsCommonScript(sc);
         }
+    } else {
+        // Right-to-left paragraphs have no safe breaks (a piece alone would start with the
+        // paragraph's direction where the text before it may have given its first characters
+        // another), but pieces from the start or a clean cut end safely after a letter.
+        for (std::size_t k = 1; k < m; ++k)
+            if (endsPiece(k) && grapheme[cps[k].At] && !unsafe[cps[k].At]) D.Flags[cps[k].At] |= TShapeData::SafeEnd;
     }
     D.Width = float(x);
     D.Ascent = Font.Ascent;
