@@ -49,6 +49,17 @@ struct TGlyphFace {
     }
     float Ascent = 0;
     float Descent = 0;
+    // The glyphs of the code points below LatinEnd (NoGlyph: none), read once: asking HarfBuzz
+    // per character costs a walk through the character map each time.
+    static constexpr char32_t LatinEnd = 0x250;
+    static constexpr uint16_t NoGlyph = 0xFFFF;
+    std::vector<uint16_t> Latin;
+    // Whether the face has a glyph for C (hb_font_get_nominal_glyph).
+    bool HasGlyph(char32_t C) const {
+        if (C < Latin.size()) return Latin[C] != NoGlyph;
+        hb_codepoint_t g;
+        return hb_font_get_nominal_glyph(Font, C, &g);
+    }
     // Shape plans by direction and script, made on first use by any thread and kept: looking a
     // plan up in HarfBuzz's own list compares its properties and features on every run.
     mutable std::mutex PlanLock;
@@ -209,6 +220,17 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     hb_font_destroy(parent);
     hb_font_set_funcs(f->Font, AdvanceFuncs(), f.get(), nullptr);
     hb_font_make_immutable(f->Font);
+    f->Latin.assign(TGlyphFace::LatinEnd, TGlyphFace::NoGlyph);
+    for (char32_t c = 0; c < TGlyphFace::LatinEnd; ++c) {
+        hb_codepoint_t g;
+        if (hb_font_get_nominal_glyph(f->Font, c, &g)) {
+            if (g >= TGlyphFace::NoGlyph) {
+                f->Latin.clear();  // ids this large are asked of HarfBuzz each time
+                break;
+            }
+            f->Latin[c] = uint16_t(g);
+        }
+    }
     f->Ascent = float(Raw.ascent());
     f->Descent = float(Raw.descent());
     return f;
@@ -708,9 +730,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             itemFace = shaper->Primary.get();
             // Latin text in a font that has the letter is shaped in the font itself (a font
             // with Latin letters serves Latin text), without asking Qt.
-            hb_codepoint_t g0;
             if (!allCommon && starter[k] &&
-                !(itemScript == HB_SCRIPT_LATIN && hb_font_get_nominal_glyph(itemFace->Font, starter[k], &g0))) {
+                !(itemScript == HB_SCRIPT_LATIN && itemFace->HasGlyph(starter[k]))) {
                 bool unknown = false;
                 auto f = ScriptFace(Font, *shaper, itemScript, starter[k], MayAskQt, unknown);
                 if (unknown) {
@@ -725,14 +746,13 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             }
         }
         const char32_t c = cps[k].C;
-        hb_codepoint_t g;
-        if (lastFallback && (c == 0x200D || c == 0x200C) && hb_font_get_nominal_glyph(lastFallback->Font, c, &g)) {
+        if (lastFallback && (c == 0x200D || c == 0x200C) && lastFallback->HasGlyph(c)) {
             face[k] = lastFallback;
             continue;
         }
         lastFallback = nullptr;
         face[k] = itemFace;
-        if (hb_font_get_nominal_glyph(itemFace->Font, c, &g)) continue;
+        if (itemFace->HasGlyph(c)) continue;
         bool unknown = false;
         auto f = FallbackFace(Font, *shaper, c, MayAskQt, unknown);
         if (unknown) {
@@ -744,7 +764,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             face[k] = f.get();
             lastFallback = f.get();
             use(f);
-        } else if (itemFace != shaper->Primary.get() && hb_font_get_nominal_glyph(shaper->Primary->Font, c, &g)) {
+        } else if (itemFace != shaper->Primary.get() && shaper->Primary->HasGlyph(c)) {
             face[k] = shaper->Primary.get();
         }
     }

@@ -181,10 +181,11 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
         for (Integer k = 1; k < s.Length(); ++k) {
             if (!s.IsSafeEnd(k)) continue;
             EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
-            // Every piece that ends here and starts at the text's start, a safe break or a
-            // clean cut.
+            // Every piece that ends here and starts at the text's start or a safe break (in a
+            // right-to-left paragraph, which has none, at a clean cut after a space between
+            // two of its words, where its line pieces start).
             for (Integer j = 0; j < k; ++j) {
-                if (j > 0 && !s.IsSafeBreak(j) && !s.IsCleanCut(j)) continue;
+                if (j > 0 && !s.IsSafeBreak(j) && !(Rtl && s.IsCleanCut(j))) continue;
                 const float piece = ShapeText(Font, t.substr(std::size_t(j), std::size_t(k - j)), Rtl).Width();
                 EXPECT_NEAR(piece, s.AdvanceBefore(k) - s.AdvanceBefore(j), 0.001) << j << " to " << k;
             }

@@ -58,7 +58,9 @@ TEST(ShapingAhead, DrawItemsAreThoseOfOneThread) {
     const std::string one = FormatFresh(1, ahead1);
     const std::string four = FormatFresh(4, ahead4);
     EXPECT_EQ(ahead1, 0u);
-    EXPECT_GT(ahead4, 100u) << "the texts were shaped ahead";
+    // The pass takes over the texts the workers have not come to yet, so how many the workers
+    // shape depends on how the machine runs them; some always are.
+    EXPECT_GT(ahead4, 0u) << "the texts were shaped ahead";
     EXPECT_GT(one.size(), 1000u);
     EXPECT_EQ(one, four);
     // Warm: the pass after finds everything.
