@@ -144,6 +144,7 @@ void BM_Open_Cold(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["shaped by the pass"] = static_cast<double>(after.Misses - before.Misses) / n;
     state.counters["shaped ahead"] = static_cast<double>(after.AheadShaped - before.AheadShaped) / n;
+    state.counters["waits"] = static_cast<double>(after.AheadWaits - before.AheadWaits) / n;
     state.counters["threads"] = fmx::ShapingThreads();
     fmx::SetShapingThreads(old);
     Report(state, d.Pages());

@@ -60,6 +60,17 @@ struct TGlyphFace {
     }
     float Ascent = 0;
     float Descent = 0;
+    // The glyphs of the code points below LatinEnd (NoGlyph: none), read once: asking HarfBuzz
+    // per character costs a walk through the character map each time.
+    static constexpr char32_t LatinEnd = 0x250;
+    static constexpr uint16_t NoGlyph = 0xFFFF;
+    std::vector<uint16_t> Latin;
+    // Whether the face has a glyph for C (hb_font_get_nominal_glyph).
+    bool HasGlyph(char32_t C) const {
+        if (C < Latin.size()) return Latin[C] != NoGlyph;
+        hb_codepoint_t g;
+        return hb_font_get_nominal_glyph(Font, C, &g);
+    }
     // Shape plans by direction and script, made on first use by any thread and kept: looking a
     // plan up in HarfBuzz's own list compares its properties and features on every run.
     mutable std::mutex PlanLock;
@@ -231,9 +242,13 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw);
 // shared. Made on the UI thread only (Qt's font engines belong to it); immutable afterwards.
 std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
     rtl::CheckMainThread("making a shaping face");
-    if (!Raw.isValid() || Raw.fontTable("cmap").isEmpty()) return nullptr;
-    static std::unordered_map<std::string, std::shared_ptr<TGlyphFace>> faces;
+    // A font without tables (Qt's box font for sizes it cannot render, which must not be asked
+    // for its names) is not shaped here. The small "head" table tells, and is part of the key;
+    // the character map is read once per new face (MakeNewFace).
+    if (!Raw.isValid()) return nullptr;
     const QByteArray head = Raw.fontTable("head");
+    if (head.isEmpty()) return nullptr;
+    static std::unordered_map<std::string, std::shared_ptr<TGlyphFace>> faces;
     const std::string key = Raw.familyName().toStdString() + '\n' + Raw.styleName().toStdString() + '\n' +
                             std::to_string(Raw.pixelSize()) + '\n' + std::to_string(int(Raw.weight())) + '\n' +
                             std::to_string(int(Raw.style())) + '\n' + head.toHex().toStdString();
@@ -303,6 +318,17 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     hb_font_destroy(parent);
     hb_font_set_funcs(f->Font, AdvanceFuncs(), f.get(), nullptr);
     hb_font_make_immutable(f->Font);
+    f->Latin.assign(TGlyphFace::LatinEnd, TGlyphFace::NoGlyph);
+    for (char32_t c = 0; c < TGlyphFace::LatinEnd; ++c) {
+        hb_codepoint_t g;
+        if (hb_font_get_nominal_glyph(f->Font, c, &g)) {
+            if (g >= TGlyphFace::NoGlyph) {
+                f->Latin.clear();  // ids this large are asked of HarfBuzz each time
+                break;
+            }
+            f->Latin[c] = uint16_t(g);
+        }
+    }
     f->Ascent = float(Raw.ascent());
     f->Descent = float(Raw.descent());
     return f;
@@ -872,9 +898,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             itemFace = shaper->Primary.get();
             // Latin text in a font that has the letter is shaped in the font itself (a font
             // with Latin letters serves Latin text), without asking Qt.
-            hb_codepoint_t g0;
             if (!allCommon && starter[k] &&
-                !(itemScript == HB_SCRIPT_LATIN && hb_font_get_nominal_glyph(itemFace->Font, starter[k], &g0))) {
+                !(itemScript == HB_SCRIPT_LATIN && itemFace->HasGlyph(starter[k]))) {
                 bool unknown = false;
                 auto f = ScriptFace(Font, *shaper, itemScript, starter[k], MayAskQt, unknown);
                 if (unknown) {
@@ -889,14 +914,13 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             }
         }
         const char32_t c = cps[k].C;
-        hb_codepoint_t g;
-        if (lastFallback && (c == 0x200D || c == 0x200C) && hb_font_get_nominal_glyph(lastFallback->Font, c, &g)) {
+        if (lastFallback && (c == 0x200D || c == 0x200C) && lastFallback->HasGlyph(c)) {
             face[k] = lastFallback;
             continue;
         }
         lastFallback = nullptr;
         face[k] = itemFace;
-        if (hb_font_get_nominal_glyph(itemFace->Font, c, &g)) continue;
+        if (itemFace->HasGlyph(c)) continue;
         bool unknown = false;
         auto f = FallbackFace(Font, *shaper, c, MayAskQt, unknown);
         if (unknown) {
@@ -908,7 +932,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             face[k] = f.get();
             lastFallback = f.get();
             use(f);
-        } else if (itemFace != shaper->Primary.get() && hb_font_get_nominal_glyph(shaper->Primary->Font, c, &g)) {
+        } else if (itemFace != shaper->Primary.get() && shaper->Primary->HasGlyph(c)) {
             face[k] = shaper->Primary.get();
         }
     }
@@ -1059,21 +1083,39 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     // - its script is a real one and one came before it (so the common characters on either
     //   side take the scripts they take here);
     // - it starts an item, or HarfBuzz says the glyph run may be broken at its cluster.
-    if (!D.RightToLeft) {
-        std::vector<uint8_t>& unsafe = scratch.Unsafe;
-        unsafe.assign(n + 1, 1);
-        for (const TItem& it : items) {
-            for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
-                const uint32_t c = glyphs[g].Cluster;
-                if (g > it.GlyphsFrom && c == glyphs[g - 1].Cluster) continue;
-                if (c < n && (it.Level & 1) == 0) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
-            }
+    // - (either reading direction) it follows a letter of a real script and strong direction
+    //   that ends a grapheme, where HarfBuzz may break the glyph run: the text before, alone,
+    //   ends with a strong letter, so its levels, scripts and faces are decided as here by what
+    //   comes before it (no rule of the bidirectional algorithm looks past a strong letter),
+    //   and its glyphs are those it has here (a safe end). A letter that joins its neighbours
+    //   (Arabic) counts only before a character that joins nothing, whatever HarfBuzz says.
+    std::vector<uint8_t>& unsafe = scratch.Unsafe;
+    unsafe.assign(n + 1, 1);
+    for (const TItem& it : items) {
+        for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
+            const uint32_t c = glyphs[g].Cluster;
+            if (g > it.GlyphsFrom && c == glyphs[g - 1].Cluster) continue;
+            // The flag is the cluster's (every glyph of a cluster has it): in a right-to-left
+            // item the glyphs of a cluster stand together too.
+            if (c < n) unsafe[c] = glyphs[g].UnsafeToBreak && c != it.From;
         }
-        // A letter of a real script written left to right that joins nothing.
-        auto isWordLetter = [&](std::size_t k) {
-            return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
-                   QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
-        };
+    }
+    // A letter of a real script written left to right that joins nothing.
+    auto isWordLetter = [&](std::size_t k) {
+        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
+               QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
+    };
+    // A letter of a real script and strong direction, after which a piece may end before unit
+    // c of code point k.
+    auto endsPiece = [&](std::size_t k) {
+        if (k == 0 || k >= m) return false;
+        const char32_t a = cps[k - 1].C, b = cps[k].C;
+        const TBidi d = BidiOf(a);
+        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !QChar::isLetter(a)) return false;
+        return QChar::joiningType(a) == QChar::Joining_None ||
+               (QChar::joiningType(b) == QChar::Joining_None && !IsMark(b) && b != 0x200C && b != 0x200D);
+    };
+    if (!D.RightToLeft) {
         bool realBefore = false;
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t c = cps[k].At;
@@ -1091,15 +1133,18 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
                 // reaches across it (so a line piece ending before the space between two words
                 // is read from the running sums).
                 D.Flags[c] |= TShapeData::SafeBreak;
-            else if (isWordLetter(k - 1) && grapheme[c] && !unsafe[c])
-                // After a letter written left to right that ends a grapheme and that no glyph
-                // reaches across: the text before, alone, ends with a strong letter, so its
-                // levels, scripts and faces are decided as here by what comes before (a line
-                // piece ending before a space, a digit or a letter of another script is read
-                // from the running sums).
+            else if (endsPiece(k) && grapheme[c] && !unsafe[c])
+                // A line piece ending before a space, a digit or a letter of another script is
+                // read from the running sums.
                 D.Flags[c] |= TShapeData::SafeEnd;
             realBefore = realBefore || !IsCommonScript(sc);
         }
+    } else {
+        // Right-to-left paragraphs have no safe breaks (a piece alone would start with the
+        // paragraph's direction where the text before it may have given its first characters
+        // another), but pieces from the start or a clean cut end safely after a letter.
+        for (std::size_t k = 1; k < m; ++k)
+            if (endsPiece(k) && grapheme[cps[k].At] && !unsafe[cps[k].At]) D.Flags[cps[k].At] |= TShapeData::SafeEnd;
     }
     D.Width = float(x);
     D.Ascent = Font.Ascent;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <string_view>
 
@@ -596,7 +598,8 @@ std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool Righ
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
-double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, const uint8_t* Open,
+// QText: the text for Qt (made here when null and needed: most text is shaped without it).
+double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString* QText, const uint8_t* Open,
                 TScriptContext Context = {}) {
     const QFont& Font = Resolved.Font;
     const String& text = D.Text;
@@ -612,6 +615,9 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString& Q, 
     // Laid out by Qt alone, the text takes no script from the text around it: where that would
     // change its scripts, it is not measured here (NaN) but as part of the whole.
     if (ScriptsDependOnContext(text, Context)) return std::numeric_limits<double>::quiet_NaN();
+    QString own;
+    if (!QText) own = ToQString(text.data(), n);
+    const QString& Q = QText ? *QText : own;
     if (cuttable && n > ChunkLength) {
         double advance = 0;
         if (ShapeInPieces(D, Font, Q, Open, advance)) return advance;
@@ -801,8 +807,8 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
             TScriptContext context{scriptBefore, 0};
             scriptBefore = ScriptAfterText(segment, scriptBefore);
             if (!scriptBefore) context.After = scriptAfter(To);
-            const double w = ShapeRun(*sub, Font, Q.mid(qsizetype(From), qsizetype(To - From)),
-                                      Open ? Open + From : nullptr, context);
+            const QString q = Q.mid(qsizetype(From), qsizetype(To - From));
+            const double w = ShapeRun(*sub, Font, &q, Open ? Open + From : nullptr, context);
             if (std::isnan(w)) {
                 alone = false;
                 return;
@@ -880,21 +886,23 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
     D->Height = Font.Ascent + Font.Descent;
     D->Ascent = Font.Ascent;
     if (n == 0) return D;
-    const QString q = ToQString(Text.data(), n);
     // Where embeddings are open (none in most text).
     std::vector<uint8_t> open;
     if (std::any_of(Text.begin(), Text.end(), [](Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }))
         open = OpenEmbeddings(Text);
     const uint8_t* openAt = open.empty() ? nullptr : open.data();
     const bool segmented = std::any_of(Text.begin(), Text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
-    if (!segmented || !ShapeInSegments(*D, Font, q, openAt)) {
-        if (segmented) {
+    if (!segmented) {
+        ShapeRun(*D, Font, nullptr, openAt);
+    } else {
+        const QString q = ToQString(Text.data(), n);
+        if (!ShapeInSegments(*D, Font, q, openAt)) {
             std::fill(D->Flags.begin(), D->Flags.end(), uint8_t(0));
             D->MultiLine = false;
             D->Drawable = false;
             D->Glyphs.clear();
+            ShapeRun(*D, Font, &q, openAt);
         }
-        ShapeRun(*D, Font, q, openAt);
     }
     FinishShape(*D);
     return D;
@@ -957,12 +965,21 @@ constexpr std::size_t EntryCost = 8;
 // Only texts this long are remembered as paragraphs whose tails may be asked for.
 constexpr std::size_t MinParagraphLength = 32;
 
+class TAheadBatch;
+
 struct TShapeCacheState {
     TShapeCache Cache{MaxShapedRuns, MaxShapedUnits};
     std::array<TPackedShapeRef, 8> Paragraphs;
     std::size_t NextParagraph = 0;
     TShapeCacheStats Stats;
+    // The texts being shaped ahead on the worker pool, while a formatting pass runs.
+    std::unique_ptr<TAheadBatch> Ahead;
 };
+
+// Takes the text from the batch being shaped ahead: its shaped form when a worker made it
+// (after waiting for a worker that is shaping it), else null (the caller shapes it).
+TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TResolvedFont& Font, std::u16string_view Text,
+                                bool RightToLeft);
 
 TShapeCacheState& State() {
     rtl::CheckMainThread("the shaped-text cache");
@@ -974,6 +991,7 @@ TShapeCacheState& State() {
 
 void ClearShapedTextCache() {
     TShapeCacheState& s = State();
+    s.Ahead.reset();
     s.Cache.Clear();
     s.Paragraphs.fill(TPackedShapeRef());
 }
@@ -1028,8 +1046,14 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         }
         return TShapedText(*found, 0, Integer(n), 0);
     }
-    ++s.Stats.Misses;
-    TPackedShapeRef data(TPackedShape::Make(*Shape(font, String(Text), RightToLeft)));
+    TPackedShapeRef data;
+    if (s.Ahead) data = TakeShapedAhead(s, font, Text, RightToLeft);
+    if (data) {
+        ++s.Stats.AheadShaped;
+    } else {
+        ++s.Stats.Misses;
+        data = TPackedShapeRef(TPackedShape::Make(*Shape(font, String(Text), RightToLeft)));
+    }
     s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
@@ -1065,6 +1089,197 @@ std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16
 // on.
 std::atomic<unsigned> ShapingThreadCount{1};
 
+// Texts shaped ahead by worker threads while the formatting pass runs on the UI thread. The
+// workers take the texts in the order the pass will ask for them; the pass takes each from the
+// batch when it asks for it: shaped, or being shaped (it waits), or not started yet (the pass
+// takes it over and shapes it itself, so the pass never waits for texts behind it).
+//
+// A text that needs a face not asked of Qt yet (the face of a script the font does not serve,
+// a fallback font) is refused by its worker, which names the faces; the UI thread asks Qt for
+// them at its next question to the batch and hands the text back to the workers (or shapes it
+// itself when it comes to it first).
+class TAheadBatch {
+public:
+    TAheadBatch(std::vector<TShapeRequest> Requests, TShapeCache& Cache, unsigned Workers)
+        : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)) {
+        // The texts the cache lacks, once each, with their fonts made ready for shaping here.
+        // A text found in the cache costs one look-up.
+        FJobs = std::make_unique<TJob[]>(FRequests.size());
+        for (const TShapeRequest& r : FRequests) {
+            if (r.Text.empty()) continue;
+            const TResolvedFont& font = r.Font.Resolved();
+            if (!PrepareHarfBuzzFont(font)) continue;
+            const TShapeKeyView key{font.Id, r.RightToLeft, r.Text};
+            if (Cache.Find(key) || !FIndex.emplace(key, FCount).second) continue;
+            TJob& j = FJobs[FCount++];
+            j.Font = &font;
+            j.Text = r.Text;
+            j.RightToLeft = r.RightToLeft;
+        }
+        StartWorkers(FCount);
+    }
+    TAheadBatch(const TAheadBatch&) = delete;
+    TAheadBatch& operator=(const TAheadBatch&) = delete;
+    // Stops the workers after the texts they are shaping and waits for them.
+    ~TAheadBatch() { Join(); }
+
+    void Join() {
+        FNext.store(FCount);
+        {
+            std::lock_guard lock(FLock);
+            FRetry.clear();
+            FRetryCount.store(0);
+            FStopped = true;
+        }
+        WaitForWorkers();
+    }
+
+    // See TakeShapedAhead. Waited: whether the UI thread waited for a worker.
+    TPackedShapeRef Take(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft, bool& Waited) {
+        if (FRefusedCount.load(std::memory_order_acquire)) AskForFaces();
+        const auto it = FIndex.find(TShapeKeyView{Font.Id, RightToLeft, Text});
+        if (it == FIndex.end()) return {};
+        // Where the pass is: workers stay ahead of it.
+        if (it->second > FPassAt.load(std::memory_order_relaxed)) FPassAt.store(it->second, std::memory_order_relaxed);
+        TJob& j = FJobs[it->second];
+        for (;;) {
+            int state = j.State.load(std::memory_order_acquire);
+            if (state == jsDone) return std::move(j.Result);
+            if (state == jsTaken) {
+                Waited = true;
+                j.State.wait(jsTaken, std::memory_order_acquire);
+                continue;
+            }
+            // Not started, or refused: the caller shapes it (with the faces it may ask for).
+            if (j.State.compare_exchange_strong(state, jsGone, std::memory_order_acq_rel)) return {};
+        }
+    }
+
+    // Every text the workers shaped that the pass did not take, in the order asked.
+    template <class F>
+    void ForEachLeft(F Put) {
+        for (std::size_t k = 0; k < FCount; ++k)
+            if (FJobs[k].State.load(std::memory_order_acquire) == jsDone && FJobs[k].Result)
+                Put(std::move(FJobs[k].Result));
+    }
+
+    // Asks Qt for the faces that refused texts named and hands those texts back to the workers.
+    void AskForFaces() {
+        std::vector<std::size_t> refused;
+        {
+            std::lock_guard lock(FLock);
+            refused.swap(FRefused);
+            FRefusedCount.store(0, std::memory_order_relaxed);
+        }
+        for (std::size_t k : refused) {
+            TJob& j = FJobs[k];
+            for (const TMissingFace& f : j.Missing) PrepareMissingFace(*j.Font, f);
+        }
+        std::lock_guard lock(FLock);
+        for (std::size_t k : refused) {
+            int state = jsRefused;
+            // Taken over by the pass meanwhile, or given up after a few rounds: left to the pass.
+            if (FJobs[k].Rounds >= 6 || FStopped) continue;
+            if (FJobs[k].State.compare_exchange_strong(state, jsPending, std::memory_order_acq_rel))
+                FRetry.push_back(k);
+        }
+        FRetryCount.store(FRetry.size(), std::memory_order_release);
+    }
+
+    // Shapes everything: the texts of a batch that no pass takes from (the UI thread asks for
+    // the faces between rounds).
+    void RunToEnd() {
+        WaitForWorkers();
+        while (FRefusedCount.load()) {
+            AskForFaces();
+            if (FRetry.empty()) break;
+            StartWorkers(FRetry.size());
+            WaitForWorkers();
+        }
+    }
+
+private:
+    enum : int { jsPending, jsTaken, jsDone, jsRefused, jsGone };
+    struct TJob {
+        const TResolvedFont* Font = nullptr;
+        std::u16string_view Text;
+        bool RightToLeft = false;
+        int Rounds = 0;
+        std::atomic<int> State{jsPending};
+        TPackedShapeRef Result;
+        std::vector<TMissingFace> Missing;
+    };
+
+    // Enough workers for Texts texts (at least 16 each).
+    void StartWorkers(std::size_t Texts) {
+        const unsigned count = unsigned(std::min<std::size_t>(FWorkers, (Texts + 15) / 16));
+        for (unsigned t = 0; t < count; ++t) FThreads.emplace_back([this] { Work(); });
+    }
+    void WaitForWorkers() {
+        for (std::thread& t : FThreads) t.join();
+        FThreads.clear();
+    }
+
+    // A worker: the next text to hand back first, else the next in order.
+    void Work() {
+        for (;;) {
+            std::size_t k = FCount;
+            if (FRetryCount.load(std::memory_order_acquire)) {
+                std::lock_guard lock(FLock);
+                if (!FRetry.empty()) {
+                    k = FRetry.back();
+                    FRetry.pop_back();
+                }
+                FRetryCount.store(FRetry.size(), std::memory_order_release);
+            }
+            if (k == FCount) {
+                k = FNext.fetch_add(1, std::memory_order_relaxed);
+                if (k >= FCount) return;
+                // Texts the pass is about to ask for are left to it (it would otherwise wait
+                // for a worker that the machine may not be running): the workers go on a few
+                // texts further.
+                const std::size_t pass = FPassAt.load(std::memory_order_relaxed);
+                if (pass && k <= pass + PassLead) {
+                    std::size_t next = k + 1;
+                    FNext.compare_exchange_strong(next, pass + PassLead + 1, std::memory_order_relaxed);
+                    continue;
+                }
+            }
+            TJob& j = FJobs[k];
+            int state = jsPending;
+            if (!j.State.compare_exchange_strong(state, jsTaken, std::memory_order_acq_rel)) continue;
+            j.Missing.clear();
+            ++j.Rounds;
+            std::shared_ptr<TShapeData> d = ShapeOffUIThread(*j.Font, j.Text, j.RightToLeft, j.Missing);
+            if (d) j.Result = TPackedShapeRef(TPackedShape::Make(*d));
+            d.reset();
+            if (!j.Result && !j.Missing.empty()) {
+                std::lock_guard lock(FLock);
+                j.State.store(jsRefused, std::memory_order_release);
+                FRefused.push_back(k);
+                FRefusedCount.store(FRefused.size(), std::memory_order_release);
+            } else {
+                j.State.store(jsDone, std::memory_order_release);
+            }
+            j.State.notify_all();
+        }
+    }
+
+    std::vector<TShapeRequest> FRequests;  // the texts the jobs view
+    unsigned FWorkers;
+    std::unique_ptr<TJob[]> FJobs;
+    std::size_t FCount = 0;
+    std::unordered_map<TShapeKeyView, std::size_t, TShapeKeyHash> FIndex;
+    std::atomic<std::size_t> FNext{0};
+    std::atomic<std::size_t> FPassAt{0};  // the last text the pass asked for
+    static constexpr std::size_t PassLead = 4;
+    std::mutex FLock;
+    std::vector<std::size_t> FRefused, FRetry;  // under FLock
+    bool FStopped = false;                       // under FLock
+    std::atomic<std::size_t> FRefusedCount{0}, FRetryCount{0};
+    std::vector<std::thread> FThreads;
+};
+
 }  // namespace
 
 void SetShapingThreads(unsigned Count) { ShapingThreadCount = Count; }
@@ -1075,78 +1290,50 @@ unsigned ShapingThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
+namespace {
+
+TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TResolvedFont& Font, std::u16string_view Text,
+                                bool RightToLeft) {
+    bool waited = false;
+    TPackedShapeRef r = S.Ahead->Take(Font, Text, RightToLeft, waited);
+    if (waited) ++S.Stats.AheadWaits;
+    return r;
+}
+
+}  // namespace
+
+void StartShapingAhead(std::vector<TShapeRequest> Requests) {
     TShapeCacheState& s = State();
+    EndShapingAhead();
     const unsigned threads = ShapingThreads();
     if (threads <= 1) return;
-    // The texts the cache lacks, once each, with their fonts made ready for shaping here (their
-    // words are not shaped ahead: line pieces that end after a word are read from the running
-    // sums of the whole text, and the few the pass still shapes did not pay for the words of
-    // every text). A text found in the cache costs one look-up.
-    struct TJob {
-        const TResolvedFont* Font;
-        std::u16string_view Text;
-        bool RightToLeft;
-        std::shared_ptr<TShapeData> Result;
-        std::vector<TMissingFace> Missing;
-    };
-    std::vector<TJob> jobs;
-    std::unordered_set<TShapeKeyView, TShapeKeyHash> seen;
-    auto add = [&](const TResolvedFont& Font, std::u16string_view Text, bool Rtl) {
-        const TShapeKeyView key{Font.Id, Rtl, Text};
-        // The cache first: over a measured document nothing is added to the set.
-        if (s.Cache.Find(key) || !seen.insert(key).second) return false;
-        jobs.push_back({&Font, Text, Rtl, nullptr, {}});
-        return true;
-    };
-    for (const TShapeRequest& r : Requests) {
-        if (r.Text.empty()) continue;
-        const TResolvedFont& font = r.Font.Resolved();
-        if (!PrepareHarfBuzzFont(font)) continue;
-        const std::u16string_view text = r.Text;
-        add(font, text, r.RightToLeft);
-    }
-    if (jobs.empty()) return;
-    // Workers take the next job in turn; each has its own HarfBuzz buffer. Fonts and faces
-    // are only read. A text that needs a face not asked of Qt yet (the face of a script the font
-    // does not serve, a fallback font) is refused; the UI thread then asks for the faces the
-    // refused texts named, and they are shaped in another round (a text of several scripts may
-    // take a few).
-    std::vector<std::size_t> todo(jobs.size());
-    for (std::size_t k = 0; k < todo.size(); ++k) todo[k] = k;
-    for (int round = 0; round < 6 && !todo.empty(); ++round) {
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < todo.size();) {
-                TJob& j = jobs[todo[i]];
-                j.Missing.clear();
-                j.Result = ShapeOffUIThread(*j.Font, j.Text, j.RightToLeft, j.Missing);
-            }
-        };
-        const unsigned count = unsigned(std::min<std::size_t>(threads, (todo.size() + 15) / 16));
-        std::vector<std::thread> pool;
-        for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool) t.join();
-        std::vector<std::size_t> again;
-        for (std::size_t k : todo) {
-            TJob& j = jobs[k];
-            if (j.Result || j.Missing.empty()) continue;
-            for (const TMissingFace& f : j.Missing) PrepareMissingFace(*j.Font, f);
-            again.push_back(k);
-        }
-        todo = std::move(again);
-    }
-    // Into the cache in the order asked (the least recently used order a sequential pass
-    // would leave behind is not what matters; the contents are the same).
-    for (TJob& j : jobs) {
-        if (!j.Result) continue;
-        const std::size_t n = j.Result->Text.size();
+    // The UI thread formats meanwhile: one worker fewer than the threads.
+    s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1);
+}
+
+void EndShapingAhead() {
+    TShapeCacheState& s = State();
+    if (!s.Ahead) return;
+    std::unique_ptr<TAheadBatch> batch = std::move(s.Ahead);
+    batch->Join();
+    // What the pass did not ask for goes into the cache too (the contents are what a pass that
+    // asked for every text would leave).
+    batch->ForEachLeft([&](TPackedShapeRef Data) {
+        const std::size_t n = Data->Length();
         ++s.Stats.AheadShaped;
-        TPackedShapeRef data(TPackedShape::Make(*j.Result));
-        j.Result.reset();
-        s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
-    }
+        s.Cache.Insert(TShapeKey{Data}, Data, n + EntryCost);
+    });
+}
+
+void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
+    TShapeCacheState& s = State();
+    EndShapingAhead();
+    const unsigned threads = ShapingThreads();
+    if (threads <= 1) return;
+    // Nobody formats meanwhile: the UI thread waits, and asks for faces between rounds.
+    s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads);
+    s.Ahead->RunToEnd();
+    EndShapingAhead();
 }
 
 TShapedText ShapeTextInOnePiece(const TFont& Font, std::u16string_view Text, bool RightToLeft) {

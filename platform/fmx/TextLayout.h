@@ -266,6 +266,14 @@ struct TShapeRequest {
 // workers cannot shape alone (tabs, separators, direction controls, a fallback font not met
 // before) are left to ShapeText. Nothing happens with one shaping thread.
 void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests);
+// The same, overlapped with the formatting pass that follows (UI thread): the workers start on
+// the texts and StartShapingAhead returns at once. While they shape, ShapeText takes each
+// requested text from them (it waits for a text a worker is shaping, and shapes a text no
+// worker has started yet itself), and asks Qt for the faces that texts the workers refused
+// need. EndShapingAhead waits for the workers and puts the texts they shaped that nobody took
+// into the cache (also done by the next start, and when the cache is emptied).
+void StartShapingAhead(std::vector<TShapeRequest> Requests);
+void EndShapingAhead();
 // The threads of that pool: 1 (the default) no pool, 0 as many as the machine has cores (at
 // most 8).
 void SetShapingThreads(unsigned Count);
@@ -276,7 +284,8 @@ struct TShapeCacheStats {
     uint64_t Hits = 0;
     uint64_t TailHits = 0;  // answered from a longer text's end
     uint64_t Misses = 0;
-    uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead
+    uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead or StartShapingAhead
+    uint64_t AheadWaits = 0;   // texts the UI thread waited for while a worker shaped them
     std::size_t Count = 0;
 };
 TShapeCacheStats ShapeCacheStats();

@@ -213,9 +213,11 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
         for (Integer k = 1; k < s.Length(); ++k) {
             if (!s.IsSafeEnd(k)) continue;
             EXPECT_TRUE(s.IsClusterStart(k)) << "at " << k;
-            // Every piece that ends here and starts at the text's start or a safe break.
+            // Every piece that ends here and starts at the text's start or a safe break (in a
+            // right-to-left paragraph, which has none, at a clean cut after a space between
+            // two of its words, where its line pieces start).
             for (Integer j = 0; j < k; ++j) {
-                if (j > 0 && !s.IsSafeBreak(j)) continue;
+                if (j > 0 && !s.IsSafeBreak(j) && !(Rtl && s.IsCleanCut(j))) continue;
                 const float piece = ShapeText(Font, t.substr(std::size_t(j), std::size_t(k - j)), Rtl).Width();
                 EXPECT_NEAR(piece, s.AdvanceBefore(k) - s.AdvanceBefore(j), 0.001) << j << " to " << k;
             }
@@ -231,7 +233,19 @@ TEST(HarfBuzzShaping, SafeBreaksSplitTheTextIntoPiecesThatMeasureAsInTheWhole) {
         const int safe = check(TFont(c.Family, 13), c.Text, c.RightToLeft);
         if (c.RightToLeft) EXPECT_EQ(safe, 0) << "right-to-left paragraphs have none";
     }
+    // Right-to-left paragraphs: a piece may end after each word (Hebrew, Arabic whose last
+    // letter joins nothing after it, a Latin word among them), not inside an Arabic word.
     const TFont sans(u"DejaVu Sans", 13);
+    const String hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD abc \u05D0\u05D1 12 \u05D2";
+    check(sans, hebrew, true);
+    const TShapedText h = ShapeText(sans, hebrew, true);
+    for (Integer k : {4, 9, 13, 16}) EXPECT_TRUE(h.IsSafeEnd(k)) << "after the word before " << k;
+    const String arabic = u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0643\u062A\u0627\u0628 \u0633\u0644\u0627\u0645";
+    check(sans, arabic, true);
+    check(sans, arabic, false);
+    const TShapedText a = ShapeText(sans, arabic, true);
+    EXPECT_TRUE(a.IsSafeEnd(7) && a.IsSafeEnd(12)) << "after each word";
+    for (Integer k = 1; k < 7; ++k) EXPECT_FALSE(a.IsSafeEnd(k)) << "inside the joined word at " << k;
     // Plain words: safe between letters and after spaces.
     EXPECT_GT(check(sans, u"plain words in a line", false), 10);
     // A kerned pair ("AV", "To") is not safe inside; ligatures are not taken apart.

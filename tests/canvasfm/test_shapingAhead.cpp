@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
@@ -56,7 +58,9 @@ TEST(ShapingAhead, DrawItemsAreThoseOfOneThread) {
     const std::string one = FormatFresh(1, ahead1);
     const std::string four = FormatFresh(4, ahead4);
     EXPECT_EQ(ahead1, 0u);
-    EXPECT_GT(ahead4, 100u) << "the texts were shaped ahead";
+    // The pass takes over the texts the workers have not come to yet, so how many the workers
+    // shape depends on how the machine runs them; some always are.
+    EXPECT_GT(ahead4, 0u) << "the texts were shaped ahead";
     EXPECT_GT(one.size(), 1000u);
     EXPECT_EQ(one, four);
     // Warm: the pass after finds everything.
@@ -89,4 +93,51 @@ TEST(ShapingAhead, TextsThatNeedFacesNotAskedForYetAreShapedAheadToo) {
     for (std::size_t k = 0; k < std::size(texts); ++k)
         EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
     EXPECT_EQ(fmx::ShapeCacheStats().Misses, ahead.Misses) << "every text was found in the cache";
+}
+
+// Shaping ahead overlapped with the pass: texts asked for while the workers run (some of them
+// needing faces not asked for yet, which the UI thread then asks for or shapes itself) come out
+// as the UI thread alone shapes them, each is shaped once, and the texts nobody asked for are in
+// the cache after the end. Emptying the caches while workers run ends them first.
+TEST(ShapingAhead, TextsAskedForWhileTheWorkersRunAreThoseOfOneThread) {
+    TShapingThreadsGuard guard;
+    const fmx::TFont font(u"DejaVu Sans", 12);
+    std::vector<String> texts;
+    const String words[] = {u"plain words of a line", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937 x",
+                            u"a \u4E2D\u6587 b \U0001F600", u"\u05E9\u05DC\u05D5\u05DD 12 words",
+                            u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 text", u"office AVA\u00ADWAY"};
+    for (int k = 0; k < 400; ++k) texts.push_back(words[k % 6] + u" " + String(std::size_t(k % 23 + 1), u'a' + char16_t(k % 26)));
+    std::vector<float> widths;
+    fmx::ClearFontCaches();
+    for (const String& t : texts) widths.push_back(fmx::ShapeText(font, t, false).Width());
+    for (const bool askAll : {true, false}) {
+        SCOPED_TRACE(askAll ? "all asked" : "half asked");
+        fmx::ClearFontCaches();
+        fmx::SetShapingThreads(4);
+        std::vector<fmx::TShapeRequest> requests;
+        for (const String& t : texts) requests.push_back({font, t, false});
+        const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+        fmx::StartShapingAhead(std::move(requests));
+        const std::size_t asked = askAll ? texts.size() : texts.size() / 2;
+        for (std::size_t k = 0; k < asked; ++k)
+            EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
+        fmx::EndShapingAhead();
+        const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+        const uint64_t distinct = std::set<String>(texts.begin(), texts.end()).size();
+        const uint64_t shaped = (after.AheadShaped - before.AheadShaped) + (after.Misses - before.Misses);
+        // Each text shaped once; after the end, the workers' texts that were not asked for are
+        // in the cache (those they had not come to yet are shaped when asked).
+        if (askAll) EXPECT_EQ(shaped, distinct);
+        else EXPECT_LE(shaped, distinct);
+        EXPECT_GE(after.Count, shaped);
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
+        if (askAll) EXPECT_EQ(fmx::ShapeCacheStats().Misses, after.Misses) << "every text was found in the cache";
+    }
+    std::vector<fmx::TShapeRequest> requests;
+    for (const String& t : texts) requests.push_back({font, t, false});
+    fmx::StartShapingAhead(std::move(requests));
+    fmx::ClearFontCaches();
+    EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[1], false).Width(), widths[1]);
+    fmx::EndShapingAhead();
 }

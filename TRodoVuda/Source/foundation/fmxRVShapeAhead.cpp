@@ -34,6 +34,16 @@ void TRVShapeAhead::Add(TRVFMXCanvas* RVCanvas, const TRVUnicodeString& Text) {
 }
 
 void TRVShapeAhead::Run() {
-    if (!FRequests.empty()) fmx::ShapeTextsAhead(FRequests);
+    if (!FRequests.empty()) {
+        fmx::StartShapingAhead(std::move(FRequests));
+        FRunning = true;
+    }
     FRequests.clear();
 }
+
+void TRVShapeAhead::Finish() {
+    if (FRunning) fmx::EndShapingAhead();
+    FRunning = false;
+}
+
+TRVShapeAhead::~TRVShapeAhead() { Finish(); }

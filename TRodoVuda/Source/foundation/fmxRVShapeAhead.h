@@ -1,7 +1,8 @@
 // Shaping ahead of a whole-document formatting pass for the framework drawing back end: the
 // texts the pass will measure are collected in the font and reading direction their canvas has
-// selected, then shaped together on the platform's worker pool (fmx::ShapeTextsAhead) before
-// the pass asks for them. The measurements do not change; only when the work is done does.
+// selected, then shaped on the platform's worker pool (fmx::StartShapingAhead) while the pass
+// runs and asks for them in turn. The measurements do not change; only when the work is done
+// does.
 #pragma once
 
 #include <vector>
@@ -20,11 +21,19 @@ public:
     // The text in RVCanvas's current font and reading direction, as the back end will shape
     // it (the platform adds its words).
     void Add(TRVFMXCanvas* RVCanvas, const TRVUnicodeString& Text);
-    // Shapes what was added into the shaped-text cache and forgets it.
+    // Starts shaping what was added on the worker pool and forgets it; the formatting pass
+    // that follows takes the texts from the workers as it asks for them.
     void Run();
+    // Waits for the workers and leaves what they shaped in the shaped-text cache (at the end of
+    // the pass; also when the object goes).
+    void Finish();
+    ~TRVShapeAhead();
+    TRVShapeAhead(const TRVShapeAhead&) = delete;
+    TRVShapeAhead& operator=(const TRVShapeAhead&) = delete;
 
 private:
     TRVGraphicInterface* FGI = nullptr;
     bool FActive = false;
+    bool FRunning = false;
     std::vector<fmx::TShapeRequest> FRequests;
 };

@@ -168,11 +168,11 @@ void FormatItems(TCustomRVFormattedData& D, Integer First, Integer Last, TRVForm
 }
 
 // Before a pass over the whole document: the display text of every shown text item is shaped
-// ahead (on the platform's worker threads), in the font and reading
+// ahead (on the platform's worker threads, while the pass runs), in the font and reading
 // direction its style selects, so that line fitting finds the texts measured. The font cache
 // is left with no style selected, so the pass selects its first style afresh.
-void ShapeItemsAhead(TCustomRVFormattedData& D, Integer First, Integer Last, TRVFormattingState& St) {
-    TRVShapeAhead ahead(D.GetRVStyle()->GraphicInterface());
+void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer First, Integer Last,
+    TRVFormattingState& St) {
     TRVFontInfoCache* cache = St.FontCache;
     if (!cache || !ahead.Active() || First > Last) return;
     TFontInfos* styles = D.GetRVStyle()->TextStyles();
@@ -411,8 +411,10 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                     }
                     st.DrawItemIndex = DrawItems->Count();
                     st.FontCache = cache.Get();
-                    ShapeItemsAhead(*this, startItemNo, ItemCount() - 1, st);
+                    TRVShapeAhead ahead(GetRVStyle()->GraphicInterface());
+                    ShapeItemsAhead(*this, ahead, startItemNo, ItemCount() - 1, st);
                     FormatItems(*this, startItemNo, ItemCount() - 1, st, SaD, rvCanvas);
+                    ahead.Finish();
                     FinishPendingTab(st, SaD);
                     TRVCoord extra = 0;
                     FinishLine(SaD, !State.Contains(rvstLastParaAborted), rvCanvas, st, extra);
