@@ -121,6 +121,20 @@ TEST(HtmlStyleCache, SharedStylesEqualStylesComputedAlone) {
     }
 }
 
+TEST(HtmlStyleCache, ElementsTooLongToShareStillGetTheirStyles) {
+    // An element whose name and attributes are longer than the reader keeps for sharing gets an
+    // identity of its own: the elements inside it are computed, not shared with another's.
+    const std::string big(5000, 'v');
+    const std::string doc = "<style>[title] p{color:red} div p{font-weight:bold} [lang] p{font-style:italic}</style>"
+                            "<div title='" + big + "'%><p%>a</p></div><div%><p%>b</p></div><div title='" + big +
+                            "'%><p%>c</p></div><div lang='" + big + "'%><p%>d</p></div>";
+    const std::string shared = StyleCacheTrace(StyleCacheExpand(doc, false));
+    EXPECT_EQ(shared, StyleCacheTrace(StyleCacheExpand(doc, true)));
+    const size_t c = shared.find("'c' ");
+    ASSERT_NE(c, std::string::npos) << shared;
+    EXPECT_NE(shared.substr(c, shared.find('\n', c) - c).find(" Color=#FFFF0000"), std::string::npos) << shared;
+}
+
 TEST(HtmlStyleCache, ReadsAfterTheFirstStartWithTheirOwnRules) {
     // A reader used again makes its rules again: nothing of the first document's sheet or of
     // its shared styles reaches the second.

@@ -1413,6 +1413,7 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
         // The rules are made again: cached styles name rules by address.
         ClearStyleCaches();
         FChainIds.clear();
+        FChainChars = 0;
         FRootChain = ++FLastChainId;
         FCachedRuleCount = -1;  // checked again with the rules of this read
         CreateBrowserStyles();
@@ -1844,6 +1845,7 @@ uint64_t TRVHTMLReader::ChainOf(const TRVTagInfo* TagInfo, uint64_t ParentChain)
     size_t size = 4 + 2 + TagInfo->TagName().size() + 2 + TagInfo->ID().size() + 2 + 2 + (FChainsWithPositions ? 2 : 0);
     for (Integer i = 0; i < classCount; ++i) size += 2 + classes->Strings(i).size();
     for (Integer i = 0; i < attrCount; ++i) size += 2 + attrs->Strings(i).size();
+    if (size > MaxChainText) return ++FLastChainId;
     String& s = FChainScratch;
     s.resize(size);
     Char* o = s.data();
@@ -1863,9 +1865,15 @@ uint64_t TRVHTMLReader::ChainOf(const TRVTagInfo* TagInfo, uint64_t ParentChain)
     number(uint64_t(attrCount), 2);
     for (Integer i = 0; i < attrCount; ++i) text(attrs->Strings(i));
     if (FChainsWithPositions) number(uint64_t(uint32_t(TagInfo->IndexInParent())), 2);
-    if (FChainIds.size() >= MaxChainIds) FChainIds.clear();
+    if (FChainIds.size() >= MaxChainIds || FChainChars + size > MaxChainChars) {
+        FChainIds.clear();
+        FChainChars = 0;
+    }
     auto [it, added] = FChainIds.try_emplace(s, 0);
-    if (added) it->second = ++FLastChainId;
+    if (added) {
+        it->second = ++FLastChainId;
+        FChainChars += size;
+    }
     return it->second;
 }
 
@@ -1924,6 +1932,7 @@ void TRVHTMLReader::ValidateStyleCache() {
     if (positions != FChainsWithPositions || FRootChain == 0) {
         FChainsWithPositions = positions;
         FChainIds.clear();
+        FChainChars = 0;
         FRootChain = ++FLastChainId;
         std::fill(FContext.Chains().begin(), FContext.Chains().end(), 0);
     }

@@ -497,7 +497,10 @@ private:
     // numbered once each. Equal identities match the same selectors and give the same
     // presentational attributes and style attribute. Numbers are never given twice in a reader,
     // so the table may be emptied at any time.
-    static constexpr size_t MaxChainIds = 65536;
+    // The table holds at most this many contents and characters; a longer content gets a number
+    // of its own (it shares nothing).
+    static constexpr size_t MaxChainIds = 65536, MaxChainChars = size_t(1) << 22, MaxChainText = 4096;
+    size_t FChainChars = 0;
     struct TChainTextEqual {
         bool operator()(const String& A, const String& B) const {
             return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(Char)) == 0;
