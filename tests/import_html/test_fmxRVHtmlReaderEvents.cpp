@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,7 +113,7 @@ TEST(HtmlReaderEvents, StructureGoldens) {
          "    'Hello world'\n"
          "  </body>\n"
          "</html>\n"},
-        {"misnested b and p: the b end tag removes the bold inside the p",
+        {"misnested b and p: the b end tag removes the bold inside the p (and closes the b)",
          "<b>bold<p>inside</b>after</p>",
          "<html>\n"
          "  <body>\n"
@@ -120,6 +121,7 @@ TEST(HtmlReaderEvents, StructureGoldens) {
          "      'bold' FontWeight=700\n"
          "      <p FontWeight=700>\n"
          "        'inside' FontWeight=700\n"
+         "    </b>\n"
          "      'after'\n"
          "    </p>\n"
          "  </body>\n"
@@ -213,8 +215,10 @@ TEST(HtmlReaderEvents, StructureGoldens) {
          "  <body>\n"
          "    <a TextDecorationLines=[htmltdUnderline] Color=#FF0000FF>\n"
          "      '1' TextDecorationLines=[htmltdUnderline] Color=#FF0000FF\n"
+         "    </a>\n"
          "    <a TextDecorationLines=[htmltdUnderline] Color=#FF0000FF>\n"
          "      '2' TextDecorationLines=[htmltdUnderline] Color=#FF0000FF\n"
+         "    </a>\n"
          "  </body>\n"
          "</html>\n"},
         {"raw text: script, style and nested svg",
@@ -275,6 +279,41 @@ TEST(HtmlReaderEvents, AttributesAndComments) {
     EXPECT_EQ(Texts(t, "&lt;&#65;&#x42;&amp;amp;&nosuch;&lt"), "<AB&amp;&nosuch;&lt");
 }
 
+// A formatting element that an end tag removes from inside other elements is closed as any other
+// element is: its end-tag handler and OnCloseTag see it, once for each time it was opened (the
+// copies reopened in new blocks included).
+TEST(HtmlReaderEvents, EveryOpenedElementIsSeenClosing) {
+    const std::set<std::string> names = {"b", "i", "u", "p", "div", "a", "em"};
+    TRVHTMLReader reader;
+    std::map<std::string, int> opened, ended, closed;
+    for (const std::string& n : names)
+        reader.RegisterTagHandler(
+            W(n), [&](TRVHTMLReader*, TRVTagInfo* T) { ++opened[HtmlReaderEventsU8(T->TagName())]; },
+            [&](TRVHTMLReader*, TRVTagInfo* T) { ++ended[HtmlReaderEventsU8(T->TagName())]; });
+    reader.OnCloseTag = [&](TRVHTMLReader*, TRVTagInfo* T) {
+        if (names.count(HtmlReaderEventsU8(T->TagName()))) ++closed[HtmlReaderEventsU8(T->TagName())];
+    };
+    const char* const documents[] = {
+        "<p><b>x</b>y</p>",
+        "<b>bold<p>inside</b>after</p>",
+        "<p><i>a<u>b</i>c</u></p><div><a href=x>l<div>m</a>n</div>",
+        "<b><i>a<p>b</b>c</p><em>d<div>e</em>f</div>",
+    };
+    for (const char* doc : documents) {
+        opened.clear();
+        ended.clear();
+        closed.clear();
+        const std::string html = doc;
+        rtl::TMemoryStream s;
+        s.Write(html.data(), Integer(html.size()));
+        s.SetPosition(0);
+        ASSERT_TRUE(reader.LoadFromStream(&s, u"", false, 65001)) << doc;
+        EXPECT_FALSE(opened.empty()) << doc;
+        EXPECT_EQ(opened, ended) << doc;
+        EXPECT_EQ(opened, closed) << doc;
+    }
+}
+
 // Every token the tokenizer gives for Html (UTF-8) read in chunks of BufSize bytes: text runs,
 // tags with their flags and attributes, fallback texts.
 std::string TokenizerTrace(const std::string& Html, Integer BufSize) {
@@ -325,6 +364,7 @@ TEST(HtmlReaderEvents, TagsReadTheSameWithinAndAcrossChunks) {
         "<" + std::string(150, 'n') + " a=1>",
         "a < b < c < d < e < f",
         "<p unterminated='x",
+        "<x a=\"one two\tthree\r\nfour 'five' six seven eight nine\" b='x \"y\" z  w\tv\n' c=\"long value>end\">",
         "<p",
         "<",
     };

@@ -102,6 +102,16 @@ TEST(HtmlStyleCache, SharedStylesEqualStylesComputedAlone) {
         "<table%><tr%><td%>e<td%>f</table>",
         // misnested formatting elements reopened in new blocks
         "<b%><i%>a<p%>b</b>c</p><i%>d</i><u%><em%>e<div%>f</u>g</div>",
+        // the same element with the same parent values under other ancestors: their names, classes,
+        // IDs, attributes and positions decide; presentational attributes of the enclosing table
+        "<style>div > p{color:red} .q p{font-weight:bold} #z p{font-style:italic} [title] p{color:blue}"
+        " li:first-child p{text-decoration:underline}</style><div%><p%>a</div><section%><p%>b</section>"
+        "<section class=q%><p%>c</section><section id=z%><p%>d</section><section title=t%><p%>e</section>"
+        "<div%><p%>f</div><ul%><li%><p%>g<li%><p%>h</ul><table border=2 cellpadding=3%><tr%><td%>i</table>"
+        "<table%><tr%><td%>j</table>",
+        // a sheet that asks for positions comes after elements were read without them
+        "<ul%><li%><p%>a<li%><p%>b</ul><style>li:first-child p{color:red}</style><ul%><li%><p%>c<li%><p%>d</ul>"
+        "<div%><p%>e<p%>f</div>",
     };
     for (const char* doc : documents) {
         const std::string shared = StyleCacheTrace(StyleCacheExpand(doc, false));
@@ -109,6 +119,20 @@ TEST(HtmlStyleCache, SharedStylesEqualStylesComputedAlone) {
         EXPECT_EQ(shared, alone) << doc;
         EXPECT_FALSE(shared.empty());
     }
+}
+
+TEST(HtmlStyleCache, ElementsTooLongToShareStillGetTheirStyles) {
+    // An element whose name and attributes are longer than the reader keeps for sharing gets an
+    // identity of its own: the elements inside it are computed, not shared with another's.
+    const std::string big(5000, 'v');
+    const std::string doc = "<style>[title] p{color:red} div p{font-weight:bold} [lang] p{font-style:italic}</style>"
+                            "<div title='" + big + "'%><p%>a</p></div><div%><p%>b</p></div><div title='" + big +
+                            "'%><p%>c</p></div><div lang='" + big + "'%><p%>d</p></div>";
+    const std::string shared = StyleCacheTrace(StyleCacheExpand(doc, false));
+    EXPECT_EQ(shared, StyleCacheTrace(StyleCacheExpand(doc, true)));
+    const size_t c = shared.find("'c' ");
+    ASSERT_NE(c, std::string::npos) << shared;
+    EXPECT_NE(shared.substr(c, shared.find('\n', c) - c).find(" Color=#FFFF0000"), std::string::npos) << shared;
 }
 
 TEST(HtmlStyleCache, ReadsAfterTheFirstStartWithTheirOwnRules) {

@@ -1129,8 +1129,20 @@ void TRVCSSComplexSelectorList::BuildIndex() {
         }
         if (usable) FRequired[size_t(i)] = std::move(need);
     }
+    FHasPositional = false;
+    for (Integer i = 0; i < Count() && !FHasPositional; ++i) {
+        const TRVCSSComplexSelector* sel = GetItem(i);
+        for (Integer k = 0; k < sel->Count(); ++k)
+            if (sel->GetItem(k)->IsFirstChild() || sel->GetItem(k)->NthChildList()) FHasPositional = true;
+    }
     FIndexedCount = Count();
     FIndexedFirst = Count() > 0 ? Get(0) : nullptr;
+}
+
+bool TRVCSSComplexSelectorList::HasPositionalSelectors() const {
+    if (Count() == 0) return false;
+    if (FIndexedCount != Count() || FIndexedFirst != Get(0)) return true;
+    return FHasPositional;
 }
 
 void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,

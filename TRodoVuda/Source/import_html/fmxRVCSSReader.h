@@ -232,6 +232,9 @@ public:
     void GetCandidates(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
                        std::vector<Integer>& Positions) const;
     static constexpr Integer MaxFilteredDepth = 256;
+    // True when a selector tests the position of an element among its siblings (first-child,
+    // nth-child), or when that is not known (the list was changed other than by AddFromList).
+    bool HasPositionalSelectors() const;
     // Appends to Rules each rule with a selector that matches TagInfo in Context, once, in the
     // cascade order of its first matching selector.
     void GetMatchedRules(const TCustomRVTagInfo* TagInfo, const TCustomRVTagInfoStack* Context,
@@ -245,6 +248,7 @@ private:
     // (a lookup without hashing the text).
     std::unordered_map<uint64_t, const std::vector<Integer>*> FByPackedTag;
     std::vector<Integer> FOthers;
+    bool FHasPositional = false;
     Integer FIndexedCount = -1;
     const void* FIndexedFirst = nullptr;
 };

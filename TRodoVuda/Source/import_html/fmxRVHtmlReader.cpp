@@ -32,6 +32,7 @@ void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
     FTagName = Source->FTagName;
     FCachedKinds = Source->FCachedKinds;
     FCachedHandlerGeneration = 0;
+    FChainId = FChainParent = 0;
     FTagParser = Source->FTagParser;
     FAttributes.Assign(&Source->FAttributes);
     if (Source->FClasses) {
@@ -46,6 +47,21 @@ void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
         for (Integer i = FAttributes.Count() - 1; i >= 0; --i)
             if (rtl::SameText(FAttributes.Names(i), u"id")) FAttributes.Delete(i);
     }
+}
+
+bool TRVTagInfo::RenewAsClosingTag(std::u16string_view Name) {
+    if (FAttributes.Count() > 0 || FClasses || FData || !FID.empty()) return false;
+    FTagName.assign(Name);
+    FIsInline = FIsBlock = FIsTextFormatting = FIsTextFormattingIsolate = false;
+    FTagParser = nullptr;
+    FIndexInParent = 0;
+    FHasContent = false;
+    FCurrentChildIndex = 0;
+    FCachedKinds = -1;
+    FCachedHandlerGeneration = 0;
+    FCachedHandler = nullptr;
+    FChainId = FChainParent = 0;
+    return true;
 }
 
 void TRVTagInfo::DoOnInsertChild(TRVTagInfo* Child, bool Preliminary) { DoOnInsertChild(this, Child, Preliminary); }
@@ -100,28 +116,44 @@ void TRVTagInfo::FillClassesAndID() {
 
 // ================================================================ TRVTagInfoStack
 
-void TRVTagInfoStack::Push(TRVTagInfo* Info) { FList.Add(Info); }
+void TRVTagInfoStack::Push(TRVTagInfo* Info) {
+    FList.Add(Info);
+    FChains.resize(size_t(FList.Count()));
+    FChains.back() = 0;
+}
 
 String TRVTagInfoStack::Pop() {
     if (Count() == 0) return String();
     const String name = Last()->TagName();
     FList.Delete(FList.Count() - 1);
+    FChains.resize(size_t(FList.Count()));
     return name;
 }
 
 void TRVTagInfoStack::PopWithoutFreeing() {
     if (Count() > 0) FList.DeleteAsPointer(FList.Count() - 1);
+    FChains.resize(size_t(FList.Count()));
 }
 
 TRVTagInfo* TRVTagInfoStack::Extract() {
     TRVTagInfo* info = Last();
     if (info) FList.DeleteAsPointer(FList.Count() - 1);
+    FChains.resize(size_t(FList.Count()));
     return info;
 }
 
-void TRVTagInfoStack::DeleteItem(Integer Index) { FList.Delete(Index); }
+void TRVTagInfoStack::DeleteItem(Integer Index) {
+    FList.Delete(Index);
+    // The elements above the deleted one have other ancestors now.
+    FChains.resize(size_t(FList.Count()));
+    std::fill(FChains.begin() + std::min<std::ptrdiff_t>(std::max<Integer>(Index, 0), std::ptrdiff_t(FChains.size())),
+              FChains.end(), 0);
+}
 
-void TRVTagInfoStack::Clear() { FList.Clear(); }
+void TRVTagInfoStack::Clear() {
+    FList.Clear();
+    FChains.clear();
+}
 
 String TRVTagInfoStack::LastTagName() const {
     const TRVTagInfo* last = Last();
@@ -355,6 +387,12 @@ bool TRVStringReader::FillBuffer(const String& Tail) {
     FBufPos = 0;
     FTagEndValid = false;
     return true;
+}
+
+std::unique_ptr<TRVTagInfo> TRVStringReader::NewClosingTag(std::u16string_view Name) {
+    if (FSpareClosingTag && FSpareClosingTag->RenewAsClosingTag(Name)) return std::move(FSpareClosingTag);
+    FSpareClosingTag.reset();
+    return std::make_unique<TRVTagInfo>(String(Name));
 }
 
 void TRVStringReader::CountStep() {
@@ -714,6 +752,7 @@ public:
     // Characters are taken one at a time here: the caller's loop handles each.
     template <class TStop>
     void TakeRun(TCharRun&, TStop) {}
+    void TakeQuotedRun(TCharRun&, Char) {}
     void Commit() {}
 
 private:
@@ -736,6 +775,34 @@ public:
     void TakeRun(TCharRun& Out, TStop Stop) {
         const size_t from = FPos;
         while (FPos < FText.size() && !Stop(FText[FPos])) ++FPos;
+        Out.Append(FText.substr(from, FPos - from));
+    }
+    // TakeRun for a quoted value: up to the closing Quote, the '>' that ends the tag (also inside
+    // quotes) or a tab or line break, which become spaces (a space stays as it is); eight
+    // characters compared at a time where the processor has the instructions.
+    void TakeQuotedRun(TCharRun& Out, Char Quote) {
+        const size_t from = FPos;
+        const Char* p = FText.data();
+        const size_t n = FText.size();
+        auto stop = [Quote](Char c) { return c == Quote || c == u'>' || c == u'\t' || c == u'\r' || c == u'\n'; };
+#if defined(__SSE2__)
+        const __m128i q = _mm_set1_epi16(short(Quote)), gt = _mm_set1_epi16(u'>'), tab = _mm_set1_epi16(u'\t'),
+                      cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+        while (FPos + 8 <= n) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + FPos));
+            const __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, q), _mm_cmpeq_epi16(c, gt)), _mm_cmpeq_epi16(c, tab)),
+                _mm_or_si128(_mm_cmpeq_epi16(c, cr), _mm_cmpeq_epi16(c, lf)));
+            const int mask = _mm_movemask_epi8(hit);
+            if (mask != 0) {
+                FPos += size_t(__builtin_ctz(unsigned(mask))) / 2;
+                Out.Append(FText.substr(from, FPos - from));
+                return;
+            }
+            FPos += 8;
+        }
+#endif
+        while (FPos < n && !stop(p[FPos])) ++FPos;
         Out.Append(FText.substr(from, FPos - from));
     }
     void Commit() {
@@ -804,7 +871,8 @@ TRVTagParser::TReadTagResult ReadTagBody(TSource& Source, TRVStringReader& Reade
             return TRVTagParser::rtrNothing;
         }
     }
-    TagInfo = std::make_unique<TRVTagInfo>(String(name));
+    // A closing tag's record is only its name: the last one is used again.
+    TagInfo = Closed ? Reader.NewClosingTag(name) : std::make_unique<TRVTagInfo>(String(name));
     if (!done) {
         enum { sName, sAfterName, sValue } state = sName;
         aName.Clear();
@@ -870,8 +938,7 @@ TRVTagParser::TReadTagResult ReadTagBody(TSource& Source, TRVStringReader& Reade
                     store();
                 else {
                     aValue.Add(IsHTMLBlank(c) ? u' ' : c);
-                    const Char q = quote;
-                    Source.TakeRun(aValue, [q](Char n) { return n == q || n == u'>' || IsHTMLBlank(n); });
+                    Source.TakeQuotedRun(aValue, quote);
                 }
             } else if (c == u'"' || c == u'\'')
                 quote = c;
@@ -885,7 +952,7 @@ TRVTagParser::TReadTagResult ReadTagBody(TSource& Source, TRVStringReader& Reade
         Source.Commit();
         if (!aName.Empty()) store();
     }
-    TagInfo->FillClassesAndID();
+    if (TagInfo->Attributes()->Count() > 0) TagInfo->FillClassesAndID();
     return TRVTagParser::rtrTag;
 }
 
@@ -1081,7 +1148,8 @@ void TRVHTMLReader::RegisterTagParsers() { RVRegisterHTMLTagParsers(*this); }
 
 void TRVHTMLReader::RegisterTagHandler(const String& TagName, TRVTagHandlerProc StartTagProc,
                                        TRVTagHandlerProc EndTagProc) {
-    FTagHandlers[rtl::LowerCase(TagName)] = TRVTagHandler{std::move(StartTagProc), std::move(EndTagProc)};
+    FTagHandlers[rtl::LowerCase(TagName)] =
+        std::make_shared<const TRVTagHandler>(TRVTagHandler{std::move(StartTagProc), std::move(EndTagProc)});
     NewHandlersGeneration();
 }
 
@@ -1343,7 +1411,11 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
         UnwindStyles();
         FHTMLSelectorList.Clear();
         // The rules are made again: cached styles name rules by address.
-        FStyleCache.clear();
+        ClearStyleCaches();
+        FChainIds.clear();
+        FChainChars = 0;
+        FRootChain = ++FLastChainId;
+        FCachedRuleCount = -1;  // checked again with the rules of this read
         CreateBrowserStyles();
         ResetExternalCSS();
         FInnerText.clear();
@@ -1367,7 +1439,10 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
                 stopped = true;
                 break;
             }
-            tag.reset();
+            if (tag && closed)
+                reader.KeepClosingTag(std::move(tag));
+            else
+                tag.reset();
             text.clear();
             // The next token: the text up to the next tag, else the tag.
             const bool more = CurrentParser()->ReadInnerText(reader, text);
@@ -1451,9 +1526,9 @@ void TRVHTMLReader::ProcessPendingText(bool InlineTag) {
     const bool afterStart = InlineTag ? (FBlockTagOpenedOrClosed || FLastTextEndedWithSpace) : FBlockTagOpenedOrClosed;
     const TRVTagParserClass parser = CurrentParser();
     const String text = parser->GetInnerText(FReader, FInnerText, keepSpaces, keepLineBreaks, afterStart, !InlineTag);
-    FInnerText = text;
-    parser->HandleText(text, this);
+    // The pending text is taken: elements that HandleText opens find none.
     FInnerText.clear();
+    parser->HandleText(text, this);
     if (!text.empty()) {
         DoText(text);
         FBlockTagOpenedOrClosed = false;
@@ -1462,7 +1537,8 @@ void TRVHTMLReader::ProcessPendingText(bool InlineTag) {
 }
 
 void TRVHTMLReader::DoText(const String& Text) {
-    const String top = FContext.LastTagName();
+    const TRVTagInfo* last = FContext.Last();
+    const std::u16string_view top = last ? std::u16string_view(last->TagName()) : std::u16string_view();
     if (FOpenScriptCount > 0) {
         if (OnScript) OnScript(this, Text);
     } else if (FOpenTitleCount > 0) {
@@ -1509,21 +1585,23 @@ void TRVHTMLReader::DeleteTag(Integer Index) {
 
 void TRVHTMLReader::CallTagHandlers(TRVTagInfo* TagInfo, bool Empty, bool Closed) {
     // The lookup is kept in the record: an element's closing finds its handler without hashing.
-    const TRVTagHandler* found;
+    using THandlerRef = std::shared_ptr<const TRVTagHandler>;
+    const THandlerRef* found;
     if (FTagHandlersGeneration != 0 && TagInfo->CachedHandlerGeneration() == FTagHandlersGeneration)
-        found = static_cast<const TRVTagHandler*>(TagInfo->CachedHandler());
+        found = static_cast<const THandlerRef*>(TagInfo->CachedHandler());
     else {
         auto it = FTagHandlers.find(TagInfo->TagName());
         found = it == FTagHandlers.end() ? nullptr : &it->second;
         TagInfo->SetCachedHandler(found, FTagHandlersGeneration);
     }
     if (!found) return;
-    const TRVTagHandler h = *found;  // a handler may register or remove handlers
+    // Held for the call: a handler may register or remove handlers (this one too).
+    const THandlerRef h = *found;
     if (!Closed) {
-        if (h.StartTagProc) h.StartTagProc(this, TagInfo);
-        if (Empty && h.EndTagProc) h.EndTagProc(this, TagInfo);
-    } else if (h.EndTagProc)
-        h.EndTagProc(this, TagInfo);
+        if (h->StartTagProc) h->StartTagProc(this, TagInfo);
+        if (Empty && h->EndTagProc) h->EndTagProc(this, TagInfo);
+    } else if (h->EndTagProc)
+        h->EndTagProc(this, TagInfo);
 }
 
 void TRVHTMLReader::TagOpen(TRVTagInfo* TagInfo) {
@@ -1602,7 +1680,7 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
             FBlockTagOpenedOrClosed = tag->IsBlock() || name == u"br";
             if (tag->IsBlock()) FLastTextEndedWithSpace = false;
         }
-        TagInfo.reset();
+        // The closing tag's record goes with the caller's pointer (the read keeps it for the next).
     }
     if (FStyleContextCount != FContext.Count()) {
         rtl::UnexpectedError();
@@ -1654,6 +1732,13 @@ void TRVHTMLReader::CloseFormattingElement(Integer Index) {
         Uncount(FContext.Last(), FOpenVoidCount, FOpenScriptCount, FOpenTitleCount, FOpenStyleCount);
         above.emplace_back(FContext.Extract());
     }
+    // The element ends here as any closed element does: its end-tag handler, its parser and
+    // OnCloseTag see it, on top and with its own style current, before it goes (a consumer that
+    // keeps records of open elements would otherwise keep one of an element that is gone).
+    TRVTagInfo* closed = FContext.GetItem(Index);
+    CallTagHandlers(closed, false, true);
+    GetTagParser(closed)->HandleTagClose(closed, this);
+    if (OnCloseTag) OnCloseTag(this, closed);
     TagCloseStyle();
     DeleteTag(Index);
     for (auto it = above.rbegin(); it != above.rend(); ++it) {
@@ -1708,7 +1793,7 @@ void TRVHTMLReader::TagCloseStyle() {
 void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (IsSpecialName(TagInfo->TagName())) return;
     if (FIsQuirksMode && !FQuirksApplied) {
-        FStyleCache.clear();
+        ClearStyleCaches();
         FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount,
                                  {u"font-size", u"text-indent", u"white-space", u"line-height", u"font-weight",
                                   u"font-style", u"font-variant", u"text-align"},
@@ -1724,7 +1809,7 @@ void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, T
         static const char16_t hex[] = u"0123456789ABCDEF";
         String v = u"#";
         for (int shift = 20; shift >= 0; shift -= 4) v += hex[(c >> shift) & 15];
-        FStyleCache.clear();
+        ClearStyleCaches();
         FStyles.ReplaceValuesFor(u"table", FBrowserStyleCount, {u"color"}, {v});
     }
 }
@@ -1738,19 +1823,145 @@ size_t TRVHTMLReader::TStyleKeyHash::operator()(const TStyleKey& Key) const {
     return h;
 }
 
+size_t TRVHTMLReader::TSharedKeyHash::operator()(const TSharedKey& Key) const {
+    uint64_t h = Key.Parent * 0x9E3779B97F4A7C15ull;
+    h ^= Key.Chain + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= uint64_t(reinterpret_cast<uintptr_t>(Key.Parser)) + (h << 6) + (h >> 2);
+    h ^= uint64_t(Key.Inline) << 63;
+    return size_t(h ^ (h >> 29));
+}
+
+void TRVHTMLReader::ClearStyleCaches() {
+    FStyleCache.clear();
+    FSharedStyles.clear();
+}
+
+uint64_t TRVHTMLReader::ChainOf(const TRVTagInfo* TagInfo, uint64_t ParentChain) {
+    // Every part after its length, so that no two different elements give the same text. The
+    // text is measured first and written in one pass.
+    const TRVStringList* classes = TagInfo->Classes();
+    const TRVStringList* attrs = TagInfo->Attributes();
+    const Integer classCount = classes ? classes->Count() : 0, attrCount = attrs->Count();
+    size_t size = 4 + 2 + TagInfo->TagName().size() + 2 + TagInfo->ID().size() + 2 + 2 + (FChainsWithPositions ? 2 : 0);
+    for (Integer i = 0; i < classCount; ++i) size += 2 + classes->Strings(i).size();
+    for (Integer i = 0; i < attrCount; ++i) size += 2 + attrs->Strings(i).size();
+    if (size > MaxChainText) return ++FLastChainId;
+    String& s = FChainScratch;
+    s.resize(size);
+    Char* o = s.data();
+    auto number = [&o](uint64_t V, int Units) {
+        for (int k = 0; k < Units; ++k, V >>= 16) *o++ = Char(V & 0xFFFF);
+    };
+    auto text = [&](const String& T) {
+        number(T.size(), 2);
+        std::memcpy(o, T.data(), T.size() * sizeof(Char));
+        o += T.size();
+    };
+    number(ParentChain, 4);
+    text(TagInfo->TagName());
+    text(TagInfo->ID());
+    number(classes ? uint64_t(classCount) + 1 : 0, 2);
+    for (Integer i = 0; i < classCount; ++i) text(classes->Strings(i));
+    number(uint64_t(attrCount), 2);
+    for (Integer i = 0; i < attrCount; ++i) text(attrs->Strings(i));
+    if (FChainsWithPositions) number(uint64_t(uint32_t(TagInfo->IndexInParent())), 2);
+    if (FChainIds.size() >= MaxChainIds || FChainChars + size > MaxChainChars) {
+        FChainIds.clear();
+        FChainChars = 0;
+    }
+    auto [it, added] = FChainIds.try_emplace(s, 0);
+    if (added) {
+        it->second = ++FLastChainId;
+        FChainChars += size;
+    }
+    return it->second;
+}
+
+uint64_t TRVHTMLReader::ContextChain() {
+    std::vector<uint64_t>& chains = FContext.Chains();
+    const Integer n = FContext.Count();
+    // The known identities are the bottom part: fill in the rest from there up.
+    Integer k = n;
+    while (k > 0 && chains[size_t(k - 1)] == 0) --k;
+    for (; k < n; ++k) {
+        const uint64_t parent = k == 0 ? FRootChain : chains[size_t(k - 1)];
+        const TRVTagInfo* t = FContext.GetItem(k);
+        uint64_t id = t->ChainId();
+        if (id == 0 || t->ChainParent() != parent) {
+            id = ChainOf(t, parent);
+            t->SetChain(id, parent);
+        }
+        chains[size_t(k)] = id;
+    }
+    return n == 0 ? FRootChain : chains[size_t(n - 1)];
+}
+
+void TRVHTMLReader::UseSharedStyle(TRVHTMLStylesInfo* Parent, bool Inline, const TRVHTMLStylesInfo& Shared) {
+    // A spare style with the same values if there is one (siblings alike), else the last.
+    std::unique_ptr<TRVHTMLStylesInfo> spare;
+    if (!FSpareStyles.empty()) {
+        size_t k = FSpareStyles.size() - 1;
+        for (size_t j = FSpareStyles.size(); j-- > 0;)
+            if (FSpareStyles[j]->CacheId() == Shared.CacheId()) {
+                k = j;
+                break;
+            }
+        spare = std::move(FSpareStyles[k]);
+        FSpareStyles[k] = std::move(FSpareStyles.back());
+        FSpareStyles.pop_back();
+    }
+    TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateCopyAsChild(*Parent, Inline, Shared, std::move(spare));
+    ++FStyleContextCount;
+    if (!s->OnGetBrowserStyles)
+        s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
+    FCurrentStyle = s;
+}
+
 void TRVHTMLReader::ValidateStyleCache() {
     if (FCachedRuleCount == FStyles.Count() && FCachedSelectorCount == FHTMLSelectorList.Count() &&
         FCachedBasePath == FBasePath)
         return;
-    FStyleCache.clear();
+    ClearStyleCaches();
     FCachedRuleCount = FStyles.Count();
     FCachedSelectorCount = FHTMLSelectorList.Count();
     FCachedBasePath = FBasePath;
+    // Identities hold positions among siblings only while a selector asks for them; with
+    // another form, the identities given so far are not used again.
+    const bool positions =
+        FBrowserSelectorList.HasPositionalSelectors() || FHTMLSelectorList.HasPositionalSelectors();
+    if (positions != FChainsWithPositions || FRootChain == 0) {
+        FChainsWithPositions = positions;
+        FChainIds.clear();
+        FChainChars = 0;
+        FRootChain = ++FLastChainId;
+        std::fill(FContext.Chains().begin(), FContext.Chains().end(), 0);
+    }
 }
 
 void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
     if (!FCurrentStyle) throw ERodoVudaError(u"HTML context was already cleared");
     TRVHTMLStylesInfo* parent = FCurrentStyle;
+    // A style prepared by the caller is computed as it is; so is any style whose parent has no
+    // name (none has: the root and every computed style get one).
+    const bool cacheable = !AStyleInfo && parent->CacheId() != 0;
+    ValidateStyleCache();
+    // The element's identity over its open ancestors: an element that had the same one under a
+    // parent with the same values gets the same style, found without matching the selectors.
+    const uint64_t parentChain = ContextChain();
+    const uint64_t chain = ChainOf(TagInfo, parentChain);
+    TagInfo->SetChain(chain, parentChain);
+    const TSharedKey shared{parent->CacheId(), chain, Parser, TagInfo->IsInline()};
+    auto remember = [this, &shared](const TRVHTMLStylesInfo* Style) {
+        if (FSharedStyles.size() >= MaxCachedStyles * 4) FSharedStyles.clear();
+        FSharedStyles.emplace(shared, Style);
+    };
+    if (cacheable) {
+        auto it = FSharedStyles.find(shared);
+        if (it != FSharedStyles.end()) {
+            UseSharedStyle(parent, shared.Inline, *it->second);
+            return;
+        }
+    }
     // The scratch key is taken (its buffers with it) and given back unless the cache keeps it.
     TStyleKey key = std::move(FScratchKey);
     key.Rules.clear();
@@ -1771,32 +1982,11 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     addText(styleAttr);
     for (Integer i = 0; i < pres.Count(); ++i)
         if (pres.GetIntObject(i) == 0) addText(pres.Strings(i));
-    // A style prepared by the caller is computed as it is; so is any style whose parent has no
-    // name (none has: the root and every computed style get one).
-    const bool cacheable = !AStyleInfo && key.Parent != 0;
     if (cacheable) {
-        ValidateStyleCache();
         auto it = FStyleCache.find(key);
         if (it != FStyleCache.end()) {
-            // A spare style with the same values if there is one (siblings alike), else the last.
-            std::unique_ptr<TRVHTMLStylesInfo> spare;
-            if (!FSpareStyles.empty()) {
-                size_t k = FSpareStyles.size() - 1;
-                for (size_t j = FSpareStyles.size(); j-- > 0;)
-                    if (FSpareStyles[j]->CacheId() == it->second->CacheId()) {
-                        k = j;
-                        break;
-                    }
-                spare = std::move(FSpareStyles[k]);
-                FSpareStyles[k] = std::move(FSpareStyles.back());
-                FSpareStyles.pop_back();
-            }
-            TRVHTMLStylesInfo* s =
-                TRVHTMLStylesInfo::CreateCopyAsChild(*parent, key.Inline, *it->second, std::move(spare));
-            ++FStyleContextCount;
-            if (!s->OnGetBrowserStyles)
-                s->OnGetBrowserStyles = [this](TRVHTMLStylesInfo*, TRVHTMLStylesInfo*& B) { PrepareBrowserStyle(B); };
-            FCurrentStyle = s;
+            remember(it->second.get());
+            UseSharedStyle(parent, key.Inline, *it->second);
             FScratchKey = std::move(key);
             return;
         }
@@ -1826,10 +2016,11 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     // "revert" took values from the built-in rules of the ancestors' names, which the key does
     // not hold: such a style is not shared (its children still can be).
     if (cacheable && !FBrowserStylesCreatedForTag) {
-        if (FStyleCache.size() >= MaxCachedStyles) FStyleCache.clear();
+        if (FStyleCache.size() >= MaxCachedStyles) ClearStyleCaches();
         auto copy = std::make_unique<TRVHTMLStylesInfo>();
         copy->Assign(*s);
         copy->SetCacheId(s->CacheId());
+        remember(copy.get());
         FStyleCache.emplace(std::move(key), std::move(copy));
         return;
     }

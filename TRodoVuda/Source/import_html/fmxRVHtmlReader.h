@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // ID is emptied and the "id" attribute removed. Data, IndexInParent, HasContent and
     // CurrentChildIndex are not copied.
     void Assign(const TRVTagInfo* Source, bool CopyID);
+    // Makes a record that holds only a name and its looked-up kinds (a closing tag's) that of
+    // another closing tag named Name; false (and nothing changed) when it holds more.
+    bool RenewAsClosingTag(std::u16string_view Name);
     // Called on the parent when Child opens: Child's IndexInParent becomes this record's
     // CurrentChildIndex, which then counts the child unless Preliminary. Does nothing when the
     // parent is null (call it through the static form).
@@ -86,6 +90,15 @@ public:
         FCachedHandler = Handler;
         FCachedHandlerGeneration = Generation;
     }
+    // The reader's identity of this element with its open ancestors (see
+    // TRVTagInfoStack::Chains), found when its style was computed over the ancestors named
+    // ChainParent; 0 before.
+    uint64_t ChainId() const { return FChainId; }
+    uint64_t ChainParent() const { return FChainParent; }
+    void SetChain(uint64_t Id, uint64_t Parent) const {
+        FChainId = Id;
+        FChainParent = Parent;
+    }
 
 private:
     // Held in the record (every tag has one, closing tags too: no allocation of its own).
@@ -101,6 +114,7 @@ private:
     mutable int16_t FCachedKinds = -1;
     mutable uint32_t FCachedHandlerGeneration = 0;
     mutable const void* FCachedHandler = nullptr;
+    mutable uint64_t FChainId = 0, FChainParent = 0;
 };
 
 // The open elements, outermost at index 0. The stack owns its records.
@@ -140,9 +154,15 @@ public:
     TRVTagInfo* GetLastTagWithName(const String& TagName, bool AfterIsolates) const;
     // From the top down, the first "ul" or "ol" record, not searching below an isolate.
     TRVTagInfo* GetLastListContainer() const;
+    // One entry per open element: the reader's identity of the elements from the bottom up to
+    // that one (their names, IDs, classes and attributes), or 0 while not known. Every change of
+    // the stack forgets the identities from the changed position up, so the known ones are
+    // always the bottom part.
+    std::vector<uint64_t>& Chains() const { return FChains; }
 
 private:
     mutable TRVList FList;  // mutable for its inline List(), which the accessors only read
+    mutable std::vector<uint64_t> FChains;
 };
 
 class TRVHTMLReader;
@@ -196,6 +216,15 @@ public:
 private:
     bool ReadCharSlow(Char& C);
     bool FillBuffer(const String& Tail);
+public:
+    // A record for a closing tag named Name: the one kept by KeepClosingTag, else a new one.
+    std::unique_ptr<TRVTagInfo> NewClosingTag(std::u16string_view Name);
+    // Keeps the record of a closing tag that has been handled, for the next closing tag.
+    void KeepClosingTag(std::unique_ptr<TRVTagInfo> Tag) { FSpareClosingTag = std::move(Tag); }
+
+private:
+    std::unique_ptr<TRVTagInfo> FSpareClosingTag;
+
     size_t CompleteLength(const std::string& Bytes, bool AtEnd);
     void CountStep();
 
@@ -387,9 +416,17 @@ private:
     void CloseToIndex(Integer Index, bool Reopen);
     void CallTagHandlers(TRVTagInfo* TagInfo, bool Empty, bool Closed);
     void PushTag(TRVTagInfo* TagInfo);
+
     void PopTag();
     void DeleteTag(Integer Index);
     void ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo);
+    // Makes a copy of the cached style Shared the current style, as the child of Parent.
+    void UseSharedStyle(TRVHTMLStylesInfo* Parent, bool Inline, const TRVHTMLStylesInfo& Shared);
+    void ClearStyleCaches();
+    // The identity of the open elements (filled in from the bottom where not known).
+    uint64_t ContextChain();
+    // The identity of TagInfo over the open elements named ParentChain.
+    uint64_t ChainOf(const TRVTagInfo* TagInfo, uint64_t ParentChain);
     void PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle);
     void ValidateStyleCache();
     void DoText(const String& Text);
@@ -404,7 +441,9 @@ private:
     std::unordered_map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
     // The same for names of up to ten lower-case letters and digits, by their packed letters.
     std::unordered_map<uint64_t, TRVTagParserClass> FPackedTagParsers;
-    std::unordered_map<String, TRVTagHandler> FTagHandlers;     // by lower-cased name
+    // By lower-cased name; shared, so that a call holds its handler without copying it (a
+    // handler may register or remove handlers while it runs).
+    std::unordered_map<String, std::shared_ptr<const TRVTagHandler>> FTagHandlers;
     // Changes with every registration or removal of a handler (unique among readers): a record's
     // cached handler is valid while its generation is this one.
     uint32_t FTagHandlersGeneration = 0;
@@ -453,6 +492,36 @@ private:
     static constexpr size_t MaxSpareStyles = 64;
     std::vector<std::unique_ptr<TRVHTMLStylesInfo>> FSpareStyles;
     uint64_t FLastStyleId = 0;
+    // Element identities: an element's name, ID, classes and attributes (and its position among
+    // its siblings when a selector asks for positions) after the identity of its open ancestors,
+    // numbered once each. Equal identities match the same selectors and give the same
+    // presentational attributes and style attribute. Numbers are never given twice in a reader,
+    // so the table may be emptied at any time.
+    // The table holds at most this many contents and characters; a longer content gets a number
+    // of its own (it shares nothing).
+    static constexpr size_t MaxChainIds = 65536, MaxChainChars = size_t(1) << 22, MaxChainText = 4096;
+    size_t FChainChars = 0;
+    struct TChainTextEqual {
+        bool operator()(const String& A, const String& B) const {
+            return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(Char)) == 0;
+        }
+    };
+    std::unordered_map<String, uint64_t, std::hash<String>, TChainTextEqual> FChainIds;
+    uint64_t FLastChainId = 0, FRootChain = 0;
+    bool FChainsWithPositions = false;
+    String FChainScratch;
+    // Computed styles by the parent's values, the element's identity, its tag parser and whether
+    // it is inline: styles of FStyleCache found without matching selectors or reading attributes.
+    struct TSharedKey {
+        uint64_t Parent = 0, Chain = 0;
+        const void* Parser = nullptr;
+        bool Inline = false;
+        bool operator==(const TSharedKey& Other) const = default;
+    };
+    struct TSharedKeyHash {
+        size_t operator()(const TSharedKey& Key) const;
+    };
+    std::unordered_map<TSharedKey, const TRVHTMLStylesInfo*, TSharedKeyHash> FSharedStyles;
     // The rules, selectors and base path the cached styles were computed with.
     Integer FCachedRuleCount = -1, FCachedSelectorCount = -1;
     String FCachedBasePath;

@@ -181,11 +181,6 @@ bool ParseColorProp(const String& Text, TRVHTMLColor& Color) {
     return true;
 }
 
-bool IsColorText(const String& Text) {
-    TRVHTMLColor c;
-    return ParseColorProp(Text, c);
-}
-
 bool ParseBorderStyle(const String& Text, TRVHTMLBorderStyle& Style) {
     return FindKeyword<TRVHTMLBorderStyle>(
         Text,
