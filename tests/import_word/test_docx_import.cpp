@@ -254,6 +254,61 @@ TEST_F(DocxImport, EqualListParagraphsShareTheirStyle) {
     }
 }
 
+// A level's list tab, suffix and indents give its marker indent, left indent and first indent;
+// the text of the first line starts at LeftIndent + FirstIndent. A list tab at or before the
+// marker is passed over to the left indent; the other cases keep the stop as read.
+TEST_F(DocxImport, ListTabAfterTheMarkerGivesTheTextStart) {
+    struct Case {
+        const char* Name;
+        const char* LevelXml;  // w:suff and w:pPr of the level
+        Integer TextStartTw;  // LeftIndent + FirstIndent in twips; 0 here: the text follows the marker
+    } cases[] = {
+        {"num tab at 0 before a hanging marker",
+         "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"0\"/></w:tabs><w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>",
+         680},
+        {"num tab at the marker's position",
+         "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"340\"/></w:tabs><w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>",
+         680},
+        {"num tab between marker and left indent",
+         "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"500\"/></w:tabs><w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>",
+         500},
+        {"num tab beyond the left indent",
+         "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"1000\"/></w:tabs><w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>",
+         1000},
+        {"no num tab", "<w:pPr><w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>", 680},
+        {"space after the marker",
+         "<w:suff w:val=\"space\"/><w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"0\"/></w:tabs>"
+         "<w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>",
+         0},
+        {"nothing after the marker",
+         "<w:suff w:val=\"nothing\"/><w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"0\"/></w:tabs>"
+         "<w:ind w:left=\"680\" w:hanging=\"340\"/></w:pPr>",
+         0},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string numbering = docxtest::PartXml("w:numbering",
+            std::string("<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                        "<w:numFmt w:val=\"decimal\"/>") +
+                c.LevelXml + "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                             "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+        ASSERT_TRUE(Load(docxtest::BodyPackage(
+            "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+            "<w:r><w:t>Item</w:t></w:r></w:p>",
+            {{"word/numbering.xml", numbering}})))
+            << c.Name;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << c.Name;
+        TRVListLevel* level = Style->ListStyles()->Items(0)->Levels()->Items(0);
+        const TRVStyleLength left = Style->TwipsToUnits(680);
+        EXPECT_EQ(level->LeftIndent(), left) << c.Name;
+        EXPECT_EQ(level->MarkerIndent(), left + Style->TwipsToUnits(-340)) << c.Name;
+        EXPECT_EQ(level->FirstIndent(), Style->TwipsToUnits(c.TextStartTw) - left) << c.Name;
+    }
+}
+
 TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
     Props->SetSkipHiddenText(false);
     ASSERT_TRUE(Load(docxtest::BodyPackage(

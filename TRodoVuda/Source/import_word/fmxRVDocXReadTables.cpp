@@ -164,6 +164,13 @@ void TRVDocXReader::ReadNumbering_ReadLevel(const TRVXMLNode& Node, TRVRTFList97
     level->SetLegal(RVIsOOXMLChildOn(Node, "w:isLgl"));
     level->SetText(RVConvertOOXMLLevelText(RVGetOOXMLChildVal(Node, "w:lvlText")));
     RVReadOOXMLLevelParaProps(child(Node, "w:pPr"), level);
+    // A tab after the marker never goes back: a list tab stop at or before the marker's position
+    // is passed over, and the text goes on to the next stop, the left indent of a hanging level,
+    // as when the level has no list tab. A level followed by a space or by nothing keeps the stop
+    // as read.
+    if (level->Follow() == rtf_lf_Tab && level->TabPosTw() != -1000 &&
+        level->TabPosTw() <= level->LeftIndentTw() + level->FirstIndentTw())
+        level->SetTabPosTw(-1000);
     TRVRTFParaListType type = rtf_pn_Decimal;
     if (RVParseOOXMLListType(RVGetOOXMLChildVal(Node, "w:numFmt"), type)) {
         level->SetListType(type);
