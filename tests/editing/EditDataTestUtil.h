@@ -127,7 +127,9 @@ inline std::string Dump(TCustomRVData* D) {
         const Integer no = D->GetItemNo(cp->ItemInfo);
         EXPECT_GT(no, lastNo) << "checkpoint chain out of order";
         lastNo = no;
-        if (!cp->Next) EXPECT_EQ(cp, D->LastCP);
+        if (!cp->Next) {
+            EXPECT_EQ(cp, D->LastCP);
+        }
         if (chained > D->ItemCount()) break;
     }
     EXPECT_EQ(chained, cps) << "checkpoints in the chain";
