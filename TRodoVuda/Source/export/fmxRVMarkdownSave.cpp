@@ -320,10 +320,13 @@ private:
     void HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item);
     void FlushLink();
     fmx::TFontStyles RunEmphasis(Integer StyleNo);
+    // The per-style tables below hold the style sheet's text styles only: a number past its end
+    // (a damaged document) is answered without a slot, so it cannot make a table huge.
+    bool InSheet(Integer StyleNo) const { return Style && StyleNo >= 0 && StyleNo < Style->TextStyles()->Count(); }
     // RunEmphasis found once per text style and kind of paragraph (heading or not) when no
     // style templates take part (they make it depend on the paragraph's template too).
     fmx::TFontStyles RunEmphasisOf(Integer StyleNo) {
-        if (UseTemplates || StyleNo < 0) return RunEmphasis(StyleNo);
+        if (UseTemplates || !InSheet(StyleNo)) return RunEmphasis(StyleNo);
         const size_t k = static_cast<size_t>(StyleNo) * 2 + (OutlineLevel >= 1 ? 1 : 0);
         if (k >= EmphasisCache.size()) EmphasisCache.resize(k + 2, -1);
         int8_t& known = EmphasisCache[k];
@@ -340,6 +343,10 @@ private:
     // Whether the font of text style StyleNo (TS) is a symbol font, found once per call.
     bool IsSymbolFontStyle(Integer StyleNo, const TFontInfo* TS) {
         if (StyleNo < 0) return false;
+        if (!InSheet(StyleNo)) {
+            Integer index = -1;
+            return RVIsSymbolFont(TS->FontName(), index);
+        }
         if (static_cast<size_t>(StyleNo) >= SymbolFontStyles.size()) SymbolFontStyles.resize(static_cast<size_t>(StyleNo) + 1, -1);
         int8_t& known = SymbolFontStyles[static_cast<size_t>(StyleNo)];
         if (known < 0) {
@@ -352,7 +359,7 @@ private:
     // style), for other items their own answer.
     bool IsJump(const TCustomRVItemInfo* Item) {
         const Integer n = Item->StyleNo;
-        if (n < 0 || typeid(*Item) != typeid(TRVTextItemInfo)) return Item->GetBoolValueEx(rvbpJump, Style);
+        if (!InSheet(n) || typeid(*Item) != typeid(TRVTextItemInfo)) return Item->GetBoolValueEx(rvbpJump, Style);
         if (static_cast<size_t>(n) >= JumpStyles.size()) JumpStyles.resize(static_cast<size_t>(n) + 1, -1);
         int8_t& known = JumpStyles[static_cast<size_t>(n)];
         if (known < 0) known = Item->GetBoolValueEx(rvbpJump, Style) ? 1 : 0;

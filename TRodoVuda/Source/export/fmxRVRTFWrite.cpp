@@ -175,9 +175,14 @@ public:
         TRVCodePage CodePage = 0;
     };
     std::vector<TRunStyleInfo> RunStyles;
+    TRunStyleInfo OutOfSheet;  // a style number past the style sheet's end (damaged documents)
     const TRunStyleInfo& RunStyle(Integer StyleNo) {  // StyleNo >= 0
-        if (static_cast<size_t>(StyleNo) >= RunStyles.size()) RunStyles.resize(static_cast<size_t>(StyleNo) + 1);
-        TRunStyleInfo& r = RunStyles[static_cast<size_t>(StyleNo)];
+        // The table holds the style sheet's styles only: a number past its end is answered
+        // without a slot of its own, so a damaged item cannot make the table huge.
+        const bool inSheet = Style && StyleNo < Style->TextStyles()->Count();
+        if (inSheet && static_cast<size_t>(StyleNo) >= RunStyles.size())
+            RunStyles.resize(static_cast<size_t>(StyleNo) + 1);
+        TRunStyleInfo& r = inSheet ? RunStyles[static_cast<size_t>(StyleNo)] : (OutOfSheet = TRunStyleInfo{});
         if (!r.Known) {
             r.Written = D->TextStyleBelongsToFormat(StyleNo, rvteoRTFCode);
             r.CodePage = D->GetStyleCodePage(StyleNo);
