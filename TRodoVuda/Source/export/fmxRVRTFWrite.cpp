@@ -200,7 +200,8 @@ public:
     // The bidirectional mode of paragraph style ParaNo in this document, found once per style.
     std::vector<int8_t> ParaBiDi;
     TRVBiDiMode ParaBiDiMode(Integer ParaNo) {
-        if (ParaNo < 0) return D->GetParaBiDiMode(ParaNo);
+        // Numbers past the style sheet's end (damaged documents) are answered without a slot.
+        if (ParaNo < 0 || !Style || ParaNo >= Style->ParaStyles()->Count()) return D->GetParaBiDiMode(ParaNo);
         if (static_cast<size_t>(ParaNo) >= ParaBiDi.size()) ParaBiDi.resize(static_cast<size_t>(ParaNo) + 1, -1);
         int8_t& m = ParaBiDi[static_cast<size_t>(ParaNo)];
         if (m < 0) m = static_cast<int8_t>(D->GetParaBiDiMode(ParaNo));
