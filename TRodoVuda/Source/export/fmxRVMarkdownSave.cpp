@@ -322,7 +322,7 @@ private:
     fmx::TFontStyles RunEmphasis(Integer StyleNo);
     // The per-style tables below hold the style sheet's text styles only: a number past its end
     // (a damaged document) is answered without a slot, so it cannot make a table huge.
-    bool InSheet(Integer StyleNo) const { return Style && StyleNo >= 0 && StyleNo < Style->TextStyles()->Count(); }
+    bool InSheet(Integer StyleNo) const { return TextStyle(StyleNo) != nullptr; }
     // RunEmphasis found once per text style and kind of paragraph (heading or not) when no
     // style templates take part (they make it depend on the paragraph's template too).
     fmx::TFontStyles RunEmphasisOf(Integer StyleNo) {

@@ -179,14 +179,13 @@ public:
     const TRunStyleInfo& RunStyle(Integer StyleNo) {  // StyleNo >= 0
         // The table holds the style sheet's styles only: a number past its end is answered
         // without a slot of its own, so a damaged item cannot make the table huge.
-        const bool inSheet = Style && StyleNo < Style->TextStyles()->Count();
-        if (inSheet && static_cast<size_t>(StyleNo) >= RunStyles.size())
-            RunStyles.resize(static_cast<size_t>(StyleNo) + 1);
-        TRunStyleInfo& r = inSheet ? RunStyles[static_cast<size_t>(StyleNo)] : (OutOfSheet = TRunStyleInfo{});
+        TFontInfo* const ts = TextStyle(StyleNo);
+        if (ts && static_cast<size_t>(StyleNo) >= RunStyles.size()) RunStyles.resize(static_cast<size_t>(StyleNo) + 1);
+        TRunStyleInfo& r = ts ? RunStyles[static_cast<size_t>(StyleNo)] : (OutOfSheet = TRunStyleInfo{});
         if (!r.Known) {
             r.Written = D->TextStyleBelongsToFormat(StyleNo, rvteoRTFCode);
             r.CodePage = D->GetStyleCodePage(StyleNo);
-            r.Jump = Style && StyleNo < Style->TextStyles()->Count() && Style->TextStyles()->GetItem(StyleNo)->Jump();
+            r.Jump = ts && ts->Jump();
             r.Known = true;
         }
         return r;
@@ -201,7 +200,7 @@ public:
     std::vector<int8_t> ParaBiDi;
     TRVBiDiMode ParaBiDiMode(Integer ParaNo) {
         // Numbers past the style sheet's end (damaged documents) are answered without a slot.
-        if (ParaNo < 0 || !Style || ParaNo >= Style->ParaStyles()->Count()) return D->GetParaBiDiMode(ParaNo);
+        if (!ParaStyle(ParaNo)) return D->GetParaBiDiMode(ParaNo);
         if (static_cast<size_t>(ParaNo) >= ParaBiDi.size()) ParaBiDi.resize(static_cast<size_t>(ParaNo) + 1, -1);
         int8_t& m = ParaBiDi[static_cast<size_t>(ParaNo)];
         if (m < 0) m = static_cast<int8_t>(D->GetParaBiDiMode(ParaNo));
@@ -266,9 +265,10 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
 
 void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
     TFontInfo* ts = TextStyle(T);
-    if (!InStyleSheet && T >= 0) {
+    if (!InStyleSheet && ts) {
         // In the text the control words of a style are the same for every run of it: they are
-        // made once per save (the application's extra code is still asked for every time).
+        // made once per save (the application's extra code is still asked for every time). A
+        // number past the style sheet's end (a damaged document) is written without a slot.
         auto& words = Words->Char[HiddenParent ? 1 : 0];
         if (static_cast<size_t>(T) >= words.size()) words.resize(static_cast<size_t>(T) + 1);
         auto& cached = words[static_cast<size_t>(T)];
