@@ -140,6 +140,12 @@ std::string InPlaceDump(TInPlaceHolder& h) {
     return r;
 }
 
+// Bytes in a memory stream, which the reader reads in place, or in a stream that is not one.
+std::unique_ptr<TStream> InPlaceStream(bool InMemory, const std::string& Bytes) {
+    if (InMemory) return std::make_unique<TBytesStream>(Bytes);
+    return std::make_unique<TInPlaceOpaqueStream>(Bytes);
+}
+
 }  // namespace
 
 TEST(StreamInPlace, MemoryAndOtherStreamsReadAlikeAndEndAtTheSamePosition) {
@@ -163,11 +169,7 @@ TEST(StreamInPlace, MemoryAndOtherStreamsReadAlikeAndEndAtTheSamePosition) {
     const std::string bytes = "pre" + record + "tail";
     for (bool inMemory : {true, false}) {
         SCOPED_TRACE(inMemory ? "in memory" : "other stream");
-        std::unique_ptr<TStream> s;
-        if (inMemory)
-            s = std::make_unique<TBytesStream>(bytes);
-        else
-            s = std::make_unique<TInPlaceOpaqueStream>(bytes);
+        std::unique_ptr<TStream> s = InPlaceStream(inMemory, bytes);
         s->SetPosition(3);
         TInPlaceHolder back;
         {
@@ -202,11 +204,7 @@ TEST(StreamInPlace, NamesAreFoundInAnyCaseAndDamageStillFails) {
                                "\x00\x00"s;
     for (bool inMemory : {true, false}) {
         SCOPED_TRACE(inMemory ? "in memory" : "other stream");
-        std::unique_ptr<TStream> s;
-        if (inMemory)
-            s = std::make_unique<TBytesStream>(record);
-        else
-            s = std::make_unique<TInPlaceOpaqueStream>(record);
+        std::unique_ptr<TStream> s = InPlaceStream(inMemory, record);
         TReader r(s.get(), 4096);
         std::vector<String> unknown;
         r.OnError = [&](TReader* R, const String& Message, bool& Handled) {

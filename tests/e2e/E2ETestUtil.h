@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,6 +25,13 @@
 #include "tables/fmxRVTable.h"
 
 namespace e2etest {
+
+// A test name made of a case's file or name: the characters a test name cannot hold become "_".
+inline std::string ParamTestName(std::string N) {
+    for (char& c : N)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return N;
+}
 
 inline std::string DataPath(const std::string& Rel) { return std::string(RV_TEST_DATA_DIR) + "/e2e/" + Rel; }
 

@@ -209,12 +209,7 @@ TEST_P(E2EFixtures, OpensFormatsPaintsScrollsAndKeepsTextAndTables) {
     EXPECT_EQ(DocumentWords(editor.RVData.get()), got) << f.File;
 }
 
-std::string FixtureName(const ::testing::TestParamInfo<TFixture>& Info) {
-    std::string n = Info.param.File;
-    for (char& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
+std::string FixtureName(const ::testing::TestParamInfo<TFixture>& Info) { return ParamTestName(Info.param.File); }
 
 INSTANTIATE_TEST_SUITE_P(WrittenByOtherPrograms, E2EFixtures, ::testing::ValuesIn(kFixtures), FixtureName);
 

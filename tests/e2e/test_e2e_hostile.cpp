@@ -276,12 +276,7 @@ TEST_P(E2EHostile, OpensOrFailsAndTheProcessSurvives) {
     EXPECT_EQ(DocumentText(viewer.RVData.get()), "usable");
 }
 
-std::string HostileName(const ::testing::TestParamInfo<THostileCase>& Info) {
-    std::string n = Info.param.Name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-}
+std::string HostileName(const ::testing::TestParamInfo<THostileCase>& Info) { return ParamTestName(Info.param.Name); }
 
 INSTANTIATE_TEST_SUITE_P(Files, E2EHostile, ::testing::ValuesIn(kHostile), HostileName);
 

@@ -118,12 +118,7 @@ TEST_P(E2ERendered, FirstPageIsDrawn) {
     }
 }
 
-std::string RenderedName(const ::testing::TestParamInfo<TRenderCase>& Info) {
-    std::string n = Info.param.File;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-}
+std::string RenderedName(const ::testing::TestParamInfo<TRenderCase>& Info) { return ParamTestName(Info.param.File); }
 
 INSTANTIATE_TEST_SUITE_P(FirstPages, E2ERendered, ::testing::ValuesIn(kRendered), RenderedName);
 
