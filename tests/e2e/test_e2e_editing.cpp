@@ -1,0 +1,399 @@
+// Editing scripts over the documents written by other programs (tests/data/e2e), run through the
+// editor control's own editing operations (those of its keys, menus and mouse): text typed,
+// Enter and Backspace pressed, an RTF fragment pasted, a paragraph style applied; in the first
+// table of a document a cell typed in and pasted into, rows and columns inserted and deleted,
+// cells merged and split, a cell coloured and a column rule dragged. After the script the
+// incremental layout equals a fresh formatting of the same document; undoing every step gives
+// back the document (and the RVF bytes) of right after opening, redoing every step the document
+// after the script; the edited document saved as RVF and loaded into another editor is the same
+// document.
+#include <functional>
+
+#include "E2ETestUtil.h"
+#include "document/fmxRVMarker.h"
+#include "fmx/Clipboard.h"
+#include "fmx/Cursor.h"
+#include "fmx/Controls.h"
+#include "foundation/fmxRVMessages.h"
+#include "support/RVTestDocDump.h"
+#include "support/RVTestEventLoop.h"
+#include "support/RVTestLayoutDump.h"
+
+namespace {
+
+using namespace e2etest;
+
+enum class TEditScript { Text, Table };
+
+struct TEditCase {
+    std::string File;  // below tests/data/e2e
+    TEditScript Script;
+};
+
+// The documents and the scripts each gets: every document the text script, the documents with
+// tables the table script as well; each written by three programs as RTF and as DOCX.
+std::vector<TEditCase> EditCases() {
+    const struct {
+        const char* Doc;
+        std::vector<TEditScript> Scripts;
+    } docs[] = {
+        {"letter", {TEditScript::Text}},
+        {"report", {TEditScript::Text, TEditScript::Table}},
+        {"tables", {TEditScript::Text, TEditScript::Table}},
+        {"picture", {TEditScript::Text}},
+        {"scripts", {TEditScript::Text}},
+    };
+    std::vector<TEditCase> cases;
+    for (const char* program : {"libreoffice", "pandoc", "abiword"})
+        for (const auto& d : docs)
+            for (const char* ext : {"rtf", "docx"})
+                for (TEditScript s : d.Scripts)
+                    cases.push_back({std::string(program) + "/" + d.Doc + "." + ext, s});
+    return cases;
+}
+
+// The list markers of a document and of its cells: their counters and the text they show,
+// which the document dump leaves out.
+void AppendMarkers(TCustomRVData* RVData, std::string& Out, int Depth) {
+    if (Depth > 60) return;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = RVData->GetItem(i);
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item))
+            Out += "marker " + std::to_string(Depth) + " " + std::to_string(m->Counter) + " \"" +
+                   rtl::ToUTF8(m->DisplayString) + "\"\n";
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(item))
+            for (Integer r = 0; r < t->RowCount(); ++r)
+                for (Integer c = 0; c < t->Rows()->Get(r)->Count(); ++c)
+                    if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) AppendMarkers(cell->GetRVData(), Out, Depth + 1);
+    }
+}
+
+// The document as the tests compare it: the document dump with the list markers' texts.
+std::string EditedDocument(TCustomRodoVuda& V) {
+    std::string s = rvtest::DumpDocument(V.RVData.get());
+    AppendMarkers(V.RVData.get(), s, 0);
+    return s;
+}
+
+// The document and its layout.
+std::string EditedLayout(TCustomRodoVuda& V) {
+    return EditedDocument(V) + "---- layout\n" + rvtest::DumpDrawItems(V.RVData.get());
+}
+
+// The document saved as RVF; without the style sheet when Styles is false (a paste adds the
+// styles of its text to the sheet, and undoing the paste leaves them there).
+std::string RvfBytes(TCustomRodoVuda& V, bool Styles = true) {
+    const TRVFOptions options = V.RVFOptions();
+    if (!Styles) V.SetRVFOptions(options - TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles});
+    rtl::TMemoryStream s;
+    EXPECT_TRUE(V.SaveRVFToStream(&s, false));
+    V.SetRVFOptions(options);
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// Where two byte strings first differ, with some bytes of each from there ("" when equal).
+std::string FirstByteDifference(const std::string& Got, const std::string& Want) {
+    if (Got == Want) return "";
+    size_t i = 0;
+    while (i < Got.size() && i < Want.size() && Got[i] == Want[i]) ++i;
+    auto around = [i](const std::string& S) {
+        std::string r;
+        for (size_t k = i >= 40 ? i - 40 : 0; k < S.size() && k < i + 80; ++k)
+            r += std::isprint(static_cast<unsigned char>(S[k])) ? std::string(1, S[k]) : "\\x" + std::to_string(static_cast<unsigned char>(S[k]));
+        return r;
+    };
+    return "at byte " + std::to_string(i) + " of " + std::to_string(Got.size()) + "/" + std::to_string(Want.size()) +
+           ": got \"" + around(Got) + "\" want \"" + around(Want) + "\"";
+}
+
+// Delivers the posted messages (the cell editor is closed and reopened through them).
+bool DeliverPosted() {
+    TRVMessagingSystem* queue = RVMessagingSystem();
+    return !queue || rvtest::PumpUntil([queue] { return queue->PendingCount() == 0; }, 2000);
+}
+
+// The fragment pasted by both scripts: a plain run, a bold run, a second paragraph.
+const char* const kPastedRtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 pasted {\\b bold}\\par second}";
+
+class E2EEditorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+
+    void SetUp() override {
+        fmx::SetClipboardContent({});
+        Style = RecordingStyle();
+        Image = std::make_unique<TImageCanvas>(640, 480);
+        Editor = MakeEditor(Style.get());
+    }
+    void TearDown() override {
+        for (TRodoVudaEdit* e : {Editor.get(), Reloaded.get()})
+            if (e) {
+                e->DestroyInplace();
+                e->SetTempCanvas(nullptr);
+            }
+        Reloaded.reset();
+        Editor.reset();
+        Style.reset();
+        fmx::SetClipboardContent({});
+    }
+
+    std::unique_ptr<TRodoVudaEdit> MakeEditor(TRVStyle* S) {
+        auto e = std::make_unique<TRodoVudaEdit>();
+        e->SetBounds(0, 0, 640, 480);
+        e->SetStyle(S);
+        e->SetTempCanvas(Image->Canvas.get());
+        return e;
+    }
+
+    TCustomRodoVudaEdit* Top() { return Editor->TopLevelEditor(); }
+    void Type(const std::u16string& Text) { Top()->InsertText(Text); }
+    void Press(Word Key) {
+        char16_t ch = 0;
+        Top()->KeyDown(Key, ch, {});
+    }
+    // Puts the caret of the document at an item position as a selection change does.
+    void CaretAt(Integer ItemNo, Integer Offs) {
+        Editor->RVData->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+        Editor->RVData->DoOnSelection(false);
+    }
+    // Pastes the RTF fragment into the innermost editor through the clipboard.
+    void PasteFragment() {
+        fmx::TClipboardContent c;
+        c.Set("application/x-qt-windows-mime;value=\"Vire Text Format\"", kPastedRtf);
+        ASSERT_TRUE(fmx::SetClipboardContent(c));
+        EXPECT_TRUE(Top()->PasteRTF());
+    }
+    // Runs one step of a script; it must leave one more undo group in the document or in the
+    // open cell editor.
+    void Step(const char* Name, const std::function<void()>& Op) {
+        SCOPED_TRACE(Name);
+        Op();
+        ASSERT_TRUE(DeliverPosted());
+        Steps += std::string(Name) + ";";
+    }
+
+    // Unless a cell is being edited, the layout equals the one formatting the document anew gives
+    // (which is left in place).
+    void ExpectFreshLayout(const std::string& When) {
+        if (Editor->InplaceEdit()) return;
+        const std::string incremental = EditedLayout(*Editor);
+        Editor->Format();
+        EXPECT_EQ(incremental, EditedLayout(*Editor)) << When << " of " << Steps;
+    }
+
+    void TextScript();
+    void TableScript();
+
+    std::unique_ptr<TRVStyle> Style;
+    std::unique_ptr<TImageCanvas> Image;
+    std::unique_ptr<TRodoVudaEdit> Editor, Reloaded;
+    std::string Steps;
+};
+
+// Typing at the end of the first paragraph with text, Enter and more typing, Backspace, the
+// fragment pasted, another paragraph style applied; then Enter at the end of the first list
+// item, where there is a list, and the new item typed.
+void E2EEditorTest::TextScript() {
+    TCustomRVData* d = Editor->RVData.get();
+    Integer first = -1;
+    for (Integer i = 0; i < d->ItemCount() && first < 0; ++i)
+        if (d->GetItemStyle(i) >= 0 && !d->GetItemText(i).empty()) first = i;
+    ASSERT_GE(first, 0) << "no text in the document";
+    // The last item of that paragraph.
+    Integer last = first;
+    while (last + 1 < d->ItemCount() && !d->IsParaStart(last + 1)) ++last;
+    ASSERT_GE(d->GetItemStyle(last), 0) << "the first text paragraph ends with an object";
+    CaretAt(last, static_cast<Integer>(d->GetItemText(last).size()) + 1);
+    Step("type", [&] { Type(u" typed"); });
+    Step("enter", [&] { Press(fmx::vkReturn); });
+    Step("type on the new line", [&] { Type(u"A new line"); });
+    Step("backspace", [&] { Press(fmx::vkBack); });
+    Step("paste", [&] { PasteFragment(); });
+    Step("paragraph style", [&] {
+        const Integer count = Style->ParaStyles()->Count();
+        ASSERT_GT(count, 1);
+        Integer sn, so, en, eo;
+        Editor->RVData->GetSelectionBounds(sn, so, en, eo, true);
+        const Integer current = d->GetItemPara(sn);
+        EXPECT_TRUE(Editor->ApplyParaStyle((current + 1) % count));
+    });
+    Integer marker = -1;
+    for (Integer i = 0; i < d->ItemCount() && marker < 0; ++i)
+        if (d->GetItemStyle(i) == rvsListMarker) marker = i;
+    if (marker >= 0) {
+        Integer end = marker;
+        while (end + 1 < d->ItemCount() && !d->IsParaStart(end + 1)) ++end;
+        ASSERT_GE(d->GetItemStyle(end), 0) << "the first list item ends with an object";
+        CaretAt(end, static_cast<Integer>(d->GetItemText(end).size()) + 1);
+        Step("enter in a list", [&] { Press(fmx::vkReturn); });
+        Step("type a list item", [&] { Type(u"A new item"); });
+    }
+}
+
+
+// In the first table of the document: a cell typed in and the fragment pasted into it, a row
+// inserted below the first row and a column right of the first column, the last row and the
+// last column deleted, the two first cells of the new row merged and the merged cell split into
+// two rows, the first cell coloured, and the first inner column rule dragged 15 pixels right.
+void E2EEditorTest::TableScript() {
+    TCustomRVData* d = Editor->RVData.get();
+    TRVTableItemInfo* t = nullptr;
+    for (Integer i = 0; i < d->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i));
+    ASSERT_NE(t, nullptr) << "no table in the document";
+    ASSERT_TRUE(t->State().Contains(rvtsInserted)) << "the loaded table is not inserted in the editor";
+    ASSERT_GE(t->RowCount(), 2);
+    ASSERT_GE(t->ColCount(), 2);
+    Step("type in a cell", [&] {
+        Integer r = t->RowCount() - 1, c = 0;
+        // The cell at the position, or the merged cell covering it.
+        Integer mr = r, mc = c;
+        if (!t->Cells(r, c)) t->Rows()->GetMainCell(r, c, mr, mc);
+        t->EditCell(mr, mc);
+        ASSERT_NE(Editor->InplaceEdit(), nullptr);
+        Type(u"typed ");
+    });
+    Step("paste into the cell", [&] { PasteFragment(); });
+    Step("leave the cell", [&] { t->DestroyInplace(); });
+    Step("insert a row", [&] {
+        t->Select(0, 0, 0, 0);
+        t->InsertRowsBelow(1);
+    });
+    Step("insert a column", [&] {
+        t->Select(0, 0, 0, 0);
+        t->InsertColsRight(1);
+    });
+    Step("delete the last row", [&] { t->DeleteRows(t->RowCount() - 1, 1, true); });
+    Step("delete the last column", [&] { t->DeleteCols(t->ColCount() - 1, 1, true); });
+    Step("merge", [&] {
+        ASSERT_TRUE(t->CanMergeCells(1, 0, 2, 1, false));
+        t->MergeCells(1, 0, 2, 1, false);
+    });
+    Step("split", [&] {
+        t->Select(1, 0, 0, 0);
+        t->SplitSelectedCellsHorizontally(2);
+    });
+    Step("colour a cell", [&] { t->SetCellColor(0xFF3366CCu, 0, 0); });
+    Step("drag a rule", [&] {
+        Editor->Format();
+        TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+        ASSERT_NE(f, nullptr);
+        auto* doc = dynamic_cast<TCustomRVFormattedData*>(d);
+        ASSERT_NE(doc, nullptr);
+        const Integer no = t->GetMyItemNo();
+        // Across the first row until the pointer shows the rule of the second column.
+        const TRVCoord y = f->RowStarts[0] + f->RowHeights[0] / 2;
+        TRVCoord x = -1, minX = 0, zeroX = 0;
+        for (TRVCoord probe = f->ColStarts[0]; probe < f->FWidth && x < 0; ++probe) {
+            doc->SetCursor(fmx::crDefault);
+            t->MouseMove(0, probe, y, no, d);
+            if (doc->ControlCursor() == fmx::crHSplit && t->GetVerticalRuleNo(probe, minX, zeroX, true) == 1) x = probe;
+        }
+        ASSERT_GE(x, 0) << "no pointer position over the rule of the second column";
+        fmx::TShiftState left;
+        left.Include(fmx::ssLeft);
+        t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, d);
+        ASSERT_NE(t->ResizingLine(), nullptr) << "the press did not take the rule";
+        t->MouseUp(fmx::mbLeft, 0, x + 15, y, no, d);
+    });
+}
+
+class E2EEditing : public E2EEditorTest, public ::testing::WithParamInterface<TEditCase> {};
+
+TEST_P(E2EEditing, UndoRedoAndSavingFollowTheScript) {
+    const TEditCase& k = GetParam();
+    const std::string bytes = ReadFile(DataPath(k.File));
+    ASSERT_FALSE(bytes.empty()) << k.File;
+    TRVLoadFormat loaded = rvlfOther;
+    ASSERT_TRUE(LoadBytes(*Editor, bytes, loaded)) << k.File;
+    Editor->Format();
+    const std::string opened = EditedLayout(*Editor);
+    const std::string openedRvf = RvfBytes(*Editor, false);
+
+    if (k.Script == TEditScript::Text) TextScript();
+    else TableScript();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Editor->InplaceEdit(), nullptr);
+    EXPECT_NE(Editor->UndoAction(), rvutNone);
+
+    // The layout the edits left equals a fresh formatting of the document.
+    const std::string edited = EditedLayout(*Editor);
+    EXPECT_NE(edited, opened);
+    Editor->Format();
+    EXPECT_EQ(edited, EditedLayout(*Editor)) << "after " << Steps;
+
+    // Everything undone: the document as opened, laid out the same, saved to the same bytes.
+    // Each step leaves the layout a fresh formatting gives (checked while no cell is edited: an
+    // edited cell's items are in its editor).
+    for (int n = 0; n < 1000 && Editor->UndoAction() != rvutNone; ++n) {
+        Editor->Undo();
+        ASSERT_TRUE(DeliverPosted());
+        ExpectFreshLayout("undo step " + std::to_string(n));
+    }
+    Editor->DestroyInplace();
+    EXPECT_EQ(EditedLayout(*Editor), opened) << "after undoing " << Steps;
+    EXPECT_EQ(FirstByteDifference(RvfBytes(*Editor, false), openedRvf), "")
+        << "the RVF saved after undoing and after opening";
+
+    // Everything redone: the document after the script.
+    for (int n = 0; n < 1000 && Editor->RedoAction() != rvutNone; ++n) {
+        Editor->Redo();
+        ASSERT_TRUE(DeliverPosted());
+        ExpectFreshLayout("redo step " + std::to_string(n));
+    }
+    Editor->DestroyInplace();
+    EXPECT_EQ(EditedLayout(*Editor), edited) << "after redoing " << Steps;
+
+    // Saved as RVF and loaded into another editor: the same document.
+    const std::string rvf = RvfBytes(*Editor);
+    Reloaded = MakeEditor(Style.get());
+    rtl::TBytesStream s(rvf);
+    ASSERT_TRUE(Reloaded->LoadRVFFromStream(&s));
+    Reloaded->Format();
+    EXPECT_EQ(EditedDocument(*Reloaded), EditedDocument(*Editor));
+}
+
+void PrintTo(const TEditCase& K, std::ostream* Out) {
+    *Out << K.File << (K.Script == TEditScript::Text ? " text" : " table");
+}
+
+std::string EditCaseName(const ::testing::TestParamInfo<TEditCase>& Info) {
+    return ParamTestName(Info.param.File) + (Info.param.Script == TEditScript::Text ? "_text" : "_table");
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenByOtherPrograms, E2EEditing, ::testing::ValuesIn(EditCases()), EditCaseName);
+
+// A paste undone and redone leaves the layout a fresh formatting gives, wherever the caret was:
+// the pasted items that continue the caret's paragraph are laid out on its line again.
+TEST_F(E2EEditorTest, PasteUndoneAndRedoneKeepsItsLine) {
+    const struct {
+        const char* Where;
+        Integer ItemNo, Offs;
+        bool TypeFirst;
+    } cases[] = {
+        {"the end of the first paragraph", 0, 5, false},
+        {"the end of the first paragraph after typing there", 0, 5, true},
+        {"the middle of the first paragraph", 0, 3, false},
+        {"the start of the second paragraph", 1, 1, false},
+        {"the end of the document", 1, 5, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Where);
+        Editor->Clear();
+        Editor->ClearUndo();
+        Editor->RVData->AddNL(u"abcd", 0, 0);
+        Editor->RVData->AddNL(u"efgh", 0, 0);
+        Editor->Format();
+        CaretAt(k.ItemNo, k.Offs);
+        if (k.TypeFirst) Type(u"xy");
+        PasteFragment();
+        Editor->Format();
+        const std::string pasted = EditedLayout(*Editor);
+        Editor->Undo();
+        ExpectFreshLayout("undo");
+        Editor->Redo();
+        EXPECT_EQ(EditedLayout(*Editor), pasted);
+    }
+}
+
+}  // namespace
