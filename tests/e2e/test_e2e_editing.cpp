@@ -210,6 +210,21 @@ void E2EEditorTest::TextScript() {
     Step("type on the new line", [&] { Type(u"A new line"); });
     Step("backspace", [&] { Press(fmx::vkBack); });
     Step("paste", [&] { PasteFragment(); });
+    Step("text style on a selection", [&] {
+        // The word typed first, selected as the mouse or Shift+arrows select it.
+        Integer sn, so, en, eo;
+        Editor->RVData->GetSelectionBounds(sn, so, en, eo, true);
+        const std::u16string text(d->GetItemText(last).begin(), d->GetItemText(last).end());
+        const size_t found = text.rfind(u"typed");
+        ASSERT_NE(found, std::u16string::npos);
+        const Integer at = static_cast<Integer>(found);
+        Editor->RVData->SetSelectionBounds(last, at + 1, last, at + 6);
+        Editor->RVData->DoOnSelection(false);
+        const Integer current = d->GetItemStyle(last);
+        EXPECT_TRUE(Editor->ApplyTextStyle((current + 1) % Style->TextStyles()->Count()));
+        Editor->RVData->SetSelectionBounds(sn, so, en, eo);
+        Editor->RVData->DoOnSelection(false);
+    });
     Step("paragraph style", [&] {
         const Integer count = Style->ParaStyles()->Count();
         ASSERT_GT(count, 1);
@@ -218,6 +233,17 @@ void E2EEditorTest::TextScript() {
         const Integer current = d->GetItemPara(sn);
         EXPECT_TRUE(Editor->ApplyParaStyle((current + 1) % count));
     });
+    // Backspace at the start of the paragraph after the pasted one joins the two.
+    {
+        Integer sn, so, en, eo;
+        Editor->RVData->GetSelectionBounds(sn, so, en, eo, true);
+        Integer next = en + 1;
+        while (next < d->ItemCount() && !d->IsParaStart(next)) ++next;
+        if (next < d->ItemCount() && d->GetItemStyle(next) >= 0) {
+            CaretAt(next, 1);
+            Step("backspace joining paragraphs", [&] { Press(fmx::vkBack); });
+        }
+    }
     Integer marker = -1;
     for (Integer i = 0; i < d->ItemCount() && marker < 0; ++i)
         if (d->GetItemStyle(i) == rvsListMarker) marker = i;
@@ -232,7 +258,8 @@ void E2EEditorTest::TextScript() {
 }
 
 
-// In the first table of the document: a cell typed in and the fragment pasted into it, a row
+// In a table nested in a cell, where there is one, a cell typed in; in the first table of the
+// document: a cell typed in and the fragment pasted into it, a row
 // inserted below the first row and a column right of the first column, the last row and the
 // last column deleted, the two first cells of the new row merged and the merged cell split into
 // two rows, the first cell coloured, and the first inner column rule dragged 15 pixels right.
@@ -244,6 +271,30 @@ void E2EEditorTest::TableScript() {
     ASSERT_TRUE(t->State().Contains(rvtsInserted)) << "the loaded table is not inserted in the editor";
     ASSERT_GE(t->RowCount(), 2);
     ASSERT_GE(t->ColCount(), 2);
+    // A table in a cell of a table: its cell typed in (the outer cell's editor opens first).
+    TRVTableItemInfo* inner = nullptr;
+    for (Integer i = 0; i < d->ItemCount() && !inner; ++i)
+        if (auto* outer = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))
+            for (Integer r = 0; r < outer->RowCount() && !inner; ++r)
+                for (Integer c = 0; c < outer->ColCount() && !inner; ++c)
+                    if (TRVTableCellData* cell = outer->Cells(r, c))
+                        for (Integer k = 0; k < cell->ItemCount() && !inner; ++k)
+                            inner = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(k));
+    if (inner) {
+        Step("type in a nested cell", [&] {
+            inner->EditCell(0, 0);
+            ASSERT_NE(Editor->InplaceEdit(), nullptr);
+            ASSERT_NE(Top(), Editor->InplaceEdit()) << "no editor over the nested cell";
+            Type(u"nested ");
+        });
+        Step("leave the nested cell", [&] {
+            Integer r = -1, c = -1;
+            for (Integer i = 0; i < d->ItemCount(); ++i)
+                if (auto* outer = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); outer && outer->GetEditedCell(r, c))
+                    outer->DestroyInplace();
+            ASSERT_EQ(Editor->InplaceEdit(), nullptr);
+        });
+    }
     Step("type in a cell", [&] {
         Integer r = t->RowCount() - 1, c = 0;
         // The cell at the position, or the merged cell covering it.
