@@ -18,6 +18,7 @@
 #include "support/RVTestDocDump.h"
 #include "support/RVTestEventLoop.h"
 #include "support/RVTestLayoutDump.h"
+#include "support/RVTestTableGrid.h"
 
 namespace {
 
@@ -66,6 +67,21 @@ void AppendMarkers(TCustomRVData* RVData, std::string& Out, int Depth) {
                 for (Integer c = 0; c < t->Rows()->Get(r)->Count(); ++c)
                     if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) AppendMarkers(cell->GetRVData(), Out, Depth + 1);
     }
+}
+
+// The grid faults of every table of a document, nested ones included ("" when all are sound).
+void AppendGridFaults(TCustomRVData* RVData, std::string& Out, int Depth) {
+    if (Depth > 60) return;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i)
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(RVData->GetItem(i))) {
+            const std::string fault = rvtest::CheckTableGrid(t);
+            if (!fault.empty())
+                Out += "table " + std::to_string(i) + " at depth " + std::to_string(Depth) + ": " + fault + "\n" +
+                       rvtest::GridPicture(t) + "\n";
+            for (Integer r = 0; r < t->RowCount(); ++r)
+                for (Integer c = 0; c < t->Rows()->Get(r)->Count(); ++c)
+                    if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) AppendGridFaults(cell->GetRVData(), Out, Depth + 1);
+        }
 }
 
 // The document as the tests compare it: the document dump with the list markers' texts.
@@ -164,18 +180,23 @@ protected:
         ASSERT_TRUE(fmx::SetClipboardContent(c));
         EXPECT_TRUE(Top()->PasteRTF());
     }
-    // Runs one step of a script; it must leave one more undo group in the document or in the
-    // open cell editor.
+    // Runs one step of a script (posted messages delivered); the tables' grids stay sound.
     void Step(const char* Name, const std::function<void()>& Op) {
         SCOPED_TRACE(Name);
         Op();
         ASSERT_TRUE(DeliverPosted());
         Steps += std::string(Name) + ";";
+        std::string grids;
+        AppendGridFaults(Editor->RVData.get(), grids, 0);
+        EXPECT_EQ(grids, "") << "after " << Steps;
     }
 
-    // Unless a cell is being edited, the layout equals the one formatting the document anew gives
-    // (which is left in place).
+    // The tables' grids are sound; unless a cell is being edited, the layout equals the one
+    // formatting the document anew gives (which is left in place).
     void ExpectFreshLayout(const std::string& When) {
+        std::string grids;
+        AppendGridFaults(Editor->RVData.get(), grids, 0);
+        EXPECT_EQ(grids, "") << When << " of " << Steps;
         if (Editor->InplaceEdit()) return;
         const std::string incremental = EditedLayout(*Editor);
         Editor->Format();
@@ -395,13 +416,14 @@ TEST_P(E2EEditing, UndoRedoAndSavingFollowTheScript) {
     Editor->DestroyInplace();
     EXPECT_EQ(EditedLayout(*Editor), edited) << "after redoing " << Steps;
 
-    // Saved as RVF and loaded into another editor: the same document.
+    // Saved as RVF and loaded into another editor: the same document, laid out the same.
     const std::string rvf = RvfBytes(*Editor);
     Reloaded = MakeEditor(Style.get());
     rtl::TBytesStream s(rvf);
     ASSERT_TRUE(Reloaded->LoadRVFFromStream(&s));
     Reloaded->Format();
-    EXPECT_EQ(EditedDocument(*Reloaded), EditedDocument(*Editor));
+    Editor->Format();
+    EXPECT_EQ(EditedLayout(*Reloaded), EditedLayout(*Editor));
 }
 
 void PrintTo(const TEditCase& K, std::ostream* Out) {
