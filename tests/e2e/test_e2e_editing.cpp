@@ -265,9 +265,11 @@ void E2EEditorTest::TextScript() {
             Step("backspace joining paragraphs", [&] { Press(fmx::vkBack); });
         }
     }
+    // The first list item whose marker shows a number or a bullet (headings may have markers
+    // that show nothing).
     Integer marker = -1;
     for (Integer i = 0; i < d->ItemCount() && marker < 0; ++i)
-        if (d->GetItemStyle(i) == rvsListMarker) marker = i;
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(d->GetItem(i)); m && !m->DisplayString.empty()) marker = i;
     if (marker >= 0) {
         Integer end = marker;
         while (end + 1 < d->ItemCount() && !d->IsParaStart(end + 1)) ++end;
@@ -275,12 +277,19 @@ void E2EEditorTest::TextScript() {
         CaretAt(end, static_cast<Integer>(d->GetItemText(end).size()) + 1);
         Step("enter in a list", [&] { Press(fmx::vkReturn); });
         Step("type a list item", [&] { Type(u"A new item"); });
+        // Backspace at the start of the first item's text takes its marker away: the items
+        // after it are numbered anew.
+        if (marker + 1 < d->ItemCount() && d->GetItemStyle(marker + 1) >= 0 && !d->IsParaStart(marker + 1)) {
+            CaretAt(marker + 1, 1);
+            Step("backspace at the start of a list item", [&] { Press(fmx::vkBack); });
+        }
     }
 }
 
 
 // In a table nested in a cell, where there is one, a cell typed in; in the first table of the
-// document: a cell typed in and the fragment pasted into it, a row
+// document: a cell typed in and the fragment pasted into it, the merged cells of the file
+// changed (below), a row
 // inserted below the first row and a column right of the first column, the last row and the
 // last column deleted, the two first cells of the new row merged and the merged cell split into
 // two rows, the first cell coloured, and the first inner column rule dragged 15 pixels right.
@@ -327,6 +336,33 @@ void E2EEditorTest::TableScript() {
     });
     Step("paste into the cell", [&] { PasteFragment(); });
     Step("leave the cell", [&] { t->DestroyInplace(); });
+    // The merged cells the file brought: a column inserted under a wide cell (which widens), a
+    // row deleted through a tall cell (which shrinks), the wide cell split into its columns.
+    auto findSpan = [&](bool Tall, Integer& Row, Integer& Col) {
+        for (Row = 0; Row < t->RowCount(); ++Row)
+            for (Col = 0; Col < t->ColCount(); ++Col)
+                if (TRVTableCellData* cell = t->Cells(Row, Col); cell && (Tall ? cell->RowSpan() : cell->ColSpan()) > 1)
+                    return true;
+        return false;
+    };
+    Integer sr = -1, sc = -1;
+    if (findSpan(false, sr, sc)) {
+        // A cell of one column below or above the wide cell's first column.
+        Integer other = -1;
+        for (Integer r = 0; r < t->RowCount() && other < 0; ++r)
+            if (TRVTableCellData* cell = t->Cells(r, sc); r != sr && cell && cell->ColSpan() == 1) other = r;
+        if (other >= 0)
+            Step("insert a column under a wide cell", [&] {
+                t->Select(other, sc, 0, 0);
+                t->InsertColsRight(1);
+            });
+    }
+    if (findSpan(true, sr, sc)) Step("delete a row through a tall cell", [&] { t->DeleteRows(sr + 1, 1, true); });
+    if (findSpan(false, sr, sc))
+        Step("split a wide cell", [&] {
+            t->Select(sr, sc, 0, 0);
+            t->SplitSelectedCellsVertically(t->Cells(sr, sc)->ColSpan());
+        });
     Step("insert a row", [&] {
         t->Select(0, 0, 0, 0);
         t->InsertRowsBelow(1);
