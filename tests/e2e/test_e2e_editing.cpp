@@ -15,6 +15,7 @@
 #include "fmx/Cursor.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVMessages.h"
+#include "os/Sound.h"
 #include "support/RVTestDocDump.h"
 #include "support/RVTestEventLoop.h"
 #include "support/RVTestLayoutDump.h"
@@ -139,6 +140,9 @@ protected:
     void SetUp() override {
         fmx::SetClipboardContent({});
         Style = RecordingStyle();
+        // A refused command beeps: the steps count the beeps.
+        Style->SetUseSound(true);
+        SavedBeeper = os::SetBeeper([this] { ++Beeps; });
         Image = std::make_unique<TImageCanvas>(640, 480);
         Editor = MakeEditor(Style.get());
     }
@@ -151,6 +155,7 @@ protected:
         Reloaded.reset();
         Editor.reset();
         Style.reset();
+        os::SetBeeper(SavedBeeper);
         fmx::SetClipboardContent({});
     }
 
@@ -180,10 +185,13 @@ protected:
         ASSERT_TRUE(fmx::SetClipboardContent(c));
         EXPECT_TRUE(Top()->PasteRTF());
     }
-    // Runs one step of a script (posted messages delivered); the tables' grids stay sound.
+    // Runs one step of a script (posted messages delivered): it is not refused, and the tables'
+    // grids stay sound.
     void Step(const char* Name, const std::function<void()>& Op) {
         SCOPED_TRACE(Name);
+        const int beeps = Beeps;
         Op();
+        EXPECT_EQ(Beeps, beeps) << "the step was refused";
         ASSERT_TRUE(DeliverPosted());
         Steps += std::string(Name) + ";";
         std::string grids;
@@ -210,6 +218,8 @@ protected:
     std::unique_ptr<TImageCanvas> Image;
     std::unique_ptr<TRodoVudaEdit> Editor, Reloaded;
     std::string Steps;
+    int Beeps = 0;
+    os::TBeeper SavedBeeper;
 };
 
 // Typing at the end of the first paragraph with text, Enter and more typing, Backspace, the
@@ -301,7 +311,8 @@ void E2EEditorTest::TableScript() {
     ASSERT_TRUE(t->State().Contains(rvtsInserted)) << "the loaded table is not inserted in the editor";
     ASSERT_GE(t->RowCount(), 2);
     ASSERT_GE(t->ColCount(), 2);
-    // A table in a cell of a table: its cell typed in (the outer cell's editor opens first).
+    // A table in a cell of a table: its cell typed in (the outer cell's editor opens first), a
+    // row inserted and a cell coloured there while the outer cell is edited.
     TRVTableItemInfo* inner = nullptr;
     for (Integer i = 0; i < d->ItemCount() && !inner; ++i)
         if (auto* outer = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))
@@ -317,6 +328,11 @@ void E2EEditorTest::TableScript() {
             ASSERT_NE(Top(), Editor->InplaceEdit()) << "no editor over the nested cell";
             Type(u"nested ");
         });
+        Step("insert a row in the nested table", [&] {
+            inner->Select(0, 0, 0, 0);
+            inner->InsertRowsBelow(1);
+        });
+        Step("colour a nested cell", [&] { inner->SetCellColor(0xFFCC6633u, 1, 0); });
         Step("leave the nested cell", [&] {
             Integer r = -1, c = -1;
             for (Integer i = 0; i < d->ItemCount(); ++i)
