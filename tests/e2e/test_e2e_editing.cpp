@@ -275,6 +275,18 @@ void E2EEditorTest::TextScript() {
             Step("backspace joining paragraphs", [&] { Press(fmx::vkBack); });
         }
     }
+    // Backspace after a picture deletes it.
+    Integer picture = -1;
+    for (Integer i = 0; i < d->ItemCount() && picture < 0; ++i)
+        if (d->GetItemStyle(i) == rvsPicture || d->GetItemStyle(i) == rvsHotPicture) picture = i;
+    if (picture >= 0) {
+        CaretAt(picture, 1);
+        Step("backspace after a picture", [&] {
+            const Integer count = d->ItemCount();
+            Press(fmx::vkBack);
+            EXPECT_LT(d->ItemCount(), count);
+        });
+    }
     // The first list item whose marker shows a number or a bullet (headings may have markers
     // that show nothing).
     Integer marker = -1;
@@ -351,6 +363,17 @@ void E2EEditorTest::TableScript() {
         Type(u"typed ");
     });
     Step("paste into the cell", [&] { PasteFragment(); });
+    {
+        // Saved while the cell is edited: the file holds what the cell's editor shows.
+        SCOPED_TRACE("saving while a cell is edited");
+        const std::string rvf = RvfBytes(*Editor);
+        auto other = MakeEditor(Style.get());
+        rtl::TBytesStream s(rvf);
+        ASSERT_TRUE(other->LoadRVFFromStream(&s));
+        other->Format();
+        EXPECT_EQ(EditedDocument(*other), EditedDocument(*Editor));
+        other->SetTempCanvas(nullptr);
+    }
     Step("leave the cell", [&] { t->DestroyInplace(); });
     // The merged cells the file brought: a column inserted under a wide cell (which widens), a
     // row deleted through a tall cell (which shrinks), the wide cell split into its columns.
