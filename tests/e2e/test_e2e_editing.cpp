@@ -511,36 +511,43 @@ std::string EditCaseName(const ::testing::TestParamInfo<TEditCase>& Info) {
 
 INSTANTIATE_TEST_SUITE_P(WrittenByOtherPrograms, E2EEditing, ::testing::ValuesIn(EditCases()), EditCaseName);
 
-// A paste undone and redone leaves the layout a fresh formatting gives, wherever the caret was:
-// the pasted items that continue the caret's paragraph are laid out on its line again.
-TEST_F(E2EEditorTest, PasteUndoneAndRedoneKeepsItsLine) {
+// An edit undone and redone leaves the layout a fresh formatting gives: items that come back at
+// the end of a paragraph, or a paragraph that joins the one before again, are laid out on its
+// last line.
+TEST_F(E2EEditorTest, UndoneAndRedoneEditsKeepTheirLines) {
+    enum TEdit { Paste, TypeAndPaste, Join };
     const struct {
         const char* Where;
+        TEdit Edit;
         Integer ItemNo, Offs;
-        bool TypeFirst;
     } cases[] = {
-        {"the end of the first paragraph", 0, 5, false},
-        {"the end of the first paragraph after typing there", 0, 5, true},
-        {"the middle of the first paragraph", 0, 3, false},
-        {"the start of the second paragraph", 1, 1, false},
-        {"the end of the document", 1, 5, false},
+        {"a paste at the end of the first paragraph", Paste, 0, 5},
+        {"a paste after typing at the end of the first paragraph", TypeAndPaste, 0, 5},
+        {"a paste in the middle of the first paragraph", Paste, 0, 3},
+        {"a paste at the start of the second paragraph", Paste, 1, 1},
+        {"a paste at the end of the document", Paste, 1, 5},
+        {"Backspace at the start of the second paragraph, of another text style", Join, 1, 1},
     };
+    ASSERT_GT(Style->TextStyles()->Count(), 1);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Where);
         Editor->Clear();
         Editor->ClearUndo();
         Editor->RVData->AddNL(u"abcd", 0, 0);
-        Editor->RVData->AddNL(u"efgh", 0, 0);
+        Editor->RVData->AddNL(u"efgh", k.Edit == Join ? 1 : 0, 0);
         Editor->Format();
         CaretAt(k.ItemNo, k.Offs);
-        if (k.TypeFirst) Type(u"xy");
-        PasteFragment();
+        if (k.Edit == TypeAndPaste) Type(u"xy");
+        if (k.Edit == Join)
+            Press(fmx::vkBack);
+        else
+            PasteFragment();
         Editor->Format();
-        const std::string pasted = EditedLayout(*Editor);
+        const std::string edited = EditedLayout(*Editor);
         Editor->Undo();
         ExpectFreshLayout("undo");
         Editor->Redo();
-        EXPECT_EQ(EditedLayout(*Editor), pasted);
+        EXPECT_EQ(EditedLayout(*Editor), edited);
     }
 }
 

@@ -157,9 +157,10 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
     if (itemNo2 + added < itemNo1) itemNo2 = itemNo1 - added;
     if (itemNo2 >= RVData->ItemCount()) itemNo2 = RVData->ItemCount() - 1;
 
-    // The paragraphs of draw items that hold them, taken before the layout changes. Items put
-    // back at itemNo1 may continue the paragraph of the item before it (a paste at the end of a
-    // paragraph, redone): that paragraph is formatted again too.
+    // The paragraphs of draw items that hold them, taken before the layout changes. The item at
+    // itemNo1 may come to continue the paragraph of the item before it (items of a paste at the
+    // end of a paragraph put back, two paragraphs joined again by a redone Backspace): that
+    // paragraph is formatted again too.
     const Integer drawCount = RVData->DrawItems ? RVData->DrawItems->Count() : 0;
     Integer dNo1 = -1, dNo2 = -1, dOffs = 0;
     RVData->Item2DrawItem(itemNo1 > 0 ? itemNo1 - 1 : itemNo1, 1, dNo1, dOffs, rvdpBetterBelow);
