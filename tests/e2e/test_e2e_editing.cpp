@@ -30,10 +30,12 @@ enum class TEditScript { Text, Table };
 struct TEditCase {
     std::string File;  // below tests/data/e2e
     TEditScript Script;
+    int Width;  // of the editor: 640 wraps few lines, 240 most lines and every table
 };
 
 // The documents and the scripts each gets: every document the text script, the documents with
-// tables the table script as well; each written by three programs as RTF and as DOCX.
+// tables the table script as well; each written by three programs as RTF and as DOCX, edited in
+// a wide and in a narrow editor.
 std::vector<TEditCase> EditCases() {
     const struct {
         const char* Doc;
@@ -50,7 +52,7 @@ std::vector<TEditCase> EditCases() {
         for (const auto& d : docs)
             for (const char* ext : {"rtf", "docx"})
                 for (TEditScript s : d.Scripts)
-                    cases.push_back({std::string(program) + "/" + d.Doc + "." + ext, s});
+                    for (int width : {640, 240}) cases.push_back({std::string(program) + "/" + d.Doc + "." + ext, s, width});
     return cases;
 }
 
@@ -161,7 +163,7 @@ protected:
 
     std::unique_ptr<TRodoVudaEdit> MakeEditor(TRVStyle* S) {
         auto e = std::make_unique<TRodoVudaEdit>();
-        e->SetBounds(0, 0, 640, 480);
+        e->SetBounds(0, 0, Width, 480);
         e->SetStyle(S);
         e->SetTempCanvas(Image->Canvas.get());
         return e;
@@ -218,6 +220,7 @@ protected:
     std::unique_ptr<TImageCanvas> Image;
     std::unique_ptr<TRodoVudaEdit> Editor, Reloaded;
     std::string Steps;
+    int Width = 640;  // of the editors made from now on
     int Beeps = 0;
     os::TBeeper SavedBeeper;
 };
@@ -449,6 +452,8 @@ class E2EEditing : public E2EEditorTest, public ::testing::WithParamInterface<TE
 
 TEST_P(E2EEditing, UndoRedoAndSavingFollowTheScript) {
     const TEditCase& k = GetParam();
+    Width = k.Width;
+    Editor->SetBounds(0, 0, Width, 480);
     const std::string bytes = ReadFile(DataPath(k.File));
     ASSERT_FALSE(bytes.empty()) << k.File;
     TRVLoadFormat loaded = rvlfOther;
@@ -469,27 +474,30 @@ TEST_P(E2EEditing, UndoRedoAndSavingFollowTheScript) {
     Editor->Format();
     EXPECT_EQ(edited, EditedLayout(*Editor)) << "after " << Steps;
 
-    // Everything undone: the document as opened, laid out the same, saved to the same bytes.
+    // Everything undone: the document as opened, laid out the same, saved to the same bytes;
+    // everything redone: the document after the script. Twice, as a user goes back and forth.
     // Each step leaves the layout a fresh formatting gives (checked while no cell is edited: an
     // edited cell's items are in its editor).
-    for (int n = 0; n < 1000 && Editor->UndoAction() != rvutNone; ++n) {
-        Editor->Undo();
-        ASSERT_TRUE(DeliverPosted());
-        ExpectFreshLayout("undo step " + std::to_string(n));
-    }
-    Editor->DestroyInplace();
-    EXPECT_EQ(EditedLayout(*Editor), opened) << "after undoing " << Steps;
-    EXPECT_EQ(FirstByteDifference(RvfBytes(*Editor, false), openedRvf), "")
-        << "the RVF saved after undoing and after opening";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int n = 0; n < 1000 && Editor->UndoAction() != rvutNone; ++n) {
+            Editor->Undo();
+            ASSERT_TRUE(DeliverPosted());
+            ExpectFreshLayout("undo step " + std::to_string(n));
+        }
+        Editor->DestroyInplace();
+        EXPECT_EQ(EditedLayout(*Editor), opened) << "after undoing " << Steps;
+        EXPECT_EQ(FirstByteDifference(RvfBytes(*Editor, false), openedRvf), "")
+            << "the RVF saved after undoing and after opening";
 
-    // Everything redone: the document after the script.
-    for (int n = 0; n < 1000 && Editor->RedoAction() != rvutNone; ++n) {
-        Editor->Redo();
-        ASSERT_TRUE(DeliverPosted());
-        ExpectFreshLayout("redo step " + std::to_string(n));
+        for (int n = 0; n < 1000 && Editor->RedoAction() != rvutNone; ++n) {
+            Editor->Redo();
+            ASSERT_TRUE(DeliverPosted());
+            ExpectFreshLayout("redo step " + std::to_string(n));
+        }
+        Editor->DestroyInplace();
+        EXPECT_EQ(EditedLayout(*Editor), edited) << "after redoing " << Steps;
     }
-    Editor->DestroyInplace();
-    EXPECT_EQ(EditedLayout(*Editor), edited) << "after redoing " << Steps;
 
     // Saved as RVF and loaded into another editor: the same document, laid out the same.
     const std::string rvf = RvfBytes(*Editor);
@@ -502,11 +510,12 @@ TEST_P(E2EEditing, UndoRedoAndSavingFollowTheScript) {
 }
 
 void PrintTo(const TEditCase& K, std::ostream* Out) {
-    *Out << K.File << (K.Script == TEditScript::Text ? " text" : " table");
+    *Out << K.File << (K.Script == TEditScript::Text ? " text" : " table") << " " << K.Width;
 }
 
 std::string EditCaseName(const ::testing::TestParamInfo<TEditCase>& Info) {
-    return ParamTestName(Info.param.File) + (Info.param.Script == TEditScript::Text ? "_text" : "_table");
+    return ParamTestName(Info.param.File) + (Info.param.Script == TEditScript::Text ? "_text_" : "_table_") +
+           std::to_string(Info.param.Width);
 }
 
 INSTANTIATE_TEST_SUITE_P(WrittenByOtherPrograms, E2EEditing, ::testing::ValuesIn(EditCases()), EditCaseName);
