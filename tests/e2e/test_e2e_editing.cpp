@@ -1,12 +1,15 @@
 // Editing scripts over the documents written by other programs (tests/data/e2e), run through the
-// editor control's own editing operations (those of its keys, menus and mouse): text typed,
-// Enter and Backspace pressed, an RTF fragment pasted, a paragraph style applied; in the first
-// table of a document a cell typed in and pasted into, rows and columns inserted and deleted,
-// cells merged and split, a cell coloured and a column rule dragged. After the script the
-// incremental layout equals a fresh formatting of the same document; undoing every step gives
-// back the document (and the RVF bytes) of right after opening, redoing every step the document
-// after the script; the edited document saved as RVF and loaded into another editor is the same
-// document.
+// editor control's own editing operations (those of its keys, menus and mouse), in a wide and in
+// a narrow editor. The text script types, presses Enter and Backspace, pastes an RTF fragment,
+// applies a text and a paragraph style, deletes a picture and edits a list; the table script
+// types in a cell of a nested table and changes that table, types and pastes in a cell of the
+// first table, changes the merged cells the file brought, inserts and deletes rows and columns,
+// merges and splits cells, colours a cell and drags a column rule. No step is refused and the
+// tables' grids stay sound. After the script the incremental layout equals a fresh formatting of
+// the document; undoing every step gives back the document, its layout and its RVF bytes of
+// right after opening, redoing every step the document after the script (each undo and redo step
+// laid out as a fresh formatting lays it out); the edited document saved as RVF and loaded into
+// another editor is the same document, laid out the same.
 #include <functional>
 
 #include "E2ETestUtil.h"
@@ -52,7 +55,8 @@ std::vector<TEditCase> EditCases() {
         for (const auto& d : docs)
             for (const char* ext : {"rtf", "docx"})
                 for (TEditScript s : d.Scripts)
-                    for (int width : {640, 240}) cases.push_back({std::string(program) + "/" + d.Doc + "." + ext, s, width});
+                    for (int width : {640, 240})
+                        cases.push_back({std::string(program) + "/" + d.Doc + "." + ext, s, width});
     return cases;
 }
 
@@ -68,7 +72,8 @@ void AppendMarkers(TCustomRVData* RVData, std::string& Out, int Depth) {
         if (auto* t = dynamic_cast<TRVTableItemInfo*>(item))
             for (Integer r = 0; r < t->RowCount(); ++r)
                 for (Integer c = 0; c < t->Rows()->Get(r)->Count(); ++c)
-                    if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) AppendMarkers(cell->GetRVData(), Out, Depth + 1);
+                    if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c))
+                        AppendMarkers(cell->GetRVData(), Out, Depth + 1);
     }
 }
 
@@ -83,7 +88,8 @@ void AppendGridFaults(TCustomRVData* RVData, std::string& Out, int Depth) {
                        rvtest::GridPicture(t) + "\n";
             for (Integer r = 0; r < t->RowCount(); ++r)
                 for (Integer c = 0; c < t->Rows()->Get(r)->Count(); ++c)
-                    if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) AppendGridFaults(cell->GetRVData(), Out, Depth + 1);
+                    if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c))
+                        AppendGridFaults(cell->GetRVData(), Out, Depth + 1);
         }
 }
 
@@ -117,8 +123,10 @@ std::string FirstByteDifference(const std::string& Got, const std::string& Want)
     while (i < Got.size() && i < Want.size() && Got[i] == Want[i]) ++i;
     auto around = [i](const std::string& S) {
         std::string r;
-        for (size_t k = i >= 40 ? i - 40 : 0; k < S.size() && k < i + 80; ++k)
-            r += std::isprint(static_cast<unsigned char>(S[k])) ? std::string(1, S[k]) : "\\x" + std::to_string(static_cast<unsigned char>(S[k]));
+        for (size_t k = i >= 40 ? i - 40 : 0; k < S.size() && k < i + 80; ++k) {
+            const auto c = static_cast<unsigned char>(S[k]);
+            r += std::isprint(c) ? std::string(1, S[k]) : "\\" + std::to_string(c);  // other bytes in decimal
+        }
         return r;
     };
     return "at byte " + std::to_string(i) + " of " + std::to_string(Got.size()) + "/" + std::to_string(Want.size()) +
@@ -226,8 +234,10 @@ protected:
 };
 
 // Typing at the end of the first paragraph with text, Enter and more typing, Backspace, the
-// fragment pasted, another paragraph style applied; then Enter at the end of the first list
-// item, where there is a list, and the new item typed.
+// fragment pasted, another text style applied to the typed word and another paragraph style to
+// the caret's paragraph, Backspace joining the next paragraph to the pasted one; where there are
+// a picture and a list: Backspace deleting the picture, Enter at the end of the first list item
+// and the new item typed, Backspace taking the first item's marker away.
 void E2EEditorTest::TextScript() {
     TCustomRVData* d = Editor->RVData.get();
     Integer first = -1;
@@ -311,13 +321,12 @@ void E2EEditorTest::TextScript() {
     }
 }
 
-
-// In a table nested in a cell, where there is one, a cell typed in; in the first table of the
-// document: a cell typed in and the fragment pasted into it, the merged cells of the file
-// changed (below), a row
-// inserted below the first row and a column right of the first column, the last row and the
-// last column deleted, the two first cells of the new row merged and the merged cell split into
-// two rows, the first cell coloured, and the first inner column rule dragged 15 pixels right.
+// In a table nested in a cell, where there is one, a cell typed in, a row inserted and a cell
+// coloured, then the outer row holding it deleted; in the first table of the document: a cell typed in and the fragment pasted into it,
+// the merged cells of the file changed (below), a row inserted below the first row and a column
+// right of the first column, the last row and the last column deleted, the two first cells of
+// the new row merged and the merged cell split into two rows, the first cell coloured, and the
+// first inner column rule dragged 15 pixels right.
 void E2EEditorTest::TableScript() {
     TCustomRVData* d = Editor->RVData.get();
     TRVTableItemInfo* t = nullptr;
@@ -327,15 +336,17 @@ void E2EEditorTest::TableScript() {
     ASSERT_GE(t->RowCount(), 2);
     ASSERT_GE(t->ColCount(), 2);
     // A table in a cell of a table: its cell typed in (the outer cell's editor opens first), a
-    // row inserted and a cell coloured there while the outer cell is edited.
-    TRVTableItemInfo* inner = nullptr;
+    // row inserted and a cell coloured there while the outer cell is edited; then the row of the
+    // outer table that holds it deleted.
+    TRVTableItemInfo *inner = nullptr, *host = nullptr;
+    Integer hostRow = -1;
     for (Integer i = 0; i < d->ItemCount() && !inner; ++i)
         if (auto* outer = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))
             for (Integer r = 0; r < outer->RowCount() && !inner; ++r)
                 for (Integer c = 0; c < outer->ColCount() && !inner; ++c)
                     if (TRVTableCellData* cell = outer->Cells(r, c))
                         for (Integer k = 0; k < cell->ItemCount() && !inner; ++k)
-                            inner = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(k));
+                            if ((inner = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(k)))) host = outer, hostRow = r;
     if (inner) {
         Step("type in a nested cell", [&] {
             inner->EditCell(0, 0);
@@ -355,6 +366,9 @@ void E2EEditorTest::TableScript() {
                     outer->DestroyInplace();
             ASSERT_EQ(Editor->InplaceEdit(), nullptr);
         });
+        // The row holding the nested table deleted: undo must give the table back with its edits.
+        if (host->RowCount() > 1)
+            Step("delete the row holding the nested table", [&] { host->DeleteRows(hostRow, 1, true); });
     }
     Step("type in a cell", [&] {
         Integer r = t->RowCount() - 1, c = 0;
