@@ -1,7 +1,8 @@
 // Editing scripts over the documents written by other programs (tests/data/e2e), run through the
 // editor control's own editing operations (those of its keys, menus and mouse), in a wide and in
 // a narrow editor. The text script types, presses Enter and Backspace, pastes an RTF fragment,
-// applies a text and a paragraph style, deletes a picture and edits a list; the table script
+// pastes a table and edits it, applies a text and a paragraph style, deletes a picture and edits
+// a list; the table script
 // types in a cell of a nested table and changes that table, types and pastes in a cell of the
 // first table, changes the merged cells the file brought, inserts and deletes rows and columns,
 // merges and splits cells, colours a cell and drags a column rule. No step is refused and the
@@ -141,6 +142,11 @@ bool DeliverPosted() {
 
 // The fragment pasted by both scripts: a plain run, a bold run, a second paragraph.
 const char* const kPastedRtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 pasted {\\b bold}\\par second}";
+// A fragment with a table of two rows, the second cell of the first row spanning two rows.
+const char* const kPastedTableRtf =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 before\\par"
+    "\\trowd\\cellx1500\\clvmgf\\cellx3000\\pard\\intbl one\\cell two\\cell\\row"
+    "\\trowd\\cellx1500\\clvmrg\\cellx3000\\pard\\intbl three\\cell\\cell\\row\\pard after}";
 
 class E2EEditorTest : public ::testing::Test {
 protected:
@@ -188,15 +194,15 @@ protected:
         Editor->RVData->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
         Editor->RVData->DoOnSelection(false);
     }
-    // Pastes the RTF fragment into the innermost editor through the clipboard.
-    void PasteFragment() {
+    // Pastes an RTF fragment into the innermost editor through the clipboard.
+    void PasteFragment(const char* Rtf = kPastedRtf) {
         fmx::TClipboardContent c;
-        c.Set("application/x-qt-windows-mime;value=\"Vire Text Format\"", kPastedRtf);
+        c.Set("application/x-qt-windows-mime;value=\"Vire Text Format\"", Rtf);
         ASSERT_TRUE(fmx::SetClipboardContent(c));
         EXPECT_TRUE(Top()->PasteRTF());
     }
-    // Runs one step of a script (posted messages delivered): it is not refused, and the tables'
-    // grids stay sound.
+    // Runs one step of a script (posted messages delivered): it is not refused, the tables' grids
+    // stay sound, and the layout is the one of a fresh formatting.
     void Step(const char* Name, const std::function<void()>& Op) {
         SCOPED_TRACE(Name);
         const int beeps = Beeps;
@@ -207,6 +213,16 @@ protected:
         std::string grids;
         AppendGridFaults(Editor->RVData.get(), grids, 0);
         EXPECT_EQ(grids, "") << "after " << Steps;
+        // Unless a cell is being edited, the layout is the one a fresh formatting of the same
+        // document gives, in another editor (this one goes on with the layout its edits left).
+        if (Editor->InplaceEdit()) return;
+        auto style = RecordingStyle();
+        auto copy = MakeEditor(style.get());
+        rtl::TBytesStream bytes(RvfBytes(*Editor));
+        ASSERT_TRUE(copy->LoadRVFFromStream(&bytes));
+        copy->Format();
+        EXPECT_EQ(EditedLayout(*Editor), EditedLayout(*copy)) << "after " << Steps;
+        copy->SetTempCanvas(nullptr);
     }
 
     // The tables' grids are sound; unless a cell is being edited, the layout equals the one
@@ -219,6 +235,23 @@ protected:
         const std::string incremental = EditedLayout(*Editor);
         Editor->Format();
         EXPECT_EQ(incremental, EditedLayout(*Editor)) << When << " of " << Steps;
+    }
+
+    // A table command as a table menu of the editor runs it: bracketed by the item-modify calls
+    // of the editor whose document holds the table (the commands do not lay the document out
+    // themselves), then the change reported.
+    void TableCommand(TRVTableItemInfo* T, const std::function<void()>& Op) {
+        TCustomRodoVudaEdit* owner = nullptr;
+        Integer no = -1;
+        for (TCustomRodoVudaEdit* e = Editor.get(); e && !owner; e = e->InplaceEdit())
+            for (Integer i = 0; i < e->ItemCount() && !owner; ++i)
+                if (e->RVData->GetItem(i) == T) owner = e, no = i;
+        ASSERT_NE(owner, nullptr) << "no editor holds the table";
+        TRVCoord data = 0;
+        owner->BeginItemModify(no, data);
+        Op();
+        owner->EndItemModify(no, data);
+        owner->Change();
     }
 
     void TextScript();
@@ -234,7 +267,7 @@ protected:
 };
 
 // Typing at the end of the first paragraph with text, Enter and more typing, Backspace, the
-// fragment pasted, another text style applied to the typed word and another paragraph style to
+// fragment pasted, a table pasted and a column inserted in it, another text style applied to the typed word and another paragraph style to
 // the caret's paragraph, Backspace joining the next paragraph to the pasted one; where there are
 // a picture and a list: Backspace deleting the picture, Enter at the end of the first list item
 // and the new item typed, Backspace taking the first item's marker away.
@@ -254,6 +287,31 @@ void E2EEditorTest::TextScript() {
     Step("type on the new line", [&] { Type(u"A new line"); });
     Step("backspace", [&] { Press(fmx::vkBack); });
     Step("paste", [&] { PasteFragment(); });
+    TRVTableItemInfo* pasted = nullptr;
+    Step("paste a table", [&] {
+        Integer sn, so, en, eo;
+        Editor->RVData->GetSelectionBounds(sn, so, en, eo, true);
+        auto tables = [&] {
+            Integer n = 0;
+            for (Integer i = 0; i < d->ItemCount(); ++i) n += dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)) ? 1 : 0;
+            return n;
+        };
+        const Integer before = tables();
+        PasteFragment(kPastedTableRtf);
+        EXPECT_EQ(tables(), before + 1);
+        // The pasted table is the first after the caret.
+        for (Integer i = en; i < d->ItemCount() && !pasted; ++i) pasted = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i));
+        ASSERT_NE(pasted, nullptr) << "no table pasted";
+        EXPECT_TRUE(pasted->State().Contains(rvtsInserted));
+        EXPECT_EQ(rvtest::CheckTableGrid(pasted), "");
+    });
+    if (pasted)
+        Step("insert a column in the pasted table", [&] {
+            TableCommand(pasted, [&] {
+                pasted->Select(1, 0, 0, 0);
+                pasted->InsertColsLeft(1);
+            });
+        });
     Step("text style on a selection", [&] {
         // The word typed first, selected as the mouse or Shift+arrows select it.
         Integer sn, so, en, eo;
@@ -355,8 +413,10 @@ void E2EEditorTest::TableScript() {
             Type(u"nested ");
         });
         Step("insert a row in the nested table", [&] {
-            inner->Select(0, 0, 0, 0);
-            inner->InsertRowsBelow(1);
+            TableCommand(inner, [&] {
+                inner->Select(0, 0, 0, 0);
+                inner->InsertRowsBelow(1);
+            });
         });
         Step("colour a nested cell", [&] { inner->SetCellColor(0xFFCC6633u, 1, 0); });
         Step("leave the nested cell", [&] {
@@ -368,7 +428,8 @@ void E2EEditorTest::TableScript() {
         });
         // The row holding the nested table deleted: undo must give the table back with its edits.
         if (host->RowCount() > 1)
-            Step("delete the row holding the nested table", [&] { host->DeleteRows(hostRow, 1, true); });
+            Step("delete the row holding the nested table",
+                [&] { TableCommand(host, [&] { host->DeleteRows(hostRow, 1, true); }); });
     }
     Step("type in a cell", [&] {
         Integer r = t->RowCount() - 1, c = 0;
@@ -409,33 +470,44 @@ void E2EEditorTest::TableScript() {
             if (TRVTableCellData* cell = t->Cells(r, sc); r != sr && cell && cell->ColSpan() == 1) other = r;
         if (other >= 0)
             Step("insert a column under a wide cell", [&] {
-                t->Select(other, sc, 0, 0);
-                t->InsertColsRight(1);
+                TableCommand(t, [&] {
+                    t->Select(other, sc, 0, 0);
+                    t->InsertColsRight(1);
+                });
             });
     }
-    if (findSpan(true, sr, sc)) Step("delete a row through a tall cell", [&] { t->DeleteRows(sr + 1, 1, true); });
+    if (findSpan(true, sr, sc))
+        Step("delete a row through a tall cell", [&] { TableCommand(t, [&] { t->DeleteRows(sr + 1, 1, true); }); });
     if (findSpan(false, sr, sc))
         Step("split a wide cell", [&] {
-            t->Select(sr, sc, 0, 0);
-            t->SplitSelectedCellsVertically(t->Cells(sr, sc)->ColSpan());
+            TableCommand(t, [&] {
+                t->Select(sr, sc, 0, 0);
+                t->SplitSelectedCellsVertically(t->Cells(sr, sc)->ColSpan());
+            });
         });
     Step("insert a row", [&] {
-        t->Select(0, 0, 0, 0);
-        t->InsertRowsBelow(1);
+        TableCommand(t, [&] {
+            t->Select(0, 0, 0, 0);
+            t->InsertRowsBelow(1);
+        });
     });
     Step("insert a column", [&] {
-        t->Select(0, 0, 0, 0);
-        t->InsertColsRight(1);
+        TableCommand(t, [&] {
+            t->Select(0, 0, 0, 0);
+            t->InsertColsRight(1);
+        });
     });
-    Step("delete the last row", [&] { t->DeleteRows(t->RowCount() - 1, 1, true); });
-    Step("delete the last column", [&] { t->DeleteCols(t->ColCount() - 1, 1, true); });
+    Step("delete the last row", [&] { TableCommand(t, [&] { t->DeleteRows(t->RowCount() - 1, 1, true); }); });
+    Step("delete the last column", [&] { TableCommand(t, [&] { t->DeleteCols(t->ColCount() - 1, 1, true); }); });
     Step("merge", [&] {
         ASSERT_TRUE(t->CanMergeCells(1, 0, 2, 1, false));
-        t->MergeCells(1, 0, 2, 1, false);
+        TableCommand(t, [&] { t->MergeCells(1, 0, 2, 1, false); });
     });
     Step("split", [&] {
-        t->Select(1, 0, 0, 0);
-        t->SplitSelectedCellsHorizontally(2);
+        TableCommand(t, [&] {
+            t->Select(1, 0, 0, 0);
+            t->SplitSelectedCellsHorizontally(2);
+        });
     });
     Step("colour a cell", [&] { t->SetCellColor(0xFF3366CCu, 0, 0); });
     Step("drag a rule", [&] {
