@@ -2,15 +2,14 @@
 // editor control's own editing operations (those of its keys, menus and mouse), in a wide and in
 // a narrow editor. The text script types, presses Enter and Backspace, pastes an RTF fragment,
 // pastes a table and edits it, applies a text and a paragraph style, deletes a picture and edits
-// a list; the table script
-// types in a cell of a nested table and changes that table, types and pastes in a cell of the
-// first table, changes the merged cells the file brought, inserts and deletes rows and columns,
-// merges and splits cells, colours a cell and drags a column rule. No step is refused and the
-// tables' grids stay sound. After the script the incremental layout equals a fresh formatting of
-// the document; undoing every step gives back the document, its layout and its RVF bytes of
-// right after opening, redoing every step the document after the script (each undo and redo step
-// laid out as a fresh formatting lays it out); the edited document saved as RVF and loaded into
-// another editor is the same document, laid out the same.
+// a list; the table script types in a cell of a nested table and changes that table, types and
+// pastes text and a table in a cell of the first table, changes the merged cells the file
+// brought, inserts and deletes rows and columns, merges and splits cells, colours a cell and
+// drags a column rule. No step is refused, the tables' grids stay sound and every step leaves the
+// layout a fresh formatting gives. Undoing every step gives back the document, its layout and
+// its RVF bytes of right after opening, redoing every step the document after the script (each
+// undo and redo step laid out as a fresh formatting lays it out); the edited document saved as
+// RVF and loaded into another editor is the same document, laid out the same.
 #include <functional>
 
 #include "E2ETestUtil.h"
@@ -267,10 +266,11 @@ protected:
 };
 
 // Typing at the end of the first paragraph with text, Enter and more typing, Backspace, the
-// fragment pasted, a table pasted and a column inserted in it, another text style applied to the typed word and another paragraph style to
-// the caret's paragraph, Backspace joining the next paragraph to the pasted one; where there are
-// a picture and a list: Backspace deleting the picture, Enter at the end of the first list item
-// and the new item typed, Backspace taking the first item's marker away.
+// fragment pasted, a table pasted and a column inserted in it, another text style applied to the
+// typed word and another paragraph style to the caret's paragraph, Backspace joining the next
+// paragraph to the pasted one; where there are a picture and a list: Backspace deleting the
+// picture, Enter at the end of the first list item and the new item typed, Backspace taking the
+// first item's marker away.
 void E2EEditorTest::TextScript() {
     TCustomRVData* d = Editor->RVData.get();
     Integer first = -1;
@@ -300,7 +300,8 @@ void E2EEditorTest::TextScript() {
         PasteFragment(kPastedTableRtf);
         EXPECT_EQ(tables(), before + 1);
         // The pasted table is the first after the caret.
-        for (Integer i = en; i < d->ItemCount() && !pasted; ++i) pasted = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i));
+        for (Integer i = en; i < d->ItemCount() && !pasted; ++i)
+            pasted = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i));
         ASSERT_NE(pasted, nullptr) << "no table pasted";
         EXPECT_TRUE(pasted->State().Contains(rvtsInserted));
         EXPECT_EQ(rvtest::CheckTableGrid(pasted), "");
@@ -380,11 +381,12 @@ void E2EEditorTest::TextScript() {
 }
 
 // In a table nested in a cell, where there is one, a cell typed in, a row inserted and a cell
-// coloured, then the outer row holding it deleted; in the first table of the document: a cell typed in and the fragment pasted into it,
-// the merged cells of the file changed (below), a row inserted below the first row and a column
-// right of the first column, the last row and the last column deleted, the two first cells of
-// the new row merged and the merged cell split into two rows, the first cell coloured, and the
-// first inner column rule dragged 15 pixels right.
+// coloured, then the outer row holding it deleted; in the first table of the document: a cell
+// typed in and the fragment and a table pasted into it, the merged cells of the file changed
+// (below), a row inserted below the first row and a column right of the first column, the last
+// row and the last column deleted, the two first cells of the new row merged and the merged cell
+// split into two rows, the first cell coloured, and the first inner column rule dragged 15
+// pixels right. The table commands run as a table menu of the editor runs them.
 void E2EEditorTest::TableScript() {
     TCustomRVData* d = Editor->RVData.get();
     TRVTableItemInfo* t = nullptr;
@@ -441,6 +443,13 @@ void E2EEditorTest::TableScript() {
         Type(u"typed ");
     });
     Step("paste into the cell", [&] { PasteFragment(); });
+    Step("paste a table into the cell", [&] {
+        PasteFragment(kPastedTableRtf);
+        bool nested = false;
+        for (Integer i = 0; i < Top()->ItemCount(); ++i)
+            nested = nested || dynamic_cast<TRVTableItemInfo*>(Top()->RVData->GetItem(i)) != nullptr;
+        EXPECT_TRUE(nested) << "no table in the cell";
+    });
     {
         // Saved while the cell is edited: the file holds what the cell's editor shows.
         SCOPED_TRACE("saving while a cell is edited");
