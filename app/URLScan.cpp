@@ -52,12 +52,6 @@ bool CutsLastChar(const Char* W, size_t Len) {
 
 bool IsAddress(const String& W) { return RVIsURL(W) || RVIsEmailAddress(W); }
 
-TFontInfo* TextStyleOf(TCustomRVData* RVData, Integer StyleNo) {
-    TRVStyle* style = RVData->GetRVStyle();
-    if (!style || StyleNo < 0 || StyleNo >= style->TextStyles()->Count()) return nullptr;
-    return style->TextStyles()->GetItem(StyleNo);
-}
-
 // Gives Item the text of Piece, and the link style and tag when the piece is a link.
 void MakePiece(TCustomRVItemInfo* Item, const String& Text, bool Link, Integer LinkStyle, bool SetTags) {
     Item->ItemText = Text;

@@ -18,7 +18,7 @@ TEST(AppFormats, ByExtensionInAnyCase) {
         {"notes", rvsfText}, {"notes.txt", rvsfText}, {"a.doc", rvsfText}, {"dir.md/notes", rvsfText},
         {"a.md.bak", rvsfText}, {".rvf", rvsfRVF}, {"a.", rvsfText},
         // Only ASCII letters are folded: a dotless capital I stays what it is in every locale.
-        {"a.R\xC4\xB0F", rvsfText},
+        {"a.R\xC4\xB0" "F", rvsfText},
     };
     for (const auto& c : cases) EXPECT_EQ(GetFormatByExtension(U16(c.Name)), c.Format) << c.Name;
 }

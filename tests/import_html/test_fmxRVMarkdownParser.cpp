@@ -471,13 +471,17 @@ std::string MarkdownParserRunCmark(const std::string& Source) {
 // Normalised HTML: no line ends, the paragraphs of list items unwrapped (this reader does not
 // tell tight lists from loose ones), emphasis nesting written the renderer's way.
 std::string NormalizeHtml(std::string S) {
-    S = std::regex_replace(S, std::regex("\n"), " ");
-    S = std::regex_replace(S, std::regex(" *(<[^>]+>) *"), "$1");
-    S = std::regex_replace(S, std::regex("<li><p>"), "<li>");
-    S = std::regex_replace(S, std::regex("</p></li>"), "</li>");
-    S = std::regex_replace(S, std::regex("<p>"), "");
-    S = std::regex_replace(S, std::regex("</p>"), "|");
-    S = std::regex_replace(S, std::regex("<li>([^<]*)\\|"), "<li>$1");
+    // Built once: the examples call this over a thousand times.
+    static const std::pair<std::regex, const char*> steps[] = {
+        {std::regex("\n"), " "},
+        {std::regex(" *(<[^>]+>) *"), "$1"},
+        {std::regex("<li><p>"), "<li>"},
+        {std::regex("</p></li>"), "</li>"},
+        {std::regex("<p>"), ""},
+        {std::regex("</p>"), "|"},
+        {std::regex("<li>([^<]*)\\|"), "<li>$1"},
+    };
+    for (const auto& [pattern, replacement] : steps) S = std::regex_replace(S, pattern, replacement);
     return S;
 }
 
@@ -636,7 +640,8 @@ std::vector<CommonMarkExample> ReadCommonMarkExamples(const std::string& Path) {
 // matter), and link addresses are percent-decoded (cmark percent-encodes the addresses it
 // writes; a document keeps them as written).
 std::string FlattenInlineHtml(const std::string& S) {
-    const std::regex token("<(/?)(em|strong|a)( [^>]*)?>|<[^>]*>|[^<]+");
+    static const std::regex token("<(/?)(em|strong|a)( [^>]*)?>|<[^>]*>|[^<]+");
+    static const std::regex quote("&quot;|\"");
     int em = 0, strong = 0;
     std::vector<std::string> links;
     std::string last = "-", out;
@@ -650,7 +655,7 @@ std::string FlattenInlineHtml(const std::string& S) {
             } else
                 r += A[i];
         }
-        return std::regex_replace(r, std::regex("&quot;|\""), "'");
+        return std::regex_replace(r, quote, "'");
     };
     for (auto it = std::sregex_iterator(S.begin(), S.end(), token); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
@@ -715,7 +720,7 @@ TEST(MarkdownParser, CommonMarkExamples) {
         if (leftOutSections.count(ex.Section)) continue;
         HtmlRenderer r;
         // Info strings of fenced code are not kept here.
-        const std::regex info("<code class=\"[^\"]*\">");
+        static const std::regex info("<code class=\"[^\"]*\">");
         r.Parser.CollapseSpacesInText = false;
         r.Parser.CollapseSpacesInCodeSpans = false;
         const std::string ours = FlattenInlineHtml(NormalizeHtml(r.Render(ex.Markdown)));

@@ -301,8 +301,17 @@ bool TRVMarkdownParser::CanBeLazy(Line& L, size_t Pos) {
 }
 
 void TRVMarkdownParser::ContinueContainers(Line& L, size_t& Pos, bool& Lazy, bool& Done) {
+    // The blanks before the first non-blank are expanded and scanned once a line: a list item only
+    // moves Pos within them, where the first non-blank stays what it was. A deep list of deeply
+    // indented lines would otherwise scan the indentation again for every open container.
+    TAnalysis a{};
+    bool analyzed = false;
     for (size_t i = 0; i < FContainers.size(); ++i) {
-        TAnalysis a = Analyze(L, Pos);
+        if (!analyzed || Pos > a.FirstNB) {
+            a = Analyze(L, Pos);
+            analyzed = true;
+        } else
+            a.Indent = Integer(a.FirstNB - Pos);
         TContainer& c = FContainers[i];
         if (a.BlankRest) {
             if (FBlockType == rvmdbFencedCode) {
@@ -325,6 +334,7 @@ void TRVMarkdownParser::ContinueContainers(Line& L, size_t& Pos, bool& Lazy, boo
             Pos = a.FirstNB + 1;
             RVMarkdownExpandBlanks(L, Pos);
             if (Pos < L.size() && L[Pos] == ' ') ++Pos;
+            analyzed = false;
             continue;
         }
         if (FMayBeLazy && FBlockType == rvmdbParagraph && CanBeLazy(L, Pos)) {
