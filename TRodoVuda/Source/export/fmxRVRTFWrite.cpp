@@ -72,6 +72,9 @@ struct TStyleWords {
     std::vector<TRVAnsiString> PlainRun[2];
     // By paragraph style and list level.
     std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> Para;
+    // The text styles by number, taken once; used while the number of text styles is this
+    // table's size and no application code runs during the save.
+    std::vector<TFontInfo*> TextStyles;
 };
 
 class TRTFWriter;
@@ -114,7 +117,22 @@ public:
         return Events ? Events->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
     }
     TFontInfo* TextStyle(Integer No) const {
-        return Style && No >= 0 && No < Style->TextStyles()->Count() ? Style->TextStyles()->GetItem(No) : nullptr;
+        // Every run asks for its style several times: without application code, which could
+        // change the style sheet, the answers are taken from a table made once per save.
+        const std::vector<TFontInfo*>& known = Words->TextStyles;
+        if (static_cast<size_t>(No) < known.size() && !Events &&
+            known.size() == static_cast<size_t>(Style->TextStyles()->Count()))
+            return known[static_cast<size_t>(No)];
+        return TextStyleLookup(No);
+    }
+    TFontInfo* TextStyleLookup(Integer No) const {
+        if (!Style || No < 0 || No >= Style->TextStyles()->Count()) return nullptr;
+        TFontInfos* const styles = Style->TextStyles();
+        if (Events) return styles->GetItem(No);
+        std::vector<TFontInfo*>& known = Words->TextStyles;
+        known.resize(static_cast<size_t>(styles->Count()));
+        for (Integer i = 0; i < styles->Count(); ++i) known[static_cast<size_t>(i)] = styles->GetItem(i);
+        return known[static_cast<size_t>(No)];
     }
     TParaInfo* ParaStyle(Integer No) const {
         return Style && No >= 0 && No < Style->ParaStyles()->Count() ? Style->ParaStyles()->GetItem(No) : nullptr;
