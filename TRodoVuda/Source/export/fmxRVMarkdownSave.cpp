@@ -304,9 +304,10 @@ private:
     bool StartsParagraph(const TCustomRVItemInfo* Item) const { return !Item->SameAsPrev() && !Item->BR(); }
     bool Shown(Integer ItemNo) { return SD->SaveHiddenText || !D->IsHiddenItem(ItemNo); }
     TFontInfo* TextStyle(Integer StyleNo) const {
-        // Every item asks for its style several times: without application code, which could
-        // change the style sheet, the answers are kept while the number of styles stays.
-        if (static_cast<size_t>(StyleNo) < KnownStyles.size() && !Events &&
+        // Every item asks for its style several times: the answers are kept while the number
+        // of styles stays (the style sheet keeps its styles while a document is written; the
+        // writer's other tables by style rely on that too).
+        if (static_cast<size_t>(StyleNo) < KnownStyles.size() &&
             KnownStyles.size() == static_cast<size_t>(Style->TextStyles()->Count()))
             if (TFontInfo* ts = KnownStyles[static_cast<size_t>(StyleNo)]) return ts;
         return TextStyleLookup(StyleNo);
@@ -314,11 +315,9 @@ private:
     TFontInfo* TextStyleLookup(Integer StyleNo) const {
         if (!Style || StyleNo < 0 || StyleNo >= Style->TextStyles()->Count()) return nullptr;
         TFontInfo* const ts = Style->TextStyles()->GetItem(StyleNo);
-        if (!Events) {
-            const size_t count = static_cast<size_t>(Style->TextStyles()->Count());
-            if (KnownStyles.size() != count) KnownStyles.assign(count, nullptr);
-            KnownStyles[static_cast<size_t>(StyleNo)] = ts;
-        }
+        const size_t count = static_cast<size_t>(Style->TextStyles()->Count());
+        if (KnownStyles.size() != count) KnownStyles.assign(count, nullptr);
+        KnownStyles[static_cast<size_t>(StyleNo)] = ts;
         return ts;
     }
     mutable std::vector<TFontInfo*> KnownStyles;  // by text style; null: not looked up yet

@@ -73,7 +73,7 @@ struct TStyleWords {
     // By paragraph style and list level.
     std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> Para;
     // The text styles by number, taken once; used while the number of text styles is this
-    // table's size and no application code runs during the save.
+    // table's size.
     std::vector<TFontInfo*> TextStyles;
 };
 
@@ -117,18 +117,17 @@ public:
         return Events ? Events->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
     }
     TFontInfo* TextStyle(Integer No) const {
-        // Every run asks for its style several times: without application code, which could
-        // change the style sheet, the answers are taken from a table made once per save.
+        // Every run asks for its style several times: the answers come from a table made once
+        // per save. The style sheet keeps its styles while a document is written (the writer's
+        // other tables by style rely on that too); a change of their number is noticed.
         const std::vector<TFontInfo*>& known = Words->TextStyles;
-        if (static_cast<size_t>(No) < known.size() && !Events &&
-            known.size() == static_cast<size_t>(Style->TextStyles()->Count()))
+        if (static_cast<size_t>(No) < known.size() && known.size() == static_cast<size_t>(Style->TextStyles()->Count()))
             return known[static_cast<size_t>(No)];
         return TextStyleLookup(No);
     }
     TFontInfo* TextStyleLookup(Integer No) const {
         if (!Style || No < 0 || No >= Style->TextStyles()->Count()) return nullptr;
         TFontInfos* const styles = Style->TextStyles();
-        if (Events) return styles->GetItem(No);
         std::vector<TFontInfo*>& known = Words->TextStyles;
         known.resize(static_cast<size_t>(styles->Count()));
         for (Integer i = 0; i < styles->Count(); ++i) known[static_cast<size_t>(i)] = styles->GetItem(i);
@@ -319,13 +318,14 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
 
 // "\plain " and the control words of text style T at the start of a run in the text.
 void TRTFWriter::PlainCharProps(Integer T, bool InGroup) {
-    if (Events || !TextStyle(T)) {
+    if (!TextStyle(T)) {
         W("\\plain ");
         CharProps(T, InGroup, false);
         return;
     }
-    // Without application code the three pieces are the same for every run of the style: they
-    // are kept as one.
+    // "\plain ", the style's words and their blank are the same for every run of the style
+    // and are kept as one piece; the application's extra code is still asked for every run,
+    // and when it gives some, the pieces are written apart with it.
     auto& runs = Words->PlainRun[HiddenParent ? 1 : 0];
     if (static_cast<size_t>(T) >= runs.size()) runs.resize(static_cast<size_t>(T) + 1);
     TRVAnsiString& run = runs[static_cast<size_t>(T)];
@@ -339,7 +339,14 @@ void TRTFWriter::PlainCharProps(Integer T, bool InGroup) {
         run += ' ';
         return;
     }
-    W(run);
+    const TRVAnsiString extra = Extra(rv_rtfs_TextStyle, TextStyle(T), T, -1, false);
+    if (extra.empty()) {
+        W(run);
+    } else {
+        W(std::string_view(run).substr(0, run.size() - 1));
+        W(extra);
+        W(" ");
+    }
     if (!InGroup) CurText = T;
 }
 
