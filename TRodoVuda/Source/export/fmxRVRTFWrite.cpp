@@ -67,9 +67,6 @@ TRVAnsiString ListIndents(const TRVStyle* Style, const TRVListLevel* L) {
 struct TStyleWords {
     // By text style, for a document inside a hidden item or not ("\v" added): made or not, words.
     std::vector<std::pair<bool, TRVAnsiString>> Char[2];
-    // The same words as a run in the text starts them when no application code is added:
-    // "\plain ", the words and their closing blank, one piece to write (empty: not made yet).
-    std::vector<TRVAnsiString> PlainRun[2];
     // By paragraph style and list level.
     std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> Para;
     // The text styles by number, taken once; used while the number of text styles is this
@@ -146,7 +143,6 @@ public:
 
     void ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSheet);
     void CharProps(Integer T, bool InGroup, bool InStyleSheet);
-    void PlainCharProps(Integer T, bool InGroup);
     void CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet);
     void BiDiWords(Integer T, bool PlainWritten, Integer ParaNo);
     void CloseField();
@@ -314,40 +310,6 @@ void TRTFWriter::CharProps(Integer T, bool InGroup, bool InStyleSheet) {
     if (!InStyleSheet && !InGroup) CurText = T;
     W(Extra(rv_rtfs_TextStyle, ts, T, -1, InStyleSheet));
     W(" ");
-}
-
-// "\plain " and the control words of text style T at the start of a run in the text.
-void TRTFWriter::PlainCharProps(Integer T, bool InGroup) {
-    if (!TextStyle(T)) {
-        W("\\plain ");
-        CharProps(T, InGroup, false);
-        return;
-    }
-    // "\plain ", the style's words and their blank are the same for every run of the style
-    // and are kept as one piece; the application's extra code is still asked for every run,
-    // and when it gives some, the pieces are written apart with it.
-    auto& runs = Words->PlainRun[HiddenParent ? 1 : 0];
-    if (static_cast<size_t>(T) >= runs.size()) runs.resize(static_cast<size_t>(T) + 1);
-    TRVAnsiString& run = runs[static_cast<size_t>(T)];
-    if (run.empty()) {
-        W("\\plain ");
-        CharProps(T, InGroup, false);
-        const auto& words = Words->Char[HiddenParent ? 1 : 0][static_cast<size_t>(T)];
-        run.reserve(words.second.size() + 8);
-        run += "\\plain ";
-        run += words.second;
-        run += ' ';
-        return;
-    }
-    const TRVAnsiString extra = Extra(rv_rtfs_TextStyle, TextStyle(T), T, -1, false);
-    if (extra.empty()) {
-        W(run);
-    } else {
-        W(std::string_view(run).substr(0, run.size() - 1));
-        W(extra);
-        W(" ");
-    }
-    if (!InGroup) CurText = T;
 }
 
 void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet) {
@@ -544,7 +506,8 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             const bool group = ts && ts->SubSuperScriptType() != rvsssNormal;
             if (group) W("{");
             if (styleNo != CurText || group) {
-                PlainCharProps(styleNo, group);
+                W("\\plain ");
+                CharProps(styleNo, group, false);
                 BiDiWords(styleNo, true, item->ParaNo);
             } else {
                 BiDiWords(styleNo, false, item->ParaNo);
