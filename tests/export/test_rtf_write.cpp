@@ -779,6 +779,7 @@ TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
     More(u"2", tsBigRtfWrite);
     More(u"b");
     More(u"link", tsLinkRtfWrite, u"http://e.org/");
+    More(u"c");
     TRVDataRootEvents* events = doc->GetRootEvents();
     events->OnSaveRTFExtra = [](TRVRTFSaveArea Area, rtl::TObject*, Integer Index1, Integer, bool InStyleSheet,
                                  TRVUnicodeString& Text) {
@@ -799,6 +800,9 @@ TEST_F(RTFWrite, ApplicationHooksAndSuperscriptGroups) {
     const std::string rtf = Save();
     EXPECT_NE(rtf.find("\\doccode\r\n"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\fs20\\textcode a"), std::string::npos) << rtf;
+    // The extra code is asked for every run that starts the style, also when its words are
+    // written from what the writer kept.
+    EXPECT_NE(rtf.find("\\plain \\f0\\fs20\\textcode c"), std::string::npos) << rtf;
     // A superscript run keeps its formatting inside a group of its own.
     EXPECT_NE(rtf.find("a{\\plain \\f0\\super\\fs36\\cf"), std::string::npos) << rtf;
     // After the group the text style in force is the one before it: no "\plain" again. The

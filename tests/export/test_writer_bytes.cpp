@@ -9,11 +9,14 @@
 // temporaries); none of that may change a byte. The expected files are in
 // tests/data/writers/. A deliberate change of a writer's output rewrites them:
 //     RV_UPDATE_WRITER_BYTES=1 build/test/tests/export/test_export --gtest_filter='WriterBytes*'
-// and the diff of the files shows what changed. RV_WRITER_BYTES_DUMP=<folder> with
+// and the diff of the files shows what changed (for the 30-page documents, whose outputs are
+// kept as sizes and hashes in large30.hashes, only that they changed). RV_WRITER_BYTES_DUMP=<folder> with
 // RV_WRITER_BYTES_PAGES=<n> writes the outputs of the generated documents at n pages (the
 // benchmark's style counts) into the folder, to compare large outputs before and after a change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +328,45 @@ TEST_F(WriterBytes, GeneratedRichDocument) {
 TEST_F(WriterBytes, CharacterClassesAndParagraphKinds) {
     auto d = Specials();
     Check("specials", d->Data.get());
+}
+
+// The outputs of the generated documents at 30 pages with the benchmark's style counts (a few
+// megabytes in all): too large to keep as files, so their sizes and hashes are kept. Pieces of
+// the writers that work in blocks (runs split into pieces, buffers written out when full) meet
+// their block ends many times here; a changed hash says that some byte changed, and the dump
+// below shows which.
+TEST_F(WriterBytes, LargeGeneratedDocumentsKeepTheirBytes) {
+    const fs::path file = fs::path(RV_TEST_DATA_DIR) / "writers" / "large30.hashes";
+    const bool update = std::getenv("RV_UPDATE_WRITER_BYTES") != nullptr;
+    // FNV-1a, 64 bits.
+    auto hash = [](const std::string& S) {
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : S) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    std::ostringstream made;
+    for (bool rich : {false, true}) {
+        auto d = Generated(30, rich, false);
+        for (const TWriterCase& w : Writers()) {
+            const std::string out = RunWriter(w, d->Data.get(), folder);
+            char line[160];
+            std::snprintf(line, sizeof line, "%s30.%s %zu %016llx\n", rich ? "rich" : "plain", w.Name, out.size(),
+                static_cast<unsigned long long>(hash(out)));
+            made << line;
+        }
+    }
+    if (update) {
+        std::ofstream(file, std::ios::binary) << made.str();
+        return;
+    }
+    ASSERT_TRUE(fs::exists(file)) << file;
+    std::istringstream expected(ReadFile(file)), actual(made.str());
+    std::string e, a;
+    while (std::getline(expected, e)) {
+        ASSERT_TRUE(std::getline(actual, a)) << "missing: " << e;
+        EXPECT_EQ(e, a) << "output name, size and hash";
+    }
+    EXPECT_FALSE(std::getline(actual, a)) << "not expected: " << a;
 }
 
 // Not a check: writes the outputs of large generated documents for comparing them by hand.

@@ -249,8 +249,9 @@ private:
     }
 
     rtl::TStream* Target;
-    // The UTF-8 bytes wait here and go to Target in blocks; Finish writes the rest.
-    static constexpr size_t kBlock = 32768;
+    // The UTF-8 bytes wait here and go to Target in blocks (small enough to stay in the
+    // first-level cache); Finish writes the rest.
+    static constexpr size_t kBlock = 8192;
     char Bytes[kBlock + 32];  // a block, and room for eight units of three bytes
     size_t Used = 0;
     Char PendingHigh = 0;
@@ -284,8 +285,10 @@ private:
     void Out(std::u16string_view S) {
         // The pieces (a line, a marker) are gathered and go to the stream in blocks: a UTF-8
         // stream then converts long runs of units at once instead of a few units per piece.
+        // A block of 8 KB stays in the processor's first-level cache from being gathered to
+        // being converted (blocks of 64 KB did not, and were measurably slower).
         Buffer += S;
-        if (Buffer.size() >= 32768) Flush();
+        if (Buffer.size() >= kOutBlock) Flush();
     }
     void EndLine() { Out(kCRLF); }
     void Flush() {
@@ -301,9 +304,23 @@ private:
     bool StartsParagraph(const TCustomRVItemInfo* Item) const { return !Item->SameAsPrev() && !Item->BR(); }
     bool Shown(Integer ItemNo) { return SD->SaveHiddenText || !D->IsHiddenItem(ItemNo); }
     TFontInfo* TextStyle(Integer StyleNo) const {
-        return Style && StyleNo >= 0 && StyleNo < Style->TextStyles()->Count() ? Style->TextStyles()->GetItem(StyleNo)
-                                                                                : nullptr;
+        // Every item asks for its style several times: the answers are kept while the number
+        // of styles stays (the style sheet keeps its styles while a document is written; the
+        // writer's other tables by style rely on that too).
+        if (static_cast<size_t>(StyleNo) < KnownStyles.size() &&
+            KnownStyles.size() == static_cast<size_t>(Style->TextStyles()->Count()))
+            if (TFontInfo* ts = KnownStyles[static_cast<size_t>(StyleNo)]) return ts;
+        return TextStyleLookup(StyleNo);
     }
+    TFontInfo* TextStyleLookup(Integer StyleNo) const {
+        if (!Style || StyleNo < 0 || StyleNo >= Style->TextStyles()->Count()) return nullptr;
+        TFontInfo* const ts = Style->TextStyles()->GetItem(StyleNo);
+        const size_t count = static_cast<size_t>(Style->TextStyles()->Count());
+        if (KnownStyles.size() != count) KnownStyles.assign(count, nullptr);
+        KnownStyles[static_cast<size_t>(StyleNo)] = ts;
+        return ts;
+    }
+    mutable std::vector<TFontInfo*> KnownStyles;  // by text style; null: not looked up yet
     TParaInfo* ParaStyle(Integer ParaNo) const {
         return Style && ParaNo >= 0 && ParaNo < Style->ParaStyles()->Count() ? Style->ParaStyles()->GetItem(ParaNo)
                                                                               : nullptr;
@@ -377,6 +394,7 @@ private:
     bool UseTemplates = false;
     bool PercentEncoded = false;
     TRVUnicodeString Buffer;
+    static constexpr size_t kOutBlock = 4096;  // units
     // Reused from run to run and from line to line, so that they keep their memory.
     TRVUnicodeString RunBuf, LineBuf;
     std::vector<int8_t> SymbolFontStyles;  // by text style: 1 symbol font, 0 not, -1 not known yet

@@ -322,7 +322,10 @@ inline char* PutUC(char* p, Integer N) {
     return std::to_chars(p, p + 11, N).ptr;
 }
 
-void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
+// The function starts on a 64-byte line: its loop's speed depends on where the loop lies
+// relative to such lines, and unrelated changes of other code moved it (the RTF save became
+// several per cent slower without any change of its own).
+__attribute__((aligned(64))) void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;

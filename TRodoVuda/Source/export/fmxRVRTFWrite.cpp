@@ -69,6 +69,9 @@ struct TStyleWords {
     std::vector<std::pair<bool, TRVAnsiString>> Char[2];
     // By paragraph style and list level.
     std::map<std::pair<Integer, const TRVListLevel*>, TRVAnsiString> Para;
+    // The text styles by number, taken once; used while the number of text styles is this
+    // table's size.
+    std::vector<TFontInfo*> TextStyles;
 };
 
 class TRTFWriter;
@@ -111,7 +114,21 @@ public:
         return Events ? Events->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
     }
     TFontInfo* TextStyle(Integer No) const {
-        return Style && No >= 0 && No < Style->TextStyles()->Count() ? Style->TextStyles()->GetItem(No) : nullptr;
+        // Every run asks for its style several times: the answers come from a table made once
+        // per save. The style sheet keeps its styles while a document is written (the writer's
+        // other tables by style rely on that too); a change of their number is noticed.
+        const std::vector<TFontInfo*>& known = Words->TextStyles;
+        if (static_cast<size_t>(No) < known.size() && known.size() == static_cast<size_t>(Style->TextStyles()->Count()))
+            return known[static_cast<size_t>(No)];
+        return TextStyleLookup(No);
+    }
+    TFontInfo* TextStyleLookup(Integer No) const {
+        if (!Style || No < 0 || No >= Style->TextStyles()->Count()) return nullptr;
+        TFontInfos* const styles = Style->TextStyles();
+        std::vector<TFontInfo*>& known = Words->TextStyles;
+        known.resize(static_cast<size_t>(styles->Count()));
+        for (Integer i = 0; i < styles->Count(); ++i) known[static_cast<size_t>(i)] = styles->GetItem(i);
+        return known[static_cast<size_t>(No)];
     }
     TParaInfo* ParaStyle(Integer No) const {
         return Style && No >= 0 && No < Style->ParaStyles()->Count() ? Style->ParaStyles()->GetItem(No) : nullptr;
