@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVHtmlReader.h"
+#include "rtl/Classes.h"
 
 namespace {
 
@@ -178,4 +180,57 @@ TEST(TagInfo, InsertChildCountsOnlyFinalCalls) {
     TRVTagInfo orphan(u"html");
     TRVTagInfo::DoOnInsertChild(nullptr, &orphan, false);  // no parent: nothing happens
     EXPECT_EQ(orphan.IndexInParent(), 0);
+}
+
+// Handlers that replace or remove handlers (their own too) while they run: the running handler
+// and the end-tag handler of the same call stay usable, and later tags see the new registrations.
+TEST(HtmlReaderHandlers, HandlersReplacedOrRemovedWhileRunning) {
+    struct TCase {
+        const char* Html;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // an empty element's start handler removes its own registration: its end handler still runs
+        {"<br><br>", "start:br end:br "},
+        // a start handler replaces its own registration: the next element gets the new one
+        {"<hr><hr><hr>", "start:hr end:hr new:hr new:hr "},
+        // an end handler removes the handlers of another name, which then sees none
+        {"<p>a</p><br><p>b</p>", "p-open p-close "},
+    };
+    for (const TCase& c : cases) {
+        TRVHTMLReader reader;
+        std::string out;
+        // Captures that a freed handler would lose (the sanitizer sees a use after free).
+        auto name = std::make_shared<std::string>("?");
+        reader.RegisterTagHandler(
+            u"br",
+            [&out, name](TRVHTMLReader* R, TRVTagInfo* T) {
+                *name = HtmlReaderU8(T->TagName());
+                R->UnRegisterTagHandler(u"br");
+                out += "start:" + *name + " ";
+            },
+            [&out, name](TRVHTMLReader*, TRVTagInfo*) { out += "end:" + *name + " "; });
+        reader.RegisterTagHandler(
+            u"hr",
+            [&out, name](TRVHTMLReader* R, TRVTagInfo* T) {
+                *name = HtmlReaderU8(T->TagName());
+                R->RegisterTagHandler(
+                    u"hr", [&out](TRVHTMLReader*, TRVTagInfo* U) { out += "new:" + HtmlReaderU8(U->TagName()) + " "; },
+                    nullptr);
+                out += "start:" + *name + " ";
+            },
+            [&out, name](TRVHTMLReader*, TRVTagInfo*) { out += "end:" + *name + " "; });
+        reader.RegisterTagHandler(
+            u"p", [&out](TRVHTMLReader*, TRVTagInfo*) { out += "p-open "; },
+            [&out, name](TRVHTMLReader* R, TRVTagInfo*) {
+                R->UnRegisterTagHandler(u"p");
+                R->UnRegisterTagHandler(u"br");
+                out += "p-close ";
+            });
+        rtl::TMemoryStream s;
+        s.Write(c.Html, Integer(std::strlen(c.Html)));
+        s.SetPosition(0);
+        EXPECT_TRUE(reader.LoadFromStream(&s, u"", false, 65001)) << c.Html;
+        EXPECT_EQ(out, c.Expected) << c.Html;
+    }
 }

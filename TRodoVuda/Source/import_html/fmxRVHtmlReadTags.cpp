@@ -767,14 +767,23 @@ void TRVTableTagParserData::Inject(TRVHTMLReader* Reader) {
     const Integer index = RowGroupIndex(Reader);
     if (index < 0) return;
     const bool isInline = Reader->Context().GetItem(index)->IsInline();
-    Reader->RecomputeStylesFrom(index, [&](TRVHTMLStylesInfo* Parent) {
-        TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateInherit(*Parent, isInline);
-        s->BackgroundColor().Assign(col->BackgroundColor);
-        s->SetBackgroundImageUrl(col->BackgroundImageUrl);
-        s->SetTextAlign(col->TextAlign);
-        s->SetVerticalAlign(col->VerticalAlign);
-        return s;
-    });
+    // The column's values name the preparation: the row groups of cells of equal columns under
+    // parents of equal values share their styles, and so do the rows and cells in them.
+    String prepared = RVIntToStrW(Integer(col->BackgroundColor.Color)) + u' ' +
+                      (col->BackgroundColor.UseCurrentColor ? u'c' : u'-') + u' ' +
+                      RVIntToStrW(Integer(col->TextAlign)) + u' ' + RVIntToStrW(Integer(col->VerticalAlign)) + u' ';
+    prepared += col->BackgroundImageUrl;
+    Reader->RecomputeStylesFrom(
+        index,
+        [&](TRVHTMLStylesInfo* Parent) {
+            TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateInherit(*Parent, isInline);
+            s->BackgroundColor().Assign(col->BackgroundColor);
+            s->SetBackgroundImageUrl(col->BackgroundImageUrl);
+            s->SetTextAlign(col->TextAlign);
+            s->SetVerticalAlign(col->VerticalAlign);
+            return s;
+        },
+        Reader->PreparationId(prepared));
     Injected = true;
 }
 
