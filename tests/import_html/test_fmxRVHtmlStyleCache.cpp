@@ -136,8 +136,8 @@ TEST(HtmlStyleCache, ColumnStylesSharedEqualComputedAlone) {
     // row groups prepared with equal columns share their styles (and so do their rows and
     // cells), those of columns that differ in any of these do not.
     const char* const documents[] = {
-        // the same table twice, then columns that differ only in vertical alignment, only in
-        // the background picture, only in alignment
+        // the same table twice, then columns that differ only in vertical alignment (which the
+        // row group's own rule overrides), only in the background picture, only in alignment
         "<table%><col style='background-color:yellow;text-align:right$'><col style='vertical-align:top$'>"
         "<tr%><td%>a<td%>b<tr%><td%>c<td%>d</table>"
         "<table%><col style='background-color:yellow;text-align:right$'><col style='vertical-align:top$'>"
