@@ -587,6 +587,12 @@ bool TRVTagParser::ReadInnerText(TRVStringReader& Reader, String& Str) const { r
 String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
                                  bool BeforeEnd) {
     String s;
+    ProcessTextInto(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd, s);
+    return s;
+}
+
+void TRVTagParser::ProcessTextInto(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
+                                   bool BeforeEnd, String& s) {
     if (KeepSpaces)
         s = Str;
     else {
@@ -641,11 +647,11 @@ String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLi
             s.erase(0, k);
         }
     }
-    if (s.find(u'&') == String::npos) return s;
+    if (s.find(u'&') == String::npos) return;
     String r;
     r.reserve(s.size());
     AppendDecodedText(r, s);
-    return r;
+    s.swap(r);
 }
 
 void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
@@ -676,9 +682,9 @@ void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
     }
 }
 
-String TRVTagParser::GetInnerText(TRVStringReader*, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
-                                  bool AfterStart, bool BeforeEnd) const {
-    return ProcessText(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd);
+void TRVTagParser::GetInnerText(TRVStringReader*, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
+                                bool AfterStart, bool BeforeEnd, String& Out) const {
+    ProcessTextInto(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd, Out);
 }
 
 bool TRVTagParser::HandleTagOpen(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const {
@@ -891,7 +897,8 @@ TRVTagParser::TReadTagResult ReadTagBody(TSource& Source, TRVStringReader& Reade
         aName.Clear();
         aValue.Clear();
         Char quote = 0;
-        String line;
+        // Each line is made here and copied into the list: the room is kept between tags.
+        static thread_local String line;
         auto store = [&]() {
             if (!Closed && !aName.Empty()) {
                 const std::u16string_view n = aName.View(), v = aValue.View();
@@ -1558,7 +1565,20 @@ void TRVHTMLReader::ProcessPendingText(bool InlineTag) {
     const bool keepLineBreaks = keepSpaces || ws == htmlwsPreLine;
     const bool afterStart = InlineTag ? (FBlockTagOpenedOrClosed || FLastTextEndedWithSpace) : FBlockTagOpenedOrClosed;
     const TRVTagParserClass parser = CurrentParser();
-    const String text = parser->GetInnerText(FReader, FInnerText, keepSpaces, keepLineBreaks, afterStart, !InlineTag);
+    // The text is made in the room kept from the last text run (a text made while a handler
+    // of this one runs gets its own).
+    String own;
+    const bool shared = !FTextScratchBusy;
+    String& text = shared ? FTextScratch : own;
+    FTextScratchBusy = true;
+    struct TRelease {
+        bool& Busy;
+        bool Shared;
+        ~TRelease() {
+            if (Shared) Busy = false;
+        }
+    } release{FTextScratchBusy, shared};
+    parser->GetInnerText(FReader, FInnerText, keepSpaces, keepLineBreaks, afterStart, !InlineTag, text);
     // The pending text is taken: elements that HandleText opens find none.
     FInnerText.clear();
     parser->HandleText(text, this);

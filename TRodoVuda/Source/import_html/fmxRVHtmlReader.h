@@ -263,9 +263,10 @@ public:
                                            TRVStringList& List) const;
     // Reads the text after the tag, up to the next "<".
     virtual bool ReadInnerText(TRVStringReader& Reader, String& Str) const;
-    // White-space processing and character references.
-    virtual String GetInnerText(TRVStringReader* Reader, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
-                                bool AfterStart, bool BeforeEnd) const;
+    // White-space processing and character references: the text of Str as the element's text,
+    // into Out (its content replaced, its room used).
+    virtual void GetInnerText(TRVStringReader* Reader, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
+                              bool AfterStart, bool BeforeEnd, String& Out) const;
     // Opens html, head and body implicitly; false stops the read.
     virtual bool HandleTagOpen(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const;
     virtual void HandleTagClose(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const;
@@ -284,6 +285,9 @@ public:
     // Collapses white space and decodes character references in one pass.
     static String ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
                               bool BeforeEnd);
+    // The same into Out (its content replaced, its room used).
+    static void ProcessTextInto(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
+                                bool BeforeEnd, String& Out);
     // Appends Text with its character references decoded (one level, in one pass).
     static void AppendDecodedText(String& Out, std::u16string_view Text);
     static const TRVTagParser* Instance();
@@ -470,6 +474,10 @@ private:
     void RetireHandler(std::shared_ptr<const TRVTagHandler> Handler);
     TRVStringReader* FReader = nullptr;
     String FInnerText;
+    // The room of the last text run's processed text, used for the next (busy while its
+    // handlers run).
+    String FTextScratch;
+    bool FTextScratchBusy = false;
     bool FBlockTagOpenedOrClosed = true, FLastTextEndedWithSpace = false;
     bool FIsXHTML = false, FIsQuirksMode = true, FQuirksApplied = false;
     TRVHTMLStopReason FStopReason = rvhtmlsrUnknown;
