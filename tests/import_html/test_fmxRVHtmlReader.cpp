@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReader.h"
 #include "rtl/Classes.h"
 
@@ -232,5 +233,25 @@ TEST(HtmlReaderHandlers, HandlersReplacedOrRemovedWhileRunning) {
         s.SetPosition(0);
         EXPECT_TRUE(reader.LoadFromStream(&s, u"", false, 65001)) << c.Html;
         EXPECT_EQ(out, c.Expected) << c.Html;
+    }
+}
+
+// Character references in text decode as the entity decoder decodes each one (decimal ones are
+// decoded by the text pass itself); one the decoder does not know stays as it is.
+TEST(HtmlReaderText, ReferencesDecodeAsTheEntityDecoder) {
+    const char16_t* const names[] = {u"#0",       u"#65",      u"#0000065", u"#8212",   u"#55357", u"#56832",
+                                     u"#65535",   u"#65536",   u"#128512",  u"#1114111", u"#1114112", u"#9999999",
+                                     u"#12345678", u"#x41",    u"#X1F600",  u"#-5",     u"#+66",   u"#",
+                                     u"#6a",      u"amp",      u"nbsp",     u"bogus",   u"AMP"};
+    for (const char16_t* name : names) {
+        const String ref = String(u"&") + name + u";";
+        const String decoded = RVDecodeHTMLEntity(name);
+        const String expected = u"a" + (decoded.empty() ? ref : decoded) + u"b";
+        String out;
+        TRVTagParser::AppendDecodedText(out, u"a" + ref + u"b");
+        // Compared as UTF-16: a lone surrogate must stay the same one.
+        EXPECT_TRUE(out == expected) << HtmlReaderU8(name);
+        EXPECT_TRUE(TRVTagParser::ProcessText(u"a" + ref + u"b", true, true, false, false) == expected)
+            << HtmlReaderU8(name);
     }
 }

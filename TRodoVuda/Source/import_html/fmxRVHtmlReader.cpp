@@ -331,6 +331,29 @@ size_t TRVStringReader::CompleteLength(const std::string& B, bool AtEnd) {
     return n;
 }
 
+namespace {
+// Widens Count ASCII bytes into Out (sixteen at a time where the processor has the
+// instructions); false, with Out partly written, when a byte is not ASCII.
+bool WidenAscii(const char* In, size_t Count, Char* Out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= Count; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + i));
+        if (_mm_movemask_epi8(b) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i + 8), _mm_unpackhi_epi8(b, zero));
+    }
+#endif
+    for (; i < Count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(In[i]);
+        if (c >= 0x80) return false;
+        Out[i] = Char(c);
+    }
+    return true;
+}
+}  // namespace
+
 bool TRVStringReader::FillBuffer(const String& Tail) {
     FBufferPositionInStream = FStream->Position();
     // The byte buffers are kept between chunks (no allocation per chunk).
@@ -383,11 +406,13 @@ bool TRVStringReader::FillBuffer(const String& Tail) {
     // ASCII bytes are their own characters in UTF-8 and the Windows single-byte pages: a chunk
     // of them is widened straight into the buffer, after the tail.
     const bool asciiPage = page == 65001 || (page >= 1250 && page <= 1258);
-    if (asciiPage && std::all_of(bytes.begin(), bytes.end(), [](char b) { return (unsigned char)b < 0x80; })) {
+    bool widened = false;
+    if (asciiPage) {
         FBufStr.resize(Tail.size() + bytes.size());
         std::copy(Tail.begin(), Tail.end(), FBufStr.begin());
-        std::copy(bytes.begin(), bytes.end(), FBufStr.begin() + std::ptrdiff_t(Tail.size()));
-    } else {
+        widened = WidenAscii(bytes.data(), bytes.size(), FBufStr.data() + Tail.size());
+    }
+    if (!widened) {
         String text;
         if (!os::MultiByteToWide(page, prefix + bytes, text)) os::MultiByteToWide(os::GetSystemAnsiCodePage(), bytes, text);
         FBufStr = Tail + text;
@@ -671,6 +696,24 @@ void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
             break;
         }
         const size_t len = semi - amp - 1;
+        // A decimal reference of up to seven digits (the most common kind) is decoded here, as
+        // the entity decoder decodes it: 0 is U+FFFD, a lone surrogate stays one character.
+        if (len >= 2 && len <= 8 && s[amp + 1] == u'#') {
+            uint32_t v = 0;
+            size_t k = amp + 2;
+            while (k < semi && s[k] >= u'0' && s[k] <= u'9') v = v * 10 + uint32_t(s[k++] - u'0');
+            if (k == semi && v <= 0x10FFFF) {
+                if (v == 0) v = 0xFFFD;
+                if (v <= 0xFFFF)
+                    Out += Char(v);
+                else {
+                    Out += Char(0xD800 | (((v - 0x10000) >> 10) & 0x3FF));
+                    Out += Char(0xDC00 | (v & 0x3FF));
+                }
+                i = semi + 1;
+                continue;
+            }
+        }
         const String decoded = len > 0 && len <= 40 ? RVDecodeHTMLEntity(String(s.substr(amp + 1, len))) : String();
         if (!decoded.empty()) {
             Out += decoded;
