@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReader.h"
+#include "rtl/Classes.h"
 
 namespace {
 
@@ -178,4 +181,77 @@ TEST(TagInfo, InsertChildCountsOnlyFinalCalls) {
     TRVTagInfo orphan(u"html");
     TRVTagInfo::DoOnInsertChild(nullptr, &orphan, false);  // no parent: nothing happens
     EXPECT_EQ(orphan.IndexInParent(), 0);
+}
+
+// Handlers that replace or remove handlers (their own too) while they run: the running handler
+// and the end-tag handler of the same call stay usable, and later tags see the new registrations.
+TEST(HtmlReaderHandlers, HandlersReplacedOrRemovedWhileRunning) {
+    struct TCase {
+        const char* Html;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // an empty element's start handler removes its own registration: its end handler still runs
+        {"<br><br>", "start:br end:br "},
+        // a start handler replaces its own registration: the next element gets the new one
+        {"<hr><hr><hr>", "start:hr end:hr new:hr new:hr "},
+        // an end handler removes the handlers of another name, which then sees none
+        {"<p>a</p><br><p>b</p>", "p-open p-close "},
+    };
+    for (const TCase& c : cases) {
+        TRVHTMLReader reader;
+        std::string out;
+        // Captures that a freed handler would lose (the sanitizer sees a use after free).
+        auto name = std::make_shared<std::string>("?");
+        reader.RegisterTagHandler(
+            u"br",
+            [&out, name](TRVHTMLReader* R, TRVTagInfo* T) {
+                *name = HtmlReaderU8(T->TagName());
+                R->UnRegisterTagHandler(u"br");
+                out += "start:" + *name + " ";
+            },
+            [&out, name](TRVHTMLReader*, TRVTagInfo*) { out += "end:" + *name + " "; });
+        reader.RegisterTagHandler(
+            u"hr",
+            [&out, name](TRVHTMLReader* R, TRVTagInfo* T) {
+                *name = HtmlReaderU8(T->TagName());
+                R->RegisterTagHandler(
+                    u"hr", [&out](TRVHTMLReader*, TRVTagInfo* U) { out += "new:" + HtmlReaderU8(U->TagName()) + " "; },
+                    nullptr);
+                out += "start:" + *name + " ";
+            },
+            [&out, name](TRVHTMLReader*, TRVTagInfo*) { out += "end:" + *name + " "; });
+        reader.RegisterTagHandler(
+            u"p", [&out](TRVHTMLReader*, TRVTagInfo*) { out += "p-open "; },
+            [&out, name](TRVHTMLReader* R, TRVTagInfo*) {
+                R->UnRegisterTagHandler(u"p");
+                R->UnRegisterTagHandler(u"br");
+                out += "p-close ";
+            });
+        rtl::TMemoryStream s;
+        s.Write(c.Html, Integer(std::strlen(c.Html)));
+        s.SetPosition(0);
+        EXPECT_TRUE(reader.LoadFromStream(&s, u"", false, 65001)) << c.Html;
+        EXPECT_EQ(out, c.Expected) << c.Html;
+    }
+}
+
+// Character references in text decode as the entity decoder decodes each one (decimal ones are
+// decoded by the text pass itself); one the decoder does not know stays as it is.
+TEST(HtmlReaderText, ReferencesDecodeAsTheEntityDecoder) {
+    const char16_t* const names[] = {u"#0",       u"#65",      u"#0000065", u"#8212",   u"#55357", u"#56832",
+                                     u"#65535",   u"#65536",   u"#128512",  u"#1114111", u"#1114112", u"#9999999",
+                                     u"#12345678", u"#x41",    u"#X1F600",  u"#-5",     u"#+66",   u"#",
+                                     u"#6a",      u"amp",      u"nbsp",     u"bogus",   u"AMP"};
+    for (const char16_t* name : names) {
+        const String ref = String(u"&") + name + u";";
+        const String decoded = RVDecodeHTMLEntity(name);
+        const String expected = u"a" + (decoded.empty() ? ref : decoded) + u"b";
+        String out;
+        TRVTagParser::AppendDecodedText(out, u"a" + ref + u"b");
+        // Compared as UTF-16: a lone surrogate must stay the same one.
+        EXPECT_TRUE(out == expected) << HtmlReaderU8(name);
+        EXPECT_TRUE(TRVTagParser::ProcessText(u"a" + ref + u"b", true, true, false, false) == expected)
+            << HtmlReaderU8(name);
+    }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVHtmlReadTags.h"
 #include "import_html/fmxRVHtmlReader.h"
 #include "rtl/Classes.h"
 
@@ -51,16 +52,25 @@ std::string StyleCacheExpand(const std::string& Template, bool Unshared) {
     return r;
 }
 
-std::string StyleCacheTrace(const std::string& Html) {
+// With Columns, each cell is given the column it is in (counted from its row's start), as the
+// loader does, so that the table's column styles go into the row group of the cell.
+std::string StyleCacheTrace(const std::string& Html, bool Columns = false) {
     TRVHTMLReader reader;
     std::string out;
+    Integer column = 0;
+    if (Columns)
+        reader.OnBeforeHandlingTableCell = [&column](TRVHTMLReader*, TRVTagInfo* Table, TRVTagInfo*) {
+            if (auto* data = dynamic_cast<TRVTableTagParserData*>(Table->Data())) data->Column = column++;
+        };
     static const char16_t* const names[] = {u"html", u"body", u"p",  u"div", u"b",     u"i",   u"span", u"a",
                                             u"table", u"tbody", u"tr", u"td",  u"ul",    u"ol",  u"li",   u"font",
-                                            u"h1",   u"sup",   u"col", u"blockquote", u"em", u"u"};
+                                            u"h1",   u"sup",   u"col", u"blockquote", u"em", u"u",  u"thead", u"th",
+                                            u"colgroup"};
     for (const char16_t* name : names)
         reader.RegisterTagHandler(
             name,
-            [&out](TRVHTMLReader* R, TRVTagInfo* T) {
+            [&out, &column](TRVHTMLReader* R, TRVTagInfo* T) {
+                if (T->TagName() == u"tr") column = 0;
                 out += "<" + StyleCacheU8(T->TagName()) + "> " + StyleCacheValues(R->CurrentStyle()) + "\n";
             },
             nullptr);
@@ -118,6 +128,36 @@ TEST(HtmlStyleCache, SharedStylesEqualStylesComputedAlone) {
         const std::string alone = StyleCacheTrace(StyleCacheExpand(doc, true));
         EXPECT_EQ(shared, alone) << doc;
         EXPECT_FALSE(shared.empty());
+    }
+}
+
+TEST(HtmlStyleCache, ColumnStylesSharedEqualComputedAlone) {
+    // The row group of a cell takes its column's background, alignment and vertical alignment;
+    // row groups prepared with equal columns share their styles (and so do their rows and
+    // cells), those of columns that differ in any of these do not.
+    const char* const documents[] = {
+        // the same table twice, then columns that differ only in vertical alignment (which the
+        // row group's own rule overrides), only in the background picture, only in alignment
+        "<table%><col style='background-color:yellow;text-align:right$'><col style='vertical-align:top$'>"
+        "<tr%><td%>a<td%>b<tr%><td%>c<td%>d</table>"
+        "<table%><col style='background-color:yellow;text-align:right$'><col style='vertical-align:top$'>"
+        "<tr%><td%>a<td%>b</table>"
+        "<table%><col style='background-color:yellow;text-align:right;vertical-align:bottom$'><col>"
+        "<tr%><td%>e<td%>f</table>"
+        "<table%><col style='background-image:url(a.png)$'><tr%><td%>g</table>"
+        "<table%><col style='background-image:url(b.png)$'><tr%><td%>h</table>"
+        "<table%><col style='text-align:center$'><tr%><td%>i</table><table%><col style='text-align:left$'>"
+        "<tr%><td%>j</table>",
+        // column groups with spans, a head and a body group, a table inside a cell
+        "<table%><colgroup span=2 style='background-color:red$'></colgroup><col style='color:blue$'>"
+        "<tr%><td%>a<td%>b<td%>c</table><table%><col style='text-align:center$'><thead%><tr%><th%>h</thead>"
+        "<tbody%><tr%><td%>x<td%><table%><col style='background-color:green$'><tr%><td%>y</table></tbody></table>",
+    };
+    for (const char* doc : documents) {
+        const std::string shared = StyleCacheTrace(StyleCacheExpand(doc, false), true);
+        EXPECT_EQ(shared, StyleCacheTrace(StyleCacheExpand(doc, true), true)) << doc;
+        // The columns did reach the cells.
+        EXPECT_NE(shared.find("BackgroundColor="), std::string::npos) << shared;
     }
 }
 

@@ -505,7 +505,9 @@ public:
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadTo(u"</script>", false, false, Str);
     }
-    String GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool) const override { return Str; }
+    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
+        Out = Str;
+    }
     void HandleText(const String&, TRVHTMLReader*) const override {}
 };
 
@@ -515,14 +517,14 @@ public:
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadTo(u"</style>", false, false, Str);
     }
-    String GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool) const override {
+    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
         String s = Str;
         for (Char& c : s)
             if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
         s = rtl::Trim(s);
         if (s.compare(0, 4, u"<!--") == 0) s.erase(0, 4);
         if (s.size() >= 3 && s.compare(s.size() - 3, 3, u"-->") == 0) s.erase(s.size() - 3);
-        return s;
+        Out = s;
     }
     void HandleText(const String& Text, TRVHTMLReader* R) const override { R->AddDocumentCSS(Text, R->BasePath()); }
 };
@@ -537,7 +539,9 @@ public:
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadToClosingTag(u"<svg", u"</svg>", Str);
     }
-    String GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool) const override { return Str; }
+    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
+        Out = Str;
+    }
 };
 
 class TRVMathTagParser : public TRVTagParser {
@@ -551,9 +555,12 @@ public:
         if (Reader.Owner() && Reader.Owner()->OnMath) return Reader.ReadToClosingTag(u"<math", u"</math>", Str);
         return TP::ReadInnerText(Reader, Str);
     }
-    String GetInnerText(TRVStringReader* Reader, const String& Str, bool KS, bool KL, bool AS, bool BE) const override {
-        if (Reader && Reader->Owner() && Reader->Owner()->OnMath) return Str;
-        return TP::GetInnerText(Reader, Str, KS, KL, AS, BE);
+    void GetInnerText(TRVStringReader* Reader, const String& Str, bool KS, bool KL, bool AS, bool BE,
+                      String& Out) const override {
+        if (Reader && Reader->Owner() && Reader->Owner()->OnMath)
+            Out = Str;
+        else
+            TP::GetInnerText(Reader, Str, KS, KL, AS, BE, Out);
     }
 };
 
@@ -643,9 +650,10 @@ public:
 class TRVQTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVQTagParser"; }
-    String GetInnerText(TRVStringReader* Reader, const String& Str, bool KS, bool KL, bool AS, bool BE) const override {
-        const String s = TP::GetInnerText(Reader, Str, KS, KL, AS, BE);
-        return s.empty() ? s : u"\u201C" + s + u"\u201D";
+    void GetInnerText(TRVStringReader* Reader, const String& Str, bool KS, bool KL, bool AS, bool BE,
+                      String& Out) const override {
+        TP::GetInnerText(Reader, Str, KS, KL, AS, BE, Out);
+        if (!Out.empty()) Out = u"\u201C" + Out + u"\u201D";
     }
 };
 
@@ -767,14 +775,23 @@ void TRVTableTagParserData::Inject(TRVHTMLReader* Reader) {
     const Integer index = RowGroupIndex(Reader);
     if (index < 0) return;
     const bool isInline = Reader->Context().GetItem(index)->IsInline();
-    Reader->RecomputeStylesFrom(index, [&](TRVHTMLStylesInfo* Parent) {
-        TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateInherit(*Parent, isInline);
-        s->BackgroundColor().Assign(col->BackgroundColor);
-        s->SetBackgroundImageUrl(col->BackgroundImageUrl);
-        s->SetTextAlign(col->TextAlign);
-        s->SetVerticalAlign(col->VerticalAlign);
-        return s;
-    });
+    // The column's values name the preparation: the row groups of cells of equal columns under
+    // parents of equal values share their styles, and so do the rows and cells in them.
+    String prepared = RVIntToStrW(Integer(col->BackgroundColor.Color)) + u' ' +
+                      (col->BackgroundColor.UseCurrentColor ? u'c' : u'-') + u' ' +
+                      RVIntToStrW(Integer(col->TextAlign)) + u' ' + RVIntToStrW(Integer(col->VerticalAlign)) + u' ';
+    prepared += col->BackgroundImageUrl;
+    Reader->RecomputeStylesFrom(
+        index,
+        [&](TRVHTMLStylesInfo* Parent) {
+            TRVHTMLStylesInfo* s = TRVHTMLStylesInfo::CreateInherit(*Parent, isInline);
+            s->BackgroundColor().Assign(col->BackgroundColor);
+            s->SetBackgroundImageUrl(col->BackgroundImageUrl);
+            s->SetTextAlign(col->TextAlign);
+            s->SetVerticalAlign(col->VerticalAlign);
+            return s;
+        },
+        Reader->PreparationId(prepared));
     Injected = true;
 }
 

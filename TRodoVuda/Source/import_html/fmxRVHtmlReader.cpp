@@ -331,14 +331,43 @@ size_t TRVStringReader::CompleteLength(const std::string& B, bool AtEnd) {
     return n;
 }
 
+namespace {
+// Widens Count ASCII bytes into Out (sixteen at a time where the processor has the
+// instructions); false, with Out partly written, when a byte is not ASCII.
+bool WidenAscii(const char* In, size_t Count, Char* Out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= Count; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + i));
+        if (_mm_movemask_epi8(b) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i + 8), _mm_unpackhi_epi8(b, zero));
+    }
+#endif
+    for (; i < Count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(In[i]);
+        if (c >= 0x80) return false;
+        Out[i] = Char(c);
+    }
+    return true;
+}
+}  // namespace
+
 bool TRVStringReader::FillBuffer(const String& Tail) {
     FBufferPositionInStream = FStream->Position();
-    std::string bytes = std::move(FCarry);
+    // The byte buffers are kept between chunks (no allocation per chunk).
+    std::string& bytes = FBytes;
+    bytes.swap(FCarry);
     FCarry.clear();
-    std::string chunk(size_t(FBufSize), '\0');
-    const Integer got = FStream->Read(chunk.data(), FBufSize);
-    chunk.resize(size_t(std::max<Integer>(got, 0)));
-    bytes += chunk;
+    auto readMore = [&]() {
+        const size_t had = bytes.size();
+        bytes.resize(had + size_t(FBufSize));
+        const Integer got = FStream->Read(bytes.data() + had, FBufSize);
+        bytes.resize(had + size_t(std::max<Integer>(got, 0)));
+        return got;
+    };
+    readMore();
     if (bytes.empty()) return false;
     if (FFirstChunk) {
         FFirstChunk = false;
@@ -360,33 +389,42 @@ bool TRVStringReader::FillBuffer(const String& Tail) {
     }
     const bool atEnd = FStream->Position() >= FStream->Size();
     // A chunk that ends inside a character keeps its tail for the next chunk; a chunk of which
-    // nothing is complete yet reads on.
-    std::string prefix = IsISO2022Page(ResolvePage(FCodePage)) ? FShiftState : std::string();
+    // nothing is complete yet reads on. (ISO-2022: the chunk is decoded in the shift state in
+    // force before it; CompleteLength moves the state to the chunk's end.)
+    const std::string prefix = IsISO2022Page(ResolvePage(FCodePage)) ? FShiftState : std::string();
     size_t whole = CompleteLength(bytes, atEnd);
     while (whole == 0 && !bytes.empty() && !atEnd) {
-        const Integer more = FStream->Read(chunk.data(), Integer(chunk.size()));
-        if (more <= 0) {
+        if (readMore() <= 0) {
             whole = bytes.size();
             break;
         }
-        bytes.append(chunk.data(), size_t(more));
         whole = CompleteLength(bytes, FStream->Position() >= FStream->Size());
     }
-    FCarry = bytes.substr(whole);
+    FCarry.assign(bytes, whole, String::npos);
     bytes.resize(whole);
-    String text;
     const TRVCodePage page = ResolvePage(FCodePage);
     // ASCII bytes are their own characters in UTF-8 and the Windows single-byte pages: a chunk
-    // of them only needs widening.
+    // of them is widened straight into the buffer, after the tail.
     const bool asciiPage = page == 65001 || (page >= 1250 && page <= 1258);
-    if (asciiPage && std::all_of(bytes.begin(), bytes.end(), [](char b) { return (unsigned char)b < 0x80; }))
-        text.assign(bytes.begin(), bytes.end());
-    else if (!os::MultiByteToWide(page, prefix + bytes, text))
-        os::MultiByteToWide(os::GetSystemAnsiCodePage(), bytes, text);
-    FBufStr = Tail + text;
+    bool widened = false;
+    if (asciiPage) {
+        FBufStr.resize(Tail.size() + bytes.size());
+        std::copy(Tail.begin(), Tail.end(), FBufStr.begin());
+        widened = WidenAscii(bytes.data(), bytes.size(), FBufStr.data() + Tail.size());
+    }
+    if (!widened) {
+        String text;
+        if (!os::MultiByteToWide(page, prefix + bytes, text)) os::MultiByteToWide(os::GetSystemAnsiCodePage(), bytes, text);
+        FBufStr = Tail + text;
+    }
     FBufPos = 0;
     FTagEndValid = false;
     return true;
+}
+
+bool TRVStringReader::ExtendChunk() {
+    const String pending = FBufStr.substr(FBufPos);
+    return FillBuffer(pending);
 }
 
 std::unique_ptr<TRVTagInfo> TRVStringReader::NewClosingTag(std::u16string_view Name) {
@@ -574,6 +612,12 @@ bool TRVTagParser::ReadInnerText(TRVStringReader& Reader, String& Str) const { r
 String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
                                  bool BeforeEnd) {
     String s;
+    ProcessTextInto(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd, s);
+    return s;
+}
+
+void TRVTagParser::ProcessTextInto(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
+                                   bool BeforeEnd, String& s) {
     if (KeepSpaces)
         s = Str;
     else {
@@ -628,11 +672,11 @@ String TRVTagParser::ProcessText(const String& Str, bool KeepSpaces, bool KeepLi
             s.erase(0, k);
         }
     }
-    if (s.find(u'&') == String::npos) return s;
+    if (s.find(u'&') == String::npos) return;
     String r;
     r.reserve(s.size());
     AppendDecodedText(r, s);
-    return r;
+    s.swap(r);
 }
 
 void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
@@ -652,6 +696,24 @@ void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
             break;
         }
         const size_t len = semi - amp - 1;
+        // A decimal reference of up to seven digits (the most common kind) is decoded here, as
+        // the entity decoder decodes it: 0 is U+FFFD, a lone surrogate stays one character.
+        if (len >= 2 && len <= 8 && s[amp + 1] == u'#') {
+            uint32_t v = 0;
+            size_t k = amp + 2;
+            while (k < semi && s[k] >= u'0' && s[k] <= u'9') v = v * 10 + uint32_t(s[k++] - u'0');
+            if (k == semi && v <= 0x10FFFF) {
+                if (v == 0) v = 0xFFFD;
+                if (v <= 0xFFFF)
+                    Out += Char(v);
+                else {
+                    Out += Char(0xD800 | (((v - 0x10000) >> 10) & 0x3FF));
+                    Out += Char(0xDC00 | (v & 0x3FF));
+                }
+                i = semi + 1;
+                continue;
+            }
+        }
         const String decoded = len > 0 && len <= 40 ? RVDecodeHTMLEntity(String(s.substr(amp + 1, len))) : String();
         if (!decoded.empty()) {
             Out += decoded;
@@ -663,9 +725,9 @@ void TRVTagParser::AppendDecodedText(String& Out, std::u16string_view s) {
     }
 }
 
-String TRVTagParser::GetInnerText(TRVStringReader*, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
-                                  bool AfterStart, bool BeforeEnd) const {
-    return ProcessText(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd);
+void TRVTagParser::GetInnerText(TRVStringReader*, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
+                                bool AfterStart, bool BeforeEnd, String& Out) const {
+    ProcessTextInto(Str, KeepSpaces, KeepLineBreaks, AfterStart, BeforeEnd, Out);
 }
 
 bool TRVTagParser::HandleTagOpen(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const {
@@ -878,7 +940,8 @@ TRVTagParser::TReadTagResult ReadTagBody(TSource& Source, TRVStringReader& Reade
         aName.Clear();
         aValue.Clear();
         Char quote = 0;
-        String line;
+        // Each line is made here and copied into the list: the room is kept between tags.
+        static thread_local String line;
         auto store = [&]() {
             if (!Closed && !aName.Empty()) {
                 const std::u16string_view n = aName.View(), v = aValue.View();
@@ -963,8 +1026,16 @@ TRVTagParser::TReadTagResult TRVTagParser::ReadTag(TRVStringReader& Reader, bool
     Empty = Closed = false;
     TagInfo.reset();
     // Most tags end inside the decoded chunk: they are read from it directly. A tag cut by the
-    // chunk's end is read character by character, with the same rules.
-    const std::u16string_view pending = Reader.Pending();
+    // chunk's end near it gets the next chunk appended first; one that is still cut (a tag
+    // longer than a chunk, or the end of the input) is read character by character, with the
+    // same rules. Only a short rest is carried, so every character is copied a bounded number
+    // of times even when no '>' follows.
+    constexpr size_t MaxCarriedTagStart = 256;
+    std::u16string_view pending = Reader.Pending();
+    if (pending.empty() || (pending[0] == u'<' && pending.size() <= MaxCarriedTagStart &&
+                            Reader.FindPendingTagEnd() == std::u16string_view::npos)) {
+        if (Reader.ExtendChunk()) pending = Reader.Pending();
+    }
     if (pending.size() > 1 && pending[0] == u'<') {
         const size_t end = Reader.FindPendingTagEnd();
         if (end != std::u16string_view::npos) {
@@ -1148,14 +1219,25 @@ void TRVHTMLReader::RegisterTagParsers() { RVRegisterHTMLTagParsers(*this); }
 
 void TRVHTMLReader::RegisterTagHandler(const String& TagName, TRVTagHandlerProc StartTagProc,
                                        TRVTagHandlerProc EndTagProc) {
-    FTagHandlers[rtl::LowerCase(TagName)] =
-        std::make_shared<const TRVTagHandler>(TRVTagHandler{std::move(StartTagProc), std::move(EndTagProc)});
+    auto& slot = FTagHandlers[rtl::LowerCase(TagName)];
+    RetireHandler(std::move(slot));
+    slot = std::make_shared<const TRVTagHandler>(TRVTagHandler{std::move(StartTagProc), std::move(EndTagProc)});
     NewHandlersGeneration();
 }
 
 void TRVHTMLReader::UnRegisterTagHandler(const String& TagName) {
-    FTagHandlers.erase(rtl::LowerCase(TagName));
+    auto it = FTagHandlers.find(rtl::LowerCase(TagName));
+    if (it != FTagHandlers.end()) {
+        RetireHandler(std::move(it->second));
+        FTagHandlers.erase(it);
+    }
     NewHandlersGeneration();
+}
+
+void TRVHTMLReader::RetireHandler(std::shared_ptr<const TRVTagHandler> Handler) {
+    // A handler replaced or removed while handlers run may be the one running: it is kept until
+    // the outermost call returns.
+    if (Handler && FHandlerCallDepth > 0) FRetiredHandlers.push_back(std::move(Handler));
 }
 
 void TRVHTMLReader::NewHandlersGeneration() {
@@ -1413,6 +1495,7 @@ bool TRVHTMLReader::ReadStream(rtl::TStream* Stream, TRVCodePage CodePage, bool 
         // The rules are made again: cached styles name rules by address.
         ClearStyleCaches();
         FChainIds.clear();
+        FBareChainIds.clear();
         FChainChars = 0;
         FRootChain = ++FLastChainId;
         FCachedRuleCount = -1;  // checked again with the rules of this read
@@ -1525,7 +1608,20 @@ void TRVHTMLReader::ProcessPendingText(bool InlineTag) {
     const bool keepLineBreaks = keepSpaces || ws == htmlwsPreLine;
     const bool afterStart = InlineTag ? (FBlockTagOpenedOrClosed || FLastTextEndedWithSpace) : FBlockTagOpenedOrClosed;
     const TRVTagParserClass parser = CurrentParser();
-    const String text = parser->GetInnerText(FReader, FInnerText, keepSpaces, keepLineBreaks, afterStart, !InlineTag);
+    // The text is made in the room kept from the last text run (a text made while a handler
+    // of this one runs gets its own).
+    String own;
+    const bool shared = !FTextScratchBusy;
+    String& text = shared ? FTextScratch : own;
+    FTextScratchBusy = true;
+    struct TRelease {
+        bool& Busy;
+        bool Shared;
+        ~TRelease() {
+            if (Shared) Busy = false;
+        }
+    } release{FTextScratchBusy, shared};
+    parser->GetInnerText(FReader, FInnerText, keepSpaces, keepLineBreaks, afterStart, !InlineTag, text);
     // The pending text is taken: elements that HandleText opens find none.
     FInnerText.clear();
     parser->HandleText(text, this);
@@ -1595,8 +1691,16 @@ void TRVHTMLReader::CallTagHandlers(TRVTagInfo* TagInfo, bool Empty, bool Closed
         TagInfo->SetCachedHandler(found, FTagHandlersGeneration);
     }
     if (!found) return;
-    // Held for the call: a handler may register or remove handlers (this one too).
-    const THandlerRef h = *found;
+    // A handler may register or remove handlers (this one too): what it replaces or removes is
+    // kept until the outermost call returns, so the handler stays valid without a counted copy.
+    const TRVTagHandler* h = found->get();
+    struct TCallDepth {
+        TRVHTMLReader* R;
+        explicit TCallDepth(TRVHTMLReader* AR) : R(AR) { ++R->FHandlerCallDepth; }
+        ~TCallDepth() {
+            if (--R->FHandlerCallDepth == 0) R->FRetiredHandlers.clear();
+        }
+    } depth(this);
     if (!Closed) {
         if (h->StartTagProc) h->StartTagProc(this, TagInfo);
         if (Empty && h->EndTagProc) h->EndTagProc(this, TagInfo);
@@ -1790,7 +1894,8 @@ void TRVHTMLReader::TagCloseStyle() {
     --FStyleContextCount;
 }
 
-void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
+void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo,
+                                uint64_t Prepared) {
     if (IsSpecialName(TagInfo->TagName())) return;
     if (FIsQuirksMode && !FQuirksApplied) {
         ClearStyleCaches();
@@ -1802,7 +1907,7 @@ void TRVHTMLReader::ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, T
     }
     FCurrentTag = TagInfo;
     FBrowserStylesCreatedForTag = false;
-    ComputeTagStyle(TagInfo, Parser, AStyleInfo);
+    ComputeTagStyle(TagInfo, Parser, AStyleInfo, Prepared);
     FCurrentTag = nullptr;
     if (FIsQuirksMode && TagInfo->TagName() == u"body") {
         const fmx::TAlphaColor c = FCurrentStyle->Color();
@@ -1818,6 +1923,7 @@ size_t TRVHTMLReader::TStyleKeyHash::operator()(const TStyleKey& Key) const {
     size_t h = std::hash<std::u16string_view>{}(Key.Text);
     auto mix = [&h](size_t V) { h ^= V + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
     mix(size_t(Key.Parent));
+    mix(size_t(Key.Prepared));
     mix(size_t(Key.Inline) | (Key.BrowserRules << 1));
     for (const TRVCSSItem* r : Key.Rules) mix(reinterpret_cast<size_t>(r));
     return h;
@@ -1826,6 +1932,7 @@ size_t TRVHTMLReader::TStyleKeyHash::operator()(const TStyleKey& Key) const {
 size_t TRVHTMLReader::TSharedKeyHash::operator()(const TSharedKey& Key) const {
     uint64_t h = Key.Parent * 0x9E3779B97F4A7C15ull;
     h ^= Key.Chain + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= Key.Prepared + (h << 6) + (h >> 2);
     h ^= uint64_t(reinterpret_cast<uintptr_t>(Key.Parser)) + (h << 6) + (h >> 2);
     h ^= uint64_t(Key.Inline) << 63;
     return size_t(h ^ (h >> 29));
@@ -1837,6 +1944,18 @@ void TRVHTMLReader::ClearStyleCaches() {
 }
 
 uint64_t TRVHTMLReader::ChainOf(const TRVTagInfo* TagInfo, uint64_t ParentChain) {
+    // An element without attributes (most are) is only its name (and position): numbered by
+    // its packed name without writing its text. Every content goes one way or the other.
+    uint64_t packed;
+    if (TagInfo->Attributes()->Count() == 0 && !TagInfo->Classes() && TagInfo->ID().empty() &&
+        PackTagName(TagInfo->TagName(), packed)) {
+        const TBareChainKey key{ParentChain, packed,
+                                FChainsWithPositions ? uint64_t(uint32_t(TagInfo->IndexInParent())) : 0};
+        if (FBareChainIds.size() >= MaxChainIds) FBareChainIds.clear();
+        auto [it, added] = FBareChainIds.try_emplace(key, 0);
+        if (added) it->second = ++FLastChainId;
+        return it->second;
+    }
     // Every part after its length, so that no two different elements give the same text. The
     // text is measured first and written in one pass.
     const TRVStringList* classes = TagInfo->Classes();
@@ -1932,25 +2051,30 @@ void TRVHTMLReader::ValidateStyleCache() {
     if (positions != FChainsWithPositions || FRootChain == 0) {
         FChainsWithPositions = positions;
         FChainIds.clear();
+        FBareChainIds.clear();
         FChainChars = 0;
         FRootChain = ++FLastChainId;
         std::fill(FContext.Chains().begin(), FContext.Chains().end(), 0);
     }
 }
 
-void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo) {
+void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo,
+                                    uint64_t Prepared) {
     if (!FCurrentStyle) throw ERodoVudaError(u"HTML context was already cleared");
     TRVHTMLStylesInfo* parent = FCurrentStyle;
-    // A style prepared by the caller is computed as it is; so is any style whose parent has no
-    // name (none has: the root and every computed style get one).
-    const bool cacheable = !AStyleInfo && parent->CacheId() != 0;
+    // A style prepared by the caller without a name for the preparation is computed as it is; so
+    // is any style whose parent has no name (none has: the root and every computed style get
+    // one). A named preparation is part of the keys: a shared style found replaces the prepared
+    // one (making a child of the parent frees the parent's prepared child).
+    if (!AStyleInfo) Prepared = 0;
+    const bool cacheable = (!AStyleInfo || Prepared != 0) && parent->CacheId() != 0;
     ValidateStyleCache();
     // The element's identity over its open ancestors: an element that had the same one under a
     // parent with the same values gets the same style, found without matching the selectors.
     const uint64_t parentChain = ContextChain();
     const uint64_t chain = ChainOf(TagInfo, parentChain);
     TagInfo->SetChain(chain, parentChain);
-    const TSharedKey shared{parent->CacheId(), chain, Parser, TagInfo->IsInline()};
+    const TSharedKey shared{parent->CacheId(), chain, Prepared, Parser, TagInfo->IsInline()};
     auto remember = [this, &shared](const TRVHTMLStylesInfo* Style) {
         if (FSharedStyles.size() >= MaxCachedStyles * 4) FSharedStyles.clear();
         FSharedStyles.emplace(shared, Style);
@@ -1967,6 +2091,7 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     key.Rules.clear();
     key.Text.clear();
     key.Parent = parent->CacheId();
+    key.Prepared = Prepared;
     key.Inline = TagInfo->IsInline();
     FBrowserSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
     key.BrowserRules = key.Rules.size();
@@ -2027,6 +2152,13 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     FScratchKey = std::move(key);
 }
 
+uint64_t TRVHTMLReader::PreparationId(const String& Text) {
+    if (FPreparationIds.size() >= MaxCachedStyles) FPreparationIds.clear();
+    auto [it, added] = FPreparationIds.try_emplace(Text, 0);
+    if (added) it->second = ++FLastPreparationId;
+    return it->second;
+}
+
 void TRVHTMLReader::PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle) {
     if (!FBrowserStylesCreatedForTag) {
         if (!FBrowserStyle)
@@ -2043,7 +2175,8 @@ void TRVHTMLReader::PrepareBrowserStyle(TRVHTMLStylesInfo*& BrowserStyle) {
 }
 
 void TRVHTMLReader::RecomputeStylesFrom(Integer Index,
-                                        const std::function<TRVHTMLStylesInfo*(TRVHTMLStylesInfo* Parent)>& Prepare) {
+                                        const std::function<TRVHTMLStylesInfo*(TRVHTMLStylesInfo* Parent)>& Prepare,
+                                        uint64_t Prepared) {
     std::vector<std::unique_ptr<TRVTagInfo>> taken;
     while (FContext.Count() > Index) {
         TagCloseStyle();
@@ -2053,7 +2186,8 @@ void TRVHTMLReader::RecomputeStylesFrom(Integer Index,
     TRVHTMLStylesInfo* first = Prepare ? Prepare(FCurrentStyle) : nullptr;
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
         TRVTagInfo* t = it->release();
-        ApplyStyles(t, GetTagParser(t), it == taken.rbegin() ? first : nullptr);
+        const bool isFirst = it == taken.rbegin();
+        ApplyStyles(t, GetTagParser(t), isFirst ? first : nullptr, isFirst && first ? Prepared : 0);
         PushTag(t);
     }
     AdjustStyleContextCount();

@@ -188,6 +188,9 @@ public:
     }
     // The decoded characters not yet read from the current chunk (possibly none), left unread.
     std::u16string_view Pending() const { return {FBufStr.data() + FBufPos, FBufStr.size() - FBufPos}; }
+    // Appends the next chunk to the characters not yet read (the chunk then holds them at its
+    // start); false, and nothing changed, at the end of the input.
+    bool ExtendChunk();
     // Offset in Pending() of its first '>', or npos. The answer is kept for the chunk, so that
     // text with many '<' and no '>' is searched once per chunk, not once per '<'.
     size_t FindPendingTagEnd();
@@ -237,6 +240,7 @@ private:
     bool FFirstChunk = true;
     TRVCodePage FCodePage;
     std::string FCarry;      // bytes of a character split by the last chunk border
+    std::string FBytes;      // the bytes of the chunk being decoded (kept for its room)
     std::string FShiftState; // ISO-2022: the escape sequences in force at the end of the last chunk
     Int64 FBufferPositionInStream = 0;
     Integer FProgressCounter = 500;
@@ -259,9 +263,10 @@ public:
                                            TRVStringList& List) const;
     // Reads the text after the tag, up to the next "<".
     virtual bool ReadInnerText(TRVStringReader& Reader, String& Str) const;
-    // White-space processing and character references.
-    virtual String GetInnerText(TRVStringReader* Reader, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
-                                bool AfterStart, bool BeforeEnd) const;
+    // White-space processing and character references: the text of Str as the element's text,
+    // into Out (its content replaced, its room used).
+    virtual void GetInnerText(TRVStringReader* Reader, const String& Str, bool KeepSpaces, bool KeepLineBreaks,
+                              bool AfterStart, bool BeforeEnd, String& Out) const;
     // Opens html, head and body implicitly; false stops the read.
     virtual bool HandleTagOpen(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const;
     virtual void HandleTagClose(TRVTagInfo* TagInfo, TRVHTMLReader* Reader) const;
@@ -280,6 +285,9 @@ public:
     // Collapses white space and decodes character references in one pass.
     static String ProcessText(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
                               bool BeforeEnd);
+    // The same into Out (its content replaced, its room used).
+    static void ProcessTextInto(const String& Str, bool KeepSpaces, bool KeepLineBreaks, bool AfterStart,
+                                bool BeforeEnd, String& Out);
     // Appends Text with its character references decoded (one level, in one pass).
     static void AppendDecodedText(String& Out, std::u16string_view Text);
     static const TRVTagParser* Instance();
@@ -335,7 +343,12 @@ public:
     void TagOpenWithoutText(const String& TagName);
     void TagClose(const String& TagName);
     void TagAutoCloseToIndex(Integer Index);
-    void ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo);
+    // Computes the style of TagInfo as the current style's child. AStyleInfo, when given, is a
+    // child style prepared by the caller that the element's rules then apply to; Prepared names
+    // the preparation (see PreparationId), 0 when it has no name: an unnamed preparation's style
+    // and the styles of its descendants are computed anew, not shared.
+    void ApplyStyles(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo,
+                     uint64_t Prepared = 0);
     void TagCloseStyle();
     void AdjustStyleContextCount() { FStyleContextCount = FContext.Count(); }
     String GetAHref() const;
@@ -397,7 +410,12 @@ public:
     // Takes the elements from Index up off the stack (with their styles), calls Prepare with the
     // style of the parent of the element at Index made current, and puts them back with their
     // styles computed again; the element at Index gets FirstStyle when Prepare gives one.
-    void RecomputeStylesFrom(Integer Index, const std::function<TRVHTMLStylesInfo*(TRVHTMLStylesInfo* Parent)>& Prepare);
+    // Prepared names what Prepare does to its parent's values (see ApplyStyles).
+    void RecomputeStylesFrom(Integer Index, const std::function<TRVHTMLStylesInfo*(TRVHTMLStylesInfo* Parent)>& Prepare,
+                             uint64_t Prepared = 0);
+    // A name for a preparation of a style that Text describes completely: equal texts get equal
+    // names (never 0) while the reader lives.
+    uint64_t PreparationId(const String& Text);
 
 protected:
     virtual void RegisterTagParsers();
@@ -419,7 +437,8 @@ private:
 
     void PopTag();
     void DeleteTag(Integer Index);
-    void ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo);
+    void ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parser, TRVHTMLStylesInfo* AStyleInfo,
+                         uint64_t Prepared);
     // Makes a copy of the cached style Shared the current style, as the child of Parent.
     void UseSharedStyle(TRVHTMLStylesInfo* Parent, bool Inline, const TRVHTMLStylesInfo& Shared);
     void ClearStyleCaches();
@@ -441,15 +460,24 @@ private:
     std::unordered_map<String, TRVTagParserClass> FTagParsers;  // by lower-cased name
     // The same for names of up to ten lower-case letters and digits, by their packed letters.
     std::unordered_map<uint64_t, TRVTagParserClass> FPackedTagParsers;
-    // By lower-cased name; shared, so that a call holds its handler without copying it (a
-    // handler may register or remove handlers while it runs).
+    // By lower-cased name. A handler may register or remove handlers while it runs: the ones it
+    // replaces or removes go to FRetiredHandlers until the calls return.
     std::unordered_map<String, std::shared_ptr<const TRVTagHandler>> FTagHandlers;
     // Changes with every registration or removal of a handler (unique among readers): a record's
     // cached handler is valid while its generation is this one.
     uint32_t FTagHandlersGeneration = 0;
     void NewHandlersGeneration();
+    // Handler calls in progress, and the handlers replaced or removed meanwhile (freed when the
+    // outermost call returns).
+    Integer FHandlerCallDepth = 0;
+    std::vector<std::shared_ptr<const TRVTagHandler>> FRetiredHandlers;
+    void RetireHandler(std::shared_ptr<const TRVTagHandler> Handler);
     TRVStringReader* FReader = nullptr;
     String FInnerText;
+    // The room of the last text run's processed text, used for the next (busy while its
+    // handlers run).
+    String FTextScratch;
+    bool FTextScratchBusy = false;
     bool FBlockTagOpenedOrClosed = true, FLastTextEndedWithSpace = false;
     bool FIsXHTML = false, FIsQuirksMode = true, FQuirksApplied = false;
     TRVHTMLStopReason FStopReason = rvhtmlsrUnknown;
@@ -475,6 +503,7 @@ private:
     // one computed style instead of applying their declarations again.
     struct TStyleKey {
         uint64_t Parent = 0;
+        uint64_t Prepared = 0;  // the caller's preparation of the style (0: none)
         bool Inline = false;
         size_t BrowserRules = 0;  // Rules[0..BrowserRules) come from the built-in sheet
         std::vector<const TRVCSSItem*> Rules;
@@ -506,14 +535,47 @@ private:
             return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(Char)) == 0;
         }
     };
-    std::unordered_map<String, uint64_t, std::hash<String>, TChainTextEqual> FChainIds;
+    // Four characters mixed at a time (the texts are long and hashed once per element).
+    struct TChainTextHash {
+        size_t operator()(const String& S) const {
+            const Char* p = S.data();
+            const size_t n = S.size();
+            uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+            size_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                uint64_t w;
+                std::memcpy(&w, p + i, sizeof w);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 32;
+            }
+            uint64_t w = 0;
+            std::memcpy(&w, p + i, (n - i) * sizeof(Char));
+            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<String, uint64_t, TChainTextHash, TChainTextEqual> FChainIds;
+    // The identities of elements without attributes, classes or ID whose names pack into a
+    // number: by the parent's identity, the packed name and the position (0 without positions).
+    struct TBareChainKey {
+        uint64_t Parent = 0, Name = 0, Position = 0;
+        bool operator==(const TBareChainKey& Other) const = default;
+    };
+    struct TBareChainKeyHash {
+        size_t operator()(const TBareChainKey& Key) const {
+            uint64_t h = (Key.Parent * 0x9E3779B97F4A7C15ull) ^ Key.Name;
+            h = (h ^ (h >> 31) ^ Key.Position) * 0xFF51AFD7ED558CCDull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<TBareChainKey, uint64_t, TBareChainKeyHash> FBareChainIds;
     uint64_t FLastChainId = 0, FRootChain = 0;
     bool FChainsWithPositions = false;
     String FChainScratch;
     // Computed styles by the parent's values, the element's identity, its tag parser and whether
     // it is inline: styles of FStyleCache found without matching selectors or reading attributes.
     struct TSharedKey {
-        uint64_t Parent = 0, Chain = 0;
+        uint64_t Parent = 0, Chain = 0, Prepared = 0;
         const void* Parser = nullptr;
         bool Inline = false;
         bool operator==(const TSharedKey& Other) const = default;
@@ -522,6 +584,9 @@ private:
         size_t operator()(const TSharedKey& Key) const;
     };
     std::unordered_map<TSharedKey, const TRVHTMLStylesInfo*, TSharedKeyHash> FSharedStyles;
+    // Names of preparations by their texts (PreparationId).
+    std::unordered_map<String, uint64_t> FPreparationIds;
+    uint64_t FLastPreparationId = 0;
     // The rules, selectors and base path the cached styles were computed with.
     Integer FCachedRuleCount = -1, FCachedSelectorCount = -1;
     String FCachedBasePath;
