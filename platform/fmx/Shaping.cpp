@@ -257,6 +257,66 @@ std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
     return f;
 }
 
+// The advances Qt's font engine gives every glyph of an outline font at design metrics, in
+// 1/64 px: the advance in font units (with the font's default variations) times the engine's
+// scale from units to 1/64 px in 16.16 fixed point (the pixel size in 1/64 px, rounded, over
+// the units per em), rounded to 16.16 px and cut to 1/64 px. False when the face gives no units
+// per em or the size is out of range.
+bool DesignAdvances(hb_face_t* Face, double PixelSize, std::vector<int32_t>& Advances) {
+    const int64_t upem = hb_face_get_upem(Face);
+    const int64_t size = std::llround(PixelSize * 64);
+    if (upem <= 0 || size <= 0 || size > (int64_t(1) << 24)) return false;
+    const int64_t scale = ((size << 16) + upem / 2) / upem;
+    hb_font_t* units = hb_font_create(Face);  // scaled to font units
+    std::vector<hb_codepoint_t> ids(Advances.size());
+    for (std::size_t g = 0; g < ids.size(); ++g) ids[g] = hb_codepoint_t(g);
+    std::vector<hb_position_t> adv(Advances.size());
+    hb_font_get_glyph_h_advances(units, unsigned(ids.size()), ids.data(), sizeof(hb_codepoint_t), adv.data(),
+                                 sizeof(hb_position_t));
+    hb_font_destroy(units);
+    for (std::size_t g = 0; g < adv.size(); ++g) {
+        const int64_t u = adv[g];
+        const int64_t fixed = u >= 0 ? (u * scale + 32) / 64 : -((-u * scale + 32) / 64);
+        const int64_t a = fixed >> 10;
+        if (a < std::numeric_limits<int32_t>::min() || a > std::numeric_limits<int32_t>::max()) return false;
+        Advances[g] = int32_t(a);
+    }
+    return true;
+}
+
+// Qt's advance of every glyph at design metrics, in 1/64 px, asked of a private copy of the
+// font engine at the same size (the size set away and back makes one), not of the engine Qt
+// shares and keeps: measuring every glyph fills the glyph cache of the engine asked, and that
+// of the shared engine would hold them for good.
+void QtAdvances(const QRawFont& Raw, std::vector<int32_t>& Advances) {
+    QList<quint32> ids(qsizetype(Advances.size()), 0);
+    for (std::size_t g = 0; g < Advances.size(); ++g) ids[qsizetype(g)] = quint32(g);
+    QRawFont measurer = Raw;
+    measurer.setPixelSize(Raw.pixelSize() * 2);
+    measurer.setPixelSize(Raw.pixelSize());
+    if (!measurer.isValid()) measurer = Raw;
+    const QList<QPointF> adv = measurer.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    std::fill(Advances.begin(), Advances.end(), 0);
+    for (qsizetype g = 0; g < adv.size() && std::size_t(g) < Advances.size(); ++g)
+        Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
+}
+
+// Whether Qt gives the glyphs of a sample the advances Advances holds: the glyphs of some
+// common characters of different widths and a few spread over the rest of the font (a scale
+// other than the engine's shows on almost every glyph).
+bool SameAdvancesAsQt(const QRawFont& Raw, const std::vector<int32_t>& Advances) {
+    QList<quint32> ids;
+    for (quint32 g : Raw.glyphIndexesForString(QStringLiteral(" .,0aeilmswyAMW")))
+        if (g != 0 && g < Advances.size()) ids.push_back(g);
+    const std::size_t step = std::max<std::size_t>(1, Advances.size() / 16);
+    for (std::size_t g = 0; g < Advances.size(); g += step) ids.push_back(quint32(g));
+    const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    if (adv.size() != ids.size()) return false;
+    for (qsizetype k = 0; k < ids.size(); ++k)
+        if (std::llround(adv[k].x() * 64) != Advances[ids[k]]) return false;
+    return true;
+}
+
 std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     rtl::CheckMainThread("making a shaping face");
     if (!Raw.isValid()) return nullptr;
@@ -293,20 +353,13 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     f->Face = tables->Face;
     const unsigned glyphs = hb_face_get_glyph_count(f->Face);
     if (glyphs == 0) return nullptr;
-    // Qt's advances at design metrics, in its 1/64 px.
-    QList<quint32> ids(qsizetype(glyphs), 0);
-    for (unsigned g = 0; g < glyphs; ++g) ids[qsizetype(g)] = g;
-    // Asked of a private copy of the font engine at the same size (the size set away and back
-    // makes one), not of the engine Qt shares and keeps: measuring every glyph fills the glyph
-    // cache of the engine asked, and that of the shared engine would hold them for good.
-    QRawFont measurer = Raw;
-    measurer.setPixelSize(Raw.pixelSize() * 2);
-    measurer.setPixelSize(Raw.pixelSize());
-    if (!measurer.isValid()) measurer = Raw;
-    const QList<QPointF> adv = measurer.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    // Qt's advances at design metrics, in its 1/64 px. For an outline font they are the
+    // advances of the font's metrics scaled as its font engine scales them (DesignAdvances),
+    // read from the tables without loading a glyph; a sample of them is compared with what Qt
+    // answers, and a face where any differs is asked of Qt for every glyph.
     f->Advances.resize(glyphs, 0);
-    for (qsizetype g = 0; g < adv.size() && std::size_t(g) < glyphs; ++g)
-        f->Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
+    if (!(tables->Scalable && DesignAdvances(f->Face, Raw.pixelSize(), f->Advances) && SameAdvancesAsQt(Raw, f->Advances)))
+        QtAdvances(Raw, f->Advances);
     if (std::all_of(f->Advances.begin(), f->Advances.end(), [](int32_t a) { return a >= 0 && a <= 0xFFFF; })) {
         f->NarrowAdvances.assign(f->Advances.begin(), f->Advances.end());
         f->Advances = std::vector<int32_t>();
