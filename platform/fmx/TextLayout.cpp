@@ -1358,6 +1358,47 @@ namespace {
 constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1) / A * A; }
 }  // namespace
 
+// Whether the compact form answers every extent and running sum of D exactly as the full form
+// does: each cluster at most MaxCompactCluster units, starting at the running sum before it
+// (as a float), its width a whole number of 1/64 px below 1,024 px, its right edge its left
+// edge plus that width; the units inside it have its extent.
+// Whether the Glyphs glyphs of D, in order, stand each at the left edge of the next cluster.
+bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
+    const std::size_t n = D.Text.size();
+    std::size_t i = 0;
+    for (const TShapedGlyphs& run : D.Glyphs)
+        for (float x : run.X) {
+            while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+            if (i == n || x != D.Left[i]) return false;
+            ++i;
+        }
+    while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+    return i == n && Glyphs > 0;
+}
+
+bool TPackedShape::CanPackCompactly(const TShapeData& D) {
+    const std::size_t n = D.Text.size();
+    if (n == 0 || D.MultiLine || D.Left.size() != n || D.Right.size() != n || D.Advance.size() != n + 1 ||
+        !(D.Flags[0] & TShapeData::ClusterStart))
+        return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float l = D.Left[i], r = D.Right[i];
+        if (D.Flags[i] & TShapeData::ClusterStart) {
+            start = i;
+            const float d = r - l;
+            if (!(d >= 0 && d < 1024)) return false;
+            const float w = d * 64;
+            if (w != std::floor(w)) return false;
+            if (l != float(D.Advance[i]) || r != float(D.Advance[i]) + w * (1.0f / 64)) return false;
+            if (double(w) * (1.0 / 64) != double(d)) return false;
+        } else if (i - start >= MaxCompactCluster || l != D.Left[start] || r != D.Right[start]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TPackedShape* TPackedShape::Make(const TShapeData& D) {
     static_assert(sizeof(TPackedShape) % alignof(double) == 0);
     const std::size_t n = D.Text.size();
@@ -1370,13 +1411,19 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     const bool drawable = D.Drawable && !D.Glyphs.empty();
     const std::size_t runs = drawable ? D.Glyphs.size() : 0;
     if (!drawable) glyphs = 0;
-    // Doubles, floats, run heads, glyph positions, glyph ids, units, flags: each array starts
-    // where the one before it ends, aligned for its type.
-    std::size_t at = sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double) + 2 * n * sizeof(float);
+    const bool compact = CanPackCompactly(D);
+    // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
+    // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
+    const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs);
+    // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
+    // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
+    // type.
+    std::size_t at = sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double) +
+                     (compact ? n * sizeof(uint16_t) : 2 * n * sizeof(float));
     const std::size_t runsAt = AlignUp(at, alignof(TRunHead));
     at = runsAt + runs * sizeof(TRunHead);
     const std::size_t xAt = AlignUp(at, alignof(float));
-    at = xAt + glyphs * sizeof(float) * (hasY ? 2 : 1);
+    at = xAt + (xFromClusters ? 0 : glyphs * sizeof(float) * (hasY ? 2 : 1));
     const std::size_t glyphsAt = at;
     at += glyphs * sizeof(uint16_t);
     const std::size_t textAt = AlignUp(at, alignof(Char));
@@ -1398,12 +1445,19 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     p->FGlyphCount = uint32_t(glyphs);
     p->FRunCount = uint32_t(runs);
     p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
-                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0));
+                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
+                       (xFromClusters ? bXFromClusters : 0));
     auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));
     for (std::size_t c = 0; c <= n / AdvanceStep; ++c) sums[c] = D.Advance[c * AdvanceStep];
-    auto* left = reinterpret_cast<float*>(block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double));
-    std::copy(D.Left.begin(), D.Left.end(), left);
-    std::copy(D.Right.begin(), D.Right.end(), left + n);
+    char* extents = block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double);
+    if (compact) {
+        auto* w = reinterpret_cast<uint16_t*>(extents);
+        for (std::size_t i = 0; i < n; ++i) w[i] = uint16_t(std::lround((D.Right[i] - D.Left[i]) * 64));
+    } else {
+        auto* left = reinterpret_cast<float*>(extents);
+        std::copy(D.Left.begin(), D.Left.end(), left);
+        std::copy(D.Right.begin(), D.Right.end(), left + n);
+    }
     auto* heads = reinterpret_cast<TRunHead*>(block + runsAt);
     auto* x = reinterpret_cast<float*>(block + xAt);
     auto* y = x + glyphs;
@@ -1415,7 +1469,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
         for (std::size_t k = 0; k < run.Glyphs.size(); ++k, ++g) {
             // Glyph ids of OpenType fonts are 16-bit; one beyond draws the missing glyph.
             ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
-            x[g] = run.X[k];
+            if (!xFromClusters) x[g] = run.X[k];
             if (hasY) y[g] = run.Y[k];
         }
     }
@@ -1424,6 +1478,12 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
 #ifndef NDEBUG
     // The sums read back are the sums made.
     for (std::size_t i = 0; i <= n; ++i) assert(p->Advance(i) == D.Advance[i]);
+    for (std::size_t i = 0; i < n; ++i) assert(p->Left(i) == D.Left[i] && p->Right(i) == D.Right[i]);
+    if (drawable) {
+        const std::vector<TShapedGlyphs> back = p->UnpackGlyphs();
+        assert(back.size() == D.Glyphs.size());
+        for (std::size_t r = 0; r < back.size(); ++r) assert(back[r].X == D.Glyphs[r].X);
+    }
 #endif
     return p;
 }
@@ -1450,10 +1510,8 @@ std::size_t TPackedShape::LastWithin(std::size_t From, double Limit) const {
     std::size_t i = std::max(From, lo * AdvanceStep);
     double s = Advance(i);
     const uint8_t* f = FlagUnits();
-    const float* l = Lefts();
-    const float* r = Rights();
     for (; i < FLength; ++i) {
-        const double next = (f[i] & TShapeData::ClusterStart) ? s + std::max(0.0f, r[i] - l[i]) : s;
+        const double next = (f[i] & TShapeData::ClusterStart) ? s + ClusterAdvance(i) : s;
         if (!(next - base <= Limit)) break;
         s = next;
     }
@@ -1466,6 +1524,20 @@ std::vector<TShapedGlyphs> TPackedShape::UnpackGlyphs() const {
     const auto* x = reinterpret_cast<const float*>(Base() + AlignUp(FRunsAt + FRunCount * sizeof(TRunHead), alignof(float)));
     const float* y = (FBits & bHasY) ? x + FGlyphCount : nullptr;
     const auto* ids = reinterpret_cast<const uint16_t*>(Base() + FGlyphsAt);
+    // Glyphs standing at the clusters' left edges: those of the cluster starts in order, the
+    // running sums added up as Advance adds them.
+    std::vector<float> atClusters;
+    if (FBits & bXFromClusters) {
+        atClusters.reserve(FGlyphCount);
+        double s = 0;
+        for (std::size_t i = 0; i < FLength; ++i)
+            if (Flags(i) & TShapeData::ClusterStart) {
+                atClusters.push_back(float(s));
+                s += ClusterAdvance(i);
+            }
+        atClusters.resize(FGlyphCount, 0.0f);
+        x = atClusters.data();
+    }
     result.reserve(FRunCount);
     for (std::size_t r = 0; r < FRunCount; ++r) {
         TShapedGlyphs g;
@@ -1494,8 +1566,12 @@ TShapeData TPackedShape::Unpack() const {
     D.Height = FHeight;
     D.Ascent = FAscent;
     D.Flags.assign(FlagUnits(), FlagUnits() + n);
-    D.Left.assign(Lefts(), Lefts() + n);
-    D.Right.assign(Rights(), Rights() + n);
+    D.Left.resize(n);
+    D.Right.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        D.Left[i] = Left(i);
+        D.Right[i] = Right(i);
+    }
     D.Advance.resize(n + 1);
     for (std::size_t i = 0; i <= n; ++i) D.Advance[i] = Advance(i);
     D.Drawable = Drawable();
