@@ -96,16 +96,29 @@ bool IsIdeograph(Char c) {
            (c >= 0xF900 && c <= 0xFAFF);
 }
 
+// A unit that continues the grapheme of the space before it starts no clean cut: a combining
+// mark, a joiner or a variation selector (the text from it on alone would start with a lone
+// mark, which shapers draw on a placeholder).
+bool ContinuesGrapheme(const String& S, std::size_t K) {
+    char32_t c = S[K];
+    if (c >= 0xD800 && c <= 0xDBFF && K + 1 < S.size() && S[K + 1] >= 0xDC00 && S[K + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (S[K + 1] - 0xDC00);
+    if (c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F)) return true;
+    const QChar::Category cat = QChar::category(c);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
 // Whether the text from unit K on shapes exactly as it does inside the whole text: K follows
 // a space that stands between two letters of the reading direction (so the space and
 // everything around it keep that direction, and no shaping reaches across it except the pair
 // adjustment of the space itself), or K lies between two ideographs.
 // In text with no right-to-left unit read left to right, every unit has the one direction,
-// and any unit after a space will do.
+// and any unit after a space will do that starts a grapheme.
 bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (K < 2 || K >= S.size()) return false;
     if (S[K - 1] == u' ')
-        return OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base);
+        return !ContinuesGrapheme(S, K) &&
+               (OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base));
     return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
 }
 
