@@ -430,7 +430,7 @@ void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
 
 enum TBidi : uint8_t { bL, bR, bAL, bEN, bES, bET, bAN, bCS, bNSM, bBN, bB, bS, bWS, bON };
 
-TBidi BidiOf(char32_t c) {
+TBidi BidiOfSlow(char32_t c) {
     switch (QChar::direction(c)) {
         case QChar::DirL: return bL;
         case QChar::DirR: return bR;
@@ -447,6 +447,40 @@ TBidi BidiOf(char32_t c) {
         case QChar::DirWS: return bWS;
         default: return bON;
     }
+}
+
+bool IsMarkSlow(char32_t C) {
+    const QChar::Category cat = QChar::category(C);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+// The properties shaping asks of every character, read once for the characters below
+// ShapingCharPropsEnd (Latin, Greek, Cyrillic, Hebrew, Arabic and their marks): asking Unicode's
+// tables (HarfBuzz's and Qt's) three or four times a character took a tenth of shaping.
+struct TShapingCharProps {
+    hb_script_t Script;
+    TBidi Bidi;
+    bool Letter;
+    bool JoinsNothing;  // joining type none
+    bool Mark;
+};
+constexpr char32_t ShapingCharPropsEnd = 0x800;
+
+const TShapingCharProps* ShapingCharProps() {
+    static const std::vector<TShapingCharProps> table = [] {
+        std::vector<TShapingCharProps> t(ShapingCharPropsEnd);
+        for (char32_t c = 0; c < ShapingCharPropsEnd; ++c)
+            t[c] = {hb_unicode_script(hb_unicode_funcs_get_default(), c), BidiOfSlow(c), QChar::isLetter(c),
+                    QChar::joiningType(c) == QChar::Joining_None, IsMarkSlow(c)};
+        return t;
+    }();
+    return table.data();
+}
+
+TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Bidi : BidiOfSlow(c); }
+bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Letter : QChar::isLetter(c); }
+bool JoinsNothing(char32_t c) {
+    return c < ShapingCharPropsEnd ? ShapingCharProps()[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
 }
 
 // The levels of the code points of one paragraph without explicit direction controls, by the
@@ -706,7 +740,9 @@ hb_buffer_t* ThreadBuffer() {
     return buffer.B;
 }
 
-hb_script_t ScriptOf(char32_t C) { return hb_unicode_script(hb_unicode_funcs_get_default(), C); }
+hb_script_t ScriptOf(char32_t C) {
+    return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
+}
 
 bool IsCommonScript(hb_script_t S) {
     return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN;
@@ -733,10 +769,7 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
 
 namespace {
 
-bool IsMark(char32_t C) {
-    const QChar::Category cat = QChar::category(C);
-    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
-}
+bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Mark : IsMarkSlow(C); }
 
 // One step of Qt's itemisation by script: the script that the code point C continues or
 // starts after text in script Last (common when none came yet). Common and inherited
@@ -1155,8 +1188,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     }
     // A letter of a real script written left to right that joins nothing.
     auto isWordLetter = [&](std::size_t k) {
-        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
-               QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
+        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) && IsLetterChar(cps[k].C) &&
+               JoinsNothing(cps[k].C);
     };
     // A letter of a real script and strong direction, after which a piece may end before unit
     // c of code point k.
@@ -1164,9 +1197,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         if (k == 0 || k >= m) return false;
         const char32_t a = cps[k - 1].C, b = cps[k].C;
         const TBidi d = BidiOf(a);
-        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !QChar::isLetter(a)) return false;
-        return QChar::joiningType(a) == QChar::Joining_None ||
-               (QChar::joiningType(b) == QChar::Joining_None && !IsMark(b) && b != 0x200C && b != 0x200D);
+        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !IsLetterChar(a)) return false;
+        return JoinsNothing(a) || (JoinsNothing(b) && !IsMark(b) && b != 0x200C && b != 0x200D);
     };
     if (!D.RightToLeft) {
         bool realBefore = false;
@@ -1174,8 +1206,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             const std::size_t c = cps[k].At;
             const hb_script_t sc = ScriptOf(cps[k].C);
             if (k > 0 && realBefore && !IsCommonScript(sc) && grapheme[c] && !unsafe[c] &&
-                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN &&
-                QChar::joiningType(cps[k].C) == QChar::Joining_None)
+                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN && JoinsNothing(cps[k].C))
                 D.Flags[c] |= TShapeData::SafeBreak;
             else if (cps[k].C == u' ' && isWordLetter(k - 1) && isWordLetter(k + 1) && grapheme[c] &&
                      grapheme[cps[k + 1].At] && !unsafe[c] && script[k - 1] == script[k + 1] &&

@@ -1401,8 +1401,8 @@ bool TPackedShape::CanPackCompactly(const TShapeData& D) {
             start = i;
             const float d = r - l;
             if (!(d >= 0 && d < 1024)) return false;
-            const float w = d * 64;
-            if (w != std::floor(w)) return false;
+            const float w = d * 64;  // exact: below 65,536
+            if (w != float(int32_t(w))) return false;
             if (l != float(D.Advance[i]) || r != float(D.Advance[i]) + w * (1.0f / 64)) return false;
             if (double(w) * (1.0 / 64) != double(d)) return false;
         } else if (i - start >= MaxCompactCluster || l != D.Left[start] || r != D.Right[start]) {
