@@ -595,19 +595,67 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
     return true;
 }
 
+// D made ready to shape Text: everything as a new TShapeData has it (arrays sized to the text,
+// zeroed), the arrays keeping their capacity.
+void ResetShapeData(TShapeData& D, uint64_t FontId, std::u16string_view Text, bool RightToLeft) {
+    const std::size_t n = Text.size();
+    D.Text.assign(Text);
+    D.FontId = FontId;
+    D.RightToLeft = RightToLeft;
+    D.HasRTL = std::any_of(D.Text.begin(), D.Text.end(), IsRTLUnit);
+    D.MultiLine = false;
+    D.Width = D.Height = D.Ascent = 0;
+    D.Flags.assign(n, 0);
+    D.Left.assign(n, 0);
+    D.Right.assign(n, 0);
+    D.Advance.assign(n + 1, 0);
+    D.Drawable = false;
+    D.Glyphs.clear();
+}
+
 std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool RightToLeft) {
     auto D = std::make_shared<TShapeData>();
-    const std::size_t n = Text.size();
-    D->Text = std::move(Text);
-    D->FontId = FontId;
-    D->RightToLeft = RightToLeft;
-    D->Flags.assign(n, 0);
-    D->Left.assign(n, 0);
-    D->Right.assign(n, 0);
-    D->Advance.assign(n + 1, 0);
-    D->HasRTL = std::any_of(D->Text.begin(), D->Text.end(), IsRTLUnit);
+    ResetShapeData(*D, FontId, Text, RightToLeft);
     return D;
 }
+
+// The thread's TShapeData for a text that is packed as soon as it is shaped: a formatting pass
+// shapes thousands of texts, and the arrays of one serve the next. Held while in use (a second
+// holder gets one of its own); a long text's arrays are given back afterwards.
+class TSpareShapeData {
+public:
+    TSpareShapeData() {
+        TSlot& s = Slot();
+        if (s.Busy) {
+            FOwn = std::make_unique<TShapeData>();
+            FData = FOwn.get();
+        } else {
+            s.Busy = true;
+            FData = &s.Data;
+        }
+    }
+    ~TSpareShapeData() {
+        if (FOwn) return;
+        TSlot& s = Slot();
+        if (s.Data.Text.size() > 4096) s.Data = TShapeData();
+        s.Busy = false;
+    }
+    TSpareShapeData(const TSpareShapeData&) = delete;
+    TSpareShapeData& operator=(const TSpareShapeData&) = delete;
+    TShapeData& operator*() const { return *FData; }
+
+private:
+    struct TSlot {
+        TShapeData Data;
+        bool Busy = false;
+    };
+    static TSlot& Slot() {
+        thread_local TSlot slot;
+        return slot;
+    }
+    std::unique_ptr<TShapeData> FOwn;
+    TShapeData* FData = nullptr;
+};
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
@@ -893,12 +941,15 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
 
 void FinishShape(TShapeData& D);
 
-std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
-    auto D = NewShapeData(Font.Id, Text, RightToLeft);
+// Shapes Text into D.
+void Shape(TShapeData& Data, const TResolvedFont& Font, std::u16string_view TextView, bool RightToLeft) {
+    TShapeData* D = &Data;
+    ResetShapeData(Data, Font.Id, TextView, RightToLeft);
+    const String& Text = Data.Text;
     const std::size_t n = Text.size();
     D->Height = Font.Ascent + Font.Descent;
     D->Ascent = Font.Ascent;
-    if (n == 0) return D;
+    if (n == 0) return;
     // Where embeddings are open (none in most text).
     std::vector<uint8_t> open;
     if (std::any_of(Text.begin(), Text.end(), [](Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }))
@@ -918,7 +969,6 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
         }
     }
     FinishShape(*D);
-    return D;
 }
 
 // Units inside a cluster share its extent; the running sums add each cluster once.
@@ -1065,7 +1115,9 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         ++s.Stats.AheadShaped;
     } else {
         ++s.Stats.Misses;
-        data = TPackedShapeRef(TPackedShape::Make(*Shape(font, String(Text), RightToLeft)));
+        const TSpareShapeData spare;
+        Shape(*spare, font, Text, RightToLeft);
+        data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
     s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
     if (n >= MinParagraphLength) {
@@ -1078,21 +1130,22 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
 
 namespace {
 
-// The shaped form of Text as Shape gives it, made without the UI thread (null where it needs
-// it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
-std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft,
-                                             std::vector<TMissingFace>& Missing) {
-    if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return nullptr;
-    auto D = NewShapeData(Font.Id, String(Text), RightToLeft);
+// The shaped form of Text as Shape gives it, made into Data without the UI thread (false where
+// it needs it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
+bool ShapeOffUIThread(TShapeData& Data, const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft,
+                      std::vector<TMissingFace>& Missing) {
+    if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return false;
+    TShapeData* D = &Data;
+    ResetShapeData(Data, Font.Id, Text, RightToLeft);
     D->Height = Font.Ascent + Font.Descent;
     D->Ascent = Font.Ascent;
     const int base = RightToLeft ? 2 : 1;
     const std::size_t n = D->Text.size();
     for (std::size_t k = 2; k < n; ++k)
         if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
-    if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return nullptr;
+    if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return false;
     FinishShape(*D);
-    return D;
+    return true;
 }
 
 // One by default: on a generated 300-page document shaping ahead covers four fifths of the
@@ -1263,9 +1316,11 @@ private:
             if (!j.State.compare_exchange_strong(state, jsTaken, std::memory_order_acq_rel)) continue;
             j.Missing.clear();
             ++j.Rounds;
-            std::shared_ptr<TShapeData> d = ShapeOffUIThread(*j.Font, j.Text, j.RightToLeft, j.Missing);
-            if (d) j.Result = TPackedShapeRef(TPackedShape::Make(*d));
-            d.reset();
+            {
+                const TSpareShapeData d;
+                if (ShapeOffUIThread(*d, *j.Font, j.Text, j.RightToLeft, j.Missing))
+                    j.Result = TPackedShapeRef(TPackedShape::Make(*d));
+            }
             if (!j.Result && !j.Missing.empty()) {
                 std::lock_guard lock(FLock);
                 j.State.store(jsRefused, std::memory_order_release);
