@@ -1426,10 +1426,6 @@ namespace {
 constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1) / A * A; }
 }  // namespace
 
-// Whether the compact form answers every extent and running sum of D exactly as the full form
-// does: each cluster at most MaxCompactCluster units, starting at the running sum before it
-// (as a float), its width a whole number of 1/64 px below 1,024 px, its right edge its left
-// edge plus that width; the units inside it have its extent.
 // Whether the Glyphs glyphs of D, in order, stand each at the left edge of the next cluster.
 bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
     const std::size_t n = D.Text.size();
@@ -1444,12 +1440,19 @@ bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
     return i == n && Glyphs > 0;
 }
 
-bool TPackedShape::CanPackCompactly(const TShapeData& D) {
+// Whether the compact form answers every extent and running sum of D exactly as the full form
+// does: each cluster at most MaxCompactCluster units, its width a whole number of 1/64 px
+// below 1,024 px, the units inside it with its extent; and either every cluster starts at the
+// running sum before it (as a float), its right edge its left edge plus its width (Runs left
+// empty), or the clusters make at most MaxDirectionRuns runs of one direction each (Runs).
+bool TPackedShape::CanPackCompactly(const TShapeData& D, std::vector<TDirectionRun>& Runs) {
+    Runs.clear();
     const std::size_t n = D.Text.size();
     if (n == 0 || D.MultiLine || D.Left.size() != n || D.Right.size() != n || D.Advance.size() != n + 1 ||
         !(D.Flags[0] & TShapeData::ClusterStart))
         return false;
     std::size_t start = 0;
+    bool fromSums = true;
     for (std::size_t i = 0; i < n; ++i) {
         const float l = D.Left[i], r = D.Right[i];
         if (D.Flags[i] & TShapeData::ClusterStart) {
@@ -1458,11 +1461,31 @@ bool TPackedShape::CanPackCompactly(const TShapeData& D) {
             if (!(d >= 0 && d < 1024)) return false;
             const float w = d * 64;  // exact: below 65,536
             if (w != float(int32_t(w))) return false;
-            if (l != float(D.Advance[i]) || r != float(D.Advance[i]) + w * (1.0f / 64)) return false;
             if (double(w) * (1.0 / 64) != double(d)) return false;
+            fromSums = fromSums && l == float(D.Advance[i]) && r == float(D.Advance[i]) + w * (1.0f / 64);
         } else if (i - start >= MaxCompactCluster || l != D.Left[start] || r != D.Right[start]) {
             return false;
         }
+    }
+    if (fromSums) return true;
+    // Runs of one direction, each as long as its clusters follow each other; a run starts in
+    // the direction that its second cluster follows.
+    auto width = [&](std::size_t i) { return uint16_t(int32_t((D.Right[i] - D.Left[i]) * 64)); };
+    auto fits = [&](const TDirectionRun& R, std::size_t i) {
+        return RunEdge(R, D.Advance[i], width(i), false) == D.Left[i] &&
+               RunEdge(R, D.Advance[i], width(i), true) == D.Right[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(D.Flags[i] & TShapeData::ClusterStart) || (!Runs.empty() && fits(Runs.back(), i))) continue;
+        if (Runs.size() == MaxDirectionRuns) return false;
+        const TDirectionRun ltr{uint32_t(i), 0, double(D.Left[i]), D.Advance[i]};
+        const TDirectionRun rtl{uint32_t(i), 1, double(D.Right[i]), D.Advance[i]};
+        std::size_t next = i + 1;
+        while (next < n && !(D.Flags[next] & TShapeData::ClusterStart)) ++next;
+        const bool rightToLeft = next < n && !fits(ltr, next) && fits(rtl, next);
+        const TDirectionRun& run = rightToLeft ? rtl : ltr;
+        if (!fits(run, i)) return false;
+        Runs.push_back(run);
     }
     return true;
 }
@@ -1479,15 +1502,18 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     const bool drawable = D.Drawable && !D.Glyphs.empty();
     const std::size_t runs = drawable ? D.Glyphs.size() : 0;
     if (!drawable) glyphs = 0;
-    const bool compact = CanPackCompactly(D);
+    std::vector<TDirectionRun> directionRuns;
+    const bool compact = CanPackCompactly(D, directionRuns);
     // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
     // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
-    const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs);
+    const bool xFromClusters = compact && directionRuns.empty() && drawable && !hasY && GlyphsAtClusters(D, glyphs);
     // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
     // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
     // type.
     std::size_t at = sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double) +
                      (compact ? n * sizeof(uint16_t) : 2 * n * sizeof(float));
+    const std::size_t directionRunsAt = AlignUp(at, alignof(TDirectionRun));
+    if (!directionRuns.empty()) at = directionRunsAt + directionRuns.size() * sizeof(TDirectionRun);
     const std::size_t runsAt = AlignUp(at, alignof(TRunHead));
     at = runsAt + runs * sizeof(TRunHead);
     const std::size_t xAt = AlignUp(at, alignof(float));
@@ -1514,7 +1540,9 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     p->FRunCount = uint32_t(runs);
     p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
                        (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
-                       (xFromClusters ? bXFromClusters : 0));
+                       (xFromClusters ? bXFromClusters : 0) | (directionRuns.empty() ? 0 : bDirectionRuns));
+    p->FDirectionRunCount = uint8_t(directionRuns.size());
+    std::copy(directionRuns.begin(), directionRuns.end(), reinterpret_cast<TDirectionRun*>(block + directionRunsAt));
     auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));
     for (std::size_t c = 0; c <= n / AdvanceStep; ++c) sums[c] = D.Advance[c * AdvanceStep];
     char* extents = block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double);

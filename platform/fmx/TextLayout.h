@@ -111,11 +111,14 @@ public:
     uint8_t Flags(std::size_t I) const { return FlagUnits()[I]; }
     float Left(std::size_t I) const {
         if (!(FBits & bCompact)) return Lefts()[I];
-        return float(Advance(ClusterOf(I)));
+        const std::size_t c = ClusterOf(I);
+        if (FBits & bDirectionRuns) return RunEdge(RunOf(c), Advance(c), Widths()[c], false);
+        return float(Advance(c));
     }
     float Right(std::size_t I) const {
         if (!(FBits & bCompact)) return Rights()[I];
         const std::size_t c = ClusterOf(I);
+        if (FBits & bDirectionRuns) return RunEdge(RunOf(c), Advance(c), Widths()[c], true);
         return float(Advance(c)) + float(Widths()[c]) * (1.0f / 64);
     }
     // The running sum before unit I (0 <= I <= Length): TShapeData::Advance[I].
@@ -152,13 +155,31 @@ public:
 
 private:
     enum : uint8_t { bRightToLeft = 1, bHasRTL = 2, bMultiLine = 4, bDrawable = 8, bHasY = 16, bCompact = 32,
-                     bXFromClusters = 64 };
+                     bXFromClusters = 64, bDirectionRuns = 128 };
+    // A run of clusters of one direction in the compact form of text whose directions mix:
+    // its clusters stand one after another from Anchor (the left edge of its first cluster,
+    // or for a right-to-left run its right edge) in the direction of the run, each as wide as
+    // the running sums say.
+    struct TDirectionRun {
+        uint32_t First;  // its first unit
+        uint32_t RightToLeft;
+        double Anchor;
+        double FirstAdvance;  // the running sum before First
+    };
+    // The left or right edge of the cluster whose running sum before it is Before and whose
+    // width is Width / 64 px, in run R.
+    static float RunEdge(const TDirectionRun& R, double Before, uint16_t Width, bool RightEdge) {
+        const double off = Before - R.FirstAdvance, w = double(Width) * (1.0 / 64);
+        if (!R.RightToLeft) return float(RightEdge ? R.Anchor + off + w : R.Anchor + off);
+        return float(RightEdge ? R.Anchor - off : R.Anchor - off - w);
+    }
+    static constexpr std::size_t MaxDirectionRuns = 255;
     // In the compact form, clusters of at most this many units (a unit's cluster is found by
     // walking back to its start).
     static constexpr std::size_t MaxCompactCluster = 32;
     struct TRunHead;
     TPackedShape() = default;
-    static bool CanPackCompactly(const TShapeData& D);
+    static bool CanPackCompactly(const TShapeData& D, std::vector<TDirectionRun>& Runs);
     static bool GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs);
     static void Destroy(const TPackedShape* P);
     const char* Base() const { return reinterpret_cast<const char*>(this); }
@@ -170,6 +191,24 @@ private:
     // The compact form's widths, per unit (those of cluster starts are read), where the full
     // form's extents would be.
     const uint16_t* Widths() const { return reinterpret_cast<const uint16_t*>(Lefts()); }
+    const TDirectionRun* DirectionRuns() const {
+        const std::size_t at = (reinterpret_cast<const char*>(Widths() + FLength) - Base() + alignof(double) - 1) /
+                               alignof(double) * alignof(double);
+        return reinterpret_cast<const TDirectionRun*>(Base() + at);
+    }
+    // The direction run that unit I (a cluster start) belongs to.
+    const TDirectionRun& RunOf(std::size_t I) const {
+        const TDirectionRun* r = DirectionRuns();
+        std::size_t lo = 0, hi = FDirectionRunCount - 1;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            if (r[mid].First <= I)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return r[lo];
+    }
     std::size_t ClusterOf(std::size_t I) const {
         const uint8_t* f = FlagUnits();
         while (I > 0 && !(f[I] & TShapeData::ClusterStart)) --I;
@@ -187,6 +226,7 @@ private:
     uint32_t FGlyphCount = 0;
     uint32_t FRunCount = 0;
     uint8_t FBits = 0;
+    uint8_t FDirectionRunCount = 0;
 };
 
 // A counted reference to a packed shaped text.

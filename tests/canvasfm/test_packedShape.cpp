@@ -16,8 +16,10 @@ namespace {
 // says no, extents of varying width (some clusters with none, some with their extent
 // backwards), running sums as shaping makes them, and glyph runs (with vertical offsets when
 // Marks). On the grid: widths of whole 1/64 px, none backwards, one glyph at the left edge of
-// each cluster (spread over the runs), as shaped words and lines mostly are.
-TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t Runs, bool Grid = false) {
+// each cluster (spread over the runs), as shaped words and lines mostly are; Reversed: the
+// clusters of the middle third then stand right to left, as a word of the other direction.
+TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t Runs, bool Grid = false,
+                         bool Reversed = false) {
     TShapeData d;
     for (std::size_t i = 0; i < N; ++i) d.Text.push_back(Char(u'a' + i % 26));
     d.FontId = 77;
@@ -52,6 +54,21 @@ TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t R
     }
     d.Width = float(d.Advance[N]);
     d.Drawable = Drawable;
+    if (Grid && Reversed) {
+        const std::size_t from = N / 3, to = 2 * N / 3;
+        const double right = d.Advance[to];
+        for (std::size_t i = from; i < to; ++i) {
+            if (!(d.Flags[i] & TShapeData::ClusterStart)) continue;
+            const float w = d.Right[i] - d.Left[i];
+            d.Right[i] = float(d.Advance[from] + (right - d.Advance[i]));
+            d.Left[i] = d.Right[i] - w;
+        }
+        for (std::size_t i = 1; i < N; ++i)
+            if (!(d.Flags[i] & TShapeData::ClusterStart)) {
+                d.Left[i] = d.Left[i - 1];
+                d.Right[i] = d.Right[i - 1];
+            }
+    }
     if (Grid) {
         std::vector<std::size_t> starts;
         for (std::size_t i = 0; i < N; ++i)
@@ -111,15 +128,17 @@ TEST(PackedShape, AnswersWhatItWasPackedFromAndFitsWidthsAsTheSumsDo) {
         bool Marks, Drawable;
         std::size_t Runs;
         bool Grid, Compact;
+        bool Reversed = false;
     };
     const TCase cases[] = {{0, false, false, 0},          {1, false, true, 1},           {15, true, true, 2},
                            {16, false, true, 1},          {17, true, true, 3},           {40, false, false, 0},
                            {203, true, true, 4},          {1, false, true, 1, true, true}, {17, false, true, 1, true, true},
                            {17, true, true, 2, true, true}, {40, false, true, 1, true, false},
-                           {203, false, true, 3, true, true}, {203, false, false, 0, true, true}};
+                           {203, false, true, 3, true, true}, {203, false, false, 0, true, true},
+                           {17, false, true, 1, true, true, true}, {203, true, true, 2, true, true, true}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Length << (c.Grid ? " on the grid" : ""));
-        const TShapeData d = HandMadeShape(c.Length, c.Marks, c.Drawable, c.Runs, c.Grid);
+        SCOPED_TRACE(testing::Message() << c.Length << (c.Grid ? " on the grid" : "") << (c.Reversed ? " reversed" : ""));
+        const TShapeData d = HandMadeShape(c.Length, c.Marks, c.Drawable, c.Runs, c.Grid, c.Reversed);
         const TShapedText whole(TPackedShapeRef(TPackedShape::Make(d)), 0, Integer(c.Length), 0);
         const TPackedShape& p = whole.Packed();
         EXPECT_EQ(p.Length(), c.Length);
@@ -171,5 +190,7 @@ TEST(PackedShape, RealShapedTextPacksAgainUnchangedAndAWordStaysSmall) {
     // kept sums.
     const TShapedText word = ShapeText(font, u"shaped", false);
     EXPECT_TRUE(word.Packed().Compact());
+    // Words of the other direction in a line keep it compact too.
+    EXPECT_TRUE(ShapeText(font, u"AV To \u05E9\u05DC\u05D5\u05DD cd \u05E2\u05D5\u05DC\u05DD", false).Packed().Compact());
     EXPECT_LE(word.Packed().Bytes(), 64u + 24u + 6u * 7u + 16u);
 }
