@@ -1461,7 +1461,6 @@ bool TPackedShape::CanPackCompactly(const TShapeData& D, std::vector<TDirectionR
             if (!(d >= 0 && d < 1024)) return false;
             const float w = d * 64;  // exact: below 65,536
             if (w != float(int32_t(w))) return false;
-            if (double(w) * (1.0 / 64) != double(d)) return false;
             fromSums = fromSums && l == float(D.Advance[i]) && r == float(D.Advance[i]) + w * (1.0f / 64);
         } else if (i - start >= MaxCompactCluster || l != D.Left[start] || r != D.Right[start]) {
             return false;
@@ -1502,8 +1501,10 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     const bool drawable = D.Drawable && !D.Glyphs.empty();
     const std::size_t runs = drawable ? D.Glyphs.size() : 0;
     if (!drawable) glyphs = 0;
-    std::vector<TDirectionRun> directionRuns;
+    // The thread's list, kept from text to text (most texts need none).
+    thread_local std::vector<TDirectionRun> directionRuns;
     const bool compact = CanPackCompactly(D, directionRuns);
+    if (!compact) directionRuns.clear();  // a list begun before the form was refused
     // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
     // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
     const bool xFromClusters = compact && directionRuns.empty() && drawable && !hasY && GlyphsAtClusters(D, glyphs);
