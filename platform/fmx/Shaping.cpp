@@ -257,6 +257,66 @@ std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
     return f;
 }
 
+// The advances Qt's font engine gives every glyph of an outline font at design metrics, in
+// 1/64 px: the advance in font units (with the font's default variations) times the engine's
+// scale from units to 1/64 px in 16.16 fixed point (the pixel size in 1/64 px, rounded, over
+// the units per em), rounded to 16.16 px and cut to 1/64 px. False when the face gives no units
+// per em or the size is out of range.
+bool DesignAdvances(hb_face_t* Face, double PixelSize, std::vector<int32_t>& Advances) {
+    const int64_t upem = hb_face_get_upem(Face);
+    const int64_t size = std::llround(PixelSize * 64);
+    if (upem <= 0 || size <= 0 || size > (int64_t(1) << 24)) return false;
+    const int64_t scale = ((size << 16) + upem / 2) / upem;
+    hb_font_t* units = hb_font_create(Face);  // scaled to font units
+    std::vector<hb_codepoint_t> ids(Advances.size());
+    for (std::size_t g = 0; g < ids.size(); ++g) ids[g] = hb_codepoint_t(g);
+    std::vector<hb_position_t> adv(Advances.size());
+    hb_font_get_glyph_h_advances(units, unsigned(ids.size()), ids.data(), sizeof(hb_codepoint_t), adv.data(),
+                                 sizeof(hb_position_t));
+    hb_font_destroy(units);
+    for (std::size_t g = 0; g < adv.size(); ++g) {
+        const int64_t u = adv[g];
+        const int64_t fixed = u >= 0 ? (u * scale + 32) / 64 : -((-u * scale + 32) / 64);
+        const int64_t a = fixed >> 10;
+        if (a < std::numeric_limits<int32_t>::min() || a > std::numeric_limits<int32_t>::max()) return false;
+        Advances[g] = int32_t(a);
+    }
+    return true;
+}
+
+// Qt's advance of every glyph at design metrics, in 1/64 px, asked of a private copy of the
+// font engine at the same size (the size set away and back makes one), not of the engine Qt
+// shares and keeps: measuring every glyph fills the glyph cache of the engine asked, and that
+// of the shared engine would hold them for good.
+void QtAdvances(const QRawFont& Raw, std::vector<int32_t>& Advances) {
+    QList<quint32> ids(qsizetype(Advances.size()), 0);
+    for (std::size_t g = 0; g < Advances.size(); ++g) ids[qsizetype(g)] = quint32(g);
+    QRawFont measurer = Raw;
+    measurer.setPixelSize(Raw.pixelSize() * 2);
+    measurer.setPixelSize(Raw.pixelSize());
+    if (!measurer.isValid()) measurer = Raw;
+    const QList<QPointF> adv = measurer.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    std::fill(Advances.begin(), Advances.end(), 0);
+    for (qsizetype g = 0; g < adv.size() && std::size_t(g) < Advances.size(); ++g)
+        Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
+}
+
+// Whether Qt gives the glyphs of a sample the advances Advances holds: the glyphs of some
+// common characters of different widths and a few spread over the rest of the font (a scale
+// other than the engine's shows on almost every glyph).
+bool SameAdvancesAsQt(const QRawFont& Raw, const std::vector<int32_t>& Advances) {
+    QList<quint32> ids;
+    for (quint32 g : Raw.glyphIndexesForString(QStringLiteral(" .,0aeilmswyAMW")))
+        if (g != 0 && g < Advances.size()) ids.push_back(g);
+    const std::size_t step = std::max<std::size_t>(1, Advances.size() / 16);
+    for (std::size_t g = 0; g < Advances.size(); g += step) ids.push_back(quint32(g));
+    const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    if (adv.size() != ids.size()) return false;
+    for (qsizetype k = 0; k < ids.size(); ++k)
+        if (std::llround(adv[k].x() * 64) != Advances[ids[k]]) return false;
+    return true;
+}
+
 std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     rtl::CheckMainThread("making a shaping face");
     if (!Raw.isValid()) return nullptr;
@@ -293,20 +353,13 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     f->Face = tables->Face;
     const unsigned glyphs = hb_face_get_glyph_count(f->Face);
     if (glyphs == 0) return nullptr;
-    // Qt's advances at design metrics, in its 1/64 px.
-    QList<quint32> ids(qsizetype(glyphs), 0);
-    for (unsigned g = 0; g < glyphs; ++g) ids[qsizetype(g)] = g;
-    // Asked of a private copy of the font engine at the same size (the size set away and back
-    // makes one), not of the engine Qt shares and keeps: measuring every glyph fills the glyph
-    // cache of the engine asked, and that of the shared engine would hold them for good.
-    QRawFont measurer = Raw;
-    measurer.setPixelSize(Raw.pixelSize() * 2);
-    measurer.setPixelSize(Raw.pixelSize());
-    if (!measurer.isValid()) measurer = Raw;
-    const QList<QPointF> adv = measurer.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
+    // Qt's advances at design metrics, in its 1/64 px. For an outline font they are the
+    // advances of the font's metrics scaled as its font engine scales them (DesignAdvances),
+    // read from the tables without loading a glyph; a sample of them is compared with what Qt
+    // answers, and a face where any differs is asked of Qt for every glyph.
     f->Advances.resize(glyphs, 0);
-    for (qsizetype g = 0; g < adv.size() && std::size_t(g) < glyphs; ++g)
-        f->Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
+    if (!(tables->Scalable && DesignAdvances(f->Face, Raw.pixelSize(), f->Advances) && SameAdvancesAsQt(Raw, f->Advances)))
+        QtAdvances(Raw, f->Advances);
     if (std::all_of(f->Advances.begin(), f->Advances.end(), [](int32_t a) { return a >= 0 && a <= 0xFFFF; })) {
         f->NarrowAdvances.assign(f->Advances.begin(), f->Advances.end());
         f->Advances = std::vector<int32_t>();
@@ -377,7 +430,7 @@ void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
 
 enum TBidi : uint8_t { bL, bR, bAL, bEN, bES, bET, bAN, bCS, bNSM, bBN, bB, bS, bWS, bON };
 
-TBidi BidiOf(char32_t c) {
+TBidi BidiOfSlow(char32_t c) {
     switch (QChar::direction(c)) {
         case QChar::DirL: return bL;
         case QChar::DirR: return bR;
@@ -394,6 +447,40 @@ TBidi BidiOf(char32_t c) {
         case QChar::DirWS: return bWS;
         default: return bON;
     }
+}
+
+bool IsMarkSlow(char32_t C) {
+    const QChar::Category cat = QChar::category(C);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
+// The properties shaping asks of every character, read once for the characters below
+// ShapingCharPropsEnd (Latin, Greek, Cyrillic, Hebrew, Arabic and their marks): asking Unicode's
+// tables (HarfBuzz's and Qt's) three or four times a character took a tenth of shaping.
+struct TShapingCharProps {
+    hb_script_t Script;
+    TBidi Bidi;
+    bool Letter;
+    bool JoinsNothing;  // joining type none
+    bool Mark;
+};
+constexpr char32_t ShapingCharPropsEnd = 0x800;
+
+const TShapingCharProps* ShapingCharProps() {
+    static const std::vector<TShapingCharProps> table = [] {
+        std::vector<TShapingCharProps> t(ShapingCharPropsEnd);
+        for (char32_t c = 0; c < ShapingCharPropsEnd; ++c)
+            t[c] = {hb_unicode_script(hb_unicode_funcs_get_default(), c), BidiOfSlow(c), QChar::isLetter(c),
+                    QChar::joiningType(c) == QChar::Joining_None, IsMarkSlow(c)};
+        return t;
+    }();
+    return table.data();
+}
+
+TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Bidi : BidiOfSlow(c); }
+bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Letter : QChar::isLetter(c); }
+bool JoinsNothing(char32_t c) {
+    return c < ShapingCharPropsEnd ? ShapingCharProps()[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
 }
 
 // The levels of the code points of one paragraph without explicit direction controls, by the
@@ -653,7 +740,9 @@ hb_buffer_t* ThreadBuffer() {
     return buffer.B;
 }
 
-hb_script_t ScriptOf(char32_t C) { return hb_unicode_script(hb_unicode_funcs_get_default(), C); }
+hb_script_t ScriptOf(char32_t C) {
+    return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
+}
 
 bool IsCommonScript(hb_script_t S) {
     return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN;
@@ -680,10 +769,7 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
 
 namespace {
 
-bool IsMark(char32_t C) {
-    const QChar::Category cat = QChar::category(C);
-    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
-}
+bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Mark : IsMarkSlow(C); }
 
 // One step of Qt's itemisation by script: the script that the code point C continues or
 // starts after text in script Last (common when none came yet). Common and inherited
@@ -1102,8 +1188,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     }
     // A letter of a real script written left to right that joins nothing.
     auto isWordLetter = [&](std::size_t k) {
-        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) &&
-               QChar::isLetter(cps[k].C) && QChar::joiningType(cps[k].C) == QChar::Joining_None;
+        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) && IsLetterChar(cps[k].C) &&
+               JoinsNothing(cps[k].C);
     };
     // A letter of a real script and strong direction, after which a piece may end before unit
     // c of code point k.
@@ -1111,9 +1197,8 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         if (k == 0 || k >= m) return false;
         const char32_t a = cps[k - 1].C, b = cps[k].C;
         const TBidi d = BidiOf(a);
-        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !QChar::isLetter(a)) return false;
-        return QChar::joiningType(a) == QChar::Joining_None ||
-               (QChar::joiningType(b) == QChar::Joining_None && !IsMark(b) && b != 0x200C && b != 0x200D);
+        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !IsLetterChar(a)) return false;
+        return JoinsNothing(a) || (JoinsNothing(b) && !IsMark(b) && b != 0x200C && b != 0x200D);
     };
     if (!D.RightToLeft) {
         bool realBefore = false;
@@ -1121,8 +1206,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             const std::size_t c = cps[k].At;
             const hb_script_t sc = ScriptOf(cps[k].C);
             if (k > 0 && realBefore && !IsCommonScript(sc) && grapheme[c] && !unsafe[c] &&
-                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN &&
-                QChar::joiningType(cps[k].C) == QChar::Joining_None)
+                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN && JoinsNothing(cps[k].C))
                 D.Flags[c] |= TShapeData::SafeBreak;
             else if (cps[k].C == u' ' && isWordLetter(k - 1) && isWordLetter(k + 1) && grapheme[c] &&
                      grapheme[cps[k + 1].At] && !unsafe[c] && script[k - 1] == script[k + 1] &&

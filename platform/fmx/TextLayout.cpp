@@ -96,16 +96,29 @@ bool IsIdeograph(Char c) {
            (c >= 0xF900 && c <= 0xFAFF);
 }
 
+// A unit that continues the grapheme of the space before it starts no clean cut: a combining
+// mark, a joiner or a variation selector (the text from it on alone would start with a lone
+// mark, which shapers draw on a placeholder).
+bool ContinuesGrapheme(const String& S, std::size_t K) {
+    char32_t c = S[K];
+    if (c >= 0xD800 && c <= 0xDBFF && K + 1 < S.size() && S[K + 1] >= 0xDC00 && S[K + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (S[K + 1] - 0xDC00);
+    if (c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F)) return true;
+    const QChar::Category cat = QChar::category(c);
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+}
+
 // Whether the text from unit K on shapes exactly as it does inside the whole text: K follows
 // a space that stands between two letters of the reading direction (so the space and
 // everything around it keep that direction, and no shaping reaches across it except the pair
 // adjustment of the space itself), or K lies between two ideographs.
 // In text with no right-to-left unit read left to right, every unit has the one direction,
-// and any unit after a space will do.
+// and any unit after a space will do that starts a grapheme.
 bool IsCleanCut(const String& S, std::size_t K, int Base, bool OneDirection) {
     if (K < 2 || K >= S.size()) return false;
     if (S[K - 1] == u' ')
-        return OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base);
+        return !ContinuesGrapheme(S, K) &&
+               (OneDirection || (StrongDirection(S[K - 2]) == Base && StrongDirection(S[K]) == Base));
     return Base == 1 && IsIdeograph(S[K - 1]) && IsIdeograph(S[K]);
 }
 
@@ -582,19 +595,67 @@ bool ShapeInPieces(TShapeData& D, const QFont& Font, const QString& Q, const uin
     return true;
 }
 
+// D made ready to shape Text: everything as a new TShapeData has it (arrays sized to the text,
+// zeroed), the arrays keeping their capacity.
+void ResetShapeData(TShapeData& D, uint64_t FontId, std::u16string_view Text, bool RightToLeft) {
+    const std::size_t n = Text.size();
+    D.Text.assign(Text);
+    D.FontId = FontId;
+    D.RightToLeft = RightToLeft;
+    D.HasRTL = std::any_of(D.Text.begin(), D.Text.end(), IsRTLUnit);
+    D.MultiLine = false;
+    D.Width = D.Height = D.Ascent = 0;
+    D.Flags.assign(n, 0);
+    D.Left.assign(n, 0);
+    D.Right.assign(n, 0);
+    D.Advance.assign(n + 1, 0);
+    D.Drawable = false;
+    D.Glyphs.clear();
+}
+
 std::shared_ptr<TShapeData> NewShapeData(uint64_t FontId, String Text, bool RightToLeft) {
     auto D = std::make_shared<TShapeData>();
-    const std::size_t n = Text.size();
-    D->Text = std::move(Text);
-    D->FontId = FontId;
-    D->RightToLeft = RightToLeft;
-    D->Flags.assign(n, 0);
-    D->Left.assign(n, 0);
-    D->Right.assign(n, 0);
-    D->Advance.assign(n + 1, 0);
-    D->HasRTL = std::any_of(D->Text.begin(), D->Text.end(), IsRTLUnit);
+    ResetShapeData(*D, FontId, Text, RightToLeft);
     return D;
 }
+
+// The thread's TShapeData for a text that is packed as soon as it is shaped: a formatting pass
+// shapes thousands of texts, and the arrays of one serve the next. Held while in use (a second
+// holder gets one of its own); a long text's arrays are given back afterwards.
+class TSpareShapeData {
+public:
+    TSpareShapeData() {
+        TSlot& s = Slot();
+        if (s.Busy) {
+            FOwn = std::make_unique<TShapeData>();
+            FData = FOwn.get();
+        } else {
+            s.Busy = true;
+            FData = &s.Data;
+        }
+    }
+    ~TSpareShapeData() {
+        if (FOwn) return;
+        TSlot& s = Slot();
+        if (s.Data.Text.size() > 4096) s.Data = TShapeData();
+        s.Busy = false;
+    }
+    TSpareShapeData(const TSpareShapeData&) = delete;
+    TSpareShapeData& operator=(const TSpareShapeData&) = delete;
+    TShapeData& operator*() const { return *FData; }
+
+private:
+    struct TSlot {
+        TShapeData Data;
+        bool Busy = false;
+    };
+    static TSlot& Slot() {
+        thread_local TSlot slot;
+        return slot;
+    }
+    std::unique_ptr<TShapeData> FOwn;
+    TShapeData* FData = nullptr;
+};
 
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
@@ -880,12 +941,15 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
 
 void FinishShape(TShapeData& D);
 
-std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text, bool RightToLeft) {
-    auto D = NewShapeData(Font.Id, Text, RightToLeft);
+// Shapes Text into D.
+void Shape(TShapeData& Data, const TResolvedFont& Font, std::u16string_view TextView, bool RightToLeft) {
+    TShapeData* D = &Data;
+    ResetShapeData(Data, Font.Id, TextView, RightToLeft);
+    const String& Text = Data.Text;
     const std::size_t n = Text.size();
     D->Height = Font.Ascent + Font.Descent;
     D->Ascent = Font.Ascent;
-    if (n == 0) return D;
+    if (n == 0) return;
     // Where embeddings are open (none in most text).
     std::vector<uint8_t> open;
     if (std::any_of(Text.begin(), Text.end(), [](Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }))
@@ -905,7 +969,6 @@ std::shared_ptr<TShapeData> Shape(const TResolvedFont& Font, const String& Text,
         }
     }
     FinishShape(*D);
-    return D;
 }
 
 // Units inside a cluster share its extent; the running sums add each cluster once.
@@ -1052,7 +1115,9 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         ++s.Stats.AheadShaped;
     } else {
         ++s.Stats.Misses;
-        data = TPackedShapeRef(TPackedShape::Make(*Shape(font, String(Text), RightToLeft)));
+        const TSpareShapeData spare;
+        Shape(*spare, font, Text, RightToLeft);
+        data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
     s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
     if (n >= MinParagraphLength) {
@@ -1065,21 +1130,22 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
 
 namespace {
 
-// The shaped form of Text as Shape gives it, made without the UI thread (null where it needs
-// it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
-std::shared_ptr<TShapeData> ShapeOffUIThread(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft,
-                                             std::vector<TMissingFace>& Missing) {
-    if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return nullptr;
-    auto D = NewShapeData(Font.Id, String(Text), RightToLeft);
+// The shaped form of Text as Shape gives it, made into Data without the UI thread (false where
+// it needs it). Shape makes the same steps for such text: clean cuts, then HarfBuzz.
+bool ShapeOffUIThread(TShapeData& Data, const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft,
+                      std::vector<TMissingFace>& Missing) {
+    if (Text.empty() || !CanShapeWithHarfBuzz(Text)) return false;
+    TShapeData* D = &Data;
+    ResetShapeData(Data, Font.Id, Text, RightToLeft);
     D->Height = Font.Ascent + Font.Descent;
     D->Ascent = Font.Ascent;
     const int base = RightToLeft ? 2 : 1;
     const std::size_t n = D->Text.size();
     for (std::size_t k = 2; k < n; ++k)
         if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
-    if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return nullptr;
+    if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return false;
     FinishShape(*D);
-    return D;
+    return true;
 }
 
 // One by default: on a generated 300-page document shaping ahead covers four fifths of the
@@ -1250,9 +1316,11 @@ private:
             if (!j.State.compare_exchange_strong(state, jsTaken, std::memory_order_acq_rel)) continue;
             j.Missing.clear();
             ++j.Rounds;
-            std::shared_ptr<TShapeData> d = ShapeOffUIThread(*j.Font, j.Text, j.RightToLeft, j.Missing);
-            if (d) j.Result = TPackedShapeRef(TPackedShape::Make(*d));
-            d.reset();
+            {
+                const TSpareShapeData d;
+                if (ShapeOffUIThread(*d, *j.Font, j.Text, j.RightToLeft, j.Missing))
+                    j.Result = TPackedShapeRef(TPackedShape::Make(*d));
+            }
             if (!j.Result && !j.Missing.empty()) {
                 std::lock_guard lock(FLock);
                 j.State.store(jsRefused, std::memory_order_release);
@@ -1358,6 +1426,69 @@ namespace {
 constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1) / A * A; }
 }  // namespace
 
+// Whether the Glyphs glyphs of D, in order, stand each at the left edge of the next cluster.
+bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
+    const std::size_t n = D.Text.size();
+    std::size_t i = 0;
+    for (const TShapedGlyphs& run : D.Glyphs)
+        for (float x : run.X) {
+            while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+            if (i == n || x != D.Left[i]) return false;
+            ++i;
+        }
+    while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+    return i == n && Glyphs > 0;
+}
+
+// Whether the compact form answers every extent and running sum of D exactly as the full form
+// does: each cluster at most MaxCompactCluster units, its width a whole number of 1/64 px
+// below 1,024 px, the units inside it with its extent; and either every cluster starts at the
+// running sum before it (as a float), its right edge its left edge plus its width (Runs left
+// empty), or the clusters make at most MaxDirectionRuns runs of one direction each (Runs).
+bool TPackedShape::CanPackCompactly(const TShapeData& D, std::vector<TDirectionRun>& Runs) {
+    Runs.clear();
+    const std::size_t n = D.Text.size();
+    if (n == 0 || D.MultiLine || D.Left.size() != n || D.Right.size() != n || D.Advance.size() != n + 1 ||
+        !(D.Flags[0] & TShapeData::ClusterStart))
+        return false;
+    std::size_t start = 0;
+    bool fromSums = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float l = D.Left[i], r = D.Right[i];
+        if (D.Flags[i] & TShapeData::ClusterStart) {
+            start = i;
+            const float d = r - l;
+            if (!(d >= 0 && d < 1024)) return false;
+            const float w = d * 64;  // exact: below 65,536
+            if (w != float(int32_t(w))) return false;
+            fromSums = fromSums && l == float(D.Advance[i]) && r == float(D.Advance[i]) + w * (1.0f / 64);
+        } else if (i - start >= MaxCompactCluster || l != D.Left[start] || r != D.Right[start]) {
+            return false;
+        }
+    }
+    if (fromSums) return true;
+    // Runs of one direction, each as long as its clusters follow each other; a run starts in
+    // the direction that its second cluster follows.
+    auto width = [&](std::size_t i) { return uint16_t(int32_t((D.Right[i] - D.Left[i]) * 64)); };
+    auto fits = [&](const TDirectionRun& R, std::size_t i) {
+        return RunEdge(R, D.Advance[i], width(i), false) == D.Left[i] &&
+               RunEdge(R, D.Advance[i], width(i), true) == D.Right[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(D.Flags[i] & TShapeData::ClusterStart) || (!Runs.empty() && fits(Runs.back(), i))) continue;
+        if (Runs.size() == MaxDirectionRuns) return false;
+        const TDirectionRun ltr{uint32_t(i), 0, double(D.Left[i]), D.Advance[i]};
+        const TDirectionRun rtl{uint32_t(i), 1, double(D.Right[i]), D.Advance[i]};
+        std::size_t next = i + 1;
+        while (next < n && !(D.Flags[next] & TShapeData::ClusterStart)) ++next;
+        const bool rightToLeft = next < n && !fits(ltr, next) && fits(rtl, next);
+        const TDirectionRun& run = rightToLeft ? rtl : ltr;
+        if (!fits(run, i)) return false;
+        Runs.push_back(run);
+    }
+    return true;
+}
+
 TPackedShape* TPackedShape::Make(const TShapeData& D) {
     static_assert(sizeof(TPackedShape) % alignof(double) == 0);
     const std::size_t n = D.Text.size();
@@ -1370,13 +1501,24 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     const bool drawable = D.Drawable && !D.Glyphs.empty();
     const std::size_t runs = drawable ? D.Glyphs.size() : 0;
     if (!drawable) glyphs = 0;
-    // Doubles, floats, run heads, glyph positions, glyph ids, units, flags: each array starts
-    // where the one before it ends, aligned for its type.
-    std::size_t at = sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double) + 2 * n * sizeof(float);
+    // The thread's list, kept from text to text (most texts need none).
+    thread_local std::vector<TDirectionRun> directionRuns;
+    const bool compact = CanPackCompactly(D, directionRuns);
+    if (!compact) directionRuns.clear();  // a list begun before the form was refused
+    // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
+    // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
+    const bool xFromClusters = compact && directionRuns.empty() && drawable && !hasY && GlyphsAtClusters(D, glyphs);
+    // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
+    // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
+    // type.
+    std::size_t at = sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double) +
+                     (compact ? n * sizeof(uint16_t) : 2 * n * sizeof(float));
+    const std::size_t directionRunsAt = AlignUp(at, alignof(TDirectionRun));
+    if (!directionRuns.empty()) at = directionRunsAt + directionRuns.size() * sizeof(TDirectionRun);
     const std::size_t runsAt = AlignUp(at, alignof(TRunHead));
     at = runsAt + runs * sizeof(TRunHead);
     const std::size_t xAt = AlignUp(at, alignof(float));
-    at = xAt + glyphs * sizeof(float) * (hasY ? 2 : 1);
+    at = xAt + (xFromClusters ? 0 : glyphs * sizeof(float) * (hasY ? 2 : 1));
     const std::size_t glyphsAt = at;
     at += glyphs * sizeof(uint16_t);
     const std::size_t textAt = AlignUp(at, alignof(Char));
@@ -1398,12 +1540,21 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     p->FGlyphCount = uint32_t(glyphs);
     p->FRunCount = uint32_t(runs);
     p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
-                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0));
+                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
+                       (xFromClusters ? bXFromClusters : 0) | (directionRuns.empty() ? 0 : bDirectionRuns));
+    p->FDirectionRunCount = uint8_t(directionRuns.size());
+    std::copy(directionRuns.begin(), directionRuns.end(), reinterpret_cast<TDirectionRun*>(block + directionRunsAt));
     auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));
     for (std::size_t c = 0; c <= n / AdvanceStep; ++c) sums[c] = D.Advance[c * AdvanceStep];
-    auto* left = reinterpret_cast<float*>(block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double));
-    std::copy(D.Left.begin(), D.Left.end(), left);
-    std::copy(D.Right.begin(), D.Right.end(), left + n);
+    char* extents = block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double);
+    if (compact) {
+        auto* w = reinterpret_cast<uint16_t*>(extents);
+        for (std::size_t i = 0; i < n; ++i) w[i] = uint16_t(std::lround((D.Right[i] - D.Left[i]) * 64));
+    } else {
+        auto* left = reinterpret_cast<float*>(extents);
+        std::copy(D.Left.begin(), D.Left.end(), left);
+        std::copy(D.Right.begin(), D.Right.end(), left + n);
+    }
     auto* heads = reinterpret_cast<TRunHead*>(block + runsAt);
     auto* x = reinterpret_cast<float*>(block + xAt);
     auto* y = x + glyphs;
@@ -1415,7 +1566,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
         for (std::size_t k = 0; k < run.Glyphs.size(); ++k, ++g) {
             // Glyph ids of OpenType fonts are 16-bit; one beyond draws the missing glyph.
             ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
-            x[g] = run.X[k];
+            if (!xFromClusters) x[g] = run.X[k];
             if (hasY) y[g] = run.Y[k];
         }
     }
@@ -1424,6 +1575,12 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
 #ifndef NDEBUG
     // The sums read back are the sums made.
     for (std::size_t i = 0; i <= n; ++i) assert(p->Advance(i) == D.Advance[i]);
+    for (std::size_t i = 0; i < n; ++i) assert(p->Left(i) == D.Left[i] && p->Right(i) == D.Right[i]);
+    if (drawable) {
+        const std::vector<TShapedGlyphs> back = p->UnpackGlyphs();
+        assert(back.size() == D.Glyphs.size());
+        for (std::size_t r = 0; r < back.size(); ++r) assert(back[r].X == D.Glyphs[r].X);
+    }
 #endif
     return p;
 }
@@ -1450,10 +1607,8 @@ std::size_t TPackedShape::LastWithin(std::size_t From, double Limit) const {
     std::size_t i = std::max(From, lo * AdvanceStep);
     double s = Advance(i);
     const uint8_t* f = FlagUnits();
-    const float* l = Lefts();
-    const float* r = Rights();
     for (; i < FLength; ++i) {
-        const double next = (f[i] & TShapeData::ClusterStart) ? s + std::max(0.0f, r[i] - l[i]) : s;
+        const double next = (f[i] & TShapeData::ClusterStart) ? s + ClusterAdvance(i) : s;
         if (!(next - base <= Limit)) break;
         s = next;
     }
@@ -1466,6 +1621,20 @@ std::vector<TShapedGlyphs> TPackedShape::UnpackGlyphs() const {
     const auto* x = reinterpret_cast<const float*>(Base() + AlignUp(FRunsAt + FRunCount * sizeof(TRunHead), alignof(float)));
     const float* y = (FBits & bHasY) ? x + FGlyphCount : nullptr;
     const auto* ids = reinterpret_cast<const uint16_t*>(Base() + FGlyphsAt);
+    // Glyphs standing at the clusters' left edges: those of the cluster starts in order, the
+    // running sums added up as Advance adds them.
+    std::vector<float> atClusters;
+    if (FBits & bXFromClusters) {
+        atClusters.reserve(FGlyphCount);
+        double s = 0;
+        for (std::size_t i = 0; i < FLength; ++i)
+            if (Flags(i) & TShapeData::ClusterStart) {
+                atClusters.push_back(float(s));
+                s += ClusterAdvance(i);
+            }
+        atClusters.resize(FGlyphCount, 0.0f);
+        x = atClusters.data();
+    }
     result.reserve(FRunCount);
     for (std::size_t r = 0; r < FRunCount; ++r) {
         TShapedGlyphs g;
@@ -1494,8 +1663,12 @@ TShapeData TPackedShape::Unpack() const {
     D.Height = FHeight;
     D.Ascent = FAscent;
     D.Flags.assign(FlagUnits(), FlagUnits() + n);
-    D.Left.assign(Lefts(), Lefts() + n);
-    D.Right.assign(Rights(), Rights() + n);
+    D.Left.resize(n);
+    D.Right.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        D.Left[i] = Left(i);
+        D.Right[i] = Right(i);
+    }
     D.Advance.resize(n + 1);
     for (std::size_t i = 0; i <= n; ++i) D.Advance[i] = Advance(i);
     D.Drawable = Drawable();

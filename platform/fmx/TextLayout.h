@@ -78,6 +78,11 @@ struct TShapeData {
 // and its cluster's extent; the running sums are kept at every 16th unit only and the sums in
 // between added up from the extents on demand (exactly as they were summed when the text was
 // shaped); glyph ids are 16-bit and vertical offsets are kept only when some glyph has one.
+// Most text (a run of one direction whose clusters follow each other, each starting where the
+// one before it ends, all at whole 1/64 px) is kept in a compact form: per cluster only its
+// width in 1/64 px (16 bits), its left edge being the running sum before it; and when its
+// glyphs stand one at each cluster's left edge, no glyph position is kept either. Either is
+// taken only where every answer it gives is exactly the one the full form would give.
 // Counted references (AddRef, Release) keep it; it may be made on any thread.
 class TPackedShape {
 public:
@@ -104,19 +109,42 @@ public:
     float Height() const { return FHeight; }
     float Ascent() const { return FAscent; }
     uint8_t Flags(std::size_t I) const { return FlagUnits()[I]; }
-    float Left(std::size_t I) const { return Lefts()[I]; }
-    float Right(std::size_t I) const { return Rights()[I]; }
+    float Left(std::size_t I) const {
+        if (!(FBits & bCompact)) return Lefts()[I];
+        const std::size_t c = ClusterOf(I);
+        if (FBits & bDirectionRuns) return RunEdge(RunOf(c), Advance(c), Widths()[c], false);
+        return float(Advance(c));
+    }
+    float Right(std::size_t I) const {
+        if (!(FBits & bCompact)) return Rights()[I];
+        const std::size_t c = ClusterOf(I);
+        if (FBits & bDirectionRuns) return RunEdge(RunOf(c), Advance(c), Widths()[c], true);
+        return float(Advance(c)) + float(Widths()[c]) * (1.0f / 64);
+    }
     // The running sum before unit I (0 <= I <= Length): TShapeData::Advance[I].
     double Advance(std::size_t I) const {
         const std::size_t c = I / AdvanceStep;
         double s = Sums()[c];
         const uint8_t* f = FlagUnits();
+        if (FBits & bCompact) {
+            const uint16_t* w = Widths();
+            for (std::size_t k = c * AdvanceStep; k < I; ++k)
+                if (f[k] & TShapeData::ClusterStart) s += double(w[k]) * (1.0 / 64);
+            return s;
+        }
         const float* l = Lefts();
         const float* r = Rights();
         for (std::size_t k = c * AdvanceStep; k < I; ++k)
             if (f[k] & TShapeData::ClusterStart) s += std::max(0.0f, r[k] - l[k]);
         return s;
     }
+    // The width that the cluster starting at unit I adds to the running sums.
+    double ClusterAdvance(std::size_t I) const {
+        if (FBits & bCompact) return double(Widths()[I]) * (1.0 / 64);
+        return std::max(0.0f, Rights()[I] - Lefts()[I]);
+    }
+    // Whether the compact form is kept (for tests).
+    bool Compact() const { return FBits & bCompact; }
     // The largest I with Advance(I) - Advance(From) <= Limit (From <= I <= Length).
     std::size_t LastWithin(std::size_t From, double Limit) const;
     // The bytes of the block.
@@ -126,9 +154,33 @@ public:
     TShapeData Unpack() const;
 
 private:
-    enum : uint8_t { bRightToLeft = 1, bHasRTL = 2, bMultiLine = 4, bDrawable = 8, bHasY = 16 };
+    enum : uint8_t { bRightToLeft = 1, bHasRTL = 2, bMultiLine = 4, bDrawable = 8, bHasY = 16, bCompact = 32,
+                     bXFromClusters = 64, bDirectionRuns = 128 };
+    // A run of clusters of one direction in the compact form of text whose directions mix:
+    // its clusters stand one after another from Anchor (the left edge of its first cluster,
+    // or for a right-to-left run its right edge) in the direction of the run, each as wide as
+    // the running sums say.
+    struct TDirectionRun {
+        uint32_t First;  // its first unit
+        uint32_t RightToLeft;
+        double Anchor;
+        double FirstAdvance;  // the running sum before First
+    };
+    // The left or right edge of the cluster whose running sum before it is Before and whose
+    // width is Width / 64 px, in run R.
+    static float RunEdge(const TDirectionRun& R, double Before, uint16_t Width, bool RightEdge) {
+        const double off = Before - R.FirstAdvance, w = double(Width) * (1.0 / 64);
+        if (!R.RightToLeft) return float(RightEdge ? R.Anchor + off + w : R.Anchor + off);
+        return float(RightEdge ? R.Anchor - off : R.Anchor - off - w);
+    }
+    static constexpr std::size_t MaxDirectionRuns = 255;
+    // In the compact form, clusters of at most this many units (a unit's cluster is found by
+    // walking back to its start).
+    static constexpr std::size_t MaxCompactCluster = 32;
     struct TRunHead;
     TPackedShape() = default;
+    static bool CanPackCompactly(const TShapeData& D, std::vector<TDirectionRun>& Runs);
+    static bool GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs);
     static void Destroy(const TPackedShape* P);
     const char* Base() const { return reinterpret_cast<const char*>(this); }
     const double* Sums() const { return reinterpret_cast<const double*>(Base() + sizeof(TPackedShape)); }
@@ -136,6 +188,32 @@ private:
         return reinterpret_cast<const float*>(Base() + sizeof(TPackedShape) + (FLength / AdvanceStep + 1) * sizeof(double));
     }
     const float* Rights() const { return Lefts() + FLength; }
+    // The compact form's widths, per unit (those of cluster starts are read), where the full
+    // form's extents would be.
+    const uint16_t* Widths() const { return reinterpret_cast<const uint16_t*>(Lefts()); }
+    const TDirectionRun* DirectionRuns() const {
+        const std::size_t at = (reinterpret_cast<const char*>(Widths() + FLength) - Base() + alignof(double) - 1) /
+                               alignof(double) * alignof(double);
+        return reinterpret_cast<const TDirectionRun*>(Base() + at);
+    }
+    // The direction run that unit I (a cluster start) belongs to.
+    const TDirectionRun& RunOf(std::size_t I) const {
+        const TDirectionRun* r = DirectionRuns();
+        std::size_t lo = 0, hi = FDirectionRunCount - 1;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            if (r[mid].First <= I)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return r[lo];
+    }
+    std::size_t ClusterOf(std::size_t I) const {
+        const uint8_t* f = FlagUnits();
+        while (I > 0 && !(f[I] & TShapeData::ClusterStart)) --I;
+        return I;
+    }
     const Char* TextUnits() const { return reinterpret_cast<const Char*>(Base() + FTextAt); }
     const uint8_t* FlagUnits() const { return reinterpret_cast<const uint8_t*>(Base() + FFlagsAt); }
 
@@ -148,6 +226,7 @@ private:
     uint32_t FGlyphCount = 0;
     uint32_t FRunCount = 0;
     uint8_t FBits = 0;
+    uint8_t FDirectionRunCount = 0;
 };
 
 // A counted reference to a packed shaped text.

@@ -228,6 +228,54 @@ TEST(MeasuringClusters, TheRestOfAParagraphIsTakenFromTheParagraph) {
     }
 }
 
+// Line fitting takes a piece of a text from its running sums where the shaped text says that
+// is safe: a piece from the start, a clean cut or a safe break up to a safe end, and the rest
+// of the text from a clean cut, measure alone what the sums say. Checked for every such piece
+// of short texts whose cuts are easy to get wrong: a space before a combining mark or a joiner
+// (the mark belongs to the space's grapheme), words of a script the font lacks.
+TEST(MeasuringClusters, PiecesCutWhereTheShapedTextAllowsMeasureAloneAsTheRunningSumsSay) {
+    struct TCase {
+        const char* Name;
+        const char16_t* Family;
+        String Text;
+    } cases[] = {
+        {"Latin words with kerning and ligatures", u"Liberation Sans", u"Yes, AVATAR office ffi Type. Wave"},
+        {"space before a combining mark", u"DejaVu Sans", u"ab ́cd ̈ef gh"},
+        {"space before a combining mark, pair kerning", u"Liberation Serif", u"Ta ́Va ̧AT"},
+        {"space before joiners and selectors", u"DejaVu Sans", u"ab ‍cd ‌ef ️gh"},
+        {"Devanagari words in a Latin font", u"DejaVu Sans",
+         u"abc नमस्ते क्षत्रिय def"},
+        {"Devanagari vowel signs after spaces in a Latin font", u"DejaVu Sans",
+         u"कि िक े र्क ab"},
+        {"Thai in a Latin font", u"Liberation Sans", u"ab สวัสดี ครับ cd"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TFont font(c.Family, 13);
+        ClearFontCaches();
+        const TShapedText whole = ShapeText(font, c.Text, false);
+        const Integer n = whole.Length();
+        auto alone = [&](Integer From, Integer To) {
+            ClearShapedTextCache();  // shaped afresh, not taken from the whole text
+            return double(ShapeText(font, c.Text.substr(std::size_t(From), std::size_t(To - From)), false).Width());
+        };
+        std::vector<Integer> starts{0}, ends;
+        for (Integer k = 1; k < n; ++k) {
+            if (whole.IsCleanCut(k) || whole.IsSafeBreak(k)) starts.push_back(k);
+            if (whole.IsSafeEnd(k)) ends.push_back(k);
+        }
+        ends.push_back(n);
+        for (Integer a : starts) {
+            if (a > 0 && whole.IsCleanCut(a))
+                EXPECT_NEAR(alone(a, n), whole.AdvanceBefore(n) - whole.AdvanceBefore(a), 0.01) << "the rest from " << a;
+            for (Integer b : ends)
+                if (b > a)
+                    EXPECT_NEAR(alone(a, b), whole.AdvanceBefore(b) - whole.AdvanceBefore(a), 0.01)
+                        << "piece " << a << ".." << b;
+        }
+    }
+}
+
 TEST(MeasuringCache, RepeatedWordsAreShapedOnceAndTheLeastRecentlyUsedAreEvicted) {
     // Bounded at 10,000 runs here (the cache's own bound is larger), restored at the end.
     struct TBounds {

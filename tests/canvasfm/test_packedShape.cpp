@@ -15,8 +15,11 @@ namespace {
 // Shaped data made by hand: N units, a cluster start at every unit but those where Joined
 // says no, extents of varying width (some clusters with none, some with their extent
 // backwards), running sums as shaping makes them, and glyph runs (with vertical offsets when
-// Marks).
-TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t Runs) {
+// Marks). On the grid: widths of whole 1/64 px, none backwards, one glyph at the left edge of
+// each cluster (spread over the runs), as shaped words and lines mostly are; Reversed: the
+// clusters of the middle third then stand right to left, as a word of the other direction.
+TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t Runs, bool Grid = false,
+                         bool Reversed = false) {
     TShapeData d;
     for (std::size_t i = 0; i < N; ++i) d.Text.push_back(Char(u'a' + i % 26));
     d.FontId = 77;
@@ -37,9 +40,10 @@ TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t R
                              (i % 4 == 1 ? TShapeData::SafeBreak : 0) | (i % 6 == 5 ? TShapeData::SafeEnd : 0));
         if (start) {
             cluster = i;
-            const float w = i % 9 == 4 ? 0.0f : 3.1f + 0.37f * float(i % 11);
-            d.Left[i] = i % 13 == 6 ? x + w : x;
-            d.Right[i] = i % 13 == 6 ? x : x + w;  // backwards: adds nothing
+            const float w = i % 9 == 4 ? 0.0f : Grid ? float(200 + 37 * (i % 11)) / 64 : 3.1f + 0.37f * float(i % 11);
+            const bool backwards = !Grid && i % 13 == 6;
+            d.Left[i] = backwards ? x + w : x;
+            d.Right[i] = backwards ? x : x + w;  // backwards: adds nothing
             x += w;
         } else {
             d.Left[i] = d.Left[cluster];
@@ -50,6 +54,36 @@ TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t R
     }
     d.Width = float(d.Advance[N]);
     d.Drawable = Drawable;
+    if (Grid && Reversed) {
+        const std::size_t from = N / 3, to = 2 * N / 3;
+        const double right = d.Advance[to];
+        for (std::size_t i = from; i < to; ++i) {
+            if (!(d.Flags[i] & TShapeData::ClusterStart)) continue;
+            const float w = d.Right[i] - d.Left[i];
+            d.Right[i] = float(d.Advance[from] + (right - d.Advance[i]));
+            d.Left[i] = d.Right[i] - w;
+        }
+        for (std::size_t i = 1; i < N; ++i)
+            if (!(d.Flags[i] & TShapeData::ClusterStart)) {
+                d.Left[i] = d.Left[i - 1];
+                d.Right[i] = d.Right[i - 1];
+            }
+    }
+    if (Grid) {
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < N; ++i)
+            if (d.Flags[i] & TShapeData::ClusterStart) starts.push_back(i);
+        for (std::size_t r = 0; r < Runs; ++r) {
+            TShapedGlyphs g;
+            for (std::size_t k = starts.size() * r / Runs; k < starts.size() * (r + 1) / Runs; ++k) {
+                g.Glyphs.push_back(uint32_t(3 + k));
+                g.X.push_back(d.Left[starts[k]]);
+                g.Y.push_back(Marks && k == 1 ? -2.75f : 0.0f);
+            }
+            d.Glyphs.push_back(std::move(g));
+        }
+        return d;
+    }
     for (std::size_t r = 0; r < Runs; ++r) {
         TShapedGlyphs g;
         for (std::size_t k = 0; k < 3 + r; ++k) {
@@ -88,19 +122,27 @@ void ExpectSameData(const TShapeData& A, const TShapeData& B) {
 }  // namespace
 
 TEST(PackedShape, AnswersWhatItWasPackedFromAndFitsWidthsAsTheSumsDo) {
+    // Compact: whether the compact form is expected (only text on the grid, on one line).
     struct TCase {
         std::size_t Length;
         bool Marks, Drawable;
         std::size_t Runs;
+        bool Grid, Compact;
+        bool Reversed = false;
     };
-    const TCase cases[] = {{0, false, false, 0}, {1, false, true, 1}, {15, true, true, 2}, {16, false, true, 1},
-                           {17, true, true, 3},  {40, false, false, 0}, {203, true, true, 4}};
+    const TCase cases[] = {{0, false, false, 0},          {1, false, true, 1},           {15, true, true, 2},
+                           {16, false, true, 1},          {17, true, true, 3},           {40, false, false, 0},
+                           {203, true, true, 4},          {1, false, true, 1, true, true}, {17, false, true, 1, true, true},
+                           {17, true, true, 2, true, true}, {40, false, true, 1, true, false},
+                           {203, false, true, 3, true, true}, {203, false, false, 0, true, true},
+                           {17, false, true, 1, true, true, true}, {203, true, true, 2, true, true, true}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Length);
-        const TShapeData d = HandMadeShape(c.Length, c.Marks, c.Drawable, c.Runs);
+        SCOPED_TRACE(testing::Message() << c.Length << (c.Grid ? " on the grid" : "") << (c.Reversed ? " reversed" : ""));
+        const TShapeData d = HandMadeShape(c.Length, c.Marks, c.Drawable, c.Runs, c.Grid, c.Reversed);
         const TShapedText whole(TPackedShapeRef(TPackedShape::Make(d)), 0, Integer(c.Length), 0);
         const TPackedShape& p = whole.Packed();
         EXPECT_EQ(p.Length(), c.Length);
+        EXPECT_EQ(p.Compact(), c.Compact);
         EXPECT_EQ(std::u16string_view(d.Text), p.Text());
         for (std::size_t i = 0; i <= c.Length; ++i) {
             ASSERT_EQ(p.Advance(i), d.Advance[i]) << i;
@@ -144,7 +186,11 @@ TEST(PackedShape, RealShapedTextPacksAgainUnchangedAndAWordStaysSmall) {
         EXPECT_EQ(again.Packed().Bytes(), s.Packed().Bytes());
     }
     // A word: a header of a few dozen bytes, one run of glyphs, and per unit its text, flags,
-    // extents, a glyph id and position (no vertical offsets) and a share of the kept sums.
+    // width and glyph id (the compact form: no extents, no glyph positions) and a share of the
+    // kept sums.
     const TShapedText word = ShapeText(font, u"shaped", false);
-    EXPECT_LE(word.Packed().Bytes(), 64u + 24u + 6u * 17u + 16u);
+    EXPECT_TRUE(word.Packed().Compact());
+    // Words of the other direction in a line keep it compact too.
+    EXPECT_TRUE(ShapeText(font, u"AV To \u05E9\u05DC\u05D5\u05DD cd \u05E2\u05D5\u05DC\u05DD", false).Packed().Compact());
+    EXPECT_LE(word.Packed().Bytes(), 64u + 24u + 6u * 7u + 16u);
 }
