@@ -2113,7 +2113,9 @@ void TRVRTFReader::DoUpdateMarker() {
 // ---------------------------------------------------------------- fonts and code pages
 
 // The code page of byte text in the current font: the document code page when the font is not
-// in the table, DefCharsetCodePage for the default charset 1, else the charset's code page.
+// in the table; for the default charset 1 (also a font without \fcharset) DefCharsetCodePage when
+// it is set, else the document code page (\ansicpg), as the writer meant; else the charset's
+// code page.
 // Which code page decodes what:
 // - document text: GetCurrentCodePage, per run (the builder converts);
 // - font, style and bookmark names, author, title, comments: CodePage;
@@ -2124,7 +2126,7 @@ TRVCodePage TRVRTFReader::GetCurrentCodePage() {
     Integer Index = CurCharProps()->FontIndex();
     if (Index < 0 || Index >= FFontTable->Count()) return FCodePage;
     Byte Charset = FFontTable->Items(Index)->Charset();
-    if (Charset == 1) return FDefCharsetCodePage;
+    if (Charset == 1) return FDefCharsetCodePage != 0 ? FDefCharsetCodePage : FCodePage;
     return RVCharsetToCodePage(Charset);
 }
 
