@@ -1435,6 +1435,12 @@ void TRVDocXReader::GetFontFromCharProps(const TRVRTFCharProperties* ACharProps,
     FontName = u"Times New Roman";
 }
 
+void TRVDocXReader::GetDefaultMarkerFont(String& FontName, Byte& Charset) {
+    GetFontFromCharProps(FNormalStyleSheetEntry ? FNormalStyleSheetEntry->CharProps() : FDefCharProperties.get(), FontName,
+                         Charset);
+    Charset = 0;
+}
+
 String TRVDocXReader::GetMarkerFontName(const TRVRTFMarkerProperties* Marker) {
     String name;
     if (auto* level = dynamic_cast<const TRVRTFListLevel97*>(Marker)) name = level->FontName();

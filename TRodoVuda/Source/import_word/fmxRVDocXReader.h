@@ -98,6 +98,8 @@ public:
     bool ReadFromFile(const String& AFileName) override;
     String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) override;
     Byte GetMarkerCharset(const TRVRTFMarkerProperties*) override { return 0; }
+    // The font of the Normal style (the document defaults without one).
+    void GetDefaultMarkerFont(String& FontName, Byte& Charset) override;
     // The base answer; when it is empty, the first of the ASCII, HANSI, EastAsia and CS names;
     // "Times New Roman" when the record names no font at all.
     void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName, Byte& Charset) override;

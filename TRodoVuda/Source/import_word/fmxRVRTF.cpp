@@ -2155,6 +2155,13 @@ Byte TRVRTFReader::GetMarkerCharset(const TRVRTFMarkerProperties* Marker) {
     return Index < FFontTable->Count() ? FFontTable->Items(Index)->Charset() : 1;
 }
 
+void TRVRTFReader::GetDefaultMarkerFont(String& FontName, Byte& Charset) {
+    const Integer Index = FontIndexOf(FRTFState->DefFontNumber, FRTFState->DefFontNumber);
+    if (Index < 0 || Index >= FFontTable->Count()) return TCustomRVMSWordReader::GetDefaultMarkerFont(FontName, Charset);
+    FontName = FFontTable->Items(Index)->Name();
+    Charset = FFontTable->Items(Index)->Charset();
+}
+
 bool TRVRTFReader::IsMarkerValid(const TRVRTFMarkerProperties* Marker) {
     return Marker->FontIndex() < FFontTable->Count() && Marker->Level() > 0;
 }

@@ -181,6 +181,8 @@ public:
     bool IsMarkerValid(const TRVRTFMarkerProperties* Marker) override;
     String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) override;
     Byte GetMarkerCharset(const TRVRTFMarkerProperties* Marker) override;
+    // The document's default font (\deff).
+    void GetDefaultMarkerFont(String& FontName, Byte& Charset) override;
     void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName,
                               Byte& Charset) override;
 

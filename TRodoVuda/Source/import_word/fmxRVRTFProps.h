@@ -1312,6 +1312,12 @@ public:
     virtual bool IsMarkerValid(const TRVRTFMarkerProperties* Marker);
     virtual String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) = 0;
     virtual Byte GetMarkerCharset(const TRVRTFMarkerProperties* Marker) = 0;
+    // The font of a list level that names none: the font the document's text takes where
+    // nothing else is said (empty when the reader has none).
+    virtual void GetDefaultMarkerFont(String& FontName, Byte& Charset) {
+        FontName.clear();
+        Charset = 1;
+    }
     // FontName := the record's FontName, Charset := 1.
     virtual void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName, Byte& Charset);
     virtual bool IsCurHypertext() = 0;
