@@ -5,10 +5,7 @@
 // detecting load, is formatted, painted and scrolled; its text and the shape of its tables
 // (rows x columns and the spans of merged cells) are compared with dumps written below, and
 // what is particular to each is checked on its own.
-#include <filesystem>
-
 #include "E2ETestUtil.h"
-#include "import_word/fmxRVZip.h"
 #include "document/fmxRVItemGraphic.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "printing/fmxPtblRV.h"
@@ -16,24 +13,6 @@
 namespace {
 
 using namespace e2etest;
-
-// The bytes of a hand-written document: an RTF file as stored, a DOCX folder packed.
-std::string HandmadeBytes(const std::string& Name) {
-    namespace fs = std::filesystem;
-    const std::string path = DataPath("handmade/" + Name);
-    if (!fs::is_directory(path)) return ReadFile(path);
-    std::vector<std::pair<std::string, std::string>> parts;
-    for (const auto& e : fs::recursive_directory_iterator(path))
-        if (e.is_regular_file())
-            parts.emplace_back(fs::relative(e.path(), path).generic_string(), ReadFile(e.path().string()));
-    std::sort(parts.begin(), parts.end());
-    rtl::TBytesStream out;
-    TRVZipPacker zip;
-    zip.CreateZipInStream(&out);
-    for (const auto& [name, content] : parts) zip.Add(name, content.data(), Cardinal(content.size()));
-    zip.Close();
-    return out.Bytes();
-}
 
 // One line per table, outer tables first: "<depth> <rows>x<cols>" and the merged cells as
 // " r,c:<colspan>x<rowspan>".
@@ -74,7 +53,7 @@ std::vector<TRVTableItemInfo*> TopTables(TCustomRVData* RVData) {
 // and the end and back; the screens painted there differ from the first.
 template <class TControl>
 void HandOpenPaintScroll(const std::string& Name, TRVStyle* Style, TControl& Control, int Width = 640) {
-    const std::string bytes = HandmadeBytes(Name);
+    const std::string bytes = FileOrFolderBytes(DataPath("handmade/" + Name));
     ASSERT_FALSE(bytes.empty()) << Name;
     Control.SetBounds(0, 0, float(Width), 100);
     Control.SetStyle(Style);
@@ -225,7 +204,7 @@ TEST_P(E2EHandmadeTables, LongTableIsSplitOverPages) {
     viewer.SetStyle(&style);
     viewer.RTFReadProperties()->SetReadDocParameters(true);
     TRVLoadFormat loaded = rvlfOther;
-    ASSERT_TRUE(LoadBytes(viewer, HandmadeBytes(name), loaded)) << name;
+    ASSERT_TRUE(LoadBytes(viewer, FileOrFolderBytes(DataPath("handmade/" + name)), loaded)) << name;
     QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
     fmx::TCanvas scratchCanvas(&scratch, fmx::ckImage);
     TRVPrint print;
