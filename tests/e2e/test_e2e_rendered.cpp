@@ -9,6 +9,7 @@
 // document of tests/data/e2e (those of other programs and those written by hand) is drawn the
 // same way into build/e2e/pages/, each checked to have text inside its margins.
 #include <QDir>
+#include <cmath>
 
 #include "E2ETestUtil.h"
 #include "foundation/fmxRVCanvasFM.h"
@@ -139,8 +140,9 @@ protected:
     static void TearDownTestSuite() { rv_engine_fini(); }
 };
 
-// Each page is drawn with the document's header and footer into build/e2e/pages/<file>-<n>.png;
-// every page has text on it, none of it in the top and bottom centimetre.
+// Each page, of the document's own size at 96 pixels per inch, is drawn with the document's
+// header and footer into build/e2e/pages/<file>-<n>.png; every page has text on it, none of it
+// in the top and bottom centimetre.
 TEST_P(E2EAllPages, EveryPageIsDrawn) {
     const std::string file = GetParam();
     TRVStyle style;
@@ -154,15 +156,20 @@ TEST_P(E2EAllPages, EveryPageIsDrawn) {
     viewer.SetHeader(nullptr, rvhftNormal);
     viewer.SetFooter(nullptr, rvhftNormal);
 
+    TRVDocParameters* params = viewer.DocParameters();
+    const double perInch = double(params->UnitsPerInch(params->Units));
+    const int pageW = int(std::lround(double(params->PageWidth) * 96 / perInch));
+    const int pageH = int(std::lround(double(params->PageHeight) * 96 / perInch));
+    ASSERT_TRUE(pageW > 300 && pageW < 2000 && pageH > 300 && pageH < 2000) << file << ": " << pageW << "x" << pageH;
     QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
     fmx::TCanvas scratchCanvas(&scratch, fmx::ckImage);
     TRVPrint print;
     print.VirtualPrinter.Active = true;
-    print.VirtualPrinter.PageWidth = kPageW;
-    print.VirtualPrinter.PageHeight = kPageH;
+    print.VirtualPrinter.PageWidth = pageW;
+    print.VirtualPrinter.PageHeight = pageH;
     print.VirtualPrinter.Canvas = &scratchCanvas;
     print.AssignSource(&viewer);
-    print.AssignDocParameters(viewer.DocParameters());
+    print.AssignDocParameters(params);
     print.SetHeader(header.RVData.get(), rvhftNormal);
     print.SetFooter(footer.RVData.get(), rvhftNormal);
     const Integer pages = print.FormatPages();
@@ -173,20 +180,20 @@ TEST_P(E2EAllPages, EveryPageIsDrawn) {
     const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/e2e/pages");
     QDir().mkpath(dir);
     for (Integer n = 1; n <= pages; ++n) {
-        QImage page(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
+        QImage page(pageW, pageH, QImage::Format_ARGB32_Premultiplied);
         page.fill(Qt::white);
         {
             fmx::TCanvas canvas(&page, fmx::ckImage);
             TRVGraphicInterface* gi = style.GraphicInterface();
             auto rv = gi->InitDrawing(&canvas, false);
-            print.DrawPreview(n, rv.get(), fmx::TRectF{0, 0, float(kPageW), float(kPageH)});
+            print.DrawPreview(n, rv.get(), fmx::TRectF{0, 0, float(pageW), float(pageH)});
             gi->DoneDrawing(rv, false);
         }
         page.save(dir + "/" + QString::fromStdString(name + "-" + std::to_string(n)) + ".png");
         const std::vector<int> rows = InkedRows(page);
         ASSERT_FALSE(rows.empty()) << file << ": page " << n << " is blank";
         EXPECT_GT(rows.front(), 38) << file << ": page " << n;
-        EXPECT_LT(rows.back(), kPageH - 38) << file << ": page " << n;
+        EXPECT_LT(rows.back(), pageH - 38) << file << ": page " << n;
     }
 }
 
