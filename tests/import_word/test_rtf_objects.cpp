@@ -5,6 +5,7 @@
 // encapsulated HTML, list paragraphs written inside their marker text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -729,6 +730,42 @@ TEST_F(RTFObjectsImport, ListTabAfterTheMarkerGivesTheTextStart) {
         EXPECT_EQ(level->LeftIndent(), Style->TwipsToUnits(680)) << c.Name;
         EXPECT_EQ(level->MarkerIndent(), Style->TwipsToUnits(340)) << c.Name;
         EXPECT_EQ(level->LeftIndent() + level->FirstIndent(), Style->TwipsToUnits(c.TextStartTw)) << c.Name;
+    }
+}
+
+// With ReadDocParameters the document gets the file's page size and margins: the section's own
+// (\pgwsxn, \marglsxn, ...) where it gives them, else the document's.
+TEST_F(RTFObjectsImport, PageSizeAndMarginsOfTheSectionStandBeforeTheDocuments) {
+    struct Case {
+        const char* Name;
+        const char* Words;  // page words before the text
+        const char* Page;   // width height left right top bottom, in twips
+    } cases[] = {
+        {"document only", "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt720\\margb720",
+         "12240 15840 1440 1440 720 720"},
+        {"section margins",
+         "\\paperw11905\\paperh16837\\margl1440\\margr1440\\sectd\\margtsxn1853\\margbsxn1853\\marglsxn1133"
+         "\\margrsxn1133",
+         "11905 16837 1133 1133 1853 1853"},
+        {"section page size", "\\paperw12240\\paperh15840\\sectd\\pgwsxn15840\\pghsxn12240",
+         "15840 12240 1800 1800 1440 1440"},
+        {"a new section forgets the earlier one's",
+         "\\margl1000\\sectd\\marglsxn2000 a\\sect\\sectd\\margrsxn500", "12240 15840 1000 500 1440 1440"},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        Props->SetReadDocParameters(true);
+        ASSERT_TRUE(Load(std::string("{\\rtf1\\ansi") + c.Words + " x\\par}")) << c.Name;
+        TRVDocParameters* p = Doc->GetDocParameters(false);
+        ASSERT_NE(p, nullptr) << c.Name;
+        const double twips = 1440.0 / double(p->UnitsPerInch(p->Units));
+        std::string page;
+        for (TRVLength v : {p->PageWidth, p->PageHeight, p->LeftMargin, p->RightMargin, p->TopMargin, p->BottomMargin})
+            page += (page.empty() ? "" : " ") + std::to_string(std::lround(double(v) * twips));
+        EXPECT_EQ(page, c.Page) << c.Name;
     }
 }
 

@@ -156,6 +156,9 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PN("paperw", 12240, ipropPaperWidth), PN("paperh", 15840, ipropPaperHeight),
     PN("margl", 1800, ipropMarginL), PN("margr", 1800, ipropMarginR),
     PN("margt", 1440, ipropMarginT), PN("margb", 1440, ipropMarginB),
+    PN("pgwsxn", 12240, ipropSectPaperWidth), PN("pghsxn", 15840, ipropSectPaperHeight),
+    PN("marglsxn", 1800, ipropSectMarginL), PN("margrsxn", 1800, ipropSectMarginR),
+    PN("margtsxn", 1440, ipropSectMarginT), PN("margbsxn", 1440, ipropSectMarginB),
     PN("pgnstart", 1, ipropPageNumStart), FN("facingp", 1, ipropFacingPages),
     FN("margmirror", 1, ipropMirrorMargins), FN("landscape", 1, ipropLandscape),
     PN("viewscale", 100, ipropViewScale), PN("viewzk", 0, ipropViewZoomKind),
@@ -1538,6 +1541,12 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropMarginR: DP->SetRightMarginTw(Value); break;
     case ipropMarginT: DP->SetTopMarginTw(Value); break;
     case ipropMarginB: DP->SetBottomMarginTw(Value); break;
+    case ipropSectPaperWidth: SP->SetPaperWidthTw(Value); break;
+    case ipropSectPaperHeight: SP->SetPaperHeightTw(Value); break;
+    case ipropSectMarginL: SP->SetLeftMarginTw(Value); break;
+    case ipropSectMarginR: SP->SetRightMarginTw(Value); break;
+    case ipropSectMarginT: SP->SetTopMarginTw(Value); break;
+    case ipropSectMarginB: SP->SetBottomMarginTw(Value); break;
     case ipropPageNumStart: DP->SetPageNumberStart(Value); break;
     case ipropFacingPages: DP->SetFacingPages(true); break;
     case ipropMirrorMargins: DP->SetMirrorMargins(true); break;

@@ -462,6 +462,8 @@ private:
 
 // ---------------------------------------------------------------- section and document
 
+// A section's settings; its page size and margins are -1 where the section gives none (the
+// document's hold there).
 class TRVRTFSectionProperties : public rtl::TObject {
 public:
 #define RVRTF_SECTPROPS_FIELDS(X)                                  \
@@ -472,7 +474,13 @@ public:
     X(TRVRTFPageNumberType, PageNumberType, rtf_pntDecimal)        \
     X(Integer, HeaderYTw, 720)                                     \
     X(Integer, FooterYTw, 720)                                     \
-    X(bool, HasTitlePage, false)
+    X(bool, HasTitlePage, false)                                   \
+    X(Integer, PaperWidthTw, -1)                                   \
+    X(Integer, PaperHeightTw, -1)                                  \
+    X(Integer, LeftMarginTw, -1)                                   \
+    X(Integer, RightMarginTw, -1)                                  \
+    X(Integer, TopMarginTw, -1)                                    \
+    X(Integer, BottomMarginTw, -1)
     RVRTF_SECTPROPS_FIELDS(RVRTF_ACCESSORS)
 
     static constexpr Integer DefMarkerCount = 11;
