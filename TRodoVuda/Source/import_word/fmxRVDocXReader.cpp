@@ -199,6 +199,7 @@ TRVRTFRowProperties* TRVDocXReader::CurRowProps() {
 void TRVDocXReader::Clear() {
     TCustomRVMSWordReader::Clear();
     FParaCharsContext = -2;
+    FCellWidthTw = 0;
     FRunCache.clear();
     for (TRVRTFCharProperties* c : {FCurCharProperties.get(), FDefCharProperties.get(), FParaCharProperties.get()}) {
         c->Reset(0, -1);

@@ -326,6 +326,9 @@ private:
     // The table style and conditional-formatting flags of the cell whose content is read.
     TRVOOXMLTableStyle* FCurTableStyle = nullptr;
     TRVOOXMLCnfStyle FCurCnfStyle;
+    // The width of the cell whose content is read (twips), 0 outside tables: the width a table
+    // in it that gives no widths of its own is divided from.
+    Integer FCellWidthTw = 0;
     Integer FTableNesting = 0;
     Integer FTextBoxDepth = 0;
     std::vector<Integer> FHypertextFieldAt, FMergeFieldAt;
