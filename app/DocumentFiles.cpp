@@ -57,6 +57,8 @@ void TForm1::ResetDocument() {
     FEditor->SetBottomMargin(5);
     FEditor->SetBackgroundBitmap(nullptr);
     FEditor->SetBackgroundStyle(bsNoBitmap);
+    // The page size and margins of the previous file do not pass to the next document.
+    if (TRVDocParameters* params = FEditor->RVData->GetDocParameters(false)) params->Reset();
     // The editor's Clear also clears Modified, undo and redo.
     FEditor->Clear();
     FStyle->TextStyles()->Clear();

@@ -38,6 +38,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "fmx/ControlsQt.h"
 #include "fmx/SpellForms.h"
+#include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -501,6 +502,8 @@ void TForm1::FormCreate() {
         rvfoIgnoreUnknownCtrls, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero, rvfoSaveBinary,
         rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoLoadLayout,
         rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects, rvfoLoadDocObjects});
+    // RTF and DOCX files bring their page size and margins (kept for printing and saving back).
+    FEditor->RTFReadProperties()->SetReadDocParameters(true);
     // The tool bar above the editor, both in the window's client area.
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);

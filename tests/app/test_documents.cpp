@@ -1,12 +1,16 @@
 // The window's document commands: the save question before a document is replaced, failed
-// opens and saves, save as by extension, round trips through every format, the command line and
-// the keys the editor keeps inside the window.
+// opens and saves, save as by extension, round trips through every format, the command line,
+// the keys the editor keeps inside the window and the page settings files bring.
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AppTestUtil.h"
+#include "document/fmxRVDocParams.h"
 #include "fmx/ControlsQt.h"
+#include "import_word/fmxRVZip.h"
 
 using namespace apptest;
 
@@ -293,4 +297,70 @@ TEST(AppDocuments, DroppedFileOpens) {
     EXPECT_EQ(w.Dialogs->Questions.size(), 1u);
     EXPECT_EQ(DocText(form.Editor()), "dropped text");
     EXPECT_EQ(Caption(form), "dropped.txt - " + kBase);
+}
+
+// RTF and DOCX files open with their page size and margins (what printing and saving back use);
+// a document opened after them, or a new one, has the default page again.
+TEST(AppDocuments, PageSizeAndMarginsComeFromTheFile) {
+    // A DOCX package of one paragraph and a Letter page with the given margins.
+    auto docx = [] {
+        const std::string parts[][2] = {
+            {"[Content_Types].xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+             "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+            {"_rels/.rels",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+             "Target=\"word/document.xml\"/></Relationships>"},
+            {"word/document.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+             "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>page"
+             "</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"720\" "
+             "w:right=\"1080\" w:bottom=\"1440\" w:left=\"2160\" w:header=\"360\" w:footer=\"360\" w:gutter=\"0\"/>"
+             "</w:sectPr></w:body></w:document>"},
+        };
+        rtl::TBytesStream out;
+        TRVZipPacker zip;
+        zip.CreateZipInStream(&out);
+        for (const auto& p : parts) zip.Add(p[0], p[1].data(), Cardinal(p[1].size()));
+        zip.Close();
+        return out.Bytes();
+    };
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Page;  // width height left right top bottom, in twips
+    } cases[] = {
+        {"letter.rtf", "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl2160\\margr1080\\margt720\\margb1440 page\\par}",
+         "12240 15840 2160 1080 720 1440"},
+        {"letter.docx", docx(), "12240 15840 2160 1080 720 1440"},
+        // The default page: A4 with margins of 1.25 and 1 inch.
+        {"plain.txt", "page", "11906 16838 1800 1800 1440 1440"},
+        {"again.rtf", "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl2160\\margr1080\\margt720\\margb1440 page\\par}",
+         "12240 15840 2160 1080 720 1440"},
+        {"new document", "", "11906 16838 1800 1800 1440 1440"},
+    };
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    for (const auto& c : cases) {
+        if (c.Bytes.empty()) {
+            form.New();
+        } else {
+            const String file = w.Folders.Path(c.Name);
+            WriteBytes(file, c.Bytes);
+            form.DosyaAc(file);
+            ASSERT_TRUE(w.Dialogs->Errors.empty()) << c.Name << ": " << w.Dialogs->Errors[0];
+            EXPECT_EQ(DocText(form.Editor()), "page") << c.Name;
+        }
+        TRVDocParameters* p = form.Editor().DocParameters();
+        const double twips = 1440.0 / double(p->UnitsPerInch(p->Units));
+        std::string page;
+        for (TRVLength v : {p->PageWidth, p->PageHeight, p->LeftMargin, p->RightMargin, p->TopMargin, p->BottomMargin})
+            page += (page.empty() ? "" : " ") + std::to_string(std::lround(double(v) * twips));
+        EXPECT_EQ(page, c.Page) << c.Name;
+    }
 }

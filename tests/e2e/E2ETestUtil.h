@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Canvas.h"
+#include "import_word/fmxRVZip.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Classes.h"
@@ -40,6 +43,22 @@ inline std::string ReadFile(const std::string& Path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+// The bytes of a document: a file as stored, or a folder of DOCX parts packed as a package.
+inline std::string FileOrFolderBytes(const std::string& Path) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(Path)) return ReadFile(Path);
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& e : fs::recursive_directory_iterator(Path))
+        if (e.is_regular_file()) parts.emplace_back(fs::relative(e.path(), Path).generic_string(), ReadFile(e.path().string()));
+    std::sort(parts.begin(), parts.end());
+    rtl::TBytesStream out;
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&out);
+    for (const auto& [name, content] : parts) zip.Add(name, content.data(), Cardinal(content.size()));
+    zip.Close();
+    return out.Bytes();
 }
 
 // An image with a canvas in a scene: the canvas a control formats and paints with.

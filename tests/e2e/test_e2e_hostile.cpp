@@ -219,6 +219,7 @@ struct THostileCase {
     const char* Name;
     std::string (*Make)();
     const char* Kept = nullptr;  // text the document keeps when it opens
+    const char* Cells = nullptr;  // when set, the first table's cells: rows x columns and their texts
 };
 
 const THostileCase kHostile[] = {
@@ -230,7 +231,8 @@ const THostileCase kHostile[] = {
     {"RTF table nested 1000 deep", [] { return NestedTablesRTF(1000); }, "L1000"},
     {"DOCX table nested 1000 deep", [] { return NestedTablesDocx(1000); }},
     {"RTF table with a million column boundaries", MillionBoundariesRTF, "after"},
-    {"DOCX table with a million column boundaries", MillionBoundariesDocx, "after"},
+    // The grid's columns are one twip wide: the two cells keep a column each.
+    {"DOCX table with a million column boundaries", MillionBoundariesDocx, "after", "1x2 a|b"},
 };
 
 class E2EHostile : public ::testing::TestWithParam<THostileCase> {
@@ -261,6 +263,15 @@ TEST_P(E2EHostile, OpensOrFailsAndTheProcessSurvives) {
     if (ok && c.Kept) {
         const std::string text = DocumentText(viewer.RVData.get());
         EXPECT_NE(text.find(c.Kept), std::string::npos) << c.Name << ": the text after the hostile part is lost";
+    }
+    if (ok && c.Cells) {
+        auto* table = viewer.ItemCount() > 0 ? dynamic_cast<TRVTableItemInfo*>(viewer.RVData->GetItem(0)) : nullptr;
+        ASSERT_NE(table, nullptr) << c.Name;
+        std::string cells = std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount()) + " ";
+        for (Integer col = 0; col < table->ColCount(); ++col)
+            if (TRVTableCellData* cell = table->Rows()->Get(0)->Get(col))
+                cells += (col > 0 ? "|" : "") + DocumentText(cell->GetRVData());
+        EXPECT_EQ(cells, c.Cells) << c.Name;
     }
     if (!ok) {
         EXPECT_EQ(viewer.ItemCount(), 0) << c.Name << ": a failed load leaves the document cleared";

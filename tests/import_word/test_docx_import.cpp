@@ -309,6 +309,48 @@ TEST_F(DocxImport, ListTabAfterTheMarkerGivesTheTextStart) {
     }
 }
 
+// A level without fonts of its own draws its marker in the Normal style's font (the document
+// defaults' without one), not in no font at all; a level's own font is kept.
+TEST_F(DocxImport, AMarkerWithoutAFontTakesTheNormalStylesFont) {
+    struct Case {
+        const char* Name;
+        const char* Styles;    // the content of word/styles.xml, none when null
+        const char* LevelRPr;  // w:rPr of the level
+        const char* Font;      // the marker's font
+    } cases[] = {
+        {"Normal style's font",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Liberation Serif\"/></w:rPr></w:rPrDefault>"
+         "</w:docDefaults><w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+         "<w:rPr><w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/></w:rPr></w:style>",
+         "", "DejaVu Sans"},
+        {"document defaults' font",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Liberation Sans\"/></w:rPr></w:rPrDefault>"
+         "</w:docDefaults>",
+         "", "Liberation Sans"},
+        {"the level's own font",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Liberation Sans\"/></w:rPr></w:rPrDefault>"
+         "</w:docDefaults>",
+         "<w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr>", "Courier New"},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string numbering = docxtest::PartXml("w:numbering",
+            std::string("<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/>") +
+                c.LevelRPr + "</w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+        ASSERT_TRUE(Load(docxtest::BodyPackage(
+            "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+            "<w:r><w:t>Item</w:t></w:r></w:p>",
+            {{"word/numbering.xml", numbering}, {"word/styles.xml", docxtest::PartXml("w:styles", c.Styles)}})))
+            << c.Name;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << c.Name;
+        EXPECT_EQ(rtl::ToUTF8(Style->ListStyles()->Items(0)->Levels()->Items(0)->Font()->Name()), c.Font) << c.Name;
+    }
+}
+
 TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
     Props->SetSkipHiddenText(false);
     ASSERT_TRUE(Load(docxtest::BodyPackage(

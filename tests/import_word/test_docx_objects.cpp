@@ -325,6 +325,28 @@ TEST_F(DocxObjects, TableCases) {
           "Table kind=1 root=0 processed=0 -> 0\n"
           "EndParsing\n"
           "-> 0\n"},
+        {"tables without grids or widths: the outer one parts 6.25 inches, the inner one its cell",
+         "<w:tbl><w:tr><w:tc><w:p/></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc><w:tc><w:p/>"
+         "</w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>", "Table kind=0 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "Table kind=0 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "Table kind=4 root=0 processed=0 -> 0\n"
+          "  row row{NewCellProps=0 AssumedLastCell=0 cells[cell{RightBoundaryTw=1500} cell{RightBoundaryTw=3000} cell{RightBoundaryTw=4500}]}\n"
+          "Table kind=1 root=0 processed=0 -> 0\n"
+          "NewUnicodeText \"\" NewPara\n"
+          "Table kind=5 root=0 processed=0 -> 0\n"
+          "Table kind=4 root=0 processed=0 -> 0\n"
+          "  row row{NewCellProps=0 AssumedLastCell=0 cells[cell{RightBoundaryTw=4500} cell{RightBoundaryTw=9000}]}\n"
+          "Table kind=1 root=0 processed=0 -> 0\n"
+          "EndParsing\n"
+          "-> 0\n"},
         {"a text box in a cell (holding a table of its own) keeps the cell's records for what follows",
          "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r>"
          "<w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:10pt;height:10pt;\"><v:textbox>"

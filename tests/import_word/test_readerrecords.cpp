@@ -115,7 +115,8 @@ TEST(ReaderRecordDefaults, FreshRecords) {
     TRVRTFSectionProperties sect;
     EXPECT_EQ(DumpSect(&sect),
               "ColumnCount=1 SectionBreakType=4 PageNumberXTw=720 PageNumberYTw=720 PageNumberType=1 HeaderYTw=720 "
-              "FooterYTw=720 HasTitlePage=0");
+              "FooterYTw=720 HasTitlePage=0 PaperWidthTw=-1 PaperHeightTw=-1 LeftMarginTw=-1 RightMarginTw=-1 "
+              "TopMarginTw=-1 BottomMarginTw=-1");
     EXPECT_EQ(sect.FDefMarkerPropsList, nullptr);
 
     TRVRTFDocProperties doc;

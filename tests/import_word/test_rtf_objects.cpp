@@ -5,6 +5,7 @@
 // encapsulated HTML, list paragraphs written inside their marker text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -694,6 +695,107 @@ TEST_F(RTFObjectsImport, TextBoxesAnnouncedByTheReaderHoldTheirContent) {
         "  text s1 p0 para \"V\"\n"
         "text s1 p0 cont \"H\"\n");
     EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+}
+
+// A list tab (\jclisttab\tx, written in the level and in its paragraph), what follows the
+// marker (\levelfollow) and the indents give the text start LeftIndent + FirstIndent: a list tab
+// at or before the marker is passed over to the left indent; the other cases keep the stop.
+TEST_F(RTFObjectsImport, ListTabAfterTheMarkerGivesTheTextStart) {
+    struct Case {
+        const char* Name;
+        const char* Follow;   // \levelfollow of the level
+        const char* Tab;      // the list tab words of the level and of the paragraph
+        Integer TextStartTw;  // LeftIndent + FirstIndent in twips (the stop as read for a space or nothing)
+    } cases[] = {
+        {"list tab at 0 before a hanging marker", "\\levelfollow0", "\\jclisttab\\tx0", 680},
+        {"list tab at the marker's position", "\\levelfollow0", "\\jclisttab\\tx340", 680},
+        {"list tab between marker and left indent", "\\levelfollow0", "\\jclisttab\\tx500", 500},
+        {"list tab beyond the left indent", "\\levelfollow0", "\\jclisttab\\tx1000", 1000},
+        {"no list tab", "\\levelfollow0", "", 680},
+        {"space after the marker", "\\levelfollow1", "\\jclisttab\\tx0", 0},
+        {"nothing after the marker", "\\levelfollow2", "\\jclisttab\\tx0", 0},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0") +
+                         c.Follow + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-340\\li680" + c.Tab +
+                         "}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1\\fi-340\\li680" +
+                         c.Tab + " a\\par}"))
+            << c.Name;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << c.Name;
+        TRVListLevel* level = Style->ListStyles()->Items(0)->Levels()->Items(0);
+        EXPECT_EQ(level->LeftIndent(), Style->TwipsToUnits(680)) << c.Name;
+        EXPECT_EQ(level->MarkerIndent(), Style->TwipsToUnits(340)) << c.Name;
+        EXPECT_EQ(level->LeftIndent() + level->FirstIndent(), Style->TwipsToUnits(c.TextStartTw)) << c.Name;
+    }
+}
+
+// With ReadDocParameters the document gets the file's page size and margins: the section's own
+// (\pgwsxn, \marglsxn, ...) where it gives them, else the document's.
+TEST_F(RTFObjectsImport, PageSizeAndMarginsOfTheSectionStandBeforeTheDocuments) {
+    struct Case {
+        const char* Name;
+        const char* Words;  // page words before the text
+        const char* Page;   // width height left right top bottom, in twips
+    } cases[] = {
+        {"document only", "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt720\\margb720",
+         "12240 15840 1440 1440 720 720"},
+        {"section margins",
+         "\\paperw11905\\paperh16837\\margl1440\\margr1440\\sectd\\margtsxn1853\\margbsxn1853\\marglsxn1133"
+         "\\margrsxn1133",
+         "11905 16837 1133 1133 1853 1853"},
+        {"section page size", "\\paperw12240\\paperh15840\\sectd\\pgwsxn15840\\pghsxn12240",
+         "15840 12240 1800 1800 1440 1440"},
+        {"a new section forgets the earlier one's",
+         "\\margl1000\\sectd\\marglsxn2000 a\\sect\\sectd\\margrsxn500", "12240 15840 1000 500 1440 1440"},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        Props->SetReadDocParameters(true);
+        ASSERT_TRUE(Load(std::string("{\\rtf1\\ansi") + c.Words + " x\\par}")) << c.Name;
+        TRVDocParameters* p = Doc->GetDocParameters(false);
+        ASSERT_NE(p, nullptr) << c.Name;
+        const double twips = 1440.0 / double(p->UnitsPerInch(p->Units));
+        std::string page;
+        for (TRVLength v : {p->PageWidth, p->PageHeight, p->LeftMargin, p->RightMargin, p->TopMargin, p->BottomMargin})
+            page += (page.empty() ? "" : " ") + std::to_string(std::lround(double(v) * twips));
+        EXPECT_EQ(page, c.Page) << c.Name;
+    }
+}
+
+// A level without a font (\f) draws its marker in the document's default font (\deff), not in
+// the first font of the table; a level's own font is kept.
+TEST_F(RTFObjectsImport, AMarkerWithoutAFontTakesTheDefaultFont) {
+    struct Case {
+        const char* Name;
+        const char* Deff;   // the header's default font word
+        const char* Level;  // font words of the level
+        const char* Font;   // the marker's font
+    } cases[] = {
+        {"no font in the level: the default font", "\\deff1", "", "Liberation Sans"},
+        {"the level's own font", "\\deff1", "\\f2", "Courier New"},
+        {"no default font given: font 0", "", "", "Times New Roman"},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("{\\rtf1\\ansi") + c.Deff +
+                         "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Liberation Sans;}{\\f2\\fmodern Courier "
+                         "New;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}" +
+                         c.Level + "\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                                   "\\pard\\ls1\\fi-360\\li720 a\\par}"))
+            << c.Name;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << c.Name;
+        EXPECT_EQ(rtl::ToUTF8(Style->ListStyles()->Items(0)->Levels()->Items(0)->Font()->Name()), c.Font) << c.Name;
+    }
 }
 
 // An empty list paragraph that ends a cell keeps its marker, finished in its cell: the list

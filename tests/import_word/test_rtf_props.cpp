@@ -142,7 +142,8 @@ TEST(RTFProperties, SectionAndDocument) {
     rtl::TBytesStream Stream(std::string("{\\paperw11906\\paperh16838\\margl1134\\margr1000\\margt900\\margb800"
                                          "\\landscape\\facingp\\margmirror\\pgnstart5\\viewscale150\\viewzk2\\viewzk9"
                                          "\\widowctrl\\sftnrstpg\\sftnnalc\\saftnnruc"
-                                         "\\cols3\\sbkodd\\pgnucrm\\headery500\\footery600\\titlepg x}"));
+                                         "\\cols3\\sbkodd\\pgnucrm\\headery500\\footery600\\titlepg"
+                                         "\\pgwsxn12000\\pghsxn15000\\marglsxn700\\margrsxn710\\margtsxn720\\margbsxn730 x}"));
     TRVRTFSectionProperties Sect;
     Reader.OnNewText = [&](TCustomRVMSWordReader* S, const TRVAnsiString&, TRVRTFPosition) {
         Sect.Assign(S->CurSectProps());
@@ -173,6 +174,13 @@ TEST(RTFProperties, SectionAndDocument) {
     EXPECT_EQ(Sect.HeaderYTw(), 500);
     EXPECT_EQ(Sect.FooterYTw(), 600);
     EXPECT_TRUE(Sect.HasTitlePage());
+    // The section's own page: beside the document's, which stays.
+    EXPECT_EQ(Sect.PaperWidthTw(), 12000);
+    EXPECT_EQ(Sect.PaperHeightTw(), 15000);
+    EXPECT_EQ(Sect.LeftMarginTw(), 700);
+    EXPECT_EQ(Sect.RightMarginTw(), 710);
+    EXPECT_EQ(Sect.TopMarginTw(), 720);
+    EXPECT_EQ(Sect.BottomMarginTw(), 730);
 }
 
 TEST(RTFProperties, StyleSheet) {

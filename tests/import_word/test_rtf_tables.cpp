@@ -446,6 +446,49 @@ TEST_F(RTFTableImport, RowsWithBoundariesOfTheirOwnStayWithinTheColumnBound) {
     EXPECT_EQ(texts, expected);
 }
 
+// Boundaries closer than the tolerance: those of different rows share a column (rounding),
+// those of one row stay apart, each cell in a column of its own; a boundary repeated in one row
+// leaves its cell no column, and its text joins the cell before.
+TEST_F(RTFTableImport, BoundariesOfOneRowCloserThanTheToleranceKeepTheirCells) {
+    struct Case {
+        const char* Name;
+        const char* Rows;  // the rows of the table
+        const char* Want;  // rows x columns, then the cells' texts, "|" between cells, ";" between rows
+    } cases[] = {
+        {"one twip apart in one row", "\\trowd\\cellx1\\cellx2\\pard\\intbl a\\cell b\\cell\\row", "1x2 a|b"},
+        {"a cell one twip wide between others",
+         "\\trowd\\cellx1000\\cellx1001\\cellx3000\\pard\\intbl a\\cell b\\cell c\\cell\\row", "1x3 a|b|c"},
+        {"rows one twip apart share their columns",
+         "\\trowd\\cellx1000\\cellx3000\\pard\\intbl a\\cell b\\cell\\row"
+         "\\trowd\\cellx1001\\cellx3001\\pard\\intbl c\\cell d\\cell\\row",
+         "2x2 a|b;c|d"},
+        {"a boundary repeated in one row",
+         "\\trowd\\cellx1000\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell c\\cell\\row", "1x2 a b|c"},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("{\\rtf1\\ansi ") + c.Rows + "\\pard after\\par}")) << c.Name;
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(0));
+        ASSERT_NE(t, nullptr) << c.Name;
+        EXPECT_EQ(RVCheckTableGrid(t->Rows()), "") << c.Name;
+        std::string got = std::to_string(t->RowCount()) + "x" + std::to_string(t->ColCount()) + " ";
+        for (Integer r = 0; r < t->RowCount(); ++r) {
+            if (r > 0) got += ";";
+            for (Integer col = 0; col < t->ColCount(); ++col) {
+                if (col > 0) got += "|";
+                std::string texts;
+                if (TRVTableCellData* cell = t->Cells(r, col)) CollectTableTexts(cell, texts);
+                if (!texts.empty()) texts.pop_back();
+                got += texts;
+            }
+        }
+        EXPECT_EQ(got, c.Want) << c.Name;
+    }
+}
+
 TEST_F(RTFTableImport, CellsBeyondTheBoundAndWithoutDefinitionsKeepTheirText) {
     // 1,200 cells in a row defined with two: the row buffer stops at 1,000 cells, the later
     // cells' text joins the last one.

@@ -144,6 +144,10 @@ TEST(RTFText, CurrentCodePageRules) {
         {"charset 0", "{{\\fonttbl{\\f0\\fcharset0 A;}}\\ansicpg1251 x}", 0, 1252},
         {"charset 1 uses DefCharsetCodePage", "{{\\fonttbl{\\f0\\fcharset1 A;}}x}", 1253, 1253},
         {"no charset given is charset 1", "{{\\fonttbl{\\f0 A;}}x}", 874, 874},
+        {"charset 1 without DefCharsetCodePage: the document code page", "{\\ansicpg1253{\\fonttbl{\\f0\\fcharset1 A;}}x}", 0,
+         1253},
+        {"no charset given, no DefCharsetCodePage: the document code page", "{\\ansicpg1251{\\fonttbl{\\f0 A;}}x}", 0,
+         1251},
         {"charset 77", "{{\\fonttbl{\\f0\\fcharset77 A;}}x}", 0, 2},
         {"charset 300 counts as 77", "{{\\fonttbl{\\f0\\fcharset300 A;}}x}", 0, 2},
     };

@@ -433,9 +433,10 @@ void TRVDocXReader::ReadTableGrid(const TRVXMLNode& TblGrid, std::vector<Integer
 namespace {
 // A grid for a table written without one: as many columns as its widest row, each as wide as
 // the cell that fills it alone says (a cell spanning several columns shares its width), the
-// others equal parts of what the table's width leaves (6.25 inches without a width).
+// others equal parts of what the table's width leaves (without a width, of AvailableTw: the
+// cell the table is in, else 6.25 inches).
 void gridFromCells(const std::vector<TRVXMLNode>& Rows, const TRVOOXMLDefRowProperties* Table, Integer MaxColumns,
-                   std::vector<Integer>& Grid) {
+                   Integer AvailableTw, std::vector<Integer>& Grid) {
     std::vector<Integer> widths;
     for (const TRVXMLNode& tr : Rows) {
         std::vector<TRVXMLNode> cells;
@@ -461,7 +462,7 @@ void gridFromCells(const std::vector<TRVXMLNode>& Rows, const TRVOOXMLDefRowProp
         if (w > 0) given = clampAdd(given, w);
         else ++missing;
     }
-    Integer total = Table->BestWidth() > 0 ? Table->BestWidth() : 9000;
+    Integer total = Table->BestWidth() > 0 ? Table->BestWidth() : AvailableTw > 0 ? AvailableTw : 9000;
     const Integer rest = missing > 0 ? std::max<Integer>((total - given) / missing, 720) : 0;
     Grid.clear();
     Integer edge = 0;
@@ -499,7 +500,7 @@ void TRVDocXReader::ReadTable(const TRVXMLNode& Tbl) {
         }
         std::vector<TRVXMLNode> rows;
         collectChildren(Tbl, "w:tr", rows);
-        if (grid.empty()) gridFromCells(rows, table, MaxTableColumns, grid);
+        if (grid.empty()) gridFromCells(rows, table, MaxTableColumns, FCellWidthTw, grid);
         started = true;
         DoTable(rvf_tbl_TableStart);
         const Integer count = Integer(rows.size());
@@ -612,17 +613,22 @@ void TRVDocXReader::ReadTableCell(const TRVXMLNode& Tc, Integer& GridCol, TRVOOX
 
     TRVOOXMLTableStyle* savedStyle = FCurTableStyle;
     const TRVOOXMLCnfStyle savedFlags = FCurCnfStyle;
+    const Integer savedWidth = FCellWidthTw;
     FCurTableStyle = Style;
     FCurCnfStyle = flags;
+    FCellWidthTw = std::max<Integer>(
+        0, gridEdge(Grid, last, MaxTableColumns) - (GridCol > 0 ? gridEdge(Grid, GridCol - 1, MaxTableColumns) : 0));
     try {
         ReadBlockContent(Tc, false);
     } catch (...) {
         FCurTableStyle = savedStyle;
         FCurCnfStyle = savedFlags;
+        FCellWidthTw = savedWidth;
         throw;
     }
     FCurTableStyle = savedStyle;
     FCurCnfStyle = savedFlags;
+    FCellWidthTw = savedWidth;
     DoTable(rvf_tbl_CellEnd);
     GridCol = std::min<Integer>(GridCol + span, MaxTableColumns - 1);
     row = CurOOXMLRowProps();

@@ -199,6 +199,7 @@ TRVRTFRowProperties* TRVDocXReader::CurRowProps() {
 void TRVDocXReader::Clear() {
     TCustomRVMSWordReader::Clear();
     FParaCharsContext = -2;
+    FCellWidthTw = 0;
     FRunCache.clear();
     for (TRVRTFCharProperties* c : {FCurCharProperties.get(), FDefCharProperties.get(), FParaCharProperties.get()}) {
         c->Reset(0, -1);
@@ -1433,6 +1434,12 @@ void TRVDocXReader::GetFontFromCharProps(const TRVRTFCharProperties* ACharProps,
     // A package that names no font anywhere (no document defaults, no theme): the font Word
     // documents fall back to.
     FontName = u"Times New Roman";
+}
+
+void TRVDocXReader::GetDefaultMarkerFont(String& FontName, Byte& Charset) {
+    GetFontFromCharProps(FNormalStyleSheetEntry ? FNormalStyleSheetEntry->CharProps() : FDefCharProperties.get(), FontName,
+                         Charset);
+    Charset = 0;
 }
 
 String TRVDocXReader::GetMarkerFontName(const TRVRTFMarkerProperties* Marker) {

@@ -98,6 +98,8 @@ public:
     bool ReadFromFile(const String& AFileName) override;
     String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) override;
     Byte GetMarkerCharset(const TRVRTFMarkerProperties*) override { return 0; }
+    // The font of the Normal style (the document defaults without one).
+    void GetDefaultMarkerFont(String& FontName, Byte& Charset) override;
     // The base answer; when it is empty, the first of the ASCII, HANSI, EastAsia and CS names;
     // "Times New Roman" when the record names no font at all.
     void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName, Byte& Charset) override;
@@ -324,6 +326,9 @@ private:
     // The table style and conditional-formatting flags of the cell whose content is read.
     TRVOOXMLTableStyle* FCurTableStyle = nullptr;
     TRVOOXMLCnfStyle FCurCnfStyle;
+    // The width of the cell whose content is read (twips), 0 outside tables: the width a table
+    // in it that gives no widths of its own is divided from.
+    Integer FCellWidthTw = 0;
     Integer FTableNesting = 0;
     Integer FTextBoxDepth = 0;
     std::vector<Integer> FHypertextFieldAt, FMergeFieldAt;

@@ -156,6 +156,9 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PN("paperw", 12240, ipropPaperWidth), PN("paperh", 15840, ipropPaperHeight),
     PN("margl", 1800, ipropMarginL), PN("margr", 1800, ipropMarginR),
     PN("margt", 1440, ipropMarginT), PN("margb", 1440, ipropMarginB),
+    PN("pgwsxn", 12240, ipropSectPaperWidth), PN("pghsxn", 15840, ipropSectPaperHeight),
+    PN("marglsxn", 1800, ipropSectMarginL), PN("margrsxn", 1800, ipropSectMarginR),
+    PN("margtsxn", 1440, ipropSectMarginT), PN("margbsxn", 1440, ipropSectMarginB),
     PN("pgnstart", 1, ipropPageNumStart), FN("facingp", 1, ipropFacingPages),
     FN("margmirror", 1, ipropMirrorMargins), FN("landscape", 1, ipropLandscape),
     PN("viewscale", 100, ipropViewScale), PN("viewzk", 0, ipropViewZoomKind),
@@ -1538,6 +1541,12 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropMarginR: DP->SetRightMarginTw(Value); break;
     case ipropMarginT: DP->SetTopMarginTw(Value); break;
     case ipropMarginB: DP->SetBottomMarginTw(Value); break;
+    case ipropSectPaperWidth: SP->SetPaperWidthTw(Value); break;
+    case ipropSectPaperHeight: SP->SetPaperHeightTw(Value); break;
+    case ipropSectMarginL: SP->SetLeftMarginTw(Value); break;
+    case ipropSectMarginR: SP->SetRightMarginTw(Value); break;
+    case ipropSectMarginT: SP->SetTopMarginTw(Value); break;
+    case ipropSectMarginB: SP->SetBottomMarginTw(Value); break;
     case ipropPageNumStart: DP->SetPageNumberStart(Value); break;
     case ipropFacingPages: DP->SetFacingPages(true); break;
     case ipropMirrorMargins: DP->SetMirrorMargins(true); break;
@@ -2113,7 +2122,9 @@ void TRVRTFReader::DoUpdateMarker() {
 // ---------------------------------------------------------------- fonts and code pages
 
 // The code page of byte text in the current font: the document code page when the font is not
-// in the table, DefCharsetCodePage for the default charset 1, else the charset's code page.
+// in the table; for the default charset 1 (also a font without \fcharset) DefCharsetCodePage when
+// it is set, else the document code page (\ansicpg), as the writer meant; else the charset's
+// code page.
 // Which code page decodes what:
 // - document text: GetCurrentCodePage, per run (the builder converts);
 // - font, style and bookmark names, author, title, comments: CodePage;
@@ -2124,7 +2135,7 @@ TRVCodePage TRVRTFReader::GetCurrentCodePage() {
     Integer Index = CurCharProps()->FontIndex();
     if (Index < 0 || Index >= FFontTable->Count()) return FCodePage;
     Byte Charset = FFontTable->Items(Index)->Charset();
-    if (Charset == 1) return FDefCharsetCodePage;
+    if (Charset == 1) return FDefCharsetCodePage != 0 ? FDefCharsetCodePage : FCodePage;
     return RVCharsetToCodePage(Charset);
 }
 
@@ -2151,6 +2162,13 @@ String TRVRTFReader::GetMarkerFontName(const TRVRTFMarkerProperties* Marker) {
 Byte TRVRTFReader::GetMarkerCharset(const TRVRTFMarkerProperties* Marker) {
     Integer Index = std::max(Marker->FontIndex(), 0);
     return Index < FFontTable->Count() ? FFontTable->Items(Index)->Charset() : 1;
+}
+
+void TRVRTFReader::GetDefaultMarkerFont(String& FontName, Byte& Charset) {
+    const Integer Index = FontIndexOf(FRTFState->DefFontNumber, FRTFState->DefFontNumber);
+    if (Index < 0 || Index >= FFontTable->Count()) return TCustomRVMSWordReader::GetDefaultMarkerFont(FontName, Charset);
+    FontName = FFontTable->Items(Index)->Name();
+    Charset = FFontTable->Items(Index)->Charset();
 }
 
 bool TRVRTFReader::IsMarkerValid(const TRVRTFMarkerProperties* Marker) {

@@ -64,7 +64,8 @@ enum TRVRTFPropCode {
     ipropTitlePage, ipropSectBreak, ipropPageNumType, ipropPaperWidth, ipropPaperHeight,
     ipropMarginL, ipropMarginR, ipropMarginT, ipropMarginB, ipropPageNumStart, ipropFacingPages,
     ipropMirrorMargins, ipropLandscape, ipropViewScale, ipropViewZoomKind, ipropWidowCtrl,
-    ipropPage, ipropSpltPgPar,
+    ipropPage, ipropSpltPgPar, ipropSectPaperWidth, ipropSectPaperHeight, ipropSectMarginL, ipropSectMarginR,
+    ipropSectMarginT, ipropSectMarginB,
     // notes
     ipropFtnAlt, ipropChFtn, ipropFtnRestart, ipropFtnNumbering, ipropEndnoteNumbering,
     // tables
@@ -116,7 +117,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 425;
+inline constexpr Integer RVRTFSymbolCount = 431;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.
@@ -181,6 +182,8 @@ public:
     bool IsMarkerValid(const TRVRTFMarkerProperties* Marker) override;
     String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) override;
     Byte GetMarkerCharset(const TRVRTFMarkerProperties* Marker) override;
+    // The document's default font (\deff).
+    void GetDefaultMarkerFont(String& FontName, Byte& Charset) override;
     void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName,
                               Byte& Charset) override;
 

@@ -462,6 +462,8 @@ private:
 
 // ---------------------------------------------------------------- section and document
 
+// A section's settings; its page size and margins are -1 where the section gives none (the
+// document's hold there).
 class TRVRTFSectionProperties : public rtl::TObject {
 public:
 #define RVRTF_SECTPROPS_FIELDS(X)                                  \
@@ -472,7 +474,13 @@ public:
     X(TRVRTFPageNumberType, PageNumberType, rtf_pntDecimal)        \
     X(Integer, HeaderYTw, 720)                                     \
     X(Integer, FooterYTw, 720)                                     \
-    X(bool, HasTitlePage, false)
+    X(bool, HasTitlePage, false)                                   \
+    X(Integer, PaperWidthTw, -1)                                   \
+    X(Integer, PaperHeightTw, -1)                                  \
+    X(Integer, LeftMarginTw, -1)                                   \
+    X(Integer, RightMarginTw, -1)                                  \
+    X(Integer, TopMarginTw, -1)                                    \
+    X(Integer, BottomMarginTw, -1)
     RVRTF_SECTPROPS_FIELDS(RVRTF_ACCESSORS)
 
     static constexpr Integer DefMarkerCount = 11;
@@ -1312,6 +1320,12 @@ public:
     virtual bool IsMarkerValid(const TRVRTFMarkerProperties* Marker);
     virtual String GetMarkerFontName(const TRVRTFMarkerProperties* Marker) = 0;
     virtual Byte GetMarkerCharset(const TRVRTFMarkerProperties* Marker) = 0;
+    // The font of a list level that names none: the font the document's text takes where
+    // nothing else is said (empty when the reader has none).
+    virtual void GetDefaultMarkerFont(String& FontName, Byte& Charset) {
+        FontName.clear();
+        Charset = 1;
+    }
     // FontName := the record's FontName, Charset := 1.
     virtual void GetFontFromCharProps(const TRVRTFCharProperties* ACharProps, String& FontName, Byte& Charset);
     virtual bool IsCurHypertext() = 0;

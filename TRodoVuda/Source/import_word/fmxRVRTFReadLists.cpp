@@ -57,9 +57,18 @@ void TRVRTFReaderProperties::GetMarkerFont(const TRVRTFCustomMarkerProperties* M
     Byte& Charset) {
     FontName.clear();
     Charset = 1;
-    if (auto* level = dynamic_cast<const TRVRTFListLevel97*>(Marker); level && !level->FontName().empty()) {
-        FontName = level->FontName();
-        return;
+    if (auto* level = dynamic_cast<const TRVRTFListLevel97*>(Marker)) {
+        if (!level->FontName().empty()) {
+            FontName = level->FontName();
+            return;
+        }
+        // A level without a font of its own draws its marker in the font of the text, taken as
+        // the document's default font (RTF \deff, the DOCX Normal style), not in the first
+        // font of the file's table nor in no font at all.
+        if (level->FontIndex() < 0) {
+            Reader->GetDefaultMarkerFont(FontName, Charset);
+            if (!FontName.empty()) return;
+        }
     }
     if (auto* rtf = dynamic_cast<TRVRTFReader*>(Reader)) {
         const Integer index = std::max(Marker->FontIndex(), 0);
@@ -130,6 +139,17 @@ static TLevelText LegacyText(TRVRTFReaderProperties* Self, TRVRTFMarkerPropertie
 
 // ---------------------------------------------------------------- Word 97 lists
 
+// The list tab of a level, -1000 for none. A tab after the marker never goes back: a list tab at
+// or before the marker's position is passed over and the text goes on to the next stop, the
+// left indent of a hanging level, as when the level has no list tab. A level followed by a
+// space or by nothing keeps the stop as read.
+static Integer RTFListTabPosTw(const TRVRTFListLevel97* RL) {
+    if (RL->Follow() == rtf_lf_Tab && RL->TabPosTw() != -1000 &&
+        RL->TabPosTw() <= RL->LeftIndentTw() + RL->FirstIndentTw())
+        return -1000;
+    return RL->TabPosTw();
+}
+
 void TRVRTFReaderProperties::AssignListLevel97(TRVListLevel* Level, TRVRTFListLevel97* RL) {
     const TLevelText t = LevelText97(this, RL, FConvertSymbolFonts);
     Level->SetListType(t.ListType);
@@ -143,7 +163,8 @@ void TRVRTFReaderProperties::AssignListLevel97(TRVListLevel* Level, TRVRTFListLe
     font->SetFontSize(RL->FontSize());
     Level->SetLeftIndent(FRVStyle->TwipsToUnits(RL->LeftIndentTw()));
     Level->SetMarkerIndent(FRVStyle->TwipsToUnits(RL->FirstIndentTw()) + Level->LeftIndent());
-    Level->SetFirstIndent(RL->TabPosTw() == -1000 ? 0 : FRVStyle->TwipsToUnits(RL->TabPosTw()) - Level->LeftIndent());
+    const Integer tab = RTFListTabPosTw(RL);
+    Level->SetFirstIndent(tab == -1000 ? 0 : FRVStyle->TwipsToUnits(tab) - Level->LeftIndent());
     Level->SetStartFrom(RL->Start());
     TRVListLevelOptions options = Level->Options();
     if (RL->NoRestart()) options.Exclude(rvloLevelReset);
@@ -164,7 +185,8 @@ bool TRVRTFReaderProperties::ListLevelMatches97(TRVListLevel* Level, TRVRTFListL
     const TRVStyleLength left = FRVStyle->TwipsToUnits(RL->LeftIndentTw());
     if (Level->LeftIndent() != left || Level->MarkerIndent() != left + FRVStyle->TwipsToUnits(RL->FirstIndentTw()))
         return false;
-    if (Level->FirstIndent() != (RL->TabPosTw() == -1000 ? 0 : FRVStyle->TwipsToUnits(RL->TabPosTw()) - left))
+    const Integer tab = RTFListTabPosTw(RL);
+    if (Level->FirstIndent() != (tab == -1000 ? 0 : FRVStyle->TwipsToUnits(tab) - left))
         return false;
     if (Level->HasNumbering()) {
         if (Level->StartFrom() != RL->Start()) return false;
@@ -389,6 +411,11 @@ void TRVRTFReaderProperties::HandleUpdateMarker(TRVUpdateMarkerParts Parts) {
                     const Integer X = para->BiDiMode() == rtf_bidi_RTL ? para->RightIndentTw() : para->LeftIndentTw();
                     V->SetMarkerIndent(FRVStyle->TwipsToUnits(X + para->FirstIndentTw()));
                     V->SetLeftIndent(FRVStyle->TwipsToUnits(X));
+                    // The paragraph's list tab follows the level's rule: one at or before the
+                    // marker is passed over (see RTFListTabPosTw).
+                    if (RL->Follow() == rtf_lf_Tab && para->MarkerTabTw() != -1000 &&
+                        para->MarkerTabTw() <= X + para->FirstIndentTw())
+                        para->SetMarkerTabTw(-1000);
                     if (para->FirstIndentTw() < 0 && para->MarkerTabTw() == -1000) para->SetMarkerTabTw(X);
                     LastMarkerFirstIndent = para->MarkerTabTw() == -1000
                                                 ? D + V->MarkerIndent() - V->LeftIndent()

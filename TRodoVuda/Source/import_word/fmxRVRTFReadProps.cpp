@@ -423,12 +423,16 @@ void TRVRTFReaderProperties::HandleEndParsing() {
     TRVRTFDocProperties* doc = Reader->DocProps();
     if (FReadDocParameters && doc) {
         if (TRVDocParameters* p = RVData->GetAbsoluteRootData()->GetDocParameters(true)) {
-            p->PageWidth = p->FromTwips(doc->PaperWidthTw());
-            p->PageHeight = p->FromTwips(doc->PaperHeightTw());
-            p->LeftMargin = p->FromTwips(doc->LeftMarginTw());
-            p->RightMargin = p->FromTwips(doc->RightMarginTw());
-            p->TopMargin = p->FromTwips(doc->TopMarginTw());
-            p->BottomMargin = p->FromTwips(doc->BottomMarginTw());
+            // The section's own page size and margins (\pgwsxn, \marglsxn, ...) stand before
+            // the document's: they are what the section is laid out with.
+            const TRVRTFSectionProperties* sect = Reader->CurSectProps();
+            auto pick = [](Integer SectionTw, Integer DocumentTw) { return SectionTw >= 0 ? SectionTw : DocumentTw; };
+            p->PageWidth = p->FromTwips(pick(sect ? sect->PaperWidthTw() : -1, doc->PaperWidthTw()));
+            p->PageHeight = p->FromTwips(pick(sect ? sect->PaperHeightTw() : -1, doc->PaperHeightTw()));
+            p->LeftMargin = p->FromTwips(pick(sect ? sect->LeftMarginTw() : -1, doc->LeftMarginTw()));
+            p->RightMargin = p->FromTwips(pick(sect ? sect->RightMarginTw() : -1, doc->RightMarginTw()));
+            p->TopMargin = p->FromTwips(pick(sect ? sect->TopMarginTw() : -1, doc->TopMarginTw()));
+            p->BottomMargin = p->FromTwips(pick(sect ? sect->BottomMarginTw() : -1, doc->BottomMarginTw()));
             p->ZoomPercent = doc->ViewScale();
             p->FacingPages = doc->FacingPages();
             switch (doc->ZoomKind()) {
@@ -441,7 +445,7 @@ void TRVRTFReaderProperties::HandleEndParsing() {
             p->Title = doc->Title();
             p->Comments = doc->Comments();
             p->Orientation = doc->Landscape() ? rvpoLandscape : rvpoPortrait;
-            if (TRVRTFSectionProperties* sect = Reader->CurSectProps()) {
+            if (sect) {
                 if (sect->FooterYTw() >= 0) p->FooterY = p->FromTwips(sect->FooterYTw());
                 if (sect->HeaderYTw() >= 0) p->HeaderY = p->FromTwips(sect->HeaderYTw());
                 p->TitlePage = sect->HasTitlePage();

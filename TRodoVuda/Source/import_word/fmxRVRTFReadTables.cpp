@@ -68,6 +68,8 @@ public:
     String BookmarkName;
     // The sorted column boundaries in twips: grid column i lies between boundaries i and i + 1.
     std::vector<Integer> HRules;
+    // For each boundary of HRules, the row that added it.
+    std::vector<Integer> HRuleRows;
     std::unique_ptr<TRVTableItemInfo> table;
     std::unique_ptr<TRVTableItemInfo> lastrow;
     std::vector<TImportedRow> Rows;
@@ -93,13 +95,20 @@ public:
     bool Hidden = true;
     bool PageBreakBefore = false;
 
-    // Adds a boundary unless one lies within the tolerance or the column bound is reached (the
-    // boundary then snaps to the nearest kept one when the grid is built).
-    void AddBoundary(Integer X) {
-        auto it = std::lower_bound(HRules.begin(), HRules.end(), X - BoundaryTolerance);
-        if (it != HRules.end() && *it <= X + BoundaryTolerance) return;
+    // Adds a boundary of row Row unless the same one is there, one of another row lies within
+    // the tolerance (rows that differ by rounding share their columns) or the column bound is
+    // reached; the boundary then snaps to the nearest kept one when the grid is built. Boundaries
+    // of one row that close to each other are kept apart: each is the edge of a cell of its own.
+    void AddBoundary(Integer X, Integer Row) {
+        const auto near = std::lower_bound(HRules.begin(), HRules.end(), X - BoundaryTolerance);
+        for (auto it = near; it != HRules.end() && *it <= X + BoundaryTolerance; ++it) {
+            const size_t i = size_t(it - HRules.begin());
+            if (*it == X || i >= HRuleRows.size() || HRuleRows[i] != Row) return;
+        }
         if (static_cast<Integer>(HRules.size()) > RVImportMaxTableCols) return;
-        HRules.insert(it, X);
+        const auto at = std::lower_bound(HRules.begin(), HRules.end(), X);
+        if (HRuleRows.size() == HRules.size()) HRuleRows.insert(HRuleRows.begin() + (at - HRules.begin()), Row);
+        HRules.insert(at, X);
     }
     // The index of the kept boundary nearest to X.
     Integer FindBoundary(Integer X) const {
@@ -362,12 +371,13 @@ void TRVRTFReaderProperties::FinishTableRow() {
     // A left edge right of the first cell's right boundary is taken as just left of it.
     if (cells->Count() > 0 && Int64(p->LeftTw()) > Int64(cells->Items(0)->RightBoundaryTw()) + BoundaryTolerance)
         p->SetLeftTw(cells->Items(0)->RightBoundaryTw() - 10);
-    ti->AddBoundary(p->LeftTw());
+    const Integer rowIndex = Integer(ti->Rows.size());
+    ti->AddBoundary(p->LeftTw(), rowIndex);
     // The right boundary of a cell that a next cell continues (horizontal merge) is no column
     // boundary.
     for (Integer k = 0; k < cells->Count(); ++k)
         if (k + 1 >= cells->Count() || cells->Items(k + 1)->HMerge() != rtf_cm_Merged)
-            ti->AddBoundary(cells->Items(k)->RightBoundaryTw());
+            ti->AddBoundary(cells->Items(k)->RightBoundaryTw(), rowIndex);
     ti->Rows.push_back(std::move(row));
 }
 
@@ -715,6 +725,7 @@ void TTableGridBuilder::Build() {
         for (Int64 i = 0; i <= maxCols; ++i) kept.push_back(H[static_cast<size_t>(i * last / maxCols)]);
         kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
         H = std::move(kept);
+        ti->HRuleRows.clear();  // no longer in step with the boundaries
     }
     NCols = Integer(H.size()) - 1;
     T->Rows()->Reset(Integer(nRows), NCols);
