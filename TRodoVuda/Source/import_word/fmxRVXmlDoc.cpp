@@ -3,9 +3,6 @@
 #include <pugixml.hpp>
 
 #include <sys/mman.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -491,37 +488,6 @@ inline bool SameName(const char* QName, std::string_view Name) {
     return std::strncmp(QName, Name.data(), Name.size()) == 0 && QName[Name.size()] == '\0';
 }
 
-// UTF-8 text of the document as UTF-16. Most text is plain ASCII: it is widened in one pass into
-// a string of its final length; anything else goes through the lenient decoder (the result is
-// the same either way).
-TRVUnicodeString DecodeXMLUtf8Text(std::string_view Utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(Utf8.data());
-    const size_t n = Utf8.size();
-    // Eight bytes at a time: any byte with its high bit set means a multi-byte sequence.
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if (word & 0x8080808080808080ull) return rtl::UTF8DecodeLenient(Utf8);
-    }
-    for (; i < n; ++i)
-        if (p[i] & 0x80) return rtl::UTF8DecodeLenient(Utf8);
-    TRVUnicodeString out(n, u'\0');
-    char16_t* d = out.data();
-    i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, each widened by interleaving with zero bytes.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-#endif
-    for (; i < n; ++i) d[i] = char16_t(p[i]);
-    return out;
-}
-
 }  // namespace
 
 // A node of the same document shares this handle's hold on it (no look-up of the document's
@@ -574,7 +540,7 @@ TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node) {
 TRVUnicodeString RVGetXMLAttrA(const TRVXMLNode& Node, std::string_view Name) {
     if (!Node) return {};
     for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); a; a = a.next_attribute())
-        if (Name == a.name()) return DecodeXMLUtf8Text(a.value());
+        if (Name == a.name()) return rtl::UTF8DecodeLenient(a.value());
     return {};
 }
 
@@ -601,7 +567,7 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
         pugi::xml_node only = start.first_child();
         if (!only) return {};
         if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-            return DecodeXMLUtf8Text(only.value());
+            return rtl::UTF8DecodeLenient(only.value());
     }
     std::string text;
     // Pre-order walk of the subtree without recursion.
@@ -616,7 +582,7 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
         if (cur == start) break;
         cur = cur.next_sibling();
     }
-    return DecodeXMLUtf8Text(text);
+    return rtl::UTF8DecodeLenient(text);
 }
 
 std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node) {
