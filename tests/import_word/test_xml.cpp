@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import_word/fmxRVXmlDoc.h"
 #include "foundation/fmxRVClasses.h"
@@ -67,6 +68,20 @@ TEST(XmlDom, ChildLookupByNameAndNamespace) {
         else EXPECT_EQ(RVGetXMLAttr(n, u"id"), c.WantId) << rtl::ToUTF8(c.Name);
     }
     EXPECT_FALSE(RVFindXMLChild(TRVXMLNode(), u"w:body", u""));
+    // All the names at once, in one pass over the children, in each namespace: every name finds
+    // what it finds alone (the same name twice included; a match of one name does not end the
+    // search for the others).
+    std::vector<std::string> utf8;
+    for (const Case& c : cases) utf8.push_back(rtl::ToUTF8(c.Name));
+    const std::vector<std::string_view> names(utf8.begin(), utf8.end());
+    for (const char16_t* ns : {MainNS, u"", DrawingNS}) {
+        std::vector<TRVXMLNode> found(names.size(), body);
+        RVFindXMLChildrenA(body, names, rtl::ToUTF8(ns), found);
+        for (size_t k = 0; k < names.size(); ++k)
+            EXPECT_TRUE(found[k] == RVFindXMLChild(body, cases[k].Name, ns)) << utf8[k] << " in " << rtl::ToUTF8(ns);
+        RVFindXMLChildrenA(TRVXMLNode(), names, rtl::ToUTF8(ns), found);
+        for (const TRVXMLNode& n : found) EXPECT_FALSE(n);
+    }
 }
 
 TEST(XmlDom, AttributesMissingAndEmptyReadEmpty) {

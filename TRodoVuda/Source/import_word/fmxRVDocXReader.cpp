@@ -925,8 +925,11 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
 }
 
 void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
-    TRVXMLNode rPr = child(R, "w:rPr");
-    if (!rPr) {
+    ReadRun_ResolveRunPropertiesFrom(child(R, "w:rPr"));
+}
+
+void TRVDocXReader::ReadRun_ResolveRunPropertiesFrom(const TRVXMLNode& RPr) {
+    if (!RPr) {
         FCurCharProperties->Assign(FParaCharProperties.get());
         FCurCharProperties->SetStyleSheetIndex(-1);
         return;
@@ -936,7 +939,7 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
     // while the parts with text are read).
     const bool cached = FParaCharsContext >= -1;
     if (cached) {
-        RVGetXMLSubtreeKey(rPr, FRunKey);
+        RVGetXMLSubtreeKey(RPr, FRunKey);
         FRunKey.append(reinterpret_cast<const char*>(&FParaCharsContext), sizeof FParaCharsContext);
         if (auto it = FRunCache.find(FRunKey); it != FRunCache.end()) {
             FCurCharProperties->Assign(it->second.get());
@@ -946,13 +949,13 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
     // Resolved from the paragraph's characters (a remembered resolution replaces them whole).
     FCurCharProperties->Assign(FParaCharProperties.get());
     Integer index = -1;
-    if (TRVXMLNode rStyle = child(rPr, "w:rStyle")) {
+    if (TRVXMLNode rStyle = child(RPr, "w:rStyle")) {
         index = OOXMLStyleSheet()->GetCharEntry(RVGetOOXMLVal(rStyle));
         if (index >= 0) OOXMLStyleSheet()->ApplyToChars(index, FCurCharProperties.get());
     }
     FCurCharProperties->SetStyleSheetIndex(index);
     TOOXMLTextProps discarded;
-    ReadRunProperties(FCurCharProperties.get(), rPr, discarded);
+    ReadRunProperties(FCurCharProperties.get(), RPr, discarded);
     if (!cached) return;
     // Bounded: a document of ever new formattings does not keep them all.
     if (FRunCache.size() >= 4096) FRunCache.clear();
@@ -1183,15 +1186,20 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
         ReadCollectedRun(R, Position);
         return;
     }
-    if (TRVXMLNode fldChar = child(R, "w:fldChar")) {
+    // The field character and the run's properties, found in one pass over the run.
+    static constexpr std::string_view names[] = {"w:fldChar", "w:rPr"};
+    TRVXMLNode found[2];
+    RVFindXMLChildrenA(R, names, W, found);
+    if (const TRVXMLNode& fldChar = found[0]) {
         ReadFieldChar(fldChar, R, Position);
         return;
     }
+    const TRVXMLNode& rPr = found[1];
     switch (GetCurFieldState()) {
         case fsInstruction:
             // The instruction's formatting is the field's: a field handled at its separator or
             // end reports its result with it.
-            ReadRun_ResolveRunProperties(R);
+            ReadRun_ResolveRunPropertiesFrom(rPr);
             for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling())
                 if (isElement(c) && qname(c) == "w:instrText") AppendToFieldCode(RVGetXMLText(c));
             return;
@@ -1199,7 +1207,7 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
         case fsSkipped: return;
         default: break;
     }
-    if (Resolve) ReadRun_ResolveRunProperties(R);
+    if (Resolve) ReadRun_ResolveRunPropertiesFrom(rPr);
     ReadRunContent(R, Position);
 }
 

@@ -484,8 +484,18 @@ struct TRVXMLNodeAccess {
 namespace {
 
 // True when the NUL-terminated QName is exactly Name (no length of QName computed first).
+// Compared in line: names are short, and most differ in their first characters.
 inline bool SameName(const char* QName, std::string_view Name) {
-    return std::strncmp(QName, Name.data(), Name.size()) == 0 && QName[Name.size()] == '\0';
+    for (size_t i = 0; i < Name.size(); ++i)
+        if (QName[i] != Name[i] || QName[i] == '\0') return false;
+    return QName[Name.size()] == '\0';
+}
+
+// The local part of a QName: after its first colon, or the whole name.
+inline const char* LocalPartOf(const char* QName) {
+    for (const char* p = QName; *p; ++p)
+        if (*p == ':') return p + 1;
+    return QName;
 }
 
 }  // namespace
@@ -513,19 +523,48 @@ Integer TRVXMLNode::ChildCount() const {
     return n;
 }
 
+namespace {
+
+// True when the element's qualified name, or its local name, is Name.
+inline bool NamedAs(const char* QName, std::string_view Name) {
+    if (SameName(QName, Name)) return true;
+    const char* local = LocalPartOf(QName);
+    return local != QName && SameName(local, Name);
+}
+
+}  // namespace
+
 TRVXMLNode RVFindXMLChildA(const TRVXMLNode& Node, std::string_view Name, std::string_view NamespaceURI) {
     if (!Node) return {};
     for (pugi::xml_node c = node(Node.Raw()).first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const char* qname = c.name();
-        if (!SameName(qname, Name)) {
-            const char* colon = std::strchr(qname, ':');
-            if (!colon || !SameName(colon + 1, Name)) continue;
-        }
+        if (!NamedAs(c.name(), Name)) continue;
         if (!NamespaceURI.empty() && Node.Document()->NamespaceOf(c.internal_object()) != NamespaceURI) continue;
         return TRVXMLNodeAccess::Same(Node, c.internal_object());
     }
     return {};
+}
+
+void RVFindXMLChildrenA(const TRVXMLNode& Node, std::span<const std::string_view> Names,
+                        std::string_view NamespaceURI, std::span<TRVXMLNode> Found) {
+    const size_t count = std::min(Names.size(), Found.size());
+    for (size_t k = 0; k < count; ++k) Found[k] = {};
+    if (!Node) return;
+    size_t left = count;
+    for (pugi::xml_node c = node(Node.Raw()).first_child(); c && left > 0; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* qname = c.name();
+        // The namespace is looked up once a name matches, and only once for the child.
+        int inNamespace = -1;
+        for (size_t k = 0; k < count; ++k) {
+            if (Found[k] || !NamedAs(qname, Names[k])) continue;
+            if (inNamespace < 0)
+                inNamespace = NamespaceURI.empty() || Node.Document()->NamespaceOf(c.internal_object()) == NamespaceURI;
+            if (!inNamespace) continue;
+            Found[k] = TRVXMLNodeAccess::Same(Node, c.internal_object());
+            --left;
+        }
+    }
 }
 
 TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, const TRVUnicodeString& NamespaceURI) {
