@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Failures.h"
+#include "rtl/CharSearch.h"
 #include "rtl/SysUtils.h"
 
 TRVDocXMathConverter RVDocXMathConverter;
@@ -1217,7 +1218,7 @@ void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position
         const std::string_view name = qname(c);
         if (name == "w:t") {
             const S text = RVGetXMLText(c);
-            if (text.find(u'\t') == S::npos) {
+            if (rtl::FindChar16(text, u'\t') == S::npos) {
                 if (!text.empty() || Position != rtf_ts_ContinuePara) NewText(text, Position);
                 continue;
             }
