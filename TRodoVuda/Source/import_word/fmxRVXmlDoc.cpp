@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -21,7 +23,12 @@ namespace {
 
 using pugi::xml_node_struct;
 
-inline pugi::xml_node node(xml_node_struct* p) { return pugi::xml_node(p); }
+// pugixml's node handle holds the node's pointer and nothing else, yet the library defines even
+// its constructor and its test for nil out of line: on the hot paths handles and pointers are
+// converted without those calls.
+static_assert(sizeof(pugi::xml_node) == sizeof(xml_node_struct*) && std::is_trivially_copyable_v<pugi::xml_node>);
+inline pugi::xml_node node(xml_node_struct* p) { return std::bit_cast<pugi::xml_node>(p); }
+inline xml_node_struct* raw(pugi::xml_node n) { return std::bit_cast<xml_node_struct*>(n); }
 
 inline std::string_view prefixOf(const char* QName) {
     const char* colon = std::strchr(QName, ':');
@@ -356,7 +363,7 @@ struct TRVXMLDocument::TImpl {
             size_t depth = 1;
             pugi::xml_node n = root;
             for (;;) {
-                if (pugi::xml_node c = n.first_child()) {
+                if (pugi::xml_node c = n.first_child(); raw(c)) {
                     n = c;
                     if (++depth > size_t(RVXMLMaxDepth) && n.type() == pugi::node_element)
                         throw ERVXMLError("XML elements nest too deep");
@@ -365,7 +372,7 @@ struct TRVXMLDocument::TImpl {
                 // Up to the nearest node with a next sibling, never past the document element.
                 for (;;) {
                     if (depth == 1) return;
-                    if (pugi::xml_node next = n.next_sibling()) {
+                    if (pugi::xml_node next = n.next_sibling(); raw(next)) {
                         n = next;
                         break;
                     }
@@ -504,7 +511,7 @@ inline const char* LocalPartOf(const char* QName) {
 // own reference, which every step of a walk would cost).
 TRVXMLNode TRVXMLNode::NextSibling() const {
     if (!FNode) return {};
-    xml_node_struct* next = node(FNode).next_sibling().internal_object();
+    xml_node_struct* next = raw(node(FNode).next_sibling());
     if (!next) return {};
     return TRVXMLNode(FDoc, next);
 }
@@ -536,11 +543,11 @@ inline bool NamedAs(const char* QName, std::string_view Name) {
 
 TRVXMLNode RVFindXMLChildA(const TRVXMLNode& Node, std::string_view Name, std::string_view NamespaceURI) {
     if (!Node) return {};
-    for (pugi::xml_node c = node(Node.Raw()).first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = node(Node.Raw()).first_child(); raw(c); c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
         if (!NamedAs(c.name(), Name)) continue;
-        if (!NamespaceURI.empty() && Node.Document()->NamespaceOf(c.internal_object()) != NamespaceURI) continue;
-        return TRVXMLNodeAccess::Same(Node, c.internal_object());
+        if (!NamespaceURI.empty() && Node.Document()->NamespaceOf(raw(c)) != NamespaceURI) continue;
+        return TRVXMLNodeAccess::Same(Node, raw(c));
     }
     return {};
 }
@@ -551,7 +558,7 @@ void RVFindXMLChildrenA(const TRVXMLNode& Node, std::span<const std::string_view
     for (size_t k = 0; k < count; ++k) Found[k] = {};
     if (!Node) return;
     size_t left = count;
-    for (pugi::xml_node c = node(Node.Raw()).first_child(); c && left > 0; c = c.next_sibling()) {
+    for (pugi::xml_node c = node(Node.Raw()).first_child(); raw(c) && left > 0; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
         const char* qname = c.name();
         // The namespace is looked up once a name matches, and only once for the child.
@@ -559,9 +566,9 @@ void RVFindXMLChildrenA(const TRVXMLNode& Node, std::span<const std::string_view
         for (size_t k = 0; k < count; ++k) {
             if (Found[k] || !NamedAs(qname, Names[k])) continue;
             if (inNamespace < 0)
-                inNamespace = NamespaceURI.empty() || Node.Document()->NamespaceOf(c.internal_object()) == NamespaceURI;
+                inNamespace = NamespaceURI.empty() || Node.Document()->NamespaceOf(raw(c)) == NamespaceURI;
             if (!inNamespace) continue;
-            Found[k] = TRVXMLNodeAccess::Same(Node, c.internal_object());
+            Found[k] = TRVXMLNodeAccess::Same(Node, raw(c));
             --left;
         }
     }
@@ -573,7 +580,7 @@ TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, 
 
 TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node) {
     if (!Node) return {};
-    return TRVXMLNodeAccess::Same(Node, node(Node.Raw()).first_child().internal_object());
+    return TRVXMLNodeAccess::Same(Node, raw(node(Node.Raw()).first_child()));
 }
 
 TRVUnicodeString RVGetXMLAttrA(const TRVXMLNode& Node, std::string_view Name) {
@@ -604,8 +611,8 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
     // The usual case (an element holding one piece of text) is decoded without gathering.
     if (start.type() == pugi::node_element) {
         pugi::xml_node only = start.first_child();
-        if (!only) return {};
-        if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+        if (!raw(only)) return {};
+        if (!raw(only.next_sibling()) && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
             return rtl::UTF8DecodeLenient(only.value());
     }
     std::string text;
@@ -671,14 +678,14 @@ void RVGetXMLSubtreeKey(const TRVXMLNode& Node, std::string& Key) {
         } else {
             put(cur.value());
         }
-        if (pugi::xml_node c = cur.first_child()) {
+        if (pugi::xml_node c = cur.first_child(); raw(c)) {
             cur = c;
             continue;
         }
         for (;;) {
             Key += ')';
-            if (cur == start) return;
-            if (pugi::xml_node next = cur.next_sibling()) {
+            if (raw(cur) == raw(start)) return;
+            if (pugi::xml_node next = cur.next_sibling(); raw(next)) {
                 cur = next;
                 break;
             }
