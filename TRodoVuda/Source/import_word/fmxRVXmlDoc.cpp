@@ -29,6 +29,10 @@ using pugi::xml_node_struct;
 static_assert(sizeof(pugi::xml_node) == sizeof(xml_node_struct*) && std::is_trivially_copyable_v<pugi::xml_node>);
 inline pugi::xml_node node(xml_node_struct* p) { return std::bit_cast<pugi::xml_node>(p); }
 inline xml_node_struct* raw(pugi::xml_node n) { return std::bit_cast<xml_node_struct*>(n); }
+// The same for an attribute handle: true when it stands for an attribute.
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) != nullptr; }
 
 inline std::string_view prefixOf(const char* QName) {
     const char* colon = std::strchr(QName, ':');
@@ -303,7 +307,7 @@ struct TRVXMLDocument::TImpl {
 
         auto enter = [&](xml_node_struct* e) {
             const size_t before = declared.size();
-            for (pugi::xml_attribute a = node(e).first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute a = node(e).first_attribute(); present(a); a = a.next_attribute()) {
                 const char* n = a.name();
                 // Most attributes are not declarations: one character tells.
                 if (n[0] != 'x') continue;
@@ -585,14 +589,14 @@ TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node) {
 
 TRVUnicodeString RVGetXMLAttrA(const TRVXMLNode& Node, std::string_view Name) {
     if (!Node) return {};
-    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); present(a); a = a.next_attribute())
         if (Name == a.name()) return rtl::UTF8DecodeLenient(a.value());
     return {};
 }
 
 bool RVHasXMLAttr(const TRVXMLNode& Node, std::string_view Name) {
     if (!Node) return false;
-    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); present(a); a = a.next_attribute())
         if (Name == a.name()) return true;
     return false;
 }
@@ -670,7 +674,7 @@ void RVGetXMLSubtreeKey(const TRVXMLNode& Node, std::string& Key) {
         Key += char('0' + int(type));
         if (type == pugi::node_element) {
             put(cur.name());
-            for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute a = cur.first_attribute(); present(a); a = a.next_attribute()) {
                 Key += '=';
                 put(a.name());
                 put(a.value());
