@@ -168,6 +168,25 @@ TEST(XmlDom, NamesNamespacesAndNodeKinds) {
     EXPECT_EQ(plain.Parent(), Body(d));
 }
 
+// The element test and name in one call: the qualified name of elements, "" for white space,
+// text, CDATA and nil.
+TEST(XmlDom, ElementNamesOfChildrenInOneCall) {
+    auto d = RVLoadXMLDocumentFromBytes(Doc);
+    auto names = [](const TRVXMLNode& Parent) {
+        std::string dump;
+        for (TRVXMLNode c = RVGetXMLFirstChild(Parent); c; c = c.NextSibling())
+            dump += std::string(RVGetXMLElementNameA(c)) + "|";
+        return dump;
+    };
+    EXPECT_EQ(names(Body(d)), "|a:tbl||w:tbl||w:tbl||w:p||x:other||plain||");
+    TRVXMLNode p = RVFindXMLChild(Body(d), u"w:p", MainNS);
+    TRVXMLNode r = RVFindXMLChild(p, u"w:r", MainNS);
+    EXPECT_EQ(names(p), "w:pPr|w:r|");
+    EXPECT_EQ(names(r), "w:t|w:t|");
+    EXPECT_EQ(names(RVFindXMLChild(r, u"w:t", MainNS).NextSibling()), "|||");  // text, CDATA, text
+    EXPECT_EQ(RVGetXMLElementNameA(TRVXMLNode()), "");
+}
+
 TEST(XmlDom, NodeHandlesKeepTheirDocumentAlive) {
     TRVXMLNode t;
     {

@@ -32,6 +32,8 @@ inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::stri
 }
 inline std::string_view qname(const TRVXMLNode& Node) { return RVGetXMLNodeNameA(Node); }
 inline bool isElement(const TRVXMLNode& Node) { return RVIsXMLElement(Node); }
+// The element's qualified name; "" for text and every other node.
+inline std::string_view elementName(const TRVXMLNode& Node) { return RVGetXMLElementNameA(Node); }
 inline bool hasRoot(const TRVXMLDocumentRef& Doc, std::string_view Name, TRVXMLNode& Root) {
     Root = Doc ? Doc->DocumentElement() : TRVXMLNode();
     return Root && qname(Root) == Name;
@@ -736,9 +738,10 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
         return Para->BiDiMode() == rtf_bidi_RTL;
     };
     for (TRVXMLNode c = RVGetXMLFirstChild(PPr); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         TOOXMLParaProp prop;
-        if (!RVGetOOXMLParaProp(qname(c), prop)) continue;
+        if (!RVGetOOXMLParaProp(name, prop)) continue;
         switch (prop) {
             case rppBidi:
                 // Switched off, it turns an inherited right-to-left direction back to left to
@@ -829,9 +832,10 @@ void TRVDocXReader::ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLN
     if (!RPr) return;
     const TRVStringList* colors = FColorSchemeMapping.get();
     for (TRVXMLNode c = RVGetXMLFirstChild(RPr); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         TOOXMLTextProp prop;
-        if (!RVGetOOXMLTextProp(qname(c), prop)) continue;
+        if (!RVGetOOXMLTextProp(name, prop)) continue;
         switch (prop) {
             case rtpB: Chars->ChangeFontStyleNormal(fmx::fsBold, isOn(c)); break;
             case rtpBCs: Chars->ChangeFontStyleCS(fmx::fsBold, isOn(c)); break;
@@ -1093,8 +1097,8 @@ void TRVDocXReader::NewText(const TRVUnicodeString& Text, TRVRTFPosition& Positi
 
 void TRVDocXReader::ReadBlockContent(const TRVXMLNode& Container, bool TopLevel) {
     for (TRVXMLNode c = RVGetXMLFirstChild(Container); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
-        const std::string_view name = qname(c);
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         if (name == "w:p") {
             ReadParagraph(c);
         } else if (name == "w:tbl") {
@@ -1160,8 +1164,8 @@ void TRVDocXReader::ReadParagraph_UpdateMarker(const TRVXMLNode& PPr) {
 
 void TRVDocXReader::ReadParagraphContent(const TRVXMLNode& Container, TRVRTFPosition& Position) {
     for (TRVXMLNode c = RVGetXMLFirstChild(Container); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
-        const std::string_view name = qname(c);
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         if (name == "w:r") {
             ReadRun(c, Position);
         } else if (name == "w:bdo") {
@@ -1214,8 +1218,8 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
 
 void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position) {
     for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
-        const std::string_view name = qname(c);
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         if (name == "w:t") {
             const S text = RVGetXMLText(c);
             if (rtl::FindChar16(text, u'\t') == S::npos) {

@@ -643,6 +643,12 @@ std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node) {
     return n.name();
 }
 
+std::string_view RVGetXMLElementNameA(const TRVXMLNode& Node) {
+    if (!Node) return {};
+    const pugi::xml_node n = node(Node.Raw());
+    return n.type() == pugi::node_element ? std::string_view(n.name()) : std::string_view();
+}
+
 TRVUnicodeString RVGetXMLNodeName(const TRVXMLNode& Node) { return rtl::UTF8DecodeLenient(RVGetXMLNodeNameA(Node)); }
 
 TRVUnicodeString RVGetXMLLocalName(const TRVXMLNode& Node) {

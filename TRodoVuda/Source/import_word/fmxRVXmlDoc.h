@@ -118,6 +118,9 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node);
 TRVUnicodeString RVGetXMLNodeName(const TRVXMLNode& Node);
 // The qualified name as UTF-8, without conversion.
 std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node);
+// The qualified name of an element as UTF-8; "" for any other node (and nil): the test for an
+// element and its name in one call, for loops over children.
+std::string_view RVGetXMLElementNameA(const TRVXMLNode& Node);
 // The part of the name after the prefix ("p" for "w:p").
 TRVUnicodeString RVGetXMLLocalName(const TRVXMLNode& Node);
 // The namespace URI of an element ("" for other nodes and unprefixed names without a default
