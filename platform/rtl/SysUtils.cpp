@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringView>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -75,36 +79,102 @@ void Exception::SetMessage(const String& msg) {
 
 // ---------------------------------------------------------------- Unicode
 
-bool TryUTF8Decode(std::string_view b, String& out) {
-    out.clear();
-    out.reserve(b.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-    size_t n = b.size(), i = 0;
-    while (i < n) {
-        unsigned c = p[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<Char>(c));
-            ++i;
-            continue;
+namespace {
+
+// Widens the run of ASCII bytes that starts at Src[I] into Dest[O...] and moves both on to the
+// first byte that is not ASCII (or the end). Dest has room for N - I units from O on (O <= I).
+inline void WidenASCIIRun(const unsigned char* Src, size_t N, size_t& I, Char* Dest, size_t& O) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each widened by interleaving with zero bytes; a block with a byte
+    // of its high bit set is stored whole, and only its ASCII start counted.
+    const __m128i zero = _mm_setzero_si128();
+    while (I + 16 <= N) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + I));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + O), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + O + 8), _mm_unpackhi_epi8(bytes, zero));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (high != 0) {
+            const size_t ascii = static_cast<size_t>(__builtin_ctz(high));
+            I += ascii;
+            O += ascii;
+            return;
         }
-        int len;
-        uint32_t cp, min;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-        else { out.clear(); return false; }
-        if (i + len > n) { out.clear(); return false; }
-        for (int k = 1; k < len; ++k) {
-            unsigned cc = p[i + k];
-            if ((cc & 0xC0) != 0x80) { out.clear(); return false; }
-            cp = (cp << 6) | (cc & 0x3F);
+        I += 16;
+        O += 16;
+    }
+#else
+    // Eight bytes at a time where none has its high bit set.
+    while (I + 8 <= N) {
+        uint64_t word;
+        std::memcpy(&word, Src + I, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; ++k) Dest[O + k] = static_cast<Char>(Src[I + k]);
+        I += 8;
+        O += 8;
+    }
+#endif
+    while (I < N && Src[I] < 0x80) Dest[O++] = static_cast<Char>(Src[I++]);
+}
+
+// UTF-8 to UTF-16 in one pass into a string of the input's length (no text is longer in UTF-16
+// units than in UTF-8 bytes, and a replaced byte is one unit), cut to the decoded length at the
+// end. Runs of ASCII are widened in blocks. A byte that does not start a well-formed sequence
+// (an overlong form, a surrogate, beyond U+10FFFF, a truncated or interrupted sequence) ends a
+// strict decoding with false; a lenient one writes U+FFFD for that byte and goes on after it.
+template <bool Lenient>
+bool DecodeUTF8(std::string_view B, String& Out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(B.data());
+    const size_t n = B.size();
+    Out.clear();
+    Out.resize(n);
+    Char* d = Out.data();
+    size_t i = 0, o = 0;
+    while (true) {
+        WidenASCIIRun(p, n, i, d, o);
+        if (i >= n) break;
+        const unsigned c = p[i];
+        auto cont = [&](size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
+        uint32_t cp = 0;
+        size_t len = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (cont(i + 1)) {
+                cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+                len = 2;
+            }
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (cont(i + 1) && cont(i + 2)) {
+                cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+                if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) len = 3;
+            }
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+                cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+                if (cp >= 0x10000 && cp <= 0x10FFFF) len = 4;
+            }
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { out.clear(); return false; }
-        AppendCodePoint(out, cp);
+        if (len == 0) {
+            if constexpr (!Lenient) {
+                Out.clear();
+                return false;
+            }
+            cp = 0xFFFD;
+            len = 1;
+        }
+        if (cp < 0x10000) {
+            d[o++] = static_cast<Char>(cp);
+        } else {
+            d[o++] = static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10));
+            d[o++] = static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
         i += len;
     }
+    Out.resize(o);
     return true;
 }
+
+}  // namespace
+
+bool TryUTF8Decode(std::string_view b, String& out) { return DecodeUTF8<false>(b, out); }
 
 // UTF-8 to UTF-16; a byte that does not start a valid sequence becomes U+FFFD, as the run-time's
 // decoder does, so that a damaged file still yields its readable lines.
@@ -132,40 +202,7 @@ String DecodeTextFileBytes(std::string_view bytes) {
 
 String UTF8DecodeLenient(std::string_view b) {
     String out;
-    if (TryUTF8Decode(b, out)) return out;
-    out.clear();
-    out.reserve(b.size());
-    size_t i = 0;
-    const size_t n = b.size();
-    auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(b[k]) & 0xC0) == 0x80; };
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(b[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(b[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
-            const uint32_t v = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(b[i + 1]) & 0x3Fu) << 6) |
-                               (static_cast<unsigned char>(b[i + 2]) & 0x3Fu);
-            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
-                cp = v;
-                len = 3;
-            }
-        } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            const uint32_t v = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(b[i + 1]) & 0x3Fu) << 12) |
-                               ((static_cast<unsigned char>(b[i + 2]) & 0x3Fu) << 6) |
-                               (static_cast<unsigned char>(b[i + 3]) & 0x3Fu);
-            if (v >= 0x10000 && v <= 0x10FFFF) {
-                cp = v;
-                len = 4;
-            }
-        }
-        AppendCodePoint(out, cp);
-        i += len;
-    }
+    DecodeUTF8<true>(b, out);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import_word/fmxRVXmlDoc.h"
 #include "foundation/fmxRVClasses.h"
@@ -67,6 +68,20 @@ TEST(XmlDom, ChildLookupByNameAndNamespace) {
         else EXPECT_EQ(RVGetXMLAttr(n, u"id"), c.WantId) << rtl::ToUTF8(c.Name);
     }
     EXPECT_FALSE(RVFindXMLChild(TRVXMLNode(), u"w:body", u""));
+    // All the names at once, in one pass over the children, in each namespace: every name finds
+    // what it finds alone (the same name twice included; a match of one name does not end the
+    // search for the others).
+    std::vector<std::string> utf8;
+    for (const Case& c : cases) utf8.push_back(rtl::ToUTF8(c.Name));
+    const std::vector<std::string_view> names(utf8.begin(), utf8.end());
+    for (const char16_t* ns : {MainNS, u"", DrawingNS}) {
+        std::vector<TRVXMLNode> found(names.size(), body);
+        RVFindXMLChildrenA(body, names, rtl::ToUTF8(ns), found);
+        for (size_t k = 0; k < names.size(); ++k)
+            EXPECT_TRUE(found[k] == RVFindXMLChild(body, cases[k].Name, ns)) << utf8[k] << " in " << rtl::ToUTF8(ns);
+        RVFindXMLChildrenA(TRVXMLNode(), names, rtl::ToUTF8(ns), found);
+        for (const TRVXMLNode& n : found) EXPECT_FALSE(n);
+    }
 }
 
 TEST(XmlDom, AttributesMissingAndEmptyReadEmpty) {
@@ -151,6 +166,25 @@ TEST(XmlDom, NamesNamespacesAndNodeKinds) {
     EXPECT_EQ(RVGetXMLNamespaceURI(RVFindXMLChild(plain, u"inner", u"")), u"urn:default");
     EXPECT_EQ(Body(d).ChildCount(), 13);  // six elements and seven runs of white space
     EXPECT_EQ(plain.Parent(), Body(d));
+}
+
+// The element test and name in one call: the qualified name of elements, "" for white space,
+// text, CDATA and nil.
+TEST(XmlDom, ElementNamesOfChildrenInOneCall) {
+    auto d = RVLoadXMLDocumentFromBytes(Doc);
+    auto names = [](const TRVXMLNode& Parent) {
+        std::string dump;
+        for (TRVXMLNode c = RVGetXMLFirstChild(Parent); c; c = c.NextSibling())
+            dump += std::string(RVGetXMLElementNameA(c)) + "|";
+        return dump;
+    };
+    EXPECT_EQ(names(Body(d)), "|a:tbl||w:tbl||w:tbl||w:p||x:other||plain||");
+    TRVXMLNode p = RVFindXMLChild(Body(d), u"w:p", MainNS);
+    TRVXMLNode r = RVFindXMLChild(p, u"w:r", MainNS);
+    EXPECT_EQ(names(p), "w:pPr|w:r|");
+    EXPECT_EQ(names(r), "w:t|w:t|");
+    EXPECT_EQ(names(RVFindXMLChild(r, u"w:t", MainNS).NextSibling()), "|||");  // text, CDATA, text
+    EXPECT_EQ(RVGetXMLElementNameA(TRVXMLNode()), "");
 }
 
 TEST(XmlDom, NodeHandlesKeepTheirDocumentAlive) {

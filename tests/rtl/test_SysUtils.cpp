@@ -390,6 +390,65 @@ TEST(Unicode, LenientUTF8DecodingReplacesBadBytesOneByOne) {
     for (const auto& [bytes, text] : cases) EXPECT_EQ(UTF8DecodeLenient(bytes), text) << bytes;
 }
 
+// The decoders widen ASCII in blocks and decode the rest a sequence at a time: a character of
+// 2, 3 or 4 bytes, or a damaged sequence, at every position of ASCII texts of 0 to 40 bytes (so
+// at every offset in and across the blocks), alone and with the same text again after it.
+TEST(Unicode, DecodingAtEveryPositionOfShortTexts) {
+    struct Piece {
+        const char* name;
+        std::string bytes;
+        String text;  // what the lenient decoder gives
+        bool valid;  // whether the strict one succeeds
+    };
+    const String bad(1, Char(0xFFFD));
+    const Piece pieces[] = {
+        {"two bytes", "\xC3\xA9", u"\u00E9", true},
+        {"three bytes", "\xE2\x82\xAC", u"\u20AC", true},
+        {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600", true},
+        {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF", true},
+        {"stray continuation", "\x80", bad, false},
+        {"byte FF", "\xFF", bad, false},
+        {"truncated three", "\xE2\x82", bad + bad, false},
+        {"truncated four", "\xF0\x9F\x98", bad + bad + bad, false},
+        {"overlong two", "\xC0\xAF", bad + bad, false},
+        {"overlong three", "\xE0\x80\xAF", bad + bad + bad, false},
+        {"surrogate", "\xED\xA0\x80", bad + bad + bad, false},
+        {"beyond last", "\xF4\x90\x80\x80", bad + bad + bad + bad, false},
+        {"lead then ASCII", "\xC3" "A", bad + u"A", false},
+    };
+    for (size_t len = 0; len <= 40; ++len) {
+        // ASCII of every kind, NUL and DEL included.
+        std::string ascii;
+        for (size_t k = 0; k < len; ++k) ascii += static_cast<char>((k * 37 + 1) % 128);
+        for (const Piece& piece : pieces) {
+            for (size_t pos = 0; pos <= len; ++pos) {
+                const std::string bytes = ascii.substr(0, pos) + piece.bytes + ascii.substr(pos);
+                String text;
+                for (size_t k = 0; k < pos; ++k) text += static_cast<Char>(ascii[k]);
+                text += piece.text;
+                for (size_t k = pos; k < len; ++k) text += static_cast<Char>(ascii[k]);
+                const std::string where = std::string(piece.name) + " at " + std::to_string(pos) + " of " +
+                                          std::to_string(len);
+                for (int twice = 0; twice < 2; ++twice) {
+                    const std::string in = twice ? bytes + bytes : bytes;
+                    const String expected = twice ? text + text : text;
+                    String strict = u"junk";
+                    EXPECT_EQ(TryUTF8Decode(in, strict), piece.valid) << where << " twice " << twice;
+                    EXPECT_EQ(strict, piece.valid ? expected : String()) << where << " twice " << twice;
+                    EXPECT_EQ(UTF8DecodeLenient(in), expected) << where << " twice " << twice;
+                }
+            }
+        }
+        // The ASCII text alone.
+        String plain;
+        for (char c : ascii) plain += static_cast<Char>(c);
+        String strict = u"junk";
+        EXPECT_TRUE(TryUTF8Decode(ascii, strict)) << len;
+        EXPECT_EQ(strict, plain) << len;
+        EXPECT_EQ(UTF8DecodeLenient(ascii), plain) << len;
+    }
+}
+
 TEST(Unicode, EncodeRoundTripsAndReplacesLoneSurrogates) {
     String all;
     for (char32_t cp : {U'a', U'\u00FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {

@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Failures.h"
+#include "rtl/CharSearch.h"
 #include "rtl/SysUtils.h"
 
 TRVDocXMathConverter RVDocXMathConverter;
@@ -31,6 +32,8 @@ inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::stri
 }
 inline std::string_view qname(const TRVXMLNode& Node) { return RVGetXMLNodeNameA(Node); }
 inline bool isElement(const TRVXMLNode& Node) { return RVIsXMLElement(Node); }
+// The element's qualified name; "" for text and every other node.
+inline std::string_view elementName(const TRVXMLNode& Node) { return RVGetXMLElementNameA(Node); }
 inline bool hasRoot(const TRVXMLDocumentRef& Doc, std::string_view Name, TRVXMLNode& Root) {
     Root = Doc ? Doc->DocumentElement() : TRVXMLNode();
     return Root && qname(Root) == Name;
@@ -736,9 +739,10 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
         return Para->BiDiMode() == rtf_bidi_RTL;
     };
     for (TRVXMLNode c = RVGetXMLFirstChild(PPr); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         TOOXMLParaProp prop;
-        if (!RVGetOOXMLParaProp(qname(c), prop)) continue;
+        if (!RVGetOOXMLParaProp(name, prop)) continue;
         switch (prop) {
             case rppBidi:
                 // Switched off, it turns an inherited right-to-left direction back to left to
@@ -829,9 +833,10 @@ void TRVDocXReader::ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLN
     if (!RPr) return;
     const TRVStringList* colors = FColorSchemeMapping.get();
     for (TRVXMLNode c = RVGetXMLFirstChild(RPr); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         TOOXMLTextProp prop;
-        if (!RVGetOOXMLTextProp(qname(c), prop)) continue;
+        if (!RVGetOOXMLTextProp(name, prop)) continue;
         switch (prop) {
             case rtpB: Chars->ChangeFontStyleNormal(fmx::fsBold, isOn(c)); break;
             case rtpBCs: Chars->ChangeFontStyleCS(fmx::fsBold, isOn(c)); break;
@@ -926,8 +931,11 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
 }
 
 void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
-    TRVXMLNode rPr = child(R, "w:rPr");
-    if (!rPr) {
+    ReadRun_ResolveRunPropertiesFrom(child(R, "w:rPr"));
+}
+
+void TRVDocXReader::ReadRun_ResolveRunPropertiesFrom(const TRVXMLNode& RPr) {
+    if (!RPr) {
         FCurCharProperties->Assign(FParaCharProperties.get());
         FCurCharProperties->SetStyleSheetIndex(-1);
         return;
@@ -937,7 +945,7 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
     // while the parts with text are read).
     const bool cached = FParaCharsContext >= -1;
     if (cached) {
-        RVGetXMLSubtreeKey(rPr, FRunKey);
+        RVGetXMLSubtreeKey(RPr, FRunKey);
         FRunKey.append(reinterpret_cast<const char*>(&FParaCharsContext), sizeof FParaCharsContext);
         if (auto it = FRunCache.find(FRunKey); it != FRunCache.end()) {
             FCurCharProperties->Assign(it->second.get());
@@ -947,13 +955,13 @@ void TRVDocXReader::ReadRun_ResolveRunProperties(const TRVXMLNode& R) {
     // Resolved from the paragraph's characters (a remembered resolution replaces them whole).
     FCurCharProperties->Assign(FParaCharProperties.get());
     Integer index = -1;
-    if (TRVXMLNode rStyle = child(rPr, "w:rStyle")) {
+    if (TRVXMLNode rStyle = child(RPr, "w:rStyle")) {
         index = OOXMLStyleSheet()->GetCharEntry(RVGetOOXMLVal(rStyle));
         if (index >= 0) OOXMLStyleSheet()->ApplyToChars(index, FCurCharProperties.get());
     }
     FCurCharProperties->SetStyleSheetIndex(index);
     TOOXMLTextProps discarded;
-    ReadRunProperties(FCurCharProperties.get(), rPr, discarded);
+    ReadRunProperties(FCurCharProperties.get(), RPr, discarded);
     if (!cached) return;
     // Bounded: a document of ever new formattings does not keep them all.
     if (FRunCache.size() >= 4096) FRunCache.clear();
@@ -1090,8 +1098,8 @@ void TRVDocXReader::NewText(const TRVUnicodeString& Text, TRVRTFPosition& Positi
 
 void TRVDocXReader::ReadBlockContent(const TRVXMLNode& Container, bool TopLevel) {
     for (TRVXMLNode c = RVGetXMLFirstChild(Container); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
-        const std::string_view name = qname(c);
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         if (name == "w:p") {
             ReadParagraph(c);
         } else if (name == "w:tbl") {
@@ -1157,8 +1165,8 @@ void TRVDocXReader::ReadParagraph_UpdateMarker(const TRVXMLNode& PPr) {
 
 void TRVDocXReader::ReadParagraphContent(const TRVXMLNode& Container, TRVRTFPosition& Position) {
     for (TRVXMLNode c = RVGetXMLFirstChild(Container); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
-        const std::string_view name = qname(c);
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         if (name == "w:r") {
             ReadRun(c, Position);
         } else if (name == "w:bdo") {
@@ -1184,15 +1192,20 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
         ReadCollectedRun(R, Position);
         return;
     }
-    if (TRVXMLNode fldChar = child(R, "w:fldChar")) {
+    // The field character and the run's properties, found in one pass over the run.
+    static constexpr std::string_view names[] = {"w:fldChar", "w:rPr"};
+    TRVXMLNode found[2];
+    RVFindXMLChildrenA(R, names, W, found);
+    if (const TRVXMLNode& fldChar = found[0]) {
         ReadFieldChar(fldChar, R, Position);
         return;
     }
+    const TRVXMLNode& rPr = found[1];
     switch (GetCurFieldState()) {
         case fsInstruction:
             // The instruction's formatting is the field's: a field handled at its separator or
             // end reports its result with it.
-            ReadRun_ResolveRunProperties(R);
+            ReadRun_ResolveRunPropertiesFrom(rPr);
             for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling())
                 if (isElement(c) && qname(c) == "w:instrText") AppendToFieldCode(RVGetXMLText(c));
             return;
@@ -1200,17 +1213,17 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
         case fsSkipped: return;
         default: break;
     }
-    if (Resolve) ReadRun_ResolveRunProperties(R);
+    if (Resolve) ReadRun_ResolveRunPropertiesFrom(rPr);
     ReadRunContent(R, Position);
 }
 
 void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position) {
     for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling()) {
-        if (!isElement(c)) continue;
-        const std::string_view name = qname(c);
+        const std::string_view name = elementName(c);
+        if (name.empty()) continue;
         if (name == "w:t") {
             const S text = RVGetXMLText(c);
-            if (text.find(u'\t') == S::npos) {
+            if (rtl::FindChar16(text, u'\t') == S::npos) {
                 if (!text.empty() || Position != rtf_ts_ContinuePara) NewText(text, Position);
                 continue;
             }

@@ -201,6 +201,8 @@ private:
     void ReadSectionProperties(const TRVXMLNode& SectPr);
     void ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLNode& PPr);
     void ReadRun_ResolveRunProperties(const TRVXMLNode& R);
+    // The same from the run's w:rPr, found by the caller (nil when the run has none).
+    void ReadRun_ResolveRunPropertiesFrom(const TRVXMLNode& RPr);
     void ReadParaMarkRunProperties(const TRVXMLNode& PPr, TOOXMLTextProps& Props);
     void ReadParagraph_ApplyTableStyle(TRVOOXMLTableStyle* Style, TRVOOXMLCnfStyle Flags,
                                        const TRVOOXMLStyleSheetEntry* ParaStyle);

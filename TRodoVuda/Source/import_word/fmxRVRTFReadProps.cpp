@@ -16,6 +16,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "foundation/fmxRVTypes.h"
+#include "rtl/CharSearch.h"
 #include "rtl/Failures.h"
 #include "tables/fmxRVTable.h"
 
@@ -643,7 +644,7 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFReaderProperties::CreateTextItem(const 
     } else {
         Text = RVAnsiToUnicode(0, AnsiText);
     }
-    if (Text.find(TabChar) != TRVUnicodeString::npos) Text = CurrentRVData->ReplaceTabs(Text);
+    if (rtl::FindChar16(Text, TabChar) != TRVUnicodeString::npos) Text = CurrentRVData->ReplaceTabs(Text);
     item->StyleNo = StyleNo;
     ApplyFieldToItem(item.get(), Text, true);
     item->ParaNo = ParaNo;

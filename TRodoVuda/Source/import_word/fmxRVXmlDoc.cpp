@@ -3,18 +3,17 @@
 #include <pugixml.hpp>
 
 #include <sys/mman.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +23,16 @@ namespace {
 
 using pugi::xml_node_struct;
 
-inline pugi::xml_node node(xml_node_struct* p) { return pugi::xml_node(p); }
+// pugixml's node handle holds the node's pointer and nothing else, yet the library defines even
+// its constructor and its test for nil out of line: on the hot paths handles and pointers are
+// converted without those calls.
+static_assert(sizeof(pugi::xml_node) == sizeof(xml_node_struct*) && std::is_trivially_copyable_v<pugi::xml_node>);
+inline pugi::xml_node node(xml_node_struct* p) { return std::bit_cast<pugi::xml_node>(p); }
+inline xml_node_struct* raw(pugi::xml_node n) { return std::bit_cast<xml_node_struct*>(n); }
+// The same for an attribute handle: true when it stands for an attribute.
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) != nullptr; }
 
 inline std::string_view prefixOf(const char* QName) {
     const char* colon = std::strchr(QName, ':');
@@ -299,7 +307,7 @@ struct TRVXMLDocument::TImpl {
 
         auto enter = [&](xml_node_struct* e) {
             const size_t before = declared.size();
-            for (pugi::xml_attribute a = node(e).first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute a = node(e).first_attribute(); present(a); a = a.next_attribute()) {
                 const char* n = a.name();
                 // Most attributes are not declarations: one character tells.
                 if (n[0] != 'x') continue;
@@ -359,7 +367,7 @@ struct TRVXMLDocument::TImpl {
             size_t depth = 1;
             pugi::xml_node n = root;
             for (;;) {
-                if (pugi::xml_node c = n.first_child()) {
+                if (pugi::xml_node c = n.first_child(); raw(c)) {
                     n = c;
                     if (++depth > size_t(RVXMLMaxDepth) && n.type() == pugi::node_element)
                         throw ERVXMLError("XML elements nest too deep");
@@ -368,7 +376,7 @@ struct TRVXMLDocument::TImpl {
                 // Up to the nearest node with a next sibling, never past the document element.
                 for (;;) {
                     if (depth == 1) return;
-                    if (pugi::xml_node next = n.next_sibling()) {
+                    if (pugi::xml_node next = n.next_sibling(); raw(next)) {
                         n = next;
                         break;
                     }
@@ -487,39 +495,18 @@ struct TRVXMLNodeAccess {
 namespace {
 
 // True when the NUL-terminated QName is exactly Name (no length of QName computed first).
+// Compared in line: names are short, and most differ in their first characters.
 inline bool SameName(const char* QName, std::string_view Name) {
-    return std::strncmp(QName, Name.data(), Name.size()) == 0 && QName[Name.size()] == '\0';
+    for (size_t i = 0; i < Name.size(); ++i)
+        if (QName[i] != Name[i] || QName[i] == '\0') return false;
+    return QName[Name.size()] == '\0';
 }
 
-// UTF-8 text of the document as UTF-16. Most text is plain ASCII: it is widened in one pass into
-// a string of its final length; anything else goes through the lenient decoder (the result is
-// the same either way).
-TRVUnicodeString DecodeXMLUtf8Text(std::string_view Utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(Utf8.data());
-    const size_t n = Utf8.size();
-    // Eight bytes at a time: any byte with its high bit set means a multi-byte sequence.
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if (word & 0x8080808080808080ull) return rtl::UTF8DecodeLenient(Utf8);
-    }
-    for (; i < n; ++i)
-        if (p[i] & 0x80) return rtl::UTF8DecodeLenient(Utf8);
-    TRVUnicodeString out(n, u'\0');
-    char16_t* d = out.data();
-    i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, each widened by interleaving with zero bytes.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-#endif
-    for (; i < n; ++i) d[i] = char16_t(p[i]);
-    return out;
+// The local part of a QName: after its first colon, or the whole name.
+inline const char* LocalPartOf(const char* QName) {
+    for (const char* p = QName; *p; ++p)
+        if (*p == ':') return p + 1;
+    return QName;
 }
 
 }  // namespace
@@ -528,7 +515,7 @@ TRVUnicodeString DecodeXMLUtf8Text(std::string_view Utf8) {
 // own reference, which every step of a walk would cost).
 TRVXMLNode TRVXMLNode::NextSibling() const {
     if (!FNode) return {};
-    xml_node_struct* next = node(FNode).next_sibling().internal_object();
+    xml_node_struct* next = raw(node(FNode).next_sibling());
     if (!next) return {};
     return TRVXMLNode(FDoc, next);
 }
@@ -547,19 +534,48 @@ Integer TRVXMLNode::ChildCount() const {
     return n;
 }
 
+namespace {
+
+// True when the element's qualified name, or its local name, is Name.
+inline bool NamedAs(const char* QName, std::string_view Name) {
+    if (SameName(QName, Name)) return true;
+    const char* local = LocalPartOf(QName);
+    return local != QName && SameName(local, Name);
+}
+
+}  // namespace
+
 TRVXMLNode RVFindXMLChildA(const TRVXMLNode& Node, std::string_view Name, std::string_view NamespaceURI) {
     if (!Node) return {};
-    for (pugi::xml_node c = node(Node.Raw()).first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = node(Node.Raw()).first_child(); raw(c); c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const char* qname = c.name();
-        if (!SameName(qname, Name)) {
-            const char* colon = std::strchr(qname, ':');
-            if (!colon || !SameName(colon + 1, Name)) continue;
-        }
-        if (!NamespaceURI.empty() && Node.Document()->NamespaceOf(c.internal_object()) != NamespaceURI) continue;
-        return TRVXMLNodeAccess::Same(Node, c.internal_object());
+        if (!NamedAs(c.name(), Name)) continue;
+        if (!NamespaceURI.empty() && Node.Document()->NamespaceOf(raw(c)) != NamespaceURI) continue;
+        return TRVXMLNodeAccess::Same(Node, raw(c));
     }
     return {};
+}
+
+void RVFindXMLChildrenA(const TRVXMLNode& Node, std::span<const std::string_view> Names,
+                        std::string_view NamespaceURI, std::span<TRVXMLNode> Found) {
+    const size_t count = std::min(Names.size(), Found.size());
+    for (size_t k = 0; k < count; ++k) Found[k] = {};
+    if (!Node) return;
+    size_t left = count;
+    for (pugi::xml_node c = node(Node.Raw()).first_child(); raw(c) && left > 0; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* qname = c.name();
+        // The namespace is looked up once a name matches, and only once for the child.
+        int inNamespace = -1;
+        for (size_t k = 0; k < count; ++k) {
+            if (Found[k] || !NamedAs(qname, Names[k])) continue;
+            if (inNamespace < 0)
+                inNamespace = NamespaceURI.empty() || Node.Document()->NamespaceOf(raw(c)) == NamespaceURI;
+            if (!inNamespace) continue;
+            Found[k] = TRVXMLNodeAccess::Same(Node, raw(c));
+            --left;
+        }
+    }
 }
 
 TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, const TRVUnicodeString& NamespaceURI) {
@@ -568,19 +584,19 @@ TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, 
 
 TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node) {
     if (!Node) return {};
-    return TRVXMLNodeAccess::Same(Node, node(Node.Raw()).first_child().internal_object());
+    return TRVXMLNodeAccess::Same(Node, raw(node(Node.Raw()).first_child()));
 }
 
 TRVUnicodeString RVGetXMLAttrA(const TRVXMLNode& Node, std::string_view Name) {
     if (!Node) return {};
-    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); a; a = a.next_attribute())
-        if (Name == a.name()) return DecodeXMLUtf8Text(a.value());
+    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); present(a); a = a.next_attribute())
+        if (Name == a.name()) return rtl::UTF8DecodeLenient(a.value());
     return {};
 }
 
 bool RVHasXMLAttr(const TRVXMLNode& Node, std::string_view Name) {
     if (!Node) return false;
-    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = node(Node.Raw()).first_attribute(); present(a); a = a.next_attribute())
         if (Name == a.name()) return true;
     return false;
 }
@@ -599,9 +615,9 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
     // The usual case (an element holding one piece of text) is decoded without gathering.
     if (start.type() == pugi::node_element) {
         pugi::xml_node only = start.first_child();
-        if (!only) return {};
-        if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-            return DecodeXMLUtf8Text(only.value());
+        if (!raw(only)) return {};
+        if (!raw(only.next_sibling()) && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+            return rtl::UTF8DecodeLenient(only.value());
     }
     std::string text;
     // Pre-order walk of the subtree without recursion.
@@ -616,7 +632,7 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node) {
         if (cur == start) break;
         cur = cur.next_sibling();
     }
-    return DecodeXMLUtf8Text(text);
+    return rtl::UTF8DecodeLenient(text);
 }
 
 std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node) {
@@ -625,6 +641,12 @@ std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node) {
     const pugi::xml_node_type type = n.type();
     if (type != pugi::node_element && type != pugi::node_pi && type != pugi::node_declaration) return {};
     return n.name();
+}
+
+std::string_view RVGetXMLElementNameA(const TRVXMLNode& Node) {
+    if (!Node) return {};
+    const pugi::xml_node n = node(Node.Raw());
+    return n.type() == pugi::node_element ? std::string_view(n.name()) : std::string_view();
 }
 
 TRVUnicodeString RVGetXMLNodeName(const TRVXMLNode& Node) { return rtl::UTF8DecodeLenient(RVGetXMLNodeNameA(Node)); }
@@ -658,7 +680,7 @@ void RVGetXMLSubtreeKey(const TRVXMLNode& Node, std::string& Key) {
         Key += char('0' + int(type));
         if (type == pugi::node_element) {
             put(cur.name());
-            for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute a = cur.first_attribute(); present(a); a = a.next_attribute()) {
                 Key += '=';
                 put(a.name());
                 put(a.value());
@@ -666,14 +688,14 @@ void RVGetXMLSubtreeKey(const TRVXMLNode& Node, std::string& Key) {
         } else {
             put(cur.value());
         }
-        if (pugi::xml_node c = cur.first_child()) {
+        if (pugi::xml_node c = cur.first_child(); raw(c)) {
             cur = c;
             continue;
         }
         for (;;) {
             Key += ')';
-            if (cur == start) return;
-            if (pugi::xml_node next = cur.next_sibling()) {
+            if (raw(cur) == raw(start)) return;
+            if (pugi::xml_node next = cur.next_sibling(); raw(next)) {
                 cur = next;
                 break;
             }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,10 @@ TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> S
 TRVXMLNode RVFindXMLChild(const TRVXMLNode& Node, const TRVUnicodeString& Name, const TRVUnicodeString& NamespaceURI);
 // The same with UTF-8 name and URI (no conversion on each call).
 TRVXMLNode RVFindXMLChildA(const TRVXMLNode& Node, std::string_view Name, std::string_view NamespaceURI);
+// Found[k] := RVFindXMLChildA(Node, Names[k], NamespaceURI) for every k, found in one pass over
+// the children (Found holds as many nodes as Names).
+void RVFindXMLChildrenA(const TRVXMLNode& Node, std::span<const std::string_view> Names,
+                        std::string_view NamespaceURI, std::span<TRVXMLNode> Found);
 // The first child node of any kind; nil when none.
 TRVXMLNode RVGetXMLFirstChild(const TRVXMLNode& Node);
 // The next sibling node of any kind; nil after the last.
@@ -113,6 +118,9 @@ TRVUnicodeString RVGetXMLText(const TRVXMLNode& Node);
 TRVUnicodeString RVGetXMLNodeName(const TRVXMLNode& Node);
 // The qualified name as UTF-8, without conversion.
 std::string_view RVGetXMLNodeNameA(const TRVXMLNode& Node);
+// The qualified name of an element as UTF-8; "" for any other node (and nil): the test for an
+// element and its name in one call, for loops over children.
+std::string_view RVGetXMLElementNameA(const TRVXMLNode& Node);
 // The part of the name after the prefix ("p" for "w:p").
 TRVUnicodeString RVGetXMLLocalName(const TRVXMLNode& Node);
 // The namespace URI of an element ("" for other nodes and unprefixed names without a default
