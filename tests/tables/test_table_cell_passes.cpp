@@ -1,9 +1,9 @@
 // Cells formatted by their table within a formatting of the document: the width a cell's
 // document gets (its lines' needed width is known from the minimum width its table measured in
 // the same formatting, when that fits), and the answers a cell keeps while one formatting runs
-// (its paddings' resolution, its options, its style sheet), which must follow the document
-// from one formatting to the next and outside formatting. The style sheet measures in pixels
-// at 96 dpi with the recording interface: every character is 10 wide.
+// (its paddings' resolution, its options, its style sheet, its canvas), which must follow the
+// document from one formatting to the next and outside formatting. The style sheet measures in
+// pixels at 96 dpi with the recording interface: every character is 10 wide.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -126,14 +126,17 @@ TEST_F(TableCellPasses, CellAnswersFollowTheDocumentBetweenFormattings) {
     cell->SetItemTextW(0, u"ab");
     Format(t);
     // Paddings of 10 pixels at 96 dpi: the cell is 100 + 2 * 10 wide, its text 100.
-    EXPECT_EQ(PassNum(cell->Width()) + " " + PassNum(cell->GetWidth()) + " " + PassNum(cell->DocumentWidth), "120 100 100");
+    auto widths = [cell] {
+        return PassNum(cell->Width()) + " " + PassNum(cell->GetWidth()) + " " + PassNum(cell->DocumentWidth);
+    };
+    EXPECT_EQ(widths(), "120 100 100");
 
     // At twice the resolution the paddings are 20: asked outside formatting, the text area of
     // the cell as laid out shrinks at once; the next formatting lays the cell out anew.
     Doc.Props.ZoomPercent = 200;
     EXPECT_EQ(PassNum(cell->GetWidth()), "80");
     Format(t);
-    EXPECT_EQ(PassNum(cell->Width()) + " " + PassNum(cell->GetWidth()) + " " + PassNum(cell->DocumentWidth), "140 100 100");
+    EXPECT_EQ(widths(), "140 100 100");
     Doc.Props.ZoomPercent = 100;
 
     // Options: the cell answers the document's, without the client text width.
@@ -153,12 +156,24 @@ TEST_F(TableCellPasses, CellAnswersFollowTheDocumentBetweenFormattings) {
     // The style sheet: another one given to the document is the cell's.
     TRVStyle* first = Doc.GetRVStyle();
     EXPECT_EQ(cell->GetRVStyle(), first);
-    TRVStyle other;
-    Doc.SetRVStyle(&other);
-    EXPECT_EQ(cell->GetRVStyle(), &other);
+    TRVStyle otherStyle;
+    Doc.SetRVStyle(&otherStyle);
+    EXPECT_EQ(cell->GetRVStyle(), &otherStyle);
     Doc.SetRVStyle(first);
     Format(t);
     EXPECT_EQ(cell->GetRVStyle(), first);
+
+    // The canvas: another one given to the document is the cell's, at once and after the next
+    // formatting.
+    EXPECT_EQ(cell->GetCanvas(), Screen.Canvas());
+    fmx::TBitmap otherScreen(10, 10);
+    Doc.Canvas = otherScreen.Canvas();
+    EXPECT_EQ(cell->GetCanvas(), otherScreen.Canvas());
+    Format(t);
+    EXPECT_EQ(cell->GetCanvas(), otherScreen.Canvas());
+    Doc.Canvas = Screen.Canvas();
+    Format(t);
+    EXPECT_EQ(cell->GetCanvas(), Screen.Canvas());
 }
 
 }  // namespace

@@ -412,11 +412,12 @@ public:
     bool KeepTogether() const override;
     bool SupportsPageBreaks() const override { return false; }
     void DoSelect() override {}
-    // The options and the style sheet are the table document's; within a formatting pass
-    // (TRVFormatPassScope) they are kept in the cell after the first question: laying out a
+    // The options, the style sheet and the canvas are the table document's; within a formatting
+    // pass (TRVFormatPassScope) they are kept in the cell after the first question: laying out a
     // cell asks for them dozens of times, each question going up to the root document.
     TRVOptions GetOptions() override;
     TRVStyle* GetRVStyle() override;
+    fmx::TCanvas* GetCanvas() override;
     TRVMarkerList* GetMarkers(bool AllowCreate) override;
     TRVSeqList* GetSeqList(bool AllowCreate) override;
     rtl::TList* GetPrintFieldList(bool AllowCreate) override;
@@ -532,10 +533,11 @@ private:
     // Answers kept for one formatting pass (TRVFormatPassScope; 0: none kept): the resolution
     // Px converts with (laying out a cell asks for its paddings many times, and each answer
     // would go up to the root document for it), the options and the style sheet.
-    uint64_t FPxPass = 0, FOptionsPass = 0, FStylePass = 0;
+    uint64_t FPxPass = 0, FOptionsPass = 0, FStylePass = 0, FCanvasPass = 0;
     float FPxPpi = 96;
     TRVOptions FPassOptions;
     TRVStyle* FPassStyle = nullptr;
+    fmx::TCanvas* FPassCanvas = nullptr;
     bool IsEdited();
     void NotifyBackgroundChanged();
 };

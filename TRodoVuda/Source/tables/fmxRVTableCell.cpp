@@ -416,6 +416,14 @@ TRVStyle* TRVTableCellData::GetRVStyle() {
     return FPassStyle;
 }
 
+fmx::TCanvas* TRVTableCellData::GetCanvas() {
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass != 0 && pass == FCanvasPass) return FPassCanvas;
+    FPassCanvas = TRVItemFormattedData::GetCanvas();
+    FCanvasPass = pass;
+    return FPassCanvas;
+}
+
 TRVMarkerList* TRVTableCellData::GetMarkers(bool AllowCreate) {
     TRVTableItemInfo* table = GetTable();
     if (!table || table->GetMyItemNo() < 0) return nullptr;
