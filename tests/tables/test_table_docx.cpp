@@ -76,7 +76,7 @@ struct DocxTblCase {
     std::map<std::string, size_t> Counts;  // XPath -> number of nodes
 };
 
-void RunDocxTblCases(TableExportTest& F, TRVTestFormattedData& Doc, const std::vector<DocxTblCase>& Cases,
+void RunDocxTblCases(TableExportTest& F, rvtest::TRVTestFormattedData& Doc, const std::vector<DocxTblCase>& Cases,
     std::function<TRVTableItemInfo*()> Make) {
     (void)F;
     for (const DocxTblCase& k : Cases) {

@@ -41,9 +41,7 @@ int PairValue(int Before, int After) {
     return BreakPairs[Before][After] - '0';
 }
 
-}  // namespace
-
-int RVGetLineBreakClass(Char Ch) {
+int LineBreakClassOf(Char Ch) {
     switch (Ch) {
     // ASCII opening brackets apart from the other opening punctuation
     case u'(': case u'[': case u'{':
@@ -69,6 +67,28 @@ int RVGetLineBreakClass(Char Ch) {
     default:
         return RVUnicodeLineBreakClass(Ch);
     }
+}
+
+// The classes of the Latin-1 units, made once from the same rules: the break searches ask for
+// a class per character, and the range search of the Unicode table costs far more than a
+// look-up here.
+struct TLatin1BreakClasses {
+    unsigned char Class[256];
+    TLatin1BreakClasses() {
+        for (int c = 0; c < 256; ++c) Class[c] = static_cast<unsigned char>(LineBreakClassOf(static_cast<Char>(c)));
+    }
+};
+
+const TLatin1BreakClasses& Latin1BreakClasses() {
+    static const TLatin1BreakClasses classes;
+    return classes;
+}
+
+}  // namespace
+
+int RVGetLineBreakClass(Char Ch) {
+    if (Ch < 256) return Latin1BreakClasses().Class[Ch];
+    return LineBreakClassOf(Ch);
 }
 
 PRVUnicodeChar RVFindBreakPosBackward(PRVUnicodeChar Text, Integer Pos, bool StopAtSpace, bool SkipSpaces) {

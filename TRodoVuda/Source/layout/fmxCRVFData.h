@@ -629,6 +629,14 @@ public:
     // the document to it; the editor compares it with DocumentWidth to tell whether a change
     // moves the document's width. (A long word so never widens the document.)
     TRVCoord CalculateDocWidthNeeded(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
+    // Whether CalculateDocWidthNeeded(FirstItemNo, PSaD, RVCanvas) is known, without measuring,
+    // to be at most Width (false: not known). The formatting driver then takes Width as it is.
+    // A table cell knows it from what its table measured in the same formatting pass.
+    virtual bool IsDocWidthNeededWithin(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas,
+        TRVCoord Width) {
+        (void)FirstItemNo, (void)PSaD, (void)RVCanvas, (void)Width;
+        return false;
+    }
     // What inserting Item at InsertItemNo needs: its own minimum (0 when hidden), in a no-wrap
     // paragraph plus the section it goes into.
     TRVCoord CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo);

@@ -372,9 +372,10 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             // Widths.
             const TRVCoord minTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMinTextWidth()));
             const TRVCoord maxTextWidth = RVScreenToDeviceX(SaD, static_cast<TRVCoord>(GetMaxTextWidth()));
-            DocumentWidth = GetWidthRot();
-            DocumentWidth = std::max(CalculateDocWidthNeeded(startItemNo, &SaD, rvCanvas),
-                DocumentWidth - (leftMargin + rightMargin));
+            const TRVCoord availableWidth = GetWidthRot() - (leftMargin + rightMargin);
+            DocumentWidth = IsDocWidthNeededWithin(startItemNo, &SaD, rvCanvas, availableWidth)
+                                ? availableWidth
+                                : std::max(CalculateDocWidthNeeded(startItemNo, &SaD, rvCanvas), availableWidth);
             if (DocumentWidth < minTextWidth) DocumentWidth = minTextWidth;
             if (GetOptions().Contains(rvoClientTextWidth))
                 TextWidth = std::max(GetWidthRot() - (leftMargin + rightMargin), minTextWidth);

@@ -394,6 +394,10 @@ public:
     bool UsesContentHeight();
     TRVCoord GetCellHeight();
     TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TRVCoord MinLineWidth);
+    // Known when the table measured the cell's minimum width (GetMinWidth, which is never below
+    // the width the lines need) in this formatting pass with the same canvas and resolutions.
+    bool IsDocWidthNeededWithin(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas,
+        TRVCoord Width) override;
     void ResetSubCoords() override;
 
     // ---- reverse line order
@@ -408,7 +412,12 @@ public:
     bool KeepTogether() const override;
     bool SupportsPageBreaks() const override { return false; }
     void DoSelect() override {}
+    // The options, the style sheet and the canvas are the table document's; within a formatting
+    // pass (TRVFormatPassScope) they are kept in the cell after the first question: laying out a
+    // cell asks for them dozens of times, each question going up to the root document.
     TRVOptions GetOptions() override;
+    TRVStyle* GetRVStyle() override;
+    fmx::TCanvas* GetCanvas() override;
     TRVMarkerList* GetMarkers(bool AllowCreate) override;
     TRVSeqList* GetSeqList(bool AllowCreate) override;
     rtl::TList* GetPrintFieldList(bool AllowCreate) override;
@@ -521,6 +530,14 @@ public:
 private:
     // px(L) with the table's minimum line width and the cell's resolution.
     TRVCoord Px(TRVStyleLength L);
+    // Answers kept for one formatting pass (TRVFormatPassScope; 0: none kept): the resolution
+    // Px converts with (laying out a cell asks for its paddings many times, and each answer
+    // would go up to the root document for it), the options and the style sheet.
+    uint64_t FPxPass = 0, FOptionsPass = 0, FStylePass = 0, FCanvasPass = 0;
+    float FPxPpi = 96;
+    TRVOptions FPassOptions;
+    TRVStyle* FPassStyle = nullptr;
+    fmx::TCanvas* FPassCanvas = nullptr;
     bool IsEdited();
     void NotifyBackgroundChanged();
 };
@@ -768,6 +785,11 @@ public:
     // Outer borders, border spacing, cell spacing and cell borders, converted with the given
     // smallest non-zero value (rules do not count).
     TRVCoord GetHorzExtraWidth(TRVCoord MinNonZeroValue);
+    // The minimum width of Cell (TRVTableCellData::GetMinWidth) as measured for the layout of
+    // the formatting pass that runs, when it was measured on RVCanvas with resolutions that
+    // measure as sad does; false otherwise.
+    bool GetPassCellMinWidth(const TRVTableCellData* Cell, const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas,
+        TRVCoord& MinWidth) const;
     // Every column's width is fixed by absolute preferred widths of cells ending in it.
     bool AllColumnsHaveBestWidths() const;
     // The whole layout into AFmt for a document width DocWidth. GraphicInterface gives the minimum line width on

@@ -9,6 +9,7 @@
 #include "document/fmxRVItemControl.h"
 #include "editing/fmxRVUndo.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "layout/fmxRVFormatPass.h"
 #include "layout/fmxRVRVData.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -182,9 +183,15 @@ void TRVTableCellData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleU
 
 TRVCoord TRVTableCellData::Px(TRVStyleLength L) {
     TRVStyle* style = GetRVStyle();
-    TRVTableItemInfo* table = GetTable();
     if (!style) return static_cast<TRVCoord>(L);
-    return style->GetAsPixels(L, GetPixelsPerInch(), table ? table->MinLineWidth() : 1);
+    // Within a formatting pass the resolution does not change.
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass == 0 || pass != FPxPass) {
+        FPxPpi = GetPixelsPerInch();
+        FPxPass = pass;
+    }
+    TRVTableItemInfo* table = GetTable();
+    return style->GetAsPixels(L, FPxPpi, table ? table->MinLineWidth() : 1);
 }
 
 TRVCoord TRVTableCellData::GetWidth() {
@@ -325,6 +332,17 @@ TRVCoord TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanv
     return w == 0 ? 10 : w;
 }
 
+bool TRVTableCellData::IsDocWidthNeededWithin(Integer FirstItemNo, const TRVScreenAndDevice* PSaD,
+    TRVFMXCanvas* RVCanvas, TRVCoord Width) {
+    // Only where GetMinWidth measures the cell's own document from its first item: not for an
+    // empty cell (its indents), vertical text (0) or an open editor (the editor's document).
+    if (FirstItemNo != 0 || ItemCount() == 0 || IsVerticalText() || IsEdited()) return false;
+    if (ItemCount() == 1 && GetItem(0)->StyleNo >= 0 && GetItemTextW(0).empty()) return false;
+    TRVTableItemInfo* table = GetTable();
+    TRVCoord minWidth = 0;
+    return table && table->GetPassCellMinWidth(this, PSaD, RVCanvas, minWidth) && minWidth <= Width;
+}
+
 void TRVTableCellData::ResetSubCoords() {
     TRVItemFormattedData::ResetSubCoords();
     TRVTableItemInfo* table = GetTable();
@@ -376,6 +394,8 @@ static TCustomRVData* UndoOwner(rtl::TObject* ContainerUndoItem) {
 }
 
 TRVOptions TRVTableCellData::GetOptions() {
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass != 0 && pass == FOptionsPass) return FPassOptions;
     TRVOptions o;
     if (ContainerUndoItem) {
         if (TCustomRVData* owner = UndoOwner(ContainerUndoItem)) o = owner->GetOptions();
@@ -383,7 +403,25 @@ TRVOptions TRVTableCellData::GetOptions() {
         o = TRVItemFormattedData::GetOptions();
     }
     o.Exclude(rvoClientTextWidth);
+    FPassOptions = o;
+    FOptionsPass = pass;
     return o;
+}
+
+TRVStyle* TRVTableCellData::GetRVStyle() {
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass != 0 && pass == FStylePass) return FPassStyle;
+    FPassStyle = TRVItemFormattedData::GetRVStyle();
+    FStylePass = pass;
+    return FPassStyle;
+}
+
+fmx::TCanvas* TRVTableCellData::GetCanvas() {
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass != 0 && pass == FCanvasPass) return FPassCanvas;
+    FPassCanvas = TRVItemFormattedData::GetCanvas();
+    FCanvasPass = pass;
+    return FPassCanvas;
 }
 
 TRVMarkerList* TRVTableCellData::GetMarkers(bool AllowCreate) {

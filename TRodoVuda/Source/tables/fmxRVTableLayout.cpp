@@ -386,6 +386,32 @@ TRVCoord TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanv
     return CalcMinWidth(sad, RVCanvas, true);
 }
 
+bool TRVTableItemInfo::GetPassCellMinWidth(const TRVTableCellData* Cell, const TRVScreenAndDevice* sad,
+    TRVFMXCanvas* RVCanvas, TRVCoord& MinWidth) const {
+    const TPassMinWidths& kept = FPassMinWidths;
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass == 0 || kept.Pass != pass || kept.Canvas != RVCanvas || !RVCanvas) return false;
+    // A record whose screen and device resolutions agree measures as none does (the cell's
+    // minimum-width computation drops it).
+    auto effective = [](const TRVScreenAndDevice* r) {
+        return r && (r->ppixScreen != r->ppixDevice || r->ppiyScreen != r->ppiyDevice) ? r : nullptr;
+    };
+    const TRVScreenAndDevice* a = effective(kept.HasSad ? &kept.Sad : nullptr);
+    const TRVScreenAndDevice* b = effective(sad);
+    if ((a == nullptr) != (b == nullptr)) return false;
+    if (a && !(a->ppixScreen == b->ppixScreen && a->ppiyScreen == b->ppiyScreen && a->ppixDevice == b->ppixDevice &&
+                 a->ppiyDevice == b->ppiyDevice && a->ppiDocument == b->ppiDocument))
+        return false;
+    Integer r = -1, c = -1;
+    if (!GetCellPosition(Cell, r, c)) return false;
+    const size_t i = static_cast<size_t>(r) * static_cast<size_t>(ColCount()) + static_cast<size_t>(c);
+    if (kept.Values.size() != static_cast<size_t>(RowCount()) * static_cast<size_t>(ColCount()) ||
+        i >= kept.Values.size() || kept.Values[i] < 0)
+        return false;
+    MinWidth = kept.Values[i];
+    return true;
+}
+
 TRVCoord TRVTableItemInfo::GetHorzExtraWidth(TRVCoord MinNonZeroValue) {
     const TTableMetrics k = GetMetrics(this, MinNonZeroValue);
     return k.HorzExtra(ColCount());
