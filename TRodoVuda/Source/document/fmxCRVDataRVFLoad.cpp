@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
@@ -513,6 +517,22 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
     }
     if (FMode == rmUnicode) {
         size_t p = FPos;
+#if defined(__SSE2__)
+        // Sixteen bytes (eight characters) at a time: a character 0x2029 or 0 ends the line.
+        {
+            const __m128i sep = _mm_set1_epi16(0x2029), zero = _mm_setzero_si128();
+            while (n - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FBuf.data() + p));
+                const unsigned mask = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, sep), _mm_cmpeq_epi16(v, zero))));
+                if (mask) {
+                    p += static_cast<size_t>(std::countr_zero(mask));
+                    break;
+                }
+                p += 16;
+            }
+        }
+#endif
         // Eight bytes (four characters) at a time while none of their low bytes is 0x29 or 0:
         // only those can start the end of the line.
         constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
@@ -547,6 +567,23 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
         return true;
     }
     size_t p = FPos;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none of them is CR, LF or 0.
+    {
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+        while (n - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FBuf.data() + p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                _mm_cmpeq_epi8(v, zero));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (mask) {
+                p += static_cast<size_t>(std::countr_zero(mask));
+                break;
+            }
+            p += 16;
+        }
+    }
+#endif
     while (p < n && FBuf[p] != '\r' && FBuf[p] != '\n' && FBuf[p] != 0) ++p;
     Line.assign(FBuf, FPos, p - FPos);
     FPos = p;
