@@ -1,5 +1,6 @@
 // The RVF reader: loading, inserting and appending RVF streams into a document container, the
 // layout record, sub-document blocks and the shared style mappings of one load.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -79,6 +80,47 @@ bool ParseOptionalInteger(const char*& P, Integer& Value, bool& Present) {
     Present = *P != 0;
     if (!Present) return true;
     return RVParseInteger(P, Value);
+}
+
+// Registers the list markers of Data's items First..Last-1 and of their sub-documents that no
+// list holds yet, in document order. The cells of a table are read before the table is placed,
+// when they keep no list: their markers stay out of it, and so does every marker read after
+// them (an unregistered earlier marker keeps a later one out). Once the table is placed they
+// can register; taken in document order, each goes after the one before it.
+void RegisterMarkersOfRange(TCustomRVData* Data, Integer First, Integer Last) {
+    struct Frame {
+        TCustomRVData* Doc;
+        Integer Next, End;
+    };
+    std::vector<Frame> stack{{Data, First, Last}};
+    std::vector<TCustomRVData*> subs;
+    // Document trees are shallow; a deeper walk is a document that holds itself.
+    constexpr size_t MaxLevels = 10000;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.Next >= std::min(f.End, f.Doc->ItemCount())) {
+            stack.pop_back();
+            continue;
+        }
+        TCustomRVData* doc = f.Doc;
+        const Integer i = f.Next++;
+        TCustomRVItemInfo* item = doc->GetItem(i);
+        if (!item || item->StyleNo >= 0) continue;
+        if (item->StyleNo == rvsListMarker) {
+            doc->AddMarkerInList(i);
+            continue;
+        }
+        if (stack.size() >= MaxLevels) continue;
+        subs.clear();
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub)) {
+            if (std::find(subs.begin(), subs.end(), sub) != subs.end()) break;
+            subs.push_back(sub);
+        }
+        // The first sub-document is walked first.
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) stack.push_back({*it, 0, (*it)->ItemCount()});
+    }
 }
 
 bool ReadHexOrBytes(const TRVRawByteString& Line, Integer ReadType, TRVRawByteString& Bytes) {
@@ -462,6 +504,12 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     }
     // The list the read locked is numbered now (unless an enclosing operation still holds it).
     if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
+        try {
+            RegisterMarkersOfRange(FData, startIndex, FIndex);
+        } catch (...) {
+            rtl::InputFailureOnly();
+            ok = false;
+        }
         try {
             lockedMarkers->UnlockRecalc(FData->GetRVStyle());
         } catch (...) {
