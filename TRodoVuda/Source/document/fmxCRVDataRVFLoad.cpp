@@ -25,6 +25,10 @@ namespace {
 // Reads in progress on this thread, so that nested sub-documents stop at a bounded depth.
 thread_local Integer gReadDepth = 0;
 
+// List markers read on this thread into documents that kept no marker list then (the cells of a
+// table being read): a read that sees the count change registers them at its end.
+thread_local Integer gMarkersWithoutList = 0;
+
 struct TDepthGuard {
     TDepthGuard() { ++gReadDepth; }
     ~TDepthGuard() { --gReadDepth; }
@@ -392,6 +396,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     // The list is made now when the document tree keeps one, so that a read into an empty
     // document is locked too; a list still empty at the end goes again.
     const bool hadMarkers = FData->GetMarkers(false) != nullptr;
+    const Integer markersWithoutList = gMarkersWithoutList;
     TRVMarkerList* lockedMarkers = FData->GetMarkers(true);
     if (lockedMarkers) lockedMarkers->LockRecalc();
     // Sequence fields are added to their list once at the end of the read, in document order,
@@ -505,7 +510,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     // The list the read locked is numbered now (unless an enclosing operation still holds it).
     if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
         try {
-            RegisterMarkersOfRange(FData, startIndex, FIndex);
+            if (gMarkersWithoutList != markersWithoutList) RegisterMarkersOfRange(FData, startIndex, FIndex);
         } catch (...) {
             rtl::InputFailureOnly();
             ok = false;
@@ -1083,6 +1088,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         ++FInsertedAfterFirst;
     }
     FLastInserted = Item;
+    if (Item->StyleNo == rvsListMarker && !FData->GetMarkers(false)) ++gMarkersWithoutList;
     // 5. The pending checkpoint.
     AttachPendingCheckpoint(Item);
     // 9. Only control items carry a control (a text item never does).
