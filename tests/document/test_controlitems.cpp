@@ -5,11 +5,14 @@
 // including classes that are not registered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DocTestUtil.h"
+#include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
@@ -549,4 +552,70 @@ TEST_F(Controls, PropertiesTheClassDoesNotHave) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->ClassName(), u"TControl");
     EXPECT_FLOAT_EQ(c->Width(), 100) << "the properties it has are read";
+}
+
+namespace {
+
+// Item classes of their own, none of them a control item, and a control item class of the
+// application's: more classes than the answers RVAsControlItem keeps.
+template <int N>
+class TControlsOtherKind : public TCustomRVItemInfo {
+public:
+    explicit TControlsOtherKind(TCustomRVData* d) : TCustomRVItemInfo(d) { StyleNo = -100 - N; }
+    RV_ITEM_CLASS(TControlsOtherKind)
+};
+
+class TControlsOwnControlItem : public TRVControlItemInfo {
+public:
+    explicit TControlsOwnControlItem(TCustomRVData* d) : TRVControlItemInfo(d) {}
+    RV_ITEM_CLASS(TControlsOwnControlItem)
+};
+
+template <int... N>
+void ControlsAddOtherKinds(TCustomRVData* d, std::vector<std::unique_ptr<TCustomRVItemInfo>>& items,
+    std::integer_sequence<int, N...>) {
+    (items.push_back(std::make_unique<TControlsOtherKind<N>>(d)), ...);
+}
+
+}  // namespace
+
+TEST_F(Controls, ControlItemsAreToldFromOtherKindsWhateverWasAskedBefore) {
+    std::vector<std::unique_ptr<TCustomRVItemInfo>> items;
+    ControlsAddOtherKinds(doc.get(), items, std::make_integer_sequence<int, 12>());
+    // Controls between the other kinds, of the engine's class and of a class derived from it.
+    items.insert(items.begin() + 3, std::make_unique<TRVControlItemInfo>(doc.get()));
+    items.insert(items.begin() + 9, std::make_unique<TControlsOwnControlItem>(doc.get()));
+    items.push_back(std::make_unique<TRVControlItemInfo>(doc.get()));
+    // Three rounds, forwards, backwards and forwards: every answer is asked again after others.
+    for (int round = 0; round < 3; ++round) {
+        std::string answers;
+        for (size_t k = 0; k < items.size(); ++k) {
+            TCustomRVItemInfo* item = items[round == 1 ? items.size() - 1 - k : k].get();
+            TRVControlItemInfo* control = RVAsControlItem(item);
+            EXPECT_TRUE(control == nullptr || control == item);
+            answers += control ? 'C' : '.';
+        }
+        if (round == 1) std::reverse(answers.begin(), answers.end());
+        EXPECT_EQ(answers, "...C.....C....C") << round;
+    }
+    EXPECT_EQ(RVAsControlItem(nullptr), nullptr);
+}
+
+TEST_F(Controls, ReadingTellsTheDocumentOfEachControlAfterOtherKinds) {
+    fmxRVItemBreaksInitialization();
+    doc->AddNL(u"text", 0, 0);
+    Add(Button("A"), "a");
+    doc->AddBreakEx(1, rvbsLine, 0);
+    doc->AddTab(0, 0);
+    Add(Button("B"), "b");
+    doc->AddBreakEx(1, rvbsLine, 0);
+    Add(Button("C"), "c");
+    for (bool binary : {false, true}) {
+        const std::string saved = Save(binary, true);
+        THostedDoc back(style.get());
+        back.Props.RVFOptions = doc->Props.RVFOptions;
+        ASSERT_TRUE(Load(back, saved)) << binary;
+        EXPECT_EQ(doctest::DumpDocument(&back), doctest::DumpDocument(doc.get()));
+        EXPECT_EQ(back.Log, "AfterRVFLoad 1 ctrl\nAfterRVFLoad 4 ctrl\nAfterRVFLoad 6 ctrl\n") << binary;
+    }
 }

@@ -228,6 +228,50 @@ TEST_F(Markers, DisplayStringsOfBulletsPicturesAndBadPatterns) {
     EXPECT_EQ(t[5], "(1%)");
 }
 
+TEST_F(Markers, LevelPatternsGiveWhatFormatGivesForTheSameArguments) {
+    // The deepest level's pattern, applied to a marker whose levels number 2, 1 and 3.
+    const std::vector<std::string> patterns = {
+        "", "%2:s", "%0:s.%1:s.%2:s", "(%0:s)", "%s-%s-%s", "%1:s/%s", "%%%0:s%%", "%0:S.%1:s", "%00002:s",
+        "%255:s|%0:s", "%256:s", "%2:5s", "%0:-s", "%-3s", "%.1s", "%2:d", "%x", "100%", "%", "%1:",
+        "%1s", "Ð¡%1:s â¢", "%s%s%s%s"};
+    MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s"}});
+    TRVListLevel* deepest = style->ListStyles()->GetItem(0)->Levels()->GetItem(2);
+    Push(0, 0);
+    Push(0, 0);
+    Push(0, 1);
+    Push(0, 2);
+    Push(0, 2);
+    Push(0, 2);
+    list.RecalcCounters(0, style.get(), true);
+    std::vector<rtl::TVarRec> args(RVMaxMarkerLevel + 1, rtl::TVarRec(String()));
+    args[0] = rtl::TVarRec(String(u"2"));
+    args[1] = rtl::TVarRec(String(u"1"));
+    args[2] = rtl::TVarRec(String(u"3"));
+    for (const std::string& pattern : patterns) {
+        deepest->SetFormatString(U(pattern.c_str()));
+        list.RecalcDisplayStrings(style.get());
+        std::string expected;
+        try {
+            expected = rtl::ToUTF8(rtl::Format(U(pattern.c_str()), args));
+        } catch (const rtl::EConvertError&) {
+            expected = "?";
+        }
+        EXPECT_EQ(Texts().back(), expected) << pattern;
+    }
+    // Bullet patterns take twenty empty arguments; one that does not format shows as it is.
+    const std::vector<std::pair<std::string, std::string>> bullets = {
+        {"â¢", "â¢"}, {"%s%19:s-", "-"}, {"%%", "%"}, {"%20:s", "%20:s"}, {"%d", "%d"},
+        {"%3s|", "   |"}, {"%", "%"}};
+    MarkersAddList(style.get(), {{rvlstBullet, "x"}}, "Bullets");
+    Push(1, 0);
+    TRVListLevel* bullet = style->ListStyles()->GetItem(1)->Levels()->GetItem(0);
+    for (const auto& [pattern, expected] : bullets) {
+        bullet->SetFormatString(U(pattern.c_str()));
+        list.RecalcDisplayStrings(style.get());
+        EXPECT_EQ(Texts().back(), expected) << pattern;
+    }
+}
+
 TEST_F(Markers, DeepLevelsAreClampedAndNeverIndexOutside) {
     // Level numbers far beyond 255, as an application or a damaged file may give them.
     MarkersAddList(style.get(), {{rvlstDecimal, "%0:s"}, {rvlstDecimal, "%0:s.%255:s.%256:s"}});

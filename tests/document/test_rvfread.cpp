@@ -180,6 +180,41 @@ TEST(RVFRead, BinaryVariantTextLinesEndWithParagraphSeparator) {
         "text s0 p1 para \"\xC3\xA9\xE2\x80\xA8z\"\n");
 }
 
+TEST(RVFRead, LineEndsAreFoundAtEveryLengthAndOffset) {
+    // Unicode lines of 0 to 40 characters, one record each, so that every line starts at another
+    // offset. Their characters hold the bytes of the line ends elsewhere than as one character
+    // (")" and space apart, 0x2920, 0x29 0x20 and 0 0 across two characters); every
+    // fifth line ends with a zero character instead of U+2029.
+    const std::u16string pool = u"a)\u2920b\u2941 \u2900c\u0100\u0D0A\u0A0D\u2028d\u00e9\u4e2d";
+    std::string unicodeStream = kHeadRvfread;
+    std::vector<std::u16string> expected;
+    for (size_t len = 0; len <= 40; ++len) {
+        std::u16string text;
+        for (size_t k = 0; k < len; ++k) text.push_back(pool[(k + len) % pool.size()]);
+        unicodeStream += "0 1 0 8 0 0\r\n" + LE(text) + (len % 5 == 4 ? std::string(2, '\0') : kPS);
+        expected.push_back(text);
+    }
+    // Text lines of the same lengths with bytes next to CR and LF in value, ending in CR LF, LF,
+    // CR or a zero byte in turn.
+    const std::string bytes = "ab\x0b\x0c\x0e\x1f 9\tz";
+    const std::string ends[] = {"\r\n", "\n", "\r", std::string(1, '\0')};
+    std::string textStream = "-8 1 3\r\n";
+    std::vector<std::u16string> expectedText;
+    for (size_t len = 0; len <= 40; ++len) {
+        std::string line;
+        for (size_t k = 0; k < len; ++k) line.push_back(bytes[(k + len) % bytes.size()]);
+        textStream += "0 1 0 0 0 0\r\n" + line + ends[len % 4];
+        expectedText.push_back(std::u16string(line.begin(), line.end()));
+    }
+    for (const auto& [stream, texts] : {std::pair{unicodeStream, expected}, std::pair{textStream, expectedText}}) {
+        RvfreadDoc d;
+        ASSERT_TRUE(d.Load(stream));
+        ASSERT_EQ(d.Data.ItemCount(), static_cast<Integer>(texts.size()));
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(d.Data.GetItemText(static_cast<Integer>(i)), TRVUnicodeString(texts[i])) << i;
+    }
+}
+
 TEST(RVFRead, StreamWithoutVersionRecordReadsAsVersionOne) {
     // No ItemOptions field, unquoted tags, text lines in the style's code page.
     RvfreadDoc d;

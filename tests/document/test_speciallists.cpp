@@ -101,6 +101,58 @@ TEST_F(SpecialLists, DeepNestingNeedsNoRecursion) {
     EXPECT_EQ(doc->FindPrevItemOfClass<TRVSeqItemInfo>(doc->ItemCount() - 1)->ItemText, u"bottom");
 }
 
+namespace {
+
+// A table-like item that answers its cells in the order given, which may name a cell again.
+class TSpecialListsRepeatingItem : public TTestTableItem {
+public:
+    using TTestTableItem::TTestTableItem;
+    RV_ITEM_CLASS(TSpecialListsRepeatingItem)
+    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData*) override {
+        if (Position == rvdFirst)
+            StoreState = 0;
+        else if (Position == rvdNext)
+            ++StoreState;
+        else
+            return nullptr;
+        return StoreState < static_cast<Integer>(Answers.size()) ? Cells[static_cast<size_t>(Answers[StoreState])].get()
+                                                                 : nullptr;
+    }
+    std::vector<int> Answers;
+};
+
+}  // namespace
+
+TEST_F(SpecialLists, ASearchThroughCellsEndsAtTheFirstCellAnsweredAgain) {
+    // Cell k holds the field "ck". The item answers cells 0 .. n-2, then cell `again` (none when
+    // negative), then cell n-1: a cell answered again ends the cells, the last one is not seen.
+    struct Case {
+        int Cells, Again;
+        const char* Found;
+    };
+    const Case cases[] = {{5, 2, "c3"}, {5, -1, "c4"}, {33, 5, "c31"}, {34, 31, "c32"}, {40, 0, "c38"},
+        {40, 35, "c38"}, {40, -1, "c39"}, {2, 0, "c0"}};
+    for (const Case& c : cases) {
+        TRVTestRootData d(style.get());
+        auto* t = new TSpecialListsRepeatingItem(&d);
+        t->ParaNo = 0;
+        for (int k = 0; k < c.Cells; ++k) {
+            TTestCell* cell = t->AddCell();
+            auto* field = new TRVSeqItemInfo(cell, u"n", rvseqDecimal, 0, 0, false);
+            field->ParaNo = 0;
+            cell->AddItemAsIs(rtl::S("c" + std::to_string(k)), field);
+            if (k < c.Cells - 1) t->Answers.push_back(k);
+        }
+        if (c.Again >= 0) t->Answers.push_back(c.Again);
+        t->Answers.push_back(c.Cells - 1);
+        d.AddItem(u"", t);
+        d.AddNL(u"after", 0, 0);
+        TRVSeqItemInfo* found = d.FindPrevItemOfClass<TRVSeqItemInfo>(d.ItemCount() - 1);
+        ASSERT_NE(found, nullptr) << c.Cells << " " << c.Again;
+        EXPECT_EQ(rtl::ToUTF8(found->ItemText), c.Found) << c.Cells << " " << c.Again;
+    }
+}
+
 TEST_F(SpecialLists, ANotesDocumentKeepsItsOwnList) {
     AddSeq(doc.get(), u"n", u"r1");
     auto* note = new TTestNoteItem(doc.get());

@@ -7,6 +7,7 @@
 
 #include "TablesTestUtil.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -884,4 +885,57 @@ TEST_F(TableRVF, FieldsInCellsOfALoadedTableNumberInDocumentOrder) {
     plain.AddNLW(u"text", 0, 0);
     ASSERT_TRUE(Load(back, Save(plain, false)));
     EXPECT_EQ(back.GetSeqList(false), nullptr);
+}
+
+// ---------------------------------------------------------------- list markers in cells
+
+TEST_F(TableRVF, ListMarkersBeforeInAndAfterTablesNumberInDocumentOrderAfterALoad) {
+    fmxRVMarkerInitialization();
+    // List A with two levels, list B with one.
+    TRVStyle* style = Doc.GetRVStyle();
+    const Integer a = style->ListStyles()->Count(), b = a + 1;
+    for (const auto& patterns : {std::vector<const char16_t*>{u"%0:s.", u"%0:s.%1:s"}, std::vector<const char16_t*>{u"[%0:s]"}}) {
+        TRVListInfo* list = style->ListStyles()->Add();
+        for (const char16_t* pattern : patterns) {
+            TRVListLevel* level = list->Levels()->Add();
+            level->SetListType(rvlstDecimal);
+            level->SetFormatString(pattern);
+        }
+    }
+    auto paragraph = [](TCustomRVData* d, Integer listNo, Integer level, const char16_t* text) {
+        d->SetListMarkerInfo(-1, listNo, level, 1, 0, false);
+        d->AddNLW(text, 0, -1, TRVTag(), false);
+    };
+    auto dump = [](TCustomRVData& d) {
+        TRVMarkerList* markers = d.GetMarkers(false);
+        if (!markers) return std::string("(none)");
+        std::string r;
+        for (Integer i = 0; i < markers->Count(); ++i) r += rtl::ToUTF8(markers->GetItem(i)->DisplayString) + " ";
+        return r;
+    };
+    // A 1. | a table: A 1.1 in its first cell, a nested table with B [1] and A 1.2 in its second |
+    // A 2. | B [2] | a table with A 2.1 | A 3.
+    rvtest::TRVTestRootData src(style);
+    paragraph(&src, a, 0, u"one");
+    TRVTableItemInfo* t = RVCreateTableItem(&src, 1, 2);
+    src.AddItem(u"", t);
+    paragraph(t->Cells(0, 0), a, 1, u"one.one");
+    TRVTableItemInfo* inner = RVCreateTableItem(t->Cells(0, 1), 1, 1);
+    t->Cells(0, 1)->AddItem(u"", inner);
+    paragraph(inner->Cells(0, 0), b, 0, u"b one");
+    paragraph(inner->Cells(0, 0), a, 1, u"one.two");
+    paragraph(&src, a, 0, u"two");
+    paragraph(&src, b, 0, u"b two");
+    TRVTableItemInfo* second = RVCreateTableItem(&src, 1, 1);
+    src.AddItem(u"", second);
+    paragraph(second->Cells(0, 0), a, 1, u"two.one");
+    paragraph(&src, a, 0, u"three");
+    const std::string numbered = dump(src);
+    ASSERT_EQ(numbered, "1. 1.1 [1] 1.2 2. [2] 2.1 3. ");
+    for (bool binary : {false, true}) {
+        const std::string bytes = Save(src, binary);
+        rvtest::TRVTestRootData back(style);
+        ASSERT_TRUE(Load(back, bytes)) << binary;
+        EXPECT_EQ(dump(back), numbered) << binary;
+    }
 }

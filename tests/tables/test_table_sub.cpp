@@ -57,6 +57,25 @@ TEST_F(TableSub, CellsAreWalkedInReadingOrder) {
     EXPECT_EQ(Ask(t, state, rvdLast), "2,0");
 }
 
+// The current cell decides where the walk goes on, whatever position is stored: a stored
+// position of another cell, of a covered place or outside the grid.
+TEST_F(TableSub, TheCurrentCellWinsOverTheStoredPosition) {
+    TRVTableItemInfo* t = AddTable(3, 3);
+    t->MergeCells(1, 1, 2, 2, true, false);
+    struct Case {
+        Integer Stored, Row, Col;
+        TRVSubRVDataPos Position;
+        const char* Answer;
+    };
+    const Case cases[] = {{0, 0, 1, rvdNext, "0,2"}, {2, 0, 1, rvdPrev, "0,0"}, {4, 1, 0, rvdNext, "1,1"},
+        {5, 1, 1, rvdNext, "2,0"}, {-1, 1, 1, rvdPrev, "1,0"}, {100, 2, 0, rvdPrev, "1,1"}, {8, 0, 0, rvdNext, "0,1"}};
+    for (const Case& c : cases) {
+        Integer state = c.Stored;
+        TCustomRVData* sub = t->GetSubRVData(state, c.Position, t->GetCells(c.Row, c.Col));
+        EXPECT_EQ(Pos(t, sub, state), c.Answer) << c.Stored << " " << c.Row << "," << c.Col;
+    }
+}
+
 // rvdNext past the last cell answers none and leaves the stored position; without a current
 // document the stored position is where the walk goes on from; a document that is not a cell of
 // this table answers none.

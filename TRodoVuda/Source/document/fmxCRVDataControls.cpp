@@ -8,7 +8,7 @@
 
 void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
     TCustomRVItemInfo* Item) {
-    auto* ctrl = dynamic_cast<TRVControlItemInfo*>(Item);
+    TRVControlItemInfo* ctrl = RVAsControlItem(Item);
     if (!ctrl) return;  // only control items carry a control
     TCustomRVData* root = GetAbsoluteRootData();
     if (root) root->ControlAction2(RVData, Action, ItemNo, ctrl->Control);

@@ -179,12 +179,20 @@ namespace {
 std::vector<TCustomRVData*> SubDocuments(TCustomRVItemInfo* Item) {
     std::vector<TCustomRVData*> subs;
     if (!Item || Item->StyleNo >= 0) return subs;
+    // An item that answers the same document again would never end the walk: the walk ends at
+    // the first document answered again. The first few documents are compared one by one (no
+    // set to build for the cells of a small table), the rest through a set.
+    constexpr size_t DirectlyCompared = 32;
     std::unordered_set<TCustomRVData*> seen;
     Integer state = 0;
     for (TCustomRVData* sub = Item->GetSubRVData(state, rvdFirst, nullptr); sub;
          sub = Item->GetSubRVData(state, rvdNext, sub)) {
-        // An item that answers the same document again would never end the walk.
-        if (!seen.insert(sub).second) break;
+        if (subs.size() < DirectlyCompared) {
+            if (std::find(subs.begin(), subs.end(), sub) != subs.end()) break;
+        } else {
+            if (seen.empty()) seen.insert(subs.begin(), subs.end());
+            if (!seen.insert(sub).second) break;
+        }
         subs.push_back(sub);
     }
     return subs;

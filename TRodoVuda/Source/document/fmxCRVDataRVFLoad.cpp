@@ -1,8 +1,13 @@
 // The RVF reader: loading, inserting and appending RVF streams into a document container, the
 // layout record, sub-document blocks and the shared style mappings of one load.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVMarker.h"
@@ -19,6 +24,10 @@ namespace {
 
 // Reads in progress on this thread, so that nested sub-documents stop at a bounded depth.
 thread_local Integer gReadDepth = 0;
+
+// List markers read on this thread into documents that kept no marker list then (the cells of a
+// table being read): a read that sees the count change registers them at its end.
+thread_local Integer gMarkersWithoutList = 0;
 
 struct TDepthGuard {
     TDepthGuard() { ++gReadDepth; }
@@ -75,6 +84,47 @@ bool ParseOptionalInteger(const char*& P, Integer& Value, bool& Present) {
     Present = *P != 0;
     if (!Present) return true;
     return RVParseInteger(P, Value);
+}
+
+// Registers the list markers of Data's items First..Last-1 and of their sub-documents that no
+// list holds yet, in document order. The cells of a table are read before the table is placed,
+// when they keep no list: their markers stay out of it, and so does every marker read after
+// them (an unregistered earlier marker keeps a later one out). Once the table is placed they
+// can register; taken in document order, each goes after the one before it.
+void RegisterMarkersOfRange(TCustomRVData* Data, Integer First, Integer Last) {
+    struct Frame {
+        TCustomRVData* Doc;
+        Integer Next, End;
+    };
+    std::vector<Frame> stack{{Data, First, Last}};
+    std::vector<TCustomRVData*> subs;
+    // Document trees are shallow; a deeper walk is a document that holds itself.
+    constexpr size_t MaxLevels = 10000;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.Next >= std::min(f.End, f.Doc->ItemCount())) {
+            stack.pop_back();
+            continue;
+        }
+        TCustomRVData* doc = f.Doc;
+        const Integer i = f.Next++;
+        TCustomRVItemInfo* item = doc->GetItem(i);
+        if (!item || item->StyleNo >= 0) continue;
+        if (item->StyleNo == rvsListMarker) {
+            doc->AddMarkerInList(i);
+            continue;
+        }
+        if (stack.size() >= MaxLevels) continue;
+        subs.clear();
+        Integer state = 0;
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
+             sub = item->GetSubRVData(state, rvdNext, sub)) {
+            if (std::find(subs.begin(), subs.end(), sub) != subs.end()) break;
+            subs.push_back(sub);
+        }
+        // The first sub-document is walked first.
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) stack.push_back({*it, 0, (*it)->ItemCount()});
+    }
 }
 
 bool ReadHexOrBytes(const TRVRawByteString& Line, Integer ReadType, TRVRawByteString& Bytes) {
@@ -346,6 +396,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     // The list is made now when the document tree keeps one, so that a read into an empty
     // document is locked too; a list still empty at the end goes again.
     const bool hadMarkers = FData->GetMarkers(false) != nullptr;
+    const Integer markersWithoutList = gMarkersWithoutList;
     TRVMarkerList* lockedMarkers = FData->GetMarkers(true);
     if (lockedMarkers) lockedMarkers->LockRecalc();
     // Sequence fields are added to their list once at the end of the read, in document order,
@@ -459,6 +510,12 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     // The list the read locked is numbered now (unless an enclosing operation still holds it).
     if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
         try {
+            if (gMarkersWithoutList != markersWithoutList) RegisterMarkersOfRange(FData, startIndex, FIndex);
+        } catch (...) {
+            rtl::InputFailureOnly();
+            ok = false;
+        }
+        try {
             lockedMarkers->UnlockRecalc(FData->GetRVStyle());
         } catch (...) {
             rtl::InputFailureOnly();
@@ -513,6 +570,22 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
     }
     if (FMode == rmUnicode) {
         size_t p = FPos;
+#if defined(__SSE2__)
+        // Sixteen bytes (eight characters) at a time: a character 0x2029 or 0 ends the line.
+        {
+            const __m128i sep = _mm_set1_epi16(0x2029), zero = _mm_setzero_si128();
+            while (n - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FBuf.data() + p));
+                const unsigned mask = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, sep), _mm_cmpeq_epi16(v, zero))));
+                if (mask) {
+                    p += static_cast<size_t>(std::countr_zero(mask));
+                    break;
+                }
+                p += 16;
+            }
+        }
+#endif
         // Eight bytes (four characters) at a time while none of their low bytes is 0x29 or 0:
         // only those can start the end of the line.
         constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
@@ -547,6 +620,23 @@ bool TRVFReader::NextLine(TRVRawByteString& Line, bool& WasBlock) {
         return true;
     }
     size_t p = FPos;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none of them is CR, LF or 0.
+    {
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+        while (n - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FBuf.data() + p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                _mm_cmpeq_epi8(v, zero));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (mask) {
+                p += static_cast<size_t>(std::countr_zero(mask));
+                break;
+            }
+            p += 16;
+        }
+    }
+#endif
     while (p < n && FBuf[p] != '\r' && FBuf[p] != '\n' && FBuf[p] != 0) ++p;
     Line.assign(FBuf, FPos, p - FPos);
     FPos = p;
@@ -998,6 +1088,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         ++FInsertedAfterFirst;
     }
     FLastInserted = Item;
+    if (Item->StyleNo == rvsListMarker && !FData->GetMarkers(false)) ++gMarkersWithoutList;
     // 5. The pending checkpoint.
     AttachPendingCheckpoint(Item);
     // 9. Only control items carry a control (a text item never does).

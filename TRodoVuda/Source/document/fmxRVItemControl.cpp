@@ -1,7 +1,9 @@
 #include "document/fmxRVItemControl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <typeinfo>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -42,6 +44,22 @@ struct TWidthKeeper {
 };
 
 }  // namespace
+
+TRVControlItemInfo* RVAsControlItem(TCustomRVItemInfo* Item) {
+    if (!Item) return nullptr;
+    // Classes seen not to be control items: the same class answers the same.
+    thread_local std::array<const std::type_info*, 8> others{};
+    thread_local size_t next = 0;
+    const std::type_info* type = &typeid(*Item);
+    for (const std::type_info* t : others)
+        if (t == type) return nullptr;
+    auto* control = dynamic_cast<TRVControlItemInfo*>(Item);
+    if (!control) {
+        others[next] = type;
+        next = (next + 1) % others.size();
+    }
+    return control;
+}
 
 fmx::TControl* RVGetParentForChildControls(TCustomRVData* ARVData) {
     TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;

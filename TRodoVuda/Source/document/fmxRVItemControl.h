@@ -155,6 +155,11 @@ private:
         TRVUnicodeString& Text);
 };
 
+// Item as a control item, null for any other item. The answer for an item's class is kept after
+// the first run-time cast, which walks the class hierarchy comparing type names and is asked for
+// every non-text item a read inserts.
+TRVControlItemInfo* RVAsControlItem(TCustomRVItemInfo* Item);
+
 // The control that becomes the parent of embedded controls: the parent control of the root
 // document when it is a framework control, else none.
 fmx::TControl* RVGetParentForChildControls(TCustomRVData* ARVData);

@@ -113,6 +113,44 @@ const std::vector<rtl::TVarRec>& BulletArguments() {
     return args;
 }
 
+// The pattern with its argument references replaced as Format replaces them, for patterns whose
+// references are all plain strings ("%s", "%1:s", "%%"): argument k is Texts[k], or empty when
+// k >= Texts.size() and k < Count. False for any other pattern (widths, other types, an
+// argument past Count), which Format then reads, so that it gives its own answer or error.
+bool FormatPlainStrings(const String& Pattern, const std::vector<String>& Texts, size_t Count, String& Out) {
+    Out.clear();
+    const size_t n = Pattern.size();
+    size_t arg = 0;
+    for (size_t i = 0; i < n;) {
+        const Char c = Pattern[i++];
+        if (c != u'%') {
+            Out.push_back(c);
+            continue;
+        }
+        if (i >= n) return false;
+        if (Pattern[i] == u'%') {
+            Out.push_back(u'%');
+            ++i;
+            continue;
+        }
+        if (Pattern[i] >= u'0' && Pattern[i] <= u'9') {
+            size_t index = 0;
+            for (; i < n && Pattern[i] >= u'0' && Pattern[i] <= u'9'; ++i) {
+                index = index * 10 + static_cast<size_t>(Pattern[i] - u'0');
+                if (index >= Count) return false;
+            }
+            if (i >= n || Pattern[i] != u':') return false;
+            ++i;
+            arg = index;
+        }
+        if (i >= n || (Pattern[i] != u's' && Pattern[i] != u'S') || arg >= Count) return false;
+        ++i;
+        if (arg < Texts.size()) Out += Texts[arg];
+        ++arg;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, Integer Index) {
@@ -123,6 +161,7 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     }
     switch (V->ListType()) {
     case rvlstBullet:
+        if (FormatPlainStrings(V->FormatString(), {}, BulletArguments().size(), DisplayString)) return;
         try {
             DisplayString = Format(V->FormatString(), BulletArguments());
         } catch (const rtl::EConvertError&) {
@@ -168,6 +207,8 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
         curList = parentList;
         curIndex = parentIndex;
     }
+    // Most patterns only place the level texts: they are filled in directly.
+    if (FormatPlainStrings(V->FormatString(), A, RVMaxMarkerLevel + 1, DisplayString)) return;
     // The pattern always gets all 256 arguments (the empty ones are kept from call to call).
     static thread_local std::vector<rtl::TVarRec> args(RVMaxMarkerLevel + 1, rtl::TVarRec(String()));
     struct TClear {

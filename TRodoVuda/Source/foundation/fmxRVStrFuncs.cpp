@@ -574,8 +574,13 @@ TRVRawByteString RVUnicodeToUTF8OrAnsi(const TRVUnicodeString& S, bool UTF8) {
 TRVUnicodeString RVRawBytesToUnicode(const TRVRawByteString& S) {
     if (S.size() % 2 != 0) unicodeError();
     String r(S.size() / 2, u'\0');
-    for (size_t i = 0; i < r.size(); ++i)
-        r[i] = static_cast<Char>(static_cast<unsigned char>(S[2 * i]) | (static_cast<unsigned char>(S[2 * i + 1]) << 8));
+    // The bytes are UTF-16LE: on a little-endian machine they are the characters as they lie.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!S.empty()) std::memcpy(r.data(), S.data(), S.size());
+    } else {
+        for (size_t i = 0; i < r.size(); ++i)
+            r[i] = static_cast<Char>(static_cast<unsigned char>(S[2 * i]) | (static_cast<unsigned char>(S[2 * i + 1]) << 8));
+    }
     return r;
 }
 

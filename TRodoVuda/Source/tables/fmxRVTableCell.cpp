@@ -454,7 +454,7 @@ void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item,
 void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
     TCustomRVItemInfo* Item) {
     // Only control items carry a control; the cell's ControlAction2 knows where it goes.
-    if (auto* ctrl = dynamic_cast<TRVControlItemInfo*>(Item)) ControlAction2(RVData, Action, ItemNo, ctrl->Control);
+    if (TRVControlItemInfo* ctrl = RVAsControlItem(Item)) ControlAction2(RVData, Action, ItemNo, ctrl->Control);
 }
 
 void TRVTableCellData::ControlAction2(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,

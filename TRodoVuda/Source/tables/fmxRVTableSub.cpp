@@ -94,8 +94,13 @@ TCustomRVData* TRVTableItemInfo::GetSubRVData(Integer& StoreState, TRVSubRVDataP
     case rvdPrev: {
         Integer r = -1, c = -1;
         if (CurRVData) {
-            auto* cell = dynamic_cast<TRVTableCellData*>(CurRVData->GetSourceRVData());
-            if (!cell || !GetCellPosition(cell, r, c)) return nullptr;
+            // A walk gives back the cell it was answered with the position stored then: that
+            // position is taken when it holds the cell, else the cell is looked for.
+            const bool stored = DecodeCellPosition(StoreState, r, c) && FRows->Get(r)->Get(c) == CurRVData;
+            if (!stored) {
+                auto* cell = dynamic_cast<TRVTableCellData*>(CurRVData->GetSourceRVData());
+                if (!cell || !GetCellPosition(cell, r, c)) return nullptr;
+            }
         } else if (!DecodeCellPosition(StoreState, r, c)) {
             return nullptr;
         }
