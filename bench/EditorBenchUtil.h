@@ -27,8 +27,10 @@ public:
 };
 
 // A generated document of about Pages pages (text only) in an editor over an image canvas, not
-// yet formatted. With MiddleParagraph, the paragraph in the middle is made one text item of the
-// same text at every size, and Edited is that item.
+// yet formatted. With MiddleParagraph, the paragraph in the middle and the one after it are each
+// made one text item of the same text in the same text and paragraph style (the first of each) at
+// every size, so that a key there does the same work whatever the document's size; Edited is the
+// middle one.
 struct TEditorBenchDocument {
     QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
     fmx::TCanvas Canvas{&Image, fmx::ckImage};
@@ -50,20 +52,30 @@ struct TEditorBenchDocument {
         TRVEditRVData* d = Editor->Data();
         rvtest::RVTestGenerateDocument(d, o);
         if (!MiddleParagraph) return;
-        const Integer mid = d->ItemCount() / 2;
-        Integer first = mid;
+        Integer first = d->ItemCount() / 2;
         while (first > 0 && !d->GetItem(first)->CanBeBorderStart()) --first;
-        Integer last = first;
-        while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
-        if (last > first) d->DeleteItems(first + 1, last - first);
         Edited = first;
-        d->SetItemTextW(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
-                                u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
+        MakeOneItem(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
+                            u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
+        if (Edited + 1 < d->ItemCount())
+            MakeOneItem(Edited + 1, u"Pack my box with five dozen liquor jugs, and how vexingly quick daft zebras "
+                                    u"jump over the sphinx of black quartz in the early morning light.");
     }
     TEditorBenchDocument(const TEditorBenchDocument&) = delete;
     TEditorBenchDocument& operator=(const TEditorBenchDocument&) = delete;
     ~TEditorBenchDocument() {
         if (Editor) Editor->SetTempCanvas(nullptr);
+    }
+    // The paragraph that starts at First made one text item of Text in the first text and
+    // paragraph styles.
+    void MakeOneItem(Integer First, const TRVUnicodeString& Text) {
+        TRVEditRVData* d = Editor->Data();
+        Integer last = First;
+        while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
+        if (last > First) d->DeleteItems(First + 1, last - First);
+        d->GetItem(First)->StyleNo = 0;
+        d->GetItem(First)->ParaNo = 0;
+        d->SetItemTextW(First, Text);
     }
     // The caret at an item position, as the caret code puts it there.
     void PlaceCaret(Integer ItemNo, Integer Offs) {

@@ -235,13 +235,18 @@ int PeakChild(bool Ours, int Pages) {
         doc.Editor->Format();
         const double formatted = inUse();
         const Integer drawItems = doc.Editor->Data()->DrawItems->Count();
+        // The draw items' own records (the heap blocks they take) and the list's slots.
+        double drawItemBytes = double(doc.Editor->Data()->DrawItems->Capacity()) * sizeof(void*);
+        for (Integer i = 0; verbose && i < drawItems; ++i)
+            drawItemBytes += double(malloc_usable_size(doc.Editor->Data()->DrawItems->Get(i)) + sizeof(size_t));
         fmx::ClearFontCaches();
         const double cachesEmptied = inUse();
         if (verbose)
             std::fprintf(stderr,
-                "ours: items %d, draw items %d; heap MiB: document %.1f, layout %.1f, caches %.1f\n",
-                doc.Editor->Data()->ItemCount(), drawItems, made - heap0, cachesEmptied - made,
-                formatted - cachesEmptied);
+                "ours: items %d, draw items %d (%.1f MiB with their list); heap MiB: document %.1f, layout and "
+                "what the font caches keep %.1f, caches emptied %.1f\n",
+                doc.Editor->Data()->ItemCount(), drawItems, drawItemBytes / 1048576.0, made - heap0,
+                cachesEmptied - made, formatted - cachesEmptied);
     } else {
         QTextDocument qdoc;
         qdoc.setUndoRedoEnabled(false);
