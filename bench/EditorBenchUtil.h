@@ -27,10 +27,10 @@ public:
 };
 
 // A generated document of about Pages pages (text only) in an editor over an image canvas, not
-// yet formatted. With MiddleParagraph, the paragraph in the middle and the one after it are each
-// made one text item of the same text in the same text and paragraph style (the first of each) at
-// every size, so that a key there does the same work whatever the document's size; Edited is the
-// middle one.
+// yet formatted. With MiddleParagraph, the paragraph in the middle, the one before it and the two
+// after it are each made one text item of the same text in the same text and paragraph style (the
+// first of each) at every size, so that a key there, which reformats the caret's paragraph with
+// its neighbours, does the same work whatever the document's size; Edited is the middle one.
 struct TEditorBenchDocument {
     QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
     fmx::TCanvas Canvas{&Image, fmx::ckImage};
@@ -54,12 +54,22 @@ struct TEditorBenchDocument {
         if (!MiddleParagraph) return;
         Integer first = d->ItemCount() / 2;
         while (first > 0 && !d->GetItem(first)->CanBeBorderStart()) --first;
+        MakeOneItem(first, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
+                           u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
+        if (first + 1 < d->ItemCount())
+            MakeOneItem(first + 1, u"Pack my box with five dozen liquor jugs, and how vexingly quick daft zebras "
+                                   u"jump over the sphinx of black quartz in the early morning light.");
+        if (first + 2 < d->ItemCount())
+            MakeOneItem(first + 2, u"Sphinx of black quartz, judge my vow; the five boxing wizards jump quickly over "
+                                   u"the lazy dog that sleeps by the old mill.");
+        Integer before = first - 1;
+        while (before > 0 && !d->GetItem(before)->CanBeBorderStart()) --before;
+        if (before >= 0 && before < first) {
+            MakeOneItem(before, u"Jackdaws love my big sphinx of quartz, and a wizard's job is to vex chumps "
+                                u"quickly in fog while the quick onyx goblin jumps over the lazy dwarf.");
+            first = before + 1;
+        }
         Edited = first;
-        MakeOneItem(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
-                            u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
-        if (Edited + 1 < d->ItemCount())
-            MakeOneItem(Edited + 1, u"Pack my box with five dozen liquor jugs, and how vexingly quick daft zebras "
-                                    u"jump over the sphinx of black quartz in the early morning light.");
     }
     TEditorBenchDocument(const TEditorBenchDocument&) = delete;
     TEditorBenchDocument& operator=(const TEditorBenchDocument&) = delete;
