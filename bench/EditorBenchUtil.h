@@ -96,6 +96,16 @@ struct TEditorBenchDocument {
         d->OnChangeCaretLine(drawOffs - 2);
         d->ChangeCaret(false, false, false, false);
     }
+    // Undoes every step (each undo reformats what it changed) and puts the caret back, without
+    // formatting the whole document again: a full format of a large document pushes the edited
+    // paragraph's shaped text out of the cache, so that the next key would shape it anew there
+    // but not in a small document.
+    void UndoAll(Integer ItemNo, Integer Offs) {
+        TRVEditRVData* d = Editor->Data();
+        while (d->UndoList->Count() > 0) d->UndoList->Undo(d);
+        d->RedoList->Clear();
+        PlaceCaret(ItemNo, Offs);
+    }
     // Undoes every step, reformats and puts the caret back, for the next round.
     void Restore(Integer ItemNo, Integer Offs) {
         TRVEditRVData* d = Editor->Data();

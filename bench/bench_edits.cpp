@@ -70,10 +70,9 @@ void BM_Enter(benchmark::State& state) {
 BENCHMARK(BM_Enter)->Arg(5)->Arg(50)->Arg(510)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // Backspace at the start of the paragraph after the middle one: the two paragraphs joined. The
-// join is undone between presses (untimed) without formatting the whole document again: a full
-// format of the larger documents would push the joined paragraph's shaped text out of the cache,
-// and every press there, unlike at 5 pages, would shape it anew (the first press, in the worst
-// time, does so at every size).
+// join is undone between presses (untimed) without formatting the whole document again (UndoAll),
+// so that every size keeps the joined text's shapes in the cache after the first press (which,
+// in the worst time, shapes it at every size).
 void BM_BackspaceJoin(benchmark::State& state) {
     TDocument& doc = Document(static_cast<int>(state.range(0)));
     TRVEditRVData* d = doc.Editor->Data();
@@ -85,9 +84,7 @@ void BM_BackspaceJoin(benchmark::State& state) {
         d->OnBackSpacePress_(false, false, false, 0);
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
-        while (d->UndoList->Count() > 0) d->UndoList->Undo(d);
-        d->RedoList->Clear();
-        doc.PlaceCaret(next, d->GetOffsBeforeItem(next));
+        doc.UndoAll(next, d->GetOffsBeforeItem(next));
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);
