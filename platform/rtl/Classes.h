@@ -93,8 +93,12 @@ public:
             erase(N, n - N);
             return;
         }
+        // The new entries take the start of the gap, moved to the end, in one fill.
         reserve(N);
-        for (size_t i = n; i < N; ++i) push_back(Value);
+        moveGap(n);
+        std::fill(buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_),
+            buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_ + (N - n)), Value);
+        gapStart_ += N - n;
     }
     // The entries as one run (the gap moved to the end).
     void** data() {
