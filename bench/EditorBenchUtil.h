@@ -27,8 +27,10 @@ public:
 };
 
 // A generated document of about Pages pages (text only) in an editor over an image canvas, not
-// yet formatted. With MiddleParagraph, the paragraph in the middle is made one text item of the
-// same text at every size, and Edited is that item.
+// yet formatted. With MiddleParagraph, the paragraph in the middle, the one before it and the two
+// after it are each made one text item of the same text in the same text and paragraph style (the
+// first of each) at every size, so that a key there, which reformats the caret's paragraph with
+// its neighbours, does the same work whatever the document's size; Edited is the middle one.
 struct TEditorBenchDocument {
     QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
     fmx::TCanvas Canvas{&Image, fmx::ckImage};
@@ -50,20 +52,40 @@ struct TEditorBenchDocument {
         TRVEditRVData* d = Editor->Data();
         rvtest::RVTestGenerateDocument(d, o);
         if (!MiddleParagraph) return;
-        const Integer mid = d->ItemCount() / 2;
-        Integer first = mid;
+        Integer first = d->ItemCount() / 2;
         while (first > 0 && !d->GetItem(first)->CanBeBorderStart()) --first;
-        Integer last = first;
-        while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
-        if (last > first) d->DeleteItems(first + 1, last - first);
+        MakeOneItem(first, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
+                           u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
+        if (first + 1 < d->ItemCount())
+            MakeOneItem(first + 1, u"Pack my box with five dozen liquor jugs, and how vexingly quick daft zebras "
+                                   u"jump over the sphinx of black quartz in the early morning light.");
+        if (first + 2 < d->ItemCount())
+            MakeOneItem(first + 2, u"Sphinx of black quartz, judge my vow; the five boxing wizards jump quickly over "
+                                   u"the lazy dog that sleeps by the old mill.");
+        Integer before = first - 1;
+        while (before > 0 && !d->GetItem(before)->CanBeBorderStart()) --before;
+        if (before >= 0 && before < first) {
+            MakeOneItem(before, u"Jackdaws love my big sphinx of quartz, and a wizard's job is to vex chumps "
+                                u"quickly in fog while the quick onyx goblin jumps over the lazy dwarf.");
+            first = before + 1;
+        }
         Edited = first;
-        d->SetItemTextW(Edited, u"The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly; "
-                                u"a mad boxer shot a quick, gloved jab to the jaw of his dizzy opponent.");
     }
     TEditorBenchDocument(const TEditorBenchDocument&) = delete;
     TEditorBenchDocument& operator=(const TEditorBenchDocument&) = delete;
     ~TEditorBenchDocument() {
         if (Editor) Editor->SetTempCanvas(nullptr);
+    }
+    // The paragraph that starts at First made one text item of Text in the first text and
+    // paragraph styles.
+    void MakeOneItem(Integer First, const TRVUnicodeString& Text) {
+        TRVEditRVData* d = Editor->Data();
+        Integer last = First;
+        while (last + 1 < d->ItemCount() && !d->GetItem(last + 1)->CanBeBorderStart()) ++last;
+        if (last > First) d->DeleteItems(First + 1, last - First);
+        d->GetItem(First)->StyleNo = 0;
+        d->GetItem(First)->ParaNo = 0;
+        d->SetItemTextW(First, Text);
     }
     // The caret at an item position, as the caret code puts it there.
     void PlaceCaret(Integer ItemNo, Integer Offs) {
@@ -73,6 +95,16 @@ struct TEditorBenchDocument {
         d->CaretDrawItemNo = drawItemNo;
         d->OnChangeCaretLine(drawOffs - 2);
         d->ChangeCaret(false, false, false, false);
+    }
+    // Undoes every step (each undo reformats what it changed) and puts the caret back, without
+    // formatting the whole document again: a full format of a large document pushes the edited
+    // paragraph's shaped text out of the cache, so that the next key would shape it anew there
+    // but not in a small document.
+    void UndoAll(Integer ItemNo, Integer Offs) {
+        TRVEditRVData* d = Editor->Data();
+        while (d->UndoList->Count() > 0) d->UndoList->Undo(d);
+        d->RedoList->Clear();
+        PlaceCaret(ItemNo, Offs);
     }
     // Undoes every step, reformats and puts the caret back, for the next round.
     void Restore(Integer ItemNo, Integer Offs) {

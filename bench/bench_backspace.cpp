@@ -56,7 +56,7 @@ void BM_BackspaceJoin(benchmark::State& state) {
         d->OnBackSpacePress_(false, false, false, 0);
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
-        doc.Restore(next, d->GetOffsBeforeItem(next));
+        doc.UndoAll(next, d->GetOffsBeforeItem(next));
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);
@@ -64,7 +64,8 @@ void BM_BackspaceJoin(benchmark::State& state) {
 BENCHMARK(BM_BackspaceJoin)->Arg(3)->Arg(300)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Beside the join: the same join made by deleting the selected paragraph break, and a paragraph
-// split (Enter) at the same place; all three move every later line.
+// split (Enter) at the same place; all three move every later line. Each is undone between
+// rounds without a full format (UndoAll), as the join is.
 void BM_DeleteSelectedBreak(benchmark::State& state) {
     TDocument& doc = Document(static_cast<int>(state.range(0)));
     TRVEditRVData* d = doc.Editor->Data();
@@ -78,7 +79,7 @@ void BM_DeleteSelectedBreak(benchmark::State& state) {
         d->DeleteSelection_(true);
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
-        doc.Restore(next, d->GetOffsBeforeItem(next));
+        doc.UndoAll(next, d->GetOffsBeforeItem(next));
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);
@@ -95,7 +96,7 @@ void BM_EnterSplit(benchmark::State& state) {
         d->OnEnterPress_(false, false);
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
-        doc.Restore(doc.Edited, 40);
+        doc.UndoAll(doc.Edited, 40);
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);

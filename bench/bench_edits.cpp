@@ -69,7 +69,10 @@ void BM_Enter(benchmark::State& state) {
 }
 BENCHMARK(BM_Enter)->Arg(5)->Arg(50)->Arg(510)->Iterations(4)->Unit(benchmark::kMillisecond);
 
-// Backspace at the start of the paragraph after the middle one: the two paragraphs joined.
+// Backspace at the start of the paragraph after the middle one: the two paragraphs joined. The
+// join is undone between presses (untimed) without formatting the whole document again (UndoAll),
+// so that every size keeps the joined text's shapes in the cache after the first press (which,
+// in the worst time, shapes it at every size).
 void BM_BackspaceJoin(benchmark::State& state) {
     TDocument& doc = Document(static_cast<int>(state.range(0)));
     TRVEditRVData* d = doc.Editor->Data();
@@ -81,7 +84,7 @@ void BM_BackspaceJoin(benchmark::State& state) {
         d->OnBackSpacePress_(false, false, false, 0);
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
-        doc.Restore(next, d->GetOffsBeforeItem(next));
+        doc.UndoAll(next, d->GetOffsBeforeItem(next));
         state.ResumeTiming();
     }
     ReportKeyTimes(state, times, d);
@@ -235,13 +238,18 @@ int PeakChild(bool Ours, int Pages) {
         doc.Editor->Format();
         const double formatted = inUse();
         const Integer drawItems = doc.Editor->Data()->DrawItems->Count();
+        // The draw items' own records (the heap blocks they take) and the list's slots.
+        double drawItemBytes = double(doc.Editor->Data()->DrawItems->Capacity()) * sizeof(void*);
+        for (Integer i = 0; verbose && i < drawItems; ++i)
+            drawItemBytes += double(malloc_usable_size(doc.Editor->Data()->DrawItems->Get(i)) + sizeof(size_t));
         fmx::ClearFontCaches();
         const double cachesEmptied = inUse();
         if (verbose)
             std::fprintf(stderr,
-                "ours: items %d, draw items %d; heap MiB: document %.1f, layout %.1f, caches %.1f\n",
-                doc.Editor->Data()->ItemCount(), drawItems, made - heap0, cachesEmptied - made,
-                formatted - cachesEmptied);
+                "ours: items %d, draw items %d (%.1f MiB with their list); heap MiB: document %.1f, layout and "
+                "what the font caches keep %.1f, caches emptied %.1f\n",
+                doc.Editor->Data()->ItemCount(), drawItems, drawItemBytes / 1048576.0, made - heap0,
+                cachesEmptied - made, formatted - cachesEmptied);
     } else {
         QTextDocument qdoc;
         qdoc.setUndoRedoEnabled(false);

@@ -53,19 +53,18 @@ Integer TList::Add(void* Item) {
 }
 void TList::Insert(Integer Index, void* Item) {
     if (Index < 0 || Index > Count()) Error(msg::ListIndexError, Index);
-    items_.insert(items_.begin() + Index, Item);
+    items_.insert(static_cast<size_t>(Index), Item);
 }
 void TList::Delete(Integer Index) {
     if (Index < 0 || Index >= Count()) Error(msg::ListIndexError, Index);
-    items_.erase(items_.begin() + Index);
+    items_.erase(static_cast<size_t>(Index));
 }
 void TList::Clear() {
     items_.clear();
     items_.shrink_to_fit();
 }
 Integer TList::IndexOf(const void* Item) const {
-    auto it = std::find(items_.begin(), items_.end(), Item);
-    return it == items_.end() ? -1 : static_cast<Integer>(it - items_.begin());
+    return static_cast<Integer>(items_.find(Item));
 }
 Integer TList::Remove(void* Item) {
     Integer i = IndexOf(Item);
@@ -75,7 +74,7 @@ Integer TList::Remove(void* Item) {
 void* TList::Extract(void* Item) {
     Integer i = IndexOf(Item);
     if (i < 0) return nullptr;
-    items_.erase(items_.begin() + i);
+    items_.erase(static_cast<size_t>(i));
     return Item;
 }
 void TList::Exchange(Integer Index1, Integer Index2) {
@@ -87,8 +86,8 @@ void TList::Move(Integer CurIndex, Integer NewIndex) {
     if (CurIndex == NewIndex) return;
     if (NewIndex < 0 || NewIndex >= Count()) Error(msg::ListIndexError, NewIndex);
     void* item = Get(CurIndex);
-    items_.erase(items_.begin() + CurIndex);
-    items_.insert(items_.begin() + NewIndex, item);
+    items_.erase(static_cast<size_t>(CurIndex));
+    items_.insert(static_cast<size_t>(NewIndex), item);
 }
 void* TList::First() const { return Get(0); }
 void* TList::Last() const {
@@ -97,22 +96,25 @@ void* TList::Last() const {
 }
 void TList::Pack(Integer From) {
     const auto first = items_.begin() + std::clamp<std::ptrdiff_t>(From, 0, static_cast<std::ptrdiff_t>(items_.size()));
-    items_.erase(std::remove(first, items_.end(), nullptr), items_.end());
+    const auto kept = std::remove(first, items_.end(), nullptr);
+    items_.erase(static_cast<size_t>(kept - items_.begin()), static_cast<size_t>(items_.end() - kept));
 }
 void TList::Sort(const TListSortCompare& Compare) {
     // Bottom-up merge sort: every index stays inside its run whatever Compare answers.
     size_t n = items_.size();
-    std::vector<void*> tmp(n);
+    void** list = items_.data();
+    std::vector<void*> cur(list, list + n), tmp(n);
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
             size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             size_t a = lo, b = mid, k = lo;
-            while (a < mid && b < hi) tmp[k++] = Compare(items_[b], items_[a]) < 0 ? items_[b++] : items_[a++];
-            while (a < mid) tmp[k++] = items_[a++];
-            while (b < hi) tmp[k++] = items_[b++];
+            while (a < mid && b < hi) tmp[k++] = Compare(cur[b], cur[a]) < 0 ? cur[b++] : cur[a++];
+            while (a < mid) tmp[k++] = cur[a++];
+            while (b < hi) tmp[k++] = cur[b++];
         }
-        items_.swap(tmp);
+        cur.swap(tmp);
     }
+    std::copy(cur.begin(), cur.end(), list);
 }
 
 // ---------------------------------------------------------------- TStream

@@ -1,7 +1,9 @@
 // Run-time library layer: the object root, the pointer list and the stream classes.
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
@@ -46,6 +48,106 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void*, void*)>;
 
+// The storage of TList: an array of pointers with a gap, a run of unused slots kept where the
+// last insertion or deletion happened. Inserting or deleting moves only the entries between the
+// gap and the new place, so edits that keep returning to one part of a long list (an editor's
+// items and draw items) do not move the rest of it each time. Reading by index costs one
+// comparison more than a plain array. What needs the entries in one run (data, begin/end) first
+// moves the gap to the end; const readers never move it.
+class TPointerArray {
+public:
+    size_t size() const { return buf_.size() - gapLen(); }
+    bool empty() const { return size() == 0; }
+    size_t capacity() const { return buf_.size(); }
+    void*& operator[](size_t I) { return buf_[I < gapStart_ ? I : I + gapLen()]; }
+    void* operator[](size_t I) const { return buf_[I < gapStart_ ? I : I + gapLen()]; }
+    void* back() const { return (*this)[size() - 1]; }
+
+    void insert(size_t Index, void* Item) {
+        if (gapLen() == 0) grow(size() + 1);
+        moveGap(Index);
+        buf_[gapStart_++] = Item;
+    }
+    void push_back(void* Item) { insert(size(), Item); }
+    // Removes Count entries from Index.
+    void erase(size_t Index, size_t Count = 1) {
+        moveGap(Index);
+        gapEnd_ += Count;
+    }
+    void clear() {
+        gapStart_ = 0;
+        gapEnd_ = buf_.size();
+    }
+    void reserve(size_t N) {
+        if (N > capacity()) grow(N);
+    }
+    void shrink_to_fit() {
+        moveGap(size());
+        buf_.resize(gapStart_);
+        buf_.shrink_to_fit();
+        gapEnd_ = gapStart_;
+    }
+    void resize(size_t N, void* Value) {
+        const size_t n = size();
+        if (N < n) {
+            erase(N, n - N);
+            return;
+        }
+        // The new entries take the start of the gap, moved to the end, in one fill.
+        reserve(N);
+        moveGap(n);
+        std::fill(buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_),
+            buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_ + (N - n)), Value);
+        gapStart_ += N - n;
+    }
+    // The entries as one run (the gap moved to the end).
+    void** data() {
+        moveGap(size());
+        return buf_.data();
+    }
+    void** begin() { return data(); }
+    void** end() { return data() + size(); }
+    // Index of the first entry equal to Item, or -1.
+    std::ptrdiff_t find(const void* Item) const {
+        for (size_t i = 0; i < gapStart_; ++i)
+            if (buf_[i] == Item) return static_cast<std::ptrdiff_t>(i);
+        for (size_t i = gapEnd_; i < buf_.size(); ++i)
+            if (buf_[i] == Item) return static_cast<std::ptrdiff_t>(i - gapLen());
+        return -1;
+    }
+
+private:
+    std::vector<void*> buf_;
+    // The gap: slots gapStart_ .. gapEnd_ - 1 of buf_.
+    size_t gapStart_ = 0, gapEnd_ = 0;
+    size_t gapLen() const { return gapEnd_ - gapStart_; }
+    void moveGap(size_t Index) {
+        if (Index < gapStart_) {
+            std::copy_backward(buf_.begin() + static_cast<std::ptrdiff_t>(Index),
+                buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_), buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_));
+        } else if (Index > gapStart_) {
+            std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_),
+                buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_ + Index - gapStart_),
+                buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+        }
+        gapEnd_ = Index + gapLen();
+        gapStart_ = Index;
+    }
+    // A larger buffer (at least MinCapacity, at least twice the entries) with the gap kept where
+    // it is.
+    void grow(size_t MinCapacity) {
+        const size_t n = size();
+        const size_t cap = std::max<size_t>({MinCapacity, 2 * n, 4});
+        std::vector<void*> next(cap);
+        std::copy(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_), next.begin());
+        const size_t tail = buf_.size() - gapEnd_;
+        std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), buf_.end(),
+            next.end() - static_cast<std::ptrdiff_t>(tail));
+        buf_.swap(next);
+        gapEnd_ = cap - tail;
+    }
+};
+
 // A list of untyped pointers. Index errors raise EListError "List index out of bounds (%d)".
 class TList : public TObject {
 public:
@@ -81,7 +183,7 @@ public:
 
 protected:
     [[noreturn]] static void Error(std::string_view msg, Int64 data);
-    std::vector<void*> items_;
+    TPointerArray items_;
 };
 
 // ---------------------------------------------------------------- streams

@@ -598,3 +598,77 @@ TEST_F(BackspaceTest, RandomKeysKeepTheDocumentSoundAndUndoToTheSameBytes) {
     // Most keys change something.
     EXPECT_GT(steps, 200);
 }
+
+// ---------------------------------------------------------------- keys far apart
+
+// Keys that add or remove lines (Enter, Backspace and Delete joining paragraphs, characters
+// deleted), pressed one after another far apart in a document of many wrapped paragraphs: each
+// key moves what follows it, and those moves may still be pending when the next key comes. The
+// draw items (as a dump), their items' first draw items and the document height must be those a
+// full format of the edited document gives: read after every key in one row, only after the whole
+// chain in the other (nothing in between reads the draw items but the keys themselves).
+TEST_F(BackspaceTest, KeysFarApartGiveTheLayoutOfAFullFormat) {
+    std::string doc;
+    for (int p = 0; p < 40; ++p)
+        doc += std::string(p % 3 ? "abcd-efgh-ijkl-mnop-qrst-uvw-xyz-abcd-efgh-ij" : "ab_cd") + "/" + std::to_string(p % 2) +
+               "/" + std::to_string(p % 2) + " uvw-xyz-abcd-efgh-ij/" + std::to_string(1 - p % 2) + "/-1 ";
+    enum TStep { sEnterInside, sEnterAtStart, sJoinBack, sJoinDel, sDeleteChar };
+    // Where: a fraction of the item count (the first item of a paragraph for the joins and for
+    // Enter at a start).
+    struct TKeyStep {
+        TStep Step;
+        double Where;
+    };
+    const TKeyStep steps[] = {{sEnterInside, 0.9}, {sJoinBack, 0.1}, {sEnterAtStart, 0.5}, {sJoinDel, 0.95},
+        {sDeleteChar, 0.05}, {sEnterInside, 0.02}, {sJoinBack, 0.97}, {sEnterAtStart, 0.99}, {sJoinDel, 0.3},
+        {sDeleteChar, 0.8}, {sEnterInside, 0.6}, {sJoinBack, 0.6}};
+    const auto layout = [this] {
+        std::string s = rvtest::DumpDrawItems(D());
+        for (Integer i = 0; i < D()->ItemCount(); ++i) s += " " + std::to_string(D()->GetItem(i)->DrawItemNo);
+        return s + " height " + std::to_string(D()->DocumentHeight);
+    };
+    for (const bool readEachKey : {true, false}) {
+        SCOPED_TRACE(readEachKey ? "read after every key" : "read after the chain");
+        Prepare(doc, 0, 1);
+        for (const TKeyStep& s : steps) {
+            Integer item = std::min<Integer>(D()->ItemCount() - 1, static_cast<Integer>(s.Where * D()->ItemCount()));
+            if (s.Step != sEnterInside && s.Step != sDeleteChar)
+                while (item > 0 && !D()->IsParaStart(item)) --item;
+            SCOPED_TRACE("step " + std::to_string(static_cast<int>(s.Step)) + " at item " + std::to_string(item));
+            switch (s.Step) {
+                case sEnterInside:
+                    SetCaret(item, 3);
+                    D()->OnEnterPress_(false, false);
+                    break;
+                case sEnterAtStart:
+                    SetCaret(item, D()->GetOffsBeforeItem(item));
+                    D()->OnEnterPress_(false, false);
+                    break;
+                case sJoinBack:
+                    if (item == 0) item = D()->GetItem(1)->SameAsPrev() ? 2 : 1;
+                    while (item + 1 < D()->ItemCount() && !D()->IsParaStart(item)) ++item;
+                    SetCaret(item, D()->GetOffsBeforeItem(item));
+                    Press(kBS);
+                    break;
+                case sJoinDel:
+                    // The end of the paragraph before item.
+                    if (item == 0) item = 1;
+                    SetCaret(item - 1, D()->GetOffsAfterItem(item - 1));
+                    Press(kDel);
+                    break;
+                case sDeleteChar:
+                    SetCaret(item, D()->GetOffsBeforeItem(item) + 2);
+                    Press(kBS);
+                    break;
+            }
+            if (readEachKey) {
+                const std::string partial = layout();
+                Format();
+                ASSERT_EQ(layout(), partial);
+            }
+        }
+        const std::string partial = layout();
+        Format();
+        EXPECT_EQ(layout(), partial);
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -118,6 +119,126 @@ TEST(TList, SortIsStableAndSurvivesAnInconsistentCompare) {
     for (Integer i = 0; i < l.Count(); ++i) seen.push_back(l[i]);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+// Every list operation, in runs that keep editing one place of a long list (where the storage
+// keeps its gap) and then jump elsewhere, compared after each step with a plain vector doing the
+// same: the entries, the count, the index of an entry and the run List() hands out.
+TEST(TList, EditsAnywhereMatchAPlainArray) {
+    std::vector<int> values(64);
+    auto ptr = [&](uint32_t R) -> void* { return R % 9 == 0 ? nullptr : &values[R % values.size()]; };
+    uint32_t seed = 12345;
+    auto rnd = [&seed](uint32_t Below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % Below;
+    };
+    TList l;
+    std::vector<void*> model;
+    const char* ops[] = {"Add", "Insert", "Delete", "Put", "Move", "Exchange", "Extract", "Pack", "SetCount",
+        "SetCapacity", "List", "Sort", "Clear"};
+    uint32_t place = 0;
+    for (int step = 0; step < 6000; ++step) {
+        if (rnd(40) == 0) place = model.empty() ? 0 : rnd(static_cast<uint32_t>(model.size()) + 1);
+        // Mostly insertions and deletions next to the current place, as typing does.
+        uint32_t op = rnd(100) < 80 ? 1 + rnd(2) : rnd(13);
+        if (op == 12 && rnd(10) != 0) op = 0;  // a clear now and then only
+        const uint32_t n = static_cast<uint32_t>(model.size());
+        const uint32_t at = n == 0 ? 0 : std::min(n - 1, place + rnd(3));
+        switch (op) {
+            case 0: {
+                void* p = ptr(rnd(1000));
+                l.Add(p);
+                model.push_back(p);
+                break;
+            }
+            case 1: {
+                void* p = ptr(rnd(1000));
+                const uint32_t i = std::min(n, place);
+                l.Insert(static_cast<Integer>(i), p);
+                model.insert(model.begin() + i, p);
+                place = i + 1;
+                break;
+            }
+            case 2:
+                if (n == 0) break;
+                l.Delete(static_cast<Integer>(at));
+                model.erase(model.begin() + at);
+                place = at;
+                break;
+            case 3:
+                if (n) {
+                    void* p = ptr(rnd(1000));
+                    l.Put(static_cast<Integer>(at), p);
+                    model[at] = p;
+                }
+                break;
+            case 4:
+                if (n) {
+                    const uint32_t to = rnd(n);
+                    l.Move(static_cast<Integer>(at), static_cast<Integer>(to));
+                    void* p = model[at];
+                    model.erase(model.begin() + at);
+                    model.insert(model.begin() + to, p);
+                }
+                break;
+            case 5:
+                if (n) {
+                    const uint32_t j = rnd(n);
+                    l.Exchange(static_cast<Integer>(at), static_cast<Integer>(j));
+                    std::swap(model[at], model[j]);
+                }
+                break;
+            case 6: {
+                void* p = &values[rnd(static_cast<uint32_t>(values.size()))];
+                auto it = std::find(model.begin(), model.end(), p);
+                EXPECT_EQ(l.Extract(p), it == model.end() ? nullptr : p);
+                if (it != model.end()) model.erase(it);
+                break;
+            }
+            case 7: {
+                const uint32_t from = rnd(n + 1);
+                l.Pack(static_cast<Integer>(from));
+                model.erase(std::remove(model.begin() + from, model.end(), nullptr), model.end());
+                break;
+            }
+            case 8: {
+                const uint32_t c = rnd(n + 8);
+                l.SetCount(static_cast<Integer>(c));
+                model.resize(c, nullptr);
+                break;
+            }
+            case 9:
+                l.SetCapacity(static_cast<Integer>(n + rnd(3) * rnd(50)));
+                EXPECT_GE(l.Capacity(), l.Count());
+                break;
+            case 10: {
+                void** run = l.List();
+                for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(run[i], model[i]) << "List() at " << i << ", step " << step;
+                break;
+            }
+            case 11: {
+                auto order = [](void* a, void* b) {
+                    return std::less<void*>()(a, b) ? -1 : std::less<void*>()(b, a) ? 1 : 0;
+                };
+                l.Sort(order);
+                std::stable_sort(model.begin(), model.end(), [&](void* a, void* b) { return order(a, b) < 0; });
+                break;
+            }
+            case 12:
+                l.Clear();
+                model.clear();
+                place = 0;
+                break;
+        }
+        ASSERT_EQ(l.Count(), static_cast<Integer>(model.size())) << ops[op] << ", step " << step;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(l[static_cast<Integer>(i)], model[i]) << ops[op] << " at " << i << ", step " << step;
+        void* probe = &values[rnd(static_cast<uint32_t>(values.size()))];
+        const auto it = std::find(model.begin(), model.end(), probe);
+        ASSERT_EQ(l.IndexOf(probe), it == model.end() ? -1 : static_cast<Integer>(it - model.begin()))
+            << ops[op] << ", step " << step;
+        if (!model.empty()) ASSERT_EQ(l.Last(), model.back());
+    }
 }
 
 // ---------------------------------------------------------------- TStream helpers

@@ -201,8 +201,7 @@ void TRVDrawLines::MarkForDelete(Integer Index1, Integer Index2) {
 
 void TRVDrawLines::DeleteMarked() {
     if (FDeletedCount > 0) {
-        const auto first = items_.begin() + FStartDeletedIndex;
-        items_.erase(first, first + FDeletedCount);
+        items_.erase(static_cast<size_t>(FStartDeletedIndex), static_cast<size_t>(FDeletedCount));
         // The pending move starts after the run (MarkForDelete did it up to the run's end).
         if (FShiftFrom != NoShift) FShiftFrom -= FDeletedCount;
         TrimShift();
@@ -449,7 +448,8 @@ void TRVFloatingDrawItems::RemoveNonOverlapping(TRVCoord Y) {
         const auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>(static_cast<rtl::TObject*>(P));
         return f && RVCoordGreater(Y, f->FloatBottom());
     };
-    items_.erase(std::remove_if(items_.begin(), items_.end(), ends), items_.end());
+    const auto kept = std::remove_if(items_.begin(), items_.end(), ends);
+    items_.erase(static_cast<size_t>(kept - items_.begin()), static_cast<size_t>(items_.end() - kept));
 }
 
 void TRVFloatingDrawItems::MarkNonOverlapping(TRVCoord Y, TRVIntegerList* Marks) const {
