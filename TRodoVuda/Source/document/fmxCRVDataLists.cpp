@@ -283,21 +283,13 @@ Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList
     return -1;
 }
 
-void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
-    First = std::max<Integer>(First, 0);
-    Last = std::min(Last, Data->ItemCount());
-    if (First >= Last) return;
-    const bool had = Data->GetSeqList(false) != nullptr;
-    TRVSeqList* list = Data->GetSeqList(true);
-    if (!list) return;
-    // The fields of the range and of its sub-documents in document order (a sub-document stands
-    // before the item that holds it), those of this list only and only those not in it yet.
+void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
+                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit) {
     struct Frame {
         TCustomRVData* Doc;
         Integer Next, End;
     };
-    std::vector<Frame> stack{{Data, First, Last}};
-    std::vector<TRVSeqItemInfo*> fields;
+    std::vector<Frame> stack{{Data, std::max<Integer>(First, 0), Last}};
     // Document trees are shallow; a deeper walk is a document that holds itself.
     constexpr size_t MaxLevels = 10000;
     while (!stack.empty()) {
@@ -307,18 +299,34 @@ void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
             continue;
         }
         TCustomRVData* doc = f.Doc;
-        TCustomRVItemInfo* item = doc->GetItem(f.Next++);
+        const Integer i = f.Next++;
+        TCustomRVItemInfo* item = doc->GetItem(i);
         if (!item || item->StyleNo >= 0) continue;
         std::vector<TCustomRVData*> subs = SubDocuments(item);
         if (subs.empty()) {
-            auto* seq = dynamic_cast<TRVSeqItemInfo*>(item);
-            if (seq && !InSeqList(seq, list) && doc->GetSeqList(false) == list) fields.push_back(seq);
+            Visit(doc, i, item);
             continue;
         }
         if (stack.size() >= MaxLevels) continue;
         // The last pushed is walked first.
         for (auto d = subs.rbegin(); d != subs.rend(); ++d) stack.push_back({*d, 0, (*d)->ItemCount()});
     }
+}
+
+void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
+    First = std::max<Integer>(First, 0);
+    Last = std::min(Last, Data->ItemCount());
+    if (First >= Last) return;
+    const bool had = Data->GetSeqList(false) != nullptr;
+    TRVSeqList* list = Data->GetSeqList(true);
+    if (!list) return;
+    // The fields of the range and of its sub-documents in document order, those of this list
+    // only and only those not in it yet.
+    std::vector<TRVSeqItemInfo*> fields;
+    RVForEachLeafItemInOrder(Data, First, Last, [&](TCustomRVData* Doc, Integer, TCustomRVItemInfo* Item) {
+        auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item);
+        if (seq && !InSeqList(seq, list) && Doc->GetSeqList(false) == list) fields.push_back(seq);
+    });
     if (fields.empty()) {
         if (!had && list->Count() == 0) Data->DestroySeqList();
         return;

@@ -92,39 +92,9 @@ bool ParseOptionalInteger(const char*& P, Integer& Value, bool& Present) {
 // them (an unregistered earlier marker keeps a later one out). Once the table is placed they
 // can register; taken in document order, each goes after the one before it.
 void RegisterMarkersOfRange(TCustomRVData* Data, Integer First, Integer Last) {
-    struct Frame {
-        TCustomRVData* Doc;
-        Integer Next, End;
-    };
-    std::vector<Frame> stack{{Data, First, Last}};
-    std::vector<TCustomRVData*> subs;
-    // Document trees are shallow; a deeper walk is a document that holds itself.
-    constexpr size_t MaxLevels = 10000;
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.Next >= std::min(f.End, f.Doc->ItemCount())) {
-            stack.pop_back();
-            continue;
-        }
-        TCustomRVData* doc = f.Doc;
-        const Integer i = f.Next++;
-        TCustomRVItemInfo* item = doc->GetItem(i);
-        if (!item || item->StyleNo >= 0) continue;
-        if (item->StyleNo == rvsListMarker) {
-            doc->AddMarkerInList(i);
-            continue;
-        }
-        if (stack.size() >= MaxLevels) continue;
-        subs.clear();
-        Integer state = 0;
-        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
-             sub = item->GetSubRVData(state, rvdNext, sub)) {
-            if (std::find(subs.begin(), subs.end(), sub) != subs.end()) break;
-            subs.push_back(sub);
-        }
-        // The first sub-document is walked first.
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it) stack.push_back({*it, 0, (*it)->ItemCount()});
-    }
+    RVForEachLeafItemInOrder(Data, First, Last, [](TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item) {
+        if (Item->StyleNo == rvsListMarker) Doc->AddMarkerInList(ItemNo);
+    });
 }
 
 bool ReadHexOrBytes(const TRVRawByteString& Line, Integer ReadType, TRVRawByteString& Bytes) {

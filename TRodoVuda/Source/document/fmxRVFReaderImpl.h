@@ -122,3 +122,10 @@ class TRVSeqList;
 TRVSeqList* RVDeferredSeqList();
 TRVSeqList* RVSetDeferredSeqList(TRVSeqList* List);
 void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last);
+
+// Calls Visit(Doc, ItemNo, Item) for every item of Data's items First..Last-1 and of their
+// sub-documents, in document order, that is not text and holds no documents itself (fields,
+// list markers, pictures, ...). The first sub-document of an item is walked first; an item that
+// answers a document again ends its list of documents there.
+void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
+                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit);
