@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,18 @@ inline std::string FileOrFolderBytes(const std::string& Path) {
     for (const auto& [name, content] : parts) zip.Add(name, content.data(), Cardinal(content.size()));
     zip.Close();
     return out.Bytes();
+}
+
+// The bytes of a document: a ZIP archive named "*.zip" holds the document as its only entry
+// (the long RTF files are stored so); any other path is read by FileOrFolderBytes.
+inline std::string DocumentBytes(const std::string& Path) {
+    if (!Path.ends_with(".zip")) return FileOrFolderBytes(Path);
+    rtl::TBytesStream in(ReadFile(Path));
+    TRVZipUnpacker zip;
+    if (!zip.OpenZipStream(&in) || zip.FileCount() != 1) return std::string();
+    std::unique_ptr<TRVMemoryStream> entry = zip.ExtractFileByIndex(0);
+    if (!entry) return std::string();
+    return std::string(static_cast<const char*>(entry->Memory()), size_t(entry->GetSize()));
 }
 
 // An image with a canvas in a scene: the canvas a control formats and paints with.
@@ -185,6 +198,73 @@ inline std::vector<std::string> Words(const std::string& Text) {
         }
     }
     return words;
+}
+
+
+// ---------------------------------------------------------------- comparing with an extraction
+
+// A list number or bullet at the start of a line: a marker of a list or typed text, which
+// some programs write in place of a list.
+inline const std::regex& LineMarker() {
+    static const std::regex marker(R"(^\s*(?:[-*+]|\xE2\x80\xA2|\d+[.)]|\[\d+\])\s+)");
+    return marker;
+}
+
+// The stored extraction reduced to the words a reader sees: table rules dropped, cell bars,
+// list markers, note references and picture placeholders removed. Lines, when given, receives
+// the line of the extraction (from 1) each word comes from.
+inline std::vector<std::string> ExtractionWords(const std::string& Plain, std::vector<int>* Lines = nullptr) {
+    static const std::regex rule(R"(^[\s\-+=|:]*$)");
+    const std::regex& marker = LineMarker();
+    static const std::regex noteRef(R"(\[\d+\])");
+    static const std::regex picture(R"(\[\]|\[image\])");
+    std::vector<std::string> words;
+    std::istringstream in(Plain);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        for (char& c : line)
+            if (c == '|') c = ' ';
+        if (std::regex_match(line, rule)) continue;
+        line = std::regex_replace(line, marker, "");
+        line = std::regex_replace(line, noteRef, "");
+        line = std::regex_replace(line, picture, " ");
+        // The rules of a table drawn inside a cell share their line with the text of the cells beside.
+        for (std::string& w : Words(line))
+            if (w.size() < 2 || w.find_first_not_of("-=+:") != std::string::npos) {
+                words.push_back(std::move(w));
+                if (Lines) Lines->push_back(number);
+            }
+    }
+    return words;
+}
+
+inline std::vector<std::string> DocumentWords(TCustomRVData* RVData) {
+    std::string text = DocumentText(RVData);
+    // A no-break space separates words like a space.
+    for (size_t p; (p = text.find("\xC2\xA0")) != std::string::npos;) text.replace(p, 2, " ");
+    std::string lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines += std::regex_replace(line, LineMarker(), "") + "\n";
+    return Words(lines);
+}
+
+// The first difference of two word lists, with a few words around it; WantLines, when given,
+// names the line of the wanted text where the difference is.
+inline std::string FirstDifference(const std::vector<std::string>& Got, const std::vector<std::string>& Want,
+                                   const std::vector<int>* WantLines = nullptr) {
+    size_t i = 0;
+    while (i < Got.size() && i < Want.size() && Got[i] == Want[i]) ++i;
+    if (i == Got.size() && i == Want.size()) return "";
+    auto around = [i](const std::vector<std::string>& W) {
+        std::string s;
+        for (size_t k = i >= 3 ? i - 3 : 0; k < W.size() && k < i + 6; ++k) s += (k == i ? "[" : "") + W[k] + (k == i ? "] " : " ");
+        return s;
+    };
+    std::string line;
+    if (WantLines && !WantLines->empty())
+        line = " (line " + std::to_string((*WantLines)[std::min(i, WantLines->size() - 1)]) + " of the wanted text)";
+    return "at word " + std::to_string(i) + line + ": got \"" + around(Got) + "\" want \"" + around(Want) + "\"";
 }
 
 }  // namespace e2etest

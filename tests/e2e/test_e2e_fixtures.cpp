@@ -4,68 +4,11 @@
 // extraction gives (words compared, white space normalised) and its tables have the rows and
 // columns counted from the file itself. Where the extraction and the file differ, a named case
 // below says why and what the text is compared with instead.
-#include <regex>
-
 #include "E2ETestUtil.h"
 
 namespace {
 
 using namespace e2etest;
-
-// A list number or bullet at the start of a line: a marker of a list or typed text, which
-// some programs write in place of a list.
-const std::regex& LineMarker() {
-    static const std::regex marker(R"(^\s*(?:[-*+]|\xE2\x80\xA2|\d+[.)]|\[\d+\])\s+)");
-    return marker;
-}
-
-// The stored extraction reduced to the words a reader sees: table rules dropped, cell bars,
-// list markers, note references and picture placeholders removed.
-std::vector<std::string> ExtractionWords(const std::string& Plain) {
-    static const std::regex rule(R"(^[\s\-+=|:]*$)");
-    const std::regex& marker = LineMarker();
-    static const std::regex noteRef(R"(\[\d+\])");
-    static const std::regex picture(R"(\[\]|\[image\])");
-    std::string text;
-    std::istringstream in(Plain);
-    for (std::string line; std::getline(in, line);) {
-        for (char& c : line)
-            if (c == '|') c = ' ';
-        if (std::regex_match(line, rule)) continue;
-        line = std::regex_replace(line, marker, "");
-        line = std::regex_replace(line, noteRef, "");
-        line = std::regex_replace(line, picture, " ");
-        text += line + "\n";
-    }
-    // The rules of a table drawn inside a cell share their line with the text of the cells beside.
-    std::vector<std::string> words;
-    for (std::string& w : Words(text))
-        if (w.size() < 2 || w.find_first_not_of("-=+:") != std::string::npos) words.push_back(std::move(w));
-    return words;
-}
-
-std::vector<std::string> DocumentWords(TCustomRVData* RVData) {
-    std::string text = DocumentText(RVData);
-    // A no-break space separates words like a space.
-    for (size_t p; (p = text.find("\xC2\xA0")) != std::string::npos;) text.replace(p, 2, " ");
-    std::string lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines += std::regex_replace(line, LineMarker(), "") + "\n";
-    return Words(lines);
-}
-
-// The first difference of two word lists, with a few words around it.
-std::string FirstDifference(const std::vector<std::string>& Got, const std::vector<std::string>& Want) {
-    size_t i = 0;
-    while (i < Got.size() && i < Want.size() && Got[i] == Want[i]) ++i;
-    if (i == Got.size() && i == Want.size()) return "";
-    auto around = [i](const std::vector<std::string>& W) {
-        std::string s;
-        for (size_t k = i >= 3 ? i - 3 : 0; k < W.size() && k < i + 6; ++k) s += (k == i ? "[" : "") + W[k] + (k == i ? "] " : " ");
-        return s;
-    };
-    return "at word " + std::to_string(i) + ": got \"" + around(Got) + "\" want \"" + around(Want) + "\"";
-}
 
 struct TFixture {
     const char* File;  // below tests/data/e2e

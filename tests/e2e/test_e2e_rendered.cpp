@@ -47,6 +47,9 @@ const TRenderCase kRendered[] = {
     {"libreoffice/tables.docx", false}, {"libreoffice/tables.rtf", false}, {"libreoffice/picture.docx", false},
     {"libreoffice/scripts.docx", false}, {"pandoc/report.docx", false},  {"abiword/report.rtf", true},
     {"abiword/tables.docx", false},
+    // The documents of about 300 pages (their first page only).
+    {"long/libreoffice/long.docx", false}, {"long/libreoffice/long.rtf.zip", false}, {"long/pandoc/long.docx", false},
+    {"long/pandoc/long.rtf.zip", false},   {"long/abiword/long.docx", false},         {"long/abiword/long.rtf.zip", false},
 };
 
 class E2ERendered : public ::testing::TestWithParam<TRenderCase> {
@@ -64,7 +67,7 @@ TEST_P(E2ERendered, FirstPageIsDrawn) {
     viewer.SetFooter(footer.RVData.get(), rvhftNormal);
     viewer.RTFReadProperties()->SetReadDocParameters(true);  // the page size and margins of the file
     TRVLoadFormat loaded = rvlfOther;
-    ASSERT_TRUE(LoadBytes(viewer, ReadFile(DataPath(c.File)), loaded)) << c.File;
+    ASSERT_TRUE(LoadBytes(viewer, DocumentBytes(DataPath(c.File)), loaded)) << c.File;
     viewer.SetHeader(nullptr, rvhftNormal);
     viewer.SetFooter(nullptr, rvhftNormal);
     EXPECT_EQ(header.ItemCount() > 0, c.HeaderFooter) << c.File;
