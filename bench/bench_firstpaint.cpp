@@ -4,7 +4,9 @@
 // the same program: the same window with no file (the start-up alone), and the document read
 // from the same file into a bare editor and laid out (the reading and the layout alone, the
 // least the window can do). The command line is read at once instead of after the window's
-// 100 ms timer, so that the figure is the work, not the wait. One window per iteration.
+// 100 ms timer, so that the figure is the work, not the wait. One window per iteration. The same
+// two measures are taken for the DOCX files of about 300 pages that three other programs wrote
+// (tests/data/e2e/long).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -58,9 +60,19 @@ TDocxFile& Docx() {
     return file;
 }
 
-// One window from its making to the first paint of its editor with the document loaded.
-void OpenWindow(benchmark::State& state, bool WithFile) {
-    const String path = WithFile ? Docx().Path : String();
+// The DOCX files of other programs.
+const char* const kPeerDocx[] = {"libreoffice/long.docx", "pandoc/long.docx", "abiword/long.docx"};
+
+String PeerDocx(benchmark::State& state) {
+    const char* file = kPeerDocx[state.range(0)];
+    state.SetLabel(file);
+    return U16(std::string(RV_E2E_LONG_DIR "/") + file);
+}
+
+// One window from its making to the first paint of its editor with the document at path
+// loaded (no document when path is empty).
+void OpenWindow(benchmark::State& state, const String& path) {
+    const bool WithFile = !path.empty();
     Integer items = 0;
     for (auto _ : state) {
         TWindowFixture w;
@@ -84,12 +96,12 @@ void OpenWindow(benchmark::State& state, bool WithFile) {
     state.counters["items"] = items;
 }
 
-void BM_WindowFirstPaintEmpty(benchmark::State& state) { OpenWindow(state, false); }
-void BM_WindowFirstPaintDocx300(benchmark::State& state) { OpenWindow(state, true); }
+void BM_WindowFirstPaintEmpty(benchmark::State& state) { OpenWindow(state, String()); }
+void BM_WindowFirstPaintDocx300(benchmark::State& state) { OpenWindow(state, Docx().Path); }
+void BM_WindowFirstPaintPeerDocx(benchmark::State& state) { OpenWindow(state, PeerDocx(state)); }
 
 // The baseline: the same file read into a bare editor and laid out.
-void BM_DocxReadAndLayout300(benchmark::State& state) {
-    const String path = Docx().Path;
+void ReadAndLayout(benchmark::State& state, const String& path) {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     fmx::TCanvas canvas(&image, fmx::ckImage);
     Integer items = 0;
@@ -112,11 +124,16 @@ void BM_DocxReadAndLayout300(benchmark::State& state) {
     state.counters["items"] = items;
 }
 
+void BM_DocxReadAndLayout300(benchmark::State& state) { ReadAndLayout(state, Docx().Path); }
+void BM_PeerDocxReadAndLayout(benchmark::State& state) { ReadAndLayout(state, PeerDocx(state)); }
+
 }  // namespace
 
 BENCHMARK(BM_WindowFirstPaintEmpty)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WindowFirstPaintDocx300)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DocxReadAndLayout300)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowFirstPaintPeerDocx)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeerDocxReadAndLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
