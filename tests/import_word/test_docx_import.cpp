@@ -351,6 +351,46 @@ TEST_F(DocxImport, AMarkerWithoutAFontTakesTheNormalStylesFont) {
     }
 }
 
+// A spacing element that gives only the space before or after a paragraph leaves the line
+// spacing as the style or the earlier spacing element of the same properties gave it.
+TEST_F(DocxImport, SpacingWithoutALineKeepsTheLineSpacingGivenBefore) {
+    struct Case {
+        const char* Name;
+        const char* StyleSpacing;  // the spacing element of the paragraph's style
+        const char* ParaSpacing;   // the spacing elements of the paragraph's own properties
+    } cases[] = {
+        {"exact, then after", "<w:spacing w:line=\"360\" w:lineRule=\"exact\"/>", "<w:spacing w:after=\"0\"/>"},
+        {"at least, then before", "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", "<w:spacing w:before=\"120\"/>"},
+        {"multiple, then after", "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", "<w:spacing w:after=\"0\"/>"},
+        {"exact in the paragraph, then a second element", "",
+         "<w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:spacing w:before=\"0\"/>"},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string styles = docxtest::PartXml("w:styles",
+            std::string("<w:style w:type=\"paragraph\" w:styleId=\"Lines\"><w:name w:val=\"Lines\"/><w:pPr>") +
+                c.StyleSpacing + "</w:pPr></w:style>");
+        // The first paragraph without a spacing element of its own, the second with it; the
+        // first spacing element of the last case is given to both.
+        const std::string first = std::string(c.ParaSpacing).find("w:line=") != std::string::npos
+                                      ? "<w:spacing w:line=\"360\" w:lineRule=\"exact\"/>"
+                                      : "";
+        const std::string body =
+            "<w:p><w:pPr><w:pStyle w:val=\"Lines\"/>" + first + "</w:pPr><w:r><w:t>One</w:t></w:r></w:p>"
+            "<w:p><w:pPr><w:pStyle w:val=\"Lines\"/>" + c.ParaSpacing + "</w:pPr><w:r><w:t>Two</w:t></w:r></w:p>";
+        ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/styles.xml", styles}}))) << c.Name;
+        ASSERT_EQ(Doc->ItemCount(), 2) << c.Name;
+        TParaInfo* one = Style->ParaStyles()->Items(Doc->GetItem(0)->ParaNo);
+        TParaInfo* two = Style->ParaStyles()->Items(Doc->GetItem(1)->ParaNo);
+        EXPECT_EQ(two->LineSpacingType(), one->LineSpacingType()) << c.Name;
+        EXPECT_EQ(two->LineSpacing(), one->LineSpacing()) << c.Name;
+        EXPECT_FALSE(one->LineSpacingType() == rvlsPercent && one->LineSpacing() == 100) << c.Name << ": the style's line spacing was not read";
+    }
+}
+
 TEST_F(DocxImport, HiddenTextIsKeptWhenAsked) {
     Props->SetSkipHiddenText(false);
     ASSERT_TRUE(Load(docxtest::BodyPackage(

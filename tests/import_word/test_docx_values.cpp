@@ -180,6 +180,14 @@ TEST(DocxValues, Spacing) {
     EXPECT_EQ(before, 120);
     EXPECT_EQ(after, 0);
     EXPECT_TRUE(props.Contains(rppSpBefore) && props.Contains(rppSpAfter));
+    // Without a line or a rule the line spacing is not given: exact spacing stays exact.
+    line = -360;
+    multi = false;
+    RVReadOOXMLSpacing(El("<w:spacing w:after=\"60\"/>"), before, after, line, multi, props);
+    EXPECT_EQ(after, 60);
+    EXPECT_EQ(line, -360);
+    EXPECT_FALSE(multi);
+    EXPECT_FALSE(props.Contains(rppSpLine));
 }
 
 TEST(DocxValues, Indents) {

@@ -249,6 +249,9 @@ void RVReadOOXMLSpacing(const TRVXMLNode& Node, Integer& SpaceBeforeTw, Integer&
     }
     S rule = attr(Node, "w:lineRule");
     S line = attr(Node, "w:line");
+    // An element with neither gives only the space around the paragraph: the line spacing stays
+    // as the style or an earlier element gave it.
+    if (rule.empty() && line.empty()) return;
     if (rule == u"atLeast") {
         LineSpacing = toInt(line, LineSpacing);
         LineSpacingMulti = false;
