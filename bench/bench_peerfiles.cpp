@@ -30,8 +30,8 @@ struct TPeerFile {
     int Pages;  // the pages of the writing program's own rendering of the file
 };
 
-// The pages are those of the PDF the first program makes of each file (A4 with 2 cm margins;
-// pandoc's files have US Letter pages and larger type).
+// The pages are those of the PDF that LibreOffice makes of each file (A4 with 2 cm margins;
+// pandoc's files have no page settings and are laid out on US Letter pages in larger type).
 const TPeerFile kPeerFiles[] = {
     {"libreoffice/long.docx", false, 292},   {"pandoc/long.docx", false, 412},   {"abiword/long.docx", false, 280},
     {"libreoffice/long.rtf.zip", true, 290}, {"pandoc/long.rtf.zip", true, 410}, {"abiword/long.rtf.zip", true, 258},
