@@ -5,6 +5,9 @@
 // by the destructor when the call ends by an exception (the partial output stays in the stream).
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,24 +25,48 @@ public:
     TRVBufferedOutput(const TRVBufferedOutput&) = delete;
     TRVBufferedOutput& operator=(const TRVBufferedOutput&) = delete;
 
+    // A piece is copied into the buffer as it is; the buffer goes to the stream when the next
+    // piece does not fit. (A plain block of memory: the writers put a piece of a few bytes at a
+    // time, and a string's append cost more than the copy.)
     void Write(std::string_view S) {
-        FBuffer.append(S);
-        Check();
+        if (S.size() <= static_cast<size_t>(FLimit - FEnd)) [[likely]] {
+            if (!S.empty()) std::memcpy(FEnd, S.data(), S.size());
+            FEnd += S.size();
+        } else {
+            WriteLong(S);
+        }
     }
     // S and a line end (CR LF).
     void WriteLine(std::string_view S) {
-        FBuffer.append(S);
-        FBuffer.append("\r\n", 2);
-        Check();
+        Write(S);
+        Write(std::string_view("\r\n", 2));
     }
-    // The buffer itself, for encoders that append to a string; Check() after them.
-    std::string& Buffer() { return FBuffer; }
+    // Room for N bytes written straight into the buffer: the returned pointer, up to which the
+    // buffer holds what was written before. Commit() takes the end of what was written there.
+    char* Reserve(size_t N) {
+        if (N > static_cast<size_t>(FLimit - FEnd)) [[unlikely]]
+            ReserveLong(N);
+        return FEnd;
+    }
+    void Commit(char* End) { FEnd = End; }
+    // A string for encoders that append to one; what they append goes into the buffer by the
+    // next Check(), which is to follow right after them.
+    std::string& Buffer() { return FText; }
     void Check() {
-        if (FBuffer.size() >= kFlushAt) Flush();
+        if (FText.empty()) return;
+        if (FText.size() <= static_cast<size_t>(FLimit - FEnd)) {
+            std::memcpy(FEnd, FText.data(), FText.size());
+            FEnd += FText.size();
+            FText.clear();
+        } else {
+            Flush();  // the buffer, then the string
+        }
     }
     void Flush() {
-        if (!FBuffer.empty()) FStream->WriteBuffer(FBuffer.data(), static_cast<Int64>(FBuffer.size()));
-        FBuffer.clear();
+        if (FEnd != FData.get()) FStream->WriteBuffer(FData.get(), static_cast<Int64>(FEnd - FData.get()));
+        FEnd = FData.get();
+        if (!FText.empty()) FStream->WriteBuffer(FText.data(), static_cast<Int64>(FText.size()));
+        FText.clear();
     }
     rtl::TStream* Stream() {
         Flush();
@@ -55,12 +82,38 @@ public:
     }
     // Forgets what is buffered and sends output to AStream (an abandoned redirection).
     void Restore(rtl::TStream* AStream) {
-        FBuffer.clear();
+        FEnd = FData.get();
+        FText.clear();
         FStream = AStream;
     }
 
 private:
-    static constexpr size_t kFlushAt = 32768;
+    static constexpr size_t kSize = 32768;
+
+    void WriteLong(std::string_view S) {
+        Flush();
+        if (!FData) Allocate(kSize);
+        if (S.size() > kSize) {
+            FStream->WriteBuffer(S.data(), static_cast<Int64>(S.size()));
+            return;
+        }
+        std::memcpy(FEnd, S.data(), S.size());
+        FEnd += S.size();
+    }
+    void ReserveLong(size_t N) {
+        Flush();
+        if (N > static_cast<size_t>(FLimit - FEnd)) Allocate(std::max(N, kSize));
+    }
+    // An empty buffer of Size bytes (the buffer is empty when this is called).
+    void Allocate(size_t Size) {
+        FData = std::make_unique_for_overwrite<char[]>(Size);
+        FEnd = FData.get();
+        FLimit = FEnd + Size;
+    }
+
     rtl::TStream* FStream;
-    std::string FBuffer;
+    std::unique_ptr<char[]> FData;
+    char* FEnd = nullptr;
+    char* FLimit = nullptr;
+    std::string FText;
 };
