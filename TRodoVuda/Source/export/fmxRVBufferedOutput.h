@@ -28,7 +28,8 @@ public:
     // A piece is copied into the buffer as it is; the buffer goes to the stream when the next
     // piece does not fit. (A plain block of memory: the writers put a piece of a few bytes at a
     // time, and a string's append cost more than the copy.)
-    void Write(std::string_view S) {
+    // Inline at every call: a piece of known length (most are literals) is copied without a call.
+    __attribute__((always_inline)) void Write(std::string_view S) {
         if (S.size() <= static_cast<size_t>(FLimit - FEnd)) [[likely]] {
             if (!S.empty()) std::memcpy(FEnd, S.data(), S.size());
             FEnd += S.size();
@@ -90,7 +91,7 @@ public:
 private:
     static constexpr size_t kSize = 32768;
 
-    void WriteLong(std::string_view S) {
+    __attribute__((noinline)) void WriteLong(std::string_view S) {
         Flush();
         if (!FData) Allocate(kSize);
         if (S.size() > kSize) {

@@ -209,11 +209,14 @@ inline char* PutUnicodeWord(char* p, Char c) {
 // special words, or "\uN " with (when fallbacks are written) the fallback's bytes escaped. Made
 // once per unit and kind of text, then copied.
 struct TUnitForm {
-    uint8_t Len = 0;    // bytes of Bytes; 0: not made yet; kLong: too long to keep (made on each use)
-    uint8_t UC = 0;     // bytes of the fallback (what "\ucN" announces)
-    uint8_t HasUC = 0;  // 1 when the form writes a fallback (and so may need "\ucN" before it)
+    uint8_t Len = 0;  // bytes of Bytes; 0: not made yet; kLong: too long to keep (made on each use)
+    uint8_t UC = 0;   // bytes of the fallback (what "\ucN" announces)
+    // What the form needs before it, as one byte the encoder compares: kAsItIs for a form
+    // without a fallback, UC + kUCBase for one whose fallback needs "\ucUC" in force, and 0
+    // (never in force) for a form not made yet or too long.
+    uint8_t Need = 0;
     char Bytes[21];
-    static constexpr uint8_t kLong = 0xFF;
+    static constexpr uint8_t kLong = 0xFF, kAsItIs = 1, kUCBase = 2;
 };
 
 // What decides the forms of a kind of text.
@@ -222,27 +225,41 @@ struct TTextKind {
     bool Fallback, Raw, HexSpecials, EscapeQuotes, FieldBackslashes, SpecialWords;
 };
 
-// The forms of one kind of text. Blocks of 256 units are made on first use.
+// The forms of one kind of text, by the high and the low byte of the unit. Blocks of 256 units
+// are made on first use; until then the table points to a block of forms not made.
 struct TUnitForms {
     uint64_t Key = ~uint64_t(0);
     TTextKind Kind{};
+    const TUnitForm* Table[256];
     std::unique_ptr<TUnitForm[]> Blocks[256];
 
+    TUnitForms() { std::fill(std::begin(Table), std::end(Table), kNotMade); }
+    // The form of c, made or not.
+    const TUnitForm& Peek(Char c) const { return Table[c >> 8][c & 0xFF]; }
+    // The form of c, made when it was not.
     const TUnitForm& Get(Char c) {
-        auto& block = Blocks[c >> 8];
-        if (!block) [[unlikely]]
-            block = std::make_unique<TUnitForm[]>(256);
-        TUnitForm& f = block[c & 0xFF];
-        if (f.Len == 0) [[unlikely]]
-            Make(f, c);
-        return f;
+        const TUnitForm& f = Peek(c);
+        return f.Len != 0 ? f : MakeForm(c);
     }
 
 private:
+    static inline const TUnitForm kNotMade[256] = {};
+
+    __attribute__((noinline)) const TUnitForm& MakeForm(Char c) {
+        auto& block = Blocks[c >> 8];
+        if (!block) {
+            block = std::make_unique<TUnitForm[]>(256);
+            Table[c >> 8] = block.get();
+        }
+        TUnitForm& f = block[c & 0xFF];
+        Make(f, c);
+        return f;
+    }
     void Make(TUnitForm& f, Char c) const {
         const TTextKind& k = Kind;
         char tmp[8 + 4 * 32];
         char* p = tmp;
+        f.Need = TUnitForm::kAsItIs;
         if (c >= 1 && c <= 127) {
             if (k.FieldBackslashes && !k.Raw && c == u'\\')
                 p = std::copy_n("\\\\\\\\", 4, p);
@@ -256,16 +273,18 @@ private:
                 const TRVAnsiString& fb = Fallback(k.CodePage, c);
                 if (fb.size() > 32) {
                     f.Len = TUnitForm::kLong;
+                    f.Need = 0;
                     return;
                 }
                 for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, k.EscapeQuotes);
                 f.UC = static_cast<uint8_t>(fb.size());
-                f.HasUC = 1;
+                f.Need = static_cast<uint8_t>(f.UC + TUnitForm::kUCBase);
             }
         }
         const size_t len = static_cast<size_t>(p - tmp);
         if (len > sizeof f.Bytes) {
             f.Len = TUnitForm::kLong;
+            f.Need = 0;
             return;
         }
         std::copy(tmp, p, f.Bytes);
@@ -345,6 +364,12 @@ inline void ReadBlock(TUnitBlock& B, const Char* U, size_t Count) {
     if (Count < 16) B.Other &= (1u << Count) - 1;
 }
 
+// The Need of the forms whose fallback has UC bytes (a "\uc" above the forms' range matches
+// none of them).
+inline uint8_t UCNeed(Integer UC) {
+    return UC >= 0 && UC <= 32 ? static_cast<uint8_t>(UC + TUnitForm::kUCBase) : 0xFF;
+}
+
 // Where the encoder writes: Begin(N) gives room for N bytes, End(p) takes the end of what was
 // written there. Into a string, through a buffer on the stack:
 class TStringSink {
@@ -385,6 +410,7 @@ __attribute__((aligned(64))) void EncodeUnicodeInto(TSink& Out, std::u16string_v
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
+    uint8_t ucNeed = UCNeed(uc);  // the Need of a form with a fallback of uc bytes
     const size_t n = Text.size();
     if (n == 0) return;
     TUnitForms& forms =
@@ -405,7 +431,8 @@ __attribute__((aligned(64))) void EncodeUnicodeInto(TSink& Out, std::u16string_v
         char* p = Out.Begin((end - i) * kUnitMax + 16);
         while (i < end) {
             const size_t count = std::min<size_t>(16, end - i);
-            ReadBlock(block, text + i, count);
+            const Char* const units = text + i;
+            ReadBlock(block, units, count);
             unsigned other = block.Other;
             size_t from = 0;  // the first unit of the block not written yet
             while (other != 0) {
@@ -414,31 +441,37 @@ __attribute__((aligned(64))) void EncodeUnicodeInto(TSink& Out, std::u16string_v
                 std::memcpy(p, block.Bytes + from, 16);
                 p += k - from;
                 from = k + 1;
-                const Char c = text[i + k];
-                const TUnitForm& f = forms.Get(c);
-                if (f.Len == TUnitForm::kLong) [[unlikely]] {
-                    // A fallback of many bytes: written with room of its own.
-                    Out.End(p);
-                    const TRVAnsiString& fb = Fallback(CodePage, c);
-                    p = Out.Begin(32 + 4 * fb.size());
-                    if (static_cast<Integer>(fb.size()) != uc) {
-                        uc = static_cast<Integer>(fb.size());
+                const Char c = units[k];
+                const TUnitForm* f = &forms.Peek(c);
+                // One test for the usual case: a form made, kept, and needing no other "\uc".
+                if (!((f->Need == TUnitForm::kAsItIs) | (f->Need == ucNeed))) [[unlikely]] {
+                    if (f->Len == 0) f = &forms.Get(c);
+                    if (f->Len == TUnitForm::kLong) {
+                        // A fallback of many bytes: written with room of its own.
+                        Out.End(p);
+                        const TRVAnsiString& fb = Fallback(CodePage, c);
+                        p = Out.Begin(32 + 4 * fb.size());
+                        if (static_cast<Integer>(fb.size()) != uc) {
+                            uc = static_cast<Integer>(fb.size());
+                            ucNeed = UCNeed(uc);
+                            p = PutUC(p, uc);
+                        }
+                        p = PutUnicodeWord(p, c);
+                        for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, O.EscapeQuotes);
+                        Out.End(p);
+                        p = Out.Begin((end - i) * kUnitMax + 16);
+                        continue;
+                    }
+                    if (f->Need != TUnitForm::kAsItIs && f->Need != ucNeed) {
+                        uc = f->UC;
+                        ucNeed = f->Need;
                         p = PutUC(p, uc);
                     }
-                    p = PutUnicodeWord(p, c);
-                    for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, O.EscapeQuotes);
-                    Out.End(p);
-                    p = Out.Begin((end - i) * kUnitMax + 16);
-                    continue;
-                }
-                if (((static_cast<Integer>(f.UC) ^ uc) & -static_cast<Integer>(f.HasUC)) != 0) [[unlikely]] {
-                    uc = f.UC;
-                    p = PutUC(p, uc);
                 }
                 // The whole slot is copied (a fixed size copies faster); the unit's room holds
                 // it, and only Len bytes count.
-                std::memcpy(p, f.Bytes, sizeof f.Bytes);
-                p += f.Len;
+                std::memcpy(p, f->Bytes, sizeof f->Bytes);
+                p += f->Len;
             }
             std::memcpy(p, block.Bytes + from, 16);
             p += count - from;

@@ -108,7 +108,7 @@ public:
 
     // Output goes through the writer's buffer (TRVBufferedOutput): whatever writes to the
     // stream itself asks for it through Stream(), which writes the buffer first.
-    void W(std::string_view s) { Buf.Write(s); }
+    __attribute__((always_inline)) void W(std::string_view s) { Buf.Write(s); }
     void Flush() { Buf.Flush(); }
     rtl::TStream* Stream() { return Buf.Stream(); }
     TRVAnsiString Extra(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer I1, Integer I2, bool InStyleSheet) {
@@ -450,7 +450,8 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
     for (Integer i = StartNo; i <= EndNo; ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         const bool text = IsText(item);
-        const Integer len = text ? static_cast<Integer>(D->GetItemTextW(i).size()) : 0;
+        // The item's text is D->GetItemTextW(i), taken from the item in hand.
+        const Integer len = text ? static_cast<Integer>(item->ItemText.size()) : 0;
         // Selection trimming: an item outside the selected part is left out.
         bool skip = false;
         if (i == StartNo && ((!text && StartOffs >= 1) || (!singleText && text && len > 0 && StartOffs > len)))
@@ -530,7 +531,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             s.clear();
             std::u16string_view runText;
             if (text) {
-                const TRVUnicodeString& all = D->GetItemTextW(i);
+                const TRVUnicodeString& all = item->ItemText;
                 Integer to = static_cast<Integer>(all.size()) + 1;
                 if (i == EndNo) to = std::clamp(EndOffs, 1, to);
                 Integer from = i == StartNo ? std::clamp(StartOffs, 1, to) : 1;
