@@ -63,7 +63,8 @@ TEST(OOXMLHelpers, Escaping) {
 TEST(BufferedOutput, PiecesReachTheStreamOnceAndInOrder) {
     enum TWay { wayWrite, wayText, wayReserve, wayStream };
     const char* const wayNames[] = {"Write", "Buffer/Check", "Reserve/Commit", "Stream"};
-    const size_t sizes[] = {0, 1, 100, 32767, 32768, 32769, 70000};
+    // Short pieces are copied in moves of their own sizes: each size up to and past 32.
+    const size_t sizes[] = {0, 1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 100, 32767, 32768, 32769, 70000};
     char fill = 0;
     auto piece = [&fill](size_t n) {
         std::string s(n, ' ');

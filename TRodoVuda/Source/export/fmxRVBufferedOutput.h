@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ public:
     // Inline at every call: a piece of known length (most are literals) is copied without a call.
     __attribute__((always_inline)) void Write(std::string_view S) {
         if (S.size() <= static_cast<size_t>(FLimit - FEnd)) [[likely]] {
-            if (!S.empty()) std::memcpy(FEnd, S.data(), S.size());
+            Copy(FEnd, S.data(), S.size());
             FEnd += S.size();
         } else {
             WriteLong(S);
@@ -90,6 +91,30 @@ public:
 
 private:
     static constexpr size_t kSize = 32768;
+
+    // Copies N bytes. Most pieces are a few bytes to a few dozen: up to 32 they are copied by
+    // two overlapping moves of the largest size that fits, without a call.
+    __attribute__((always_inline)) static void Copy(char* To, const char* From, size_t N) {
+        auto two = [To, From, N](auto chunk) {
+            decltype(chunk) a, b;
+            std::memcpy(&a, From, sizeof a);
+            std::memcpy(&b, From + N - sizeof b, sizeof b);
+            std::memcpy(To, &a, sizeof a);
+            std::memcpy(To + N - sizeof b, &b, sizeof b);
+        };
+        struct T16 {
+            uint64_t Lo, Hi;
+        };
+        if (N > 32) std::memcpy(To, From, N);
+        else if (N >= 16) two(T16{});
+        else if (N >= 8) two(uint64_t{});
+        else if (N >= 4) two(uint32_t{});
+        else if (N != 0) {
+            To[0] = From[0];
+            To[N - 1] = From[N - 1];
+            To[N / 2] = From[N / 2];
+        }
+    }
 
     __attribute__((noinline)) void WriteLong(std::string_view S) {
         Flush();
