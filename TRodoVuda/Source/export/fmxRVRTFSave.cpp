@@ -404,9 +404,10 @@ private:
 
 // The function starts on a 64-byte line: its loop's speed depends on where the loop lies
 // relative to such lines, and unrelated changes of other code moved it (the RTF save became
-// several per cent slower without any change of its own).
+// several per cent slower without any change of its own). It is not inlined into its callers,
+// which would place it anywhere.
 template <class TSink>
-__attribute__((aligned(64))) void EncodeUnicodeInto(TSink& Out, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
+__attribute__((aligned(64), noinline)) void EncodeUnicodeInto(TSink& Out, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
