@@ -647,6 +647,98 @@ TEST(RTFHelpers, UnicodeTextLongRunsOfMixedUnits) {
     }
 }
 
+// Text is looked at in blocks of sixteen units: a unit of every kind at every position of a
+// block (and across the next block's start), alone, beside a second one, and sixteen units
+// further, gives its form among plain text, and the "\uc" of a fallback of two bytes is
+// restored once at the end. A unit whose form is not written here is compared with its form
+// alone.
+TEST(RTFHelpers, UnicodeTextEveryKindOfUnitAtEveryPositionOfABlock) {
+    enum TEnc { encText, encHex, encField, encNoFallback };
+    const struct {
+        TEnc Enc;
+        TRVCodePage CodePage;
+        const char16_t* Unit;
+        const char* Form;  // nullptr: as the unit alone
+        const char* End;   // after the whole text
+        const char* Again = nullptr;  // the form of the second unit when it differs
+    } cases[] = {
+        {encText, 1252, u"a", "a", ""},
+        {encText, 1252, u" ", " ", ""},
+        {encText, 1252, u"~", "~", ""},
+        {encText, 1252, u"\\", "\\\\", ""},
+        {encText, 1252, u"{", "\\{", ""},
+        {encText, 1252, u"}", "\\}", ""},
+        {encText, 1252, u"\"", "\"", ""},
+        {encText, 1252, u"\x01", "\\'01", ""},
+        {encText, 1252, u"\t", "\\'09", ""},
+        {encText, 1252, u"\x1f", "\\'1f", ""},
+        {encText, 1252, u"\x7f", "\x7f", ""},
+        {encText, 1252, u"\u0080", nullptr, ""},
+        {encText, 1252, u"\u00e9", "\\u233 \\'e9", ""},
+        {encText, 1252, u"\u00a0", "\\~", ""},
+        {encText, 1252, u"\u2014", "\\emdash ", ""},
+        {encText, 1252, u"\u0416", "\\u1046 ?", ""},
+        // Units whose low byte is plain ASCII or a special, and units past 0x7FFF.
+        {encText, 1252, u"\u0141", nullptr, ""},
+        {encText, 1252, u"\u015c", nullptr, ""},
+        {encText, 1252, u"\u8000", nullptr, ""},
+        {encText, 1252, u"\uff5b", nullptr, ""},
+        {encText, 1252, u"\U0001F600", "\\u55357 ?\\u56832 ?", ""},
+        {encText, 1252, u"\xd800", "\\u55296 ?", ""},
+        {encText, 1251, u"\u0416", "\\u1046 \\'c6", ""},
+        {encText, 932, u"\u6587", "\\uc2\\u25991 \\'95\\'b6", "\\uc1", "\\u25991 \\'95\\'b6"},
+        // A fallback too long to keep as a form (a shift sequence on both sides).
+        {encText, 50220, u"\u6587", "\\uc8\\u25991 \\'1b$BJ8\\'1b(B", "\\uc1", "\\u25991 \\'1b$BJ8\\'1b(B"},
+        {encHex, 1252, u"{", "\\'7b", ""},
+        {encHex, 1252, u"\\", "\\'5c", ""},
+        {encField, 1252, u"\"", "\\\\\"", ""},
+        {encField, 1252, u"\\", "\\\\\\\\", ""},
+        {encNoFallback, 1252, u"\u0416", "\\u1046 ", ""},
+        {encNoFallback, 1252, u"}", "\\}", ""},
+    };
+    const auto encode = [](TEnc Enc, const TRVUnicodeString& Text, TRVCodePage CodePage) {
+        switch (Enc) {
+        case encText: return RVEncodeRTFText(Text, CodePage, true);
+        case encHex: return RVEncodeRTFTextEx(Text, CodePage, true, false, false, true, false);
+        case encField: return RVEncodeRTFFieldText(Text, CodePage, true);
+        case encNoFallback: return RVEncodeRTFTextEx(Text, CodePage, false, false, false, false, false);
+        }
+        return TRVAnsiString();
+    };
+    const std::string filler = "The quick brown fox jumps over 13 lazy dogs; 24 more, too!";
+    for (const auto& c : cases) {
+        const TRVUnicodeString unit = c.Unit;
+        std::string form;
+        if (c.Form) {
+            form = c.Form;
+            ASSERT_EQ(encode(c.Enc, unit, c.CodePage), form + c.End) << form;
+        } else {
+            form = encode(c.Enc, unit, c.CodePage);
+        }
+        for (size_t length : {1u, 15u, 16u, 17u, 31u, 33u, 40u}) {
+            for (size_t pos = 0; pos < length; ++pos) {
+                for (size_t second : {size_t(0), size_t(1), size_t(16)}) {
+                    // The unit at pos (and at pos + second), plain text around it.
+                    TRVUnicodeString text;
+                    std::string expected;
+                    for (size_t k = 0; k < length; ++k) {
+                        if (k == pos || (second != 0 && k == pos + second)) {
+                            text += unit;
+                            expected += k != pos && c.Again ? c.Again : form;
+                        } else {
+                            text += static_cast<char16_t>(filler[k % filler.size()]);
+                            expected += filler[k % filler.size()];
+                        }
+                    }
+                    expected += c.End;
+                    ASSERT_EQ(encode(c.Enc, text, c.CodePage), expected)
+                        << "form " << form << ", length " << length << ", at " << pos << ", second " << second;
+                }
+            }
+        }
+    }
+}
+
 TEST(RTFHelpers, BookmarkNames) {
     EXPECT_EQ(RVMakeBookmarkName(u""), u"");
     EXPECT_EQ(RVMakeBookmarkName(u"two words"), u"two_words");

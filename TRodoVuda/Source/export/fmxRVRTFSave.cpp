@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "export/fmxRVBufferedOutput.h"
 #include "fmx/Font.h"
 #include "os/CodePages.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -208,11 +209,14 @@ inline char* PutUnicodeWord(char* p, Char c) {
 // special words, or "\uN " with (when fallbacks are written) the fallback's bytes escaped. Made
 // once per unit and kind of text, then copied.
 struct TUnitForm {
-    uint8_t Len = 0;    // bytes of Bytes; 0: not made yet; kLong: too long to keep (made on each use)
-    uint8_t UC = 0;     // bytes of the fallback (what "\ucN" announces)
-    uint8_t HasUC = 0;  // 1 when the form writes a fallback (and so may need "\ucN" before it)
+    uint8_t Len = 0;  // bytes of Bytes; 0: not made yet; kLong: too long to keep (made on each use)
+    uint8_t UC = 0;   // bytes of the fallback (what "\ucN" announces)
+    // What the form needs before it, as one byte the encoder compares: kAsItIs for a form
+    // without a fallback, UC + kUCBase for one whose fallback needs "\ucUC" in force, and 0
+    // (never in force) for a form not made yet or too long.
+    uint8_t Need = 0;
     char Bytes[21];
-    static constexpr uint8_t kLong = 0xFF;
+    static constexpr uint8_t kLong = 0xFF, kAsItIs = 1, kUCBase = 2;
 };
 
 // What decides the forms of a kind of text.
@@ -221,27 +225,41 @@ struct TTextKind {
     bool Fallback, Raw, HexSpecials, EscapeQuotes, FieldBackslashes, SpecialWords;
 };
 
-// The forms of one kind of text. Blocks of 256 units are made on first use.
+// The forms of one kind of text, by the high and the low byte of the unit. Blocks of 256 units
+// are made on first use; until then the table points to a block of forms not made.
 struct TUnitForms {
     uint64_t Key = ~uint64_t(0);
     TTextKind Kind{};
+    const TUnitForm* Table[256];
     std::unique_ptr<TUnitForm[]> Blocks[256];
 
+    TUnitForms() { std::fill(std::begin(Table), std::end(Table), kNotMade); }
+    // The form of c, made or not.
+    const TUnitForm& Peek(Char c) const { return Table[c >> 8][c & 0xFF]; }
+    // The form of c, made when it was not.
     const TUnitForm& Get(Char c) {
-        auto& block = Blocks[c >> 8];
-        if (!block) [[unlikely]]
-            block = std::make_unique<TUnitForm[]>(256);
-        TUnitForm& f = block[c & 0xFF];
-        if (f.Len == 0) [[unlikely]]
-            Make(f, c);
-        return f;
+        const TUnitForm& f = Peek(c);
+        return f.Len != 0 ? f : MakeForm(c);
     }
 
 private:
+    static inline const TUnitForm kNotMade[256] = {};
+
+    __attribute__((noinline)) const TUnitForm& MakeForm(Char c) {
+        auto& block = Blocks[c >> 8];
+        if (!block) {
+            block = std::make_unique<TUnitForm[]>(256);
+            Table[c >> 8] = block.get();
+        }
+        TUnitForm& f = block[c & 0xFF];
+        Make(f, c);
+        return f;
+    }
     void Make(TUnitForm& f, Char c) const {
         const TTextKind& k = Kind;
         char tmp[8 + 4 * 32];
         char* p = tmp;
+        f.Need = TUnitForm::kAsItIs;
         if (c >= 1 && c <= 127) {
             if (k.FieldBackslashes && !k.Raw && c == u'\\')
                 p = std::copy_n("\\\\\\\\", 4, p);
@@ -255,16 +273,18 @@ private:
                 const TRVAnsiString& fb = Fallback(k.CodePage, c);
                 if (fb.size() > 32) {
                     f.Len = TUnitForm::kLong;
+                    f.Need = 0;
                     return;
                 }
                 for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, k.EscapeQuotes);
                 f.UC = static_cast<uint8_t>(fb.size());
-                f.HasUC = 1;
+                f.Need = static_cast<uint8_t>(f.UC + TUnitForm::kUCBase);
             }
         }
         const size_t len = static_cast<size_t>(p - tmp);
         if (len > sizeof f.Bytes) {
             f.Len = TUnitForm::kLong;
+            f.Need = 0;
             return;
         }
         std::copy(tmp, p, f.Bytes);
@@ -291,29 +311,6 @@ TUnitForms& FormsFor(const TTextKind& K) {
     return *slot;
 }
 
-// Writes the eight units at U at p as bytes and returns how many of them, from the first, are
-// printable ASCII other than the RTF specials and the quote: those bytes are their RTF form.
-inline size_t PutPlainPrefix8(char* p, const Char* U) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
-    const __m128i specials = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')), _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))),
-        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('}')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(specials, printable))) & 0xFFFFu;
-    return other == 0 ? 8 : static_cast<size_t>(__builtin_ctz(other)) / 2;
-#else
-    size_t k = 0;
-    for (; k < 8; ++k) {
-        const Char c = U[k];
-        if (c < 0x20 || c >= 0x7F || c == u'\\' || c == u'{' || c == u'}' || c == u'"') break;
-        p[k] = static_cast<char>(c);
-    }
-    return k;
-#endif
-}
-
 // Writes "\ucN" at p; returns the end.
 inline char* PutUC(char* p, Integer N) {
     *p++ = '\\';
@@ -322,69 +319,177 @@ inline char* PutUC(char* p, Integer N) {
     return std::to_chars(p, p + 11, N).ptr;
 }
 
+// A block of sixteen units looked at together: their low bytes, and a mask (bit k for unit k) of
+// the units that are not written as those bytes, that is everything but printable ASCII other
+// than the RTF specials and the quote. Only the first Count units are looked at (the others
+// count as plain and are not read).
+struct TUnitBlock {
+    alignas(16) char Bytes[32];  // the sixteen bytes, then room for a 16-byte copy from any of them
+    unsigned Other;
+};
+
+inline void ReadBlock(TUnitBlock& B, const Char* U, size_t Count) {
+#if defined(__SSE2__)
+    __m128i lo, hi;
+    if (Count == 16) {
+        lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U));
+        hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U + 8));
+    } else {
+        // The end of a text: its units go through a block of spaces, not read past the text.
+        alignas(16) Char tail[16];
+        std::fill_n(tail, 16, u' ');
+        std::memcpy(tail, U, Count * sizeof(Char));
+        lo = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        hi = _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 8));
+    }
+    // Units of 0x100 and more become 0xFF, units of 0x8000 and more 0: never plain bytes.
+    // Bytes of 0x80 and more are negative to the signed compares, so not printable.
+    const __m128i b = _mm_packus_epi16(lo, hi);
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
+    const __m128i specials = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(b, _mm_set1_epi8('{'))),
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('}')), _mm_cmpeq_epi8(b, _mm_set1_epi8('"'))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(B.Bytes), b);
+    B.Other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(specials, printable))) & 0xFFFFu;
+#else
+    unsigned other = 0;
+    for (size_t k = 0; k < 16; ++k) {
+        const Char c = k < Count ? U[k] : u' ';
+        if (c < 0x20 || c >= 0x7F || c == u'\\' || c == u'{' || c == u'}' || c == u'"') other |= 1u << k;
+        B.Bytes[k] = static_cast<char>(c);
+    }
+    B.Other = other;
+#endif
+    if (Count < 16) B.Other &= (1u << Count) - 1;
+}
+
+// The Need of the forms whose fallback has UC bytes (a "\uc" above the forms' range matches
+// none of them).
+inline uint8_t UCNeed(Integer UC) {
+    return UC >= 0 && UC <= 32 ? static_cast<uint8_t>(UC + TUnitForm::kUCBase) : 0xFF;
+}
+
+// Where the encoder writes: Begin(N) gives room for N bytes, End(p) takes the end of what was
+// written there. Into a string, through a buffer on the stack:
+class TStringSink {
+public:
+    explicit TStringSink(TRVAnsiString& AOut) : FOut(AOut) {}
+    static constexpr size_t kRoom = 256 * 40 + 16;
+    char* Begin(size_t N) { return N <= kRoom ? FBuf : (FLong.resize(N), FLong.data()); }
+    void End(char* p) {
+        const char* const start = FLong.empty() ? FBuf : FLong.data();
+        FOut.append(start, static_cast<size_t>(p - start));
+        FLong.clear();
+    }
+    void Expect(size_t N) { FOut.reserve(FOut.size() + N); }
+
+private:
+    TRVAnsiString& FOut;
+    TRVAnsiString FLong;  // room for a unit whose fallback is long
+    char FBuf[kRoom];
+};
+
+// Straight into the buffer of a writer.
+class TBufferSink {
+public:
+    explicit TBufferSink(TRVBufferedOutput& AOut) : FOut(AOut) {}
+    char* Begin(size_t N) { return FOut.Reserve(N); }
+    void End(char* p) { FOut.Commit(p); }
+    void Expect(size_t) {}
+
+private:
+    TRVBufferedOutput& FOut;
+};
+
 // The function starts on a 64-byte line: its loop's speed depends on where the loop lies
 // relative to such lines, and unrelated changes of other code moved it (the RTF save became
-// several per cent slower without any change of its own).
-__attribute__((aligned(64))) void EncodeUnicodeInto(TRVAnsiString& r, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
+// several per cent slower without any change of its own). It is not inlined into its callers,
+// which would place it anywhere.
+template <class TSink>
+__attribute__((aligned(64), noinline)) void EncodeUnicodeInto(TSink& Out, std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     const bool fallback = O.DuplicateUnicode || O.ForceFallback;
     const Integer startUC = O.DuplicateUnicode ? 1 : 0;
     Integer uc = startUC;
+    uint8_t ucNeed = UCNeed(uc);  // the Need of a form with a fallback of uc bytes
     const size_t n = Text.size();
     if (n == 0) return;
     TUnitForms& forms =
         FormsFor(TTextKind{CodePage, fallback, O.Raw, O.HexSpecials, O.EscapeQuotes, O.FieldBackslashes, O.SpecialWords});
-    // The text is written in pieces through a buffer on the stack: every unit takes at most
-    // kUnitMax bytes there ("\ucN" and a whole form slot; eight bytes for eight units looked at
-    // together), so the loop writes without checks, and the string grows once per piece. Plain
-    // ASCII is found and copied eight units at a time; other units are copied from their forms,
-    // with few branches (text of mixed scripts changes between the two all the time).
+    // The text is written in pieces of at most kPiece units: every unit takes at most kUnitMax
+    // bytes ("\ucN" and a whole form slot), and a copy of plain bytes writes at most sixteen past
+    // the end, so the loop writes without checks. The units are looked at sixteen at a time:
+    // the plain bytes of a block are copied from the block as they stand between the other
+    // units, which are copied from their forms (text of mixed scripts changes between the two
+    // all the time).
     constexpr size_t kPiece = 256, kUnitMax = 40;
-    char buf[kPiece * kUnitMax];
+    TUnitBlock block{};
+    const Char* const text = Text.data();
     size_t i = 0;
-    r.reserve(r.size() + n + n / 4);
+    Out.Expect(n + n / 4);
     while (i < n) {
-        char* p = buf;
         const size_t end = std::min(n, i + kPiece);
+        char* p = Out.Begin((end - i) * kUnitMax + 16);
         while (i < end) {
-            if (i + 8 <= end) {
-                const size_t k = PutPlainPrefix8(p, Text.data() + i);
-                p += k;
-                i += k;
-                if (k == 8) continue;
-            }
-            const Char c = Text[i++];
-            const TUnitForm& f = forms.Get(c);
-            if (f.Len == TUnitForm::kLong) [[unlikely]] {
-                // A fallback of many bytes: written straight into the string.
-                r.append(buf, static_cast<size_t>(p - buf));
-                p = buf;
-                const TRVAnsiString& fb = Fallback(CodePage, c);
-                if (static_cast<Integer>(fb.size()) != uc) {
-                    uc = static_cast<Integer>(fb.size());
-                    r.append(buf, static_cast<size_t>(PutUC(buf, uc) - buf));
+            const size_t count = std::min<size_t>(16, end - i);
+            const Char* const units = text + i;
+            ReadBlock(block, units, count);
+            unsigned other = block.Other;
+            size_t from = 0;  // the first unit of the block not written yet
+            while (other != 0) {
+                const size_t k = static_cast<size_t>(__builtin_ctz(other));
+                other &= other - 1;
+                std::memcpy(p, block.Bytes + from, 16);
+                p += k - from;
+                from = k + 1;
+                const Char c = units[k];
+                const TUnitForm* f = &forms.Peek(c);
+                // One test for the usual case: a form made, kept, and needing no other "\uc".
+                if (!((f->Need == TUnitForm::kAsItIs) | (f->Need == ucNeed))) [[unlikely]] {
+                    if (f->Len == 0) f = &forms.Get(c);
+                    if (f->Len == TUnitForm::kLong) {
+                        // A fallback of many bytes: written with room of its own.
+                        Out.End(p);
+                        const TRVAnsiString& fb = Fallback(CodePage, c);
+                        p = Out.Begin(32 + 4 * fb.size());
+                        if (static_cast<Integer>(fb.size()) != uc) {
+                            uc = static_cast<Integer>(fb.size());
+                            ucNeed = UCNeed(uc);
+                            p = PutUC(p, uc);
+                        }
+                        p = PutUnicodeWord(p, c);
+                        for (unsigned char b : fb) p = PutEscaped(p, b, false, true, false, O.EscapeQuotes);
+                        Out.End(p);
+                        p = Out.Begin((end - i) * kUnitMax + 16);
+                        continue;
+                    }
+                    if (f->Need != TUnitForm::kAsItIs && f->Need != ucNeed) {
+                        uc = f->UC;
+                        ucNeed = f->Need;
+                        p = PutUC(p, uc);
+                    }
                 }
-                r.append(buf, static_cast<size_t>(PutUnicodeWord(buf, c) - buf));
-                for (unsigned char b : fb)
-                    r.append(buf, static_cast<size_t>(PutEscaped(buf, b, false, true, false, O.EscapeQuotes) - buf));
-                continue;
+                // The whole slot is copied (a fixed size copies faster); the unit's room holds
+                // it, and only Len bytes count.
+                std::memcpy(p, f->Bytes, sizeof f->Bytes);
+                p += f->Len;
             }
-            if (((static_cast<Integer>(f.UC) ^ uc) & -static_cast<Integer>(f.HasUC)) != 0) [[unlikely]] {
-                uc = f.UC;
-                p = PutUC(p, uc);
-            }
-            // The whole slot is copied (a fixed size copies faster); the unit's room in the
-            // buffer holds it, and only Len bytes count.
-            std::memcpy(p, f.Bytes, sizeof f.Bytes);
-            p += f.Len;
+            std::memcpy(p, block.Bytes + from, 16);
+            p += count - from;
+            i += count;
         }
-        r.append(buf, static_cast<size_t>(p - buf));
+        Out.End(p);
     }
-    if (uc != startUC) r += "\\uc" + Dec(startUC);
+    if (uc != startUC) {
+        char* p = Out.Begin(16);
+        Out.End(PutUC(p, startUC));
+    }
 }
 
 TRVAnsiString EncodeUnicode(std::u16string_view Text, TRVCodePage CodePage, const TRVRTFUnicodeTextOptions& O) {
     TRVAnsiString r;
-    EncodeUnicodeInto(r, Text, CodePage, O);
+    TStringSink sink(r);
+    EncodeUnicodeInto(sink, Text, CodePage, O);
     return r;
 }
 
@@ -392,17 +497,24 @@ TRVAnsiString EncodeUnicode(std::u16string_view Text, TRVCodePage CodePage, cons
 
 void RVAppendRTFUnicodeText(TRVAnsiString& Out, std::u16string_view Text, TRVCodePage CodePage,
     const TRVRTFUnicodeTextOptions& Options) {
-    EncodeUnicodeInto(Out, Text, CodePage, Options);
+    TStringSink sink(Out);
+    EncodeUnicodeInto(sink, Text, CodePage, Options);
+}
+
+void RVWriteRTFUnicodeText(TRVBufferedOutput& Out, std::u16string_view Text, TRVCodePage CodePage,
+    const TRVRTFUnicodeTextOptions& Options) {
+    TBufferSink sink(Out);
+    EncodeUnicodeInto(sink, Text, CodePage, Options);
 }
 
 void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, TRVCodePage CodePage,
     const TRVRTFUnicodeTextOptions& Options) {
-    // One buffer for all calls (text is written run by run): no allocation per run.
+    // One buffer for all calls: no allocation per call.
     thread_local TRVAnsiString buffer;
     buffer.clear();
-    EncodeUnicodeInto(buffer, Text, CodePage, Options);
+    RVAppendRTFUnicodeText(buffer, Text, CodePage, Options);
     WriteA(Stream, buffer);
-    if (buffer.capacity() > (1u << 20)) TRVAnsiString().swap(buffer);  // a huge run does not stay
+    if (buffer.capacity() > (1u << 20)) TRVAnsiString().swap(buffer);  // a huge text does not stay
 }
 
 TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,

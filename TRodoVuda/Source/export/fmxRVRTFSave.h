@@ -45,6 +45,10 @@ void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, T
 // The bytes RVWriteRTFUnicodeText writes, appended to Out (writers that reuse one buffer).
 void RVAppendRTFUnicodeText(TRVAnsiString& Out, std::u16string_view Text, TRVCodePage CodePage,
     const TRVRTFUnicodeTextOptions& Options);
+// The same bytes written straight into the buffer of a writer.
+class TRVBufferedOutput;
+void RVWriteRTFUnicodeText(TRVBufferedOutput& Out, std::u16string_view Text, TRVCodePage CodePage,
+    const TRVRTFUnicodeTextOptions& Options);
 TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
     bool ForceFallback, bool Raw, bool HexSpecials, bool SpecialWords);
 // Names and short texts: special words and a fallback after every "\uN".

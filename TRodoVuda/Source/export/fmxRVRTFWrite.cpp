@@ -92,6 +92,7 @@ public:
         DefCP = DefaultCodePage(Style);
         PercentEncoded = D->GetOptions().Contains(rvoPercentEncodedURL);
         ParaCount = Style ? Style->ParaStyles()->Count() : 0;
+        LevelWord = Level == 1 ? TRVAnsiString("\\intbl") : "\\itap" + Dec(Level);
         // A nested document of the same save (a note, a cell, a header) writes with the same
         // tables, style sheet and options as the writer that called it: it uses that writer's
         // style words instead of making them again (a document has many notes).
@@ -107,7 +108,7 @@ public:
 
     // Output goes through the writer's buffer (TRVBufferedOutput): whatever writes to the
     // stream itself asks for it through Stream(), which writes the buffer first.
-    void W(std::string_view s) { Buf.Write(s); }
+    __attribute__((always_inline)) void W(std::string_view s) { Buf.Write(s); }
     void Flush() { Buf.Flush(); }
     rtl::TStream* Stream() { return Buf.Stream(); }
     TRVAnsiString Extra(TRVRTFSaveArea Area, rtl::TObject* Obj, Integer I1, Integer I2, bool InStyleSheet) {
@@ -169,6 +170,7 @@ public:
     bool UseTemplates = false, Duplicate = true, PercentEncoded = false;
     TRVCodePage DefCP = 0;
     Integer ParaCount = 0;
+    TRVAnsiString LevelWord;  // the table level of every paragraph: "\intbl" or "\itapN"
 
     // ---- state
     Integer CurPara = -1, CurText = -1;
@@ -194,6 +196,15 @@ public:
     std::vector<TRunStyleInfo> RunStyles;
     TRunStyleInfo OutOfSheet;  // a style number past the style sheet's end (damaged documents)
     const TRunStyleInfo& RunStyle(Integer StyleNo) {  // StyleNo >= 0
+        // Asked for several times a run: a style found before is answered right away (while the
+        // number of styles is the one its table was made for, as TextStyle checks).
+        const size_t no = static_cast<size_t>(StyleNo);
+        if (no < RunStyles.size() && RunStyles[no].Known && no < Words->TextStyles.size() &&
+            Words->TextStyles.size() == static_cast<size_t>(Style->TextStyles()->Count())) [[likely]]
+            return RunStyles[no];
+        return RunStyleLookup(StyleNo);
+    }
+    __attribute__((noinline)) const TRunStyleInfo& RunStyleLookup(Integer StyleNo) {
         // The table holds the style sheet's styles only: a number past its end is answered
         // without a slot of its own, so a damaged item cannot make the table huge.
         TFontInfo* const ts = TextStyle(StyleNo);
@@ -270,7 +281,7 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
         }
     }
     if (!InStyleSheet) {
-        W(Level == 1 ? TRVAnsiString("\\intbl") : "\\itap" + Dec(Level));
+        W(LevelWord);
         if (SD->SavePageBreakBeforePara) {
             W("\\pagebb");
             SD->SavePageBreakBeforePara = false;
@@ -439,7 +450,8 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
     for (Integer i = StartNo; i <= EndNo; ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         const bool text = IsText(item);
-        const Integer len = text ? static_cast<Integer>(D->GetItemTextW(i).size()) : 0;
+        // The item's text is D->GetItemTextW(i), taken from the item in hand.
+        const Integer len = text ? static_cast<Integer>(item->ItemText.size()) : 0;
         // Selection trimming: an item outside the selected part is left out.
         bool skip = false;
         if (i == StartNo && ((!text && StartOffs >= 1) || (!singleText && text && len > 0 && StartOffs > len)))
@@ -519,7 +531,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
             s.clear();
             std::u16string_view runText;
             if (text) {
-                const TRVUnicodeString& all = D->GetItemTextW(i);
+                const TRVUnicodeString& all = item->ItemText;
                 Integer to = static_cast<Integer>(all.size()) + 1;
                 if (i == EndNo) to = std::clamp(EndOffs, 1, to);
                 Integer from = i == StartNo ? std::clamp(StartOffs, 1, to) : 1;
@@ -538,9 +550,8 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
                 o.SpecialWords = true;
                 o.Raw = ts && ts->Options().Contains(rvteoRTFCode);
                 o.DuplicateUnicode = Duplicate;
-                RVAppendRTFUnicodeText(Buf.Buffer(), runText,
+                RVWriteRTFUnicodeText(Buf, runText,
                     styleNo < 0 ? D->GetStyleCodePage(styleNo) : RunStyle(styleNo).CodePage, o);
-                Buf.Check();
             }
             if (group) W("}");
         } else if (!text) {
