@@ -418,9 +418,10 @@ public:
     TRVOptions GetOptions() override;
     TRVStyle* GetRVStyle() override;
     fmx::TCanvas* GetCanvas() override;
-    // The root documents above the cell, kept the same way while the cell stays in the same row
-    // (every question of the cell's layout for the root's properties, its events or its style
-    // templates would otherwise walk up through the table's document).
+    // The root documents above the cell, kept the same way while the document the cell is in
+    // stays the same (every question of the cell's layout for the root's properties, its events
+    // or its style templates would otherwise walk up through the table's document, and a type
+    // test would make the root a formatted document).
     TCustomRVData* GetRootData() override;
     TCustomRVData* GetAbsoluteRootData() override;
     TCustomRVFormattedData* GetRootFormattedData() override;
@@ -513,12 +514,12 @@ public:
         FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
     }
 
-    // One answer about the documents above the cell, kept for a formatting pass while the cell
-    // stays in the same row list.
+    // One answer about the documents above the cell, kept for a formatting pass while the
+    // document the cell is in (its parent) stays the same.
     template <class T>
     struct TPassRoot {
         uint64_t Pass = 0;
-        TRVDataList* List = nullptr;
+        TCustomRVData* Parent = nullptr;
         T* Value = nullptr;
     };
 

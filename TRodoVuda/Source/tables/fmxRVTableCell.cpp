@@ -429,39 +429,42 @@ TRVStyle* TRVTableCellData::GetRVStyle() {
 
 namespace {
 
-// The kept answer of Kept when it was given in the running pass to the cell in List, else
-// Ask's answer, kept.
+// The kept answer of Kept when it was given in the running pass while the cell was in document
+// Parent, else Ask's answer, kept.
 template <class T, class F>
-T* KeptForPass(TRVTableCellData::TPassRoot<T>& Kept, TRVDataList* List, F Ask) {
+T* KeptForPass(TRVTableCellData::TPassRoot<T>& Kept, TCustomRVData* Parent, F Ask) {
     const uint64_t pass = TRVFormatPassScope::Current();
-    if (pass != 0 && pass == Kept.Pass && Kept.List == List) return Kept.Value;
+    if (pass != 0 && pass == Kept.Pass && Kept.Parent == Parent) return Kept.Value;
     Kept.Value = Ask();
     Kept.Pass = pass;
-    Kept.List = List;
+    Kept.Parent = Parent;
     return Kept.Value;
 }
 
 }  // namespace
 
 TCustomRVData* TRVTableCellData::GetRootData() {
-    return KeptForPass(FPassRoot, FList, [this] { return TRVItemFormattedData::GetRootData(); });
+    return KeptForPass(FPassRoot, GetParentData(), [this] { return TRVItemFormattedData::GetRootData(); });
 }
 
 TCustomRVData* TRVTableCellData::GetAbsoluteRootData() {
-    return KeptForPass(FPassAbsRoot, FList, [this] { return TRVItemFormattedData::GetAbsoluteRootData(); });
+    return KeptForPass(
+        FPassAbsRoot, GetAbsoluteParentData(), [this] { return TRVItemFormattedData::GetAbsoluteRootData(); });
 }
 
 TCustomRVFormattedData* TRVTableCellData::GetRootFormattedData() {
-    return KeptForPass(FPassRootFormatted, FList, [this] { return TRVItemFormattedData::GetRootFormattedData(); });
+    return KeptForPass(
+        FPassRootFormatted, GetParentData(), [this] { return TRVItemFormattedData::GetRootFormattedData(); });
 }
 
 TCustomRVFormattedData* TRVTableCellData::GetAbsoluteRootFormattedData() {
-    return KeptForPass(
-        FPassAbsRootFormatted, FList, [this] { return TRVItemFormattedData::GetAbsoluteRootFormattedData(); });
+    return KeptForPass(FPassAbsRootFormatted, GetAbsoluteParentData(),
+        [this] { return TRVItemFormattedData::GetAbsoluteRootFormattedData(); });
 }
 
 TRVDataRootProperties* TRVTableCellData::GetRootProperties() {
-    return KeptForPass(FPassRootProperties, FList, [this] { return TRVItemFormattedData::GetRootProperties(); });
+    return KeptForPass(
+        FPassRootProperties, GetAbsoluteParentData(), [this] { return TRVItemFormattedData::GetRootProperties(); });
 }
 
 fmx::TCanvas* TRVTableCellData::GetCanvas() {
