@@ -13,6 +13,7 @@
 #include "TablesTestUtil.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "layout/fmxRVFormatPass.h"
 #include "style/fmxRVStyle.h"
 
 namespace rvtest {
@@ -174,6 +175,89 @@ TEST_F(TableCellPasses, CellAnswersFollowTheDocumentBetweenFormattings) {
     Doc.Canvas = Screen.Canvas();
     Format(t);
     EXPECT_EQ(cell->GetCanvas(), Screen.Canvas());
+}
+
+// Within one formatting a cell keeps the documents above it (its root, its absolute root, the
+// same as formatted documents, the root's properties), but only while it stays in its row: a cell
+// taken out of its row answers for itself at once, and again for the table's document once back.
+TEST_F(TableCellPasses, CellRootsFollowTheCellWithinAFormatting) {
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVTableCellData* cell = t->GetCells(0, 1);
+    struct RootCase {
+        const char* Name;
+        const void* (*Ask)(TRVTableCellData*);
+        const void* InRow;     // the answer while the cell is in its row
+        const void* Detached;  // the answer while it is out of it
+    };
+    const std::vector<RootCase> cases = {
+        {"root", [](TRVTableCellData* c) -> const void* { return c->GetRootData(); }, &Doc, cell},
+        {"absolute root", [](TRVTableCellData* c) -> const void* { return c->GetAbsoluteRootData(); }, &Doc, cell},
+        {"root as formatted", [](TRVTableCellData* c) -> const void* { return c->GetRootFormattedData(); }, &Doc,
+            nullptr},
+        {"absolute root as formatted",
+            [](TRVTableCellData* c) -> const void* { return c->GetAbsoluteRootFormattedData(); }, &Doc, nullptr},
+        {"root properties", [](TRVTableCellData* c) -> const void* { return c->GetRootProperties(); }, &Doc.Props,
+            nullptr},
+    };
+    rtl::TObject undoRecord;
+    TRVDataList* row = cell->FList;
+    TRVFormatPassScope pass;
+    for (const RootCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Ask(cell), c.InRow);
+        EXPECT_EQ(c.Ask(cell), c.InRow);  // kept
+    }
+    cell->MovingToUndoList(&undoRecord);
+    for (const RootCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Ask(cell), c.Detached);
+    }
+    cell->MovingFromUndoList();
+    cell->FList = row;
+    for (const RootCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Ask(cell), c.InRow);
+    }
+}
+
+struct PaddingCase {
+    TRVStyleLength H, V;
+};
+
+// A cell's text area and the offsets of its document are its rectangle less the table's
+// horizontal and vertical paddings, each converted once a formatting and kept apart: asked in
+// turn, within a formatting and outside one, and after the paddings changed.
+TEST_F(TableCellPasses, CellPaddingsKeptApartWithinAFormatting) {
+    TRVTableItemInfo* t = AddTable(2, 2);
+    for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 2; ++c) {
+            t->GetCells(r, c)->SetItemTextW(0, u"ab");
+            t->GetCells(r, c)->SetVAlign(rvcTop);
+        }
+    const std::vector<PaddingCase> cases = {{10, 4}, {4, 10}, {0, 7}, {7, 0}, {6, 6}, {1, 3}};
+    for (const PaddingCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.H) + " x " + std::to_string(c.V));
+        t->SetCellHPadding(c.H);
+        t->SetCellVPadding(c.V);
+        Format(t);
+        TRVTableCellData* cell = t->GetCells(1, 1);
+        // "<text width> <text height> <left of the text> <top of the text>" from the cell's
+        // answers, and the same from its rectangle and the paddings.
+        auto answers = [cell] {
+            return PassNum(cell->GetWidth()) + " " + PassNum(cell->GetHeight()) + " " + PassNum(-cell->GetHOffs()) +
+                   " " + PassNum(-cell->GetVOffs());
+        };
+        const std::string expected = PassNum(cell->Width() - 2 * c.H) + " " + PassNum(cell->Height() - 2 * c.V) +
+                                     " " + PassNum(t->MyClientLeft + cell->Left() + c.H) + " " +
+                                     PassNum(t->MyClientTop + cell->Top() + c.V);
+        EXPECT_EQ(answers(), expected);
+        {
+            TRVFormatPassScope pass;
+            EXPECT_EQ(answers(), expected);
+            EXPECT_EQ(answers(), expected);
+        }
+        EXPECT_EQ(answers(), expected);
+    }
 }
 
 }  // namespace

@@ -90,14 +90,16 @@ TCustomRVFormattedData* TCustomRVFormattedData::GetAbsoluteRootFormattedData() {
     return dynamic_cast<TCustomRVFormattedData*>(root);
 }
 
-namespace {
 // The formatted document that a nested document asks for its canvas and font cache (its root
 // document); null for the root itself or when the root is not a formatted document.
-TCustomRVFormattedData* RootFormatted(TCustomRVFormattedData* Self) {
-    TCustomRVData* root = Self->GetRootData();
-    if (!root || root == Self) return nullptr;
+TCustomRVFormattedData* TCustomRVFormattedData::GetRootFormattedData() {
+    TCustomRVData* root = GetRootData();
+    if (!root || root == this) return nullptr;
     return dynamic_cast<TCustomRVFormattedData*>(root);
 }
+
+namespace {
+TCustomRVFormattedData* RootFormatted(TCustomRVFormattedData* Self) { return Self->GetRootFormattedData(); }
 }  // namespace
 
 void TCustomRVFormattedData::BeforeSelectionChange() {

@@ -448,8 +448,13 @@ public:
     // Grows the highlighted jump range over neighbouring draw items with the same tag.
     void ExtendHoverJumpRange();
     // The formatted document above in the tree (the absolute root) when it is one; null for
-    // the root itself.
-    TCustomRVFormattedData* GetAbsoluteRootFormattedData();
+    // the root itself. A nested document may keep the answer (a table cell does, within a
+    // formatting pass: the canvas, the font cache and the indents of every line it lays out
+    // ask for it).
+    virtual TCustomRVFormattedData* GetAbsoluteRootFormattedData();
+    // The same for the root document (GetRootData), which a nested document asks for its canvas
+    // and font cache.
+    virtual TCustomRVFormattedData* GetRootFormattedData();
 
     // ---- draw-item positions
     Integer GetOffsBeforeDrawItem(Integer DrawItemNo);

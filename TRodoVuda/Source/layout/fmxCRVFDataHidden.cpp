@@ -137,6 +137,9 @@ Integer TCustomRVFormattedData::GetNonHiddenLineStart(Integer ItemNo) {
 }
 
 Integer TCustomRVFormattedData::GetNonHiddenParaNo(Integer ItemNo) {
+    // A paragraph start, shown or not, has its own paragraph: asked first, as it is the usual
+    // answer and cheaper than the hidden-text test.
+    if (IsParaStart(ItemNo)) return GetItemPara(ItemNo);
     const bool sh = ShowsHiddenText();
     if (sh || IsSkipped(ItemNo, sh)) return GetItemPara(ItemNo);
     // From shown item to shown item back to the one that starts the displayed paragraph.
@@ -151,7 +154,7 @@ Integer TCustomRVFormattedData::GetNonHiddenParaNo(Integer ItemNo) {
 
 Integer TCustomRVFormattedData::GetNonHiddenParaNoEx(Integer ItemNo, Integer DefParaNo) {
     const bool sh = ShowsHiddenText();
-    if (sh || IsSkipped(ItemNo, sh) || IsParaStart(ItemNo)) return GetItemPara(ItemNo);
+    if (sh || IsParaStart(ItemNo) || IsSkipped(ItemNo, sh)) return GetItemPara(ItemNo);
     const Integer p = PrevShown(ItemNo, sh);
     if (p < 0 || GetItem(p)->GetBoolValue(rvbpFullWidth) || IsParaStart(p + 1)) return GetItemPara(ItemNo);
     // The item continues the paragraph of the shown item before it, which the caller knows.

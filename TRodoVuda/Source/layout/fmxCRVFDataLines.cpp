@@ -774,7 +774,10 @@ namespace {
 
 // The list level of the list marker that starts the paragraph at ParaStartItemNo, or null.
 TRVListLevel* MarkerLevel(TCustomRVFormattedData* Data, Integer ParaStartItemNo, TRVMarkerItemInfo** Marker) {
-    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Data->GetItem(ParaStartItemNo));
+    // Only a list marker item has the list marker's style number: no type test for other items
+    // (every line of every paragraph asks).
+    TCustomRVItemInfo* item = Data->GetItem(ParaStartItemNo);
+    auto* marker = item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr;
     if (Marker) *Marker = marker;
     return marker ? marker->GetLevelInfo(Data->GetRVStyle()) : nullptr;
 }

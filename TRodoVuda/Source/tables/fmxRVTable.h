@@ -418,6 +418,15 @@ public:
     TRVOptions GetOptions() override;
     TRVStyle* GetRVStyle() override;
     fmx::TCanvas* GetCanvas() override;
+    // The root documents above the cell, kept the same way while the document the cell is in
+    // stays the same (every question of the cell's layout for the root's properties, its events
+    // or its style templates would otherwise walk up through the table's document, and a type
+    // test would make the root a formatted document).
+    TCustomRVData* GetRootData() override;
+    TCustomRVData* GetAbsoluteRootData() override;
+    TCustomRVFormattedData* GetRootFormattedData() override;
+    TCustomRVFormattedData* GetAbsoluteRootFormattedData() override;
+    TRVDataRootProperties* GetRootProperties() override;
     TRVMarkerList* GetMarkers(bool AllowCreate) override;
     TRVSeqList* GetSeqList(bool AllowCreate) override;
     rtl::TList* GetPrintFieldList(bool AllowCreate) override;
@@ -505,6 +514,15 @@ public:
         FLeft = ALeft, FTop = ATop, FWidth = AWidth, FHeight = AHeight;
     }
 
+    // One answer about the documents above the cell, kept for a formatting pass while the
+    // document the cell is in (its parent) stays the same.
+    template <class T>
+    struct TPassRoot {
+        uint64_t Pass = 0;
+        TCustomRVData* Parent = nullptr;
+        T* Value = nullptr;
+    };
+
     // ---- fields (in the order of the design)
     TRVColor FColor = 0;
     TRVCellVAlign FVAlign = rvcVDefault;
@@ -535,6 +553,16 @@ private:
     // would go up to the root document for it), the options and the style sheet.
     uint64_t FPxPass = 0, FOptionsPass = 0, FStylePass = 0, FCanvasPass = 0;
     float FPxPpi = 96;
+    // The last lengths Px converted in the pass (the horizontal and the vertical padding), with
+    // the minimum line width they were converted with.
+    struct TPxMemo {
+        TRVStyleLength L = 0;
+        TRVCoord Mlw = -1, Px = 0;
+    } FPxMemo[2];
+    unsigned FPxMemoNext = 0;
+    TPassRoot<TCustomRVData> FPassRoot, FPassAbsRoot;
+    TPassRoot<TCustomRVFormattedData> FPassRootFormatted, FPassAbsRootFormatted;
+    TPassRoot<TRVDataRootProperties> FPassRootProperties;
     TRVOptions FPassOptions;
     TRVStyle* FPassStyle = nullptr;
     fmx::TCanvas* FPassCanvas = nullptr;
@@ -1284,6 +1312,10 @@ public:
         TRVCoord Mlw = 0;
         std::vector<TRVCoord> Values;
     } FPassMinWidths;
+    // The cell FormatCells is formatting and its index in FPassMinWidths.Values (row by row), so
+    // that the cell's question for its kept minimum width does not search the grid for it.
+    const TRVTableCellData* FFormattingCell = nullptr;
+    size_t FFormattingCellIndex = 0;
     bool FMakingSelection = false;
     TCustomRodoVudaEdit* FInplaceEditor = nullptr;
 

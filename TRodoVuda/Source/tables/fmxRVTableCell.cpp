@@ -184,14 +184,25 @@ void TRVTableCellData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleU
 TRVCoord TRVTableCellData::Px(TRVStyleLength L) {
     TRVStyle* style = GetRVStyle();
     if (!style) return static_cast<TRVCoord>(L);
-    // Within a formatting pass the resolution does not change.
+    TRVTableItemInfo* table = GetTable();
+    const TRVCoord mlw = table ? table->MinLineWidth() : 1;
+    // Within a formatting pass the resolution does not change, and neither does the conversion
+    // of a length with the same minimum line width.
     const uint64_t pass = TRVFormatPassScope::Current();
     if (pass == 0 || pass != FPxPass) {
         FPxPpi = GetPixelsPerInch();
         FPxPass = pass;
+        FPxMemo[0] = FPxMemo[1] = TPxMemo{};
+    } else {
+        for (const TPxMemo& m : FPxMemo)
+            if (m.L == L && m.Mlw == mlw) return m.Px;
     }
-    TRVTableItemInfo* table = GetTable();
-    return style->GetAsPixels(L, FPxPpi, table ? table->MinLineWidth() : 1);
+    const TRVCoord px = style->GetAsPixels(L, FPxPpi, mlw);
+    if (pass != 0) {
+        FPxMemo[FPxMemoNext] = TPxMemo{L, mlw, px};
+        FPxMemoNext ^= 1u;
+    }
+    return px;
 }
 
 TRVCoord TRVTableCellData::GetWidth() {
@@ -414,6 +425,46 @@ TRVStyle* TRVTableCellData::GetRVStyle() {
     FPassStyle = TRVItemFormattedData::GetRVStyle();
     FStylePass = pass;
     return FPassStyle;
+}
+
+namespace {
+
+// The kept answer of Kept when it was given in the running pass while the cell was in document
+// Parent, else Ask's answer, kept.
+template <class T, class F>
+T* KeptForPass(TRVTableCellData::TPassRoot<T>& Kept, TCustomRVData* Parent, F Ask) {
+    const uint64_t pass = TRVFormatPassScope::Current();
+    if (pass != 0 && pass == Kept.Pass && Kept.Parent == Parent) return Kept.Value;
+    Kept.Value = Ask();
+    Kept.Pass = pass;
+    Kept.Parent = Parent;
+    return Kept.Value;
+}
+
+}  // namespace
+
+TCustomRVData* TRVTableCellData::GetRootData() {
+    return KeptForPass(FPassRoot, GetParentData(), [this] { return TRVItemFormattedData::GetRootData(); });
+}
+
+TCustomRVData* TRVTableCellData::GetAbsoluteRootData() {
+    return KeptForPass(
+        FPassAbsRoot, GetAbsoluteParentData(), [this] { return TRVItemFormattedData::GetAbsoluteRootData(); });
+}
+
+TCustomRVFormattedData* TRVTableCellData::GetRootFormattedData() {
+    return KeptForPass(
+        FPassRootFormatted, GetParentData(), [this] { return TRVItemFormattedData::GetRootFormattedData(); });
+}
+
+TCustomRVFormattedData* TRVTableCellData::GetAbsoluteRootFormattedData() {
+    return KeptForPass(FPassAbsRootFormatted, GetAbsoluteParentData(),
+        [this] { return TRVItemFormattedData::GetAbsoluteRootFormattedData(); });
+}
+
+TRVDataRootProperties* TRVTableCellData::GetRootProperties() {
+    return KeptForPass(
+        FPassRootProperties, GetAbsoluteParentData(), [this] { return TRVItemFormattedData::GetRootProperties(); });
 }
 
 fmx::TCanvas* TRVTableCellData::GetCanvas() {

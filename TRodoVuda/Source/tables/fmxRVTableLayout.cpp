@@ -402,9 +402,12 @@ bool TRVTableItemInfo::GetPassCellMinWidth(const TRVTableCellData* Cell, const T
     if (a && !(a->ppixScreen == b->ppixScreen && a->ppiyScreen == b->ppiyScreen && a->ppixDevice == b->ppixDevice &&
                  a->ppiyDevice == b->ppiyDevice && a->ppiDocument == b->ppiDocument))
         return false;
-    Integer r = -1, c = -1;
-    if (!GetCellPosition(Cell, r, c)) return false;
-    const size_t i = static_cast<size_t>(r) * static_cast<size_t>(ColCount()) + static_cast<size_t>(c);
+    size_t i = FFormattingCellIndex;
+    if (Cell != FFormattingCell) {
+        Integer r = -1, c = -1;
+        if (!GetCellPosition(Cell, r, c)) return false;
+        i = static_cast<size_t>(r) * static_cast<size_t>(ColCount()) + static_cast<size_t>(c);
+    }
     if (kept.Values.size() != static_cast<size_t>(RowCount()) * static_cast<size_t>(ColCount()) ||
         i >= kept.Values.size() || kept.Values[i] < 0)
         return false;
@@ -899,6 +902,28 @@ TRVCoord DevPxY(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWid
 
 TRVCoord RoundToGrid(TRVCoord v, float s) { return std::round(s * v + 0.0001f) / s; }
 
+// The table knows the cell being formatted and its index, until the scope ends (also on an
+// exception); a nested formatting of another cell of the same table restores the outer one.
+class TFormattingCellScope {
+public:
+    TFormattingCellScope(TRVTableItemInfo* ATable, const TRVTableCellData* Cell, size_t Index)
+        : Table(ATable), PrevCell(ATable->FFormattingCell), PrevIndex(ATable->FFormattingCellIndex) {
+        Table->FFormattingCell = Cell;
+        Table->FFormattingCellIndex = Index;
+    }
+    ~TFormattingCellScope() {
+        Table->FFormattingCell = PrevCell;
+        Table->FFormattingCellIndex = PrevIndex;
+    }
+    TFormattingCellScope(const TFormattingCellScope&) = delete;
+    TFormattingCellScope& operator=(const TFormattingCellScope&) = delete;
+
+private:
+    TRVTableItemInfo* Table;
+    const TRVTableCellData* PrevCell;
+    size_t PrevIndex;
+};
+
 }  // namespace
 
 bool TRVTableRow::HasCellEndingInSpan(Integer ARow, Integer FirstRow, Integer RowSpan) const {
@@ -1021,6 +1046,8 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
             }
             // The cell's controls are moved once the table is placed (AdjustInserted).
             TRVStateScope still(cell->State, rvstDoNotMoveChildren);
+            TFormattingCellScope formatting(this, cell, static_cast<size_t>(r) * static_cast<size_t>(n) +
+                                                            static_cast<size_t>(c));
             // An unrotated cell is laid out on the canvas the table's document formats on (and
             // with that pass's font metrics), instead of a formatting canvas made for each cell.
             cell->Format(NoCaching, false, cell->GetRotation() == rvrotNone ? RVCanvas : nullptr);
