@@ -1156,7 +1156,18 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             }
         }
         x += it.Width;
-        if (!run.Glyphs.empty()) D.Glyphs.push_back(std::move(run));
+        // Items that follow each other in one face (a Greek word in a Latin font, digits, the
+        // space after a fallback run) are drawn as one run: the glyphs stand where they are,
+        // so the run is the same to the painter, and each run costs a head in the cache.
+        if (run.Glyphs.empty()) continue;
+        if (!D.Glyphs.empty() && D.Glyphs.back().Face == run.Face) {
+            TShapedGlyphs& last = D.Glyphs.back();
+            last.Glyphs.insert(last.Glyphs.end(), run.Glyphs.begin(), run.Glyphs.end());
+            last.X.insert(last.X.end(), run.X.begin(), run.X.end());
+            last.Y.insert(last.Y.end(), run.Y.begin(), run.Y.end());
+        } else {
+            D.Glyphs.push_back(std::move(run));
+        }
     }
     for (std::size_t i = 0; i < n; ++i)
         if ((D.Flags[i] & TShapeData::ClusterStart) && D.Left[i] == None) D.Left[i] = D.Right[i] = 0;

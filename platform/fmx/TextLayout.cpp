@@ -1426,18 +1426,22 @@ namespace {
 constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1) / A * A; }
 }  // namespace
 
-// Whether the Glyphs glyphs of D, in order, stand each at the left edge of the next cluster.
+// Whether the Glyphs glyphs of D, in order (visual order: left to right), stand one at the left
+// edge of each cluster: their positions, in order, are the clusters' left edges sorted (in text
+// of one direction the clusters' own order; a word of the other direction stands reversed).
 bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
     const std::size_t n = D.Text.size();
-    std::size_t i = 0;
+    thread_local std::vector<float> lefts;
+    lefts.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (D.Flags[i] & TShapeData::ClusterStart) lefts.push_back(D.Left[i]);
+    if (Glyphs == 0 || lefts.size() != Glyphs) return false;
+    if (!std::is_sorted(lefts.begin(), lefts.end())) std::sort(lefts.begin(), lefts.end());
+    std::size_t k = 0;
     for (const TShapedGlyphs& run : D.Glyphs)
-        for (float x : run.X) {
-            while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
-            if (i == n || x != D.Left[i]) return false;
-            ++i;
-        }
-    while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
-    return i == n && Glyphs > 0;
+        for (float x : run.X)
+            if (x != lefts[k++]) return false;
+    return true;
 }
 
 // Whether the compact form answers every extent and running sum of D exactly as the full form
@@ -1507,7 +1511,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     if (!compact) directionRuns.clear();  // a list begun before the form was refused
     // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
     // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
-    const bool xFromClusters = compact && directionRuns.empty() && drawable && !hasY && GlyphsAtClusters(D, glyphs);
+    const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs);
     // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
     // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
     // type.
@@ -1549,7 +1553,8 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     char* extents = block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double);
     if (compact) {
         auto* w = reinterpret_cast<uint16_t*>(extents);
-        for (std::size_t i = 0; i < n; ++i) w[i] = uint16_t(std::lround((D.Right[i] - D.Left[i]) * 64));
+        // Whole numbers of 1/64 px below 65,536 (CanPackCompactly): the product is exact.
+        for (std::size_t i = 0; i < n; ++i) w[i] = uint16_t(int32_t((D.Right[i] - D.Left[i]) * 64));
     } else {
         auto* left = reinterpret_cast<float*>(extents);
         std::copy(D.Left.begin(), D.Left.end(), left);
@@ -1621,17 +1626,26 @@ std::vector<TShapedGlyphs> TPackedShape::UnpackGlyphs() const {
     const auto* x = reinterpret_cast<const float*>(Base() + AlignUp(FRunsAt + FRunCount * sizeof(TRunHead), alignof(float)));
     const float* y = (FBits & bHasY) ? x + FGlyphCount : nullptr;
     const auto* ids = reinterpret_cast<const uint16_t*>(Base() + FGlyphsAt);
-    // Glyphs standing at the clusters' left edges: those of the cluster starts in order, the
-    // running sums added up as Advance adds them.
+    // Glyphs standing at the clusters' left edges: those of the cluster starts (the running
+    // sums added up as Advance adds them, placed in their direction runs as Left places them),
+    // from left to right.
     std::vector<float> atClusters;
     if (FBits & bXFromClusters) {
         atClusters.reserve(FGlyphCount);
+        const TDirectionRun* runs = (FBits & bDirectionRuns) ? DirectionRuns() : nullptr;
+        std::size_t run = 0;
         double s = 0;
         for (std::size_t i = 0; i < FLength; ++i)
             if (Flags(i) & TShapeData::ClusterStart) {
-                atClusters.push_back(float(s));
+                if (runs) {
+                    while (run + 1 < FDirectionRunCount && runs[run + 1].First <= i) ++run;
+                    atClusters.push_back(RunEdge(runs[run], s, Widths()[i], false));
+                } else {
+                    atClusters.push_back(float(s));
+                }
                 s += ClusterAdvance(i);
             }
+        if (runs) std::sort(atClusters.begin(), atClusters.end());
         atClusters.resize(FGlyphCount, 0.0f);
         x = atClusters.data();
     }

@@ -81,8 +81,9 @@ struct TShapeData {
 // Most text (a run of one direction whose clusters follow each other, each starting where the
 // one before it ends, all at whole 1/64 px) is kept in a compact form: per cluster only its
 // width in 1/64 px (16 bits), its left edge being the running sum before it; and when its
-// glyphs stand one at each cluster's left edge, no glyph position is kept either. Either is
-// taken only where every answer it gives is exactly the one the full form would give.
+// glyphs stand one at each cluster's left edge (words of the other direction included), no
+// glyph position is kept either. Either is taken only where every answer it gives is exactly
+// the one the full form would give.
 // Counted references (AddRef, Release) keep it; it may be made on any thread.
 class TPackedShape {
 public:
@@ -143,8 +144,10 @@ public:
         if (FBits & bCompact) return double(Widths()[I]) * (1.0 / 64);
         return std::max(0.0f, Rights()[I] - Lefts()[I]);
     }
-    // Whether the compact form is kept (for tests).
+    // Whether the compact form is kept, and whether the glyph positions are read back from the
+    // clusters' edges instead of being kept (for tests).
     bool Compact() const { return FBits & bCompact; }
+    bool GlyphsFromClusters() const { return FBits & bXFromClusters; }
     // The largest I with Advance(I) - Advance(From) <= Limit (From <= I <= Length).
     std::size_t LastWithin(std::size_t From, double Limit) const;
     // The bytes of the block.

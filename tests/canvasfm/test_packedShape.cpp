@@ -194,3 +194,46 @@ TEST(PackedShape, RealShapedTextPacksAgainUnchangedAndAWordStaysSmall) {
     EXPECT_TRUE(ShapeText(font, u"AV To \u05E9\u05DC\u05D5\u05DD cd \u05E2\u05D5\u05DC\u05DD", false).Packed().Compact());
     EXPECT_LE(word.Packed().Bytes(), 64u + 24u + 6u * 7u + 16u);
 }
+
+// What shaping keeps of real text: neighbouring items drawn in one face (Greek or digits in a
+// Latin font, the space after a word of the other direction) are one glyph run, items in
+// other faces (a fallback font, emoji) runs of their own; and where every glyph stands at its
+// cluster's left edge, in either direction, no glyph position is kept (the glyphs read back
+// are compared with Qt's in test_harfbuzzShaping).
+TEST(PackedShape, GlyphRunsPerFaceAndGlyphPositionsReadBackFromTheClusters) {
+    struct TCase {
+        const char* Name;
+        const char16_t* Family;
+        String Text;
+        bool RightToLeft;
+        std::size_t Runs;
+        bool FromClusters;
+    };
+    const TCase cases[] = {
+        {"Latin", u"DejaVu Sans", u"plain words", false, 1, true},
+        {"Latin with kerning", u"DejaVu Sans", u"AVAWAY To", false, 1, true},
+        {"Greek and digits in a Latin font", u"DejaVu Sans", u"abc \u03B1\u03B2\u03B3 12 def", false, 1, true},
+        {"a Hebrew word in Latin text", u"DejaVu Sans", u"abc \u05E9\u05DC\u05D5\u05DD def", false, 1, true},
+        {"Hebrew and Latin words alternating", u"DejaVu Sans",
+         u"a \u05E9\u05DC\u05D5\u05DD b \u05E2\u05D5\u05DC\u05DD c \u05E9\u05DC\u05D5\u05DD", false, 1, true},
+        {"a Latin word in a right-to-left line", u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD", true, 1,
+         true},
+        {"an Arabic word in Latin text", u"DejaVu Sans", u"abc \u0627\u0644\u0639\u0631\u0628\u064A\u0629 def", false, 1,
+         true},
+        {"Hebrew points (marks with offsets)", u"DejaVu Sans", u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD ab", false, 1,
+         false},
+        {"a ligature", u"DejaVu Serif", u"office", false, 1, false},
+        {"Devanagari in its fallback font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, 3,
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TShapedText s = ShapeText(TFont(c.Family, 13), c.Text, c.RightToLeft);
+        const TPackedShape& p = s.Packed();
+        ASSERT_TRUE(p.Drawable());
+        const TShapeData d = s.Data();
+        EXPECT_EQ(d.Glyphs.size(), c.Runs);
+        for (std::size_t r = 1; r < d.Glyphs.size(); ++r) EXPECT_NE(d.Glyphs[r].Face, d.Glyphs[r - 1].Face) << r;
+        EXPECT_EQ(p.GlyphsFromClusters(), c.FromClusters);
+    }
+}
