@@ -1020,8 +1020,9 @@ using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHa
 // A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
 // (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
 // formatting it again shapes nothing. Most runs are words; the units bound holds the memory
-// (a packed entry takes about 18 bytes a unit of Latin text and some 120 a run with the
-// cache's own node, counted as EntryCost units).
+// (a packed entry takes about 7 bytes a unit of Latin text in the compact form, 18 in the
+// full one, and some 130 a run with its header and the cache's entry, counted as EntryCost
+// units).
 constexpr std::size_t MaxShapedRuns = 65536;
 constexpr std::size_t MaxShapedUnits = 2000000;
 constexpr std::size_t EntryCost = 8;
@@ -1427,16 +1428,29 @@ constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1)
 }  // namespace
 
 // Whether the Glyphs glyphs of D, in order (visual order: left to right), stand one at the left
-// edge of each cluster: their positions, in order, are the clusters' left edges sorted (in text
-// of one direction the clusters' own order; a word of the other direction stands reversed).
-bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
+// edge of each cluster. Without direction runs the clusters stand in their own order, and so
+// must the glyphs; with them (ByPlace) the glyphs' positions, in order, must be the clusters'
+// left edges sorted (a word of the other direction stands reversed).
+bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs, bool ByPlace) {
     const std::size_t n = D.Text.size();
+    if (Glyphs == 0) return false;
+    if (!ByPlace) {
+        std::size_t i = 0;
+        for (const TShapedGlyphs& run : D.Glyphs)
+            for (float x : run.X) {
+                while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+                if (i == n || x != D.Left[i]) return false;
+                ++i;
+            }
+        while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+        return i == n;
+    }
     thread_local std::vector<float> lefts;
     lefts.clear();
-    for (std::size_t i = 0; i < n; ++i)
-        if (D.Flags[i] & TShapeData::ClusterStart) lefts.push_back(D.Left[i]);
-    if (Glyphs == 0 || lefts.size() != Glyphs) return false;
-    if (!std::is_sorted(lefts.begin(), lefts.end())) std::sort(lefts.begin(), lefts.end());
+    for (std::size_t k = 0; k < n; ++k)
+        if (D.Flags[k] & TShapeData::ClusterStart) lefts.push_back(D.Left[k]);
+    if (lefts.size() != Glyphs) return false;
+    std::sort(lefts.begin(), lefts.end());
     std::size_t k = 0;
     for (const TShapedGlyphs& run : D.Glyphs)
         for (float x : run.X)
@@ -1511,7 +1525,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     if (!compact) directionRuns.clear();  // a list begun before the form was refused
     // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
     // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
-    const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs);
+    const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs, !directionRuns.empty());
     // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
     // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
     // type.

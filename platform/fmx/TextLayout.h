@@ -183,7 +183,7 @@ private:
     struct TRunHead;
     TPackedShape() = default;
     static bool CanPackCompactly(const TShapeData& D, std::vector<TDirectionRun>& Runs);
-    static bool GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs);
+    static bool GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs, bool ByPlace);
     static void Destroy(const TPackedShape* P);
     const char* Base() const { return reinterpret_cast<const char*>(this); }
     const double* Sums() const { return reinterpret_cast<const double*>(Base() + sizeof(TPackedShape)); }
