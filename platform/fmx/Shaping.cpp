@@ -1255,6 +1255,12 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     return true;
 }
 
+uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
+    if (C < Face.Latin.size()) return Face.Latin[C] == TGlyphFace::NoGlyph ? 0 : Face.Latin[C];
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(Face.Font, C, &g) ? g : 0;
+}
+
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin) {
     for (const TShapedGlyphs& g : D.Glyphs) {
         QGlyphRun run;

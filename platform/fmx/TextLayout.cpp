@@ -1458,6 +1458,34 @@ bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs, boo
     return true;
 }
 
+// Whether every glyph of D stands for one character and is the glyph its run's face maps that
+// character to (no substitution, ligature, mirroring or mark), in text whose glyphs follow its
+// clusters in order, one per cluster (GlyphsAtClusters without direction runs): then glyph k is
+// the nominal glyph of the character that starts cluster k. Ids above 16 bits are kept (the
+// kept ids are 16-bit).
+bool TPackedShape::GlyphsAreNominal(const TShapeData& D) {
+    const std::size_t n = D.Text.size();
+    std::size_t i = 0;
+    for (const TShapedGlyphs& run : D.Glyphs) {
+        if (!run.Face) return false;
+        for (uint32_t id : run.Glyphs) {
+            while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+            if (i == n) return false;
+            char32_t c = D.Text[i];
+            std::size_t units = 1;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && D.Text[i + 1] >= 0xDC00 && D.Text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (D.Text[i + 1] - 0xDC00);
+                units = 2;
+            }
+            // The cluster is that one character.
+            if (i + units < n && !(D.Flags[i + units] & TShapeData::ClusterStart)) return false;
+            if (id == 0 || id > 0xFFFF || NominalGlyph(*run.Face, c) != id) return false;
+            i += units;
+        }
+    }
+    return true;
+}
+
 // Whether the compact form answers every extent and running sum of D exactly as the full form
 // does: each cluster at most MaxCompactCluster units, its width a whole number of 1/64 px
 // below 1,024 px, the units inside it with its extent; and either every cluster starts at the
@@ -1526,6 +1554,8 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
     // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
     const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs, !directionRuns.empty());
+    // And where each of those glyphs is the one its character maps to, no glyph id is kept.
+    const bool idsFromText = xFromClusters && directionRuns.empty() && GlyphsAreNominal(D);
     // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
     // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
     // type.
@@ -1538,7 +1568,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     const std::size_t xAt = AlignUp(at, alignof(float));
     at = xAt + (xFromClusters ? 0 : glyphs * sizeof(float) * (hasY ? 2 : 1));
     const std::size_t glyphsAt = at;
-    at += glyphs * sizeof(uint16_t);
+    if (!idsFromText) at += glyphs * sizeof(uint16_t);
     const std::size_t textAt = AlignUp(at, alignof(Char));
     at = textAt + n * sizeof(Char);
     const std::size_t flagsAt = at;
@@ -1557,9 +1587,10 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     p->FGlyphsAt = uint32_t(glyphsAt);
     p->FGlyphCount = uint32_t(glyphs);
     p->FRunCount = uint32_t(runs);
-    p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
-                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
-                       (xFromClusters ? bXFromClusters : 0) | (directionRuns.empty() ? 0 : bDirectionRuns));
+    p->FBits = uint16_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
+                        (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
+                        (xFromClusters ? bXFromClusters : 0) | (directionRuns.empty() ? 0 : bDirectionRuns) |
+                        (idsFromText ? bIdsFromText : 0));
     p->FDirectionRunCount = uint8_t(directionRuns.size());
     std::copy(directionRuns.begin(), directionRuns.end(), reinterpret_cast<TDirectionRun*>(block + directionRunsAt));
     auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));
@@ -1584,7 +1615,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
         new (&heads[r]) TRunHead{run.Face, uint32_t(g), uint32_t(run.Glyphs.size())};
         for (std::size_t k = 0; k < run.Glyphs.size(); ++k, ++g) {
             // Glyph ids of OpenType fonts are 16-bit; one beyond draws the missing glyph.
-            ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
+            if (!idsFromText) ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
             if (!xFromClusters) x[g] = run.X[k];
             if (hasY) y[g] = run.Y[k];
         }
@@ -1598,7 +1629,11 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     if (drawable) {
         const std::vector<TShapedGlyphs> back = p->UnpackGlyphs();
         assert(back.size() == D.Glyphs.size());
-        for (std::size_t r = 0; r < back.size(); ++r) assert(back[r].X == D.Glyphs[r].X);
+        for (std::size_t r = 0; r < back.size(); ++r) {
+            assert(back[r].X == D.Glyphs[r].X);
+            for (std::size_t k = 0; k < back[r].Glyphs.size(); ++k)
+                assert(back[r].Glyphs[k] == (D.Glyphs[r].Glyphs[k] <= 0xFFFF ? D.Glyphs[r].Glyphs[k] : 0));
+        }
     }
 #endif
     return p;
@@ -1663,12 +1698,28 @@ std::vector<TShapedGlyphs> TPackedShape::UnpackGlyphs() const {
         atClusters.resize(FGlyphCount, 0.0f);
         x = atClusters.data();
     }
+    // Glyph ids read back from the text: the character of each cluster, in order, in its
+    // run's face.
+    std::size_t unit = 0;
     result.reserve(FRunCount);
     for (std::size_t r = 0; r < FRunCount; ++r) {
         TShapedGlyphs g;
         g.Face = heads[r].Face;
         const std::size_t a = heads[r].First, b = a + heads[r].Count;
-        g.Glyphs.assign(ids + a, ids + b);
+        if (FBits & bIdsFromText) {
+            const Char* text = TextUnits();
+            g.Glyphs.reserve(b - a);
+            for (std::size_t k = a; k < b; ++k) {
+                while (unit < FLength && !(Flags(unit) & TShapeData::ClusterStart)) ++unit;
+                char32_t c = unit < FLength ? text[unit] : 0;
+                if (c >= 0xD800 && c <= 0xDBFF && unit + 1 < FLength && text[unit + 1] >= 0xDC00 && text[unit + 1] <= 0xDFFF)
+                    c = 0x10000 + ((c - 0xD800) << 10) + (text[unit + 1] - 0xDC00);
+                g.Glyphs.push_back(NominalGlyph(*g.Face, c));
+                ++unit;
+            }
+        } else {
+            g.Glyphs.assign(ids + a, ids + b);
+        }
         g.X.assign(x + a, x + b);
         if (y)
             g.Y.assign(y + a, y + b);
