@@ -1105,19 +1105,32 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     D.Glyphs.clear();
     D.Glyphs.reserve(items.size());
     double x = 0;
-    for (std::size_t oi : order) {
-        const TItem& it = items[oi];
+    for (std::size_t v = 0; v < order.size(); ++v) {
+        const TItem& it = items[order[v]];
         const bool rtl = it.Level & 1;
         // Clusters in visual order with their extents.
         std::vector<TCluster>& clusters = scratch.Clusters;
         clusters.clear();
-        TShapedGlyphs run;
+        // Items that follow each other in one face (a Greek word in a Latin font, digits, the
+        // space after a fallback run) are drawn as one run: the glyphs stand where they are, so
+        // the run is the same to the painter, and each run costs a head in the cache. (The
+        // runs were reserved for every item: the one taken stays where it is.)
+        std::shared_ptr<const TGlyphFace> runFace;
         for (const auto& f : used)
-            if (f.get() == it.Face) run.Face = f;
-        if (!run.Face) run.Face = shaper->Primary;
-        run.Glyphs.reserve(it.GlyphsTo - it.GlyphsFrom);
-        run.X.reserve(it.GlyphsTo - it.GlyphsFrom);
-        run.Y.reserve(it.GlyphsTo - it.GlyphsFrom);
+            if (f.get() == it.Face) runFace = f;
+        if (!runFace) runFace = shaper->Primary;
+        if (D.Glyphs.empty() || D.Glyphs.back().Face != runFace) {
+            // Room for the glyphs of this item and of those after it in the same face.
+            std::size_t room = 0;
+            for (std::size_t w = v; w < order.size() && items[order[w]].Face == it.Face; ++w)
+                room += items[order[w]].GlyphsTo - items[order[w]].GlyphsFrom;
+            TShapedGlyphs& fresh = D.Glyphs.emplace_back();
+            fresh.Face = std::move(runFace);
+            fresh.Glyphs.reserve(room);
+            fresh.X.reserve(room);
+            fresh.Y.reserve(room);
+        }
+        TShapedGlyphs& run = D.Glyphs.back();
         double pen = x;
         for (std::size_t g = it.GlyphsFrom; g < it.GlyphsTo; ++g) {
             const TGlyph& gl = glyphs[g];
@@ -1156,7 +1169,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             }
         }
         x += it.Width;
-        if (!run.Glyphs.empty()) D.Glyphs.push_back(std::move(run));
+        if (run.Glyphs.empty()) D.Glyphs.pop_back();  // an item without glyphs makes no run
     }
     for (std::size_t i = 0; i < n; ++i)
         if ((D.Flags[i] & TShapeData::ClusterStart) && D.Left[i] == None) D.Left[i] = D.Right[i] = 0;
@@ -1240,6 +1253,12 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     D.Height = D.Ascent + descent;
     D.Drawable = true;
     return true;
+}
+
+uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
+    if (C < Face.Latin.size()) return Face.Latin[C] == TGlyphFace::NoGlyph ? 0 : Face.Latin[C];
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(Face.Font, C, &g) ? g : 0;
 }
 
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin) {

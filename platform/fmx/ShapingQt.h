@@ -76,6 +76,9 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
 
 // Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
 // at Origin.
+// The glyph the face's character map gives C, 0 when it has none (any thread).
+uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C);
+
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin);
 
 }  // namespace fmx

@@ -1020,8 +1020,9 @@ using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHa
 // A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
 // (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
 // formatting it again shapes nothing. Most runs are words; the units bound holds the memory
-// (a packed entry takes about 18 bytes a unit of Latin text and some 120 a run with the
-// cache's own node, counted as EntryCost units).
+// (a packed entry takes about 7 bytes a unit of Latin text in the compact form, 18 in the
+// full one, and some 130 a run with its header and the cache's entry, counted as EntryCost
+// units).
 constexpr std::size_t MaxShapedRuns = 65536;
 constexpr std::size_t MaxShapedUnits = 2000000;
 constexpr std::size_t EntryCost = 8;
@@ -1426,18 +1427,63 @@ namespace {
 constexpr std::size_t AlignUp(std::size_t N, std::size_t A) { return (N + A - 1) / A * A; }
 }  // namespace
 
-// Whether the Glyphs glyphs of D, in order, stand each at the left edge of the next cluster.
-bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs) {
+// Whether the Glyphs glyphs of D, in order (visual order: left to right), stand one at the left
+// edge of each cluster. Without direction runs the clusters stand in their own order, and so
+// must the glyphs; with them (ByPlace) the glyphs' positions, in order, must be the clusters'
+// left edges sorted (a word of the other direction stands reversed).
+bool TPackedShape::GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs, bool ByPlace) {
+    const std::size_t n = D.Text.size();
+    if (Glyphs == 0) return false;
+    if (!ByPlace) {
+        std::size_t i = 0;
+        for (const TShapedGlyphs& run : D.Glyphs)
+            for (float x : run.X) {
+                while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+                if (i == n || x != D.Left[i]) return false;
+                ++i;
+            }
+        while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
+        return i == n;
+    }
+    thread_local std::vector<float> lefts;
+    lefts.clear();
+    for (std::size_t k = 0; k < n; ++k)
+        if (D.Flags[k] & TShapeData::ClusterStart) lefts.push_back(D.Left[k]);
+    if (lefts.size() != Glyphs) return false;
+    std::sort(lefts.begin(), lefts.end());
+    std::size_t k = 0;
+    for (const TShapedGlyphs& run : D.Glyphs)
+        for (float x : run.X)
+            if (x != lefts[k++]) return false;
+    return true;
+}
+
+// Whether every glyph of D stands for one character and is the glyph its run's face maps that
+// character to (no substitution, ligature, mirroring or mark), in text whose glyphs follow its
+// clusters in order, one per cluster (GlyphsAtClusters without direction runs): then glyph k is
+// the nominal glyph of the character that starts cluster k. Ids above 16 bits are kept (the
+// kept ids are 16-bit).
+bool TPackedShape::GlyphsAreNominal(const TShapeData& D) {
     const std::size_t n = D.Text.size();
     std::size_t i = 0;
-    for (const TShapedGlyphs& run : D.Glyphs)
-        for (float x : run.X) {
+    for (const TShapedGlyphs& run : D.Glyphs) {
+        if (!run.Face) return false;
+        for (uint32_t id : run.Glyphs) {
             while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
-            if (i == n || x != D.Left[i]) return false;
-            ++i;
+            if (i == n) return false;
+            char32_t c = D.Text[i];
+            std::size_t units = 1;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && D.Text[i + 1] >= 0xDC00 && D.Text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (D.Text[i + 1] - 0xDC00);
+                units = 2;
+            }
+            // The cluster is that one character.
+            if (i + units < n && !(D.Flags[i + units] & TShapeData::ClusterStart)) return false;
+            if (id == 0 || id > 0xFFFF || NominalGlyph(*run.Face, c) != id) return false;
+            i += units;
         }
-    while (i < n && !(D.Flags[i] & TShapeData::ClusterStart)) ++i;
-    return i == n && Glyphs > 0;
+    }
+    return true;
 }
 
 // Whether the compact form answers every extent and running sum of D exactly as the full form
@@ -1507,7 +1553,9 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     if (!compact) directionRuns.clear();  // a list begun before the form was refused
     // In compact text whose glyphs stand one at each cluster's left edge, in order, with no
     // offsets (most words and lines), the glyph positions are the clusters' and are not kept.
-    const bool xFromClusters = compact && directionRuns.empty() && drawable && !hasY && GlyphsAtClusters(D, glyphs);
+    const bool xFromClusters = compact && drawable && !hasY && GlyphsAtClusters(D, glyphs, !directionRuns.empty());
+    // And where each of those glyphs is the one its character maps to, no glyph id is kept.
+    const bool idsFromText = xFromClusters && directionRuns.empty() && GlyphsAreNominal(D);
     // Doubles, extents (floats, or the compact form's widths), run heads, glyph positions,
     // glyph ids, units, flags: each array starts where the one before it ends, aligned for its
     // type.
@@ -1520,7 +1568,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     const std::size_t xAt = AlignUp(at, alignof(float));
     at = xAt + (xFromClusters ? 0 : glyphs * sizeof(float) * (hasY ? 2 : 1));
     const std::size_t glyphsAt = at;
-    at += glyphs * sizeof(uint16_t);
+    if (!idsFromText) at += glyphs * sizeof(uint16_t);
     const std::size_t textAt = AlignUp(at, alignof(Char));
     at = textAt + n * sizeof(Char);
     const std::size_t flagsAt = at;
@@ -1539,9 +1587,10 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     p->FGlyphsAt = uint32_t(glyphsAt);
     p->FGlyphCount = uint32_t(glyphs);
     p->FRunCount = uint32_t(runs);
-    p->FBits = uint8_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
-                       (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
-                       (xFromClusters ? bXFromClusters : 0) | (directionRuns.empty() ? 0 : bDirectionRuns));
+    p->FBits = uint16_t((D.RightToLeft ? bRightToLeft : 0) | (D.HasRTL ? bHasRTL : 0) | (D.MultiLine ? bMultiLine : 0) |
+                        (drawable ? bDrawable : 0) | (hasY ? bHasY : 0) | (compact ? bCompact : 0) |
+                        (xFromClusters ? bXFromClusters : 0) | (directionRuns.empty() ? 0 : bDirectionRuns) |
+                        (idsFromText ? bIdsFromText : 0));
     p->FDirectionRunCount = uint8_t(directionRuns.size());
     std::copy(directionRuns.begin(), directionRuns.end(), reinterpret_cast<TDirectionRun*>(block + directionRunsAt));
     auto* sums = reinterpret_cast<double*>(block + sizeof(TPackedShape));
@@ -1549,7 +1598,8 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     char* extents = block + sizeof(TPackedShape) + (n / AdvanceStep + 1) * sizeof(double);
     if (compact) {
         auto* w = reinterpret_cast<uint16_t*>(extents);
-        for (std::size_t i = 0; i < n; ++i) w[i] = uint16_t(std::lround((D.Right[i] - D.Left[i]) * 64));
+        // Whole numbers of 1/64 px below 65,536 (CanPackCompactly): the product is exact.
+        for (std::size_t i = 0; i < n; ++i) w[i] = uint16_t(int32_t((D.Right[i] - D.Left[i]) * 64));
     } else {
         auto* left = reinterpret_cast<float*>(extents);
         std::copy(D.Left.begin(), D.Left.end(), left);
@@ -1565,7 +1615,7 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
         new (&heads[r]) TRunHead{run.Face, uint32_t(g), uint32_t(run.Glyphs.size())};
         for (std::size_t k = 0; k < run.Glyphs.size(); ++k, ++g) {
             // Glyph ids of OpenType fonts are 16-bit; one beyond draws the missing glyph.
-            ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
+            if (!idsFromText) ids[g] = run.Glyphs[k] <= 0xFFFF ? uint16_t(run.Glyphs[k]) : uint16_t(0);
             if (!xFromClusters) x[g] = run.X[k];
             if (hasY) y[g] = run.Y[k];
         }
@@ -1579,7 +1629,11 @@ TPackedShape* TPackedShape::Make(const TShapeData& D) {
     if (drawable) {
         const std::vector<TShapedGlyphs> back = p->UnpackGlyphs();
         assert(back.size() == D.Glyphs.size());
-        for (std::size_t r = 0; r < back.size(); ++r) assert(back[r].X == D.Glyphs[r].X);
+        for (std::size_t r = 0; r < back.size(); ++r) {
+            assert(back[r].X == D.Glyphs[r].X);
+            for (std::size_t k = 0; k < back[r].Glyphs.size(); ++k)
+                assert(back[r].Glyphs[k] == (D.Glyphs[r].Glyphs[k] <= 0xFFFF ? D.Glyphs[r].Glyphs[k] : 0));
+        }
     }
 #endif
     return p;
@@ -1621,26 +1675,51 @@ std::vector<TShapedGlyphs> TPackedShape::UnpackGlyphs() const {
     const auto* x = reinterpret_cast<const float*>(Base() + AlignUp(FRunsAt + FRunCount * sizeof(TRunHead), alignof(float)));
     const float* y = (FBits & bHasY) ? x + FGlyphCount : nullptr;
     const auto* ids = reinterpret_cast<const uint16_t*>(Base() + FGlyphsAt);
-    // Glyphs standing at the clusters' left edges: those of the cluster starts in order, the
-    // running sums added up as Advance adds them.
+    // Glyphs standing at the clusters' left edges: those of the cluster starts (the running
+    // sums added up as Advance adds them, placed in their direction runs as Left places them),
+    // from left to right.
     std::vector<float> atClusters;
     if (FBits & bXFromClusters) {
         atClusters.reserve(FGlyphCount);
+        const TDirectionRun* runs = (FBits & bDirectionRuns) ? DirectionRuns() : nullptr;
+        std::size_t run = 0;
         double s = 0;
         for (std::size_t i = 0; i < FLength; ++i)
             if (Flags(i) & TShapeData::ClusterStart) {
-                atClusters.push_back(float(s));
+                if (runs) {
+                    while (run + 1 < FDirectionRunCount && runs[run + 1].First <= i) ++run;
+                    atClusters.push_back(RunEdge(runs[run], s, Widths()[i], false));
+                } else {
+                    atClusters.push_back(float(s));
+                }
                 s += ClusterAdvance(i);
             }
+        if (runs) std::sort(atClusters.begin(), atClusters.end());
         atClusters.resize(FGlyphCount, 0.0f);
         x = atClusters.data();
     }
+    // Glyph ids read back from the text: the character of each cluster, in order, in its
+    // run's face.
+    std::size_t unit = 0;
     result.reserve(FRunCount);
     for (std::size_t r = 0; r < FRunCount; ++r) {
         TShapedGlyphs g;
         g.Face = heads[r].Face;
         const std::size_t a = heads[r].First, b = a + heads[r].Count;
-        g.Glyphs.assign(ids + a, ids + b);
+        if (FBits & bIdsFromText) {
+            const Char* text = TextUnits();
+            g.Glyphs.reserve(b - a);
+            for (std::size_t k = a; k < b; ++k) {
+                while (unit < FLength && !(Flags(unit) & TShapeData::ClusterStart)) ++unit;
+                char32_t c = unit < FLength ? text[unit] : 0;
+                if (c >= 0xD800 && c <= 0xDBFF && unit + 1 < FLength && text[unit + 1] >= 0xDC00 && text[unit + 1] <= 0xDFFF)
+                    c = 0x10000 + ((c - 0xD800) << 10) + (text[unit + 1] - 0xDC00);
+                g.Glyphs.push_back(NominalGlyph(*g.Face, c));
+                ++unit;
+            }
+        } else {
+            g.Glyphs.assign(ids + a, ids + b);
+        }
         g.X.assign(x + a, x + b);
         if (y)
             g.Y.assign(y + a, y + b);

@@ -81,8 +81,10 @@ struct TShapeData {
 // Most text (a run of one direction whose clusters follow each other, each starting where the
 // one before it ends, all at whole 1/64 px) is kept in a compact form: per cluster only its
 // width in 1/64 px (16 bits), its left edge being the running sum before it; and when its
-// glyphs stand one at each cluster's left edge, no glyph position is kept either. Either is
-// taken only where every answer it gives is exactly the one the full form would give.
+// glyphs stand one at each cluster's left edge (words of the other direction included), no
+// glyph position is kept either, nor, in text of one direction whose glyphs are those their
+// characters map to, any glyph id. Each is taken only where every answer it gives is exactly
+// the one the full form would give.
 // Counted references (AddRef, Release) keep it; it may be made on any thread.
 class TPackedShape {
 public:
@@ -143,8 +145,13 @@ public:
         if (FBits & bCompact) return double(Widths()[I]) * (1.0 / 64);
         return std::max(0.0f, Rights()[I] - Lefts()[I]);
     }
-    // Whether the compact form is kept (for tests).
+    // Whether the compact form is kept, and whether the glyph positions are read back from the
+    // clusters' edges instead of being kept (for tests).
     bool Compact() const { return FBits & bCompact; }
+    bool GlyphsFromClusters() const { return FBits & bXFromClusters; }
+    // Whether the glyph ids are read back from the text (each cluster one character drawn as
+    // the glyph its face's character map gives it) instead of being kept (for tests).
+    bool GlyphIdsFromText() const { return FBits & bIdsFromText; }
     // The largest I with Advance(I) - Advance(From) <= Limit (From <= I <= Length).
     std::size_t LastWithin(std::size_t From, double Limit) const;
     // The bytes of the block.
@@ -154,8 +161,8 @@ public:
     TShapeData Unpack() const;
 
 private:
-    enum : uint8_t { bRightToLeft = 1, bHasRTL = 2, bMultiLine = 4, bDrawable = 8, bHasY = 16, bCompact = 32,
-                     bXFromClusters = 64, bDirectionRuns = 128 };
+    enum : uint16_t { bRightToLeft = 1, bHasRTL = 2, bMultiLine = 4, bDrawable = 8, bHasY = 16, bCompact = 32,
+                      bXFromClusters = 64, bDirectionRuns = 128, bIdsFromText = 256 };
     // A run of clusters of one direction in the compact form of text whose directions mix:
     // its clusters stand one after another from Anchor (the left edge of its first cluster,
     // or for a right-to-left run its right edge) in the direction of the run, each as wide as
@@ -180,7 +187,8 @@ private:
     struct TRunHead;
     TPackedShape() = default;
     static bool CanPackCompactly(const TShapeData& D, std::vector<TDirectionRun>& Runs);
-    static bool GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs);
+    static bool GlyphsAtClusters(const TShapeData& D, std::size_t Glyphs, bool ByPlace);
+    static bool GlyphsAreNominal(const TShapeData& D);
     static void Destroy(const TPackedShape* P);
     const char* Base() const { return reinterpret_cast<const char*>(this); }
     const double* Sums() const { return reinterpret_cast<const double*>(Base() + sizeof(TPackedShape)); }
@@ -225,7 +233,7 @@ private:
     uint32_t FTextAt = 0, FFlagsAt = 0, FRunsAt = 0, FGlyphsAt = 0;
     uint32_t FGlyphCount = 0;
     uint32_t FRunCount = 0;
-    uint8_t FBits = 0;
+    uint16_t FBits = 0;
     uint8_t FDirectionRunCount = 0;
 };
 

@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -653,6 +655,47 @@ TEST(MeasuringCache, ManyStoresFindsAndEvictionsAgreeWithAPlainRecencyList) {
     cache.Clear();
     EXPECT_EQ(cache.Count(), 0u);
     EXPECT_EQ(cache.Find(model[0].Key), nullptr);
+}
+
+// An entry that leaves the cache (replaced, evicted by count or cost, by tighter bounds, or
+// cleared) lets go of its value at once, and a place it left is taken by the next entry
+// without disturbing the others.
+TEST(MeasuringCache, AnEntryThatLeavesLetsGoOfItsValue) {
+    using TSharedCache = TLruCache<std::string, std::string_view, std::shared_ptr<int>, std::hash<std::string_view>,
+                                   std::equal_to<std::string_view>, &ViewOfStringKey>;
+    struct TCase {
+        const char* Name;
+        std::function<void(TSharedCache&)> Leave;  // makes the entry "a" leave
+    };
+    const TCase cases[] = {
+        {"replaced", [](TSharedCache& c) { c.Insert("a", std::make_shared<int>(9), 1); }},
+        {"evicted by count", [](TSharedCache& c) { c.Insert("d", std::make_shared<int>(4), 1); }},
+        {"evicted by cost", [](TSharedCache& c) { c.Insert("d", std::make_shared<int>(4), 8); }},
+        {"tighter bounds", [](TSharedCache& c) { c.SetBounds(2, 10); }},
+        {"cleared", [](TSharedCache& c) { c.Clear(); }},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TSharedCache cache(3, 10);
+        auto a = std::make_shared<int>(1), b = std::make_shared<int>(2), c = std::make_shared<int>(3);
+        cache.Insert("a", a, 1);
+        cache.Insert("b", b, 1);
+        cache.Insert("c", c, 1);
+        EXPECT_EQ(a.use_count(), 2);
+        t.Leave(cache);
+        EXPECT_EQ(a.use_count(), 1);
+        // The entries that stayed keep their values; one stored next takes the place left.
+        if (cache.Count() > 0) {
+            ASSERT_NE(cache.Find("b"), nullptr);
+            EXPECT_EQ(*cache.Find("b"), b);
+            ASSERT_NE(cache.Find("c"), nullptr);
+            EXPECT_EQ(*cache.Find("c"), c);
+            cache.Insert("e", std::make_shared<int>(5), 1);
+            ASSERT_NE(cache.Find("e"), nullptr);
+            EXPECT_EQ(**cache.Find("e"), 5);
+            EXPECT_EQ(*cache.Find("c"), c);
+        }
+    }
 }
 
 TEST(MeasuringSegments, ATabJustBeforeAStopGoesOnToTheNextAsTheShaperPutsIt) {

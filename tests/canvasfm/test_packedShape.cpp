@@ -194,3 +194,65 @@ TEST(PackedShape, RealShapedTextPacksAgainUnchangedAndAWordStaysSmall) {
     EXPECT_TRUE(ShapeText(font, u"AV To \u05E9\u05DC\u05D5\u05DD cd \u05E2\u05D5\u05DC\u05DD", false).Packed().Compact());
     EXPECT_LE(word.Packed().Bytes(), 64u + 24u + 6u * 7u + 16u);
 }
+
+// What shaping keeps of real text: neighbouring items drawn in one face (Greek or digits in a
+// Latin font, the space after a word of the other direction) are one glyph run, items in
+// other faces (a fallback font, emoji) runs of their own; where every glyph stands at its
+// cluster's left edge, in either direction, no glyph position is kept (the glyphs read back
+// are compared with Qt's in test_harfbuzzShaping); and where moreover every glyph is the one
+// its character maps to in its face (no ligature, mark, mirrored or substituted glyph) in text
+// of one direction, no glyph id is kept either, and the ids read back are the ones shaped.
+TEST(PackedShape, GlyphRunsPerFaceAndGlyphPositionsAndIdsReadBackFromTheText) {
+    struct TCase {
+        const char* Name;
+        const char16_t* Family;
+        String Text;
+        bool RightToLeft;
+        std::size_t Runs;
+        bool FromClusters, IdsFromText;
+    };
+    const TCase cases[] = {
+        {"Latin", u"DejaVu Sans", u"plain words", false, 1, true, true},
+        {"Latin with kerning", u"DejaVu Sans", u"AVAWAY To", false, 1, true, true},
+        {"Greek and digits in a Latin font", u"DejaVu Sans", u"abc \u03B1\u03B2\u03B3 12 def", false, 1, true, true},
+        {"an emoji the font has (a surrogate pair)", u"DejaVu Sans", u"ab \U0001F600 cd", false, 1, true, true},
+        {"a soft hyphen (shaped as a word joiner)", u"DejaVu Sans", u"ab\u00ADcd", false, 1, true, false},
+        {"a Hebrew word in Latin text", u"DejaVu Sans", u"abc \u05E9\u05DC\u05D5\u05DD def", false, 1, true, false},
+        {"Hebrew and Latin words alternating", u"DejaVu Sans",
+         u"a \u05E9\u05DC\u05D5\u05DD b \u05E2\u05D5\u05DC\u05DD c \u05E9\u05DC\u05D5\u05DD", false, 1, true, false},
+        {"a Latin word in a right-to-left line", u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD", true, 1,
+         true, false},
+        {"an Arabic word in Latin text", u"DejaVu Sans", u"abc \u0627\u0644\u0639\u0631\u0628\u064A\u0629 def", false, 1,
+         true, false},
+        {"Hebrew points (marks with offsets)", u"DejaVu Sans", u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD ab", false, 1,
+         false, false},
+        {"a ligature", u"DejaVu Serif", u"office", false, 1, false, false},
+        {"Devanagari in its fallback font", u"DejaVu Sans", u"abc \u0928\u092E\u0938\u094D\u0924\u0947 def", false, 3,
+         false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TFont font(c.Family, 13);
+        const TShapedText s = ShapeText(font, c.Text, c.RightToLeft);
+        const TPackedShape& p = s.Packed();
+        ASSERT_TRUE(p.Drawable());
+        const TShapeData d = s.Data();
+        EXPECT_EQ(d.Glyphs.size(), c.Runs);
+        for (std::size_t r = 1; r < d.Glyphs.size(); ++r) EXPECT_NE(d.Glyphs[r].Face, d.Glyphs[r - 1].Face) << r;
+        EXPECT_EQ(p.GlyphsFromClusters(), c.FromClusters);
+        EXPECT_EQ(p.GlyphIdsFromText(), c.IdsFromText);
+        if (!c.IdsFromText) continue;
+        // The ids read back are the glyphs shaping gave: the same text inside a longer one
+        // whose glyph ids are kept (a word of the other direction after it) has them at its
+        // start.
+        const TShapedText longer = ShapeText(font, c.Text + u" \u05E9\u05DC\u05D5\u05DD", c.RightToLeft);
+        const TShapeData ld = longer.Data();
+        ASSERT_FALSE(longer.Packed().GlyphIdsFromText());
+        std::vector<uint32_t> ours, kept;
+        for (const TShapedGlyphs& g : d.Glyphs) ours.insert(ours.end(), g.Glyphs.begin(), g.Glyphs.end());
+        for (const TShapedGlyphs& g : ld.Glyphs) kept.insert(kept.end(), g.Glyphs.begin(), g.Glyphs.end());
+        ASSERT_GE(kept.size(), ours.size());
+        kept.resize(ours.size());
+        EXPECT_EQ(ours, kept);
+    }
+}
