@@ -75,11 +75,14 @@ std::vector<std::pair<Integer, TRVUnicodeString>> AddNamesAndImages(rvfuzz::Root
     return links;
 }
 
-// The checkpoint names of D from item From on, with those of the documents inside the items.
+// The checkpoint names of D from item From on, with those of the documents inside the items
+// that RTF writes (the targets' own note item writes nothing, so its document's bookmarks are
+// not in the output).
 void CollectNames(TCustomRVData* D, Integer From, std::set<TRVUnicodeString>& Out) {
     for (Integer i = From; i < D->ItemCount(); ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->Checkpoint) Out.insert(item->Checkpoint->Name);
+        if (item->StyleNo == rvfuzz::Note::Kind) continue;
         Integer state = 0;
         for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
              sub = item->GetSubRVData(state, rvdNext, sub))
