@@ -788,10 +788,14 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         const QChar::Category cat = QChar::category(c);
         return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
     };
+    // Nor does a tab or line separator inside an open embedding or isolate: the embedding goes
+    // on past it, and a segment after it, shaped alone, would lose the embedding's level
+    // changes (Qt shapes nothing across them: no kerning from the isolate's last letter to the
+    // letter after it).
     auto separates = [&](std::size_t K) {
         if (markAfter(K)) return false;
-        if (oneDirection) return true;
         if (Open && Open[K]) return false;
+        if (oneDirection) return true;
         std::size_t j = K + 1;
         while (j < n && IsTab(text[j])) ++j;
         const int next = j < n && !IsLineSeparator(text[j]) ? BidiKind(text, j) : base;

@@ -439,6 +439,13 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"override", u"abc \u202Edef\u202C ghi", false},
         {"Hebrew line separators", u"\u05E9\u05DC\u05D5\u05DD\u2028\u05E2\u05D5\u05DC\u05DD", true},
         {"paragraph separator", u"ab\u2029cd\tef", false},
+        // A tab or line separator inside an open embedding or isolate: the text after it is
+        // still inside, where no kerning reaches from "V" to the "o" outside.
+        {"isolate open across a tab", u"\u2066\tAV\u2069office ", false},
+        {"isolate open across two tabs", u"ab\u2066c\tAV\u2069o\tVo", false},
+        {"embedding open across a tab", u"\u202A\tAV\u202Coffice", false},
+        {"override open across a tab", u"x\u202D\tTAV\u202Cot", false},
+        {"isolate open across a line separator", u"\u2066a\u2028AV\u2069office", false},
     };
     for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
         const TFont font(family, 13);
