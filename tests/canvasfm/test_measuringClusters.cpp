@@ -446,6 +446,9 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"embedding open across a tab", u"\u202A\tAV\u202Coffice", false},
         {"override open across a tab", u"x\u202D\tTAV\u202Cot", false},
         {"isolate open across a line separator", u"\u2066a\u2028AV\u2069office", false},
+        {"embedding and isolate nested across tabs", u"\u202Aa\u2066b\tAV\u2069o\tVo\u202Cx\tAV", false},
+        {"first-strong isolate open across a tab", u"\u2068\tWAV\u2069e", false},
+        {"embeddings nested deeper than are carried across a tab", Repeat(u"\u202A", 17) + u"\tAV\u202Co", false},
     };
     for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
         const TFont font(family, 13);
@@ -514,6 +517,7 @@ TEST(MeasuringSegments, LongRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsShap
         {"long segments between tabs", Repeat(Repeat(words, 600) + u"\t", 2000), false},
         {"short segments between tabs", Repeat(u"ab\tcd\tefficient\t", 2000), false},
         {"embeddings", Repeat(u"word \u202Aleft\u202C \u2067\u05D0\u05D1\u2069 ", 2000), false},
+        {"an isolate open across tabs", u"\u2066" + Repeat(u"AV\tVo\u202Aoffice\t\u202CTy ", 500), false},
         {"lines", Repeat(Repeat(words, 500) + u"\u2028", 2000), false},
         {"Hebrew lines", Repeat(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05D0\u2028", 1500), true},
     };
