@@ -802,11 +802,20 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
     // isolate separates too: the embedding goes on past it, so the segment after it is shaped
     // after the controls still open there (see addSegment), where Qt shapes nothing across
     // the embedding's ends as in the whole text (no kerning from an isolate's last letter to
-    // the letter after it). Deeper nestings stay in one segment.
+    // the letter after it). Deeper nestings stay in one segment, and so does a line separator
+    // inside an open embedding after white space or an isolate's control: laid out alone, the
+    // line would end there and its trailing white space go back to the paragraph's level,
+    // where in the whole text it stays inside the embedding (kerned with the letter before).
     constexpr uint8_t MaxOpenControls = 16;
     auto separates = [&](std::size_t K) {
         if (markAfter(K)) return false;
-        if (oneDirection) return !(Open && Open[K] > MaxOpenControls);
+        if (oneDirection) {
+            if (!Open || !Open[K]) return true;
+            if (Open[K] > MaxOpenControls) return false;
+            const Char before = K > 0 ? text[K - 1] : 0;
+            return !(IsLineSeparator(text[K]) && K > 0 &&
+                     (QChar(before).direction() == QChar::DirWS || (before >= 0x2066 && before <= 0x2069)));
+        }
         if (Open && Open[K]) return false;
         std::size_t j = K + 1;
         while (j < n && IsTab(text[j])) ++j;

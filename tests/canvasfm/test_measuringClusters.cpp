@@ -449,6 +449,8 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"embedding and isolate nested across tabs", u"\u202Aa\u2066b\tAV\u2069o\tVo\u202Cx\tAV", false},
         {"first-strong isolate open across a tab", u"\u2068\tWAV\u2069e", false},
         {"embeddings nested deeper than are carried across a tab", Repeat(u"\u202A", 17) + u"\tAV\u202Co", false},
+        {"a space before a line separator inside an isolate", u"\u2066Ty AV \u2028Wa\u2069", false},
+        {"a space and an isolate before a line separator inside an embedding", u"\u202AAV \u2068\u2069\u2028AV\t12", false},
     };
     for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
         const TFont font(family, 13);
