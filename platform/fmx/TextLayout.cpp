@@ -75,6 +75,20 @@ struct TOpenControls {
     static bool IsIsolate(Char C) { return C >= 0x2066 && C <= 0x2068; }
 };
 
+// Embedding and override controls and boundary neutrals (joiners, ...): the bidirectional
+// rules take them out before resolving levels, so they end no run of white space.
+bool IsPassedOverByBidi(Char c) {
+    switch (QChar(c).direction()) {
+        case QChar::DirBN:
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF: return true;
+        default: return false;
+    }
+}
+
 // Per unit (and one past the end): how many embeddings, overrides and isolates opened before
 // the unit are still open there (up to 255; 0 where none is). Text is cut only where nothing
 // is open, so that every piece holds whole embeddings.
@@ -812,8 +826,13 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         if (oneDirection) {
             if (!Open || !Open[K]) return true;
             if (Open[K] > MaxOpenControls) return false;
-            const Char before = K > 0 ? text[K - 1] : 0;
-            return !(IsLineSeparator(text[K]) && K > 0 &&
+            if (!IsLineSeparator(text[K])) return true;
+            // (Embedding controls and joiners, which the bidirectional rules pass over, do not
+            // end the white space.)
+            std::size_t j = K;
+            while (j > 0 && IsPassedOverByBidi(text[j - 1])) --j;
+            const Char before = j > 0 ? text[j - 1] : 0;
+            return !(j > 0 && !IsLineSeparator(before) &&
                      (QChar(before).direction() == QChar::DirWS || (before >= 0x2066 && before <= 0x2069)));
         }
         if (Open && Open[K]) return false;

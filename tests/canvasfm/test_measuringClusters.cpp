@@ -451,6 +451,8 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"embeddings nested deeper than are carried across a tab", Repeat(u"\u202A", 17) + u"\tAV\u202Co", false},
         {"a space before a line separator inside an isolate", u"\u2066Ty AV \u2028Wa\u2069", false},
         {"a space and an isolate before a line separator inside an embedding", u"\u202AAV \u2068\u2069\u2028AV\t12", false},
+        {"a space, a joiner and an embedding before a line separator inside an isolate",
+            u"\u2066AV \u200D\u202A\u2028Wa", false},
     };
     for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
         const TFont font(family, 13);
