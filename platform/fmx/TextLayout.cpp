@@ -45,37 +45,61 @@ bool IsRTLUnit(Char c) {
 bool IsLineSeparator(Char c) { return c == 0x2028; }
 bool IsTab(Char c) { return c == u'\t'; }
 
-// Per unit (and one past the end): whether an embedding, override or isolate opened before the
-// unit is still open there, by the stack rules of the bidirectional algorithm (a terminator of
-// an embedding closes nothing past an open isolate; a terminator of an isolate closes it and
-// every embedding opened inside it; a paragraph separator closes everything). Text is cut
-// only where nothing is open, so that every piece holds whole embeddings.
-std::vector<uint8_t> OpenEmbeddings(const String& S) {
-    std::vector<uint8_t> open(S.size() + 1, 0);
-    std::vector<bool> stack;  // true for an isolate
-    std::size_t isolates = 0;
-    for (std::size_t k = 0; k < S.size(); ++k) {
-        open[k] = !stack.empty();
-        const Char c = S[k];
-        if ((c >= 0x202A && c <= 0x202B) || (c >= 0x202D && c <= 0x202E)) {
-            stack.push_back(false);
-        } else if (c >= 0x2066 && c <= 0x2068) {
-            stack.push_back(true);
-            ++isolates;
-        } else if (c == 0x202C) {
-            if (!stack.empty() && !stack.back()) stack.pop_back();
-        } else if (c == 0x2069) {
-            if (isolates > 0) {
-                while (!stack.back()) stack.pop_back();
-                stack.pop_back();
-                --isolates;
+// The embeddings, overrides and isolates open at a point of a text, by the stack rules of the
+// bidirectional algorithm (a terminator of an embedding closes nothing past an open isolate; a
+// terminator of an isolate closes it and every embedding opened inside it; a paragraph
+// separator closes everything): their opening controls, outermost first, as unit C moves the
+// point past itself.
+struct TOpenControls {
+    String Stack;
+    std::size_t Isolates = 0;
+    void Step(Char C) {
+        if ((C >= 0x202A && C <= 0x202B) || (C >= 0x202D && C <= 0x202E)) {
+            Stack.push_back(C);
+        } else if (C >= 0x2066 && C <= 0x2068) {
+            Stack.push_back(C);
+            ++Isolates;
+        } else if (C == 0x202C) {
+            if (!Stack.empty() && !IsIsolate(Stack.back())) Stack.pop_back();
+        } else if (C == 0x2069) {
+            if (Isolates > 0) {
+                while (!IsIsolate(Stack.back())) Stack.pop_back();
+                Stack.pop_back();
+                --Isolates;
             }
-        } else if (c == 0x2029) {
-            stack.clear();
-            isolates = 0;
+        } else if (C == 0x2029) {
+            Stack.clear();
+            Isolates = 0;
         }
     }
-    open[S.size()] = !stack.empty();
+    static bool IsIsolate(Char C) { return C >= 0x2066 && C <= 0x2068; }
+};
+
+// Embedding and override controls and boundary neutrals (joiners, ...): the bidirectional
+// rules take them out before resolving levels, so they end no run of white space.
+bool IsPassedOverByBidi(Char c) {
+    switch (QChar(c).direction()) {
+        case QChar::DirBN:
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF: return true;
+        default: return false;
+    }
+}
+
+// Per unit (and one past the end): how many embeddings, overrides and isolates opened before
+// the unit are still open there (up to 255; 0 where none is). Text is cut only where nothing
+// is open, so that every piece holds whole embeddings.
+std::vector<uint8_t> OpenEmbeddings(const String& S) {
+    std::vector<uint8_t> open(S.size() + 1, 0);
+    TOpenControls controls;
+    for (std::size_t k = 0; k < S.size(); ++k) {
+        open[k] = uint8_t(std::min<std::size_t>(controls.Stack.size(), 255));
+        controls.Step(S[k]);
+    }
+    open[S.size()] = uint8_t(std::min<std::size_t>(controls.Stack.size(), 255));
     return open;
 }
 
@@ -788,9 +812,29 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         const QChar::Category cat = QChar::category(c);
         return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
     };
+    // In text of one direction, a tab or line separator inside an open embedding, override or
+    // isolate separates too: the embedding goes on past it, so the segment after it is shaped
+    // after the controls still open there (see addSegment), where Qt shapes nothing across
+    // the embedding's ends as in the whole text (no kerning from an isolate's last letter to
+    // the letter after it). Deeper nestings stay in one segment, and so does a line separator
+    // inside an open embedding after white space or an isolate's control: laid out alone, the
+    // line would end there and its trailing white space go back to the paragraph's level,
+    // where in the whole text it stays inside the embedding (kerned with the letter before).
+    constexpr uint8_t MaxOpenControls = 16;
     auto separates = [&](std::size_t K) {
         if (markAfter(K)) return false;
-        if (oneDirection) return true;
+        if (oneDirection) {
+            if (!Open || !Open[K]) return true;
+            if (Open[K] > MaxOpenControls) return false;
+            if (!IsLineSeparator(text[K])) return true;
+            // (Embedding controls and joiners, which the bidirectional rules pass over, do not
+            // end the white space.)
+            std::size_t j = K;
+            while (j > 0 && IsPassedOverByBidi(text[j - 1])) --j;
+            const Char before = j > 0 ? text[j - 1] : 0;
+            return !(j > 0 && !IsLineSeparator(before) &&
+                     (QChar(before).direction() == QChar::DirWS || (before >= 0x2066 && before <= 0x2069)));
+        }
         if (Open && Open[K]) return false;
         std::size_t j = K + 1;
         while (j < n && IsTab(text[j])) ++j;
@@ -836,6 +880,16 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         bool Tab;
         double Width;
         std::shared_ptr<TShapeData> Data;
+        std::size_t Skip = 0;  // the open controls shaped before a segment: its units in Data follow them
+        float Shift = 0;       // where its first unit starts in Data
+    };
+    // The controls open before a unit, walked forward over the text once (segments come in
+    // the order of the text).
+    TOpenControls openControls;
+    std::size_t openControlsAt = 0;
+    auto openBefore = [&](std::size_t K) -> const String& {
+        for (; openControlsAt < K; ++openControlsAt) openControls.Step(text[openControlsAt]);
+        return openControls.Stack;
     };
     std::vector<TElement> elements;
     // False once a segment cannot be measured alone (the text is then shaped whole).
@@ -861,23 +915,32 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
         double x = 0;  // the logical advance so far on the line
         auto addSegment = [&](std::size_t From, std::size_t To) {
             if (To <= From || !alone) return;
-            auto sub = NewShapeData(D.FontId, text.substr(From, To - From), D.RightToLeft);
+            // A segment inside an open embedding (text of one direction only) is shaped after
+            // the controls that are open there; they take no room.
+            const String prefix = oneDirection && Open && Open[From] ? openBefore(From) : String();
+            const std::size_t skip = prefix.size();
+            auto sub = NewShapeData(D.FontId, skip > 0 ? prefix + text.substr(From, To - From) : text.substr(From, To - From),
+                                    D.RightToLeft);
             sub->Height = Font.Ascent + Font.Descent;
             sub->Ascent = Font.Ascent;
             const std::u16string_view segment = std::u16string_view(text).substr(From, To - From);
             TScriptContext context{scriptBefore, 0};
             scriptBefore = ScriptAfterText(segment, scriptBefore);
             if (!scriptBefore) context.After = scriptAfter(To);
-            const QString q = Q.mid(qsizetype(From), qsizetype(To - From));
-            const double w = ShapeRun(*sub, Font, &q, Open ? Open + From : nullptr, context);
-            if (std::isnan(w)) {
+            const QString q = skip > 0 ? ToQString(prefix.data(), skip) + Q.mid(qsizetype(From), qsizetype(To - From))
+                                       : Q.mid(qsizetype(From), qsizetype(To - From));
+            std::vector<uint8_t> ownOpen;
+            if (skip > 0) ownOpen = OpenEmbeddings(sub->Text);
+            const double w = ShapeRun(*sub, Font, &q, skip > 0 ? ownOpen.data() : Open ? Open + From : nullptr, context);
+            if (std::isnan(w) || (skip > 0 && !(sub->Flags[skip] & TShapeData::ClusterStart))) {
                 alone = false;
                 return;
             }
+            const float shift = skip > 0 ? sub->Left[skip] : 0;
             ascent = std::max(ascent, sub->Ascent);
             descent = std::max(descent, sub->Height - sub->Ascent);
-            elements.push_back({From, To, false, w, std::move(sub)});
-            x += w;
+            elements.push_back({From, To, false, w - shift, std::move(sub), skip, shift});
+            x += w - shift;
         };
         addSegment(a, from);
         for (std::size_t k = from; k < b;) {
@@ -908,15 +971,15 @@ bool ShapeInSegments(TShapeData& D, const TResolvedFont& Font, const QString& Q,
                 drawable = drawable && sub.Drawable;
                 if (drawable)
                     for (TShapedGlyphs g : sub.Glyphs) {
-                        for (float& gx : g.X) gx += left;
+                        for (float& gx : g.X) gx += left - el.Shift;
                         D.Glyphs.push_back(std::move(g));
                     }
                 for (std::size_t i = el.From; i < el.To; ++i) {
-                    const std::size_t j = i - el.From;
-                    if (!(j == 0 || (sub.Flags[j] & TShapeData::ClusterStart))) continue;
+                    const std::size_t j = i - el.From + el.Skip;
+                    if (!(i == el.From || (sub.Flags[j] & TShapeData::ClusterStart))) continue;
                     D.Flags[i] |= TShapeData::ClusterStart;
-                    D.Left[i] = sub.Left[j] + left;
-                    D.Right[i] = sub.Right[j] + left;
+                    D.Left[i] = sub.Left[j] - el.Shift + left;
+                    D.Right[i] = sub.Right[j] - el.Shift + left;
                 }
             }
             if (!D.RightToLeft) pos += el.Width;

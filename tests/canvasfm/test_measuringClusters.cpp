@@ -441,6 +441,20 @@ TEST(MeasuringSegments, ShortRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsBef
         {"override", u"abc \u202Edef\u202C ghi", false},
         {"Hebrew line separators", u"\u05E9\u05DC\u05D5\u05DD\u2028\u05E2\u05D5\u05DC\u05DD", true},
         {"paragraph separator", u"ab\u2029cd\tef", false},
+        // A tab or line separator inside an open embedding or isolate: the text after it is
+        // still inside, where no kerning reaches from "V" to the "o" outside.
+        {"isolate open across a tab", u"\u2066\tAV\u2069office ", false},
+        {"isolate open across two tabs", u"ab\u2066c\tAV\u2069o\tVo", false},
+        {"embedding open across a tab", u"\u202A\tAV\u202Coffice", false},
+        {"override open across a tab", u"x\u202D\tTAV\u202Cot", false},
+        {"isolate open across a line separator", u"\u2066a\u2028AV\u2069office", false},
+        {"embedding and isolate nested across tabs", u"\u202Aa\u2066b\tAV\u2069o\tVo\u202Cx\tAV", false},
+        {"first-strong isolate open across a tab", u"\u2068\tWAV\u2069e", false},
+        {"embeddings nested deeper than are carried across a tab", Repeat(u"\u202A", 17) + u"\tAV\u202Co", false},
+        {"a space before a line separator inside an isolate", u"\u2066Ty AV \u2028Wa\u2069", false},
+        {"a space and an isolate before a line separator inside an embedding", u"\u202AAV \u2068\u2069\u2028AV\t12", false},
+        {"a space, a joiner and an embedding before a line separator inside an isolate",
+            u"\u2066AV \u200D\u202A\u2028Wa", false},
     };
     for (const String family : {u"DejaVu Sans", u"Liberation Serif"}) {
         const TFont font(family, 13);
@@ -509,6 +523,7 @@ TEST(MeasuringSegments, LongRunsWithTabsEmbeddingsAndLineSeparatorsMeasureAsShap
         {"long segments between tabs", Repeat(Repeat(words, 600) + u"\t", 2000), false},
         {"short segments between tabs", Repeat(u"ab\tcd\tefficient\t", 2000), false},
         {"embeddings", Repeat(u"word \u202Aleft\u202C \u2067\u05D0\u05D1\u2069 ", 2000), false},
+        {"an isolate open across tabs", u"\u2066" + Repeat(u"AV\tVo\u202Aoffice\t\u202CTy ", 500), false},
         {"lines", Repeat(Repeat(words, 500) + u"\u2028", 2000), false},
         {"Hebrew lines", Repeat(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05D0\u2028", 1500), true},
     };

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fmx/Canvas.h"
 #include "fmx/GraphicsQt.h"
@@ -186,6 +188,67 @@ TEST(LineFinish, OnlyTheTextAfterTheLastTabIsStretched) {
         "   [2] item 2 1+4 (40,0 60x10) t1\n");
     EXPECT_EQ(doc.DrawItems->Get(0)->GetSpaceCount(), 0);
     EXPECT_EQ(doc.DrawItems->Get(2)->GetSpaceCount(), 2);
+}
+
+TEST(LineFinish, JustifiedLineEndsAtTheRightEdgeAfterAnItemSnapsToAPixel) {
+    // Tabs and boxes snap to whole pixels when their line is finished, each moving alone (up to
+    // half a pixel). The justified text after them stretches to the line's right edge and stays
+    // where line breaking put it: it does not follow the snapped item's right edge past the line.
+    struct TPiece {
+        char Kind;  // 't' text, 'o' a tab, 'b' a box; the first piece starts the paragraph
+        std::u16string Text;
+        TRVCoord Left, Width;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TPiece> Pieces;
+        const char* Expected;
+    } cases[] = {
+        {"the last tab snaps right",
+            {{'o', u"", 0, 25}, {'t', u".", 25, 3.625f}, {'o', u"", 28.625f, 21.375f}, {'t', u"a b", 50, 30}},
+            "L0 [0] item 0 0+0 (0,0 25x10) para t1\n"
+            "   [1] item 1 1+1 (25,0 3.625x10) t1\n"
+            "   [2] item 2 0+0 (29,0 21.375x10) t1\n"
+            "   [3] item 3 1+3 (50,0 50x10) t1\n"},
+        {"the last tab snaps left",
+            {{'o', u"", 0, 25}, {'t', u".", 25, 3.375f}, {'o', u"", 28.375f, 21.625f}, {'t', u"a b", 50, 30}},
+            "L0 [0] item 0 0+0 (0,0 25x10) para t1\n"
+            "   [1] item 1 1+1 (25,0 3.375x10) t1\n"
+            "   [2] item 2 0+0 (28,0 21.625x10) t1\n"
+            "   [3] item 3 1+3 (50,0 50x10) t1\n"},
+        {"a box that starts the line snaps right",
+            {{'b', u"", 0.625f, 20}, {'t', u"a b", 20.625f, 30}},
+            "L0 [0] item 0 0+0 (1,0 20x10) para t1\n"
+            "   [1] item 1 1+3 (20.625,0 79.375x10) t1\n"},
+    };
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLineDoc doc;
+        doc.Para->SetAlignment(rvaJustify);
+        for (const TPiece& p : c.Pieces) {
+            const bool first = &p == &c.Pieces.front();
+            Integer no = 0;
+            if (p.Kind == 't') {
+                no = doc.Text(p.Text, first ? TRVTestStart::Para : TRVTestStart::Same);
+            } else if (p.Kind == 'o') {
+                no = doc.AddTab(false, first ? TRVTestStart::Para : TRVTestStart::Same, doc.ParaNo());
+            } else {
+                no = doc.Box(rvvaBaseline);
+                doc.GetItem(no)->SetSameAsPrev(!first);
+            }
+            doc.Put(no, p.Left, 0, p.Width, 10, first);
+        }
+        doc.Ready();
+        doc.St.NeedsVAlign = true;
+        TRVGraphicInterface* gi = doc.GetRVStyle()->GraphicInterface();
+        std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(&canvas, false);
+        TRVCoord extra = -1;
+        doc.FinishLine(doc.SaD, false, rv.get(), doc.St, extra);
+        gi->DoneDrawing(rv, false);
+        EXPECT_EQ(doc.Dump(), c.Expected);
+    }
 }
 
 TEST(LineFinish, WiderLineThanRoomIsNotShiftedLeft) {

@@ -201,7 +201,9 @@ TRVCoord ApplyLineSpacing(TCustomRVFormattedData* Data, Integer First, Integer L
 }
 
 // Spreads the free space F over the spaces of the draw items after the line's last tab,
-// weighted by their height; without spaces the draw items move right by SB.
+// weighted by their height; without spaces the draw items move right by SB. Each draw item
+// keeps its offset from the one before it: an item snapped to a pixel moved alone, and the
+// items after it must not carry that move to the line's end (past its right edge).
 void JustifyLine(TCustomRVFormattedData* Data, Integer First, Integer Last, TRVCoord F, TRVCoord SB) {
     TRVDrawLines* items = Data->DrawItems.get();
     Integer from = Last + 1;
@@ -218,8 +220,12 @@ void JustifyLine(TCustomRVFormattedData* Data, Integer First, Integer Last, TRVC
     }
     if (w > 0.001) {
         double f = F;
+        // The right edge of the draw item before, as line breaking left it.
+        TRVCoord prevRight = from > First ? RightOf(items->Get(from - 1)) : 0;
         for (Integer i = from; i <= Last; ++i) {
             TRVDrawLineInfo* d = items->Get(i);
+            const TRVCoord offset = d->Left - prevRight;
+            prevRight = RightOf(d);
             const Integer n = spaces[static_cast<size_t>(i - from)];
             if (n > 0) {
                 const double weight = static_cast<double>(n) * d->Height;
@@ -230,10 +236,7 @@ void JustifyLine(TCustomRVFormattedData* Data, Integer First, Integer Last, TRVC
                 w -= weight;
                 f -= share;
             }
-            if (i > First) {
-                TRVDrawLineInfo* prev = items->Get(i - 1);
-                d->Left = prev->Left + prev->Width;
-            }
+            if (i > First) d->Left = RightOf(items->Get(i - 1)) + offset;
         }
     } else {
         for (Integer i = from; i <= Last; ++i) items->Get(i)->Left += SB;
