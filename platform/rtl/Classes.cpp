@@ -39,10 +39,6 @@ void TList::SetCapacity(Integer NewCapacity) {
     if (NewCapacity > Capacity()) items_.reserve(static_cast<size_t>(NewCapacity));
     else items_.shrink_to_fit();
 }
-void* TList::Get(Integer Index) const {
-    if (Index < 0 || Index >= Count()) Error(msg::ListIndexError, Index);
-    return items_[static_cast<size_t>(Index)];
-}
 void TList::Put(Integer Index, void* Item) {
     if (Index < 0 || Index >= Count()) Error(msg::ListIndexError, Index);
     items_[static_cast<size_t>(Index)] = Item;

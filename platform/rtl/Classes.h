@@ -158,7 +158,12 @@ public:
     void SetCount(Integer NewCount);
     Integer Capacity() const { return static_cast<Integer>(items_.capacity()); }
     void SetCapacity(Integer NewCapacity);
-    void* Get(Integer Index) const;
+    // Inline: the documents' item lists are read through it at every step of every walk.
+    void* Get(Integer Index) const {
+        if (Index < 0 || Index >= Count()) [[unlikely]]
+            Error(msg::ListIndexError, Index);
+        return items_[static_cast<size_t>(Index)];
+    }
     void Put(Integer Index, void* Item);
     void* operator[](Integer Index) const { return Get(Index); }
     Integer Add(void* Item);

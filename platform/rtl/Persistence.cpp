@@ -301,7 +301,8 @@ const TPropInfo* TPropList::Find(std::string_view Name) const {
             const uint32_t slot = index->Slots[i];
             if (slot == 0) return nullptr;
             const TPropInfo& p = (*this)[slot - 1];
-            if (SameName(p.Name, Name)) return &p;
+            // Both sides are ASCII here: names of another length differ.
+            if (p.Name.size() == Name.size() && SameName(p.Name, Name)) return &p;
         }
     }
     for (const TPropInfo& p : *this)
@@ -802,11 +803,18 @@ void TReader::SyncStream() {
     if (FMem) FStream->Seek(FPos, soBeginning);
 }
 
+bool TReader::Offered(std::u16string_view Name) const {
+    if (FPropName.empty()) return false;
+    // ASCII bytes decode to as many characters: a name of another length is another name.
+    if (FPropNameAscii && Name.size() != FPropName.size()) return false;
+    return SameName(Name, FPropName);
+}
+
 void TReader::DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                              bool HasData) {
     (void)WriteData;
     (void)HasData;
-    if (FPropName.empty() || !ReadData || !SameName(Name, FPropName)) return;
+    if (!Offered(Name) || !ReadData) return;
     FPropName = {};
     ReadData(this);
 }
@@ -815,7 +823,7 @@ void TReader::DefineBinaryProperty(std::u16string_view Name, const TStreamProc& 
                                    const TStreamProc& WriteData, bool HasData) {
     (void)WriteData;
     (void)HasData;
-    if (FPropName.empty() || !ReadData || !SameName(Name, FPropName)) return;
+    if (!Offered(Name) || !ReadData) return;
     FPropName = {};
     if (ReadValue() != vaBinary) throw EReadError(msg::InvalidPropertyValue);
     Integer n = ReadLength();
@@ -923,6 +931,7 @@ void TReader::ReadPropertyOf(TPersistent* Instance, IPublishedProperties* Publis
             ~TForget() { Name = {}; }
         } forget{FPropName};
         FPropName = name;
+        FPropNameAscii = IsAscii(name);
         pub->DefineProperties(this);
         if (FPropName.empty()) return;
     }

@@ -426,9 +426,45 @@ enum TValueType : Byte {
     vaUTF8String = 20, vaDouble = 21
 };
 
-using TReaderProc = std::function<void(TReader* Reader)>;
-using TWriterProc = std::function<void(TWriter* Writer)>;
-using TStreamProc = std::function<void(TStream* Stream)>;
+// A callable handed down for the length of one call, not kept: it refers to the caller's
+// function object (a lambda of the full expression, usually) without copying it, so defining
+// the many properties of an object whose one property is being read costs no construction of
+// owning function objects. Empty (null) when made from nullptr or nothing.
+template <class Signature>
+class TProcRef;
+template <class R, class... Args>
+class TProcRef<R(Args...)> {
+public:
+    TProcRef() = default;
+    TProcRef(std::nullptr_t) {}
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TProcRef> && std::is_invocable_r_v<R, F&, Args...>)
+    TProcRef(F&& Fn) : FObject(const_cast<void*>(static_cast<const void*>(std::addressof(Fn)))) {
+        using TFn = std::remove_reference_t<F>;
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<F>> || IsStdFunction<std::remove_cvref_t<F>>::value) {
+            // A null function pointer or an empty std::function stays empty.
+            if (!Fn) {
+                FObject = nullptr;
+                return;
+            }
+        }
+        FCall = [](void* Object, Args... A) -> R { return std::invoke(*static_cast<TFn*>(Object), std::forward<Args>(A)...); };
+    }
+    explicit operator bool() const { return FCall != nullptr; }
+    R operator()(Args... A) const { return FCall(FObject, std::forward<Args>(A)...); }
+
+private:
+    template <class T>
+    struct IsStdFunction : std::false_type {};
+    template <class S>
+    struct IsStdFunction<std::function<S>> : std::true_type {};
+    void* FObject = nullptr;
+    R (*FCall)(void*, Args...) = nullptr;
+};
+
+using TReaderProc = TProcRef<void(TReader* Reader)>;
+using TWriterProc = TProcRef<void(TWriter* Writer)>;
+using TStreamProc = TProcRef<void(TStream* Stream)>;
 
 // What DefineProperties talks to: the writer writes the defined values, the reader hands the
 // value of a matching name to ReadData.
@@ -602,6 +638,9 @@ private:
     // The name of the property being read, offered to DefineProperties (empty: taken or none);
     // it views bytes that live as long as that property's reading.
     std::string_view FPropName;
+    bool FPropNameAscii = false;
+    // Whether Name is the property name being offered to the defined properties.
+    bool Offered(std::u16string_view Name) const;
     std::vector<TComponent*> FLoaded;
 };
 

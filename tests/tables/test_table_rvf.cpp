@@ -315,6 +315,64 @@ TEST_F(TableRVF, ARichTableComesBackEqualThroughTextAndBinaryRVF) {
     }
 }
 
+namespace {
+
+// A stream that is not in memory as far as its readers can tell: the component reader copies
+// binary values out of it, and a cell's document is read from such a copy.
+class TTableRVFOpaqueStream : public rtl::TStream {
+public:
+    explicit TTableRVFOpaqueStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
+    Integer Read(void* Buffer, Integer Count) override {
+        const Int64 left = static_cast<Int64>(FBytes.size()) - FPos;
+        const Integer n = static_cast<Integer>(std::max<Int64>(0, std::min<Int64>(left, Count)));
+        if (n > 0) std::memcpy(Buffer, FBytes.data() + FPos, static_cast<size_t>(n));
+        FPos += n;
+        return n;
+    }
+    Integer Write(const void*, Integer) override { return 0; }
+    Int64 Seek(Int64 Offset, rtl::TSeekOrigin Origin) override {
+        FPos = (Origin == rtl::soCurrent ? FPos : Origin == rtl::soEnd ? static_cast<Int64>(FBytes.size()) : 0) + Offset;
+        return FPos;
+    }
+
+private:
+    std::string FBytes;
+    Int64 FPos = 0;
+};
+
+}  // namespace
+
+// A table's stream and a cell's document read the same from a stream in memory (read in place,
+// its binary values handed on as views), from a view of bytes, and from a stream that is not in
+// memory (its values copied first).
+TEST_F(TableRVF, TheStreamReadsTheSameFromEveryKindOfStream) {
+    const std::string bytes = StreamOf(MakeRich(Doc));
+    TRVTableCellData* source = dynamic_cast<TRVTableItemInfo*>(Doc.GetItem(0))->Cells(0, 0);
+    rtl::TBytesStream data;
+    source->SaveRVFSubDocument(&data);
+    const std::string cellBytes = data.Bytes();
+    const std::string cellDump = DumpDocument(source);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        auto streamOf = [kind](const std::string& B) -> std::unique_ptr<rtl::TStream> {
+            if (kind == 0) return std::make_unique<rtl::TBytesStream>(B);
+            if (kind == 1) return std::make_unique<rtl::TMemoryViewStream>(B.data(), static_cast<Int64>(B.size()));
+            return std::make_unique<TTableRVFOpaqueStream>(B);
+        };
+        TRVTableItemInfo* t = AddTable(1, 1);
+        std::unique_ptr<rtl::TStream> s = streamOf(bytes);
+        t->LoadFromStream(s.get());
+        EXPECT_GRID_OK(t);
+        EXPECT_EQ(Hex(StreamOf(t)), Hex(bytes));
+        // A cell's document alone, its size first, as the cell's "Data" holds it.
+        TRVTableCellData* cell = t->Cells(1, 2);
+        std::unique_ptr<rtl::TStream> d = streamOf(cellBytes);
+        cell->LoadRVFSubDocument(d.get());
+        EXPECT_EQ(DumpDocument(cell), cellDump);
+        EXPECT_EQ(d->Position(), static_cast<Int64>(cellBytes.size()));
+    }
+}
+
 // The generated documents of the benchmarks with tables: about one table a page on top of the
 // same text as without them, every grid sound, and the whole document through text and binary
 // RVF back to the same dump and the same bytes.

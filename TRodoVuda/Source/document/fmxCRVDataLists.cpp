@@ -96,7 +96,7 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
     TCustomRVItemInfo* it = GetItem(ItemNo);
     // Text items are never fields: no cast for them.
     if (!it || it->StyleNo >= 0) return;
-    auto* item = dynamic_cast<TRVSeqItemInfo*>(it);
+    auto* item = it->AsSeqItem();
     if (!item) return;
     TRVSeqList* list = GetSeqList(true);
     if (!list || InSeqList(item, list)) return;
@@ -105,7 +105,7 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
     // Only fields of this list count as the one before: fields inside documents that number
     // themselves, and fields that entered without registration, would misplace the new one.
     TCustomRVItemInfo* prev = FindPrevItemOfClass(ItemNo - 1, [list](const TCustomRVItemInfo* It) {
-        auto* seq = dynamic_cast<TRVSeqItemInfo*>(const_cast<TCustomRVItemInfo*>(It));
+        auto* seq = const_cast<TCustomRVItemInfo*>(It)->AsSeqItem();
         return seq && InSeqList(seq, list);
     });
     const Integer index = list->InsertAfter(item, static_cast<TRVSeqItemInfo*>(prev));
@@ -113,7 +113,7 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
 }
 
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
-    auto* item = dynamic_cast<TRVSeqItemInfo*>(Item);
+    auto* item = Item ? Item->AsSeqItem() : nullptr;
     if (!item) return;
     TRVSeqList* list = GetSeqList(false);
     if (!list) return;
@@ -324,7 +324,7 @@ void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
     // only and only those not in it yet.
     std::vector<TRVSeqItemInfo*> fields;
     RVForEachLeafItemInOrder(Data, First, Last, [&](TCustomRVData* Doc, Integer, TCustomRVItemInfo* Item) {
-        auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item);
+        auto* seq = Item ? Item->AsSeqItem() : nullptr;
         if (seq && !InSeqList(seq, list) && Doc->GetSeqList(false) == list) fields.push_back(seq);
     });
     if (fields.empty()) {
@@ -333,7 +333,7 @@ void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
     }
     TCustomRVItemInfo* prev = Data->FindPrevItemOfClass(First - 1, [list](const TCustomRVItemInfo* It) {
         if (It->StyleNo >= 0) return false;
-        auto* seq = dynamic_cast<TRVSeqItemInfo*>(const_cast<TCustomRVItemInfo*>(It));
+        auto* seq = const_cast<TCustomRVItemInfo*>(It)->AsSeqItem();
         return seq && InSeqList(seq, list);
     });
     Integer index = list->InsertAfter(fields.front(), static_cast<TRVSeqItemInfo*>(prev));

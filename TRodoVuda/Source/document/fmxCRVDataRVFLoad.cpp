@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <typeinfo>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -28,6 +30,13 @@ thread_local Integer gReadDepth = 0;
 // List markers read on this thread into documents that kept no marker list then (the cells of a
 // table being read): a read that sees the count change registers them at its end.
 thread_local Integer gMarkersWithoutList = 0;
+
+// The stream as a memory stream (its bytes readable in place), or null. The views that the
+// component reader hands to a table's cells are recognised without a run-time cast.
+rtl::TCustomMemoryStream* RVFMemoryStreamOf(rtl::TStream* Stream) {
+    if (Stream && typeid(*Stream) == typeid(rtl::TMemoryViewStream)) return static_cast<rtl::TMemoryViewStream*>(Stream);
+    return dynamic_cast<rtl::TCustomMemoryStream*>(Stream);
+}
 
 struct TDepthGuard {
     TDepthGuard() { ++gReadDepth; }
@@ -216,16 +225,19 @@ void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream) {
     Int64 left = Stream->Size() - Stream->Position();
     if (size < 0 || size > left) throw rtl::EReadError(rvmsg::RVFSubDocError);
     // A sub-document in memory is read where it lies; any other stream gives its bytes first.
-    std::unique_ptr<rtl::TStream> sub;
-    auto* mem = dynamic_cast<rtl::TCustomMemoryStream*>(Stream);
+    std::optional<rtl::TMemoryViewStream> view;
+    std::unique_ptr<rtl::TStream> copy;
+    rtl::TStream* sub = nullptr;
+    auto* mem = RVFMemoryStreamOf(Stream);
     if (mem && mem->Memory()) {
         const Int64 at = Stream->Position();
-        sub = std::make_unique<rtl::TMemoryViewStream>(static_cast<const Byte*>(mem->Memory()) + at, size);
+        sub = &view.emplace(static_cast<const Byte*>(mem->Memory()) + at, size);
         Stream->Seek(size, rtl::soCurrent);
     } else {
         TRVRawByteString bytes(static_cast<size_t>(size), '\0');
         if (size > 0) Stream->ReadBuffer(bytes.data(), size);
-        sub = RVBytesToMemoryStream(bytes);
+        copy = RVBytesToMemoryStream(bytes);
+        sub = copy.get();
     }
     TRVLayoutInfo layout;
     TRVColor color = 0;
@@ -233,7 +245,7 @@ void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream) {
     State.Include(rvstLoadingAsSubDoc);
     bool ok = false;
     try {
-        ok = LoadRVFFromStream(sub.get(), color, nullptr, &layout);
+        ok = LoadRVFFromStream(sub, color, nullptr, &layout);
     } catch (...) {
         State.Exclude(rvstLoadingAsPartOfItem);
         State.Exclude(rvstLoadingAsSubDoc);
@@ -378,7 +390,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         if (gReadDepth > MaxDepth) throw rtl::EReadError(rvmsg::RVFSubDocError);
         // 4. The rest of the stream, once: a stream in memory is read where it lies (nothing
         // changes it while it is read), any other one is copied.
-        auto* mem = dynamic_cast<rtl::TCustomMemoryStream*>(Stream);
+        auto* mem = RVFMemoryStreamOf(Stream);
         const Int64 at = mem ? Stream->Position() : 0;
         if (mem && mem->Memory() && at >= 0 && at <= mem->Size()) {
             FBuf = std::string_view(static_cast<const char*>(mem->Memory()) + at, static_cast<size_t>(mem->Size() - at));

@@ -17,6 +17,7 @@
 
 class TCustomRVData;
 class TCustomRVItemInfo;
+class TRVSeqItemInfo;
 class TRVCPInfo;
 class TRVFMXCanvas;
 class TRVGraphicInterface;
@@ -247,6 +248,9 @@ public:
     // 5 screen pixels; with a screen-and-device record, in device pixels.
     virtual TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData);
     virtual TRVGraphicFM* AsImage() { return nullptr; }
+    // The item as a sequence field (TRVSeqItemInfo and its descendants answer themselves): the
+    // test that registering and removing every item asks, without a run-time cast.
+    virtual TRVSeqItemInfo* AsSeqItem() { return nullptr; }
     virtual void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVHTMLSavingData* SavingData) {
         (void)Stream; (void)ARVData; (void)ItemNo; (void)AText; (void)SavingData;

@@ -38,6 +38,7 @@ public:
     TRVSeqItemInfo(TCustomRVData* RVData, const TRVUnicodeString& ASeqName, TRVSeqType ANumberType,
         Integer ATextStyleNo, Integer AStartFrom, bool AReset);
     RV_ITEM_CLASS(TRVSeqItemInfo)
+    TRVSeqItemInfo* AsSeqItem() override { return this; }
 
     // The number given by TRVSeqList::RecalcCounters.
     Integer Counter = 0;

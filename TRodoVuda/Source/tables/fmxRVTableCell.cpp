@@ -554,9 +554,10 @@ void TRVTableCellData::UnassignChosenRVData(TCustomRVData* RVData) {
     TRVItemFormattedData::UnassignChosenRVData(RVData);
     if (State.Contains(rvstUnAssigningChosen)) return;
     TRVStateScope own(State, rvstUnAssigningChosen);
-    auto* cur = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    TCustomRVData* rv = GetRVData();
+    auto* cur = rv == this ? nullptr : dynamic_cast<TCustomRVFormattedData*>(rv);
     std::optional<TRVStateScope> curScope;
-    if (cur && cur != this) curScope.emplace(cur->State, rvstUnAssigningChosen);
+    if (cur) curScope.emplace(cur->State, rvstUnAssigningChosen);
     if (FChosenRVData && (RVData == FChosenRVData || RVData == FChosenRVData->GetRVData())) {
         if (auto* chosenCur = dynamic_cast<TCustomRVFormattedData*>(FChosenRVData->GetRVData()))
             chosenCur->Deselect(nullptr, false);
@@ -570,9 +571,11 @@ void TRVTableCellData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool Ma
     TRVItemFormattedData::Deselect(NewPartiallySelected, MakeEvent);
     if (ContainerUndoItem || State.Contains(rvstDeselecting)) return;
     TRVStateScope own(State, rvstDeselecting);
-    auto* cur = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    // The cell's own document unless the cell editor holds it (no cast for the usual case).
+    TCustomRVData* rv = GetRVData();
+    auto* cur = rv == this ? nullptr : dynamic_cast<TCustomRVFormattedData*>(rv);
     std::optional<TRVStateScope> curScope;
-    if (cur && cur != this) curScope.emplace(cur->State, rvstDeselecting);
+    if (cur) curScope.emplace(cur->State, rvstDeselecting);
     TRVTableItemInfo* table = GetTable();
     if (!NewPartiallySelected && table)
         if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData()))
