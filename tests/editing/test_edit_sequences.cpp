@@ -55,6 +55,11 @@ const TSequence Sequences[] = {
     // selection is deleted as a step of its own here.
     {"a selection that spans paragraphs and a picture deleted, then typing", "first/0/0 second/1/0",
         "@0.6 Pic @0.3-2.4 Del 'N 'e Enter 'w", "fi/0/0 Ne/1/0[S] wond/1/0"},
+    // The paragraphs joined by deleting the selection keep the first one's style, also for a
+    // character typed into the emptied item before a line break.
+    {"a selection from a paragraph's start into the next one deleted before a line break, then typing",
+        "first/0/2 second/1/0", "@1.4 ShiftEnter @0.1-1.4 Del 'x ShiftEnter",
+        "x/1/2 /1/2[B] ond/1/2[B]"},
     {"edits where lines wrap", "aaaa_bbbb_cccc_dddd_eeee_ffff_gggg_hhhh_iiii_jjjj_kkkk_llll/0/0",
         "@0.40 'x_yz Back @0.36 Enter @1.1 Back 'Q @0.45 Del Del ShiftEnter",
         "aaaa_bbbb_cccc_dddd_eeee_ffff_gggg_Qhhhhx_y_/0/0 ii_jjjj_kkkk_llll/0/0[B]"},

@@ -435,8 +435,12 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                 OnChangeCaretLine(o - 2);
                 ChangeCaret(false, true, true, false);
             }
-            // The joined paragraph takes the style of the paragraph the caret is in.
-            ApplyParaStyle(GetItem(CaretItemNo)->ParaNo, rvscParaStyle, false, false);
+            // The joined paragraph takes the style of the paragraph the caret is in, and that
+            // is the current paragraph style from now on (the caret was placed keeping the
+            // current styles, which still named the paragraph of the selection's other end).
+            const Integer joinedParaNo = GetItem(CaretItemNo)->ParaNo;
+            ApplyParaStyle(joinedParaNo, rvscParaStyle, false, false);
+            if (FCurParaStyleNo != joinedParaNo) SetCurParaStyleNo(joinedParaNo);
         }
     } catch (...) {
         try {

@@ -184,7 +184,11 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
     const Integer oldLen = static_cast<Integer>(GetItemText(itemNo).size());
     const Integer index = std::clamp(P, 1, oldLen + 1);
     if (text.size() < 2) {
-        if (oldLen == 0) item->ParaNo = FCurParaStyleNo;
+        // An empty paragraph typed into takes the current paragraph style; an empty item that
+        // shares its paragraph with others (a line break's) keeps the paragraph's style, so that
+        // a paragraph never holds two.
+        if (oldLen == 0 && IsParaStart(itemNo) && (itemNo + 1 >= ItemCount() || IsParaStart(itemNo + 1)))
+            item->ParaNo = FCurParaStyleNo;
         const TRVUnicodeString oldText = GetItemText(itemNo);
         TRVUnicodeString newText = oldText;
         newText.insert(static_cast<size_t>(index - 1), text);
