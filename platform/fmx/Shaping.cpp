@@ -38,6 +38,18 @@ struct TFaceTables {
     hb_face_t* File = nullptr;  // the face of the mapped font file, when the tables come from it
     hb_face_t* Face = nullptr;
     bool Scalable = false;  // outlines (glyf, CFF or CFF2), no bitmaps only
+    // The advance of every glyph in font units (with the font's default variations), for the
+    // faces of every size whose advances are these scaled (TGlyphFace::UnitScale): 16 bits each
+    // when every advance fits, else 32. Filled before the first face is published, read-only
+    // afterwards.
+    std::vector<uint16_t> NarrowUnits;
+    std::vector<int32_t> Units;
+    int32_t MinUnits = 0, MaxUnits = 0;
+    int32_t UnitsOf(hb_codepoint_t Glyph) const {
+        if (Glyph < NarrowUnits.size()) return NarrowUnits[Glyph];
+        return Glyph < Units.size() ? Units[Glyph] : 0;
+    }
+    std::size_t UnitCount() const { return NarrowUnits.size() + Units.size(); }
     ~TFaceTables() {
         if (Face) hb_face_destroy(Face);
         if (File) hb_face_destroy(File);
@@ -50,13 +62,23 @@ struct TGlyphFace {
     std::shared_ptr<const TFaceTables> Tables;
     hb_face_t* Face = nullptr;  // Tables->Face
     hb_font_t* Font = nullptr;
-    // Per glyph, in 1/64 px: 16 bits each when every advance fits (any size below some 300
-    // px), else 32.
+    // The advances of the glyphs, in 1/64 px: where they are the font's unit advances scaled
+    // as Qt's font engine scales them, computed from the unit table the faces of every size
+    // share (UnitScale, the engine's 16.16 scale, not 0); otherwise read from this face's own
+    // table, 16 bits each when every advance fits (any size below some 300 px), else 32.
+    int64_t UnitScale = 0;
     std::vector<uint16_t> NarrowAdvances;
     std::vector<int32_t> Advances;
     int32_t AdvanceOf(hb_codepoint_t Glyph) const {
+        if (UnitScale)
+            return Glyph < Tables->UnitCount() ? int32_t(ScaledAdvance(Tables->UnitsOf(Glyph), UnitScale)) : 0;
         if (Glyph < NarrowAdvances.size()) return NarrowAdvances[Glyph];
         return Glyph < Advances.size() ? Advances[Glyph] : 0;
+    }
+    // An advance of U font units at Scale, in 1/64 px: rounded to 16.16 px, then cut to 1/64 px.
+    static int64_t ScaledAdvance(int64_t U, int64_t Scale) {
+        const int64_t fixed = U >= 0 ? (U * Scale + 32) / 64 : -((-U * Scale + 32) / 64);
+        return fixed >> 10;
     }
     float Ascent = 0;
     float Descent = 0;
@@ -132,6 +154,20 @@ hb_position_t GlyphAdvance(hb_font_t*, void* FontData, hb_codepoint_t Glyph, voi
 void GlyphAdvances(hb_font_t*, void* FontData, unsigned Count, const hb_codepoint_t* Glyphs, unsigned GlyphStride,
                    hb_position_t* Advances, unsigned AdvanceStride, void*) {
     const auto* f = static_cast<const TGlyphFace*>(FontData);
+    if (f->UnitScale && f->Tables->Units.empty()) {
+        // Unit advances of 16 bits (never negative): ScaledAdvance's rounding and both cuts
+        // are one shift, the table and scale read once per run.
+        const uint16_t* units = f->Tables->NarrowUnits.data();
+        const std::size_t count = f->Tables->NarrowUnits.size();
+        const uint64_t scale = uint64_t(f->UnitScale);
+        for (unsigned i = 0; i < Count; ++i) {
+            const hb_codepoint_t g = *Glyphs;
+            *Advances = g < count ? hb_position_t((units[g] * scale + 32) >> 16) : 0;
+            Glyphs = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(Glyphs) + GlyphStride);
+            Advances = reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(Advances) + AdvanceStride);
+        }
+        return;
+    }
     for (unsigned i = 0; i < Count; ++i) {
         const hb_codepoint_t g = *Glyphs;
         *Advances = f->AdvanceOf(g);
@@ -257,31 +293,43 @@ std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
     return f;
 }
 
-// The advances Qt's font engine gives every glyph of an outline font at design metrics, in
-// 1/64 px: the advance in font units (with the font's default variations) times the engine's
-// scale from units to 1/64 px in 16.16 fixed point (the pixel size in 1/64 px, rounded, over
-// the units per em), rounded to 16.16 px and cut to 1/64 px. False when the face gives no units
-// per em or the size is out of range.
-bool DesignAdvances(hb_face_t* Face, double PixelSize, std::vector<int32_t>& Advances) {
-    const int64_t upem = hb_face_get_upem(Face);
+// The scale Qt's font engine gives an outline font's advances at design metrics: from font
+// units to 1/64 px in 16.16 fixed point (the pixel size in 1/64 px, rounded, over the units per
+// em); an advance of u units is then u times it, rounded to 16.16 px and cut to 1/64 px
+// (TGlyphFace::ScaledAdvance). 0 when the face gives no units per em, the size is out of range
+// or some advance of the font would not fit 32 bits.
+int64_t DesignScale(const TFaceTables& Tables, double PixelSize) {
+    const int64_t upem = hb_face_get_upem(Tables.Face);
     const int64_t size = std::llround(PixelSize * 64);
-    if (upem <= 0 || size <= 0 || size > (int64_t(1) << 24)) return false;
+    if (upem <= 0 || size <= 0 || size > (int64_t(1) << 24)) return 0;
     const int64_t scale = ((size << 16) + upem / 2) / upem;
-    hb_font_t* units = hb_font_create(Face);  // scaled to font units
-    std::vector<hb_codepoint_t> ids(Advances.size());
-    for (std::size_t g = 0; g < ids.size(); ++g) ids[g] = hb_codepoint_t(g);
-    std::vector<hb_position_t> adv(Advances.size());
-    hb_font_get_glyph_h_advances(units, unsigned(ids.size()), ids.data(), sizeof(hb_codepoint_t), adv.data(),
-                                 sizeof(hb_position_t));
-    hb_font_destroy(units);
-    for (std::size_t g = 0; g < adv.size(); ++g) {
-        const int64_t u = adv[g];
-        const int64_t fixed = u >= 0 ? (u * scale + 32) / 64 : -((-u * scale + 32) / 64);
-        const int64_t a = fixed >> 10;
-        if (a < std::numeric_limits<int32_t>::min() || a > std::numeric_limits<int32_t>::max()) return false;
-        Advances[g] = int32_t(a);
+    // The scaled advance grows with the units: the extremes bound every glyph's.
+    for (const int64_t u : {Tables.MinUnits, Tables.MaxUnits}) {
+        const int64_t a = TGlyphFace::ScaledAdvance(u, scale);
+        if (a < std::numeric_limits<int32_t>::min() || a > std::numeric_limits<int32_t>::max()) return 0;
     }
-    return true;
+    return scale;
+}
+
+// Reads the advance of every glyph of an outline font in font units (with the font's default
+// variations) into Tables, once for all its sizes.
+void ReadUnitAdvances(TFaceTables& Tables) {
+    const unsigned glyphs = hb_face_get_glyph_count(Tables.Face);
+    std::vector<hb_position_t> adv(glyphs);
+    {
+        std::vector<hb_codepoint_t> ids(glyphs);
+        for (unsigned g = 0; g < glyphs; ++g) ids[g] = g;
+        hb_font_t* units = hb_font_create(Tables.Face);  // scaled to font units
+        hb_font_get_glyph_h_advances(units, glyphs, ids.data(), sizeof(hb_codepoint_t), adv.data(),
+                                     sizeof(hb_position_t));
+        hb_font_destroy(units);
+    }
+    if (adv.empty()) return;
+    const auto [lo, hi] = std::minmax_element(adv.begin(), adv.end());
+    Tables.MinUnits = *lo;
+    Tables.MaxUnits = *hi;
+    if (*lo >= 0 && *hi <= 0xFFFF) Tables.NarrowUnits.assign(adv.begin(), adv.end());
+    else Tables.Units.assign(adv.begin(), adv.end());
 }
 
 // Qt's advance of every glyph at design metrics, in 1/64 px, asked of a private copy of the
@@ -301,19 +349,19 @@ void QtAdvances(const QRawFont& Raw, std::vector<int32_t>& Advances) {
         Advances[std::size_t(g)] = int32_t(std::llround(adv[g].x() * 64));
 }
 
-// Whether Qt gives the glyphs of a sample the advances Advances holds: the glyphs of some
-// common characters of different widths and a few spread over the rest of the font (a scale
-// other than the engine's shows on almost every glyph).
-bool SameAdvancesAsQt(const QRawFont& Raw, const std::vector<int32_t>& Advances) {
+// Whether Qt gives the glyphs of a sample the advances Face gives them (of its Glyphs): the
+// glyphs of some common characters of different widths and a few spread over the rest of the
+// font (a scale other than the engine's shows on almost every glyph).
+bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t Glyphs) {
     QList<quint32> ids;
     for (quint32 g : Raw.glyphIndexesForString(QStringLiteral(" .,0aeilmswyAMW")))
-        if (g != 0 && g < Advances.size()) ids.push_back(g);
-    const std::size_t step = std::max<std::size_t>(1, Advances.size() / 16);
-    for (std::size_t g = 0; g < Advances.size(); g += step) ids.push_back(quint32(g));
+        if (g != 0 && g < Glyphs) ids.push_back(g);
+    const std::size_t step = std::max<std::size_t>(1, Glyphs / 16);
+    for (std::size_t g = 0; g < Glyphs; g += step) ids.push_back(quint32(g));
     const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
     if (adv.size() != ids.size()) return false;
     for (qsizetype k = 0; k < ids.size(); ++k)
-        if (std::llround(adv[k].x() * 64) != Advances[ids[k]]) return false;
+        if (std::llround(adv[k].x() * 64) != Face.AdvanceOf(ids[k])) return false;
     return true;
 }
 
@@ -346,6 +394,7 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
             t->Scalable = t->Scalable || hb_blob_get_length(blob) > 0;
             hb_blob_destroy(blob);
         }
+        if (t->Scalable) ReadUnitAdvances(*t);
         tables = std::move(t);
     }
     f->Tables = tables;
@@ -354,15 +403,19 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     const unsigned glyphs = hb_face_get_glyph_count(f->Face);
     if (glyphs == 0) return nullptr;
     // Qt's advances at design metrics, in its 1/64 px. For an outline font they are the
-    // advances of the font's metrics scaled as its font engine scales them (DesignAdvances),
-    // read from the tables without loading a glyph; a sample of them is compared with what Qt
-    // answers, and a face where any differs is asked of Qt for every glyph.
-    f->Advances.resize(glyphs, 0);
-    if (!(tables->Scalable && DesignAdvances(f->Face, Raw.pixelSize(), f->Advances) && SameAdvancesAsQt(Raw, f->Advances)))
+    // advances of the font's metrics scaled as its font engine scales them (DesignScale),
+    // computed from the unit table of the font file without loading a glyph; a sample of them
+    // is compared with what Qt answers, and a face where any differs is asked of Qt for every
+    // glyph and keeps them in its own table.
+    if (tables->Scalable && tables->UnitCount() == glyphs) f->UnitScale = DesignScale(*tables, Raw.pixelSize());
+    if (f->UnitScale && !SameAdvancesAsQt(Raw, *f, glyphs)) f->UnitScale = 0;
+    if (!f->UnitScale) {
+        f->Advances.resize(glyphs, 0);
         QtAdvances(Raw, f->Advances);
-    if (std::all_of(f->Advances.begin(), f->Advances.end(), [](int32_t a) { return a >= 0 && a <= 0xFFFF; })) {
-        f->NarrowAdvances.assign(f->Advances.begin(), f->Advances.end());
-        f->Advances = std::vector<int32_t>();
+        if (std::all_of(f->Advances.begin(), f->Advances.end(), [](int32_t a) { return a >= 0 && a <= 0xFFFF; })) {
+            f->NarrowAdvances.assign(f->Advances.begin(), f->Advances.end());
+            f->Advances = std::vector<int32_t>();
+        }
     }
     hb_font_t* parent = hb_font_create(f->Face);
     const int scale = int(std::llround(Raw.pixelSize() * 64));
@@ -1253,6 +1306,15 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     D.Height = D.Ascent + descent;
     D.Drawable = true;
     return true;
+}
+
+std::vector<int32_t> ShapingAdvances(const QRawFont& Raw) {
+    std::vector<int32_t> r;
+    if (const std::shared_ptr<TGlyphFace> face = MakeFace(Raw)) {
+        r.resize(hb_face_get_glyph_count(face->Face));
+        for (std::size_t g = 0; g < r.size(); ++g) r[g] = face->AdvanceOf(hb_codepoint_t(g));
+    }
+    return r;
 }
 
 uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {

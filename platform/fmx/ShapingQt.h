@@ -20,6 +20,7 @@
 #include "fmx/TextLayout.h"
 
 class QPainter;
+class QRawFont;
 
 namespace fmx {
 
@@ -73,6 +74,10 @@ void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing);
 // segment of a longer text.
 bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context = {},
                        std::vector<TMissingFace>* Missing = nullptr);
+
+// The advance of every glyph of the face shaping uses for Raw, in 1/64 px at design metrics
+// (UI thread; empty when Raw is not shaped here).
+std::vector<int32_t> ShapingAdvances(const QRawFont& Raw);
 
 // Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
 // at Origin.
