@@ -187,7 +187,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
         // An empty paragraph typed into takes the current paragraph style; an empty item that
         // shares its paragraph with others (a line break's) keeps the paragraph's style, so that
         // a paragraph never holds two.
-        if (oldLen == 0 && IsParaStart(itemNo) && (itemNo + 1 >= ItemCount() || IsParaStart(itemNo + 1)))
+        if (oldLen == 0 && IsParaStart(itemNo) && GetLastParaItem(itemNo) == itemNo)
             item->ParaNo = FCurParaStyleNo;
         const TRVUnicodeString oldText = GetItemText(itemNo);
         TRVUnicodeString newText = oldText;
