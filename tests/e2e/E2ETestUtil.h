@@ -118,6 +118,53 @@ inline bool LoadBytes(TCustomRodoVuda& V, const std::string& Bytes, TRVLoadForma
                               static_cast<TRVCodePage>(-1));
 }
 
+// Opens Bytes (the file Name: a name ending in ".rtf" or ".rtf.zip" is RTF, any other DOCX) in
+// Control at Width x Height pixels through the detecting load, which must find that format, and
+// formats it on Canvas.
+inline void OpenAndFormat(const std::string& Name, const std::string& Bytes, TRVStyle* Style,
+                          TCustomRodoVuda& Control, fmx::TCanvas* Canvas, int Width, int Height) {
+    Control.SetBounds(0, 0, float(Width), float(Height));
+    Control.SetStyle(Style);
+    Control.SetTempCanvas(Canvas);
+    TRVLoadFormat loaded = rvlfOther;
+    ASSERT_TRUE(LoadBytes(Control, Bytes, loaded)) << Name;
+    const bool rtf = Name.ends_with(".rtf") || Name.ends_with(".rtf.zip");
+    EXPECT_EQ(loaded, rtf ? rvlfRTF : rvlfDocX) << Name;
+    Control.Format();
+    Control.SetTempCanvas(nullptr);
+}
+
+// Opens Bytes as OpenAndFormat does, paints the first screen (it must write text), scrolls to
+// the middle and the end, where each screen painted differs from the first, and back. With
+// MustScroll the document must be taller than the window; otherwise a document that fits is
+// not scrolled.
+inline void OpenPaintScroll(const std::string& Name, const std::string& Bytes, TRVStyle* Style,
+                            TCustomRodoVuda& Control, int Width, int Height, bool MustScroll) {
+    ASSERT_FALSE(Bytes.empty()) << Name;
+    TImageCanvas image(Width, Height);
+    ASSERT_NO_FATAL_FAILURE(OpenAndFormat(Name, Bytes, Style, Control, image.Canvas.get(), Width, Height));
+    ASSERT_GT(Control.ItemCount(), 0) << Name;
+    EXPECT_GT(Control.DocumentHeight(), 0) << Name;
+
+    TRVTestGraphicInterface* gi = Recorder(Style);
+    ASSERT_NE(gi, nullptr);
+    gi->ClearLog();
+    PaintArea(Control, image.Canvas.get());
+    const std::string top = gi->LogText();
+    EXPECT_NE(top.find("TextOut"), std::string::npos) << Name << ": nothing written on the first screen";
+    if (MustScroll) ASSERT_GT(Control.VScrollMax(), 0) << Name << ": the document is no taller than the window";
+    if (Control.VScrollMax() <= 0) return;
+    for (float y : {Control.VScrollMax() / 2, Control.VScrollMax()}) {
+        Control.ScrollToPosition(y, false);
+        EXPECT_NEAR(Control.VScrollPos(), y, 1) << Name;  // the bar keeps whole pixels
+        gi->ClearLog();
+        PaintArea(Control, image.Canvas.get());
+        EXPECT_NE(gi->LogText(), top) << Name << ": the scrolled screen paints as the first one";
+    }
+    Control.ScrollToPosition(0, false);
+    EXPECT_EQ(Control.VScrollPos(), 0) << Name;
+}
+
 // ---------------------------------------------------------------- text and tables
 
 void AppendText(TCustomRVData* RVData, std::string& Out, std::vector<std::string>& Notes, int Depth);

@@ -74,50 +74,16 @@ protected:
     static void TearDownTestSuite() { rv_engine_fini(); }
 };
 
-// Opens the fixture in Control, formats, paints and scrolls it; answers the document text.
-template <class TControl>
-void OpenPaintScroll(const TFixture& F, TRVStyle* Style, TControl& Control) {
-    const std::string path(F.File);
-    const std::string bytes = ReadFile(DataPath(path));
-    ASSERT_FALSE(bytes.empty()) << path;
-    Control.SetBounds(0, 0, 640, 300);
-    Control.SetStyle(Style);
-    TImageCanvas image(640, 300);
-    Control.SetTempCanvas(image.Canvas.get());
-    TRVLoadFormat loaded = rvlfOther;
-    ASSERT_TRUE(LoadBytes(Control, bytes, loaded)) << path;
-    EXPECT_EQ(loaded, path.ends_with(".rtf") ? rvlfRTF : rvlfDocX) << path;
-    Control.Format();
-    Control.SetTempCanvas(nullptr);
-    EXPECT_GT(Control.ItemCount(), 0) << path;
-    EXPECT_GT(Control.DocumentHeight(), 0) << path;
-
-    TRVTestGraphicInterface* gi = Recorder(Style);
-    ASSERT_NE(gi, nullptr);
-    gi->ClearLog();
-    PaintArea(Control, image.Canvas.get());
-    const std::string top = gi->LogText();
-    EXPECT_NE(top.find("TextOut"), std::string::npos) << path << ": nothing written on the first screen";
-
-    // Scrolled to the middle and to the end, the control paints what is there.
-    if (Control.VScrollMax() > 0) {
-        for (float y : {Control.VScrollMax() / 2, Control.VScrollMax()}) {
-            Control.ScrollToPosition(y, false);
-            EXPECT_NEAR(Control.VScrollPos(), y, 1) << path;  // the bar keeps whole pixels
-            gi->ClearLog();
-            PaintArea(Control, image.Canvas.get());
-            EXPECT_NE(gi->LogText(), top) << path << ": the scrolled screen paints as the first one";
-        }
-        Control.ScrollToPosition(0, false);
-        EXPECT_EQ(Control.VScrollPos(), 0) << path;
-    }
+// Opens the fixture in Control (640 x 300 pixels), formats, paints and scrolls it.
+void OpenFixture(const TFixture& F, TRVStyle* Style, TCustomRodoVuda& Control) {
+    OpenPaintScroll(F.File, ReadFile(DataPath(F.File)), Style, Control, 640, 300, false);
 }
 
 TEST_P(E2EFixtures, OpensFormatsPaintsScrollsAndKeepsTextAndTables) {
     const TFixture& f = GetParam();
     auto style = RecordingStyle();
     TRodoVuda viewer;
-    OpenPaintScroll(f, style.get(), viewer);
+    OpenFixture(f, style.get(), viewer);
     if (HasFatalFailure()) return;
 
     const std::vector<std::string> got = DocumentWords(viewer.RVData.get());
@@ -147,7 +113,7 @@ TEST_P(E2EFixtures, OpensFormatsPaintsScrollsAndKeepsTextAndTables) {
     // The editor opens the same document.
     auto editStyle = RecordingStyle();
     TRodoVudaEdit editor;
-    OpenPaintScroll(f, editStyle.get(), editor);
+    OpenFixture(f, editStyle.get(), editor);
     if (HasFatalFailure()) return;
     EXPECT_EQ(DocumentWords(editor.RVData.get()), got) << f.File;
 }

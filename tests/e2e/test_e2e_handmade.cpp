@@ -51,37 +51,8 @@ std::vector<TRVTableItemInfo*> TopTables(TCustomRVData* RVData) {
 
 // Opens Name in Control at Width x 100 pixels (every document is taller), formats and paints it, scrolls it to the middle
 // and the end and back; the screens painted there differ from the first.
-template <class TControl>
-void HandOpenPaintScroll(const std::string& Name, TRVStyle* Style, TControl& Control, int Width = 640) {
-    const std::string bytes = FileOrFolderBytes(DataPath("handmade/" + Name));
-    ASSERT_FALSE(bytes.empty()) << Name;
-    Control.SetBounds(0, 0, float(Width), 100);
-    Control.SetStyle(Style);
-    TImageCanvas image(Width, 100);
-    Control.SetTempCanvas(image.Canvas.get());
-    TRVLoadFormat loaded = rvlfOther;
-    ASSERT_TRUE(LoadBytes(Control, bytes, loaded)) << Name;
-    EXPECT_EQ(loaded, Name.ends_with(".rtf") ? rvlfRTF : rvlfDocX) << Name;
-    Control.Format();
-    Control.SetTempCanvas(nullptr);
-    ASSERT_GT(Control.ItemCount(), 0) << Name;
-
-    TRVTestGraphicInterface* gi = Recorder(Style);
-    ASSERT_NE(gi, nullptr);
-    gi->ClearLog();
-    PaintArea(Control, image.Canvas.get());
-    const std::string top = gi->LogText();
-    EXPECT_NE(top.find("TextOut"), std::string::npos) << Name << ": nothing written on the first screen";
-    ASSERT_GT(Control.VScrollMax(), 0) << Name << ": the document is no taller than the window";
-    for (float y : {Control.VScrollMax() / 2, Control.VScrollMax()}) {
-        Control.ScrollToPosition(y, false);
-        EXPECT_NEAR(Control.VScrollPos(), y, 1) << Name;
-        gi->ClearLog();
-        PaintArea(Control, image.Canvas.get());
-        EXPECT_NE(gi->LogText(), top) << Name << ": the scrolled screen paints as the first one";
-    }
-    Control.ScrollToPosition(0, false);
-    EXPECT_EQ(Control.VScrollPos(), 0) << Name;
+void HandOpenPaintScroll(const std::string& Name, TRVStyle* Style, TCustomRodoVuda& Control, int Width = 640) {
+    OpenPaintScroll(Name, FileOrFolderBytes(DataPath("handmade/" + Name)), Style, Control, Width, 100, true);
 }
 
 struct THandmade {

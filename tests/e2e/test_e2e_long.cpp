@@ -46,15 +46,8 @@ TEST_P(E2ELong, OpensAndKeepsTextAndTables) {
 
     auto style = RecordingStyle();
     TRodoVudaEdit editor;
-    editor.SetBounds(0, 0, 640, 300);
-    editor.SetStyle(style.get());
     TImageCanvas image(640, 300);
-    editor.SetTempCanvas(image.Canvas.get());
-    TRVLoadFormat loaded = rvlfOther;
-    ASSERT_TRUE(LoadBytes(editor, bytes, loaded)) << file;
-    EXPECT_EQ(loaded, file.find(".rtf") != std::string::npos ? rvlfRTF : rvlfDocX) << file;
-    editor.Format();
-    editor.SetTempCanvas(nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenAndFormat(file, bytes, style.get(), editor, image.Canvas.get(), 640, 300));
     // Some hundred pages of 300 pixels' screens.
     EXPECT_GT(editor.DocumentHeight(), 300 * 300) << file;
 
