@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -1230,15 +1231,21 @@ std::atomic<unsigned> ShapingThreadCount{1};
 // itself when it comes to it first).
 class TAheadBatch {
 public:
-    TAheadBatch(std::vector<TShapeRequest> Requests, TShapeCache& Cache, unsigned Workers)
-        : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)) {
+    // AwaitRetries: a pass asks for texts meanwhile, and hands the texts refused for a face back
+    // to the workers, who wait for them (else the workers end when the texts run out).
+    TAheadBatch(std::vector<TShapeRequest> Requests, TShapeCache& Cache, unsigned Workers, bool AwaitRetries)
+        : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)), FAwaitRetries(AwaitRetries) {
         // The texts the cache lacks, once each, with their fonts made ready for shaping here.
         // A text found in the cache costs one look-up.
         FJobs = std::make_unique<TJob[]>(FRequests.size());
+        const TResolvedFont* last = nullptr;  // made ready (requests come in runs of one font)
         for (const TShapeRequest& r : FRequests) {
             if (r.Text.empty()) continue;
             const TResolvedFont& font = r.Font.Resolved();
-            if (!PrepareHarfBuzzFont(font)) continue;
+            if (&font != last) {
+                if (!PrepareHarfBuzzFont(font)) continue;
+                last = &font;
+            }
             const TShapeKeyView key{font.Id, r.RightToLeft, r.Text};
             if (Cache.Find(key) || !FIndex.emplace(key, FCount).second) continue;
             TJob& j = FJobs[FCount++];
@@ -1261,6 +1268,7 @@ public:
             FRetryCount.store(0);
             FStopped = true;
         }
+        FWake.notify_all();
         WaitForWorkers();
     }
 
@@ -1269,8 +1277,12 @@ public:
         if (FRefusedCount.load(std::memory_order_acquire)) AskForFaces();
         const auto it = FIndex.find(TShapeKeyView{Font.Id, RightToLeft, Text});
         if (it == FIndex.end()) return {};
-        // Where the pass is: workers stay ahead of it.
-        if (it->second > FPassAt.load(std::memory_order_relaxed)) FPassAt.store(it->second, std::memory_order_relaxed);
+        // Where the pass is: workers stay ahead of it. The pass asks for the texts in order,
+        // but also for a short piece of a line that happens to be the text of a later item: a
+        // text far ahead does not move the pass there (the workers would leave everything up to
+        // it to the pass).
+        const std::size_t at = FPassAt.load(std::memory_order_relaxed);
+        if (it->second > at && it->second <= at + PassStep) FPassAt.store(it->second, std::memory_order_relaxed);
         TJob& j = FJobs[it->second];
         for (;;) {
             int state = j.State.load(std::memory_order_acquire);
@@ -1300,6 +1312,7 @@ public:
             std::lock_guard lock(FLock);
             refused.swap(FRefused);
             FRefusedCount.store(0, std::memory_order_relaxed);
+            ++FAsking;
         }
         for (std::size_t k : refused) {
             TJob& j = FJobs[k];
@@ -1313,7 +1326,11 @@ public:
             if (FJobs[k].State.compare_exchange_strong(state, jsPending, std::memory_order_acq_rel))
                 FRetry.push_back(k);
         }
+        // Taken from the back: the text the pass comes to first is there.
+        std::sort(FRetry.begin(), FRetry.end(), std::greater<>());
         FRetryCount.store(FRetry.size(), std::memory_order_release);
+        --FAsking;
+        FWake.notify_all();
     }
 
     // Shapes everything: the texts of a batch that no pass takes from (the UI thread asks for
@@ -1343,7 +1360,34 @@ private:
     // Enough workers for Texts texts (at least 16 each).
     void StartWorkers(std::size_t Texts) {
         const unsigned count = unsigned(std::min<std::size_t>(FWorkers, (Texts + 15) / 16));
+        {
+            std::lock_guard lock(FLock);
+            FBusy += count;
+        }
         for (unsigned t = 0; t < count; ++t) FThreads.emplace_back([this] { Work(); });
+    }
+
+    // A worker whose texts in order ran out: the next text handed back (true), after waiting
+    // while texts refused for a face may still come back; false when none can.
+    bool AwaitRetry(std::size_t& K) {
+        std::unique_lock lock(FLock);
+        --FBusy;
+        for (;;) {
+            if (!FRetry.empty()) {
+                K = FRetry.back();
+                FRetry.pop_back();
+                FRetryCount.store(FRetry.size(), std::memory_order_release);
+                ++FBusy;
+                return true;
+            }
+            // Nothing refused waits for the UI thread, it holds none, and no other worker may
+            // still refuse one: none can come back.
+            if (!FAwaitRetries || FStopped || (FRefused.empty() && FAsking == 0 && FBusy == 0)) {
+                FWake.notify_all();
+                return false;
+            }
+            FWake.wait(lock);
+        }
     }
     void WaitForWorkers() {
         for (std::thread& t : FThreads) t.join();
@@ -1364,12 +1408,12 @@ private:
             }
             if (k == FCount) {
                 k = FNext.fetch_add(1, std::memory_order_relaxed);
-                if (k >= FCount) return;
+                if (k >= FCount && !AwaitRetry(k)) return;
                 // Texts the pass is about to ask for are left to it (it would otherwise wait
                 // for a worker that the machine may not be running): the workers go on a few
                 // texts further.
                 const std::size_t pass = FPassAt.load(std::memory_order_relaxed);
-                if (pass && k <= pass + PassLead) {
+                if (k < FCount && pass && k <= pass + PassLead) {
                     std::size_t next = k + 1;
                     FNext.compare_exchange_strong(next, pass + PassLead + 1, std::memory_order_relaxed);
                     continue;
@@ -1405,9 +1449,14 @@ private:
     std::atomic<std::size_t> FNext{0};
     std::atomic<std::size_t> FPassAt{0};  // the last text the pass asked for
     static constexpr std::size_t PassLead = 4;
+    static constexpr std::size_t PassStep = 64;  // the farthest step the pass is taken to make
     std::mutex FLock;
     std::vector<std::size_t> FRefused, FRetry;  // under FLock
     bool FStopped = false;                       // under FLock
+    bool FAwaitRetries;
+    int FBusy = 0;                               // workers not waiting, under FLock
+    int FAsking = 0;                             // AskForFaces holding refused texts, under FLock
+    std::condition_variable FWake;               // a text handed back, or none can come
     std::atomic<std::size_t> FRefusedCount{0}, FRetryCount{0};
     std::vector<std::thread> FThreads;
 };
@@ -1440,7 +1489,7 @@ void StartShapingAhead(std::vector<TShapeRequest> Requests) {
     const unsigned threads = ShapingThreads();
     if (threads <= 1) return;
     // The UI thread formats meanwhile: one worker fewer than the threads.
-    s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1);
+    s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1, true);
 }
 
 void EndShapingAhead() {
@@ -1463,7 +1512,7 @@ void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
     const unsigned threads = ShapingThreads();
     if (threads <= 1) return;
     // Nobody formats meanwhile: the UI thread waits, and asks for faces between rounds.
-    s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads);
+    s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads, false);
     s.Ahead->RunToEnd();
     EndShapingAhead();
 }
