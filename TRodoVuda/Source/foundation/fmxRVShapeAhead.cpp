@@ -22,15 +22,22 @@ bool IsCourier(const String& Family) {
 TRVShapeAhead::TRVShapeAhead(TRVGraphicInterface* GI)
     : FGI(dynamic_cast<TRVFMXGraphicInterface*>(GI)), FActive(FGI != nullptr && fmx::ShapingThreads() > 1) {}
 
-void TRVShapeAhead::Add(TRVFMXCanvas* RVCanvas, const TRVUnicodeString& Text) {
-    if (!FActive || !RVCanvas || Text.empty()) return;
+Integer TRVShapeAhead::AddFont(TRVFMXCanvas* RVCanvas) {
+    if (!FActive || !RVCanvas) return -1;
     const fmx::TFont* canvasFont = FGI->GetFont(RVCanvas);
-    if (!canvasFont) return;
-    fmx::TFont font = *canvasFont;
-    if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
-    const bool rtl = RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading);
+    if (!canvasFont) return -1;
+    TFontEntry e{*canvasFont, RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading)};
+    if (IsCourier(e.Font.Family())) e.Font.SetFamily(u"Courier New");
+    e.Font.Resolved();  // once: the requests' copies share it
+    FFonts.push_back(std::move(e));
+    return Integer(FFonts.size()) - 1;
+}
+
+void TRVShapeAhead::Add(Integer Font, TRVUnicodeString Text) {
+    if (!FActive || Font < 0 || std::size_t(Font) >= FFonts.size() || Text.empty()) return;
+    const TFontEntry& e = FFonts[std::size_t(Font)];
     // Its words are added by the platform, for a text it has not measured yet.
-    FRequests.push_back({font, Text, rtl});
+    FRequests.push_back({e.Font, std::move(Text), e.RightToLeft});
 }
 
 void TRVShapeAhead::Run() {

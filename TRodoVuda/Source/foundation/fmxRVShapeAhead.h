@@ -18,9 +18,11 @@ public:
     // Active only over the framework back end (other back ends measure without shaping).
     explicit TRVShapeAhead(TRVGraphicInterface* GI);
     bool Active() const { return FActive; }
-    // The text in RVCanvas's current font and reading direction, as the back end will shape
-    // it (the platform adds its words).
-    void Add(TRVFMXCanvas* RVCanvas, const TRVUnicodeString& Text);
+    // RVCanvas's current font and reading direction, as the back end will shape in them, kept
+    // for the texts added in them (-1: nothing is shaped ahead).
+    Integer AddFont(TRVFMXCanvas* RVCanvas);
+    // A text in a font AddFont kept (the platform adds its words).
+    void Add(Integer Font, TRVUnicodeString Text);
     // Starts shaping what was added on the worker pool and forgets it; the formatting pass
     // that follows takes the texts from the workers as it asks for them.
     void Run();
@@ -36,4 +38,9 @@ private:
     bool FActive = false;
     bool FRunning = false;
     std::vector<fmx::TShapeRequest> FRequests;
+    struct TFontEntry {
+        fmx::TFont Font;
+        bool RightToLeft = false;
+    };
+    std::vector<TFontEntry> FFonts;
 };

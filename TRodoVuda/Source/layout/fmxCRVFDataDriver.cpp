@@ -169,28 +169,51 @@ void FormatItems(TCustomRVFormattedData& D, Integer First, Integer Last, TRVForm
 
 // Before a pass over the whole document: the display text of every shown text item is shaped
 // ahead (on the platform's worker threads, while the pass runs), in the font and reading
-// direction its style selects, so that line fitting finds the texts measured. The font cache
-// is left with no style selected, so the pass selects its first style afresh.
+// direction its style selects, so that line fitting finds the texts measured. Each style is
+// selected once for each paragraph direction it meets (the pass selects them again). The font
+// cache is left with no style selected, so the pass selects its first style afresh.
 void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer First, Integer Last,
     TRVFormattingState& St) {
     TRVFontInfoCache* cache = St.FontCache;
     if (!cache || !ahead.Active() || First > Last) return;
     TFontInfos* styles = D.GetRVStyle()->TextStyles();
+    const bool special = D.AreSpecialCharactersShown();
+    // The fonts kept for the styles met, by style and paragraph direction.
+    struct TSelected {
+        Integer Style;
+        TRVBiDiMode BiDi;
+        Integer Font;
+        bool IsSymbolFont;
+        bool AllCaps;
+    };
+    std::vector<TSelected> selected;
+    Integer para = -1;  // the displayed paragraph of the last shown item, as the pass finds it
     for (Integer i = First; i <= Last; ++i) {
+        if (D.IsItemSkippedAsHidden(i)) continue;
+        para = para < 0 ? D.GetNonHiddenParaNo(i) : D.GetNonHiddenParaNoEx(i, para);
         TCustomRVItemInfo* item = D.GetItem(i);
-        if (item->StyleNo < 0 || D.IsItemSkippedAsHidden(i)) continue;
+        if (item->StyleNo < 0) continue;
         const Integer style = D.GetActualStyle(item);
         if (style < 0 || style >= styles->Count()) continue;
-        const Integer para = D.GetNonHiddenParaNo(i);
-        cache->CurParaBiDiMode = para >= 0 ? D.GetParaBiDiMode(para) : D.GetBiDiMode();
-        TRVFontInfoCacheItem* entry = cache->Items(style);
-        cache->LastTextStyle = style;
-        if (!entry || !entry->Canvas) continue;
-        const TRVUnicodeString text = D.GetItemTextW(i);
-        TRVUnicodeString display = RVPrepareDisplayText(text, styles->GetItem(style)->StyleEx().Contains(rvfsAllCaps),
-            false, D.AreSpecialCharactersShown(), false, entry->IsSymbolFont);
+        const TRVBiDiMode bidi = para >= 0 ? D.GetParaBiDiMode(para) : D.GetBiDiMode();
+        auto it = std::find_if(selected.begin(), selected.end(),
+            [&](const TSelected& s) { return s.Style == style && s.BiDi == bidi; });
+        if (it == selected.end()) {
+            cache->CurParaBiDiMode = bidi;
+            TRVFontInfoCacheItem* entry = cache->Items(style);
+            cache->LastTextStyle = style;
+            TSelected s{style, bidi, -1, false, styles->GetItem(style)->StyleEx().Contains(rvfsAllCaps)};
+            if (entry && entry->Canvas) {
+                s.Font = ahead.AddFont(entry->Canvas);
+                s.IsSymbolFont = entry->IsSymbolFont;
+            }
+            it = selected.insert(selected.end(), s);
+        }
+        if (it->Font < 0) continue;
+        const TRVUnicodeString& text = D.GetItemTextW(i);
+        TRVUnicodeString display = RVPrepareDisplayText(text, it->AllCaps, false, special, false, it->IsSymbolFont);
         if (display.size() != text.size()) display = text;
-        ahead.Add(entry->Canvas, display);
+        ahead.Add(it->Font, std::move(display));
     }
     cache->LastTextStyle = -1;
     ahead.Run();
