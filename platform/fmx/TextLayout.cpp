@@ -1236,8 +1236,8 @@ public:
     TAheadBatch(std::vector<TShapeRequest> Requests, TShapeCache& Cache, unsigned Workers, bool AwaitRetries)
         : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)), FAwaitRetries(AwaitRetries) {
         // The texts the cache lacks, once each, with their fonts made ready for shaping here.
-        // A text found in the cache costs one look-up.
-        FJobs = std::make_unique<TJob[]>(FRequests.size());
+        // A text found in the cache costs one look-up (and a batch whose texts are all there
+        // no jobs at all).
         const TResolvedFont* last = nullptr;  // made ready (requests come in runs of one font)
         for (const TShapeRequest& r : FRequests) {
             if (r.Text.empty()) continue;
@@ -1248,6 +1248,7 @@ public:
             }
             const TShapeKeyView key{font.Id, r.RightToLeft, r.Text};
             if (Cache.Find(key) || !FIndex.emplace(key, FCount).second) continue;
+            if (!FJobs) FJobs = std::make_unique<TJob[]>(FRequests.size());
             TJob& j = FJobs[FCount++];
             j.Font = &font;
             j.Text = r.Text;
