@@ -237,7 +237,9 @@ class TFMXTextPieceWidths : public TRVTextPieceWidths {
 public:
     TFMXTextPieceWidths(TRVFMXGraphicInterface* AGI, TRVFMXCanvas* ACanvas, String AText, bool ABiDi,
                         bool AIgnoreSpecialChars)
-        : FGI(AGI), FCanvas(ACanvas), FText(std::move(AText)), FBiDi(ABiDi), FIgnoreSpecialChars(AIgnoreSpecialChars) {}
+        : FGI(AGI), FCanvas(ACanvas), FText(std::move(AText)), FBiDi(ABiDi), FIgnoreSpecialChars(AIgnoreSpecialChars),
+          // Only soft hyphens adjust a width: a text without them needs no look at its pieces.
+          FAdjusts(!AIgnoreSpecialChars && FText.find(u'\u00AD') != String::npos) {}
 
     TRVCoord Width(Integer From, Integer Length) override {
         const Integer n = Integer(FText.size());
@@ -252,7 +254,7 @@ public:
             w = TRVCoord(FWhole.AdvanceBefore(From + Length) - FWhole.AdvanceBefore(From));
         else if (!FComposable || !Composed(From, From + Length, w))
             return Direct(From, Length);
-        if (!FIgnoreSpecialChars) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
+        if (FAdjusts) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
         return w;
     }
 
@@ -270,7 +272,7 @@ public:
             const Integer e = From + Length;
             const int open = int(From > 0 && !FWhole.IsCleanCut(From)) + int(e < n);
             double w = FWhole.AdvanceBefore(e) - FWhole.AdvanceBefore(From);
-            if (!FIgnoreSpecialChars) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
+            if (FAdjusts) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
             if (std::fabs(w - double(Near)) > open * 2.0 * FWhole.Height() + 1) return TRVCoord(w);
         }
         return Width(From, Length);
@@ -282,6 +284,7 @@ private:
     String FText;
     bool FBiDi;
     bool FIgnoreSpecialChars;
+    bool FAdjusts;  // GetTextWidthAdjustingDeltaEx may change a width
     bool FShaped = false;
     bool FComposable = false;
     fmx::TShapedText FWhole;
