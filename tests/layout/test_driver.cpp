@@ -376,6 +376,31 @@ TEST_F(DriverTest, HiddenItemsLoseTheirDrawItems) {
     EXPECT_EQ(Dump(), "L0 [0] item 0 1+2 (0,0 20x16) para\n");
 }
 
+// Whether text can be hidden is decided for each pass: a style hidden after a pass hides its
+// items at the next one, and shown again they come back.
+TEST_F(DriverTest, AStyleHiddenBetweenPassesHidesItsItemsAtTheNext) {
+    const Integer st = Doc->AddTextStyle({});
+    Doc->AddText(u"aa");
+    Doc->AddText(u"bb", st, TRVTestStart::Same);
+    const std::string shown =
+        "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+        "   [1] item 1 1+2 (20,0 20x16)\n";
+    TFontInfo* style = Doc->GetRVStyle()->TextStyles()->GetItem(st);
+    const struct {
+        TRVTextOptions Options;
+        std::string Dump;
+    } passes[] = {
+        {{}, shown},
+        {{rvteoHidden}, "L0 [0] item 0 1+2 (0,0 20x16) para\n"},
+        {{}, shown},
+    };
+    for (const auto& pass : passes) {
+        style->SetOptions(pass.Options);
+        Doc->Format(false, false, nullptr);
+        EXPECT_EQ(Dump(), pass.Dump);
+    }
+}
+
 // Vertical text (a document turned by 90 degrees) is laid out across the visible height, and
 // its area is as wide as the document is high and as high as the view.
 TEST_F(DriverTest, VerticalTextUsesTheHeightAsItsWidth) {

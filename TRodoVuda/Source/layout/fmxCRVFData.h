@@ -204,6 +204,19 @@ public:
     bool ThisLevelOnly = false;
     TRVCoord LeftMargin = 0, RightMargin = 0;
     float PixelsPerInch = 96;
+    // The widths of pieces of the next shown item's display text, made when the item before it
+    // was fitted with the run that continues into it: that item's formatting measures with them
+    // when it finds its style, direction, canvas and text the same.
+    struct TNextPieces {
+        Integer ItemNo = -1;
+        Integer TextStyleNo = -1;
+        TRVBiDiMode BiDiMode = rvbdUnspecified;
+        bool IgnoreSpecialChars = false;
+        TRVFMXCanvas* Canvas = nullptr;
+        TRVUnicodeString Display;
+        std::unique_ptr<TRVTextPieceWidths> Pieces;
+    };
+    TNextPieces NextPieces;
 
     // The floating boxes crossing the current line, and the boxes placed in the current
     // paragraph that clearing ignores; each is created on first use and owned here.
@@ -1356,6 +1369,10 @@ private:
     void ExpandToNonHidden(Integer& StartItemNo, Integer& EndItemNo, bool Para);
     // While CalculateDocWidthNeeded runs: text in wrapping paragraphs needs no width of its own.
     bool FMinWidthTextCut = false;
+    // While a formatting pass runs: no text item is hidden (no text style hides its text and no
+    // style template chooses a style), so the hidden test of a text item has nothing to look up.
+    bool FNoHiddenText = false;
+    bool CanTextBeHidden();
 };
 
 // Shows the drop caret of Doc's control when Doc holds it (or, unless InOwner, wherever it is):

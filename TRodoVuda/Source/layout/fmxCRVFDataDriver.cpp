@@ -211,9 +211,17 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
         }
         if (it->Font < 0) continue;
         const TRVUnicodeString& text = D.GetItemTextW(i);
-        TRVUnicodeString display = RVPrepareDisplayText(text, it->AllCaps, false, special, false, it->IsSymbolFont);
-        if (display.size() != text.size()) display = text;
-        ahead.Add(it->Font, std::move(display));
+        // The display text differs only in capitals, a shown soft hyphen or a non-breaking
+        // hyphen (drawn as a hyphen); otherwise it is the text.
+        bool hyphens = false;
+        for (const Char c : text) hyphens |= (c == 0x00AD) | (c == 0x2011);
+        if (!it->IsSymbolFont && (it->AllCaps || hyphens)) {
+            TRVUnicodeString display = RVPrepareDisplayText(text, it->AllCaps, false, special, false, false);
+            if (display.size() != text.size()) display = text;
+            ahead.Add(it->Font, std::move(display));
+        } else {
+            ahead.Add(it->Font, text);
+        }
     }
     cache->LastTextStyle = -1;
     ahead.Run();
@@ -383,6 +391,14 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                 SetDocumentAreaSize(1, 2 * GetHeight(), true, false);
 
             TPassTransform transform(*this, rvCanvas, AbsRotation ? rvtrbAbsRoot : rvtrbRoot);
+            // The style sheet does not change while the pass runs: whether text can be hidden
+            // is decided once (the many hidden tests of the pass then skip text items at once).
+            struct TNoHiddenTextScope {
+                bool& Flag;
+                bool Saved;
+                ~TNoHiddenTextScope() { Flag = Saved; }
+            } noHiddenText{FNoHiddenText, FNoHiddenText};
+            FNoHiddenText = !CanTextBeHidden();
             const TRVCoord oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
             TRVScreenAndDevice SaD;
             InitScreenAndDevice(rvCanvas, SaD);

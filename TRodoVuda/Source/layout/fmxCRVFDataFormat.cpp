@@ -131,6 +131,12 @@ private:
     void Reselect() {
         if (S.TextStyleNo != StyleNo) D.SelectTextStyle(S, SaD, ItemBiDi(ItemNo), StyleNo);
     }
+    // Whether the next shown item starts a line, asked of the document once for the item.
+    int NextFromNewLine = -1;
+    bool NextItemFromNewLine() {
+        if (NextFromNewLine < 0) NextFromNewLine = D.IsNextItemFromNewLine(ItemNo) ? 1 : 0;
+        return NextFromNewLine != 0;
+    }
     bool IsSoftHyphenAt(Integer I) const {
         return !S.IgnoreSpecialChars && I >= 0 && I < static_cast<Integer>(Display.size()) && Display[I] == SoftHyphen;
     }
@@ -171,6 +177,13 @@ private:
 };
 
 TRVTextPieceWidths& TItemFormatter::PieceWidths() {
+    TRVFormattingState::TNextPieces& next = S.NextPieces;
+    if (!Pieces && next.Pieces && next.ItemNo == ItemNo && next.Canvas == S.Canvas &&
+        next.TextStyleNo == S.TextStyleNo && next.BiDiMode == S.BiDiMode &&
+        next.IgnoreSpecialChars == S.IgnoreSpecialChars && next.Display == Display) {
+        Pieces = std::move(next.Pieces);
+        PiecesCanvas = S.Canvas;
+    }
     if (!Pieces || PiecesCanvas != S.Canvas) {
         Pieces = GI->MeasureTextPieces(S.Canvas, Display.data(), static_cast<Integer>(Display.size()), BiDi(),
             S.IgnoreSpecialChars);
@@ -233,7 +246,7 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
     // Only its side of A counts (and, far from A, roughly how far it is), so a width far from A
     // may be estimated. A soft hyphen that ends the item shows when the item after it on the same
     // line wraps: it counts too, as for the measured fit above.
-    const bool endCanBreak = !D.IsNextItemFromNewLine(ItemNo);
+    const bool endCanBreak = !NextItemFromNewLine();
     auto probe = [&](Integer C) {
         const bool hyphenated = (C < remaining || endCanBreak) && IsSoftHyphenAt(Pos + C - 1);
         TRVCoord w = MeasureRawNear(C, hyphenated ? A - hyphen : A);
@@ -303,8 +316,10 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
     Integer chars = S.LineCharCount + PieceLength;
     bool result = true;
     const TRVCoord itemsWidth = D.TextWidth;
+    bool nextShown = true;  // i is the next shown item
     for (Integer i = ItemNo + 1; i <= endItem && result; ++i) {
         if (D.IsItemSkippedAsHidden(i)) continue;
+        const bool isNext = std::exchange(nextShown, false);
         TCustomRVItemInfo* next = D.GetItem(i);
         if (!IsText(next)) {
             ++chars;
@@ -335,12 +350,16 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                 // The head of the next item measured as a piece of its whole display text, which
                 // its own formatting shapes anyway: where the head ends between two words it is
                 // read from that text's shaped form instead of being shaped on its own.
-                const TRVUnicodeString disp = RVPrepareDisplayText(t, fi->StyleEx().Contains(rvfsAllCaps), false,
+                TRVUnicodeString disp = RVPrepareDisplayText(t, fi->StyleEx().Contains(rvfsAllCaps), false,
                     D.AreSpecialCharactersShown(), false, S.IgnoreSpecialChars);
                 TRVCoord w;
                 if (disp.size() == t.size()) {
-                    w = GI->MeasureTextPieces(S.Canvas, disp.data(), static_cast<Integer>(disp.size()), BiDi(),
-                        S.IgnoreSpecialChars)->Width(0, len);
+                    std::unique_ptr<TRVTextPieceWidths> pieces = GI->MeasureTextPieces(S.Canvas, disp.data(),
+                        static_cast<Integer>(disp.size()), BiDi(), S.IgnoreSpecialChars);
+                    w = pieces->Width(0, len);
+                    // The whole text is shaped now: the item's own formatting measures with it.
+                    if (isNext)
+                        S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp), std::move(pieces)};
                 } else {
                     const TRVUnicodeString head = RVPrepareDisplayText(t.substr(0, len),
                         fi->StyleEx().Contains(rvfsAllCaps), false, D.AreSpecialCharactersShown(), false,
@@ -507,7 +526,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                 const Integer F = fit;
                 const Char* T = Display.data() + Pos;
                 const bool atEnd = F == remaining - 1;
-                const bool nextNewLine = D.IsNextItemFromNewLine(ItemNo);
+                const bool nextNewLine = NextItemFromNewLine();
                 const bool skipAtPos = retry || (atEnd && nextNewLine);
                 if (trim && !retry && atEnd && nextNewLine && T[F] == SpaceChar) {
                     // Only the item's last character, a space, does not fit and the line ends

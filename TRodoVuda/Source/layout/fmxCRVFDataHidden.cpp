@@ -11,8 +11,20 @@
 
 bool TCustomRVFormattedData::ShowsHiddenText() { return GetOptions().Contains(rvoShowHiddenText); }
 
+bool TCustomRVFormattedData::CanTextBeHidden() {
+    TRVDataRootProperties* props = GetRootProperties();
+    if (props && props->UseStyleTemplates) return true;
+    TRVStyle* style = GetRVStyle();
+    if (!style) return false;
+    TFontInfos* styles = style->TextStyles();
+    for (Integer i = 0; i < styles->Count(); ++i)
+        if (styles->GetItem(i)->Options().Contains(rvteoHidden)) return true;
+    return false;
+}
+
 bool TCustomRVFormattedData::IsItemHiddenRaw(TCustomRVItemInfo* Item) {
     if (Item->StyleNo >= 0) {
+        if (FNoHiddenText) return false;
         TFontInfo* t = TextStyleOf(GetActualStyle(Item));
         return t && t->Options().Contains(rvteoHidden);
     }
