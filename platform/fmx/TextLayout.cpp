@@ -1409,15 +1409,19 @@ private:
             }
             if (k == FCount) {
                 k = FNext.fetch_add(1, std::memory_order_relaxed);
-                if (k >= FCount && !AwaitRetry(k)) return;
-                // Texts the pass is about to ask for are left to it (it would otherwise wait
-                // for a worker that the machine may not be running): the workers go on a few
-                // texts further.
-                const std::size_t pass = FPassAt.load(std::memory_order_relaxed);
-                if (k < FCount && pass && k <= pass + PassLead) {
-                    std::size_t next = k + 1;
-                    FNext.compare_exchange_strong(next, pass + PassLead + 1, std::memory_order_relaxed);
-                    continue;
+                if (k >= FCount) {
+                    // The texts in order ran out: the next text handed back, when one comes.
+                    if (!AwaitRetry(k)) return;
+                } else {
+                    // Texts the pass is about to ask for are left to it (it would otherwise
+                    // wait for a worker that the machine may not be running): the workers go
+                    // on a few texts further.
+                    const std::size_t pass = FPassAt.load(std::memory_order_relaxed);
+                    if (pass && k <= pass + PassLead) {
+                        std::size_t next = k + 1;
+                        FNext.compare_exchange_strong(next, pass + PassLead + 1, std::memory_order_relaxed);
+                        continue;
+                    }
                 }
             }
             TJob& j = FJobs[k];
