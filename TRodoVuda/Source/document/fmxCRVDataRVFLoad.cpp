@@ -406,9 +406,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
         FPos = 0;
         // Progress of long reads (not of sub-documents), only when the percentage changes.
-        TRVDataRootEvents* events = FData->GetRootEvents();
-        progress = events && events->IsOnProgressAssigned() && FBuf.size() > 1000000 &&
-                   !FData->State.Contains(rvstLoadingAsSubDoc);
+        TRVDataRootEvents* events = nullptr;
+        if (FBuf.size() > 1000000 && !FData->State.Contains(rvstLoadingAsSubDoc)) events = FData->GetRootEvents();
+        progress = events && events->IsOnProgressAssigned();
         Byte percent = 0;
         if (progress) events->DoProgress(rvloRVFRead, rvpstgStarting, 0);
         ok = true;
