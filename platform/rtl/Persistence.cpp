@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <typeinfo>
 
 #include "rtl/ColorNames.h"
 #include "rtl/Threads.h"
@@ -100,7 +101,7 @@ bool SameName(std::u16string_view Name, std::string_view Bytes) {
             const unsigned b = static_cast<unsigned char>(Bytes[i]);
             const unsigned c = Name[i];
             if (b >= 0x80 || c >= 0x80) break;
-            if (AsciiUpper(b) != AsciiUpper(c)) return false;
+            if (b != c && AsciiUpper(b) != AsciiUpper(c)) return false;
         }
         if (i == Bytes.size()) return true;
     } else if (IsAscii(Bytes) || IsAscii(Name)) {
@@ -241,11 +242,13 @@ const TPropInfo* FindPropInfo(const TPropList& Props, const String& Name) {
 
 // Open addressing over the names' hashes: a slot holds a property's position + 1 (0: empty).
 // Only lists whose names are all ASCII are indexed; the first of equal names wins, as in a search
-// from the start.
+// from the start. Each name is also held as its bytes, with which a name as written (the usual
+// case) compares equal without folding case.
 struct TPropList::TNameIndex {
     std::size_t Count = 0;
     bool Usable = false;
     std::vector<uint32_t> Slots;
+    std::vector<std::string> Bytes;  // per property
 };
 
 TPropList& TPropList::operator=(const TPropList& Other) {
@@ -276,6 +279,8 @@ const TPropList::TNameIndex* TPropList::Index() const {
         std::size_t capacity = 4;
         while (capacity < size() * 2) capacity *= 2;
         index->Slots.assign(capacity, 0);
+        index->Bytes.reserve(size());
+        for (const TPropInfo& p : *this) index->Bytes.emplace_back(p.Name.begin(), p.Name.end());
         for (std::size_t k = 0; k < size(); ++k) {
             const String& name = (*this)[k].Name;
             for (std::size_t i = NameHash(name.data(), name.size()) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
@@ -295,14 +300,27 @@ const TPropList::TNameIndex* TPropList::Index() const {
 
 const TPropInfo* TPropList::Find(std::string_view Name) const {
     const TNameIndex* index = Index();
-    if (index->Usable && index->Count == size() && IsAscii(Name)) {
-        const std::size_t mask = index->Slots.size() - 1;
-        for (std::size_t i = NameHash(Name.data(), Name.size()) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = index->Slots[i];
-            if (slot == 0) return nullptr;
-            const TPropInfo& p = (*this)[slot - 1];
-            // Both sides are ASCII here: names of another length differ.
-            if (p.Name.size() == Name.size() && SameName(p.Name, Name)) return &p;
+    if (index->Usable && index->Count == size()) {
+        // The hash and whether the bytes are ASCII in one pass.
+        uint32_t h = 2166136261u;
+        unsigned high = 0;
+        for (const char ch : Name) {
+            const unsigned b = static_cast<unsigned char>(ch);
+            high |= b;
+            h ^= AsciiUpper(b);
+            h *= 16777619u;
+        }
+        if (high < 0x80) {
+            const std::size_t mask = index->Slots.size() - 1;
+            for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+                const uint32_t slot = index->Slots[i];
+                if (slot == 0) return nullptr;
+                // Both sides are ASCII here: names of another length differ.
+                const std::string& bytes = index->Bytes[slot - 1];
+                if (bytes.size() != Name.size()) continue;
+                const TPropInfo& p = (*this)[slot - 1];
+                if (std::memcmp(bytes.data(), Name.data(), Name.size()) == 0 || SameName(p.Name, Name)) return &p;
+            }
         }
     }
     for (const TPropInfo& p : *this)
@@ -372,10 +390,32 @@ TCollection::~TCollection() {
     }
 }
 
+namespace {
+
+// The dynamic type of the last object that Add took as an item, and where its item part lies:
+// the items of a collection are of one type, found again without a run-time cast.
+struct TItemPart {
+    const std::type_info* Type = nullptr;
+    std::ptrdiff_t Offset = 0;
+};
+thread_local TItemPart lastItemPart;
+
+TCollectionItem* ItemPartOf(TPersistent* Obj) {
+    if (!Obj) return nullptr;
+    const std::type_info& type = typeid(*Obj);
+    if (lastItemPart.Type && *lastItemPart.Type == type)
+        return reinterpret_cast<TCollectionItem*>(reinterpret_cast<char*>(Obj) + lastItemPart.Offset);
+    auto* item = dynamic_cast<TCollectionItem*>(Obj);
+    if (item) lastItemPart = {&type, reinterpret_cast<char*>(item) - reinterpret_cast<char*>(Obj)};
+    return item;
+}
+
+}  // namespace
+
 TCollectionItem* TCollection::Add() {
     if (!FItemClass) throw EInvalidOperation(Format(msg::InvalidCollectionItem, {String(u"nil"), ClassName()}));
     std::unique_ptr<TPersistent> obj = FItemClass->Create();
-    auto* item = dynamic_cast<TCollectionItem*>(obj.get());
+    TCollectionItem* item = ItemPartOf(obj.get());
     if (!item) throw EInvalidOperation(Format(msg::InvalidCollectionItem, {FItemClass->Name, ClassName()}));
     obj.release();
     InsertItem(item);

@@ -261,6 +261,8 @@ TEST(StreamInPlace, PropertyListsFindNamesThroughTheirIndex) {
     TPropList plain{StringProperty<TInPlaceItem>(u"Size", &TInPlaceItem::Caption, nullptr),
         StringProperty<TInPlaceItem>(u"SIZE", &TInPlaceItem::Caption, nullptr)};
     EXPECT_EQ(plain.Find("size"), &plain[0]);
+    // The bytes of a later equal name find the first one too.
+    EXPECT_EQ(plain.Find("SIZE"), &plain[0]);
     // A list that grows after its first look-up still finds every name; a copy has its own index.
     plain.push_back(StringProperty<TInPlaceItem>(u"Later", &TInPlaceItem::Caption, nullptr));
     ASSERT_TRUE(plain.Find("later"));

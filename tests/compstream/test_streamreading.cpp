@@ -345,6 +345,48 @@ TEST(Collections, UpdatesAreHeldBackAndAssignCopies) {
     EXPECT_THROW(wrongClass.Add(), EInvalidOperation);
 }
 
+namespace {
+
+// A second item class whose item part does not start the object.
+class TPadding {
+public:
+    virtual ~TPadding() = default;
+    int64_t Pad[3] = {1, 2, 3};
+};
+class TOtherItem : public TPadding, public TCollectionItem {
+public:
+    String ClassName() const override { return u"TOtherItem"; }
+    Integer Value = 7;
+};
+
+}  // namespace
+
+TEST(Collections, ItemsOfSeveralClassesInTurnAreEachOfTheirClass) {
+    TCounted items;
+    TCollection others(ClassOf<TOtherItem>());
+    TCollection wrongClass(ClassOf<TPoint2>());
+    // Adds alternate between the classes; one that is no item fails between them every time.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TCollectionItem* a = items.Add();
+        EXPECT_THROW(wrongClass.Add(), EInvalidOperation);
+        TCollectionItem* b = others.Add();
+        EXPECT_THROW(wrongClass.Add(), EInvalidOperation);
+        auto* item = dynamic_cast<TItem*>(a);
+        auto* other = dynamic_cast<TOtherItem*>(b);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(item->Charset(), 1);
+        EXPECT_EQ(other->Value, 7);
+        EXPECT_EQ(other->Pad[2], 3);
+        EXPECT_EQ(b->Collection(), &others);
+        EXPECT_EQ(others.Items(round), b);
+    }
+    EXPECT_EQ(items.Count(), 3);
+    EXPECT_EQ(others.Count(), 3);
+    EXPECT_EQ(wrongClass.Count(), 0);
+}
+
 TEST(StreamReading, CollectionValuesWithIndexPrefixesAndEmptyValues) {
     THolder h;
     h.Items.Add();

@@ -829,6 +829,108 @@ TEST_F(TableRVF, DamagedAndHostileStreamsFailCleanly) {
     }
 }
 
+namespace {
+
+// The "c.Data" property of the cell (0, 0) of T's stream: name, value tag, count and bytes.
+std::string DataPropertyOf(TRVTableItemInfo* T) {
+    const std::string bytes = StreamOf(T);
+    const std::string name = "\x06" "c.Data\x0A";
+    const size_t at = bytes.find(name);
+    if (at == std::string::npos) return {};
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + at + name.size(), 4);
+    return bytes.substr(at, name.size() + 4 + n);
+}
+
+}  // namespace
+
+TEST_F(TableRVF, ACellRecordWithTwoDocumentsKeepsTheSecond) {
+    auto dataOf = [&](const char16_t* Text) {
+        TRVTableItemInfo* src = AddTable(1, 1);
+        src->Cells(0, 0)->Clear();
+        if (Text) src->Cells(0, 0)->AddNLW(Text, 0, 0);
+        src->Cells(0, 0)->SetColor(0xFF000001u);  // so that an empty cell is written too
+        return DataPropertyOf(src);
+    };
+    // An empty document: a count of 4, an inner count of 0.
+    const std::string empty = "\x06" "c.Data\x0A"s + Int32(4) + Int32(0);
+    struct Case {
+        const char* Name;
+        std::string First, Second;
+        const char* Text;  // of the cell's one item afterwards
+    } cases[] = {
+        {"text, then text", dataOf(u"first"), dataOf(u"second"), "second"},
+        {"empty, then text", empty, dataOf(u"second"), "second"},
+        {"text, then empty", dataOf(u"first"), empty, ""},
+        {"empty twice", empty, empty, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.First.empty());
+        ASSERT_FALSE(c.Second.empty());
+        const std::string cell = "\x02\x01\x02\x01\x02TD\x00"s + c.First + c.Second + "\x00\x00"s;
+        for (bool intoNewGrid : {true, false}) {
+            SCOPED_TRACE(intoNewGrid ? "new grid" : "existing table");
+            TRVTableItemInfo* t = AddTable(1, 1);
+            rtl::TBytesStream s(TableStream("", "\x02\x01\x02\x01\x01"s + cell + "\x00"s));
+            if (intoNewGrid)
+                t->LoadFromStream(&s);
+            else
+                t->LoadFromStreamEx(&s, 0, 0, false);
+            EXPECT_GRID_OK(t);
+            TRVTableCellData* back = t->Cells(0, 0);
+            ASSERT_EQ(back->ItemCount(), 1);
+            EXPECT_EQ(rtl::ToUTF8(back->GetItemTextW(0)), c.Text);
+        }
+    }
+}
+
+TEST_F(TableRVF, CellsReadIntoANewGridEqualThoseReadIntoAnExistingTable) {
+    // Cells of several kinds of content (each has a document to write): text in two
+    // paragraphs, a paragraph after an empty one, a nested table, a coloured cell with a tag.
+    TRVTableItemInfo* src = AddTable(2, 3);
+    src->Cells(0, 0)->Clear();
+    src->Cells(0, 0)->AddNLW(u"one", 0, 0);
+    src->Cells(0, 0)->AddNLW(u"two", 0, 0);
+    src->Cells(0, 1)->AddNLW(u"after an empty one", 0, 0);
+    src->Cells(0, 2)->Clear();
+    src->Cells(0, 2)->AddNLW(u"x", 0, 0);
+    src->Cells(1, 1)->Clear();
+    src->Cells(1, 1)->AddNLW(u"y", 0, 0);
+    src->Cells(1, 2)->Clear();
+    src->Cells(1, 2)->AddNLW(u"z", 0, 0);
+    TRVTableCellData* host = src->Cells(1, 0);
+    host->Clear();
+    TRVTableItemInfo* inner = RVCreateTableItem(host, 2, 2);
+    host->AddItem(u"", inner);
+    inner->Cells(1, 1)->Clear();
+    inner->Cells(1, 1)->AddNLW(u"inner", 0, 0);
+    src->Cells(1, 2)->SetColor(0x80102030u);
+    src->Cells(1, 2)->SetTag(u"t");
+    const std::string bytes = StreamOf(src);
+
+    TRVTableItemInfo* fresh = AddTable(1, 1);
+    rtl::TBytesStream s1(bytes);
+    fresh->LoadFromStream(&s1);
+    // The existing table's cells hold text of their own, which the read replaces.
+    TRVTableItemInfo* existing = AddTable(2, 3);
+    for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 3; ++c) existing->Cells(r, c)->AddNLW(u"before", 0, 0);
+    rtl::TBytesStream s2(bytes);
+    existing->LoadFromStreamEx(&s2, 0, 0, false);
+    ASSERT_EQ(fresh->RowCount(), 2);
+    ASSERT_EQ(fresh->ColCount(), 3);
+    EXPECT_GRID_OK(fresh);
+    EXPECT_GRID_OK(existing);
+    for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 3; ++c) {
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            EXPECT_EQ(DumpDocument(fresh->Cells(r, c)), DumpDocument(src->Cells(r, c)));
+            EXPECT_EQ(DumpDocument(existing->Cells(r, c)), DumpDocument(src->Cells(r, c)));
+        }
+    EXPECT_EQ(StreamOf(fresh), bytes);
+}
+
 TEST_F(TableRVF, EveryTruncationOfARecordFailsWithoutDamage) {
     TRVTableItemInfo* t = MakeRich(Doc);
     (void)t;

@@ -1061,8 +1061,9 @@ public:
     virtual bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCustomRVItemInfo*& item, bool EditFlag,
         bool& FullReformat, Integer& NewListNo);
     // Reads a sub-document block (32-bit count, then that many bytes of RVF) into this document;
-    // a failed read raises rtl::EReadError "Error in reading RVF subdocument".
-    void LoadRVFSubDocument(rtl::TStream* Stream);
+    // a failed read raises rtl::EReadError "Error in reading RVF subdocument". Without
+    // ClearFirst the document must be empty and fresh (nothing of it is cleared before).
+    void LoadRVFSubDocument(rtl::TStream* Stream, bool ClearFirst = true);
     void ApplyRVFLayoutInfo(const TRVLayoutInfo* Layout);
     // Component reader errors: the property is skipped and the warning noted.
     void DoOnStyleReaderError(rtl::TReader* Reader, const String& Message, bool& Handled);

@@ -220,7 +220,7 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, TCus
     return true;
 }
 
-void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream) {
+void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream, bool ClearFirst) {
     Integer size = Stream->ReadValue<Integer>();
     Int64 left = Stream->Size() - Stream->Position();
     if (size < 0 || size > left) throw rtl::EReadError(rvmsg::RVFSubDocError);
@@ -245,7 +245,12 @@ void TCustomRVData::LoadRVFSubDocument(rtl::TStream* Stream) {
     State.Include(rvstLoadingAsSubDoc);
     bool ok = false;
     try {
-        ok = LoadRVFFromStream(sub, color, nullptr, &layout);
+        if (ClearFirst) {
+            ok = LoadRVFFromStream(sub, color, nullptr, &layout);
+        } else {
+            Integer index = 0;
+            ok = InsertRVFFromStream(sub, index, color, nullptr, &layout, true);
+        }
     } catch (...) {
         State.Exclude(rvstLoadingAsPartOfItem);
         State.Exclude(rvstLoadingAsSubDoc);
@@ -401,9 +406,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
         FPos = 0;
         // Progress of long reads (not of sub-documents), only when the percentage changes.
-        TRVDataRootEvents* events = FData->GetRootEvents();
-        progress = events && events->IsOnProgressAssigned() && FBuf.size() > 1000000 &&
-                   !FData->State.Contains(rvstLoadingAsSubDoc);
+        TRVDataRootEvents* events = nullptr;
+        if (FBuf.size() > 1000000 && !FData->State.Contains(rvstLoadingAsSubDoc)) events = FData->GetRootEvents();
+        progress = events && events->IsOnProgressAssigned();
         Byte percent = 0;
         if (progress) events->DoProgress(rvloRVFRead, rvpstgStarting, 0);
         ok = true;

@@ -1464,6 +1464,9 @@ public:
     // While the cell list is read, new cells start without items: the read gives them theirs
     // (or the empty paragraph of a new cell when the stream has no document for them).
     bool MakingCellsToRead = false;
+    // The cell whose record is being read when the read made it and nothing has filled it yet
+    // (null otherwise): its first document is read without clearing the cell before.
+    TRVTableCellData* UntouchedCell = nullptr;
 };
 
 // The cell wrapper of a table stream: its one published object property c is the cell that

@@ -939,12 +939,21 @@ const rtl::TPropList& TRVBackgroundPropertiesSW::PublishedProperties() const {
 }
 
 void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
+    TRVTableItemInfo* table = GetTable();
     // The cell's document: a 32-bit count and that many bytes of RVF.
     Filer->DefineBinaryProperty(u"Data",
-        [this](rtl::TStream* Stream) {
+        [this, table](rtl::TStream* Stream) {
             try {
-                // Reading clears the cell too; an empty cell (made for the read) needs no
-                // clearing before.
+                // A cell that the cell list's read made and nothing has filled yet has nothing
+                // to clear; any other cell is cleared (reading clears it too; an empty one needs
+                // no clearing before).
+                TRVTableStreamSaveInfo* si = table ? table->StreamSaveInfo() : nullptr;
+                if (si && si->UntouchedCell == this && ItemCount() == 0) {
+                    si->UntouchedCell = nullptr;
+                    LoadRVFSubDocument(Stream, false);
+                    return;
+                }
+                if (si && si->UntouchedCell == this) si->UntouchedCell = nullptr;
                 if (ItemCount() > 0) Clear();
                 LoadRVFSubDocument(Stream);
             } catch (const rtl::EReadError&) {
@@ -965,7 +974,6 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
         !State.Contains(rvstDoNotSaveContent) && HasData(true));
     // The picture: the length and bytes of its file extension, then its bytes with a size; only
     // when the table's save writes pictures (always outside a table save).
-    TRVTableItemInfo* table = GetTable();
     const bool savePictures = !table || !table->StreamSaveInfo() || table->StreamSaveInfo()->SavePictures;
     Filer->DefineBinaryProperty(u"BackgroundImg",
         [this, table](rtl::TStream* Stream) {

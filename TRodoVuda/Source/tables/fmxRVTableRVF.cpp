@@ -427,7 +427,10 @@ void TRVTableItemInfo::ReadCells(rtl::TReader* Reader) {
                     FRows->MergeCells(r, c, colSpan, rowSpan, true, true, false);
                     td->FCell = cell;
                     cell->ResetProperties();
+                    // A cell of a grid made for this read is empty until its record fills it.
+                    si->UntouchedCell = joining ? nullptr : cell;
                     Reader->ReadComponent(td);
+                    si->UntouchedCell = nullptr;
                     ++td->FCellCount;
                 } catch (...) {
                     // One failing cell ends the reading; the cells read so far stay.
@@ -445,6 +448,7 @@ void TRVTableItemInfo::ReadCells(rtl::TReader* Reader) {
         read();
     } catch (...) {
         si->MakingCellsToRead = false;
+        si->UntouchedCell = nullptr;
         GiveEmptyCellsAParagraph(FRows.get());
         throw;
     }
