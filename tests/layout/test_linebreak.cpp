@@ -191,6 +191,36 @@ TEST_F(LineBreak, SoftHyphenAtTheCutAddsTheHyphen) {
         "L2 [2] item 0 5+3 (0,32 30x16)\n");
 }
 
+TEST_F(LineBreak, ASoftHyphenBeforeATrimmedSpaceCountsItsHyphen) {
+    // With trimming the space at a wrap belongs to no line, so the soft hyphen before it ends
+    // the line and shows a hyphen (10) wider than the space (2): the line must fit with it.
+    GI->SetCharWidth(u' ', 2);
+    struct Case {
+        bool Trim;
+        TRVCoord Width;
+        const char* Lines;
+    } cases[] = {
+        {true, 40,
+            "L0 [0] item 0 1+4 (0,0 40x16) para\n"
+            "L1 [1] item 0 6+3 (0,16 30x16)\n"},
+        // "abc" and the space fit in 35, "abc-" does not; the cut keeps "c" with its hyphen.
+        {true, 35,
+            "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+            "L1 [1] item 0 3+2 (0,16 20x16)\n"
+            "L2 [2] item 0 6+3 (0,32 30x16)\n"},
+        // Without trimming the space stays at the line's end and no hyphen shows.
+        {false, 35,
+            "L0 [0] item 0 1+5 (0,0 32x16) para\n"
+            "L1 [1] item 0 6+3 (0,16 30x16)\n"},
+    };
+    for (const Case& c : cases) {
+        SetTrim(c.Trim);
+        Doc->Clear();
+        Doc->AddText(u"abc\u00AD def");
+        EXPECT_EQ(Format(c.Width), c.Lines) << c.Trim << " " << c.Width;
+    }
+}
+
 // ---------------------------------------------------------------- empty items, jumps
 
 TEST_F(LineBreak, EmptyTextItemsWrapOnlyWithAnEmptyWidth) {

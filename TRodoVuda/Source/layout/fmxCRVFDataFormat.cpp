@@ -229,12 +229,24 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
         return Lo;
     };
 
+    // A soft hyphen that ends the item shows when the item after it on the same line wraps.
+    const bool endCanBreak = !NextItemFromNewLine();
+    // With trimming, the one space at a wrap belongs to no line, so a soft hyphen just before
+    // it ends the line and shows its hyphen: the first C characters are then as wide as the
+    // first C - 1 with the hyphen, if that is more than with the space.
+    const bool trim = D.GetFlags().Contains(rvflTrim);
+    auto trimmedAfterSoftHyphen = [&](Integer C) {
+        return trim && C >= 2 && (C < remaining || endCanBreak) && Display[Pos + C - 1] == SpaceChar &&
+               IsSoftHyphenAt(Pos + C - 2);
+    };
+
     const Integer estimate = static_cast<Integer>(RoundHalfEven(A / avgChar));
     if (L > 0 && GI->PreferMaxFit(BiDi(), S.UseFormatCanvas, L, estimate)) {
         Integer fit = 0;
         fmx::TSizeF size;
         GI->MaxFit(S.Canvas, start, L, A, BiDi(), S.IgnoreSpecialChars, fit, size);
         fit = std::clamp(fit, 0, L);
+        if (trimmedAfterSoftHyphen(fit) && RVCoordGreater(MeasureRaw(fit - 1) + hyphen, A)) fit -= 2;
         if (fit > 0 && IsSoftHyphenAt(Pos + fit - 1) && RVCoordGreater(size.cx + hyphen, A)) --fit;
         if (fit < remaining && IsSoftHyphenAt(Pos + fit) && fit > 0) --fit;
         return snap(fit);
@@ -244,13 +256,13 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
 
     // Width of the first C characters, with the hyphen a break after a soft hyphen would show.
     // Only its side of A counts (and, far from A, roughly how far it is), so a width far from A
-    // may be estimated. A soft hyphen that ends the item shows when the item after it on the same
-    // line wraps: it counts too, as for the measured fit above.
-    const bool endCanBreak = !NextItemFromNewLine();
+    // may be estimated. A soft hyphen that ends the item counts too, as for the measured fit
+    // above, and so does one before a trimmed space.
     auto probe = [&](Integer C) {
         const bool hyphenated = (C < remaining || endCanBreak) && IsSoftHyphenAt(Pos + C - 1);
         TRVCoord w = MeasureRawNear(C, hyphenated ? A - hyphen : A);
         if (hyphenated) w += hyphen;
+        if (trimmedAfterSoftHyphen(C)) w = std::max(w, MeasureRawNear(C - 1, A - hyphen) + hyphen);
         return w;
     };
 
