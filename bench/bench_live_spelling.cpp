@@ -164,7 +164,8 @@ std::vector<clockid_t> OtherThreadClocks() {
     if (DIR* dir = opendir("/proc/self/task")) {
         while (const dirent* e = readdir(dir)) {
             const pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
-            if (tid > 0 && tid != self) clocks.push_back(static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6));
+            if (tid > 0 && tid != self)
+                clocks.push_back(static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6));
         }
         closedir(dir);
     }
@@ -266,12 +267,14 @@ void ListSlowKeys(const char* Case, const std::vector<TKey>& Keys, double P99, b
     for (const TKey& k : Keys) probes.push_back(k.ProbeUs);
     std::fprintf(stderr, "%s: %zu keys, p99 %.0f us, median probe %.1f us; keys at or above the p99 (or all):\n", Case,
         Keys.size(), P99, Percentile(probes, 0.5));
-    std::fprintf(stderr, "  round key      us  own_cpu  others  probe faulted waited preempted migrated checking walk served since_us\n");
+    std::fprintf(stderr,
+        "  round key      us  own_cpu  others  probe faulted waited preempted migrated checking walk served"
+        " since_us\n");
     for (const TKey& k : Keys)
         if (All || k.Us >= P99)
-            std::fprintf(stderr, "  %5d %3d %7.0f %8.0f %7.0f %6.1f %7d %6d %9d %8d %8d %4d %6d %8.0f\n", k.Round, k.Index,
-                k.Us, k.CpuUs, k.OthersUs, k.ProbeUs, k.Faulted, k.Waited, k.Preempted, k.Migrated, k.ThreadChecking,
-                k.Walk, k.Served, k.SinceServedUs);
+            std::fprintf(stderr, "  %5d %3d %7.0f %8.0f %7.0f %6.1f %7d %6d %9d %8d %8d %4d %6d %8.0f\n", k.Round,
+                k.Index, k.Us, k.CpuUs, k.OthersUs, k.ProbeUs, k.Faulted, k.Waited, k.Preempted, k.Migrated,
+                k.ThreadChecking, k.Walk, k.Served, k.SinceServedUs);
 }
 
 // Arg: measured rounds of each case.

@@ -2,6 +2,7 @@
 // and drop marks, the thread checks the changed words again, and rvlspOnChange starts it.
 #include "SpellTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
+#include "layout/fmxRVLayoutCheck.h"
 
 using namespace spelltest;
 
@@ -138,4 +139,53 @@ TEST_F(LiveSpellingEditorTest, AChangeThatIsNotTypingChecksAChangedWordAgain) {
     EXPECT_EQ(Dump(), "a helo worxld/0/0");
     EXPECT_EQ(WaitMarks(D(), "0:helo 0:worxld"), "0:helo 0:worxld");
     EXPECT_FALSE(E->WordEnumThread()->HasModifiedWord);
+}
+
+// An edit that adds a line moves the draw items after it and renumbers the later items' first
+// draw items lazily, when they are next handed out. The walk reads items far below the edit; it
+// must leave that work pending there (or every later keystroke that adds a line would redo it
+// up to the walk's place), and still mark every item.
+TEST_F(LiveSpellingEditorTest, TheWalkLeavesTheMoveBelowAnEditPending) {
+    for (int i = 0; i < 300; ++i) D()->AddNL(u"helo world wrld", 0, 0);
+    Format();
+    // The layout check of the test build reads every draw item after each pass, which would do
+    // the pending work itself: it is off here.
+    struct TRestoreCheck {
+        bool On = RVLayoutCheckOn();
+        ~TRestoreCheck() { RVSetLayoutCheck(On); }
+    } restore;
+    RVSetLayoutCheck(false);
+    E->RootEvents()->OnSpellingCheck = Words.Handler();
+    struct TEditRow {
+        const char* Name;
+        Integer ItemNo;
+        const char16_t* Typed;  // at the item's end, long enough to add a line
+    };
+    // The first edit starts live spelling (rvlspOnChange): the whole walk comes after it. The
+    // second comes when everything is checked: the walk checks the item again and passes over
+    // the rest.
+    const TEditRow rows[] = {
+        {"before the first walk", 1, u" and more words to wrap the line wrld "},
+        {"after the walk", 3, u" another long run of words wrld to wrap "},
+    };
+    for (const TEditRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Caret(r.ItemNo, 16);
+        Type(r.Typed);
+        const Integer items = D()->Items()->PendingShiftFrom(), lines = D()->DrawItems->PendingShiftFrom();
+        ASSERT_LT(items, D()->ItemCount()) << "the edit left no renumbering pending";
+        ASSERT_LT(lines, D()->DrawItems->Count()) << "the edit left no move pending";
+        ASSERT_TRUE(WaitChecked(E.get(), 30000));
+        // The items and lines shown (or near) may have been brought up to date for repainting
+        // their marks; most of the document stays pending.
+        EXPECT_LT(D()->Items()->PendingShiftFrom(), D()->ItemCount() / 2);
+        EXPECT_LT(D()->DrawItems->PendingShiftFrom(), D()->DrawItems->Count() / 2);
+    }
+    std::string expected;
+    for (Integer i = 0; i < D()->ItemCount(); ++i) {
+        const std::string n = std::to_string(i);
+        expected += (i ? " " : "") + n + ":helo " + n + ":wrld";
+        if (i == 1 || i == 3) expected += " " + n + ":wrld";
+    }
+    EXPECT_EQ(Marks(D()), expected);
 }

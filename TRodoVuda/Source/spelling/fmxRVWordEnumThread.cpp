@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "foundation/fmxRVCanvasFM.h"
@@ -35,6 +36,38 @@ bool IsSpellDelimiter(TCustomRVData* RVData, Char ch) {
 TCustomRVData* Current(TCustomRVData* Data) { return Data ? Data->GetRVData() : nullptr; }
 
 std::unique_ptr<TRVWordEnumThread> CreateWordEnumThread() { return std::make_unique<TRVWordEnumThread>(); }
+
+// The root document's items read as stored (TRVItemList::TStoredReads) while the walk reads them.
+// An edit leaves the renumbering of the draw items of every item after it pending, to be done
+// when an item is next handed out; the walk reads no draw item number, and reading items far
+// below the edit would do the renumbering up to the walk's place, which every later edit above
+// it (a keystroke that adds a line or an item) would then have to do again up to there.
+std::optional<TRVItemList::TStoredReads> StoredReads(TCustomRodoVuda* Control) {
+    TRVItemList* items = Control && Control->RVData ? Control->RVData->Items() : nullptr;
+    if (!items) return std::nullopt;
+    return std::optional<TRVItemList::TStoredReads>(std::in_place, items);
+}
+
+// The item's first draw item lies more than a shown height below the part of the document
+// that Data's control shows, told without doing a move or renumbering of draw items that an
+// edit above left pending (TRVDrawLines::Peek, TRVItemList::PeekDrawItemNo). Only for the root
+// document laid out from top to bottom (its lines in order, no rotation, no reversed lines);
+// false when in doubt. Nothing of such an item is on the screen, so its new marks need no
+// repaint now.
+bool FarBelowShownPart(TCustomRVData* Data, Integer ItemNo) {
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(Data);
+    if (!data || data->GetRVData() != Data || !data->GetFlags().Contains(rvflRoot) || !data->Items()) return false;
+    if (!data->DrawItems || !data->DrawItems->LinesInOrder || data->IsRotationUsed() || data->IsLineOrderReversed())
+        return false;
+    if (ItemNo < 0 || ItemNo >= data->Items()->Count()) return false;
+    const Integer first = data->Items()->PeekDrawItemNo(ItemNo);
+    if (first < 0 || first >= data->DrawItems->Count()) return false;
+    TRVCoord pending = 0;
+    const TRVDrawLineInfo* d = data->DrawItems->Peek(first, pending);
+    if (!d) return false;
+    const TRVCoord shown = data->GetHeight();
+    return d->Top + pending - data->GetVOffs() > 2 * shown;
+}
 
 }  // namespace
 
@@ -248,6 +281,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
     if (GetStatus() != rvtsRunning || !FRodoVuda || !FRodoVuda->RVData || !CurRVData) return;
     TRVDataRootEvents* events = FRodoVuda->RVData->GetRootEvents();
     if (!events || !events->CanCheckSpelling()) return;
+    const auto stored = StoredReads(FRodoVuda);
     // The document being checked went away and no edit has repositioned the walk yet.
     if (FForceSetBack) ApplyNextPosition();
     if (!CurRVData) return;
@@ -312,21 +346,34 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
     // The document may have changed since the words were taken: only the same walk position
     // over the same item with the same text takes the results.
     if (Batch.Generation != FGeneration) return;  // the UI thread has moved the walk since
-    if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item || !CurItemCheckStarted ||
-        Current(CurRVData)->GetItemTextW(CurItemNo) != Batch.Text) {
-        // Changed under the walk: the item is taken again from its start.
-        CurItemCheckStarted = false;
-        return;
+    TCustomRVItemInfo* item = nullptr;
+    bool repaint = false;
+    {
+        const auto stored = StoredReads(FRodoVuda);
+        if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item ||
+            !CurItemCheckStarted || Current(CurRVData)->GetItemTextW(CurItemNo) != Batch.Text) {
+            // Changed under the walk: the item is taken again from its start.
+            CurItemCheckStarted = false;
+            return;
+        }
+        item = CurrentItem();
+        for (size_t i = 0; i < Checked && i < Batch.Words.size(); ++i) {
+            const TRVCheckedWord& w = Batch.Words[i];
+            if (!w.Misspelled) continue;
+            item->AddMisspelling(w.Offs, w.Len);
+            repaint = true;
+        }
+        if (repaint && FarBelowShownPart(CurRVData->GetRVData(), CurItemNo)) repaint = false;
     }
-    TCustomRVItemInfo* item = CurrentItem();
-    auto* data = dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData());
-    for (size_t i = 0; i < Checked && i < Batch.Words.size(); ++i) {
+    // The marks shown are repainted (this reads the draw items, so the items are read as they
+    // are now).
+    auto* data = repaint ? dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData()) : nullptr;
+    for (size_t i = 0; data && i < Checked && i < Batch.Words.size(); ++i) {
         const TRVCheckedWord& w = Batch.Words[i];
         if (!w.Misspelled) continue;
-        item->AddMisspelling(w.Offs, w.Len);
         Integer first = -1, last = -1;
         GetWordDrawItems(w.Offs, w.Len, first, last);
-        if (data && first >= 0 && last >= first) {
+        if (first >= 0 && last >= first) {
             try {
                 for (Integer d = first; d <= last; ++d) data->InvalidateDrawItem(d, 6, true);
             } catch (...) {
