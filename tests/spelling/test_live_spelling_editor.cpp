@@ -1,6 +1,8 @@
 // Live spelling in a real editor: the change gate pauses the thread, typing and deleting move
 // and drop marks, the thread checks the changed words again, and rvlspOnChange starts it.
 #include "SpellTestUtil.h"
+
+#include <sstream>
 #include "editing/EditorControlTestUtil.h"
 #include "layout/fmxRVLayoutCheck.h"
 
@@ -186,6 +188,45 @@ TEST_F(LiveSpellingEditorTest, TheWalkLeavesTheMoveBelowAnEditPending) {
         const std::string n = std::to_string(i);
         expected += (i ? " " : "") + n + ":helo " + n + ":wrld";
         if (i == 1 || i == 3) expected += " " + n + ":wrld";
+    }
+    EXPECT_EQ(Marks(D()), expected);
+}
+
+// A keystroke that touches a checked word sends the walk back to the typed item; once that is
+// checked, the walk goes on from where it was. What changed meanwhile beyond the typed item is
+// still checked: typing ahead of the walk, and a change that is not typing.
+TEST_F(LiveSpellingEditorTest, AfterAKeystrokeSentItBackTheWalkStillChecksLaterChanges) {
+    for (int i = 0; i < 300; ++i) D()->AddNL(u"helo world wrld", 0, 0);
+    Format();
+    E->RootEvents()->OnSpellingCheck = Words.Handler();
+    E->StartLiveSpelling();
+    ASSERT_TRUE(WaitChecked(E.get(), 30000));
+    struct TRow {
+        const char* Name;
+        Integer Later;  // the item changed after the keystroke, before the walk runs again
+        bool NewParagraph;  // by Enter at its start (not typing), else by typing at its end
+    };
+    const TRow rows[] = {{"typing ahead of the walk", 200, false}, {"a new paragraph", 100, true}};
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Caret(5, D()->GetItemTextW(5).size() + 1);
+        Type(u" wrld ");  // the space after a word: the walk goes back to item 5
+        if (r.NewParagraph) {
+            Caret(r.Later, 1);
+            Type(u"helo wrld");
+            Key(fmx::vkReturn);
+        } else {
+            Caret(r.Later, 16);
+            Type(u" helo ");
+        }
+        ASSERT_TRUE(WaitChecked(E.get(), 30000));
+    }
+    // Every "helo" and "wrld" of every item is marked, and nothing else.
+    std::string expected;
+    for (Integer i = 0; i < D()->ItemCount(); ++i) {
+        std::istringstream words(Narrow(D()->GetItemTextW(i)));
+        for (std::string w; words >> w;)
+            if (w == "helo" || w == "wrld") expected += (expected.empty() ? "" : " ") + std::to_string(i) + ":" + w;
     }
     EXPECT_EQ(Marks(D()), expected);
 }

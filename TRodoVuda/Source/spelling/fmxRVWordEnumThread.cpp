@@ -318,7 +318,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
             item->ItemState.Include(rvisSpellChecked);
             CheckUnchecked = false;
             CurItemCheckStarted = false;
-            ++CurItemNo;
+            LeaveCheckedItem();
             continue;
         }
         Batch.Valid = true;
@@ -386,7 +386,7 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
             item->ItemState.Include(rvisSpellChecked);
             CheckUnchecked = false;
             CurItemCheckStarted = false;
-            ++CurItemNo;
+            LeaveCheckedItem();
         } else {
             CurTextPos = Batch.EndPos;
         }
@@ -394,6 +394,14 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
         const TRVCheckedWord& w = Batch.Words[Checked - 1];
         CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
     }
+}
+
+void TRVWordEnumThread::LeaveCheckedItem() {
+    ++CurItemNo;
+    if (!FResumeRVData) return;
+    if (FResumeRVData == CurRVData && FResumeItemNo > CurItemNo)
+        CurItemNo = std::min(FResumeItemNo, Current(CurRVData)->ItemCount());
+    ForgetResume();
 }
 
 void TRVWordEnumThread::GetWordDrawItems(Integer WordOffs, Integer WordLen, Integer& FirstDrawItem,
@@ -429,10 +437,18 @@ void TRVWordEnumThread::Reset(TCustomRodoVuda* ARodoVuda) {
     NextOffs = -1;
     CurText.clear();
     CurTextPos = 0;
+    ForgetResume();
+    FTyping = false;
 }
 
 void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
     int32_t expected = rvtsRunning;
+    // A change that is not typing (the change gate, the caret leaving a typed word) may touch
+    // any item: the walk passes over every item again.
+    if (ResetNexts) {
+        ForgetResume();
+        FTyping = false;
+    }
     // Only a running thread is asked (a paused or finished one is left as it is).
     if (GetStatus() != rvtsRunning) return;
     if (ResetNexts) {
@@ -457,6 +473,7 @@ void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
 }
 
 void TRVWordEnumThread::RequestPause() {
+    FTyping = true;
     int32_t expected = rvtsRunning;
     if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested)) return;
     ++FGeneration;
@@ -519,6 +536,8 @@ void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, In
 
 void TRVWordEnumThread::ApplyNextPosition() {
     ++FGeneration;
+    const bool typing = FTyping;
+    FTyping = false;
     if (NextItemNo < 0 || !NextRVData) {
         if (FForceSetBack) Reset(FRodoVuda);
         return;
@@ -540,7 +559,16 @@ void TRVWordEnumThread::ApplyNextPosition() {
     }
     if (cmp < 0) {
         // Ahead of the thread: it gets there anyway.
+        ForgetResume();
     } else if (cmp > 0) {
+        // Sent back by typing: the walk comes back here afterwards (where it was, also when a
+        // keystroke had sent it back before and it has not finished that item).
+        if (typing && !FForceSetBack) {
+            FResumeRVData = CurRVData;
+            FResumeItemNo = CurItemNo;
+        } else {
+            ForgetResume();
+        }
         CurRVData = rvData;
         CurItemNo = itemNo;
         CurItemCheckStarted = false;
@@ -582,6 +610,7 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, Integer ItemNo) 
 }
 
 void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData) {
+    ForgetResume();
     if (RVData && (RVData == CurRVData || RVData->GetSourceRVData() == CurRVData)) {
         FForceSetBack = true;
         ++FGeneration;
