@@ -1,17 +1,39 @@
 // Typing while live spelling runs over the system's en_US dictionary: a generated 300-page
-// document in an editor control, live spelling started, then 200 keystrokes into a paragraph in
-// its middle, one every 60 ms (the events of the program, the live-spelling thread's
-// synchronised calls among them, run in between, as when a user types); the typing is undone
-// after each run, so that every run types into the same paragraph. Reported per keystroke:
-// the median and the 99th-percentile time, beside the same keystrokes with spelling off (the
-// baseline; the aim is within 10 %). BM_MarkWholeDocument measures how long the thread takes to
-// check and mark the whole document, beside checking the same words directly with the checker
-// on one thread (BM_CheckWordsDirectly). Waits are told apart from a busy processor by the
-// counters "waited" (keystrokes during which the UI thread gave up the processor itself: it
-// waited for a lock or an event) and "preempted" (keystrokes during which the system took the
-// processor from it); "faulted" counts keystrokes that met a page fault. "median_pooled_us" and
-// "p99_pooled_us" are taken over the keystrokes of all repetitions so far of the same case (the
-// figures of the last repetition cover them all), steadier than one run's second slowest key.
+// document in an editor control and 200 keystrokes into a paragraph in its middle, one every
+// 60 ms (the events of the program, the live-spelling thread's synchronised calls among them,
+// run in between, as when a user types); the typing is undone after each round, so that every
+// round types into the same paragraph.
+//
+// BM_TypingWhileSpelling types rounds of 200 keys with spelling off (the baseline) and on,
+// alternately in one run (off, on, then on, off, and so on, so that a drift of the machine's load
+// weighs on both alike), after one untimed round of each (page faults of the first touch, caches).
+// A round with spelling on starts live spelling afresh, so the thread marks the document while
+// the keys are typed. Its argument is the number of measured rounds of each case. Counters, over
+// the keystrokes of all measured rounds of a case (prefix "off_" or "on_"): "median_us" and
+// "p99_us", the median and 99th-percentile time of a key (with 5 rounds, the 99th percentile is
+// about the tenth slowest of 1,000 keys), and "median_ratio" and "p99_ratio", on divided by off
+// (the aim: within 1.1). Keystrokes during which the UI thread gave up the processor itself (it
+// waited for a lock or an event) are counted as "waited", those during which the system took
+// the processor from it as "preempted", those that met a page fault as "faulted", and those
+// during which another thread of the program (the live-spelling thread) ran as "others". The
+// benchmark's own time is that of the whole run. With RV_SLOW_KEYS=1 in the environment, the
+// keys of each case at or above its 99th percentile are listed on the standard error (with
+// RV_SLOW_KEYS=2 every key): their time beside the UI thread's own processor time, the
+// processor time of the program's other threads, the time of a fixed computation just before
+// the key (a slow one: the processor was slow for everything then), faults, switches, a move to
+// another processor, whether the spelling thread was checking (running, not waiting after an
+// edit) and where its walk was against the caret's item, how many rounds of synchronised calls
+// the UI thread ran in the pause before the key and how long before the key the last ended.
+//
+// Before the cases were interleaved, BM_TypingWhileSpelling/0 (off) and /1 (on) ran one after
+// the other, each with "median_us" and "p99_us" of its last run of 200 keys, the same over the
+// keys of all its repetitions as "median_pooled_us" and "p99_pooled_us", and "faulted",
+// "waited" and "preempted" as above for its last run; only the first run of each case had page
+// faults, and all runs of "off" came before those of "on".
+//
+// BM_MarkWholeDocument measures how long the thread takes to check and mark the whole document,
+// beside checking the same words directly with the checker on one thread
+// (BM_CheckWordsDirectly).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -20,10 +42,18 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Canvas.h"
@@ -42,12 +72,16 @@ public:
 };
 
 // Runs the program's events and the threads' synchronised calls for Ms milliseconds, or until
-// Done answers true.
+// Done answers true. Served, when given, counts the rounds that ran synchronised or queued
+// calls, and LastServed is when the last of them ended.
 template <class F>
-bool Pump(int Ms, F Done) {
+bool Pump(int Ms, F Done, int* Served = nullptr, Clock::time_point* LastServed = nullptr) {
     const auto end = Clock::now() + std::chrono::milliseconds(Ms);
     while (Clock::now() < end) {
-        rtl::CheckSynchronize(1);
+        if (rtl::CheckSynchronize(1)) {
+            if (Served) ++*Served;
+            if (LastServed) *LastServed = Clock::now();
+        }
         QCoreApplication::processEvents();
         if (Done()) return true;
     }
@@ -108,72 +142,192 @@ TDoc& Doc() {
     return *TheDoc;
 }
 
-double Percentile(std::vector<double>& v, double p) {
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }
 
-// Arg 1: live spelling on; 0: off.
+double CpuUs(clockid_t Clock) {
+    timespec t{};
+    clock_gettime(Clock, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// The processor-time clocks of the program's other threads (the live-spelling thread among
+// them). A thread's own clock is exact also while it runs; the process's clock is not (it adds
+// the time of a thread running elsewhere only at the next tick). The clock of a thread by its
+// id is made as pthread_getcpuclockid makes it.
+std::vector<clockid_t> OtherThreadClocks() {
+    std::vector<clockid_t> clocks;
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(dir)) {
+            const pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
+            if (tid > 0 && tid != self)
+                clocks.push_back(static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6));
+        }
+        closedir(dir);
+    }
+    return clocks;
+}
+
+double SumCpuUs(const std::vector<clockid_t>& Clocks) {
+    double sum = 0;
+    for (clockid_t c : Clocks) {
+        timespec t{};
+        if (clock_gettime(c, &t) == 0) sum += double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    }
+    return sum;
+}
+
+// A fixed computation of some 10-20 us: its time tells how fast the processor ran for this
+// thread just then.
+double ProbeUs() {
+    const auto t0 = Clock::now();
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+    }
+    benchmark::DoNotOptimize(x);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// One keystroke and what came with it.
+struct TKey {
+    int Round = 0, Index = 0;
+    double Us = 0;        // wall time
+    double CpuUs = 0;     // the UI thread's processor time
+    double OthersUs = 0;  // processor time of the program's other threads meanwhile
+    double ProbeUs = 0;   // the fixed computation just before the key
+    bool Faulted = false, Waited = false, Preempted = false, Migrated = false;
+    bool ThreadChecking = false;  // the spelling thread was running and not waiting after an edit
+    int Served = 0;          // rounds of synchronised calls the UI thread ran since the last key
+    double SinceServedUs = -1;  // time from the end of the last of them to the key (-1: none)
+    int Walk = 0;  // the walk of live spelling before (-1), at (0) or past (1) the caret's item
+};
+
+// One round: 200 keys typed into the middle paragraph with live spelling on or off, then undone.
+void TypeRound(TDoc& D, bool Spelling, int Round, std::vector<TKey>* Keys) {
+    static const char16_t text[] = u"typing into the middle wrod ";
+    D.Editor->ClearLiveSpellingResults();
+    if (Spelling) {
+        D.Checker->RegisterEditor(D.Editor.get());
+        D.Editor->StartLiveSpelling();
+    } else {
+        D.Checker->UnregisterEditor(D.Editor.get());
+    }
+    D.Caret(D.Middle, 1);
+    const std::vector<clockid_t> others = OtherThreadClocks();
+    for (int i = 0; i < 200; ++i) {
+        int served = 0;
+        Clock::time_point lastServed{};
+        Pump(60, [] { return false; }, &served, &lastServed);
+        Char c = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
+        Word key = 0;
+        TKey k;
+        k.Round = Round;
+        k.Index = i;
+        k.ProbeUs = ProbeUs();
+        if (TRVWordEnumThread* t = D.Editor->WordEnumThread()) {
+            k.ThreadChecking = t->GetStatus() == TRVWordEnumThread::rvtsRunning && !t->IsDelaying();
+            const Integer caret = D.Editor->Data()->GetCurItemNo();
+            k.Walk = t->CurrentItemNo() < caret ? -1 : t->CurrentItemNo() > caret ? 1 : 0;
+        }
+        rusage r0{}, r1{};
+        getrusage(RUSAGE_THREAD, &r0);
+        const int cpu0 = sched_getcpu();
+        const double own0 = CpuUs(CLOCK_THREAD_CPUTIME_ID), others0 = SumCpuUs(others);
+        const auto t0 = Clock::now();
+        D.Editor->KeyDown(key, c, {});
+        const auto t1 = Clock::now();
+        const double own1 = CpuUs(CLOCK_THREAD_CPUTIME_ID), others1 = SumCpuUs(others);
+        const int cpu1 = sched_getcpu();
+        getrusage(RUSAGE_THREAD, &r1);
+        k.Us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        k.Served = served;
+        if (served > 0) k.SinceServedUs = std::chrono::duration<double, std::micro>(t0 - lastServed).count();
+        k.CpuUs = own1 - own0;
+        k.OthersUs = others1 - others0;
+        k.Waited = r1.ru_nvcsw > r0.ru_nvcsw;
+        k.Preempted = r1.ru_nivcsw > r0.ru_nivcsw;
+        k.Faulted = r1.ru_minflt > r0.ru_minflt || r1.ru_majflt > r0.ru_majflt;
+        k.Migrated = cpu0 != cpu1;
+        if (Keys) Keys->push_back(k);
+    }
+    // The typed text goes again, so that every round types into the same paragraph.
+    D.Editor->ClearLiveSpellingResults();
+    D.UndoAll();
+}
+
+void ListSlowKeys(const char* Case, const std::vector<TKey>& Keys, double P99, bool All) {
+    std::vector<double> probes;
+    for (const TKey& k : Keys) probes.push_back(k.ProbeUs);
+    std::fprintf(stderr, "%s: %zu keys, p99 %.0f us, median probe %.1f us; keys at or above the p99 (or all):\n", Case,
+        Keys.size(), P99, Percentile(probes, 0.5));
+    std::fprintf(stderr,
+        "  round key      us  own_cpu  others  probe faulted waited preempted migrated checking walk served"
+        " since_us\n");
+    for (const TKey& k : Keys)
+        if (All || k.Us >= P99)
+            std::fprintf(stderr, "  %5d %3d %7.0f %8.0f %7.0f %6.1f %7d %6d %9d %8d %8d %4d %6d %8.0f\n", k.Round,
+                k.Index, k.Us, k.CpuUs, k.OthersUs, k.ProbeUs, k.Faulted, k.Waited, k.Preempted, k.Migrated,
+                k.ThreadChecking, k.Walk, k.Served, k.SinceServedUs);
+}
+
+// Arg: measured rounds of each case.
 void BM_TypingWhileSpelling(benchmark::State& State) {
     TDoc& d = Doc();
     if (!d.Available()) {
         State.SkipWithError("the en_US dictionary is not installed");
         return;
     }
-    const bool spelling = State.range(0) != 0;
-    const char16_t text[] = u"typing into the middle wrod ";
-    std::vector<double> times;
-    // Every keystroke of every repetition (a run's 99th percentile of 200 keys is its second
-    // slowest key, which varies much from run to run).
-    static std::vector<double> pooled[2];
-    int waited = 0, preempted = 0, faulted = 0;
+    const int rounds = static_cast<int>(State.range(0));
+    std::vector<TKey> keys[2];  // off, on
     for (auto _ : State) {
-        State.PauseTiming();
-        d.Editor->ClearLiveSpellingResults();
-        if (spelling) {
-            d.Checker->RegisterEditor(d.Editor.get());
-            d.Editor->StartLiveSpelling();
-        } else {
-            d.Checker->UnregisterEditor(d.Editor.get());
+        keys[0].clear();
+        keys[1].clear();
+        // Both cases warmed alike: one untimed round each.
+        TypeRound(d, false, -1, nullptr);
+        TypeRound(d, true, -1, nullptr);
+        for (int r = 0; r < rounds; ++r) {
+            const bool onFirst = r % 2 != 0;
+            TypeRound(d, onFirst, r, &keys[onFirst ? 1 : 0]);
+            TypeRound(d, !onFirst, r, &keys[onFirst ? 0 : 1]);
         }
-        d.Caret(d.Middle, 1);
-        times.clear();
-        waited = 0;
-        preempted = 0;
-        faulted = 0;
-        for (int i = 0; i < 200; ++i) {
-            Pump(60, [] { return false; });
-            Char c = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
-            Word key = 0;
-            rusage r0{}, r1{};
-            getrusage(RUSAGE_THREAD, &r0);
-            const auto t0 = Clock::now();
-            State.ResumeTiming();
-            d.Editor->KeyDown(key, c, {});
-            State.PauseTiming();
-            times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-            getrusage(RUSAGE_THREAD, &r1);
-            if (r1.ru_nvcsw > r0.ru_nvcsw) ++waited;
-            if (r1.ru_nivcsw > r0.ru_nivcsw) ++preempted;
-            if (r1.ru_minflt > r0.ru_minflt || r1.ru_majflt > r0.ru_majflt) ++faulted;
-        }
-        // The typed text goes again, so that every run types into the same paragraph.
-        d.Editor->ClearLiveSpellingResults();
-        d.UndoAll();
-        State.ResumeTiming();
     }
-    State.counters["median_us"] = Percentile(times, 0.5);
-    State.counters["p99_us"] = Percentile(times, 0.99);
-    std::vector<double>& all = pooled[spelling ? 1 : 0];
-    all.insert(all.end(), times.begin(), times.end());
-    State.counters["median_pooled_us"] = Percentile(all, 0.5);
-    State.counters["p99_pooled_us"] = Percentile(all, 0.99);
-    State.counters["faulted"] = faulted;
-    State.counters["waited"] = waited;
-    State.counters["preempted"] = preempted;
+    const char* names[2] = {"off", "on"};
+    double median[2] = {}, p99[2] = {};
+    for (int c = 0; c < 2; ++c) {
+        std::vector<double> times;
+        int waited = 0, preempted = 0, faulted = 0, others = 0;
+        for (const TKey& k : keys[c]) {
+            times.push_back(k.Us);
+            waited += k.Waited;
+            preempted += k.Preempted;
+            faulted += k.Faulted;
+            others += k.OthersUs > 0;
+        }
+        median[c] = Percentile(times, 0.5);
+        p99[c] = Percentile(times, 0.99);
+        const std::string n = names[c];
+        State.counters[n + "_median_us"] = median[c];
+        State.counters[n + "_p99_us"] = p99[c];
+        State.counters[n + "_waited"] = waited;
+        State.counters[n + "_preempted"] = preempted;
+        State.counters[n + "_faulted"] = faulted;
+        State.counters[n + "_others"] = others;
+        if (const char* e = std::getenv("RV_SLOW_KEYS"); e && (*e == '1' || *e == '2'))
+            ListSlowKeys(names[c], keys[c], p99[c], *e == '2');
+    }
+    State.counters["median_ratio"] = median[0] > 0 ? median[1] / median[0] : 0;
+    State.counters["p99_ratio"] = p99[0] > 0 ? p99[1] / p99[0] : 0;
+    State.counters["keys"] = double(keys[0].size());
     State.counters["items"] = d.Editor->Data()->ItemCount();
 }
-BENCHMARK(BM_TypingWhileSpelling)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingWhileSpelling)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond);
 
 // From the start of live spelling until the thread has checked the whole document.
 void BM_MarkWholeDocument(benchmark::State& State) {

@@ -1,7 +1,10 @@
 // Live spelling in a real editor: the change gate pauses the thread, typing and deleting move
 // and drop marks, the thread checks the changed words again, and rvlspOnChange starts it.
 #include "SpellTestUtil.h"
+
+#include <sstream>
 #include "editing/EditorControlTestUtil.h"
+#include "layout/fmxRVLayoutCheck.h"
 
 using namespace spelltest;
 
@@ -138,4 +141,92 @@ TEST_F(LiveSpellingEditorTest, AChangeThatIsNotTypingChecksAChangedWordAgain) {
     EXPECT_EQ(Dump(), "a helo worxld/0/0");
     EXPECT_EQ(WaitMarks(D(), "0:helo 0:worxld"), "0:helo 0:worxld");
     EXPECT_FALSE(E->WordEnumThread()->HasModifiedWord);
+}
+
+// An edit that adds a line moves the draw items after it and renumbers the later items' first
+// draw items lazily, when they are next handed out. The walk reads items far below the edit; it
+// must leave that work pending there (or every later keystroke that adds a line would redo it
+// up to the walk's place), and still mark every item.
+TEST_F(LiveSpellingEditorTest, TheWalkLeavesTheMoveBelowAnEditPending) {
+    for (int i = 0; i < 300; ++i) D()->AddNL(u"helo world wrld", 0, 0);
+    Format();
+    // The layout check of the test build reads every draw item after each pass, which would do
+    // the pending work itself: it is off here.
+    struct TRestoreCheck {
+        bool On = RVLayoutCheckOn();
+        ~TRestoreCheck() { RVSetLayoutCheck(On); }
+    } restore;
+    RVSetLayoutCheck(false);
+    E->RootEvents()->OnSpellingCheck = Words.Handler();
+    struct TEditRow {
+        const char* Name;
+        Integer ItemNo;
+        const char16_t* Typed;  // at the item's end, long enough to add a line
+    };
+    // The first edit starts live spelling (rvlspOnChange): the whole walk comes after it. The
+    // second comes when everything is checked: the walk checks the item again and passes over
+    // the rest.
+    const TEditRow rows[] = {
+        {"before the first walk", 1, u" and more words to wrap the line wrld "},
+        {"after the walk", 3, u" another long run of words wrld to wrap "},
+    };
+    for (const TEditRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Caret(r.ItemNo, 16);
+        Type(r.Typed);
+        const Integer items = D()->Items()->PendingShiftFrom(), lines = D()->DrawItems->PendingShiftFrom();
+        ASSERT_LT(items, D()->ItemCount()) << "the edit left no renumbering pending";
+        ASSERT_LT(lines, D()->DrawItems->Count()) << "the edit left no move pending";
+        ASSERT_TRUE(WaitChecked(E.get(), 30000));
+        // The items and lines shown (or near) may have been brought up to date for repainting
+        // their marks; most of the document stays pending.
+        EXPECT_LT(D()->Items()->PendingShiftFrom(), D()->ItemCount() / 2);
+        EXPECT_LT(D()->DrawItems->PendingShiftFrom(), D()->DrawItems->Count() / 2);
+    }
+    std::string expected;
+    for (Integer i = 0; i < D()->ItemCount(); ++i) {
+        const std::string n = std::to_string(i);
+        expected += (i ? " " : "") + n + ":helo " + n + ":wrld";
+        if (i == 1 || i == 3) expected += " " + n + ":wrld";
+    }
+    EXPECT_EQ(Marks(D()), expected);
+}
+
+// A keystroke that touches a checked word sends the walk back to the typed item; once that is
+// checked, the walk goes on from where it was. What changed meanwhile beyond the typed item is
+// still checked: typing ahead of the walk, and a change that is not typing.
+TEST_F(LiveSpellingEditorTest, AfterAKeystrokeSentItBackTheWalkStillChecksLaterChanges) {
+    for (int i = 0; i < 300; ++i) D()->AddNL(u"helo world wrld", 0, 0);
+    Format();
+    E->RootEvents()->OnSpellingCheck = Words.Handler();
+    E->StartLiveSpelling();
+    ASSERT_TRUE(WaitChecked(E.get(), 30000));
+    struct TRow {
+        const char* Name;
+        Integer Later;  // the item changed after the keystroke, before the walk runs again
+        bool NewParagraph;  // by Enter at its start (not typing), else by typing at its end
+    };
+    const TRow rows[] = {{"typing ahead of the walk", 200, false}, {"a new paragraph", 100, true}};
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Caret(5, D()->GetItemTextW(5).size() + 1);
+        Type(u" wrld ");  // the space after a word: the walk goes back to item 5
+        if (r.NewParagraph) {
+            Caret(r.Later, 1);
+            Type(u"helo wrld");
+            Key(fmx::vkReturn);
+        } else {
+            Caret(r.Later, 16);
+            Type(u" helo ");
+        }
+        ASSERT_TRUE(WaitChecked(E.get(), 30000));
+    }
+    // Every "helo" and "wrld" of every item is marked, and nothing else.
+    std::string expected;
+    for (Integer i = 0; i < D()->ItemCount(); ++i) {
+        std::istringstream words(Narrow(D()->GetItemTextW(i)));
+        for (std::string w; words >> w;)
+            if (w == "helo" || w == "wrld") expected += (expected.empty() ? "" : " ") + std::to_string(i) + ":" + w;
+    }
+    EXPECT_EQ(Marks(D()), expected);
 }

@@ -603,6 +603,13 @@ void TRVItemList::ResolveShiftTo(Integer Index) const {
     TrimShift();
 }
 
+Integer TRVItemList::PeekDrawItemNo(Integer Index) const {
+    const auto* item =
+        static_cast<const TCustomRVItemInfo*>(static_cast<rtl::TObject*>(items_[static_cast<size_t>(Index)]));
+    if (!item || item->DrawItemNo < 0) return -1;
+    return Index >= FShiftFrom ? item->DrawItemNo + FShiftBy : item->DrawItemNo;
+}
+
 void TRVItemList::ShiftDrawItemNos(Integer Index, Integer By) {
     if (Index < 0) Index = 0;
     if (Index >= Count() || By == 0) return;

@@ -627,6 +627,9 @@ public:
         if (FShiftFrom < Count()) ResolveShiftTo(Count() - 1);
     }
     Integer PendingShiftFrom() const { return FShiftFrom; }
+    // The DrawItemNo of the item at Index with the pending renumbering counted, without doing
+    // it (no index check): for reading one item far below an edit.
+    Integer PeekDrawItemNo(Integer Index) const;
 
     // The operations that rearrange entries or hand out more than one: the pending renumbering
     // is done first.

@@ -113,9 +113,17 @@ void TCustomRodoVuda::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
 
 void TCustomRodoVuda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch) {
     TRVWordEnumThread* t = GetRootWordEnumThread();
-    if (!t || !ARVData || !t->IsChecked(ARVData, ItemNo)) return;
+    if (!t || !ARVData) return;
     TCustomRVData* data = ARVData->GetRVData();
     if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
+    if (!t->IsChecked(ARVData, ItemNo)) {
+        // Ahead of the walk: its marks stay until the walk gets there and checks it again from
+        // its start (an item checked before a keystroke sent the walk back would otherwise be
+        // passed over as checked, its typed words never checked).
+        data->GetItem(ItemNo)->ItemState.Exclude(rvisSpellChecked);
+        t->ForgetResume();
+        return;
+    }
     if (data->GetItem(ItemNo)->AdjustWordPaintersOnInsert(Index, data->GetItemTextW(ItemNo), ch, ARVData)) {
         t->HasModifiedWord = false;
         t->CheckUnchecked = true;
@@ -127,8 +135,14 @@ void TCustomRodoVuda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integ
 
 void TCustomRodoVuda::AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count) {
     TRVWordEnumThread* t = GetRootWordEnumThread();
-    if (!t || !ARVData || !t->IsChecked(ARVData->GetSourceRVData(), ItemNo)) return;
+    if (!t || !ARVData) return;
     if (ItemNo < 0 || ItemNo >= ARVData->ItemCount()) return;
+    if (!t->IsChecked(ARVData->GetSourceRVData(), ItemNo)) {
+        // Ahead of the walk: as for typing.
+        ARVData->GetItem(ItemNo)->ItemState.Exclude(rvisSpellChecked);
+        t->ForgetResume();
+        return;
+    }
     if (ARVData->GetItem(ItemNo)->AdjustWordPaintersOnDelete(Index, Count)) {
         t->HasModifiedWord = false;
         t->CheckUnchecked = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "foundation/fmxRVCanvasFM.h"
@@ -35,6 +36,38 @@ bool IsSpellDelimiter(TCustomRVData* RVData, Char ch) {
 TCustomRVData* Current(TCustomRVData* Data) { return Data ? Data->GetRVData() : nullptr; }
 
 std::unique_ptr<TRVWordEnumThread> CreateWordEnumThread() { return std::make_unique<TRVWordEnumThread>(); }
+
+// The root document's items read as stored (TRVItemList::TStoredReads) while the walk reads them.
+// An edit leaves the renumbering of the draw items of every item after it pending, to be done
+// when an item is next handed out; the walk reads no draw item number, and reading items far
+// below the edit would do the renumbering up to the walk's place, which every later edit above
+// it (a keystroke that adds a line or an item) would then have to do again up to there.
+std::optional<TRVItemList::TStoredReads> StoredReads(TCustomRodoVuda* Control) {
+    TRVItemList* items = Control && Control->RVData ? Control->RVData->Items() : nullptr;
+    if (!items) return std::nullopt;
+    return std::optional<TRVItemList::TStoredReads>(std::in_place, items);
+}
+
+// The item's first draw item lies more than a shown height below the part of the document
+// that Data's control shows, told without doing a move or renumbering of draw items that an
+// edit above left pending (TRVDrawLines::Peek, TRVItemList::PeekDrawItemNo). Only for the root
+// document laid out from top to bottom (its lines in order, no rotation, no reversed lines);
+// false when in doubt. Nothing of such an item is on the screen, so its new marks need no
+// repaint now.
+bool FarBelowShownPart(TCustomRVData* Data, Integer ItemNo) {
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(Data);
+    if (!data || data->GetRVData() != Data || !data->GetFlags().Contains(rvflRoot) || !data->Items()) return false;
+    if (!data->DrawItems || !data->DrawItems->LinesInOrder || data->IsRotationUsed() || data->IsLineOrderReversed())
+        return false;
+    if (ItemNo < 0 || ItemNo >= data->Items()->Count()) return false;
+    const Integer first = data->Items()->PeekDrawItemNo(ItemNo);
+    if (first < 0 || first >= data->DrawItems->Count()) return false;
+    TRVCoord pending = 0;
+    const TRVDrawLineInfo* d = data->DrawItems->Peek(first, pending);
+    if (!d) return false;
+    const TRVCoord shown = data->GetHeight();
+    return d->Top + pending - data->GetVOffs() > 2 * shown;
+}
 
 }  // namespace
 
@@ -248,6 +281,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
     if (GetStatus() != rvtsRunning || !FRodoVuda || !FRodoVuda->RVData || !CurRVData) return;
     TRVDataRootEvents* events = FRodoVuda->RVData->GetRootEvents();
     if (!events || !events->CanCheckSpelling()) return;
+    const auto stored = StoredReads(FRodoVuda);
     // The document being checked went away and no edit has repositioned the walk yet.
     if (FForceSetBack) ApplyNextPosition();
     if (!CurRVData) return;
@@ -284,7 +318,7 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
             item->ItemState.Include(rvisSpellChecked);
             CheckUnchecked = false;
             CurItemCheckStarted = false;
-            ++CurItemNo;
+            LeaveCheckedItem();
             continue;
         }
         Batch.Valid = true;
@@ -312,21 +346,34 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
     // The document may have changed since the words were taken: only the same walk position
     // over the same item with the same text takes the results.
     if (Batch.Generation != FGeneration) return;  // the UI thread has moved the walk since
-    if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item || !CurItemCheckStarted ||
-        Current(CurRVData)->GetItemTextW(CurItemNo) != Batch.Text) {
-        // Changed under the walk: the item is taken again from its start.
-        CurItemCheckStarted = false;
-        return;
+    TCustomRVItemInfo* item = nullptr;
+    bool repaint = false;
+    {
+        const auto stored = StoredReads(FRodoVuda);
+        if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item ||
+            !CurItemCheckStarted || Current(CurRVData)->GetItemTextW(CurItemNo) != Batch.Text) {
+            // Changed under the walk: the item is taken again from its start.
+            CurItemCheckStarted = false;
+            return;
+        }
+        item = CurrentItem();
+        for (size_t i = 0; i < Checked && i < Batch.Words.size(); ++i) {
+            const TRVCheckedWord& w = Batch.Words[i];
+            if (!w.Misspelled) continue;
+            item->AddMisspelling(w.Offs, w.Len);
+            repaint = true;
+        }
+        if (repaint && FarBelowShownPart(CurRVData->GetRVData(), CurItemNo)) repaint = false;
     }
-    TCustomRVItemInfo* item = CurrentItem();
-    auto* data = dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData());
-    for (size_t i = 0; i < Checked && i < Batch.Words.size(); ++i) {
+    // The marks shown are repainted (this reads the draw items, so the items are read as they
+    // are now).
+    auto* data = repaint ? dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData()) : nullptr;
+    for (size_t i = 0; data && i < Checked && i < Batch.Words.size(); ++i) {
         const TRVCheckedWord& w = Batch.Words[i];
         if (!w.Misspelled) continue;
-        item->AddMisspelling(w.Offs, w.Len);
         Integer first = -1, last = -1;
         GetWordDrawItems(w.Offs, w.Len, first, last);
-        if (data && first >= 0 && last >= first) {
+        if (first >= 0 && last >= first) {
             try {
                 for (Integer d = first; d <= last; ++d) data->InvalidateDrawItem(d, 6, true);
             } catch (...) {
@@ -339,7 +386,7 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
             item->ItemState.Include(rvisSpellChecked);
             CheckUnchecked = false;
             CurItemCheckStarted = false;
-            ++CurItemNo;
+            LeaveCheckedItem();
         } else {
             CurTextPos = Batch.EndPos;
         }
@@ -347,6 +394,14 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
         const TRVCheckedWord& w = Batch.Words[Checked - 1];
         CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
     }
+}
+
+void TRVWordEnumThread::LeaveCheckedItem() {
+    ++CurItemNo;
+    if (!FResumeRVData) return;
+    if (FResumeRVData == CurRVData && FResumeItemNo > CurItemNo)
+        CurItemNo = std::min(FResumeItemNo, Current(CurRVData)->ItemCount());
+    ForgetResume();
 }
 
 void TRVWordEnumThread::GetWordDrawItems(Integer WordOffs, Integer WordLen, Integer& FirstDrawItem,
@@ -382,10 +437,18 @@ void TRVWordEnumThread::Reset(TCustomRodoVuda* ARodoVuda) {
     NextOffs = -1;
     CurText.clear();
     CurTextPos = 0;
+    ForgetResume();
+    FTyping = false;
 }
 
 void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
     int32_t expected = rvtsRunning;
+    // A change that is not typing (the change gate, the caret leaving a typed word) may touch
+    // any item: the walk passes over every item again.
+    if (ResetNexts) {
+        ForgetResume();
+        FTyping = false;
+    }
     // Only a running thread is asked (a paused or finished one is left as it is).
     if (GetStatus() != rvtsRunning) return;
     if (ResetNexts) {
@@ -410,6 +473,7 @@ void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
 }
 
 void TRVWordEnumThread::RequestPause() {
+    FTyping = true;
     int32_t expected = rvtsRunning;
     if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested)) return;
     ++FGeneration;
@@ -472,6 +536,8 @@ void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, In
 
 void TRVWordEnumThread::ApplyNextPosition() {
     ++FGeneration;
+    const bool typing = FTyping;
+    FTyping = false;
     if (NextItemNo < 0 || !NextRVData) {
         if (FForceSetBack) Reset(FRodoVuda);
         return;
@@ -493,7 +559,16 @@ void TRVWordEnumThread::ApplyNextPosition() {
     }
     if (cmp < 0) {
         // Ahead of the thread: it gets there anyway.
+        ForgetResume();
     } else if (cmp > 0) {
+        // Sent back by typing: the walk comes back here afterwards (where it was, also when a
+        // keystroke had sent it back before and it has not finished that item).
+        if (typing && !FForceSetBack) {
+            FResumeRVData = CurRVData;
+            FResumeItemNo = CurItemNo;
+        } else {
+            ForgetResume();
+        }
         CurRVData = rvData;
         CurItemNo = itemNo;
         CurItemCheckStarted = false;
@@ -535,6 +610,7 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, Integer ItemNo) 
 }
 
 void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData) {
+    ForgetResume();
     if (RVData && (RVData == CurRVData || RVData->GetSourceRVData() == CurRVData)) {
         FForceSetBack = true;
         ++FGeneration;

@@ -81,6 +81,12 @@ public:
     void RemoveRVData(TCustomRVData* RVData);
     // The item lies at or before the checking position.
     bool IsChecked(TCustomRVData* RVData, Integer ItemNo);
+    // Typing changed an item the walk has not reached: the walk must pass over every item up to
+    // there, so it does not go back to where a keystroke sent it from.
+    void ForgetResume() {
+        FResumeRVData = nullptr;
+        FResumeItemNo = -1;
+    }
 
     // The status word (interlocked compare-exchange of 0 with 0; interlocked exchange).
     int32_t GetStatus();
@@ -174,6 +180,16 @@ private:
     // while it is pending), and the token that tells a queued wake-up whether the thread still
     // exists.
     bool FWakeQueued = false;
+    // UI thread: where the walk was when a keystroke sent it back to the typed item (null:
+    // nowhere). The items between were checked, and only typed items changed since (any other
+    // change, and typing ahead of the walk, forget it), so once the typed item is checked the
+    // walk goes on from there instead of passing over every checked item again. FTyping: the
+    // change under way came through the change gate of typing.
+    TCustomRVData* FResumeRVData = nullptr;
+    Integer FResumeItemNo = -1;
+    bool FTyping = false;
+    // The walk leaves the item it has checked: to the next item, or back where it was.
+    void LeaveCheckedItem();
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     // The thread's own root events: IsWordMisspelled over the handler and service copied with
     // a batch (only the thread touches it).
