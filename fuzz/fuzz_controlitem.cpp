@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         TRVRawByteString tok;
         RVParseToken(q, tok);
     }
-    RVParseTagField(q, true, true, 0, again.Tag);
+    TRVTag tag;
+    RVParseTagField(q, true, true, 0, tag);
+    again.Tag = tag;
     doc.Props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
     if (!rvfuzz::ReadDataLines(again, &doc, 0, DataLines(first))) abort();

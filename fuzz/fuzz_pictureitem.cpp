@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TRVGraphicItemInfo again(&doc);
     const std::string header = first.substr(0, first.find("\r\n"));
     // The document reader gives the item the header's tag (a "tag=" line may have set it).
-    const std::string savedTail = rvfuzz::HeaderTail(header, nullptr, &again.Tag);
+    TRVTag tag;
+    const std::string savedTail = rvfuzz::HeaderTail(header, nullptr, &tag);
+    again.Tag = tag;
     const char* q = savedTail.c_str();
     if (!again.ReadRVFHeaderTail(q, &doc, true, used)) abort();
     if (!rvfuzz::ReadDataLines(again, &doc, 0, DataLines(first))) abort();

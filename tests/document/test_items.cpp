@@ -134,6 +134,51 @@ TEST(Items, ExtraPropertyForwardingRanges) {
     EXPECT_FALSE(p.IsColorProperty(rvepBorderWidth));
 }
 
+// An item's tag and hint are kept as rare strings: whatever is stored or copied into one reads
+// back exactly (empty or not, with characters of every kind), a copy is its own, and a string
+// emptied again holds no text block.
+TEST(Items, RareStringsKeepWhatIsStored) {
+    const TRVUnicodeString texts[] = {u"", u"x", u"0", u" ", u"a\r\nb", u"\u00E9\u05D0\U0001F600", u"tag=1;k=v",
+                                      TRVUnicodeString(1, u'\0'), TRVUnicodeString(300, u'w')};
+    for (const TRVUnicodeString& text : texts) {
+        SCOPED_TRACE(testing::Message() << "length " << text.size());
+        TRVTextItemInfo item(nullptr);
+        item.Tag = text;
+        item.Hint = TRVUnicodeString(text);  // moved in
+        EXPECT_EQ(item.Tag.Get(), text);
+        EXPECT_EQ(item.Hint.Get(), text);
+        EXPECT_EQ(item.Tag.empty(), text.empty());
+        EXPECT_EQ(item.Tag.size(), text.size());
+        EXPECT_TRUE(item.Tag == text);
+        EXPECT_TRUE(text == item.Tag);
+        const TRVUnicodeString& asString = item.Hint;
+        EXPECT_EQ(asString, text);
+        // Copies and moves between items.
+        TRVTextItemInfo other(nullptr);
+        other.Tag = u"old";
+        other.Tag = item.Tag;
+        EXPECT_EQ(other.Tag.Get(), text);
+        other.Tag = u"changed";
+        EXPECT_EQ(item.Tag.Get(), text);  // the copy was its own
+        TRVRareString copied(item.Hint);
+        TRVRareString moved(std::move(copied));
+        EXPECT_EQ(moved.Get(), text);
+        EXPECT_TRUE(moved == item.Hint);
+        const TRVRareString& same = moved;
+        moved = same;  // assigned to itself: keeps the text
+        EXPECT_EQ(moved.Get(), text);
+        // Emptied by clear or by an empty string: reads as empty, equal to an empty string.
+        item.Tag.clear();
+        item.Hint = TRVUnicodeString();
+        for (const TRVRareString* r : {&item.Tag, &item.Hint}) {
+            EXPECT_TRUE(r->empty());
+            EXPECT_EQ(r->size(), 0u);
+            EXPECT_TRUE(*r == TRVUnicodeString());
+            EXPECT_EQ(r->Get(), TRVUnicodeString());
+        }
+    }
+}
+
 TEST(Items, AssignAndCopy) {
     TRVTextItemInfo t(nullptr);
     t.StyleNo = 4;

@@ -53,7 +53,7 @@ public:
     void AfterAddStyle(TCustomRVInfo* StyleInfo) override { (void)StyleInfo; ++AddedStyles; }
     // Hints: "<upper>|<item hint>" for an item, "doc" for the document itself.
     TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& Upper) override {
-        return ItemNo < 0 ? TRVUnicodeString(u"doc") : Upper + u"|" + RVData->GetItem(ItemNo)->Hint;
+        return ItemNo < 0 ? TRVUnicodeString(u"doc") : Upper + u"|" + RVData->GetItem(ItemNo)->Hint.Get();
     }
     void SetControlHint(const TRVUnicodeString& Hint) override { ShownHint = Hint; }
     // The text style conversion of the editor: adds ConversionDelta to the style number.

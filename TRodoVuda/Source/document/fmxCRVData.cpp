@@ -884,25 +884,33 @@ Integer TCustomRVData::FindControlItemNo(const rtl::TObject* actrl) const {
 
 // ---------------------------------------------------------------- style resolution
 
-Integer TCustomRVData::GetActualStyleEx(Integer StyleNo, Integer ParaNo) {
+namespace {
+// GetActualStyleEx, inlined into the item style resolution that formatting asks for about once
+// per item and line.
+inline Integer CRVDataActualStyleEx(TCustomRVData& Data, Integer StyleNo, Integer ParaNo) {
     Integer n = StyleNo;
     if (n == rvsDefStyle) {
         n = 0;
-        TRVStyle* style = GetRVStyle();
+        TRVStyle* style = Data.GetRVStyle();
         if (style && ParaNo >= 0 && ParaNo < style->ParaStyles()->Count()) {
             Integer d = style->ParaStyles()->GetItem(ParaNo)->DefStyleNo();
             if (d >= 0) n = d;
         }
     }
     if (n < 0) return n;
-    return GetStyleFromStyleTemplate(n, ParaNo);
+    return Data.GetStyleFromStyleTemplate(n, ParaNo);
+}
+}  // namespace
+
+Integer TCustomRVData::GetActualStyleEx(Integer StyleNo, Integer ParaNo) {
+    return CRVDataActualStyleEx(*this, StyleNo, ParaNo);
 }
 
 Integer TCustomRVData::ResolveItemStyle(TCustomRVItemInfo* Item, bool TextStyle) {
     bool text = IsTextItem(Item);
     if (!text && !TextStyle) return Item->StyleNo;
     Integer stored = text ? Item->StyleNo : Item->AssociatedTextStyleNo();
-    Integer r = GetActualStyleEx(stored, Item->ParaNo);
+    Integer r = CRVDataActualStyleEx(*this, stored, Item->ParaNo);
     if (r >= 0 && r != stored && stored != rvsDefStyle) ModifyStyleNoByTemplate(Item, r);
     return r;
 }

@@ -205,6 +205,54 @@ public:
     virtual Integer Compare(const TRVStoreSubRVData* StoreSub) const { (void)StoreSub; return 0; }
 };
 
+// ---------------------------------------------------------------- TRVRareString
+
+// A string that is empty in nearly every object holding it (an item's tag and hint): one
+// pointer, null while empty, with the text in a heap block of its own otherwise. Reads and
+// assignments look like those of the string it holds (it converts to a const reference to it).
+class TRVRareString {
+public:
+    TRVRareString() = default;
+    TRVRareString(const TRVUnicodeString& Value) { Assign(Value); }
+    TRVRareString(TRVUnicodeString&& Value) { Assign(std::move(Value)); }
+    TRVRareString(const char16_t* Value) { Assign(TRVUnicodeString(Value)); }
+    TRVRareString(const TRVRareString& Source) { Assign(Source.Get()); }
+    TRVRareString(TRVRareString&& Source) noexcept = default;
+    TRVRareString& operator=(const TRVRareString& Source) {
+        if (this != &Source) Assign(Source.Get());
+        return *this;
+    }
+    TRVRareString& operator=(TRVRareString&& Source) noexcept = default;
+    TRVRareString& operator=(const TRVUnicodeString& Value) { Assign(Value); return *this; }
+    TRVRareString& operator=(TRVUnicodeString&& Value) { Assign(std::move(Value)); return *this; }
+    TRVRareString& operator=(const char16_t* Value) { Assign(TRVUnicodeString(Value)); return *this; }
+
+    // The text (a shared empty string while there is none).
+    const TRVUnicodeString& Get() const { return FText ? *FText : EmptyText(); }
+    operator const TRVUnicodeString&() const { return Get(); }
+    bool empty() const { return !FText; }
+    std::size_t size() const { return FText ? FText->size() : 0; }
+    void clear() { FText.reset(); }
+
+    friend bool operator==(const TRVRareString& A, const TRVRareString& B) { return A.Get() == B.Get(); }
+    friend bool operator==(const TRVRareString& A, const TRVUnicodeString& B) { return A.Get() == B; }
+    friend bool operator==(const TRVRareString& A, const char16_t* B) { return A.Get() == B; }
+
+private:
+    static const TRVUnicodeString& EmptyText() {
+        static const TRVUnicodeString empty;
+        return empty;
+    }
+    template <class T>
+    void Assign(T&& Value) {
+        if (Value.empty()) FText.reset();
+        else if (FText) *FText = std::forward<T>(Value);
+        else FText = std::make_unique<TRVUnicodeString>(std::forward<T>(Value));
+    }
+    std::unique_ptr<TRVUnicodeString> FText;  // null exactly when the text is empty
+};
+inline void RVCopyTag(const TRVTag& Src, TRVRareString& Dest) { Dest = Src; }
+
 // ---------------------------------------------------------------- TCustomRVItemInfo
 
 class TCustomRVItemInfo : public rtl::TPersistent {
@@ -223,9 +271,10 @@ public:
     std::unique_ptr<TRVWordPainterList> WordPaintList;  // created on the first mark
     TRVCPInfo* Checkpoint = nullptr;              // freed by the document, not by the item
     Integer JumpID = 0;
-    TRVTag Tag;
     Integer DrawItemNo = -1;
-    TRVUnicodeString Hint;
+    // Most items have neither: each takes one pointer while empty.
+    TRVRareString Tag;
+    TRVRareString Hint;
 
     // ---- option properties (the writers keep the rules between the bits)
     bool SameAsPrev() const { return ItemOptions.Contains(rvioSameAsPrev); }

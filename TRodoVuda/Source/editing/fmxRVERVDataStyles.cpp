@@ -309,7 +309,7 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun&
     Do_DeleteSubstring(ItemNo, 1, headLen);
     // The head, in the new style, takes the item's place at the line start (if it has one).
     TCustomRVItemInfo* created =
-        CreateTextItem(R.ClearTag ? TRVTag() : item->Tag, item->ParaNo, n, item->SameAsPrev(), item->BR());
+        CreateTextItem(R.ClearTag ? TRVTag() : item->Tag.Get(), item->ParaNo, n, item->SameAsPrev(), item->BR());
     created->SetPageBreakBefore(item->PageBreakBefore());
     created->SetClearLeft(item->ClearLeft());
     created->SetClearRight(item->ClearRight());
@@ -336,7 +336,7 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R
     const Integer tailLen = static_cast<Integer>(tail.size());
     bool fr = false;
     Do_DeleteSubstring(ItemNo, from, -1);
-    TCustomRVItemInfo* created = CreateTextItem(R.ClearTag ? TRVTag() : item->Tag, item->ParaNo, n, true, false);
+    TCustomRVItemInfo* created = CreateTextItem(R.ClearTag ? TRVTag() : item->Tag.Get(), item->ParaNo, n, true, false);
     Do_InsertItem(ItemNo + 1, tail, created, false, fr);
     ++R.ItemsAdded;
     R.S2 = ItemNo;

@@ -497,7 +497,9 @@ void TRVMarkdownItemLoader::AddText(TRVMDPosition Position, const TRVUnicodeStri
     item->ParaNo = paraNo;
     if (Info && Info->IsHypertext) {
         Integer s = item->StyleNo;
-        ProcessLinkTarget(Info->Target, s, item->Tag);
+        TRVTag tag = item->Tag;
+        ProcessLinkTarget(Info->Target, s, tag);
+        item->Tag = std::move(tag);
         item->Hint = Info->Hint;
     }
     AddItem(item, item->StyleNo == rvsTab ? TRVUnicodeString() : Text, Position);
@@ -563,7 +565,9 @@ void TRVMarkdownItemLoader::AddImage(TRVMDPosition Position, TRVMarkdownBlockTyp
     pic->Hint = Title.empty() && Info ? Info->Hint : Title;
     if (hot) {
         Integer s = pic->StyleNo;
-        ProcessLinkTarget(Info->Target, s, pic->Tag);
+        TRVTag tag = pic->Tag;
+        ProcessLinkTarget(Info->Target, s, tag);
+        pic->Tag = std::move(tag);
     }
     if (FTarget->GetOptions().Contains(rvoAssignImageFileNames))
         if (TRVDataRootEvents* events = FTarget->GetRootEvents()) pic->ImageFileName = events->GetImageFileName(Src);

@@ -126,10 +126,14 @@ void TRVRTFReaderProperties::ApplyFieldToItem(TCustomRVItemInfo* Item, TRVUnicod
     if (!events) return;
     Integer styleNo = Item->StyleNo;
     if (ParseHyperlinkField(target, hint, extras)) {
-        events->ReadHyperlink(CurrentRVData, target, extras, FDocFormat, styleNo, Item->Tag, Text);
+        TRVTag tag = Item->Tag;
+        events->ReadHyperlink(CurrentRVData, target, extras, FDocFormat, styleNo, tag, Text);
+        Item->Tag = std::move(tag);
         Item->Hint = hint;
     } else if (String name; MergeFields && events->IsOnReadMergeFieldAssigned() && GetMergeFieldName(name)) {
-        events->ReadMergeField(CurrentRVData, name, String(), FDocFormat, styleNo, Item->Tag, Text);
+        TRVTag tag = Item->Tag;
+        events->ReadMergeField(CurrentRVData, name, String(), FDocFormat, styleNo, tag, Text);
+        Item->Tag = std::move(tag);
     }
     // Only a text item changes its style (to one the style sheet has).
     if (Item->StyleNo >= 0 && styleNo >= 0 && styleNo < FRVStyle->TextStyles()->Count()) Item->StyleNo = styleNo;
@@ -241,7 +245,9 @@ void TRVRTFReaderProperties::HandleNewPicture(TRVRTFPicture* RTFPicture, std::un
         if (!item) return;
         if (hyperlink && events) {
             Integer styleNo = item->StyleNo;
-            events->ReadHyperlink(RVData, target, extras, FDocFormat, styleNo, item->Tag, name);
+            TRVTag tag = item->Tag;
+            events->ReadHyperlink(RVData, target, extras, FDocFormat, styleNo, tag, name);
+            item->Tag = std::move(tag);
             item->StyleNo = styleNo;
         }
     } else {

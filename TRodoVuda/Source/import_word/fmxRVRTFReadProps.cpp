@@ -39,6 +39,13 @@ void StartParagraph(TCustomRVItemInfo* Item) {
     Item->SetBR(false);
 }
 
+// Frees the states of the open tables innermost first: a nested table was made for a cell
+// document of the table around it, which its destructor still reaches (freeing the outer table
+// first left the inner one a freed document).
+void RTFReadPropsClearSubData(std::vector<std::unique_ptr<TSubDataInfo>>& List) {
+    while (!List.empty()) List.pop_back();
+}
+
 }  // namespace
 
 std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData) {
@@ -49,7 +56,7 @@ std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVDat
 
 TRVRTFReaderProperties::TRVRTFReaderProperties(TCustomRVData* ARVData) : RVData(ARVData) {}
 
-TRVRTFReaderProperties::~TRVRTFReaderProperties() = default;
+TRVRTFReaderProperties::~TRVRTFReaderProperties() { RTFReadPropsClearSubData(SubDataList); }
 
 void TRVRTFReaderProperties::SetTextStyleNo(Integer Value) {
     if (Value < 0) throw rtl::Exception(u"Value must not be negative");
@@ -278,7 +285,7 @@ void TRVRTFReaderProperties::BeginReading() {
     FirstTime = true;
     FailedBecauseOfProtect = false;
     FullReformat = false;
-    SubDataList.clear();
+    RTFReadPropsClearSubData(SubDataList);
     CurrentRVData = RVData;
     CurrentRow = CurrentCol = -1;
     FEmptyPara = -1;
@@ -332,7 +339,7 @@ void TRVRTFReaderProperties::EndReading() {
     for (auto& map : ListTableMaps97) map.reset();
     // A read that stopped inside tables keeps them with what their cells got so far.
     if (Reader) EndAllOpenTables();
-    SubDataList.clear();
+    RTFReadPropsClearSubData(SubDataList);
     LastRowForNewTable.reset();
     FStyleTemplateMap.reset();
     FStyleTemplateToTemplateMap.reset();
