@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <hb.h>
+#include <hb-ot.h>
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -56,6 +59,11 @@ struct TFaceTables {
     }
 };
 
+namespace {
+enum TSpacePart : uint8_t;
+TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
+}
+
 struct TGlyphFace {
     QRawFont Raw;
     QString Family;
@@ -94,10 +102,15 @@ struct TGlyphFace {
         return hb_font_get_nominal_glyph(Font, C, &g);
     }
     // Shape plans by direction and script, made on first use by any thread and kept: looking a
-    // plan up in HarfBuzz's own list compares its properties and features on every run.
+    // plan up in HarfBuzz's own list compares its properties and features on every run. With
+    // each, how its words may be shaped one by one (SpacePart).
+    struct TPlan {
+        hb_shape_plan_t* Plan = nullptr;
+        TSpacePart Words{};
+    };
     mutable std::mutex PlanLock;
-    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, hb_shape_plan_t*>> Plans;
-    hb_shape_plan_t* Plan(const hb_segment_properties_t& Props) const {
+    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, TPlan>> Plans;
+    TPlan Plan(const hb_segment_properties_t& Props) const {
         // Each thread remembers the plans it used (faces live as long as the process), so that
         // threads shaping at once do not wait for each other on the face's lock.
         struct TKey {
@@ -112,23 +125,25 @@ struct TGlyphFace {
                        (std::size_t(k.Script) * 0x9E3779B97F4A7C15ull);
             }
         };
-        thread_local std::unordered_map<TKey, hb_shape_plan_t*, THash> known;
+        thread_local std::unordered_map<TKey, TPlan, THash> known;
         const TKey key{this, Props.direction, Props.script};
         if (auto it = known.find(key); it != known.end()) return it->second;
-        hb_shape_plan_t* plan = SharedPlan(Props);
+        const TPlan plan = SharedPlan(Props);
         known.emplace(key, plan);
         return plan;
     }
-    hb_shape_plan_t* SharedPlan(const hb_segment_properties_t& Props) const {
+    TPlan SharedPlan(const hb_segment_properties_t& Props) const {
         std::lock_guard lock(PlanLock);
         for (const auto& [d, s, plan] : Plans)
             if (d == Props.direction && s == Props.script) return plan;
-        hb_shape_plan_t* plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
+        TPlan plan;
+        plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
+        plan.Words = Props.direction == HB_DIRECTION_LTR ? SpacePart(Face, Font, plan.Plan) : TSpacePart{};
         Plans.emplace_back(Props.direction, Props.script, plan);
         return plan;
     }
     ~TGlyphFace() {
-        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p));
+        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p).Plan);
         if (Font) hb_font_destroy(Font);
     }
 };
@@ -185,6 +200,105 @@ hb_font_funcs_t* AdvanceFuncs() {
         return f;
     }();
     return funcs;
+}
+
+// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
+// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
+// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
+// kerning pair before a space gives it are then carried over to the space that starts the next
+// word's piece.
+enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
+
+// Whether every pair positioning subtable of GPOS lookup Index leaves the second glyph of a
+// pair alone (a pair that moves its second glyph makes HarfBuzz skip that glyph as the first of
+// the next pair, so a space's pair with the next word would depend on the pair before it);
+// false also for a lookup of another type.
+bool PairsMoveFirstOnly(hb_face_t* Face, unsigned Index) {
+    hb_blob_t* blob = hb_face_reference_table(Face, HB_OT_TAG_GPOS);
+    unsigned length = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+    auto u16 = [&](std::size_t At) { return At + 2 <= length ? unsigned(data[At] << 8 | data[At + 1]) : 0u; };
+    auto u32 = [&](std::size_t At) { return At + 4 <= length ? (uint32_t(u16(At)) << 16 | u16(At + 2)) : 0u; };
+    bool ok = false;
+    const std::size_t lookupList = u16(8);
+    if (length >= 10 && lookupList && Index < u16(lookupList)) {
+        const std::size_t lookup = lookupList + u16(lookupList + 2 + 2 * Index);
+        const unsigned type = u16(lookup), subtables = u16(lookup + 4);
+        ok = subtables > 0 && (type == 2 || type == 9);
+        for (unsigned k = 0; k < subtables && ok; ++k) {
+            std::size_t sub = lookup + u16(lookup + 6 + 2 * k);
+            if (type == 9) {
+                ok = u16(sub) == 1 && u16(sub + 2) == 2;
+                sub += u32(sub + 4);
+            }
+            ok = ok && sub + 8 <= length && (u16(sub) == 1 || u16(sub) == 2) && u16(sub + 6) == 0;
+        }
+    }
+    hb_blob_destroy(blob);
+    return ok;
+}
+
+// What the space glyph of Font takes part in under Plan, beyond being mapped and advanced:
+// which lookups of the plan's GSUB and GPOS features name it (as input, context or output),
+// which legacy 'kern' pairs have it; AAT tables may act on anything.
+TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan) {
+    hb_codepoint_t space = 0;
+    if (!hb_font_get_nominal_glyph(Font, ' ', &space)) return spNone;
+    auto tableLength = [&](const char* Tag) {
+        hb_blob_t* blob = hb_face_reference_table(Face, hb_tag_from_string(Tag, 4));
+        const unsigned length = hb_blob_get_length(blob);
+        hb_blob_destroy(blob);
+        return length;
+    };
+    for (const char* tag : {"morx", "mort", "kerx"})
+        if (tableLength(tag) > 0) return spNone;
+    TSpacePart part = spAlone;
+    // 'kern' (the OpenType form): pair lists (format 0) only, which kern by pairs of glyphs
+    // next to each other (splitting a pair's value between its two glyphs).
+    {
+        hb_blob_t* blob = hb_face_reference_table(Face, HB_TAG('k', 'e', 'r', 'n'));
+        unsigned length = 0;
+        const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+        auto u16 = [&](std::size_t At) { return unsigned(data[At] << 8 | data[At + 1]); };
+        if (length > 0) {
+            bool clean = length >= 4 && u16(0) == 0;
+            const unsigned tables = clean ? u16(2) : 0;
+            std::size_t at = 4;
+            for (unsigned t = 0; t < tables && clean; ++t) {
+                if (at + 14 > length || (u16(at + 4) >> 8) != 0) {
+                    clean = false;
+                    break;
+                }
+                const std::size_t pairs = u16(at + 6);
+                const std::size_t end = at + 14 + 6 * pairs;
+                if (end > length) {
+                    clean = false;
+                    break;
+                }
+                for (std::size_t q = at + 14; q < end && part == spAlone; q += 6)
+                    if (u16(q) == space || u16(q + 2) == space) part = spKerned;
+                // The length field of a large subtable overflows 16 bits: its pairs tell its end.
+                at = end;
+            }
+            if (!clean) part = spNone;
+        }
+        hb_blob_destroy(blob);
+    }
+    hb_set_t* lookups = hb_set_create();
+    hb_set_t* glyphs = hb_set_create();
+    for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+        hb_set_clear(lookups);
+        hb_ot_shape_plan_collect_lookups(Plan, table, lookups);
+        for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; part != spNone && hb_set_next(lookups, &lookup);) {
+            hb_set_clear(glyphs);
+            hb_ot_layout_lookup_collect_glyphs(Face, table, lookup, glyphs, glyphs, glyphs, glyphs);
+            if (!hb_set_has(glyphs, space)) continue;
+            part = table == HB_OT_TAG_GPOS && PairsMoveFirstOnly(Face, lookup) ? spKerned : spNone;
+        }
+    }
+    hb_set_destroy(glyphs);
+    hb_set_destroy(lookups);
+    return part;
 }
 
 // The tables HarfBuzz reads for shaping, positioning marks without GPOS data and mapping
@@ -877,6 +991,264 @@ struct TShapeScratch {
     std::vector<TCluster> Clusters, Logical;
 };
 
+// ---------------------------------------------------------------- words shaped alone
+
+// Text repeats its words: where a plan lets words be shaped alone (SpacePart), an item of
+// simple characters is shaped word by word, and each thread keeps the glyphs of the words it
+// shaped last, per face and script, to give them again without shaping. The words kept are
+// bounded (all let go when they fill their table) and let go when the font caches are emptied.
+
+// Whether the unit C may stand in a word shaped alone: a character HarfBuzz maps and positions
+// on its own in the default shaper, never a mark, joiner, invisible or fraction slash (which
+// act on their neighbours), nor half of a surrogate pair.
+bool InAloneWord(Char C) {
+    if (C < 0x300) return true;
+    if (C >= 0x370 && C < 0x530) return !(C >= 0x483 && C <= 0x489) && C != 0x37A;
+    return (C >= 0x2010 && C <= 0x2027) || (C >= 0x2030 && C <= 0x205E && C != 0x2044) || (C >= 0x20A0 && C <= 0x20C0);
+}
+
+// A glyph of a piece shaped alone, as HarfBuzz gave it (cluster from the piece's start).
+struct TWordGlyph {
+    uint32_t Id;
+    uint32_t Cluster;
+    int32_t Advance, Dx, Dy;
+    bool UnsafeToBreak;
+};
+
+std::atomic<uint64_t> WordCacheGeneration{0};
+std::atomic<bool> ShapeWordsAlone{true};
+
+// The pieces a thread shaped last: an open-addressed table of pieces (face and script, text)
+// over one array of their units and one of their glyphs. Only pieces whose glyphs all stand
+// at their pen position are kept (8 bytes a glyph); about 1.5 MiB when full.
+class TWordCache {
+public:
+    struct TGlyph {
+        uint16_t Id;
+        uint8_t Cluster;
+        uint8_t UnsafeToBreak;
+        int32_t Advance;
+    };
+    static constexpr std::size_t MaxPieceLength = 48;
+
+    // Empties the table; Release also gives its memory back.
+    void Clear(bool Release) {
+        if (Release) {
+            FSlots = std::vector<TSlot>();
+            FUnits = std::u16string();
+            FGlyphs = std::vector<TGlyph>();
+            FSets = std::unordered_map<uint64_t, uint16_t>();
+        } else {
+            std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+            FUnits.clear();
+            FGlyphs.clear();
+            FSets.clear();
+        }
+        FCount = 0;
+        FLastFace = nullptr;
+    }
+    // The number of the pieces of Face and Script (to Find and Add them with).
+    uint16_t Set(const TGlyphFace* Face, hb_script_t Script) {
+        if (Face == FLastFace && Script == FLastScript) return FLastSet;
+        const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(Face)) * 0x9E3779B97F4A7C15ull ^ uint64_t(Script);
+        if (FSets.size() >= 0xFFFF && !FSets.count(key)) Clear(false);
+        const auto it = FSets.emplace(key, uint16_t(FSets.size() + 1)).first;
+        FLastFace = Face;
+        FLastScript = Script;
+        return FLastSet = it->second;
+    }
+    // The glyphs kept for Piece of Set (null when none are; Count receives their number).
+    const TGlyph* Find(uint16_t Set, std::u16string_view Piece, std::size_t& Count) const {
+        if (FSlots.empty()) return nullptr;
+        const uint32_t h = Hash(Set, Piece);
+        for (std::size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
+            const TSlot& s = FSlots[i];
+            if (!s.Hash) return nullptr;
+            if (s.Hash == h && s.Set == Set && s.Length == Piece.size() &&
+                std::equal(Piece.begin(), Piece.end(), FUnits.begin() + s.UnitsFrom)) {
+                Count = s.Count;
+                return FGlyphs.data() + s.GlyphsFrom;
+            }
+        }
+    }
+    // Keeps Glyphs for Piece of Set (not found; Set is the last one asked for), when they can
+    // be kept.
+    void Add(uint16_t& Set, std::u16string_view Piece, const std::vector<TWordGlyph>& Glyphs) {
+        if (Piece.size() > MaxPieceLength || Glyphs.size() > 255) return;
+        for (const TWordGlyph& g : Glyphs)
+            if (g.Dx || g.Dy || g.Id > 0xFFFF || g.Cluster > 0xFF) return;
+        if (FSlots.empty()) FSlots.resize(Slots);
+        if (FCount >= MaxPieces || FGlyphs.size() + Glyphs.size() > MaxGlyphs) {
+            // Full: everything goes, and the set is numbered afresh.
+            const TGlyphFace* face = FLastFace;
+            const hb_script_t script = FLastScript;
+            Clear(false);
+            Set = this->Set(face, script);
+        }
+        const uint32_t h = Hash(Set, Piece);
+        std::size_t i = h & (Slots - 1);
+        while (FSlots[i].Hash) i = (i + 1) & (Slots - 1);
+        FSlots[i] = {h, Set, uint8_t(Piece.size()), uint8_t(Glyphs.size()), uint32_t(FUnits.size()), uint32_t(FGlyphs.size())};
+        FUnits.append(Piece);
+        for (const TWordGlyph& g : Glyphs)
+            FGlyphs.push_back({uint16_t(g.Id), uint8_t(g.Cluster), uint8_t(g.UnsafeToBreak), g.Advance});
+        ++FCount;
+    }
+    uint64_t Generation = 0;
+
+private:
+    static constexpr std::size_t Slots = 16384;  // a power of two
+    static constexpr std::size_t MaxPieces = Slots * 3 / 4;
+    static constexpr std::size_t MaxGlyphs = 98304;
+    struct TSlot {
+        uint32_t Hash = 0;  // 0: empty
+        uint16_t Set = 0;
+        uint8_t Length = 0, Count = 0;
+        uint32_t UnitsFrom = 0, GlyphsFrom = 0;
+    };
+    static uint32_t Hash(uint16_t Set, std::u16string_view Piece) {
+        uint64_t h = 0xCBF29CE484222325ull ^ Set;
+        for (const Char c : Piece) h = (h ^ c) * 0x100000001B3ull;
+        h ^= h >> 29;
+        return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 32) | 1;
+    }
+    std::vector<TSlot> FSlots;
+    std::u16string FUnits;
+    std::vector<TGlyph> FGlyphs;
+    std::size_t FCount = 0;
+    std::unordered_map<uint64_t, uint16_t> FSets;
+    const TGlyphFace* FLastFace = nullptr;
+    hb_script_t FLastScript = HB_SCRIPT_INVALID;
+    uint16_t FLastSet = 0;
+};
+
+TWordCache& ThreadWordCache() {
+    thread_local TWordCache cache;
+    const uint64_t generation = WordCacheGeneration.load(std::memory_order_relaxed);
+    if (cache.Generation != generation) {
+        cache.Clear(true);
+        cache.Generation = generation;
+    }
+    return cache;
+}
+
+// Shapes the piece of Text in [From, To) alone (no context) with Plan into Out.
+void ShapeAlone(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
+                hb_shape_plan_t* Plan, const hb_segment_properties_t& Props, std::vector<TWordGlyph>& Out) {
+    Out.clear();
+    hb_buffer_t* b = ThreadBuffer();
+    hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(Text.data() + From), int(To - From), 0, int(To - From));
+    hb_buffer_set_segment_properties(b, &Props);
+    hb_buffer_set_flags(b, HB_BUFFER_FLAG_DEFAULT);
+    hb_shape_plan_execute(Plan, Face.Font, b, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+    for (unsigned g = 0; g < count; ++g)
+        Out.push_back({info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset, pos[g].y_offset,
+                       (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+}
+
+// Shapes the units [From, To) of Text in Face with Plan, whose words may be shaped alone as
+// Part says, piece by piece (each a run of spaces and the word after it), appending the glyphs
+// to Glyphs (clusters in Text) and their advance, in 1/64 px, to Width; false (nothing
+// appended) when some unit must be shaped with its neighbours.
+bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
+                  hb_shape_plan_t* Plan, TSpacePart Part, const hb_segment_properties_t& Props,
+                  std::vector<TGlyph>& Glyphs, int64_t& Width) {
+    if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
+    for (std::size_t i = From; i < To; ++i)
+        if (!InAloneWord(Text[i])) return false;
+    TWordCache& cache = ThreadWordCache();
+    uint16_t set = cache.Set(&Face, Props.script);
+    thread_local std::vector<TWordGlyph> fresh;
+    // What the kerning pair before a space gave it, for the piece that starts with that space.
+    int32_t carryAdvance = 0, carryDx = 0, carryDy = 0;
+    bool carryUnsafe = false, carry = false;
+    int32_t spaceAdvance = 0;
+    bool haveSpace = false;
+    const std::size_t glyphsBefore = Glyphs.size();
+    const int64_t widthBefore = Width;
+    auto refuse = [&] {
+        Glyphs.resize(glyphsBefore);
+        Width = widthBefore;
+        return false;
+    };
+    auto put = [&](std::size_t P, bool First, uint32_t Id, uint32_t Cluster, int32_t Advance, int32_t Dx, int32_t Dy,
+                   bool Unsafe) {
+        if (First && carry) {
+            Advance += carryAdvance;
+            Dx += carryDx;
+            Dy += carryDy;
+            Unsafe = Unsafe || carryUnsafe;
+        }
+        Glyphs.push_back({Id, uint32_t(Cluster + P), float(Advance) / 64, float(Dx) / 64, -float(Dy) / 64, Unsafe});
+        Width += Advance;
+    };
+    for (std::size_t p = From; p < To;) {
+        std::size_t e = p;
+        while (e < To && Text[e] == u' ') ++e;
+        while (e < To && Text[e] != u' ') ++e;
+        // With kerned spaces, the space after the word is shaped with it (and left out).
+        const std::size_t context = Part == spKerned && e < To ? 1 : 0;
+        const std::u16string_view piece = Text.substr(p, e + context - p);
+        const std::size_t own = e - p;  // the piece's units without the context
+        std::size_t count = 0;
+        int32_t spaceAfter = 0, dxAfter = 0, dyAfter = 0;
+        bool unsafeAfter = false;
+        if (const TWordCache::TGlyph* g = cache.Find(set, piece, count)) {
+            if (context) {
+                if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return refuse();
+                --count;
+                spaceAfter = g[count].Advance;
+                unsafeAfter = g[count].UnsafeToBreak;
+            }
+            if (carry && (count == 0 || g[0].Cluster != 0)) return refuse();
+            for (std::size_t k = 0; k < count; ++k)
+                put(p, k == 0, g[k].Id, g[k].Cluster, g[k].Advance, 0, 0, g[k].UnsafeToBreak);
+        } else {
+            ShapeAlone(Text, p, e + context, Face, Plan, Props, fresh);
+            cache.Add(set, piece, fresh);
+            count = fresh.size();
+            if (context) {
+                if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return refuse();
+                --count;
+                spaceAfter = fresh[count].Advance;
+                dxAfter = fresh[count].Dx;
+                dyAfter = fresh[count].Dy;
+                unsafeAfter = fresh[count].UnsafeToBreak;
+            }
+            if (carry && (count == 0 || fresh[0].Cluster != 0)) return refuse();
+            for (std::size_t k = 0; k < count; ++k) {
+                const TWordGlyph& w = fresh[k];
+                put(p, k == 0, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
+            }
+        }
+        carry = context != 0;
+        if (carry) {
+            // The space's advance alone (its piece is kept like any other).
+            if (!haveSpace) {
+                std::size_t n = 0;
+                if (const TWordCache::TGlyph* g = cache.Find(set, u" ", n); g && n == 1) {
+                    spaceAdvance = g->Advance;
+                } else {
+                    ShapeAlone(u" ", 0, 1, Face, Plan, Props, fresh);
+                    if (fresh.size() != 1) return refuse();
+                    cache.Add(set, u" ", fresh);
+                    spaceAdvance = fresh[0].Advance;
+                }
+                haveSpace = true;
+            }
+            carryAdvance = spaceAfter - spaceAdvance;
+            carryDx = dxAfter;
+            carryDy = dyAfter;
+            carryUnsafe = unsafeAfter;
+        }
+        p = e;
+    }
+    return true;
+}
+
 // The thread's scratch arrays (a long text's are given back afterwards: see TScratchHold).
 TShapeScratch& ThreadScratch() {
     thread_local TShapeScratch scratch;
@@ -974,6 +1346,10 @@ void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) 
     else if (Missing.Kind == TMissingFace::mfFallback)
         FallbackFace(Font, *Font.Shaper, Missing.C, true, unknown);
 }
+
+void ClearShapedWords() { WordCacheGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+void SetShapeWordsAlone(bool On) { ShapeWordsAlone.store(On, std::memory_order_relaxed); }
 
 bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context,
                        std::vector<TMissingFace>* Missing) {
@@ -1089,31 +1465,33 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     std::vector<TGlyph>& glyphs = scratch.Glyphs;
     glyphs.clear();
     for (TItem& it : items) {
-        hb_buffer_t* b = ThreadBuffer();
-        hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
-                            int(it.To - it.From));
-        hb_buffer_set_direction(b, (it.Level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_set_script(b, it.Script);
-        hb_buffer_set_language(b, hb_language_get_default());
-        hb_buffer_set_flags(b, hb_buffer_flags_t((it.From == 0 ? HB_BUFFER_FLAG_BOT : 0) |
-                                                 (it.To == n ? HB_BUFFER_FLAG_EOT : 0)));
-        hb_buffer_guess_segment_properties(b);
-        hb_segment_properties_t props;
-        hb_buffer_get_segment_properties(b, &props);
-        hb_shape_plan_execute(it.Face->Plan(props), it.Face->Font, b, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = (it.Level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+        props.script = it.Script;
+        props.language = hb_language_get_default();
+        const TGlyphFace::TPlan plan = it.Face->Plan(props);
         it.GlyphsFrom = glyphs.size();
-        double w = 0;
-        for (unsigned g = 0; g < count; ++g) {
-            glyphs.push_back({info[g].codepoint, info[g].cluster, float(pos[g].x_advance) / 64,
-                              float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64,
-                              (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
-            w += pos[g].x_advance;
+        int64_t w = 0;
+        if (!ShapeByWords(shaped, it.From, it.To, *it.Face, plan.Plan, plan.Words, props, glyphs, w)) {
+            hb_buffer_t* b = ThreadBuffer();
+            hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
+                                int(it.To - it.From));
+            hb_buffer_set_segment_properties(b, &props);
+            hb_buffer_set_flags(b, hb_buffer_flags_t((it.From == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                                     (it.To == n ? HB_BUFFER_FLAG_EOT : 0)));
+            hb_shape_plan_execute(plan.Plan, it.Face->Font, b, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+            for (unsigned g = 0; g < count; ++g) {
+                glyphs.push_back({info[g].codepoint, info[g].cluster, float(pos[g].x_advance) / 64,
+                                  float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64,
+                                  (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+                w += pos[g].x_advance;
+            }
         }
         it.GlyphsTo = glyphs.size();
-        it.Width = float(w / 64);
+        it.Width = float(double(w) / 64);
     }
     // Visual order of the items: reverse each run of items at a level or above, from the
     // highest level down to the lowest odd one.
