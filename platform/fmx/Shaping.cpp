@@ -62,6 +62,7 @@ struct TFaceTables {
 namespace {
 enum TSpacePart : uint8_t;
 TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
+bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan);
 }
 
 struct TGlyphFace {
@@ -107,6 +108,7 @@ struct TGlyphFace {
     struct TPlan {
         hb_shape_plan_t* Plan = nullptr;
         TSpacePart Words{};
+        bool Shared = false;  // pieces at their nominal advances serve every size
     };
     mutable std::mutex PlanLock;
     mutable std::vector<std::tuple<hb_direction_t, hb_script_t, TPlan>> Plans;
@@ -139,6 +141,7 @@ struct TGlyphFace {
         TPlan plan;
         plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
         plan.Words = Props.direction == HB_DIRECTION_LTR ? SpacePart(Face, Font, plan.Plan) : TSpacePart{};
+        plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
         Plans.emplace_back(Props.direction, Props.script, plan);
         return plan;
     }
@@ -209,32 +212,60 @@ hb_font_funcs_t* AdvanceFuncs() {
 // word's piece.
 enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
 
-// Whether every pair positioning subtable of GPOS lookup Index leaves the second glyph of a
-// pair alone (a pair that moves its second glyph makes HarfBuzz skip that glyph as the first of
-// the next pair, so a space's pair with the next word would depend on the pair before it);
-// false also for a lookup of another type.
-bool PairsMoveFirstOnly(hb_face_t* Face, unsigned Index) {
+// The type of GPOS lookup Index (that of the lookups an extension lookup holds; 0 when it
+// cannot be read or they differ), and in PairsFirstOnly whether each of its pair positioning
+// subtables leaves the second glyph of a pair alone (a pair that moves its second glyph makes
+// HarfBuzz skip that glyph as the first of the next pair, so a space's pair with the next word
+// would depend on the pair before it).
+unsigned GposLookupType(hb_face_t* Face, unsigned Index, bool& PairsFirstOnly) {
     hb_blob_t* blob = hb_face_reference_table(Face, HB_OT_TAG_GPOS);
     unsigned length = 0;
     const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
     auto u16 = [&](std::size_t At) { return At + 2 <= length ? unsigned(data[At] << 8 | data[At + 1]) : 0u; };
     auto u32 = [&](std::size_t At) { return At + 4 <= length ? (uint32_t(u16(At)) << 16 | u16(At + 2)) : 0u; };
-    bool ok = false;
+    unsigned type = 0;
+    PairsFirstOnly = true;
     const std::size_t lookupList = u16(8);
     if (length >= 10 && lookupList && Index < u16(lookupList)) {
         const std::size_t lookup = lookupList + u16(lookupList + 2 + 2 * Index);
-        const unsigned type = u16(lookup), subtables = u16(lookup + 4);
-        ok = subtables > 0 && (type == 2 || type == 9);
-        for (unsigned k = 0; k < subtables && ok; ++k) {
-            std::size_t sub = lookup + u16(lookup + 6 + 2 * k);
-            if (type == 9) {
-                ok = u16(sub) == 1 && u16(sub + 2) == 2;
-                sub += u32(sub + 4);
+        const unsigned subtables = u16(lookup + 4);
+        type = u16(lookup);
+        if (type == 9) {
+            type = 0;
+            for (unsigned k = 0; k < subtables; ++k) {
+                const std::size_t sub = lookup + u16(lookup + 6 + 2 * k);
+                const unsigned inner = u16(sub) == 1 ? u16(sub + 2) : 0;
+                type = k == 0 || inner == type ? inner : 0;
+                if (!type) break;
+                if (type == 2) {
+                    const std::size_t pair = sub + u32(sub + 4);
+                    PairsFirstOnly = PairsFirstOnly && pair + 8 <= length && u16(pair + 6) == 0;
+                }
             }
-            ok = ok && sub + 8 <= length && (u16(sub) == 1 || u16(sub) == 2) && u16(sub + 6) == 0;
+        } else if (type == 2) {
+            for (unsigned k = 0; k < subtables; ++k) {
+                const std::size_t pair = lookup + u16(lookup + 6 + 2 * k);
+                PairsFirstOnly = PairsFirstOnly && pair + 8 <= length && u16(pair + 6) == 0;
+            }
         }
     }
     hb_blob_destroy(blob);
+    return type;
+}
+
+// Whether every GPOS lookup of Plan positions pairs or marks only: one that moves a glyph by
+// itself (single or contextual positioning, cursive attachment) may move it by an amount that
+// rounds to nothing at one size and not at another without marking the glyph unsafe to break.
+bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan) {
+    hb_set_t* lookups = hb_set_create();
+    hb_ot_shape_plan_collect_lookups(Plan, HB_OT_TAG_GPOS, lookups);
+    bool ok = true;
+    for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; ok && hb_set_next(lookups, &lookup);) {
+        bool firstOnly = true;
+        const unsigned type = GposLookupType(Face, lookup, firstOnly);
+        ok = type == 2 || type == 4 || type == 5 || type == 6;
+    }
+    hb_set_destroy(lookups);
     return ok;
 }
 
@@ -250,7 +281,7 @@ TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan) {
         hb_blob_destroy(blob);
         return length;
     };
-    for (const char* tag : {"morx", "mort", "kerx"})
+    for (const char* tag : {"morx", "mort", "kerx", "trak"})
         if (tableLength(tag) > 0) return spNone;
     TSpacePart part = spAlone;
     // 'kern' (the OpenType form): pair lists (format 0) only, which kern by pairs of glyphs
@@ -293,7 +324,8 @@ TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan) {
             hb_set_clear(glyphs);
             hb_ot_layout_lookup_collect_glyphs(Face, table, lookup, glyphs, glyphs, glyphs, glyphs);
             if (!hb_set_has(glyphs, space)) continue;
-            part = table == HB_OT_TAG_GPOS && PairsMoveFirstOnly(Face, lookup) ? spKerned : spNone;
+            bool firstOnly = true;
+            part = table == HB_OT_TAG_GPOS && GposLookupType(Face, lookup, firstOnly) == 2 && firstOnly ? spKerned : spNone;
         }
     }
     hb_set_destroy(glyphs);
@@ -1018,48 +1050,45 @@ struct TWordGlyph {
 std::atomic<uint64_t> WordCacheGeneration{0};
 std::atomic<bool> ShapeWordsAlone{true};
 
-// The pieces a thread shaped last: an open-addressed table of pieces (face and script, text)
-// over one array of their units and one of their glyphs. Only pieces whose glyphs all stand
-// at their pen position are kept (8 bytes a glyph); about 1.5 MiB when full.
+// The pieces a thread shaped last: an open-addressed table of pieces (set, text) over one
+// array of their units and one of their glyphs, 8 bytes a glyph (only pieces whose glyphs all
+// stand at their pen position are kept); about 1.5 MiB when full. A set is the pieces of one
+// face (size included) and script, or those of one font file and script whose glyphs take the
+// face's own advances at every size.
 class TWordCache {
 public:
     struct TGlyph {
         uint16_t Id;
         uint8_t Cluster;
         uint8_t UnsafeToBreak;
-        int32_t Advance;
+        int32_t Advance;  // (0 in a set of every size)
     };
     static constexpr std::size_t MaxPieceLength = 48;
 
-    // Empties the table; Release also gives its memory back.
+    // Empties the table; Release also forgets the sets and gives the memory back.
     void Clear(bool Release) {
         if (Release) {
             FSlots = std::vector<TSlot>();
             FUnits = std::u16string();
             FGlyphs = std::vector<TGlyph>();
-            FSets = std::unordered_map<uint64_t, uint16_t>();
+            FSets = decltype(FSets)();
         } else {
             std::fill(FSlots.begin(), FSlots.end(), TSlot{});
             FUnits.clear();
             FGlyphs.clear();
-            FSets.clear();
         }
         FCount = 0;
-        FLastFace = nullptr;
     }
-    // The number of the pieces of Face and Script (to Find and Add them with).
-    uint16_t Set(const TGlyphFace* Face, hb_script_t Script) {
-        if (Face == FLastFace && Script == FLastScript) return FLastSet;
-        const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(Face)) * 0x9E3779B97F4A7C15ull ^ uint64_t(Script);
-        if (FSets.size() >= 0xFFFF && !FSets.count(key)) Clear(false);
-        const auto it = FSets.emplace(key, uint16_t(FSets.size() + 1)).first;
-        FLastFace = Face;
-        FLastScript = Script;
-        return FLastSet = it->second;
+    // The number of the set of Owner (a face or a font file's tables) and Script. At most two
+    // are asked for at a time: a table with too many sets starts afresh before.
+    uint16_t Set(const void* Owner, hb_script_t Script) {
+        const auto it = FSets.emplace(std::pair(Owner, Script), uint16_t(FSets.size() + 1)).first;
+        return it->second;
     }
+    bool SetsFull() const { return FSets.size() >= 0xFFF0; }
     // The glyphs kept for Piece of Set (null when none are; Count receives their number).
     const TGlyph* Find(uint16_t Set, std::u16string_view Piece, std::size_t& Count) const {
-        if (FSlots.empty()) return nullptr;
+        if (FSlots.empty() || !Set) return nullptr;
         const uint32_t h = Hash(Set, Piece);
         for (std::size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
             const TSlot& s = FSlots[i];
@@ -1071,27 +1100,21 @@ public:
             }
         }
     }
-    // Keeps Glyphs for Piece of Set (not found; Set is the last one asked for), when they can
-    // be kept.
-    void Add(uint16_t& Set, std::u16string_view Piece, const std::vector<TWordGlyph>& Glyphs) {
-        if (Piece.size() > MaxPieceLength || Glyphs.size() > 255) return;
+    // Keeps Glyphs for Piece of Set (not found), when they can be kept (without their
+    // advances: Sized false).
+    void Add(uint16_t Set, std::u16string_view Piece, const std::vector<TWordGlyph>& Glyphs, bool Sized) {
+        if (!Set || Piece.size() > MaxPieceLength || Glyphs.size() > 255) return;
         for (const TWordGlyph& g : Glyphs)
             if (g.Dx || g.Dy || g.Id > 0xFFFF || g.Cluster > 0xFF) return;
         if (FSlots.empty()) FSlots.resize(Slots);
-        if (FCount >= MaxPieces || FGlyphs.size() + Glyphs.size() > MaxGlyphs) {
-            // Full: everything goes, and the set is numbered afresh.
-            const TGlyphFace* face = FLastFace;
-            const hb_script_t script = FLastScript;
-            Clear(false);
-            Set = this->Set(face, script);
-        }
+        if (FCount >= MaxPieces || FGlyphs.size() + Glyphs.size() > MaxGlyphs) Clear(false);
         const uint32_t h = Hash(Set, Piece);
         std::size_t i = h & (Slots - 1);
         while (FSlots[i].Hash) i = (i + 1) & (Slots - 1);
         FSlots[i] = {h, Set, uint8_t(Piece.size()), uint8_t(Glyphs.size()), uint32_t(FUnits.size()), uint32_t(FGlyphs.size())};
         FUnits.append(Piece);
         for (const TWordGlyph& g : Glyphs)
-            FGlyphs.push_back({uint16_t(g.Id), uint8_t(g.Cluster), uint8_t(g.UnsafeToBreak), g.Advance});
+            FGlyphs.push_back({uint16_t(g.Id), uint8_t(g.Cluster), uint8_t(g.UnsafeToBreak), Sized ? g.Advance : 0});
         ++FCount;
     }
     uint64_t Generation = 0;
@@ -1112,14 +1135,16 @@ private:
         h ^= h >> 29;
         return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 32) | 1;
     }
+    struct TSetHash {
+        std::size_t operator()(const std::pair<const void*, hb_script_t>& K) const {
+            return std::hash<const void*>()(K.first) ^ (std::size_t(K.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
     std::vector<TSlot> FSlots;
     std::u16string FUnits;
     std::vector<TGlyph> FGlyphs;
     std::size_t FCount = 0;
-    std::unordered_map<uint64_t, uint16_t> FSets;
-    const TGlyphFace* FLastFace = nullptr;
-    hb_script_t FLastScript = HB_SCRIPT_INVALID;
-    uint16_t FLastSet = 0;
+    std::unordered_map<std::pair<const void*, hb_script_t>, uint16_t, TSetHash> FSets;
 };
 
 TWordCache& ThreadWordCache() {
@@ -1154,19 +1179,22 @@ void ShapeAlone(std::u16string_view Text, std::size_t From, std::size_t To, cons
 // to Glyphs (clusters in Text) and their advance, in 1/64 px, to Width; false (nothing
 // appended) when some unit must be shaped with its neighbours.
 bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
-                  hb_shape_plan_t* Plan, TSpacePart Part, const hb_segment_properties_t& Props,
+                  hb_shape_plan_t* Plan, TSpacePart Part, bool Shared, const hb_segment_properties_t& Props,
                   std::vector<TGlyph>& Glyphs, int64_t& Width) {
     if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
     for (std::size_t i = From; i < To; ++i)
         if (!InAloneWord(Text[i])) return false;
     TWordCache& cache = ThreadWordCache();
-    uint16_t set = cache.Set(&Face, Props.script);
+    if (cache.SetsFull()) cache.Clear(true);
+    const uint16_t set = cache.Set(&Face, Props.script);
+    // Pieces whose glyphs take their nominal advances are kept once for every size of the font
+    // where no lookup of the plan may move a glyph by an amount that rounds away at some size
+    // and not at another without marking it (Part spAlone/spKerned with Shared).
+    const uint16_t shared = Shared ? cache.Set(Face.Tables.get(), Props.script) : 0;
     thread_local std::vector<TWordGlyph> fresh;
     // What the kerning pair before a space gave it, for the piece that starts with that space.
     int32_t carryAdvance = 0, carryDx = 0, carryDy = 0;
     bool carryUnsafe = false, carry = false;
-    int32_t spaceAdvance = 0;
-    bool haveSpace = false;
     const std::size_t glyphsBefore = Glyphs.size();
     const int64_t widthBefore = Width;
     auto refuse = [&] {
@@ -1185,6 +1213,18 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         Glyphs.push_back({Id, uint32_t(Cluster + P), float(Advance) / 64, float(Dx) / 64, -float(Dy) / 64, Unsafe});
         Width += Advance;
     };
+    // Whether glyphs shaped alone are the font's own at their nominal advances: one glyph per
+    // cluster in order, none moved, marked or a mark.
+    auto nominal = [&](const std::vector<TWordGlyph>& G) {
+        for (std::size_t k = 0; k < G.size(); ++k) {
+            const TWordGlyph& w = G[k];
+            if (w.UnsafeToBreak || w.Dx || w.Dy || w.Advance != Face.AdvanceOf(w.Id) ||
+                (k > 0 && w.Cluster <= G[k - 1].Cluster) ||
+                hb_ot_layout_get_glyph_class(Face.Face, w.Id) == HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+                return false;
+        }
+        return true;
+    };
     for (std::size_t p = From; p < To;) {
         std::size_t e = p;
         while (e < To && Text[e] == u' ') ++e;
@@ -1196,19 +1236,26 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         std::size_t count = 0;
         int32_t spaceAfter = 0, dxAfter = 0, dyAfter = 0;
         bool unsafeAfter = false;
-        if (const TWordCache::TGlyph* g = cache.Find(set, piece, count)) {
+        const TWordCache::TGlyph* g = cache.Find(set, piece, count);
+        const bool sized = g != nullptr;
+        if (!g) g = cache.Find(shared, piece, count);
+        if (g) {
             if (context) {
                 if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return refuse();
                 --count;
-                spaceAfter = g[count].Advance;
+                spaceAfter = sized ? g[count].Advance : Face.AdvanceOf(g[count].Id);
                 unsafeAfter = g[count].UnsafeToBreak;
             }
             if (carry && (count == 0 || g[0].Cluster != 0)) return refuse();
             for (std::size_t k = 0; k < count; ++k)
-                put(p, k == 0, g[k].Id, g[k].Cluster, g[k].Advance, 0, 0, g[k].UnsafeToBreak);
+                put(p, k == 0, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
+                    g[k].UnsafeToBreak);
         } else {
             ShapeAlone(Text, p, e + context, Face, Plan, Props, fresh);
-            cache.Add(set, piece, fresh);
+            if (shared && nominal(fresh))
+                cache.Add(shared, piece, fresh, false);
+            else
+                cache.Add(set, piece, fresh, true);
             count = fresh.size();
             if (context) {
                 if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return refuse();
@@ -1226,20 +1273,8 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         }
         carry = context != 0;
         if (carry) {
-            // The space's advance alone (its piece is kept like any other).
-            if (!haveSpace) {
-                std::size_t n = 0;
-                if (const TWordCache::TGlyph* g = cache.Find(set, u" ", n); g && n == 1) {
-                    spaceAdvance = g->Advance;
-                } else {
-                    ShapeAlone(u" ", 0, 1, Face, Plan, Props, fresh);
-                    if (fresh.size() != 1) return refuse();
-                    cache.Add(set, u" ", fresh);
-                    spaceAdvance = fresh[0].Advance;
-                }
-                haveSpace = true;
-            }
-            carryAdvance = spaceAfter - spaceAdvance;
+            // The space alone takes its nominal advance (no lookup but pair kerning names it).
+            carryAdvance = spaceAfter - Face.AdvanceOf(g ? g[count].Id : fresh[count].Id);
             carryDx = dxAfter;
             carryDy = dyAfter;
             carryUnsafe = unsafeAfter;
@@ -1472,7 +1507,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         const TGlyphFace::TPlan plan = it.Face->Plan(props);
         it.GlyphsFrom = glyphs.size();
         int64_t w = 0;
-        if (!ShapeByWords(shaped, it.From, it.To, *it.Face, plan.Plan, plan.Words, props, glyphs, w)) {
+        if (!ShapeByWords(shaped, it.From, it.To, *it.Face, plan.Plan, plan.Words, plan.Shared, props, glyphs, w)) {
             hb_buffer_t* b = ThreadBuffer();
             hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
                                 int(it.To - it.From));
