@@ -128,11 +128,15 @@ struct TGlyphFace {
             }
         };
         thread_local std::unordered_map<TKey, TPlan, THash> known;
+        // (The plan asked for last, first: items of one face and script follow each other.)
+        thread_local TKey lastKey{nullptr, HB_DIRECTION_INVALID, HB_SCRIPT_INVALID};
+        thread_local TPlan last;
         const TKey key{this, Props.direction, Props.script};
-        if (auto it = known.find(key); it != known.end()) return it->second;
-        const TPlan plan = SharedPlan(Props);
-        known.emplace(key, plan);
-        return plan;
+        if (key == lastKey) return last;
+        auto it = known.find(key);
+        if (it == known.end()) it = known.emplace(key, SharedPlan(Props)).first;
+        lastKey = key;
+        return last = it->second;
     }
     TPlan SharedPlan(const hb_segment_properties_t& Props) const {
         std::lock_guard lock(PlanLock);
@@ -599,6 +603,9 @@ struct TShaperFont {
     // otherwise the font Qt's database chooses for the script (a Latin font's Devanagari text,
     // with its spaces, digits and punctuation, is shaped in a Devanagari font).
     std::unordered_map<int, std::shared_ptr<const TGlyphFace>> ScriptFaces;
+    // Qt's answers for the font's family and style (AnswersOf; UI thread), once found.
+    void* Answers = nullptr;  // (a TFaceAnswers)
+    bool HaveAnswers = false;
 };
 
 namespace {
@@ -676,10 +683,14 @@ const TShapingCharProps* ShapingCharProps() {
     return table.data();
 }
 
-TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Bidi : BidiOfSlow(c); }
-bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Letter : QChar::isLetter(c); }
+// The table, read once at start-up (asking ShapingCharProps for it on every character checked
+// its guard each time).
+const TShapingCharProps* const CharProps = ShapingCharProps();
+
+TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Bidi : BidiOfSlow(c); }
+bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Letter : QChar::isLetter(c); }
 bool JoinsNothing(char32_t c) {
-    return c < ShapingCharPropsEnd ? ShapingCharProps()[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
+    return c < ShapingCharPropsEnd ? CharProps[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
 }
 
 // The levels of the code points of one paragraph without explicit direction controls, by the
@@ -801,28 +812,39 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
 struct TFaceAnswer {
     bool Primary = false;  // the font itself
     QRawFont Raw;          // else the font chosen, at the size it was asked at
+    // The faces of Raw made at other pixel sizes (faces are kept for good).
+    std::vector<std::pair<qreal, std::shared_ptr<const TGlyphFace>>> Faces;
 };
 struct TFaceAnswers {
     std::unordered_map<char32_t, TFaceAnswer> Fallback;
     std::unordered_map<int, TFaceAnswer> Scripts;
 };
 
-TFaceAnswers* AnswersOf(const TResolvedFont& Font, const TShaperFont& S) {
+TFaceAnswers* AnswersOf(const TResolvedFont& Font, TShaperFont& S) {
     rtl::CheckMainThread("the font answers");
+    if (S.HaveAnswers) return static_cast<TFaceAnswers*>(S.Answers);
+    S.HaveAnswers = true;
     if (!S.Primary || !S.Primary->Tables->Scalable) return nullptr;
     static std::unordered_map<std::u16string, TFaceAnswers> answers;
     QFont f = Font.Font;
     f.setPointSizeF(12);
     const QString key = f.key();
-    return &answers[std::u16string(reinterpret_cast<const char16_t*>(key.utf16()), std::size_t(key.size()))];
+    TFaceAnswers* found = &answers[std::u16string(reinterpret_cast<const char16_t*>(key.utf16()), std::size_t(key.size()))];
+    S.Answers = found;
+    return found;
 }
 
 // The face of a remembered answer at S's size (null when it has none there).
-std::shared_ptr<const TGlyphFace> AnsweredFace(const TFaceAnswer& A, const TShaperFont& S) {
+std::shared_ptr<const TGlyphFace> AnsweredFace(TFaceAnswer& A, const TShaperFont& S) {
     if (A.Primary) return S.Primary;
+    const qreal size = S.Primary->Raw.pixelSize();
+    for (const auto& [at, face] : A.Faces)
+        if (at == size) return face;
     QRawFont raw = A.Raw;
-    raw.setPixelSize(S.Primary->Raw.pixelSize());
-    return raw.isValid() ? MakeFace(raw) : nullptr;
+    raw.setPixelSize(size);
+    std::shared_ptr<const TGlyphFace> face = raw.isValid() ? MakeFace(raw) : nullptr;
+    A.Faces.emplace_back(size, face);
+    return face;
 }
 
 // Remembers Face as the answer for S's family and style when it can serve other sizes.
@@ -940,7 +962,7 @@ hb_buffer_t* ThreadBuffer() {
 }
 
 hb_script_t ScriptOf(char32_t C) {
-    return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
+    return C < ShapingCharPropsEnd ? CharProps[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
 }
 
 bool IsCommonScript(hb_script_t S) {
@@ -968,7 +990,7 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
 
 namespace {
 
-bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Mark : IsMarkSlow(C); }
+bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? CharProps[C].Mark : IsMarkSlow(C); }
 
 // One step of Qt's itemisation by script: the script that the code point C continues or
 // starts after text in script Last (common when none came yet). Common and inherited
@@ -1072,6 +1094,7 @@ public:
             FUnits = std::u16string();
             FGlyphs = std::vector<TGlyph>();
             FSets = decltype(FSets)();
+            FRecent[0] = FRecent[1] = {};
         } else {
             std::fill(FSlots.begin(), FSlots.end(), TSlot{});
             FUnits.clear();
@@ -1082,7 +1105,13 @@ public:
     // The number of the set of Owner (a face or a font file's tables) and Script. At most two
     // are asked for at a time: a table with too many sets starts afresh before.
     uint16_t Set(const void* Owner, hb_script_t Script) {
-        const auto it = FSets.emplace(std::pair(Owner, Script), uint16_t(FSets.size() + 1)).first;
+        const std::pair key(Owner, Script);
+        for (const auto& [k, set] : FRecent)
+            if (k == key) return set;
+        auto it = FSets.find(key);
+        if (it == FSets.end()) it = FSets.emplace(key, uint16_t(FSets.size() + 1)).first;
+        FRecent[1] = FRecent[0];
+        FRecent[0] = *it;
         return it->second;
     }
     bool SetsFull() const { return FSets.size() >= 0xFFF0; }
@@ -1145,6 +1174,7 @@ private:
     std::vector<TGlyph> FGlyphs;
     std::size_t FCount = 0;
     std::unordered_map<std::pair<const void*, hb_script_t>, uint16_t, TSetHash> FSets;
+    std::pair<std::pair<const void*, hb_script_t>, uint16_t> FRecent[2] = {};  // the sets asked for last
 };
 
 TWordCache& ThreadWordCache() {
@@ -1382,6 +1412,40 @@ void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) 
         FallbackFace(Font, *Font.Shaper, Missing.C, true, unknown);
 }
 
+namespace {
+
+// Whether every character of S is a grapheme of its own, filling G with the starts (the second
+// unit of a surrogate pair starts none); false (G undefined) otherwise. Characters of the
+// grapheme class "other" (not combining, joining, prepended, Hangul or a regional indicator)
+// break from each other and from controls: the letters, digits and punctuation below U+0300
+// (but a carriage return, which holds a line feed after it), Greek, Cyrillic and Hebrew
+// letters, general punctuation, the word joiner soft hyphens are shaped as, CJK ideographs
+// and the common emoji.
+bool SimpleGraphemes(std::u16string_view S, std::vector<uint8_t>& G) {
+    G.assign(S.size() + 1, 1);
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const Char c = S[i];
+        if (c < 0x300) {
+            if (c == u'\r') return false;
+            continue;
+        }
+        if ((c >= 0x370 && c <= 0x482) || (c >= 0x48A && c <= 0x52F) || (c >= 0x5D0 && c <= 0x5EA) ||
+            (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || c == 0x2060 || (c >= 0x4E00 && c <= 0x9FFF))
+            continue;
+        if ((c == 0xD83C || c == 0xD83D) && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+            if ((cp >= 0x1F300 && cp <= 0x1F3FA) || (cp >= 0x1F400 && cp <= 0x1F64F)) {
+                G[++i] = 0;
+                continue;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ClearShapedWords() { WordCacheGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 void SetShapeWordsAlone(bool On) { ShapeWordsAlone.store(On, std::memory_order_relaxed); }
@@ -1407,12 +1471,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     const std::size_t m = cps.size();
     // Graphemes: where a caret may stand (a cluster of the measuring model may start).
     std::vector<uint8_t>& grapheme = scratch.Grapheme;
-    // Below U+0300 (no combining mark, joiner, Hangul or regional indicator) every character
-    // but a line feed after a carriage return is a grapheme of its own.
-    const bool eachOwn = std::all_of(shaped.begin(), shaped.end(), [](Char c) { return c < 0x300 && c != u'\r'; });
-    if (eachOwn) {
-        grapheme.assign(n + 1, 1);
-    } else {
+    if (!SimpleGraphemes(shaped, grapheme)) {
         grapheme.assign(n + 1, 0);
         QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(shaped.data()), qsizetype(n));
         for (qsizetype p = 0; p >= 0 && p <= qsizetype(n); p = f.toNextBoundary()) grapheme[std::size_t(p)] = 1;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -491,5 +492,36 @@ TEST(HarfBuzzShaping, WordsShapedAloneGiveWhatTheWholeTextGives) {
                     same(ShapeText(TFont(family, size), t.Text, t.RightToLeft).Data(), whole[k++]);
                 }
         }
+    }
+}
+
+// The cluster starts of shaped text are the grapheme boundaries Qt finds, for texts whose
+// characters each make a grapheme (read without asking Qt) and for texts beside them where
+// they do not (combining marks, joiners, skin tones, flags, Hangul, a carriage return).
+TEST(HarfBuzzShaping, ClusterStartsAreQtsGraphemeBoundaries) {
+    const String texts[] = {
+        u"plain text, 12 (3)",
+        u"caf\u00E9 \u03B1\u03B2\u03B3 \u0441\u043B\u043E\u0432\u043E \u05E9\u05DC\u05D5\u05DD",
+        u"\u201Cquoted\u201D \u2014 dash\u2026 \u2030 \u2060x",
+        u"\u6587\u5B57 \u4E2D\u6587",
+        u"a\U0001F600b\U0001F600\U0001F600 \U0001F3FA\U0001F44D",
+        u"\U0001F44D\U0001F3FD skin tone",
+        u"\U0001F468\u200D\U0001F469 joined",
+        u"\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EA flags",
+        u"e\u0301 a\u0308 \u0441\u0483",
+        u"\u05E9\u05B8\u05C1 points",
+        u"\u1100\u1161\u11A8 \uAC00 Hangul",
+        u"line\r\nfeed",
+        u"\u0928\u092E\u0938\u094D\u0924\u0947",
+        u"x\uFE0F \u2764\uFE0F",
+    };
+    for (const String& t : texts) {
+        SCOPED_TRACE(QString::fromStdU16String(t).toStdString());
+        const TShapeData d = ShapeText(TFont(u"DejaVu Sans", 13), t, false).Data();
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
+        std::vector<uint8_t> qt(t.size(), 0), ours(t.size(), 0);
+        for (qsizetype p = 0; p >= 0 && p < qsizetype(t.size()); p = f.toNextBoundary()) qt[std::size_t(p)] = 1;
+        for (std::size_t i = 0; i < t.size(); ++i) ours[i] = (d.Flags[i] & TShapeData::ClusterStart) != 0;
+        EXPECT_EQ(ours, qt);
     }
 }
