@@ -693,14 +693,17 @@ bool JoinsNothing(char32_t c) {
     return c < ShapingCharPropsEnd ? CharProps[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
 }
 
-// The levels of the code points of one paragraph without explicit direction controls, by the
-// weak, neutral and implicit rules of the bidirectional algorithm (bracket pairs resolve as the
-// neutrals they are); whitespace at the end takes the paragraph's level.
-std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft) {
+// Fills level with the levels of the code points of one paragraph without explicit direction
+// controls, by the weak, neutral and implicit rules of the bidirectional algorithm (bracket
+// pairs resolve as the neutrals they are); whitespace at the end takes the paragraph's level.
+void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vector<uint8_t>& level) {
     const std::size_t n = Cps.size();
     const uint8_t base = RightToLeft ? 1 : 0;
     const TBidi sos = RightToLeft ? bR : bL;
-    std::vector<TBidi> orig(n), t(n);
+    // (The thread's arrays, kept from call to call.)
+    thread_local std::vector<TBidi> orig, t;
+    orig.resize(n);
+    t.resize(n);
     for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = BidiOf(Cps[i].C);
     // Boundary neutrals take no part: each acts as the type before it.
     // W1: a non-spacing mark takes the type before it.
@@ -781,7 +784,7 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
         i = e;
     }
     // I1, I2.
-    std::vector<uint8_t> level(n, base);
+    level.assign(n, base);
     for (std::size_t i = 0; i < n; ++i) {
         if (base == 0) {
             if (t[i] == bR) level[i] = 1;
@@ -798,7 +801,10 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
     // Boundary neutrals sit with what is before them.
     for (std::size_t i = 0; i < n; ++i)
         if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
-    return level;
+    if (n > 4096) {
+        orig = std::vector<TBidi>();
+        t = std::vector<TBidi>();
+    }
 }
 
 // ---------------------------------------------------------------- faces
@@ -1053,12 +1059,24 @@ struct TShapeScratch {
 // bounded (all let go when they fill their table) and let go when the font caches are emptied.
 
 // Whether the unit C may stand in a word shaped alone: a character HarfBuzz maps and positions
-// on its own in the default shaper, never a mark, joiner, invisible or fraction slash (which
-// act on their neighbours), nor half of a surrogate pair.
+// on its own in the default shaper (Latin, Greek, Cyrillic, punctuation, CJK ideographs), never
+// a mark, joiner or fraction slash (which act on their neighbours), nor half of a surrogate
+// pair (AloneEmojiAt). (The word joiner soft hyphens are shaped as is
+// hidden after positioning, whatever is around it.)
 bool InAloneWord(Char C) {
     if (C < 0x300) return true;
     if (C >= 0x370 && C < 0x530) return !(C >= 0x483 && C <= 0x489) && C != 0x37A;
-    return (C >= 0x2010 && C <= 0x2027) || (C >= 0x2030 && C <= 0x205E && C != 0x2044) || (C >= 0x20A0 && C <= 0x20C0);
+    return (C >= 0x2010 && C <= 0x2027) || (C >= 0x2030 && C <= 0x205E && C != 0x2044) || C == 0x2060 ||
+           (C >= 0x20A0 && C <= 0x20C0) || (C >= 0x4E00 && C <= 0x9FFF);
+}
+
+// The number of units (2) of the emoji whose surrogate pair starts at I in S, when it may stand
+// in a word shaped alone (a picture that takes no modifier, joiner or selector as it stands),
+// else 0.
+std::size_t AloneEmojiAt(std::u16string_view S, std::size_t I) {
+    if ((S[I] != 0xD83C && S[I] != 0xD83D) || I + 1 >= S.size() || S[I + 1] < 0xDC00 || S[I + 1] > 0xDFFF) return 0;
+    const char32_t cp = 0x10000 + ((char32_t(S[I]) - 0xD800) << 10) + (S[I + 1] - 0xDC00);
+    return (cp >= 0x1F300 && cp <= 0x1F3FA) || (cp >= 0x1F400 && cp <= 0x1F64F) ? 2 : 0;
 }
 
 // A glyph of a piece shaped alone, as HarfBuzz gave it (cluster from the piece's start).
@@ -1086,6 +1104,19 @@ public:
         int32_t Advance;  // (0 in a set of every size)
     };
     static constexpr std::size_t MaxPieceLength = 48;
+    // The hash of a piece's text, and of the piece in a set.
+    static constexpr uint64_t HashSeed = 0xCBF29CE484222325ull;
+    static uint64_t HashStep(uint64_t H, Char C) { return (H ^ C) * 0x100000001B3ull; }
+    static uint64_t TextHash(std::u16string_view Piece) {
+        uint64_t h = HashSeed;
+        for (const Char c : Piece) h = HashStep(h, c);
+        return h;
+    }
+    static uint32_t Hash(uint16_t Set, uint64_t Text) {
+        uint64_t h = Text ^ (uint64_t(Set) << 40);
+        h ^= h >> 29;
+        return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 32) | 1;
+    }
 
     // Empties the table; Release also forgets the sets and gives the memory back.
     void Clear(bool Release) {
@@ -1116,9 +1147,9 @@ public:
     }
     bool SetsFull() const { return FSets.size() >= 0xFFF0; }
     // The glyphs kept for Piece of Set (null when none are; Count receives their number).
-    const TGlyph* Find(uint16_t Set, std::u16string_view Piece, std::size_t& Count) const {
+    const TGlyph* Find(uint16_t Set, std::u16string_view Piece, uint64_t Text, std::size_t& Count) const {
         if (FSlots.empty() || !Set) return nullptr;
-        const uint32_t h = Hash(Set, Piece);
+        const uint32_t h = Hash(Set, Text);
         for (std::size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
             const TSlot& s = FSlots[i];
             if (!s.Hash) return nullptr;
@@ -1158,12 +1189,7 @@ private:
         uint8_t Length = 0, Count = 0;
         uint32_t UnitsFrom = 0, GlyphsFrom = 0;
     };
-    static uint32_t Hash(uint16_t Set, std::u16string_view Piece) {
-        uint64_t h = 0xCBF29CE484222325ull ^ Set;
-        for (const Char c : Piece) h = (h ^ c) * 0x100000001B3ull;
-        h ^= h >> 29;
-        return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 32) | 1;
-    }
+    static uint32_t Hash(uint16_t Set, std::u16string_view Piece) { return Hash(Set, TextHash(Piece)); }
     struct TSetHash {
         std::size_t operator()(const std::pair<const void*, hb_script_t>& K) const {
             return std::hash<const void*>()(K.first) ^ (std::size_t(K.second) * 0x9E3779B97F4A7C15ull);
@@ -1212,8 +1238,6 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
                   hb_shape_plan_t* Plan, TSpacePart Part, bool Shared, const hb_segment_properties_t& Props,
                   std::vector<TGlyph>& Glyphs, int64_t& Width) {
     if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
-    for (std::size_t i = From; i < To; ++i)
-        if (!InAloneWord(Text[i])) return false;
     TWordCache& cache = ThreadWordCache();
     if (cache.SetsFull()) cache.Clear(true);
     const uint16_t set = cache.Set(&Face, Props.script);
@@ -1256,19 +1280,31 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         return true;
     };
     for (std::size_t p = From; p < To;) {
+        // The piece and the hash of its text, read in one pass; a unit that must be shaped with
+        // its neighbours refuses the whole item.
         std::size_t e = p;
-        while (e < To && Text[e] == u' ') ++e;
-        while (e < To && Text[e] != u' ') ++e;
+        uint64_t hash = TWordCache::HashSeed;
+        for (; e < To && Text[e] == u' '; ++e) hash = TWordCache::HashStep(hash, u' ');
+        while (e < To && Text[e] != u' ') {
+            if (InAloneWord(Text[e])) {
+                hash = TWordCache::HashStep(hash, Text[e++]);
+                continue;
+            }
+            if (!AloneEmojiAt(Text.substr(0, To), e)) return refuse();
+            hash = TWordCache::HashStep(TWordCache::HashStep(hash, Text[e]), Text[e + 1]);
+            e += 2;
+        }
         // With kerned spaces, the space after the word is shaped with it (and left out).
         const std::size_t context = Part == spKerned && e < To ? 1 : 0;
+        if (context) hash = TWordCache::HashStep(hash, u' ');
         const std::u16string_view piece = Text.substr(p, e + context - p);
         const std::size_t own = e - p;  // the piece's units without the context
         std::size_t count = 0;
         int32_t spaceAfter = 0, dxAfter = 0, dyAfter = 0;
         bool unsafeAfter = false;
-        const TWordCache::TGlyph* g = cache.Find(set, piece, count);
-        const bool sized = g != nullptr;
-        if (!g) g = cache.Find(shared, piece, count);
+        const TWordCache::TGlyph* g = cache.Find(shared, piece, hash, count);
+        const bool sized = g == nullptr;
+        if (!g) g = cache.Find(set, piece, hash, count);
         if (g) {
             if (context) {
                 if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return refuse();
@@ -1479,7 +1515,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     // Text with no right-to-left character read left to right is all at level 0.
     std::vector<uint8_t>& level = scratch.Level;
     if (D.HasRTL || D.RightToLeft)
-        level = BidiLevels(cps, D.RightToLeft);
+        BidiLevels(cps, D.RightToLeft, level);
     else
         level.assign(m, 0);
     // Scripts, as Qt itemises them, and the character that started each.

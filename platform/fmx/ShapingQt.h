@@ -67,15 +67,15 @@ struct TMissingFace {
 void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing);
 
 // Shapes D.Text (which CanShapeWithHarfBuzz accepts) in Font, filling the cluster starts and
-// extents, the ascent and height and the glyphs of D. A left-to-right item of simple
-// characters (Latin, Greek, Cyrillic, punctuation) in a face whose space glyph takes part in no
-// lookup of the item's plan, or in pair kerning only, is shaped word by word, which gives
-// exactly what shaping it whole gives; each thread keeps the last several thousand words it
-// shaped (per face and script, or per font file and script at every size) and reuses them. MayAskQt: on the UI thread, unknown
-// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one, and
-// Missing (when given) receives every such face the text needs (as far as the faces already
-// known tell). False also when the font's tables cannot be read. Context: where D.Text is a
-// segment of a longer text.
+// extents, the ascent and height and the glyphs of D. A left-to-right item of simple characters
+// (Latin, Greek, Cyrillic, punctuation, CJK ideographs, common emoji) in a face whose space glyph
+// takes part in no lookup of the item's plan, or in pair kerning only, is shaped word by word,
+// which gives exactly what shaping it whole gives; each thread keeps the last several thousand
+// words it shaped (per face and script, or per font file and script at every size) and reuses them.
+// MayAskQt: on the UI thread, unknown fallback fonts are asked of Qt; elsewhere the text is refused
+// (false) when it needs one, and Missing (when given) receives every such face the text needs (as
+// far as the faces already known tell). False also when the font's tables cannot be read. Context:
+// where D.Text is a segment of a longer text.
 bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context = {},
                        std::vector<TMissingFace>* Missing = nullptr);
 

@@ -447,6 +447,8 @@ TEST(HarfBuzzShaping, WordsShapedAloneGiveWhatTheWholeTextGives) {
         {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F AV", false},
         {"Thai", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E01\u0E33 To", false},
         {"emoji", u"A \U0001F600 T \U0001F468\u200D\U0001F469 Y \u2764 V", false},
+        {"emoji words", u"\U0001F600\U0001F600 \U0001F44D x\U0001F600y \U0001F600 \U0001F44D\U0001F3FD \u2764\uFE0F", false},
+        {"CJK words", u"\u6587\u5B57 \u4E2D\u6587 \u6587\u5B57\u3002 \u4E2D", false},
         {"CJK between words", u"To \u6587\u5B57 AV \u4E2D\u6587 Ty", false},
         {"a tab", u"AV\tTo Ty\tA T", false},
         {"joiners and invisible characters", u"A\u200DT Y\u200CA f\u200Di \u200BT A\u2060V", false},
