@@ -53,6 +53,10 @@ struct TFaceTables {
         return Glyph < Units.size() ? Units[Glyph] : 0;
     }
     std::size_t UnitCount() const { return NarrowUnits.size() + Units.size(); }
+    // The glyphs of the code points below TGlyphFace::LatinEnd (TGlyphFace::NoGlyph: none), the
+    // same at every size; empty when some id is too large for the table. Filled before the first
+    // face is published, read-only afterwards.
+    std::vector<uint16_t> Latin;
     ~TFaceTables() {
         if (Face) hb_face_destroy(Face);
         if (File) hb_face_destroy(File);
@@ -91,14 +95,14 @@ struct TGlyphFace {
     }
     float Ascent = 0;
     float Descent = 0;
-    // The glyphs of the code points below LatinEnd (NoGlyph: none), read once: asking HarfBuzz
-    // per character costs a walk through the character map each time.
+    // The glyphs of the code points below LatinEnd (NoGlyph: none) are read once per font file
+    // (TFaceTables::Latin): asking HarfBuzz per character costs a walk through the character
+    // map each time.
     static constexpr char32_t LatinEnd = 0x250;
     static constexpr uint16_t NoGlyph = 0xFFFF;
-    std::vector<uint16_t> Latin;
     // Whether the face has a glyph for C (hb_font_get_nominal_glyph).
     bool HasGlyph(char32_t C) const {
-        if (C < Latin.size()) return Latin[C] != NoGlyph;
+        if (C < Tables->Latin.size()) return Tables->Latin[C] != NoGlyph;
         hb_codepoint_t g;
         return hb_font_get_nominal_glyph(Font, C, &g);
     }
@@ -545,6 +549,19 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
             hb_blob_destroy(blob);
         }
         if (t->Scalable) ReadUnitAdvances(*t);
+        t->Latin.assign(TGlyphFace::LatinEnd, TGlyphFace::NoGlyph);
+        hb_font_t* font = hb_font_create(t->Face);
+        for (char32_t c = 0; c < TGlyphFace::LatinEnd; ++c) {
+            hb_codepoint_t g;
+            if (hb_font_get_nominal_glyph(font, c, &g)) {
+                if (g >= TGlyphFace::NoGlyph) {
+                    t->Latin.clear();  // ids this large are asked of HarfBuzz each time
+                    break;
+                }
+                t->Latin[c] = uint16_t(g);
+            }
+        }
+        hb_font_destroy(font);
         tables = std::move(t);
     }
     f->Tables = tables;
@@ -574,17 +591,6 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     hb_font_destroy(parent);
     hb_font_set_funcs(f->Font, AdvanceFuncs(), f.get(), nullptr);
     hb_font_make_immutable(f->Font);
-    f->Latin.assign(TGlyphFace::LatinEnd, TGlyphFace::NoGlyph);
-    for (char32_t c = 0; c < TGlyphFace::LatinEnd; ++c) {
-        hb_codepoint_t g;
-        if (hb_font_get_nominal_glyph(f->Font, c, &g)) {
-            if (g >= TGlyphFace::NoGlyph) {
-                f->Latin.clear();  // ids this large are asked of HarfBuzz each time
-                break;
-            }
-            f->Latin[c] = uint16_t(g);
-        }
-    }
     f->Ascent = float(Raw.ascent());
     f->Descent = float(Raw.descent());
     return f;
@@ -1092,7 +1098,8 @@ std::atomic<bool> ShapeWordsAlone{true};
 
 // The pieces a thread shaped last: an open-addressed table of pieces (set, text) over one
 // array of their units and one of their glyphs, 8 bytes a glyph (only pieces whose glyphs all
-// stand at their pen position are kept); about 1.5 MiB when full. A set is the pieces of one
+// stand at their pen position are kept): 6,144 pieces and 32,768 glyphs at most, about half a
+// MiB when full (1 MiB with the longest words). A set is the pieces of one
 // face (size included) and script, or those of one font file and script whose glyphs take the
 // face's own advances at every size.
 class TWordCache {
@@ -1180,9 +1187,9 @@ public:
     uint64_t Generation = 0;
 
 private:
-    static constexpr std::size_t Slots = 16384;  // a power of two
+    static constexpr std::size_t Slots = 8192;  // a power of two
     static constexpr std::size_t MaxPieces = Slots * 3 / 4;
-    static constexpr std::size_t MaxGlyphs = 98304;
+    static constexpr std::size_t MaxGlyphs = 32768;
     struct TSlot {
         uint32_t Hash = 0;  // 0: empty
         uint16_t Set = 0;
@@ -1826,7 +1833,8 @@ std::vector<int32_t> ShapingAdvances(const QRawFont& Raw) {
 }
 
 uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
-    if (C < Face.Latin.size()) return Face.Latin[C] == TGlyphFace::NoGlyph ? 0 : Face.Latin[C];
+    const std::vector<uint16_t>& latin = Face.Tables->Latin;
+    if (C < latin.size()) return latin[C] == TGlyphFace::NoGlyph ? 0 : latin[C];
     hb_codepoint_t g = 0;
     return hb_font_get_nominal_glyph(Face.Font, C, &g) ? g : 0;
 }
