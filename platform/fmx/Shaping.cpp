@@ -261,6 +261,75 @@ unsigned GposLookupType(hb_face_t* Face, unsigned Index, bool& PairsFirstOnly) {
     return type;
 }
 
+// How lookup Index of Table (GSUB or GPOS) may act on a glyph its subtables do not list, which
+// HarfBuzz's glyph collection does not name: 0 never; 1 it positions pairs by classes (the second
+// glyph of a pair may be of class 0, every glyph not listed); 2 a context by classes has a rule
+// that matches class 0 (or the lookup cannot be read).
+int ClassZeroUse(hb_face_t* Face, hb_tag_t Table, unsigned Index) {
+    hb_blob_t* blob = hb_face_reference_table(Face, Table);
+    unsigned length = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+    bool bad = false;
+    auto u16 = [&](std::size_t At) {
+        if (At + 2 > length) {
+            bad = true;
+            return 0u;
+        }
+        return unsigned(data[At] << 8 | data[At + 1]);
+    };
+    auto u32 = [&](std::size_t At) { return uint32_t(u16(At)) << 16 | u16(At + 2); };
+    const bool gpos = Table == HB_OT_TAG_GPOS;
+    int use = 0;
+    const std::size_t lookupList = u16(8);
+    if (!lookupList || Index >= u16(lookupList)) bad = true;
+    const std::size_t lookup = lookupList + u16(lookupList + 2 + 2 * Index);
+    const unsigned subtables = u16(lookup + 4);
+    for (unsigned k = 0; k < subtables && !bad && use < 2; ++k) {
+        std::size_t sub = lookup + u16(lookup + 6 + 2 * k);
+        unsigned type = u16(lookup);
+        if (type == (gpos ? 9u : 7u)) {
+            type = u16(sub + 2);
+            sub += u32(sub + 4);
+        }
+        const unsigned format = u16(sub);
+        if (gpos && type == 2 && format == 2) use = std::max(use, 1);
+        const bool context = type == (gpos ? 7u : 5u), chain = type == (gpos ? 8u : 6u);
+        if (!(context || chain) || format != 2) continue;
+        // The rule sets, one per class of the first glyph; each rule's classes after it.
+        const std::size_t sets = u16(sub + (chain ? 10 : 6)), setsAt = sub + (chain ? 12 : 8);
+        for (std::size_t c = 0; c < sets && !bad && use < 2; ++c) {
+            const unsigned setOffset = u16(setsAt + 2 * c);
+            if (!setOffset) continue;
+            const std::size_t set = sub + setOffset;
+            const unsigned rules = u16(set);
+            for (unsigned r = 0; r < rules && !bad && use < 2; ++r) {
+                std::size_t at = set + u16(set + 2 + 2 * r);
+                auto anyZero = [&](std::size_t From, unsigned Count) {
+                    for (unsigned q = 0; q < Count; ++q)
+                        if (u16(From + 2 * q) == 0) return true;
+                    return false;
+                };
+                bool zero = false;
+                if (chain) {
+                    const unsigned back = u16(at);
+                    zero = anyZero(at + 2, back);
+                    at += 2 + 2 * back;
+                    const unsigned input = u16(at);
+                    zero = zero || (input > 1 && anyZero(at + 2, input - 1));
+                    at += 2 + 2 * (input ? input - 1 : 0);
+                    zero = zero || anyZero(at + 2, u16(at));
+                } else {
+                    const unsigned input = u16(at);
+                    zero = input > 1 && anyZero(at + 4, input - 1);
+                }
+                if (zero) use = 2;
+            }
+        }
+    }
+    hb_blob_destroy(blob);
+    return bad ? 2 : use;
+}
+
 // Whether every GPOS lookup of Plan positions pairs or marks only: one that moves a glyph by
 // itself (single or contextual positioning, cursive attachment) may move it by an amount that
 // rounds to nothing at one size and not at another without marking the glyph unsafe to break.
@@ -331,9 +400,14 @@ TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan) {
         for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; part != spNone && hb_set_next(lookups, &lookup);) {
             hb_set_clear(glyphs);
             hb_ot_layout_lookup_collect_glyphs(Face, table, lookup, glyphs, glyphs, glyphs, glyphs);
-            if (!hb_set_has(glyphs, space)) continue;
+            // A space not listed may still be matched as class 0: by a pair of classes (then
+            // kerned as a listed one), by a context of classes (not shaped alone).
+            const int classZero = ClassZeroUse(Face, table, lookup);
+            if (!hb_set_has(glyphs, space) && classZero == 0) continue;
             bool firstOnly = true;
-            part = table == HB_OT_TAG_GPOS && GposLookupType(Face, lookup, firstOnly) == 2 && firstOnly ? spKerned : spNone;
+            part = classZero < 2 && table == HB_OT_TAG_GPOS && GposLookupType(Face, lookup, firstOnly) == 2 && firstOnly
+                       ? spKerned
+                       : spNone;
         }
     }
     hb_set_destroy(glyphs);
