@@ -12,6 +12,7 @@
 
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
+#include "fmx/ShapingQt.h"
 #include "rtl/Threads.h"
 
 namespace fmx {
@@ -170,6 +171,7 @@ void ClearFontCaches() {
     ++Generation();
     FontCache().Clear();
     ClearShapedTextCache();
+    ClearShapedWords();
 }
 
 TFontMetrics GetFontMetrics(const TFont& Font) {

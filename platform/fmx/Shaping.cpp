@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <hb.h>
+#include <hb-ot.h>
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -50,11 +53,21 @@ struct TFaceTables {
         return Glyph < Units.size() ? Units[Glyph] : 0;
     }
     std::size_t UnitCount() const { return NarrowUnits.size() + Units.size(); }
+    // The glyphs of the code points below TGlyphFace::LatinEnd (TGlyphFace::NoGlyph: none), the
+    // same at every size; empty when some id is too large for the table. Filled before the first
+    // face is published, read-only afterwards.
+    std::vector<uint16_t> Latin;
     ~TFaceTables() {
         if (Face) hb_face_destroy(Face);
         if (File) hb_face_destroy(File);
     }
 };
+
+namespace {
+enum TSpacePart : uint8_t;
+TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
+bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan);
+}
 
 struct TGlyphFace {
     QRawFont Raw;
@@ -82,22 +95,28 @@ struct TGlyphFace {
     }
     float Ascent = 0;
     float Descent = 0;
-    // The glyphs of the code points below LatinEnd (NoGlyph: none), read once: asking HarfBuzz
-    // per character costs a walk through the character map each time.
+    // The glyphs of the code points below LatinEnd (NoGlyph: none) are read once per font file
+    // (TFaceTables::Latin): asking HarfBuzz per character costs a walk through the character
+    // map each time.
     static constexpr char32_t LatinEnd = 0x250;
     static constexpr uint16_t NoGlyph = 0xFFFF;
-    std::vector<uint16_t> Latin;
     // Whether the face has a glyph for C (hb_font_get_nominal_glyph).
     bool HasGlyph(char32_t C) const {
-        if (C < Latin.size()) return Latin[C] != NoGlyph;
+        if (C < Tables->Latin.size()) return Tables->Latin[C] != NoGlyph;
         hb_codepoint_t g;
         return hb_font_get_nominal_glyph(Font, C, &g);
     }
     // Shape plans by direction and script, made on first use by any thread and kept: looking a
-    // plan up in HarfBuzz's own list compares its properties and features on every run.
+    // plan up in HarfBuzz's own list compares its properties and features on every run. With
+    // each, how its words may be shaped one by one (SpacePart).
+    struct TPlan {
+        hb_shape_plan_t* Plan = nullptr;
+        TSpacePart Words{};
+        bool Shared = false;  // pieces at their nominal advances serve every size
+    };
     mutable std::mutex PlanLock;
-    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, hb_shape_plan_t*>> Plans;
-    hb_shape_plan_t* Plan(const hb_segment_properties_t& Props) const {
+    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, TPlan>> Plans;
+    TPlan Plan(const hb_segment_properties_t& Props) const {
         // Each thread remembers the plans it used (faces live as long as the process), so that
         // threads shaping at once do not wait for each other on the face's lock.
         struct TKey {
@@ -112,23 +131,30 @@ struct TGlyphFace {
                        (std::size_t(k.Script) * 0x9E3779B97F4A7C15ull);
             }
         };
-        thread_local std::unordered_map<TKey, hb_shape_plan_t*, THash> known;
+        thread_local std::unordered_map<TKey, TPlan, THash> known;
+        // (The plan asked for last, first: items of one face and script follow each other.)
+        thread_local TKey lastKey{nullptr, HB_DIRECTION_INVALID, HB_SCRIPT_INVALID};
+        thread_local TPlan last;
         const TKey key{this, Props.direction, Props.script};
-        if (auto it = known.find(key); it != known.end()) return it->second;
-        hb_shape_plan_t* plan = SharedPlan(Props);
-        known.emplace(key, plan);
-        return plan;
+        if (key == lastKey) return last;
+        auto it = known.find(key);
+        if (it == known.end()) it = known.emplace(key, SharedPlan(Props)).first;
+        lastKey = key;
+        return last = it->second;
     }
-    hb_shape_plan_t* SharedPlan(const hb_segment_properties_t& Props) const {
+    TPlan SharedPlan(const hb_segment_properties_t& Props) const {
         std::lock_guard lock(PlanLock);
         for (const auto& [d, s, plan] : Plans)
             if (d == Props.direction && s == Props.script) return plan;
-        hb_shape_plan_t* plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
+        TPlan plan;
+        plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
+        plan.Words = Props.direction == HB_DIRECTION_LTR ? SpacePart(Face, Font, plan.Plan) : TSpacePart{};
+        plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
         Plans.emplace_back(Props.direction, Props.script, plan);
         return plan;
     }
     ~TGlyphFace() {
-        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p));
+        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p).Plan);
         if (Font) hb_font_destroy(Font);
     }
 };
@@ -185,6 +211,208 @@ hb_font_funcs_t* AdvanceFuncs() {
         return f;
     }();
     return funcs;
+}
+
+// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
+// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
+// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
+// kerning pair before a space gives it are then carried over to the space that starts the next
+// word's piece.
+enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
+
+// The type of GPOS lookup Index (that of the lookups an extension lookup holds; 0 when it
+// cannot be read or they differ), and in PairsFirstOnly whether each of its pair positioning
+// subtables leaves the second glyph of a pair alone (a pair that moves its second glyph makes
+// HarfBuzz skip that glyph as the first of the next pair, so a space's pair with the next word
+// would depend on the pair before it).
+unsigned GposLookupType(hb_face_t* Face, unsigned Index, bool& PairsFirstOnly) {
+    hb_blob_t* blob = hb_face_reference_table(Face, HB_OT_TAG_GPOS);
+    unsigned length = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+    auto u16 = [&](std::size_t At) { return At + 2 <= length ? unsigned(data[At] << 8 | data[At + 1]) : 0u; };
+    auto u32 = [&](std::size_t At) { return At + 4 <= length ? (uint32_t(u16(At)) << 16 | u16(At + 2)) : 0u; };
+    unsigned type = 0;
+    PairsFirstOnly = true;
+    const std::size_t lookupList = u16(8);
+    if (length >= 10 && lookupList && Index < u16(lookupList)) {
+        const std::size_t lookup = lookupList + u16(lookupList + 2 + 2 * Index);
+        const unsigned subtables = u16(lookup + 4);
+        type = u16(lookup);
+        if (type == 9) {
+            type = 0;
+            for (unsigned k = 0; k < subtables; ++k) {
+                const std::size_t sub = lookup + u16(lookup + 6 + 2 * k);
+                const unsigned inner = u16(sub) == 1 ? u16(sub + 2) : 0;
+                type = k == 0 || inner == type ? inner : 0;
+                if (!type) break;
+                if (type == 2) {
+                    const std::size_t pair = sub + u32(sub + 4);
+                    PairsFirstOnly = PairsFirstOnly && pair + 8 <= length && u16(pair + 6) == 0;
+                }
+            }
+        } else if (type == 2) {
+            for (unsigned k = 0; k < subtables; ++k) {
+                const std::size_t pair = lookup + u16(lookup + 6 + 2 * k);
+                PairsFirstOnly = PairsFirstOnly && pair + 8 <= length && u16(pair + 6) == 0;
+            }
+        }
+    }
+    hb_blob_destroy(blob);
+    return type;
+}
+
+// How lookup Index of Table (GSUB or GPOS) may act on a glyph its subtables do not list, which
+// HarfBuzz's glyph collection does not name: 0 never; 1 it positions pairs by classes (the second
+// glyph of a pair may be of class 0, every glyph not listed); 2 a context by classes has a rule
+// that matches class 0 (or the lookup cannot be read).
+int ClassZeroUse(hb_face_t* Face, hb_tag_t Table, unsigned Index) {
+    hb_blob_t* blob = hb_face_reference_table(Face, Table);
+    unsigned length = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+    bool bad = false;
+    auto u16 = [&](std::size_t At) {
+        if (At + 2 > length) {
+            bad = true;
+            return 0u;
+        }
+        return unsigned(data[At] << 8 | data[At + 1]);
+    };
+    auto u32 = [&](std::size_t At) { return uint32_t(u16(At)) << 16 | u16(At + 2); };
+    const bool gpos = Table == HB_OT_TAG_GPOS;
+    int use = 0;
+    const std::size_t lookupList = u16(8);
+    if (!lookupList || Index >= u16(lookupList)) bad = true;
+    const std::size_t lookup = lookupList + u16(lookupList + 2 + 2 * Index);
+    const unsigned subtables = u16(lookup + 4);
+    for (unsigned k = 0; k < subtables && !bad && use < 2; ++k) {
+        std::size_t sub = lookup + u16(lookup + 6 + 2 * k);
+        unsigned type = u16(lookup);
+        if (type == (gpos ? 9u : 7u)) {
+            type = u16(sub + 2);
+            sub += u32(sub + 4);
+        }
+        const unsigned format = u16(sub);
+        if (gpos && type == 2 && format == 2) use = std::max(use, 1);
+        const bool context = type == (gpos ? 7u : 5u), chain = type == (gpos ? 8u : 6u);
+        if (!(context || chain) || format != 2) continue;
+        // The rule sets, one per class of the first glyph; each rule's classes after it.
+        const std::size_t sets = u16(sub + (chain ? 10 : 6)), setsAt = sub + (chain ? 12 : 8);
+        for (std::size_t c = 0; c < sets && !bad && use < 2; ++c) {
+            const unsigned setOffset = u16(setsAt + 2 * c);
+            if (!setOffset) continue;
+            const std::size_t set = sub + setOffset;
+            const unsigned rules = u16(set);
+            for (unsigned r = 0; r < rules && !bad && use < 2; ++r) {
+                std::size_t at = set + u16(set + 2 + 2 * r);
+                auto anyZero = [&](std::size_t From, unsigned Count) {
+                    for (unsigned q = 0; q < Count; ++q)
+                        if (u16(From + 2 * q) == 0) return true;
+                    return false;
+                };
+                bool zero = false;
+                if (chain) {
+                    const unsigned back = u16(at);
+                    zero = anyZero(at + 2, back);
+                    at += 2 + 2 * back;
+                    const unsigned input = u16(at);
+                    zero = zero || (input > 1 && anyZero(at + 2, input - 1));
+                    at += 2 + 2 * (input ? input - 1 : 0);
+                    zero = zero || anyZero(at + 2, u16(at));
+                } else {
+                    const unsigned input = u16(at);
+                    zero = input > 1 && anyZero(at + 4, input - 1);
+                }
+                if (zero) use = 2;
+            }
+        }
+    }
+    hb_blob_destroy(blob);
+    return bad ? 2 : use;
+}
+
+// Whether every GPOS lookup of Plan positions pairs or marks only: one that moves a glyph by
+// itself (single or contextual positioning, cursive attachment) may move it by an amount that
+// rounds to nothing at one size and not at another without marking the glyph unsafe to break.
+bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan) {
+    hb_set_t* lookups = hb_set_create();
+    hb_ot_shape_plan_collect_lookups(Plan, HB_OT_TAG_GPOS, lookups);
+    bool ok = true;
+    for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; ok && hb_set_next(lookups, &lookup);) {
+        bool firstOnly = true;
+        const unsigned type = GposLookupType(Face, lookup, firstOnly);
+        ok = type == 2 || type == 4 || type == 5 || type == 6;
+    }
+    hb_set_destroy(lookups);
+    return ok;
+}
+
+// What the space glyph of Font takes part in under Plan, beyond being mapped and advanced:
+// which lookups of the plan's GSUB and GPOS features name it (as input, context or output),
+// which legacy 'kern' pairs have it; AAT tables may act on anything.
+TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan) {
+    hb_codepoint_t space = 0;
+    if (!hb_font_get_nominal_glyph(Font, ' ', &space)) return spNone;
+    auto tableLength = [&](const char* Tag) {
+        hb_blob_t* blob = hb_face_reference_table(Face, hb_tag_from_string(Tag, 4));
+        const unsigned length = hb_blob_get_length(blob);
+        hb_blob_destroy(blob);
+        return length;
+    };
+    for (const char* tag : {"morx", "mort", "kerx", "trak"})
+        if (tableLength(tag) > 0) return spNone;
+    TSpacePart part = spAlone;
+    // 'kern' (the OpenType form): pair lists (format 0) only, which kern by pairs of glyphs
+    // next to each other (splitting a pair's value between its two glyphs).
+    {
+        hb_blob_t* blob = hb_face_reference_table(Face, HB_TAG('k', 'e', 'r', 'n'));
+        unsigned length = 0;
+        const auto* data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+        auto u16 = [&](std::size_t At) { return unsigned(data[At] << 8 | data[At + 1]); };
+        if (length > 0) {
+            bool clean = length >= 4 && u16(0) == 0;
+            const unsigned tables = clean ? u16(2) : 0;
+            std::size_t at = 4;
+            for (unsigned t = 0; t < tables && clean; ++t) {
+                if (at + 14 > length || (u16(at + 4) >> 8) != 0) {
+                    clean = false;
+                    break;
+                }
+                const std::size_t pairs = u16(at + 6);
+                const std::size_t end = at + 14 + 6 * pairs;
+                if (end > length) {
+                    clean = false;
+                    break;
+                }
+                for (std::size_t q = at + 14; q < end && part == spAlone; q += 6)
+                    if (u16(q) == space || u16(q + 2) == space) part = spKerned;
+                // The length field of a large subtable overflows 16 bits: its pairs tell its end.
+                at = end;
+            }
+            if (!clean) part = spNone;
+        }
+        hb_blob_destroy(blob);
+    }
+    hb_set_t* lookups = hb_set_create();
+    hb_set_t* glyphs = hb_set_create();
+    for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+        hb_set_clear(lookups);
+        hb_ot_shape_plan_collect_lookups(Plan, table, lookups);
+        for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; part != spNone && hb_set_next(lookups, &lookup);) {
+            hb_set_clear(glyphs);
+            hb_ot_layout_lookup_collect_glyphs(Face, table, lookup, glyphs, glyphs, glyphs, glyphs);
+            // A space not listed may still be matched as class 0: by a pair of classes (then
+            // kerned as a listed one), by a context of classes (not shaped alone).
+            const int classZero = ClassZeroUse(Face, table, lookup);
+            if (!hb_set_has(glyphs, space) && classZero == 0) continue;
+            bool firstOnly = true;
+            part = classZero < 2 && table == HB_OT_TAG_GPOS && GposLookupType(Face, lookup, firstOnly) == 2 && firstOnly
+                       ? spKerned
+                       : spNone;
+        }
+    }
+    hb_set_destroy(glyphs);
+    hb_set_destroy(lookups);
+    return part;
 }
 
 // The tables HarfBuzz reads for shaping, positioning marks without GPOS data and mapping
@@ -395,6 +623,19 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
             hb_blob_destroy(blob);
         }
         if (t->Scalable) ReadUnitAdvances(*t);
+        t->Latin.assign(TGlyphFace::LatinEnd, TGlyphFace::NoGlyph);
+        hb_font_t* font = hb_font_create(t->Face);
+        for (char32_t c = 0; c < TGlyphFace::LatinEnd; ++c) {
+            hb_codepoint_t g;
+            if (hb_font_get_nominal_glyph(font, c, &g)) {
+                if (g >= TGlyphFace::NoGlyph) {
+                    t->Latin.clear();  // ids this large are asked of HarfBuzz each time
+                    break;
+                }
+                t->Latin[c] = uint16_t(g);
+            }
+        }
+        hb_font_destroy(font);
         tables = std::move(t);
     }
     f->Tables = tables;
@@ -424,17 +665,6 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
     hb_font_destroy(parent);
     hb_font_set_funcs(f->Font, AdvanceFuncs(), f.get(), nullptr);
     hb_font_make_immutable(f->Font);
-    f->Latin.assign(TGlyphFace::LatinEnd, TGlyphFace::NoGlyph);
-    for (char32_t c = 0; c < TGlyphFace::LatinEnd; ++c) {
-        hb_codepoint_t g;
-        if (hb_font_get_nominal_glyph(f->Font, c, &g)) {
-            if (g >= TGlyphFace::NoGlyph) {
-                f->Latin.clear();  // ids this large are asked of HarfBuzz each time
-                break;
-            }
-            f->Latin[c] = uint16_t(g);
-        }
-    }
     f->Ascent = float(Raw.ascent());
     f->Descent = float(Raw.descent());
     return f;
@@ -453,6 +683,9 @@ struct TShaperFont {
     // otherwise the font Qt's database chooses for the script (a Latin font's Devanagari text,
     // with its spaces, digits and punctuation, is shaped in a Devanagari font).
     std::unordered_map<int, std::shared_ptr<const TGlyphFace>> ScriptFaces;
+    // Qt's answers for the font's family and style (AnswersOf; UI thread), once found.
+    void* Answers = nullptr;  // (a TFaceAnswers)
+    bool HaveAnswers = false;
 };
 
 namespace {
@@ -530,20 +763,27 @@ const TShapingCharProps* ShapingCharProps() {
     return table.data();
 }
 
-TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Bidi : BidiOfSlow(c); }
-bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? ShapingCharProps()[c].Letter : QChar::isLetter(c); }
+// The table, read once at start-up (asking ShapingCharProps for it on every character checked
+// its guard each time).
+const TShapingCharProps* const CharProps = ShapingCharProps();
+
+TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Bidi : BidiOfSlow(c); }
+bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Letter : QChar::isLetter(c); }
 bool JoinsNothing(char32_t c) {
-    return c < ShapingCharPropsEnd ? ShapingCharProps()[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
+    return c < ShapingCharPropsEnd ? CharProps[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
 }
 
-// The levels of the code points of one paragraph without explicit direction controls, by the
-// weak, neutral and implicit rules of the bidirectional algorithm (bracket pairs resolve as the
-// neutrals they are); whitespace at the end takes the paragraph's level.
-std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft) {
+// Fills level with the levels of the code points of one paragraph without explicit direction
+// controls, by the weak, neutral and implicit rules of the bidirectional algorithm (bracket
+// pairs resolve as the neutrals they are); whitespace at the end takes the paragraph's level.
+void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vector<uint8_t>& level) {
     const std::size_t n = Cps.size();
     const uint8_t base = RightToLeft ? 1 : 0;
     const TBidi sos = RightToLeft ? bR : bL;
-    std::vector<TBidi> orig(n), t(n);
+    // (The thread's arrays, kept from call to call.)
+    thread_local std::vector<TBidi> orig, t;
+    orig.resize(n);
+    t.resize(n);
     for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = BidiOf(Cps[i].C);
     // Boundary neutrals take no part: each acts as the type before it.
     // W1: a non-spacing mark takes the type before it.
@@ -624,7 +864,7 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
         i = e;
     }
     // I1, I2.
-    std::vector<uint8_t> level(n, base);
+    level.assign(n, base);
     for (std::size_t i = 0; i < n; ++i) {
         if (base == 0) {
             if (t[i] == bR) level[i] = 1;
@@ -641,7 +881,10 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
     // Boundary neutrals sit with what is before them.
     for (std::size_t i = 0; i < n; ++i)
         if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
-    return level;
+    if (n > 4096) {
+        orig = std::vector<TBidi>();
+        t = std::vector<TBidi>();
+    }
 }
 
 // ---------------------------------------------------------------- faces
@@ -655,28 +898,39 @@ std::vector<uint8_t> BidiLevels(const std::vector<TCodePoint>& Cps, bool RightTo
 struct TFaceAnswer {
     bool Primary = false;  // the font itself
     QRawFont Raw;          // else the font chosen, at the size it was asked at
+    // The faces of Raw made at other pixel sizes (faces are kept for good).
+    std::vector<std::pair<qreal, std::shared_ptr<const TGlyphFace>>> Faces;
 };
 struct TFaceAnswers {
     std::unordered_map<char32_t, TFaceAnswer> Fallback;
     std::unordered_map<int, TFaceAnswer> Scripts;
 };
 
-TFaceAnswers* AnswersOf(const TResolvedFont& Font, const TShaperFont& S) {
+TFaceAnswers* AnswersOf(const TResolvedFont& Font, TShaperFont& S) {
     rtl::CheckMainThread("the font answers");
+    if (S.HaveAnswers) return static_cast<TFaceAnswers*>(S.Answers);
+    S.HaveAnswers = true;
     if (!S.Primary || !S.Primary->Tables->Scalable) return nullptr;
     static std::unordered_map<std::u16string, TFaceAnswers> answers;
     QFont f = Font.Font;
     f.setPointSizeF(12);
     const QString key = f.key();
-    return &answers[std::u16string(reinterpret_cast<const char16_t*>(key.utf16()), std::size_t(key.size()))];
+    TFaceAnswers* found = &answers[std::u16string(reinterpret_cast<const char16_t*>(key.utf16()), std::size_t(key.size()))];
+    S.Answers = found;
+    return found;
 }
 
 // The face of a remembered answer at S's size (null when it has none there).
-std::shared_ptr<const TGlyphFace> AnsweredFace(const TFaceAnswer& A, const TShaperFont& S) {
+std::shared_ptr<const TGlyphFace> AnsweredFace(TFaceAnswer& A, const TShaperFont& S) {
     if (A.Primary) return S.Primary;
+    const qreal size = S.Primary->Raw.pixelSize();
+    for (const auto& [at, face] : A.Faces)
+        if (at == size) return face;
     QRawFont raw = A.Raw;
-    raw.setPixelSize(S.Primary->Raw.pixelSize());
-    return raw.isValid() ? MakeFace(raw) : nullptr;
+    raw.setPixelSize(size);
+    std::shared_ptr<const TGlyphFace> face = raw.isValid() ? MakeFace(raw) : nullptr;
+    A.Faces.emplace_back(size, face);
+    return face;
 }
 
 // Remembers Face as the answer for S's family and style when it can serve other sizes.
@@ -794,7 +1048,7 @@ hb_buffer_t* ThreadBuffer() {
 }
 
 hb_script_t ScriptOf(char32_t C) {
-    return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
+    return C < ShapingCharPropsEnd ? CharProps[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
 }
 
 bool IsCommonScript(hb_script_t S) {
@@ -822,7 +1076,7 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
 
 namespace {
 
-bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? ShapingCharProps()[C].Mark : IsMarkSlow(C); }
+bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? CharProps[C].Mark : IsMarkSlow(C); }
 
 // One step of Qt's itemisation by script: the script that the code point C continues or
 // starts after text in script Last (common when none came yet). Common and inherited
@@ -876,6 +1130,306 @@ struct TShapeScratch {
     std::vector<std::size_t> Order;
     std::vector<TCluster> Clusters, Logical;
 };
+
+// ---------------------------------------------------------------- words shaped alone
+
+// Text repeats its words: where a plan lets words be shaped alone (SpacePart), an item of
+// simple characters is shaped word by word, and each thread keeps the glyphs of the words it
+// shaped last, per face and script, to give them again without shaping. The words kept are
+// bounded (all let go when they fill their table) and let go when the font caches are emptied.
+
+// Whether the unit C may stand in a word shaped alone: a character HarfBuzz maps and positions
+// on its own in the default shaper (Latin, Greek, Cyrillic, punctuation, CJK ideographs), never
+// a mark, joiner or fraction slash (which act on their neighbours), nor half of a surrogate
+// pair (AloneEmojiAt). (The word joiner soft hyphens are shaped as is
+// hidden after positioning, whatever is around it.)
+bool InAloneWord(Char C) {
+    if (C < 0x300) return true;
+    if (C >= 0x370 && C < 0x530) return !(C >= 0x483 && C <= 0x489) && C != 0x37A;
+    return (C >= 0x2010 && C <= 0x2027) || (C >= 0x2030 && C <= 0x205E && C != 0x2044) || C == 0x2060 ||
+           (C >= 0x20A0 && C <= 0x20C0) || (C >= 0x4E00 && C <= 0x9FFF);
+}
+
+// The number of units (2) of the emoji whose surrogate pair starts at I in S, when it may stand
+// in a word shaped alone (a picture that takes no modifier, joiner or selector as it stands),
+// else 0.
+std::size_t AloneEmojiAt(std::u16string_view S, std::size_t I) {
+    if ((S[I] != 0xD83C && S[I] != 0xD83D) || I + 1 >= S.size() || S[I + 1] < 0xDC00 || S[I + 1] > 0xDFFF) return 0;
+    const char32_t cp = 0x10000 + ((char32_t(S[I]) - 0xD800) << 10) + (S[I + 1] - 0xDC00);
+    return (cp >= 0x1F300 && cp <= 0x1F3FA) || (cp >= 0x1F400 && cp <= 0x1F64F) ? 2 : 0;
+}
+
+// A glyph of a piece shaped alone, as HarfBuzz gave it (cluster from the piece's start).
+struct TWordGlyph {
+    uint32_t Id;
+    uint32_t Cluster;
+    int32_t Advance, Dx, Dy;
+    bool UnsafeToBreak;
+};
+
+std::atomic<uint64_t> WordCacheGeneration{0};
+std::atomic<bool> ShapeWordsAlone{true};
+
+// The pieces a thread shaped last: an open-addressed table of pieces (set, text) over one
+// array of their units and one of their glyphs, 8 bytes a glyph (only pieces whose glyphs all
+// stand at their pen position are kept): 6,144 pieces and 32,768 glyphs at most, about half a
+// MiB when full (1 MiB with the longest words). A set is the pieces of one
+// face (size included) and script, or those of one font file and script whose glyphs take the
+// face's own advances at every size.
+class TWordCache {
+public:
+    struct TGlyph {
+        uint16_t Id;
+        uint8_t Cluster;
+        uint8_t UnsafeToBreak;
+        int32_t Advance;  // (0 in a set of every size)
+    };
+    static constexpr std::size_t MaxPieceLength = 48;
+    // The hash of a piece's text, and of the piece in a set.
+    static constexpr uint64_t HashSeed = 0xCBF29CE484222325ull;
+    static uint64_t HashStep(uint64_t H, Char C) { return (H ^ C) * 0x100000001B3ull; }
+    static uint64_t TextHash(std::u16string_view Piece) {
+        uint64_t h = HashSeed;
+        for (const Char c : Piece) h = HashStep(h, c);
+        return h;
+    }
+    static uint32_t Hash(uint16_t Set, uint64_t Text) {
+        uint64_t h = Text ^ (uint64_t(Set) << 40);
+        h ^= h >> 29;
+        return uint32_t(h * 0xBF58476D1CE4E5B9ull >> 32) | 1;
+    }
+
+    // Empties the table; Release also forgets the sets and gives the memory back.
+    void Clear(bool Release) {
+        if (Release) {
+            FSlots = std::vector<TSlot>();
+            FUnits = std::u16string();
+            FGlyphs = std::vector<TGlyph>();
+            FSets = decltype(FSets)();
+            FRecent[0] = FRecent[1] = {};
+        } else {
+            std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+            FUnits.clear();
+            FGlyphs.clear();
+        }
+        FCount = 0;
+    }
+    // The number of the set of Owner (a face or a font file's tables) and Script. At most two
+    // are asked for at a time: a table with too many sets starts afresh before.
+    uint16_t Set(const void* Owner, hb_script_t Script) {
+        const std::pair key(Owner, Script);
+        for (const auto& [k, set] : FRecent)
+            if (k == key) return set;
+        auto it = FSets.find(key);
+        if (it == FSets.end()) it = FSets.emplace(key, uint16_t(FSets.size() + 1)).first;
+        FRecent[1] = FRecent[0];
+        FRecent[0] = *it;
+        return it->second;
+    }
+    bool SetsFull() const { return FSets.size() >= 0xFFF0; }
+    // The glyphs kept for Piece of Set (null when none are; Count receives their number).
+    const TGlyph* Find(uint16_t Set, std::u16string_view Piece, uint64_t Text, std::size_t& Count) const {
+        if (FSlots.empty() || !Set) return nullptr;
+        const uint32_t h = Hash(Set, Text);
+        for (std::size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
+            const TSlot& s = FSlots[i];
+            if (!s.Hash) return nullptr;
+            if (s.Hash == h && s.Set == Set && s.Length == Piece.size() &&
+                std::equal(Piece.begin(), Piece.end(), FUnits.begin() + s.UnitsFrom)) {
+                Count = s.Count;
+                return FGlyphs.data() + s.GlyphsFrom;
+            }
+        }
+    }
+    // Keeps Glyphs for Piece of Set (not found), when they can be kept (without their
+    // advances: Sized false).
+    void Add(uint16_t Set, std::u16string_view Piece, const std::vector<TWordGlyph>& Glyphs, bool Sized) {
+        if (!Set || Piece.size() > MaxPieceLength || Glyphs.size() > 255) return;
+        for (const TWordGlyph& g : Glyphs)
+            if (g.Dx || g.Dy || g.Id > 0xFFFF || g.Cluster > 0xFF) return;
+        if (FSlots.empty()) FSlots.resize(Slots);
+        if (FCount >= MaxPieces || FGlyphs.size() + Glyphs.size() > MaxGlyphs) Clear(false);
+        const uint32_t h = Hash(Set, Piece);
+        std::size_t i = h & (Slots - 1);
+        while (FSlots[i].Hash) i = (i + 1) & (Slots - 1);
+        FSlots[i] = {h, Set, uint8_t(Piece.size()), uint8_t(Glyphs.size()), uint32_t(FUnits.size()), uint32_t(FGlyphs.size())};
+        FUnits.append(Piece);
+        for (const TWordGlyph& g : Glyphs)
+            FGlyphs.push_back({uint16_t(g.Id), uint8_t(g.Cluster), uint8_t(g.UnsafeToBreak), Sized ? g.Advance : 0});
+        ++FCount;
+    }
+    uint64_t Generation = 0;
+
+private:
+    static constexpr std::size_t Slots = 8192;  // a power of two
+    static constexpr std::size_t MaxPieces = Slots * 3 / 4;
+    static constexpr std::size_t MaxGlyphs = 32768;
+    struct TSlot {
+        uint32_t Hash = 0;  // 0: empty
+        uint16_t Set = 0;
+        uint8_t Length = 0, Count = 0;
+        uint32_t UnitsFrom = 0, GlyphsFrom = 0;
+    };
+    static uint32_t Hash(uint16_t Set, std::u16string_view Piece) { return Hash(Set, TextHash(Piece)); }
+    struct TSetHash {
+        std::size_t operator()(const std::pair<const void*, hb_script_t>& K) const {
+            return std::hash<const void*>()(K.first) ^ (std::size_t(K.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::vector<TSlot> FSlots;
+    std::u16string FUnits;
+    std::vector<TGlyph> FGlyphs;
+    std::size_t FCount = 0;
+    std::unordered_map<std::pair<const void*, hb_script_t>, uint16_t, TSetHash> FSets;
+    std::pair<std::pair<const void*, hb_script_t>, uint16_t> FRecent[2] = {};  // the sets asked for last
+};
+
+TWordCache& ThreadWordCache() {
+    thread_local TWordCache cache;
+    const uint64_t generation = WordCacheGeneration.load(std::memory_order_relaxed);
+    if (cache.Generation != generation) {
+        cache.Clear(true);
+        cache.Generation = generation;
+    }
+    return cache;
+}
+
+// Shapes the piece of Text in [From, To) alone (no context) with Plan into Out.
+void ShapeAlone(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
+                hb_shape_plan_t* Plan, const hb_segment_properties_t& Props, std::vector<TWordGlyph>& Out) {
+    Out.clear();
+    hb_buffer_t* b = ThreadBuffer();
+    hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(Text.data() + From), int(To - From), 0, int(To - From));
+    hb_buffer_set_segment_properties(b, &Props);
+    hb_buffer_set_flags(b, HB_BUFFER_FLAG_DEFAULT);
+    hb_shape_plan_execute(Plan, Face.Font, b, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+    for (unsigned g = 0; g < count; ++g)
+        Out.push_back({info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset, pos[g].y_offset,
+                       (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+}
+
+// Shapes the units [From, To) of Text in Face with Plan, whose words may be shaped alone as
+// Part says, piece by piece (each a run of spaces and the word after it), appending the glyphs
+// to Glyphs (clusters in Text) and their advance, in 1/64 px, to Width; false (nothing
+// appended) when some unit must be shaped with its neighbours.
+bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
+                  hb_shape_plan_t* Plan, TSpacePart Part, bool Shared, const hb_segment_properties_t& Props,
+                  std::vector<TGlyph>& Glyphs, int64_t& Width) {
+    if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
+    TWordCache& cache = ThreadWordCache();
+    if (cache.SetsFull()) cache.Clear(true);
+    const uint16_t set = cache.Set(&Face, Props.script);
+    // Pieces whose glyphs take their nominal advances are kept once for every size of the font
+    // where no lookup of the plan may move a glyph by an amount that rounds away at some size
+    // and not at another without marking it (Part spAlone/spKerned with Shared).
+    const uint16_t shared = Shared ? cache.Set(Face.Tables.get(), Props.script) : 0;
+    thread_local std::vector<TWordGlyph> fresh;
+    // What the kerning pair before a space gave it, for the piece that starts with that space.
+    int32_t carryAdvance = 0, carryDx = 0, carryDy = 0;
+    bool carryUnsafe = false, carry = false;
+    const std::size_t glyphsBefore = Glyphs.size();
+    const int64_t widthBefore = Width;
+    auto refuse = [&] {
+        Glyphs.resize(glyphsBefore);
+        Width = widthBefore;
+        return false;
+    };
+    auto put = [&](std::size_t P, bool First, uint32_t Id, uint32_t Cluster, int32_t Advance, int32_t Dx, int32_t Dy,
+                   bool Unsafe) {
+        if (First && carry) {
+            Advance += carryAdvance;
+            Dx += carryDx;
+            Dy += carryDy;
+            Unsafe = Unsafe || carryUnsafe;
+        }
+        Glyphs.push_back({Id, uint32_t(Cluster + P), float(Advance) / 64, float(Dx) / 64, -float(Dy) / 64, Unsafe});
+        Width += Advance;
+    };
+    // Whether glyphs shaped alone are the font's own at their nominal advances: one glyph per
+    // cluster in order, none moved, marked or a mark.
+    auto nominal = [&](const std::vector<TWordGlyph>& G) {
+        for (std::size_t k = 0; k < G.size(); ++k) {
+            const TWordGlyph& w = G[k];
+            if (w.UnsafeToBreak || w.Dx || w.Dy || w.Advance != Face.AdvanceOf(w.Id) ||
+                (k > 0 && w.Cluster <= G[k - 1].Cluster) ||
+                hb_ot_layout_get_glyph_class(Face.Face, w.Id) == HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t p = From; p < To;) {
+        // The piece and the hash of its text, read in one pass; a unit that must be shaped with
+        // its neighbours refuses the whole item.
+        std::size_t e = p;
+        uint64_t hash = TWordCache::HashSeed;
+        for (; e < To && Text[e] == u' '; ++e) hash = TWordCache::HashStep(hash, u' ');
+        while (e < To && Text[e] != u' ') {
+            if (InAloneWord(Text[e])) {
+                hash = TWordCache::HashStep(hash, Text[e++]);
+                continue;
+            }
+            if (!AloneEmojiAt(Text.substr(0, To), e)) return refuse();
+            hash = TWordCache::HashStep(TWordCache::HashStep(hash, Text[e]), Text[e + 1]);
+            e += 2;
+        }
+        // With kerned spaces, the space after the word is shaped with it (and left out).
+        const std::size_t context = Part == spKerned && e < To ? 1 : 0;
+        if (context) hash = TWordCache::HashStep(hash, u' ');
+        const std::u16string_view piece = Text.substr(p, e + context - p);
+        const std::size_t own = e - p;  // the piece's units without the context
+        std::size_t count = 0;
+        int32_t spaceAfter = 0, dxAfter = 0, dyAfter = 0;
+        bool unsafeAfter = false;
+        const TWordCache::TGlyph* g = cache.Find(shared, piece, hash, count);
+        const bool sized = g == nullptr;
+        if (!g) g = cache.Find(set, piece, hash, count);
+        if (g) {
+            if (context) {
+                if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return refuse();
+                --count;
+                spaceAfter = sized ? g[count].Advance : Face.AdvanceOf(g[count].Id);
+                unsafeAfter = g[count].UnsafeToBreak;
+            }
+            if (carry && (count == 0 || g[0].Cluster != 0)) return refuse();
+            for (std::size_t k = 0; k < count; ++k)
+                put(p, k == 0, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
+                    g[k].UnsafeToBreak);
+        } else {
+            ShapeAlone(Text, p, e + context, Face, Plan, Props, fresh);
+            if (shared && nominal(fresh))
+                cache.Add(shared, piece, fresh, false);
+            else
+                cache.Add(set, piece, fresh, true);
+            count = fresh.size();
+            if (context) {
+                if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return refuse();
+                --count;
+                spaceAfter = fresh[count].Advance;
+                dxAfter = fresh[count].Dx;
+                dyAfter = fresh[count].Dy;
+                unsafeAfter = fresh[count].UnsafeToBreak;
+            }
+            if (carry && (count == 0 || fresh[0].Cluster != 0)) return refuse();
+            for (std::size_t k = 0; k < count; ++k) {
+                const TWordGlyph& w = fresh[k];
+                put(p, k == 0, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
+            }
+        }
+        carry = context != 0;
+        if (carry) {
+            // The space alone takes its nominal advance (no lookup but pair kerning names it).
+            carryAdvance = spaceAfter - Face.AdvanceOf(g ? g[count].Id : fresh[count].Id);
+            carryDx = dxAfter;
+            carryDy = dyAfter;
+            carryUnsafe = unsafeAfter;
+        }
+        p = e;
+    }
+    return true;
+}
 
 // The thread's scratch arrays (a long text's are given back afterwards: see TScratchHold).
 TShapeScratch& ThreadScratch() {
@@ -975,6 +1529,44 @@ void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) 
         FallbackFace(Font, *Font.Shaper, Missing.C, true, unknown);
 }
 
+namespace {
+
+// Whether every character of S is a grapheme of its own, filling G with the starts (the second
+// unit of a surrogate pair starts none); false (G undefined) otherwise. Characters of the
+// grapheme class "other" (not combining, joining, prepended, Hangul or a regional indicator)
+// break from each other and from controls: the letters, digits and punctuation below U+0300
+// (but a carriage return, which holds a line feed after it), Greek, Cyrillic and Hebrew
+// letters, general punctuation, the word joiner soft hyphens are shaped as, CJK ideographs
+// and the common emoji.
+bool SimpleGraphemes(std::u16string_view S, std::vector<uint8_t>& G) {
+    G.assign(S.size() + 1, 1);
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const Char c = S[i];
+        if (c < 0x300) {
+            if (c == u'\r') return false;
+            continue;
+        }
+        if ((c >= 0x370 && c <= 0x482) || (c >= 0x48A && c <= 0x52F) || (c >= 0x5D0 && c <= 0x5EA) ||
+            (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || c == 0x2060 || (c >= 0x4E00 && c <= 0x9FFF))
+            continue;
+        if ((c == 0xD83C || c == 0xD83D) && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+            if ((cp >= 0x1F300 && cp <= 0x1F3FA) || (cp >= 0x1F400 && cp <= 0x1F64F)) {
+                G[++i] = 0;
+                continue;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ClearShapedWords() { WordCacheGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+void SetShapeWordsAlone(bool On) { ShapeWordsAlone.store(On, std::memory_order_relaxed); }
+
 bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context,
                        std::vector<TMissingFace>* Missing) {
     if (MayAskQt) PrepareHarfBuzzFont(Font);
@@ -996,12 +1588,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     const std::size_t m = cps.size();
     // Graphemes: where a caret may stand (a cluster of the measuring model may start).
     std::vector<uint8_t>& grapheme = scratch.Grapheme;
-    // Below U+0300 (no combining mark, joiner, Hangul or regional indicator) every character
-    // but a line feed after a carriage return is a grapheme of its own.
-    const bool eachOwn = std::all_of(shaped.begin(), shaped.end(), [](Char c) { return c < 0x300 && c != u'\r'; });
-    if (eachOwn) {
-        grapheme.assign(n + 1, 1);
-    } else {
+    if (!SimpleGraphemes(shaped, grapheme)) {
         grapheme.assign(n + 1, 0);
         QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(shaped.data()), qsizetype(n));
         for (qsizetype p = 0; p >= 0 && p <= qsizetype(n); p = f.toNextBoundary()) grapheme[std::size_t(p)] = 1;
@@ -1009,7 +1596,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     // Text with no right-to-left character read left to right is all at level 0.
     std::vector<uint8_t>& level = scratch.Level;
     if (D.HasRTL || D.RightToLeft)
-        level = BidiLevels(cps, D.RightToLeft);
+        BidiLevels(cps, D.RightToLeft, level);
     else
         level.assign(m, 0);
     // Scripts, as Qt itemises them, and the character that started each.
@@ -1089,31 +1676,33 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     std::vector<TGlyph>& glyphs = scratch.Glyphs;
     glyphs.clear();
     for (TItem& it : items) {
-        hb_buffer_t* b = ThreadBuffer();
-        hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
-                            int(it.To - it.From));
-        hb_buffer_set_direction(b, (it.Level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_set_script(b, it.Script);
-        hb_buffer_set_language(b, hb_language_get_default());
-        hb_buffer_set_flags(b, hb_buffer_flags_t((it.From == 0 ? HB_BUFFER_FLAG_BOT : 0) |
-                                                 (it.To == n ? HB_BUFFER_FLAG_EOT : 0)));
-        hb_buffer_guess_segment_properties(b);
-        hb_segment_properties_t props;
-        hb_buffer_get_segment_properties(b, &props);
-        hb_shape_plan_execute(it.Face->Plan(props), it.Face->Font, b, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = (it.Level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+        props.script = it.Script;
+        props.language = hb_language_get_default();
+        const TGlyphFace::TPlan plan = it.Face->Plan(props);
         it.GlyphsFrom = glyphs.size();
-        double w = 0;
-        for (unsigned g = 0; g < count; ++g) {
-            glyphs.push_back({info[g].codepoint, info[g].cluster, float(pos[g].x_advance) / 64,
-                              float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64,
-                              (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
-            w += pos[g].x_advance;
+        int64_t w = 0;
+        if (!ShapeByWords(shaped, it.From, it.To, *it.Face, plan.Plan, plan.Words, plan.Shared, props, glyphs, w)) {
+            hb_buffer_t* b = ThreadBuffer();
+            hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(shaped.data()), int(n), unsigned(it.From),
+                                int(it.To - it.From));
+            hb_buffer_set_segment_properties(b, &props);
+            hb_buffer_set_flags(b, hb_buffer_flags_t((it.From == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                                     (it.To == n ? HB_BUFFER_FLAG_EOT : 0)));
+            hb_shape_plan_execute(plan.Plan, it.Face->Font, b, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, nullptr);
+            for (unsigned g = 0; g < count; ++g) {
+                glyphs.push_back({info[g].codepoint, info[g].cluster, float(pos[g].x_advance) / 64,
+                                  float(pos[g].x_offset) / 64, -float(pos[g].y_offset) / 64,
+                                  (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+                w += pos[g].x_advance;
+            }
         }
         it.GlyphsTo = glyphs.size();
-        it.Width = float(w / 64);
+        it.Width = float(double(w) / 64);
     }
     // Visual order of the items: reverse each run of items at a level or above, from the
     // highest level down to the lowest odd one.
@@ -1318,7 +1907,8 @@ std::vector<int32_t> ShapingAdvances(const QRawFont& Raw) {
 }
 
 uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
-    if (C < Face.Latin.size()) return Face.Latin[C] == TGlyphFace::NoGlyph ? 0 : Face.Latin[C];
+    const std::vector<uint16_t>& latin = Face.Tables->Latin;
+    if (C < latin.size()) return latin[C] == TGlyphFace::NoGlyph ? 0 : latin[C];
     hb_codepoint_t g = 0;
     return hb_font_get_nominal_glyph(Face.Font, C, &g) ? g : 0;
 }

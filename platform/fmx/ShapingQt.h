@@ -67,17 +67,29 @@ struct TMissingFace {
 void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing);
 
 // Shapes D.Text (which CanShapeWithHarfBuzz accepts) in Font, filling the cluster starts and
-// extents, the ascent and height and the glyphs of D. MayAskQt: on the UI thread, unknown
-// fallback fonts are asked of Qt; elsewhere the text is refused (false) when it needs one, and
-// Missing (when given) receives every such face the text needs (as far as the faces already
-// known tell). False also when the font's tables cannot be read. Context: where D.Text is a
-// segment of a longer text.
+// extents, the ascent and height and the glyphs of D. A left-to-right item of simple characters
+// (Latin, Greek, Cyrillic, punctuation, CJK ideographs, common emoji) in a face whose space glyph
+// takes part in no lookup of the item's plan, or in pair kerning only, is shaped word by word,
+// which gives exactly what shaping it whole gives; each thread keeps the last several thousand
+// words it shaped (per face and script, or per font file and script at every size) and reuses them.
+// MayAskQt: on the UI thread, unknown fallback fonts are asked of Qt; elsewhere the text is refused
+// (false) when it needs one, and Missing (when given) receives every such face the text needs (as
+// far as the faces already known tell). False also when the font's tables cannot be read. Context:
+// where D.Text is a segment of a longer text.
 bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context = {},
                        std::vector<TMissingFace>* Missing = nullptr);
 
 // The advance of every glyph of the face shaping uses for Raw, in 1/64 px at design metrics
 // (UI thread; empty when Raw is not shaped here).
 std::vector<int32_t> ShapingAdvances(const QRawFont& Raw);
+
+// Empties the words each thread keeps shaped (see ShapeWithHarfBuzz); each thread lets its own
+// go the next time it shapes.
+void ClearShapedWords();
+
+// Whether the words of a text whose spaces take part in no lookup of its font are shaped alone
+// (and kept) rather than the text whole: on, except where a test compares the two.
+void SetShapeWordsAlone(bool On);
 
 // Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
 // at Origin.

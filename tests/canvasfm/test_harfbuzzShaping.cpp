@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -410,4 +411,119 @@ TEST(HarfBuzzShaping, MixedScriptParagraphDrawsAsQtsLayoutDid) {
         }
     EXPECT_GT(ink, 200);
     EXPECT_EQ(differ, 0);
+}
+
+// Where a font's space takes part in nothing but pair kerning (or in nothing at all), the words
+// of a text are shaped one by one and kept per thread: every text below, in every font, shapes
+// to exactly what shaping it whole gives (glyphs, places, cluster extents, flags and widths),
+// both when its words are shaped afresh and when they come from the words kept, whatever texts
+// the words were met in before. The fonts are of every kind the system has: spaces in no
+// lookup (DejaVu), spaces in kerning pairs (Liberation Sans and Serif: "A T", "T A"), fonts
+// with ligatures and fonts of other scripts.
+TEST(HarfBuzzShaping, WordsShapedAloneGiveWhatTheWholeTextGives) {
+    struct TText {
+        const char* Name;
+        String Text;
+        bool RightToLeft;
+    };
+    const TText texts[] = {
+        {"kerning pairs around spaces", u"AVAWAY To Ty. Wa A T Y V W L T, Y. A\u2019 \u201CA\u201D", false},
+        {"the same words elsewhere", u"T A Y A To AVAWAY Wa Ty. V A", false},
+        {"ligatures at the edges of words", u"office afflux fjord fi fl ffi ff official", false},
+        {"double and triple spaces", u"A  T   Y  a  fi   office", false},
+        {"spaces at both ends", u"  AVA To  ", false},
+        {"spaces only", u"   ", false},
+        {"a space only", u" ", false},
+        {"a word only", u"AVAWAY", false},
+        {"non-breaking spaces", u"A\u00A0T Y\u00A0A To\u00A0Ty \u00A0A", false},
+        {"a soft hyphen", u"Ta\u00ADble AV\u00ADA To", false},
+        {"digits and punctuation", u"1 2 3 A1 T1 (A) [T] \"A\" 'Y' A. T, Y; V: W! 7/8 1\u20442", false},
+        {"Greek and Cyrillic", u"\u0391\u0392 \u03A4\u03A5 \u03B1\u03B2\u03B3 \u0441\u043B\u043E\u0432\u043E \u0422\u0410 \u0413\u0410", false},
+        {"combining marks after spaces", u"a \u0301b e\u0301 A \u0308T \u0301 x", false},
+        {"precomposed letters", u"caf\u00E9 na\u00EFve \u00C0 \u00C5T \u0176A", false},
+        {"Arabic", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0644\u0627 \u0643\u062A\u0627\u0628", true},
+        {"Arabic between Latin words", u"To \u0627\u0644\u0639\u0631\u0628\u064A\u0629 AV \u0644\u0627 Ty", false},
+        {"Hebrew with Latin words", u"\u05E9\u05DC\u05D5\u05DD AVA To Ty \u05E2\u05D5\u05DC\u05DD 12", true},
+        {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F AV", false},
+        {"Thai", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E01\u0E33 To", false},
+        {"emoji", u"A \U0001F600 T \U0001F468\u200D\U0001F469 Y \u2764 V", false},
+        {"emoji words", u"\U0001F600\U0001F600 \U0001F44D x\U0001F600y \U0001F600 \U0001F44D\U0001F3FD \u2764\uFE0F", false},
+        {"CJK words", u"\u6587\u5B57 \u4E2D\u6587 \u6587\u5B57\u3002 \u4E2D", false},
+        {"CJK between words", u"To \u6587\u5B57 AV \u4E2D\u6587 Ty", false},
+        {"a tab", u"AV\tTo Ty\tA T", false},
+        {"joiners and invisible characters", u"A\u200DT Y\u200CA f\u200Di \u200BT A\u2060V", false},
+        {"a long run of words", u"the document engine paragraph style of and text in a layout page line break "
+                                u"with several words To AVAWAY Ty. Wa the document engine paragraph", false},
+    };
+    const char16_t* families[] = {u"DejaVu Sans", u"DejaVu Serif", u"Liberation Sans", u"Liberation Serif",
+                                  u"Liberation Mono", u"Nimbus Roman", u"C059", u"URW Bookman", u"Lohit Devanagari"};
+    auto same = [](const TShapeData& a, const TShapeData& b) {
+        EXPECT_EQ(a.Width, b.Width);
+        EXPECT_EQ(a.Height, b.Height);
+        EXPECT_EQ(a.Ascent, b.Ascent);
+        EXPECT_EQ(a.Flags, b.Flags);
+        EXPECT_EQ(a.Left, b.Left);
+        EXPECT_EQ(a.Right, b.Right);
+        EXPECT_EQ(a.Advance, b.Advance);
+        ASSERT_EQ(a.Glyphs.size(), b.Glyphs.size());
+        for (std::size_t r = 0; r < a.Glyphs.size(); ++r) {
+            EXPECT_EQ(a.Glyphs[r].Face, b.Glyphs[r].Face) << "run " << r;
+            EXPECT_EQ(a.Glyphs[r].Glyphs, b.Glyphs[r].Glyphs) << "run " << r;
+            EXPECT_EQ(a.Glyphs[r].X, b.Glyphs[r].X) << "run " << r;
+            EXPECT_EQ(a.Glyphs[r].Y, b.Glyphs[r].Y) << "run " << r;
+        }
+    };
+    for (const float size : {13.0f, 9.5f, 37.0f}) {
+        // Whole, every text in every font.
+        SetShapeWordsAlone(false);
+        ClearShapedTextCache();
+        std::vector<TShapeData> whole;
+        for (const char16_t* family : families)
+            for (const TText& t : texts) whole.push_back(ShapeText(TFont(family, size), t.Text, t.RightToLeft).Data());
+        // Word by word: first with no word kept, then with all of them kept (the words of
+        // each text met in all the texts before it).
+        SetShapeWordsAlone(true);
+        for (const bool kept : {false, true}) {
+            std::size_t k = 0;
+            for (const char16_t* family : families)
+                for (const TText& t : texts) {
+                    SCOPED_TRACE(QString::fromStdU16String(family).toStdString() + " " + std::to_string(size) + ": " +
+                                 t.Name + (kept ? ", words kept" : ", words afresh"));
+                    ClearShapedTextCache();
+                    if (!kept) ClearShapedWords();
+                    same(ShapeText(TFont(family, size), t.Text, t.RightToLeft).Data(), whole[k++]);
+                }
+        }
+    }
+}
+
+// The cluster starts of shaped text are the grapheme boundaries Qt finds, for texts whose
+// characters each make a grapheme (read without asking Qt) and for texts beside them where
+// they do not (combining marks, joiners, skin tones, flags, Hangul, a carriage return).
+TEST(HarfBuzzShaping, ClusterStartsAreQtsGraphemeBoundaries) {
+    const String texts[] = {
+        u"plain text, 12 (3)",
+        u"caf\u00E9 \u03B1\u03B2\u03B3 \u0441\u043B\u043E\u0432\u043E \u05E9\u05DC\u05D5\u05DD",
+        u"\u201Cquoted\u201D \u2014 dash\u2026 \u2030 \u2060x",
+        u"\u6587\u5B57 \u4E2D\u6587",
+        u"a\U0001F600b\U0001F600\U0001F600 \U0001F3FA\U0001F44D",
+        u"\U0001F44D\U0001F3FD skin tone",
+        u"\U0001F468\u200D\U0001F469 joined",
+        u"\U0001F1FA\U0001F1F8\U0001F1E9\U0001F1EA flags",
+        u"e\u0301 a\u0308 \u0441\u0483",
+        u"\u05E9\u05B8\u05C1 points",
+        u"\u1100\u1161\u11A8 \uAC00 Hangul",
+        u"line\r\nfeed",
+        u"\u0928\u092E\u0938\u094D\u0924\u0947",
+        u"x\uFE0F \u2764\uFE0F",
+    };
+    for (const String& t : texts) {
+        SCOPED_TRACE(QString::fromStdU16String(t).toStdString());
+        const TShapeData d = ShapeText(TFont(u"DejaVu Sans", 13), t, false).Data();
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
+        std::vector<uint8_t> qt(t.size(), 0), ours(t.size(), 0);
+        for (qsizetype p = 0; p >= 0 && p < qsizetype(t.size()); p = f.toNextBoundary()) qt[std::size_t(p)] = 1;
+        for (std::size_t i = 0; i < t.size(); ++i) ours[i] = (d.Flags[i] & TShapeData::ClusterStart) != 0;
+        EXPECT_EQ(ours, qt);
+    }
 }
