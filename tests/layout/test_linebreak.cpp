@@ -221,6 +221,33 @@ TEST_F(LineBreak, ASoftHyphenBeforeATrimmedSpaceCountsItsHyphen) {
     }
 }
 
+TEST_F(LineBreak, ABreakAtASoftHyphenIsTakenOnlyWhereItsHyphenFits) {
+    // The fit count measures the characters after the soft hyphen ("f", 4 wide), narrower than
+    // the hyphen (10) its break would show: the line breaks earlier, or is cut inside the word.
+    GI->SetCharWidth(u'f', 4);
+    struct Case {
+        const char16_t* Text;
+        TRVCoord Width;
+        const char* Lines;
+    } cases[] = {
+        {u"xy ab\u00ADfffff", 55,
+            "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+            "L1 [1] item 0 4+8 (0,16 40x16)\n"},
+        {u"ab\u00ADfffff", 25,
+            "L0 [0] item 0 1+4 (0,0 24x16) para\n"
+            "L1 [1] item 0 5+4 (0,16 16x16)\n"},
+        // Where the hyphen fits, the break stays at the soft hyphen.
+        {u"xy ab\u00ADfffff", 60,
+            "L0 [0] item 0 1+6 (0,0 60x16) para\n"
+            "L1 [1] item 0 7+5 (0,16 20x16)\n"},
+    };
+    for (const Case& c : cases) {
+        Doc->Clear();
+        Doc->AddText(c.Text);
+        EXPECT_EQ(Format(c.Width), c.Lines) << c.Width;
+    }
+}
+
 // ---------------------------------------------------------------- empty items, jumps
 
 TEST_F(LineBreak, EmptyTextItemsWrapOnlyWithAnEmptyWidth) {

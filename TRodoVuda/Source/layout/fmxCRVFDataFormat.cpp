@@ -158,6 +158,7 @@ private:
     bool PrevShownIsListMarker();
     Integer FitCount(TRVCoord AvailableWidth);
     bool FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength, bool EndsWithSoftHyphen);
+    PRVUnicodeChar BreakWhoseHyphenFits(PRVUnicodeChar T, PRVUnicodeChar Break);
     bool CanWrapBefore();
     void StartLine();
     void AddTextDrawItem(Integer Offs, Integer Length, TRVCoord Width, bool StartsLine);
@@ -304,6 +305,23 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
     }
     if (lo > 0 && IsSoftHyphenAt(Pos + lo)) --lo;
     return snap(lo);
+}
+
+// Break (a break position in the text T from the read position, as RVFindBreakPosBackward gives
+// it), or the first one before it whose line fits: a line that ends at a soft hyphen shows a
+// hyphen there (also when trimming drops the one space after it), which may be wider than the
+// characters after the break that the fit count measured.
+PRVUnicodeChar TItemFormatter::BreakWhoseHyphenFits(PRVUnicodeChar T, PRVUnicodeChar Break) {
+    const bool trim = D.GetFlags().Contains(rvflTrim);
+    while (Break) {
+        const Integer P = static_cast<Integer>(Break - T);
+        const Integer piece = trim && T[P] == SpaceChar ? std::max<Integer>(P, 1) : P + 1;
+        if (!IsSoftHyphenAt(Pos + piece - 1) ||
+            !RVCoordGreater(Measure(piece) + RVFromRefCanvasScale(S.UseFormatCanvas, Entry()->HyphenWidthFC), Avail))
+            return Break;
+        Break = RVFindBreakPosBackward(T, P, false, false);
+    }
+    return nullptr;
 }
 
 // Whether the run that no break opportunity interrupts, continuing from the end of this item
@@ -546,7 +564,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                     piece = F;
                     skipSpace = true;
                     chosen = true;
-                } else if (PRVUnicodeChar p = RVFindBreakPosBackward(T, F, atEnd, skipAtPos)) {
+                } else if (PRVUnicodeChar p = BreakWhoseHyphenFits(T, RVFindBreakPosBackward(T, F, atEnd, skipAtPos))) {
                     const Integer P = static_cast<Integer>(p - T);
                     if (trim && T[P] == SpaceChar) {
                         if (P == 0) {
