@@ -453,6 +453,12 @@ struct TMappedFile {
     }
 };
 
+bool IsOutlineTable(const char* Name) {
+    for (const char* outline : {"glyf", "loca", "CFF ", "CFF2", "gvar"})
+        if (std::memcmp(Name, outline, 4) == 0) return true;
+    return false;
+}
+
 // The face of the font file fontconfig lists for Raw's family whose shaping tables are exactly
 // those Qt reads for Raw (null when none is: the tables are copied then).
 hb_face_t* FileFaceOf(const QRawFont& Raw) {
@@ -485,9 +491,13 @@ hb_face_t* FileFaceOf(const QRawFont& Raw) {
                                          HB_MEMORY_MODE_READONLY, mapped, TMappedFile::Close);
         hb_face_t* face = hb_face_create(blob, unsigned(index) & 0xFFFFu);
         hb_blob_destroy(blob);
+        // The outlines are not compared: asking Qt for them reads the whole table through Qt's
+        // own mapping of the file, whose pages then stay resident for good (megabytes for a
+        // few fonts). The "head" table, compared above, holds the checksum of the whole file.
         bool same = sameTable(face, HB_TAG('h', 'e', 'a', 'd'), head);
         for (const char* name : ShapingTables) {
             if (!same) break;
+            if (IsOutlineTable(name)) continue;
             same = sameTable(face, hb_tag_from_string(name, 4), Raw.fontTable(name));
         }
         // The comparison read the whole file: its pages leave this mapping again (read back from
@@ -578,14 +588,15 @@ void QtAdvances(const QRawFont& Raw, std::vector<int32_t>& Advances) {
 }
 
 // Whether Qt gives the glyphs of a sample the advances Face gives them (of its Glyphs): the
-// glyphs of some common characters of different widths and a few spread over the rest of the
-// font (a scale other than the engine's shows on almost every glyph).
+// glyphs of some common characters of different widths and the first glyphs of the font (a
+// scale other than the engine's shows on almost every glyph). Qt loads each glyph it is asked
+// about from its own mapping of the font file, and those pages stay resident: glyphs spread
+// over the whole font kept nearly whole files in memory, so the sample stays near the start.
 bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t Glyphs) {
     QList<quint32> ids;
     for (quint32 g : Raw.glyphIndexesForString(QStringLiteral(" .,0aeilmswyAMW")))
         if (g != 0 && g < Glyphs) ids.push_back(g);
-    const std::size_t step = std::max<std::size_t>(1, Glyphs / 16);
-    for (std::size_t g = 0; g < Glyphs; g += step) ids.push_back(quint32(g));
+    for (std::size_t g = 0; g < std::min<std::size_t>(Glyphs, 16); ++g) ids.push_back(quint32(g));
     const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
     if (adv.size() != ids.size()) return false;
     for (qsizetype k = 0; k < ids.size(); ++k)
