@@ -248,6 +248,21 @@ TEST_F(LineBreak, ABreakAtASoftHyphenIsTakenOnlyWhereItsHyphenFits) {
     }
 }
 
+TEST_F(LineBreak, WrappingAnywhereALineEndsAtASoftHyphenOnlyWhereItsHyphenFits) {
+    // "ab" and the soft hyphen before "f" (4 wide) fit in 25 but not the hyphen (10) that a line
+    // ending at the soft hyphen shows: the soft hyphen starts the next line.
+    Sheet()->SetLineWrapMode(rvWrapAnywhere);
+    GI->SetCharWidth(u'f', 4);
+    Doc->AddText(u"ab\u00ADf\u00ADgh");
+    EXPECT_EQ(Format(25),
+        "L0 [0] item 0 1+2 (0,0 20x16) para\n"
+        "L1 [1] item 0 3+5 (0,16 24x16)\n");
+    // Where the hyphen fits, the line ends at the soft hyphen.
+    EXPECT_EQ(Format(30),
+        "L0 [0] item 0 1+3 (0,0 30x16) para\n"
+        "L1 [1] item 0 4+4 (0,16 24x16)\n");
+}
+
 // ---------------------------------------------------------------- empty items, jumps
 
 TEST_F(LineBreak, EmptyTextItemsWrapOnlyWithAnEmptyWidth) {

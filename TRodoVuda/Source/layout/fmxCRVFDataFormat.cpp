@@ -550,6 +550,12 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                 chosen = true;
             } else if (fit < remaining && mode == rvWrapAnywhere) {
                 piece = fit;
+                // A piece that ends at a soft hyphen shows a hyphen there, which the fit count
+                // may not have measured (it moves its end off the character before a soft
+                // hyphen): such a piece gives its soft hyphen to the next line.
+                const TRVCoord hyphen = RVFromRefCanvasScale(S.UseFormatCanvas, Entry()->HyphenWidthFC);
+                while (piece > 1 && IsSoftHyphenAt(Pos + piece - 1) && RVCoordGreater(Measure(piece) + hyphen, Avail))
+                    --piece;
                 chosen = true;
             } else if (fit < remaining) {
                 // The break at or before the fit position.
