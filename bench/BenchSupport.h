@@ -13,6 +13,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
+#include "startup/fmxRVStartup.h"
 
 class BenchRoot : public TCustomRVData {
 public:
@@ -41,10 +42,12 @@ private:
 };
 
 // Runs the benchmarks with a Qt application object (off screen unless the environment chooses).
-// BeforeExit, when given, runs after the benchmarks while the application object still exists.
-inline int RVBenchQtMain(int argc, char** argv, void (*BeforeExit)() = nullptr) {
+// AfterStart, when given, runs once the application object exists and before the benchmarks;
+// BeforeExit, when given, runs after them while the application object still exists.
+inline int RVBenchRun(int argc, char** argv, void (*AfterStart)(), void (*BeforeExit)()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    if (AfterStart) AfterStart();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -52,3 +55,11 @@ inline int RVBenchQtMain(int argc, char** argv, void (*BeforeExit)() = nullptr) 
     if (BeforeExit) BeforeExit();
     return 0;
 }
+
+inline int RVBenchQtMain(int argc, char** argv, void (*BeforeExit)() = nullptr) {
+    return RVBenchRun(argc, argv, nullptr, BeforeExit);
+}
+
+// The same with the engine's units initialized as the program's start-up does (the item classes
+// of pictures, notes and fields, the picture formats), for benchmarks that read files.
+inline int RVBenchEngineMain(int argc, char** argv) { return RVBenchRun(argc, argv, rv_engine_init, rv_engine_fini); }

@@ -6,7 +6,6 @@
 // unzipped once before the runs.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,7 +19,6 @@
 #include "import_word/fmxRVRTFReadProps.h"
 #include "import_word/fmxRVXmlDoc.h"
 #include "import_word/fmxRVZip.h"
-#include "startup/fmxRVStartup.h"
 
 namespace {
 
@@ -175,15 +173,4 @@ BENCHMARK(BM_PeerDocxUnzipAndParse)->DenseRange(0, 2)->Unit(benchmark::kMillisec
 BENCHMARK(BM_PeerDocxReader)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerRTFReader)->DenseRange(3, 5)->Unit(benchmark::kMillisecond);
 
-// The engine's units initialized as the program's start-up does (item classes, picture formats).
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    rv_engine_init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    rv_engine_fini();
-    return 0;
-}
+int main(int argc, char** argv) { return RVBenchEngineMain(argc, argv); }

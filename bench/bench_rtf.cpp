@@ -18,7 +18,6 @@
 #include "document/fmxCRVData.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
-#include "startup/fmxRVStartup.h"
 #include "tables/fmxRVTable.h"
 
 namespace {
@@ -345,16 +344,4 @@ BENCHMARK(BM_RTFImportObjects)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-// The engine's units initialized as the program's start-up does: the item classes (pictures,
-// notes, fields) and the picture formats are registered there.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication App(argc, argv);
-    rv_engine_init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    rv_engine_fini();
-    return 0;
-}
+int main(int argc, char** argv) { return RVBenchEngineMain(argc, argv); }
