@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "ShapeDataExpect.h"
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
 #include "fmx/GraphicsQt.h"
@@ -457,22 +458,6 @@ TEST(HarfBuzzShaping, WordsShapedAloneGiveWhatTheWholeTextGives) {
     };
     const char16_t* families[] = {u"DejaVu Sans", u"DejaVu Serif", u"Liberation Sans", u"Liberation Serif",
                                   u"Liberation Mono", u"Nimbus Roman", u"C059", u"URW Bookman", u"Lohit Devanagari"};
-    auto same = [](const TShapeData& a, const TShapeData& b) {
-        EXPECT_EQ(a.Width, b.Width);
-        EXPECT_EQ(a.Height, b.Height);
-        EXPECT_EQ(a.Ascent, b.Ascent);
-        EXPECT_EQ(a.Flags, b.Flags);
-        EXPECT_EQ(a.Left, b.Left);
-        EXPECT_EQ(a.Right, b.Right);
-        EXPECT_EQ(a.Advance, b.Advance);
-        ASSERT_EQ(a.Glyphs.size(), b.Glyphs.size());
-        for (std::size_t r = 0; r < a.Glyphs.size(); ++r) {
-            EXPECT_EQ(a.Glyphs[r].Face, b.Glyphs[r].Face) << "run " << r;
-            EXPECT_EQ(a.Glyphs[r].Glyphs, b.Glyphs[r].Glyphs) << "run " << r;
-            EXPECT_EQ(a.Glyphs[r].X, b.Glyphs[r].X) << "run " << r;
-            EXPECT_EQ(a.Glyphs[r].Y, b.Glyphs[r].Y) << "run " << r;
-        }
-    };
     for (const float size : {13.0f, 9.5f, 37.0f}) {
         // Whole, every text in every font.
         SetShapeWordsAlone(false);
@@ -491,7 +476,7 @@ TEST(HarfBuzzShaping, WordsShapedAloneGiveWhatTheWholeTextGives) {
                                  t.Name + (kept ? ", words kept" : ", words afresh"));
                     ClearShapedTextCache();
                     if (!kept) ClearShapedWords();
-                    same(ShapeText(TFont(family, size), t.Text, t.RightToLeft).Data(), whole[k++]);
+                    ExpectSameShapeData(ShapeText(TFont(family, size), t.Text, t.RightToLeft).Data(), whole[k++]);
                 }
         }
     }

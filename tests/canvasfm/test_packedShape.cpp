@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ShapeDataExpect.h"
 #include "fmx/TextLayout.h"
 
 using namespace fmx;
@@ -96,28 +97,6 @@ TShapeData HandMadeShape(std::size_t N, bool Marks, bool Drawable, std::size_t R
     return d;
 }
 
-void ExpectSameData(const TShapeData& A, const TShapeData& B) {
-    EXPECT_EQ(A.Text, B.Text);
-    EXPECT_EQ(A.FontId, B.FontId);
-    EXPECT_EQ(A.RightToLeft, B.RightToLeft);
-    EXPECT_EQ(A.HasRTL, B.HasRTL);
-    EXPECT_EQ(A.MultiLine, B.MultiLine);
-    EXPECT_EQ(A.Width, B.Width);
-    EXPECT_EQ(A.Height, B.Height);
-    EXPECT_EQ(A.Ascent, B.Ascent);
-    EXPECT_EQ(A.Flags, B.Flags);
-    EXPECT_EQ(A.Left, B.Left);
-    EXPECT_EQ(A.Right, B.Right);
-    EXPECT_EQ(A.Advance, B.Advance);  // exactly: the same sums in the same order
-    EXPECT_EQ(A.Drawable, B.Drawable);
-    ASSERT_EQ(A.Glyphs.size(), B.Glyphs.size());
-    for (std::size_t r = 0; r < A.Glyphs.size(); ++r) {
-        EXPECT_EQ(A.Glyphs[r].Face, B.Glyphs[r].Face);
-        EXPECT_EQ(A.Glyphs[r].Glyphs, B.Glyphs[r].Glyphs);
-        EXPECT_EQ(A.Glyphs[r].X, B.Glyphs[r].X);
-        EXPECT_EQ(A.Glyphs[r].Y, B.Glyphs[r].Y);
-    }
-}
 
 }  // namespace
 
@@ -155,7 +134,7 @@ TEST(PackedShape, AnswersWhatItWasPackedFromAndFitsWidthsAsTheSumsDo) {
         if (!c.Drawable) expected.Glyphs.clear();
         for (TShapedGlyphs& g : expected.Glyphs)
             for (uint32_t& id : g.Glyphs) id &= 0xFFFF;
-        ExpectSameData(whole.Data(), expected);
+        ExpectSameShapeData(whole.Data(), expected);
         // Fitting, from the start and from units further on (tails of the text): the most
         // units whose sums stay within the width, then back to a cluster start.
         for (std::size_t from : {std::size_t(0), std::size_t(3), std::size_t(17), std::size_t(100)}) {
@@ -182,7 +161,7 @@ TEST(PackedShape, RealShapedTextPacksAgainUnchangedAndAWordStaysSmall) {
         const TShapedText s = ShapeText(font, text, false);
         const TShapeData d = s.Data();
         const TShapedText again(TPackedShapeRef(TPackedShape::Make(d)), 0, Integer(d.Text.size()), 0);
-        ExpectSameData(again.Data(), d);
+        ExpectSameShapeData(again.Data(), d);
         EXPECT_EQ(again.Packed().Bytes(), s.Packed().Bytes());
     }
     // A word: a header of a few dozen bytes, one run of glyphs, and per unit its text, flags,
