@@ -98,7 +98,7 @@ public:
     TItemFormatter(TCustomRVFormattedData* AData, Integer AItemNo, TRVFormattingState& AState,
         const TRVScreenAndDevice& ASaD, TRVFMXCanvas* ARVCanvas)
         : D(*AData), ItemNo(AItemNo), S(AState), SaD(ASaD), RVCanvas(ARVCanvas), Item(AData->GetItem(AItemNo)),
-          Style(AData->GetRVStyle()), GI(Style->GraphicInterface()) {}
+          Style(AData->GetRVStyle()), GI(Style->GraphicInterface()), Trim(AData->GetFlags().Contains(rvflTrim)) {}
 
     void FormatText(const TRVUnicodeString& Text);
     void FormatNonText();
@@ -112,6 +112,7 @@ private:
     TCustomRVItemInfo* Item;
     TRVStyle* Style;
     TRVGraphicInterface* GI;
+    const bool Trim;  // the space at a wrap belongs to no line
 
     // ---- the text item being placed
     Integer StyleNo = 0;
@@ -159,6 +160,7 @@ private:
     Integer FitCount(TRVCoord AvailableWidth);
     bool FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength, bool EndsWithSoftHyphen);
     PRVUnicodeChar BreakWhoseHyphenFits(PRVUnicodeChar T, PRVUnicodeChar Break);
+    bool ShownHyphenPastLine(Integer Piece);
     bool CanWrapBefore();
     void StartLine();
     void AddTextDrawItem(Integer Offs, Integer Length, TRVCoord Width, bool StartsLine);
@@ -235,9 +237,8 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
     // With trimming, the one space at a wrap belongs to no line, so a soft hyphen just before
     // it ends the line and shows its hyphen: the first C characters are then as wide as the
     // first C - 1 with the hyphen, if that is more than with the space.
-    const bool trim = D.GetFlags().Contains(rvflTrim);
     auto trimmedAfterSoftHyphen = [&](Integer C) {
-        return trim && C >= 2 && (C < remaining || endCanBreak) && Display[Pos + C - 1] == SpaceChar &&
+        return Trim && C >= 2 && (C < remaining || endCanBreak) && Display[Pos + C - 1] == SpaceChar &&
                IsSoftHyphenAt(Pos + C - 2);
     };
 
@@ -312,16 +313,19 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
 // hyphen there (also when trimming drops the one space after it), which may be wider than the
 // characters after the break that the fit count measured.
 PRVUnicodeChar TItemFormatter::BreakWhoseHyphenFits(PRVUnicodeChar T, PRVUnicodeChar Break) {
-    const bool trim = D.GetFlags().Contains(rvflTrim);
     while (Break) {
         const Integer P = static_cast<Integer>(Break - T);
-        const Integer piece = trim && T[P] == SpaceChar ? std::max<Integer>(P, 1) : P + 1;
-        if (!IsSoftHyphenAt(Pos + piece - 1) ||
-            !RVCoordGreater(Measure(piece) + RVFromRefCanvasScale(S.UseFormatCanvas, Entry()->HyphenWidthFC), Avail))
-            return Break;
+        if (!ShownHyphenPastLine(Trim && T[P] == SpaceChar ? std::max<Integer>(P, 1) : P + 1)) return Break;
         Break = RVFindBreakPosBackward(T, P, false, false);
     }
     return nullptr;
+}
+
+// Whether a line that takes the first Piece characters from the read position ends at a soft
+// hyphen whose hyphen, shown there, takes it past the rest of the line.
+bool TItemFormatter::ShownHyphenPastLine(Integer Piece) {
+    return IsSoftHyphenAt(Pos + Piece - 1) &&
+           RVCoordGreater(Measure(Piece) + RVFromRefCanvasScale(S.UseFormatCanvas, Entry()->HyphenWidthFC), Avail);
 }
 
 // Whether the run that no break opportunity interrupts, continuing from the end of this item
@@ -500,7 +504,6 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
     }
 
     const Integer len = static_cast<Integer>(Display.size());
-    const bool trim = D.GetFlags().Contains(rvflTrim);
     const TRVLineWrapMode mode = Style->LineWrapMode();
     bool lineStartPending = FromNewLine || WrapBefore;
     while (Pos < len) {
@@ -510,7 +513,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
             StartLine();
             startedLine = true;
             lineStartPending = false;
-            if (trim && fromWrap && !S.TrailingSpaceDone && len - Pos >= 2 && Display[Pos] == SpaceChar) ++Pos;
+            if (Trim && fromWrap && !S.TrailingSpaceDone && len - Pos >= 2 && Display[Pos] == SpaceChar) ++Pos;
             S.TrailingSpaceDone = false;
         }
         Avail = std::max<TRVCoord>(0, S.LineWidth - S.X);
@@ -553,9 +556,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                 // A piece that ends at a soft hyphen shows a hyphen there, which the fit count
                 // may not have measured (it moves its end off the character before a soft
                 // hyphen): such a piece gives its soft hyphen to the next line.
-                const TRVCoord hyphen = RVFromRefCanvasScale(S.UseFormatCanvas, Entry()->HyphenWidthFC);
-                while (piece > 1 && IsSoftHyphenAt(Pos + piece - 1) && RVCoordGreater(Measure(piece) + hyphen, Avail))
-                    --piece;
+                while (piece > 1 && ShownHyphenPastLine(piece)) --piece;
                 chosen = true;
             } else if (fit < remaining) {
                 // The break at or before the fit position.
@@ -564,7 +565,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                 const bool atEnd = F == remaining - 1;
                 const bool nextNewLine = NextItemFromNewLine();
                 const bool skipAtPos = retry || (atEnd && nextNewLine);
-                if (trim && !retry && atEnd && nextNewLine && T[F] == SpaceChar) {
+                if (Trim && !retry && atEnd && nextNewLine && T[F] == SpaceChar) {
                     // Only the item's last character, a space, does not fit and the line ends
                     // after the item anyway: the space belongs to no line.
                     piece = F;
@@ -572,7 +573,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                     chosen = true;
                 } else if (PRVUnicodeChar p = BreakWhoseHyphenFits(T, RVFindBreakPosBackward(T, F, atEnd, skipAtPos))) {
                     const Integer P = static_cast<Integer>(p - T);
-                    if (trim && T[P] == SpaceChar) {
+                    if (Trim && T[P] == SpaceChar) {
                         if (P == 0) {
                             piece = 1;
                         } else {
@@ -583,7 +584,7 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
                         piece = P + 1;
                     }
                     chosen = true;
-                } else if (trim && !shortened && T[F] == SpaceChar) {
+                } else if (Trim && !shortened && T[F] == SpaceChar) {
                     // The first character that does not fit is a space: the piece ends before
                     // it and the space belongs to no line. (A word whose last character does
                     // not fit is not cut here: it wraps as a whole, or is cut below at the
