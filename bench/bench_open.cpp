@@ -8,8 +8,14 @@
 // - QTextDocument: a fresh copy of the same document (the same runs in the same fonts, sizes
 //   and styles, the same paragraph indents and spacing) laid out whole each time (Qt's own font
 //   caches stay warm, as ours do for the faces).
-// Each reports pages/s; the ratios to QTextDocument are what to read.
+// Each reports pages/s; the ratios to QTextDocument are what to read. The machine's speed drifts
+// between benchmarks run one after another (QTextDocument alone has taken from 223 to 388 ms in
+// different runs), so BM_Open_ColdBesideQt also lays the document out cold and by QTextDocument
+// in turns, round by round, and reports both medians and their ratio from the same rounds.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "BenchSupport.h"
 
@@ -206,6 +212,71 @@ void BM_Baseline_QTextDocument(benchmark::State& state) {
     Report(state, pages);
 }
 BENCHMARK(BM_Baseline_QTextDocument)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+double MedianOf(std::vector<double> Values) {
+    if (Values.empty()) return 0;
+    std::sort(Values.begin(), Values.end());
+    const std::size_t n = Values.size();
+    return n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
+}
+
+// A cold full layout (as BM_Open_Cold, Arg: shaping threads, 0 for all) and QTextDocument's
+// layout of a fresh copy (as BM_Baseline_QTextDocument), one of each per round, the first of
+// the two alternating between rounds. The benchmark's time is ours; the counters give the
+// median of each ("ms", "qt_ms"), "times_faster" (Qt's median over ours) and the median of the
+// rounds' own ratios ("round_ratio"), which a change of the machine's speed between rounds
+// does not move.
+void BM_Open_ColdBesideQt(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    TDocument& d = Document();
+    const unsigned old = fmx::ShapingThreads();
+    fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
+    std::vector<double> ours, qt, ratios;
+    double qtPages = 0;
+    auto runOurs = [&] {
+        fmx::ClearFontCaches();
+        void* block = std::malloc(4096);  // as in BM_Open_Cold
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+        const Clock::time_point t0 = Clock::now();
+        d.Doc->Format(false, false, nullptr);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto runQt = [&] {
+        std::unique_ptr<QTextDocument> doc(d.Qt->clone());
+        doc->setTextWidth(LineWidth);
+        doc->setDocumentMargin(0);
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(doc->documentLayout()->documentSize());
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        qtPages = TDocument::QtPages(*doc);
+        return t;
+    };
+    for (auto _ : state) {
+        double o = 0, q = 0;
+        if (ours.size() % 2 == 0) {
+            o = runOurs();
+            q = runQt();
+        } else {
+            q = runQt();
+            o = runOurs();
+        }
+        ours.push_back(o);
+        qt.push_back(q);
+        ratios.push_back(o > 0 ? q / o : 0);
+        state.SetIterationTime(o);
+    }
+    const double oursMedian = MedianOf(ours), qtMedian = MedianOf(qt);
+    state.counters["ms"] = oursMedian * 1000;
+    state.counters["qt_ms"] = qtMedian * 1000;
+    state.counters["qt_pages"] = qtPages;
+    state.counters["times_faster"] = oursMedian > 0 ? qtMedian / oursMedian : 0;
+    state.counters["round_ratio"] = MedianOf(ratios);
+    state.counters["threads"] = fmx::ShapingThreads();
+    fmx::SetShapingThreads(old);
+    Report(state, d.Pages());
+}
+BENCHMARK(BM_Open_ColdBesideQt)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 }  // namespace
 
