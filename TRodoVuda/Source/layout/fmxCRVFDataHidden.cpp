@@ -44,13 +44,21 @@ bool TCustomRVFormattedData::IsRestOfLineHidden(Integer ItemNo) {
 }
 
 bool TCustomRVFormattedData::IsSkipped(Integer ItemNo, bool ShowHidden) {
-    if (ShowHidden) return false;
+    if (ShowHidden || FNoneSkipped) return false;
     TCustomRVItemInfo* item = GetItem(ItemNo);
     if (IsItemHiddenRaw(item)) return true;
     return item->StyleNo == rvsListMarker && IsRestOfLineHidden(ItemNo);
 }
 
-bool TCustomRVFormattedData::IsItemSkippedAsHidden(Integer ItemNo) { return IsSkipped(ItemNo, ShowsHiddenText()); }
+bool TCustomRVFormattedData::IsItemSkippedAsHidden(Integer ItemNo) {
+    return !FNoneSkipped && IsSkipped(ItemNo, ShowsHiddenText());
+}
+
+bool TCustomRVFormattedData::IsAnyItemSkipped() {
+    for (Integer i = 0; i < ItemCount(); ++i)
+        if (IsSkipped(i, false)) return true;
+    return false;
+}
 
 bool TCustomRVFormattedData::IsItemObjectHidden(TCustomRVItemInfo* Item) {
     return !ShowsHiddenText() && IsItemHiddenRaw(Item);
@@ -117,6 +125,8 @@ Integer TCustomRVFormattedData::GetNextNonHiddenItemNo(Integer ItemNo) {
 bool TCustomRVFormattedData::IsNonHiddenStart(Integer ItemNo, bool Para) {
     auto starts = [&](Integer i) { return Para ? IsParaStart(i) : IsFromNewLine(i); };
     if (starts(ItemNo)) return true;
+    // Nothing skipped: the shown item before is the item before.
+    if (FNoneSkipped) return ItemNo <= 0 || GetItem(ItemNo - 1)->GetBoolValue(rvbpFullWidth);
     const bool sh = ShowsHiddenText();
     if (sh || IsSkipped(ItemNo, sh)) return false;
     const Integer p = PrevShown(ItemNo, sh);
