@@ -103,6 +103,41 @@ TEST(FmtHidden, APassSkipsAndStartsLinesAsTheRulesSay) {
     }
 }
 
+// A pass finishes each line in the displayed paragraph the rules give outside a pass (its
+// alignment shows it here: paragraph style 1 is right-aligned), also for lines after line
+// breaks and full-width items, and again at the next pass after the paragraphs changed.
+TEST(FmtHidden, APassAlignsEachLineAsItsDisplayedParagraph) {
+    fmx::TBitmap screen{10, 10};
+    TDoc doc(false);
+    doc.Canvas = screen.Canvas();
+    TRVStyle* style = doc.GetRVStyle();
+    while (style->ParaStyles()->Count() < 2) style->ParaStyles()->Add();
+    style->ParaStyles()->Items(1)->SetAlignment(rvaRight);
+    doc.Build("T1t1B1t1T0t0L0t0t0T1t1t1B1t1");
+    for (const int pass : {0, 1}) {
+        if (pass == 1)
+            for (const Integer i : {0, 1, 2, 3}) doc.GetItem(i)->ParaNo = 0;  // the first paragraph left-aligned
+        std::vector<Integer> paras;
+        for (Integer i = 0; i < doc.ItemCount(); ++i) paras.push_back(doc.GetNonHiddenParaNo(i));
+        doc.Format(false, false, nullptr);
+        const Integer n = doc.DrawItems->Count();
+        for (Integer first = 0; first < n;) {
+            Integer last = first;
+            while (last + 1 < n && !doc.DrawItems->Get(last + 1)->FromNewLine) ++last;
+            const TRVDrawLineInfo* a = doc.DrawItems->Get(first);
+            const TRVDrawLineInfo* b = doc.DrawItems->Get(last);
+            if (!doc.GetItem(a->ItemNo)->GetBoolValue(rvbpFullWidth)) {
+                if (paras[size_t(a->ItemNo)] == 1)
+                    EXPECT_FLOAT_EQ(b->Left + b->Width, TRVCoord(doc.LeftMargin) + doc.TextWidth)
+                        << "pass " << pass << " item " << a->ItemNo;
+                else
+                    EXPECT_FLOAT_EQ(a->Left, TRVCoord(doc.LeftMargin)) << "pass " << pass << " item " << a->ItemNo;
+            }
+            first = last + 1;
+        }
+    }
+}
+
 TEST(FmtHidden, ObjectTestHasNoMarkerRule) {
     TDoc doc;
     doc.Build("Mhx");

@@ -1377,6 +1377,11 @@ private:
     // is hidden and no list marker ends its line), so every shown item is the one next to it
     // and the hidden tests look at no other item.
     bool FNoneSkipped = false;
+    // While FNoneSkipped: the last item GetNonHiddenParaNo walked from and its answer.
+    struct {
+        Integer ItemNo = -1;
+        Integer ParaNo = -1;
+    } FParaAsked;
     // Whether any item would be skipped with hidden items not shown.
     bool IsAnyItemSkipped();
 };

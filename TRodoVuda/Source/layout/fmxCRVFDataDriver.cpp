@@ -403,6 +403,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             // hidden (otherwise looking costs a style look-up for every text item).
             FNoneSkipped = false;
             FNoneSkipped = FNoHiddenText && !ShowsHiddenText() && !IsAnyItemSkipped();
+            FParaAsked = {};
             const TRVCoord oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
             TRVScreenAndDevice SaD;
             InitScreenAndDevice(rvCanvas, SaD);

@@ -162,6 +162,21 @@ Integer TCustomRVFormattedData::GetNonHiddenParaNo(Integer ItemNo) {
     // A paragraph start, shown or not, has its own paragraph: asked first, as it is the usual
     // answer and cheaper than the hidden-text test.
     if (IsParaStart(ItemNo)) return GetItemPara(ItemNo);
+    if (FNoneSkipped) {
+        // Back over the items before it to the paragraph start or the item after a full-width
+        // one; a walk that meets the item last asked about has that item's answer (the pass asks
+        // for the items of a paragraph in order, so each walk crosses about one line).
+        Integer i = ItemNo;
+        while (i > 0 && !IsParaStart(i) && !GetItem(i - 1)->GetBoolValue(rvbpFullWidth)) {
+            if (i == FParaAsked.ItemNo) {
+                FParaAsked.ItemNo = ItemNo;
+                return FParaAsked.ParaNo;
+            }
+            --i;
+        }
+        FParaAsked = {ItemNo, GetItemPara(i)};
+        return FParaAsked.ParaNo;
+    }
     const bool sh = ShowsHiddenText();
     if (sh || IsSkipped(ItemNo, sh)) return GetItemPara(ItemNo);
     // From shown item to shown item back to the one that starts the displayed paragraph.
