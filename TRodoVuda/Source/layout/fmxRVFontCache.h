@@ -8,8 +8,9 @@
 //
 // Entries are made on first request and measured once per document rotation and vertical-font
 // setting; later requests only select the font (and only when the style or the paragraph's
-// reading direction differs from the last one). A style index outside the cached range is
-// served by one shared entry measured with the collection's placeholder style.
+// reading direction differs from the last one), restoring what the entry's first selection
+// left on the canvas where nothing else can have a say. A style index outside the cached range
+// is served by one shared entry measured with the collection's placeholder style.
 //
 // On the reference canvas (ToFormatCanvas: measuring at 100 times the size) the heights, the
 // hyphen width, the drawing offset and the script values are divided by 100; HyphenWidthFC and
