@@ -13,10 +13,11 @@ namespace fmttest {
 using rvtest::TRVTestFormattedData;
 using rvtest::TRVTestStart;
 
-// A document with two extra text styles: Hidden (rvteoHidden) and Wide (EmptyWidth 12).
+// A document with two extra text styles: Hidden (rvteoHidden; without HidingStyle a style
+// that hides nothing, so that no text can be hidden) and Wide (EmptyWidth 12).
 struct TDoc : TRVTestFormattedData {
-    TDoc() {
-        Hidden = AddTextStyle({rvteoHidden});
+    explicit TDoc(bool HidingStyle = true) {
+        Hidden = AddTextStyle(HidingStyle ? TRVTextOptions{rvteoHidden} : TRVTextOptions{});
         Wide = AddTextStyle({}, 12);
     }
     // Items from a description, one character each:

@@ -1,8 +1,10 @@
 // Items as displayed: which items are skipped as hidden, and the paragraph and line starts,
 // paragraph styles and item neighbours that layout sees once they are skipped.
 #include <chrono>
+#include <vector>
 
 #include "FmtTestUtil.h"
+#include "fmx/Bitmap.h"
 
 using namespace fmttest;
 
@@ -41,6 +43,98 @@ TEST(FmtHidden, SkippedItemsTable) {
         doc.Build(c.Items);
         if (c.ShowHidden) doc.Options.Include(rvoShowHiddenText);
         EXPECT_EQ(Skips(doc), c.Want) << c.Items;
+    }
+}
+
+// A pass decides once whether any item is skipped: what it lays out must follow the hidden
+// rules as they answer outside a pass. A skipped item has no draw item; a shown item's first
+// draw item starts a line exactly when the item starts a displayed line (nothing wraps here).
+// No text style hides its text, so only hidden tabs and list markers alone on their line are
+// skipped, and documents without them are laid out with nothing skipped.
+TEST(FmtHidden, APassSkipsAndStartsLinesAsTheRulesSay) {
+    const struct {
+        const char* Items;
+        bool ShowHidden;
+        const char* Want;
+    } cases[] = {
+        {"Tthtt", false, "....."},
+        {"TtLtB", false, "....."},  // the item after a full-width item starts a line
+        {"MtTLtt", false, "......"},
+        {"Ttx", false, "..S"},      // a hidden tab
+        {"TtM", false, "..S"},      // a marker that is the last item
+        {"MTt", false, "S.."},      // a marker whose paragraph ends at once
+        {"MBt", false, "S.."},      // a marker whose line ends at once
+        {"LMxt", false, "..S."},
+        {"Ttx", true, "..."},
+        {"TtMT", true, "...."},
+    };
+    fmx::TBitmap screen{10, 10};
+    for (const auto& c : cases) {
+        TDoc doc(false);
+        doc.Canvas = screen.Canvas();
+        doc.Build(c.Items);
+        if (c.ShowHidden) doc.Options.Include(rvoShowHiddenText);
+        ASSERT_EQ(Skips(doc), c.Want) << c.Items;
+        std::vector<bool> lineStarts;
+        for (Integer i = 0; i < doc.ItemCount(); ++i) lineStarts.push_back(doc.IsNonHiddenFromNewLine(i));
+        doc.Format(false, false, nullptr);
+        for (Integer i = 0; i < doc.ItemCount(); ++i) {
+            const Integer d = doc.GetItem(i)->DrawItemNo;
+            if (c.Want[i] == 'S') {
+                EXPECT_EQ(d, -1) << c.Items << " item " << i;
+                continue;
+            }
+            ASSERT_GE(d, 0) << c.Items << " item " << i;
+            EXPECT_EQ(doc.DrawItems->Get(d)->FromNewLine, lineStarts[size_t(i)]) << c.Items << " item " << i;
+        }
+    }
+    // Decided for each pass: a tab hidden after a pass is skipped at the next one, and shown
+    // again it comes back.
+    TDoc doc(false);
+    doc.Canvas = screen.Canvas();
+    doc.Build("Tto");
+    auto* tab = dynamic_cast<TRVNonTextItemInfo*>(doc.GetItem(2));
+    ASSERT_NE(tab, nullptr);
+    for (const bool hidden : {false, true, false}) {
+        tab->Hidden = hidden;
+        doc.Format(false, false, nullptr);
+        EXPECT_EQ(doc.GetItem(2)->DrawItemNo < 0, hidden);
+        EXPECT_EQ(doc.DrawItems->Count(), hidden ? 2 : 3);
+    }
+}
+
+// A pass finishes each line in the displayed paragraph the rules give outside a pass (its
+// alignment shows it here: paragraph style 1 is right-aligned), also for lines after line
+// breaks and full-width items, and again at the next pass after the paragraphs changed.
+TEST(FmtHidden, APassAlignsEachLineAsItsDisplayedParagraph) {
+    fmx::TBitmap screen{10, 10};
+    TDoc doc(false);
+    doc.Canvas = screen.Canvas();
+    TRVStyle* style = doc.GetRVStyle();
+    while (style->ParaStyles()->Count() < 2) style->ParaStyles()->Add();
+    style->ParaStyles()->Items(1)->SetAlignment(rvaRight);
+    doc.Build("T1t1B1t1T0t0L0t0t0T1t1t1B1t1");
+    for (const int pass : {0, 1}) {
+        if (pass == 1)
+            for (const Integer i : {0, 1, 2, 3}) doc.GetItem(i)->ParaNo = 0;  // the first paragraph left-aligned
+        std::vector<Integer> paras;
+        for (Integer i = 0; i < doc.ItemCount(); ++i) paras.push_back(doc.GetNonHiddenParaNo(i));
+        doc.Format(false, false, nullptr);
+        const Integer n = doc.DrawItems->Count();
+        for (Integer first = 0; first < n;) {
+            Integer last = first;
+            while (last + 1 < n && !doc.DrawItems->Get(last + 1)->FromNewLine) ++last;
+            const TRVDrawLineInfo* a = doc.DrawItems->Get(first);
+            const TRVDrawLineInfo* b = doc.DrawItems->Get(last);
+            if (!doc.GetItem(a->ItemNo)->GetBoolValue(rvbpFullWidth)) {
+                if (paras[size_t(a->ItemNo)] == 1)
+                    EXPECT_FLOAT_EQ(b->Left + b->Width, TRVCoord(doc.LeftMargin) + doc.TextWidth)
+                        << "pass " << pass << " item " << a->ItemNo;
+                else
+                    EXPECT_FLOAT_EQ(a->Left, TRVCoord(doc.LeftMargin)) << "pass " << pass << " item " << a->ItemNo;
+            }
+            first = last + 1;
+        }
     }
 }
 

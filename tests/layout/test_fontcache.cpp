@@ -383,6 +383,75 @@ TEST_F(FontCache, NormalTextHasNoScriptOffset) {
     EXPECT_EQ(Applied, std::vector<Integer>{0});
 }
 
+// Without style events, a style selected again is restored from what its first selection left
+// on the canvas: the canvas must then hold what applying the style gives, whatever was selected
+// before (another family, size, weight, character spacing, reading order or script size). A
+// canvas font that names the style's family in other letter case keeps that spelling, as
+// applying the style keeps it.
+TEST_F(FontCache, SelectingAStyleAgainLeavesTheCanvasAsApplyingIt) {
+    Sheet->OnAfterApplyStyle = nullptr;
+    Style(0)->SetFontName(u"Arial");
+    Style(1)->SetFontName(u"Times New Roman");
+    Style(1)->SetStyle(fmx::TFontStyles{fmx::fsBold});
+    Style(1)->SetCharSpacing(3);
+    Style(2)->SetFontName(u"Arial");
+    Style(2)->SetSizeDouble(27);
+    Style(2)->SetBiDiMode(rvbdRightToLeft);
+    TFontInfo* script = Sheet->TextStyles()->Add();
+    script->SetFontName(u"Arial");
+    script->SetSubSuperScriptType(rvsssSuperScript);
+    auto cache = Make();
+
+    struct TCanvasState {
+        fmx::TFont Font;
+        TRVTextAlignOptions Align;
+        TRVCoord Extra;
+    };
+    auto state = [&] {
+        return TCanvasState{*GI->GetFont(Cv()), GI->GetTextAlign(Cv()), GI->GetTextCharacterExtra(Cv())};
+    };
+    auto put = [&](const TCanvasState& S) {
+        *GI->GetFont(Cv()) = S.Font;
+        GI->SetTextAlign(Cv(), S.Align);
+        GI->SetTextCharacterExtra(Cv(), S.Extra);
+    };
+    const struct {
+        Integer Index;
+        TRVBiDiMode ParaBiDi;
+        const char16_t* CanvasFamily;  // set on the canvas before the request
+    } steps[] = {
+        {0, rvbdUnspecified, nullptr}, {1, rvbdUnspecified, nullptr}, {0, rvbdUnspecified, nullptr},
+        {2, rvbdUnspecified, nullptr}, {0, rvbdUnspecified, nullptr}, {3, rvbdUnspecified, nullptr},
+        {1, rvbdUnspecified, nullptr}, {3, rvbdUnspecified, nullptr}, {0, rvbdRightToLeft, nullptr},
+        {1, rvbdRightToLeft, nullptr}, {0, rvbdRightToLeft, nullptr}, {0, rvbdUnspecified, nullptr},
+        {2, rvbdLeftToRight, nullptr}, {0, rvbdUnspecified, u"ARIAL"}, {1, rvbdUnspecified, nullptr},
+        {0, rvbdUnspecified, nullptr}, {1, rvbdUnspecified, u"Courier New"}, {0, rvbdUnspecified, nullptr},
+    };
+    int n = 0;
+    for (const auto& s : steps) {
+        if (s.CanvasFamily) {
+            GI->GetFont(Cv())->SetFamily(s.CanvasFamily);
+            cache->LastTextStyle = -1;
+        }
+        const TCanvasState before = state();
+        cache->CurParaBiDiMode = s.ParaBiDi;
+        cache->Items(s.Index);
+        cache->LastTextStyle = s.Index;  // as the caller keeps it
+        const TCanvasState selected = state();
+        put(before);
+        Sheet->ApplyStyle(Cv(), s.Index, s.ParaBiDi, false, false, nullptr, false, false, false, nullptr,
+            Doc->GetPixelsPerInch());
+        const TCanvasState applied = state();
+        EXPECT_EQ(selected.Font.Family(), applied.Font.Family()) << "step " << n;
+        EXPECT_EQ(selected.Font.Size(), applied.Font.Size()) << "step " << n;
+        EXPECT_EQ(selected.Font.Style(), applied.Font.Style()) << "step " << n;
+        EXPECT_EQ(selected.Align, applied.Align) << "step " << n;
+        EXPECT_EQ(selected.Extra, applied.Extra) << "step " << n;
+        put(selected);
+        ++n;
+    }
+}
+
 // Real fonts through the framework's drawing interface on an image canvas.
 TEST(FontCacheRendered, MeasuresRealFonts) {
     TRVStyle sheet;

@@ -1373,6 +1373,17 @@ private:
     // style template chooses a style), so the hidden test of a text item has nothing to look up.
     bool FNoHiddenText = false;
     bool CanTextBeHidden();
+    // While a formatting pass runs: hidden items are not shown, yet no item is skipped (nothing
+    // is hidden and no list marker ends its line), so every shown item is the one next to it
+    // and the hidden tests look at no other item.
+    bool FNoneSkipped = false;
+    // While FNoneSkipped: the last item GetNonHiddenParaNo walked from and its answer.
+    struct {
+        Integer ItemNo = -1;
+        Integer ParaNo = -1;
+    } FParaAsked;
+    // Whether any item would be skipped with hidden items not shown.
+    bool IsAnyItemSkipped();
 };
 
 // Shows the drop caret of Doc's control when Doc holds it (or, unless InOwner, wherever it is):

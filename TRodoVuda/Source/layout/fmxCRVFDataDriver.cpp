@@ -397,8 +397,13 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                 bool& Flag;
                 bool Saved;
                 ~TNoHiddenTextScope() { Flag = Saved; }
-            } noHiddenText{FNoHiddenText, FNoHiddenText};
+            } noHiddenText{FNoHiddenText, FNoHiddenText}, noneSkipped{FNoneSkipped, FNoneSkipped};
             FNoHiddenText = !CanTextBeHidden();
+            // Nor do the items: whether any is skipped is decided once too, where no text can be
+            // hidden (otherwise looking costs a style look-up for every text item).
+            FNoneSkipped = false;
+            FNoneSkipped = FNoHiddenText && !ShowsHiddenText() && !IsAnyItemSkipped();
+            FParaAsked = {};
             const TRVCoord oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
             TRVScreenAndDevice SaD;
             InitScreenAndDevice(rvCanvas, SaD);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "document/fmxRVItemBreaks.h"
@@ -129,8 +130,13 @@ private:
     bool BiDi() const { return S.BiDiMode != rvbdUnspecified; }
     TRVFontInfoCacheItem* Entry() { return S.FontCache->Items(S.TextStyleNo); }
     TRVBiDiMode ItemBiDi(Integer No) { return D.GetItemBiDiMode(No); }
+    // This item's reading direction, asked of the document once (its style and paragraph do
+    // not change while it is placed); the style goes back to it after each look at the next item.
+    std::optional<TRVBiDiMode> OwnBiDi;
     void Reselect() {
-        if (S.TextStyleNo != StyleNo) D.SelectTextStyle(S, SaD, ItemBiDi(ItemNo), StyleNo);
+        if (S.TextStyleNo == StyleNo) return;
+        if (!OwnBiDi) OwnBiDi = ItemBiDi(ItemNo);
+        D.SelectTextStyle(S, SaD, *OwnBiDi, StyleNo);
     }
     // Whether the next shown item starts a line, asked of the document once for the item.
     int NextFromNewLine = -1;
@@ -390,7 +396,10 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                 if (disp.size() == t.size()) {
                     std::unique_ptr<TRVTextPieceWidths> pieces = GI->MeasureTextPieces(S.Canvas, disp.data(),
                         static_cast<Integer>(disp.size()), BiDi(), S.IgnoreSpecialChars);
-                    w = pieces->Width(0, len);
+                    // For the run's last item only whether the run fits counts: far from the
+                    // rest of the line its width may be estimated (see WidthNear).
+                    w = i == endItem ? pieces->WidthNear(0, len, RVToRefCanvasScale(S.UseFormatCanvas, remaining))
+                                     : pieces->Width(0, len);
                     // The whole text is shaped now: the item's own formatting measures with it.
                     if (isNext)
                         S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp), std::move(pieces)};

@@ -44,13 +44,21 @@ bool TCustomRVFormattedData::IsRestOfLineHidden(Integer ItemNo) {
 }
 
 bool TCustomRVFormattedData::IsSkipped(Integer ItemNo, bool ShowHidden) {
-    if (ShowHidden) return false;
+    if (ShowHidden || FNoneSkipped) return false;
     TCustomRVItemInfo* item = GetItem(ItemNo);
     if (IsItemHiddenRaw(item)) return true;
     return item->StyleNo == rvsListMarker && IsRestOfLineHidden(ItemNo);
 }
 
-bool TCustomRVFormattedData::IsItemSkippedAsHidden(Integer ItemNo) { return IsSkipped(ItemNo, ShowsHiddenText()); }
+bool TCustomRVFormattedData::IsItemSkippedAsHidden(Integer ItemNo) {
+    return !FNoneSkipped && IsSkipped(ItemNo, ShowsHiddenText());
+}
+
+bool TCustomRVFormattedData::IsAnyItemSkipped() {
+    for (Integer i = 0; i < ItemCount(); ++i)
+        if (IsSkipped(i, false)) return true;
+    return false;
+}
 
 bool TCustomRVFormattedData::IsItemObjectHidden(TCustomRVItemInfo* Item) {
     return !ShowsHiddenText() && IsItemHiddenRaw(Item);
@@ -117,6 +125,8 @@ Integer TCustomRVFormattedData::GetNextNonHiddenItemNo(Integer ItemNo) {
 bool TCustomRVFormattedData::IsNonHiddenStart(Integer ItemNo, bool Para) {
     auto starts = [&](Integer i) { return Para ? IsParaStart(i) : IsFromNewLine(i); };
     if (starts(ItemNo)) return true;
+    // Nothing skipped: the shown item before is the item before.
+    if (FNoneSkipped) return ItemNo <= 0 || GetItem(ItemNo - 1)->GetBoolValue(rvbpFullWidth);
     const bool sh = ShowsHiddenText();
     if (sh || IsSkipped(ItemNo, sh)) return false;
     const Integer p = PrevShown(ItemNo, sh);
@@ -152,6 +162,21 @@ Integer TCustomRVFormattedData::GetNonHiddenParaNo(Integer ItemNo) {
     // A paragraph start, shown or not, has its own paragraph: asked first, as it is the usual
     // answer and cheaper than the hidden-text test.
     if (IsParaStart(ItemNo)) return GetItemPara(ItemNo);
+    if (FNoneSkipped) {
+        // Back over the items before it to the paragraph start or the item after a full-width
+        // one; a walk that meets the item last asked about has that item's answer (the pass asks
+        // for the items of a paragraph in order, so each walk crosses about one line).
+        Integer i = ItemNo;
+        while (i > 0 && !IsParaStart(i) && !GetItem(i - 1)->GetBoolValue(rvbpFullWidth)) {
+            if (i == FParaAsked.ItemNo) {
+                FParaAsked.ItemNo = ItemNo;
+                return FParaAsked.ParaNo;
+            }
+            --i;
+        }
+        FParaAsked = {ItemNo, GetItemPara(i)};
+        return FParaAsked.ParaNo;
+    }
     const bool sh = ShowsHiddenText();
     if (sh || IsSkipped(ItemNo, sh)) return GetItemPara(ItemNo);
     // From shown item to shown item back to the one that starts the displayed paragraph.

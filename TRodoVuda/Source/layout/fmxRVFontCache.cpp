@@ -78,7 +78,10 @@ TRVFontInfoCacheItem* TRVFontInfoCacheLowResource::GetItems(Integer Index) {
     if (Index != LastTextStyle || item->LastBiDiMode != CurParaBiDiMode ||
         (existed && item->UseVerticalFont != vertical)) {
         item->LastBiDiMode = CurParaBiDiMode;
-        ApplyStyle(Index, false, vertical, ppi);
+        if (!RestoreApplied(item, vertical, ppi)) {
+            ApplyStyle(Index, false, vertical, ppi);
+            KeepApplied(item, vertical, ppi);
+        }
     }
     if (existed && item->Rotation == Rotation && item->UseVerticalFont == vertical) return item;
 
@@ -86,6 +89,47 @@ TRVFontInfoCacheItem* TRVFontInfoCacheLowResource::GetItems(Integer Index) {
     item->UseVerticalFont = vertical;
     Measure(item, Index, vertical, ppi);
     return item;
+}
+
+// Line fitting selects styles in turn many times a pass (a line that ends in the next item
+// measures in that item's style, then goes back). Applying a style again sets the canvas font
+// from the style's description (which also drops the installed font it resolved to) and its
+// spacing and alignment; restoring what the first selection left gives the same canvas state
+// with the font still resolved. The style's font family replaces the canvas's only where they
+// differ in more than letter case: a canvas font spelt otherwise is left to ApplyStyle.
+bool TRVFontInfoCacheLowResource::RestoreApplied(TRVFontInfoCacheItem* Item, bool VerticalFont, float PixelsPerInch) {
+    const TRVFontInfoCacheItem::TApplied& a = Item->Applied;
+    if (!a.Valid || VerticalFont || a.BiDiMode != CurParaBiDiMode || a.PixelsPerInch != PixelsPerInch ||
+        a.PSaD != PSaD || a.FontInfo != Item->FontInfo || FRVStyle->OnApplyStyle || FRVStyle->OnAfterApplyStyle)
+        return false;
+    TRVGraphicInterface* GI = FRVStyle->GraphicInterface();
+    fmx::TFont* font = GI->GetFont(FRVCanvas);
+    if (!font) return false;
+    if (font->Family() != a.Font.Family() && rtl::SameText(font->Family(), a.Font.Family())) return false;
+    *font = a.Font;
+    GI->SetTextCharacterExtra(FRVCanvas, a.CharExtra);
+    GI->SetTextAlign(FRVCanvas, a.Align);
+    return true;
+}
+
+void TRVFontInfoCacheLowResource::KeepApplied(TRVFontInfoCacheItem* Item, bool VerticalFont, float PixelsPerInch) {
+    TRVFontInfoCacheItem::TApplied& a = Item->Applied;
+    a.Valid = false;
+    TRVGraphicInterface* GI = FRVStyle->GraphicInterface();
+    const fmx::TFont* font = GI->GetFont(FRVCanvas);
+    // Only a font the style named exactly stands for every later selection.
+    if (VerticalFont || !font || font->Family() != Item->FontInfo->FontName() || FRVStyle->OnApplyStyle ||
+        FRVStyle->OnAfterApplyStyle)
+        return;
+    a.Font = *font;
+    a.Font.Resolved();  // kept resolved: measuring after a restore finds the installed font at once
+    a.CharExtra = GI->GetTextCharacterExtra(FRVCanvas);
+    a.Align = GI->GetTextAlign(FRVCanvas);
+    a.BiDiMode = CurParaBiDiMode;
+    a.PixelsPerInch = PixelsPerInch;
+    a.PSaD = PSaD;
+    a.FontInfo = Item->FontInfo;
+    a.Valid = true;
 }
 
 float TRVFontInfoCacheLowResource::MeasureScript(TRVFontInfoCacheItem* Item, TRVSubSuperScriptType Kind) {

@@ -8,8 +8,9 @@
 //
 // Entries are made on first request and measured once per document rotation and vertical-font
 // setting; later requests only select the font (and only when the style or the paragraph's
-// reading direction differs from the last one). A style index outside the cached range is
-// served by one shared entry measured with the collection's placeholder style.
+// reading direction differs from the last one), restoring what the entry's first selection
+// left on the canvas where nothing else can have a say. A style index outside the cached range
+// is served by one shared entry measured with the collection's placeholder style.
 //
 // On the reference canvas (ToFormatCanvas: measuring at 100 times the size) the heights, the
 // hyphen width, the drawing offset and the script values are divided by 100; HyphenWidthFC and
@@ -56,6 +57,20 @@ public:
     // The vertical correction when drawing text of this style (non-zero only for fonts that ask
     // for typographic metrics).
     float DrawOffsetY = 0;
+
+    // What selecting the style left on the cache's canvas (its font, character spacing and
+    // text alignment), kept from the first selection with these settings (see
+    // TRVFontInfoCacheLowResource::GetItems); Applied is false while nothing is kept.
+    struct TApplied {
+        bool Valid = false;
+        TRVBiDiMode BiDiMode = rvbdUnspecified;
+        float PixelsPerInch = 0;
+        PRVScreenAndDevice PSaD = nullptr;
+        const TFontInfo* FontInfo = nullptr;
+        fmx::TFont Font;
+        TRVCoord CharExtra = 0;
+        TRVTextAlignOptions Align;
+    } Applied;
 };
 
 // One lazily made entry per text style of a style sheet. The list owns its entries.
@@ -118,6 +133,12 @@ public:
 private:
     // Applies text style Index with the cache's settings.
     void ApplyStyle(Integer Index, bool IgnoreSubSuperScript, bool VerticalFont, float PixelsPerInch);
+    // Selects the style of Item as ApplyStyle would, from what its first selection left on the
+    // canvas; false where that cannot stand for it (nothing kept, other settings, a vertical
+    // font, style events that may do more, a canvas font spelt otherwise).
+    bool RestoreApplied(TRVFontInfoCacheItem* Item, bool VerticalFont, float PixelsPerInch);
+    // Keeps what ApplyStyle just left on the canvas for RestoreApplied.
+    void KeepApplied(TRVFontInfoCacheItem* Item, bool VerticalFont, float PixelsPerInch);
     // Measures the entry of style Index (its font already selected); see the .cpp.
     void Measure(TRVFontInfoCacheItem* Item, Integer Index, bool VerticalFont, float PixelsPerInch);
     // The script height and baseline offset of a sub- or superscript style, from the full-size
