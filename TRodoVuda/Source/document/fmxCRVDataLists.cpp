@@ -8,6 +8,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFReaderImpl.h"
+#include "document/fmxRVMarkerSearch.h"
 #include "document/fmxRVSeqItem.h"
 
 void TRVSeqListDeleter::operator()(TRVSeqList* List) const { delete List; }
@@ -273,6 +274,14 @@ TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo,
         cur = parent;
     }
     return nullptr;
+}
+
+TCustomRVItemInfo* RVFindLastItemOfClassIn(TCustomRVItemInfo* Item,
+    const std::function<bool(const TCustomRVItemInfo*)>& IsOfClass) {
+    if (!Item) return nullptr;
+    TBackwardSearch search(IsOfClass);
+    search.PushDocuments(SubDocuments(Item));
+    return search.Run();
 }
 
 Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList* Names) {

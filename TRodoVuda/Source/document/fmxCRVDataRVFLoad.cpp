@@ -19,6 +19,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "layout/fmxRVFormatPass.h"
 #include "rtl/Persistence.h"
 #include "rtl/SysUtils.h"
 
@@ -30,6 +31,11 @@ thread_local Integer gReadDepth = 0;
 // List markers read on this thread into documents that kept no marker list then (the cells of a
 // table being read): a read that sees the count change registers them at its end.
 thread_local Integer gMarkersWithoutList = 0;
+
+// List markers that readers on this thread have taken to insert, anywhere: an item whose record
+// saw no change of the count holds no marker in its documents (they start without markers and
+// get their items from the reads of its record).
+thread_local uint64_t gMarkersRead = 0;
 
 // The stream as a memory stream (its bytes readable in place), or null. The views that the
 // component reader hands to a table's cells are recognised without a run-time cast.
@@ -337,6 +343,13 @@ TRVFReader::~TRVFReader() = default;
 bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, bool& RVFInserted,
     bool& FailedBecauseOfProtect, Integer& ItemsAdded) {
     TDepthGuard depth;
+    // A read fills documents but changes no document's place in its tree, nor the style sheet
+    // or the canvas it is shown with: the answers that documents keep for one formatting pass
+    // (their roots, root properties, style sheet, options) hold for the whole read, and a cell
+    // asked for them by each of its items walks up to the root once. A read inside a running
+    // pass belongs to it.
+    std::optional<TRVFormatPassScope> pass;
+    if (TRVFormatPassScope::Current() == 0) pass.emplace();
     RVFInserted = false;
     FailedBecauseOfProtect = false;
     ItemsAdded = 0;
@@ -510,6 +523,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
         if (!hadMarkers && lockedMarkers->Count() == 0) FData->DestroyMarkers();
     }
+    FMarkerScope.reset();
     RVFInserted = FRVFInserted;
     FailedBecauseOfProtect = FFailedBecauseOfProtect;
     FullReformat = FFullReformat;
@@ -694,6 +708,7 @@ bool TRVFReader::ReadHeader(const TRVRawByteString& Line) {
     FTextRecord = FStyleNo >= 0;
     // 4. The item.
     if (!FDocRecord) {
+        FMarkersReadAtHeader = gMarkersRead;
         FItem.reset(RVCreateItem(FStyleNo, FData));
         if (FItem) {
             if (FTextRecord) FItem->ItemOptions.Exclude(rvioUnicode);
@@ -925,6 +940,7 @@ bool TRVFReader::ReadTextLine(const TRVRawByteString& Line) {
 void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
     std::unique_ptr<TCustomRVItemInfo> owned(Item);
     const bool text = Item->StyleNo >= 0;
+    if (Item->StyleNo == rvsListMarker) ++gMarkersRead;
     // 2. Non-text items: units and the associated text style.
     if (!text) {
         if (FStyle && FStyle->Units() != FGlobal->Units) {
@@ -1035,7 +1051,14 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         Integer newListNo = -1;
         TCustomRVItemInfo* item = owned.release();
         Integer index = FIndex;
-        if (!FData->InsertFirstRVFItem(index, s, item, FEdit, FFullReformat, newListNo)) {
+        // Outside editing the text moves into the item first (no copy): the insertion assigns
+        // the item its own text.
+        TRVUnicodeString* text = &s;
+        if (!FEdit) {
+            item->ItemText = std::move(s);
+            text = &item->ItemText;
+        }
+        if (!FData->InsertFirstRVFItem(index, *text, item, FEdit, FFullReformat, newListNo)) {
             delete item;
             FFailedBecauseOfProtect = true;
             throw ERodoVudaInputError(rvmsg::InvalidRVFFormat);
@@ -1063,6 +1086,8 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         item->ItemText = std::move(s);
         FData->Items()->Insert(FIndex, item);
         owned.release();
+        if (!FMarkerScope && FData->GetMarkers(false)) FMarkerScope.emplace(FData, FIndex);
+        if (FMarkerScope) FMarkerScope->Appended(FIndex, item, gMarkersRead != FMarkersReadAtHeader);
         item->Inserted(FData, FIndex);
         if (item->GetBoolValue(rvbpIsNote)) FData->AfterReadNote(FData, FIndex);
         // A text item is never a sequence field or a list marker: of the special lists only

@@ -2,12 +2,15 @@
 // reader's own units (fmxCRVDataRVFLoad.cpp, fmxRVFStyleRecords.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFReader.h"
+#include "document/fmxRVMarkerSearch.h"
 
 
 // One read of an RVF stream into a document (TCustomRVData::DoInsertRVFFromStream). The rest of
@@ -108,6 +111,10 @@ private:
     Integer FInsertedAfterFirst = 0;
     Integer FFirstIndex = -1;
     TCustomRVItemInfo* FLastInserted = nullptr;
+    // The items this read appends after its first one, for the walks of the markers it
+    // registers (made with the second item, while the document keeps a marker list).
+    std::optional<TRVMarkerSearchScope> FMarkerScope;
+    uint64_t FMarkersReadAtHeader = 0;  // the markers read on this thread when the record began
     bool FRVFInserted = false, FFailedBecauseOfProtect = false, FFullReformat = false;
 };
 
