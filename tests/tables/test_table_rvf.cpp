@@ -1100,15 +1100,18 @@ TEST_F(TableRVF, ListMarkersBeforeInAndAfterTablesNumberInDocumentOrderAfterALoa
     }
 }
 
-// A document from a short script, for the numbering of list markers around tables and notes:
-// "a0" / "a1" / "b0" a list paragraph of list A (levels 0 and 1) or B, "p" a plain paragraph,
-// "T(...|...)" a table of one row whose cells hold the scripts between the bars, "F(...)" a
-// footnote (at the end of a plain paragraph) whose document holds the script.
+// A document from a short script, for the numbering of list markers and sequence fields around
+// tables and notes: "a0" / "a1" / "b0" a list paragraph of list A (levels 0 and 1) or B, "p" a
+// plain paragraph, "s" a paragraph with a sequence field, "T(...|...)" a table of one row whose
+// cells hold the scripts between the bars, "F(...)" a footnote (at the end of a plain paragraph)
+// whose document holds the script.
 class TableRVFListScripts : public TableRVF {
 protected:
     void SetUp() override {
         TableRVF::SetUp();
         fmxRVMarkerInitialization();
+        fmxRVLabelItemInitialization();
+        fmxRVSeqItemInitialization();
         TRVStyle* style = Doc.GetRVStyle();
         FListA = style->ListStyles()->Count();
         for (const auto& patterns : {std::vector<const char16_t*>{u"%0:s.", u"%0:s.%1:s"}, std::vector<const char16_t*>{u"[%0:s]"}}) {
@@ -1144,6 +1147,8 @@ protected:
                 D->AddNLW(u"x", 0, -1, TRVTag(), false);
             } else if (token == "p") {
                 D->AddNLW(u"plain", 0, 0, TRVTag(), false);
+            } else if (token == "s") {
+                AddSeqField(D, u"s");
             } else if (token[0] == 'T') {
                 const std::vector<std::string> cells = Split(token.substr(2, token.size() - 3), '|');
                 TRVTableItemInfo* t = RVCreateTableItem(D, 1, static_cast<Integer>(cells.size()));
@@ -1165,13 +1170,13 @@ protected:
         }
     }
 
-    // The root's marker list in its order: each marker's text.
+    // The root's marker list in its order (each marker's text), then its sequence list.
     static std::string Numbers(TCustomRVData& D) {
         TRVMarkerList* markers = D.GetMarkers(false);
-        if (!markers) return "(none)";
-        std::string r;
-        for (Integer i = 0; i < markers->Count(); ++i) r += rtl::ToUTF8(markers->GetItem(i)->DisplayString) + " ";
-        return r;
+        std::string r = markers ? "" : "(none) ";
+        for (Integer i = 0; markers && i < markers->Count(); ++i)
+            r += rtl::ToUTF8(markers->GetItem(i)->DisplayString) + " ";
+        return r + "| " + SeqOrder(&D);
     }
 
     Integer FListA = 0;
@@ -1187,6 +1192,8 @@ TEST_F(TableRVFListScripts, MarkersAroundTablesAndNotesNumberAsBuiltAfterALoadAn
         "a0 T(b0 a1|p) T(|a1) p a0 b0 T(b0) b0",
         "a0 F(a0 a0) a0 F(p) T(F(a0)|a1) a0",
         "T(p) T(a0) T(p) T(p) a0 T(p) a0 T(p)",
+        "s T(p|s) s T(p) F(s) T(T(s)|a0) a0 s",
+        "a0 s T(s a1|b0 s) F(a0 s) s a0",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
@@ -1202,11 +1209,11 @@ TEST_F(TableRVFListScripts, MarkersAroundTablesAndNotesNumberAsBuiltAfterALoadAn
             // Inserted between the paragraphs of a numbered document: the numbers are those of
             // the document built with the script in that place.
             rvtest::TRVTestRootData into(Doc.GetRVStyle()), expected(Doc.GetRVStyle());
-            Build(&into, "a0 p a1 a0");
-            Build(&expected, std::string("a0 p ") + script + " a1 a0");
+            Build(&into, "a0 s p a1 s a0");
+            Build(&expected, std::string("a0 s p ") + script + " a1 s a0");
             rtl::TBytesStream s(bytes);
             TRVColor color = 0;
-            Integer index = 3;  // after the plain paragraph
+            Integer index = 4;  // after the plain paragraph
             ASSERT_TRUE(into.InsertRVFFromStream(&s, index, color, nullptr, nullptr, false));
             EXPECT_EQ(Numbers(into), Numbers(expected));
         }

@@ -36,6 +36,8 @@ thread_local Integer gMarkersWithoutList = 0;
 // saw no change of the count holds no marker in its documents (they start without markers and
 // get their items from the reads of its record).
 thread_local uint64_t gMarkersRead = 0;
+// The same for sequence fields.
+thread_local uint64_t gFieldsRead = 0;
 
 // The stream as a memory stream (its bytes readable in place), or null. The views that the
 // component reader hands to a table's cells are recognised without a run-time cast.
@@ -500,7 +502,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     if (seqDeferral.Owner()) {
         seqDeferral.Release();
         try {
-            RVAddSeqFieldsInList(FData, startIndex, FIndex);
+            // Only the items whose records read fields are searched for them.
+            RVAddSeqFieldsInList(FData, startIndex, FIndex,
+                [this](const TCustomRVItemInfo* Item) { return FFieldHolders.count(Item) != 0; });
         } catch (...) {
             rtl::InputFailureOnly();
             ok = false;
@@ -709,6 +713,7 @@ bool TRVFReader::ReadHeader(const TRVRawByteString& Line) {
     // 4. The item.
     if (!FDocRecord) {
         FMarkersReadAtHeader = gMarkersRead;
+        FFieldsReadAtHeader = gFieldsRead;
         FItem.reset(RVCreateItem(FStyleNo, FData));
         if (FItem) {
             if (FTextRecord) FItem->ItemOptions.Exclude(rvioUnicode);
@@ -941,6 +946,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
     std::unique_ptr<TCustomRVItemInfo> owned(Item);
     const bool text = Item->StyleNo >= 0;
     if (Item->StyleNo == rvsListMarker) ++gMarkersRead;
+    if (!text && Item->AsSeqItem()) ++gFieldsRead;
     // 2. Non-text items: units and the associated text style.
     if (!text) {
         if (FStyle && FStyle->Units() != FGlobal->Units) {
@@ -1100,6 +1106,7 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         ++FInsertedAfterFirst;
     }
     FLastInserted = Item;
+    if (!text && gFieldsRead != FFieldsReadAtHeader) FFieldHolders.insert(Item);
     if (Item->StyleNo == rvsListMarker && !FData->GetMarkers(false)) ++gMarkersWithoutList;
     // 5. The pending checkpoint.
     AttachPendingCheckpoint(Item);
