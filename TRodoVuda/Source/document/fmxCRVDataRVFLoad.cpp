@@ -1006,8 +1006,9 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         else
             Item->SetBR(false);
     }
-    // 1. The effective text style through the style templates.
-    {
+    // 1. The effective text style through the style templates (the document's root properties
+    // say whether it uses them; without them the style stays).
+    if (FProps && FProps->UseStyleTemplates) {
         Integer stored = text ? Item->StyleNo : Item->AssociatedTextStyleNo();
         Integer eff = stored;
         if (eff == rvsDefStyle) {
@@ -1098,9 +1099,9 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         if (item->GetBoolValue(rvbpIsNote)) FData->AfterReadNote(FData, FIndex);
         // A text item is never a sequence field or a list marker: of the special lists only
         // the print fields are asked.
-        if (text)
-            FData->AddPrintFieldInList(FIndex);
-        else
+        if (text) {
+            if (item->GetBoolValue(rvbpIsPrintField)) FData->AddPrintFieldInList(FIndex);
+        } else
             FData->DoOnAddSpecialItem(FIndex);
         ++FIndex;
         ++FInsertedAfterFirst;
