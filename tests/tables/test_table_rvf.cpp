@@ -1099,3 +1099,123 @@ TEST_F(TableRVF, ListMarkersBeforeInAndAfterTablesNumberInDocumentOrderAfterALoa
         EXPECT_EQ(dump(back), numbered) << binary;
     }
 }
+
+// A document from a short script, for the numbering of list markers and sequence fields around
+// tables and notes: "a0" / "a1" / "b0" a list paragraph of list A (levels 0 and 1) or B, "p" a
+// plain paragraph, "s" a paragraph with a sequence field, "T(...|...)" a table of one row whose
+// cells hold the scripts between the bars, "F(...)" a footnote (at the end of a plain paragraph)
+// whose document holds the script.
+class TableRVFListScripts : public TableRVF {
+protected:
+    void SetUp() override {
+        TableRVF::SetUp();
+        fmxRVMarkerInitialization();
+        fmxRVLabelItemInitialization();
+        fmxRVSeqItemInitialization();
+        TRVStyle* style = Doc.GetRVStyle();
+        FListA = style->ListStyles()->Count();
+        for (const auto& patterns : {std::vector<const char16_t*>{u"%0:s.", u"%0:s.%1:s"}, std::vector<const char16_t*>{u"[%0:s]"}}) {
+            TRVListInfo* list = style->ListStyles()->Add();
+            for (const char16_t* pattern : patterns) {
+                TRVListLevel* level = list->Levels()->Add();
+                level->SetListType(rvlstDecimal);
+                level->SetFormatString(pattern);
+            }
+        }
+    }
+
+    // The parts of Script at its top level: split at Sep outside parentheses.
+    static std::vector<std::string> Split(const std::string& Script, char Sep) {
+        std::vector<std::string> r(1);
+        int depth = 0;
+        for (char ch : Script) {
+            if (ch == '(') ++depth;
+            if (ch == ')') --depth;
+            if (ch == Sep && depth == 0)
+                r.emplace_back();
+            else
+                r.back() += ch;
+        }
+        return r;
+    }
+
+    void Build(TCustomRVData* D, const std::string& Script) {
+        for (const std::string& token : Split(Script, ' ')) {
+            if (token.empty()) continue;
+            if (token[0] == 'a' || token[0] == 'b') {
+                D->SetListMarkerInfo(-1, FListA + (token[0] == 'b'), token[1] - '0', 1, 0, false);
+                D->AddNLW(u"x", 0, -1, TRVTag(), false);
+            } else if (token == "p") {
+                D->AddNLW(u"plain", 0, 0, TRVTag(), false);
+            } else if (token == "s") {
+                AddSeqField(D, u"s");
+            } else if (token[0] == 'T') {
+                const std::vector<std::string> cells = Split(token.substr(2, token.size() - 3), '|');
+                TRVTableItemInfo* t = RVCreateTableItem(D, 1, static_cast<Integer>(cells.size()));
+                D->AddItem(u"", t);
+                for (size_t c = 0; c < cells.size(); ++c) {
+                    TRVTableCellData* cell = t->Cells(0, static_cast<Integer>(c));
+                    if (cells[c].empty()) continue;
+                    cell->Clear();
+                    Build(cell, cells[c]);
+                }
+            } else if (token[0] == 'F') {
+                D->AddNLW(u"noted", 0, 0, TRVTag(), false);
+                auto* note = new TRVFootnoteItemInfo(D, 0, 0, false);
+                note->ParaNo = -1;
+                note->Document()->Clear();
+                Build(note->Document(), token.substr(2, token.size() - 3));
+                D->AddItem(u"", note);
+            }
+        }
+    }
+
+    // The root's marker list in its order (each marker's text), then its sequence list.
+    static std::string Numbers(TCustomRVData& D) {
+        TRVMarkerList* markers = D.GetMarkers(false);
+        std::string r = markers ? "" : "(none) ";
+        for (Integer i = 0; markers && i < markers->Count(); ++i)
+            r += rtl::ToUTF8(markers->GetItem(i)->DisplayString) + " ";
+        return r + "| " + SeqOrder(&D);
+    }
+
+    Integer FListA = 0;
+};
+
+TEST_F(TableRVFListScripts, MarkersAroundTablesAndNotesNumberAsBuiltAfterALoadAndAnInsertion) {
+    const char* scripts[] = {
+        "a0 a0 a1 a0",
+        "a0 T(|) a0 T(p|p) a1 a0",
+        "T(a0) a0 a0",
+        "a0 T(a1|b0) a0 p T(p) T(a1) a1 b0 a0",
+        "a0 T(T(a1|b0)|p) a0 T(p|T(p)) a1",
+        "a0 T(b0 a1|p) T(|a1) p a0 b0 T(b0) b0",
+        "a0 F(a0 a0) a0 F(p) T(F(a0)|a1) a0",
+        "T(p) T(a0) T(p) T(p) a0 T(p) a0 T(p)",
+        "s T(p|s) s T(p) F(s) T(T(s)|a0) a0 s",
+        "a0 s T(s a1|b0 s) F(a0 s) s a0",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        rvtest::TRVTestRootData src(Doc.GetRVStyle());
+        Build(&src, script);
+        const std::string numbered = Numbers(src);
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(binary);
+            const std::string bytes = Save(src, binary);
+            rvtest::TRVTestRootData back(Doc.GetRVStyle());
+            ASSERT_TRUE(Load(back, bytes));
+            EXPECT_EQ(Numbers(back), numbered);
+            // Inserted between the paragraphs of a numbered document: the numbers are those of
+            // the document built with the script in that place.
+            rvtest::TRVTestRootData into(Doc.GetRVStyle()), expected(Doc.GetRVStyle());
+            Build(&into, "a0 s p a1 s a0");
+            Build(&expected, std::string("a0 s p ") + script + " a1 s a0");
+            rtl::TBytesStream s(bytes);
+            TRVColor color = 0;
+            Integer index = 4;  // after the plain paragraph
+            ASSERT_TRUE(into.InsertRVFFromStream(&s, index, color, nullptr, nullptr, false));
+            EXPECT_EQ(Numbers(into), Numbers(expected));
+        }
+    }
+}

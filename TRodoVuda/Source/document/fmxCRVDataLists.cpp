@@ -8,6 +8,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFReaderImpl.h"
+#include "document/fmxRVMarkerSearch.h"
 #include "document/fmxRVSeqItem.h"
 
 void TRVSeqListDeleter::operator()(TRVSeqList* List) const { delete List; }
@@ -275,6 +276,14 @@ TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo,
     return nullptr;
 }
 
+TCustomRVItemInfo* RVFindLastItemOfClassIn(TCustomRVItemInfo* Item,
+    const std::function<bool(const TCustomRVItemInfo*)>& IsOfClass) {
+    if (!Item) return nullptr;
+    TBackwardSearch search(IsOfClass);
+    search.PushDocuments(SubDocuments(Item));
+    return search.Run();
+}
+
 Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList* Names) {
     TRVSeqList* list = GetSeqList(false);
     if (!list || !Names) return -1;
@@ -284,7 +293,8 @@ Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList
 }
 
 void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
-                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit) {
+                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit,
+                              const std::function<bool(const TCustomRVItemInfo* Item)>& Enter) {
     struct Frame {
         TCustomRVData* Doc;
         Integer Next, End;
@@ -302,6 +312,7 @@ void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
         const Integer i = f.Next++;
         TCustomRVItemInfo* item = doc->GetItem(i);
         if (!item || item->StyleNo >= 0) continue;
+        if (Enter && stack.size() == 1 && !Enter(item)) continue;
         std::vector<TCustomRVData*> subs = SubDocuments(item);
         if (subs.empty()) {
             Visit(doc, i, item);
@@ -313,7 +324,8 @@ void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
     }
 }
 
-void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
+void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last,
+                          const std::function<bool(const TCustomRVItemInfo* Item)>& MayHold) {
     First = std::max<Integer>(First, 0);
     Last = std::min(Last, Data->ItemCount());
     if (First >= Last) return;
@@ -326,7 +338,7 @@ void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last) {
     RVForEachLeafItemInOrder(Data, First, Last, [&](TCustomRVData* Doc, Integer, TCustomRVItemInfo* Item) {
         auto* seq = Item ? Item->AsSeqItem() : nullptr;
         if (seq && !InSeqList(seq, list) && Doc->GetSeqList(false) == list) fields.push_back(seq);
-    });
+    }, MayHold);
     if (fields.empty()) {
         if (!had && list->Count() == 0) Data->DestroySeqList();
         return;

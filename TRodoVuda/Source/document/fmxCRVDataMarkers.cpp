@@ -50,6 +50,19 @@ namespace {
 thread_local TRVMarkerSearchScope* GMarkerSearchScope = nullptr;
 }
 
+namespace {
+
+// Whether the backward walk for a marker has to look at Item: a marker, or (with Documents) an
+// item holding documents (which may hold markers). Text items are neither.
+bool MarkerOrHolder(TCustomRVItemInfo* Item, bool Documents = true) {
+    if (Item->StyleNo >= 0) return false;
+    if (AsMarker(Item)) return true;
+    Integer state = 0;
+    return Documents && Item->GetSubRVData(state, rvdFirst, nullptr);
+}
+
+}  // namespace
+
 TRVMarkerSearchScope::TRVMarkerSearchScope(TCustomRVData* Data, Integer FirstItemNo, Integer LastItemNo)
     : FData(Data), FFirst(FirstItemNo), FLast(LastItemNo), FOuter(GMarkerSearchScope) {
     if (!Data || FirstItemNo < 0 || LastItemNo < FirstItemNo || LastItemNo >= Data->ItemCount()) {
@@ -59,12 +72,34 @@ TRVMarkerSearchScope::TRVMarkerSearchScope(TCustomRVData* Data, Integer FirstIte
         Integer last = -1;
         for (Integer i = FFirst; i <= FLast; ++i) {
             FWalkStart[static_cast<size_t>(i - FFirst)] = last;
-            TCustomRVItemInfo* item = Data->GetItem(i);
-            Integer state = 0;
-            if (AsMarker(item) || item->GetSubRVData(state, rvdFirst, nullptr)) last = i;
+            if (MarkerOrHolder(Data->GetItem(i))) last = i;
         }
     }
     GMarkerSearchScope = this;
+}
+
+TRVMarkerSearchScope::TRVMarkerSearchScope(TCustomRVData* Data, Integer FirstItemNo)
+    : FData(Data), FFirst(std::max<Integer>(FirstItemNo, 0)), FLast(FFirst - 1), FGrowing(true),
+      FOuter(GMarkerSearchScope) {
+    GMarkerSearchScope = this;
+}
+
+Integer TRVMarkerSearchScope::WalkStart(Integer ItemNo) const {
+    if (!FGrowing) return FWalkStart[static_cast<size_t>(ItemNo - FFirst)];
+    auto it = std::lower_bound(FHolders.begin(), FHolders.end(), ItemNo);
+    return it == FHolders.begin() ? -1 : *std::prev(it);
+}
+
+void TRVMarkerSearchScope::Appended(Integer ItemNo, TCustomRVItemInfo* Item, bool DocumentsHoldMarkers) {
+    if (!FGrowing) return;
+    // Only the next item after the range, while the scope still helps.
+    if (FStopped || ItemNo != FLast + 1) {
+        FStopped = true;
+        FLast = FFirst - 1;
+        return;
+    }
+    FLast = ItemNo;
+    if (Item && MarkerOrHolder(Item, DocumentsHoldMarkers)) FHolders.push_back(ItemNo);
 }
 
 TRVMarkerSearchScope::~TRVMarkerSearchScope() { GMarkerSearchScope = FOuter; }
@@ -121,8 +156,13 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
     TCustomRVItemInfo* prev = nullptr;
     TRVMarkerSearchScope* scope = TRVMarkerSearchScope::For(this);
     if (scope && scope->Covers(ItemNo)) {
-        const Integer start = scope->WalkStart(ItemNo);
-        prev = start >= 0 ? find(start) : scope->BeforeRange(find);
+        // From one marker or item holding documents of the range to the next earlier one, then
+        // the items before the range.
+        for (Integer start = scope->WalkStart(ItemNo); start >= 0 && !prev; start = scope->WalkStart(start)) {
+            TCustomRVItemInfo* it = GetItem(start);
+            prev = candidate(it) ? it : RVFindLastItemOfClassIn(it, candidate);
+        }
+        if (!prev) prev = scope->BeforeRange(find);
     } else {
         prev = find(ItemNo - 1);
     }

@@ -19,6 +19,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
+#include "layout/fmxRVFormatPass.h"
 #include "rtl/Persistence.h"
 #include "rtl/SysUtils.h"
 
@@ -30,6 +31,13 @@ thread_local Integer gReadDepth = 0;
 // List markers read on this thread into documents that kept no marker list then (the cells of a
 // table being read): a read that sees the count change registers them at its end.
 thread_local Integer gMarkersWithoutList = 0;
+
+// List markers that readers on this thread have taken to insert, anywhere: an item whose record
+// saw no change of the count holds no marker in its documents (they start without markers and
+// get their items from the reads of its record).
+thread_local uint64_t gMarkersRead = 0;
+// The same for sequence fields.
+thread_local uint64_t gFieldsRead = 0;
 
 // The stream as a memory stream (its bytes readable in place), or null. The views that the
 // component reader hands to a table's cells are recognised without a run-time cast.
@@ -337,6 +345,13 @@ TRVFReader::~TRVFReader() = default;
 bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, bool& RVFInserted,
     bool& FailedBecauseOfProtect, Integer& ItemsAdded) {
     TDepthGuard depth;
+    // A read fills documents but changes no document's place in its tree, nor the style sheet
+    // or the canvas it is shown with: the answers that documents keep for one formatting pass
+    // (their roots, root properties, style sheet, options) hold for the whole read, and a cell
+    // asked for them by each of its items walks up to the root once. A read inside a running
+    // pass belongs to it.
+    std::optional<TRVFormatPassScope> pass;
+    if (TRVFormatPassScope::Current() == 0) pass.emplace();
     RVFInserted = false;
     FailedBecauseOfProtect = false;
     ItemsAdded = 0;
@@ -487,7 +502,9 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     if (seqDeferral.Owner()) {
         seqDeferral.Release();
         try {
-            RVAddSeqFieldsInList(FData, startIndex, FIndex);
+            // Only the items whose records read fields are searched for them.
+            RVAddSeqFieldsInList(FData, startIndex, FIndex,
+                [this](const TCustomRVItemInfo* Item) { return FFieldHolders.count(Item) != 0; });
         } catch (...) {
             rtl::InputFailureOnly();
             ok = false;
@@ -510,6 +527,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
         }
         if (!hadMarkers && lockedMarkers->Count() == 0) FData->DestroyMarkers();
     }
+    FMarkerScope.reset();
     RVFInserted = FRVFInserted;
     FailedBecauseOfProtect = FFailedBecauseOfProtect;
     FullReformat = FFullReformat;
@@ -694,6 +712,8 @@ bool TRVFReader::ReadHeader(const TRVRawByteString& Line) {
     FTextRecord = FStyleNo >= 0;
     // 4. The item.
     if (!FDocRecord) {
+        FMarkersReadAtHeader = gMarkersRead;
+        FFieldsReadAtHeader = gFieldsRead;
         FItem.reset(RVCreateItem(FStyleNo, FData));
         if (FItem) {
             if (FTextRecord) FItem->ItemOptions.Exclude(rvioUnicode);
@@ -925,6 +945,8 @@ bool TRVFReader::ReadTextLine(const TRVRawByteString& Line) {
 void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
     std::unique_ptr<TCustomRVItemInfo> owned(Item);
     const bool text = Item->StyleNo >= 0;
+    if (Item->StyleNo == rvsListMarker) ++gMarkersRead;
+    if (!text && Item->AsSeqItem()) ++gFieldsRead;
     // 2. Non-text items: units and the associated text style.
     if (!text) {
         if (FStyle && FStyle->Units() != FGlobal->Units) {
@@ -984,8 +1006,9 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         else
             Item->SetBR(false);
     }
-    // 1. The effective text style through the style templates.
-    {
+    // 1. The effective text style through the style templates (the document's root properties
+    // say whether it uses them; without them the style stays).
+    if (FProps && FProps->UseStyleTemplates) {
         Integer stored = text ? Item->StyleNo : Item->AssociatedTextStyleNo();
         Integer eff = stored;
         if (eff == rvsDefStyle) {
@@ -1035,7 +1058,14 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         Integer newListNo = -1;
         TCustomRVItemInfo* item = owned.release();
         Integer index = FIndex;
-        if (!FData->InsertFirstRVFItem(index, s, item, FEdit, FFullReformat, newListNo)) {
+        // Outside editing the text moves into the item first (no copy): the insertion assigns
+        // the item its own text.
+        TRVUnicodeString* text = &s;
+        if (!FEdit) {
+            item->ItemText = std::move(s);
+            text = &item->ItemText;
+        }
+        if (!FData->InsertFirstRVFItem(index, *text, item, FEdit, FFullReformat, newListNo)) {
             delete item;
             FFailedBecauseOfProtect = true;
             throw ERodoVudaInputError(rvmsg::InvalidRVFFormat);
@@ -1063,18 +1093,21 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
         item->ItemText = std::move(s);
         FData->Items()->Insert(FIndex, item);
         owned.release();
+        if (!FMarkerScope && FData->GetMarkers(false)) FMarkerScope.emplace(FData, FIndex);
+        if (FMarkerScope) FMarkerScope->Appended(FIndex, item, gMarkersRead != FMarkersReadAtHeader);
         item->Inserted(FData, FIndex);
         if (item->GetBoolValue(rvbpIsNote)) FData->AfterReadNote(FData, FIndex);
         // A text item is never a sequence field or a list marker: of the special lists only
         // the print fields are asked.
-        if (text)
-            FData->AddPrintFieldInList(FIndex);
-        else
+        if (text) {
+            if (item->GetBoolValue(rvbpIsPrintField)) FData->AddPrintFieldInList(FIndex);
+        } else
             FData->DoOnAddSpecialItem(FIndex);
         ++FIndex;
         ++FInsertedAfterFirst;
     }
     FLastInserted = Item;
+    if (!text && gFieldsRead != FFieldsReadAtHeader) FFieldHolders.insert(Item);
     if (Item->StyleNo == rvsListMarker && !FData->GetMarkers(false)) ++gMarkersWithoutList;
     // 5. The pending checkpoint.
     AttachPendingCheckpoint(Item);

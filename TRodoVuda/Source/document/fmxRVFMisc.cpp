@@ -371,6 +371,12 @@ bool RVParseQuotedField(const char*& P, TRVRawByteString& Value) {
 }
 
 bool RVParseTagField(const char*& P, bool Quoted, bool UTF8Strings, TRVCodePage CodePage, TRVTag& Tag) {
+    // The empty tag of nearly every record: "0", then the blank before the next field.
+    if (P[0] == '0' && (P[1] == ' ' || P[1] == 0)) {
+        P += P[1] == ' ' ? 2 : 1;
+        Tag.clear();
+        return true;
+    }
     TRVRawByteString raw;
     if (Quoted && *P == '"') {
         raw = UTF8Strings ? RVExtractQuotedStrRaw(P, '"') : RVExtractQuotedStrA(P, '"');

@@ -2,12 +2,16 @@
 // reader's own units (fmxCRVDataRVFLoad.cpp, fmxRVFStyleRecords.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFReader.h"
+#include "document/fmxRVMarkerSearch.h"
 
 
 // One read of an RVF stream into a document (TCustomRVData::DoInsertRVFFromStream). The rest of
@@ -108,6 +112,14 @@ private:
     Integer FInsertedAfterFirst = 0;
     Integer FFirstIndex = -1;
     TCustomRVItemInfo* FLastInserted = nullptr;
+    // The items this read appends after its first one, for the walks of the markers it
+    // registers (made with the second item, while the document keeps a marker list).
+    std::optional<TRVMarkerSearchScope> FMarkerScope;
+    uint64_t FMarkersReadAtHeader = 0;  // the markers read on this thread when the record began
+    uint64_t FFieldsReadAtHeader = 0;   // the same for sequence fields
+    // The items of this read whose records read sequence fields (the fields themselves, and items
+    // holding documents with fields), for the registration of the fields at the end.
+    std::unordered_set<const TCustomRVItemInfo*> FFieldHolders;
     bool FRVFInserted = false, FFailedBecauseOfProtect = false, FFullReformat = false;
 };
 
@@ -119,13 +131,18 @@ private:
 // earlier field of the list, numbered once. A long read thus needs no search back from every
 // field, and fields in the cells of a table that is not placed yet land in their place.
 class TRVSeqList;
+// MayHold, when given, is asked about Data's own items First..Last-1 that are not text: an item
+// it answers false for holds no such field, nor do its documents, which are not walked.
 TRVSeqList* RVDeferredSeqList();
 TRVSeqList* RVSetDeferredSeqList(TRVSeqList* List);
-void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last);
+void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last,
+                          const std::function<bool(const TCustomRVItemInfo* Item)>& MayHold = {});
 
 // Calls Visit(Doc, ItemNo, Item) for every item of Data's items First..Last-1 and of their
 // sub-documents, in document order, that is not text and holds no documents itself (fields,
 // list markers, pictures, ...). The first sub-document of an item is walked first; an item that
-// answers a document again ends its list of documents there.
+// answers a document again ends its list of documents there. Enter, when given, is asked about
+// Data's own items that are not text: one it answers false for is passed over with its documents.
 void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
-                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit);
+                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit,
+                              const std::function<bool(const TCustomRVItemInfo* Item)>& Enter = {});

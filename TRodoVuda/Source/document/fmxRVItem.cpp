@@ -456,8 +456,9 @@ void TCustomRVItemInfo::ReadExtraPropertyLine(const TRVRawByteString& s, bool UT
 bool TRVTextItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings,
     bool& AssStyleNameUsed) {
     (void)AssStyleNameUsed;
-    TRVCodePage cp = ARVData ? ARVData->GetDefaultCodePage() : 0;
+    // Nearly every text record ends here: the code page is asked only for a field to decode.
     if (*P == 0 || *P == '\r' || *P == '\n') return true;
+    TRVCodePage cp = ARVData ? ARVData->GetDefaultCodePage() : 0;
     if (*P == '+') {
         ++P;
         if (*P != '"') return false;

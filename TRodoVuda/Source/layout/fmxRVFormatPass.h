@@ -7,6 +7,10 @@
 // measurements with the number of the pass and uses them only while that pass runs: a later
 // pass, or a question asked outside any pass, measures again. Passes opened inside a running one
 // (the cells' own formatting) belong to the outermost one.
+//
+// An RVF read outside any pass runs as one too (document/fmxCRVDataRVFLoad.cpp): it lays nothing
+// out and moves no document in its tree, so what cells keep for a pass that is not a measurement
+// (their roots, root properties, style sheet, options) holds while it fills their documents.
 #pragma once
 
 #include <cstdint>
