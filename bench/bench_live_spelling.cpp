@@ -4,32 +4,47 @@
 // run in between, as when a user types); the typing is undone after each round, so that every
 // round types into the same paragraph.
 //
-// BM_TypingWhileSpelling types rounds of 200 keys with spelling off (the baseline) and on,
-// alternately in one run (off, on, then on, off, and so on, so that a drift of the machine's load
-// weighs on both alike), after one untimed round of each (page faults of the first touch, caches).
-// A round with spelling on starts live spelling afresh, so the thread marks the document while
-// the keys are typed. Its argument is the number of measured rounds of each case. Counters, over
-// the keystrokes of all measured rounds of a case (prefix "off_" or "on_"): "median_us" and
-// "p99_us", the median and 99th-percentile time of a key (with 5 rounds, the 99th percentile is
-// about the tenth slowest of 1,000 keys), and "median_ratio" and "p99_ratio", on divided by off
-// (the aim: within 1.1). Keystrokes during which the UI thread gave up the processor itself (it
-// waited for a lock or an event) are counted as "waited", those during which the system took
-// the processor from it as "preempted", those that met a page fault as "faulted", and those
-// during which another thread of the program (the live-spelling thread) ran as "others". The
-// benchmark's own time is that of the whole run. With RV_SLOW_KEYS=1 in the environment, the
-// keys of each case at or above its 99th percentile are listed on the standard error (with
-// RV_SLOW_KEYS=2 every key): their time beside the UI thread's own processor time, the
-// processor time of the program's other threads, the time of a fixed computation just before
-// the key (a slow one: the processor was slow for everything then), faults, switches, a move to
-// another processor, whether the spelling thread was checking (running, not waiting after an
-// edit) and where its walk was against the caret's item, how many rounds of synchronised calls
-// the UI thread ran in the pause before the key and how long before the key the last ended.
+// BM_TypingWhileSpelling types with spelling off (the baseline) and on at the same time, into two
+// editor controls that hold the same document: one with live spelling, one without. Each gets a
+// key every 60 ms, the two 30 ms apart (in every other round the editor without spelling first),
+// so that the keys of both cases meet the same state of the machine: a burst of load from other
+// programs, of a few hundred milliseconds to seconds, weighs on both alike. Each editor's keys
+// come 60 ms apart as before, so the thread of the one with spelling waits and checks between
+// its keys as it would for a user (it waits 50 ms after an edit of its own editor; the keys of
+// the other editor do not touch it). A round starts live spelling afresh, so the thread marks the
+// document while the keys are typed. One untimed round comes first (page faults of the first
+// touch, caches). Its argument is the number of measured rounds. Counters, over the keystrokes of
+// all measured rounds of a case (prefix "off_" or "on_"): "median_us" and "p99_us", the median
+// and 99th-percentile time of a key (with 5 rounds, the 99th percentile is about the tenth
+// slowest of 1,000 keys), and "median_ratio" and "p99_ratio", on divided by off (the aim: within
+// 1.1). A key's time runs from the start of its handling; "arrival_p99_us" is the 99th
+// percentile from the key's arrival (its due time), which adds the time the UI thread took to
+// get to it: a synchronised call or an event still running, or the UI thread waiting for a
+// processor ("arrival_p99_ratio": on divided by off). Keystrokes during which the UI thread gave
+// up the processor itself (it waited for a lock or an event) are counted as "waited", those during which the system took the processor from it
+// as "preempted", those that met a page fault as "faulted", and those during which another
+// thread of the program (the live-spelling thread) ran as "others". The benchmark's own time is
+// that of the whole run. With RV_SLOW_KEYS=1 in the environment, the keys of each case at or
+// above its 99th percentile are listed on the standard error (with RV_SLOW_KEYS=2 every key):
+// their time beside the UI thread's own processor time, the processor time of the program's
+// other threads, the time of a fixed computation just before the key (a slow one: the processor
+// was slow for everything then), faults, switches, a move to another processor, whether the
+// spelling thread was checking (running, not waiting after an edit) and where its walk was
+// against the caret's item, how many rounds of synchronised calls the UI thread ran since the
+// case's previous key and how long before the key the last of them ended, the processor time of
+// the other threads since the previous key of either case and whether one of them last ran on
+// the key's processor, how late the handling started after the key's arrival, the longest round
+// of synchronised calls or of events in the 30 ms before the key, and how long the UI thread
+// waited for a processor in those 30 ms (schedstat).
 //
-// Before the cases were interleaved, BM_TypingWhileSpelling/0 (off) and /1 (on) ran one after
-// the other, each with "median_us" and "p99_us" of its last run of 200 keys, the same over the
-// keys of all its repetitions as "median_pooled_us" and "p99_pooled_us", and "faulted",
-// "waited" and "preempted" as above for its last run; only the first run of each case had page
-// faults, and all runs of "off" came before those of "on".
+// Before, the cases typed whole rounds of 200 keys (12 s) one after the other, alternately
+// (off, on, then on, off), into one editor. Their ratios moved by 0.1-0.3 between runs of the
+// same build: the 99th percentile, the tenth-slowest key, was decided by one or two bursts of
+// slow keys that fell on one case's round (seven of the ten slowest keys of a run from one round
+// with spelling on, while the spelling added no work to the keys: callgrind counted the same
+// instructions per key with spelling on and off, +0.5 %). Earlier still, BM_TypingWhileSpelling/0
+// (off) and /1 (on) ran one after the other, each with "median_us" and "p99_us" of its last run
+// of 200 keys and "median_pooled_us" and "p99_pooled_us" over all its repetitions.
 //
 // BM_MarkWholeDocument measures how long the thread takes to check and mark the whole document,
 // beside checking the same words directly with the checker on one thread
@@ -44,8 +59,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -71,44 +88,68 @@ public:
     TRVEditRVData* Data() const { return EditRVData(); }
 };
 
-// Runs the program's events and the threads' synchronised calls for Ms milliseconds, or until
-// Done answers true. Served, when given, counts the rounds that ran synchronised or queued
-// calls, and LastServed is when the last of them ended.
+// Runs the program's events and the threads' synchronised calls until End, or until Done answers
+// true. Served, when given, counts the rounds that ran synchronised or queued calls, and
+// LastServed is when the last of them ended. It waits for calls 1 ms at a time, and sleeps through
+// the last part of a millisecond before End, as an event loop sleeps until the next event comes
+// (a thread that polled instead would be busy and lose the processor more readily).
 template <class F>
-bool Pump(int Ms, F Done, int* Served = nullptr, Clock::time_point* LastServed = nullptr) {
-    const auto end = Clock::now() + std::chrono::milliseconds(Ms);
-    while (Clock::now() < end) {
-        if (rtl::CheckSynchronize(1)) {
-            if (Served) ++*Served;
-            if (LastServed) *LastServed = Clock::now();
+bool PumpUntil(Clock::time_point End, F Done, int* Served = nullptr, Clock::time_point* LastServed = nullptr,
+    double* LongestUs = nullptr) {
+    for (auto now = Clock::now(); now < End; now = Clock::now()) {
+        if (End - now < std::chrono::milliseconds(1)) {
+            std::this_thread::sleep_until(End);
+            continue;
         }
+        const auto t0 = Clock::now();
+        if (rtl::CheckSynchronize(1)) {
+            const auto t1 = Clock::now();
+            if (Served) ++*Served;
+            if (LastServed) *LastServed = t1;
+            if (LongestUs) *LongestUs = std::max(*LongestUs, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+        const auto t2 = Clock::now();
         QCoreApplication::processEvents();
+        if (LongestUs) *LongestUs = std::max(*LongestUs, std::chrono::duration<double, std::micro>(Clock::now() - t2).count());
         if (Done()) return true;
     }
     return Done();
+}
+
+// Time the calling thread has waited for a processor while runnable, in us (0 when unknown).
+double RunQueueWaitUs() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", static_cast<int>(syscall(SYS_gettid)));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    unsigned long long run = 0, wait = 0;
+    const int n = std::fscanf(f, "%llu %llu", &run, &wait);
+    std::fclose(f);
+    return n == 2 ? double(wait) / 1e3 : 0;
+}
+
+template <class F>
+bool Pump(int Ms, F Done) {
+    return PumpUntil(Clock::now() + std::chrono::milliseconds(Ms), Done);
 }
 
 struct TDoc {
     QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
     fmx::TCanvas Canvas{&Image, fmx::ckImage};
     std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-    std::unique_ptr<TEdit> Editor;
+    rvtest::TRVTestDocGenOptions Options;
+    std::unique_ptr<TEdit> Editor;  // the one that live spelling checks
+    std::unique_ptr<TEdit> Plain;   // the same document without spelling (made when asked for)
     std::unique_ptr<TRVSpellChecker> Checker;
     Integer Middle = 0;
 
     TDoc() {
         rvtest::RVTestRegisterItemKinds();
-        rvtest::TRVTestDocGenOptions o;
-        o.Pages = 300;
-        o.NonTextItems = false;
-        o.Extras = false;
-        rvtest::RVTestFillStyles(Style.get(), o);
-        Editor = std::make_unique<TEdit>();
-        Editor->SetBounds(0, 0, 600, 800);
-        Editor->SetStyle(Style.get());
-        Editor->SetTempCanvas(&Canvas);
-        rvtest::RVTestGenerateDocument(Editor->Data(), o);
-        Editor->Format();
+        Options.Pages = 300;
+        Options.NonTextItems = false;
+        Options.Extras = false;
+        rvtest::RVTestFillStyles(Style.get(), Options);
+        Editor = MakeEditor();
         Middle = Editor->Data()->ItemCount() / 2;
         while (Middle > 0 && Editor->Data()->GetItemStyle(Middle) < 0) --Middle;
         Checker = std::make_unique<TRVSpellChecker>(String());
@@ -118,14 +159,28 @@ struct TDoc {
         Editor->ClearLiveSpellingResults();
         Checker.reset();
         Editor->SetTempCanvas(nullptr);
+        if (Plain) Plain->SetTempCanvas(nullptr);
+    }
+    std::unique_ptr<TEdit> MakeEditor() {
+        auto e = std::make_unique<TEdit>();
+        e->SetBounds(0, 0, 600, 800);
+        e->SetStyle(Style.get());
+        e->SetTempCanvas(&Canvas);
+        rvtest::RVTestGenerateDocument(e->Data(), Options);
+        e->Format();
+        return e;
+    }
+    TEdit& PlainEditor() {
+        if (!Plain) Plain = MakeEditor();
+        return *Plain;
     }
     bool Available() { return Checker->CurrentLanguage() == u"en-US"; }
-    void Caret(Integer ItemNo, Integer Offs) {
-        Editor->Data()->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
-        Editor->Data()->DoOnSelection(false);
+    static void Caret(TEdit& E, Integer ItemNo, Integer Offs) {
+        E.Data()->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+        E.Data()->DoOnSelection(false);
     }
-    void UndoAll() {
-        TRVEditRVData* data = Editor->Data();
+    static void UndoAll(TEdit& E) {
+        TRVEditRVData* data = E.Data();
         while (data->UndoList->Count() > 0) data->UndoList->Undo(data);
         data->RedoList->Clear();
     }
@@ -154,31 +209,56 @@ double CpuUs(clockid_t Clock) {
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-// The processor-time clocks of the program's other threads (the live-spelling thread among
-// them). A thread's own clock is exact also while it runs; the process's clock is not (it adds
+// The program's other threads (the live-spelling thread among them) and their processor-time
+// clocks. A thread's own clock is exact also while it runs; the process's clock is not (it adds
 // the time of a thread running elsewhere only at the next tick). The clock of a thread by its
 // id is made as pthread_getcpuclockid makes it.
-std::vector<clockid_t> OtherThreadClocks() {
-    std::vector<clockid_t> clocks;
+struct TOtherThread {
+    pid_t Tid = 0;
+    clockid_t Clock = 0;
+};
+
+std::vector<TOtherThread> OtherThreads() {
+    std::vector<TOtherThread> threads;
     const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
     if (DIR* dir = opendir("/proc/self/task")) {
         while (const dirent* e = readdir(dir)) {
             const pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
             if (tid > 0 && tid != self)
-                clocks.push_back(static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6));
+                threads.push_back({tid, static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6)});
         }
         closedir(dir);
     }
-    return clocks;
+    return threads;
 }
 
-double SumCpuUs(const std::vector<clockid_t>& Clocks) {
+double ThreadCpuUs(const TOtherThread& T) {
+    timespec t{};
+    return clock_gettime(T.Clock, &t) == 0 ? double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3 : 0;
+}
+
+double SumCpuUs(const std::vector<TOtherThread>& Threads) {
     double sum = 0;
-    for (clockid_t c : Clocks) {
-        timespec t{};
-        if (clock_gettime(c, &t) == 0) sum += double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-    }
+    for (const TOtherThread& t : Threads) sum += ThreadCpuUs(t);
     return sum;
+}
+
+// The processor a thread last ran on (-1 when unknown).
+int LastProcessor(pid_t Tid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(Tid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return -1;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    // The processor is the 39th field; the fields after the name's ")" start with the 3rd.
+    for (int field = 2; p && field < 39; ++field) {
+        p = std::strchr(p + 1, ' ');
+    }
+    return p ? std::atoi(p + 1) : -1;
 }
 
 // A fixed computation of some 10-20 us: its time tells how fast the processor ran for this
@@ -207,59 +287,90 @@ struct TKey {
     int Served = 0;          // rounds of synchronised calls the UI thread ran since the last key
     double SinceServedUs = -1;  // time from the end of the last of them to the key (-1: none)
     int Walk = 0;  // the walk of live spelling before (-1), at (0) or past (1) the caret's item
+    double BetweenUs = 0;  // processor time of the other threads since the previous key (of either case)
+    bool SameCpu = false;  // one of them that ran since then last ran on the key's processor
+    double LateUs = 0;  // from the key's arrival (its due time) to the start of its handling
+    double LongestServedUs = 0;  // the longest round of synchronised calls in the 30 ms before the key
+    double RunQueueUs = 0;  // time the UI thread waited for a processor in the 30 ms before the key
 };
 
-// One round: 200 keys typed into the middle paragraph with live spelling on or off, then undone.
-void TypeRound(TDoc& D, bool Spelling, int Round, std::vector<TKey>* Keys) {
+// One round: 200 keys typed into the middle paragraph of each editor, the keys of the two
+// alternating 30 ms apart (OffFirst: the editor without spelling first), then undone. Keys[0]
+// gets the keys of the editor without spelling, Keys[1] those of the one with it.
+void TypeRound(TDoc& D, bool OffFirst, int Round, std::vector<TKey>* Keys) {
     static const char16_t text[] = u"typing into the middle wrod ";
+    TEdit* editors[2] = {&D.PlainEditor(), D.Editor.get()};
     D.Editor->ClearLiveSpellingResults();
-    if (Spelling) {
-        D.Checker->RegisterEditor(D.Editor.get());
-        D.Editor->StartLiveSpelling();
-    } else {
-        D.Checker->UnregisterEditor(D.Editor.get());
-    }
-    D.Caret(D.Middle, 1);
-    const std::vector<clockid_t> others = OtherThreadClocks();
+    D.Checker->RegisterEditor(D.Editor.get());
+    D.Editor->StartLiveSpelling();
+    for (TEdit* e : editors) TDoc::Caret(*e, D.Middle, 1);
+    const std::vector<TOtherThread> others = OtherThreads();
+    std::vector<double> othersAfter(others.size());
+    for (size_t t = 0; t < others.size(); ++t) othersAfter[t] = ThreadCpuUs(others[t]);
+    int served[2] = {};
+    Clock::time_point lastServed{};
+    // The keys come at fixed times, as from a steady typist: one every 30 ms, whatever the
+    // previous ones took.
+    const auto start = Clock::now();
     for (int i = 0; i < 200; ++i) {
-        int served = 0;
-        Clock::time_point lastServed{};
-        Pump(60, [] { return false; }, &served, &lastServed);
-        Char c = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
-        Word key = 0;
-        TKey k;
-        k.Round = Round;
-        k.Index = i;
-        k.ProbeUs = ProbeUs();
-        if (TRVWordEnumThread* t = D.Editor->WordEnumThread()) {
-            k.ThreadChecking = t->GetStatus() == TRVWordEnumThread::rvtsRunning && !t->IsDelaying();
-            const Integer caret = D.Editor->Data()->GetCurItemNo();
-            k.Walk = t->CurrentItemNo() < caret ? -1 : t->CurrentItemNo() > caret ? 1 : 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const int c = (turn == 0) == OffFirst ? 0 : 1;
+            int s = 0;
+            const auto arrival = start + std::chrono::milliseconds(30 * (2 * i + turn + 1));
+            double longest = 0;
+            const double wait0 = RunQueueWaitUs();
+            PumpUntil(arrival, [] { return false; }, &s, &lastServed, &longest);
+            const auto handled = Clock::now();
+            const double runQueue = RunQueueWaitUs() - wait0;
+            served[0] += s;
+            served[1] += s;
+            TEdit& e = *editors[c];
+            Char ch = text[i % (sizeof(text) / sizeof(text[0]) - 1)];
+            Word key = 0;
+            TKey k;
+            k.Round = Round;
+            k.Index = i;
+            k.ProbeUs = ProbeUs();
+            if (TRVWordEnumThread* t = e.WordEnumThread()) {
+                k.ThreadChecking = t->GetStatus() == TRVWordEnumThread::rvtsRunning && !t->IsDelaying();
+                const Integer caret = e.Data()->GetCurItemNo();
+                k.Walk = t->CurrentItemNo() < caret ? -1 : t->CurrentItemNo() > caret ? 1 : 0;
+            }
+            rusage r0{}, r1{};
+            getrusage(RUSAGE_THREAD, &r0);
+            const int cpu0 = sched_getcpu();
+            for (size_t t = 0; t < others.size(); ++t) {
+                const double ran = ThreadCpuUs(others[t]) - othersAfter[t];
+                k.BetweenUs += ran;
+                if (ran > 0 && LastProcessor(others[t].Tid) == cpu0) k.SameCpu = true;
+            }
+            const double own0 = CpuUs(CLOCK_THREAD_CPUTIME_ID), others0 = SumCpuUs(others);
+            const auto t0 = Clock::now();
+            e.KeyDown(key, ch, {});
+            const auto t1 = Clock::now();
+            const double own1 = CpuUs(CLOCK_THREAD_CPUTIME_ID), others1 = SumCpuUs(others);
+            const int cpu1 = sched_getcpu();
+            getrusage(RUSAGE_THREAD, &r1);
+            for (size_t t = 0; t < others.size(); ++t) othersAfter[t] = ThreadCpuUs(others[t]);
+            k.Us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            k.LateUs = std::chrono::duration<double, std::micro>(handled - arrival).count();
+            k.LongestServedUs = longest;
+            k.RunQueueUs = runQueue;
+            k.Served = served[c];
+            served[c] = 0;
+            if (k.Served > 0) k.SinceServedUs = std::chrono::duration<double, std::micro>(t0 - lastServed).count();
+            k.CpuUs = own1 - own0;
+            k.OthersUs = others1 - others0;
+            k.Waited = r1.ru_nvcsw > r0.ru_nvcsw;
+            k.Preempted = r1.ru_nivcsw > r0.ru_nivcsw;
+            k.Faulted = r1.ru_minflt > r0.ru_minflt || r1.ru_majflt > r0.ru_majflt;
+            k.Migrated = cpu0 != cpu1;
+            if (Keys) Keys[c].push_back(k);
         }
-        rusage r0{}, r1{};
-        getrusage(RUSAGE_THREAD, &r0);
-        const int cpu0 = sched_getcpu();
-        const double own0 = CpuUs(CLOCK_THREAD_CPUTIME_ID), others0 = SumCpuUs(others);
-        const auto t0 = Clock::now();
-        D.Editor->KeyDown(key, c, {});
-        const auto t1 = Clock::now();
-        const double own1 = CpuUs(CLOCK_THREAD_CPUTIME_ID), others1 = SumCpuUs(others);
-        const int cpu1 = sched_getcpu();
-        getrusage(RUSAGE_THREAD, &r1);
-        k.Us = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        k.Served = served;
-        if (served > 0) k.SinceServedUs = std::chrono::duration<double, std::micro>(t0 - lastServed).count();
-        k.CpuUs = own1 - own0;
-        k.OthersUs = others1 - others0;
-        k.Waited = r1.ru_nvcsw > r0.ru_nvcsw;
-        k.Preempted = r1.ru_nivcsw > r0.ru_nivcsw;
-        k.Faulted = r1.ru_minflt > r0.ru_minflt || r1.ru_majflt > r0.ru_majflt;
-        k.Migrated = cpu0 != cpu1;
-        if (Keys) Keys->push_back(k);
     }
     // The typed text goes again, so that every round types into the same paragraph.
     D.Editor->ClearLiveSpellingResults();
-    D.UndoAll();
+    for (TEdit* e : editors) TDoc::UndoAll(*e);
 }
 
 void ListSlowKeys(const char* Case, const std::vector<TKey>& Keys, double P99, bool All) {
@@ -269,12 +380,12 @@ void ListSlowKeys(const char* Case, const std::vector<TKey>& Keys, double P99, b
         Keys.size(), P99, Percentile(probes, 0.5));
     std::fprintf(stderr,
         "  round key      us  own_cpu  others  probe faulted waited preempted migrated checking walk served"
-        " since_us\n");
+        " since_us between_us same_cpu late_us longest_us rq_us\n");
     for (const TKey& k : Keys)
         if (All || k.Us >= P99)
-            std::fprintf(stderr, "  %5d %3d %7.0f %8.0f %7.0f %6.1f %7d %6d %9d %8d %8d %4d %6d %8.0f\n", k.Round,
-                k.Index, k.Us, k.CpuUs, k.OthersUs, k.ProbeUs, k.Faulted, k.Waited, k.Preempted, k.Migrated,
-                k.ThreadChecking, k.Walk, k.Served, k.SinceServedUs);
+            std::fprintf(stderr, "  %5d %3d %7.0f %8.0f %7.0f %6.1f %7d %6d %9d %8d %8d %4d %6d %8.0f %10.0f %8d %7.0f %10.0f %6.0f\n",
+                k.Round, k.Index, k.Us, k.CpuUs, k.OthersUs, k.ProbeUs, k.Faulted, k.Waited, k.Preempted, k.Migrated,
+                k.ThreadChecking, k.Walk, k.Served, k.SinceServedUs, k.BetweenUs, k.SameCpu, k.LateUs, k.LongestServedUs, k.RunQueueUs);
 }
 
 // Arg: measured rounds of each case.
@@ -289,22 +400,17 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     for (auto _ : State) {
         keys[0].clear();
         keys[1].clear();
-        // Both cases warmed alike: one untimed round each.
-        TypeRound(d, false, -1, nullptr);
-        TypeRound(d, true, -1, nullptr);
-        for (int r = 0; r < rounds; ++r) {
-            const bool onFirst = r % 2 != 0;
-            TypeRound(d, onFirst, r, &keys[onFirst ? 1 : 0]);
-            TypeRound(d, !onFirst, r, &keys[onFirst ? 0 : 1]);
-        }
+        TypeRound(d, false, -1, nullptr);  // untimed
+        for (int r = 0; r < rounds; ++r) TypeRound(d, r % 2 != 0, r, keys);
     }
     const char* names[2] = {"off", "on"};
-    double median[2] = {}, p99[2] = {};
+    double median[2] = {}, p99[2] = {}, arrivalP99[2] = {};
     for (int c = 0; c < 2; ++c) {
-        std::vector<double> times;
+        std::vector<double> times, fromArrival;
         int waited = 0, preempted = 0, faulted = 0, others = 0;
         for (const TKey& k : keys[c]) {
             times.push_back(k.Us);
+            fromArrival.push_back(k.LateUs + k.Us);
             waited += k.Waited;
             preempted += k.Preempted;
             faulted += k.Faulted;
@@ -315,6 +421,8 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
         const std::string n = names[c];
         State.counters[n + "_median_us"] = median[c];
         State.counters[n + "_p99_us"] = p99[c];
+        arrivalP99[c] = Percentile(fromArrival, 0.99);
+        State.counters[n + "_arrival_p99_us"] = arrivalP99[c];
         State.counters[n + "_waited"] = waited;
         State.counters[n + "_preempted"] = preempted;
         State.counters[n + "_faulted"] = faulted;
@@ -324,6 +432,7 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     }
     State.counters["median_ratio"] = median[0] > 0 ? median[1] / median[0] : 0;
     State.counters["p99_ratio"] = p99[0] > 0 ? p99[1] / p99[0] : 0;
+    State.counters["arrival_p99_ratio"] = arrivalP99[0] > 0 ? arrivalP99[1] / arrivalP99[0] : 0;
     State.counters["keys"] = double(keys[0].size());
     State.counters["items"] = d.Editor->Data()->ItemCount();
 }

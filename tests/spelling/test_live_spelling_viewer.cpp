@@ -7,6 +7,9 @@
 #include "support/RVTestGraphicInterface.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 
@@ -318,6 +321,114 @@ TEST_F(LiveSpellingViewerTest, ContinuingAPausedThreadWakesItAfterTheEditNotInsi
     t->ContinueCheck();
     V->ClearLiveSpellingResults();
     EXPECT_EQ(V->WordEnumThread(), nullptr);
+}
+
+TEST_F(LiveSpellingViewerTest, ShortItemsCheckedTogetherGetTheirMarksAsOneByOne) {
+    // The thread takes the words of several items at once: text items of other styles, addresses,
+    // symbol text, a break and an item of more words than one batch holds come between them.
+    Style->TextStyles()->GetItem(1)->SetJump(true);
+    Style->TextStyles()->GetItem(2)->SetCharset(2);
+    std::u16string longText;
+    for (int i = 0; i < 300; ++i) longText += i == 0 ? u"helo " : i == 280 ? u"cant " : u"ok ";
+    for (int i = 0; i < 40; ++i) V->AddNL(i % 3 == 0 ? u"helo ok" : u"ok", 0, i % 5 == 0 ? 0 : -1);
+    V->AddNL(u"http://helo.wrld", 1, -1);
+    V->AddNL(u"wrld", 1, -1);
+    V->AddNL(u"helo wrld", 2, -1);
+    V->AddNL(u"", 0, 0);
+    V->AddBreakTag({});
+    V->AddNL(longText, 0, 0);
+    V->AddNL(u"wrld", 0, -1);
+    V->Format();
+    Start();
+    ASSERT_TRUE(WaitChecked(V.get()));
+    std::string expected;
+    for (int i = 0; i < 40; i += 3) expected += std::to_string(i) + ":helo ";
+    expected += "41:wrld 45:helo 45:cant 46:wrld";
+    EXPECT_EQ(Marks(D()), expected);
+    for (Integer i = 0; i < D()->ItemCount(); ++i)
+        if (D()->GetItemStyle(i) >= 0) EXPECT_TRUE(D()->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+}
+
+TEST_F(LiveSpellingViewerTest, ChangesWhileItemsAreCheckedTogetherLoseNoMark) {
+    // The check stops inside the second of four items that the thread took together (at "stop"),
+    // the UI thread changes something, then the check goes on.
+    struct Row {
+        const char* Name;
+        std::function<void(TCustomRodoVuda* V, TCustomRVData* D, TRVWordEnumThread* T)> Change;
+        const char* Marks;
+    };
+    const Row rows[] = {
+        {"nothing", [](TCustomRodoVuda*, TCustomRVData*, TRVWordEnumThread*) {},
+            "0:helo 1:wrld 2:cant 3:wrld"},
+        {"the text of a later item of the batch", [](TCustomRodoVuda*, TCustomRVData* D,
+                                                      TRVWordEnumThread*) { D->SetItemTextW(2, u"fine helo"); },
+            "0:helo 1:wrld 2:helo 3:wrld"},
+        {"the text of the first item of the batch", [](TCustomRodoVuda*, TCustomRVData* D,
+                                                        TRVWordEnumThread*) { D->SetItemTextW(0, u"helo cant"); },
+            "0:helo 0:cant 1:wrld 2:cant 3:wrld"},
+        {"typing into the last item (a pause without waiting)",
+            [](TCustomRodoVuda* V, TCustomRVData* D, TRVWordEnumThread* T) {
+                T->RequestPause();
+                D->SetItemTextW(3, u"wrld helo");
+                V->LaterSetBackLiveSpellingTo(D, 3, 0);
+                T->ContinueCheck();
+            },
+            "0:helo 1:wrld 2:cant 3:wrld 3:helo"},
+        {"a change that is not typing (a pause that waits)",
+            [](TCustomRodoVuda* V, TCustomRVData* D, TRVWordEnumThread* T) {
+                T->Pause(true, true);
+                D->SetItemTextW(1, u"stop cant");
+                D->GetItem(1)->ClearLiveSpellingResult();
+                V->LaterSetBackLiveSpellingTo(D, 1, 0);
+                T->ContinueCheck();
+            },
+            "0:helo 1:cant 2:cant 3:wrld"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        V->ClearLiveSpellingResults();
+        V->Clear();
+        Build({u"helo ok", u"stop wrld", u"cant fine", u"wrld"});
+        std::mutex lock;
+        std::condition_variable signal;
+        bool blocked = false, released = false, once = false;
+        V->RootEvents()->OnSpellingCheck = [&](const TRVUnicodeString& AWord, Integer, bool& Misspelled) {
+            if (AWord == u"stop") {
+                std::unique_lock<std::mutex> l(lock);
+                if (!once) {
+                    once = true;
+                    blocked = true;
+                    signal.notify_all();
+                    signal.wait(l, [&] { return released; });
+                }
+            }
+            Misspelled = Words.Check(AWord);
+        };
+        V->StartLiveSpelling();
+        TRVWordEnumThread* t = V->WordEnumThread();
+        ASSERT_NE(t, nullptr);
+        // The thread takes its words in a synchronised call: the UI thread serves it.
+        ASSERT_TRUE(rvtest::PumpUntil(
+            [&] {
+                std::lock_guard<std::mutex> l(lock);
+                return blocked;
+            },
+            10000));
+        if (std::string(row.Name).find("pause that waits") != std::string::npos) {
+            // Pause waits for the thread, which waits in the check: let it go first.
+            std::lock_guard<std::mutex> l(lock);
+            released = true;
+            signal.notify_all();
+        }
+        row.Change(V.get(), D(), t);
+        {
+            std::lock_guard<std::mutex> l(lock);
+            released = true;
+            signal.notify_all();
+        }
+        ASSERT_TRUE(WaitChecked(V.get()));
+        EXPECT_EQ(Marks(D()), row.Marks);
+    }
 }
 
 TEST_F(LiveSpellingViewerTest, GetNextWordSplitsAtDelimitersAmpersandsAndApostrophes) {

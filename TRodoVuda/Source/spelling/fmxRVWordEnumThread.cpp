@@ -17,9 +17,15 @@
 
 namespace {
 
-// At most this many words go to the thread in one batch, so that a long paragraph does not
-// hold a pause for long and its marks appear as it goes.
-constexpr size_t MaxBatchWords = 64;
+// At most this many words go to the thread in one batch, and at most this many items: the marks
+// of a long paragraph appear as it goes, and the synchronised calls that take and answer a batch
+// stay short (some tens of microseconds). A pause request stops the check of a batch after the
+// current word, so a larger batch does not hold a pause longer. A batch costs two synchronised
+// calls however many words it has: each makes the two threads hand the processor to each other,
+// and the UI thread, woken thousands of times a second by batches of a few words, waits for a
+// processor now and then while other programs run (a keystroke arriving meanwhile waits with it).
+constexpr size_t MaxBatchWords = 256;
+constexpr size_t MaxBatchItems = 128;
 // At most this many items are passed over in one call on the UI thread.
 constexpr Integer MaxItemsPerTake = 2000;
 
@@ -139,20 +145,28 @@ void TRVWordEnumThread::Execute() {
                     // The check runs here, on the copies; a pause or finish request stops it
                     // after the current word, and what was checked is kept.
                     size_t checked = 0;
-                    FCheckEvents.OnSpellingCheck = [&batch](const TRVUnicodeString& AWord, Integer, bool& Misspelled) {
-                        batch.Handler(AWord, batch.StyleNo, Misspelled);
-                    };
+                    Integer styleNo = -1;
+                    FCheckEvents.OnSpellingCheck = [&batch, &styleNo](const TRVUnicodeString& AWord, Integer,
+                                                       bool& Misspelled) { batch.Handler(AWord, styleNo, Misspelled); };
                     if (!batch.Handler) FCheckEvents.OnSpellingCheck = nullptr;
                     FCheckEvents.SpellService = batch.Service;
-                    for (TRVCheckedWord& w : batch.Words) {
-                        if (GetStatus() != rvtsRunning || Terminated()) break;
-                        try {
-                            w.Misspelled = FCheckEvents.IsWordMisspelled(nullptr, -1, w.Offs, w.Text);
-                        } catch (...) {
-                            rtl::InputFailureOnly();
-                            w.Misspelled = false;
+                    bool stopped = false;
+                    for (TRVItemWords& item : batch.Items) {
+                        styleNo = item.StyleNo;
+                        for (TRVCheckedWord& w : item.Words) {
+                            if (GetStatus() != rvtsRunning || Terminated()) {
+                                stopped = true;
+                                break;
+                            }
+                            try {
+                                w.Misspelled = FCheckEvents.IsWordMisspelled(nullptr, -1, w.Offs, w.Text);
+                            } catch (...) {
+                                rtl::InputFailureOnly();
+                                w.Misspelled = false;
+                            }
+                            ++checked;
                         }
-                        ++checked;
+                        if (stopped) break;
                     }
                     FCheckEvents.OnSpellingCheck = nullptr;
                     FCheckEvents.SpellService.reset();
@@ -211,15 +225,25 @@ Integer TRVWordEnumThread::CompareWithCurrent(TCustomRVData* RVData, Integer Ite
     return CurRVData->ComparePositions(CurItemNo, RVData, ItemNo);
 }
 
-void TRVWordEnumThread::StartItemScan() {
-    TCustomRVItemInfo* item = CurrentItem();
-    CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
-    TRVStyle* style = CurRVData->GetRVStyle();
-    const Integer styleNo = item->GetActualTextStyleNo(Current(CurRVData));
+namespace {
+
+// Text of the item that live spelling never marks: an address in hypertext, or text in the symbol
+// character set.
+bool IsNeverMarked(TCustomRVData* Data, const TCustomRVItemInfo* Item, const TRVUnicodeString& Text) {
+    TRVStyle* style = Data->GetRVStyle();
+    const Integer styleNo = Item->GetActualTextStyleNo(Data);
     TFontInfo* fi = style && styleNo >= 0 && styleNo < style->TextStyles()->Count()
                         ? style->TextStyles()->GetItem(styleNo)
                         : nullptr;
-    if (fi && ((fi->Jump() && (RVIsURL(CurText) || RVIsEmailAddress(CurText))) || fi->Charset() == 2)) {
+    return fi && ((fi->Jump() && (RVIsURL(Text) || RVIsEmailAddress(Text))) || fi->Charset() == 2);
+}
+
+}  // namespace
+
+void TRVWordEnumThread::StartItemScan() {
+    TCustomRVItemInfo* item = CurrentItem();
+    CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
+    if (IsNeverMarked(Current(CurRVData), item, CurText)) {
         // Addresses and symbol text are never marked.
         item->ClearLiveSpellingResult();
         CurText.clear();
@@ -305,15 +329,16 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
         if (!CurItemCheckStarted) StartItemScan();
         size_t pos = CurTextPos;
         Integer offs = 0, len = 0;
-        while (Batch.Words.size() < MaxBatchWords &&
+        TRVItemWords words;
+        while (words.Words.size() < MaxBatchWords &&
                GetNextWord(CurRVData, CurText, pos, offs, len, item, CheckUnchecked)) {
             TRVCheckedWord w;
             w.Offs = offs;
             w.Len = len;
             w.Text = CurText.substr(static_cast<size_t>(offs - 1), static_cast<size_t>(len));
-            Batch.Words.push_back(std::move(w));
+            words.Words.push_back(std::move(w));
         }
-        if (Batch.Words.empty()) {
+        if (words.Words.empty()) {
             // No word left in the item: it is checked.
             item->ItemState.Include(rvisSpellChecked);
             CheckUnchecked = false;
@@ -323,20 +348,59 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
         }
         Batch.Valid = true;
         Batch.Generation = FGeneration;
-        Batch.RVData = CurRVData;
-        Batch.ItemNo = CurItemNo;
-        Batch.Item = item;
-        Batch.Text = CurText;
-        Batch.StyleNo = Current(CurRVData)->GetItemStyle(CurItemNo);
-        Batch.EndPos = pos;
+        words.RVData = CurRVData;
+        words.ItemNo = CurItemNo;
+        words.Item = item;
+        words.Text = CurText;
+        words.StyleNo = Current(CurRVData)->GetItemStyle(CurItemNo);
+        words.EndPos = pos;
         {
             size_t probe = pos;
             Integer o = 0, l = 0;
-            Batch.AtEnd = !GetNextWord(CurRVData, CurText, probe, o, l, item, CheckUnchecked);
+            words.AtEnd = !GetNextWord(CurRVData, CurText, probe, o, l, item, CheckUnchecked);
         }
+        Batch.Items.push_back(std::move(words));
         Batch.Handler = events->OnSpellingCheck;
         Batch.Service = events->SpellService;
+        TakeFollowingItems(Batch);
         return;
+    }
+}
+
+// The walk stays where it is, at the batch's first item: only when the answers come are the
+// items marked and passed (SyncAddMisspelling), so an edit meanwhile, which moves the walk's
+// generation, leaves them to be taken again. Only plain cases: the first item's words end in the
+// batch, it is not checked again for its unmarked words only, no return place is pending, and
+// the following items are text items of the same document, not checked, neither addresses nor
+// symbol text, whose words all fit.
+void TRVWordEnumThread::TakeFollowingItems(TRVWordBatch& Batch) {
+    if (Batch.Items.size() != 1 || !Batch.Items[0].AtEnd || CheckUnchecked || FResumeRVData || FForceSetBack) return;
+    TCustomRVData* data = Current(CurRVData);
+    size_t count = Batch.WordCount();
+    for (Integer no = CurItemNo + 1; no < data->ItemCount() && Batch.Items.size() < MaxBatchItems; ++no) {
+        TCustomRVItemInfo* item = data->GetItem(no);
+        if (item->StyleNo < 0 || item->ItemState.Contains(rvisSpellChecked)) return;
+        TRVItemWords words;
+        words.Text = data->GetItemTextW(no);
+        if (IsNeverMarked(data, item, words.Text)) return;
+        size_t pos = 0;
+        Integer offs = 0, len = 0;
+        while (GetNextWord(CurRVData, words.Text, pos, offs, len)) {
+            if (count + words.Words.size() >= MaxBatchWords) return;
+            TRVCheckedWord w;
+            w.Offs = offs;
+            w.Len = len;
+            w.Text = words.Text.substr(static_cast<size_t>(offs - 1), static_cast<size_t>(len));
+            words.Words.push_back(std::move(w));
+        }
+        words.RVData = CurRVData;
+        words.ItemNo = no;
+        words.Item = item;
+        words.StyleNo = data->GetItemStyle(no);
+        words.EndPos = words.Text.size();
+        words.AtEnd = true;
+        count += words.Words.size();
+        Batch.Items.push_back(std::move(words));
     }
 }
 
@@ -345,55 +409,108 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
     if (status == rvtsFinishRequested || status == rvtsFinished) return;
     // The document may have changed since the words were taken: only the same walk position
     // over the same item with the same text takes the results.
-    if (Batch.Generation != FGeneration) return;  // the UI thread has moved the walk since
+    if (Batch.Generation != FGeneration || Batch.Items.empty()) return;  // the UI thread has moved the walk since
+    const TRVItemWords& first = Batch.Items[0];
     TCustomRVItemInfo* item = nullptr;
-    bool repaint = false;
+    // Per item of the batch: its marks are repainted.
+    std::vector<bool> repaint(Batch.Items.size(), false);
+    size_t marked = 0;  // items of the batch whose answers were taken
     {
         const auto stored = StoredReads(FRodoVuda);
-        if (Batch.RVData != CurRVData || Batch.ItemNo != CurItemNo || CurrentItem() != Batch.Item ||
-            !CurItemCheckStarted || Current(CurRVData)->GetItemTextW(CurItemNo) != Batch.Text) {
+        if (first.RVData != CurRVData || first.ItemNo != CurItemNo || CurrentItem() != first.Item ||
+            !CurItemCheckStarted || Current(CurRVData)->GetItemTextW(CurItemNo) != first.Text) {
             // Changed under the walk: the item is taken again from its start.
             CurItemCheckStarted = false;
             return;
         }
         item = CurrentItem();
-        for (size_t i = 0; i < Checked && i < Batch.Words.size(); ++i) {
-            const TRVCheckedWord& w = Batch.Words[i];
+        const size_t firstChecked = std::min(Checked, first.Words.size());
+        for (size_t i = 0; i < firstChecked; ++i) {
+            const TRVCheckedWord& w = first.Words[i];
             if (!w.Misspelled) continue;
             item->AddMisspelling(w.Offs, w.Len);
-            repaint = true;
+            repaint[0] = true;
         }
-        if (repaint && FarBelowShownPart(CurRVData->GetRVData(), CurItemNo)) repaint = false;
+        marked = 1;
+        if (firstChecked >= first.Words.size()) {
+            if (first.AtEnd) {
+                item->ItemState.Include(rvisSpellChecked);
+                CheckUnchecked = false;
+                CurItemCheckStarted = false;
+                LeaveCheckedItem();
+                size_t left = Checked - firstChecked;
+                for (size_t b = 1; b < Batch.Items.size(); ++b) {
+                    const size_t n = std::min(left, Batch.Items[b].Words.size());
+                    bool r = false;
+                    const bool passed = AddFollowingItem(Batch.Items[b], n, r);
+                    repaint[b] = r;
+                    if (r || passed) marked = b + 1;
+                    if (!passed) break;
+                    left -= n;
+                }
+            } else {
+                CurTextPos = first.EndPos;
+            }
+        } else if (firstChecked > 0) {
+            const TRVCheckedWord& w = first.Words[firstChecked - 1];
+            CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
+        }
+        for (size_t b = 0; b < marked; ++b)
+            if (repaint[b] && FarBelowShownPart(first.RVData->GetRVData(), Batch.Items[b].ItemNo)) repaint[b] = false;
     }
     // The marks shown are repainted (this reads the draw items, so the items are read as they
     // are now).
-    auto* data = repaint ? dynamic_cast<TCustomRVFormattedData*>(CurRVData->GetRVData()) : nullptr;
-    for (size_t i = 0; data && i < Checked && i < Batch.Words.size(); ++i) {
-        const TRVCheckedWord& w = Batch.Words[i];
-        if (!w.Misspelled) continue;
-        Integer first = -1, last = -1;
-        GetWordDrawItems(w.Offs, w.Len, first, last);
-        if (first >= 0 && last >= first) {
-            try {
-                for (Integer d = first; d <= last; ++d) data->InvalidateDrawItem(d, 6, true);
-            } catch (...) {
-                rtl::InputFailureOnly();
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(first.RVData->GetRVData());
+    size_t left = Checked;
+    for (size_t b = 0; data && b < marked; ++b) {
+        const TRVItemWords& words = Batch.Items[b];
+        const size_t n = std::min(left, words.Words.size());
+        left -= n;
+        if (!repaint[b]) continue;
+        for (size_t i = 0; i < n; ++i) {
+            const TRVCheckedWord& w = words.Words[i];
+            if (!w.Misspelled) continue;
+            Integer firstDrawItem = -1, lastDrawItem = -1;
+            GetWordDrawItems(words.ItemNo, w.Offs, w.Len, firstDrawItem, lastDrawItem);
+            if (firstDrawItem >= 0 && lastDrawItem >= firstDrawItem) {
+                try {
+                    for (Integer d = firstDrawItem; d <= lastDrawItem; ++d) data->InvalidateDrawItem(d, 6, true);
+                } catch (...) {
+                    rtl::InputFailureOnly();
+                }
             }
         }
     }
-    if (Checked >= Batch.Words.size()) {
-        if (Batch.AtEnd) {
-            item->ItemState.Include(rvisSpellChecked);
-            CheckUnchecked = false;
-            CurItemCheckStarted = false;
-            LeaveCheckedItem();
-        } else {
-            CurTextPos = Batch.EndPos;
-        }
-    } else if (Checked > 0) {
-        const TRVCheckedWord& w = Batch.Words[Checked - 1];
-        CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
+}
+
+bool TRVWordEnumThread::AddFollowingItem(const TRVItemWords& Words, size_t Checked, bool& Repaint) {
+    Repaint = false;
+    // The walk must have come to the item, which must be unchanged.
+    if (Words.RVData != CurRVData || Words.ItemNo != CurItemNo || CurItemCheckStarted) return false;
+    TCustomRVItemInfo* item = CurrentItem();
+    if (!item || item != Words.Item || item->ItemState.Contains(rvisSpellChecked) ||
+        Current(CurRVData)->GetItemTextW(CurItemNo) != Words.Text)
+        return false;
+    // Nothing of it was checked: the walk takes it next.
+    if (Checked == 0 && !Words.Words.empty()) return false;
+    item->ClearLiveSpellingResult();
+    for (size_t i = 0; i < Checked; ++i) {
+        const TRVCheckedWord& w = Words.Words[i];
+        if (!w.Misspelled) continue;
+        item->AddMisspelling(w.Offs, w.Len);
+        Repaint = true;
     }
+    if (Checked < Words.Words.size()) {
+        // Stopped inside the item: the walk goes on after the last word checked.
+        CurText = Words.Text;
+        const TRVCheckedWord& w = Words.Words[Checked - 1];
+        CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
+        CurItemCheckStarted = true;
+        return false;
+    }
+    item->ItemState.Include(rvisSpellChecked);
+    LeaveCheckedItem();
+    return true;
 }
 
 void TRVWordEnumThread::LeaveCheckedItem() {
@@ -404,7 +521,7 @@ void TRVWordEnumThread::LeaveCheckedItem() {
     ForgetResume();
 }
 
-void TRVWordEnumThread::GetWordDrawItems(Integer WordOffs, Integer WordLen, Integer& FirstDrawItem,
+void TRVWordEnumThread::GetWordDrawItems(Integer ItemNo, Integer WordOffs, Integer WordLen, Integer& FirstDrawItem,
     Integer& LastDrawItem) {
     FirstDrawItem = -1;
     LastDrawItem = -1;
@@ -412,8 +529,8 @@ void TRVWordEnumThread::GetWordDrawItems(Integer WordOffs, Integer WordLen, Inte
     if (!data || !data->DrawItems || data->DrawItems->Count() == 0) return;
     try {
         Integer offs = 0;
-        data->Item2DrawItem(CurItemNo, WordOffs, FirstDrawItem, offs, rvdpBetterBelow);
-        data->Item2DrawItem(CurItemNo, WordOffs + WordLen, LastDrawItem, offs, rvdpBetterBelow);
+        data->Item2DrawItem(ItemNo, WordOffs, FirstDrawItem, offs, rvdpBetterBelow);
+        data->Item2DrawItem(ItemNo, WordOffs + WordLen, LastDrawItem, offs, rvdpBetterBelow);
     } catch (...) {
         FirstDrawItem = -1;
         LastDrawItem = -1;

@@ -9,13 +9,15 @@
 // done on the UI thread, in calls the thread makes through Synchronize. One round of the thread:
 //   1. TakeWords (UI thread): from the walk position, pass over items without words, and copy
 //      the next words of one text item together with its style number and the spelling handler
-//      and service of the root events;
+//      and service of the root events; when they end the item, the words of whole text items
+//      after it follow in the same batch (the walk itself stays at the first item);
 //   2. the thread checks the copied words itself (TRVDataRootEvents::IsWordMisspelled on a
 //      private root-events object that holds the copies), stopping early when it is asked to
 //      pause or finish;
 //   3. SyncAddMisspelling (UI thread): when the walk was not moved meanwhile (a generation
 //      number that every repositioning increases) and the item is still the same object with the
-//      same text, the misspelt words get their marks and are repainted, and the walk moves on.
+//      same text, the misspelt words get their marks and are repainted, and the walk moves on,
+//      item by item of the batch up to the first that changed (the walk takes it again).
 // So every field of the walk is read and written on the UI thread only; the thread and the UI
 // thread share only the status word and the two delay flags (atomics). Pause and Finish wait on
 // the UI thread for the thread to answer, running its synchronised calls every 10 ms meanwhile
@@ -124,10 +126,8 @@ private:
         TRVUnicodeString Text;
         bool Misspelled = false;
     };
-    // The words of one item taken on the UI thread, with what checking them needs.
-    struct TRVWordBatch {
-        bool Valid = false;
-        uint64_t Generation = 0;
+    // The words of one text item taken on the UI thread.
+    struct TRVItemWords {
         TCustomRVData* RVData = nullptr;
         Integer ItemNo = -1;
         const TCustomRVItemInfo* Item = nullptr;
@@ -137,17 +137,36 @@ private:
         size_t EndPos = 0;
         bool AtEnd = false;
         std::vector<TRVCheckedWord> Words;
+    };
+    // The words taken in one synchronised call, with what checking them needs: those of the
+    // walk's current item, and when they end that item, the words of whole text items after it
+    // (the walk stays at the first item until the answers come).
+    struct TRVWordBatch {
+        bool Valid = false;
+        uint64_t Generation = 0;
+        std::vector<TRVItemWords> Items;
         std::function<void(const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled)> Handler;
         std::shared_ptr<fmx::IFMXSpellCheckerService> Service;
+        size_t WordCount() const {
+            size_t n = 0;
+            for (const TRVItemWords& i : Items) n += i.Words.size();
+            return n;
+        }
     };
 
     // UI thread: the next words to check (Valid false when there is nothing to do now).
     void TakeWords(TRVWordBatch& Batch);
+    // UI thread: whole text items after the current one, while Batch has room (see the .cpp).
+    void TakeFollowingItems(TRVWordBatch& Batch);
     // UI thread: the marks of the first Checked words of Batch, then the walk moves on.
     void SyncAddMisspelling(const TRVWordBatch& Batch, size_t Checked);
-    // UI thread: the first and last draw items of a word of the current item (-1, -1 when there
-    // are none).
-    void GetWordDrawItems(Integer WordOffs, Integer WordLen, Integer& FirstDrawItem, Integer& LastDrawItem);
+    // UI thread: the marks of the first Checked words of an item after the first of a batch,
+    // which the walk has reached; false when the walk stops there.
+    bool AddFollowingItem(const TRVItemWords& Words, size_t Checked, bool& Repaint);
+    // UI thread: the first and last draw items of a word of item ItemNo of the current document
+    // (-1, -1 when there are none).
+    void GetWordDrawItems(Integer ItemNo, Integer WordOffs, Integer WordLen, Integer& FirstDrawItem,
+        Integer& LastDrawItem);
     // UI thread: moves the walk from an item without words to check (false at the end of the
     // root document, where the thread pauses itself).
     bool MoveToNextItem();
