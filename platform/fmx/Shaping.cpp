@@ -64,7 +64,12 @@ struct TFaceTables {
 };
 
 namespace {
-enum TSpacePart : uint8_t;
+// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
+// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
+// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
+// kerning pair before a space gives it are then carried over to the space that starts the next
+// word's piece.
+enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
 TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
 bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan);
 }
@@ -148,7 +153,11 @@ struct TGlyphFace {
             if (d == Props.direction && s == Props.script) return plan;
         TPlan plan;
         plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
-        plan.Words = Props.direction == HB_DIRECTION_LTR ? SpacePart(Face, Font, plan.Plan) : TSpacePart{};
+        // Right-to-left words are shaped alone only where the space takes part in nothing.
+        plan.Words = Props.direction == HB_DIRECTION_LTR || Props.direction == HB_DIRECTION_RTL
+                         ? SpacePart(Face, Font, plan.Plan)
+                         : TSpacePart{};
+        if (Props.direction == HB_DIRECTION_RTL && plan.Words == spKerned) plan.Words = spNone;
         plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
         Plans.emplace_back(Props.direction, Props.script, plan);
         return plan;
@@ -213,12 +222,6 @@ hb_font_funcs_t* AdvanceFuncs() {
     return funcs;
 }
 
-// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
-// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
-// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
-// kerning pair before a space gives it are then carried over to the space that starts the next
-// word's piece.
-enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
 
 // The type of GPOS lookup Index (that of the lookups an extension lookup holds; 0 when it
 // cannot be read or they differ), and in PairsFirstOnly whether each of its pair positioning
@@ -1185,8 +1188,8 @@ std::atomic<bool> ShapeWordsAlone{true};
 // array of their units and one of their glyphs, 8 bytes a glyph (only pieces whose glyphs all
 // stand at their pen position are kept): 6,144 pieces and 32,768 glyphs at most, about half a
 // MiB when full (1 MiB with the longest words). A set is the pieces of one
-// face (size included) and script, or those of one font file and script whose glyphs take the
-// face's own advances at every size.
+// face (size included), script and direction, or those of one font file, script and direction
+// whose glyphs take the face's own advances at every size.
 class TWordCache {
 public:
     struct TGlyph {
@@ -1225,10 +1228,10 @@ public:
         }
         FCount = 0;
     }
-    // The number of the set of Owner (a face or a font file's tables) and Script. At most two
-    // are asked for at a time: a table with too many sets starts afresh before.
-    uint16_t Set(const void* Owner, hb_script_t Script) {
-        const std::pair key(Owner, Script);
+    // The number of the set of Owner (a face or a font file's tables), Script and Direction. At
+    // most two are asked for at a time: a table with too many sets starts afresh before.
+    uint16_t Set(const void* Owner, hb_script_t Script, hb_direction_t Direction) {
+        const TSetKey key{Owner, Script, Direction};
         for (const auto& [k, set] : FRecent)
             if (k == key) return set;
         auto it = FSets.find(key);
@@ -1282,17 +1285,24 @@ private:
         uint32_t UnitsFrom = 0, GlyphsFrom = 0;
     };
     static uint32_t Hash(uint16_t Set, std::u16string_view Piece) { return Hash(Set, TextHash(Piece)); }
+    struct TSetKey {
+        const void* Owner;
+        hb_script_t Script;
+        hb_direction_t Direction;
+        bool operator==(const TSetKey&) const = default;
+    };
     struct TSetHash {
-        std::size_t operator()(const std::pair<const void*, hb_script_t>& K) const {
-            return std::hash<const void*>()(K.first) ^ (std::size_t(K.second) * 0x9E3779B97F4A7C15ull);
+        std::size_t operator()(const TSetKey& K) const {
+            return std::hash<const void*>()(K.Owner) ^ (std::size_t(K.Script) * 0x9E3779B97F4A7C15ull) ^
+                   std::size_t(K.Direction);
         }
     };
     std::vector<TSlot> FSlots;
     std::u16string FUnits;
     std::vector<TGlyph> FGlyphs;
     std::size_t FCount = 0;
-    std::unordered_map<std::pair<const void*, hb_script_t>, uint16_t, TSetHash> FSets;
-    std::pair<std::pair<const void*, hb_script_t>, uint16_t> FRecent[2] = {};  // the sets asked for last
+    std::unordered_map<TSetKey, uint16_t, TSetHash> FSets;
+    std::pair<TSetKey, uint16_t> FRecent[2] = {};  // the sets asked for last
 };
 
 TWordCache& ThreadWordCache() {
@@ -1322,21 +1332,29 @@ void ShapeAlone(std::u16string_view Text, std::size_t From, std::size_t To, cons
                        (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
 }
 
+// Whether the unit C may stand in a right-to-left word shaped alone: what InAloneWord allows
+// and the Hebrew letters (no point or accent, which are marks).
+bool InAloneRtlWord(Char C) { return InAloneWord(C) || (C >= 0x5D0 && C <= 0x5EA); }
+
 // Shapes the units [From, To) of Text in Face with Plan, whose words may be shaped alone as
 // Part says, piece by piece (each a run of spaces and the word after it), appending the glyphs
 // to Glyphs (clusters in Text) and their advance, in 1/64 px, to Width; false (nothing
-// appended) when some unit must be shaped with its neighbours.
+// appended) when some unit must be shaped with its neighbours. A right-to-left item (its
+// spaces in no lookup: Part spAlone) gives its pieces' glyphs from its last piece to its first,
+// each piece's in the visual order HarfBuzz gives them, as the whole item's stand.
 bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
                   hb_shape_plan_t* Plan, TSpacePart Part, bool Shared, const hb_segment_properties_t& Props,
                   std::vector<TGlyph>& Glyphs, int64_t& Width) {
     if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
+    const bool rtl = Props.direction == HB_DIRECTION_RTL;
+    if (rtl && Part != spAlone) return false;
     TWordCache& cache = ThreadWordCache();
     if (cache.SetsFull()) cache.Clear(true);
-    const uint16_t set = cache.Set(&Face, Props.script);
+    const uint16_t set = cache.Set(&Face, Props.script, Props.direction);
     // Pieces whose glyphs take their nominal advances are kept once for every size of the font
     // where no lookup of the plan may move a glyph by an amount that rounds away at some size
     // and not at another without marking it (Part spAlone/spKerned with Shared).
-    const uint16_t shared = Shared ? cache.Set(Face.Tables.get(), Props.script) : 0;
+    const uint16_t shared = Shared ? cache.Set(Face.Tables.get(), Props.script, Props.direction) : 0;
     thread_local std::vector<TWordGlyph> fresh;
     // What the kerning pair before a space gave it, for the piece that starts with that space.
     int32_t carryAdvance = 0, carryDx = 0, carryDy = 0;
@@ -1371,21 +1389,28 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         }
         return true;
     };
-    for (std::size_t p = From; p < To;) {
-        // The piece and the hash of its text, read in one pass; a unit that must be shaped with
-        // its neighbours refuses the whole item.
-        std::size_t e = p;
+    // The piece that starts at P: its end and the hash of its text, read in one pass; false
+    // when a unit must be shaped with its neighbours.
+    auto scan = [&](std::size_t P, std::size_t& E, uint64_t& Hash) {
+        std::size_t e = P;
         uint64_t hash = TWordCache::HashSeed;
         for (; e < To && Text[e] == u' '; ++e) hash = TWordCache::HashStep(hash, u' ');
         while (e < To && Text[e] != u' ') {
-            if (InAloneWord(Text[e])) {
+            if (rtl ? InAloneRtlWord(Text[e]) : InAloneWord(Text[e])) {
                 hash = TWordCache::HashStep(hash, Text[e++]);
                 continue;
             }
-            if (!AloneEmojiAt(Text.substr(0, To), e)) return refuse();
+            if (!AloneEmojiAt(Text.substr(0, To), e)) return false;
             hash = TWordCache::HashStep(TWordCache::HashStep(hash, Text[e]), Text[e + 1]);
             e += 2;
         }
+        E = e;
+        Hash = hash;
+        return true;
+    };
+    // Appends the glyphs of the piece [P, E) whose text hashes to Hash; false when they cannot
+    // follow the piece before as the whole item's do.
+    auto shapePiece = [&](std::size_t p, std::size_t e, uint64_t hash) {
         // With kerned spaces, the space after the word is shaped with it (and left out).
         const std::size_t context = Part == spKerned && e < To ? 1 : 0;
         if (context) hash = TWordCache::HashStep(hash, u' ');
@@ -1399,12 +1424,12 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         if (!g) g = cache.Find(set, piece, hash, count);
         if (g) {
             if (context) {
-                if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return refuse();
+                if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return false;
                 --count;
                 spaceAfter = sized ? g[count].Advance : Face.AdvanceOf(g[count].Id);
                 unsafeAfter = g[count].UnsafeToBreak;
             }
-            if (carry && (count == 0 || g[0].Cluster != 0)) return refuse();
+            if (carry && (count == 0 || g[0].Cluster != 0)) return false;
             for (std::size_t k = 0; k < count; ++k)
                 put(p, k == 0, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
                     g[k].UnsafeToBreak);
@@ -1416,14 +1441,14 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
                 cache.Add(set, piece, fresh, true);
             count = fresh.size();
             if (context) {
-                if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return refuse();
+                if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return false;
                 --count;
                 spaceAfter = fresh[count].Advance;
                 dxAfter = fresh[count].Dx;
                 dyAfter = fresh[count].Dy;
                 unsafeAfter = fresh[count].UnsafeToBreak;
             }
-            if (carry && (count == 0 || fresh[0].Cluster != 0)) return refuse();
+            if (carry && (count == 0 || fresh[0].Cluster != 0)) return false;
             for (std::size_t k = 0; k < count; ++k) {
                 const TWordGlyph& w = fresh[k];
                 put(p, k == 0, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
@@ -1437,8 +1462,33 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
             carryDy = dyAfter;
             carryUnsafe = unsafeAfter;
         }
+        return true;
+    };
+    if (!rtl) {
+        for (std::size_t p = From; p < To;) {
+            std::size_t e = p;
+            uint64_t hash = 0;
+            if (!scan(p, e, hash) || !shapePiece(p, e, hash)) return refuse();
+            p = e;
+        }
+        return true;
+    }
+    // Right to left: the pieces found first, then shaped from the last.
+    struct TPiece {
+        std::size_t From, To;
+        uint64_t Hash;
+    };
+    thread_local std::vector<TPiece> pieces;
+    pieces.clear();
+    for (std::size_t p = From; p < To;) {
+        std::size_t e = p;
+        uint64_t hash = 0;
+        if (!scan(p, e, hash)) return refuse();
+        pieces.push_back({p, e, hash});
         p = e;
     }
+    for (std::size_t k = pieces.size(); k-- > 0;)
+        if (!shapePiece(pieces[k].From, pieces[k].To, pieces[k].Hash)) return refuse();
     return true;
 }
 
