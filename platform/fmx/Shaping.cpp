@@ -100,10 +100,10 @@ struct TGlyphFace {
     }
     float Ascent = 0;
     float Descent = 0;
-    // The glyphs of the code points below LatinEnd (NoGlyph: none) are read once per font file
-    // (TFaceTables::Latin): asking HarfBuzz per character costs a walk through the character
-    // map each time.
-    static constexpr char32_t LatinEnd = 0x250;
+    // The glyphs of the code points below LatinEnd (Latin, Greek, Cyrillic, Hebrew, Arabic;
+    // NoGlyph: none) are read once per font file (TFaceTables::Latin, 4 KiB): asking HarfBuzz per
+    // character costs a walk through the character map each time.
+    static constexpr char32_t LatinEnd = 0x800;
     static constexpr uint16_t NoGlyph = 0xFFFF;
     // Whether the face has a glyph for C (hb_font_get_nominal_glyph).
     bool HasGlyph(char32_t C) const {
@@ -153,11 +153,9 @@ struct TGlyphFace {
             if (d == Props.direction && s == Props.script) return plan;
         TPlan plan;
         plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
-        // Right-to-left words are shaped alone only where the space takes part in nothing.
         plan.Words = Props.direction == HB_DIRECTION_LTR || Props.direction == HB_DIRECTION_RTL
                          ? SpacePart(Face, Font, plan.Plan)
                          : TSpacePart{};
-        if (Props.direction == HB_DIRECTION_RTL && plan.Words == spKerned) plan.Words = spNone;
         plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
         Plans.emplace_back(Props.direction, Props.script, plan);
         return plan;
@@ -1339,15 +1337,16 @@ bool InAloneRtlWord(Char C) { return InAloneWord(C) || (C >= 0x5D0 && C <= 0x5EA
 // Shapes the units [From, To) of Text in Face with Plan, whose words may be shaped alone as
 // Part says, piece by piece (each a run of spaces and the word after it), appending the glyphs
 // to Glyphs (clusters in Text) and their advance, in 1/64 px, to Width; false (nothing
-// appended) when some unit must be shaped with its neighbours. A right-to-left item (its
-// spaces in no lookup: Part spAlone) gives its pieces' glyphs from its last piece to its first,
-// each piece's in the visual order HarfBuzz gives them, as the whole item's stand.
+// appended) when some unit must be shaped with its neighbours. HarfBuzz applies the lookups of
+// right-to-left text in logical order too and gives the glyphs in visual order: a right-to-left
+// item's pieces are shaped from the first (the kerned space after a word then comes first in its
+// glyphs, and the space that starts a piece last) and their glyphs stand from the last piece's
+// to the first's.
 bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
                   hb_shape_plan_t* Plan, TSpacePart Part, bool Shared, const hb_segment_properties_t& Props,
                   std::vector<TGlyph>& Glyphs, int64_t& Width) {
     if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
     const bool rtl = Props.direction == HB_DIRECTION_RTL;
-    if (rtl && Part != spAlone) return false;
     TWordCache& cache = ThreadWordCache();
     if (cache.SetsFull()) cache.Clear(true);
     const uint16_t set = cache.Set(&Face, Props.script, Props.direction);
@@ -1417,78 +1416,77 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         const std::u16string_view piece = Text.substr(p, e + context - p);
         const std::size_t own = e - p;  // the piece's units without the context
         std::size_t count = 0;
-        int32_t spaceAfter = 0, dxAfter = 0, dyAfter = 0;
-        bool unsafeAfter = false;
         const TWordCache::TGlyph* g = cache.Find(shared, piece, hash, count);
         const bool sized = g == nullptr;
         if (!g) g = cache.Find(set, piece, hash, count);
-        if (g) {
-            if (context) {
-                if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return false;
-                --count;
-                spaceAfter = sized ? g[count].Advance : Face.AdvanceOf(g[count].Id);
-                unsafeAfter = g[count].UnsafeToBreak;
-            }
-            if (carry && (count == 0 || g[0].Cluster != 0)) return false;
-            for (std::size_t k = 0; k < count; ++k)
-                put(p, k == 0, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
-                    g[k].UnsafeToBreak);
-        } else {
+        if (!g) {
             ShapeAlone(Text, p, e + context, Face, Plan, Props, fresh);
             if (shared && nominal(fresh))
                 cache.Add(shared, piece, fresh, false);
             else
                 cache.Add(set, piece, fresh, true);
             count = fresh.size();
-            if (context) {
-                if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return false;
-                --count;
-                spaceAfter = fresh[count].Advance;
-                dxAfter = fresh[count].Dx;
-                dyAfter = fresh[count].Dy;
-                unsafeAfter = fresh[count].UnsafeToBreak;
-            }
-            if (carry && (count == 0 || fresh[0].Cluster != 0)) return false;
-            for (std::size_t k = 0; k < count; ++k) {
+        }
+        auto clusterOf = [&](std::size_t k) { return g ? uint32_t(g[k].Cluster) : fresh[k].Cluster; };
+        // The piece's own glyphs [first, last): without the context space, the last glyph left
+        // to right and the first right to left.
+        std::size_t first = 0, last = count, space = 0;
+        if (context) {
+            if (count < 2) return false;
+            space = rtl ? 0 : count - 1;
+            const std::size_t next = rtl ? 1 : count - 2;  // the glyph beside it
+            if (clusterOf(space) != own || clusterOf(next) >= own) return false;
+            if (rtl)
+                first = 1;
+            else
+                last = count - 1;
+        }
+        // The glyph of the piece's first unit, which takes what the pair before it gave the space.
+        const std::size_t lead = rtl ? last - 1 : first;
+        if (carry && (last == first || clusterOf(lead) != 0)) return false;
+        if (g) {
+            for (std::size_t k = first; k < last; ++k)
+                put(p, k == lead, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
+                    g[k].UnsafeToBreak);
+        } else {
+            for (std::size_t k = first; k < last; ++k) {
                 const TWordGlyph& w = fresh[k];
-                put(p, k == 0, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
+                put(p, k == lead, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
             }
         }
         carry = context != 0;
         if (carry) {
             // The space alone takes its nominal advance (no lookup but pair kerning names it).
-            carryAdvance = spaceAfter - Face.AdvanceOf(g ? g[count].Id : fresh[count].Id);
-            carryDx = dxAfter;
-            carryDy = dyAfter;
-            carryUnsafe = unsafeAfter;
+            const uint32_t id = g ? g[space].Id : fresh[space].Id;
+            const int32_t advance = g ? (sized ? g[space].Advance : Face.AdvanceOf(id)) : fresh[space].Advance;
+            carryAdvance = advance - Face.AdvanceOf(id);
+            carryDx = g ? 0 : fresh[space].Dx;
+            carryDy = g ? 0 : fresh[space].Dy;
+            carryUnsafe = g ? g[space].UnsafeToBreak != 0 : fresh[space].UnsafeToBreak;
         }
         return true;
     };
-    if (!rtl) {
-        for (std::size_t p = From; p < To;) {
-            std::size_t e = p;
-            uint64_t hash = 0;
-            if (!scan(p, e, hash) || !shapePiece(p, e, hash)) return refuse();
-            p = e;
-        }
-        return true;
-    }
-    // Right to left: the pieces found first, then shaped from the last.
-    struct TPiece {
-        std::size_t From, To;
-        uint64_t Hash;
-    };
-    thread_local std::vector<TPiece> pieces;
-    pieces.clear();
+    // Right to left: where each piece's glyphs start, to turn the pieces round afterwards.
+    thread_local std::vector<std::size_t> starts;
+    starts.clear();
     for (std::size_t p = From; p < To;) {
         std::size_t e = p;
         uint64_t hash = 0;
-        if (!scan(p, e, hash)) return refuse();
-        pieces.push_back({p, e, hash});
+        if (rtl) starts.push_back(Glyphs.size());
+        if (!scan(p, e, hash) || !shapePiece(p, e, hash)) return refuse();
         p = e;
     }
-    for (std::size_t k = pieces.size(); k-- > 0;)
-        if (!shapePiece(pieces[k].From, pieces[k].To, pieces[k].Hash)) return refuse();
+    if (rtl && starts.size() > 1) {
+        // The pieces from the last to the first, each keeping its glyphs' order.
+        std::reverse(Glyphs.begin() + std::ptrdiff_t(glyphsBefore), Glyphs.end());
+        std::size_t at = glyphsBefore, end = Glyphs.size();
+        for (std::size_t k = starts.size(); k-- > 0;) {
+            const std::size_t length = end - starts[k];
+            std::reverse(Glyphs.begin() + std::ptrdiff_t(at), Glyphs.begin() + std::ptrdiff_t(at + length));
+            at += length;
+            end = starts[k];
+        }
+    }
     return true;
 }
 
@@ -1859,6 +1857,14 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             if (to <= from) continue;
             const float l = logical[c].Left, r = logical[c].Right, w = r - l;
             // Caret points inside: the cluster's first unit and the grapheme starts after it.
+            if (to == from + 1) {
+                // One unit (most clusters): the shares below are 0 and 1 exactly.
+                if (!rtl)
+                    extend(from, l, l + w);
+                else
+                    extend(from, r - w, r);
+                continue;
+            }
             std::size_t p = from;
             while (p < to) {
                 std::size_t q = p + 1;
