@@ -704,26 +704,6 @@ namespace {
 
 bool IsDirectionControl(Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
-struct TCodePoint {
-    char32_t C;
-    std::size_t At;  // first unit
-    std::size_t Units;
-};
-
-void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
-    r.clear();
-    for (std::size_t i = 0; i < S.size();) {
-        char32_t c = S[i];
-        std::size_t u = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00);
-            u = 2;
-        }
-        r.push_back({c, i, u});
-        i += u;
-    }
-}
-
 // ---------------------------------------------------------------- bidirectional levels
 
 enum TBidi : uint8_t { bL, bR, bAL, bEN, bES, bET, bAN, bCS, bNSM, bBN, bB, bS, bWS, bON };
@@ -761,15 +741,24 @@ struct TShapingCharProps {
     bool Letter;
     bool JoinsNothing;  // joining type none
     bool Mark;
+    bool Common;  // the script is common, inherited or unknown
 };
 constexpr char32_t ShapingCharPropsEnd = 0x800;
+
+TShapingCharProps SlowCharProps(char32_t c) {
+    const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
+    return {script,
+            BidiOfSlow(c),
+            QChar::isLetter(c),
+            QChar::joiningType(c) == QChar::Joining_None,
+            IsMarkSlow(c),
+            script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN};
+}
 
 const TShapingCharProps* ShapingCharProps() {
     static const std::vector<TShapingCharProps> table = [] {
         std::vector<TShapingCharProps> t(ShapingCharPropsEnd);
-        for (char32_t c = 0; c < ShapingCharPropsEnd; ++c)
-            t[c] = {hb_unicode_script(hb_unicode_funcs_get_default(), c), BidiOfSlow(c), QChar::isLetter(c),
-                    QChar::joiningType(c) == QChar::Joining_None, IsMarkSlow(c)};
+        for (char32_t c = 0; c < ShapingCharPropsEnd; ++c) t[c] = SlowCharProps(c);
         return t;
     }();
     return table.data();
@@ -779,11 +768,32 @@ const TShapingCharProps* ShapingCharProps() {
 // its guard each time).
 const TShapingCharProps* const CharProps = ShapingCharProps();
 
-TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Bidi : BidiOfSlow(c); }
-bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Letter : QChar::isLetter(c); }
-bool JoinsNothing(char32_t c) {
-    return c < ShapingCharPropsEnd ? CharProps[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
+TShapingCharProps CharPropsOf(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c] : SlowCharProps(c); }
+
+// A code point of a text, with its properties (read once: the passes over the text ask them
+// several times).
+struct TCodePoint {
+    char32_t C;
+    TShapingCharProps P;
+    std::size_t At;  // first unit
+};
+
+void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
+    r.resize(S.size());
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < S.size(); ++m) {
+        char32_t c = S[i];
+        std::size_t u = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+            u = 2;
+        }
+        r[m] = {c, CharPropsOf(c), i};
+        i += u;
+    }
+    r.resize(m);
 }
+
 
 // Fills level with the levels of the code points of one paragraph without explicit direction
 // controls, by the weak, neutral and implicit rules of the bidirectional algorithm (bracket
@@ -796,7 +806,7 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
     thread_local std::vector<TBidi> orig, t;
     orig.resize(n);
     t.resize(n);
-    for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = BidiOf(Cps[i].C);
+    for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = Cps[i].P.Bidi;
     // Boundary neutrals take no part: each acts as the type before it.
     // W1: a non-spacing mark takes the type before it.
     TBidi prev = sos;
@@ -1063,15 +1073,16 @@ hb_script_t ScriptOf(char32_t C) {
     return C < ShapingCharPropsEnd ? CharProps[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
 }
 
-bool IsCommonScript(hb_script_t S) {
-    return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN;
-}
-
 }  // namespace
 
 bool CanShapeWithHarfBuzz(std::u16string_view Text) {
-    for (Char c : Text)
-        if (c == u'\t' || c == 0x2028 || c == 0x2029 || IsDirectionControl(c)) return false;
+    for (Char c : Text) {
+        if (c < 0x2028) {  // most text: below the separators and direction controls
+            if (c == u'\t') return false;
+            continue;
+        }
+        if (c == 0x2028 || c == 0x2029 || IsDirectionControl(c)) return false;
+    }
     return true;
 }
 
@@ -1088,19 +1099,18 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
 
 namespace {
 
-bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? CharProps[C].Mark : IsMarkSlow(C); }
 
 // One step of Qt's itemisation by script: the script that the code point C continues or
 // starts after text in script Last (common when none came yet). Common and inherited
 // characters continue the script before them, and so does a combining mark of any script after
 // a real one; a real script's letter starts its own (a mark too, with nothing but common
 // characters before it).
-hb_script_t NextScript(hb_script_t Last, char32_t C) {
-    const hb_script_t own = ScriptOf(C);
-    if (IsCommonScript(own) || own == Last) return Last;
-    if (Last != HB_SCRIPT_COMMON && IsMark(C)) return Last;
-    return own;
+hb_script_t NextScript(hb_script_t Last, const TShapingCharProps& P) {
+    if (P.Common || P.Script == Last) return Last;
+    if (Last != HB_SCRIPT_COMMON && P.Mark) return Last;
+    return P.Script;
 }
+hb_script_t NextScript(hb_script_t Last, char32_t C) { return NextScript(Last, CharPropsOf(C)); }
 
 char32_t CodePointAt(std::u16string_view S, std::size_t& I) {
     char32_t c = S[I++];
@@ -1516,7 +1526,7 @@ bool ItemScripts(const std::vector<TCodePoint>& Cps, TScriptContext Context, std
     hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
     char32_t lastStarter = Context.Before;
     for (std::size_t k = 0; k < m; ++k) {
-        const hb_script_t next = NextScript(last, Cps[k].C);
+        const hb_script_t next = NextScript(last, Cps[k].P);
         if (next != last) lastStarter = Cps[k].C;
         if (last == HB_SCRIPT_COMMON && next != HB_SCRIPT_COMMON)
             for (std::size_t j = 0; j < k; ++j) {
@@ -1910,25 +1920,26 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     }
     // A letter of a real script written left to right that joins nothing.
     auto isWordLetter = [&](std::size_t k) {
-        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) && IsLetterChar(cps[k].C) &&
-               JoinsNothing(cps[k].C);
+        if (k >= m) return false;
+        const TShapingCharProps& p = cps[k].P;
+        return p.Bidi == bL && !p.Common && p.Letter && p.JoinsNothing;
     };
     // A letter of a real script and strong direction, after which a piece may end before unit
     // c of code point k.
     auto endsPiece = [&](std::size_t k) {
         if (k == 0 || k >= m) return false;
-        const char32_t a = cps[k - 1].C, b = cps[k].C;
-        const TBidi d = BidiOf(a);
-        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !IsLetterChar(a)) return false;
-        return JoinsNothing(a) || (JoinsNothing(b) && !IsMark(b) && b != 0x200C && b != 0x200D);
+        const TShapingCharProps &a = cps[k - 1].P, &b = cps[k].P;
+        const TBidi d = a.Bidi;
+        if ((d != bL && d != bR && d != bAL) || a.Common || !a.Letter) return false;
+        return a.JoinsNothing || (b.JoinsNothing && !b.Mark && cps[k].C != 0x200C && cps[k].C != 0x200D);
     };
     if (!D.RightToLeft) {
         bool realBefore = false;
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t c = cps[k].At;
-            const hb_script_t sc = ScriptOf(cps[k].C);
-            if (k > 0 && realBefore && !IsCommonScript(sc) && grapheme[c] && !unsafe[c] &&
-                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN && JoinsNothing(cps[k].C))
+            const TShapingCharProps& props = cps[k].P;
+            if (k > 0 && realBefore && !props.Common && grapheme[c] && !unsafe[c] && props.Bidi == bL &&
+                cps[k - 1].P.Bidi != bBN && props.JoinsNothing)
                 D.Flags[c] |= TShapeData::SafeBreak;
             else if (cps[k].C == u' ' && isWordLetter(k - 1) && isWordLetter(k + 1) && grapheme[c] &&
                      grapheme[cps[k + 1].At] && !unsafe[c] && script[k - 1] == script[k + 1] &&
@@ -1943,7 +1954,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
                 // A line piece ending before a space, a digit or a letter of another script is
                 // read from the running sums.
                 D.Flags[c] |= TShapeData::SafeEnd;
-            realBefore = realBefore || !IsCommonScript(sc);
+            realBefore = realBefore || !props.Common;
         }
     } else {
         // Right-to-left paragraphs have no safe breaks (a piece alone would start with the
