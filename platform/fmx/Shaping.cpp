@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -806,23 +807,38 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
     thread_local std::vector<TBidi> orig, t;
     orig.resize(n);
     t.resize(n);
-    for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = Cps[i].P.Bidi;
+    // The types present: each weak rule below that has nothing to act on is passed over (without
+    // a non-spacing mark, which may take any type, no rule makes a type that was not there).
+    unsigned present = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        orig[i] = t[i] = Cps[i].P.Bidi;
+        present |= 1u << t[i];
+    }
+    auto any = [&](std::initializer_list<TBidi> Types) {
+        if (present & (1u << bNSM)) return true;
+        for (const TBidi x : Types)
+            if (present & (1u << x)) return true;
+        return false;
+    };
     // Boundary neutrals take no part: each acts as the type before it.
     // W1: a non-spacing mark takes the type before it.
     TBidi prev = sos;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (t[i] == bBN) continue;
-        if (t[i] == bNSM) t[i] = prev;
-        prev = t[i];
-    }
+    if (present & (1u << bNSM))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] == bBN) continue;
+            if (t[i] == bNSM) t[i] = prev;
+            prev = t[i];
+        }
     // W2, W3.
     TBidi strong = sos;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (t[i] == bL || t[i] == bR || t[i] == bAL) strong = t[i];
-        else if (t[i] == bEN && strong == bAL) t[i] = bAN;
-    }
-    for (TBidi& x : t)
-        if (x == bAL) x = bR;
+    if (any({bAL}) && any({bEN}))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] == bL || t[i] == bR || t[i] == bAL) strong = t[i];
+            else if (t[i] == bEN && strong == bAL) t[i] = bAN;
+        }
+    if (any({bAL}))
+        for (TBidi& x : t)
+            if (x == bAL) x = bR;
     // W4: one separator between two numbers of its kind.
     auto prevNonBN = [&](std::size_t i) -> std::ptrdiff_t {
         std::ptrdiff_t k = std::ptrdiff_t(i) - 1;
@@ -834,7 +850,8 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         while (k < n && t[k] == bBN) ++k;
         return k;
     };
-    for (std::size_t i = 0; i < n; ++i) {
+    const bool separators = any({bES, bCS}), terminators = any({bET});
+    for (std::size_t i = 0; i < n && separators; ++i) {
         if (t[i] != bES && t[i] != bCS) continue;
         const std::ptrdiff_t a = prevNonBN(i);
         const std::size_t b = nextNonBN(i);
@@ -844,7 +861,7 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         else if (t[i] == bCS && x == bAN && y == bAN) t[i] = bAN;
     }
     // W5: terminators next to European numbers.
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = 0; i < n && terminators;) {
         if (t[i] != bET) {
             ++i;
             continue;
@@ -857,13 +874,15 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         i = e;
     }
     // W6, W7.
-    for (TBidi& x : t)
-        if (x == bES || x == bET || x == bCS) x = bON;
+    if (any({bES, bET, bCS}))
+        for (TBidi& x : t)
+            if (x == bES || x == bET || x == bCS) x = bON;
     strong = sos;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (t[i] == bL || t[i] == bR) strong = t[i];
-        else if (t[i] == bEN && strong == bL) t[i] = bL;
-    }
+    if (any({bEN}))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] == bL || t[i] == bR) strong = t[i];
+            else if (t[i] == bEN && strong == bL) t[i] = bL;
+        }
     // N1, N2: a run of neutrals between two strong types of one direction takes it (numbers
     // count as right-to-left), otherwise the paragraph's.
     auto dirOf = [](TBidi x) -> int {
@@ -901,8 +920,9 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         level[i] = base;
     }
     // Boundary neutrals sit with what is before them.
-    for (std::size_t i = 0; i < n; ++i)
-        if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
+    if (present & (1u << bBN))
+        for (std::size_t i = 0; i < n; ++i)
+            if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
     if (n > 4096) {
         orig = std::vector<TBidi>();
         t = std::vector<TBidi>();

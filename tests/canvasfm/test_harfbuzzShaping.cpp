@@ -46,6 +46,12 @@ const TCase Cases[] = {
     {"Hebrew and Latin words alternating", u"DejaVu Sans",
      u"a \u05E9\u05DC\u05D5\u05DD b \u05E2\u05D5\u05DC\u05DD c \u05E9\u05DC\u05D5\u05DD", false, false},
     {"a Latin word in a right-to-left line", u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD", true, false},
+    // Numbers with separators and terminators (the weak rules of the bidirectional algorithm).
+    {"Arabic with numbers, separators and terminators", u"DejaVu Sans",
+     u"\u0627\u0644 12.5% \u0661\u0662,\u0663 $3 4+5 1,2 \u0643 7:8", true, false},
+    {"Hebrew with numbers, separators and terminators in Latin text", u"DejaVu Sans",
+     u"abc \u05D0 1,5 2.5% $3 4+5 #6 \u05D1 6:7 -8", false, false},
+    {"numbers in Latin text with a Hebrew word", u"DejaVu Sans", u"12.5% of $3 \u05E9\u05DC\u05D5\u05DD", false, false},
     {"Greek and digits in a Latin font", u"DejaVu Sans", u"abc \u03B1\u03B2\u03B3 12 def", false, false},
     {"Devanagari", u"Lohit Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F \u0939\u093F\u0928\u094D\u0926\u0940", false, false},
     {"Thai", u"DejaVu Sans", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E01\u0E33", false, false},
