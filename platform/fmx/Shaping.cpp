@@ -89,8 +89,13 @@ struct TGlyphFace {
     std::vector<uint16_t> NarrowAdvances;
     std::vector<int32_t> Advances;
     int32_t AdvanceOf(hb_codepoint_t Glyph) const {
-        if (UnitScale)
+        if (UnitScale) {
+            // Unit advances of 16 bits are never negative: ScaledAdvance's rounding and both cuts
+            // are one shift (as in GlyphAdvances).
+            const std::vector<uint16_t>& narrow = Tables->NarrowUnits;
+            if (Glyph < narrow.size()) return int32_t((narrow[Glyph] * uint64_t(UnitScale) + 32) >> 16);
             return Glyph < Tables->UnitCount() ? int32_t(ScaledAdvance(Tables->UnitsOf(Glyph), UnitScale)) : 0;
+        }
         if (Glyph < NarrowAdvances.size()) return NarrowAdvances[Glyph];
         return Glyph < Advances.size() ? Advances[Glyph] : 0;
     }
