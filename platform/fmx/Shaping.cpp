@@ -1498,6 +1498,10 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
             carryDx = g ? 0 : fresh[space].Dx;
             carryDy = g ? 0 : fresh[space].Dy;
             carryUnsafe = g ? g[space].UnsafeToBreak != 0 : fresh[space].UnsafeToBreak;
+            // Right to left, an item whose space the pair before it moved is shaped whole:
+            // carrying such a move over has not been compared with whole shaping there (no
+            // installed font kerns a right-to-left letter with a space).
+            if (rtl && (carryAdvance || carryDx || carryDy || carryUnsafe)) return false;
         }
         return true;
     };
