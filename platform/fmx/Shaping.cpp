@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -64,7 +65,12 @@ struct TFaceTables {
 };
 
 namespace {
-enum TSpacePart : uint8_t;
+// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
+// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
+// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
+// kerning pair before a space gives it are then carried over to the space that starts the next
+// word's piece.
+enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
 TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
 bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan);
 }
@@ -83,8 +89,13 @@ struct TGlyphFace {
     std::vector<uint16_t> NarrowAdvances;
     std::vector<int32_t> Advances;
     int32_t AdvanceOf(hb_codepoint_t Glyph) const {
-        if (UnitScale)
+        if (UnitScale) {
+            // Unit advances of 16 bits are never negative: ScaledAdvance's rounding and both cuts
+            // are one shift (as in GlyphAdvances).
+            const std::vector<uint16_t>& narrow = Tables->NarrowUnits;
+            if (Glyph < narrow.size()) return int32_t((narrow[Glyph] * uint64_t(UnitScale) + 32) >> 16);
             return Glyph < Tables->UnitCount() ? int32_t(ScaledAdvance(Tables->UnitsOf(Glyph), UnitScale)) : 0;
+        }
         if (Glyph < NarrowAdvances.size()) return NarrowAdvances[Glyph];
         return Glyph < Advances.size() ? Advances[Glyph] : 0;
     }
@@ -95,10 +106,10 @@ struct TGlyphFace {
     }
     float Ascent = 0;
     float Descent = 0;
-    // The glyphs of the code points below LatinEnd (NoGlyph: none) are read once per font file
-    // (TFaceTables::Latin): asking HarfBuzz per character costs a walk through the character
-    // map each time.
-    static constexpr char32_t LatinEnd = 0x250;
+    // The glyphs of the code points below LatinEnd (Latin, Greek, Cyrillic, Hebrew, Arabic;
+    // NoGlyph: none) are read once per font file (TFaceTables::Latin, 4 KiB): asking HarfBuzz per
+    // character costs a walk through the character map each time.
+    static constexpr char32_t LatinEnd = 0x800;
     static constexpr uint16_t NoGlyph = 0xFFFF;
     // Whether the face has a glyph for C (hb_font_get_nominal_glyph).
     bool HasGlyph(char32_t C) const {
@@ -148,7 +159,9 @@ struct TGlyphFace {
             if (d == Props.direction && s == Props.script) return plan;
         TPlan plan;
         plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
-        plan.Words = Props.direction == HB_DIRECTION_LTR ? SpacePart(Face, Font, plan.Plan) : TSpacePart{};
+        plan.Words = Props.direction == HB_DIRECTION_LTR || Props.direction == HB_DIRECTION_RTL
+                         ? SpacePart(Face, Font, plan.Plan)
+                         : TSpacePart{};
         plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
         Plans.emplace_back(Props.direction, Props.script, plan);
         return plan;
@@ -213,12 +226,6 @@ hb_font_funcs_t* AdvanceFuncs() {
     return funcs;
 }
 
-// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
-// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
-// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
-// kerning pair before a space gives it are then carried over to the space that starts the next
-// word's piece.
-enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
 
 // The type of GPOS lookup Index (that of the lookups an extension lookup holds; 0 when it
 // cannot be read or they differ), and in PairsFirstOnly whether each of its pair positioning
@@ -703,26 +710,6 @@ namespace {
 
 bool IsDirectionControl(Char c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
-struct TCodePoint {
-    char32_t C;
-    std::size_t At;  // first unit
-    std::size_t Units;
-};
-
-void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
-    r.clear();
-    for (std::size_t i = 0; i < S.size();) {
-        char32_t c = S[i];
-        std::size_t u = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00);
-            u = 2;
-        }
-        r.push_back({c, i, u});
-        i += u;
-    }
-}
-
 // ---------------------------------------------------------------- bidirectional levels
 
 enum TBidi : uint8_t { bL, bR, bAL, bEN, bES, bET, bAN, bCS, bNSM, bBN, bB, bS, bWS, bON };
@@ -760,15 +747,24 @@ struct TShapingCharProps {
     bool Letter;
     bool JoinsNothing;  // joining type none
     bool Mark;
+    bool Common;  // the script is common, inherited or unknown
 };
 constexpr char32_t ShapingCharPropsEnd = 0x800;
+
+TShapingCharProps SlowCharProps(char32_t c) {
+    const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
+    return {script,
+            BidiOfSlow(c),
+            QChar::isLetter(c),
+            QChar::joiningType(c) == QChar::Joining_None,
+            IsMarkSlow(c),
+            script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN};
+}
 
 const TShapingCharProps* ShapingCharProps() {
     static const std::vector<TShapingCharProps> table = [] {
         std::vector<TShapingCharProps> t(ShapingCharPropsEnd);
-        for (char32_t c = 0; c < ShapingCharPropsEnd; ++c)
-            t[c] = {hb_unicode_script(hb_unicode_funcs_get_default(), c), BidiOfSlow(c), QChar::isLetter(c),
-                    QChar::joiningType(c) == QChar::Joining_None, IsMarkSlow(c)};
+        for (char32_t c = 0; c < ShapingCharPropsEnd; ++c) t[c] = SlowCharProps(c);
         return t;
     }();
     return table.data();
@@ -778,11 +774,32 @@ const TShapingCharProps* ShapingCharProps() {
 // its guard each time).
 const TShapingCharProps* const CharProps = ShapingCharProps();
 
-TBidi BidiOf(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Bidi : BidiOfSlow(c); }
-bool IsLetterChar(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c].Letter : QChar::isLetter(c); }
-bool JoinsNothing(char32_t c) {
-    return c < ShapingCharPropsEnd ? CharProps[c].JoinsNothing : QChar::joiningType(c) == QChar::Joining_None;
+TShapingCharProps CharPropsOf(char32_t c) { return c < ShapingCharPropsEnd ? CharProps[c] : SlowCharProps(c); }
+
+// A code point of a text, with its properties (read once: the passes over the text ask them
+// several times).
+struct TCodePoint {
+    char32_t C;
+    TShapingCharProps P;
+    std::size_t At;  // first unit
+};
+
+void CodePoints(std::u16string_view S, std::vector<TCodePoint>& r) {
+    r.resize(S.size());
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < S.size(); ++m) {
+        char32_t c = S[i];
+        std::size_t u = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+            u = 2;
+        }
+        r[m] = {c, CharPropsOf(c), i};
+        i += u;
+    }
+    r.resize(m);
 }
+
 
 // Fills level with the levels of the code points of one paragraph without explicit direction
 // controls, by the weak, neutral and implicit rules of the bidirectional algorithm (bracket
@@ -795,23 +812,38 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
     thread_local std::vector<TBidi> orig, t;
     orig.resize(n);
     t.resize(n);
-    for (std::size_t i = 0; i < n; ++i) orig[i] = t[i] = BidiOf(Cps[i].C);
+    // The types present: each weak rule below that has nothing to act on is passed over (without
+    // a non-spacing mark, which may take any type, no rule makes a type that was not there).
+    unsigned present = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        orig[i] = t[i] = Cps[i].P.Bidi;
+        present |= 1u << t[i];
+    }
+    auto any = [&](std::initializer_list<TBidi> Types) {
+        if (present & (1u << bNSM)) return true;
+        for (const TBidi x : Types)
+            if (present & (1u << x)) return true;
+        return false;
+    };
     // Boundary neutrals take no part: each acts as the type before it.
     // W1: a non-spacing mark takes the type before it.
     TBidi prev = sos;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (t[i] == bBN) continue;
-        if (t[i] == bNSM) t[i] = prev;
-        prev = t[i];
-    }
+    if (present & (1u << bNSM))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] == bBN) continue;
+            if (t[i] == bNSM) t[i] = prev;
+            prev = t[i];
+        }
     // W2, W3.
     TBidi strong = sos;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (t[i] == bL || t[i] == bR || t[i] == bAL) strong = t[i];
-        else if (t[i] == bEN && strong == bAL) t[i] = bAN;
-    }
-    for (TBidi& x : t)
-        if (x == bAL) x = bR;
+    if (any({bAL}) && any({bEN}))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] == bL || t[i] == bR || t[i] == bAL) strong = t[i];
+            else if (t[i] == bEN && strong == bAL) t[i] = bAN;
+        }
+    if (any({bAL}))
+        for (TBidi& x : t)
+            if (x == bAL) x = bR;
     // W4: one separator between two numbers of its kind.
     auto prevNonBN = [&](std::size_t i) -> std::ptrdiff_t {
         std::ptrdiff_t k = std::ptrdiff_t(i) - 1;
@@ -823,7 +855,8 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         while (k < n && t[k] == bBN) ++k;
         return k;
     };
-    for (std::size_t i = 0; i < n; ++i) {
+    const bool separators = any({bES, bCS}), terminators = any({bET});
+    for (std::size_t i = 0; i < n && separators; ++i) {
         if (t[i] != bES && t[i] != bCS) continue;
         const std::ptrdiff_t a = prevNonBN(i);
         const std::size_t b = nextNonBN(i);
@@ -833,7 +866,7 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         else if (t[i] == bCS && x == bAN && y == bAN) t[i] = bAN;
     }
     // W5: terminators next to European numbers.
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = 0; i < n && terminators;) {
         if (t[i] != bET) {
             ++i;
             continue;
@@ -846,13 +879,15 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         i = e;
     }
     // W6, W7.
-    for (TBidi& x : t)
-        if (x == bES || x == bET || x == bCS) x = bON;
+    if (any({bES, bET, bCS}))
+        for (TBidi& x : t)
+            if (x == bES || x == bET || x == bCS) x = bON;
     strong = sos;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (t[i] == bL || t[i] == bR) strong = t[i];
-        else if (t[i] == bEN && strong == bL) t[i] = bL;
-    }
+    if (any({bEN}))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] == bL || t[i] == bR) strong = t[i];
+            else if (t[i] == bEN && strong == bL) t[i] = bL;
+        }
     // N1, N2: a run of neutrals between two strong types of one direction takes it (numbers
     // count as right-to-left), otherwise the paragraph's.
     auto dirOf = [](TBidi x) -> int {
@@ -890,8 +925,9 @@ void BidiLevels(const std::vector<TCodePoint>& Cps, bool RightToLeft, std::vecto
         level[i] = base;
     }
     // Boundary neutrals sit with what is before them.
-    for (std::size_t i = 0; i < n; ++i)
-        if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
+    if (present & (1u << bBN))
+        for (std::size_t i = 0; i < n; ++i)
+            if (orig[i] == bBN && i > 0 && !(i + 1 == n)) level[i] = level[i - 1];
     if (n > 4096) {
         orig = std::vector<TBidi>();
         t = std::vector<TBidi>();
@@ -1062,15 +1098,16 @@ hb_script_t ScriptOf(char32_t C) {
     return C < ShapingCharPropsEnd ? CharProps[C].Script : hb_unicode_script(hb_unicode_funcs_get_default(), C);
 }
 
-bool IsCommonScript(hb_script_t S) {
-    return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN;
-}
-
 }  // namespace
 
 bool CanShapeWithHarfBuzz(std::u16string_view Text) {
-    for (Char c : Text)
-        if (c == u'\t' || c == 0x2028 || c == 0x2029 || IsDirectionControl(c)) return false;
+    for (Char c : Text) {
+        if (c < 0x2028) {  // most text: below the separators and direction controls
+            if (c == u'\t') return false;
+            continue;
+        }
+        if (c == 0x2028 || c == 0x2029 || IsDirectionControl(c)) return false;
+    }
     return true;
 }
 
@@ -1087,19 +1124,18 @@ bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
 
 namespace {
 
-bool IsMark(char32_t C) { return C < ShapingCharPropsEnd ? CharProps[C].Mark : IsMarkSlow(C); }
 
 // One step of Qt's itemisation by script: the script that the code point C continues or
 // starts after text in script Last (common when none came yet). Common and inherited
 // characters continue the script before them, and so does a combining mark of any script after
 // a real one; a real script's letter starts its own (a mark too, with nothing but common
 // characters before it).
-hb_script_t NextScript(hb_script_t Last, char32_t C) {
-    const hb_script_t own = ScriptOf(C);
-    if (IsCommonScript(own) || own == Last) return Last;
-    if (Last != HB_SCRIPT_COMMON && IsMark(C)) return Last;
-    return own;
+hb_script_t NextScript(hb_script_t Last, const TShapingCharProps& P) {
+    if (P.Common || P.Script == Last) return Last;
+    if (Last != HB_SCRIPT_COMMON && P.Mark) return Last;
+    return P.Script;
 }
+hb_script_t NextScript(hb_script_t Last, char32_t C) { return NextScript(Last, CharPropsOf(C)); }
 
 char32_t CodePointAt(std::u16string_view S, std::size_t& I) {
     char32_t c = S[I++];
@@ -1185,8 +1221,8 @@ std::atomic<bool> ShapeWordsAlone{true};
 // array of their units and one of their glyphs, 8 bytes a glyph (only pieces whose glyphs all
 // stand at their pen position are kept): 6,144 pieces and 32,768 glyphs at most, about half a
 // MiB when full (1 MiB with the longest words). A set is the pieces of one
-// face (size included) and script, or those of one font file and script whose glyphs take the
-// face's own advances at every size.
+// face (size included), script and direction, or those of one font file, script and direction
+// whose glyphs take the face's own advances at every size.
 class TWordCache {
 public:
     struct TGlyph {
@@ -1225,10 +1261,10 @@ public:
         }
         FCount = 0;
     }
-    // The number of the set of Owner (a face or a font file's tables) and Script. At most two
-    // are asked for at a time: a table with too many sets starts afresh before.
-    uint16_t Set(const void* Owner, hb_script_t Script) {
-        const std::pair key(Owner, Script);
+    // The number of the set of Owner (a face or a font file's tables), Script and Direction. At
+    // most two are asked for at a time: a table with too many sets starts afresh before.
+    uint16_t Set(const void* Owner, hb_script_t Script, hb_direction_t Direction) {
+        const TSetKey key{Owner, Script, Direction};
         for (const auto& [k, set] : FRecent)
             if (k == key) return set;
         auto it = FSets.find(key);
@@ -1282,17 +1318,24 @@ private:
         uint32_t UnitsFrom = 0, GlyphsFrom = 0;
     };
     static uint32_t Hash(uint16_t Set, std::u16string_view Piece) { return Hash(Set, TextHash(Piece)); }
+    struct TSetKey {
+        const void* Owner;
+        hb_script_t Script;
+        hb_direction_t Direction;
+        bool operator==(const TSetKey&) const = default;
+    };
     struct TSetHash {
-        std::size_t operator()(const std::pair<const void*, hb_script_t>& K) const {
-            return std::hash<const void*>()(K.first) ^ (std::size_t(K.second) * 0x9E3779B97F4A7C15ull);
+        std::size_t operator()(const TSetKey& K) const {
+            return std::hash<const void*>()(K.Owner) ^ (std::size_t(K.Script) * 0x9E3779B97F4A7C15ull) ^
+                   std::size_t(K.Direction);
         }
     };
     std::vector<TSlot> FSlots;
     std::u16string FUnits;
     std::vector<TGlyph> FGlyphs;
     std::size_t FCount = 0;
-    std::unordered_map<std::pair<const void*, hb_script_t>, uint16_t, TSetHash> FSets;
-    std::pair<std::pair<const void*, hb_script_t>, uint16_t> FRecent[2] = {};  // the sets asked for last
+    std::unordered_map<TSetKey, uint16_t, TSetHash> FSets;
+    std::pair<TSetKey, uint16_t> FRecent[2] = {};  // the sets asked for last
 };
 
 TWordCache& ThreadWordCache() {
@@ -1322,21 +1365,30 @@ void ShapeAlone(std::u16string_view Text, std::size_t From, std::size_t To, cons
                        (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
 }
 
+// Whether the unit C may stand in a right-to-left word shaped alone: what InAloneWord allows
+// and the Hebrew letters (no point or accent, which are marks).
+bool InAloneRtlWord(Char C) { return InAloneWord(C) || (C >= 0x5D0 && C <= 0x5EA); }
+
 // Shapes the units [From, To) of Text in Face with Plan, whose words may be shaped alone as
 // Part says, piece by piece (each a run of spaces and the word after it), appending the glyphs
 // to Glyphs (clusters in Text) and their advance, in 1/64 px, to Width; false (nothing
-// appended) when some unit must be shaped with its neighbours.
+// appended) when some unit must be shaped with its neighbours. HarfBuzz applies the lookups of
+// right-to-left text in logical order too and gives the glyphs in visual order: a right-to-left
+// item's pieces are shaped from the first (the kerned space after a word then comes first in its
+// glyphs, and the space that starts a piece last) and their glyphs stand from the last piece's
+// to the first's.
 bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, const TGlyphFace& Face,
                   hb_shape_plan_t* Plan, TSpacePart Part, bool Shared, const hb_segment_properties_t& Props,
                   std::vector<TGlyph>& Glyphs, int64_t& Width) {
     if (Part == spNone || !ShapeWordsAlone.load(std::memory_order_relaxed)) return false;
+    const bool rtl = Props.direction == HB_DIRECTION_RTL;
     TWordCache& cache = ThreadWordCache();
     if (cache.SetsFull()) cache.Clear(true);
-    const uint16_t set = cache.Set(&Face, Props.script);
+    const uint16_t set = cache.Set(&Face, Props.script, Props.direction);
     // Pieces whose glyphs take their nominal advances are kept once for every size of the font
     // where no lookup of the plan may move a glyph by an amount that rounds away at some size
     // and not at another without marking it (Part spAlone/spKerned with Shared).
-    const uint16_t shared = Shared ? cache.Set(Face.Tables.get(), Props.script) : 0;
+    const uint16_t shared = Shared ? cache.Set(Face.Tables.get(), Props.script, Props.direction) : 0;
     thread_local std::vector<TWordGlyph> fresh;
     // What the kerning pair before a space gave it, for the piece that starts with that space.
     int32_t carryAdvance = 0, carryDx = 0, carryDy = 0;
@@ -1371,73 +1423,108 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         }
         return true;
     };
-    for (std::size_t p = From; p < To;) {
-        // The piece and the hash of its text, read in one pass; a unit that must be shaped with
-        // its neighbours refuses the whole item.
-        std::size_t e = p;
+    // The piece that starts at P: its end and the hash of its text, read in one pass; false
+    // when a unit must be shaped with its neighbours.
+    auto scan = [&](std::size_t P, std::size_t& E, uint64_t& Hash) {
+        std::size_t e = P;
         uint64_t hash = TWordCache::HashSeed;
         for (; e < To && Text[e] == u' '; ++e) hash = TWordCache::HashStep(hash, u' ');
         while (e < To && Text[e] != u' ') {
-            if (InAloneWord(Text[e])) {
+            if (rtl ? InAloneRtlWord(Text[e]) : InAloneWord(Text[e])) {
                 hash = TWordCache::HashStep(hash, Text[e++]);
                 continue;
             }
-            if (!AloneEmojiAt(Text.substr(0, To), e)) return refuse();
+            if (!AloneEmojiAt(Text.substr(0, To), e)) return false;
             hash = TWordCache::HashStep(TWordCache::HashStep(hash, Text[e]), Text[e + 1]);
             e += 2;
         }
+        E = e;
+        Hash = hash;
+        return true;
+    };
+    // Appends the glyphs of the piece [P, E) whose text hashes to Hash; false when they cannot
+    // follow the piece before as the whole item's do.
+    auto shapePiece = [&](std::size_t p, std::size_t e, uint64_t hash) {
         // With kerned spaces, the space after the word is shaped with it (and left out).
         const std::size_t context = Part == spKerned && e < To ? 1 : 0;
         if (context) hash = TWordCache::HashStep(hash, u' ');
         const std::u16string_view piece = Text.substr(p, e + context - p);
         const std::size_t own = e - p;  // the piece's units without the context
         std::size_t count = 0;
-        int32_t spaceAfter = 0, dxAfter = 0, dyAfter = 0;
-        bool unsafeAfter = false;
         const TWordCache::TGlyph* g = cache.Find(shared, piece, hash, count);
         const bool sized = g == nullptr;
         if (!g) g = cache.Find(set, piece, hash, count);
-        if (g) {
-            if (context) {
-                if (count < 2 || g[count - 1].Cluster != own || g[count - 2].Cluster >= own) return refuse();
-                --count;
-                spaceAfter = sized ? g[count].Advance : Face.AdvanceOf(g[count].Id);
-                unsafeAfter = g[count].UnsafeToBreak;
-            }
-            if (carry && (count == 0 || g[0].Cluster != 0)) return refuse();
-            for (std::size_t k = 0; k < count; ++k)
-                put(p, k == 0, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
-                    g[k].UnsafeToBreak);
-        } else {
+        if (!g) {
             ShapeAlone(Text, p, e + context, Face, Plan, Props, fresh);
             if (shared && nominal(fresh))
                 cache.Add(shared, piece, fresh, false);
             else
                 cache.Add(set, piece, fresh, true);
             count = fresh.size();
-            if (context) {
-                if (count < 2 || fresh[count - 1].Cluster != own || fresh[count - 2].Cluster >= own) return refuse();
-                --count;
-                spaceAfter = fresh[count].Advance;
-                dxAfter = fresh[count].Dx;
-                dyAfter = fresh[count].Dy;
-                unsafeAfter = fresh[count].UnsafeToBreak;
-            }
-            if (carry && (count == 0 || fresh[0].Cluster != 0)) return refuse();
-            for (std::size_t k = 0; k < count; ++k) {
+        }
+        auto clusterOf = [&](std::size_t k) { return g ? uint32_t(g[k].Cluster) : fresh[k].Cluster; };
+        // The piece's own glyphs [first, last): without the context space, the last glyph left
+        // to right and the first right to left.
+        std::size_t first = 0, last = count, space = 0;
+        if (context) {
+            if (count < 2) return false;
+            space = rtl ? 0 : count - 1;
+            const std::size_t next = rtl ? 1 : count - 2;  // the glyph beside it
+            if (clusterOf(space) != own || clusterOf(next) >= own) return false;
+            if (rtl)
+                first = 1;
+            else
+                last = count - 1;
+        }
+        // The glyph of the piece's first unit, which takes what the pair before it gave the space.
+        const std::size_t lead = rtl ? last - 1 : first;
+        if (carry && (last == first || clusterOf(lead) != 0)) return false;
+        if (g) {
+            for (std::size_t k = first; k < last; ++k)
+                put(p, k == lead, g[k].Id, g[k].Cluster, sized ? g[k].Advance : Face.AdvanceOf(g[k].Id), 0, 0,
+                    g[k].UnsafeToBreak);
+        } else {
+            for (std::size_t k = first; k < last; ++k) {
                 const TWordGlyph& w = fresh[k];
-                put(p, k == 0, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
+                put(p, k == lead, w.Id, w.Cluster, w.Advance, w.Dx, w.Dy, w.UnsafeToBreak);
             }
         }
         carry = context != 0;
         if (carry) {
             // The space alone takes its nominal advance (no lookup but pair kerning names it).
-            carryAdvance = spaceAfter - Face.AdvanceOf(g ? g[count].Id : fresh[count].Id);
-            carryDx = dxAfter;
-            carryDy = dyAfter;
-            carryUnsafe = unsafeAfter;
+            const uint32_t id = g ? g[space].Id : fresh[space].Id;
+            const int32_t advance = g ? (sized ? g[space].Advance : Face.AdvanceOf(id)) : fresh[space].Advance;
+            carryAdvance = advance - Face.AdvanceOf(id);
+            carryDx = g ? 0 : fresh[space].Dx;
+            carryDy = g ? 0 : fresh[space].Dy;
+            carryUnsafe = g ? g[space].UnsafeToBreak != 0 : fresh[space].UnsafeToBreak;
+            // Right to left, an item whose space the pair before it moved is shaped whole:
+            // carrying such a move over has not been compared with whole shaping there (no
+            // installed font kerns a right-to-left letter with a space).
+            if (rtl && (carryAdvance || carryDx || carryDy || carryUnsafe)) return false;
         }
+        return true;
+    };
+    // Right to left: where each piece's glyphs start, to turn the pieces round afterwards.
+    thread_local std::vector<std::size_t> starts;
+    starts.clear();
+    for (std::size_t p = From; p < To;) {
+        std::size_t e = p;
+        uint64_t hash = 0;
+        if (rtl) starts.push_back(Glyphs.size());
+        if (!scan(p, e, hash) || !shapePiece(p, e, hash)) return refuse();
         p = e;
+    }
+    if (rtl && starts.size() > 1) {
+        // The pieces from the last to the first, each keeping its glyphs' order.
+        std::reverse(Glyphs.begin() + std::ptrdiff_t(glyphsBefore), Glyphs.end());
+        std::size_t at = glyphsBefore, end = Glyphs.size();
+        for (std::size_t k = starts.size(); k-- > 0;) {
+            const std::size_t length = end - starts[k];
+            std::reverse(Glyphs.begin() + std::ptrdiff_t(at), Glyphs.begin() + std::ptrdiff_t(at + length));
+            at += length;
+            end = starts[k];
+        }
     }
     return true;
 }
@@ -1468,7 +1555,7 @@ bool ItemScripts(const std::vector<TCodePoint>& Cps, TScriptContext Context, std
     hb_script_t last = Context.Before ? ScriptOf(Context.Before) : HB_SCRIPT_COMMON;
     char32_t lastStarter = Context.Before;
     for (std::size_t k = 0; k < m; ++k) {
-        const hb_script_t next = NextScript(last, Cps[k].C);
+        const hb_script_t next = NextScript(last, Cps[k].P);
         if (next != last) lastStarter = Cps[k].C;
         if (last == HB_SCRIPT_COMMON && next != HB_SCRIPT_COMMON)
             for (std::size_t j = 0; j < k; ++j) {
@@ -1809,6 +1896,14 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             if (to <= from) continue;
             const float l = logical[c].Left, r = logical[c].Right, w = r - l;
             // Caret points inside: the cluster's first unit and the grapheme starts after it.
+            if (to == from + 1) {
+                // One unit (most clusters): the shares below are 0 and 1 exactly.
+                if (!rtl)
+                    extend(from, l, l + w);
+                else
+                    extend(from, r - w, r);
+                continue;
+            }
             std::size_t p = from;
             while (p < to) {
                 std::size_t q = p + 1;
@@ -1854,25 +1949,26 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     }
     // A letter of a real script written left to right that joins nothing.
     auto isWordLetter = [&](std::size_t k) {
-        return k < m && BidiOf(cps[k].C) == bL && !IsCommonScript(ScriptOf(cps[k].C)) && IsLetterChar(cps[k].C) &&
-               JoinsNothing(cps[k].C);
+        if (k >= m) return false;
+        const TShapingCharProps& p = cps[k].P;
+        return p.Bidi == bL && !p.Common && p.Letter && p.JoinsNothing;
     };
     // A letter of a real script and strong direction, after which a piece may end before unit
     // c of code point k.
     auto endsPiece = [&](std::size_t k) {
         if (k == 0 || k >= m) return false;
-        const char32_t a = cps[k - 1].C, b = cps[k].C;
-        const TBidi d = BidiOf(a);
-        if ((d != bL && d != bR && d != bAL) || IsCommonScript(ScriptOf(a)) || !IsLetterChar(a)) return false;
-        return JoinsNothing(a) || (JoinsNothing(b) && !IsMark(b) && b != 0x200C && b != 0x200D);
+        const TShapingCharProps &a = cps[k - 1].P, &b = cps[k].P;
+        const TBidi d = a.Bidi;
+        if ((d != bL && d != bR && d != bAL) || a.Common || !a.Letter) return false;
+        return a.JoinsNothing || (b.JoinsNothing && !b.Mark && cps[k].C != 0x200C && cps[k].C != 0x200D);
     };
     if (!D.RightToLeft) {
         bool realBefore = false;
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t c = cps[k].At;
-            const hb_script_t sc = ScriptOf(cps[k].C);
-            if (k > 0 && realBefore && !IsCommonScript(sc) && grapheme[c] && !unsafe[c] &&
-                BidiOf(cps[k].C) == bL && BidiOf(cps[k - 1].C) != bBN && JoinsNothing(cps[k].C))
+            const TShapingCharProps& props = cps[k].P;
+            if (k > 0 && realBefore && !props.Common && grapheme[c] && !unsafe[c] && props.Bidi == bL &&
+                cps[k - 1].P.Bidi != bBN && props.JoinsNothing)
                 D.Flags[c] |= TShapeData::SafeBreak;
             else if (cps[k].C == u' ' && isWordLetter(k - 1) && isWordLetter(k + 1) && grapheme[c] &&
                      grapheme[cps[k + 1].At] && !unsafe[c] && script[k - 1] == script[k + 1] &&
@@ -1887,7 +1983,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
                 // A line piece ending before a space, a digit or a letter of another script is
                 // read from the running sums.
                 D.Flags[c] |= TShapeData::SafeEnd;
-            realBefore = realBefore || !IsCommonScript(sc);
+            realBefore = realBefore || !props.Common;
         }
     } else {
         // Right-to-left paragraphs have no safe breaks (a piece alone would start with the

@@ -694,7 +694,11 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString* QTe
     const int base = D.RightToLeft ? 2 : 1;
     if (cuttable)
         for (std::size_t k = 2; k < n; ++k)
-            if (!(Open && Open[k]) && IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft)) D.Flags[k] |= TShapeData::CleanCut;
+            // (Only a space or an ideograph before a unit may make a clean cut: most units are
+            // passed over without the whole test.)
+            if ((text[k - 1] == u' ' || text[k - 1] >= 0x3040) && !(Open && Open[k]) &&
+                IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft))
+                D.Flags[k] |= TShapeData::CleanCut;
     // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
     // in its length.
     if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread(), Context)) return D.Width;
@@ -1207,7 +1211,9 @@ bool ShapeOffUIThread(TShapeData& Data, const TResolvedFont& Font, std::u16strin
     const int base = RightToLeft ? 2 : 1;
     const std::size_t n = D->Text.size();
     for (std::size_t k = 2; k < n; ++k)
-        if (IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft)) D->Flags[k] |= TShapeData::CleanCut;
+        if ((D->Text[k - 1] == u' ' || D->Text[k - 1] >= 0x3040) &&
+            IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft))
+            D->Flags[k] |= TShapeData::CleanCut;
     if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return false;
     FinishShape(*D);
     return true;
