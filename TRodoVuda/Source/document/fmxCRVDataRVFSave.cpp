@@ -43,7 +43,7 @@ void AppendInt(std::string& s, Int64 v) {
 }
 
 // A text item of the base class: it has no additional properties (asked without a cast).
-bool IsPlainTextItem(const TCustomRVItemInfo* Item) { return typeid(*Item) == typeid(TRVTextItemInfo); }
+bool IsBaseTextItemClass(const TCustomRVItemInfo* Item) { return typeid(*Item) == typeid(TRVTextItemInfo); }
 
 // Numbers separated by single spaces.
 std::string Numbers(std::initializer_list<Int64> Values) {
@@ -378,7 +378,7 @@ public:
         s.append(buf, static_cast<size_t>(p - buf));
         if (!Item->Tag.empty()) s += RVEncodeTagField(Item->Tag);
         if (Tail) {
-            if (IsPlainTextItem(Item)) {
+            if (IsBaseTextItemClass(Item)) {
                 // no additional properties
             } else if (const auto* text = dynamic_cast<const TRVTextItemInfo*>(Item)) {
                 TRVUnicodeString props = text->GetAdditionalPropertiesAsString();
@@ -532,7 +532,7 @@ public:
         if (RVGetRVFItemOptions(item->ItemOptions, false, false) != RVGetRVFItemOptions(g->ItemOptions, false, false))
             return false;
         if (item->Tag != g->Tag || item->Hint != g->Hint) return false;
-        if (IsPlainTextItem(g)) return true;
+        if (IsBaseTextItemClass(g)) return true;
         const auto* gt = dynamic_cast<const TRVTextItemInfo*>(g);
         return !gt || gt->AreAllAdditionalPropertiesEqual(item);
     }
