@@ -342,9 +342,10 @@ public:
         RVWriteLine(Stream, RVEncodeStringField(cp->Name));
     }
 
-    // The header of a text record. ParaNo -1 is always written as a number; Tail adds the
-    // additional properties and the hint of Item.
-    void WriteTextHeader(const TCustomRVItemInfo* Item, Integer StyleNo, Integer DataCount, Integer ParaNo,
+    // The header of a text record, as the first line of FLine (the record's text lines follow
+    // it there, and WriteRecord writes them all at once). ParaNo -1 is always written as a
+    // number; Tail adds the additional properties and the hint of Item.
+    void BeginTextRecord(const TCustomRVItemInfo* Item, Integer StyleNo, Integer DataCount, Integer ParaNo,
         bool ForceSameAsPrev, bool Tail) {
         std::string& s = FLine;
         s.clear();
@@ -393,31 +394,29 @@ public:
             }
         }
         s += "\r\n";
-        Stream->WriteBytes(s);
     }
 
-    // One text line: Count code units of Text from Start. The text variant writes UTF-16LE as
-    // hexadecimal with U+0000 as "?"; the binary variant writes the code units with U+0000 as
-    // "?" and U+2029 (its line end) as U+2028, then U+2029.
-    void WriteTextLine(const TRVUnicodeString& Text, size_t Start, size_t Count) {
+    // One text line after the record's header in FLine: Count code units of Text from Start.
+    // The text variant writes UTF-16LE as hexadecimal with U+0000 as "?"; the binary variant
+    // writes the code units with U+0000 as "?" and U+2029 (its line end) as U+2028, then U+2029.
+    void AddTextLine(const TRVUnicodeString& Text, size_t Start, size_t Count) {
         static const char kHex[] = "0123456789ABCDEF";
-        std::string& b = FBuf;
-        b.clear();
+        std::string& b = FLine;
+        const size_t at = b.size();
         const Char* p = Text.data() + Start;
         if (Binary && std::endian::native == std::endian::little) {
             // Text without U+0000 and U+2029 (nearly all text) is its code units as they are.
             unsigned special = 0;
             for (size_t i = 0; i < Count; ++i) special |= static_cast<unsigned>(p[i] == 0) | (p[i] == 0x2029);
             if (special == 0) {
-                b.assign(reinterpret_cast<const char*>(p), Count * 2);
+                b.append(reinterpret_cast<const char*>(p), Count * 2);
                 b += "\x29\x20";
-                Stream->WriteBytes(b);
                 return;
             }
         }
         if (Binary) {
-            b.resize(Count * 2 + 2);
-            char* out = b.data();
+            b.resize(at + Count * 2 + 2);
+            char* out = b.data() + at;
             for (size_t i = 0; i < Count; ++i) {
                 Char c = p[i];
                 if (c == 0) c = u'?';
@@ -428,8 +427,8 @@ public:
             *out++ = 0x29;
             *out++ = 0x20;
         } else {
-            b.resize(Count * 4 + 2);
-            char* out = b.data();
+            b.resize(at + Count * 4 + 2);
+            char* out = b.data() + at;
             for (size_t i = 0; i < Count; ++i) {
                 Char c = p[i];
                 if (c == 0) c = u'?';
@@ -442,8 +441,10 @@ public:
             *out++ = '\r';
             *out++ = '\n';
         }
-        Stream->WriteBytes(b);
     }
+
+    // The text record begun in FLine, with its lines.
+    void WriteRecord() { Stream->WriteBytes(FLine); }
 
     // Items First..First+Count-1 as one record (their checkpoints: only the first may have one).
     void WriteGroup(Integer First, Integer Count, Integer ParaNo) {
@@ -452,18 +453,20 @@ public:
         if (MarkerPending) {
             // The first item continues the paragraph of the list marker written ahead of it.
             MarkerPending = false;
-            WriteTextHeader(item, item->StyleNo, 1, -1, true, false);
-            WriteTextLine(item->ItemText, 0, item->ItemText.size());
+            BeginTextRecord(item, item->StyleNo, 1, -1, true, false);
+            AddTextLine(item->ItemText, 0, item->ItemText.size());
+            WriteRecord();
             ++First;
             --Count;
             if (Count == 0) return;
             item = Data->GetItem(First);
         }
-        WriteTextHeader(item, item->StyleNo, Count, ParaNo, false, true);
+        BeginTextRecord(item, item->StyleNo, Count, ParaNo, false, true);
         for (Integer i = First; i < First + Count; ++i) {
             const TRVUnicodeString& text = Data->GetItemTextW(i);
-            WriteTextLine(text, 0, text.size());
+            AddTextLine(text, 0, text.size());
         }
+        WriteRecord();
     }
 
     // A text record of one item holding the characters StartOffs..EndOffs-1 (counted from 1);
@@ -481,12 +484,14 @@ public:
             Integer from = std::max<Integer>(StartOffs, 1) - 1;
             Integer to = std::min<Integer>(std::max<Integer>(EndOffs, 1) - 1, len);
             if (to < from) to = from;
-            WriteTextHeader(item, item->StyleNo, 1, paraNo, force, true);
-            WriteTextLine(text, static_cast<size_t>(from), static_cast<size_t>(to - from));
+            BeginTextRecord(item, item->StyleNo, 1, paraNo, force, true);
+            AddTextLine(text, static_cast<size_t>(from), static_cast<size_t>(to - from));
+            WriteRecord();
         } else {
             Integer styleNo = std::max<Integer>(item->AssociatedTextStyleNo(), 0);
-            WriteTextHeader(item, styleNo, 1, paraNo, force, false);
-            WriteTextLine(TRVUnicodeString(), 0, 0);
+            BeginTextRecord(item, styleNo, 1, paraNo, force, false);
+            AddTextLine(TRVUnicodeString(), 0, 0);
+            WriteRecord();
         }
         MarkerPending = false;
     }
@@ -631,7 +636,6 @@ public:
 
 private:
     std::string FLine;
-    std::string FBuf;
 };
 
 }  // namespace
