@@ -559,6 +559,7 @@ To* WriterCast(TPersistent* Obj) {
         bool Found = false;
     };
     static thread_local TEntry cache[16];
+    if (!Obj) return nullptr;
     const std::type_info& type = typeid(*Obj);
     const std::ptrdiff_t base =
         reinterpret_cast<const char*>(Obj) - static_cast<const char*>(dynamic_cast<const void*>(Obj));
