@@ -6,9 +6,7 @@
 // widths, so that its layout does not measure every cell again). An item keeps such
 // measurements with the number of the pass and uses them only while that pass runs: a later
 // pass, or a question asked outside any pass, measures again. Passes opened inside a running one
-// (the cells' own formatting) belong to the outermost one. Writing a document's items as RVF
-// changes no document either and runs as a pass too, so that the cells of its tables find their
-// roots, style sheet and options once.
+// (the cells' own formatting) belong to the outermost one.
 #pragma once
 
 #include <cstdint>
