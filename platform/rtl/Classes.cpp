@@ -247,6 +247,14 @@ void TMemoryStream::SetSize(Int64 NewSize) {
     if (old > NewSize) Seek(0, soEnd);
 }
 Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
+    // Appending within the block, the common case of a stream being filled: nothing to grow,
+    // nothing skipped over to clear.
+    if (position_ == size_ && Count > 0 && Count <= capacity_ - size_) {
+        std::memcpy(memory_ + size_, Buffer, static_cast<size_t>(Count));
+        size_ += Count;
+        position_ = size_;
+        return Count;
+    }
     if (position_ < 0 || Count < 0) return 0;
     // An end beyond the 64-bit range is no positive position either.
     Int64 end;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <tuple>
 #include <typeinfo>
+#include <vector>
 
 #include "rtl/ColorNames.h"
 #include "rtl/Threads.h"
@@ -540,13 +543,99 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 // ---------------------------------------------------------------- TWriter
 
+namespace {
+
+// dynamic_cast<To*>(Obj), answered from a small per-thread cache after the first object of a
+// type: the cast moves a pointer by the same amount for every object of one dynamic type seen
+// through the same base subobject. The writer asks this for every object it writes (its
+// published properties; whether an object property is a collection), where a cross-cast
+// searches the class hierarchy each time.
+template <class To>
+To* WriterCast(TPersistent* Obj) {
+    struct TEntry {
+        const std::type_info* Type = nullptr;
+        std::ptrdiff_t Base = 0;    // where Obj lies in the whole object
+        std::ptrdiff_t Offset = 0;  // from Obj to the cast's answer
+        bool Found = false;
+    };
+    static thread_local TEntry cache[16];
+    if (!Obj) return nullptr;
+    const std::type_info& type = typeid(*Obj);
+    const std::ptrdiff_t base =
+        reinterpret_cast<const char*>(Obj) - static_cast<const char*>(dynamic_cast<const void*>(Obj));
+    TEntry& e = cache[(reinterpret_cast<std::uintptr_t>(&type) >> 4) & 15];
+    if (e.Type == &type && e.Base == base)
+        return e.Found ? reinterpret_cast<To*>(reinterpret_cast<char*>(Obj) + e.Offset) : nullptr;
+    To* r = dynamic_cast<To*>(Obj);
+    e.Type = &type;
+    e.Base = base;
+    e.Found = r != nullptr;
+    e.Offset = r ? reinterpret_cast<char*>(r) - reinterpret_cast<char*>(Obj) : 0;
+    return r;
+}
+
+// Appends the UTF-16 units of S to Out when they are all ASCII; false (Out as it was up to
+// then unspecified) when one is not.
+bool AppendAscii(std::string& Out, std::u16string_view S) {
+    for (Char c : S) {
+        if (c >= 0x80) return false;
+        Out.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
+// A memory stream that starts empty again with the block it has.
+class TScratchStream : public TMemoryStream {
+public:
+    void Reset() {
+        size_ = 0;
+        position_ = 0;
+    }
+};
+
+// The empty stream that a binary value is written into before its size is known: one per level
+// of values nested in values (a table cell's document holding a table) on each thread, kept from
+// one value to the next, so that the values of many small objects (table cells) allocate no
+// block each. A large block is given back after its value.
+class TScratchScope {
+public:
+    TScratchScope() {
+        std::vector<std::unique_ptr<TScratchStream>>& pool = Pool();
+        if (Depth() == pool.size()) pool.push_back(std::make_unique<TScratchStream>());
+        FStream = pool[Depth()].get();
+        ++Depth();
+        FStream->Reset();
+    }
+    ~TScratchScope() {
+        --Depth();
+        if (FStream->Capacity() > kKeptBlock) FStream->Clear();
+    }
+    TScratchScope(const TScratchScope&) = delete;
+    TScratchScope& operator=(const TScratchScope&) = delete;
+    TMemoryStream& Stream() const { return *FStream; }
+
+private:
+    static constexpr Int64 kKeptBlock = 1 << 20;
+    static std::vector<std::unique_ptr<TScratchStream>>& Pool() {
+        static thread_local std::vector<std::unique_ptr<TScratchStream>> pool;
+        return pool;
+    }
+    static std::size_t& Depth() {
+        static thread_local std::size_t depth = 0;
+        return depth;
+    }
+    TScratchStream* FStream;
+};
+
+}  // namespace
+
 TWriter::TWriter(TStream* Stream, Integer BufSize) : TFiler(Stream) { (void)BufSize; }
 
 void TWriter::DefineProperty(std::u16string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                              bool HasData) {
     (void)ReadData;
     if (!HasData || !WriteData) return;
-    WritePropName(String(Name));
+    WriteName(Name);
     WriteData(this);
 }
 
@@ -554,13 +643,15 @@ void TWriter::DefineBinaryProperty(std::u16string_view Name, const TStreamProc& 
                                    const TStreamProc& WriteData, bool HasData) {
     (void)ReadData;
     if (!HasData || !WriteData) return;
-    WritePropName(String(Name));
-    TMemoryStream data;
+    WriteName(Name);
+    TScratchScope scratch;
+    TMemoryStream& data = scratch.Stream();
     WriteData(&data);
     Int64 size = data.Size();
     if (size > std::numeric_limits<Integer>::max()) throw EWriteError(msg::WriteError);
-    WriteValue(vaBinary);
-    FStream->WriteValue<int32_t>(static_cast<int32_t>(size));
+    Byte head[5] = {vaBinary};
+    LittleEndian::Encode(static_cast<int32_t>(size), head + 1);
+    Write(head, 5);
     Write(data.Memory(), static_cast<Integer>(size));
 }
 
@@ -573,7 +664,10 @@ void TWriter::WriteDescendent(TComponent* Root, TComponent* Ancestor) {
 }
 
 void TWriter::WriteComponent(TComponent* Component) {
-    String saved = std::move(FPropPath);
+    // A component's properties are named from the component itself; the path outside it comes
+    // back afterwards (as a rule there is none, and the path's block is kept).
+    String saved;
+    if (!FPropPath.empty()) saved = FPropPath;
     FPropPath.clear();
     try {
         WriteStr(Component->ClassName());
@@ -582,14 +676,14 @@ void TWriter::WriteComponent(TComponent* Component) {
         WriteListEnd();
         WriteListEnd();  // no child components
     } catch (...) {
-        FPropPath = std::move(saved);
+        FPropPath = saved;
         throw;
     }
-    FPropPath = std::move(saved);
+    FPropPath = saved;
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
-    IPublishedProperties* pub = PublishedOf(Instance);
+    IPublishedProperties* pub = WriterCast<IPublishedProperties>(Instance);
     if (!pub) return;
     for (const TPropInfo& p : pub->PublishedProperties()) {
         if (p.IsStored && !p.IsStored(Instance)) continue;
@@ -658,20 +752,22 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
         if (!obj) {
             WritePropName(Prop.Name);
             WriteValue(vaNil);
-        } else if (auto* coll = dynamic_cast<TCollection*>(obj)) {
+        } else if (auto* coll = WriterCast<TCollection>(obj)) {
             if (coll->Count() == 0) return;
             WritePropName(Prop.Name);
             WriteCollection(coll);
         } else {
-            String saved = FPropPath;
-            FPropPath += Prop.Name + u".";
+            // The path grows by the name and shrinks back (its block is kept for the next one).
+            const std::size_t keep = FPropPath.size();
+            FPropPath += Prop.Name;
+            FPropPath += u'.';
             try {
                 WriteProperties(obj);
             } catch (...) {
-                FPropPath = std::move(saved);
+                FPropPath.resize(keep);
                 throw;
             }
-            FPropPath = std::move(saved);
+            FPropPath.resize(keep);
         }
         return;
     }
@@ -702,31 +798,44 @@ void TWriter::WriteValue(TValueType Value) {
     Write(&b, 1);
 }
 
+// The tag and the value go to the stream in one write.
 void TWriter::WriteInteger(Int64 Value) {
+    Byte b[9];
+    Integer n;
     if (Value >= -128 && Value <= 127) {
-        WriteValue(vaInt8);
-        FStream->WriteValue<int8_t>(static_cast<int8_t>(Value));
+        b[0] = vaInt8;
+        LittleEndian::Encode(static_cast<int8_t>(Value), b + 1);
+        n = 2;
     } else if (Value >= -32768 && Value <= 32767) {
-        WriteValue(vaInt16);
-        FStream->WriteValue<int16_t>(static_cast<int16_t>(Value));
+        b[0] = vaInt16;
+        LittleEndian::Encode(static_cast<int16_t>(Value), b + 1);
+        n = 3;
     } else if (Value >= std::numeric_limits<int32_t>::min() && Value <= std::numeric_limits<int32_t>::max()) {
-        WriteValue(vaInt32);
-        FStream->WriteValue<int32_t>(static_cast<int32_t>(Value));
+        b[0] = vaInt32;
+        LittleEndian::Encode(static_cast<int32_t>(Value), b + 1);
+        n = 5;
     } else {
-        WriteValue(vaInt64);
-        FStream->WriteValue<int64_t>(Value);
+        b[0] = vaInt64;
+        LittleEndian::Encode(static_cast<int64_t>(Value), b + 1);
+        n = 9;
     }
+    Write(b, n);
 }
 
 void TWriter::WriteBytes(const std::string& Bytes, TValueType ShortTag, TValueType LongTag) {
     if (Bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) throw EWriteError(msg::WriteError);
+    Byte head[5];
+    Integer n;
     if (ShortTag != vaNull && Bytes.size() <= 255) {
-        WriteValue(ShortTag);
-        FStream->WriteValue<uint8_t>(static_cast<uint8_t>(Bytes.size()));
+        head[0] = ShortTag;
+        head[1] = static_cast<Byte>(Bytes.size());
+        n = 2;
     } else {
-        WriteValue(LongTag);
-        FStream->WriteValue<int32_t>(static_cast<int32_t>(Bytes.size()));
+        head[0] = LongTag;
+        LittleEndian::Encode(static_cast<int32_t>(Bytes.size()), head + 1);
+        n = 5;
     }
+    Write(head, n);
     FStream->WriteBytes(Bytes);
 }
 
@@ -819,13 +928,34 @@ void TWriter::WriteSet(uint64_t Mask, const std::vector<String>& Names) {
 }
 
 void TWriter::WriteStr(const String& Value) {
-    std::string utf8 = UTF8Encode(Value);
-    if (utf8.size() > 255) utf8.resize(255);
-    FStream->WriteValue<uint8_t>(static_cast<uint8_t>(utf8.size()));
-    FStream->WriteBytes(utf8);
+    FName.assign(1, '\0');
+    if (!AppendAscii(FName, Value)) {
+        FName.resize(1);
+        FName += UTF8Encode(Value);
+    }
+    WriteNameBytes();
 }
 
-void TWriter::WritePropName(const String& Name) { WriteStr(FPropPath + Name); }
+void TWriter::WritePropName(const String& Name) { WriteName(Name); }
+
+// The property's name after the path of the objects it is in, as WriteStr writes it. Names are
+// ASCII as a rule: those go without a UTF-16 copy of the whole name.
+void TWriter::WriteName(std::u16string_view Name) {
+    FName.assign(1, '\0');
+    if (!AppendAscii(FName, FPropPath) || !AppendAscii(FName, Name)) {
+        WriteStr(FPropPath + String(Name));
+        return;
+    }
+    WriteNameBytes();
+}
+
+// FName (a placeholder byte, then the name's UTF-8) as a short string: at most 255 bytes after
+// their count, the count and the bytes in one write.
+void TWriter::WriteNameBytes() {
+    if (FName.size() > 256) FName.resize(256);
+    FName[0] = static_cast<char>(FName.size() - 1);
+    FStream->WriteBytes(FName);
+}
 
 // ---------------------------------------------------------------- TReader
 

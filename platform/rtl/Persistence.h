@@ -528,9 +528,12 @@ public:
 
 private:
     void WritePropName(const String& Name);
+    void WriteName(std::u16string_view Name);
+    void WriteNameBytes();
     void WriteProperty(TPersistent* Instance, const TPropInfo& Prop);
     void WriteBytes(const std::string& Bytes, TValueType ShortTag, TValueType LongTag);
     String FPropPath;
+    std::string FName;  // the bytes of the short string being written
 };
 
 // A read-only stream over bytes that another owner keeps unchanged while the stream lives

@@ -279,3 +279,92 @@ TEST(ComponentStream, NonDefaultValuesRoundTripThroughNestedPaths) {
     EXPECT_EQ(back.Cell(0, 0)->Hint(), u"h\u00E9");
     EXPECT_EQ(back.Cell(0, 0)->BestWidth(), -5);
 }
+
+// ------------------------------------------------------------ objects of differently laid out classes
+
+namespace {
+
+class TLayoutPlain : public TPersistent, public IPublishedProperties {
+public:
+    String ClassName() const override { return u"TLayoutPlain"; }
+    const TPropList& PublishedProperties() const override {
+        static const TPropList props{IntegerProperty<TLayoutPlain>(u"N", &TLayoutPlain::N, nullptr, 0)};
+        return props;
+    }
+    Integer N() const { return 5; }
+};
+
+// A class whose TPersistent part does not start the object: another polymorphic base comes
+// first, so the published-properties interface lies at another distance from it than above.
+class TLayoutOtherBase {
+public:
+    virtual ~TLayoutOtherBase() = default;
+    Integer Padding[5] = {};
+};
+class TLayoutShifted : public TLayoutOtherBase, public TPersistent, public IPublishedProperties {
+public:
+    String ClassName() const override { return u"TLayoutShifted"; }
+    const TPropList& PublishedProperties() const override {
+        static const TPropList props{IntegerProperty<TLayoutShifted>(u"M", &TLayoutShifted::M, nullptr, 0)};
+        return props;
+    }
+    Integer M() const { return 7; }
+};
+
+class TLayoutItem : public TCollectionItem {
+public:
+    String ClassName() const override { return u"TLayoutItem"; }
+    const TPropList& PublishedProperties() const override {
+        static const TPropList props{IntegerProperty<TLayoutItem>(u"N", &TLayoutItem::N, nullptr, 0)};
+        return props;
+    }
+    Integer N() const { return 3; }
+};
+
+// A persistent object without published properties.
+class TLayoutBare : public TPersistent {
+public:
+    String ClassName() const override { return u"TLayoutBare"; }
+};
+
+class TLayoutHolder : public TPersistent, public IPublishedProperties {
+public:
+    String ClassName() const override { return u"TLayoutHolder"; }
+    const TPropList& PublishedProperties() const override {
+        static const TPropList props{
+            ObjectProperty<TLayoutHolder>(u"Obj", [](const TLayoutHolder* h) { return h->Obj; }, nullptr)};
+        return props;
+    }
+    TPersistent* Obj = nullptr;
+};
+
+}  // namespace
+
+// The writer finds an object's published properties (and whether it is a collection) from its
+// class, once per class: objects of classes laid out differently, written one after another and
+// again, each write their own properties.
+TEST(ComponentStream, ObjectsOfDifferentlyLaidOutClassesWriteTheirOwnProperties) {
+    TLayoutPlain plain;
+    TLayoutShifted shifted;
+    TCollection collection(ClassOf<TLayoutItem>());
+    collection.Add();
+    TLayoutBare bare;
+    struct TCase {
+        TPersistent* Obj;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {&plain, "\x05Obj.N\x02\x05"s},
+        {&shifted, "\x05Obj.M\x02\x07"s},
+        {&collection, "\x03Obj\x0E\x01\x01N\x02\x03\x00\x00"s},
+        {&bare, ""s},
+        {nullptr, "\x03Obj\x0D"s},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", case " << (&c - cases));
+            TLayoutHolder holder;
+            holder.Obj = c.Obj;
+            EXPECT_EQ(Hex(ComponentstreamWritten([&](TWriter& w) { w.WriteProperties(&holder); })), Hex(c.Expected));
+        }
+}

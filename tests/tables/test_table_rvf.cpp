@@ -420,6 +420,79 @@ TEST_F(TableRVF, AGeneratedDocumentWithTablesRoundTripsInBothVariants) {
     }
 }
 
+namespace {
+
+// FNV-1a, 64 bits, as 16 hexadecimal digits.
+std::string TableRVFHash(const std::string& S) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : S) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+}  // namespace
+
+// The exact bytes that saving writes for documents with tables, kept as sizes and hashes: the
+// rich table of every stored value (with a paragraph after it), and the generated rich document
+// of the benchmarks with about one table a page (list markers, notes, captions, pictures;
+// merged, coloured and nested tables, heading rows), each in both variants, as a root with every
+// style record and as items alone. The writers are tuned for speed; none of that may change a
+// byte, and a changed hash says that some byte changed.
+TEST_F(TableRVF, SavedDocumentsWithTablesKeepTheirBytes) {
+    rvtest::RVTestRegisterItemKinds();
+    MakeRich(Doc);
+    Doc.AddNLW(u"after", 0, 0);
+    TRVStyle style;
+    rvtest::TRVTestDocGenOptions o = rvtest::RVTestRichDocGenOptions(8);
+    o.TextStyles = 40;
+    o.ParaStyles = 20;
+    o.ListStyles = 4;
+    o.Tables = true;
+    rvtest::RVTestFillStyles(&style, o);
+    // List styles draw their ids at random; fixed ones make the style record the same each run.
+    for (Integer i = 0; i < style.ListStyles()->Count(); ++i) style.ListStyles()->Items(i)->SetListID(1000 + i);
+    rvtest::TRVTestRootData generated(&style);
+    rvtest::RVTestGenerateDocument(&generated, o);
+    int tables = 0;
+    for (Integer i = 0; i < generated.ItemCount(); ++i) tables += generated.GetItem(i)->StyleNo == rvsTable;
+    ASSERT_EQ(tables, 8);
+
+    struct TCase {
+        bool Generated, Binary, Root;
+        size_t Size;
+        const char* Hash;
+    };
+    const TCase cases[] = {
+        {false, false, true, 5484, "590b47d7da9ed454"},
+        {false, true, true, 2633, "34b4c91da7f30345"},
+        {false, false, false, 4291, "5be0bf8dcc7446b1"},
+        {false, true, false, 1982, "f2f168ef6ce98687"},
+        {true, false, true, 165759, "e8c7b3f994aa5b7f"},
+        {true, true, true, 80582, "6dc6089b1538409c"},
+        {true, false, false, 154948, "b14054e055455ecf"},
+        {true, true, false, 75122, "aee08731827b1491"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Generated ? "generated" : "rich table") << (c.Binary ? " binary" : " text")
+                                        << (c.Root ? " root" : " items"));
+        TCustomRVData& d = c.Generated ? static_cast<TCustomRVData&>(generated) : Doc;
+        TRVFOptions& options = d.GetRootProperties()->RVFOptions;
+        const TRVFOptions saved = options;
+        if (!c.Root) options = TRVFOptions{rvfoSavePicturesBody};
+        if (c.Binary) options.Include(rvfoSaveBinary); else options.Exclude(rvfoSaveBinary);
+        rtl::TBytesStream s;
+        EXPECT_TRUE(d.SaveRVFToStream(&s, false, 0, nullptr, nullptr, c.Root));
+        options = saved;
+        const std::string bytes = s.Bytes();
+        EXPECT_EQ(bytes.size(), c.Size);
+        EXPECT_EQ(TableRVFHash(bytes), c.Hash);
+    }
+}
+
 TEST_F(TableRVF, StringsTakeTheirTags) {
     TRVTableItemInfo* t = MakeRich(Doc);
     const std::string bytes = StreamOf(t);

@@ -1,12 +1,15 @@
 // The RVF writer of the document container: SaveRVFToStreamEx with its wrappers, and the
 // sub-document block. docs/RVF.md describes the records it writes.
+#include <bit>
 #include <climits>
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "layout/fmxRVFormatPass.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -20,27 +23,38 @@ namespace {
 
 // ---------------------------------------------------------------- small encoders
 
-void AppendInt(std::string& s, Int64 v) {
-    char buf[24];
-    char* p = buf + sizeof buf;
-    bool neg = v < 0;
-    uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+// Writes the decimal digits of v (with its sign) at p; answers the end.
+char* PutInt(char* p, Int64 v) {
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (v < 0) *p++ = '-';
+    char digits[20];
+    int n = 0;
     do {
-        *--p = static_cast<char>('0' + u % 10);
+        digits[n++] = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (neg) *--p = '-';
-    s.append(p, static_cast<size_t>(buf + sizeof buf - p));
+    while (n > 0) *p++ = digits[--n];
+    return p;
 }
+
+void AppendInt(std::string& s, Int64 v) {
+    char buf[24];
+    s.append(buf, static_cast<size_t>(PutInt(buf, v) - buf));
+}
+
+// A text item of the base class: it has no additional properties (asked without a cast).
+bool IsBaseTextItemClass(const TCustomRVItemInfo* Item) { return typeid(*Item) == typeid(TRVTextItemInfo); }
 
 // Numbers separated by single spaces.
 std::string Numbers(std::initializer_list<Int64> Values) {
-    std::string s;
+    char buf[256];
+    char* p = buf;
     for (Int64 v : Values) {
-        if (!s.empty()) s.push_back(' ');
-        AppendInt(s, v);
+        if (p != buf) *p++ = ' ';
+        if (p + 21 > buf + sizeof buf) throw rtl::EWriteError("Stream write error");
+        p = PutInt(p, v);
     }
-    return s;
+    return std::string(buf, static_cast<size_t>(p - buf));
 }
 
 // A quoted string field: inner quotes doubled, UTF-8, CR and LF as 0x01 and 0x02.
@@ -328,31 +342,46 @@ public:
         RVWriteLine(Stream, RVEncodeStringField(cp->Name));
     }
 
-    // The header of a text record. ParaNo -1 is always written as a number; Tail adds the
-    // additional properties and the hint of Item.
-    void WriteTextHeader(const TCustomRVItemInfo* Item, Integer StyleNo, Integer DataCount, Integer ParaNo,
+    // The header of a text record, as the first line of FLine (the record's text lines follow
+    // it there, and WriteRecord writes them all at once). ParaNo -1 is always written as a
+    // number; Tail adds the additional properties and the hint of Item.
+    void BeginTextRecord(const TCustomRVItemInfo* Item, Integer StyleNo, Integer DataCount, Integer ParaNo,
         bool ForceSameAsPrev, bool Tail) {
         std::string& s = FLine;
         s.clear();
-        s += RVEncodeTextStyleField(RVStyle, UseNames, StyleNo);
-        s += ' ';
-        AppendInt(s, DataCount);
-        s += ' ';
-        if (ParaNo < 0)
-            AppendInt(s, -1);
+        // The numbers go through a buffer on the stack and join the line at once; style names,
+        // where asked for, come between them.
+        char buf[128];
+        char* p = buf;
+        if (UseNames)
+            s += RVEncodeTextStyleField(RVStyle, UseNames, StyleNo);
         else
+            p = PutInt(p, StyleNo);
+        *p++ = ' ';
+        p = PutInt(p, DataCount);
+        *p++ = ' ';
+        if (ParaNo < 0 || !UseNames) {
+            p = PutInt(p, ParaNo < 0 ? -1 : ParaNo);
+        } else {
+            s.append(buf, static_cast<size_t>(p - buf));
+            p = buf;
             s += RVEncodeParaStyleField(RVStyle, UseNames, ParaNo);
-        s += ' ';
+        }
+        *p++ = ' ';
         // Text of this system is always UTF-16: the Unicode bit is always stored.
         TRVItemOptions options = Item->ItemOptions;
         options.Include(rvioUnicode);
-        AppendInt(s, RVGetRVFItemOptions(options, ForceSameAsPrev, false));
-        s += ' ';
-        AppendInt(s, Binary ? rvfrtLines : rvfrtUnicodeHex);
-        s += ' ';
-        s += RVEncodeTagField(Item->Tag);
+        p = PutInt(p, RVGetRVFItemOptions(options, ForceSameAsPrev, false));
+        *p++ = ' ';
+        p = PutInt(p, Binary ? rvfrtLines : rvfrtUnicodeHex);
+        *p++ = ' ';
+        if (Item->Tag.empty()) *p++ = '0';
+        s.append(buf, static_cast<size_t>(p - buf));
+        if (!Item->Tag.empty()) s += RVEncodeTagField(Item->Tag);
         if (Tail) {
-            if (const auto* text = dynamic_cast<const TRVTextItemInfo*>(Item)) {
+            if (IsBaseTextItemClass(Item)) {
+                // no additional properties
+            } else if (const auto* text = dynamic_cast<const TRVTextItemInfo*>(Item)) {
                 TRVUnicodeString props = text->GetAdditionalPropertiesAsString();
                 if (!props.empty()) {
                     s += " +";
@@ -364,20 +393,30 @@ public:
                 s += QuotedField(Item->Hint);
             }
         }
-        RVWriteLine(Stream, s);
+        s += "\r\n";
     }
 
-    // One text line: Count code units of Text from Start. The text variant writes UTF-16LE as
-    // hexadecimal with U+0000 as "?"; the binary variant writes the code units with U+0000 as
-    // "?" and U+2029 (its line end) as U+2028, then U+2029.
-    void WriteTextLine(const TRVUnicodeString& Text, size_t Start, size_t Count) {
+    // One text line after the record's header in FLine: Count code units of Text from Start.
+    // The text variant writes UTF-16LE as hexadecimal with U+0000 as "?"; the binary variant
+    // writes the code units with U+0000 as "?" and U+2029 (its line end) as U+2028, then U+2029.
+    void AddTextLine(const TRVUnicodeString& Text, size_t Start, size_t Count) {
         static const char kHex[] = "0123456789ABCDEF";
-        std::string& b = FBuf;
-        b.clear();
+        std::string& b = FLine;
+        const size_t at = b.size();
         const Char* p = Text.data() + Start;
+        if (Binary && std::endian::native == std::endian::little) {
+            // Text without U+0000 and U+2029 (nearly all text) is its code units as they are.
+            unsigned special = 0;
+            for (size_t i = 0; i < Count; ++i) special |= static_cast<unsigned>(p[i] == 0) | (p[i] == 0x2029);
+            if (special == 0) {
+                b.append(reinterpret_cast<const char*>(p), Count * 2);
+                b += "\x29\x20";
+                return;
+            }
+        }
         if (Binary) {
-            b.resize(Count * 2 + 2);
-            char* out = b.data();
+            b.resize(at + Count * 2 + 2);
+            char* out = b.data() + at;
             for (size_t i = 0; i < Count; ++i) {
                 Char c = p[i];
                 if (c == 0) c = u'?';
@@ -388,8 +427,8 @@ public:
             *out++ = 0x29;
             *out++ = 0x20;
         } else {
-            b.resize(Count * 4 + 2);
-            char* out = b.data();
+            b.resize(at + Count * 4 + 2);
+            char* out = b.data() + at;
             for (size_t i = 0; i < Count; ++i) {
                 Char c = p[i];
                 if (c == 0) c = u'?';
@@ -402,8 +441,10 @@ public:
             *out++ = '\r';
             *out++ = '\n';
         }
-        Stream->WriteBytes(b);
     }
+
+    // The text record begun in FLine, with its lines.
+    void WriteRecord() { Stream->WriteBytes(FLine); }
 
     // Items First..First+Count-1 as one record (their checkpoints: only the first may have one).
     void WriteGroup(Integer First, Integer Count, Integer ParaNo) {
@@ -412,18 +453,20 @@ public:
         if (MarkerPending) {
             // The first item continues the paragraph of the list marker written ahead of it.
             MarkerPending = false;
-            WriteTextHeader(item, item->StyleNo, 1, -1, true, false);
-            WriteTextLine(item->ItemText, 0, item->ItemText.size());
+            BeginTextRecord(item, item->StyleNo, 1, -1, true, false);
+            AddTextLine(item->ItemText, 0, item->ItemText.size());
+            WriteRecord();
             ++First;
             --Count;
             if (Count == 0) return;
             item = Data->GetItem(First);
         }
-        WriteTextHeader(item, item->StyleNo, Count, ParaNo, false, true);
+        BeginTextRecord(item, item->StyleNo, Count, ParaNo, false, true);
         for (Integer i = First; i < First + Count; ++i) {
             const TRVUnicodeString& text = Data->GetItemTextW(i);
-            WriteTextLine(text, 0, text.size());
+            AddTextLine(text, 0, text.size());
         }
+        WriteRecord();
     }
 
     // A text record of one item holding the characters StartOffs..EndOffs-1 (counted from 1);
@@ -441,12 +484,14 @@ public:
             Integer from = std::max<Integer>(StartOffs, 1) - 1;
             Integer to = std::min<Integer>(std::max<Integer>(EndOffs, 1) - 1, len);
             if (to < from) to = from;
-            WriteTextHeader(item, item->StyleNo, 1, paraNo, force, true);
-            WriteTextLine(text, static_cast<size_t>(from), static_cast<size_t>(to - from));
+            BeginTextRecord(item, item->StyleNo, 1, paraNo, force, true);
+            AddTextLine(text, static_cast<size_t>(from), static_cast<size_t>(to - from));
+            WriteRecord();
         } else {
             Integer styleNo = std::max<Integer>(item->AssociatedTextStyleNo(), 0);
-            WriteTextHeader(item, styleNo, 1, paraNo, force, false);
-            WriteTextLine(TRVUnicodeString(), 0, 0);
+            BeginTextRecord(item, styleNo, 1, paraNo, force, false);
+            AddTextLine(TRVUnicodeString(), 0, 0);
+            WriteRecord();
         }
         MarkerPending = false;
     }
@@ -492,6 +537,7 @@ public:
         if (RVGetRVFItemOptions(item->ItemOptions, false, false) != RVGetRVFItemOptions(g->ItemOptions, false, false))
             return false;
         if (item->Tag != g->Tag || item->Hint != g->Hint) return false;
+        if (IsBaseTextItemClass(g)) return true;
         const auto* gt = dynamic_cast<const TRVTextItemInfo*>(g);
         return !gt || gt->AreAllAdditionalPropertiesEqual(item);
     }
@@ -590,7 +636,6 @@ public:
 
 private:
     std::string FLine;
-    std::string FBuf;
 };
 
 }  // namespace
@@ -712,6 +757,11 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
         if (SaveScope != rvfss_Selection) w.WriteExtraDocuments();
         if (SaveScope != rvfss_Selection && options.Contains(rvfoSaveLayout) && Layout) w.WriteLayout(Layout, Root);
 
+        // Writing the items changes no document, as formatting does not: within the pass the
+        // cells of tables answer their roots, style sheet and options without asking up the tree
+        // for every item again.
+        TRVFormatPassScope pass;
+
         if (chosen) return chosen->SaveRVFToStreamEx(Stream, rvfss_Selection, 0, nullptr, nullptr, false, sad);
         if (selectedItem) {
             selectedItem->SaveRVFSelection(Stream, this, -1, selectedItem->ParaNo);
@@ -727,7 +777,7 @@ bool TCustomRVData::SaveRVFToStreamEx(rtl::TStream* Stream, TRVFSaveScope SaveSc
         w.WriteItems(startItemNo, startOffs, endItemNo, endOffs);
 
         // The end checkpoint follows when the range ends with the last item saved whole.
-        if (endItemNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endItemNo) && NotAddedCP)
+        if (NotAddedCP && endItemNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endItemNo))
             w.WriteCheckpoint(NotAddedCP);
         if (reporting) SaveProgressDone(rvloRVFWrite);
         return true;

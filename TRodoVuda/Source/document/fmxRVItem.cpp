@@ -4,6 +4,7 @@
 #include "document/fmxRVFMisc.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
+#include <charconv>
 #include <cmath>
 
 #include "foundation/fmxRVFuncs.h"
@@ -767,10 +768,31 @@ void fmxRVItemFinalization() { Factory().reset(); }
 
 void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* ARVData, Integer LineCount,
     Integer AParaNo, bool ForceSameAsPrev, Integer ReadType) {
-    RVWriteLine(Stream, std::to_string(StyleNo) + " " + std::to_string(LineCount) + " " +
-                            RVEncodeItemParaField(AParaNo, ARVData, AParaNo < 0) + " " +
-                            std::to_string(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true)) + " " +
-                            std::to_string(ReadType) + " " + RVEncodeTagField(Tag) + " " + GetRVFHeaderTail(ARVData));
+    // The line is built in one string (every item that is not text writes one).
+    std::string s;
+    s.reserve(80);
+    auto number = [&s](Int64 v) {
+        char b[24];
+        const std::to_chars_result r = std::to_chars(b, b + sizeof b, v);
+        s.append(b, static_cast<size_t>(r.ptr - b));
+    };
+    number(StyleNo);
+    s += ' ';
+    number(LineCount);
+    s += ' ';
+    s += RVEncodeItemParaField(AParaNo, ARVData, AParaNo < 0);
+    s += ' ';
+    number(RVGetRVFItemOptions(ItemOptions, ForceSameAsPrev, true));
+    s += ' ';
+    number(ReadType);
+    s += ' ';
+    if (Tag.empty())
+        s += '0';
+    else
+        s += RVEncodeTagField(Tag);
+    s += ' ';
+    s += GetRVFHeaderTail(ARVData);
+    RVWriteLine(Stream, s);
 }
 
 void TCustomRVItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, TRVFMXCanvas* RVCanvas,

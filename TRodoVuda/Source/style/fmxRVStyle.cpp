@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/fmxRVGrInFM.h"
 #include "foundation/fmxRVGraphicsFM.h"
@@ -98,6 +99,15 @@ void TRVBooleanRect::LoadFromINI(TCustomIniFile* ini, const String& Section, con
 void RVWriteAnsiString(TStream* Stream, const TRVAnsiString& s) { Stream->WriteBytes(s); }
 
 void RVWriteLine(TStream* Stream, const TRVAnsiString& s) {
+    // Short lines (most of them) go with their line end in one write.
+    char buf[256];
+    if (s.size() <= sizeof buf - 2) {
+        std::memcpy(buf, s.data(), s.size());
+        buf[s.size()] = '\r';
+        buf[s.size() + 1] = '\n';
+        Stream->WriteBuffer(buf, static_cast<Int64>(s.size() + 2));
+        return;
+    }
     Stream->WriteBytes(s);
     Stream->WriteBytes("\r\n");
 }

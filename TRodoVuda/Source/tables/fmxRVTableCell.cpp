@@ -939,9 +939,10 @@ const rtl::TPropList& TRVBackgroundPropertiesSW::PublishedProperties() const {
 }
 
 void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
+    using namespace std::string_view_literals;  // names of a known length, not measured per cell
     TRVTableItemInfo* table = GetTable();
     // The cell's document: a 32-bit count and that many bytes of RVF.
-    Filer->DefineBinaryProperty(u"Data",
+    Filer->DefineBinaryProperty(u"Data"sv,
         [this, table](rtl::TStream* Stream) {
             try {
                 // A cell that the cell list's read made and nothing has filled yet has nothing
@@ -975,7 +976,7 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
     // The picture: the length and bytes of its file extension, then its bytes with a size; only
     // when the table's save writes pictures (always outside a table save).
     const bool savePictures = !table || !table->StreamSaveInfo() || table->StreamSaveInfo()->SavePictures;
-    Filer->DefineBinaryProperty(u"BackgroundImg",
+    Filer->DefineBinaryProperty(u"BackgroundImg"sv,
         [this, table](rtl::TStream* Stream) {
             if (Stream->Position() >= Stream->Size()) return;
             std::unique_ptr<TRVGraphicFM> g =
@@ -985,26 +986,26 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
         },
         [this](rtl::TStream* Stream) { RVWriteTableBackgroundImg(Stream, BackgroundImage()); },
         !State.Contains(rvstDoNotSaveContent) && HasBackgroundImage() && savePictures);
-    Filer->DefineProperty(u"Color", [this](rtl::TReader* R) { SetColor(RVReadColorFromTColor(R)); },
+    Filer->DefineProperty(u"Color"sv, [this](rtl::TReader* R) { SetColor(RVReadColorFromTColor(R)); },
         [this](rtl::TWriter* W) { RVWriteColorAsTColor(FColor, W); }, FColor != 0);
-    Filer->DefineProperty(u"BorderColor", [this](rtl::TReader* R) { FBorderColor = RVReadColorFromTColor(R); },
+    Filer->DefineProperty(u"BorderColor"sv, [this](rtl::TReader* R) { FBorderColor = RVReadColorFromTColor(R); },
         [this](rtl::TWriter* W) { RVWriteColorAsTColor(FBorderColor, W); }, FBorderColor != 0);
-    Filer->DefineProperty(u"BorderLightColor", [this](rtl::TReader* R) { FBorderLightColor = RVReadColorFromTColor(R); },
+    Filer->DefineProperty(u"BorderLightColor"sv, [this](rtl::TReader* R) { FBorderLightColor = RVReadColorFromTColor(R); },
         [this](rtl::TWriter* W) { RVWriteColorAsTColor(FBorderLightColor, W); }, FBorderLightColor != 0);
     auto translucent = [](TRVColor C) { return C != 0 && (C >> 24) < 255; };
-    Filer->DefineProperty(u"ColorOpacity",
+    Filer->DefineProperty(u"ColorOpacity"sv,
         [this](rtl::TReader* R) {
             RVReadColorAlpha(FColor, R);
             SetColor(FColor);
         },
         [this](rtl::TWriter* W) { RVWriteColorAlpha(FColor, W); }, translucent(FColor));
-    Filer->DefineProperty(u"BorderColorOpacity", [this](rtl::TReader* R) { RVReadColorAlpha(FBorderColor, R); },
+    Filer->DefineProperty(u"BorderColorOpacity"sv, [this](rtl::TReader* R) { RVReadColorAlpha(FBorderColor, R); },
         [this](rtl::TWriter* W) { RVWriteColorAlpha(FBorderColor, W); }, translucent(FBorderColor));
-    Filer->DefineProperty(u"BorderLightColorOpacity",
+    Filer->DefineProperty(u"BorderLightColorOpacity"sv,
         [this](rtl::TReader* R) { RVReadColorAlpha(FBorderLightColor, R); },
         [this](rtl::TWriter* W) { RVWriteColorAlpha(FBorderLightColor, W); }, translucent(FBorderLightColor));
     // The placement: a nested component stream of a wrapper whose BP is the properties.
-    Filer->DefineBinaryProperty(u"BackgroundProps",
+    Filer->DefineBinaryProperty(u"BackgroundProps"sv,
         [this](rtl::TStream* Stream) {
             BackgroundPropertiesAllocate();
             try {
