@@ -11,6 +11,8 @@
 // An RVF read outside any pass runs as one too (document/fmxCRVDataRVFLoad.cpp): it lays nothing
 // out and moves no document in its tree, so what cells keep for a pass that is not a measurement
 // (their roots, root properties, style sheet, options) holds while it fills their documents.
+// The RVF writer (document/fmxCRVDataRVFSave.cpp) opens a pass around the items it writes for
+// the same reason: a save changes no document, and each cell then finds those once.
 #pragma once
 
 #include <cstdint>
