@@ -1113,10 +1113,10 @@ struct TShapeCacheState {
     std::unique_ptr<TAheadBatch> Ahead;
 };
 
-// Takes the text from the batch being shaped ahead: its shaped form when a worker made it
-// (after waiting for a worker that is shaping it), else null (the caller shapes it).
-TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TResolvedFont& Font, std::u16string_view Text,
-                                bool RightToLeft);
+// Takes the text of Key (Hash its hash) from the batch being shaped ahead: its shaped form
+// when a worker made it (after waiting for a worker that is shaping it), else null (the caller
+// shapes it).
+TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, std::size_t Hash);
 
 TShapeCacheState& State() {
     rtl::CheckMainThread("the shaped-text cache");
@@ -1177,7 +1177,10 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         ++s.Stats.TailHits;
         return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance(k)));
     }
-    if (const TShapeValue* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
+    // The key hashed once: for the look-up, the batch shaped ahead and the store.
+    const TShapeKeyView key{font.Id, RightToLeft, Text};
+    const std::size_t hash = TShapeKeyHash()(key);
+    if (const TShapeValue* found = s.Cache.Find(key, hash)) {
         ++s.Stats.Hits;
         // A paragraph found here (shaped ahead, or before) answers its tails as one just shaped.
         if (Tails && n >= MinParagraphLength &&
@@ -1188,7 +1191,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         return TShapedText(*found, 0, Integer(n), 0);
     }
     TPackedShapeRef data;
-    if (s.Ahead) data = TakeShapedAhead(s, font, Text, RightToLeft);
+    if (s.Ahead) data = TakeShapedAhead(s, key, hash);
     if (data) {
         ++s.Stats.AheadShaped;
     } else {
@@ -1197,7 +1200,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         Shape(*spare, font, Text, RightToLeft);
         data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
-    s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
+    s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
@@ -1261,12 +1264,12 @@ public:
             const TResolvedFont* font = r.Font < fonts.size() ? fonts[r.Font] : nullptr;
             if (!r.Length || !font) continue;
             const TShapeKeyView key{font->Id, r.RightToLeft, FRequests.Text(r)};
-            if (Cache.Find(key)) continue;
+            const std::size_t hash = TShapeKeyHash()(key);
+            if (Cache.Find(key, hash)) continue;
             if (!FJobs) {
                 FJobs = std::make_unique<TJob[]>(FRequests.Items.size());
                 FSlots.assign(std::bit_ceil(2 * FRequests.Items.size()), 0);
             }
-            const std::size_t hash = TShapeKeyHash()(key);
             uint32_t& slot = FSlots[SlotOf(key, hash)];
             if (slot) continue;  // asked for before
             slot = uint32_t(FCount + 1);
@@ -1296,11 +1299,10 @@ public:
     }
 
     // See TakeShapedAhead. Waited: whether the UI thread waited for a worker.
-    TPackedShapeRef Take(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft, bool& Waited) {
+    TPackedShapeRef Take(const TShapeKeyView& Key, std::size_t Hash, bool& Waited) {
         if (FRefusedCount.load(std::memory_order_acquire)) AskForFaces();
         if (!FCount) return {};
-        const TShapeKeyView key{Font.Id, RightToLeft, Text};
-        const uint32_t slot = FSlots[SlotOf(key, TShapeKeyHash()(key))];
+        const uint32_t slot = FSlots[SlotOf(Key, Hash)];
         if (!slot) return {};
         const std::size_t k = slot - 1;
         // Where the pass is: workers stay ahead of it. The pass asks for the texts in order,
@@ -1552,10 +1554,9 @@ unsigned ShapingThreads() {
 
 namespace {
 
-TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TResolvedFont& Font, std::u16string_view Text,
-                                bool RightToLeft) {
+TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, std::size_t Hash) {
     bool waited = false;
-    TPackedShapeRef r = S.Ahead->Take(Font, Text, RightToLeft, waited);
+    TPackedShapeRef r = S.Ahead->Take(Key, Hash, waited);
     if (waited) ++S.Stats.AheadWaits;
     return r;
 }
