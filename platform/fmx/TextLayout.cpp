@@ -1298,8 +1298,9 @@ public:
         WaitForWorkers();
     }
 
-    // See TakeShapedAhead. Waited: whether the UI thread waited for a worker.
-    TPackedShapeRef Take(const TShapeKeyView& Key, std::size_t Hash, bool& Waited) {
+    // See TakeShapedAhead. Waited: whether the UI thread waited for a worker; TakenOver:
+    // whether the text is the batch's but the caller is to shape it (no worker has, or will).
+    TPackedShapeRef Take(const TShapeKeyView& Key, std::size_t Hash, bool& Waited, bool& TakenOver) {
         if (FRefusedCount.load(std::memory_order_acquire)) AskForFaces();
         if (!FCount) return {};
         const uint32_t slot = FSlots[SlotOf(Key, Hash)];
@@ -1322,7 +1323,10 @@ public:
             }
             // Not started, refused, or its worker is not running: the caller shapes it (with
             // the faces it may ask for); a worker that still finishes it drops its result.
-            if (j.State.compare_exchange_strong(state, jsGone, std::memory_order_acq_rel)) return {};
+            if (j.State.compare_exchange_strong(state, jsGone, std::memory_order_acq_rel)) {
+                TakenOver = true;
+                return {};
+            }
         }
     }
 
@@ -1555,9 +1559,10 @@ unsigned ShapingThreads() {
 namespace {
 
 TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, std::size_t Hash) {
-    bool waited = false;
-    TPackedShapeRef r = S.Ahead->Take(Key, Hash, waited);
+    bool waited = false, takenOver = false;
+    TPackedShapeRef r = S.Ahead->Take(Key, Hash, waited, takenOver);
     if (waited) ++S.Stats.AheadWaits;
+    if (takenOver) ++S.Stats.AheadTakenOver;
     return r;
 }
 

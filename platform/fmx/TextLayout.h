@@ -397,6 +397,7 @@ struct TShapeCacheStats {
     uint64_t Misses = 0;
     uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead or StartShapingAhead
     uint64_t AheadWaits = 0;   // texts the UI thread waited for while a worker shaped them
+    uint64_t AheadTakenOver = 0;  // texts of a batch shaped ahead that the UI thread shaped itself
     std::size_t Count = 0;
 };
 TShapeCacheStats ShapeCacheStats();

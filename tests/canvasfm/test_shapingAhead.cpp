@@ -155,6 +155,8 @@ TEST(ShapingAhead, TextsAskedForWhileTheWorkersRunAreThoseOfOneThread) {
         // in the cache (those they had not come to yet are shaped when asked).
         if (askAll) EXPECT_EQ(shaped, distinct);
         else EXPECT_LE(shaped, distinct);
+        // A text the pass took over from the workers is one it shaped itself.
+        EXPECT_LE(after.AheadTakenOver - before.AheadTakenOver, after.Misses - before.Misses);
         EXPECT_GE(after.Count, shaped);
         for (std::size_t k = 0; k < texts.size(); ++k)
             EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
