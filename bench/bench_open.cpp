@@ -151,6 +151,7 @@ void BM_Open_Cold(benchmark::State& state) {
     state.counters["shaped by the pass"] = static_cast<double>(after.Misses - before.Misses) / n;
     state.counters["shaped ahead"] = static_cast<double>(after.AheadShaped - before.AheadShaped) / n;
     state.counters["waits"] = static_cast<double>(after.AheadWaits - before.AheadWaits) / n;
+    state.counters["taken over"] = static_cast<double>(after.AheadTakenOver - before.AheadTakenOver) / n;
     state.counters["threads"] = fmx::ShapingThreads();
     fmx::SetShapingThreads(old);
     Report(state, d.Pages());

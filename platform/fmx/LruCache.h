@@ -39,9 +39,12 @@ public:
     ~TLruCache() = default;
 
     // The value stored under the key V, made the most recently used; null when absent.
-    TValue* Find(const TView& V) {
+    TValue* Find(const TView& V) { return FCount == 0 ? nullptr : Find(V, FHash(V)); }
+    // The same with V's hash given (a caller that looks a key up and may store it next hashes
+    // it once).
+    TValue* Find(const TView& V, std::size_t Hash) {
         if (FCount == 0) return nullptr;
-        const uint32_t h = Fold(FHash(V));
+        const uint32_t h = Fold(Hash);
         for (std::size_t i = Home(h);; i = (i + 1) & FMask) {
             const TSlot& s = FSlots[i];
             if (s.Node == None) return nullptr;
@@ -56,7 +59,12 @@ public:
     // entry, then evicts the least recently used entries beyond the bounds. An entry dearer
     // than the whole cache is not kept.
     void Insert(TKey Key, TValue Value, std::size_t Cost) {
-        const uint32_t h = Fold(FHash(ViewOf(Key)));
+        const std::size_t hash = FHash(ViewOf(Key));
+        Insert(std::move(Key), std::move(Value), Cost, hash);
+    }
+    // The same with the key's hash given.
+    void Insert(TKey Key, TValue Value, std::size_t Cost, std::size_t Hash) {
+        const uint32_t h = Fold(Hash);
         if (FCount > 0)
             if (const std::size_t i = SlotOf(ViewOf(Key), h); FSlots[i].Node != None) Erase(i);
         if (Cost > FMaxCost || FMaxCount == 0) return;

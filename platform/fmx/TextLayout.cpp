@@ -11,9 +11,13 @@
 #include <cassert>
 #include <new>
 #include <cmath>
+#include <bit>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <chrono>
+#include <sched.h>
 #include <thread>
 #include <condition_variable>
 #include <mutex>
@@ -1066,7 +1070,12 @@ struct TShapeKeyView {
     uint64_t FontId;
     bool RightToLeft;
     std::u16string_view Text;
-    bool operator==(const TShapeKeyView&) const = default;
+    // The texts compared as bytes (a look-up compares a whole paragraph's text, and the
+    // character-wise comparison of the standard library takes a few steps a unit).
+    bool operator==(const TShapeKeyView& o) const {
+        return FontId == o.FontId && RightToLeft == o.RightToLeft && Text.size() == o.Text.size() &&
+               std::memcmp(Text.data(), o.Text.data(), Text.size() * sizeof(char16_t)) == 0;
+    }
 };
 struct TShapeKeyHash {
     std::size_t operator()(const TShapeKeyView& k) const {
@@ -1108,10 +1117,10 @@ struct TShapeCacheState {
     std::unique_ptr<TAheadBatch> Ahead;
 };
 
-// Takes the text from the batch being shaped ahead: its shaped form when a worker made it
-// (after waiting for a worker that is shaping it), else null (the caller shapes it).
-TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TResolvedFont& Font, std::u16string_view Text,
-                                bool RightToLeft);
+// Takes the text of Key (Hash its hash) from the batch being shaped ahead: its shaped form
+// when a worker made it (after waiting for a worker that is shaping it), else null (the caller
+// shapes it).
+TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, std::size_t Hash);
 
 TShapeCacheState& State() {
     rtl::CheckMainThread("the shaped-text cache");
@@ -1148,6 +1157,10 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
     return ShapeTextCached(Font, Text, RightToLeft, true);
 }
 
+bool IsTextShaped(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
+    return State().Cache.Find(TShapeKeyView{Font.Resolved().Id, RightToLeft, Text}) != nullptr;
+}
+
 namespace {
 TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool RightToLeft, bool Tails) {
     TShapeCacheState& s = State();
@@ -1168,7 +1181,10 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         ++s.Stats.TailHits;
         return TShapedText(p, Integer(k), Integer(n), RightToLeft ? 0.0f : -float(p->Advance(k)));
     }
-    if (const TShapeValue* found = s.Cache.Find(TShapeKeyView{font.Id, RightToLeft, Text})) {
+    // The key hashed once: for the look-up, the batch shaped ahead and the store.
+    const TShapeKeyView key{font.Id, RightToLeft, Text};
+    const std::size_t hash = TShapeKeyHash()(key);
+    if (const TShapeValue* found = s.Cache.Find(key, hash)) {
         ++s.Stats.Hits;
         // A paragraph found here (shaped ahead, or before) answers its tails as one just shaped.
         if (Tails && n >= MinParagraphLength &&
@@ -1179,7 +1195,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         return TShapedText(*found, 0, Integer(n), 0);
     }
     TPackedShapeRef data;
-    if (s.Ahead) data = TakeShapedAhead(s, font, Text, RightToLeft);
+    if (s.Ahead) data = TakeShapedAhead(s, key, hash);
     if (data) {
         ++s.Stats.AheadShaped;
     } else {
@@ -1188,7 +1204,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         Shape(*spare, font, Text, RightToLeft);
         data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
-    s.Cache.Insert(TShapeKey{data}, data, n + EntryCost);
+    s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
@@ -1239,26 +1255,35 @@ class TAheadBatch {
 public:
     // AwaitRetries: a pass asks for texts meanwhile, and hands the texts refused for a face back
     // to the workers, who wait for them (else the workers end when the texts run out).
-    TAheadBatch(std::vector<TShapeRequest> Requests, TShapeCache& Cache, unsigned Workers, bool AwaitRetries)
+    TAheadBatch(TShapeRequests Requests, TShapeCache& Cache, unsigned Workers, bool AwaitRetries)
         : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)), FAwaitRetries(AwaitRetries) {
-        // The texts the cache lacks, once each, with their fonts made ready for shaping here.
-        // A text found in the cache costs one look-up (and a batch whose texts are all there
-        // no jobs at all).
-        const TResolvedFont* last = nullptr;  // made ready (requests come in runs of one font)
-        for (const TShapeRequest& r : FRequests) {
-            if (r.Text.empty()) continue;
-            const TResolvedFont& font = r.Font.Resolved();
-            if (&font != last) {
-                if (!PrepareHarfBuzzFont(font)) continue;
-                last = &font;
+        // The fonts made ready for shaping here (null: one that cannot be shaped).
+        std::vector<const TResolvedFont*> fonts;
+        fonts.reserve(FRequests.Fonts.size());
+        for (const TFont& f : FRequests.Fonts) {
+            const TResolvedFont& font = f.Resolved();
+            fonts.push_back(PrepareHarfBuzzFont(font) ? &font : nullptr);
+        }
+        // The texts the cache lacks, once each. A text found in the cache costs one look-up
+        // (and a batch whose texts are all there no jobs at all).
+        for (const TShapeRequests::TText& r : FRequests.Items) {
+            const TResolvedFont* font = r.Font < fonts.size() ? fonts[r.Font] : nullptr;
+            if (!r.Length || !font) continue;
+            const TShapeKeyView key{font->Id, r.RightToLeft, FRequests.Text(r)};
+            const std::size_t hash = TShapeKeyHash()(key);
+            if (Cache.Find(key, hash)) continue;
+            if (!FJobs) {
+                FJobs = std::make_unique<TJob[]>(FRequests.Items.size());
+                FSlots.assign(std::bit_ceil(2 * FRequests.Items.size()), 0);
             }
-            const TShapeKeyView key{font.Id, r.RightToLeft, r.Text};
-            if (Cache.Find(key) || !FIndex.emplace(key, FCount).second) continue;
-            if (!FJobs) FJobs = std::make_unique<TJob[]>(FRequests.size());
+            uint32_t& slot = FSlots[SlotOf(key, hash)];
+            if (slot) continue;  // asked for before
+            slot = uint32_t(FCount + 1);
             TJob& j = FJobs[FCount++];
-            j.Font = &font;
-            j.Text = r.Text;
+            j.Font = font;
+            j.Text = key.Text;
             j.RightToLeft = r.RightToLeft;
+            j.Hash = hash;
         }
         StartWorkers(FCount);
     }
@@ -1279,28 +1304,35 @@ public:
         WaitForWorkers();
     }
 
-    // See TakeShapedAhead. Waited: whether the UI thread waited for a worker.
-    TPackedShapeRef Take(const TResolvedFont& Font, std::u16string_view Text, bool RightToLeft, bool& Waited) {
+    // See TakeShapedAhead. Waited: whether the UI thread waited for a worker; TakenOver:
+    // whether the text is the batch's but the caller is to shape it (no worker has, or will).
+    TPackedShapeRef Take(const TShapeKeyView& Key, std::size_t Hash, bool& Waited, bool& TakenOver) {
         if (FRefusedCount.load(std::memory_order_acquire)) AskForFaces();
-        const auto it = FIndex.find(TShapeKeyView{Font.Id, RightToLeft, Text});
-        if (it == FIndex.end()) return {};
+        if (!FCount) return {};
+        const uint32_t slot = FSlots[SlotOf(Key, Hash)];
+        if (!slot) return {};
+        const std::size_t k = slot - 1;
         // Where the pass is: workers stay ahead of it. The pass asks for the texts in order,
         // but also for a short piece of a line that happens to be the text of a later item: a
         // text far ahead does not move the pass there (the workers would leave everything up to
         // it to the pass).
         const std::size_t at = FPassAt.load(std::memory_order_relaxed);
-        if (it->second > at && it->second <= at + PassStep) FPassAt.store(it->second, std::memory_order_relaxed);
-        TJob& j = FJobs[it->second];
+        if (k > at && k <= at + PassStep) FPassAt.store(k, std::memory_order_relaxed);
+        TJob& j = FJobs[k];
         for (;;) {
             int state = j.State.load(std::memory_order_acquire);
             if (state == jsDone) return std::move(j.Result);
             if (state == jsTaken) {
                 Waited = true;
-                j.State.wait(jsTaken, std::memory_order_acquire);
-                continue;
+                state = AwaitWorker(j);
+                if (state != jsTaken) continue;
             }
-            // Not started, or refused: the caller shapes it (with the faces it may ask for).
-            if (j.State.compare_exchange_strong(state, jsGone, std::memory_order_acq_rel)) return {};
+            // Not started, refused, or its worker is not running: the caller shapes it (with
+            // the faces it may ask for); a worker that still finishes it drops its result.
+            if (j.State.compare_exchange_strong(state, jsGone, std::memory_order_acq_rel)) {
+                TakenOver = true;
+                return {};
+            }
         }
     }
 
@@ -1358,11 +1390,44 @@ private:
         const TResolvedFont* Font = nullptr;
         std::u16string_view Text;
         bool RightToLeft = false;
+        std::size_t Hash = 0;  // of its key
         int Rounds = 0;
         std::atomic<int> State{jsPending};
         TPackedShapeRef Result;
         std::vector<TMissingFace> Missing;
     };
+
+    // The slot of FSlots that holds the job of Key (Hash its hash), or the empty slot where it
+    // would go.
+    std::size_t SlotOf(const TShapeKeyView& Key, std::size_t Hash) const {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+            const uint32_t s = FSlots[i];
+            if (!s) return i;
+            const TJob& j = FJobs[s - 1];
+            if (j.Hash == Hash && TShapeKeyView{j.Font->Id, j.RightToLeft, j.Text} == Key) return i;
+        }
+    }
+
+    // Waits while a worker shapes J, about as long as shaping it takes (the worker's state then:
+    // still jsTaken when it did not finish). A worker that the machine does not run meanwhile
+    // (its cores busy with other work) may not run again for milliseconds: the pass does not
+    // wait for it but shapes the text itself.
+    static int AwaitWorker(const TJob& J) {
+        using TClock = std::chrono::steady_clock;
+        const TClock::time_point until =
+            TClock::now() + std::chrono::microseconds(AwaitBase + J.Text.size() / AwaitUnitsPerMicrosecond);
+        for (;;) {
+            for (int k = 0; k < 64; ++k) {
+                const int state = J.State.load(std::memory_order_acquire);
+                if (state != jsTaken) return state;
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+            if (TClock::now() >= until) return J.State.load(std::memory_order_acquire);
+        }
+    }
 
     // Enough workers for Texts texts (at least 16 each).
     void StartWorkers(std::size_t Texts) {
@@ -1440,27 +1505,36 @@ private:
                 if (ShapeOffUIThread(*d, *j.Font, j.Text, j.RightToLeft, j.Missing))
                     j.Result = TPackedShapeRef(TPackedShape::Make(*d));
             }
+            // The pass may have taken the text over meanwhile (jsGone): then nobody reads the
+            // job's result, and it goes.
+            int taken = jsTaken;
             if (!j.Result && !j.Missing.empty()) {
                 std::lock_guard lock(FLock);
-                j.State.store(jsRefused, std::memory_order_release);
-                FRefused.push_back(k);
-                FRefusedCount.store(FRefused.size(), std::memory_order_release);
-            } else {
-                j.State.store(jsDone, std::memory_order_release);
+                if (j.State.compare_exchange_strong(taken, jsRefused, std::memory_order_acq_rel)) {
+                    FRefused.push_back(k);
+                    FRefusedCount.store(FRefused.size(), std::memory_order_release);
+                }
+            } else if (!j.State.compare_exchange_strong(taken, jsDone, std::memory_order_acq_rel)) {
+                j.Result = {};
             }
-            j.State.notify_all();
         }
     }
 
-    std::vector<TShapeRequest> FRequests;  // the texts the jobs view
+    TShapeRequests FRequests;  // the texts the jobs view
     unsigned FWorkers;
     std::unique_ptr<TJob[]> FJobs;
     std::size_t FCount = 0;
-    std::unordered_map<TShapeKeyView, std::size_t, TShapeKeyHash> FIndex;
+    // The jobs by text: open addressing over the job numbers plus one (0: an empty slot), in a
+    // power of two at least twice the requests.
+    std::vector<uint32_t> FSlots;
     std::atomic<std::size_t> FNext{0};
     std::atomic<std::size_t> FPassAt{0};  // the last text the pass asked for
     static constexpr std::size_t PassLead = 4;
     static constexpr std::size_t PassStep = 64;  // the farthest step the pass is taken to make
+    // How long the pass waits for a text a worker shapes: a base and a share per unit, some
+    // times what shaping takes on a running core.
+    static constexpr std::size_t AwaitBase = 20;                 // microseconds
+    static constexpr std::size_t AwaitUnitsPerMicrosecond = 10;
     std::mutex FLock;
     std::vector<std::size_t> FRefused, FRetry;  // under FLock
     bool FStopped = false;                       // under FLock
@@ -1479,22 +1553,28 @@ void SetShapingThreads(unsigned Count) { ShapingThreadCount = Count; }
 unsigned ShapingThreads() {
     const unsigned n = ShapingThreadCount;
     if (n) return n;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // The cores this process may run on (a process confined to a few cores would otherwise
+    // run more threads than it has cores, and the UI thread would wait for the processor).
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = unsigned(CPU_COUNT(&set));
+    return std::clamp(cores, 1u, 8u);
 }
 
 namespace {
 
-TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TResolvedFont& Font, std::u16string_view Text,
-                                bool RightToLeft) {
-    bool waited = false;
-    TPackedShapeRef r = S.Ahead->Take(Font, Text, RightToLeft, waited);
+TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, std::size_t Hash) {
+    bool waited = false, takenOver = false;
+    TPackedShapeRef r = S.Ahead->Take(Key, Hash, waited, takenOver);
     if (waited) ++S.Stats.AheadWaits;
+    if (takenOver) ++S.Stats.AheadTakenOver;
     return r;
 }
 
 }  // namespace
 
-void StartShapingAhead(std::vector<TShapeRequest> Requests) {
+void StartShapingAhead(TShapeRequests Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
     const unsigned threads = ShapingThreads();
@@ -1517,7 +1597,7 @@ void EndShapingAhead() {
     });
 }
 
-void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests) {
+void ShapeTextsAhead(const TShapeRequests& Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
     const unsigned threads = ShapingThreads();

@@ -340,29 +340,53 @@ private:
 // the UI thread and is emptied when the installed fonts change (ClearFontCaches).
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
-// A text that a formatting pass is about to measure, in a font and a reading direction.
-struct TShapeRequest {
-    TFont Font;
-    String Text;
-    bool RightToLeft = false;
+// Texts that a formatting pass is about to measure, each in a font and a reading direction: the
+// fonts kept once, the texts one after another in one block (a document's texts cost a copy
+// into it, not an allocation each).
+struct TShapeRequests {
+    struct TText {
+        std::size_t Font;  // in Fonts
+        std::size_t Start, Length;  // in Texts
+        bool RightToLeft;
+    };
+    std::vector<TFont> Fonts;
+    String Texts;
+    std::vector<TText> Items;
+
+    // Font's number, for the texts added in it.
+    std::size_t AddFont(const TFont& Font) {
+        Fonts.push_back(Font);
+        return Fonts.size() - 1;
+    }
+    void Add(std::size_t Font, std::u16string_view Text, bool RightToLeft) {
+        Items.push_back({Font, Texts.size(), Text.size(), RightToLeft});
+        Texts.append(Text);
+    }
+    std::u16string_view Text(const TText& T) const { return std::u16string_view(Texts).substr(T.Start, T.Length); }
+    bool Empty() const { return Items.empty(); }
 };
+
+// Whether the shaped-text cache holds Text in Font and reading direction (made the most recently
+// used, as ShapeText's look-up would): a text that needs no shaping ahead (UI thread).
+bool IsTextShaped(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
 // Shapes the requested texts that the shaped-text cache does not hold yet on a small pool of
 // worker threads and puts them into the cache, so that a formatting pass that follows finds
 // them there (UI thread). The result of each text is the one ShapeText would give. Texts the
 // workers cannot shape alone (tabs, separators, direction controls, a fallback font not met
 // before) are left to ShapeText. Nothing happens with one shaping thread.
-void ShapeTextsAhead(const std::vector<TShapeRequest>& Requests);
+void ShapeTextsAhead(const TShapeRequests& Requests);
 // The same, overlapped with the formatting pass that follows (UI thread): the workers start on
 // the texts and StartShapingAhead returns at once. While they shape, ShapeText takes each
-// requested text from them (it waits for a text a worker is shaping, and shapes a text no
-// worker has started yet itself), and asks Qt for the faces that texts the workers refused
-// need. EndShapingAhead waits for the workers and puts the texts they shaped that nobody took
-// into the cache (also done by the next start, and when the cache is emptied).
-void StartShapingAhead(std::vector<TShapeRequest> Requests);
+// requested text from them (it waits for a text a worker is shaping, about as long as shaping
+// it takes, and shapes a text no worker has started yet, or whose worker does not run, itself),
+// and asks Qt for the faces that texts the workers refused need. EndShapingAhead waits for the
+// workers and puts the texts they shaped that nobody took into the cache (also done by the next
+// start, and when the cache is emptied).
+void StartShapingAhead(TShapeRequests Requests);
 void EndShapingAhead();
-// The threads of that pool: 1 (the default) no pool, 0 as many as the machine has cores (at
-// most 8).
+// The threads of that pool: 1 (the default) no pool, 0 as many as the process may run on (the
+// cores of its processor affinity, at most 8).
 void SetShapingThreads(unsigned Count);
 unsigned ShapingThreads();
 
@@ -373,6 +397,7 @@ struct TShapeCacheStats {
     uint64_t Misses = 0;
     uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead or StartShapingAhead
     uint64_t AheadWaits = 0;   // texts the UI thread waited for while a worker shaped them
+    uint64_t AheadTakenOver = 0;  // texts of a batch shaped ahead that the UI thread shaped itself
     std::size_t Count = 0;
 };
 TShapeCacheStats ShapeCacheStats();

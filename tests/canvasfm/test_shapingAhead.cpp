@@ -21,9 +21,18 @@ struct TShapingThreadsGuard {
     ~TShapingThreadsGuard() { fmx::SetShapingThreads(Old); }
 };
 
+// What a second pass over the same document, right after the first, shaped (by the workers
+// and by the pass itself) and the draw items it made.
+struct TFormattedAgain {
+    uint64_t AheadShaped = 0;
+    uint64_t Misses = 0;
+    std::string Dump;
+};
+
 // A generated document of some pages (mixed fonts and styles, right-to-left and Indic words
-// among the text) formatted from empty caches with the given number of shaping threads.
-std::string FormatFresh(unsigned Threads, uint64_t& AheadShaped) {
+// among the text) formatted from empty caches with the given number of shaping threads (Again:
+// then formatted once more).
+std::string FormatFresh(unsigned Threads, uint64_t& AheadShaped, TFormattedAgain* Again = nullptr) {
     fmx::SetShapingThreads(Threads);
     fmx::ClearFontCaches();
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -47,7 +56,16 @@ std::string FormatFresh(unsigned Threads, uint64_t& AheadShaped) {
     const uint64_t before = fmx::ShapeCacheStats().AheadShaped;
     doc.Format(false, false, nullptr);
     AheadShaped = fmx::ShapeCacheStats().AheadShaped - before;
-    return rvtest::DumpDrawItems(&doc);
+    std::string dump = rvtest::DumpDrawItems(&doc);
+    if (Again) {
+        const fmx::TShapeCacheStats first = fmx::ShapeCacheStats();
+        doc.Format(false, false, nullptr);
+        const fmx::TShapeCacheStats second = fmx::ShapeCacheStats();
+        Again->AheadShaped = second.AheadShaped - first.AheadShaped;
+        Again->Misses = second.Misses - first.Misses;
+        Again->Dump = rvtest::DumpDrawItems(&doc);
+    }
+    return dump;
 }
 
 }  // namespace
@@ -56,13 +74,19 @@ TEST(ShapingAhead, DrawItemsAreThoseOfOneThread) {
     TShapingThreadsGuard guard;
     uint64_t ahead1 = 0, ahead4 = 0;
     const std::string one = FormatFresh(1, ahead1);
-    const std::string four = FormatFresh(4, ahead4);
+    TFormattedAgain again4;
+    const std::string four = FormatFresh(4, ahead4, &again4);
     EXPECT_EQ(ahead1, 0u);
     // The pass takes over the texts the workers have not come to yet, so how many the workers
     // shape depends on how the machine runs them; some always are.
     EXPECT_GT(ahead4, 0u) << "the texts were shaped ahead";
     EXPECT_GT(one.size(), 1000u);
     EXPECT_EQ(one, four);
+    // Formatted again with every text in the cache: nothing is shaped, ahead or by the pass,
+    // and the draw items stay.
+    EXPECT_EQ(again4.AheadShaped, 0u);
+    EXPECT_EQ(again4.Misses, 0u);
+    EXPECT_EQ(again4.Dump, one);
     // Warm: the pass after finds everything.
     uint64_t again = 0;
     fmx::SetShapingThreads(4);
@@ -84,8 +108,9 @@ TEST(ShapingAhead, TextsThatNeedFacesNotAskedForYetAreShapedAheadToo) {
     for (const String& t : texts) widths.push_back(fmx::ShapeText(font, t, false).Width());
     fmx::ClearFontCaches();
     fmx::SetShapingThreads(4);
-    std::vector<fmx::TShapeRequest> requests;
-    for (const String& t : texts) requests.push_back({font, t, false});
+    fmx::TShapeRequests requests;
+    const std::size_t f = requests.AddFont(font);
+    for (const String& t : texts) requests.Add(f, t, false);
     const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
     fmx::ShapeTextsAhead(requests);
     const fmx::TShapeCacheStats ahead = fmx::ShapeCacheStats();
@@ -114,8 +139,9 @@ TEST(ShapingAhead, TextsAskedForWhileTheWorkersRunAreThoseOfOneThread) {
         SCOPED_TRACE(askAll ? "all asked" : "half asked");
         fmx::ClearFontCaches();
         fmx::SetShapingThreads(4);
-        std::vector<fmx::TShapeRequest> requests;
-        for (const String& t : texts) requests.push_back({font, t, false});
+        fmx::TShapeRequests requests;
+        const std::size_t f = requests.AddFont(font);
+        for (const String& t : texts) requests.Add(f, t, false);
         const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
         fmx::StartShapingAhead(std::move(requests));
         const std::size_t asked = askAll ? texts.size() : texts.size() / 2;
@@ -129,15 +155,46 @@ TEST(ShapingAhead, TextsAskedForWhileTheWorkersRunAreThoseOfOneThread) {
         // in the cache (those they had not come to yet are shaped when asked).
         if (askAll) EXPECT_EQ(shaped, distinct);
         else EXPECT_LE(shaped, distinct);
+        // A text the pass took over from the workers is one it shaped itself.
+        EXPECT_LE(after.AheadTakenOver - before.AheadTakenOver, after.Misses - before.Misses);
         EXPECT_GE(after.Count, shaped);
         for (std::size_t k = 0; k < texts.size(); ++k)
             EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
         if (askAll) EXPECT_EQ(fmx::ShapeCacheStats().Misses, after.Misses) << "every text was found in the cache";
     }
-    std::vector<fmx::TShapeRequest> requests;
-    for (const String& t : texts) requests.push_back({font, t, false});
+    fmx::TShapeRequests requests;
+    const std::size_t f = requests.AddFont(font);
+    for (const String& t : texts) requests.Add(f, t, false);
     fmx::StartShapingAhead(std::move(requests));
     fmx::ClearFontCaches();
     EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[1], false).Width(), widths[1]);
     fmx::EndShapingAhead();
+}
+
+// A text counts as shaped only in the font and reading direction it was shaped in, whole, and
+// until the caches are emptied: the driver leaves every other text to the workers.
+TEST(ShapingAhead, TextsShapedBeforeAreThoseInTheCache) {
+    const fmx::TFont font(u"DejaVu Sans", 12), bigger(u"DejaVu Sans", 14);
+    const String text = u"words of a line \u05E9\u05DC\u05D5\u05DD";
+    fmx::ClearFontCaches();
+    EXPECT_FALSE(fmx::IsTextShaped(font, text, false)) << "nothing shaped yet";
+    fmx::ShapeText(font, text, false);
+    struct TCase {
+        const char* Name;
+        const fmx::TFont* Font;
+        String Text;
+        bool RightToLeft;
+        bool Shaped;
+    };
+    const TCase cases[] = {
+        {"the text shaped", &font, text, false, true},
+        {"another font", &bigger, text, false, false},
+        {"the other direction", &font, text, true, false},
+        {"its start", &font, text.substr(0, 5), false, false},
+        {"its end", &font, text.substr(6), false, false},
+        {"one unit more", &font, text + u" ", false, false},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(fmx::IsTextShaped(*c.Font, c.Text, c.RightToLeft), c.Shaped) << c.Name;
+    fmx::ClearFontCaches();
+    EXPECT_FALSE(fmx::IsTextShaped(font, text, false)) << "the caches emptied";
 }

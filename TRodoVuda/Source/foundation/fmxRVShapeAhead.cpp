@@ -26,26 +26,28 @@ Integer TRVShapeAhead::AddFont(TRVFMXCanvas* RVCanvas) {
     if (!FActive || !RVCanvas) return -1;
     const fmx::TFont* canvasFont = FGI->GetFont(RVCanvas);
     if (!canvasFont) return -1;
-    TFontEntry e{*canvasFont, RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading)};
-    if (IsCourier(e.Font.Family())) e.Font.SetFamily(u"Courier New");
-    e.Font.Resolved();  // once: the requests' copies share it
-    FFonts.push_back(std::move(e));
-    return Integer(FFonts.size()) - 1;
+    fmx::TFont font = *canvasFont;
+    if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
+    font.Resolved();  // once, for every text's look-up in the cache
+    FRightToLeft.push_back(RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading));
+    return Integer(FRequests.AddFont(font));
 }
 
-void TRVShapeAhead::Add(Integer Font, TRVUnicodeString Text) {
-    if (!FActive || Font < 0 || std::size_t(Font) >= FFonts.size() || Text.empty()) return;
-    const TFontEntry& e = FFonts[std::size_t(Font)];
-    // Its words are added by the platform, for a text it has not measured yet.
-    FRequests.push_back({e.Font, std::move(Text), e.RightToLeft});
+void TRVShapeAhead::Add(Integer Font, std::u16string_view Text) {
+    if (!FActive || Font < 0 || std::size_t(Font) >= FRequests.Fonts.size() || Text.empty()) return;
+    const std::size_t f = std::size_t(Font);
+    // A text shaped before (the document formatted again) costs a look-up, not a copy.
+    if (fmx::IsTextShaped(FRequests.Fonts[f], Text, FRightToLeft[f])) return;
+    FRequests.Add(f, Text, FRightToLeft[f]);
 }
 
 void TRVShapeAhead::Run() {
-    if (!FRequests.empty()) {
+    if (!FRequests.Empty()) {
         fmx::StartShapingAhead(std::move(FRequests));
         FRunning = true;
     }
-    FRequests.clear();
+    FRequests = {};
+    FRightToLeft.clear();
 }
 
 void TRVShapeAhead::Finish() {

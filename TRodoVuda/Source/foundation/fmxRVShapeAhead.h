@@ -21,8 +21,8 @@ public:
     // RVCanvas's current font and reading direction, as the back end will shape in them, kept
     // for the texts added in them (-1: nothing is shaped ahead).
     Integer AddFont(TRVFMXCanvas* RVCanvas);
-    // A text in a font AddFont kept (the platform adds its words).
-    void Add(Integer Font, TRVUnicodeString Text);
+    // A text in a font AddFont kept, unless the shaped-text cache holds it already.
+    void Add(Integer Font, std::u16string_view Text);
     // Starts shaping what was added on the worker pool and forgets it; the formatting pass
     // that follows takes the texts from the workers as it asks for them.
     void Run();
@@ -37,10 +37,6 @@ private:
     TRVGraphicInterface* FGI = nullptr;
     bool FActive = false;
     bool FRunning = false;
-    std::vector<fmx::TShapeRequest> FRequests;
-    struct TFontEntry {
-        fmx::TFont Font;
-        bool RightToLeft = false;
-    };
-    std::vector<TFontEntry> FFonts;
+    fmx::TShapeRequests FRequests;  // the fonts kept are its fonts
+    std::vector<bool> FRightToLeft;  // the reading direction of each
 };

@@ -167,6 +167,14 @@ void FormatItems(TCustomRVFormattedData& D, Integer First, Integer Last, TRVForm
     }
 }
 
+// Whether T holds a soft hyphen or a non-breaking hyphen (the loop is written so that the
+// compiler compares many units at once: every character of the document is looked at).
+bool HasHyphenChars(std::u16string_view T) {
+    unsigned found = 0;
+    for (const Char c : T) found |= unsigned(c == 0x00AD) | unsigned(c == 0x2011);
+    return found != 0;
+}
+
 // Before a pass over the whole document: the display text of every shown text item is shaped
 // ahead (on the platform's worker threads, while the pass runs), in the font and reading
 // direction its style selects, so that line fitting finds the texts measured. Each style is
@@ -180,13 +188,13 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
     const bool special = D.AreSpecialCharactersShown();
     // The fonts kept for the styles met, by style and paragraph direction.
     struct TSelected {
-        Integer Style;
-        TRVBiDiMode BiDi;
         Integer Font;
         bool IsSymbolFont;
         bool AllCaps;
     };
     std::vector<TSelected> selected;
+    // Where each style and paragraph direction is in selected (-1: not met yet).
+    std::vector<int> selectedAt(std::size_t(styles->Count()) * 3, -1);
     Integer para = -1;  // the displayed paragraph of the last shown item, as the pass finds it
     for (Integer i = First; i <= Last; ++i) {
         if (D.IsItemSkippedAsHidden(i)) continue;
@@ -196,29 +204,28 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
         const Integer style = D.GetActualStyle(item);
         if (style < 0 || style >= styles->Count()) continue;
         const TRVBiDiMode bidi = para >= 0 ? D.GetParaBiDiMode(para) : D.GetBiDiMode();
-        auto it = std::find_if(selected.begin(), selected.end(),
-            [&](const TSelected& s) { return s.Style == style && s.BiDi == bidi; });
-        if (it == selected.end()) {
+        int& at = selectedAt[std::size_t(style) * 3 + std::min<std::size_t>(bidi, 2)];
+        if (at < 0) {
             cache->CurParaBiDiMode = bidi;
             TRVFontInfoCacheItem* entry = cache->Items(style);
             cache->LastTextStyle = style;
-            TSelected s{style, bidi, -1, false, styles->GetItem(style)->StyleEx().Contains(rvfsAllCaps)};
+            TSelected s{-1, false, styles->GetItem(style)->StyleEx().Contains(rvfsAllCaps)};
             if (entry && entry->Canvas) {
                 s.Font = ahead.AddFont(entry->Canvas);
                 s.IsSymbolFont = entry->IsSymbolFont;
             }
-            it = selected.insert(selected.end(), s);
+            at = int(selected.size());
+            selected.push_back(s);
         }
+        const TSelected* it = &selected[std::size_t(at)];
         if (it->Font < 0) continue;
         const TRVUnicodeString& text = D.GetItemTextW(i);
         // The display text differs only in capitals, a shown soft hyphen or a non-breaking
         // hyphen (drawn as a hyphen); otherwise it is the text.
-        bool hyphens = false;
-        for (const Char c : text) hyphens |= (c == 0x00AD) | (c == 0x2011);
-        if (!it->IsSymbolFont && (it->AllCaps || hyphens)) {
+        if (!it->IsSymbolFont && (it->AllCaps || HasHyphenChars(text))) {
             TRVUnicodeString display = RVPrepareDisplayText(text, it->AllCaps, false, special, false, false);
             if (display.size() != text.size()) display = text;
-            ahead.Add(it->Font, std::move(display));
+            ahead.Add(it->Font, display);
         } else {
             ahead.Add(it->Font, text);
         }
