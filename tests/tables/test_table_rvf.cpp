@@ -112,6 +112,30 @@ protected:
             }
     }
 
+    // Adds list A (levels "%0:s." and "%0:s.%1:s") and list B ("[%0:s]"), both decimal, to the
+    // style sheet and returns A's number (B's is the next).
+    Integer AddListsAB() {
+        TRVStyle* style = Doc.GetRVStyle();
+        const Integer a = style->ListStyles()->Count();
+        for (const auto& patterns : {std::vector<const char16_t*>{u"%0:s.", u"%0:s.%1:s"}, std::vector<const char16_t*>{u"[%0:s]"}}) {
+            TRVListInfo* list = style->ListStyles()->Add();
+            for (const char16_t* pattern : patterns) {
+                TRVListLevel* level = list->Levels()->Add();
+                level->SetListType(rvlstDecimal);
+                level->SetFormatString(pattern);
+            }
+        }
+        return a;
+    }
+
+    // The text of each marker of Markers in its order, each followed by a space.
+    static std::string MarkerTexts(TRVMarkerList* Markers) {
+        std::string r;
+        for (Integer i = 0; Markers && i < Markers->Count(); ++i)
+            r += rtl::ToUTF8(Markers->GetItem(i)->DisplayString) + " ";
+        return r;
+    }
+
     bool FOwnNotes = false;
     bool FOwnTables = false;
 };
@@ -1126,25 +1150,14 @@ TEST_F(TableRVF, ListMarkersBeforeInAndAfterTablesNumberInDocumentOrderAfterALoa
     fmxRVMarkerInitialization();
     // List A with two levels, list B with one.
     TRVStyle* style = Doc.GetRVStyle();
-    const Integer a = style->ListStyles()->Count(), b = a + 1;
-    for (const auto& patterns : {std::vector<const char16_t*>{u"%0:s.", u"%0:s.%1:s"}, std::vector<const char16_t*>{u"[%0:s]"}}) {
-        TRVListInfo* list = style->ListStyles()->Add();
-        for (const char16_t* pattern : patterns) {
-            TRVListLevel* level = list->Levels()->Add();
-            level->SetListType(rvlstDecimal);
-            level->SetFormatString(pattern);
-        }
-    }
+    const Integer a = AddListsAB(), b = a + 1;
     auto paragraph = [](TCustomRVData* d, Integer listNo, Integer level, const char16_t* text) {
         d->SetListMarkerInfo(-1, listNo, level, 1, 0, false);
         d->AddNLW(text, 0, -1, TRVTag(), false);
     };
     auto dump = [](TCustomRVData& d) {
         TRVMarkerList* markers = d.GetMarkers(false);
-        if (!markers) return std::string("(none)");
-        std::string r;
-        for (Integer i = 0; i < markers->Count(); ++i) r += rtl::ToUTF8(markers->GetItem(i)->DisplayString) + " ";
-        return r;
+        return markers ? MarkerTexts(markers) : std::string("(none)");
     };
     // A 1. | a table: A 1.1 in its first cell, a nested table with B [1] and A 1.2 in its second |
     // A 2. | B [2] | a table with A 2.1 | A 3.
@@ -1185,16 +1198,7 @@ protected:
         fmxRVMarkerInitialization();
         fmxRVLabelItemInitialization();
         fmxRVSeqItemInitialization();
-        TRVStyle* style = Doc.GetRVStyle();
-        FListA = style->ListStyles()->Count();
-        for (const auto& patterns : {std::vector<const char16_t*>{u"%0:s.", u"%0:s.%1:s"}, std::vector<const char16_t*>{u"[%0:s]"}}) {
-            TRVListInfo* list = style->ListStyles()->Add();
-            for (const char16_t* pattern : patterns) {
-                TRVListLevel* level = list->Levels()->Add();
-                level->SetListType(rvlstDecimal);
-                level->SetFormatString(pattern);
-            }
-        }
+        FListA = AddListsAB();
     }
 
     // The parts of Script at its top level: split at Sep outside parentheses.
@@ -1246,10 +1250,7 @@ protected:
     // The root's marker list in its order (each marker's text), then its sequence list.
     static std::string Numbers(TCustomRVData& D) {
         TRVMarkerList* markers = D.GetMarkers(false);
-        std::string r = markers ? "" : "(none) ";
-        for (Integer i = 0; markers && i < markers->Count(); ++i)
-            r += rtl::ToUTF8(markers->GetItem(i)->DisplayString) + " ";
-        return r + "| " + SeqOrder(&D);
+        return (markers ? MarkerTexts(markers) : std::string("(none) ")) + "| " + SeqOrder(&D);
     }
 
     Integer FListA = 0;
