@@ -1188,8 +1188,8 @@ struct TShapeScratch {
 // Whether the unit C may stand in a word shaped alone: a character HarfBuzz maps and positions
 // on its own in the default shaper (Latin, Greek, Cyrillic, punctuation, CJK ideographs), never
 // a mark, joiner or fraction slash (which act on their neighbours), nor half of a surrogate
-// pair (AloneEmojiAt). (The word joiner soft hyphens are shaped as is
-// hidden after positioning, whatever is around it.)
+// pair (AloneEmojiAt). (The word joiner, which soft hyphens are shaped as, is hidden after
+// positioning, whatever is around it.)
 bool InAloneWord(Char C) {
     if (C < 0x300) return true;
     if (C >= 0x370 && C < 0x530) return !(C >= 0x483 && C <= 0x489) && C != 0x37A;
@@ -1235,11 +1235,6 @@ public:
     // The hash of a piece's text, and of the piece in a set.
     static constexpr uint64_t HashSeed = 0xCBF29CE484222325ull;
     static uint64_t HashStep(uint64_t H, Char C) { return (H ^ C) * 0x100000001B3ull; }
-    static uint64_t TextHash(std::u16string_view Piece) {
-        uint64_t h = HashSeed;
-        for (const Char c : Piece) h = HashStep(h, c);
-        return h;
-    }
     static uint32_t Hash(uint16_t Set, uint64_t Text) {
         uint64_t h = Text ^ (uint64_t(Set) << 40);
         h ^= h >> 29;
@@ -1274,7 +1269,8 @@ public:
         return it->second;
     }
     bool SetsFull() const { return FSets.size() >= 0xFFF0; }
-    // The glyphs kept for Piece of Set (null when none are; Count receives their number).
+    // The glyphs kept for Piece of Set, whose text hashes to Text (null when none are; Count
+    // receives their number).
     const TGlyph* Find(uint16_t Set, std::u16string_view Piece, uint64_t Text, std::size_t& Count) const {
         if (FSlots.empty() || !Set) return nullptr;
         const uint32_t h = Hash(Set, Text);
@@ -1290,13 +1286,14 @@ public:
     }
     // Keeps Glyphs for Piece of Set (not found), when they can be kept (without their
     // advances: Sized false).
-    void Add(uint16_t Set, std::u16string_view Piece, const std::vector<TWordGlyph>& Glyphs, bool Sized) {
+    // Keeps Glyphs for Piece, whose text hashes to Text (HashSeed, then HashStep for each unit), in Set.
+    void Add(uint16_t Set, std::u16string_view Piece, uint64_t Text, const std::vector<TWordGlyph>& Glyphs, bool Sized) {
         if (!Set || Piece.size() > MaxPieceLength || Glyphs.size() > 255) return;
         for (const TWordGlyph& g : Glyphs)
             if (g.Dx || g.Dy || g.Id > 0xFFFF || g.Cluster > 0xFF) return;
         if (FSlots.empty()) FSlots.resize(Slots);
         if (FCount >= MaxPieces || FGlyphs.size() + Glyphs.size() > MaxGlyphs) Clear(false);
-        const uint32_t h = Hash(Set, Piece);
+        const uint32_t h = Hash(Set, Text);
         std::size_t i = h & (Slots - 1);
         while (FSlots[i].Hash) i = (i + 1) & (Slots - 1);
         FSlots[i] = {h, Set, uint8_t(Piece.size()), uint8_t(Glyphs.size()), uint32_t(FUnits.size()), uint32_t(FGlyphs.size())};
@@ -1317,7 +1314,6 @@ private:
         uint8_t Length = 0, Count = 0;
         uint32_t UnitsFrom = 0, GlyphsFrom = 0;
     };
-    static uint32_t Hash(uint16_t Set, std::u16string_view Piece) { return Hash(Set, TextHash(Piece)); }
     struct TSetKey {
         const void* Owner;
         hb_script_t Script;
@@ -1457,9 +1453,9 @@ bool ShapeByWords(std::u16string_view Text, std::size_t From, std::size_t To, co
         if (!g) {
             ShapeAlone(Text, p, e + context, Face, Plan, Props, fresh);
             if (shared && nominal(fresh))
-                cache.Add(shared, piece, fresh, false);
+                cache.Add(shared, piece, hash, fresh, false);
             else
-                cache.Add(set, piece, fresh, true);
+                cache.Add(set, piece, hash, fresh, true);
             count = fresh.size();
         }
         auto clusterOf = [&](std::size_t k) { return g ? uint32_t(g[k].Cluster) : fresh[k].Cluster; };
@@ -1647,12 +1643,9 @@ bool SimpleGraphemes(std::u16string_view S, std::vector<uint8_t>& G) {
         if ((c >= 0x370 && c <= 0x482) || (c >= 0x48A && c <= 0x52F) || (c >= 0x5D0 && c <= 0x5EA) ||
             (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || c == 0x2060 || (c >= 0x4E00 && c <= 0x9FFF))
             continue;
-        if ((c == 0xD83C || c == 0xD83D) && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (S[i + 1] - 0xDC00);
-            if ((cp >= 0x1F300 && cp <= 0x1F3FA) || (cp >= 0x1F400 && cp <= 0x1F64F)) {
-                G[++i] = 0;
-                continue;
-            }
+        if (AloneEmojiAt(S, i)) {
+            G[++i] = 0;
+            continue;
         }
         return false;
     }
