@@ -686,6 +686,19 @@ private:
     TShapeData* FData = nullptr;
 };
 
+// Marks the clean cuts of D's text in its flags, except before the units Open marks (null: none).
+void MarkCleanCuts(TShapeData& D, const uint8_t* Open) {
+    const String& text = D.Text;
+    const int base = D.RightToLeft ? 2 : 1;
+    const bool oneDirection = !D.HasRTL && !D.RightToLeft;
+    for (std::size_t k = 2; k < text.size(); ++k)
+        // (Only a space or an ideograph before a unit may make a clean cut: most units are
+        // passed over without the whole test.)
+        if ((text[k - 1] == u' ' || text[k - 1] >= 0x3040) && !(Open && Open[k]) &&
+            IsCleanCut(text, k, base, oneDirection))
+            D.Flags[k] |= TShapeData::CleanCut;
+}
+
 // Shapes text with no tab and no line separator (or text that must be shaped in one piece):
 // long text in pieces where it can be cut, otherwise whole. Answers the advance of the text.
 // QText: the text for Qt (made here when null and needed: most text is shaped without it).
@@ -695,14 +708,7 @@ double ShapeRun(TShapeData& D, const TResolvedFont& Resolved, const QString* QTe
     const String& text = D.Text;
     const std::size_t n = text.size();
     const bool cuttable = std::none_of(text.begin(), text.end(), [](Char c) { return IsTab(c) || IsLineSeparator(c); });
-    const int base = D.RightToLeft ? 2 : 1;
-    if (cuttable)
-        for (std::size_t k = 2; k < n; ++k)
-            // (Only a space or an ideograph before a unit may make a clean cut: most units are
-            // passed over without the whole test.)
-            if ((text[k - 1] == u' ' || text[k - 1] >= 0x3040) && !(Open && Open[k]) &&
-                IsCleanCut(text, k, base, !D.HasRTL && !D.RightToLeft))
-                D.Flags[k] |= TShapeData::CleanCut;
+    if (cuttable) MarkCleanCuts(D, Open);
     // Text without tabs, separators and direction controls: shaped whole by HarfBuzz, linear
     // in its length.
     if (CanShapeWithHarfBuzz(text) && ShapeWithHarfBuzz(D, Resolved, rtl::IsMainThread(), Context)) return D.Width;
@@ -1224,12 +1230,7 @@ bool ShapeOffUIThread(TShapeData& Data, const TResolvedFont& Font, std::u16strin
     ResetShapeData(Data, Font.Id, Text, RightToLeft);
     D->Height = Font.Ascent + Font.Descent;
     D->Ascent = Font.Ascent;
-    const int base = RightToLeft ? 2 : 1;
-    const std::size_t n = D->Text.size();
-    for (std::size_t k = 2; k < n; ++k)
-        if ((D->Text[k - 1] == u' ' || D->Text[k - 1] >= 0x3040) &&
-            IsCleanCut(D->Text, k, base, !D->HasRTL && !D->RightToLeft))
-            D->Flags[k] |= TShapeData::CleanCut;
+    MarkCleanCuts(*D, nullptr);
     if (!ShapeWithHarfBuzz(*D, Font, false, {}, &Missing)) return false;
     FinishShape(*D);
     return true;
