@@ -395,22 +395,34 @@ TCollection::~TCollection() {
 
 namespace {
 
-// The dynamic type of the last object that Add took as an item, and where its item part lies:
-// the items of a collection are of one type, found again without a run-time cast.
-struct TItemPart {
-    const std::type_info* Type = nullptr;
-    std::ptrdiff_t Offset = 0;
-};
-thread_local TItemPart lastItemPart;
-
-TCollectionItem* ItemPartOf(TPersistent* Obj) {
+// dynamic_cast<To*>(Obj), answered from a small per-thread cache after the first object of a
+// type: the cast moves a pointer by the same amount for every object of one dynamic type seen
+// through the same base subobject. The writer asks this for every object it writes (its
+// published properties; whether an object property is a collection) and a collection for
+// every item it adds (its item part), where a cross-cast searches the class hierarchy each
+// time.
+template <class To>
+To* CachedCast(TPersistent* Obj) {
+    struct TEntry {
+        const std::type_info* Type = nullptr;
+        std::ptrdiff_t Base = 0;    // where Obj lies in the whole object
+        std::ptrdiff_t Offset = 0;  // from Obj to the cast's answer
+        bool Found = false;
+    };
+    static thread_local TEntry cache[16];
     if (!Obj) return nullptr;
     const std::type_info& type = typeid(*Obj);
-    if (lastItemPart.Type && *lastItemPart.Type == type)
-        return reinterpret_cast<TCollectionItem*>(reinterpret_cast<char*>(Obj) + lastItemPart.Offset);
-    auto* item = dynamic_cast<TCollectionItem*>(Obj);
-    if (item) lastItemPart = {&type, reinterpret_cast<char*>(item) - reinterpret_cast<char*>(Obj)};
-    return item;
+    const std::ptrdiff_t base =
+        reinterpret_cast<const char*>(Obj) - static_cast<const char*>(dynamic_cast<const void*>(Obj));
+    TEntry& e = cache[(reinterpret_cast<std::uintptr_t>(&type) >> 4) & 15];
+    if (e.Type == &type && e.Base == base)
+        return e.Found ? reinterpret_cast<To*>(reinterpret_cast<char*>(Obj) + e.Offset) : nullptr;
+    To* r = dynamic_cast<To*>(Obj);
+    e.Type = &type;
+    e.Base = base;
+    e.Found = r != nullptr;
+    e.Offset = r ? reinterpret_cast<char*>(r) - reinterpret_cast<char*>(Obj) : 0;
+    return r;
 }
 
 }  // namespace
@@ -418,7 +430,7 @@ TCollectionItem* ItemPartOf(TPersistent* Obj) {
 TCollectionItem* TCollection::Add() {
     if (!FItemClass) throw EInvalidOperation(Format(msg::InvalidCollectionItem, {String(u"nil"), ClassName()}));
     std::unique_ptr<TPersistent> obj = FItemClass->Create();
-    TCollectionItem* item = ItemPartOf(obj.get());
+    TCollectionItem* item = CachedCast<TCollectionItem>(obj.get());
     if (!item) throw EInvalidOperation(Format(msg::InvalidCollectionItem, {FItemClass->Name, ClassName()}));
     obj.release();
     InsertItem(item);
@@ -545,35 +557,6 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 namespace {
 
-// dynamic_cast<To*>(Obj), answered from a small per-thread cache after the first object of a
-// type: the cast moves a pointer by the same amount for every object of one dynamic type seen
-// through the same base subobject. The writer asks this for every object it writes (its
-// published properties; whether an object property is a collection), where a cross-cast
-// searches the class hierarchy each time.
-template <class To>
-To* WriterCast(TPersistent* Obj) {
-    struct TEntry {
-        const std::type_info* Type = nullptr;
-        std::ptrdiff_t Base = 0;    // where Obj lies in the whole object
-        std::ptrdiff_t Offset = 0;  // from Obj to the cast's answer
-        bool Found = false;
-    };
-    static thread_local TEntry cache[16];
-    if (!Obj) return nullptr;
-    const std::type_info& type = typeid(*Obj);
-    const std::ptrdiff_t base =
-        reinterpret_cast<const char*>(Obj) - static_cast<const char*>(dynamic_cast<const void*>(Obj));
-    TEntry& e = cache[(reinterpret_cast<std::uintptr_t>(&type) >> 4) & 15];
-    if (e.Type == &type && e.Base == base)
-        return e.Found ? reinterpret_cast<To*>(reinterpret_cast<char*>(Obj) + e.Offset) : nullptr;
-    To* r = dynamic_cast<To*>(Obj);
-    e.Type = &type;
-    e.Base = base;
-    e.Found = r != nullptr;
-    e.Offset = r ? reinterpret_cast<char*>(r) - reinterpret_cast<char*>(Obj) : 0;
-    return r;
-}
-
 // Appends the UTF-16 units of S to Out when they are all ASCII; false (Out as it was up to
 // then unspecified) when one is not.
 bool AppendAscii(std::string& Out, std::u16string_view S) {
@@ -683,7 +666,7 @@ void TWriter::WriteComponent(TComponent* Component) {
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
-    IPublishedProperties* pub = WriterCast<IPublishedProperties>(Instance);
+    IPublishedProperties* pub = CachedCast<IPublishedProperties>(Instance);
     if (!pub) return;
     for (const TPropInfo& p : pub->PublishedProperties()) {
         if (p.IsStored && !p.IsStored(Instance)) continue;
@@ -752,7 +735,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
         if (!obj) {
             WritePropName(Prop.Name);
             WriteValue(vaNil);
-        } else if (auto* coll = WriterCast<TCollection>(obj)) {
+        } else if (auto* coll = CachedCast<TCollection>(obj)) {
             if (coll->Count() == 0) return;
             WritePropName(Prop.Name);
             WriteCollection(coll);
