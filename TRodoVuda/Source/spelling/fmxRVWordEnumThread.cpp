@@ -331,13 +331,8 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
         Integer offs = 0, len = 0;
         TRVItemWords words;
         while (words.Words.size() < MaxBatchWords &&
-               GetNextWord(CurRVData, CurText, pos, offs, len, item, CheckUnchecked)) {
-            TRVCheckedWord w;
-            w.Offs = offs;
-            w.Len = len;
-            w.Text = CurText.substr(static_cast<size_t>(offs - 1), static_cast<size_t>(len));
-            words.Words.push_back(std::move(w));
-        }
+               GetNextWord(CurRVData, CurText, pos, offs, len, item, CheckUnchecked))
+            words.AddWord(CurText, offs, len);
         if (words.Words.empty()) {
             // No word left in the item: it is checked.
             item->ItemState.Include(rvisSpellChecked);
@@ -387,11 +382,7 @@ void TRVWordEnumThread::TakeFollowingItems(TRVWordBatch& Batch) {
         Integer offs = 0, len = 0;
         while (GetNextWord(CurRVData, words.Text, pos, offs, len)) {
             if (count + words.Words.size() >= MaxBatchWords) return;
-            TRVCheckedWord w;
-            w.Offs = offs;
-            w.Len = len;
-            w.Text = words.Text.substr(static_cast<size_t>(offs - 1), static_cast<size_t>(len));
-            words.Words.push_back(std::move(w));
+            words.AddWord(words.Text, offs, len);
         }
         words.RVData = CurRVData;
         words.ItemNo = no;

@@ -137,6 +137,10 @@ private:
         size_t EndPos = 0;
         bool AtEnd = false;
         std::vector<TRVCheckedWord> Words;
+        // Appends the word of Len units at Offs (counted from 1) of Text, to be checked.
+        void AddWord(const TRVUnicodeString& Text, Integer Offs, Integer Len) {
+            Words.push_back({Offs, Len, Text.substr(static_cast<size_t>(Offs - 1), static_cast<size_t>(Len)), false});
+        }
     };
     // The words taken in one synchronised call, with what checking them needs: those of the
     // walk's current item, and when they end that item, the words of whole text items after it
