@@ -786,10 +786,7 @@ void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* A
     s += ' ';
     number(ReadType);
     s += ' ';
-    if (Tag.empty())
-        s += '0';
-    else
-        s += RVEncodeTagField(Tag);
+    s += RVEncodeTagField(Tag);
     s += ' ';
     s += GetRVFHeaderTail(ARVData);
     RVWriteLine(Stream, s);
