@@ -11,6 +11,12 @@
 #include <exception>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+
 #include "rtl/Failures.h"
 
 namespace rtl {
@@ -138,9 +144,49 @@ void QueueOnMainThread(std::function<void()> Method) {
 
 // ---------------------------------------------------------------- TThread
 
+namespace {
+
+int NiceOfPriority(TThreadPriority Priority) {
+    switch (Priority) {
+        case tpIdle: return 19;
+        case tpLowest: return 10;
+        case tpLower: return 5;
+        case tpNormal: return 0;
+        case tpHigher: return -5;
+        case tpHighest: return -10;
+        case tpTimeCritical: return -15;
+    }
+    return 0;
+}
+
+// Sets the nice value of thread Tid for Priority. A lower value than the thread has needs the
+// privilege or a nice limit that allows it; refused, the thread gets the lowest value the limit
+// allows when that is still lower than its own, and otherwise keeps its own.
+void ApplyThreadNice(pid_t Tid, TThreadPriority Priority) {
+    const int wanted = NiceOfPriority(Priority);
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(Tid), wanted) == 0) return;
+    if (errno != EACCES && errno != EPERM) return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0) return;
+    // The limit allows nice values down to 20 - limit.
+    const int lowest = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40 ? -20 : 20 - static_cast<int>(limit.rlim_cur);
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(Tid));
+    if (current == -1 && errno != 0) return;
+    const int nearest = std::max(wanted, lowest);
+    if (nearest < current) setpriority(PRIO_PROCESS, static_cast<id_t>(Tid), nearest);
+}
+
+}  // namespace
+
 struct TThread::TImpl {
     std::thread Thread;
     std::mutex StartLock;
+    // The system's id of the thread while Run runs, 0 before and after: SetPriority from another
+    // thread applies the priority through it, under PriorityLock so that the id cannot be
+    // reused by another thread meanwhile.
+    std::mutex PriorityLock;
+    pid_t Tid = 0;
 };
 
 TThread::TThread(bool CreateSuspended) : FImpl(std::make_unique<TImpl>()) {
@@ -164,6 +210,11 @@ void TThread::Start() {
 }
 
 void TThread::Run() {
+    {
+        std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
+        FImpl->Tid = gettid();
+        ApplyThreadNice(FImpl->Tid, FPriority.load());
+    }
     try {
         Execute();
     } catch (...) {
@@ -171,7 +222,18 @@ void TThread::Run() {
         // error goes to the hook.
         InputFailureOnly();
     }
+    {
+        std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
+        FImpl->Tid = 0;
+    }
     FFinished.store(true);
+}
+
+void TThread::SetPriority(TThreadPriority Value) {
+    FPriority.store(Value);
+    // The value read under the lock: of two calls at once, the later value is the one applied.
+    std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
+    if (FImpl->Tid != 0) ApplyThreadNice(FImpl->Tid, FPriority.load());
 }
 
 void TThread::WaitFor() {

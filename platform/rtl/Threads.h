@@ -30,9 +30,11 @@ void CheckMainThread(const char* What);
 
 namespace rtl {
 
-// Thread priorities. Threads of this program run at the system's normal priority whatever is
-// asked: lowering a Linux thread's priority is possible, but raising it again (which pausing
-// and finishing do) needs a privilege the program does not have, so the value is only kept.
+// Thread priorities, applied as the thread's own nice value (Linux keeps one per thread):
+// tpIdle 19, tpLowest 10, tpLower 5, tpNormal 0, tpHigher -5, tpHighest -10, tpTimeCritical -15.
+// Lowering a priority is always allowed. Raising it needs a privilege or a nice limit
+// (RLIMIT_NICE) that allows it; when the system refuses, the thread gets the nearest nice value
+// it allows (or keeps the one it has), and Priority() still reports what was asked.
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 // An event that one thread signals and another waits for. Automatic reset: a wait that ends
@@ -75,7 +77,9 @@ public:
     // Waits until Execute has returned (nothing for a thread that never started).
     void WaitFor();
     TThreadPriority Priority() const { return FPriority.load(); }
-    void SetPriority(TThreadPriority Value) { FPriority.store(Value); }
+    // Applied at once to a started thread that has not ended; a thread not started yet takes
+    // it when it starts. Never fails: a refused raise is applied as far as allowed.
+    void SetPriority(TThreadPriority Value);
 
 protected:
     // The thread's work. An exception that leaves it is caught and dropped.

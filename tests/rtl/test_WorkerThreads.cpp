@@ -1,10 +1,20 @@
 // Worker threads and their synchronised calls with the UI thread, and events.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rtl/ThreadQueue.h"
@@ -149,4 +159,141 @@ TEST(WorkerThreads, PriorityIsKept) {
     EXPECT_EQ(t.Priority(), rtl::tpNormal);
     t.SetPriority(rtl::tpLowest);
     EXPECT_EQ(t.Priority(), rtl::tpLowest);
+}
+
+// ---------------------------------------------------------------- applied priorities
+
+namespace {
+
+// The nice value of the system thread Tid.
+int NiceOfThread(pid_t Tid) {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(Tid));
+    EXPECT_FALSE(nice == -1 && errno != 0) << "getpriority failed";
+    return nice;
+}
+
+// The effective capability set of the calling thread (capabilities are per thread on Linux).
+bool ThreadCanRaiseNice() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+}
+
+// Takes the privilege to raise nice values out of the calling thread's effective set (it stays
+// permitted; threads it creates inherit the set).
+bool DropNicePrivilegeOfThisThread() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A worker that records its system id and stays alive until released.
+class TNiceThread : public rtl::TThread {
+public:
+    TNiceThread() : rtl::TThread(true) {}
+    ~TNiceThread() override {
+        Release.SetEvent();
+        WaitFor();
+    }
+    rtl::TEvent Running, Release;
+    std::atomic<pid_t> Tid{0};
+    std::atomic<int> NiceAtStart{0};
+
+protected:
+    void Execute() override {
+        Tid.store(gettid());
+        NiceAtStart.store(getpriority(PRIO_PROCESS, 0));
+        Running.SetEvent();
+        Release.WaitFor(-1);
+    }
+};
+
+struct TPriorityStep {
+    rtl::TThreadPriority Priority;
+    int Nice;  // read back after SetPriority
+};
+
+struct TPriorityCase {
+    const char* Name;
+    // Without the privilege to raise nice values and with this soft RLIMIT_NICE (the lowest nice
+    // value allowed is 20 minus it); nullopt: with the privilege.
+    std::optional<int> NiceLimit;
+    std::optional<rtl::TThreadPriority> BeforeStart;
+    int NiceAtStart;
+    std::vector<TPriorityStep> Steps;
+};
+
+}  // namespace
+
+TEST(WorkerThreads, PrioritiesAreAppliedAsNiceValuesOfTheThread) {
+    using namespace rtl;
+    const std::vector<TPriorityCase> cases = {
+        {"privileged: every level", std::nullopt, std::nullopt, 0,
+            {{tpIdle, 19}, {tpLowest, 10}, {tpLower, 5}, {tpNormal, 0}, {tpHigher, -5}, {tpHighest, -10},
+                {tpTimeCritical, -15}, {tpLowest, 10}, {tpNormal, 0}}},
+        {"privileged: set before start", std::nullopt, tpLowest, 10, {{tpHigher, -5}, {tpLowest, 10}}},
+        {"no raise allowed: lowering only", 0, std::nullopt, 0,
+            {{tpHigher, 0}, {tpTimeCritical, 0}, {tpLower, 5}, {tpLowest, 10}, {tpHigher, 10}, {tpNormal, 10},
+                {tpIdle, 19}, {tpLowest, 19}}},
+        {"no raise allowed: set before start", 0, tpLowest, 10, {{tpHigher, 10}, {tpIdle, 19}}},
+        {"limit down to 5: raised as far as allowed", 15, tpIdle, 19,
+            {{tpLowest, 10}, {tpHigher, 5}, {tpIdle, 19}, {tpNormal, 5}, {tpLower, 5}, {tpLowest, 10}}},
+    };
+    ASSERT_EQ(getpriority(PRIO_PROCESS, 0), 0) << "the test expects to start at nice 0";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NICE, &saved), 0);
+    for (const TPriorityCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Run on a thread of its own, whose capabilities the case may change.
+        std::thread runner([&c, &saved] {
+            if (!c.NiceLimit) {
+                if (!ThreadCanRaiseNice() && saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < 40) {
+                    std::printf("[ skipped  ] %s: the test is not privileged\n", c.Name);
+                    return;
+                }
+            } else {
+                if (saved.rlim_max != RLIM_INFINITY && static_cast<rlim_t>(*c.NiceLimit) > saved.rlim_max) {
+                    std::printf("[ skipped  ] %s: the hard nice limit is below %d\n", c.Name, *c.NiceLimit);
+                    return;
+                }
+                ASSERT_TRUE(DropNicePrivilegeOfThisThread());
+                rlimit limit = saved;
+                limit.rlim_cur = static_cast<rlim_t>(*c.NiceLimit);
+                ASSERT_EQ(setrlimit(RLIMIT_NICE, &limit), 0);
+            }
+            {
+                TNiceThread t;
+                if (c.BeforeStart) t.SetPriority(*c.BeforeStart);
+                t.Start();
+                ASSERT_TRUE(t.Running.WaitFor(10000));
+                EXPECT_EQ(t.NiceAtStart.load(), c.NiceAtStart);
+                EXPECT_EQ(NiceOfThread(t.Tid.load()), c.NiceAtStart);
+                for (const TPriorityStep& step : c.Steps) {
+                    t.SetPriority(step.Priority);
+                    EXPECT_EQ(t.Priority(), step.Priority) << "what was asked is reported";
+                    EXPECT_EQ(NiceOfThread(t.Tid.load()), step.Nice) << "after priority " << int(step.Priority);
+                }
+                // The thread that asked is left as it was.
+                EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0);
+            }
+            setrlimit(RLIMIT_NICE, &saved);
+        });
+        runner.join();
+    }
+}
+
+TEST(WorkerThreads, PriorityOfAnEndedThreadIsOnlyKept) {
+    TNiceThread t;
+    t.Start();
+    ASSERT_TRUE(t.Running.WaitFor(10000));
+    t.Release.SetEvent();
+    t.WaitFor();
+    // Its system id may belong to another thread by now: nothing is applied.
+    t.SetPriority(rtl::tpIdle);
+    EXPECT_EQ(t.Priority(), rtl::tpIdle);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0);
 }
