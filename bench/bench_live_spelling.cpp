@@ -13,7 +13,10 @@
 // its keys as it would for a user (it waits 50 ms after an edit of its own editor; the keys of
 // the other editor do not touch it). A round starts live spelling afresh, so the thread marks the
 // document while the keys are typed. One untimed round comes first (page faults of the first
-// touch, caches). Its argument is the number of measured rounds. Counters, over the keystrokes of
+// touch, caches). Its argument is the number of measured rounds: 5 (1,000 keys of each case, about
+// a minute and a half) for a quick look, 20 (4,000 keys, the 99th percentile the 40th-slowest key,
+// about four minutes) for the aim, since the 99th percentile of 1,000 keys moves by about 0.1
+// between runs of the same build, whatever the spelling does. Counters, over the keystrokes of
 // all measured rounds of a case (prefix "off_" or "on_"): "median_us" and "p99_us", the median
 // and 99th-percentile time of a key (with 5 rounds, the 99th percentile is about the tenth
 // slowest of 1,000 keys), and "median_ratio" and "p99_ratio", on divided by off (the aim: within
@@ -436,7 +439,7 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     State.counters["keys"] = double(keys[0].size());
     State.counters["items"] = d.Editor->Data()->ItemCount();
 }
-BENCHMARK(BM_TypingWhileSpelling)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TypingWhileSpelling)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 // From the start of live spelling until the thread has checked the whole document.
 void BM_MarkWholeDocument(benchmark::State& State) {
