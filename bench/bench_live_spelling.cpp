@@ -69,6 +69,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -81,6 +83,7 @@
 #include "spelling/fmxRVSpellChecker.h"
 #include "spelling/fmxRVWordEnumThread.h"
 #include "support/RVTestDocGen.h"
+#include "support/RVTestNicePrivilege.h"
 
 namespace {
 
@@ -440,6 +443,90 @@ void BM_TypingWhileSpelling(benchmark::State& State) {
     State.counters["items"] = d.Editor->Data()->ItemCount();
 }
 BENCHMARK(BM_TypingWhileSpelling)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Changes that are not typing (text put in by the program, as a paste is) while the thread
+// walks the document, with every processor the program may use kept busy by other programs: one
+// busy process per processor, of normal priority and in the program's own session (so that no
+// group of the scheduler shares out the time between them and the program). Such a change waits
+// for the thread to pause (`Pause`), and the thread, in the idle class while it checks, gets the
+// processor only when nothing else of normal priority wants it. The program runs as an
+// unprivileged one does: the privilege to raise priorities is dropped from the UI thread for the
+// run and the nice limit (RLIMIT_NICE) set to 0, as most systems set it, so the thread cannot be
+// raised for the wait. Each editor gets a change every 60 ms, the two 30 ms apart, as the keys of
+// BM_TypingWhileSpelling; a round starts live spelling afresh and makes 50 changes in each editor.
+// Arg: rounds. Counters per case ("off_", "on_"): "median_us", "p90_us", "max_us" of a change,
+// and "on_checking", the changes that found the thread checking (not waiting after an edit).
+namespace {
+
+// Busy processes, one per processor of the affinity mask; ended with the object.
+struct TBusyProcesses {
+    std::vector<pid_t> Pids;
+    TBusyProcesses() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        for (int i = 0; i < n; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long x = 0;
+                for (;;) x = x + 1;
+            }
+            if (pid > 0) Pids.push_back(pid);
+        }
+    }
+    ~TBusyProcesses() {
+        for (pid_t pid : Pids) kill(pid, SIGKILL);
+        for (pid_t pid : Pids) waitpid(pid, nullptr, 0);
+    }
+};
+
+}  // namespace
+
+void BM_EditWhileBusy(benchmark::State& State) {
+    TDoc& d = Doc();
+    if (!d.Available()) {
+        State.SkipWithError("the en_US dictionary is not installed");
+        return;
+    }
+    const int rounds = static_cast<int>(State.range(0));
+    std::vector<double> times[2];  // off, on
+    int checking = 0;
+    TEdit* editors[2] = {&d.PlainEditor(), d.Editor.get()};
+    rvtest::TWithoutNicePrivilege unprivileged;
+    for (auto _ : State) {
+        TBusyProcesses busy;
+        for (int r = 0; r < rounds; ++r) {
+            d.Editor->ClearLiveSpellingResults();
+            d.Checker->RegisterEditor(d.Editor.get());
+            d.Editor->StartLiveSpelling();
+            for (TEdit* e : editors) TDoc::Caret(*e, d.Middle, 1);
+            const auto start = Clock::now();
+            for (int i = 0; i < 50; ++i) {
+                for (int turn = 0; turn < 2; ++turn) {
+                    const int c = (turn == 0) == (r % 2 != 0) ? 0 : 1;
+                    PumpUntil(start + std::chrono::milliseconds(30 * (2 * i + turn + 1)), [] { return false; });
+                    if (TRVWordEnumThread* t = editors[c]->WordEnumThread())
+                        checking += t->GetStatus() == TRVWordEnumThread::rvtsRunning && !t->IsDelaying();
+                    const auto t0 = Clock::now();
+                    editors[c]->InsertText(u"x");
+                    times[c].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                }
+            }
+            d.Editor->ClearLiveSpellingResults();
+            for (TEdit* e : editors) TDoc::UndoAll(*e);
+        }
+    }
+    const char* names[2] = {"off", "on"};
+    for (int c = 0; c < 2; ++c) {
+        const std::string n = names[c];
+        State.counters[n + "_median_us"] = Percentile(times[c], 0.5);
+        State.counters[n + "_p90_us"] = Percentile(times[c], 0.9);
+        State.counters[n + "_max_us"] = times[c].empty() ? 0 : *std::max_element(times[c].begin(), times[c].end());
+    }
+    State.counters["on_checking"] = checking;
+    State.counters["privilege_dropped"] = unprivileged.Dropped();
+}
+BENCHMARK(BM_EditWhileBusy)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 
 // From the start of live spelling until the thread has checked the whole document.
 void BM_MarkWholeDocument(benchmark::State& State) {

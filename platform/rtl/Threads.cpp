@@ -11,6 +11,7 @@
 #include <exception>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -159,22 +160,55 @@ int NiceOfPriority(TThreadPriority Priority) {
     return 0;
 }
 
-// Sets the nice value of thread Tid for Priority. A lower value than the thread has needs the
-// privilege or a nice limit that allows it; refused, the thread gets the lowest value the limit
-// allows when that is still lower than its own, and otherwise keeps its own.
-void ApplyThreadNice(pid_t Tid, TThreadPriority Priority) {
-    const int wanted = NiceOfPriority(Priority);
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(Tid), wanted) == 0) return;
-    if (errno != EACCES && errno != EPERM) return;
+// The two lowest levels run in the idle scheduling class: a thread of the normal class woken on
+// the same processor takes it at once. A nice value alone does not do that: the lower priority
+// only shortens the thread's share, and a thread woken to handle input still waits until the
+// slice the other thread was given has run out (a few milliseconds).
+bool IsIdleClass(TThreadPriority Priority) { return Priority == tpIdle || Priority == tpLowest; }
+
+// The lowest nice value the soft RLIMIT_NICE allows without the privilege (20 minus the limit).
+int LowestAllowedNice() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NICE, &limit) != 0) return;
-    // The limit allows nice values down to 20 - limit.
-    const int lowest = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40 ? -20 : 20 - static_cast<int>(limit.rlim_cur);
+    if (getrlimit(RLIMIT_NICE, &limit) != 0) return 20;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40) return -20;
+    return 20 - static_cast<int>(limit.rlim_cur);
+}
+
+bool SetNice(pid_t Tid, int Nice) { return setpriority(PRIO_PROCESS, static_cast<id_t>(Tid), Nice) == 0; }
+
+bool SetPolicy(pid_t Tid, int Policy) {
+    sched_param param{};
+    return sched_setscheduler(Tid, Policy, &param) == 0;
+}
+
+// Applies Priority to thread Tid: its scheduling class and its nice value (kept in the idle
+// class too, where it decides whether the thread may leave the class again). Lowering is always
+// allowed. A lower nice value than the thread has, and leaving the idle class, need the
+// privilege or a nice limit that allows the value; refused, the thread gets the nearest nice
+// value the limit allows when that is still lower than its own, and otherwise stays as it is
+// (in the idle class when it cannot leave it).
+void ApplyThreadPriority(pid_t Tid, TThreadPriority Priority) {
+    const int wanted = NiceOfPriority(Priority);
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(Tid));
     if (current == -1 && errno != 0) return;
-    const int nearest = std::max(wanted, lowest);
-    if (nearest < current) setpriority(PRIO_PROCESS, static_cast<id_t>(Tid), nearest);
+    const int policy = sched_getscheduler(Tid);
+    if (policy < 0) return;
+    if (IsIdleClass(Priority)) {
+        // A higher nice value first (always allowed), then the class.
+        if (wanted > current) SetNice(Tid, wanted);
+        if (policy != SCHED_IDLE) SetPolicy(Tid, SCHED_IDLE);
+        return;
+    }
+    const int nice = std::max(wanted, std::min(current, LowestAllowedNice()));
+    if (policy == SCHED_IDLE) {
+        // Leaving the idle class is allowed as far as lowering the nice value the thread has.
+        if (!SetPolicy(Tid, SCHED_OTHER)) return;
+        if (!SetNice(Tid, wanted) && nice < current) SetNice(Tid, nice);
+        return;
+    }
+    if (SetNice(Tid, wanted)) return;
+    if (nice < current) SetNice(Tid, nice);
 }
 
 }  // namespace
@@ -213,7 +247,7 @@ void TThread::Run() {
     {
         std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
         FImpl->Tid = gettid();
-        ApplyThreadNice(FImpl->Tid, FPriority.load());
+        ApplyThreadPriority(FImpl->Tid, FPriority.load());
     }
     try {
         Execute();
@@ -233,7 +267,12 @@ void TThread::SetPriority(TThreadPriority Value) {
     FPriority.store(Value);
     // The value read under the lock: of two calls at once, the later value is the one applied.
     std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
-    if (FImpl->Tid != 0) ApplyThreadNice(FImpl->Tid, FPriority.load());
+    if (FImpl->Tid != 0) ApplyThreadPriority(FImpl->Tid, FPriority.load());
+}
+
+bool TThread::InIdleClass() const {
+    std::lock_guard<std::mutex> lock(FImpl->PriorityLock);
+    return FImpl->Tid != 0 && sched_getscheduler(FImpl->Tid) == SCHED_IDLE;
 }
 
 void TThread::WaitFor() {

@@ -30,11 +30,17 @@ void CheckMainThread(const char* What);
 
 namespace rtl {
 
-// Thread priorities, applied as the thread's own nice value (Linux keeps one per thread):
-// tpIdle 19, tpLowest 10, tpLower 5, tpNormal 0, tpHigher -5, tpHighest -10, tpTimeCritical -15.
-// Lowering a priority is always allowed. Raising it needs a privilege or a nice limit
-// (RLIMIT_NICE) that allows it; when the system refuses, the thread gets the nearest nice value
-// it allows (or keeps the one it has), and Priority() still reports what was asked.
+// Thread priorities, applied to the thread itself (Linux schedules each thread on its own):
+// tpIdle and tpLowest put it in the system's idle class (nice 19 and 10 kept beside), where it
+// gets a processor only when no thread of the normal class wants one, and a normal thread woken
+// on its processor takes the processor at once; the others are nice values of the normal class:
+// tpLower 5, tpNormal 0, tpHigher -5, tpHighest -10, tpTimeCritical -15. (A nice value alone
+// does not keep a thread out of the way: it shortens the thread's share, but a thread woken to
+// handle input still waits until the slice the other was given has run out, a few ms.)
+// Lowering is always allowed. A lower nice value than the thread has, and leaving the idle class,
+// need a privilege or a nice limit (RLIMIT_NICE) that allows the value; when the system refuses,
+// the thread gets the nearest nice value it allows, or stays as it is (in the idle class when it
+// cannot leave it), and Priority() still reports what was asked.
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 // An event that one thread signals and another waits for. Automatic reset: a wait that ends
@@ -80,6 +86,11 @@ public:
     // Applied at once to a started thread that has not ended; a thread not started yet takes
     // it when it starts. Never fails: a refused raise is applied as far as allowed.
     void SetPriority(TThreadPriority Value);
+    // Whether the system runs the thread in its idle class now (false before it starts and after
+    // it ends). A thread left there, a raise being refused, gets a processor only when nothing
+    // of the normal class wants one: while other programs keep every processor busy, waiting
+    // for it can take tens of milliseconds or more.
+    bool InIdleClass() const;
 
 protected:
     // The thread's work. An exception that leaves it is caught and dropped.

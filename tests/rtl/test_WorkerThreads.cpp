@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "rtl/ThreadQueue.h"
+#include "support/RVTestNicePrivilege.h"
 #include "rtl/Threads.h"
 #include "support/RVTestEventLoop.h"
 
@@ -173,22 +175,19 @@ int NiceOfThread(pid_t Tid) {
     return nice;
 }
 
+// What a thread's scheduling is read back as: its class (I idle, N normal) and nice value.
+std::string SchedOfThread(pid_t Tid) {
+    const int policy = sched_getscheduler(Tid);
+    const char* cls = policy == SCHED_IDLE ? "I" : policy == SCHED_OTHER ? "N" : "?";
+    return std::string(cls) + std::to_string(NiceOfThread(Tid));
+}
+
 // The effective capability set of the calling thread (capabilities are per thread on Linux).
 bool ThreadCanRaiseNice() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     if (syscall(SYS_capget, &header, data) != 0) return false;
     return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
-}
-
-// Takes the privilege to raise nice values out of the calling thread's effective set (it stays
-// permitted; threads it creates inherit the set).
-bool DropNicePrivilegeOfThisThread() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 // A worker that records its system id and stays alive until released.
@@ -201,12 +200,12 @@ public:
     }
     rtl::TEvent Running, Release;
     std::atomic<pid_t> Tid{0};
-    std::atomic<int> NiceAtStart{0};
+    std::string SchedAtStart;  // read by the thread itself; written before Running is set
 
 protected:
     void Execute() override {
         Tid.store(gettid());
-        NiceAtStart.store(getpriority(PRIO_PROCESS, 0));
+        SchedAtStart = SchedOfThread(gettid());
         Running.SetEvent();
         Release.WaitFor(-1);
     }
@@ -214,7 +213,7 @@ protected:
 
 struct TPriorityStep {
     rtl::TThreadPriority Priority;
-    int Nice;  // read back after SetPriority
+    const char* Sched;  // read back after SetPriority
 };
 
 struct TPriorityCase {
@@ -223,25 +222,30 @@ struct TPriorityCase {
     // value allowed is 20 minus it); nullopt: with the privilege.
     std::optional<int> NiceLimit;
     std::optional<rtl::TThreadPriority> BeforeStart;
-    int NiceAtStart;
+    const char* SchedAtStart;
     std::vector<TPriorityStep> Steps;
 };
 
 }  // namespace
 
-TEST(WorkerThreads, PrioritiesAreAppliedAsNiceValuesOfTheThread) {
+TEST(WorkerThreads, PrioritiesAreAppliedAsTheThreadsClassAndNiceValue) {
     using namespace rtl;
     const std::vector<TPriorityCase> cases = {
-        {"privileged: every level", std::nullopt, std::nullopt, 0,
-            {{tpIdle, 19}, {tpLowest, 10}, {tpLower, 5}, {tpNormal, 0}, {tpHigher, -5}, {tpHighest, -10},
-                {tpTimeCritical, -15}, {tpLowest, 10}, {tpNormal, 0}}},
-        {"privileged: set before start", std::nullopt, tpLowest, 10, {{tpHigher, -5}, {tpLowest, 10}}},
-        {"no raise allowed: lowering only", 0, std::nullopt, 0,
-            {{tpHigher, 0}, {tpTimeCritical, 0}, {tpLower, 5}, {tpLowest, 10}, {tpHigher, 10}, {tpNormal, 10},
-                {tpIdle, 19}, {tpLowest, 19}}},
-        {"no raise allowed: set before start", 0, tpLowest, 10, {{tpHigher, 10}, {tpIdle, 19}}},
-        {"limit down to 5: raised as far as allowed", 15, tpIdle, 19,
-            {{tpLowest, 10}, {tpHigher, 5}, {tpIdle, 19}, {tpNormal, 5}, {tpLower, 5}, {tpLowest, 10}}},
+        {"privileged: every level", std::nullopt, std::nullopt, "N0",
+            {{tpIdle, "I19"}, {tpLowest, "I19"}, {tpLower, "N5"}, {tpNormal, "N0"}, {tpHigher, "N-5"},
+                {tpHighest, "N-10"}, {tpTimeCritical, "N-15"}, {tpLowest, "I10"}, {tpHigher, "N-5"},
+                {tpNormal, "N0"}}},
+        {"privileged: set before start", std::nullopt, tpLowest, "I10", {{tpHigher, "N-5"}, {tpLowest, "I10"}}},
+        // The idle class cannot be left again without a limit that allows the thread's nice value.
+        {"no raise allowed", 0, std::nullopt, "N0",
+            {{tpHigher, "N0"}, {tpTimeCritical, "N0"}, {tpLower, "N5"}, {tpNormal, "N5"}, {tpLowest, "I10"},
+                {tpHigher, "I10"}, {tpNormal, "I10"}, {tpIdle, "I19"}, {tpLowest, "I19"}}},
+        {"no raise allowed: set before start", 0, tpLowest, "I10", {{tpHigher, "I10"}, {tpIdle, "I19"}}},
+        {"limit down to 5: raised as far as allowed", 15, tpIdle, "I19",
+            {{tpLowest, "I19"}, {tpHigher, "N5"}, {tpLowest, "I10"}, {tpNormal, "N5"}, {tpLower, "N5"},
+                {tpIdle, "I19"}, {tpLower, "N5"}}},
+        {"limit down to 15: the idle class at nice 10 stays", 5, tpLowest, "I10",
+            {{tpHigher, "I10"}, {tpIdle, "I19"}, {tpHigher, "N15"}, {tpLower, "N15"}}},
     };
     ASSERT_EQ(getpriority(PRIO_PROCESS, 0), 0) << "the test expects to start at nice 0";
     rlimit saved{};
@@ -260,27 +264,24 @@ TEST(WorkerThreads, PrioritiesAreAppliedAsNiceValuesOfTheThread) {
                     std::printf("[ skipped  ] %s: the hard nice limit is below %d\n", c.Name, *c.NiceLimit);
                     return;
                 }
-                ASSERT_TRUE(DropNicePrivilegeOfThisThread());
-                rlimit limit = saved;
-                limit.rlim_cur = static_cast<rlim_t>(*c.NiceLimit);
-                ASSERT_EQ(setrlimit(RLIMIT_NICE, &limit), 0);
             }
+            std::optional<rvtest::TWithoutNicePrivilege> unprivileged;
+            if (c.NiceLimit) unprivileged.emplace(static_cast<rlim_t>(*c.NiceLimit));
             {
                 TNiceThread t;
                 if (c.BeforeStart) t.SetPriority(*c.BeforeStart);
                 t.Start();
                 ASSERT_TRUE(t.Running.WaitFor(10000));
-                EXPECT_EQ(t.NiceAtStart.load(), c.NiceAtStart);
-                EXPECT_EQ(NiceOfThread(t.Tid.load()), c.NiceAtStart);
+                EXPECT_EQ(t.SchedAtStart, c.SchedAtStart);
+                EXPECT_EQ(SchedOfThread(t.Tid.load()), c.SchedAtStart);
                 for (const TPriorityStep& step : c.Steps) {
                     t.SetPriority(step.Priority);
                     EXPECT_EQ(t.Priority(), step.Priority) << "what was asked is reported";
-                    EXPECT_EQ(NiceOfThread(t.Tid.load()), step.Nice) << "after priority " << int(step.Priority);
+                    EXPECT_EQ(SchedOfThread(t.Tid.load()), step.Sched) << "after priority " << int(step.Priority);
                 }
                 // The thread that asked is left as it was.
-                EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0);
+                EXPECT_EQ(SchedOfThread(static_cast<pid_t>(gettid())), "N0");
             }
-            setrlimit(RLIMIT_NICE, &saved);
         });
         runner.join();
     }

@@ -79,6 +79,13 @@ inline bool WaitChecked(TCustomRodoVuda* Control, int TimeoutMs = 10000) {
         TimeoutMs);
 }
 
+// Waits (running the event loop) until the thread has paused after a pause request. Pause waits
+// for that itself unless the thread is left in the idle class (a program without the privilege
+// to raise it), and then the thread pauses at its next step.
+inline bool WaitPaused(TRVWordEnumThread* T, int TimeoutMs = 10000) {
+    return rvtest::PumpUntil([T] { return T->GetStatus() == TRVWordEnumThread::rvtsPaused; }, TimeoutMs);
+}
+
 // Waits until the marks of Data read Expected; the last reading is returned for the message.
 inline std::string WaitMarks(TCustomRVData* Data, const std::string& Expected, int TimeoutMs = 10000) {
     rvtest::PumpUntil([&] { return Marks(Data) == Expected; }, TimeoutMs);

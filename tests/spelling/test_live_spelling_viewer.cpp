@@ -5,6 +5,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "support/RVTestGraphicInterface.h"
+#include "support/RVTestNicePrivilege.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -255,7 +256,7 @@ TEST_F(LiveSpellingViewerTest, LaterSetBackToKeepsTheEarliestPosition) {
     t->Pause(true, true);
     EXPECT_EQ(t->PendingItemNo(), -1);
     t->Pause(true, true);
-    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPaused);
+    EXPECT_TRUE(WaitPaused(t));
 }
 
 TEST_F(LiveSpellingViewerTest, ContinuingAfterAnEditRechecksTheWordAroundIt) {
@@ -317,7 +318,7 @@ TEST_F(LiveSpellingViewerTest, ContinuingAPausedThreadWakesItAfterTheEditNotInsi
     D()->GetItem(1)->ItemState.Exclude(rvisSpellChecked);
     t->ContinueCheck();
     t->Pause(true, true);
-    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPaused);
+    EXPECT_TRUE(WaitPaused(t));
     t->ContinueCheck();
     V->ClearLiveSpellingResults();
     EXPECT_EQ(V->WordEnumThread(), nullptr);
@@ -377,6 +378,21 @@ TEST_F(LiveSpellingViewerTest, ChangesWhileItemsAreCheckedTogetherLoseNoMark) {
         {"a change that is not typing (a pause that waits)",
             [](TCustomRodoVuda* V, TCustomRVData* D, TRVWordEnumThread* T) {
                 T->Pause(true, true);
+                D->SetItemTextW(1, u"stop cant");
+                D->GetItem(1)->ClearLiveSpellingResult();
+                V->LaterSetBackLiveSpellingTo(D, 1, 0);
+                T->ContinueCheck();
+            },
+            "0:helo 1:cant 2:cant 3:wrld"},
+        {"a change that is not typing, without the privilege to raise the thread (a pause without waiting)",
+            [](TCustomRodoVuda* V, TCustomRVData* D, TRVWordEnumThread* T) {
+                rvtest::TWithoutNicePrivilege unprivileged;
+                ASSERT_TRUE(T->InIdleClass());
+                // The thread waits in the check; Pause comes back at once and leaves it in the
+                // idle class.
+                T->Pause(true, true);
+                EXPECT_EQ(T->GetStatus(), TRVWordEnumThread::rvtsPauseRequested);
+                EXPECT_TRUE(T->InIdleClass());
                 D->SetItemTextW(1, u"stop cant");
                 D->GetItem(1)->ClearLiveSpellingResult();
                 V->LaterSetBackLiveSpellingTo(D, 1, 0);

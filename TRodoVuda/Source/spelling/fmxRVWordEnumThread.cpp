@@ -567,8 +567,13 @@ void TRVWordEnumThread::Pause(bool ResetNexts, bool IgnoreDelayed) {
     if (!FThreadWorkingStatus.Value.compare_exchange_strong(expected, rvtsPauseRequested)) return;
     if (IgnoreDelayed || !Delaying.load()) {
         SetPriority(rtl::tpHigher);
+        // A thread the system keeps in the idle class (the raise refused, as it is to a program
+        // without the privilege) is not waited for: while other programs keep every processor
+        // busy it might not answer for tens of milliseconds. The change goes on as typing does:
+        // the thread touches no document off the UI thread, what it checks meanwhile is dropped
+        // when it comes back (the generation moves below), and it pauses at its next step.
         // A thread that never started or has ended cannot answer.
-        WaitServing([this] {
+        if (!InIdleClass()) WaitServing([this] {
             const int32_t s = GetStatus();
             return s == rvtsPaused || s == rvtsFinished || Suspended() || Finished();
         });
