@@ -49,6 +49,9 @@
 // (off) and /1 (on) ran one after the other, each with "median_us" and "p99_us" of its last run
 // of 200 keys and "median_pooled_us" and "p99_pooled_us" over all its repetitions.
 //
+// BM_EditWhileBusy times changes that are not typing while every processor is busy, as a program
+// without the privilege to raise the thread (see its comment).
+//
 // BM_MarkWholeDocument measures how long the thread takes to check and mark the whole document,
 // beside checking the same words directly with the checker on one thread
 // (BM_CheckWordsDirectly).
