@@ -200,14 +200,10 @@ void ApplyThreadPriority(pid_t Tid, TThreadPriority Priority) {
         if (policy != SCHED_IDLE) SetPolicy(Tid, SCHED_IDLE);
         return;
     }
-    const int nice = std::max(wanted, std::min(current, LowestAllowedNice()));
-    if (policy == SCHED_IDLE) {
-        // Leaving the idle class is allowed as far as lowering the nice value the thread has.
-        if (!SetPolicy(Tid, SCHED_OTHER)) return;
-        if (!SetNice(Tid, wanted) && nice < current) SetNice(Tid, nice);
-        return;
-    }
+    // Leaving the idle class is allowed as far as lowering the nice value the thread has.
+    if (policy == SCHED_IDLE && !SetPolicy(Tid, SCHED_OTHER)) return;
     if (SetNice(Tid, wanted)) return;
+    const int nice = std::max(wanted, std::min(current, LowestAllowedNice()));
     if (nice < current) SetNice(Tid, nice);
 }
 
