@@ -1,15 +1,12 @@
 // Worker threads and their synchronised calls with the UI thread, and events.
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -182,14 +179,6 @@ std::string SchedOfThread(pid_t Tid) {
     return std::string(cls) + std::to_string(NiceOfThread(Tid));
 }
 
-// The effective capability set of the calling thread (capabilities are per thread on Linux).
-bool ThreadCanRaiseNice() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
-}
-
 // A worker that records its system id and stays alive until released.
 class TNiceThread : public rtl::TThread {
 public:
@@ -255,7 +244,7 @@ TEST(WorkerThreads, PrioritiesAreAppliedAsTheThreadsClassAndNiceValue) {
         // Run on a thread of its own, whose capabilities the case may change.
         std::thread runner([&c, &saved] {
             if (!c.NiceLimit) {
-                if (!ThreadCanRaiseNice() && saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < 40) {
+                if (!rvtest::ThreadHasNicePrivilege() && saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < 40) {
                     std::printf("[ skipped  ] %s: the test is not privileged\n", c.Name);
                     return;
                 }

@@ -11,11 +11,19 @@
 
 namespace rvtest {
 
+// Whether the calling thread's effective set holds the privilege to raise priorities
+// (capabilities are per thread on Linux).
+inline bool ThreadHasNicePrivilege() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+}
+
 class TWithoutNicePrivilege {
 public:
     explicit TWithoutNicePrivilege(rlim_t Limit = 0) {
-        FHaveCaps = syscall(SYS_capget, &FHeader, FSaved) == 0;
-        if (FHaveCaps) {
+        if (ThreadHasNicePrivilege() && syscall(SYS_capget, &FHeader, FSaved) == 0) {
             __user_cap_data_struct data[2] = {FSaved[0], FSaved[1]};
             data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
             FDropped = syscall(SYS_capset, &FHeader, data) == 0;
@@ -41,7 +49,7 @@ private:
     __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct FSaved[2]{};
     rlimit FLimit{};
-    bool FHaveCaps = false, FDropped = false, FHaveLimit = false;
+    bool FDropped = false, FHaveLimit = false;
 };
 
 }  // namespace rvtest
