@@ -132,6 +132,8 @@ Integer TRVEditRVData::GetOffsetInCurItem() {
     PrepareForEdit();
     if (FPartialSelectedItem) return 1;
     if (!DrawItems || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems->Count()) return -1;
+    // A layout that no longer matches the items (read between a change and its formatting).
+    if (DrawItems->Get(CaretDrawItemNo)->ItemNo >= ItemCount()) return -1;
     // The item offset of the caret stop (of the start of the caret's draw item without one).
     Integer drawItemNo = CaretDrawItemNo, drawOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
     if (CaretOffs >= 0 && CaretOffs < CharEnds.Count()) {

@@ -70,9 +70,9 @@ void TRVEditRVData::UpdateTextService() {
     TRVStateScope updating(State, rvstUpdatingIME);
     TRVEditRVData* top = InnermostEditData(this);
     Integer itemNo = top->GetCurItemNo();
-    Integer offs = top->GetOffsetInCurItem();
     props->TextServiceItemNo = -1;
     if (itemNo < 0 || itemNo >= top->ItemCount()) return;
+    Integer offs = top->GetOffsetInCurItem();
     top->UpdateTextService_UseNeighbour(itemNo, offs);
     const bool useTextItem = top->GetItemStyle(itemNo) == top->FCurTextStyleNo;
     props->TextServiceUseTextItem = useTextItem;

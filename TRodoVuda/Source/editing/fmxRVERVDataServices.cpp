@@ -156,10 +156,17 @@ bool TRVEditRVData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, I
     const bool keepCaret = OnlyResized || OnlyTail;
     TCaretItemPos caret;
     if (topLevel) {
-        if (keepCaret)
+        if (keepCaret) {
             caret = StoreCaret(*this);
-        else
+        } else {
+            // The draw items may describe items that a change (an undo) has just replaced: the
+            // deselection must not tell the text-input service about the caret of that layout
+            // (its draw item may name an item that is gone). The service hears of the caret
+            // once the new layout places it.
+            TRVEditRVData* root = RootEditRVData();
+            TRVStateScope noService((root ? root : this)->State, rvstUpdatingIME);
             Deselect(nullptr, true);
+        }
     }
     const bool result = TRodoVudaRVData::Format_(OnlyResized, ForceFormat, NoScroll, depth, Canvas, ARVCanvas,
         OnlyTail, NoCaching, Reformatting, CallOnFormat, AbsRotation);
