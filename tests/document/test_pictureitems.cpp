@@ -350,6 +350,40 @@ TEST_F(Pictures, RVFWithoutBodyAsksTheApplication) {
     EXPECT_FALSE(back->GetBoolValue(rvbpValid));
 }
 
+// A document read from RVF leaves out a picture item without a picture (one saved while empty,
+// or saved without bodies and not supplied by the application), and says so in its warnings:
+// the read succeeds, but it is not taken for a whole one.
+TEST_F(Pictures, DocumentReadLeavingOutAnEmptyPictureWarns) {
+    for (bool body : {true, false}) {
+        SCOPED_TRACE(body);
+        doctest::TRVTestRootData src(style.get());
+        src.AddNL(u"before", 0, 0);
+        src.AddPicture(u"empty", nullptr, -1, rvvaBaseline, {}, 0, 0);
+        src.AddNL(u"after", 0, -1);
+        if (body)
+            src.Props.RVFOptions.Include(rvfoSavePicturesBody);
+        else
+            src.Props.RVFOptions.Exclude(rvfoSavePicturesBody);
+        rtl::TBytesStream saved;
+        ASSERT_TRUE(src.SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+        doctest::TRVTestRootData back(style.get());
+        TRVColor color = 0;
+        rtl::TBytesStream in(saved.Bytes());
+        ASSERT_TRUE(back.LoadRVFFromStream(&in, color, nullptr, nullptr));
+        EXPECT_EQ(back.ItemCount(), 2);
+        EXPECT_TRUE(back.Props.RVFWarnings.Contains(rvfwInvalidPicture));
+        // A whole picture gives no warning.
+        doctest::TRVTestRootData whole(style.get());
+        whole.AddPicture(u"p", LoadPicture("tiny.png"), 0, rvvaBaseline, {}, 0, 0);
+        rtl::TBytesStream saved2;
+        ASSERT_TRUE(whole.SaveRVFToStream(&saved2, false, 0, nullptr, nullptr, false));
+        rtl::TBytesStream in2(saved2.Bytes());
+        ASSERT_TRUE(back.LoadRVFFromStream(&in2, color, nullptr, nullptr));
+        EXPECT_EQ(back.ItemCount(), 1);
+        EXPECT_TRUE(back.Props.RVFWarnings.Empty());
+    }
+}
+
 TEST_F(Pictures, DamagedPictureGivesPlaceholderAndWarnings) {
     style->InvalidPicture()->SetGraphic(std::unique_ptr<TRVGraphicFM>(Blank(3, 3)).get());
     TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"));

@@ -181,6 +181,35 @@ TEST_F(MarkdownLoad, Documents) {
     for (const LoadCase& c : cases) EXPECT_EQ(Run(c.Source), c.Dump) << "source:\n" << c.Source;
 }
 
+// A picture that cannot be found, with no stand-in picture in the style sheet: the image keeps
+// its place as a blank square, with its alternative text, title and link, and all of it survives
+// saving as RVF and reading back (a picture item without a picture would be left out there).
+TEST_F(MarkdownLoad, MissingPictureWithoutStandInSurvivesRVF) {
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        NewStyle();
+        TRVPictureFM none;
+        style->SetInvalidPicture(&none);
+        ASSERT_TRUE(Load("![a](b.png) [![i](nope.png \"t\")](http://l/)"));
+        const std::string loaded = Dump(doc.get());
+        ASSERT_EQ(loaded, "para picture alt=\"a\"\ncont \" \"\ncont hotpicture link=http://l/ alt=\"i\"\n");
+        auto* hot = static_cast<TRVGraphicItemInfo*>(doc->GetItem(2));
+        EXPECT_EQ(hot->Hint, u"t");
+        ASSERT_TRUE(hot->GraphicHolder->GetGraphic());
+        EXPECT_EQ(hot->GraphicHolder->GetGraphic()->GetWidth(), RVPlaceholderPictureSize);
+        if (!binary) doc->GetRootProperties()->RVFOptions.Exclude(rvfoSaveBinary);
+        TRVMemoryStream saved;
+        ASSERT_TRUE(doc->SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
+        rvtest::TRVTestRootData back(style.get());
+        saved.SetPosition(0);
+        TRVColor color = 0;
+        ASSERT_TRUE(back.LoadRVFFromStream(&saved, color, nullptr, nullptr));
+        EXPECT_TRUE(back.GetRootProperties()->RVFWarnings.Empty());
+        EXPECT_EQ(Dump(&back), loaded);
+        EXPECT_EQ(static_cast<TRVGraphicItemInfo*>(back.GetItem(2))->Hint, u"t");
+    }
+}
+
 TEST_F(MarkdownLoad, TabItemsWhenTabsAreNotSpaces) {
     style->SetSpacesInTab(0);
     Props()->SetLoadOptions(Props()->LoadOptions().Exclude(rvmdloCollapseWhitespace));

@@ -973,7 +973,16 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
             }
             Item->SetAssociatedTextStyleNo(ass);
         }
-        if (!Item->GetBoolValue(rvbpValid)) return;
+        if (!Item->GetBoolValue(rvbpValid)) {
+            // An item without its content (a picture without a picture, a control without a
+            // control, an image-list item without its list) is left out; the warnings say that
+            // the document lost something, so that the read is not taken for a whole one.
+            if (FProps) {
+                const bool control = Item->StyleNo == rvsComponent;
+                FProps->RVFWarnings.Include(control ? rvfwUnknownCtrls : rvfwInvalidPicture);
+            }
+            return;
+        }
     }
     // 4. The paragraph.
     const bool first = FFirstItem;

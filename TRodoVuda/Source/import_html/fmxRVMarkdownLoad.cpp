@@ -539,8 +539,6 @@ TRVGraphicFM* TRVMarkdownItemLoader::LoadPicture(const TRVUnicodeString& Src) {
 void TRVMarkdownItemLoader::AddImage(TRVMDPosition Position, TRVMarkdownBlockType BlockType, Integer HeadingLevel,
                                      const TRVUnicodeString& Src, const TRVUnicodeString& Alt,
                                      const TRVUnicodeString& Title, PRVMDTextInfo Info) {
-    const bool code = BlockType == rvmdbIndentedCode || BlockType == rvmdbFencedCode;
-    const Integer paraNo = TakeParagraph(Position, code, BlockType == rvmdbHeading ? HeadingLevel : 0);
     std::unique_ptr<TRVGraphicFM> graphic;
     try {
         graphic.reset(LoadPicture(Src));
@@ -549,8 +547,21 @@ void TRVMarkdownItemLoader::AddImage(TRVMDPosition Position, TRVMarkdownBlockTyp
     }
     if (!graphic) {
         TRVPictureFM* invalid = FStyle->InvalidPicture();
-        if (invalid && invalid->Graphic()) graphic = RVGetGraphicHandler()->Clone(invalid->Graphic());
+        if (invalid && invalid->Graphic() && !invalid->Graphic()->Empty())
+            graphic = RVGetGraphicHandler()->Clone(invalid->Graphic());
     }
+    if (!graphic || graphic->Empty()) {
+        // Neither the picture nor a stand-in: a blank square of the placeholder size keeps the
+        // image's place, alternative text and link. A picture item without a picture would not
+        // survive saving: the RVF reader leaves such items out.
+        TRVGraphicHandler* handler = RVGetGraphicHandler();
+        graphic = handler ? handler->CreateGraphicByType(rvgtPNG) : nullptr;
+        if (!graphic) return;
+        graphic->SetWidth(RVPlaceholderPictureSize);
+        graphic->SetHeight(RVPlaceholderPictureSize);
+    }
+    const bool code = BlockType == rvmdbIndentedCode || BlockType == rvmdbFencedCode;
+    const Integer paraNo = TakeParagraph(Position, code, BlockType == rvmdbHeading ? HeadingLevel : 0);
     const bool hot = Info && Info->IsHypertext;
     TRVItemClass cls = hot ? RVGetItemFactory()->HotGraphicItemClass : RVGetItemFactory()->GraphicItemClass;
     if (!cls) return;
@@ -558,7 +569,7 @@ void TRVMarkdownItemLoader::AddImage(TRVMDPosition Position, TRVMarkdownBlockTyp
     auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get());
     if (!pic) return;
     pic->StyleNo = hot ? rvsHotPicture : rvsPicture;
-    if (graphic) pic->GraphicHolder->SetGraphic(graphic.release());
+    pic->GraphicHolder->SetGraphic(graphic.release());
     pic->VAlign = ItemProps(FProperties)->ImageVAlign();
     pic->ParaNo = paraNo;
     pic->Alt = Alt;
