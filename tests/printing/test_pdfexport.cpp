@@ -32,6 +32,7 @@
 #include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
+#include "support/RVTestFailureMode.h"
 #include "support/RVTestFormattedData.h"
 
 namespace {
@@ -323,7 +324,23 @@ TEST_F(PdfExport, GuardsAndFailures) {
                             const fmx::TRectF&) {
         if (PageNo == 2) throw std::runtime_error("drawing failed");
     };
-    EXPECT_FALSE(P->SavePDF(U(file)));
+    // An error that no file can cause is a programming error: the failure hook reports it, which
+    // stops a test program; the program itself goes on and the saver answers false.
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(P->SavePDF(U(file)), "unexpected error caught at .*drawing failed");
+        std::string bytes;
+        TRVSkiaPDFSaver saver;
+        EXPECT_DEATH(saver.SaveToPDFBytes(P.get(), bytes, -1, -1, nullptr), "unexpected error caught at .*drawing failed");
+    }
+    {
+        rvtest::TUnexpectedErrorModeScope program;
+        EXPECT_FALSE(P->SavePDF(U(file)));
+        std::string bytes = "x";
+        TRVSkiaPDFSaver saver;
+        EXPECT_FALSE(saver.SaveToPDFBytes(P.get(), bytes, -1, -1, nullptr));
+        EXPECT_TRUE(bytes.empty());
+    }
     EXPECT_EQ(P->VirtualPrinter.Canvas, nullptr);
     QFile f(QString::fromStdString(file));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

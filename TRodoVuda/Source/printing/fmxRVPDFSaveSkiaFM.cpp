@@ -3,6 +3,7 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/Pdf.h"
+#include "rtl/Failures.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ void GetPageSize(TCustomRVPrint* RVP, Integer PageWidth, Integer PageHeight, flo
 }
 
 // Draws page PageNo on a new page of Doc; page 1 formats the component first, on the page's
-// canvas as the virtual printer's canvas. Raises on failure.
-void DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, float W, float H) {
+// canvas as the virtual printer's canvas. False when the page cannot be started (the PDF
+// writer's failure, not the document's).
+bool DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, float W, float H) {
     fmx::TCanvas* canvas = Doc.BeginPage(W, H);
-    if (!canvas) throw ERodoVudaError(std::string_view("The PDF page cannot be started"));
+    if (!canvas) return false;
     auto* vp = dynamic_cast<TRVPrint*>(RVP);
     struct TPageEnd {
         fmx::TPdfDocument& Doc;
@@ -68,14 +70,16 @@ void DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, fl
         if (PageNo == 1) vp->FormatPages();
     }
     RVP->DrawPreview(PageNo, &rvCanvas, fmx::TRectF{0, 0, W, H});
+    return true;
 }
 
 // Writes every page of RVP into Doc and closes it.
 bool WriteDocument(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, float W, float H) {
-    DrawPDFPage(RVP, Doc, 1, W, H);
+    if (!DrawPDFPage(RVP, Doc, 1, W, H)) return false;
     // Writing page 1 formatted the component: only now is the page count known.
     const Integer count = RVP->PagesCount();
-    for (Integer p = 2; p <= count; ++p) DrawPDFPage(RVP, Doc, p, W, H);
+    for (Integer p = 2; p <= count; ++p)
+        if (!DrawPDFPage(RVP, Doc, p, W, H)) return false;
     return Doc.Close();
 }
 
@@ -94,6 +98,9 @@ bool TRVSkiaPDFSaver::SaveToPDF(TCustomRVPrint* RVP, const TRVUnicodeString& Fil
         if (!doc) return false;
         return WriteDocument(RVP, *doc, w, h);
     } catch (...) {
+        // A file that cannot be written, memory: false. Anything else is a programming error
+        // that the failure hook reports (and that stops test programs); callers still get false.
+        rtl::InputFailureOnly();
         return false;
     }
 }
@@ -113,6 +120,8 @@ bool TRVSkiaPDFSaver::SaveToPDFBytes(TCustomRVPrint* RVP, std::string& Bytes, In
         Bytes = doc->Bytes();
         return true;
     } catch (...) {
+        rtl::InputFailureOnly();  // as in SaveToPDF
+        Bytes.clear();
         return false;
     }
 }
