@@ -3,12 +3,16 @@
 //     extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
 // The replay driver of CTest calls it the same way. It also turns on the layout check after every
 // formatting pass (layout/fmxRVLayoutCheck.h), so that a broken layout is a crash.
+// A target that loads documents starts the engine as the program does (RVFuzzStartEngine): the
+// item kinds (tables, notes, fields), the HTML and Markdown loaders, the graphic handler and the
+// reader defaults are registered by the engine's start-up, not by the readers themselves.
 #pragma once
 
 #include <QGuiApplication>
 #include <cstdlib>
 
 #include "layout/fmxRVLayoutCheck.h"
+#include "startup/fmxRVStartup.h"
 
 inline int RVFuzzStartQt(int* /*argc*/, char*** /*argv*/) {
     // Every formatting pass is checked; a violation aborts.
@@ -22,5 +26,12 @@ inline int RVFuzzStartQt(int* /*argc*/, char*** /*argv*/) {
     // Lives as long as the process (held by a static pointer, so no leak is reported).
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
+    return 0;
+}
+
+// Qt, then the engine's start-up (once; it lasts as long as the process, like the program's).
+inline int RVFuzzStartEngine(int* argc, char*** argv) {
+    RVFuzzStartQt(argc, argv);
+    rv_engine_init();
     return 0;
 }

@@ -17,6 +17,9 @@
 #include "import_word/fmxRVRTFReadProps.h"
 #include "import_word/fmxRVZip.h"
 
+// The engine as the program starts it (tables, notes, fields, pictures, the reader defaults).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
+
 namespace {
 
 const char* const NS =

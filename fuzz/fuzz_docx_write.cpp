@@ -94,7 +94,7 @@ std::string Folder(const std::string& Name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     return 0;
 }
 

@@ -28,7 +28,7 @@
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "import_html/fmxRVHtmlLoad.h"
 #include "layout/fmxRodoVuda.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
 
 namespace {
 

@@ -59,7 +59,7 @@ Scratch& TheScratch() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     fmxRVItemGraphicInitialization();
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "import_word/fmxRVDefReadProps.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -50,7 +50,7 @@ bool ValidUTF8(const std::string& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     return 0;
 }
 

@@ -103,7 +103,7 @@ void WriteForms(TCustomRVItemInfo& Item, TCustomRVData* Doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     fmxRVLabelItemInitialization();
     fmxRVSeqItemInitialization();
     fmxRVNoteInitialization();

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzQt.h"
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVStrFuncs.h"
+
+// The engine as the program starts it (tables, notes, fields, pictures, the reader defaults).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
 
 namespace {
 

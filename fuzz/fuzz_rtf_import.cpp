@@ -11,6 +11,9 @@
 #include "document/fmxRVItemBreaks.h"
 #include "import_word/fmxRVRTFReadProps.h"
 
+// The engine as the program starts it (tables, notes, fields, pictures, the reader defaults).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     rvfuzz::RegisterKinds();
     if (!RVGetItemFactory()->TabItemClass) RVGetItemFactory()->TabItemClass = RVItemClassOf<TRVTabItemInfo>();

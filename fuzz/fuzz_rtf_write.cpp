@@ -93,7 +93,7 @@ void CollectNames(TCustomRVData* D, Integer From, std::set<TRVUnicodeString>& Ou
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 #include "FuzzRVF.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     rvfuzz::WriteSeeds(false, true);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "FuzzRVF.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     rvfuzz::WriteSeeds(true, true, true);
     return 0;
 }

@@ -94,7 +94,7 @@ void WriteSeeds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    RVFuzzStartQt(argc, argv);
+    RVFuzzStartEngine(argc, argv);
     RegisterTables();
     WriteSeeds();
     return 0;

@@ -10,7 +10,7 @@
 #include "FuzzQt.h"
 #include "layout/fmxRodoVuda.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartQt(argc, argv); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
 
 namespace {
 
