@@ -1,38 +1,72 @@
-# The layer order of the engine, run by CTest (test "layer_order"): no engine header includes a
-# header of a later folder. The folders of TRodoVuda/Source in their order (docs/ARCHITECTURE.md):
+# The layer order of the engine and the platform, run by CTest (test "layer_order").
+#
+# The folders of TRodoVuda/Source in their order (docs/ARCHITECTURE.md), each a floor above the
+# ones before it:
 #
 #   foundation < style < document < layout < editing < tables
-#     < the readers, writers, printing and spelling (import_word, export, import_html, printing,
-#       spelling: one layer, they may include each other's headers)
+#     < export < import_word < import_html < printing < spelling
 #     < startup (the start-up table, which names units of every folder)
 #
-# Only headers are checked: a header's includes reach every file that includes it. A .cpp file
-# may still call a later folder where the design places the work in a lower class (items paint
-# and export themselves). A folder missing from the order fails the test until it is placed.
+# and of platform/: rtl < os < fmx (the engine sits above all three).
 #
-# Lists every offending include (the header and the header it includes). Run it alone with
+# What is checked:
+# - no engine header includes a header of a later folder (a header's includes reach every file
+#   that includes it);
+# - an engine .cpp file includes a header of a later folder only where tests/layer_allow.txt lists
+#   that pair ("folder -> later/header.h", under the reason it is allowed): items that write,
+#   lay out and paint themselves, the reader settings a control owns. The list only shrinks: a
+#   line that no include needs any more fails the test too, so it is removed with the include;
+# - no file of platform/ includes a header of a later platform folder, or of the engine.
+# A folder missing from the order fails the test until it is placed.
+#
+# Lists every offending include. Run it alone with
 #   cmake -DSOURCE_DIR=<source tree> -P tests/layer_order.cmake
 #
 # Input: -DSOURCE_DIR=<source tree>
 cmake_minimum_required(VERSION 3.25)
 
-# Each folder with its layer number.
+# Each folder with its floor.
 set(layer_foundation 1)
 set(layer_style 2)
 set(layer_document 3)
 set(layer_layout 4)
 set(layer_editing 5)
 set(layer_tables 6)
-set(layer_import_word 7)
 set(layer_export 7)
-set(layer_import_html 7)
-set(layer_printing 7)
-set(layer_spelling 7)
-set(layer_startup 8)
+set(layer_import_word 8)
+set(layer_import_html 9)
+set(layer_printing 10)
+set(layer_spelling 11)
+set(layer_startup 12)
+
+set(player_rtl 1)
+set(player_os 2)
+set(player_fmx 3)
 
 set(engine "${SOURCE_DIR}/TRodoVuda/Source")
-file(GLOB folders LIST_DIRECTORIES true RELATIVE "${engine}" "${engine}/*")
+set(platform "${SOURCE_DIR}/platform")
 set(failures 0)
+
+# The allowed upward includes of .cpp files: "folder -> later/header.h" lines; '#' starts a
+# comment (the reasons).
+set(allowed "")
+file(STRINGS "${SOURCE_DIR}/tests/layer_allow.txt" allow_lines)
+foreach(line IN LISTS allow_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([a-z_]+) -> ([a-z_]+/[A-Za-z0-9_]+\\.h)$")
+    message(SEND_ERROR "tests/layer_allow.txt: a line not of the form 'folder -> folder/header.h': ${line}")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
+  list(APPEND allowed "${CMAKE_MATCH_1} -> ${CMAKE_MATCH_2}")
+endforeach()
+set(used "")
+
+file(GLOB folders LIST_DIRECTORIES true RELATIVE "${engine}" "${engine}/*")
 foreach(d IN LISTS folders)
   if(IS_DIRECTORY "${engine}/${d}" AND NOT DEFINED layer_${d})
     message(SEND_ERROR "TRodoVuda/Source/${d}: a folder without a place in the layer order (tests/layer_order.cmake)")
@@ -40,30 +74,69 @@ foreach(d IN LISTS folders)
   endif()
 endforeach()
 
-file(GLOB_RECURSE headers RELATIVE "${engine}" "${engine}/*.h")
-list(LENGTH headers count)
+file(GLOB_RECURSE files RELATIVE "${engine}" "${engine}/*.h" "${engine}/*.cpp")
+list(LENGTH files count)
 if(count EQUAL 0)
-  message(FATAL_ERROR "No engine headers found below ${engine}")
+  message(FATAL_ERROR "No engine files found below ${engine}")
 endif()
 
-foreach(h IN LISTS headers)
-  string(REGEX MATCH "^[^/]+" folder "${h}")
+foreach(f IN LISTS files)
+  string(REGEX MATCH "^[^/]+" folder "${f}")
   if(NOT DEFINED layer_${folder})
     continue()  # reported above
   endif()
-  file(STRINGS "${engine}/${h}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
+  file(STRINGS "${engine}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
   foreach(line IN LISTS lines)
     string(REGEX MATCH "[\"<]([a-z_]+)/([^\">]+)" inc "${line}")
     set(target "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
-    if(DEFINED layer_${target} AND layer_${target} GREATER layer_${folder})
-      message(SEND_ERROR "${h} includes ${name}: ${target} comes after ${folder} in the layer order")
+    if(NOT DEFINED layer_${target} OR NOT layer_${target} GREATER layer_${folder})
+      continue()
+    endif()
+    if(f MATCHES "\\.h$")
+      message(SEND_ERROR "${f} includes ${name}: ${target} comes after ${folder} in the layer order")
+      math(EXPR failures "${failures} + 1")
+    elseif("${folder} -> ${name}" IN_LIST allowed)
+      list(APPEND used "${folder} -> ${name}")
+    else()
+      message(SEND_ERROR "${f} includes ${name}: ${target} comes after ${folder} in the layer order "
+                         "(move the code down, or list '${folder} -> ${name}' with its reason in tests/layer_allow.txt)")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(a IN LISTS allowed)
+  if(NOT a IN_LIST used)
+    message(SEND_ERROR "tests/layer_allow.txt: '${a}' is no longer needed: remove the line")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# The platform: rtl, os and fmx in their order, and nothing of the engine.
+file(GLOB_RECURSE pfiles RELATIVE "${platform}" "${platform}/*.h" "${platform}/*.cpp")
+foreach(f IN LISTS pfiles)
+  string(REGEX MATCH "^[^/]+" folder "${f}")
+  if(NOT DEFINED player_${folder})
+    continue()
+  endif()
+  file(STRINGS "${platform}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "[\"<]([a-z_]+)/([^\">]+)" inc "${line}")
+    set(target "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+    if(DEFINED layer_${target})
+      message(SEND_ERROR "platform/${f} includes ${name}: the platform includes nothing of the engine")
+      math(EXPR failures "${failures} + 1")
+    elseif(DEFINED player_${target} AND player_${target} GREATER player_${folder})
+      message(SEND_ERROR "platform/${f} includes ${name}: ${target} comes after ${folder} in the platform's order")
       math(EXPR failures "${failures} + 1")
     endif()
   endforeach()
 endforeach()
 
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} includes break the engine's layer order")
+  message(FATAL_ERROR "${failures} includes break the layer order")
 endif()
-message(STATUS "${count} engine headers checked; none includes a header of a later folder")
+list(LENGTH allowed nallowed)
+message(STATUS "${count} engine files checked; ${nallowed} allowed upward includes of .cpp files; the platform keeps its order")

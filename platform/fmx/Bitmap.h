@@ -10,6 +10,7 @@
 
 #include "fmx/Types.h"
 #include "rtl/Classes.h"
+#include "rtl/Failures.h"
 
 namespace fmx {
 
@@ -26,9 +27,18 @@ inline constexpr int ImageReaderAllocationLimitMB = 256;
 inline constexpr Int64 MaxBitmapArea = Int64(ImageReaderAllocationLimitMB) * 1024 * 1024 / 4;
 
 using rtl::Exception;
-RTL_DECLARE_EXCEPTION(EBitmapLoadingFailed, Exception)
-RTL_DECLARE_EXCEPTION(EBitmapSavingFailed, Exception)
-RTL_DECLARE_EXCEPTION(EBitmapSizeTooBig, Exception)
+// Failures of a picture's data (bytes that do not decode, a size no bitmap can have, pixels no
+// codec takes): marked as input failures, so the engine's guards answer false for them as for a
+// malformed file instead of reporting a programming error.
+#define FMX_DECLARE_BITMAP_ERROR(Name)                               \
+    class Name : public Exception, public rtl::TInputCheckError {   \
+    public:                                                          \
+        using Exception::Exception;                                  \
+    };
+FMX_DECLARE_BITMAP_ERROR(EBitmapLoadingFailed)
+FMX_DECLARE_BITMAP_ERROR(EBitmapSavingFailed)
+FMX_DECLARE_BITMAP_ERROR(EBitmapSizeTooBig)
+#undef FMX_DECLARE_BITMAP_ERROR
 
 namespace msg {
 inline constexpr std::string_view BitmapLoadingFailed = "Loading bitmap failed.";

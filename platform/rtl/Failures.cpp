@@ -9,8 +9,6 @@
 
 #include <QtGlobal>
 
-// The picture codecs' errors live in fmx, above this unit: they are failures of a picture's data.
-#include "fmx/Bitmap.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Persistence.h"
 #include "rtl/SysUtils.h"
@@ -61,12 +59,6 @@ bool IsInputFailure(TInputFailureExtra Extra) {
     } catch (const EPropertyError&) {  // a streamed property that does not exist or does not fit
         return true;
     } catch (const EIniFileException&) {
-        return true;
-    } catch (const fmx::EBitmapLoadingFailed&) {  // picture data that cannot be decoded
-        return true;
-    } catch (const fmx::EBitmapSizeTooBig&) {
-        return true;
-    } catch (const fmx::EBitmapSavingFailed&) {
         return true;
     } catch (const EOutOfMemory&) {
         return true;

@@ -9,7 +9,6 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "style/fmxRVStyle.h"
 
 // ---------------------------------------------------------------- metrics
 

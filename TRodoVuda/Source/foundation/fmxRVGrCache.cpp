@@ -1,7 +1,5 @@
 #include "foundation/fmxRVGrCache.h"
 
-#include "document/fmxRVFMisc.h"
-
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Failures.h"

@@ -1350,51 +1350,42 @@ inline constexpr std::string_view rvmsgStyleTemplateCycle = "Circular references
 // The style entries a style template owns. Their identity properties (BaseStyleNo, Standard,
 // StyleName, StyleTemplateId) are not valid here: setting one raises, directly, through a base
 // class pointer or by name (a stream included), and none of them is stored.
-class TRVSTFontInfo : public TCustomRVFontInfo {
+// What the three kinds share: the template that owns the entry, the style sheet reached through
+// it, the published properties without the identity ones, and the identity setters that raise.
+// Instantiated for the three bases in fmxRVStyleTemplates.cpp.
+template <class Base>
+class TRVSTEntryInfo : public Base {
 public:
-    explicit TRVSTFontInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    explicit TRVSTEntryInfo(TRVStyleTemplate* AOwner) : FOwnerTemplate(AOwner) {}
+    const rtl::TPropList& PublishedProperties() const override;
+    rtl::TPersistent* GetOwner() const override;
+    TRVStyle* GetRVStyle() const override;
+    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
+
+private:
+    TRVStyleTemplate* FOwnerTemplate;
+};
+
+class TRVSTFontInfo : public TRVSTEntryInfo<TCustomRVFontInfo> {
+public:
+    explicit TRVSTFontInfo(TRVStyleTemplate* AOwner = nullptr) : TRVSTEntryInfo(AOwner) {}
     String ClassName() const override { return u"TRVSTFontInfo"; }
-    const rtl::TPropList& PublishedProperties() const override;
-    rtl::TPersistent* GetOwner() const override;
-    TRVStyle* GetRVStyle() const override;
-    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
     void SetStyleTemplateId(TRVStyleTemplateId) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-
-private:
-    TRVStyleTemplate* FOwnerTemplate;
 };
 
-class TRVSTParaInfo : public TCustomRVParaInfo {
+class TRVSTParaInfo : public TRVSTEntryInfo<TCustomRVParaInfo> {
 public:
-    explicit TRVSTParaInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    explicit TRVSTParaInfo(TRVStyleTemplate* AOwner = nullptr) : TRVSTEntryInfo(AOwner) {}
     String ClassName() const override { return u"TRVSTParaInfo"; }
-    const rtl::TPropList& PublishedProperties() const override;
-    rtl::TPersistent* GetOwner() const override;
-    TRVStyle* GetRVStyle() const override;
-    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
     void SetStyleTemplateId(TRVStyleTemplateId) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-
-private:
-    TRVStyleTemplate* FOwnerTemplate;
 };
 
-class TRVSTListInfo : public TRVListInfo {
+class TRVSTListInfo : public TRVSTEntryInfo<TRVListInfo> {
 public:
-    explicit TRVSTListInfo(TRVStyleTemplate* AOwner = nullptr) : FOwnerTemplate(AOwner) {}
+    explicit TRVSTListInfo(TRVStyleTemplate* AOwner = nullptr) : TRVSTEntryInfo(AOwner) {}
     String ClassName() const override { return u"TRVSTListInfo"; }
-    const rtl::TPropList& PublishedProperties() const override;
-    rtl::TPersistent* GetOwner() const override;
-    TRVStyle* GetRVStyle() const override;
-    void SetBaseStyleNo(Integer) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStandard(bool) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-    void SetStyleName(const String&) final { throw ERodoVudaError(rvmsgPropertyNotValidHere); }
-
-private:
-    TRVStyleTemplate* FOwnerTemplate;
 };
 
 enum TRVStyleTemplateKind : Byte { rvstkParaText = 0, rvstkPara = 1, rvstkText = 2 };

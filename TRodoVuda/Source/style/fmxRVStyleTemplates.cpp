@@ -92,27 +92,25 @@ TPropList WithoutIdentity(const TPropList& Parent) {
 
 }  // namespace
 
-const TPropList& TRVSTFontInfo::PublishedProperties() const {
-    static const TPropList props = WithoutIdentity(TCustomRVFontInfo::PublishedProperties());
+template <class Base>
+const TPropList& TRVSTEntryInfo<Base>::PublishedProperties() const {
+    static const TPropList props = WithoutIdentity(Base::PublishedProperties());
     return props;
 }
 
-const TPropList& TRVSTParaInfo::PublishedProperties() const {
-    static const TPropList props = WithoutIdentity(TCustomRVParaInfo::PublishedProperties());
-    return props;
+template <class Base>
+TPersistent* TRVSTEntryInfo<Base>::GetOwner() const {
+    return FOwnerTemplate;
 }
 
-const TPropList& TRVSTListInfo::PublishedProperties() const {
-    static const TPropList props = WithoutIdentity(TRVListInfo::PublishedProperties());
-    return props;
+template <class Base>
+TRVStyle* TRVSTEntryInfo<Base>::GetRVStyle() const {
+    return TemplateSheet(FOwnerTemplate);
 }
 
-TPersistent* TRVSTFontInfo::GetOwner() const { return FOwnerTemplate; }
-TRVStyle* TRVSTFontInfo::GetRVStyle() const { return TemplateSheet(FOwnerTemplate); }
-TPersistent* TRVSTParaInfo::GetOwner() const { return FOwnerTemplate; }
-TRVStyle* TRVSTParaInfo::GetRVStyle() const { return TemplateSheet(FOwnerTemplate); }
-TPersistent* TRVSTListInfo::GetOwner() const { return FOwnerTemplate; }
-TRVStyle* TRVSTListInfo::GetRVStyle() const { return TemplateSheet(FOwnerTemplate); }
+template class TRVSTEntryInfo<TCustomRVFontInfo>;
+template class TRVSTEntryInfo<TCustomRVParaInfo>;
+template class TRVSTEntryInfo<TRVListInfo>;
 
 // ---------------------------------------------------------------- TRVStyleTemplate
 
