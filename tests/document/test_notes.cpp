@@ -473,7 +473,7 @@ TEST_F(Fixture, MarkdownWithAndWithoutTheFootnoteExtension) {
         TRVMarkdownSavingData sd;
         TRVMemoryStream m;
         ASSERT_TRUE(root.DoSaveMarkdownToStream(&m, &sd, false));
-        EXPECT_EQ(NotesUtf16(m), "A\\*[^1][^2]\r\n\r\n[^1]:1 note\\_1\r\n\r\n[^2]:end\r\n");
+        EXPECT_EQ(NotesUtf16(m), "A\\*[^1][^2]\r\n\r\n[^1]: note\\_1\r\n\r\n[^2]: end\r\n");
         EXPECT_EQ(sd.NoteIndex, 3);
         EXPECT_FALSE(sd.SingleLine);
         EXPECT_EQ(sd.Level, 0);
@@ -492,7 +492,7 @@ TEST_F(Fixture, MarkdownWithAndWithoutTheFootnoteExtension) {
         sd.NotesAsReferences = TRVNoteTypes{rvntFootnote};
         TRVMemoryStream m;
         ASSERT_TRUE(root.DoSaveMarkdownToStream(&m, &sd, false));
-        EXPECT_EQ(NotesUtf16(m), "A\\*[^1]\\[end\\]\r\n\r\n[^1]:1 note\\_1\r\n");
+        EXPECT_EQ(NotesUtf16(m), "A\\*[^1]\\[end\\]\r\n\r\n[^1]: note\\_1\r\n");
     }
 }
 

@@ -786,7 +786,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
         TRVMarkdownSavingData md;
         TRVMemoryStream m;
         ASSERT_TRUE(root->DoSaveMarkdownToStream(&m, &md, false));
-        EXPECT_EQ(SidenotesUtf16(m), "A[^1]\\[box\\]\r\n\r\n[^1]:side\r\n");
+        EXPECT_EQ(SidenotesUtf16(m), "A[^1]\\[box\\]\r\n\r\n[^1]: side\r\n");
         EXPECT_EQ(md.NoteIndex, 2);
     }
     {
@@ -794,7 +794,7 @@ TEST_F(Sidenotes, PlainTextHtmlAndMarkdown) {
         md.NotesAsReferences.Include(rvntTextBox);
         TRVMemoryStream m;
         ASSERT_TRUE(root->DoSaveMarkdownToStream(&m, &md, false));
-        EXPECT_EQ(SidenotesUtf16(m), "A[^1][^2]\r\n\r\n[^1]:side\r\n\r\n[^2]:box\r\n");
+        EXPECT_EQ(SidenotesUtf16(m), "A[^1][^2]\r\n\r\n[^1]: side\r\n\r\n[^2]: box\r\n");
     }
     {
         TRVMarkdownSavingData md;

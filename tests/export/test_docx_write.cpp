@@ -34,6 +34,7 @@
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
 #include "support/RVTestFailureMode.h"
+#include "support/RVTestOutside.h"
 
 namespace fs = std::filesystem;
 
@@ -366,6 +367,82 @@ TEST_F(DocxWrite, LevelTextWithAStrayPercentIsWrittenLiterally) {
     EXPECT_STREQ(n.select_node("//w:lvl/w:lvlText").node().attribute("w:val").value(), "100% %1)");
 }
 
+// Level texts as the marker formatter reads them: a bare "%s" is the next argument (the first is
+// level 0), "%N:s" names level N; DOCX numbers levels from 1. The format, start value and restart
+// flag of every level go along.
+TEST_F(DocxWrite, LevelTextsTakeTheDocxPlaceholders) {
+    struct Case {
+        TRVListType Type;
+        const char16_t* Pattern;
+        Integer StartFrom;
+        const char* NumFmt;
+        const char* LvlText;
+    };
+    const Case cases[] = {
+        {rvlstDecimal, u"%s.", 1, "decimal", "%1."},
+        {rvlstLowerAlpha, u"%1:s.", 1, "lowerLetter", "%2."},
+        {rvlstLowerRoman, u"%2:S)", 3, "lowerRoman", "%3)"},
+        {rvlstDecimal, u"%0:s.%s.%s", 1, "decimal", "%1.%2.%3"},
+        {rvlstUpperAlpha, u"(%s) 50%%", 2, "upperLetter", "(%1) 50%"},
+        {rvlstUpperRoman, u"%9:s-%3:s", 1, "upperRoman", "?-%4"},
+        {rvlstDecimalLeadingZero, u"%s", 1, "decimalZero", "%1"},
+        {rvlstBullet, u"\u2022", 1, "bullet", "\xE2\x80\xA2"},
+    };
+    TRVListInfo* list = style->ListStyles()->Add();
+    for (const Case& c : cases) {
+        TRVListLevel* l = list->Levels()->Add();
+        l->SetListType(c.Type);
+        l->SetFormatString(c.Pattern);
+        l->SetStartFrom(c.StartFrom);
+    }
+    ListItem(0, 0, false, 1, u"x");
+    const TDocxPackageDump p = UnpackDocx(Save());
+    const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
+    pugi::xpath_node_set lvls = n.select_nodes("//w:abstractNum/w:lvl");
+    ASSERT_EQ(lvls.size(), 9u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        pugi::xml_node lvl = lvls[i].node();
+        EXPECT_STREQ(lvl.child("w:numFmt").attribute("w:val").value(), cases[i].NumFmt) << i;
+        EXPECT_STREQ(lvl.child("w:lvlText").attribute("w:val").value(), cases[i].LvlText) << i;
+        if (cases[i].Type != rvlstBullet)
+            EXPECT_EQ(lvl.child("w:start").attribute("w:val").as_int(), cases[i].StartFrom) << i;
+    }
+}
+
+// Without style templates a heading paragraph names the heading style of its outline level, and
+// styles.xml declares exactly the heading styles of the style sheet's levels, each with its level.
+TEST_F(DocxWrite, HeadingsNameHeadingStylesWithoutTemplates) {
+    while (style->ParaStyles()->Count() < 5) style->ParaStyles()->Add();
+    style->ParaStyles()->GetItem(2)->SetOutlineLevel(1);
+    style->ParaStyles()->GetItem(3)->SetOutlineLevel(3);
+    style->ParaStyles()->GetItem(4)->SetOutlineLevel(3);
+    style->ParaStyles()->GetItem(4)->SetAlignment(rvaCenter);
+    Para(u"Title", tsPlainDocx, 2);
+    Para(u"body");
+    Para(u"Third", tsPlainDocx, 3);
+    Para(u"Third centred", tsPlainDocx, 4);
+    const TDocxPackageDump p = UnpackDocx(Save());
+    CheckDocxPackage(p);
+    const pugi::xml_document st = ParseDocxPart(p, "word/styles.xml");
+    std::vector<std::string> ids;
+    for (pugi::xpath_node x : st.select_nodes("//w:style")) ids.push_back(x.node().attribute("w:styleId").value());
+    EXPECT_EQ(ids, (std::vector<std::string>{"0", "Heading1", "Heading3"}));
+    EXPECT_STREQ(st.select_node("//w:style[@w:styleId='Heading3']/w:name").node().attribute("w:val").value(), "heading 3");
+    EXPECT_STREQ(st.select_node("//w:style[@w:styleId='Heading3']/w:basedOn").node().attribute("w:val").value(), "0");
+    EXPECT_STREQ(
+        st.select_node("//w:style[@w:styleId='Heading3']/w:pPr/w:outlineLvl").node().attribute("w:val").value(), "2");
+    const pugi::xml_document d = ParseDocxPart(p, "word/document.xml");
+    std::vector<std::string> refs;
+    for (pugi::xpath_node x : d.select_nodes("//w:body/w:p")) {
+        pugi::xml_node ps = x.node().child("w:pPr").child("w:pStyle");
+        refs.push_back(ps ? ps.attribute("w:val").value() : "-");
+    }
+    EXPECT_EQ(refs, (std::vector<std::string>{"Heading1", "-", "Heading3", "Heading3"}));
+    EXPECT_TRUE(d.select_node("//w:body/w:p[4]/w:pPr/w:jc[@w:val='center']"));
+    // pStyle comes first in w:pPr, as the schema orders it.
+    EXPECT_STREQ(d.select_node("//w:body/w:p[1]/w:pPr").node().first_child().name(), "w:pStyle");
+}
+
 TEST_F(DocxWrite, HyperlinksBookmarksBreaksAndDirection) {
     Para(u"Links: ");
     More(u"one ", tsLinkDocx, u"http://example.org/a b");
@@ -491,7 +568,7 @@ TEST_F(DocxWrite, PackageDeflatesAndOtherUnzippersAgree) {
     // The entries inflate with zlib to what our unpacker gives.
     const TDocxPackageDump p = UnpackDocx(zip);
     ASSERT_FALSE(p.Names.empty());
-    if (!DocxHasProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    if (!DocxHasProgram("unzip")) GTEST_SKIP() << rvtest::MissingProgram("unzip");
     DocxTempDir dir;
     const fs::path file = dir.Path / "doc.docx";
     std::ofstream(file, std::ios::binary) << zip;
@@ -507,7 +584,7 @@ TEST_F(DocxWrite, PackageDeflatesAndOtherUnzippersAgree) {
 // LibreOffice reads the package: its text holds every paragraph, the list items, the link text,
 // the note and the header.
 TEST_F(DocxWrite, LibreOfficeReadsThePackage) {
-    if (!DocxHasProgram("soffice")) GTEST_SKIP() << "soffice is not installed";
+    if (!DocxHasProgram("soffice")) GTEST_SKIP() << rvtest::MissingProgram("soffice");
     AddList({rvlstDecimal});
     Para(u"First paragraph");
     Para(u"Second ", tsPlainDocx, 1);

@@ -14,6 +14,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "support/RVTestOutside.h"
 
 using namespace htmltest;
 
@@ -157,6 +158,8 @@ TEST_F(HtmlWriter, OutsideParsersReadTheOutput) {
                 EXPECT_TRUE(r) << r.description() << " at " << r.offset << "\n" << html;
             } else if (HaveXmllint()) {
                 EXPECT_EQ(XmllintErrors(html), "") << html;
+            } else {
+                rvtest::MissingProgram("xmllint");
             }
         }
 }

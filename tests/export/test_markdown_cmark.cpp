@@ -21,6 +21,7 @@
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
+#include "support/RVTestOutside.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ std::string HtmlStructure(const std::string& Html) {
 class MarkdownCmark : public ::testing::Test {
 public:
     void SetUp() override {
-        if (!HaveCmark()) GTEST_SKIP() << "cmark is not installed";
+        if (!HaveCmark()) GTEST_SKIP() << rvtest::MissingProgram("cmark");
         fmxRVMarkerInitialization();
         style = std::make_unique<TRVStyle>();
         while (style->TextStyles()->Count() < 6) style->TextStyles()->Add();

@@ -31,6 +31,7 @@
 #include "import_word/fmxRVRTF.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
+#include "support/RVTestOutside.h"
 
 namespace fs = std::filesystem;
 
@@ -342,7 +343,10 @@ TEST_F(RTFOutside, ReadersThatAreNotOursShowEveryText) {
     int ran = 0;
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.name);
-        if (!HasProgram(r.program)) continue;
+        if (!HasProgram(r.program)) {
+            rvtest::MissingProgram(r.program);
+            continue;
+        }
         ++ran;
         const std::string output = Fold(r.convert(dir.Path, in));
         ASSERT_FALSE(output.empty()) << r.name << " read nothing";
@@ -354,7 +358,7 @@ TEST_F(RTFOutside, ReadersThatAreNotOursShowEveryText) {
         for (const std::string& text : expected)
             EXPECT_NE(shown.find(text), std::string::npos) << r.name << " does not show \"" << text << "\"\n" << shown;
     }
-    if (ran == 0) GTEST_SKIP() << "none of unrtf, soffice, pandoc, abiword is installed";
+    if (ran < static_cast<int>(std::size(readers))) GTEST_SKIP() << "not every reader is installed (see above)";
 }
 
 // Our own reader shows the body of the same document, paragraph by paragraph.

@@ -10,6 +10,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVMarkdownInlineParser.h"
+#include "support/RVTestOutside.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ const char* const kReferenceCases[] = {
 }  // namespace
 
 TEST(MarkdownInlineParser, MatchesTheReferenceProgramOnTheSupportedSubset) {
-    if (RunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    if (RunCmark("x").empty()) GTEST_SKIP() << rvtest::MissingProgram("cmark");
     TRVMarkdownLinkDefinitionList defs;
     defs.AddDefinition(u"ref", u"/r", u"R");
     defs.AddDefinition(u"shortcut", u"/s", u"");

@@ -19,6 +19,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVMarkdownParser.h"
+#include "support/RVTestOutside.h"
 
 namespace {
 
@@ -493,7 +494,7 @@ std::string NormalizeHtml(std::string S) {
 // report no event), a lazy line that starts an ordered item
 // with another number (never lazy here), and runs of blanks inside text (collapsed here).
 TEST(MarkdownParser, BesideCmark) {
-    if (MarkdownParserRunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    if (MarkdownParserRunCmark("x").empty()) GTEST_SKIP() << rvtest::MissingProgram("cmark");
     const char* sources[] = {
         "# One\n\nSome *text* and **bold**.\n\n## Two ##\n\nSetext\n======\n",
         "- a\n- b\n  - c\n  - d\n- e\n",
@@ -693,7 +694,7 @@ std::string FlattenInlineHtml(const std::string& S) {
 TEST(MarkdownParser, CommonMarkExamples) {
     const std::vector<CommonMarkExample> examples = ReadCommonMarkExamples(CommonMarkExamplesPath());
     if (examples.empty()) GTEST_SKIP() << "no CommonMark examples at " << CommonMarkExamplesPath();
-    if (MarkdownParserRunCmark("x").empty()) GTEST_SKIP() << "cmark is not installed";
+    if (MarkdownParserRunCmark("x").empty()) GTEST_SKIP() << rvtest::MissingProgram("cmark");
     ASSERT_EQ(examples.size(), 652u);
     // Sections left out whole: HTML blocks do not exist here, and raw HTML is text unless the
     // application's handler takes it.

@@ -34,6 +34,7 @@
 #include "style/fmxRVStyle.h"
 #include "support/RVTestFailureMode.h"
 #include "support/RVTestFormattedData.h"
+#include "support/RVTestOutside.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ struct TPrinterInstall {
 class PdfExport : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PdfToolsPresent()) GTEST_SKIP() << "poppler-utils (scripts/packages.txt) are not installed";
+        if (!PdfToolsPresent()) GTEST_SKIP() << rvtest::MissingProgram("pdfinfo (poppler-utils)");
         static const bool init = (fmxRVStyleInitialization(), fmxRVItemBreaksInitialization(),
             fmxRVNoteInitialization(), fmxRVFieldItemsInitialization(), true);
         (void)init;

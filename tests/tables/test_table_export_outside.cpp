@@ -19,6 +19,7 @@
 #include "TableExportTestUtil.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
+#include "support/RVTestOutside.h"
 
 namespace fs = std::filesystem;
 using namespace tableexport;
@@ -126,7 +127,7 @@ protected:
 };
 
 TEST_F(TableOutside, LibreOfficeReadsTheRTFAndHTMLTables) {
-    if (!ProgramInstalled("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!ProgramInstalled("soffice")) GTEST_SKIP() << rvtest::MissingProgram("soffice");
     ScratchDir dir;
     ASSERT_FALSE(dir.Path.empty());
     WriteFileText(dir.Path / "doc.rtf", DocRTF());
@@ -152,6 +153,8 @@ TEST_F(TableOutside, LibreOfficeReadsTheRTFAndHTMLTables) {
 // and texts; pandoc shows the two tables with the same spans and every text in its cell.
 TEST_F(TableOutside, LibreOfficeAndPandocReadTheDocXTables) {
     const bool lo = ProgramInstalled("soffice"), pandoc = ProgramInstalled("pandoc");
+    if (!lo) rvtest::MissingProgram("soffice");
+    if (!pandoc) rvtest::MissingProgram("pandoc");
     if (!lo && !pandoc) GTEST_SKIP() << "neither LibreOffice nor pandoc is installed";
     ScratchDir dir;
     ASSERT_FALSE(dir.Path.empty());
@@ -202,7 +205,10 @@ TEST_F(TableOutside, HTMLIsWellFormed) {
         EXPECT_STREQ(outer.select_node(".//*[local-name()='td'][@colspan]").node().attribute("colspan").value(), "2");
         EXPECT_STREQ(outer.select_node(".//*[local-name()='td'][@rowspan]").node().attribute("rowspan").value(), "2");
 
-        if (!ProgramInstalled("xmllint")) continue;
+        if (!ProgramInstalled("xmllint")) {
+            rvtest::MissingProgram("xmllint");
+            continue;
+        }
         ScratchDir dir;
         TRVHTMLSavingData h;
         h.HTMLSavingType = kind;
@@ -218,7 +224,7 @@ TEST_F(TableOutside, HTMLIsWellFormed) {
 // The pipe table read by pandoc (GitHub's Markdown): one table, the first row as its head, the
 // covered position as an empty cell, the right-aligned column.
 TEST_F(TableOutside, PandocReadsThePipeTable) {
-    if (!ProgramInstalled("pandoc")) GTEST_SKIP() << "pandoc is not installed";
+    if (!ProgramInstalled("pandoc")) GTEST_SKIP() << rvtest::MissingProgram("pandoc");
     Doc.Clear();
     TRVTableItemInfo* t = AddTable(3, 2);
     t->MergeCells(0, 0, 2, 1, false, false);

@@ -131,6 +131,10 @@ TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
             Props = copy.ModifiedProperties();
             Tabs = TRVStyleTemplate::GetTabs(t);
         } else {
+            // Without style templates a heading names the heading style of its level, which
+            // styles.xml declares (readers know a heading by its style).
+            if (RVIsOOXMLHeadingLevel(ps->OutlineLevel()))
+                S += "<w:pStyle w:val=\"" + RVGetOOXMLHeadingStyleId(ps->OutlineLevel()) + "\"/>";
             Props = ps->CalculateModifiedProperties2(RVAllParaInfoProperties());
         }
     };

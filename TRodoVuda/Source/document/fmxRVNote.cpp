@@ -266,13 +266,19 @@ void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, c
     SavingData->SingleLine = true;
     SavingData->Level = savedLevel + 1;
     try {
-        SavingData->CurNoteRefStr = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
+        const TRVUnicodeString number = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
+        // A footnote definition shows its number by its label: the note's own reference mark
+        // inside the text writes nothing then (it would show the number twice).
+        SavingData->CurNoteRefStr = asReference ? TRVUnicodeString() : number;
         TRVMemoryStream body;
         FDocument->DoSaveMarkdownToStream(&body, SavingData, false);
-        const TRVUnicodeString text = StreamToUnicode(body);
+        TRVUnicodeString text = StreamToUnicode(body);
         if (asReference) {
-            SavingData->References.Add(u"[^" + SavingData->CurNoteRefStr + u"]:" + text);
-            S = u"[^" + SavingData->CurNoteRefStr + u"]";
+            size_t lead = 0;
+            while (lead < text.size() && (text[lead] == u' ' || text[lead] == u'\t')) ++lead;
+            text.erase(0, lead);
+            SavingData->References.Add(u"[^" + number + u"]: " + text);
+            S = u"[^" + number + u"]";
         } else {
             S = u"\\[" + text + u"\\]";
         }

@@ -85,22 +85,51 @@ const char* NumFmt(TRVListType t) {
     }
 }
 
-// The level text of a counting level: "%0:s".."%8:s" become "%1".."%9"; any other "%" is kept
-// as it is (a pattern the formatter would refuse is still written).
+// The level text of a counting level, in the form the marker formatter reads the pattern: "%N:s"
+// (or "%N:S") names level N, a bare "%s" takes the argument after the previous one (the first is
+// level 0), "%%" is one percent sign. Levels 0..8 become "%1".."%9"; a level beyond the nine that
+// DOCX numbers becomes "?". Any other "%" is kept as it is (a pattern the formatter would refuse
+// is still written).
 String NumberedLevelText(const String& F) {
     String r;
-    for (size_t i = 0; i < F.size(); ++i) {
-        if (F[i] == u'%' && i + 3 < F.size() && F[i + 1] >= u'0' && F[i + 1] <= u'8' && F[i + 2] == u':' &&
-            F[i + 3] == u's') {
-            r += u'%';
-            r += static_cast<char16_t>(F[i + 1] + 1);
-            i += 3;
-        } else if (F[i] == u'%' && i + 1 < F.size() && F[i + 1] == u'%') {
+    size_t arg = 0;
+    const size_t n = F.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (F[i] != u'%') {
+            r += F[i];
+            continue;
+        }
+        if (i + 1 < n && F[i + 1] == u'%') {
             r += u'%';
             ++i;
-        } else {
-            r += F[i];
+            continue;
         }
+        size_t j = i + 1;
+        size_t index = arg;
+        bool explicitIndex = false;
+        if (j < n && F[j] >= u'0' && F[j] <= u'9') {
+            index = 0;
+            for (; j < n && F[j] >= u'0' && F[j] <= u'9' && index < 1000; ++j)
+                index = index * 10 + static_cast<size_t>(F[j] - u'0');
+            explicitIndex = true;
+        }
+        if (explicitIndex && (j >= n || F[j] != u':')) {
+            r += F[i];
+            continue;
+        }
+        if (explicitIndex) ++j;
+        if (j >= n || (F[j] != u's' && F[j] != u'S')) {
+            r += F[i];
+            continue;
+        }
+        if (index <= 8) {
+            r += u'%';
+            r += static_cast<char16_t>(u'1' + index);
+        } else {
+            r += u'?';
+        }
+        arg = index + 1;
+        i = j;
     }
     return r;
 }
@@ -333,7 +362,23 @@ void TCustomRVData::SaveOOXMLStylesToStream(rtl::TStream* Stream) {
                   RVGetOOXMLFontsTag(u"Arial") + "<w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>");
     if (!UsesTemplates(this)) {
         W(Stream, "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"
-                  "<w:qFormat/></w:style></w:styles>");
+                  "<w:qFormat/></w:style>");
+        // The heading styles that paragraphs of the style sheet name (the body writer refers to
+        // them by their outline level): each declares its level, so that readers that know a
+        // heading by its style or by its level both find it.
+        bool levels[10] = {};
+        if (style)
+            for (Integer i = 0; i < style->ParaStyles()->Count(); ++i) {
+                const Integer level = style->ParaStyles()->GetItem(i)->OutlineLevel();
+                if (RVIsOOXMLHeadingLevel(level)) levels[level] = true;
+            }
+        for (Integer level = 1; level <= 9; ++level)
+            if (levels[level])
+                W(Stream, "<w:style w:type=\"paragraph\" w:styleId=\"" + RVGetOOXMLHeadingStyleId(level) +
+                              "\"><w:name w:val=\"heading " + Dec(level) +
+                              "\"/><w:basedOn w:val=\"0\"/><w:next w:val=\"0\"/><w:qFormat/><w:pPr>"
+                              "<w:outlineLvl w:val=\"" + Dec(level - 1) + "\"/></w:pPr></w:style>");
+        W(Stream, "</w:styles>");
         return;
     }
     TRVStyleTemplateCollection* templates = style->StyleTemplates();

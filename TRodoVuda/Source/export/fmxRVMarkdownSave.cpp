@@ -591,7 +591,9 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
                 }
             }
         }
-        SD->AppendString(CurS, *run, CurStyle, RunEmphasisOf(runStyle), encode, LineStart);
+        // Inside a table cell (one line) nothing the text starts with can begin a block: a
+        // digit, "#" or "-" stays as it is.
+        SD->AppendString(CurS, *run, CurStyle, RunEmphasisOf(runStyle), encode, LineStart && !SD->SingleLine);
         LineStart = j == First && StartsParagraph(item) && !MarkerPrefix.empty();
     }
 

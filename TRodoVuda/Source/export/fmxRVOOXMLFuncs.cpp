@@ -163,3 +163,7 @@ TRVAnsiString RVGetOOXMLMarkerFontProps(const TRVMarkerFont* Font, bool Full) {
     if (Font->Color() != rvclBlack) r += RVGetOOXMLColorValTag("color", Font->Color());
     return r;
 }
+
+bool RVIsOOXMLHeadingLevel(Integer OutlineLevel) { return OutlineLevel >= 1 && OutlineLevel <= 9; }
+
+TRVAnsiString RVGetOOXMLHeadingStyleId(Integer OutlineLevel) { return "Heading" + std::to_string(OutlineLevel); }

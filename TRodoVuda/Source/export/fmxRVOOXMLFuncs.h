@@ -46,3 +46,7 @@ void RVWriteOOXMLTextElement(rtl::TStream* Stream, const TRVAnsiString& Tag, con
 // The run properties of a list marker's font (without w:rPr): everything with Full, else only
 // what differs from 10-point black Arial.
 TRVAnsiString RVGetOOXMLMarkerFontProps(const TRVMarkerFont* Font, bool Full);
+// Heading styles of a save without style templates: a paragraph style with an outline level of
+// 1..9 names the style "HeadingN" (named "heading N" in styles.xml, with its outline level).
+bool RVIsOOXMLHeadingLevel(Integer OutlineLevel);
+TRVAnsiString RVGetOOXMLHeadingStyleId(Integer OutlineLevel);
