@@ -1,0 +1,225 @@
+// The page a document asks for, through the real window: a Letter landscape letter with a header
+// "page N of M" (written by LibreOffice as DOCX and RTF, tests/data/app/page) exported to PDF,
+// previewed without a printer, saved as DOCX and RTF and opened again; a new document goes back
+// to the window's page. PDF files are checked with pdfinfo and pdftotext (skipped without them).
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AppTestUtil.h"
+#include "PreviewFrm.h"
+#include "document/fmxRVDocParams.h"
+#include "fmx/ControlsQt.h"
+#include "fmx/Printer.h"
+#include "layout/fmxRodoVuda.h"
+#include "printing/fmxPtblRV.h"
+#include "printing/fmxRVPrintPreview.h"
+
+using namespace apptest;
+
+namespace {
+
+const char* const kPageHeaderText = "Quarterly letter header, page";
+
+String PageFixture(const std::string& Name) { return U16(std::string(RV_TEST_DATA_DIR "/app/page/") + Name); }
+
+// No printer for the test's duration (the machine's own, if any, is not used).
+struct TPageNoPrinter {
+    TPageNoPrinter() { fmx::TPrinter::SetPrinter(nullptr); }
+    bool MachineHasOne() const { return fmx::TPrinter::Printer() != nullptr; }
+};
+
+// Runs a poppler tool; false when it is not installed or fails.
+bool PageRunTool(const char* Tool, const QStringList& Args, QString& Out) {
+    QProcess p;
+    p.start(QString::fromLatin1(Tool), Args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    Out = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+bool PagePopplerAvailable() {
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// "W x H" of the first page and the page count, from pdfinfo.
+struct TPagePdfInfo {
+    std::string Size;
+    int Pages = 0;
+};
+TPagePdfInfo PagePdfInfo(const String& Pdf) {
+    TPagePdfInfo r;
+    QString out;
+    if (!PageRunTool("pdfinfo", {QString::fromStdString(U8(Pdf))}, out)) return r;
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(out);
+    if (size.hasMatch()) r.Size = (size.captured(1) + " x " + size.captured(2)).toStdString();
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    if (pages.hasMatch()) r.Pages = pages.captured(1).toInt();
+    return r;
+}
+
+std::string PagePdfText(const String& Pdf, int Page) {
+    QString out;
+    PageRunTool("pdftotext", {QStringLiteral("-f"), QString::number(Page), QStringLiteral("-l"), QString::number(Page),
+                                 QString::fromStdString(U8(Pdf)), QStringLiteral("-")},
+        out);
+    return out.simplified().toStdString();
+}
+
+// The page of the document's parameters in twips: "width height orientation left right top
+// bottom".
+std::string PageOf(TForm1& Form) {
+    TRVDocParameters* p = Form.Editor().DocParameters();
+    if (!p) return "none";
+    std::string r = std::to_string(p->ToTwips(p->PageWidth)) + " " + std::to_string(p->ToTwips(p->PageHeight)) +
+                    (p->Orientation == rvpoLandscape ? " landscape" : " portrait");
+    for (TRVLength v : {p->LeftMargin, p->RightMargin, p->TopMargin, p->BottomMargin})
+        r += " " + std::to_string(p->ToTwips(v));
+    return r;
+}
+
+// The text of the normal header document.
+std::string PageHeaderText(TForm1& Form) {
+    TCustomRodoVuda* h = Form.HeaderFooterDocument(true, rvhftNormal);
+    std::string r;
+    for (Integer i = 0; h && i < h->ItemCount(); ++i)
+        if (h->GetItemStyle(i) >= 0) r += U8(h->GetItemText(i));
+    return r;
+}
+
+const std::string kLetterLandscape = "15840 12240 landscape 1440 1440";
+
+}  // namespace
+
+// Export to PDF lays out the file's page: Letter landscape, 792 x 612 points, with the header
+// and its page fields on every page; the text is as wide as the page less the margins.
+TEST(AppPage, ExportToPDFOnTheFilesPageWithItsHeader) {
+    if (!PagePopplerAvailable()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (const char* name : {"letter_landscape.docx", "letter_landscape.rtf"}) {
+        SCOPED_TRACE(name);
+        TPageNoPrinter noPrinter;
+        TWindowFixture fx;
+        TForm1& form = fx.Make();
+        form.DosyaAc(PageFixture(name));
+        ASSERT_TRUE(fx.Dialogs->Errors.empty()) << fx.Dialogs->Errors[0];
+        EXPECT_EQ(PageOf(form).substr(0, kLetterLandscape.size()), kLetterLandscape);
+        EXPECT_NE(PageHeaderText(form).find(kPageHeaderText), std::string::npos) << PageHeaderText(form);
+
+        const String pdf = fx.Folders.Path("letter.pdf");
+        fx.Dialogs->PDFAnswers = {pdf};
+        form.Action("mitExportPDF")->trigger();
+        ASSERT_TRUE(fx.Dialogs->Messages.empty()) << fx.Dialogs->Messages[0];
+        // Text width: 11 in less two 1 in margins at the virtual printer's 96 dpi; the editor's
+        // own 5-pixel margins are not inside.
+        EXPECT_NEAR(form.RVPrint1().rv()->Width(), 9 * 96, 1);
+        const TPagePdfInfo info = PagePdfInfo(pdf);
+        EXPECT_EQ(info.Size, "792 x 612");
+        ASSERT_GE(info.Pages, 2);
+        for (int page = 1; page <= info.Pages; ++page) {
+            const std::string text = PagePdfText(pdf, page);
+            const std::string header = std::string(kPageHeaderText) + " " + std::to_string(page) + " of " +
+                                       std::to_string(info.Pages);
+            EXPECT_NE(text.find(header), std::string::npos) << "page " << page << ": " << text.substr(0, 200);
+        }
+        // The first page starts with the header, the body below it.
+        EXPECT_EQ(PagePdfText(pdf, 1).rfind(kPageHeaderText, 0), 0u);
+
+        // A new document prints on the window's page again: A4 portrait, no header.
+        form.New();
+        fx.Type("A new document.");
+        const String again = fx.Folders.Path("new.pdf");
+        fx.Dialogs->PDFAnswers = {again};
+        form.Action("mitExportPDF")->trigger();
+        EXPECT_EQ(PagePdfInfo(again).Size, "596 x 842");
+        const std::string text = PagePdfText(again, 1);
+        EXPECT_NE(text.find("A new document."), std::string::npos) << text;
+        EXPECT_EQ(text.find(kPageHeaderText), std::string::npos) << text;
+    }
+}
+
+// Save As DOCX and RTF keep the page and the header: opened again, the same page size,
+// orientation and margins, the same header text.
+TEST(AppPage, SaveAsKeepsThePage) {
+    const struct {
+        const char* From;
+        const char* To;
+    } cases[] = {
+        {"letter_landscape.docx", "saved.docx"},
+        {"letter_landscape.rtf", "saved.rtf"},
+        {"letter_landscape.docx", "saved.rtf"},
+        {"letter_landscape.rtf", "saved.docx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.From) + " -> " + c.To);
+        TWindowFixture fx;
+        TForm1& form = fx.Make();
+        form.DosyaAc(PageFixture(c.From));
+        ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        const std::string page = PageOf(form);
+        const std::string header = PageHeaderText(form);
+        ASSERT_NE(header.find(kPageHeaderText), std::string::npos);
+        fx.Dialogs->SaveAnswers.push_back(fx.Folders.Path(c.To));
+        form.SaveAs();
+        ASSERT_TRUE(fx.Dialogs->Errors.empty()) << fx.Dialogs->Errors[0];
+        if (std::string(c.To).find(".rtf") != std::string::npos) {
+            const std::string rtf = ReadBytes(fx.Folders.Path(c.To));
+            for (const char* word : {"\\landscape", "\\paperw15840", "\\paperh12240", "\\margl1440", "\\margr1440", "{\\header "})
+                EXPECT_NE(rtf.find(word), std::string::npos) << word;
+        }
+        form.New();
+        EXPECT_EQ(PageHeaderText(form), "");
+        form.DosyaAc(fx.Folders.Path(c.To));
+        ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        EXPECT_EQ(PageOf(form), page);
+        EXPECT_EQ(PageHeaderText(form), header);
+    }
+}
+
+// Print Preview without a printer shows the document's pages on the virtual printer: the
+// file's landscape page, its page count, and page 1 has ink.
+TEST(AppPage, PreviewWithoutAPrinter) {
+    TPageNoPrinter noPrinter;
+    if (noPrinter.MachineHasOne()) GTEST_SKIP() << "this machine has a printer";
+    TWindowFixture fx;
+    TForm1& form = fx.Make();
+    form.DosyaAc(PageFixture("letter_landscape.docx"));
+    ASSERT_TRUE(fx.Dialogs->Errors.empty());
+    int dark = 0;
+    fx.Dialogs->OnPreview = [&](TfrmPreview& p) {
+        EXPECT_TRUE(form.RVPrint1().Ready);
+        EXPECT_EQ(form.RVPrint1().VirtualPrinter.PageWidth, 1056);
+        EXPECT_EQ(form.RVPrint1().VirtualPrinter.PageHeight, 816);
+        const Integer pages = form.RVPrint1().PagesCount();
+        EXPECT_GE(pages, 2);
+        EXPECT_EQ(p.lblPageCount()->text().toStdString(), "of " + std::to_string(pages));
+        EXPECT_EQ(p.spbPages()->maximum(), pages);
+        EXPECT_EQ(p.cmbZoom()->currentText().toStdString(), "Full page");
+        p.show();
+        QWidget* w = fmx::ControlWidget(&p.RVPrintPreview1());
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/app_page");
+        QDir().mkpath(dir);
+        img.save(dir + QStringLiteral("/preview_page1.png"));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb px = img.pixel(x, y);
+                if (qRed(px) < 110 && qGreen(px) < 110 && qBlue(px) < 110) ++dark;
+            }
+        p.close();
+    };
+    form.Action("actPrintPreview")->trigger();
+    EXPECT_EQ(fx.Dialogs->Previews, 1);
+    EXPECT_GT(dark, 50);
+    EXPECT_TRUE(fx.Dialogs->Errors.empty());
+    // The virtual printer is off again for Print.
+    EXPECT_FALSE(form.RVPrint1().VirtualPrinter.Active);
+}
