@@ -30,7 +30,7 @@ TEST(PrinterPaper, DocumentsPaperAndTheOwnOneBack) {
     std::unique_ptr<fmx::TPrinter> printer = fmx::CreateQtPdfPrinter(rtl::UTF8DecodeLenient(file));
     ASSERT_NE(printer, nullptr);
     ASSERT_GT(printer->DPI().X, 0);
-    EXPECT_EQ(PaperInches(*printer), "827x1169");  // A4
+    EXPECT_EQ(PaperInches(*printer), "826x1169");  // A4 (Qt keeps it as 595 x 842 points)
     EXPECT_TRUE(printer->SetPaperSize(792, 612));  // Letter landscape
     EXPECT_EQ(PaperInches(*printer), "1100x850");
     EXPECT_TRUE(printer->SetPaperSize(612, 792));  // a second page replaces it, the own one is kept
@@ -46,9 +46,9 @@ TEST(PrinterPaper, DocumentsPaperAndTheOwnOneBack) {
     printer->EndDoc();
     EXPECT_EQ(PaperInches(*printer), "850x1100");
     EXPECT_TRUE(printer->SetPaperSize(0, 0));
-    EXPECT_EQ(PaperInches(*printer), "827x1169");
+    EXPECT_EQ(PaperInches(*printer), "826x1169");
     EXPECT_TRUE(printer->SetPaperSize(0, 0));  // already its own
-    EXPECT_EQ(PaperInches(*printer), "827x1169");
+    EXPECT_EQ(PaperInches(*printer), "826x1169");
     std::filesystem::remove(file);
 }
 
