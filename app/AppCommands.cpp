@@ -241,6 +241,9 @@ void TForm1::AssignPrintSource() {
 
 void TForm1::InitCommands() {
     FRVPrint = std::make_unique<TRVPrint>();
+    // The virtual printer (Export to PDF, and the preview without a printer) works in twips, so
+    // that the pages of RTF and DOCX files, given in twips, are exactly their size.
+    FRVPrint->VirtualPrinter.PixelsPerInch = 1440;
     PageUseWindowDefaults(*FRVPrint);
     FRVPrint->PreviewCorrection = true;
     // The headers and footers of RTF and DOCX files are read into documents of their own, saved

@@ -3,6 +3,7 @@
 // previewed without a printer, saved as DOCX and RTF and opened again; a new document goes back
 // to the window's page. PDF files are checked with pdfinfo and pdftotext (skipped without them).
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -73,6 +74,14 @@ std::string PagePdfText(const String& Pdf, int Page) {
     return out.simplified().toStdString();
 }
 
+// A copy of an output in build/app_page/, for a look.
+void PageKeepForALook(const String& File, const std::string& Name) {
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/app_page");
+    QDir().mkpath(dir);
+    QFile::remove(dir + "/" + QString::fromStdString(Name));
+    QFile::copy(QString::fromStdString(U8(File)), dir + "/" + QString::fromStdString(Name));
+}
+
 // The page of the document's parameters in twips: "width height orientation left right top
 // bottom".
 std::string PageOf(TForm1& Form) {
@@ -116,9 +125,10 @@ TEST(AppPage, ExportToPDFOnTheFilesPageWithItsHeader) {
         fx.Dialogs->PDFAnswers = {pdf};
         form.Action("mitExportPDF")->trigger();
         ASSERT_TRUE(fx.Dialogs->Messages.empty()) << fx.Dialogs->Messages[0];
-        // Text width: 11 in less two 1 in margins at the virtual printer's 96 dpi; the editor's
+        // Text width: 11 in less two 1 in margins in the virtual printer's twips; the editor's
         // own 5-pixel margins are not inside.
-        EXPECT_NEAR(form.RVPrint1().rv()->Width(), 9 * 96, 1);
+        EXPECT_NEAR(form.RVPrint1().rv()->Width(), 9 * 1440, 1);
+        PageKeepForALook(pdf, std::string(name) + ".pdf");
         const TPagePdfInfo info = PagePdfInfo(pdf);
         EXPECT_EQ(info.Size, "792 x 612");
         ASSERT_GE(info.Pages, 2);
@@ -137,10 +147,51 @@ TEST(AppPage, ExportToPDFOnTheFilesPageWithItsHeader) {
         const String again = fx.Folders.Path("new.pdf");
         fx.Dialogs->PDFAnswers = {again};
         form.Action("mitExportPDF")->trigger();
-        EXPECT_EQ(PagePdfInfo(again).Size, "596 x 842");
+        EXPECT_EQ(PagePdfInfo(again).Size, "595 x 842");
         const std::string text = PagePdfText(again, 1);
         EXPECT_NE(text.find("A new document."), std::string::npos) << text;
         EXPECT_EQ(text.find(kPageHeaderText), std::string::npos) << text;
+    }
+}
+
+// A title page with a header and footer of its own (DOCX by LibreOffice, and the same saved as
+// DOCX and RTF by the window): page 1 has them, the later pages the normal header and footer with
+// the page number; the A5 page and its uneven side margins hold.
+TEST(AppPage, TitlePageHeadersInThePDF) {
+    if (!PagePopplerAvailable()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (const char* saveAs : {"", "title.rtf", "title.docx"}) {
+        SCOPED_TRACE(saveAs);
+        TWindowFixture fx;
+        TForm1& form = fx.Make();
+        form.DosyaAc(PageFixture("report_a5_title.docx"));
+        ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        if (*saveAs) {
+            fx.Dialogs->SaveAnswers.push_back(fx.Folders.Path(saveAs));
+            form.SaveAs();
+            form.New();
+            form.DosyaAc(fx.Folders.Path(saveAs));
+            ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        }
+        EXPECT_EQ(PageOf(form), "8391 11906 portrait 850 1417 1126 1126");
+        EXPECT_TRUE(form.Editor().DocParameters()->TitlePage);
+        const String pdf = fx.Folders.Path("title.pdf");
+        fx.Dialogs->PDFAnswers = {pdf};
+        form.Action("mitExportPDF")->trigger();
+        ASSERT_TRUE(fx.Dialogs->Messages.empty());
+        EXPECT_NEAR(form.RVPrint1().rv()->Width(), 8391 - 850 - 1417, 1);
+        const TPagePdfInfo info = PagePdfInfo(pdf);
+        EXPECT_EQ(info.Size, "420 x 595");  // 419.55 x 595.3 in the file's twips, whole points in the PDF
+        ASSERT_GE(info.Pages, 3);
+        const std::string first = PagePdfText(pdf, 1);
+        EXPECT_EQ(first.rfind("Title page head", 0), 0u) << first.substr(0, 100);
+        EXPECT_NE(first.find("Title page foot"), std::string::npos);
+        EXPECT_EQ(first.find("Running head"), std::string::npos);
+        for (int page = 2; page <= info.Pages; ++page) {
+            const std::string text = PagePdfText(pdf, page);
+            EXPECT_EQ(text.rfind("Running head of the report", 0), 0u) << page << ": " << text.substr(0, 100);
+            EXPECT_NE(text.find("Footer of page " + std::to_string(page)), std::string::npos) << page;
+            EXPECT_EQ(text.find("Title page"), std::string::npos) << page;
+        }
     }
 }
 
@@ -194,8 +245,8 @@ TEST(AppPage, PreviewWithoutAPrinter) {
     int dark = 0;
     fx.Dialogs->OnPreview = [&](TfrmPreview& p) {
         EXPECT_TRUE(form.RVPrint1().Ready);
-        EXPECT_EQ(form.RVPrint1().VirtualPrinter.PageWidth, 1056);
-        EXPECT_EQ(form.RVPrint1().VirtualPrinter.PageHeight, 816);
+        EXPECT_EQ(form.RVPrint1().VirtualPrinter.PageWidth, 15840);
+        EXPECT_EQ(form.RVPrint1().VirtualPrinter.PageHeight, 12240);
         const Integer pages = form.RVPrint1().PagesCount();
         EXPECT_GE(pages, 2);
         EXPECT_EQ(p.lblPageCount()->text().toStdString(), "of " + std::to_string(pages));
