@@ -233,6 +233,44 @@ TEST(AppPage, SaveAsKeepsThePage) {
     }
 }
 
+// The page's switches survive a save: mirrored margins, facing pages (even-page headers), a
+// title page, and the header and footer distances.
+TEST(AppPage, SaveAsKeepsThePagesSwitches) {
+    for (const char* to : {"switches.docx", "switches.rtf", "switches.rvf"}) {
+        SCOPED_TRACE(to);
+        TWindowFixture fx;
+        TForm1& form = fx.Make();
+        form.DosyaAc(PageFixture("letter_landscape.docx"));
+        ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        TRVDocParameters* p = form.Editor().DocParameters();
+        p->MirrorMargins = true;
+        p->FacingPages = true;
+        p->TitlePage = true;
+        p->HeaderY = p->FromTwips(600);
+        p->FooterY = p->FromTwips(500);
+        fx.Dialogs->SaveAnswers.push_back(fx.Folders.Path(to));
+        form.SaveAs();
+        ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        form.New();
+        form.DosyaAc(fx.Folders.Path(to));
+        ASSERT_TRUE(fx.Dialogs->Errors.empty());
+        p = form.Editor().DocParameters();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(PageOf(form).substr(0, kLetterLandscape.size()), kLetterLandscape);
+        EXPECT_TRUE(p->MirrorMargins);
+        EXPECT_TRUE(p->FacingPages);
+        EXPECT_TRUE(p->TitlePage);
+        EXPECT_EQ(p->ToTwips(p->HeaderY), 600);
+        EXPECT_EQ(p->ToTwips(p->FooterY), 500);
+        // The print component takes them.
+        form.AssignPrintSource();
+        EXPECT_TRUE(form.RVPrint1().MirrorMargins());
+        EXPECT_TRUE(form.RVPrint1().FacingPages());
+        EXPECT_TRUE(form.RVPrint1().TitlePage());
+        EXPECT_NEAR(form.RVPrint1().HeaderYMM(), 11, 0.5);  // 600 twips: 10.58 mm
+    }
+}
+
 // Print Preview without a printer shows the document's pages on the virtual printer: the
 // file's landscape page, its page count, and page 1 has ink.
 TEST(AppPage, PreviewWithoutAPrinter) {
