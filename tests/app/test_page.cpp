@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "AppTestUtil.h"
 #include "PreviewFrm.h"
 #include "document/fmxRVDocParams.h"
+#include "fmx/Canvas.h"
 #include "fmx/ControlsQt.h"
 #include "fmx/Printer.h"
 #include "layout/fmxRodoVuda.h"
@@ -105,7 +108,85 @@ std::string PageHeaderText(TForm1& Form) {
 
 const std::string kLetterLandscape = "15840 12240 landscape 1440 1440";
 
+// A printer at 96 dpi whose paper is what it is asked for (its own: 8 x 11 inches); it records
+// the papers asked and the jobs.
+class TPagePrinter : public fmx::TPrinter {
+public:
+    TPagePrinter() : Img(32, 32, QImage::Format_ARGB32_Premultiplied), ImgCanvas(&Img, fmx::ckImage) {}
+    QImage Img;
+    fmx::TCanvas ImgCanvas;
+    double PaperW = 0, PaperH = 0;
+    std::vector<std::string> Papers;
+    int Jobs = 0, Pages = 0;
+    bool InDoc = false;
+    std::vector<fmx::TPoint> Resolutions() const override { return {{96, 96}}; }
+    Integer ActiveDPIIndex() const override { return 0; }
+    void SetActiveDPIIndex(Integer) override {}
+    void SelectDPI(Integer, Integer) override {}
+    fmx::TPoint DPI() const override { return {96, 96}; }
+    Integer PageWidth() const override { return PaperW > 0 ? Integer(std::lround(PaperW * 96 / 72)) : 768; }
+    Integer PageHeight() const override { return PaperH > 0 ? Integer(std::lround(PaperH * 96 / 72)) : 1056; }
+    Integer Copies() const override { return 1; }
+    void SetCopies(Integer) override {}
+    String Title() const override { return {}; }
+    void SetTitle(const String&) override {}
+    bool BeginDoc() override {
+        ++Jobs;
+        Pages = 1;
+        InDoc = true;
+        return true;
+    }
+    void NewPage() override { ++Pages; }
+    void EndDoc() override { InDoc = false; }
+    bool Printing() const override { return InDoc; }
+    fmx::TCanvas* Canvas() override { return &ImgCanvas; }
+    String PrinterName() const override { return u"Desk"; }
+    bool SetPaperSize(double W, double H) override {
+        if (InDoc) return false;
+        Papers.push_back(std::to_string(std::lround(W)) + "x" + std::to_string(std::lround(H)));
+        PaperW = W;
+        PaperH = H;
+        return true;
+    }
+};
+
 }  // namespace
+
+// Print asks the printer for the file's paper and formats the pages on it; a new document goes
+// back to the printer's own paper.
+TEST(AppPage, PrintOnTheFilesPaper) {
+    TPagePrinter printer;
+    fmx::TPrinter::SetPrinter(&printer);
+    struct TUninstall {
+        ~TUninstall() { fmx::TPrinter::SetPrinter(nullptr); }
+    } uninstall;
+    TWindowFixture fx;
+    TForm1& form = fx.Make();
+    form.DosyaAc(PageFixture("letter_landscape.docx"));
+    ASSERT_TRUE(fx.Dialogs->Errors.empty());
+    fx.Dialogs->PrintAnswers = {TPrintChoice{TPrintRange::All, 1, 1, 1, false, u"Desk", u""}};
+    form.Action("actPrint")->trigger();
+    ASSERT_TRUE(fx.Dialogs->Errors.empty()) << fx.Dialogs->Errors[0];
+    EXPECT_EQ(printer.Papers.front(), "792x612");
+    EXPECT_EQ(printer.Jobs, 1);
+    EXPECT_EQ(printer.Pages, form.RVPrint1().PagesCount());
+    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageWidthPix(), 1056);
+    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageHeightPix(), 816);
+    EXPECT_NEAR(form.RVPrint1().rv()->Width(), 9 * 96, 1);  // the page less its 1-inch margins
+    // The normal header is printed: its rectangle lies in the top margin.
+    const fmx::TRectF header = form.RVPrint1().GetHeaderRect(1);
+    EXPECT_GT(header.Height(), 0);
+    EXPECT_NEAR(header.Top, 48, 1);  // half an inch from the top
+
+    form.New();
+    fx.Type("A new document.");
+    fx.Dialogs->PrintAnswers = {TPrintChoice{TPrintRange::All, 1, 1, 1, false, u"Desk", u""}};
+    form.Action("actPrint")->trigger();
+    EXPECT_EQ(printer.Papers.back(), "0x0");
+    EXPECT_EQ(printer.Jobs, 2);
+    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageWidthPix(), 768);
+    EXPECT_EQ(form.RVPrint1().GetHeaderRect(1).Height(), 0);
+}
 
 // Export to PDF lays out the file's page: Letter landscape, 792 x 612 points, with the header
 // and its page fields on every page; the text is as wide as the page less the margins.
