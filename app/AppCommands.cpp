@@ -18,11 +18,13 @@
 #include "PictureDownload.h"
 #include "PreviewFrm.h"
 #include "document/fmxCRVData.h"
+#include "document/fmxRVDocParams.h"
 #include "document/fmxRVItem.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "fmx/Printer.h"
+#include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtblRV.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
@@ -143,14 +145,124 @@ void SortLinesBy(std::vector<String>& Lines, TSortLinesOrder Order) {
     }
 }
 
+// ---------------------------------------------------------------- the page
+
+// The headers and footers of the window's document, in the order of the writers and readers:
+// header, footer, first-page header, first-page footer, even-page header, even-page footer.
+// Hidden controls over the window's style sheet, without margins of their own.
+struct TPageDocuments {
+    std::unique_ptr<TRodoVuda> Docs[6];
+};
+
+void TPageDocumentsDeleter::operator()(TPageDocuments* P) const { delete P; }
+
+namespace {
+
+// The window's page for documents whose file gave none: A4 portrait, 20 mm margins, header and
+// footer 10 mm from the edges.
+constexpr double kDefaultPageWidthPt = 595.2756, kDefaultPageHeightPt = 841.8898;
+
+void PageUseWindowDefaults(TRVPrint& Print) {
+    Print.SetUnits(rvuMillimeters);
+    Print.SetMargins(20, 20, 20, 20);
+    Print.SetHeaderY(10);
+    Print.SetFooterY(10);
+    Print.SetMirrorMargins(false);
+    Print.SetFacingPages(false);
+    Print.SetTitlePage(false);
+    Print.PaperWidthPt = Print.PaperHeightPt = 0;  // the printer's own paper
+    const double ppi = Print.VirtualPrinter.GetActualPixelsPerInchX();
+    Print.VirtualPrinter.PageWidth = Integer(std::lround(kDefaultPageWidthPt * ppi / 72));
+    Print.VirtualPrinter.PageHeight = Integer(std::lround(kDefaultPageHeightPt * ppi / 72));
+}
+
+// Whether the document's parameters say something about the page: parameters that are only
+// there for the document information (an HTML title), or left at their defaults by a new
+// document, give none.
+bool PageGivenBy(const TRVDocParameters* Params) {
+    if (!Params) return false;
+    if (Params->Orientation != rvpoPortrait || Params->MirrorMargins || Params->FacingPages || Params->TitlePage)
+        return true;
+    TRVDocParameters defaults;
+    defaults.ConvertToUnits(Params->Units);
+    const TRVLength given[8] = {Params->PageWidth, Params->PageHeight, Params->LeftMargin, Params->RightMargin,
+        Params->TopMargin, Params->BottomMargin, Params->HeaderY, Params->FooterY};
+    const TRVLength standard[8] = {defaults.PageWidth, defaults.PageHeight, defaults.LeftMargin, defaults.RightMargin,
+        defaults.TopMargin, defaults.BottomMargin, defaults.HeaderY, defaults.FooterY};
+    for (int i = 0; i < 8; ++i)
+        if (std::abs(double(given[i]) - double(standard[i])) > 1e-6 * (1 + std::abs(double(standard[i])))) return true;
+    return false;
+}
+
+}  // namespace
+
+TCustomRodoVuda* TForm1::HeaderFooterDocument(bool Header, Integer HFType) const {
+    if (!FPageDocuments || HFType < rvhftNormal || HFType > rvhftEvenPages) return nullptr;
+    return FPageDocuments->Docs[HFType * 2 + (Header ? 0 : 1)].get();
+}
+
+void TForm1::ClearHeadersFooters() {
+    // The print component shares the items of the headers and footers: it lets go of them first.
+    if (FRVPrint)
+        for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages}) {
+            FRVPrint->SetHeader(nullptr, t);
+            FRVPrint->SetFooter(nullptr, t);
+        }
+    if (FPageDocuments)
+        for (auto& doc : FPageDocuments->Docs) doc->Clear();
+}
+
+void TForm1::AssignPrintSource() {
+    TRVPrint& print = *FRVPrint;
+    print.AssignSource(FEditor.get());
+    // The page margins hold the text: the editor's own margins on screen are not added inside.
+    print.rv()->SetLeftMargin(0);
+    print.rv()->SetRightMargin(0);
+    print.Data()->FTopMarginPix = 0;
+    print.Data()->FBottomMarginPix = 0;
+    const TRVDocParameters* params = FEditor->RVData->GetDocParameters(false);
+    if (PageGivenBy(params))
+        print.AssignDocParameters(params);
+    else
+        PageUseWindowDefaults(print);
+    // The headers and footers the file brought; kinds it left empty print none.
+    for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages})
+        for (bool header : {true, false}) {
+            TCustomRodoVuda* doc = HeaderFooterDocument(header, t);
+            TCustomRVFormattedData* data = doc && doc->ItemCount() > 0 ? doc->RVData.get() : nullptr;
+            if (header)
+                print.SetHeader(data, t);
+            else
+                print.SetFooter(data, t);
+        }
+}
+
 // ---------------------------------------------------------------- set-up
 
 void TForm1::InitCommands() {
     FRVPrint = std::make_unique<TRVPrint>();
-    FRVPrint->SetMargins(20, 20, 20, 20);
-    FRVPrint->SetHeaderY(10);
-    FRVPrint->SetFooterY(10);
+    // The virtual printer (Export to PDF, and the preview without a printer) works in twips, so
+    // that the pages of RTF and DOCX files, given in twips, are exactly their size.
+    FRVPrint->VirtualPrinter.PixelsPerInch = 1440;
+    PageUseWindowDefaults(*FRVPrint);
     FRVPrint->PreviewCorrection = true;
+    // The headers and footers of RTF and DOCX files are read into documents of their own, saved
+    // back with the page by the RTF and DOCX writers, and printed.
+    FPageDocuments.reset(new TPageDocuments);
+    for (auto& doc : FPageDocuments->Docs) {
+        doc = std::make_unique<TRodoVuda>();
+        doc->SetStyle(FStyle.get());
+        doc->SetUseStyleTemplates(FEditor->UseStyleTemplates());
+        doc->SetLeftMargin(0);
+        doc->SetRightMargin(0);
+        doc->SetTopMargin(0);
+        doc->SetBottomMargin(0);
+    }
+    for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages}) {
+        FEditor->SetHeader(HeaderFooterDocument(true, t)->RVData.get(), t);
+        FEditor->SetFooter(HeaderFooterDocument(false, t)->RVData.get(), t);
+    }
+    FEditor->SetRTFOptions(FEditor->RTFOptions() + TRVRTFOptions{rvrtfSaveDocParameters, rvrtfSaveHeaderFooter});
     FDownloader = std::make_unique<TPictureDownloader>();
 
     BindAction("actPrint", [this] { actPrintExecute(); });
@@ -186,7 +298,7 @@ String TForm1::StatusText() const { return FStatusLabel ? S(FStatusLabel->text()
 // ---------------------------------------------------------------- printing, preview, PDF
 
 void TForm1::actPrintExecute() {
-    FRVPrint->AssignSource(FEditor.get());
+    AssignPrintSource();
     const Integer pages = FRVPrint->FormatPages();
     if (pages <= 0) {
         ShowError(u"There is no printer to print on.");
@@ -218,7 +330,16 @@ void TForm1::actPrintExecute() {
 }
 
 void TForm1::actPrintPreviewExecute() {
-    FRVPrint->AssignSource(FEditor.get());
+    AssignPrintSource();
+    // Without a printer the preview shows the pages of the virtual printer (the document's page
+    // at screen resolution); the printer setting comes back when the window closes.
+    const bool wasVirtual = FRVPrint->VirtualPrinter.Active;
+    if (!fmx::TPrinter::Printer()) FRVPrint->VirtualPrinter.Active = true;
+    struct TRestore {
+        TRVPrint& Print;
+        bool Virtual;
+        ~TRestore() { Print.VirtualPrinter.Active = Virtual; }
+    } restore{*FRVPrint, wasVirtual};
     FRVPrint->FormatPages();
     TfrmPreview preview(this);
     preview.Init(FRVPrint.get());
@@ -233,7 +354,7 @@ void TForm1::MenuItem18Click() {
     }
     String fileName;
     if (!FDialogs->SavePDFFile(this, fileName)) return;
-    FRVPrint->AssignSource(FEditor.get());
+    AssignPrintSource();
     // The export needs the virtual printer; the printer the window prints on comes back after
     // it, whatever happens, so that Print and the preview keep working at the printer's
     // resolution.

@@ -59,6 +59,7 @@ void TForm1::ResetDocument() {
     FEditor->SetBackgroundStyle(bsNoBitmap);
     // The page size and margins of the previous file do not pass to the next document.
     if (TRVDocParameters* params = FEditor->RVData->GetDocParameters(false)) params->Reset();
+    ClearHeadersFooters();
     // The editor's Clear also clears Modified, undo and redo.
     FEditor->Clear();
     FStyle->TextStyles()->Clear();

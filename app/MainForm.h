@@ -28,7 +28,13 @@ class TRVGraphicFM;
 class TfrmPreview;
 class TPictureDownloader;
 class TCustomRVData;
+class TCustomRodoVuda;
 class TRVListInfo;
+// The documents of the headers and footers of the window's document (AppCommands.cpp).
+struct TPageDocuments;
+struct TPageDocumentsDeleter {
+    void operator()(TPageDocuments* P) const;
+};
 enum TRVAlignment : Byte;
 
 // The codes of the editor's style conversions (the formatting commands).
@@ -214,6 +220,16 @@ public:
     void MenuItem15Click();  // Online Help
     void MenuItem16Click();  // About
     TRVPrint& RVPrint1() const { return *FRVPrint; }
+    // The print component takes the editor's document on its page (the one its file gave, else
+    // the window's default page), with its headers and footers; the editor's own margins are
+    // not added inside the page margins. Print, Print Preview and Export to PDF call it.
+    void AssignPrintSource();
+    // The document of a header or footer kind (the readers fill them, the writers and the print
+    // component take them).
+    TCustomRodoVuda* HeaderFooterDocument(bool Header, Integer HFType) const;
+    // Empties the headers and footers (a new or another document) and lets the print component
+    // go of them.
+    void ClearHeadersFooters();
     TPictureDownloader& Downloader() const { return *FDownloader; }
     String StatusText() const;
     // Whether a file is being opened (pictures of the document may be downloaded).
@@ -302,6 +318,8 @@ private:
     std::shared_ptr<IAppDialogs> FDialogs;
     std::shared_ptr<IAppLauncher> FLauncher;
     std::unique_ptr<TRVStyle> FStyle;
+    // Outlives the editor, which refers to the headers and footers.
+    std::unique_ptr<TPageDocuments, TPageDocumentsDeleter> FPageDocuments;
     std::unique_ptr<TRodoVudaEdit> FEditor;
     std::unique_ptr<TRVSpellChecker> FSpellChecker;
     std::unique_ptr<TRVPrint> FRVPrint;

@@ -6,8 +6,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "fmx/Canvas.h"
 
@@ -99,9 +101,31 @@ public:
     String PrinterName() const override {
         return FPrinter.outputFormat() == QPrinter::NativeFormat ? FPrinter.printerName().toStdU16String() : String();
     }
+    bool SetPaperSize(double WidthPt, double HeightPt) override {
+        if (FCanvas) return false;
+        if (WidthPt <= 0 || HeightPt <= 0) {
+            // The printer's own paper again (when a document's page replaced it).
+            if (!FOwnLayout) return true;
+            const bool ok = FPrinter.setPageLayout(*FOwnLayout);
+            FOwnLayout.reset();
+            return ok;
+        }
+        if (!std::isfinite(WidthPt) || !std::isfinite(HeightPt) || WidthPt > 1e5 || HeightPt > 1e5) return false;
+        const QPageLayout before = FPrinter.pageLayout();
+        // The paper is named portrait (a size matching a standard one takes its name); the
+        // orientation turns it.
+        const QPageSize size(QSizeF(std::min(WidthPt, HeightPt), std::max(WidthPt, HeightPt)), QPageSize::Point,
+            QString(), QPageSize::FuzzyMatch);
+        const QPageLayout layout(size, WidthPt > HeightPt ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        if (!FPrinter.setPageLayout(layout)) return false;
+        if (!FOwnLayout) FOwnLayout = before;
+        return true;
+    }
 
 private:
     QPrinter FPrinter;
+    std::optional<QPageLayout> FOwnLayout;  // the paper before a document's page replaced it
     Integer FActiveIndex = -1;
     std::unique_ptr<TCanvas> FCanvas;
 };

@@ -56,6 +56,14 @@ public:
     }
     // The system name of the printer jobs go to ("" for a file or a printer not the system's).
     virtual String PrinterName() const { return {}; }
+    // The paper of later jobs: WidthPt x HeightPt points, landscape when wider than high; (0, 0)
+    // gives back the paper the printer had before. False, and nothing changed, when the printer
+    // cannot take it or a job is running; a printer that is not the system's keeps its paper.
+    virtual bool SetPaperSize(double WidthPt, double HeightPt) {
+        (void)WidthPt;
+        (void)HeightPt;
+        return false;
+    }
 };
 
 // The printer over Qt's printing support; made by TPrinter::Printer when the system lists a

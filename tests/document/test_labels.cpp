@@ -235,7 +235,8 @@ TEST_F(Labels, DrawItemOnScreenAndForPrinting) {
     EXPECT_EQ(pdli.Width, std::max(30.0f, style->GetAsDevicePixelsX(20, &sad, 96, 0, false)) + 2 * bx);
     EXPECT_EQ(pdli.Height, 18 + 2 * by);
     EXPECT_EQ(pdli.DrawOffsY, 1);
-    EXPECT_EQ(desc, 4 + by);
+    // The descent measured on the device goes back in document units (the formatter scales it).
+    EXPECT_EQ(desc, (4 + by) * sad.ppiDocument / sad.ppiyDevice);
     EXPECT_EQ(l->GetFinalPrintingWidth(Canvas(), &pdli, &sad, 1, 1, doc.get()),
         std::max(30.0f, style->GetAsPixels(20, 96, 0)) + 2 * bx);
 }

@@ -83,6 +83,29 @@ TEST_F(PageFieldsPrinted, NumberingStylesAndStoredText) {
     EXPECT_EQ(Numbers[3]->Text(), u"{p}");
 }
 
+// At any printer resolution the fields stand on the line's baseline, as the text between them:
+// their descent is measured on the device but placed as the formatter expects it.
+TEST_F(PageFieldsPrinted, FieldsOnTheTextsBaselineAtEveryResolution) {
+    BuildPages(1);
+    static const std::regex re("TextOut(?:WithDX)? ([-0-9.]+),([-0-9.]+) \"([^\"]*)\"");
+    for (Integer ppi : {0, 300, 600, 1440}) {
+        SCOPED_TRACE(ppi);
+        P->VirtualPrinter.PixelsPerInch = ppi;
+        ASSERT_GE(Format(), 1);
+        const std::string log = Draw(1);
+        std::string tops;
+        int n = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator() && n < 3; ++it, ++n)
+            tops += (tops.empty() ? "" : " ") + (*it)[3].str() + "@" + (*it)[2].str();
+        const std::regex first("([^@ ]+)@([-0-9.]+) ([^@ ]+)@([-0-9.]+) ([^@ ]+)@([-0-9.]+)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(tops, m, first)) << tops;
+        EXPECT_EQ(m[1].str() + " " + m[3].str(), "1 x");  // then the page count
+        EXPECT_EQ(m[2].str(), m[4].str()) << tops;
+        EXPECT_EQ(m[6].str(), m[4].str()) << tops;
+    }
+}
+
 TEST_F(PageFieldsPrinted, CountIncludesEndnotePages) {
     BuildPages(2);
     AddNote<TRVEndnoteItemInfo>(70);  // more than a page of endnote text

@@ -153,7 +153,7 @@ TEST_F(PrintCompPagesTest, PreviewAtTheControlsResolution) {
     EXPECT_EQ(fmx::QtImage(bmp).pixel(700, 1000), qRgb(255, 255, 255));
 }
 
-TEST_F(PrintCompPagesTest, AssignDocParametersTakesMarginsNotThePage) {
+TEST_F(PrintCompPagesTest, AssignDocParametersTakesMarginsAndThePage) {
     TRVDocParameters params(Style.get());
     params.Units = rvuInches;
     params.LeftMargin = 1;
@@ -177,9 +177,51 @@ TEST_F(PrintCompPagesTest, AssignDocParametersTakesMarginsNotThePage) {
     EXPECT_TRUE(P->MirrorMargins());
     EXPECT_TRUE(P->FacingPages());
     EXPECT_TRUE(P->TitlePage());
-    EXPECT_EQ(P->VirtualPrinter.PageWidth, 794);  // the page size stays the printer's
+    // The page: 20 x 11.69 inches (the default height), at the virtual printer's 96 dpi.
+    EXPECT_EQ(P->VirtualPrinter.PageWidth, 1920);
+    EXPECT_EQ(P->VirtualPrinter.PageHeight, 1123);
+    EXPECT_NEAR(P->PaperWidthPt, 1440, 1e-3);
+    EXPECT_NEAR(P->PaperHeightPt, 841.89, 1e-2);
     P->AssignDocParameters(nullptr);              // nothing to take
     EXPECT_NEAR(P->LeftMargin(), 25.4, 1e-4);
+    EXPECT_EQ(P->VirtualPrinter.PageWidth, 1920);
+}
+
+// The page size and orientation of the parameters: the sides as given, turned for a landscape
+// page given higher than wide; a page of no size or beyond 200 inches keeps the page there was.
+TEST_F(PrintCompPagesTest, AssignDocParametersPageSizeAndOrientation) {
+    const struct {
+        TRVUnits Units;
+        double W, H;
+        TRVPrinterOrientation Orientation;
+        Integer PPI, PageW, PageH;  // the virtual printer's resolution and the page it gets
+        double PaperW, PaperH;
+    } cases[] = {
+        {rvuInches, 11, 8.5, rvpoLandscape, 0, 1056, 816, 792, 612},      // Letter landscape
+        {rvuInches, 8.5, 11, rvpoLandscape, 0, 1056, 816, 792, 612},      // given portrait: turned
+        {rvuInches, 8.5, 11, rvpoPortrait, 0, 816, 1056, 612, 792},
+        {rvuInches, 11, 8.5, rvpoPortrait, 0, 1056, 816, 792, 612},       // wide sides stay wide
+        {rvuMillimeters, 210, 297, rvpoPortrait, 600, 4961, 7016, 595.28, 841.89},  // A4 at 600 dpi
+        {rvuPoints, 0, 792, rvpoPortrait, 0, 794, 1123, 0, 0},             // no width: unchanged
+        {rvuInches, 300, 8, rvpoPortrait, 0, 794, 1123, 0, 0},             // beyond the bound
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+        P->VirtualPrinter.PixelsPerInch = c.PPI;
+        P->VirtualPrinter.PageWidth = 794;
+        P->VirtualPrinter.PageHeight = 1123;
+        P->PaperWidthPt = P->PaperHeightPt = 0;
+        TRVDocParameters params(Style.get());
+        params.ConvertToUnits(c.Units);
+        params.PageWidth = TRVLength(c.W);
+        params.PageHeight = TRVLength(c.H);
+        params.Orientation = c.Orientation;
+        P->AssignDocParameters(&params);
+        EXPECT_EQ(P->VirtualPrinter.PageWidth, c.PageW);
+        EXPECT_EQ(P->VirtualPrinter.PageHeight, c.PageH);
+        EXPECT_NEAR(P->PaperWidthPt, c.PaperW, 1e-2);
+        EXPECT_NEAR(P->PaperHeightPt, c.PaperH, 1e-2);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The printer seen by the print component: a fake printer that records what is printed stands
 // in for the system's (build machines have none); the resolution asked of a printer without
 // one; the print classes created by name; the viewer's soft page breaks from the component.
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "PrintCompUtil.h"
+#include "document/fmxRVDocParams.h"
 #include "rtl/Persistence.h"
 
 namespace printcomptest {
@@ -50,6 +53,47 @@ struct TInstall {
     explicit TInstall(fmx::TPrinter* P) { fmx::TPrinter::SetPrinter(P); }
     ~TInstall() { fmx::TPrinter::SetPrinter(nullptr); }
 };
+
+// A printer that takes the paper it is asked for: its page is that paper at its resolution.
+class TPaperPrinter : public TFakePrinter {
+public:
+    double PaperW = 0, PaperH = 0;
+    std::vector<std::string> PaperLog;
+    bool SetPaperSize(double WidthPt, double HeightPt) override {
+        PaperLog.push_back(std::to_string(std::lround(WidthPt)) + "x" + std::to_string(std::lround(HeightPt)));
+        PaperW = WidthPt;
+        PaperH = HeightPt;
+        return true;
+    }
+    Integer PageWidth() const override {
+        return PaperW > 0 ? Integer(std::lround(PaperW * DPI().X / 72)) : TFakePrinter::PageWidth();
+    }
+    Integer PageHeight() const override {
+        return PaperH > 0 ? Integer(std::lround(PaperH * DPI().Y / 72)) : TFakePrinter::PageHeight();
+    }
+};
+
+// Pages formatted for the printer ask it for the document's paper first (AssignDocParameters),
+// and for its own paper again once no document's page is assigned.
+TEST_F(PrintCompTest, FormattingAsksThePrinterForTheDocumentsPaper) {
+    TPaperPrinter printer;
+    TInstall install(&printer);
+    AddLines(5);
+    P->VirtualPrinter.Active = false;
+    TRVDocParameters params(Style.get());
+    params.PageWidth = 11;
+    params.PageHeight = 8.5;
+    params.Orientation = rvpoLandscape;
+    P->AssignDocParameters(&params);
+    ASSERT_GE(Format(), 1);
+    EXPECT_EQ(printer.PaperLog, std::vector<std::string>{"792x612"});
+    EXPECT_FLOAT_EQ(P->GetPageWidthPix(), 11 * 600);
+    EXPECT_FLOAT_EQ(P->GetPageHeightPix(), 8.5 * 600);
+    P->PaperWidthPt = P->PaperHeightPt = 0;
+    ASSERT_GE(Format(), 1);
+    EXPECT_EQ(printer.PaperLog.back(), "0x0");
+    EXPECT_FLOAT_EQ(P->GetPageWidthPix(), 8 * 600);
+}
 
 TEST_F(PrintCompTest, BestDPIIsAskedOfAPrinterWithoutAResolution) {
     struct Case {

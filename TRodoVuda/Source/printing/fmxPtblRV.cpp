@@ -541,6 +541,17 @@ void TRVPrint::AssignDocParameters(const TRVDocParameters* DocParameters) {
     p.MirrorMargins = DocParameters->MirrorMargins;
     p.FacingPages = DocParameters->FacingPages;
     p.TitlePage = DocParameters->TitlePage;
+    // The page: its sides in points, turned when the orientation says landscape but the sides
+    // say otherwise.
+    double w = static_cast<double>(RVConvertUnits(DocParameters->PageWidth, from, rvuPoints, FUnitsPixelsPerInch));
+    double h = static_cast<double>(RVConvertUnits(DocParameters->PageHeight, from, rvuPoints, FUnitsPixelsPerInch));
+    if (!(w > 0 && h > 0 && w <= MaxPaperSidePt && h <= MaxPaperSidePt)) return;
+    if (DocParameters->Orientation == rvpoLandscape && w < h) std::swap(w, h);
+    PaperWidthPt = w;
+    PaperHeightPt = h;
+    const double ppi = VirtualPrinter.GetActualPixelsPerInchX();
+    VirtualPrinter.PageWidth = std::max<Integer>(1, static_cast<Integer>(std::lround(w * ppi / 72)));
+    VirtualPrinter.PageHeight = std::max<Integer>(1, static_cast<Integer>(std::lround(h * ppi / 72)));
 }
 
 void TRVPrint::ConvertToUnits(TRVUnits AUnits) {
@@ -634,6 +645,8 @@ Integer TRVPrint::FormatPages() {
             Clear();
             return 0;
         }
+        // The document's paper (or the printer's own again), before the page is measured.
+        printer->SetPaperSize(PaperWidthPt, PaperHeightPt);
         ApplyBestDPI();
         dpi = printer->DPI();
         if (dpi.X <= 0) dpi = fmx::TPoint{BestDPI.X, BestDPI.Y};

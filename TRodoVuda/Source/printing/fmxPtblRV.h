@@ -331,8 +331,15 @@ public:
     void SetFooterYMM(Integer V) { Data()->FooterY = FromMM(V); }
     void ConvertToUnits(TRVUnits AUnits);
     // Margins, HeaderY and FooterY (converted to Units), mirror margins, facing pages and title
-    // page from a document's parameters; the page size and orientation are not taken.
+    // page from a document's parameters, and the page: its size and orientation become the
+    // virtual printer's page (at the virtual printer's resolution) and the paper asked of the
+    // printer (PaperWidthPt, PaperHeightPt). A landscape page given higher than wide is turned;
+    // a page of no size, or of more than MaxPaperSidePt, keeps the page as it was.
     void AssignDocParameters(const TRVDocParameters* DocParameters);
+    // The paper FormatPages asks of the platform printer, in points (fmx::TPrinter::SetPaperSize);
+    // 0 x 0: the printer's own paper.
+    double PaperWidthPt = 0, PaperHeightPt = 0;
+    static constexpr double MaxPaperSidePt = 14400;  // 200 inches
 
     // The source control: its items are shared, its margins and style sheet taken.
     void AssignSource(TCustomRodoVuda* PrintMe);
