@@ -1,5 +1,5 @@
 // Pages as their authors saw them: files written by LibreOffice and pandoc (sources in
-// tests/data/docx/real/source_pages.fodt and source_pandoc_pages.md) read through the RTF and DOCX
+// tests/data/docx/real/source_pages.fodt, source_pandoc_pages.md and source_wide_tables.html) read through the RTF and DOCX
 // readers, then laid out. Right-to-left paragraphs sit at the right, a chapter's page break
 // before is kept, cells keep the padding their program gave them, tables stay within the page,
 // hyphens and character spacing come through.
@@ -70,13 +70,13 @@ protected:
     }
     // The document read, laid out for the page's text width: saved as RVF and loaded into a
     // formatted document with the same style sheet.
-    void LayOut() {
+    void LayOut(TRVCoord TextWidth = PagesTextWidth) {
         rtl::TBytesStream saved;
         ASSERT_TRUE(Doc->SaveRVFToStream(&saved, false, 0, nullptr, nullptr, false));
         Laid = std::make_unique<rvtest::TRVTestFormattedData>(false);
         Laid->SetRVStyle(Style.get());
         Laid->LeftMargin = Laid->TopMargin = Laid->RightMargin = Laid->BottomMargin = 0;
-        Laid->AreaWidth = Laid->Width = PagesTextWidth;
+        Laid->AreaWidth = Laid->Width = TextWidth;
         TRVColor color = 0;
         rtl::TBytesStream in(saved.Bytes());
         ASSERT_TRUE(Laid->LoadRVFFromStream(&in, color, nullptr, nullptr));
@@ -84,7 +84,7 @@ protected:
         Canvas = gi->InitDrawing(Screen.Canvas(), false);
         rvtest::TRVTestFormatOptions o;
         o.Canvas = Canvas.get();
-        rvtest::FormatTestDocument(*Laid, PagesTextWidth, o);
+        rvtest::FormatTestDocument(*Laid, TextWidth, o);
     }
     void TearDown() override {
         if (Canvas) Style->GraphicInterface()->DoneDrawing(Canvas, false);
@@ -206,6 +206,44 @@ TEST_P(PandocPages, TablesKeepTheGapAndRightToLeftSitsAtTheRight) {
 
 INSTANTIATE_TEST_SUITE_P(Pandoc, PandocPages,
     ::testing::Values("rtf/import/pandoc_pages.rtf", "docx/real/pandoc_pages.docx"),
+    [](const ::testing::TestParamInfo<const char*>& I) {
+        return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
+    });
+
+class WideTablePages : public WordPages {};
+
+// LibreOffice's tables sized as shares of the page (from HTML tables of 100 % and 50 %): in RTF
+// their cells' edges are on a scale of 65534 twips, far wider than the page; in DOCX their widths
+// are "pct" with cells in twips that add up to more than the page. Both stay within the page's
+// text width (10205 twips: 680 pixels), their columns in the grid's proportions (30 % and 70 %).
+TEST_P(WideTablePages, TablesStayWithinThePage) {
+    ASSERT_TRUE(LoadPages(GetParam()));
+    const bool rtf = std::string(GetParam()).ends_with(".rtf");
+    TRVTableItemInfo* whole = FindPagesTable(0);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->BestWidth(), -100);
+    std::string shares;
+    for (Integer c = 0; c < whole->ColCount(); ++c)
+        if (TRVTableCellData* cell = whole->Cells(0, c)) shares += std::to_string(cell->BestWidth()) + " ";
+    EXPECT_EQ(shares, "-30 -70 ");
+    if (rtf) {
+        // RTF rows that follow each other make one table: the second table's row joins the first.
+        EXPECT_EQ(FindPagesTable(1), nullptr);
+        EXPECT_EQ(whole->RowCount(), 3);
+    } else {
+        TRVTableItemInfo* half = FindPagesTable(1);
+        ASSERT_NE(half, nullptr);
+        EXPECT_EQ(half->BestWidth(), -50);
+    }
+    LayOut(680);
+    for (Integer d = 0; d < Laid->DrawItems->Count(); ++d) {
+        TRVDrawLineInfo* di = Laid->DrawItems->Get(d);
+        EXPECT_LE(di->Left + di->Width, 680.5) << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LibreOffice, WideTablePages,
+    ::testing::Values("rtf/import/libreoffice_wide_tables.rtf", "docx/real/libreoffice_wide_tables.docx"),
     [](const ::testing::TestParamInfo<const char*>& I) {
         return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
     });
