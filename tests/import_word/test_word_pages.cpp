@@ -212,6 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Pandoc, PandocPages,
 
 class WideTablePages : public WordPages {};
 
+class WordPagesRTF : public WordPages {
+protected:
+    bool LoadRTFText(const std::string& Rtf) {
+        rtl::TBytesStream s(Rtf);
+        return Doc->LoadRTFFromStream(&s);
+    }
+};
+
 // LibreOffice's tables sized as shares of the page (from HTML tables of 100 % and 50 %): in RTF
 // their cells' edges are on a scale of 65534 twips, far wider than the page; in DOCX their widths
 // are "pct" with cells in twips that add up to more than the page. Both stay within the page's
@@ -247,6 +255,23 @@ INSTANTIATE_TEST_SUITE_P(LibreOffice, WideTablePages,
     [](const ::testing::TestParamInfo<const char*>& I) {
         return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
     });
+
+// Character spacing in quarter points (\expnd, written alone by older programs) and in twips
+// (\expndtw, which wins when both are given); a run left right to left (\rtlch last) gives its
+// text style that direction though the document has none; \ltrch leaves it unspecified.
+TEST_F(WordPagesRTF, QuarterPointSpacingAndRightToLeftRuns) {
+    ASSERT_TRUE(LoadRTFText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\expnd4 a}{\\expnd4\\expndtw30 b}{\\rtlch c}"
+                            "{\\rtlch\\ltrch d}\\par}"));
+    auto styleOf = [&](const char16_t* Text) {
+        const Integer item = FindPagesItem(Doc.get(), Text);
+        EXPECT_GE(item, 0) << rtl::UTF8Encode(Text);
+        return Style->TextStyles()->Items(Doc->GetItem(std::max<Integer>(item, 0))->StyleNo);
+    };
+    EXPECT_EQ(styleOf(u"a")->CharSpacing(), Style->TwipsToUnits(20));
+    EXPECT_EQ(styleOf(u"b")->CharSpacing(), Style->TwipsToUnits(30));
+    EXPECT_EQ(styleOf(u"c")->BiDiMode(), rvbdRightToLeft);
+    EXPECT_EQ(styleOf(u"d")->BiDiMode(), rvbdUnspecified);
+}
 
 // Small capitals reach the readers' character records (RTF \scaps, DOCX w:smallCaps) for the run
 // "Small Caps" only.
