@@ -166,10 +166,22 @@ TEST(DocxReaderContent, TheContentTrace) {
          "<w:p><w:r><w:rPr><w:b/></w:rPr><w:lastRenderedPageBreak/></w:r></w:p>", "NewUnicodeText \"\" NewPara\n"},
         {"a leading break: an empty text, then the next line", "<w:p><w:r><w:br/><w:t>a</w:t></w:r></w:p>",
          "NewUnicodeText \"\" NewPara\nNewUnicodeText \"a\" NewLine\n"},
-        {"textWrapping is a line break, column nothing",
+        {"textWrapping is a line break, column a page break in a section of one column",
          "<w:p><w:r><w:t>a</w:t><w:br w:type=\"textWrapping\"/><w:t>b</w:t><w:br w:type=\"column\"/><w:t>c</w:t>"
-         "</w:r></w:p>",
-         "NewUnicodeText \"a\" NewPara\nNewUnicodeText \"b\" NewLine\nNewUnicodeText \"c\" ContinuePara\n"},
+         "</w:r></w:p><w:sectPr><w:cols w:num=\"1\"/></w:sectPr>",
+         "NewUnicodeText \"a\" NewPara\nNewUnicodeText \"b\" NewLine\nRequiredPageBreak\n"
+         "NewUnicodeText \"c\" ContinuePara\n"},
+        {"a column break in a section of columns starts a line",
+         "<w:p><w:r><w:t>a</w:t><w:br w:type=\"column\"/><w:t>b</w:t></w:r></w:p>"
+         "<w:sectPr><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>",
+         "NewUnicodeText \"a\" NewPara\nNewUnicodeText \"b\" NewLine\n"},
+        {"non-breaking and soft hyphens, a carriage return and an absolute tab",
+         "<w:p><w:r><w:t>555</w:t><w:noBreakHyphen/><w:t>1234 hy</w:t><w:softHyphen/><w:t>phen</w:t><w:cr/>"
+         "<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/><w:t>x</w:t></w:r></w:p>",
+         "NewUnicodeText \"555\" NewPara\nNewUnicodeText \"\\u2011\" ContinuePara\n"
+         "NewUnicodeText \"1234 hy\" ContinuePara\nNewUnicodeText \"\\u00AD\" ContinuePara\n"
+         "NewUnicodeText \"phen\" ContinuePara\nNewUnicodeText \"\\u0009\" NewLine\n"
+         "NewUnicodeText \"x\" ContinuePara\n"},
         {"two breaks in a row give an empty line",
          "<w:p><w:r><w:t>a</w:t><w:br/><w:br/><w:t>b</w:t></w:r></w:p>",
          "NewUnicodeText \"a\" NewPara\nNewUnicodeText \"\" NewLine\nNewUnicodeText \"b\" NewLine\n"},
@@ -371,9 +383,9 @@ TEST(DocxReaderFormatting, TheLayersOfParagraphAndRunFormatting) {
          "NewUnicodeText \"l\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
          "FontNameHANSI=\"Plain\"} para{LeftIndentTw=300 RightIndentTw=40 SpaceAfterTw=160 TabsReady=1}\n"
          "NewUnicodeText \"r\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
-         "FontNameHANSI=\"Plain\"} para{LeftIndentTw=40 RightIndentTw=300 SpaceAfterTw=160 BiDiMode=2 TabsReady=1}\n"
+         "FontNameHANSI=\"Plain\"} para{LeftIndentTw=40 RightIndentTw=300 SpaceAfterTw=160 Alignment=1 BiDiMode=2 TabsReady=1}\n"
          "NewUnicodeText \"s\" NewPara | char{SizeDoubleNormal=22 StyleNormal=0x2 FontNameASCII=\"MinorSans\" "
-         "FontNameHANSI=\"Plain\"} para{RightIndentTw=300 SpaceAfterTw=160 BiDiMode=2 TabsReady=1}\n"},
+         "FontNameHANSI=\"Plain\"} para{RightIndentTw=300 SpaceAfterTw=160 Alignment=1 BiDiMode=2 TabsReady=1}\n"},
     };
     for (const Case& c : cases) {
         DocxTraceRun r;
@@ -415,18 +427,18 @@ TEST(DocxReaderFormatting, SidesNamedByDirectionInStylesFollowTheParagraphsOwnDi
          "para{LeftIndentTw=300 RightIndentTw=40 StyleSheetIndex=1 TabsReady=1 border{L=1/12700/0xFF000000/0}}"},
         {"the paragraph turns right to left: start is the right side, the border moves with it",
          "<w:pStyle w:val=\"S\"/><w:bidi/>",
-         "para{LeftIndentTw=40 RightIndentTw=300 BiDiMode=2 StyleSheetIndex=1 TabsReady=1 border{R=1/12700/0xFF000000/0}}"},
+         "para{LeftIndentTw=40 RightIndentTw=300 Alignment=1 BiDiMode=2 StyleSheetIndex=1 TabsReady=1 border{R=1/12700/0xFF000000/0}}"},
         {"the same through a based-on style", "<w:bidi/><w:pStyle w:val=\"T\"/>",
          "para{LeftIndentTw=40 RightIndentTw=300 Alignment=2 BiDiMode=2 StyleSheetIndex=2 TabsReady=1 "
          "border{R=1/12700/0xFF000000/0}}"},
         {"a direct w:start still wins over the style's", "<w:pStyle w:val=\"S\"/><w:bidi/><w:ind w:start=\"7\"/>",
-         "para{LeftIndentTw=40 RightIndentTw=7 BiDiMode=2 StyleSheetIndex=1 TabsReady=1 border{R=1/12700/0xFF000000/0}}"},
-        {"no style: the defaults' end is the left side", "<w:bidi/>", "para{LeftIndentTw=20 BiDiMode=2 TabsReady=1}"},
+         "para{LeftIndentTw=40 RightIndentTw=7 Alignment=1 BiDiMode=2 StyleSheetIndex=1 TabsReady=1 border{R=1/12700/0xFF000000/0}}"},
+        {"no style: the defaults' end is the left side", "<w:bidi/>", "para{LeftIndentTw=20 Alignment=1 BiDiMode=2 TabsReady=1}"},
         {"no style, left to right: the defaults' end is the right side", "", "para{RightIndentTw=20 TabsReady=1}"},
         {"a style's own w:left wins over the defaults' end", "<w:pStyle w:val=\"D\"/><w:bidi/>",
-         "para{LeftIndentTw=100 BiDiMode=2 StyleSheetIndex=3 TabsReady=1}"},
+         "para{LeftIndentTw=100 Alignment=1 BiDiMode=2 StyleSheetIndex=3 TabsReady=1}"},
         {"a style that runs right to left itself", "<w:pStyle w:val=\"R\"/>",
-         "para{LeftIndentTw=20 RightIndentTw=500 BiDiMode=2 StyleSheetIndex=4 TabsReady=1}"},
+         "para{LeftIndentTw=20 RightIndentTw=500 Alignment=1 BiDiMode=2 StyleSheetIndex=4 TabsReady=1}"},
     };
     for (const Case& c : cases) {
         DocxTraceRun r;
@@ -452,7 +464,7 @@ TEST(DocxReaderFormatting, AParagraphsBidiOffTurnsAnInheritedRightToLeftDirectio
         const char* Para;
     } cases[] = {
         {"the style runs right to left", "<w:pStyle w:val=\"R\"/>",
-         "para{LeftIndentTw=600 BiDiMode=2 StyleSheetIndex=1 TabsReady=1}"},
+         "para{LeftIndentTw=600 Alignment=1 BiDiMode=2 StyleSheetIndex=1 TabsReady=1}"},
         {"the paragraph switches it off", "<w:pStyle w:val=\"R\"/><w:bidi w:val=\"0\"/>",
          "para{LeftIndentTw=600 BiDiMode=1 StyleSheetIndex=1 TabsReady=1}"},
         {"switched off by w:val false, with w:start after it", "<w:pStyle w:val=\"R\"/><w:bidi w:val=\"false\"/>"
@@ -461,7 +473,7 @@ TEST(DocxReaderFormatting, AParagraphsBidiOffTurnsAnInheritedRightToLeftDirectio
         {"a style based on it switches it off", "<w:pStyle w:val=\"L\"/>",
          "para{LeftIndentTw=600 BiDiMode=1 StyleSheetIndex=2 TabsReady=1}"},
         {"and a paragraph of that style turns it on again", "<w:pStyle w:val=\"L\"/><w:bidi/>",
-         "para{LeftIndentTw=600 BiDiMode=2 StyleSheetIndex=2 TabsReady=1}"},
+         "para{LeftIndentTw=600 Alignment=1 BiDiMode=2 StyleSheetIndex=2 TabsReady=1}"},
         {"nothing inherited: off leaves no direction", "<w:bidi w:val=\"0\"/>", "para{TabsReady=1}"},
     };
     for (const Case& c : cases) {

@@ -1418,6 +1418,12 @@ void RVApplyOOXMLCharProps(const TRVRTFCharProperties* Source, TRVRTFCharPropert
         else ex.Exclude(rtf_fs_AllCaps);
         Dest->SetStyleEx(ex);
     }
+    if (TextProps.Contains(rtpSmallCaps)) {
+        TRVRTFFontStylesEx ex = Dest->StyleEx();
+        if (Source->StyleEx().Contains(rtf_fs_SmallCaps)) ex.Include(rtf_fs_SmallCaps);
+        else ex.Exclude(rtf_fs_SmallCaps);
+        Dest->SetStyleEx(ex);
+    }
     if (TextProps.Contains(rtpW)) Dest->SetCharScaleX(Source->CharScaleX());
     if (TextProps.Contains(rtpPosition)) Dest->SetVShiftPt(Source->VShiftPt());
     if (TextProps.Contains(rtpLang)) Dest->SetLanguage(Source->Language());

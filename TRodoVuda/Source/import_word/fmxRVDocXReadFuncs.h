@@ -38,9 +38,11 @@ enum TOOXMLTextProp : Byte {
     rtpB, rtpBCs, rtpBdr, rtpCaps, rtpColor, rtpCs, rtpHighlight, rtpI, rtpICs, rtpLang, rtpPosition,
     rtpRFonts, rtpRtl, rtpShd, rtpSpacing, rtpStrike, rtpSz, rtpSzCs, rtpU, rtpVanish, rtpVertAlign, rtpW,
     rtpUType, rtpUColor, rtpBdrType, rtpBdrWidth, rtpBdrColor, rtpBdrSpacing, rtpRFonts_ASCII, rtpRFonts_HANSI,
-    rtpRFonts_EastAsia, rtpRFonts_CS
+    rtpRFonts_EastAsia, rtpRFonts_CS,
+    // Read by name, not through the table of the first 22 members.
+    rtpSmallCaps
 };
-using TOOXMLTextProps = rtl::TSet<TOOXMLTextProp, 32>;
+using TOOXMLTextProps = rtl::TSet<TOOXMLTextProp, 33>;
 
 enum TOOXMLParaProp : Byte {
     rppBidi, rppInd, rppJc, rppKeepLines, rppKeepNext, rppNumPr, rppOutlineLvl, rppPageBreakBefore, rppPBdr,

@@ -282,12 +282,16 @@ void TRVDocXReader::ReadCollectedRun(const TRVXMLNode& R, TRVRTFPosition& Positi
     for (TRVXMLNode c = RVGetXMLFirstChild(R); c; c = c.NextSibling()) {
         if (!isElement(c)) continue;
         const std::string_view name = qname(c);
-        if (name == "w:t" || name == "w:tab") {
+        if (name == "w:t" || name == "w:tab" || name == "w:ptab" || name == "w:noBreakHyphen" ||
+            name == "w:softHyphen") {
             if (FCollectingTextFirst) {
                 ReadRun_ResolveRunProperties(R);
                 FCollectingTextFirst = false;
             }
-            FCollectedText += name == "w:tab" ? S(u"\t") : RVGetXMLText(c);
+            if (name == "w:t") FCollectedText += RVGetXMLText(c);
+            else if (name == "w:noBreakHyphen") FCollectedText += u"\u2011";
+            else if (name == "w:softHyphen") FCollectedText += u"\u00AD";
+            else FCollectedText += u"\t";
         } else if (name == "mc:AlternateContent") {
             ReadAlternateContent(c, Position);
         }

@@ -836,7 +836,13 @@ void TRVDocXReader::ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLN
         const std::string_view name = elementName(c);
         if (name.empty()) continue;
         TOOXMLTextProp prop;
-        if (!RVGetOOXMLTextProp(name, prop)) continue;
+        if (!RVGetOOXMLTextProp(name, prop)) {
+            if (name == "w:smallCaps") {
+                Chars->ChangeFontStyleEx(rtf_fs_SmallCaps, isOn(c));
+                Props.Include(rtpSmallCaps);
+            }
+            continue;
+        }
         switch (prop) {
             case rtpB: Chars->ChangeFontStyleNormal(fmx::fsBold, isOn(c)); break;
             case rtpBCs: Chars->ChangeFontStyleCS(fmx::fsBold, isOn(c)); break;
@@ -915,6 +921,15 @@ void TRVDocXReader::ReadParagraph_ResolveProperties(const TRVXMLNode& P, TRVXMLN
     }
     TOOXMLBorderProps borders;
     ReadParaProperties(FCurParaProperties.get(), PPr, FCurParaPropSet, borders);
+    // A right-to-left paragraph's alignment names its leading and trailing edges: "left" and
+    // "start" (and no alignment at all) align at the right, "right" and "end" at the left. The
+    // document's alignments are the page's, so they are exchanged once the direction is known.
+    if (FCurParaProperties->BiDiMode() == rtf_bidi_RTL) {
+        if (FCurParaProperties->Alignment() == rtf_al_Left)
+            FCurParaProperties->SetAlignment(rtf_al_Right);
+        else if (FCurParaProperties->Alignment() == rtf_al_Right)
+            FCurParaProperties->SetAlignment(rtf_al_Left);
+    }
     // A list reference that leads to no list level (a numbering instance without its abstract
     // numbering, a level of 9 or more) leaves the paragraph without its list.
     const Integer overrideIndex = FCurParaProperties->ListOverrideIndex();
@@ -1078,6 +1093,11 @@ bool TRVDocXReader::ReadDocument(const TRVXMLDocumentRef& Doc) {
     FCurHFType = rtf_hf_MainText;
     TRVXMLNode body = child(root, "w:body");
     if (!body) return false;
+    // A column break of a section with one column starts a new page (as the file's programs
+    // show it); the body's own w:sectPr (its last section) tells how many columns there are.
+    FColumnBreakIsPageBreak = true;
+    if (TRVXMLNode sectPr = child(body, "w:sectPr"))
+        if (TRVXMLNode cols = child(sectPr, "w:cols")) FColumnBreakIsPageBreak = RVGetOOXMLIntAttr(cols, "w:num", 1) <= 1;
     ReadBlockContent(body, true);
     return true;
 }
@@ -1235,8 +1255,15 @@ void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position
                 if (i < text.size()) NewText(u"\t", Position);
                 start = i + 1;
             }
-        } else if (name == "w:tab") {
+        } else if (name == "w:tab" || name == "w:ptab") {
+            // An absolute-position tab is read as a tab (the document's tabs are relative).
             NewText(u"\t", Position);
+        } else if (name == "w:noBreakHyphen") {
+            NewText(u"\u2011", Position);
+        } else if (name == "w:softHyphen") {
+            NewText(u"\u00AD", Position);
+        } else if (name == "w:cr") {
+            ReadBreak(TRVXMLNode(), Position);
         } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
             if (ReadNoteReference(c, Position)) {
                 // The custom mark's w:t was taken by the note: the run goes on after it.
@@ -1261,11 +1288,14 @@ void TRVDocXReader::ReadRunContent(const TRVXMLNode& R, TRVRTFPosition& Position
 }
 
 void TRVDocXReader::ReadBreak(const TRVXMLNode& Br, TRVRTFPosition& Position) {
-    const S type = attr(Br, "w:type");
-    if (type.empty() || type == u"textWrapping") {
+    const S type = Br ? attr(Br, "w:type") : S();
+    // A column break where the document has one column is a page break; in a document of
+    // columns (which are not laid out) its text still starts a line of its own.
+    const bool column = type == u"column";
+    if (type.empty() || type == u"textWrapping" || (column && !FColumnBreakIsPageBreak)) {
         if (Position != rtf_ts_ContinuePara) NewText({}, Position);
         Position = rtf_ts_NewLine;
-    } else if (type == u"page") {
+    } else if (type == u"page" || column) {
         if (OnRequiredPageBreak) OnRequiredPageBreak(this);
     }
 }

@@ -333,6 +333,8 @@ private:
     Integer FCellWidthTw = 0;
     Integer FTableNesting = 0;
     Integer FTextBoxDepth = 0;
+    // Whether a column break starts a page: the body's sections have one column.
+    bool FColumnBreakIsPageBreak = true;
     std::vector<Integer> FHypertextFieldAt, FMergeFieldAt;
     // Relation look-ups by list, dropped whenever relation lists are read.
     std::unordered_map<const TRVStringList*, std::unordered_map<TRVUnicodeString, TRVUnicodeString>> FRelationIndex;

@@ -84,6 +84,7 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PC("charscalex", 100, ipropCharScaleX), PC("expndtw", 0, ipropCharSpacing),
     FC("nosupersub", 0, ipropSScript), FC("sub", 1, ipropSScript), FC("super", 2, ipropSScript),
     PC("up", 6, ipropUp), PC("dn", 6, ipropDown), PC("caps", 1, ipropAllCaps),
+    PC("scaps", 1, ipropSmallCaps), PC("expnd", 0, ipropCharSpacingQuarter),
     PC("fs", 24, ipropFontSize), PC("cf", 0, ipropColor), PC("chcbpat", 0, ipropCharBackColor),
     PC("highlight", 0, ipropHighlight), PC("lang", 0, ipropLanguage),
     PN("deflang", 0, ipropDefLanguage), PC("f", 0, ipropFontNum), PN("af", 0, ipropAssocFont),
@@ -191,6 +192,9 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PN("trspdr", 0, ipropRowSpcR), PN("trspdb", 0, ipropRowSpcB),
     PN("trspdfl", 0, ipropRowSpcFL), PN("trspdft", 0, ipropRowSpcFT),
     PN("trspdfr", 0, ipropRowSpcFR), PN("trspdfb", 0, ipropRowSpcFB),
+    PN("clpadl", 0, ipropCellPaddL), PN("clpadt", 0, ipropCellPaddT), PN("clpadr", 0, ipropCellPaddR),
+    PN("clpadb", 0, ipropCellPaddB), PN("clpadfl", 0, ipropCellPaddFL), PN("clpadft", 0, ipropCellPaddFT),
+    PN("clpadfr", 0, ipropCellPaddFR), PN("clpadfb", 0, ipropCellPaddFB),
     PN("cellx", 0, ipropCellX),
     FN("clvmgf", 1, ipropCellVMerge), FN("clvmrg", 2, ipropCellVMerge),
     FN("clmgf", 1, ipropCellHMerge), FN("clmrg", 2, ipropCellHMerge),
@@ -1412,6 +1416,11 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropUp: CP->SetVShiftPt(Value); break;
     case ipropDown: CP->SetVShiftPt(-Value); break;
     case ipropAllCaps: CP->ChangeFontStyleEx(rtf_fs_AllCaps, Value != 0); break;
+    case ipropSmallCaps: CP->ChangeFontStyleEx(rtf_fs_SmallCaps, Value != 0); break;
+    // Quarter points; \expndtw, written after it, gives the exact twips.
+    case ipropCharSpacingQuarter:
+        CP->SetCharSpacingTw(static_cast<Integer>(std::clamp<Int64>(Int64(Value) * 5, INT32_MIN, INT32_MAX)));
+        break;
     case ipropFontSize: CP->SetSizeDoubleNormal(Value); break;
     case ipropColor:
         Color = ColorOf(Value, Found);
@@ -2600,6 +2609,20 @@ TRVRTFErrorCode TRVRTFReader::ApplyTablePropChange(Integer PropCode, Integer Val
     case ipropRowSpcFL: case ipropRowSpcFT: case ipropRowSpcFR: case ipropRowSpcFB:
         RP->FUseSpacing[PropCode - ipropRowSpcFL] = Value == 3;
         break;
+    case ipropCellPaddL: case ipropCellPaddT: case ipropCellPaddR: case ipropCellPaddB:
+    case ipropCellPaddFL: case ipropCellPaddFT: case ipropCellPaddFR: case ipropCellPaddFB: {
+        // A cell's own padding stands for its row's (the imported table keeps one padding per
+        // direction). As Word writes it, and other programs follow, \clpadl is the top side and
+        // \clpadt the left one; a value counts only in twips (its unit word 3).
+        const bool unit = PropCode >= ipropCellPaddFL;
+        static constexpr TRVRTFSide SideOfWord[] = {rtf_side_Top, rtf_side_Left, rtf_side_Right, rtf_side_Bottom};
+        const TRVRTFSide side = SideOfWord[PropCode - (unit ? ipropCellPaddFL : ipropCellPaddL)];
+        if (unit)
+            RP->FUsePadding[side] = Value == 3;
+        else
+            RP->FPaddingTw[side] = Value;
+        break;
+    }
     case ipropCellX:
         if (!LC) break;
         LC->SetRightBoundaryTw(Value);

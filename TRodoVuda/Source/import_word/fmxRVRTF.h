@@ -42,7 +42,7 @@ enum TRVRTFPropCode {
     // character properties
     ipropProtect, ipropBold, ipropItalic, ipropStrike, ipropUnderline, ipropUnderlineType,
     ipropUnderlineColor, ipropCharBiDi, ipropCharScaleX, ipropCharSpacing, ipropSScript, ipropUp,
-    ipropDown, ipropAllCaps, ipropFontSize, ipropColor, ipropCharBackColor, ipropHighlight,
+    ipropDown, ipropAllCaps, ipropSmallCaps, ipropCharSpacingQuarter, ipropFontSize, ipropColor, ipropCharBackColor, ipropHighlight,
     ipropLanguage, ipropDefLanguage, ipropFontNum, ipropAssocFont, ipropDefFont, ipropHidden, ipropDeleted,
     ipropPlain, ipropCharStyle, ipropUnicode, ipropUnicodeSkip,
     // paragraph properties
@@ -74,7 +74,8 @@ enum TRVRTFPropCode {
     ipropRowBestWidth, ipropRowWidthType, ipropRowPaddL, ipropRowPaddT, ipropRowPaddR,
     ipropRowPaddB, ipropRowPaddFL, ipropRowPaddFT, ipropRowPaddFR, ipropRowPaddFB, ipropRowSpcL,
     ipropRowSpcT, ipropRowSpcR, ipropRowSpcB, ipropRowSpcFL, ipropRowSpcFT, ipropRowSpcFR,
-    ipropRowSpcFB, ipropCellX, ipropCellVMerge, ipropCellHMerge, ipropCellTextFlow,
+    ipropRowSpcFB, ipropCellPaddL, ipropCellPaddT,
+    ipropCellPaddR, ipropCellPaddB, ipropCellPaddFL, ipropCellPaddFT, ipropCellPaddFR, ipropCellPaddFB, ipropCellX, ipropCellVMerge, ipropCellHMerge, ipropCellTextFlow,
     ipropCellBestWidth, ipropCellWidthType, ipropCellColor, ipropCellColorRaw, ipropCellForeColor,
     ipropCellShading, ipropCellVAlign, ipropNoTableEv, ipropRVCellBestWidth,
     ipropRVCellBestHeight, ipropRVTableBestWidth, ipropRVCellBestWidthTw,
@@ -117,7 +118,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 431;
+inline constexpr Integer RVRTFSymbolCount = 441;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.

@@ -54,8 +54,8 @@ enum TRVRTFUnderlineType : Byte {
     rtf_rvut_ThickDashDotted, rtf_rvut_DashDotDotted, rtf_rvut_ThickDashDotDotted
 };
 enum TRVRTFSScriptType : Byte { rtf_ss_Normal, rtf_ss_Subscript, rtf_ss_Superscript };
-enum TRVRTFFontStyleEx : Byte { rtf_fs_AllCaps };
-using TRVRTFFontStylesEx = rtl::TSet<TRVRTFFontStyleEx, 1>;
+enum TRVRTFFontStyleEx : Byte { rtf_fs_AllCaps, rtf_fs_SmallCaps };
+using TRVRTFFontStylesEx = rtl::TSet<TRVRTFFontStyleEx, 2>;
 enum TRVRTFParaWidowOrphanControl : Byte { rtf_woc_Default, rtf_woc_On, rtf_woc_Off };
 enum TRVRTFTabAlign : Byte { rtf_tab_Left, rtf_tab_Right, rtf_tab_Center, rtf_tab_Decimal };
 enum TRVRTFTabLeader : Byte { rtf_tl_None, rtf_tl_Dot, rtf_tl_MiddleDot, rtf_tl_Hyphen, rtf_tl_Underline, rtf_tl_EqualSign };

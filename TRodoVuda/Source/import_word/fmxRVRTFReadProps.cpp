@@ -489,9 +489,16 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         item->SetBR(true);
     } else if (!AllowNewPara) {
         item->SetBR(true);
-    } else if (!IgnoreLists && item->StyleNo != rvsListMarker && item->StyleNo != rvsTable &&
-               item->StyleNo != rvsBreak && InsertMarkerIfNeeded(item->ParaNo)) {
-        item->SetSameAsPrev(true);  // the item continues the paragraph its marker started
+    } else {
+        // A paragraph of the main story that asks for a page before it (RTF \pagebb; a DOCX
+        // reader reports its w:pageBreakBefore as a required break as well) starts a page: its
+        // first item, or the list marker that comes first, breaks the page.
+        if (Position == rtf_ts_NewPara && CurrentRVData == RVData && HFType == rtf_hf_MainText &&
+            item->StyleNo != rvsTable && Reader->CurParaProps()->PageBreakBefore())
+            HandleRequiredPageBreak();
+        if (!IgnoreLists && item->StyleNo != rvsListMarker && item->StyleNo != rvsTable &&
+            item->StyleNo != rvsBreak && InsertMarkerIfNeeded(item->ParaNo))
+            item->SetSameAsPrev(true);  // the item continues the paragraph its marker started
     }
     // 2. Non-text items other than tables take hidden and protected from the characters (text
     // items, with a style number of 0 or more, are not looked at).

@@ -38,6 +38,15 @@ String ToLeader(TRVRTFTabLeader L) {
     }
 }
 
+// The direction an imported style takes from a record's direction: the record's own when the
+// document has a direction; otherwise only right to left, which a paragraph or run of a file
+// needs whatever the document's direction (a left-to-right or unspecified record then leaves the
+// style unspecified, as the document's direction decides for it).
+TRVBiDiMode ImportedStyleBiDiMode(TRVBiDiMode DocMode, TRVRTFBiDiMode RecordMode) {
+    if (DocMode != rvbdUnspecified) return static_cast<TRVBiDiMode>(RecordMode);
+    return RecordMode == rtf_bidi_RTL ? rvbdRightToLeft : rvbdUnspecified;
+}
+
 // The vertical shift of a run as a percentage of its size.
 Integer VShiftPercent(const TRVRTFCharProperties* C) {
     Integer size = C->SizeDouble() != 0 ? C->SizeDouble() : 1;
@@ -227,8 +236,8 @@ void TRVRTFReaderProperties::AssignCharProperties(TCustomRVFontInfo* Style, cons
     TRVTextOptions opts;
     if (C->Hidden()) opts.Include(rvteoHidden);
     Style->SetOptions(opts);
-    if (CurrentRVData->GetBiDiMode() != rvbdUnspecified)
-        Style->SetBiDiMode(static_cast<TRVBiDiMode>(C->BiDiMode()));
+    if (CurrentRVData->GetBiDiMode() != rvbdUnspecified || C->BiDiMode() == rtf_bidi_RTL)
+        Style->SetBiDiMode(ImportedStyleBiDiMode(CurrentRVData->GetBiDiMode(), C->BiDiMode()));
     Style->SetProtection(C->IsProtected() ? ProtectedSet() : TRVProtectOptions());
     if (FStyleComparer) FStyleComparer->AssignFromRTF(Style, C);
 }
@@ -291,7 +300,9 @@ Integer TRVRTFReaderProperties::FindClosestTextStyle(String& SymbolFontName, boo
             w += 50000;
         else if (t->Charset() == 1 || charset == 1)
             w += 12500;
-        if (bidiSpecified && t->BiDiMode() == static_cast<TRVBiDiMode>(C->BiDiMode())) w += 1000;
+        if ((bidiSpecified || C->BiDiMode() == rtf_bidi_RTL) &&
+            t->BiDiMode() == ImportedStyleBiDiMode(CurrentRVData->GetBiDiMode(), C->BiDiMode()))
+            w += 1000;
         if (t->Protection().Contains(rvprModifyProtect) == C->IsProtected()) w += 90000;
         w += RVIntSimilarityValue(size, RoundEven(t->SizeDouble()), 5000);
         w += RVColorSimilarityValue(t->Color(), C->Color(), 3333, 3000);
@@ -533,7 +544,8 @@ void TRVRTFReaderProperties::AssignParaProperties(TCustomRVParaInfo* Style, TRVR
     Style->SetSpaceBefore(before);
     Style->SetSpaceAfter(after);
     Style->SetOutlineLevel(P->OutlineLevel());
-    if (CurrentRVData->GetBiDiMode() != rvbdUnspecified) Style->SetBiDiMode(static_cast<TRVBiDiMode>(P->BiDiMode()));
+    if (CurrentRVData->GetBiDiMode() != rvbdUnspecified || P->BiDiMode() == rtf_bidi_RTL)
+        Style->SetBiDiMode(ImportedStyleBiDiMode(CurrentRVData->GetBiDiMode(), P->BiDiMode()));
     // Line spacing: a multiple in 240ths of a line; else an exact (negative) or at-least height.
     if (P->LineSpacingMulti()) {
         Style->SetLineSpacingType(rvlsPercent);
@@ -648,7 +660,9 @@ Integer TRVRTFReaderProperties::FindClosestParaStyle() {
                 (align == rvaDistribute && t->LastLineAlignment() == rvllaJustify))
                 w += 16666;
         }
-        if (bidiSpecified && t->BiDiMode() == static_cast<TRVBiDiMode>(P->BiDiMode())) w += 10000;
+        if ((bidiSpecified || P->BiDiMode() == rtf_bidi_RTL) &&
+            t->BiDiMode() == ImportedStyleBiDiMode(CurrentRVData->GetBiDiMode(), P->BiDiMode()))
+            w += 10000;
         if (IsParaOptionSet(t)) w -= 100000;
         w += RVIntSimilarityValue(P->LeftIndentTw(), FRVStyle->GetAsTwips(t->LeftIndent()), 66);
         w += RVIntSimilarityValue(P->RightIndentTw(), FRVStyle->GetAsTwips(t->RightIndent()), 66);

@@ -124,7 +124,10 @@ public:
         OutermostCellBorderWidthEMU[Side] = 0;
         OutermostCellBorderCount[Side] = 0;
     }
-    void Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Integer DefParaNo, bool ExplicitTableWidth,
+    // PageTextWidthTw: the width of the page's text area when a table far wider than it is to
+    // be fitted to the page (0: never).
+    void Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Integer DefParaNo, Integer PageTextWidthTw,
+        bool ExplicitTableWidth,
         bool AutoHideTableGridLines, bool UseSingleCellPadding);
 
 private:
@@ -276,8 +279,18 @@ bool TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind WhatHappens) {
     // 1. The grid and the statistics.
     BuildTableGrid(ti);
     const Integer defPara = GetTableParaNo(rtf_al_Left, 0);
-    ti->Finalize(FRVStyle, GetTableTextStyleNo(defPara), defPara, ExplicitTableWidth, FAutoHideTableGridLines,
-        FUseSingleCellPadding);
+    // RTF describes a table only by its cells' edges; a table of the main document whose edges
+    // reach far past the page is fitted to the page (see Finalize).
+    Integer pageTextWidthTw = 0;
+    if (ti->PrevRVData == RVData && dynamic_cast<TRVRTFReader*>(Reader)) {
+        const TRVRTFSectionProperties* sect = Reader->CurSectProps();
+        const TRVRTFDocProperties* doc = Reader->DocProps();
+        auto pick = [](Integer Own, Integer Doc) { return Own >= 0 ? Own : Doc; };
+        pageTextWidthTw = std::max(0, pick(sect->PaperWidthTw(), doc->PaperWidthTw()) -
+            pick(sect->LeftMarginTw(), doc->LeftMarginTw()) - pick(sect->RightMarginTw(), doc->RightMarginTw()));
+    }
+    ti->Finalize(FRVStyle, GetTableTextStyleNo(defPara), defPara, pageTextWidthTw, ExplicitTableWidth,
+        FAutoHideTableGridLines, FUseSingleCellPadding);
     // 2. Back to the document around the table.
     if (PageBreak && PageBreakRVData == CurrentRVData) PageBreakRVData = ti->PrevRVData;
     const bool pageBreak = PageBreak;
@@ -519,7 +532,9 @@ void TTableGridBuilder::RowStatistics(Integer Row, const TRVRTFRowProperties* rp
             ++ti->BorderCount;
         }
         const bool vertical = s == rtf_side_Top || s == rtf_side_Bottom;
-        const Integer pad = rp->GetUsePadding(s) ? rp->GetPaddingTw(s) : 0;
+        // A side without padding of its own has, left and right, half the gap between cells
+        // (\trgaph), as the cells' texts are set apart in the file's own program.
+        const Integer pad = rp->GetUsePadding(s) ? rp->GetPaddingTw(s) : vertical ? 0 : std::max(rp->GapHTw(), 0);
         if (vertical) {
             ti->CellVPaddingTw += pad;
             ++ti->CellVPaddingCount;
@@ -775,7 +790,7 @@ void TTableSubDataInfo::UnifyCellBorderColors() {
 }
 
 void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Integer DefParaNo,
-    bool ExplicitTableWidth, bool AutoHideTableGridLines, bool UseSingleCellPadding) {
+    Integer PageTextWidthTw, bool ExplicitTableWidth, bool AutoHideTableGridLines, bool UseSingleCellPadding) {
     TRVTableItemInfo* t = table.get();
     if (t->RowCount() == 0 || t->ColCount() == 0) return;
     auto tw = [&](Int64 v) {
@@ -806,6 +821,26 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
         t->SetBestWidth(BestWidth / 50);
     else if (ExplicitTableWidth && HRules.size() >= 2)
         t->SetBestWidth(tw(Int64(HRules.back()) - HRules.front()));
+    // A table whose edges reach past half as much again as the page's text width (LibreOffice
+    // writes the edges of tables sized as a share of the page on a scale of 65534) is the page's
+    // whole width; a table sized as a share of the page lays its columns out within that share:
+    // cells given in twips (often on a scale wider than the page) become their share of the grid.
+    const bool gridOK = HRules.size() >= 2 && HRules.size() == size_t(t->ColCount()) + 1;
+    const Int64 grid = gridOK ? Int64(HRules.back()) - HRules.front() : 0;
+    if (!RodoVudaSpecial && grid > 0 && PageTextWidthTw > 0 && t->BestWidth() >= 0 &&
+        Int64(HRules.back()) * 2 > Int64(PageTextWidthTw) * 3)
+        t->SetBestWidth(-100);
+    if (!RodoVudaSpecial && grid > 0 && t->BestWidth() < 0) {
+        const Integer cols = t->ColCount();
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer c = 0; c < cols; ++c) {
+                TRVTableCellData* cell = t->Cells(r, c);
+                if (!cell || cell->BestWidth() <= 0) continue;
+                const Integer e = std::min(cols, c + std::max<Integer>(cell->ColSpan(), 1));
+                const Int64 share = RoundEven(double(Int64(HRules[size_t(e)]) - HRules[size_t(c)]) * 100.0 / double(grid));
+                cell->SetBestWidth(-static_cast<TRVHTMLLength>(std::clamp<Int64>(share, 1, 100)));
+            }
+    }
     // 5. Border widths.
     const bool pixels = RVStyle->Units() == rvstuPixels;
     auto width = [&](Int64 total, Int64 count) -> TRVStyleLength {
