@@ -3,6 +3,7 @@
 // moves, splits and unmerging, argument checks. The grid checker runs after every operation;
 // objects taken out of the grid must be freed at once (the sanitizer build's leak check).
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,46 +81,123 @@ TEST_F(TableBuilders, BuildersKeepSpansConsistent) {
     }
 }
 
+// Every builder with arguments it must refuse (or, where refusing is doing nothing, ignore):
+// the table stays exactly as it was and the error is the engine's own: "Invalid row or column
+// index" or "Parameters for cell merging are not correct" (ERodoVudaError), or the row list's
+// index error for a merge whose top row lies outside the grid. Counts and spans far beyond the
+// grid neither overflow nor walk positions that do not exist.
 TEST_F(TableBuilders, BadArgumentsRaiseBeforeAnythingChanges) {
+    constexpr Integer big = std::numeric_limits<Integer>::max();
+    const std::string invalid = "Invalid row or column index", merge = "Parameters for cell merging are not correct",
+                      list = "list index error", none;
     struct Case {
         const char* Name;
         std::vector<TMerge> Merges;
         std::function<void(TRVTableRows*)> Op;
+        std::string Error;  // empty: nothing happens and nothing is raised
     };
     // 3 x 3 unless merged otherwise.
     const std::vector<Case> cases{
-        {"column before the first", {}, [](TRVTableRows* g) { g->InsertCols(-1, 1, -1, false); }},
-        {"column after the end", {}, [](TRVTableRows* g) { g->InsertCols(4, 1, -1, false); }},
-        {"negative column count", {}, [](TRVTableRows* g) { g->InsertCols(1, -1, -1, false); }},
-        {"model column outside", {}, [](TRVTableRows* g) { g->InsertCols(1, 1, 3, false); }},
-        {"model column below -1", {}, [](TRVTableRows* g) { g->InsertCols(1, 1, -2, false); }},
-        {"row after the end", {}, [](TRVTableRows* g) { g->InsertRows(4, 1, -1, false); }},
-        {"negative row count", {}, [](TRVTableRows* g) { g->InsertRows(0, -2, -1, false); }},
-        {"model row outside", {}, [](TRVTableRows* g) { g->InsertRows(0, 1, 3, false); }},
-        {"all rows and one more from row 0", {}, [](TRVTableRows* g) { g->DeleteRows(0, 4, false); }},
-        {"no rows", {}, [](TRVTableRows* g) { g->DeleteRows(1, 0, false); }},
-        {"negative rows", {}, [](TRVTableRows* g) { g->DeleteRows(1, -1, false); }},
-        {"row outside", {}, [](TRVTableRows* g) { g->DeleteRows(3, 1, false); }},
-        {"all columns and one more from column 0", {}, [](TRVTableRows* g) { g->DeleteCols(0, 4, false); }},
-        {"column outside", {}, [](TRVTableRows* g) { g->DeleteCols(-1, 1, false); }},
+        {"column before the first", {}, [](TRVTableRows* g) { g->InsertCols(-1, 1, -1, false); }, invalid},
+        {"column after the end", {}, [](TRVTableRows* g) { g->InsertCols(4, 1, -1, false); }, invalid},
+        {"negative column count", {}, [](TRVTableRows* g) { g->InsertCols(1, -1, -1, false); }, invalid},
+        {"model column outside", {}, [](TRVTableRows* g) { g->InsertCols(1, 1, 3, false); }, invalid},
+        {"model column below -1", {}, [](TRVTableRows* g) { g->InsertCols(1, 1, -2, false); }, invalid},
+        {"row after the end", {}, [](TRVTableRows* g) { g->InsertRows(4, 1, -1, false); }, invalid},
+        {"row before the first", {}, [](TRVTableRows* g) { g->InsertRows(-1, 1, -1, false); }, invalid},
+        {"negative row count", {}, [](TRVTableRows* g) { g->InsertRows(0, -2, -1, false); }, invalid},
+        {"model row outside", {}, [](TRVTableRows* g) { g->InsertRows(0, 1, 3, false); }, invalid},
+        {"all rows and one more from row 0", {}, [](TRVTableRows* g) { g->DeleteRows(0, 4, false); }, invalid},
+        {"no rows", {}, [](TRVTableRows* g) { g->DeleteRows(1, 0, false); }, invalid},
+        {"negative rows", {}, [](TRVTableRows* g) { g->DeleteRows(1, -1, false); }, invalid},
+        {"row outside", {}, [](TRVTableRows* g) { g->DeleteRows(3, 1, false); }, invalid},
+        {"all columns and one more from column 0", {}, [](TRVTableRows* g) { g->DeleteCols(0, 4, false); }, invalid},
+        {"column outside", {}, [](TRVTableRows* g) { g->DeleteCols(-1, 1, false); }, invalid},
+        {"no columns", {}, [](TRVTableRows* g) { g->DeleteCols(1, 0, false); }, invalid},
         // A model cell two rows high whose second row is crossed by a cell that grows: the new
         // cells would cover that row twice.
         {"model column spanning a crossed row", {{1, 0, 2, 1}, {0, 2, 1, 2}},
-            [](TRVTableRows* g) { g->InsertCols(1, 1, 2, false); }},
+            [](TRVTableRows* g) { g->InsertCols(1, 1, 2, false); }, invalid},
         {"model row spanning a crossed column", {{0, 0, 2, 1}, {1, 1, 1, 2}},
-            [](TRVTableRows* g) { g->InsertRows(2, 1, 0, false); }},
+            [](TRVTableRows* g) { g->InsertRows(2, 1, 0, false); }, invalid},
+        // Moves: the block and the target inside the grid, the target outside the block, no cell
+        // crossing the block's edges or the place it goes to.
+        {"rows moved from beyond the end", {}, [](TRVTableRows* g) { g->MoveRows(5, 3, 0); }, invalid},
+        {"a row block reaching past the end", {}, [](TRVTableRows* g) { g->MoveRows(2, 2, 0); }, invalid},
+        {"a row block of no rows", {}, [](TRVTableRows* g) { g->MoveRows(0, 0, 2); }, invalid},
+        {"a negative row count", {}, [](TRVTableRows* g) { g->MoveRows(1, -1, 0); }, invalid},
+        {"a row count that overflows", {}, [big](TRVTableRows* g) { g->MoveRows(1, big, 0); }, invalid},
+        {"rows moved before the first", {}, [](TRVTableRows* g) { g->MoveRows(1, 1, -1); }, invalid},
+        {"rows moved after the last", {}, [](TRVTableRows* g) { g->MoveRows(0, 1, 3); }, invalid},
+        {"rows moved into themselves", {}, [](TRVTableRows* g) { g->MoveRows(0, 2, 1); }, invalid},
+        {"a row out of a tall cell", {{0, 0, 1, 2}}, [](TRVTableRows* g) { g->MoveRows(1, 1, 2); }, invalid},
+        {"rows moved into a tall cell", {{1, 2, 1, 2}}, [](TRVTableRows* g) { g->MoveRows(0, 1, 1); }, invalid},
+        {"columns moved from beyond the end", {}, [](TRVTableRows* g) { g->MoveCols(5, 3, 0); }, invalid},
+        {"a column block reaching past the end", {}, [](TRVTableRows* g) { g->MoveCols(1, 3, 0); }, invalid},
+        {"a column block of no columns", {}, [](TRVTableRows* g) { g->MoveCols(0, 0, 2); }, invalid},
+        {"a column count that overflows", {}, [big](TRVTableRows* g) { g->MoveCols(2, big, 0); }, invalid},
+        {"columns moved before the first", {}, [](TRVTableRows* g) { g->MoveCols(1, 1, -1); }, invalid},
+        {"columns moved into themselves", {}, [](TRVTableRows* g) { g->MoveCols(1, 2, 2); }, invalid},
+        {"a column out of a wide cell", {{0, 0, 2, 1}}, [](TRVTableRows* g) { g->MoveCols(1, 1, 2); }, invalid},
+        {"columns moved into a wide cell", {{2, 1, 2, 1}}, [](TRVTableRows* g) { g->MoveCols(0, 1, 1); }, invalid},
+        // Merging: an area cut to the grid that is still two long one way but less than one the
+        // other way, a negative span or column; a top row outside the grid is the row list's
+        // index error. An area of less than two both ways, a covered corner, spans far beyond the
+        // grid over a covered corner: nothing.
+        {"a merge of no columns and two rows", {}, [](TRVTableRows* g) { g->MergeCells(0, 3, 1, 2, true, true); },
+            merge},
+        {"a merge of a negative column span", {}, [](TRVTableRows* g) { g->MergeCells(0, 0, -1, 2, true, true); },
+            merge},
+        {"a merge left of the first column", {}, [](TRVTableRows* g) { g->MergeCells(0, -1, 2, 2, true, true); },
+            merge},
+        {"a merge below the last row", {}, [](TRVTableRows* g) { g->MergeCells(3, 0, 2, 1, true, true); }, list},
+        {"a merge above the first row", {}, [](TRVTableRows* g) { g->MergeCells(-1, 0, 2, 1, true, true); }, list},
+        {"a merge of one cell", {}, [](TRVTableRows* g) { g->MergeCells(1, 1, 1, 1, true, true); }, none},
+        {"a merge from a covered corner with huge spans", {{0, 0, 2, 2}},
+            [big](TRVTableRows* g) { g->MergeCells(1, 1, big, big, true, true); }, none},
+        {"a merge of huge negative spans", {},
+            [big](TRVTableRows* g) { g->MergeCells(2, 2, -big, -big, true, true); }, none},
+        // Unmerging and splitting: positions outside the grid, covered positions and counts
+        // below 2 do nothing; rectangles are cut to the grid first.
+        {"unmerging outside the grid", {{0, 0, 2, 2}}, [](TRVTableRows* g) { g->UnmergeCell(5, 5, true, true); }, none},
+        {"unmerging a covered position", {{0, 0, 2, 2}}, [](TRVTableRows* g) { g->UnmergeCell(1, 1, true, true); },
+            none},
+        {"unmerging a huge range of single cells", {},
+            [big](TRVTableRows* g) { g->UnmergeRange(-big, -big, big, big, true, true); }, none},
+        {"unmerging a range past the grid", {{0, 0, 2, 2}},
+            [big](TRVTableRows* g) { g->UnmergeRange(2, 2, big, big, true, true); }, none},
+        {"a vertical split into one", {}, [](TRVTableRows* g) { g->SplitCellVertically(0, 0, 1); }, none},
+        {"a vertical split into a negative count", {}, [](TRVTableRows* g) { g->SplitCellVertically(0, 0, -3); },
+            none},
+        {"a vertical split outside the grid", {}, [](TRVTableRows* g) { g->SplitCellVertically(0, 3, 2); }, none},
+        {"a vertical split of a covered position", {{0, 0, 2, 1}},
+            [](TRVTableRows* g) { g->SplitCellVertically(0, 1, 2); }, none},
+        {"a horizontal split into one", {}, [](TRVTableRows* g) { g->SplitCellHorizontally(0, 0, 1); }, none},
+        {"a horizontal split outside the grid", {}, [](TRVTableRows* g) { g->SplitCellHorizontally(-1, 0, 2); },
+            none},
+        {"a horizontal split of a covered position", {{0, 0, 1, 2}},
+            [](TRVTableRows* g) { g->SplitCellHorizontally(1, 0, 2); }, none},
+        {"splitting a huge rectangle into one", {},
+            [big](TRVTableRows* g) { g->SplitCellsVertically(0, 0, big, big, 1); }, none},
+        {"splitting a huge rectangle into no rows", {},
+            [big](TRVTableRows* g) { g->SplitCellsHorizontally(-big, -big, big, big, 0); }, none},
+        {"splitting a rectangle outside the grid", {},
+            [](TRVTableRows* g) { g->SplitCellsVertically(3, 3, 2, 2, 2); }, none},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
         TRVTableItemInfo* t = AddTable(3, 3);
         Shape(t, k.Merges, "abcdefghi");
         const std::string before = Grid(t);
+        std::string error;
         try {
             k.Op(t->Rows());
-            ADD_FAILURE() << "no error";
         } catch (const ERodoVudaError& e) {
-            EXPECT_EQ(rtl::ToUTF8(e.Message()), "Invalid row or column index");
+            error = rtl::ToUTF8(e.Message());
+        } catch (const rtl::EListError&) {
+            error = list;
         }
+        EXPECT_EQ(error, k.Error);
         EXPECT_EQ(Grid(t), before);
         EXPECT_GRID_OK(t);
     }

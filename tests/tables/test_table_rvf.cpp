@@ -232,6 +232,49 @@ TEST_F(TableRVF, AnEmptyTableWritesZeroRowsAndReadsBackEmpty) {
     EXPECT_EQ(v->RowCount(), 2);
 }
 
+// Deleting every column of a table leaves its rows without cells: the document saved then opens
+// again, in both variants, with the rows (and their row properties) and no columns, and the
+// paragraphs around the table.
+TEST_F(TableRVF, RowsWithoutColumnsReadBackAsTheyWereSaved) {
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Doc.Clear();
+        Doc.AddNL(u"before", 0, 0);
+        TRVTableItemInfo* t = RVCreateTableItem(&Doc, 3, 2);
+        Doc.AddItem(u"", t);
+        Doc.AddNL(u"after", 0, 0);
+        t->Rows()->Get(1)->SetVAlign(rvcBottom);
+        t->Rows()->DeleteCols(0, 2, false);
+        ASSERT_EQ(t->RowCount(), 3);
+        ASSERT_EQ(t->ColCount(), 0);
+        const std::string bytes = Save(Doc, binary);
+        TRVTestFormattedData copy;
+        ASSERT_TRUE(Load(copy, bytes));
+        ASSERT_EQ(copy.ItemCount(), 3);
+        EXPECT_EQ(copy.GetItemTextW(0), u"before");
+        EXPECT_EQ(copy.GetItemTextW(2), u"after");
+        auto* u = dynamic_cast<TRVTableItemInfo*>(copy.GetItem(1));
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->RowCount(), 3);
+        EXPECT_EQ(u->ColCount(), 0);
+        EXPECT_EQ(u->Rows()->Get(1)->VAlign(), rvcBottom);
+        // And the same bytes again.
+        EXPECT_EQ(Save(copy, binary), bytes);
+    }
+    // A row count without columns that the rest of the stream could not describe is refused
+    // before rows are made for it.
+    TRVTableItemInfo* t = AddTable(1, 1);
+    std::string bytes = StreamOf(t);
+    const std::string cells = "\x01" "C\x02\x01\x02\x01\x01"s;
+    const size_t at = bytes.find(cells);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, cells.size(), "\x01" "C\x04\xFF\xFF\xFF\x7F\x02\x00\x01"s);
+    TRVTableItemInfo* v = AddTable(2, 2);
+    rtl::TBytesStream s(bytes);
+    EXPECT_ANY_THROW(v->LoadFromStream(&s));
+    EXPECT_LE(v->RowCount(), 2);
+}
+
 // ---------------------------------------------------------------- round trips
 
 namespace {

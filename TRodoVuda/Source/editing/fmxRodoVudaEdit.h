@@ -187,6 +187,9 @@ public:
     TCustomRodoVudaEdit* RootEditor() const;
     // The in-place editor when it is an editor control, else null.
     TCustomRodoVudaEdit* InplaceEdit();
+    // One of this editor's guarded editing calls (a key, an insertion, ...) is running: the
+    // control must not be freed before it returns.
+    bool EditRunning() const { return FEditGuardDepth > 0; }
 
     // ---- events
     rtl::TNotifyEvent OnCurParaStyleChanged, OnCurTextStyleChanged, OnChange, OnCaretMove;

@@ -260,8 +260,10 @@ TRVTableCellData* TRVTableRows::GetMainCell(Integer ARow, Integer ACol, Integer&
 bool TRVTableRows::NormalizeMergeArea(Integer TopRow, Integer LeftCol, Integer& ColSpan, Integer& RowSpan) const {
     // A TopRow outside the rows fails with the list's index error.
     const TRVTableRow* top = Get(TopRow);
-    if (TopRow + RowSpan > Count()) RowSpan = Count() - TopRow;
-    if (LeftCol + ColSpan > top->Count()) ColSpan = top->Count() - LeftCol;
+    // Cut in 64 bits: spans and a column far outside the grid do not overflow.
+    const Int64 rowsLeft = static_cast<Int64>(Count()) - TopRow, colsLeft = static_cast<Int64>(top->Count()) - LeftCol;
+    if (RowSpan > rowsLeft) RowSpan = static_cast<Integer>(rowsLeft);
+    if (ColSpan > colsLeft) ColSpan = static_cast<Integer>(colsLeft);
     if (ColSpan < 2 && RowSpan < 2) return false;
     if (ColSpan < 1 || RowSpan < 1) throw ERodoVudaError(rvmsg::InvalidMergeParams);
     if (LeftCol < 0) throw ERodoVudaError(rvmsg::InvalidMergeParams);

@@ -267,7 +267,9 @@ public:
     void InsertRows(Integer Row, Integer ACount, Integer CopyIndex, bool DecreaseHeight);
     void DeleteRows(Integer Row, Integer ACount, bool DecreaseHeight);
     void DeleteCols(Integer Col, Integer ACount, bool DecreaseWidth);
-    // Record and perform the move; the arguments are the caller's to check.
+    // Record and perform the move. "Invalid row or column index" before anything changes for a
+    // block or target outside the grid, a target inside the block, or a cell crossing the
+    // block's edges or the place it goes to.
     void MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow);
     void MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol);
 
@@ -546,6 +548,9 @@ public:
     bool FIgnoreContentHeight = false;
 
 private:
+    // The defaults of this class's properties (ResetProperties, and the constructor, which calls
+    // no virtual member).
+    void ResetCellProperties();
     // px(L) with the table's minimum line width and the cell's resolution.
     TRVCoord Px(TRVStyleLength L);
     // Answers kept for one formatting pass (TRVFormatPassScope; 0: none kept): the resolution
@@ -1233,9 +1238,16 @@ public:
     // The document forgot the chosen cell: the cell drops its selection and the cell editor
     // closes (it must not outlive the document's knowledge of it).
     void CleanUpChosen() override;
-    // Set when the chosen cell was forgotten from inside the deselection of the editor's own
-    // document: the editor closes once that deselection has returned.
+    // Set when the chosen cell was forgotten while the editor could not go (InplaceMustStay):
+    // the editor closes once that has returned, unless the table takes the cell back for it
+    // (KeepInplaceChosen), which withdraws the posted close.
     bool FInplaceClosePending = false;
+    // Inside the deselection of the editor's own document, one of its edits, or a reformat of
+    // the table's document that the editor's change started: freeing the editor now would free
+    // it under its own running code.
+    bool InplaceMustStay(class TRVTableInplaceEdit* Editor) const;
+    // The edited cell becomes the document's chosen one again and a pending close is withdrawn.
+    void KeepInplaceChosen(class TRVTableInplaceEdit* Editor);
     // The number of the root document's item that holds this table (directly or through cells).
     Integer GetOutermostItemNo();
     // The cell editor's mouse and drag events handed to the parent control.

@@ -19,12 +19,15 @@
 #include "foundation/fmxRVUtilsFM.h"
 #include "document/fmxRVFMisc.h"
 #include "rtl/Persistence.h"
+#include "rtl/Failures.h"
 #include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTable.h"
 
 TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVItemFormattedData(ARow) {
     FVisibleBorders = std::make_unique<TRVBooleanRect>(true);
-    ResetProperties();
+    // This class's own defaults: a constructor calls no virtual member (a derived cell class is
+    // not made yet).
+    ResetCellProperties();
     // A new cell is never empty: one empty text item of text style 0 in paragraph style 0. A
     // cell made for a cell list being read gets it after the read, when it read no document.
     TRVTableRows* rows = ARow ? ARow->Rows() : nullptr;
@@ -41,7 +44,9 @@ TRVTableCellData::~TRVTableCellData() {
     Clear();
 }
 
-void TRVTableCellData::ResetProperties() {
+void TRVTableCellData::ResetProperties() { ResetCellProperties(); }
+
+void TRVTableCellData::ResetCellProperties() {
     FVisibleBorders->SetAll(true);
     FColor = 0;
     FBorderColor = 0;
@@ -960,6 +965,10 @@ void TRVTableCellData::DefineProperties(rtl::TFiler* Filer) {
             } catch (const rtl::EReadError&) {
                 throw;
             } catch (...) {
+                // A failure that input can cause reads as the cell's read error; any other is a
+                // programming error, reported through the failure hook (test and fuzz programs
+                // abort there), and still a read error for the loader in a program.
+                rtl::InputFailureOnly();
                 throw rtl::EReadError(rvmsg::RVFSubDocReadError);
             }
         },

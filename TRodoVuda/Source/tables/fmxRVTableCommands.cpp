@@ -13,6 +13,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTableUndo.h"
 
 bool RVTableRowColumnKeys = true;
@@ -20,6 +21,17 @@ bool RVTableRowColumnKeys = true;
 namespace {
 
 [[noreturn]] void RaiseInvalidRowCol() { throw ERodoVudaError(rvmsg::InvalidRowCol); }
+
+// The part of a rectangle that lies in the grid, as first and last row and column (empty when
+// Bottom < Top or Right < Left); computed in 64 bits, so that spans far beyond the grid neither
+// overflow nor make positions to visit that do not exist.
+void ClipToGrid(const TRVTableRows* Rows, Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
+    Integer& Top, Integer& Left, Integer& Bottom, Integer& Right) {
+    Top = std::max<Integer>(TopRow, 0);
+    Left = std::max<Integer>(LeftCol, 0);
+    Bottom = static_cast<Integer>(std::min<Int64>(static_cast<Int64>(TopRow) + RowSpan, Rows->Count()) - 1);
+    Right = static_cast<Integer>(std::min<Int64>(static_cast<Int64>(LeftCol) + ColSpan, Rows->GetColCount()) - 1);
+}
 
 // The undo group of one command, closed also when the command raises.
 class TTableUndoGroup {
@@ -494,7 +506,8 @@ void TRVTableItemInfo::UpdateCellSelection() {
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) doc->ResetAniBackground();
     // The edited cell was deselected and its document forgot it as the chosen one: the editor
     // goes now that the cell's deselection has returned.
-    if (FInplaceClosePending) DestroyInplace(true);
+    if (FInplaceClosePending && !InplaceMustStay(dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor)))
+        DestroyInplace(true);
 }
 
 void TRVTableItemInfo::UpdateSelectionChange(Integer OldStartRow, Integer OldStartCol, Integer OldColOffs,
@@ -708,10 +721,10 @@ void TRVTableRows::UnmergeCell(Integer Row, Integer Col, bool UnmergeRows, bool 
 
 void TRVTableRows::UnmergeRange(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool UnmergeRows,
     bool UnmergeCols) {
-    const Integer bottom = std::min(TopRow + RowSpan, Count()) - 1;
-    const Integer right = std::min(LeftCol + ColSpan, GetColCount()) - 1;
-    for (Integer r = bottom; r >= std::max<Integer>(TopRow, 0); --r)
-        for (Integer c = right; c >= std::max<Integer>(LeftCol, 0); --c) UnmergeCell(r, c, UnmergeRows, UnmergeCols);
+    Integer top, left, bottom, right;
+    ClipToGrid(this, TopRow, LeftCol, ColSpan, RowSpan, top, left, bottom, right);
+    for (Integer r = bottom; r >= top; --r)
+        for (Integer c = right; c >= left; --c) UnmergeCell(r, c, UnmergeRows, UnmergeCols);
 }
 
 Integer TRVTableRows::SplitCellVertically(Integer Row, Integer Col, Integer ColCount) {
@@ -801,20 +814,24 @@ Integer TRVTableRows::SplitCellHorizontally(Integer Row, Integer Col, Integer Ro
 
 Integer TRVTableRows::SplitCellsVertically(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
     Integer ColCount) {
-    Integer added = 0;
-    for (Integer c = LeftCol + ColSpan - 1; c >= LeftCol; --c)
-        for (Integer r = TopRow; r < TopRow + RowSpan; ++r)
-            if (r >= 0 && r < Count() && c >= 0 && c < Get(r)->Count() && Get(r)->Get(c))
+    Integer added = 0, top, left, bottom, right;
+    if (ColCount < 2) return 0;
+    ClipToGrid(this, TopRow, LeftCol, ColSpan, RowSpan, top, left, bottom, right);
+    for (Integer c = right; c >= left; --c)
+        for (Integer r = top; r <= bottom; ++r)
+            if (r < Count() && c < Get(r)->Count() && Get(r)->Get(c))
                 added += SplitCellVertically(r, c, ColCount);
     return added;
 }
 
 Integer TRVTableRows::SplitCellsHorizontally(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
     Integer RowCount) {
-    Integer added = 0;
-    for (Integer r = TopRow + RowSpan - 1; r >= TopRow; --r)
-        for (Integer c = LeftCol; c < LeftCol + ColSpan; ++c)
-            if (r >= 0 && r < Count() && c >= 0 && c < Get(r)->Count() && Get(r)->Get(c))
+    Integer added = 0, top, left, bottom, right;
+    if (RowCount < 2) return 0;
+    ClipToGrid(this, TopRow, LeftCol, ColSpan, RowSpan, top, left, bottom, right);
+    for (Integer r = bottom; r >= top; --r)
+        for (Integer c = left; c <= right; ++c)
+            if (r < Count() && c < Get(r)->Count() && Get(r)->Get(c))
                 added += SplitCellHorizontally(r, c, RowCount);
     return added;
 }

@@ -965,6 +965,17 @@ void TRVTableRows::DeleteCols(Integer Col, Integer ACount, bool DecreaseWidth) {
 }
 
 void TRVTableRows::MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow) {
+    // The block and the target inside the grid, the target outside the block, no cell crossing
+    // the block's edges or the place it goes to: checked before anything changes (the counts
+    // compared by subtraction, so that no sum overflows).
+    const Integer n = Count();
+    if (AFromRow < 0 || ARowCount <= 0 || AFromRow > n - ARowCount || AToRow < 0 || AToRow >= n ||
+        (AToRow >= AFromRow && AToRow - AFromRow < ARowCount))
+        RaiseInvalidRowCol();
+    const Integer p = AFromRow < AToRow ? AToRow + 1 : AToRow;
+    if (!FTable->CanSplitAboveRow(AFromRow) || !FTable->CanSplitBelowRow(AFromRow + ARowCount - 1) ||
+        (p < n && !FTable->CanSplitAboveRow(p)))
+        RaiseInvalidRowCol();
     const Integer itemNo = FTable->GetUndoItemNo();
     Do_BeforeMovingRows(itemNo, AFromRow, ARowCount, AToRow);
     Do_MoveRows(itemNo, AFromRow, ARowCount, AToRow);
@@ -972,6 +983,14 @@ void TRVTableRows::MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow)
 }
 
 void TRVTableRows::MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol) {
+    const Integer n = Count() > 0 ? GetColCount() : 0;
+    if (AFromCol < 0 || AColCount <= 0 || AFromCol > n - AColCount || AToCol < 0 || AToCol >= n ||
+        (AToCol >= AFromCol && AToCol - AFromCol < AColCount))
+        RaiseInvalidRowCol();
+    const Integer p = AFromCol < AToCol ? AToCol + 1 : AToCol;
+    if (!FTable->CanSplitLeftOfCol(AFromCol) || !FTable->CanSplitRightOfCol(AFromCol + AColCount - 1) ||
+        (p < n && !FTable->CanSplitLeftOfCol(p)))
+        RaiseInvalidRowCol();
     const Integer itemNo = FTable->GetUndoItemNo();
     Do_BeforeMovingCols(itemNo, AFromCol, AColCount, AToCol);
     Do_MoveCols(itemNo, AFromCol, AColCount, AToCol);

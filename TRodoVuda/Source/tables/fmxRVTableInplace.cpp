@@ -283,6 +283,9 @@ TRVTableInplaceEdit::TRVTableInplaceEdit() : TCustomRodoVudaEdit(TRodoVudaRVData
     }
     SetNoVScroll(true);
     SetNoHScroll(true);
+    // No scroll bars either: a bar shown inside the cell would narrow the editor's viewport
+    // (its document would wrap at another width than the cell's) and flicker while typing.
+    SetShowScrollBars(false);
     FDocument.reset();
 }
 
@@ -649,9 +652,10 @@ void TRVTableInplaceEdit::WMInplaceSelGetOut(TRVMessage& Message) {
 }
 
 void TRVTableInplaceEdit::WMInplaceClose(TRVMessage& Message) {
-    (void)Message;
     TRVTableItemInfo* table = FTable;
     if (!table) return;
+    // A close the table withdrew: it took the cell back for this editor.
+    if (Message.WParam == InplaceCloseWithdrawable && !table->FInplaceClosePending) return;
     TCustomRodoVudaEdit* parent = ParentEditor();
     table->UpdateStoredInplaceSelection();
     table->DestroyInplace(true);  // frees this editor

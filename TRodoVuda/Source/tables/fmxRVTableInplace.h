@@ -25,6 +25,9 @@ constexpr Cardinal WM_RVINPLACEUNDO = 1035;       // undo the groups handed back
 constexpr Cardinal WM_RVINPLACEREDO = 1036;       // redo them
 constexpr Cardinal WM_RVINPLACESELGETOUT = 1042;  // leave while selecting; WParam a key code 37..40
 constexpr Cardinal WM_RVINPLACECLOSE = 1043;      // close the editor
+// WParam of a close that the table may withdraw (TRVTableItemInfo::KeepInplaceChosen); 0 closes
+// in every case.
+constexpr intptr_t InplaceCloseWithdrawable = 1;
 
 // Called after every change of the cell editor's document.
 using TRVTableInplaceChangeEvent = std::function<void(TCustomRodoVudaEdit* Sender, bool ClearRedo)>;

@@ -266,16 +266,36 @@ void TRVTableItemInfo::CleanUpChosen() {
     // The editor goes with its cell; an editor just opened over another cell (its cell becomes
     // the chosen one after the old one is forgotten) stays.
     if (!editor || (chosen && editor->Cell() != chosen)) return;
-    // Not inside the deselection of the editor's own document (which still holds its state on
-    // it): the table closes the editor when its cell selection is updated, and the posted close
-    // catches any other caller.
-    TRVEditRVData* ed = editor->EditRVData();
-    if (ed && (ed->State.Contains(rvstDeselecting) || ed->State.Contains(rvstUnAssigningChosen))) {
+    // Not while the editor is busy: the table closes it when its cell selection is updated, or
+    // takes the cell back when the editor's own reformat let it go (InplaceChanged), and the
+    // posted close catches any other caller.
+    if (InplaceMustStay(editor)) {
         FInplaceClosePending = true;
-        RVPostMessage(editor, WM_RVINPLACECLOSE, 0, 0, false);
+        RVPostMessage(editor, WM_RVINPLACECLOSE, InplaceCloseWithdrawable, 0, false);
         return;
     }
     DestroyInplace(true);
+}
+
+bool TRVTableItemInfo::InplaceMustStay(TRVTableInplaceEdit* Editor) const {
+    if (!Editor) return false;
+    // Inside the deselection of the editor's own document (which still holds its state on it).
+    TRVEditRVData* ed = Editor->EditRVData();
+    if (ed && (ed->State.Contains(rvstDeselecting) || ed->State.Contains(rvstUnAssigningChosen))) return true;
+    // Inside one of the editor's edits (a key, an insertion), or inside the reformat of the
+    // table's document that the edit's change started: when the typing makes the document taller
+    // than the window, the scroll bar that appears narrows the window and the whole document is
+    // formatted again, which deselects it and lets the edited cell go.
+    return FState.Contains(rvtsInplaceIsReformatting) || Editor->EditRunning();
+}
+
+void TRVTableItemInfo::KeepInplaceChosen(TRVTableInplaceEdit* Editor) {
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    if (!doc || !Editor->FCell) return;
+    FInplaceClosePending = false;
+    doc->AssignChosenRVData(Editor->FCell, this);
+    ChosenCellRow = Editor->FRow;
+    ChosenCellCol = Editor->FCol;
 }
 
 void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
@@ -410,11 +430,16 @@ void TRVTableItemInfo::InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRed
         fullFormat = !RVCoordEqual(t, FMinWidthPlus) && (t > doc->DocumentWidth || FMinWidthPlus >= doc->DocumentWidth);
         FMinWidthPlus = t;
     }
+    const bool closePending = FInplaceClosePending;
     auto finish = [&] {
-        if (TRVTableInplaceEdit* e = InplaceOf(this))
+        if (TRVTableInplaceEdit* e = InplaceOf(this)) {
             e->resized();
-        else if (row < RowCount() && col < ColCount())
+            // The reformat let the edited cell go while the editor's change was running (the
+            // close was only posted): editing goes on in the same editor, at its caret.
+            if (FInplaceClosePending && !closePending) KeepInplaceChosen(e);
+        } else if (row < RowCount() && col < ColCount()) {
             EditCell(row, col);
+        }
         FState.Exclude(rvtsInplaceIsReformatting);
     };
     try {

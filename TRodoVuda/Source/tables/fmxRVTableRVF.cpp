@@ -9,6 +9,7 @@
 // read, and a table nested in a cell is read through the RVF reader, whose depth is bounded.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <optional>
 
 #include "document/fmxRVFMisc.h"
@@ -391,10 +392,14 @@ void TRVTableItemInfo::ReadCells(rtl::TReader* Reader) {
         }
         if (rows < 0) throw rtl::EReadError(WrongEndOfCellsList);
         const Integer cols = Reader->ReadInteger();
-        if (cols <= 0) throw rtl::EReadError(WrongEndOfCellsList);
+        // Rows without columns are what deleting every column leaves (the builders allow it), and
+        // the writer writes them so: read back as they are.
+        if (cols < 0) throw rtl::EReadError(WrongEndOfCellsList);
         // Every cell needs a few bytes: counts that the rest of the stream cannot hold are refused
-        // before anything is built (computed in 64 bits, both counts being positive 32-bit values).
-        const Int64 cells = static_cast<Int64>(rows) * cols;
+        // before anything is built (computed in 64 bits, both counts being 32-bit values; a row
+        // without cells counts as one, so that a row count alone cannot ask for more rows than
+        // the stream could describe either).
+        const Int64 cells = static_cast<Int64>(rows) * std::max<Integer>(cols, 1);
         if (cells > CellsAlwaysAllowed && cells > Reader->Remaining() / MinBytesPerCell)
             throw rtl::EReadError(WrongEndOfCellsList);
         if (joining) {
