@@ -47,6 +47,8 @@ public:
 
 private:
     void UpdateShape();
+    // The shape shows the caret's colour again when something replaced it on its widget.
+    void KeepShapeColor();
     void Toggle(rtl::TObject* Sender);
     std::unique_ptr<TRectangle> FShape;
     TTimer FBlink;
