@@ -641,6 +641,10 @@ void TForm1::ApplyToolbarTheme(bool Dark) {
             bp.setColor(QPalette::Disabled, role, disabled);
         }
         bp.setColor(QPalette::Window, p.color(QPalette::Window));
+        // A pressed toggle's panel: lighter than the bar in the dark theme, so its caption stays
+        // readable too.
+        if (Dark) bp.setColor(QPalette::Button, QColor(0xD8, 0xD8, 0xD8));
+        else bp.setColor(QPalette::Button, palette().color(QPalette::Button));
         button->setPalette(bp);
     }
 }

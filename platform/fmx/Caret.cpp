@@ -75,11 +75,16 @@ void TCaret::UpdateShape() {
 }
 
 void TCaret::KeepShapeColor() {
-    // The shape is filled with its widget's palette: a palette given to every widget of a window
-    // (a theme) would paint the caret in the window's background colour, so the caret's own
-    // colour is set again when it is not the one shown.
+    // The shape's widget fills itself with its palette's colour of its background role. That
+    // role is inherited from the parent unless set: inside a text area (whose role is the
+    // paper's, Base) the caret would be filled with the paper, so the role is the window colour
+    // that holds the caret's colour. A palette given to every widget of a window (a theme)
+    // would paint the caret in the window's background colour: the caret's own colour is set
+    // again when it is not the one shown.
     QWidget* w = ControlWidget(FShape.get());
-    if (w && w->palette().color(QPalette::Window) != QColor::fromRgba(FShape->FillColor()))
+    if (!w) return;
+    if (w->backgroundRole() != QPalette::Window) w->setBackgroundRole(QPalette::Window);
+    if (w->palette().color(QPalette::Window) != QColor::fromRgba(FShape->FillColor()))
         FShape->SetFillColor(FShape->FillColor());
 }
 

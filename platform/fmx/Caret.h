@@ -47,7 +47,8 @@ public:
 
 private:
     void UpdateShape();
-    // The shape shows the caret's colour again when something replaced it on its widget.
+    // The shape's widget fills itself with the caret's colour (its background role and palette
+    // set again when something changed them).
     void KeepShapeColor();
     void Toggle(rtl::TObject* Sender);
     std::unique_ptr<TRectangle> FShape;

@@ -239,7 +239,8 @@ TEST(AppWindowUser, ZoomBoxHandsTheFocusBack) {
     EXPECT_EQ(DocText(form.Editor()), "typed");
 }
 
-// The tool bar's captions against its background, enabled buttons, in both themes.
+// The tool bar's captions against its background and against a pressed toggle's panel, in both
+// themes (a contrast of 4.5 : 1 at least).
 TEST(AppWindowUser, ToolBarCaptionsReadable) {
     TWindowFixture w;
     TForm1& form = w.Make();
@@ -254,6 +255,9 @@ TEST(AppWindowUser, ToolBarCaptionsReadable) {
             const QColor text = b->palette().color(QPalette::Active, QPalette::ButtonText);
             EXPECT_GE(WuContrast(text, bar), 4.5) << (dark ? "dark " : "light ") << b->objectName().toStdString()
                                                   << " " << text.name().toStdString() << " on " << bar.name().toStdString();
+            // A pressed toggle is drawn on the button's panel colour.
+            const QColor panel = b->palette().color(QPalette::Active, QPalette::Button);
+            EXPECT_GE(WuContrast(text, panel), 4.5) << (dark ? "dark pressed " : "light pressed ") << b->objectName().toStdString();
             ++buttons;
         }
         EXPECT_GT(buttons, 20);
